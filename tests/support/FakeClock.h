@@ -1,0 +1,30 @@
+// A clock the test drives: ticks and local time move only when the test says so. Installing
+// it replaces the platform clock until the object is destroyed.
+#pragma once
+
+#include "platform/Clock.h"
+
+namespace testsupport {
+
+class FakeClock final : public platform::Clock {
+ public:
+  explicit FakeClock(platform::LocalDateTime start = {2026, 3, 14, 9, 26, 53, 0, 6},
+                     uint32_t ticksMs = 1000);
+  ~FakeClock() override;
+  FakeClock(const FakeClock&) = delete;
+  FakeClock& operator=(const FakeClock&) = delete;
+
+  uint32_t TickCountMs() override { return m_ticksMs; }
+  platform::LocalDateTime LocalTime() override { return m_local; }
+
+  // Moves the tick count (wrapping as the real one does) and the local time forward.
+  void Advance(uint32_t ms);
+  void SetTicks(uint32_t ticksMs) { m_ticksMs = ticksMs; }
+  void SetLocalTime(const platform::LocalDateTime& local) { m_local = local; }
+
+ private:
+  platform::LocalDateTime m_local;
+  uint32_t m_ticksMs;
+};
+
+}  // namespace testsupport
