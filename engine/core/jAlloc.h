@@ -9,10 +9,14 @@
 #include <functional>
 
 void* jAlloc(uint32_t size, const char* file, int line);
+// count * size zeroed bytes; a product of 0 gives null, one past 32 bits is reported as a
+// failed request.
 void* jCalloc(uint32_t count, uint32_t size, const char* file, int line);
 // A null block acts as jAlloc, size 0 as jFree (null returned). When the block cannot grow, the
 // caller keeps the old block and null is returned.
 void* jRealloc(void* block, uint32_t size, const char* file, int line);
+// Pool blocks go back to the pool, anything else to the heap. A pointer into the middle of a
+// pool block is logged and left alone (the heap cannot take it).
 void jFree(void* block, const char* file, int line);
 
 // Writes the dated "no N bytes" line and the memory-status line to the error log and raises the
@@ -25,7 +29,8 @@ void SetOutOfMemoryFlag(uint8_t value);
 // close, so it reports failure unless a test installed a hook.
 bool ReclaimMemory(uint32_t size);
 
-// Test hooks. The heap-failure hook is asked before every heap allocation and fails it when it
-// returns true; the reclaim hook answers ReclaimMemory. Empty functions restore the defaults.
+// Test hooks. The heap-failure hook is asked before every heap allocation of the allocator
+// (malloc, calloc, realloc; not the pool's own backing) and fails it when it returns true; the
+// reclaim hook answers ReclaimMemory. Empty functions restore the defaults.
 void jSetHeapFailureHook(std::function<bool(uint32_t size)> hook);
 void jSetReclaimHook(std::function<bool(uint32_t size)> hook);

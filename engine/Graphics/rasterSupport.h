@@ -1,0 +1,55 @@
+// Helpers shared by the line, path and span files of the raster layer (not part of its API).
+//
+// Walks work in 64-bit coordinates clamped to +-kLineCoordLimit, so every difference, doubled
+// difference and error term fits in 64 bits; the few products that skip the outside part of a
+// walk in one step (difference x steps) are formed in 128 bits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/Graphics/graphics.h"
+
+// Engine-block tag of the path and crossing-list allocations made here.
+inline constexpr const char* kPrimitivesAllocTag = "primitives";
+// Walk coordinates (any unit) are clamped to this either way: 2^40 sixteenths is 2^36 pixels,
+// far beyond anything a 32-bit pixel argument can name.
+inline constexpr int64_t kLineCoordLimit = int64_t{1} << 40;
+
+using Int128 = __int128;
+using UInt128 = unsigned __int128;
+
+inline int64_t ClampCoord(int64_t v) {
+  if (v > kLineCoordLimit) return kLineCoordLimit;
+  if (v < -kLineCoordLimit) return -kLineCoordLimit;
+  return v;
+}
+
+// (int64)(v x scale + 0.5) with the truncation of a C cast, clamped to +-kLineCoordLimit.
+// False for NaN.
+inline bool ScaleDoubleCoord(double v, double scale, int64_t* out) {
+  const double scaled = v * scale + 0.5;
+  if (std::isnan(scaled)) return false;
+  const double limit = static_cast<double>(kLineCoordLimit);
+  if (scaled >= limit) {
+    *out = kLineCoordLimit;
+  } else if (scaled <= -limit) {
+    *out = -kLineCoordLimit;
+  } else {
+    *out = static_cast<int64_t>(scaled);
+  }
+  return true;
+}
+
+// floor(n / d) for d > 0, n of either sign.
+inline Int128 FloorDiv128(Int128 n, Int128 d) {
+  Int128 q = n / d;
+  if ((n % d) != 0 && n < 0) --q;
+  return q;
+}
+
+// The current path's storage (pathFill.cpp). PathReserve makes room for `points` points without
+// changing the path; false when it cannot (the capacity is then 0, the old block and count stay).
+bool PathReserve(GraphicsCanvas* canvas, int64_t points);
+// CanvasAddPathPoint with 64-bit quarter-pixel coordinates, clamped to +-kPathCoordLimit.
+int AddPathPoint64(GraphicsCanvas* canvas, int64_t x, int64_t y, int kind);

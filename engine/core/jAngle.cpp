@@ -1,0 +1,13 @@
+#include "engine/core/jAngle.h"
+
+#include <cmath>
+
+double NormalizeAngle(double angle, double halfRange) {
+  if (!(halfRange > 0.0) || !std::isfinite(halfRange) || !std::isfinite(angle)) return angle;
+  if (angle > -halfRange && angle <= halfRange) return angle;
+  // fmod instead of stepping, so that a huge angle costs no long loop.
+  const double fullTurn = 2.0 * halfRange;
+  double shifted = std::fmod(angle + halfRange, fullTurn);  // (-fullTurn, fullTurn)
+  if (shifted <= 0.0) shifted += fullTurn;                  // (0, fullTurn]
+  return shifted - halfRange;
+}

@@ -1,0 +1,466 @@
+// The current path, the even-odd fills (plain, anti-aliased, translucent) and the clip mask
+// taken from a path.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/Graphics/primitives.h"
+#include "engine/core/jAlloc.h"
+#include "tests/support/CanvasProbe.h"
+#include "tests/support/RasterReference.h"
+
+using testsupport::CountPixels;
+using testsupport::FillSurface;
+using testsupport::PixelAt;
+using testsupport::RefPoint;
+
+namespace {
+
+constexpr ColorRef kWhite = 0x00FFFFFF;
+constexpr uint16_t kWhitePixel = 0xFFFF;
+constexpr ColorRef kRed = 0x000000FF;
+constexpr uint16_t kRedPixel = 0xF800;
+constexpr uint16_t kGreyPixel = 0x8410;
+
+struct CanvasDeleter {
+  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
+};
+using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+
+CanvasPtr MakeCanvas(int32_t width, int32_t height, uint16_t background = 0) {
+  CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));
+  if (canvas) FillSurface(canvas.get(), background);
+  return canvas;
+}
+
+int LevelAt(GraphicsCanvas* canvas, int32_t x, int32_t y) {
+  const uint16_t pixel = PixelAt(canvas, x, y);
+  for (int level = 0; level <= 16; ++level) {
+    uint16_t p = 0;
+    ShadePixel(canvas, &p, level, kWhitePixel, 16);
+    if (p == pixel) return level;
+  }
+  return -1;
+}
+
+bool SameSurface(const GraphicsCanvas* a, const GraphicsCanvas* b) {
+  const size_t bytes = static_cast<size_t>(a->stride) * (a->height + 1) * sizeof(uint16_t);
+  return a->stride == b->stride && a->height == b->height &&
+         std::memcmp(a->pixels, b->pixels, bytes) == 0;
+}
+
+// True when the allocator honours the heap-failure hook (the temporary allocator ignores it).
+bool HeapFailureHookWorks() {
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  void* block = jAlloc(64, "test", __LINE__);
+  jSetHeapFailureHook({});
+  SetOutOfMemoryFlag(0);
+  if (block) {
+    jFree(block, "test", __LINE__);
+    return false;
+  }
+  return true;
+}
+
+bool CoverageRowIsZero(const GraphicsCanvas* c) {
+  for (int32_t x = 0; x < c->stride; ++x) {
+    if (c->coverageRow[x] != 0) return false;
+  }
+  return true;
+}
+
+bool EdgeListsAreEmpty(const GraphicsCanvas* c) {
+  for (int32_t i = 0; i < c->edgeRowCount; ++i) {
+    if (c->edgeLists[i].count != 0) return false;
+  }
+  return true;
+}
+
+// Quarter-pixel path from (x, y, kind) points.
+void SetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
+  CanvasBeginPath(c);
+  for (const RefPoint& p : points) {
+    CanvasAddPathPoint(c, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), p.kind);
+  }
+}
+
+std::vector<RefPoint> Square(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  return {{left, top, kPathKindMove},
+          {right, top, kPathKindLine},
+          {right, bottom, kPathKindLine},
+          {left, bottom, kPathKindLine},
+          {left, top, kPathKindLine}};
+}
+
+TEST(PathPoints, DuplicatesAndClamping) {
+  CanvasPtr c = MakeCanvas(8, 8);
+  CanvasBeginPath(c.get());
+  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindMove), 1);
+  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindMove), 1);
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 1);
+  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindLine), 1);
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 2);
+  CanvasAddPathPoint(c.get(), INT32_MAX, INT32_MIN, kPathKindLine);
+  EXPECT_EQ(c->pathX[2], kPathCoordLimit);
+  EXPECT_EQ(c->pathY[2], -kPathCoordLimit);
+  CanvasPathPoint(c.get(), 3, -2, kPathKindLine);
+  EXPECT_EQ(c->pathX[3], 12);
+  EXPECT_EQ(c->pathY[3], -8);
+  CanvasPathPointF(c.get(), 1.3, -0.6, kPathKindLine);  // (int)(5.7), (int)(-1.9)
+  EXPECT_EQ(c->pathX[4], 5);
+  EXPECT_EQ(c->pathY[4], -1);
+  EXPECT_EQ(CanvasPathPointF(c.get(), std::nan(""), 1.0, kPathKindLine), 0);
+  CanvasPathPointF(c.get(), 1e300, -1e300, kPathKindLine);
+  EXPECT_EQ(c->pathX[5], kPathCoordLimit);
+  EXPECT_EQ(c->pathY[5], -kPathCoordLimit);
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 6);
+
+  // Growth past the first 32 points keeps every point.
+  CanvasBeginPath(c.get());
+  for (int i = 0; i < 1000; ++i) CanvasAddPathPoint(c.get(), i, -i, kPathKindLine);
+  ASSERT_EQ(CanvasGetPathCount(c.get()), 1000);
+  EXPECT_GE(c->pathCapacity, 1000);
+  for (int i = 0; i < 1000; i += 97) {
+    EXPECT_EQ(c->pathX[i], i);
+    EXPECT_EQ(c->pathY[i], -i);
+  }
+}
+
+TEST(PathPoints, CloseFigureAndClosePath) {
+  CanvasPtr c = MakeCanvas(8, 8);
+  // A move and one line: dropped.
+  CanvasBeginPath(c.get());
+  CanvasAddPathPoint(c.get(), 0, 0, kPathKindMove);
+  CanvasAddPathPoint(c.get(), 10, 0, kPathKindLine);
+  CanvasAddPathPoint(c.get(), 20, 20, kPathKindMove);
+  CanvasAddPathPoint(c.get(), 30, 20, kPathKindLine);
+  EXPECT_EQ(CanvasCloseFigure(c.get()), 1);
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 2);
+  EXPECT_EQ(c->figureStartIndex, -1);
+  EXPECT_EQ(c->figureStartX, INT_MAX);
+  // Three points: the start is appended as a line point.
+  CanvasAddPathPoint(c.get(), 20, 20, kPathKindMove);
+  CanvasAddPathPoint(c.get(), 30, 20, kPathKindLine);
+  CanvasAddPathPoint(c.get(), 30, 30, kPathKindLine);
+  CanvasCloseFigure(c.get());
+  ASSERT_EQ(CanvasGetPathCount(c.get()), 6);
+  EXPECT_EQ(c->pathX[5], 20);
+  EXPECT_EQ(c->pathY[5], 20);
+  EXPECT_EQ(c->pathKinds[5], kPathKindLine);
+  // Already closed: nothing appended. No figure open: nothing happens.
+  CanvasAddPathPoint(c.get(), 0, 0, kPathKindMove);
+  CanvasAddPathPoint(c.get(), 9, 0, kPathKindLine);
+  CanvasAddPathPoint(c.get(), 9, 9, kPathKindLine);
+  CanvasAddPathPoint(c.get(), 0, 0, kPathKindLine);
+  CanvasCloseFigure(c.get());
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 10);
+  CanvasCloseFigure(c.get());
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 10);
+  // A figure cut off by CanvasBeginPath does not come back.
+  CanvasAddPathPoint(c.get(), 5, 5, kPathKindMove);
+  CanvasBeginPath(c.get());
+  CanvasAddPathPoint(c.get(), 1, 1, kPathKindLine);
+  CanvasCloseFigure(c.get());
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 1);
+  // CanvasClosePath appends the first point without a duplicate test.
+  CanvasBeginPath(c.get());
+  EXPECT_EQ(CanvasClosePath(c.get()), 2);
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 0);
+  CanvasAddPathPoint(c.get(), 3, 3, kPathKindMove);
+  EXPECT_EQ(CanvasClosePath(c.get()), 2);
+  EXPECT_EQ(CanvasClosePath(c.get()), 2);
+  ASSERT_EQ(CanvasGetPathCount(c.get()), 3);
+  EXPECT_EQ(c->pathKinds[2], kPathKindLine);
+  EXPECT_EQ(c->pathX[2], 3);
+}
+
+TEST(FillPath, SquareCoversTheDocumentedRowsAndColumns) {
+  CanvasPtr c = MakeCanvas(16, 16);
+  SetPath(c.get(), Square(0, 0, 40, 40));
+  CanvasSetAntiAlias(c.get(), 0);
+  ASSERT_EQ(FillPath(c.get(), kWhite, 0), 1);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = y >= 1 && y <= 10 && x <= 10;
+      EXPECT_EQ(PixelAt(c.get(), x, y), inside ? kWhitePixel : 0) << x << "," << y;
+    }
+  }
+  FillSurface(c.get(), 0);
+  ASSERT_EQ(FillPathAA(c.get(), kWhite, 0), 1);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      int expected = 0;
+      if (x <= 9) expected = y == 0 ? 12 : (y <= 9 ? 16 : (y == 10 ? 4 : 0));
+      EXPECT_EQ(LevelAt(c.get(), x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(CoverageRowIsZero(c.get()));
+  EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 5);  // the fill leaves the path
+}
+
+TEST(FillPath, NestedSquaresLeaveAHole) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr c = MakeCanvas(32, 32);
+    std::vector<RefPoint> path = Square(8, 8, 112, 112);
+    const std::vector<RefPoint> inner = Square(40, 40, 80, 80);
+    path.insert(path.end(), inner.begin(), inner.end());
+    SetPath(c.get(), path);
+    CanvasSetAntiAlias(c.get(), aa);
+    FillPath(c.get(), kWhite, 0);
+    EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);         // the hole
+    EXPECT_EQ(PixelAt(c.get(), 5, 15), kWhitePixel);  // the ring
+    EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
+    EXPECT_EQ(PixelAt(c.get(), 30, 30), 0);         // outside
+  }
+}
+
+TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
+  struct Case {
+    const char* label;
+    int64_t x0, x1;        // one quarter-row span, quarter pixels
+    int coverage[3];       // pixels 0..2 of row 0
+  };
+  const Case cases[] = {
+      {"within one pixel", 5, 6, {0, 2, 0}},
+      {"across three pixels", 3, 9, {1, 4, 1}},
+      {"a single sample", 4, 4, {0, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    CanvasPtr c = MakeCanvas(8, 4);
+    // Vertical edges from y = 0 to 1 put the span into quarter row 1 only.
+    SetPath(c.get(), Square(k.x0, 0, k.x1, 1));
+    FillPathAA(c.get(), kWhite, 0);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(LevelAt(c.get(), x, 0), k.coverage[x]) << x;
+  }
+}
+
+TEST(FillPath, TranslucencyLevels) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr opaque = MakeCanvas(16, 16, kGreyPixel);
+    CanvasPtr level1 = MakeCanvas(16, 16, kGreyPixel);
+    CanvasPtr level15 = MakeCanvas(16, 16, kGreyPixel);
+    for (GraphicsCanvas* c : {opaque.get(), level1.get(), level15.get()}) {
+      CanvasSetAntiAlias(c, aa);
+      SetPath(c, Square(6, 6, 50, 43));
+    }
+    FillPath(opaque.get(), kRed, 0);
+    FillPath(level1.get(), kRed, 1);
+    FillPath(level15.get(), kRed, 15);
+    EXPECT_TRUE(SameSurface(opaque.get(), level1.get()));
+    uint16_t expected = kGreyPixel;
+    ShadePixel(level15.get(), &expected, 1, kRedPixel, 16);
+    EXPECT_EQ(PixelAt(level15.get(), 5, 5), expected);
+    EXPECT_NE(expected, kGreyPixel);
+    EXPECT_EQ(FillPath(level15.get(), kRed, 16), 0);
+    EXPECT_EQ(FillPath(level15.get(), kRed, -1), 0);
+  }
+}
+
+TEST(FillPath, CurrentColourAndShadeOffset) {
+  CanvasPtr c = MakeCanvas(16, 16);
+  CanvasSetColor(c.get(), kRed);
+  SetPath(c.get(), Square(0, 0, 40, 40));
+  FillPathAA(c.get(), kCurrentColor, 0);
+  EXPECT_EQ(PixelAt(c.get(), 3, 3), kRedPixel);
+  // Partial coverage gains the shade offset: row 10 has coverage 4, drawn at level 4 + 5.
+  FillSurface(c.get(), 0);
+  CanvasSetShade(c.get(), 5);
+  FillPathAA(c.get(), kWhite, 0);
+  CanvasSetShade(c.get(), 0);  // LevelAt reads levels unshaded
+  EXPECT_EQ(LevelAt(c.get(), 3, 10), 9);
+  EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
+  EXPECT_EQ(LevelAt(c.get(), 3, 12), 0);  // untouched pixels are not shaded
+}
+
+TEST(FillPath, ClipMask) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr c = MakeCanvas(32, 32);
+    CanvasSetAntiAlias(c.get(), aa);
+    // A fresh mask is all zero: with clip enabled nothing is drawn, and the coverage row is
+    // left zero all the same.
+    CanvasEnableClipMask(c.get(), 1);
+    SetPath(c.get(), Square(2, 3, 101, 97));
+    EXPECT_EQ(FillPath(c.get(), kWhite, 0), 1);
+    EXPECT_EQ(CountPixels(c.get(), 0), 32 * 32);
+    EXPECT_TRUE(CoverageRowIsZero(c.get()));
+
+    // Clip to a square, then clear a smaller one inside it: only the ring is drawable.
+    SetPath(c.get(), Square(20, 20, 80, 80));
+    EXPECT_EQ(CanvasClipToPath(c.get(), 1), 1);
+    SetPath(c.get(), Square(40, 40, 60, 60));
+    EXPECT_EQ(CanvasClipToPath(c.get(), 0), 1);
+    EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
+    SetPath(c.get(), Square(-400, -400, 400, 400));
+    FillPath(c.get(), kWhite, 0);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const bool outer = x >= 5 && x <= 20 && y >= 6 && y <= 20;  // plain scan of the square
+        const bool inner = x >= 10 && x <= 15 && y >= 11 && y <= 15;
+        EXPECT_EQ(PixelAt(c.get(), x, y) != 0, outer && !inner) << x << "," << y;
+      }
+    }
+    // The same fill with clip disabled covers everything.
+    CanvasEnableClipMask(c.get(), 0);
+    FillPath(c.get(), kWhite, 0);
+    EXPECT_EQ(CountPixels(c.get(), kWhitePixel), 32 * 32);
+  }
+}
+
+// Shapes reaching outside the canvas: the walks skip what lies outside in closed form and must
+// give the pixels of the step-by-step walk.
+TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int64_t> coord(-500, 900);  // quarter pixels; canvas 0..~200
+  std::uniform_int_distribution<int> points(2, 9);
+  int64_t drawn = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<RefPoint> path;
+    const int figures = 1 + i % 3;
+    for (int f = 0; f < figures; ++f) {
+      const int n = points(random);
+      for (int k = 0; k < n; ++k) {
+        path.push_back({coord(random), coord(random), k == 0 ? kPathKindMove : kPathKindLine});
+      }
+      path.push_back({path[path.size() - n].x, path[path.size() - n].y, kPathKindLine});
+    }
+    for (int aa = 0; aa <= 1; ++aa) {
+      const int level = (i % 4 == 3) ? 3 : 0;
+      SCOPED_TRACE(testing::Message() << "polygon " << i << (aa ? " anti-aliased" : " plain"));
+      CanvasPtr ours = MakeCanvas(45, 37, kGreyPixel);
+      CanvasPtr reference = MakeCanvas(45, 37, kGreyPixel);
+      CanvasSetAntiAlias(ours.get(), aa);
+      SetPath(ours.get(), path);
+      std::vector<RefPoint> stored;
+      for (int32_t k = 0; k < ours->pathCount; ++k) {
+        stored.push_back({ours->pathX[k], ours->pathY[k], ours->pathKinds[k]});
+      }
+      ASSERT_EQ(FillPath(ours.get(), kWhite, level), 1);
+      testsupport::RefFillPath(reference.get(), stored, aa != 0,
+                               ColorToPixel(reference.get(), kWhite), level);
+      ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
+      ASSERT_TRUE(CoverageRowIsZero(ours.get()));
+      drawn += CountPixels(ours.get(), kGreyPixel) < 45 * 37;
+    }
+  }
+  EXPECT_GT(drawn, 300);
+}
+
+// Vertices at 2^30 pixels and beyond (clamped into the path): in-canvas pixels as for the
+// same edges drawn from near vertices, no long walks.
+TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr far = MakeCanvas(60, 44);
+    CanvasPtr near = MakeCanvas(60, 44);
+    CanvasSetAntiAlias(far.get(), aa);
+    CanvasSetAntiAlias(near.get(), aa);
+    // The half plane below y = x / 2 + 11 (through the canvas), left part; k is half the
+    // triangle's width in pixels.
+    for (auto [c, k] : {std::pair{far.get(), 1 << 28}, std::pair{near.get(), 1000}}) {
+      CanvasBeginPath(c);
+      CanvasPathPoint(c, -k, -k / 2 + 11, kPathKindMove);
+      CanvasPathPoint(c, k, k / 2 + 11, kPathKindLine);
+      CanvasPathPoint(c, -k, k / 2 + 11, kPathKindLine);
+      CanvasPathPoint(c, -k, -k / 2 + 11, kPathKindLine);
+      FillPath(c, kWhite, 0);
+    }
+    EXPECT_TRUE(SameSurface(far.get(), near.get()));
+    EXPECT_GT(CountPixels(far.get(), kWhitePixel), 600);
+
+    // The diagonal y = x with vertices at the 32-bit extremes (clamped to the path limit).
+    FillSurface(far.get(), 0);
+    FillSurface(near.get(), 0);
+    for (auto [c, k] : {std::pair{far.get(), INT32_MAX}, std::pair{near.get(), 1000}}) {
+      CanvasBeginPath(c);
+      CanvasPathPoint(c, -k, -k, kPathKindMove);
+      CanvasPathPoint(c, k, k, kPathKindLine);
+      CanvasPathPoint(c, -k, k, kPathKindLine);
+      CanvasCloseFigure(c);
+      FillPath(c, kWhite, 0);
+    }
+    EXPECT_TRUE(SameSurface(far.get(), near.get()));
+
+    // A square far larger than the canvas covers all of it, the last column included.
+    FillSurface(far.get(), 0);
+    SetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    FillPath(far.get(), kWhite, 0);
+    EXPECT_EQ(CountPixels(far.get(), kWhitePixel, far->stride), int64_t{60} * 44);
+  }
+}
+
+// A shallow edge entering the canvas through its top or bottom gives the rows inside the canvas
+// the crossings they would have on a taller canvas.
+TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    const int32_t shift = 30;  // pixels
+    CanvasPtr small = MakeCanvas(80, 20);
+    CanvasPtr tall = MakeCanvas(80, 20 + 2 * shift);
+    CanvasSetAntiAlias(small.get(), aa);
+    CanvasSetAntiAlias(tall.get(), aa);
+    for (auto [c, dy] : {std::pair{small.get(), 0}, std::pair{tall.get(), shift}}) {
+      CanvasBeginPath(c);
+      CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindMove);      // above the small canvas
+      CanvasAddPathPoint(c, 300, -10 + 4 * dy, kPathKindLine);    // shallow, down and right
+      CanvasAddPathPoint(c, 10, 170 + 4 * dy, kPathKindLine);     // below it
+      CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindLine);
+      FillPath(c, kWhite, 0);
+    }
+    for (int32_t y = 0; y < 20; ++y) {
+      EXPECT_EQ(std::memcmp(CanvasRow(small.get(), y), CanvasRow(tall.get(), y + shift),
+                            80 * sizeof(uint16_t)),
+                0)
+          << "row " << y;
+    }
+  }
+}
+
+TEST(FillPath, OutOfMemoryInACrossingListAbortsTheFill) {
+  if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
+  CanvasPtr c = MakeCanvas(16, 16);
+  SetPath(c.get(), Square(0, 0, 40, 40));
+  // Lists that already have room take no allocation; start from fresh ones.
+  for (int32_t i = 0; i < c->edgeRowCount; ++i) {
+    jFree(c->edgeLists[i].crossings, "test", __LINE__);
+    c->edgeLists[i] = CanvasEdgeList{};
+  }
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  const int result = FillPathAA(c.get(), kWhite, 0);
+  jSetHeapFailureHook({});
+  SetOutOfMemoryFlag(0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);
+  EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
+  EXPECT_EQ(FillPathAA(c.get(), kWhite, 0), 1);  // the next fill works
+  EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
+}
+
+TEST(PathPoints, OutOfMemoryLeavesThePathAndStrokeDrawsNothing) {
+  if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
+  CanvasPtr c = MakeCanvas(16, 16);
+  CanvasBeginPath(c.get());
+  for (int i = 0; i < 32; ++i) CanvasAddPathPoint(c.get(), 4 * i, 2 * i, kPathKindLine);
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 0);
+  EXPECT_EQ(CanvasClosePath(c.get()), 0);
+  EXPECT_EQ(StrokePath(c.get(), 3, kWhite), 0);
+  jSetHeapFailureHook({});
+  SetOutOfMemoryFlag(0);
+  ASSERT_EQ(CanvasGetPathCount(c.get()), 32);
+  EXPECT_EQ(c->pathX[31], 124);
+  EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);
+  EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 1);  // grows again
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 33);
+  EXPECT_EQ(c->pathY[30], 60);
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// Pens, one-pixel lines, segment outlines and path stroking.
+#include "engine/Graphics/primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tests/support/CanvasProbe.h"
+#include "tests/support/RasterReference.h"
+
+using testsupport::CountPixels;
+using testsupport::FillSurface;
+using testsupport::PixelAt;
+
+namespace {
+
+constexpr ColorRef kWhite = 0x00FFFFFF;
+constexpr uint16_t kWhitePixel = 0xFFFF;
+constexpr int64_t kFar = int64_t{1} << 30;
+
+struct CanvasDeleter {
+  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
+};
+using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+
+CanvasPtr MakeCanvas(int32_t width, int32_t height) {
+  CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));
+  if (canvas) FillSurface(canvas.get(), 0);
+  return canvas;
+}
+
+// Level 0..16 of white shaded over black, or -1 for a pixel no level gives.
+int LevelAt(GraphicsCanvas* canvas, int32_t x, int32_t y) {
+  const uint16_t pixel = PixelAt(canvas, x, y);
+  for (int level = 0; level <= 16; ++level) {
+    uint16_t p = 0;
+    ShadePixel(canvas, &p, level, kWhitePixel, 16);
+    if (p == pixel) return level;
+  }
+  return -1;
+}
+
+bool SameSurface(const GraphicsCanvas* a, const GraphicsCanvas* b) {
+  const size_t bytes = static_cast<size_t>(a->stride) * (a->height + 1) * sizeof(uint16_t);
+  return a->stride == b->stride && a->height == b->height &&
+         std::memcmp(a->pixels, b->pixels, bytes) == 0;
+}
+
+struct PathSnapshot {
+  std::vector<int32_t> x, y;
+  std::vector<uint8_t> kinds;
+  int32_t figureX, figureY, figureIndex;
+  bool operator==(const PathSnapshot&) const = default;
+};
+
+PathSnapshot Snapshot(const GraphicsCanvas* c) {
+  PathSnapshot s{std::vector<int32_t>(c->pathX, c->pathX + c->pathCount),
+                 std::vector<int32_t>(c->pathY, c->pathY + c->pathCount),
+                 std::vector<uint8_t>(c->pathKinds, c->pathKinds + c->pathCount),
+                 c->figureStartX, c->figureStartY, c->figureStartIndex};
+  return s;
+}
+
+TEST(Pen, WidthIsClampedAndIgnoredAboveTheLimit) {
+  struct Case {
+    const char* label;
+    double pixels;
+    bool asDouble;
+    int32_t expected;  // quarter pixels, starting from 8
+  };
+  const Case cases[] = {
+      {"zero gives one pixel", 0, false, 4},
+      {"negative gives one pixel", -5, false, 4},
+      {"three pixels", 3, false, 12},
+      {"200 pixels", 200, false, 800},
+      {"201 is ignored", 201, false, 8},
+      {"double rounds to quarters", 2.4, true, 10},
+      {"double below one gives one", 0.5, true, 4},
+      {"double above 200 is ignored", 200.5, true, 8},
+      {"NaN is ignored", std::nan(""), true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CanvasPtr canvas = MakeCanvas(8, 8);
+    ASSERT_EQ(CanvasGetPenWidth(canvas.get()), 8);
+    if (c.asDouble) {
+      CanvasSetPenWidthF(canvas.get(), c.pixels);
+    } else {
+      CanvasSetPenWidth(canvas.get(), static_cast<int32_t>(c.pixels));
+    }
+    EXPECT_EQ(CanvasGetPenWidth(canvas.get()), c.expected);
+  }
+}
+
+TEST(ISqrt, FloorOfSquareRoot) {
+  const struct {
+    uint32_t n, root;
+  } cases[] = {{0, 0},   {1, 1},   {3, 1},           {4, 2},          {15, 3},
+               {16, 4},  {99, 9},  {65535u * 65535u, 65535}, {0xFFFFFFFFu, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(ISqrt(c.n), c.root) << c.n;
+}
+
+TEST(LinePlain, DrawsOnePixelPerMajorStep) {
+  const struct {
+    int32_t x0, y0, x1, y1;
+  } lines[] = {{0, 0, 30, 0}, {5, 5, 5, 40}, {0, 0, 30, 30}, {3, 40, 30, 2}, {30, 1, 2, 9},
+               {7, 7, 7, 7}};
+  for (const auto& l : lines) {
+    CanvasPtr canvas = MakeCanvas(32, 48);
+    CanvasSetAntiAlias(canvas.get(), 0);
+    CanvasDrawLine(canvas.get(), l.x0, l.y0, l.x1, l.y1, 1, kWhite);
+    const int64_t expected = std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0)) + 1;
+    EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel), expected)
+        << l.x0 << "," << l.y0 << " - " << l.x1 << "," << l.y1;
+  }
+}
+
+TEST(LinePlain, FollowsTheBresenhamWalkFromTheLowerEnd) {
+  CanvasPtr canvas = MakeCanvas(8, 4);
+  // Walked from (0, 0): the minor coordinate moves once the error reaches the major extent.
+  LinePlain(canvas.get(), 5, 2, 0, 0, kWhitePixel);
+  const int expectedRow[] = {0, 0, 1, 1, 2, 2};
+  for (int x = 0; x <= 5; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kWhitePixel : 0) << x << "," << y;
+    }
+  }
+}
+
+TEST(LineFixedAA, HorizontalLineShadesTheRowAndTheRowAbove) {
+  struct Case {
+    const char* label;
+    int32_t y;
+    int lowerRow, lowerLevel, upperLevel;  // lowerRow -1: nothing drawn
+  };
+  const Case cases[] = {
+      {"y = 10", 10, 10, 4, 12},
+      {"y = 1 reaches the top row as upper neighbour", 1, 1, 4, 12},
+      {"y = 0 draws nothing", 0, -1, 0, 0},
+      {"last row draws nothing", 15, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CanvasPtr canvas = MakeCanvas(16, 16);
+    CanvasDrawLineAA(canvas.get(), 2, c.y, 8, c.y, kWhite);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        int expected = 0;
+        // Columns 2..7 are whole; column 8 holds the end point and weighs 0.
+        if (c.lowerRow >= 0 && x >= 2 && x <= 7) {
+          if (y == c.lowerRow) expected = c.lowerLevel;
+          if (y == c.lowerRow - 1) expected = c.upperLevel;
+        }
+        EXPECT_EQ(LevelAt(canvas.get(), x, y), expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(LineFixedAA, PartialEndColumnsAreWeighted) {
+  CanvasPtr canvas = MakeCanvas(16, 16);
+  // From x = 2.5 to 6.25 pixels at y = 10: the first column is half covered, the last a quarter.
+  LineFixedAA(canvas.get(), 40, 160, 100, 160, kWhitePixel);
+  EXPECT_EQ(LevelAt(canvas.get(), 2, 10), 4 * 8 / 16);
+  EXPECT_EQ(LevelAt(canvas.get(), 2, 9), 12 * 8 / 16);
+  EXPECT_EQ(LevelAt(canvas.get(), 3, 10), 4);
+  EXPECT_EQ(LevelAt(canvas.get(), 6, 10), 4 * 4 / 16);
+  EXPECT_EQ(LevelAt(canvas.get(), 6, 9), 12 * 4 / 16);
+  EXPECT_EQ(LevelAt(canvas.get(), 7, 10), 0);
+}
+
+TEST(LineFixedAA, EqualEndpointsDrawNothing) {
+  CanvasPtr canvas = MakeCanvas(16, 16);
+  LineFixedAA(canvas.get(), 80, 80, 80, 80, kWhitePixel);
+  EXPECT_EQ(CountPixels(canvas.get(), 0), 16 * 16);
+}
+
+// The library skips the parts of a walk outside the canvas in closed form; walking every step
+// must give the same pixels.
+TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int64_t> coord(-300, 400);
+  for (int i = 0; i < 400; ++i) {
+    const int64_t x0 = coord(random), y0 = coord(random), x1 = coord(random), y1 = coord(random);
+    SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " - " << x1 << "," << y1);
+    CanvasPtr ours = MakeCanvas(101, 77);
+    CanvasPtr reference = MakeCanvas(101, 77);
+    LinePlain(ours.get(), x0, y0, x1, y1, kWhitePixel);
+    testsupport::RefLinePlain(reference.get(), x0, y0, x1, y1, kWhitePixel);
+    ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "plain";
+    // Sixteenths with arbitrary fractions.
+    const int64_t f = i % 16;
+    FillSurface(ours.get(), 0);
+    FillSurface(reference.get(), 0);
+    LineFixedAA(ours.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7, 16 * y1 - f, kWhitePixel);
+    testsupport::RefLineFixedAA(reference.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7,
+                                16 * y1 - f, kWhitePixel);
+    ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "anti-aliased";
+  }
+}
+
+// Endpoints at 2^30 pixels and at the 32-bit extremes: the walk returns at once with the pixels
+// the full walk would give inside the canvas.
+TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
+  CanvasPtr canvas = MakeCanvas(64, 48);
+  CanvasSetAntiAlias(canvas.get(), 0);
+  CanvasDrawLine(canvas.get(), INT32_MIN, 5, INT32_MAX, 5, 1, kWhite);
+  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 64);
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(PixelAt(canvas.get(), x, 5), kWhitePixel);
+
+  FillSurface(canvas.get(), 0);
+  CanvasDrawLine(canvas.get(), -kFar, -kFar, kFar, kFar, 1, kWhite);
+  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 48);
+  for (int i = 0; i < 48; ++i) EXPECT_EQ(PixelAt(canvas.get(), i, i), kWhitePixel);
+
+  // A shallow far line: pixel x lies at row 7 + m(k), k = x + 2^30, from the walk's error rule.
+  FillSurface(canvas.get(), 0);
+  CanvasDrawLine(canvas.get(), -kFar, 7, kFar, 12, 1, kWhite);
+  const __int128 d = 2 * kFar, twoDm = 2 * 5;
+  for (int x = 0; x < 64; ++x) {
+    const __int128 k = x + kFar;
+    const int row = 7 + static_cast<int>((twoDm * k + d) / (2 * d));
+    EXPECT_EQ(PixelAt(canvas.get(), x, row), kWhitePixel) << x;
+  }
+  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 64);
+
+  // Anti-aliased: the two shades of a line at y = 20 in every column; the far end is cut at
+  // 16 x stride - 17 sixteenths, so the last column stays empty and the one before it is
+  // weighted 15/16.
+  FillSurface(canvas.get(), 0);
+  CanvasDrawLineAA(canvas.get(), INT32_MIN, 20, INT32_MAX, 20, kWhite);
+  for (int x = 0; x < 64; ++x) {
+    EXPECT_EQ(LevelAt(canvas.get(), x, 20), x < 62 ? 4 : (x == 62 ? 4 * 15 / 16 : 0)) << x;
+    EXPECT_EQ(LevelAt(canvas.get(), x, 19), x < 62 ? 12 : (x == 62 ? 12 * 15 / 16 : 0)) << x;
+  }
+  FillSurface(canvas.get(), 0);
+  CanvasDrawLineAA(canvas.get(), 10, INT32_MIN, 10, INT32_MAX, kWhite);
+  for (int y = 0; y < 48; ++y) {
+    EXPECT_EQ(LevelAt(canvas.get(), 10, y), y < 46 ? 4 : (y == 46 ? 3 : 0)) << y;
+    EXPECT_EQ(LevelAt(canvas.get(), 9, y), y < 46 ? 12 : (y == 46 ? 11 : 0)) << y;
+  }
+
+  // Entirely outside, on either side: nothing, at once.
+  FillSurface(canvas.get(), 0);
+  CanvasDrawLine(canvas.get(), -kFar, -3, kFar, -kFar, 1, kWhite);
+  CanvasDrawLineAA(canvas.get(), INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MIN, kWhite);
+  LineFixedAA(canvas.get(), INT64_MIN, 0, INT64_MAX, -100, kWhitePixel);
+  EXPECT_EQ(CountPixels(canvas.get(), 0, 64, 48), 64 * 48);
+}
+
+TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr line = MakeCanvas(32, 24);
+    CanvasPtr rect = MakeCanvas(32, 24);
+    CanvasSetAntiAlias(line.get(), aa);
+    CanvasSetAntiAlias(rect.get(), aa);
+    CanvasDrawLine(line.get(), 10, 10, 20, 10, 3, kWhite);
+    // Quarter-pixel corners (40, 34) to (80, 46).
+    CanvasBeginPath(rect.get());
+    CanvasAddPathPoint(rect.get(), 40, 34, kPathKindMove);
+    CanvasAddPathPoint(rect.get(), 40, 46, kPathKindLine);
+    CanvasAddPathPoint(rect.get(), 80, 46, kPathKindLine);
+    CanvasAddPathPoint(rect.get(), 80, 34, kPathKindLine);
+    CanvasAddPathPoint(rect.get(), 40, 34, kPathKindLine);
+    FillPath(rect.get(), kWhite, 0);
+    EXPECT_TRUE(SameSurface(line.get(), rect.get()));
+    EXPECT_GT(CountPixels(line.get(), kWhitePixel), 0);
+  }
+}
+
+TEST(SegmentOutline, ButtAndHalfOctagonOutlines) {
+  CanvasPtr canvas = MakeCanvas(16, 16);
+  ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, 8), 1);
+  const std::vector<int32_t> buttX{0, 0, 40, 40, 0}, buttY{-4, 4, 4, -4, -4};
+  EXPECT_EQ(Snapshot(canvas.get()).x, buttX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, buttY);
+
+  // Ends reach half the width (4) beyond the endpoints; diagonals at 2 (8 x 100 / 283 / 2... ).
+  ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, 40, 0, 8), 1);
+  const std::vector<int32_t> roundX{0, -2, -4, -2, 0, 40, 42, 44, 42, 40, 0};
+  const std::vector<int32_t> roundY{-4, -2, 0, 2, 4, 4, 2, 0, -2, -4, -4};
+  EXPECT_EQ(Snapshot(canvas.get()).x, roundX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, roundY);
+  EXPECT_EQ(canvas->pathKinds[0], kPathKindMove);
+  EXPECT_EQ(canvas->figureStartIndex, 0);
+
+  const PathSnapshot before = Snapshot(canvas.get());
+  EXPECT_EQ(SegmentOutline(canvas.get(), 5, 5, 5, 5, 8), 0);
+  EXPECT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, -1), 0);
+  EXPECT_EQ(SegmentOutlineRound(canvas.get(), 7, 7, 7, 7, 8), 0);
+  EXPECT_EQ(Snapshot(canvas.get()), before);
+}
+
+TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
+  CanvasPtr canvas = MakeCanvas(16, 16);
+  // dx^2 overflows 32 bits (and 64 bits for the far one); a and b must still be exact.
+  ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 300000, 400000, 20), 1);
+  EXPECT_EQ(canvas->pathX[0], 400000 * 10 / 500000 + 0);   // x0 + b = 8
+  EXPECT_EQ(canvas->pathY[0], -(300000 * 10 / 500000));    // y0 - a = -6
+  ASSERT_EQ(SegmentOutline(canvas.get(), -(int64_t{3} << 38), 0, int64_t{3} << 38, 0, 20), 1);
+  EXPECT_EQ(canvas->pathY[0], -10);
+  EXPECT_EQ(canvas->pathX[0], -kPathCoordLimit);  // clamped into the path
+}
+
+TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr far = MakeCanvas(40, 30);
+    CanvasPtr near = MakeCanvas(40, 30);
+    CanvasSetAntiAlias(far.get(), aa);
+    CanvasSetAntiAlias(near.get(), aa);
+    CanvasDrawLine(far.get(), -static_cast<int32_t>(kFar), 12, static_cast<int32_t>(kFar), 12, 5,
+                   kWhite);
+    CanvasDrawLine(near.get(), -1000, 12, 1000, 12, 5, kWhite);
+    EXPECT_TRUE(SameSurface(far.get(), near.get()));
+    CanvasDrawLineRound(far.get(), 20, INT32_MIN, 20, INT32_MAX, 7, kWhite);
+    CanvasDrawLineRound(near.get(), 20, -1000, 20, 1000, 7, kWhite);
+    EXPECT_TRUE(SameSurface(far.get(), near.get()));
+  }
+}
+
+TEST(DrawLine, WidthArgumentsOutsideTheRangeDrawNothing) {
+  CanvasPtr canvas = MakeCanvas(32, 32);
+  for (int32_t width : {0, -2, 201, INT32_MIN}) {
+    CanvasDrawLine(canvas.get(), 1, 1, 30, 30, width, kWhite);
+    CanvasDrawLineRound(canvas.get(), 1, 1, 30, 30, width, kWhite);
+  }
+  for (double width : {0.0, -0.5, 200.01, std::nan("")}) {
+    CanvasDrawLineF(canvas.get(), 1, 1, 30, 30, width, kWhite);
+  }
+  CanvasDrawLineF(canvas.get(), std::nan(""), 1, 30, 30, 3.0, kWhite);
+  EXPECT_EQ(CountPixels(canvas.get(), 0), 32 * 32);
+}
+
+TEST(DrawLine, PenWidthAndCurrentColourStandIn) {
+  CanvasPtr viaPen = MakeCanvas(32, 32);
+  CanvasPtr explicitly = MakeCanvas(32, 32);
+  CanvasSetPenWidth(viaPen.get(), 4);
+  CanvasSetColor(viaPen.get(), kWhite);
+  CanvasDrawLine(viaPen.get(), 3, 4, 28, 20, -1, kCurrentColor);
+  CanvasDrawLineF(viaPen.get(), 3.2, 24.7, 28.1, 6.3, -1.0, kCurrentColor);
+  CanvasDrawLine(explicitly.get(), 3, 4, 28, 20, 4, kWhite);
+  CanvasDrawLineF(explicitly.get(), 3.2, 24.7, 28.1, 6.3, 4.0, kWhite);
+  EXPECT_TRUE(SameSurface(viaPen.get(), explicitly.get()));
+  EXPECT_GT(CountPixels(viaPen.get(), kWhitePixel), 50);
+}
+
+TEST(DrawLine, DoubleFormRoundsEachWayItsOwn) {
+  // 1-pixel plain: (int)(v + 0.5); anti-aliased: (int)(v x 16 + 0.5).
+  CanvasPtr a = MakeCanvas(32, 32);
+  CanvasPtr b = MakeCanvas(32, 32);
+  CanvasSetAntiAlias(a.get(), 0);
+  CanvasSetAntiAlias(b.get(), 0);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhite);
+  CanvasDrawLine(b.get(), 2, 4, 21, 9, 1, kWhite);
+  EXPECT_TRUE(SameSurface(a.get(), b.get()));
+  CanvasSetAntiAlias(a.get(), 1);
+  FillSurface(a.get(), 0);
+  FillSurface(b.get(), 0);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhite);
+  LineFixedAA(b.get(), 38, 58, 328, 152, kWhitePixel);
+  EXPECT_TRUE(SameSurface(a.get(), b.get()));
+}
+
+class StrokePathTest : public testing::Test {
+ protected:
+  void SetUp() override { canvas_ = MakeCanvas(64, 48); }
+  // A zig-zag with a second figure; pixel coordinates.
+  void BuildPolyline(GraphicsCanvas* c) {
+    CanvasBeginPath(c);
+    CanvasPathPoint(c, 4, 40, kPathKindMove);
+    CanvasPathPoint(c, 20, 6, kPathKindLine);
+    CanvasPathPoint(c, 33, 41, kPathKindLine);
+    CanvasPathPoint(c, 60, 12, kPathKindLine);
+    CanvasPathPoint(c, 10, 20, kPathKindMove);
+    CanvasPathPoint(c, 50, 30, kPathKindLine);
+  }
+  CanvasPtr canvas_;
+};
+
+TEST_F(StrokePathTest, WideStrokeEqualsItsSegmentsAndKeepsThePath) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr segments = MakeCanvas(64, 48);
+    FillSurface(canvas_.get(), 0);
+    CanvasSetAntiAlias(canvas_.get(), aa);
+    CanvasSetAntiAlias(segments.get(), aa);
+    BuildPolyline(canvas_.get());
+    const PathSnapshot before = Snapshot(canvas_.get());
+    EXPECT_EQ(StrokePath(canvas_.get(), 5, kWhite), 1);
+    EXPECT_EQ(Snapshot(canvas_.get()), before);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kWhite);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kWhite);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kWhite);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 5, kWhite);
+    EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
+  }
+}
+
+TEST_F(StrokePathTest, OnePixelStrokeUsesTheDirectLines) {
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    CanvasPtr segments = MakeCanvas(64, 48);
+    FillSurface(canvas_.get(), 0);
+    CanvasSetAntiAlias(canvas_.get(), aa);
+    CanvasSetAntiAlias(segments.get(), aa);
+    BuildPolyline(canvas_.get());
+    EXPECT_EQ(StrokePath(canvas_.get(), 1, kWhite), 1);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 1, kWhite);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 1, kWhite);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 1, kWhite);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 1, kWhite);
+    EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
+  }
+}
+
+TEST_F(StrokePathTest, WidthRulesAndEmptyPaths) {
+  BuildPolyline(canvas_.get());
+  EXPECT_EQ(StrokePath(canvas_.get(), 0, kWhite), 0);
+  EXPECT_EQ(StrokePath(canvas_.get(), 250, kWhite), 0);
+  EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
+
+  CanvasBeginPath(canvas_.get());
+  CanvasPathPoint(canvas_.get(), 10, 10, kPathKindMove);
+  EXPECT_EQ(StrokePath(canvas_.get(), 3, kWhite), 1);
+  EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
+
+  // -1 is the pen.
+  CanvasPtr explicitly = MakeCanvas(64, 48);
+  CanvasSetPenWidth(canvas_.get(), 3);
+  BuildPolyline(canvas_.get());
+  BuildPolyline(explicitly.get());
+  StrokePath(canvas_.get(), -1, kWhite);
+  StrokePath(explicitly.get(), 3, kWhite);
+  EXPECT_TRUE(SameSurface(canvas_.get(), explicitly.get()));
+}
+
+TEST_F(StrokePathTest, FarPolylineStrokesOnlyItsInCanvasPart) {
+  CanvasPtr near = MakeCanvas(64, 48);
+  for (GraphicsCanvas* c : {canvas_.get(), near.get()}) {
+    const int32_t reach = c == canvas_.get() ? INT32_MAX : 2000;
+    CanvasBeginPath(c);
+    CanvasPathPoint(c, -reach, 24, kPathKindMove);
+    CanvasPathPoint(c, reach, 24, kPathKindLine);
+    CanvasPathPoint(c, 30, -reach, kPathKindMove);
+    CanvasPathPoint(c, 30, reach, kPathKindLine);
+    StrokePath(c, 3, kWhite);
+    StrokePath(c, 1, kWhite);
+  }
+  EXPECT_TRUE(SameSurface(canvas_.get(), near.get()));
+}
+
+}  // namespace
