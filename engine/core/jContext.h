@@ -206,6 +206,31 @@ class jContext {
   const jPointList& Favorites() const { return m_favorites; }
   const jPointList& ExtraPoints() const { return m_extraPoints; }
 
+  // Marks, found points and bookmarks as the map and the search screens handle them. A new
+  // node goes to the head of its list; a null name is shown as "...".
+  jPointNode* AddMark(double latitude, double longitude, const char16_t* name);
+  jPointNode* AddFoundPoint(double latitude, double longitude, const char16_t* name);
+  // A mark that refers to a chart object rather than a position.
+  jPointNode* AddMarkObject(jChart* chart, uint32_t objectRef);
+  int RemoveMark(jPointNode* node) { return m_marks.Remove(node); }
+  int RemoveFoundPoint(jPointNode* node) { return m_foundPoints.Remove(node); }
+  void ClearFoundPoints() { m_foundPoints.Clear(); }
+  // Removes the object marks of chart (of every chart for null); true when any went.
+  bool RemoveObjectMarks(const jChart* chart);
+  // Removes every mark and unflags every bookmark; true when anything changed.
+  bool ClearMarks();
+  bool HasMarks() const;
+  // A bookmark named by the local date and time.
+  jPointNode* AddBookmark(double latitude, double longitude);
+  // The three point-list files, in the interface code page. Loading gives 1 when read or when
+  // the file does not exist; saving gives 1 when the whole file was written.
+  int LoadBookmarks(std::u16string_view path);
+  int LoadRecentPoints(std::u16string_view path);
+  int LoadFavorites(std::u16string_view path);
+  int SaveBookmarks(std::u16string_view path) const;
+  int SaveRecentPoints(std::u16string_view path) const;
+  int SaveFavorites(std::u16string_view path) const;
+
   // ---- Defaults of the upper levels ----
 
   jContextDefaults& Defaults() { return m_defaults; }

@@ -1,0 +1,40 @@
+// Map archives are zip files read through minizip's unzip API. This file is the engine's one
+// door to it for whole archives: opening by UTF-16 path, finding an entry by name without regard
+// to case (zip entry names were matched that way on the platform the maps were made for), and
+// the header of the current entry. Streams over one entry are in jInStream.h.
+//
+// The handle is minizip's own `unzFile`, kept as an opaque pointer so that users of the engine
+// need not include minizip's headers.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+using jArchiveHandle = void*;
+
+// Header of the archive's current entry, as the central directory stores it.
+struct jArchiveEntryInfo {
+  // Modification time in the low 16 bits and date in the high 16 bits (DOS format); used as
+  // the identifier of a chart's memory image.
+  uint32_t dosDateTime = 0;
+  int32_t year = 0;    // 1980-2107
+  int32_t month = 0;   // 1-12
+  int32_t day = 0;     // 1-31
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;  // even: DOS times have two-second steps
+  uint64_t compressedSize = 0;    // bytes
+  uint64_t uncompressedSize = 0;  // bytes
+  uint32_t crc = 0;
+  uint16_t method = 0;  // 0 stored, 8 deflated
+};
+
+// Null when the file cannot be opened or is not a zip archive.
+jArchiveHandle jOpenArchive(std::u16string_view path);
+// Accepts null.
+void jCloseArchive(jArchiveHandle archive);
+// Makes the entry whose name equals name (ASCII letters compared without regard to case) the
+// current entry. False when there is none; the current entry is then unchanged.
+bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name);
+// Header of the current entry; false when the archive has no current entry.
+bool jGetCurrentEntryInfo(jArchiveHandle archive, jArchiveEntryInfo& info);

@@ -1,0 +1,54 @@
+// A mapped file: the home of a chart body that does not live in the engine heap. Three kinds:
+//  - a chart memory image, mapped read-only over its existing file (a "counted view": the
+//    process keeps the number of these open);
+//  - a writable mapping over no file (zero-filled memory the stream reader fills);
+//  - a writable mapping over a named scratch file, created anew and deleted again on close.
+// Each failed step of opening (the file, the mapping, the view) writes its own dated line to the
+// error log with the system's error number, the mode ("rw" or "ro") and the path; the caller only
+// sees a null view. One object is owned by one chart, which closes and deletes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class FileMapping;
+}
+
+class jMappedFile {
+ public:
+  jMappedFile();
+  ~jMappedFile();  // closes an open mapping
+  jMappedFile(const jMappedFile&) = delete;
+  jMappedFile& operator=(const jMappedFile&) = delete;
+
+  // Maps size bytes. path null or empty: no file behind the mapping. writable: read-write (a
+  // named file is created anew and becomes a scratch file deleted on close); else read-only over
+  // an existing file that must hold at least size bytes. An earlier mapping is closed first.
+  // The view, or null on failure (each failed step logged).
+  void* Open(size_t size, const char16_t* path, bool writable);
+  // 1 when a mapping was open and is now closed, else 0 (nothing changes).
+  int Close();
+  // A file-backed, read-only mapping with no stored name: a mapped chart image.
+  bool IsCountedView() const;
+
+  void* View() const { return m_view; }
+  size_t Size() const;
+  bool IsOpen() const { return m_mapping != nullptr; }
+  bool IsFileBacked() const { return m_fileBacked != 0; }
+  bool IsReadOnly() const { return m_readOnly != 0; }
+  // The scratch file deleted on close; empty unless a writable file-backed mapping is open.
+  const std::u16string& Name() const { return m_name; }
+
+  // The number of counted views open in the process.
+  static int32_t CountedViews();
+
+ private:
+  void* m_view = nullptr;
+  std::unique_ptr<platform::FileMapping> m_mapping;
+  std::u16string m_name;
+  uint8_t m_fileBacked = 0;
+  uint8_t m_readOnly = 0;
+};
