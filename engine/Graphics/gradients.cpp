@@ -407,7 +407,9 @@ void CanvasFrameRoundRect(GraphicsCanvas* canvas, int32_t left, int32_t top, int
 }
 
 void CanvasFrameRoundRectR(GraphicsCanvas* canvas, const jBox* rect, int radius, ColorRef color) {
-  if (rect) CanvasFrameRoundRect(canvas, rect->left, rect->top, rect->right, rect->bottom, radius, color);
+  if (rect) {
+    CanvasFrameRoundRect(canvas, rect->left, rect->top, rect->right, rect->bottom, radius, color);
+  }
 }
 
 void CanvasFrameRoundRectAlpha(GraphicsCanvas* canvas, int32_t left, int32_t top, int32_t right,
@@ -437,7 +439,9 @@ void CanvasFillRoundRect(GraphicsCanvas* canvas, int32_t left, int32_t top, int3
 }
 
 void CanvasFillRoundRectR(GraphicsCanvas* canvas, const jBox* rect, int radius, ColorRef color) {
-  if (rect) CanvasFillRoundRect(canvas, rect->left, rect->top, rect->right, rect->bottom, radius, color);
+  if (rect) {
+    CanvasFillRoundRect(canvas, rect->left, rect->top, rect->right, rect->bottom, radius, color);
+  }
 }
 
 void CanvasFillRoundRectAlpha(GraphicsCanvas* canvas, int32_t left, int32_t top, int32_t right,

@@ -340,10 +340,14 @@ TEST(RoundRect, SquareFormsAtRadiusZero) {
        [](GraphicsCanvas* c) { CanvasFillRoundRectAlpha(c, 1, 1, 8, 6, 0, kRed, 77); },
        [](GraphicsCanvas* c) { CanvasFillRectAlpha(c, 1, 1, 8, 6, kRed, 77); }},
       {"alpha gradient V",
-       [](GraphicsCanvas* c) { CanvasGradientRoundRectAlphaV(c, 1, 1, 8, 6, 0, kRed, kBlue, 30, 200); },
+       [](GraphicsCanvas* c) {
+         CanvasGradientRoundRectAlphaV(c, 1, 1, 8, 6, 0, kRed, kBlue, 30, 200);
+       },
        [](GraphicsCanvas* c) { CanvasGradientRectAlphaV(c, 1, 1, 8, 6, kRed, kBlue, 30, 200); }},
       {"alpha gradient H",
-       [](GraphicsCanvas* c) { CanvasGradientRoundRectAlphaH(c, 1, 1, 8, 6, 0, kRed, kBlue, 30, 200); },
+       [](GraphicsCanvas* c) {
+         CanvasGradientRoundRectAlphaH(c, 1, 1, 8, 6, 0, kRed, kBlue, 30, 200);
+       },
        [](GraphicsCanvas* c) { CanvasGradientRectAlphaH(c, 1, 1, 8, 6, kRed, kBlue, 30, 200); }},
       {"gradient V",
        [](GraphicsCanvas* c) { CanvasGradientRoundRectV(c, 1, 1, 8, 6, 0, kRed, kBlue); },

@@ -142,6 +142,7 @@ TEST(Canvas, SurfaceFailureGivesNullAndDestroyRunsOncePerSurface) {
 TEST(Canvas, OutOfMemoryDuringCreationReleasesTheSurface) {
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "allocator without a heap-failure hook";
   // Fail the n-th engine allocation for each n until creation succeeds.
+  int releasedSurfaces = 0;
   for (int failAt = 1; failAt < 10; ++failAt) {
     SCOPED_TRACE(failAt);
     g_surfaceLog = {};
@@ -154,7 +155,9 @@ TEST(Canvas, OutOfMemoryDuringCreationReleasesTheSurface) {
       break;
     }
     EXPECT_EQ(g_surfaceLog.destroys, g_surfaceLog.creates);
+    releasedSurfaces += g_surfaceLog.destroys;
   }
+  EXPECT_GE(releasedSurfaces, 2);  // the edge lists, coverage row and clip mask each failed
 }
 
 TEST(Canvas, CallsOnDeadOrNullCanvasDoNothing) {

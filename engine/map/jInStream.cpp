@@ -1,0 +1,134 @@
+#include "engine/map/jInStream.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/File.h"
+
+namespace {
+
+constexpr uint32_t kSkipPieceBytes = 256;
+// unzReadCurrentFile takes an unsigned count but reports it as int.
+constexpr uint32_t kMaxUnzipRead = 1u << 30;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// jInStream
+
+jInStream::~jInStream() = default;
+
+void jInStream::Fail(int code) {
+  if (code == 0) code = kStreamReadError;
+  if (m_armed) throw Abort{code};
+  m_lastFailure = code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// jFileInStream
+
+jFileInStream::jFileInStream(std::u16string_view path) {
+  if (!path.empty()) m_file = platform::OpenFile(path, "rb");
+}
+
+jFileInStream::~jFileInStream() {
+  if (m_file != nullptr) std::fclose(m_file);
+}
+
+bool jFileInStream::Read(uint32_t count, void* buffer) {
+  if (count == 0) return true;
+  if (m_file == nullptr || std::fread(buffer, 1, count, m_file) != count) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  return true;
+}
+
+bool jFileInStream::Skip(uint32_t count) {
+  if (m_file == nullptr || std::fseek(m_file, static_cast<long>(count), SEEK_CUR) != 0) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  return true;
+}
+
+bool jFileInStream::Seek(uint64_t position) {
+  if (m_file == nullptr || position > static_cast<uint64_t>(LONG_MAX) ||
+      std::fseek(m_file, static_cast<long>(position), SEEK_SET) != 0) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// jArchiveInStream
+
+jArchiveInStream::jArchiveInStream(jArchiveHandle archive, std::string_view entry,
+                                   std::u16string_view mapPath)
+    : m_entryName(entry), m_mapPath(mapPath) {
+  if (archive == nullptr) return;
+  if (!jLocateArchiveEntry(archive, m_entryName)) return;
+  if (!jGetCurrentEntryInfo(archive, m_info)) return;
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return;
+  m_archive = archive;
+}
+
+jArchiveInStream::~jArchiveInStream() {
+  if (m_archive != nullptr) unzCloseCurrentFile(m_archive);
+}
+
+bool jArchiveInStream::Read(uint32_t count, void* buffer) {
+  if (count == 0) return true;
+  if (m_archive == nullptr) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t piece = std::min(count - done, kMaxUnzipRead);
+    const int got = unzReadCurrentFile(m_archive, out + done, piece);
+    if (got <= 0) {
+      Fail(kStreamReadError);
+      return false;
+    }
+    done += static_cast<uint32_t>(got);
+  }
+  return true;
+}
+
+bool jArchiveInStream::Skip(uint32_t count) {
+  unsigned char piece[kSkipPieceBytes];
+  while (count >= kSkipPieceBytes) {
+    if (!Read(kSkipPieceBytes, piece)) return false;
+    count -= kSkipPieceBytes;
+  }
+  return Read(count, piece);
+}
+
+bool jArchiveInStream::Seek(uint64_t position) {
+  if (m_archive == nullptr) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  const uint64_t current = Position();
+  // A deflated entry cannot go back without starting over; the format never needs to.
+  if (position < current) {
+    Fail(kStreamBadFormat);
+    return false;
+  }
+  uint64_t ahead = position - current;
+  while (ahead > 0) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(ahead, kMaxUnzipRead));
+    if (!Skip(piece)) return false;
+    ahead -= piece;
+  }
+  return true;
+}
+
+uint64_t jArchiveInStream::Position() const {
+  return m_archive == nullptr ? 0 : unztell64(m_archive);
+}

@@ -1,0 +1,131 @@
+// Input streams for chart reading. A chart stream is consumed strictly forwards in one pass, so
+// the same reader serves a plain file and a (possibly deflated) zip entry. Every read either
+// delivers all the bytes asked for or fails.
+//
+// Failure has two forms. Outside a guarded read, Fail records its code and the operation returns
+// false, so any caller can use a stream with ordinary checks. Inside `RunGuarded` (the chart
+// reader arms the stream this way before its first read), Fail abandons the whole read at once
+// and RunGuarded returns the code: the reader needs no check after each of its many small
+// reads. The unwinding is internal to RunGuarded and never leaves it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "engine/map/jArchive.h"
+
+// Result codes of stream reads (the chart loading results of the same numbers).
+inline constexpr int kStreamBadFormat = 2;
+inline constexpr int kStreamReadError = 3;
+inline constexpr int kStreamNoMemory = 4;
+
+class jInStream {
+ public:
+  jInStream() = default;
+  virtual ~jInStream();
+  jInStream(const jInStream&) = delete;
+  jInStream& operator=(const jInStream&) = delete;
+
+  // Reads exactly count bytes into buffer; anything less is Fail(kStreamReadError).
+  virtual bool Read(uint32_t count, void* buffer) = 0;
+  // Moves forward by count bytes, or Fail(kStreamReadError).
+  virtual bool Skip(uint32_t count) = 0;
+  // Abandons the current guarded read with code; unguarded, records code (a code of 0 is taken
+  // as a read error, so a failure is never mistaken for success).
+  virtual void Fail(int code);
+  // Moves to an absolute position (bytes from the stream's start), or fails.
+  virtual bool Seek(uint64_t position) = 0;
+
+  // False for a stream whose file or entry could not be opened.
+  virtual bool IsOpen() const = 0;
+
+  // The code of the last unguarded failure, 0 when none.
+  int LastFailure() const { return m_lastFailure; }
+
+  // The two reserved 16-bit values of a chart stream's head, kept here by the reader.
+  uint16_t HeaderValue1() const { return m_headerValue1; }
+  uint16_t HeaderValue2() const { return m_headerValue2; }
+  void SetHeaderValues(uint16_t first, uint16_t second) {
+    m_headerValue1 = first;
+    m_headerValue2 = second;
+  }
+
+  // Runs body with the stream armed: returns 0 when body completes, else the code of the first
+  // Fail inside it (kStreamNoMemory when an allocation inside body throws).
+  template <typename Body>
+  int RunGuarded(Body&& body);
+
+ private:
+  // Unwinds a guarded read; caught only by RunGuarded.
+  struct Abort {
+    int code;
+  };
+
+  bool m_armed = false;
+  int m_lastFailure = 0;
+  uint16_t m_headerValue1 = 0;
+  uint16_t m_headerValue2 = 0;
+};
+
+template <typename Body>
+int jInStream::RunGuarded(Body&& body) {
+  const bool wasArmed = m_armed;
+  m_armed = true;
+  int result = 0;
+  try {
+    body();
+  } catch (const Abort& abort) {
+    result = abort.code;
+  } catch (const std::bad_alloc&) {
+    result = kStreamNoMemory;
+  }
+  m_armed = wasArmed;
+  return result;
+}
+
+// A plain file opened for binary reading.
+class jFileInStream : public jInStream {
+ public:
+  explicit jFileInStream(std::u16string_view path);
+  ~jFileInStream() override;
+
+  bool Read(uint32_t count, void* buffer) override;
+  bool Skip(uint32_t count) override;
+  bool Seek(uint64_t position) override;
+  bool IsOpen() const override { return m_file != nullptr; }
+
+ private:
+  std::FILE* m_file = nullptr;
+};
+
+// One entry of an open map archive. The archive belongs to the caller and stays open when the
+// stream ends; the stream opens the entry and closes it again. Reading is forwards only: a
+// seek to a position before the current one is refused with kStreamBadFormat.
+class jArchiveInStream : public jInStream {
+ public:
+  // Locates entry (without regard to case) and opens it; on failure the stream is not open.
+  jArchiveInStream(jArchiveHandle archive, std::string_view entry, std::u16string_view mapPath);
+  ~jArchiveInStream() override;
+
+  bool Read(uint32_t count, void* buffer) override;
+  // Reads and discards, through a small buffer.
+  bool Skip(uint32_t count) override;
+  bool Seek(uint64_t position) override;
+  bool IsOpen() const override { return m_archive != nullptr; }
+
+  // Bytes of the uncompressed entry read so far.
+  uint64_t Position() const;
+  // The entry's header as the archive's directory gives it.
+  const jArchiveEntryInfo& EntryInfo() const { return m_info; }
+  const std::string& EntryName() const { return m_entryName; }
+  const std::u16string& MapPath() const { return m_mapPath; }
+
+ private:
+  jArchiveHandle m_archive = nullptr;  // null when the entry could not be opened
+  std::string m_entryName;
+  std::u16string m_mapPath;
+  jArchiveEntryInfo m_info;
+};

@@ -1,0 +1,84 @@
+#include "engine/map/jMappedFile.h"
+
+#include <atomic>
+#include <string_view>
+
+#include "engine/core/jErrorLog.h"
+#include "platform/File.h"
+#include "platform/FileMapping.h"
+#include "platform/Text.h"
+
+namespace {
+
+// Charts open and close under the map-data lock, but a reader elsewhere may ask.
+std::atomic<int32_t> g_countedViews{0};
+
+}  // namespace
+
+jMappedFile::jMappedFile() = default;
+
+jMappedFile::~jMappedFile() { Close(); }
+
+size_t jMappedFile::Size() const { return m_mapping != nullptr ? m_mapping->Size() : 0; }
+
+bool jMappedFile::IsCountedView() const {
+  return m_fileBacked != 0 && m_readOnly != 0 && m_name.empty();
+}
+
+int32_t jMappedFile::CountedViews() { return g_countedViews.load(); }
+
+void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
+  Close();
+  const std::u16string_view pathText = path != nullptr ? std::u16string_view(path) : u"";
+  const char* mode = writable ? "rw" : "ro";
+  m_readOnly = writable ? 0 : 1;
+  m_fileBacked = pathText.empty() ? 0 : 1;
+  try {
+    const std::string path8 = platform::Utf16ToUtf8(pathText);
+    int error = 0;
+    std::unique_ptr<platform::FileForMapping> file;
+    if (m_fileBacked != 0) {
+      // Only a writable file is the mapping's own: a scratch file that goes when it closes.
+      if (writable) m_name.assign(pathText);
+      file = platform::FileForMapping::Open(pathText, writable, error);
+      if (file == nullptr) {
+        jErrorLogDated("error[%d] creating %s mapper %s", error, mode, path8.c_str());
+        m_name.clear();  // without a file of ours there is nothing to delete
+      }
+    }
+    // A failed file still leaves a writable mapping possible, over no file.
+    std::unique_ptr<platform::FileMapping> mapping =
+        platform::FileMapping::Create(std::move(file), size, writable, error);
+    if (mapping == nullptr) {
+      jErrorLogDated("error[%d] mapping %s %s", error, mode, path8.c_str());
+    } else {
+      void* view = mapping->MapView(error);
+      if (view == nullptr) {
+        jErrorLogDated("error[%d] mapped %s %s", error, mode, path8.c_str());
+      } else {
+        m_mapping = std::move(mapping);
+        m_view = view;
+        if (IsCountedView()) ++g_countedViews;
+        return m_view;
+      }
+    }
+  } catch (...) {
+    // No memory for the path texts: the mapping fails like any other.
+  }
+  if (!m_name.empty()) platform::RemoveFile(m_name);
+  m_name.clear();
+  m_view = nullptr;
+  return nullptr;
+}
+
+int jMappedFile::Close() {
+  if (m_mapping == nullptr) return 0;
+  if (IsCountedView()) --g_countedViews;
+  m_mapping.reset();  // unmaps the view and closes the file
+  m_view = nullptr;
+  if (!m_name.empty()) platform::RemoveFile(m_name);
+  m_name.clear();
+  m_fileBacked = 0;
+  m_readOnly = 0;
+  return 1;
+}
