@@ -1,6 +1,7 @@
 #include "platform/MappedFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,14 @@ namespace platform {
 std::unique_ptr<MappedFile> MappedFile::CreateReadWrite(std::u16string_view path, size_t size) {
   if (path.empty() || size == 0) return nullptr;
   const std::string native = ToNativePath(path);
-  const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  // Not shared: a file another process holds mapped is left alone rather than truncated under it.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
     close(fd);
     unlink(native.c_str());
     return nullptr;

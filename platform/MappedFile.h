@@ -13,7 +13,8 @@ namespace platform {
 class MappedFile {
  public:
   // Creates (or truncates) the file, sizes it to size bytes and maps it writable. The file is
-  // not shared with other processes while mapped; null on any failure (nothing left behind).
+  // locked against other processes while mapped: null when another holds it, or on any other
+  // failure.
   static std::unique_ptr<MappedFile> CreateReadWrite(std::u16string_view path, size_t size);
   // Maps an existing, non-empty file read-only; null when it cannot be opened or is empty.
   static std::unique_ptr<MappedFile> OpenReadOnly(std::u16string_view path);

@@ -242,6 +242,21 @@ inline void AddCoverage(uint8_t* cell, unsigned amount) {
   cell[0] = static_cast<uint8_t>(std::min(kCoverageCap, cell[0] + amount));
 }
 
+// Adds 4 (one full quarter row) to the coverage of pixels from..to, eight at a time: a byte is
+// at most 248 before such an addition (partial sums stop at kCoverageCap, and a pixel is
+// interior at most once per quarter row), so no byte carries into its neighbour.
+inline void AddInterior(uint8_t* cov, int32_t from, int32_t to) {
+  constexpr uint64_t kFourEach = 0x0404040404040404ull;
+  int32_t i = from;
+  for (; to - i >= 7; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, cov + i, sizeof word);
+    word += kFourEach;
+    std::memcpy(cov + i, &word, sizeof word);
+  }
+  for (; i <= to; ++i) cov[i] = static_cast<uint8_t>(cov[i] + 4);
+}
+
 // Writes pixel row y from its coverage between lo and hi and zeroes that coverage.
 void FlushCoverageRow(GraphicsCanvas* canvas, int32_t y, int32_t lo, int32_t hi, uint16_t pixel,
                       int level) {
@@ -250,6 +265,7 @@ void FlushCoverageRow(GraphicsCanvas* canvas, int32_t y, int32_t lo, int32_t hi,
   const bool clip = canvas->clipEnabled != 0;
   const bool solidFull = level <= 1;  // full coverage writes the colour itself
   const int cap = level > 0 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
+  const uint64_t pixels4 = pixel * 0x0001000100010001ull;
   int32_t x = lo;
   while (x <= hi) {
     if (hi - x >= 7) {
@@ -260,8 +276,10 @@ void FlushCoverageRow(GraphicsCanvas* canvas, int32_t y, int32_t lo, int32_t hi,
         continue;
       }
       if (word == kFullCoverageWord && solidFull && !clip) {
-        std::memset(cov + x, 0, 8);
-        std::fill(row + x, row + x + 8, pixel);
+        const uint64_t zero = 0;
+        std::memcpy(cov + x, &zero, sizeof zero);
+        std::memcpy(row + x, &pixels4, sizeof pixels4);
+        std::memcpy(row + x + 4, &pixels4, sizeof pixels4);
         x += 8;
         continue;
       }
@@ -298,7 +316,7 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
         // The span runs on past the canvas: the last column is an interior pixel of it, not
         // its end pixel (which would get only x1 - 4q, 3 of its 4 samples).
         AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
-        for (int32_t i = p + 1; i <= maxPixel; ++i) cov[i] = static_cast<uint8_t>(cov[i] + 4);
+        AddInterior(cov, p + 1, maxPixel);
         lo = std::min(lo, p);
         hi = maxPixel;
         continue;
@@ -308,7 +326,7 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
         AddCoverage(cov + p, static_cast<unsigned>(x1 - x0 + 1));
       } else {
         AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
-        for (int32_t i = p + 1; i < q; ++i) cov[i] = static_cast<uint8_t>(cov[i] + 4);
+        AddInterior(cov, p + 1, q - 1);
         AddCoverage(cov + q, static_cast<unsigned>(x1 - 4 * q));
       }
       lo = std::min(lo, p);

@@ -35,14 +35,14 @@ void CutToWholeUtf8(std::string& text, size_t maxBytes) {
   if (text.size() > maxBytes) text.resize(WholeUtf8Prefix(text.data(), maxBytes));
 }
 
-// Appends text plus '\n' to the log file with one write.
+// Appends text plus '\n' to the log file. A line is shorter than the stream's buffer (a
+// file-system block), so it reaches the file in one append when the stream closes.
 void WriteLine(std::string_view text) {
   try {
     std::FILE* file = platform::OpenFile(jErrorLogPath(), "a");
     if (file == nullptr) return;
-    std::string line(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fputc('\n', file);
     std::fclose(file);
   } catch (...) {
     // Out of memory while logging: the line is lost, the caller goes on.

@@ -76,3 +76,18 @@ TEST(MappedFile, RefusesEmptyAndMissingFiles) {
   ASSERT_NE(anon, nullptr);
   EXPECT_EQ(static_cast<unsigned char*>(anon->Data())[4095], 0);
 }
+
+TEST(MappedFile, AWritableMappingIsNotTakenOverWhileHeld) {
+  TempFolder folder;
+  const auto path = folder.File(u"~oa_memmgr");
+  auto first = MappedFile::CreateReadWrite(path, 4096);
+  ASSERT_NE(first, nullptr);
+  static_cast<char*>(first->Data())[0] = 'x';
+  // flock locks belong to the open file description, so a second open in this process stands
+  // in for a second program.
+  EXPECT_EQ(MappedFile::CreateReadWrite(path, 8192), nullptr);
+  EXPECT_EQ(FileSize(path), 4096);
+  EXPECT_EQ(static_cast<char*>(first->Data())[0], 'x');
+  first.reset();
+  EXPECT_NE(MappedFile::CreateReadWrite(path, 8192), nullptr);
+}
