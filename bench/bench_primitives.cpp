@@ -68,7 +68,8 @@ std::vector<Point> Decagon(double diameter) {
   std::vector<Point> points;
   for (int i = 0; i < 10; ++i) {
     const double angle = 0.13 + i * 2 * kPi / 10;
-    points.push_back({240.3 + diameter / 2 * std::cos(angle), 240.6 + diameter / 2 * std::sin(angle)});
+    points.push_back(
+        {240.3 + diameter / 2 * std::cos(angle), 240.6 + diameter / 2 * std::sin(angle)});
   }
   return points;
 }

@@ -1,17 +1,21 @@
-// The canvas's current path, its scan conversion and the even-odd fills (plain, 4 x 4
+// Scan conversion of the canvas's current path and the even-odd fills (plain, 4 x 4
 // anti-aliased, translucent, into the clip mask).
 //
 // Scan conversion puts every non-horizontal line edge of the path into per-row crossing lists of
 // the canvas (whole-pixel rows for plain fills, quarter-pixel rows for anti-aliased ones). An
 // edge covers the rows strictly below its upper end down to its lower end. A steep edge gives
 // each row the x of its Bresenham walk; a flat edge gives each row the midpoint of the run of x
-// the walk spends in that row. Both walks are evaluated in closed form at the first row inside
-// the grid and stepped from there, so edges reaching far outside the canvas cost only the rows
-// they cross inside it. Rows are then filled pair by pair of sorted crossings.
+// the walk spends in that row, from the end of the previous row's run. Both walks are evaluated
+// in closed form at the first row inside the grid and stepped from there, so edges reaching far
+// outside the canvas cost only the rows they cross inside it, and a row's crossing is the same
+// wherever the canvas starts. Rows are filled pair by pair of sorted crossings.
 //
 // The anti-aliased fill counts quarter-pixel samples per pixel in the canvas's coverage row
 // (at most 16 per pixel), writes each pixel row once after its four quarter rows and leaves the
-// coverage row zero. Every fill empties the crossing lists it used.
+// coverage row zero. Pixels inside a span in all four quarter rows are written directly as
+// fully covered instead of being counted. A span running past the right edge of the canvas
+// covers the last column fully, as it would any interior pixel. Every fill empties the crossing
+// lists it used.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -23,10 +27,6 @@
 
 namespace {
 
-constexpr int32_t kInitialPathCapacity = 32;
-// 9 bytes a point: this keeps a path block well inside the allocator's 32-bit sizes.
-constexpr int64_t kMaxPathCapacity = int64_t{1} << 26;
-constexpr int32_t kBytesPerPathPoint = 9;
 // Crossing lists grow by this many entries; their count is 16-bit.
 constexpr int32_t kCrossingStep = 32;
 constexpr int32_t kMaxCrossings = INT16_MAX;
@@ -37,20 +37,6 @@ constexpr unsigned kFullCoverage = 16;
 // means a fully covered pixel, even after dividing by the largest translucency level.
 constexpr unsigned kCoverageCap = 240;
 constexpr uint64_t kFullCoverageWord = 0x1010101010101010ull;
-
-int32_t ClampPathCoord(int64_t v) {
-  if (v > kPathCoordLimit) return kPathCoordLimit;
-  if (v < -kPathCoordLimit) return -kPathCoordLimit;
-  return static_cast<int32_t>(v);
-}
-
-void AppendRaw(GraphicsCanvas* canvas, int32_t x, int32_t y, uint8_t kind) {
-  const int32_t i = canvas->pathCount;
-  canvas->pathX[i] = x;
-  canvas->pathY[i] = y;
-  canvas->pathKinds[i] = kind;
-  canvas->pathCount = i + 1;
-}
 
 // --- scan conversion ---------------------------------------------------------------------------
 
@@ -257,18 +243,127 @@ inline void AddInterior(uint8_t* cov, int32_t from, int32_t to) {
   for (; i <= to; ++i) cov[i] = static_cast<uint8_t>(cov[i] + 4);
 }
 
-// Writes pixel row y from its coverage between lo and hi and zeroes that coverage.
-void FlushCoverageRow(GraphicsCanvas* canvas, int32_t y, int32_t lo, int32_t hi, uint16_t pixel,
-                      int level) {
+// Pixel runs inside the spans of all four quarter rows of a pixel row. They would gain exactly
+// 4 in each quarter row and nothing else (a pixel interior to a span is no end pixel of any
+// span of that row), so they are written as fully covered without being accumulated.
+struct Run {
+  int32_t lo, hi;
+};
+constexpr int kMaxFullRuns = 32;
+
+struct FullRuns {
+  Run runs[kMaxFullRuns];  // only the first `count` are set
+  int count = 0;
+};
+
+// Interior pixel runs of one quarter row's spans (clamped as the fill clamps them), sorted and
+// disjoint; false when there are more than kMaxFullRuns.
+bool InteriorRuns(const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel, FullRuns* out) {
+  out->count = 0;
+  for (int32_t k = 0; k + 1 < list.count; k += 2) {
+    const int32_t x0 = list.crossings[k];
+    const int32_t x1 = list.crossings[k + 1];
+    if (x0 > maxQ || x1 < 0) continue;
+    const int32_t a = (std::max(x0, 0) >> 2) + 1;
+    const int32_t b = x1 > maxQ ? maxPixel : (x1 >> 2) - 1;
+    if (a > b) continue;
+    if (out->count == kMaxFullRuns) return false;
+    out->runs[out->count++] = {a, b};
+  }
+  return true;
+}
+
+void IntersectRuns(const FullRuns& a, const FullRuns& b, FullRuns* out) {
+  out->count = 0;
+  int i = 0, j = 0;
+  while (i < a.count && j < b.count) {
+    const int32_t lo = std::max(a.runs[i].lo, b.runs[j].lo);
+    const int32_t hi = std::min(a.runs[i].hi, b.runs[j].hi);
+    if (lo <= hi) {
+      // Runs left out are merely accumulated like the rest.
+      if (out->count == kMaxFullRuns) return;
+      out->runs[out->count++] = {lo, hi};
+    }
+    if (a.runs[i].hi < b.runs[j].hi) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+}
+
+// The runs fully covered in all four quarter rows, in one of the two buffers (none when a row
+// is missing or too busy).
+const FullRuns& FindFullRuns(CanvasEdgeList* const rows[4], int32_t maxQ, int32_t maxPixel,
+                             FullRuns buffers[3]) {
+  static const FullRuns kNone = {};
+  FullRuns* full = &buffers[0];
+  FullRuns* spare = &buffers[1];
+  FullRuns& row = buffers[2];
+  for (int k = 0; k < 4; ++k) {
+    if (!rows[k] || !InteriorRuns(*rows[k], maxQ, maxPixel, k == 0 ? full : &row)) return kNone;
+    if (k > 0) {
+      IntersectRuns(*full, row, spare);
+      std::swap(full, spare);
+    }
+    if (full->count == 0) return kNone;
+  }
+  return *full;
+}
+
+// Adds one quarter row's spans to the coverage row, leaving out the full runs.
+void AccumulateQuarterRow(uint8_t* cov, const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel,
+                          const FullRuns& full, int32_t* lo, int32_t* hi) {
+  int f = 0;
+  for (int32_t k = 0; k + 1 < list.count; k += 2) {
+    int32_t x0 = list.crossings[k];
+    const int32_t x1 = list.crossings[k + 1];
+    if (x0 > maxQ || x1 < 0) continue;
+    x0 = std::max(x0, 0);
+    const int32_t p = x0 >> 2;
+    int32_t a = p + 1;
+    int32_t b;
+    if (x1 > maxQ) {
+      // The span runs on past the canvas: the last column is an interior pixel of it, not
+      // its end pixel (which would get only x1 - 4q, 3 of its 4 samples).
+      AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
+      b = maxPixel;
+      *hi = maxPixel;
+    } else {
+      const int32_t q = x1 >> 2;
+      *hi = std::max(*hi, q);
+      if (p == q) {
+        AddCoverage(cov + p, static_cast<unsigned>(x1 - x0 + 1));
+        *lo = std::min(*lo, p);
+        continue;
+      }
+      AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
+      AddCoverage(cov + q, static_cast<unsigned>(x1 - 4 * q));
+      b = q - 1;
+    }
+    *lo = std::min(*lo, p);
+    while (f < full.count && full.runs[f].hi < a) ++f;
+    for (int g = f; g < full.count && full.runs[g].lo <= b; ++g) {
+      if (full.runs[g].lo > a) AddInterior(cov, a, full.runs[g].lo - 1);
+      a = std::max(a, full.runs[g].hi + 1);
+    }
+    if (a <= b) AddInterior(cov, a, b);
+  }
+}
+
+// Writes pixels from..to of a row from their coverage and zeroes it.
+void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, uint16_t pixel,
+                   int level) {
   uint16_t* row = CanvasRow(canvas, y);
   uint8_t* cov = canvas->coverageRow;
   const bool clip = canvas->clipEnabled != 0;
   const bool solidFull = level <= 1;  // full coverage writes the colour itself
-  const int cap = level > 0 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
+  const int cap =
+      level > 0 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
   const uint64_t pixels4 = pixel * 0x0001000100010001ull;
-  int32_t x = lo;
-  while (x <= hi) {
-    if (hi - x >= 7) {
+  int32_t x = from;
+  while (x <= to) {
+    if (to - x >= 7) {
       uint64_t word;
       std::memcpy(&word, cov + x, sizeof word);
       if (word == 0) {
@@ -298,46 +393,56 @@ void FlushCoverageRow(GraphicsCanvas* canvas, int32_t y, int32_t lo, int32_t hi,
   }
 }
 
+// Writes a fully covered run (its coverage bytes are zero and stay so).
+void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int level) {
+  uint16_t* row = CanvasRow(canvas, y);
+  const bool clip = canvas->clipEnabled != 0;
+  if (level <= 1 && !clip) {
+    const uint64_t pixels4 = pixel * 0x0001000100010001ull;
+    int32_t x = run.lo;
+    for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+    for (; x <= run.hi; ++x) row[x] = pixel;
+    return;
+  }
+  const int v =
+      level > 1 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
+  for (int32_t x = run.lo; x <= run.hi; ++x) {
+    if (clip && !CanvasClipBit(canvas, x, y)) continue;
+    if (v >= static_cast<int>(kFullCoverage)) {
+      row[x] = pixel;
+    } else {
+      ShadePixel(canvas, &row[x], v, pixel, v);
+    }
+  }
+}
+
 void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
   const int32_t maxQ = 4 * canvas->stride - 1;
   const int32_t maxPixel = canvas->stride - 1;
   uint8_t* cov = canvas->coverageRow;
-  int32_t lo = INT32_MAX;
-  int32_t hi = -1;
-  for (int32_t r = grid.first; r <= grid.last; ++r) {
-    CanvasEdgeList& list = grid.lists[r];
-    for (int32_t k = 0; k + 1 < list.count; k += 2) {
-      int32_t x0 = list.crossings[k];
-      int32_t x1 = list.crossings[k + 1];
-      if (x0 > maxQ || x1 < 0) continue;
-      x0 = std::max(x0, 0);
-      const int32_t p = x0 >> 2;
-      if (x1 > maxQ) {
-        // The span runs on past the canvas: the last column is an interior pixel of it, not
-        // its end pixel (which would get only x1 - 4q, 3 of its 4 samples).
-        AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
-        AddInterior(cov, p + 1, maxPixel);
-        lo = std::min(lo, p);
-        hi = maxPixel;
-        continue;
-      }
-      const int32_t q = x1 >> 2;
-      if (p == q) {
-        AddCoverage(cov + p, static_cast<unsigned>(x1 - x0 + 1));
-      } else {
-        AddCoverage(cov + p, static_cast<unsigned>(4 * (p + 1) - x0));
-        AddInterior(cov, p + 1, q - 1);
-        AddCoverage(cov + q, static_cast<unsigned>(x1 - 4 * q));
-      }
-      lo = std::min(lo, p);
-      hi = std::max(hi, q);
+  FullRuns buffers[3];
+  for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
+    CanvasEdgeList* rows[4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t r = 4 * y + k;
+      rows[k] = r >= grid.first && r <= grid.last ? &grid.lists[r] : nullptr;
     }
-    list.count = 0;
-    if (r == grid.last || ((r + 1) >> 2) != (r >> 2)) {
-      if (hi >= lo) FlushCoverageRow(canvas, r >> 2, lo, hi, pixel, level);
-      lo = INT32_MAX;
-      hi = -1;
+    const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
+    int32_t lo = INT32_MAX;
+    int32_t hi = -1;
+    for (CanvasEdgeList* list : rows) {
+      if (!list) continue;
+      AccumulateQuarterRow(cov, *list, maxQ, maxPixel, full, &lo, &hi);
+      list->count = 0;
     }
+    if (hi < lo) continue;
+    int32_t x = lo;
+    for (int f = 0; f < full.count; ++f) {
+      FlushCoverage(canvas, y, x, full.runs[f].lo - 1, pixel, level);
+      FillFullRun(canvas, y, full.runs[f], pixel, level);
+      x = full.runs[f].hi + 1;
+    }
+    FlushCoverage(canvas, y, x, hi, pixel, level);
   }
 }
 
@@ -370,115 +475,7 @@ void SetClipBits(uint8_t* row, int32_t a, int32_t b, bool set) {
 
 }  // namespace
 
-// --- path storage ------------------------------------------------------------------------------
-
-bool PathReserve(GraphicsCanvas* canvas, int64_t points) {
-  if (points <= canvas->pathCapacity) return true;
-  int64_t capacity = kInitialPathCapacity;
-  while (capacity < points) capacity *= 2;
-  void* block = capacity > kMaxPathCapacity
-                    ? nullptr
-                    : jAlloc(static_cast<uint32_t>(capacity * kBytesPerPathPoint),
-                             kPrimitivesAllocTag, __LINE__);
-  if (!block) {
-    canvas->pathCapacity = 0;
-    return false;
-  }
-  auto* x = static_cast<int32_t*>(block);
-  int32_t* y = x + capacity;
-  auto* kinds = reinterpret_cast<uint8_t*>(y + capacity);
-  const int32_t count = canvas->pathCount;
-  if (count > 0 && canvas->pathBlock) {
-    std::memcpy(x, canvas->pathX, static_cast<size_t>(count) * sizeof(int32_t));
-    std::memcpy(y, canvas->pathY, static_cast<size_t>(count) * sizeof(int32_t));
-    std::memcpy(kinds, canvas->pathKinds, static_cast<size_t>(count));
-  }
-  jFree(canvas->pathBlock, kPrimitivesAllocTag, __LINE__);
-  canvas->pathBlock = block;
-  canvas->pathX = x;
-  canvas->pathY = y;
-  canvas->pathKinds = kinds;
-  canvas->pathCapacity = static_cast<int32_t>(capacity);
-  return true;
-}
-
-int AddPathPoint64(GraphicsCanvas* canvas, int64_t x64, int64_t y64, int kind) {
-  const int32_t x = ClampPathCoord(x64);
-  const int32_t y = ClampPathCoord(y64);
-  const auto k = static_cast<uint8_t>(kind);
-  const int32_t count = canvas->pathCount;
-  if (count > 0 && canvas->pathX[count - 1] == x && canvas->pathY[count - 1] == y &&
-      canvas->pathKinds[count - 1] == k) {
-    return 1;
-  }
-  if (!PathReserve(canvas, int64_t{count} + 1)) return 0;
-  AppendRaw(canvas, x, y, k);
-  if (k == kPathKindMove) {
-    canvas->figureStartX = x;
-    canvas->figureStartY = y;
-    canvas->figureStartIndex = count;
-  }
-  return 1;
-}
-
-void CanvasBeginPath(GraphicsCanvas* canvas) {
-  if (!IsCanvas(canvas)) return;
-  canvas->pathCount = 0;
-}
-
-int CanvasAddPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, int kind) {
-  if (!IsCanvas(canvas)) return 0;
-  return AddPathPoint64(canvas, x, y, kind);
-}
-
-int CanvasPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, int kind) {
-  if (!IsCanvas(canvas)) return 0;
-  return AddPathPoint64(canvas, int64_t{x} * 4, int64_t{y} * 4, kind);
-}
-
-int CanvasPathPointF(GraphicsCanvas* canvas, double x, double y, int kind) {
-  if (!IsCanvas(canvas)) return 0;
-  int64_t qx = 0;
-  int64_t qy = 0;
-  if (!ScaleDoubleCoord(x, 4.0, &qx) || !ScaleDoubleCoord(y, 4.0, &qy)) return 0;
-  return AddPathPoint64(canvas, qx, qy, kind);
-}
-
-int32_t CanvasGetPathCount(const GraphicsCanvas* canvas) {
-  return IsCanvas(canvas) ? canvas->pathCount : -1;
-}
-
-int CanvasClosePath(GraphicsCanvas* canvas) {
-  if (!IsCanvas(canvas)) return 0;
-  const int32_t count = canvas->pathCount;
-  if (count <= 0) return 2;
-  if (!PathReserve(canvas, int64_t{count} + 1)) return 0;
-  AppendRaw(canvas, canvas->pathX[0], canvas->pathY[0], kPathKindLine);
-  return 2;
-}
-
-int CanvasCloseFigure(GraphicsCanvas* canvas) {
-  if (!IsCanvas(canvas)) return 0;
-  const int32_t start = canvas->figureStartIndex;
-  if (canvas->pathCount <= 0 || start < 0) return 1;
-  const int32_t last = canvas->pathCount - 1;
-  // A start index at or past the end belongs to a figure cut off by CanvasBeginPath: there is
-  // nothing of it left to close, and dropping "to" it would resurrect stale points.
-  if (start <= last) {
-    if (last - start < 2) {
-      canvas->pathCount = start;
-    } else if (canvas->pathX[last] != canvas->figureStartX ||
-               canvas->pathY[last] != canvas->figureStartY) {
-      if (!AddPathPoint64(canvas, canvas->figureStartX, canvas->figureStartY, kPathKindLine)) {
-        return 0;
-      }
-    }
-  }
-  canvas->figureStartX = INT_MAX;
-  canvas->figureStartY = INT_MAX;
-  canvas->figureStartIndex = -1;
-  return 1;
-}
+// --- fills ---------------------------------------------------------------------------------------
 
 int FillPath(GraphicsCanvas* canvas, ColorRef color, int level) {
   if (!IsCanvas(canvas)) return 0;

@@ -10,12 +10,13 @@
 // (row, for steep lines) from the minor coordinate v reached at the column's right edge: the
 // pixel holding v gets the fraction v mod 16 and the one above it the rest. The first and last
 // columns are weighted by the part of them the line covers.
+#include "engine/Graphics/primitives.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
 #include "engine/Graphics/rasterSupport.h"
 #include "engine/core/jAlloc.h"
 
@@ -49,8 +50,7 @@ struct WalkAxes {
   intptr_t majorStep, minorStep;
 };
 
-WalkAxes ChooseAxes(const GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1,
-                    int64_t y1) {
+WalkAxes ChooseAxes(const GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   WalkAxes a;
@@ -163,9 +163,13 @@ UInt128 ISqrt128(UInt128 n) {
   return root;
 }
 
-int64_t Saturate128(Int128 v) {
-  if (v > INT64_MAX) return INT64_MAX;
-  if (v < INT64_MIN) return INT64_MIN;
+// Outline offsets are held to 2^61 so that adding one to a clamped coordinate stays inside 64
+// bits; the path clamps the result far below that anyway.
+constexpr int64_t kOffsetLimit = int64_t{1} << 61;
+
+int64_t SaturateOffset(Int128 v) {
+  if (v > kOffsetLimit) return kOffsetLimit;
+  if (v < -kOffsetLimit) return -kOffsetLimit;
   return static_cast<int64_t>(v);
 }
 
@@ -178,13 +182,13 @@ bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFr
   const UInt128 sq = UInt128(Int128{dx} * dx) + UInt128(Int128{dy} * dy);
   const Int128 n = static_cast<Int128>(ISqrt128(sq));
   if (n <= 0) return false;
-  f->a = Saturate128(((Int128{dx} * width) >> 1) / n);
-  f->b = Saturate128(((Int128{dy} * width) >> 1) / n);
+  f->a = SaturateOffset(((Int128{dx} * width) >> 1) / n);
+  f->b = SaturateOffset(((Int128{dy} * width) >> 1) / n);
   f->p = f->q = 0;
   if (round) {
     // 100 / 283 stands for 1 / (2 sqrt 2): the diagonal points at half the width.
-    f->p = Saturate128((Int128{dy + dx} * width * 100) / (n * 283));
-    f->q = Saturate128((Int128{dx - dy} * width * 100) / (n * 283));
+    f->p = SaturateOffset((Int128{dy + dx} * width * 100) / (n * 283));
+    f->q = SaturateOffset((Int128{dx - dy} * width * 100) / (n * 283));
   }
   return true;
 }
@@ -247,8 +251,7 @@ void DrawLineInt(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t x1, int
                  int32_t width, ColorRef color, bool round) {
   if (!IsCanvas(canvas)) return;
   const LineEnds plain{x0, y0, x1, y1};
-  const LineEnds sixteenth{int64_t{x0} * 16, int64_t{y0} * 16, int64_t{x1} * 16,
-                           int64_t{y1} * 16};
+  const LineEnds sixteenth{int64_t{x0} * 16, int64_t{y0} * 16, int64_t{x1} * 16, int64_t{y1} * 16};
   const LineEnds quarter{int64_t{x0} * 4, int64_t{y0} * 4, int64_t{x1} * 4, int64_t{y1} * 4};
   DrawLineScaled(canvas, plain, sixteenth, quarter, ResolveWidth(canvas, width), color, round);
 }

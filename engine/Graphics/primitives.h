@@ -121,8 +121,7 @@ void CanvasFillRectR(GraphicsCanvas* canvas, const jBox* rect, ColorRef color);
 // alpha above 255: CanvasFillRect; else every pixel blended with weight alpha.
 void CanvasFillRectAlpha(GraphicsCanvas* canvas, int32_t left, int32_t top, int32_t right,
                          int32_t bottom, ColorRef color, uint16_t alpha);
-void CanvasFillRectAlphaR(GraphicsCanvas* canvas, const jBox* rect, ColorRef color,
-                          uint16_t alpha);
+void CanvasFillRectAlphaR(GraphicsCanvas* canvas, const jBox* rect, ColorRef color, uint16_t alpha);
 // One-pixel outline of the rectangle clamped to the canvas: top row, bottom row, left column,
 // right column.
 void CanvasFrameRect(GraphicsCanvas* canvas, int32_t left, int32_t top, int32_t right,

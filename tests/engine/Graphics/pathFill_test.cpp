@@ -1,5 +1,4 @@
-// The current path, the even-odd fills (plain, anti-aliased, translucent) and the clip mask
-// taken from a path.
+// The even-odd fills (plain, anti-aliased, translucent) and the clip mask taken from a path.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -96,89 +95,7 @@ std::vector<RefPoint> Square(int64_t left, int64_t top, int64_t right, int64_t b
           {left, top, kPathKindLine}};
 }
 
-TEST(PathPoints, DuplicatesAndClamping) {
-  CanvasPtr c = MakeCanvas(8, 8);
-  CanvasBeginPath(c.get());
-  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindMove), 1);
-  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindMove), 1);
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 1);
-  EXPECT_EQ(CanvasAddPathPoint(c.get(), 4, 4, kPathKindLine), 1);
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 2);
-  CanvasAddPathPoint(c.get(), INT32_MAX, INT32_MIN, kPathKindLine);
-  EXPECT_EQ(c->pathX[2], kPathCoordLimit);
-  EXPECT_EQ(c->pathY[2], -kPathCoordLimit);
-  CanvasPathPoint(c.get(), 3, -2, kPathKindLine);
-  EXPECT_EQ(c->pathX[3], 12);
-  EXPECT_EQ(c->pathY[3], -8);
-  CanvasPathPointF(c.get(), 1.3, -0.6, kPathKindLine);  // (int)(5.7), (int)(-1.9)
-  EXPECT_EQ(c->pathX[4], 5);
-  EXPECT_EQ(c->pathY[4], -1);
-  EXPECT_EQ(CanvasPathPointF(c.get(), std::nan(""), 1.0, kPathKindLine), 0);
-  CanvasPathPointF(c.get(), 1e300, -1e300, kPathKindLine);
-  EXPECT_EQ(c->pathX[5], kPathCoordLimit);
-  EXPECT_EQ(c->pathY[5], -kPathCoordLimit);
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 6);
-
-  // Growth past the first 32 points keeps every point.
-  CanvasBeginPath(c.get());
-  for (int i = 0; i < 1000; ++i) CanvasAddPathPoint(c.get(), i, -i, kPathKindLine);
-  ASSERT_EQ(CanvasGetPathCount(c.get()), 1000);
-  EXPECT_GE(c->pathCapacity, 1000);
-  for (int i = 0; i < 1000; i += 97) {
-    EXPECT_EQ(c->pathX[i], i);
-    EXPECT_EQ(c->pathY[i], -i);
-  }
-}
-
-TEST(PathPoints, CloseFigureAndClosePath) {
-  CanvasPtr c = MakeCanvas(8, 8);
-  // A move and one line: dropped.
-  CanvasBeginPath(c.get());
-  CanvasAddPathPoint(c.get(), 0, 0, kPathKindMove);
-  CanvasAddPathPoint(c.get(), 10, 0, kPathKindLine);
-  CanvasAddPathPoint(c.get(), 20, 20, kPathKindMove);
-  CanvasAddPathPoint(c.get(), 30, 20, kPathKindLine);
-  EXPECT_EQ(CanvasCloseFigure(c.get()), 1);
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 2);
-  EXPECT_EQ(c->figureStartIndex, -1);
-  EXPECT_EQ(c->figureStartX, INT_MAX);
-  // Three points: the start is appended as a line point.
-  CanvasAddPathPoint(c.get(), 20, 20, kPathKindMove);
-  CanvasAddPathPoint(c.get(), 30, 20, kPathKindLine);
-  CanvasAddPathPoint(c.get(), 30, 30, kPathKindLine);
-  CanvasCloseFigure(c.get());
-  ASSERT_EQ(CanvasGetPathCount(c.get()), 6);
-  EXPECT_EQ(c->pathX[5], 20);
-  EXPECT_EQ(c->pathY[5], 20);
-  EXPECT_EQ(c->pathKinds[5], kPathKindLine);
-  // Already closed: nothing appended. No figure open: nothing happens.
-  CanvasAddPathPoint(c.get(), 0, 0, kPathKindMove);
-  CanvasAddPathPoint(c.get(), 9, 0, kPathKindLine);
-  CanvasAddPathPoint(c.get(), 9, 9, kPathKindLine);
-  CanvasAddPathPoint(c.get(), 0, 0, kPathKindLine);
-  CanvasCloseFigure(c.get());
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 10);
-  CanvasCloseFigure(c.get());
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 10);
-  // A figure cut off by CanvasBeginPath does not come back.
-  CanvasAddPathPoint(c.get(), 5, 5, kPathKindMove);
-  CanvasBeginPath(c.get());
-  CanvasAddPathPoint(c.get(), 1, 1, kPathKindLine);
-  CanvasCloseFigure(c.get());
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 1);
-  // CanvasClosePath appends the first point without a duplicate test.
-  CanvasBeginPath(c.get());
-  EXPECT_EQ(CanvasClosePath(c.get()), 2);
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 0);
-  CanvasAddPathPoint(c.get(), 3, 3, kPathKindMove);
-  EXPECT_EQ(CanvasClosePath(c.get()), 2);
-  EXPECT_EQ(CanvasClosePath(c.get()), 2);
-  ASSERT_EQ(CanvasGetPathCount(c.get()), 3);
-  EXPECT_EQ(c->pathKinds[2], kPathKindLine);
-  EXPECT_EQ(c->pathX[2], 3);
-}
-
-TEST(FillPath, SquareCoversTheDocumentedRowsAndColumns) {
+TEST(FillPath, SquareCoversItsRowsAndColumns) {
   CanvasPtr c = MakeCanvas(16, 16);
   SetPath(c.get(), Square(0, 0, 40, 40));
   CanvasSetAntiAlias(c.get(), 0);
@@ -213,18 +130,18 @@ TEST(FillPath, NestedSquaresLeaveAHole) {
     SetPath(c.get(), path);
     CanvasSetAntiAlias(c.get(), aa);
     FillPath(c.get(), kWhite, 0);
-    EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);         // the hole
+    EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);           // the hole
     EXPECT_EQ(PixelAt(c.get(), 5, 15), kWhitePixel);  // the ring
     EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
-    EXPECT_EQ(PixelAt(c.get(), 30, 30), 0);         // outside
+    EXPECT_EQ(PixelAt(c.get(), 30, 30), 0);  // outside
   }
 }
 
 TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
   struct Case {
     const char* label;
-    int64_t x0, x1;        // one quarter-row span, quarter pixels
-    int coverage[3];       // pixels 0..2 of row 0
+    int64_t x0, x1;   // one quarter-row span, quarter pixels
+    int coverage[3];  // pixels 0..2 of row 0
   };
   const Case cases[] = {
       {"within one pixel", 5, 6, {0, 2, 0}},
@@ -354,6 +271,40 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
   EXPECT_GT(drawn, 300);
 }
 
+// Combs of many slanted teeth: more spans per row than the fill tracks as fully covered runs,
+// and runs of neighbouring quarter rows that overlap in a staggered way.
+TEST(FillPath, BusyRowsMatchTheStepByStepScan) {
+  for (const int teeth : {5, 31, 33, 70}) {
+    std::vector<RefPoint> path;
+    const int64_t pitch = 4 * 256 / teeth;  // quarter pixels
+    path.push_back({0, 0, kPathKindMove});
+    for (int t = 0; t < teeth; ++t) {
+      path.push_back({t * pitch + pitch / 2, 230, kPathKindLine});
+      path.push_back({t * pitch + pitch / 2 + 3, 230, kPathKindLine});
+      path.push_back({(t + 1) * pitch, 0, kPathKindLine});
+    }
+    path.push_back({0, 0, kPathKindLine});
+    for (int level : {0, 2}) {
+      for (int clip = 0; clip <= 1; ++clip) {
+        SCOPED_TRACE(testing::Message() << teeth << " teeth, level " << level << ", clip " << clip);
+        CanvasPtr ours = MakeCanvas(256, 64, kGreyPixel);
+        CanvasPtr reference = MakeCanvas(256, 64, kGreyPixel);
+        for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
+          CanvasResetClipMask(c, 1);
+          SetPath(c, Square(40, 40, 700, 200));
+          CanvasClipToPath(c, 0);
+          CanvasEnableClipMask(c, clip);
+        }
+        SetPath(ours.get(), path);
+        ASSERT_EQ(FillPathAA(ours.get(), kWhite, level), 1);
+        testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhite),
+                                 level);
+        ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
+      }
+    }
+  }
+}
+
 // Vertices at 2^30 pixels and beyond (clamped into the path): in-canvas pixels as for the
 // same edges drawn from near vertices, no long walks.
 TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
@@ -409,9 +360,9 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
     CanvasSetAntiAlias(tall.get(), aa);
     for (auto [c, dy] : {std::pair{small.get(), 0}, std::pair{tall.get(), shift}}) {
       CanvasBeginPath(c);
-      CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindMove);      // above the small canvas
-      CanvasAddPathPoint(c, 300, -10 + 4 * dy, kPathKindLine);    // shallow, down and right
-      CanvasAddPathPoint(c, 10, 170 + 4 * dy, kPathKindLine);     // below it
+      CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindMove);    // above the small canvas
+      CanvasAddPathPoint(c, 300, -10 + 4 * dy, kPathKindLine);  // shallow, down and right
+      CanvasAddPathPoint(c, 10, 170 + 4 * dy, kPathKindLine);   // below it
       CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindLine);
       FillPath(c, kWhite, 0);
     }
@@ -442,25 +393,6 @@ TEST(FillPath, OutOfMemoryInACrossingListAbortsTheFill) {
   EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
   EXPECT_EQ(FillPathAA(c.get(), kWhite, 0), 1);  // the next fill works
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
-}
-
-TEST(PathPoints, OutOfMemoryLeavesThePathAndStrokeDrawsNothing) {
-  if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
-  CanvasPtr c = MakeCanvas(16, 16);
-  CanvasBeginPath(c.get());
-  for (int i = 0; i < 32; ++i) CanvasAddPathPoint(c.get(), 4 * i, 2 * i, kPathKindLine);
-  jSetHeapFailureHook([](uint32_t) { return true; });
-  EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 0);
-  EXPECT_EQ(CanvasClosePath(c.get()), 0);
-  EXPECT_EQ(StrokePath(c.get(), 3, kWhite), 0);
-  jSetHeapFailureHook({});
-  SetOutOfMemoryFlag(0);
-  ASSERT_EQ(CanvasGetPathCount(c.get()), 32);
-  EXPECT_EQ(c->pathX[31], 124);
-  EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);
-  EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 1);  // grows again
-  EXPECT_EQ(CanvasGetPathCount(c.get()), 33);
-  EXPECT_EQ(c->pathY[30], 60);
 }
 
 }  // namespace

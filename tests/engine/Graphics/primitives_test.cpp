@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -61,7 +62,9 @@ PathSnapshot Snapshot(const GraphicsCanvas* c) {
   PathSnapshot s{std::vector<int32_t>(c->pathX, c->pathX + c->pathCount),
                  std::vector<int32_t>(c->pathY, c->pathY + c->pathCount),
                  std::vector<uint8_t>(c->pathKinds, c->pathKinds + c->pathCount),
-                 c->figureStartX, c->figureStartY, c->figureStartIndex};
+                 c->figureStartX,
+                 c->figureStartY,
+                 c->figureStartIndex};
   return s;
 }
 
@@ -99,16 +102,23 @@ TEST(Pen, WidthIsClampedAndIgnoredAboveTheLimit) {
 TEST(ISqrt, FloorOfSquareRoot) {
   const struct {
     uint32_t n, root;
-  } cases[] = {{0, 0},   {1, 1},   {3, 1},           {4, 2},          {15, 3},
-               {16, 4},  {99, 9},  {65535u * 65535u, 65535}, {0xFFFFFFFFu, 65535}};
+  } cases[] = {{0, 0},
+               {1, 1},
+               {3, 1},
+               {4, 2},
+               {15, 3},
+               {16, 4},
+               {99, 9},
+               {65535u * 65535u, 65535},
+               {0xFFFFFFFFu, 65535}};
   for (const auto& c : cases) EXPECT_EQ(ISqrt(c.n), c.root) << c.n;
 }
 
 TEST(LinePlain, DrawsOnePixelPerMajorStep) {
   const struct {
     int32_t x0, y0, x1, y1;
-  } lines[] = {{0, 0, 30, 0}, {5, 5, 5, 40}, {0, 0, 30, 30}, {3, 40, 30, 2}, {30, 1, 2, 9},
-               {7, 7, 7, 7}};
+  } lines[] = {{0, 0, 30, 0},  {5, 5, 5, 40}, {0, 0, 30, 30},
+               {3, 40, 30, 2}, {30, 1, 2, 9}, {7, 7, 7, 7}};
   for (const auto& l : lines) {
     CanvasPtr canvas = MakeCanvas(32, 48);
     CanvasSetAntiAlias(canvas.get(), 0);
@@ -126,7 +136,8 @@ TEST(LinePlain, FollowsTheBresenhamWalkFromTheLowerEnd) {
   const int expectedRow[] = {0, 0, 1, 1, 2, 2};
   for (int x = 0; x <= 5; ++x) {
     for (int y = 0; y < 4; ++y) {
-      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kWhitePixel : 0) << x << "," << y;
+      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kWhitePixel : 0)
+          << x << "," << y;
     }
   }
 }
@@ -252,6 +263,48 @@ TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
   EXPECT_EQ(CountPixels(canvas.get(), 0, 64, 48), 64 * 48);
 }
 
+// Extreme arguments everywhere: no overflow, no access outside the surface (the sanitizer
+// build checks), and every call returns.
+TEST(LineWalks, ExtremeArgumentsAreSafe) {
+  CanvasPtr canvas = MakeCanvas(33, 17);
+  const int32_t i32[] = {INT32_MIN, INT32_MIN + 1, -kPathCoordLimit, -1, 0, 7, INT32_MAX};
+  const int64_t i64[] = {INT64_MIN, -(int64_t{1} << 40) - 1, -1, 0, 100, INT64_MAX};
+  const double f[] = {
+      -1e300, -2.5e9, -0.5, 3.25, 2.5e9, 1e300, std::numeric_limits<double>::infinity()};
+  for (int aa = 0; aa <= 1; ++aa) {
+    CanvasSetAntiAlias(canvas.get(), aa);
+    for (int32_t a : i32) {
+      for (int32_t b : i32) {
+        CanvasDrawLine(canvas.get(), a, b, b, a, 1, kWhite);
+        CanvasDrawLine(canvas.get(), a, 3, b, 9, 200, kWhite);
+        CanvasDrawLineRound(canvas.get(), 3, a, 9, b, 7, kWhite);
+        CanvasDrawLineAA(canvas.get(), a, a, b, 5, kWhite);
+      }
+    }
+    for (int64_t a : i64) {
+      for (int64_t b : i64) {
+        LinePlain(canvas.get(), a, b, b, a, kWhitePixel);
+        LineFixedAA(canvas.get(), a, 5, b, a, kWhitePixel);
+        for (int32_t w : {0, 4, 800, INT32_MAX}) {
+          if (SegmentOutline(canvas.get(), a, b, b, 0, w)) FillPath(canvas.get(), kWhite, 0);
+          if (SegmentOutlineRound(canvas.get(), a, 0, b, a, w)) FillPath(canvas.get(), kWhite, 3);
+        }
+      }
+    }
+    for (double a : f) {
+      for (double b : f) {
+        CanvasDrawLineF(canvas.get(), a, b, b, 4.0, 1.0, kWhite);
+        CanvasDrawLineRoundF(canvas.get(), a, 2.0, b, a, 3.5, kWhite);
+        CanvasPathPointF(canvas.get(), a, b, kPathKindLine);
+      }
+    }
+    StrokePath(canvas.get(), 1, kWhite);
+    StrokePath(canvas.get(), 9, kWhite);
+    FillPath(canvas.get(), kWhite, 15);
+  }
+  EXPECT_GT(CountPixels(canvas.get(), kWhitePixel), 0);
+}
+
 TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
   for (int aa = 0; aa <= 1; ++aa) {
     SCOPED_TRACE(aa ? "anti-aliased" : "plain");
@@ -300,8 +353,8 @@ TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   // dx^2 overflows 32 bits (and 64 bits for the far one); a and b must still be exact.
   ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 300000, 400000, 20), 1);
-  EXPECT_EQ(canvas->pathX[0], 400000 * 10 / 500000 + 0);   // x0 + b = 8
-  EXPECT_EQ(canvas->pathY[0], -(300000 * 10 / 500000));    // y0 - a = -6
+  EXPECT_EQ(canvas->pathX[0], 400000 * 10 / 500000 + 0);  // x0 + b = 8
+  EXPECT_EQ(canvas->pathY[0], -(300000 * 10 / 500000));   // y0 - a = -6
   ASSERT_EQ(SegmentOutline(canvas.get(), -(int64_t{3} << 38), 0, int64_t{3} << 38, 0, 20), 1);
   EXPECT_EQ(canvas->pathY[0], -10);
   EXPECT_EQ(canvas->pathX[0], -kPathCoordLimit);  // clamped into the path

@@ -32,8 +32,7 @@ CanvasPtr MakeCanvas() {
 
 // Every pixel of stride x (height + 1) is checked against inside(x, y): the colour there, grey
 // elsewhere (the spare row is never drawn).
-void ExpectPixels(GraphicsCanvas* c, const std::function<bool(int, int)>& inside,
-                  uint16_t color) {
+void ExpectPixels(GraphicsCanvas* c, const std::function<bool(int, int)>& inside, uint16_t color) {
   for (int y = 0; y <= c->height; ++y) {
     for (int x = 0; x < c->stride; ++x) {
       EXPECT_EQ(PixelAt(c, x, y), inside(x, y) ? color : kGreyPixel) << x << "," << y;
@@ -53,27 +52,47 @@ TEST(Spans, ClampedInEitherOrder) {
       {"row span clamped to the stride",
        [](GraphicsCanvas* c) { CanvasHLine(c, INT32_MIN, INT32_MAX, 0, kRed); },
        [](int, int y) { return y == 0; }},
-      {"row outside", [](GraphicsCanvas* c) { CanvasHLine(c, 0, 8, 6, kRed); CanvasHLine(c, 0, 8, -1, kRed); },
+      {"row outside",
+       [](GraphicsCanvas* c) {
+         CanvasHLine(c, 0, 8, 6, kRed);
+         CanvasHLine(c, 0, 8, -1, kRed);
+       },
        [](int, int) { return false; }},
       {"row span wholly left", [](GraphicsCanvas* c) { CanvasHLine(c, -9, -1, 2, kRed); },
        [](int, int) { return false; }},
       {"column span", [](GraphicsCanvas* c) { CanvasVLine(c, 9, 40, 2, kRed); },
        [](int x, int y) { return x == 9 && y >= 2 && y <= 5; }},
-      {"column outside", [](GraphicsCanvas* c) { CanvasVLine(c, 10, 0, 5, kRed); CanvasVLine(c, -1, 0, 5, kRed); },
+      {"column outside",
+       [](GraphicsCanvas* c) {
+         CanvasVLine(c, 10, 0, 5, kRed);
+         CanvasVLine(c, -1, 0, 5, kRed);
+       },
        [](int, int) { return false; }},
       {"rectangle reversed equals ordered",
        [](GraphicsCanvas* c) { CanvasFillRect(c, 7, 4, 2, 1, kRed); },
        [](int x, int y) { return x >= 2 && x <= 7 && y >= 1 && y <= 4; }},
-      {"rectangle record", [](GraphicsCanvas* c) { const jBox r{-5, 3, 1, 99}; CanvasFillRectR(c, &r, kRed); },
+      {"rectangle record",
+       [](GraphicsCanvas* c) {
+         const jBox r{-5, 3, 1, 99};
+         CanvasFillRectR(c, &r, kRed);
+       },
        [](int x, int y) { return x <= 1 && y >= 3 && y <= 5; }},
-      {"rectangle outside", [](GraphicsCanvas* c) { CanvasFillRect(c, 10, 0, 20, 5, kRed); CanvasFillRectR(c, nullptr, kRed); },
+      {"rectangle outside",
+       [](GraphicsCanvas* c) {
+         CanvasFillRect(c, 10, 0, 20, 5, kRed);
+         CanvasFillRectR(c, nullptr, kRed);
+       },
        [](int, int) { return false; }},
       {"frame", [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 6, 4, kRed); },
        [](int x, int y) {
-         return (x >= 1 && x <= 6 && (y == 1 || y == 4)) || (y >= 1 && y <= 4 && (x == 1 || x == 6));
+         return (x >= 1 && x <= 6 && (y == 1 || y == 4)) ||
+                (y >= 1 && y <= 4 && (x == 1 || x == 6));
        }},
       {"frame on the clamped rectangle",
-       [](GraphicsCanvas* c) { const jBox r{-3, 2, 4, 50}; CanvasFrameRectR(c, &r, kRed); },
+       [](GraphicsCanvas* c) {
+         const jBox r{-3, 2, 4, 50};
+         CanvasFrameRectR(c, &r, kRed);
+       },
        [](int x, int y) {
          return (x <= 4 && (y == 2 || y == 5)) || (y >= 2 && y <= 5 && (x == 0 || x == 4));
        }},
@@ -93,7 +112,8 @@ TEST(Spans, AlphaWeights) {
   ASSERT_NE(half, kGreyPixel);
 
   CanvasFillRectAlpha(c.get(), 0, 0, 8, 5, kRed, 0);
-  ExpectPixels(c.get(), [](int, int) { return false; }, kRedPixel);
+  ExpectPixels(
+      c.get(), [](int, int) { return false; }, kRedPixel);
   CanvasFillRectAlpha(c.get(), 8, 5, 0, 0, kRed, 256);
   EXPECT_EQ(CountPixels(c.get(), kRedPixel), 9 * 6);
 
