@@ -256,7 +256,8 @@ bool jContext::CenterOnScreenPoint(int32_t x, int32_t y) {
 }
 
 bool jContext::ShowWholeMap() {
-  if (const jChartSet* mapSet = CurrentChartSet(); mapSet != nullptr && mapSet->HasHomeBox()) {
+  if (const jChartSetBase* mapSet = CurrentChartSet();
+      mapSet != nullptr && mapSet->HasHomeBox()) {
     return ZoomToRect(mapSet->extentNorth, mapSet->extentWest, mapSet->extentSouth,
                       mapSet->extentEast, 1.0);
   }
@@ -362,13 +363,42 @@ void jContext::ClearMapTable() {
   m_mapTable.atlasUpToDate = 0;
 }
 
-jChartSet* jContext::CurrentChartSet() const {
+jChartSetBase* jContext::CurrentChartSet() const {
   const jMapTableEntry* entry = m_mapTable.Entry(m_mapTable.current);
   return entry != nullptr ? entry->MapSet() : nullptr;
 }
 
-jRouter* jContext::RouterOf(jChartSet* mapSet) {
+jRouter* jContext::RouterOf(jChartSetBase* mapSet) {
   return mapSet != nullptr ? &mapSet->router : nullptr;
+}
+
+bool jContext::HasMapData() const {
+  if (const jChartSetBase* mapSet = CurrentChartSet(); mapSet != nullptr && mapSet->HasArchive()) {
+    return true;
+  }
+  return m_firstChart != nullptr;
+}
+
+int jContext::UnloadCharts(int flags) {
+  const bool viewChanged = m_viewChanged.load();
+  int released = 0;
+  for (int32_t i = m_mapTable.count - 1; i >= 0; --i) {
+    const jMapTableEntry* entry = m_mapTable.Entry(i);
+    if (entry == nullptr) continue;
+    if (jChartSetBase* mapSet = entry->MapSet()) released += mapSet->UnloadCharts(flags);
+    if ((flags & kUnloadFlaggedCharts) != 0 && i == m_mapTable.further) {
+      m_mapTable.further = -1;
+      OnMapChanged();
+    }
+  }
+  m_viewChanged.store(viewChanged);
+  return released;
+}
+
+int jContext::AddMapInfoText(jChartSetBase* mapSet, std::u16string_view path) {
+  jChartSetBase* target = CurrentChartSet();
+  if (target == nullptr || !target->HasArchive()) target = mapSet;
+  return target != nullptr ? target->AddMapInfoText(path) : 0;
 }
 
 bool jContext::AddOpenChart(jOpenChart* chart) {
@@ -410,4 +440,11 @@ void jContext::InitGuidanceDefaults(int16_t warnTimeS, uint8_t flag) {
   m_defaults.warnTimeS = warnTimeS;
   m_defaults.routeEndKind = 1;
   m_defaults.guidanceFlag = flag;
+}
+
+void jContext::SetTurnSettings(int16_t left, int16_t right, int16_t forward, int16_t uTurn) {
+  if (left >= 0) m_defaults.cross2Left = left;
+  if (right >= 0) m_defaults.cross2Right = right;
+  if (forward >= 0) m_defaults.cross2Forward = forward;
+  if (uTurn >= 0) m_defaults.cross2UTurn = uTurn;
 }

@@ -33,6 +33,7 @@
 #include "engine/core/jViewHistory.h"
 
 class jChartSet;
+class jChartSetBase;
 class jOpenChart;
 class jRouter;
 
@@ -181,9 +182,20 @@ class jContext {
   // Frees every entry from the last; the table is empty afterwards.
   void ClearMapTable();
   // The map set of the current map-table entry, or null.
-  jChartSet* CurrentChartSet() const;
+  jChartSetBase* CurrentChartSet() const;
   // The road graph inside a map set, or null for null.
-  static jRouter* RouterOf(jChartSet* mapSet);
+  static jRouter* RouterOf(jChartSetBase* mapSet);
+  // True when the current map set has an archive (open, or closed to be reopened), or a chart
+  // is attached.
+  bool HasMapData() const;
+  // Releases charts of every map set, from the last entry to the first (flags: kUnload...);
+  // the number released. With kUnloadFlaggedCharts the further map is forgotten (index -1)
+  // and OnMapChanged is called when its entry is passed. The view-changed flag is left as it
+  // was, though detaching charts sets it.
+  int UnloadCharts(int flags);
+  // Reads a map-information text file into the current map set when that has an archive,
+  // else into mapSet; 1 when a record was added or replaced.
+  int AddMapInfoText(jChartSetBase* mapSet, std::u16string_view path);
 
   // Appends a chart to the chain of open charts; false when it is in a chain already.
   bool AddOpenChart(jOpenChart* chart);
@@ -237,6 +249,9 @@ class jContext {
   const jContextDefaults& Defaults() const { return m_defaults; }
   // Turn threshold 30 and 50, warning time value; route-end kind 1 and the guidance flag.
   void InitGuidanceDefaults(int16_t warnTimeS, uint8_t flag);
+  // Stores the turn settings "Cross2Left", "Cross2Right", "Cross2Forward", "Cross2UTurn"; a
+  // negative value leaves its setting as it is.
+  void SetTurnSettings(int16_t left, int16_t right, int16_t forward, int16_t uTurn);
 
  private:
   // Shifts the view by whole turns of longitude until its west edge lies within [-pi, pi].

@@ -19,8 +19,8 @@ bool jMapTableEntry::SetPath(const char16_t* path) {
   return true;
 }
 
-void jMapTableEntry::SetMapSet(jChartSet* mapSet) {
-  jChartSet* old = MapSet();
+void jMapTableEntry::SetMapSet(jChartSetBase* mapSet) {
+  jChartSetBase* old = MapSet();
   ownedSecond = mapSet;
   if (old != mapSet) delete old;
 }
@@ -34,8 +34,26 @@ void jMapTableEntry::Free(jMapTableEntry& entry) {
   static_cast<jCoverage&>(entry) = jCoverage{};
 }
 
-// Stand-in until the map-set layer reads map archives: a map set is built empty, and its end
-// releases only its road graph (it can hold no charts or records yet).
-jChartSet::jChartSet(jContext* owner) : m_owner(owner) {}
+int32_t jMapTable::FindByPath(std::u16string_view path) const {
+  if (entries == nullptr) return -1;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const char16_t* entryPath = entries[i].Path();
+    if (entryPath != nullptr && std::u16string_view(entryPath) == path) return i;
+  }
+  return -1;
+}
 
-jChartSet::~jChartSet() = default;
+jMapTableEntry* jMapTable::AddEntry() {
+  if (count < 0 || static_cast<uint64_t>(count) + 1 > UINT32_MAX / sizeof(jMapTableEntry)) {
+    return nullptr;
+  }
+  const auto bytes = static_cast<uint32_t>((static_cast<uint64_t>(count) + 1) *
+                                           sizeof(jMapTableEntry));
+  auto* grown = static_cast<jMapTableEntry*>(jRealloc(entries, bytes, __FILE__, __LINE__));
+  if (grown == nullptr) return nullptr;
+  entries = grown;
+  jMapTableEntry& entry = entries[count++];
+  std::memset(static_cast<void*>(&entry), 0, sizeof(entry));
+  jCoverage::FreeRing(entry);  // sets the box empty
+  return &entry;
+}

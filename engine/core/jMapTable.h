@@ -8,18 +8,16 @@
 // its path (a jAlloc block of UTF-16 text with its zero) and its map set (new/delete).
 // jMapTableEntry::Free gives all three back.
 //
-// The map set `jChartSet` is one open map file: its catalog, charts, layers and road graph.
-// Only the parts the engine context reads are declared here; opening and reading map archives
-// comes with the map-set layer.
+// The map set is one open map file: its catalog, charts, layers and road graph. The map layer
+// builds it (`jChartSet`); the table holds it through jChartSetBase, what the context knows.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/core/jCoverage.h"
-#include "engine/core/jRouterTypes.h"
+#include <string_view>
 
-class jContext;
-class jChartSet;
+#include "engine/core/jChartSetBase.h"
+#include "engine/core/jCoverage.h"
 
 struct jMapTableEntry : jCoverage {
   // The catalog's "#scale:" value, which is also the entry's preference.
@@ -32,9 +30,9 @@ struct jMapTableEntry : jCoverage {
   // the path then null.
   bool SetPath(const char16_t* path);
   // The map set, or null while the map is not opened or its file is missing.
-  jChartSet* MapSet() const { return static_cast<jChartSet*>(ownedSecond); }
+  jChartSetBase* MapSet() const { return static_cast<jChartSetBase*>(ownedSecond); }
   // Takes ownership of mapSet; a map set held before is deleted.
-  void SetMapSet(jChartSet* mapSet);
+  void SetMapSet(jChartSetBase* mapSet);
 
   // Frees the path and the ring, deletes the map set and zeroes the entry.
   static void Free(jMapTableEntry& entry);
@@ -56,33 +54,11 @@ struct jMapTable {
     return entries + index;
   }
   jCoverageList Coverage() const { return jCoverageList::Of(entries, count); }
-};
 
-class jChartSet {
- public:
-  explicit jChartSet(jContext* owner);
-  ~jChartSet();
-  jChartSet(const jChartSet&) = delete;
-  jChartSet& operator=(const jChartSet&) = delete;
-
-  // Bits of flags.
-  static constexpr uint16_t kFlagEdited = 0x0001;       // the road graph holds user edits
-  static constexpr uint16_t kFlagLeftTraffic = 0x0002;  // "#lefttraffic"
-
-  jContext* Owner() const { return m_owner; }
-
-  // The home box that "show whole map" zooms to is the catalog extent; a map set holds one
-  // once its catalog gave an extent with north above south and east of west.
-  bool HasHomeBox() const { return extentNorth > extentSouth && extentEast > extentWest; }
-
-  // Catalog extent, radians, from the catalog's first data line.
-  double extentNorth = 0.0;
-  double extentWest = 0.0;
-  double extentSouth = 0.0;
-  double extentEast = 0.0;
-  uint16_t flags = 0;
-  jRouter router;
-
- private:
-  jContext* m_owner = nullptr;
+  // The index of the last entry whose path equals path exactly (file names are case-sensitive
+  // here), or -1.
+  int32_t FindByPath(std::u16string_view path) const;
+  // Appends a zeroed entry (empty box, no ring, path or map set); null when memory runs out,
+  // with the table unchanged.
+  jMapTableEntry* AddEntry();
 };

@@ -17,12 +17,12 @@ struct jArchiveEntryInfo {
   // Modification time in the low 16 bits and date in the high 16 bits (DOS format); used as
   // the identifier of a chart's memory image.
   uint32_t dosDateTime = 0;
-  int32_t year = 0;    // 1980-2107
-  int32_t month = 0;   // 1-12
-  int32_t day = 0;     // 1-31
+  int32_t year = 0;   // 1980-2107
+  int32_t month = 0;  // 1-12
+  int32_t day = 0;    // 1-31
   int32_t hour = 0;
   int32_t minute = 0;
-  int32_t second = 0;  // even: DOS times have two-second steps
+  int32_t second = 0;             // even: DOS times have two-second steps
   uint64_t compressedSize = 0;    // bytes
   uint64_t uncompressedSize = 0;  // bytes
   uint32_t crc = 0;

@@ -1,6 +1,7 @@
 #include "engine/map/jChart.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jErrorLog.h"
@@ -20,8 +21,7 @@ jPoint jObjectRecord::PointAt(uint32_t i, const jChart& chart) const {
 void jObjectRecord::ExtremeIndices(const jChart& chart, uint32_t out[4]) const {
   const uint32_t width = IndexBlockWidth();
   const uint8_t* block =
-      width == 0 ? nullptr
-                 : chart.Body() + Offset() + uint64_t{PointCount()} * PointStride();
+      width == 0 ? nullptr : chart.Body() + Offset() + uint64_t{PointCount()} * PointStride();
   DecodeExtremeIndices(block, width, out);
 }
 
@@ -99,8 +99,8 @@ bool jAttribute::RecordDouble(const jChart& chart, double& value) const {
   value = 0.0;
   const uint8_t* entry = RecordValue(chart);
   if (entry == nullptr) return false;
-  const uint64_t bits = static_cast<uint64_t>(ReadU32LE(entry)) |
-                        (static_cast<uint64_t>(ReadU32LE(entry + 4)) << 32);
+  const uint64_t bits =
+      static_cast<uint64_t>(ReadU32LE(entry)) | (static_cast<uint64_t>(ReadU32LE(entry + 4)) << 32);
   std::memcpy(&value, &bits, sizeof value);
   return true;
 }
@@ -151,7 +151,11 @@ void jChart::ResetFields() {
 }
 
 int jChart::AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layout) {
-  if (m_body != nullptr || m_storage != kChartEmpty) return kChartBadFormat;
+  if (m_body != nullptr || m_storage != kChartEmpty) {
+    // The block is the chart's to release in every case.
+    if (heapBody != nullptr) jFree(heapBody, kChartAllocName, __LINE__);
+    return kChartBadFormat;
+  }
   m_body = heapBody;
   m_bodySize = heapBody != nullptr ? size : 0;
   if (!SetLayout(layout)) {
@@ -181,10 +185,9 @@ jChartLayout jChart::Layout() const {
   jChartLayout layout;
   for (int i = 0; i < kChartSectionCount; ++i) {
     layout.counts[i] = m_counts[i];
-    layout.offsets[i] =
-        m_sections[i] != nullptr && m_body != nullptr
-            ? static_cast<uint32_t>(m_sections[i] - m_body)
-            : 0;
+    layout.offsets[i] = m_sections[i] != nullptr && m_body != nullptr
+                            ? static_cast<uint32_t>(m_sections[i] - m_body)
+                            : 0;
   }
   return layout;
 }
@@ -192,8 +195,8 @@ jChartLayout jChart::Layout() const {
 namespace {
 
 const char* const kSectionNames[kChartSectionCount] = {
-    "byte section", "record section", "text section",    "point table", "object table",
-    "block table",  "block table 2",  "attribute lists", "feature table"};
+    "byte section", "record section",     "text section",    "point table",  "object table",
+    "block table",  "sub-feature blocks", "attribute lists", "feature table"};
 
 int BadReference(const char* what, uint32_t index) {
   jErrorLogDated("bad chart reference: %s %u", what, index);
@@ -262,7 +265,7 @@ int jChart::ValidateReferences() const {
     if (uint64_t{block.Offset()} + size > bodySize) return BadReference("block", i);
     const uint32_t count = block.Count();
     for (uint32_t w = 0; w < count; ++w) {
-      if (block.Word(w, *this).Index() >= objects) return BadReference("object word of block", i);
+      if (block.Word(w, *this).Index() >= objects) return BadReference("word of block", i);
     }
     const uint32_t width = block.IndexBlockWidth();
     if (width != 0 &&
@@ -275,13 +278,13 @@ int jChart::ValidateReferences() const {
     const jAttrBlock& block = *AttrBlock2(i);
     const uint64_t size = block.DataSize(false);
     if (size == 0) continue;
-    if (uint64_t{block.Offset()} + size > bodySize) return BadReference("block 2", i);
+    if (uint64_t{block.Offset()} + size > bodySize) return BadReference("sub-feature block", i);
     const uint32_t count = block.Count();
     for (uint32_t w = 0; w < count; ++w) {
       const jRefWord word = block.Word(w, *this);
       const bool isObject = (word.Kind() & kKindObject) != 0;
       if (word.Index() >= (isObject ? objects : blocks)) {
-        return BadReference("sub-feature word of block 2", i);
+        return BadReference("word of sub-feature block", i);
       }
     }
   }

@@ -24,6 +24,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/core/jProjection.h"
 #include "engine/core/jTypes.h"
@@ -115,8 +116,9 @@ class jChart {
   // ---- Layout (loaders and test builders) ----
 
   // Takes a body built elsewhere: an engine heap block (jAlloc) of size bytes laid out as given.
-  // The chart must be empty. Returns 0 and marks the chart loaded when the layout fits the body
-  // and ValidateReferences passes, else 2 (the chart keeps the body until it is closed).
+  // The chart takes the block in every case. Returns 0 and marks the chart loaded when the chart
+  // was empty, the layout fits the body and ValidateReferences passes; else 2 (a chart that held
+  // a body already frees the new block at once; otherwise it keeps it until it is closed).
   int AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layout);
   // Sets the counts and points the sections into the current body. False, changing nothing, when
   // a present section does not lie wholly inside the body.

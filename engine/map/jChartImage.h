@@ -31,10 +31,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "engine/core/jProjection.h"
 
 inline constexpr size_t kImageHeaderSize = 212;
+inline constexpr char16_t kImageSuffix[] = u".mem.bin";
 inline constexpr int kImageSectionCount = 9;
 
 // Offsets of the header's fields.
@@ -57,9 +60,6 @@ inline constexpr size_t kImageHeaderBlockSize = 16;
 inline constexpr int kImageProjectionDoubles = 7;
 // Added to a section's distance from the body start, so that 0 can mean "absent".
 inline constexpr uint32_t kImageOffsetBias = 4;
-
-// Bytes of one entry of each section, in the header's order.
-inline constexpr uint32_t kImageSectionEntrySize[kImageSectionCount] = {1, 8, 2, 8, 7, 7, 7, 8, 8};
 
 // Everything the header holds, decoded.
 struct jChartImageHeader {
@@ -93,3 +93,8 @@ bool jImageMagicMatches(const uint8_t in[kImageHeaderSize]);
 uint32_t jImageHeaderSum(const uint8_t header[kImageHeaderSize]);
 // The wrapping sum of size bytes taken as unsigned values.
 uint32_t jImageBodySum(const uint8_t* body, size_t size);
+
+// The image of a map's base chart: beside the map, named by the map's stem (the file name
+// without a final ".zip" and then ".dcm") and ".mem.bin": "/maps/a.b.dcm.zip" ->
+// "/maps/a.b.mem.bin". A dot in a folder name never shortens the name.
+std::u16string jChartImagePath(std::u16string_view mapPath);

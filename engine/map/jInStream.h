@@ -42,6 +42,8 @@ class jInStream {
   // False for a stream whose file or entry could not be opened.
   virtual bool IsOpen() const = 0;
 
+  // True inside RunGuarded.
+  bool IsGuarded() const { return m_armed; }
   // The code of the last unguarded failure, 0 when none.
   int LastFailure() const { return m_lastFailure; }
 

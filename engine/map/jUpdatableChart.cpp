@@ -13,7 +13,7 @@ jUpdatableChart::~jUpdatableChart() {
   Close();
 }
 
-int jUpdatableChart::Attach(jContext* context, jChartSet* mapSet) {
+int jUpdatableChart::Attach(jContext* context, jChartSetBase* mapSet) {
   if (context == nullptr || m_transform != nullptr || OpenContext() != nullptr) return 0;
   if (Projection() == nullptr) return 0;
   auto transform =

@@ -2,7 +2,8 @@
 // sits in the context's chain of open charts (jOpenChart) and owns the transform from its chart
 // units to the view's pixels, which the context rebuilds after every change of view. It also
 // owns the draw list the drawing level made for it and the overlay markers the update overlays
-// wrote, and knows the map set it belongs to (not owned).
+// wrote, and knows the map set it belongs to (not owned; held as what the context knows of a map
+// set, so this layer does not depend on the map-set class).
 //
 // Destruction frees the overlay markers, deletes the draw list, detaches the chart and closes
 // it, in that order (the draw list may still look at the chart while it goes).
@@ -11,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/jChartSetBase.h"
 #include "engine/core/jOpenChart.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jDrawListBase.h"
 
-class jChartSet;
 class jContext;
 class jRouter;
 
@@ -33,7 +34,7 @@ class jUpdatableChart : public jChart, public jOpenChart {
   // the context and the map set and appends the chart to the context's chain (which marks the
   // view changed). 0 when the chart is attached already, has no projection, or the transform is
   // degenerate; 1 when attached.
-  int Attach(jContext* context, jChartSet* mapSet);
+  int Attach(jContext* context, jChartSetBase* mapSet);
   // Leaves the chain (marking the view changed) and drops the transform and the map set.
   // 1 when detached, 0 when the chart was not attached.
   int Detach();
@@ -42,7 +43,7 @@ class jUpdatableChart : public jChart, public jOpenChart {
   bool GetGeoBox(jGeoBox& box) const override;
 
   jContext* Context() const { return OpenContext(); }
-  jChartSet* MapSet() const { return m_mapSet; }
+  jChartSetBase* MapSet() const { return m_mapSet; }
   // The road graph of the chart's map set, or null while detached.
   jRouter* Router() const;
 
@@ -61,7 +62,7 @@ class jUpdatableChart : public jChart, public jOpenChart {
   void SetOverlayMarkers(uint32_t* block, uint32_t count);
 
  private:
-  jChartSet* m_mapSet = nullptr;
+  jChartSetBase* m_mapSet = nullptr;
   uint16_t m_flags = 0;
   std::unique_ptr<jDrawListBase> m_drawList;
   uint32_t* m_overlayMarkers = nullptr;

@@ -118,13 +118,15 @@ ChartWord ChartWord::Part(uint32_t object, bool reversed) {
 }
 
 ChartWord ChartWord::SubObject(uint32_t object, bool reversed, bool ring) {
-  return {static_cast<uint8_t>(kWordObject | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
-          object};
+  return {
+      static_cast<uint8_t>(kWordObject | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
+      object};
 }
 
 ChartWord ChartWord::SubBlock(uint32_t block1, bool reversed, bool ring) {
-  return {static_cast<uint8_t>(kWordBlock | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
-          block1};
+  return {
+      static_cast<uint8_t>(kWordBlock | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
+      block1};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +298,8 @@ uint32_t ChartBuilder::TableCount(size_t entries) const {
 
 bool ChartBuilder::ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) const {
   min = max = {};
-  if (object == 0 || object > m_objects.size() || m_objects[object - 1].points.empty()) return false;
+  if (object == 0 || object > m_objects.size() || m_objects[object - 1].points.empty())
+    return false;
   const auto& points = m_objects[object - 1].points;
   min = max = {points[0].x, points[0].y};
   for (const ChartPoint3& p : points) {
@@ -409,7 +412,8 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   layout.objectCount = out.size();
   PutU24(out, TableCount(m_objects.size()));
   for (const Object& o : m_objects) {
-    PutU24(out, (static_cast<uint32_t>(o.points.size()) & 0x7FFFFF) | (o.threeValue ? kThreeValueBit : 0));
+    PutU24(out, (static_cast<uint32_t>(o.points.size()) & 0x7FFFFF) |
+                    (o.threeValue ? kThreeValueBit : 0));
     out.append(ObjectData(o));
   }
 
@@ -432,7 +436,8 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   for (const AttrList& list : m_attrLists) {
     PutU16(out, list.classCode);
     PutU16(out, list.countWord);
-    for (const auto& slot : list.attrs) out.append(reinterpret_cast<const char*>(slot.data()), slot.size());
+    for (const auto& slot : list.attrs)
+      out.append(reinterpret_cast<const char*>(slot.data()), slot.size());
   }
 
   layout.featureCount = out.size();

@@ -163,8 +163,8 @@ class ChartBuilder {
   uint32_t AddPoint(int32_t x, int32_t y);
   uint32_t AddObject(std::vector<ChartPoint> points);
   uint32_t AddObject3(std::vector<ChartPoint3> points);
-  uint32_t AddPartsBlock(std::vector<ChartWord> words);        // table 1
-  uint32_t AddSubFeatureBlock(std::vector<ChartWord> words);   // table 2
+  uint32_t AddPartsBlock(std::vector<ChartWord> words);       // table 1
+  uint32_t AddSubFeatureBlock(std::vector<ChartWord> words);  // table 2
   // Returns the 1-based reference a feature uses; extraCountBits lands in bits 14-15.
   uint32_t AddAttrList(uint16_t classCode, const std::vector<ChartAttr>& attrs,
                        uint16_t extraCountBits = 0);

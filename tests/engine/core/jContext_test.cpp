@@ -528,8 +528,17 @@ TEST_F(ContextTest, ShowWholeMapWithNoMapsAndNoChartsReturnsFalse) {
   EXPECT_FALSE(context.HasViewHistory());
 }
 
+// A map set as the context sees it, without an archive.
+class EmptyMapSet : public jChartSetBase {
+ public:
+  using jChartSetBase::jChartSetBase;
+  bool HasArchive() const override { return false; }
+  int UnloadCharts(int) override { return 0; }
+  int AddMapInfoText(std::u16string_view) override { return 0; }
+};
+
 // Adds an entry holding a new, empty map set to the context's map table.
-jChartSet* AddMap(jContext& context, const char16_t* path) {
+jChartSetBase* AddMap(jContext& context, const char16_t* path) {
   jMapTable& table = context.MapTable();
   auto* grown = static_cast<jMapTableEntry*>(
       jRealloc(table.entries, static_cast<uint32_t>((table.count + 1) * sizeof(jMapTableEntry)),
@@ -539,12 +548,12 @@ jChartSet* AddMap(jContext& context, const char16_t* path) {
   jMapTableEntry& entry = table.entries[table.count++];
   std::memset(static_cast<void*>(&entry), 0, sizeof(entry));
   EXPECT_TRUE(entry.SetPath(path));
-  entry.SetMapSet(new jChartSet(&context));
+  entry.SetMapSet(new EmptyMapSet(&context));
   return entry.MapSet();
 }
 
 TEST_F(ContextTest, ShowWholeMapZoomsToTheCurrentMapsCatalogExtent) {
-  jChartSet* mapSet = AddMap(context, u"/maps/a.dcm");
+  jChartSetBase* mapSet = AddMap(context, u"/maps/a.dcm");
   ASSERT_NE(mapSet, nullptr);
   context.MapTable().current = 0;
   EXPECT_EQ(context.CurrentChartSet(), mapSet);
@@ -629,8 +638,8 @@ TEST(ContextCharts, ChartsLeaveTheChainWhenDestroyedAndTheRestDieWithTheContext)
 
 TEST(ContextMaps, ClearMapTableFreesEveryEntryAndResetsTheIndices) {
   HeadlessContext context;
-  jChartSet* a = AddMap(context, u"/maps/a.dcm");
-  jChartSet* b = AddMap(context, u"/maps/b.dcm");
+  jChartSetBase* a = AddMap(context, u"/maps/a.dcm");
+  jChartSetBase* b = AddMap(context, u"/maps/b.dcm");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   jMapTable& table = context.MapTable();

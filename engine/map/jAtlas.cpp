@@ -1,0 +1,346 @@
+#include "engine/map/jAtlas.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jContext.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jErrorLog.h"
+#include "engine/core/jMapTable.h"
+#include "engine/map/jChartSet.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jAtlas";
+
+// The fixed part of one entry.
+struct AtlasEntryHead {
+  uint16_t pathLength = 0;  // UTF-16 units, zero included
+  uint16_t version = 0;
+  uint16_t subversion = 0;
+  uint16_t codePage = 0;
+  uint16_t titleLength = 0;  // bytes, zero included
+  uint16_t localTitleLength = 0;
+  uint16_t copyrightLength = 0;
+  int32_t pointCount = 0;
+  int32_t scale = 0;
+  int32_t minLat = 0;
+  int32_t minLon = 0;
+  int32_t maxLat = 0;
+  int32_t maxLon = 0;
+  uint32_t hiddenMask = 0;
+  int32_t maxScale = 0;
+};
+
+// ---- Writer ----
+
+void PutU16(std::string& out, uint16_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+void PutU32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void PutI32(std::string& out, int32_t value) { PutU32(out, static_cast<uint32_t>(value)); }
+
+void PutHead(std::string& out, const AtlasEntryHead& head) {
+  PutU16(out, head.pathLength);
+  PutU16(out, head.version);
+  PutU16(out, head.subversion);
+  PutU16(out, head.codePage);
+  PutU16(out, head.titleLength);
+  PutU16(out, head.localTitleLength);
+  PutU16(out, head.copyrightLength);
+  PutI32(out, head.pointCount);
+  PutI32(out, head.scale);
+  PutI32(out, head.minLat);
+  PutI32(out, head.minLon);
+  PutI32(out, head.maxLat);
+  PutI32(out, head.maxLon);
+  PutU32(out, head.hiddenMask);
+  PutI32(out, head.maxScale);
+}
+
+// A text field's length with its zero, the field's last byte counting as the zero.
+uint16_t FieldLength(const char* field, size_t capacity) {
+  return static_cast<uint16_t>(strnlen(field, capacity - 1) + 1);
+}
+
+void PutText(std::string& out, const char* field, uint16_t length) {
+  out.append(field, length - 1u);
+  out.push_back('\0');
+}
+
+// The entry's record; false when its path does not fit the 16-bit length.
+bool PutEntry(std::string& out, const jMapTableEntry& entry, const jChartSet& mapSet) {
+  const std::u16string_view path(entry.Path() != nullptr ? entry.Path() : u"");
+  if (path.size() + 1 > UINT16_MAX) return false;
+  AtlasEntryHead head;
+  head.pathLength = static_cast<uint16_t>(path.size() + 1);
+  head.version = mapSet.version;
+  head.subversion = mapSet.subversion;
+  head.codePage = mapSet.codePage;
+  head.titleLength = FieldLength(mapSet.title, sizeof mapSet.title);
+  head.localTitleLength = FieldLength(mapSet.localTitle, sizeof mapSet.localTitle);
+  head.copyrightLength = FieldLength(mapSet.copyright, sizeof mapSet.copyright);
+  head.pointCount = entry.points != nullptr ? entry.pointCount : 0;
+  head.scale = entry.preference;
+  head.minLat = entry.minLat;
+  head.minLon = entry.minLon;
+  head.maxLat = entry.maxLat;
+  head.maxLon = entry.maxLon;
+  head.hiddenMask = entry.HiddenLayerMask();
+  head.maxScale = mapSet.maxScale;
+  PutHead(out, head);
+  for (int32_t i = 0; i < head.pointCount; ++i) {
+    PutI32(out, entry.points[i].x);
+    PutI32(out, entry.points[i].y);
+  }
+  for (char16_t unit : path) PutU16(out, unit);
+  PutU16(out, 0);
+  PutText(out, mapSet.title, head.titleLength);
+  PutText(out, mapSet.localTitle, head.localTitleLength);
+  PutText(out, mapSet.copyright, head.copyrightLength);
+  return true;
+}
+
+// ---- Reader ----
+
+// Reads forwards through the file's bytes; every read is checked against what remains.
+class AtlasReader {
+ public:
+  explicit AtlasReader(std::string_view bytes) : m_bytes(bytes) {}
+
+  size_t Remaining() const { return m_bytes.size() - m_pos; }
+  bool U16(uint16_t& value) {
+    if (Remaining() < 2) return false;
+    value = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
+    m_pos += 2;
+    return true;
+  }
+  bool U32(uint32_t& value) {
+    if (Remaining() < 4) return false;
+    value = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (Byte(3) << 24);
+    m_pos += 4;
+    return true;
+  }
+  bool I32(int32_t& value) {
+    uint32_t raw = 0;
+    if (!U32(raw)) return false;
+    value = static_cast<int32_t>(raw);
+    return true;
+  }
+  bool Head(AtlasEntryHead& head) {
+    return U16(head.pathLength) && U16(head.version) && U16(head.subversion) &&
+           U16(head.codePage) && U16(head.titleLength) && U16(head.localTitleLength) &&
+           U16(head.copyrightLength) && I32(head.pointCount) && I32(head.scale) &&
+           I32(head.minLat) && I32(head.minLon) && I32(head.maxLat) && I32(head.maxLon) &&
+           U32(head.hiddenMask) && I32(head.maxScale);
+  }
+  // A text of length bytes (zero included) into a field, cut and terminated within it.
+  bool Text(uint16_t length, char* field, size_t capacity) {
+    if (Remaining() < length) return false;
+    std::string_view text = m_bytes.substr(m_pos, length);
+    text = text.substr(0, text.find('\0'));
+    CopyBoundedText(field, capacity, text);
+    m_pos += length;
+    return true;
+  }
+
+ private:
+  uint32_t Byte(size_t at) const { return static_cast<uint8_t>(m_bytes[m_pos + at]); }
+
+  std::string_view m_bytes;
+  size_t m_pos = 0;
+};
+
+// The texts and values an unopened map set takes from the atlas.
+struct AtlasTexts {
+  uint16_t version = 0;
+  uint16_t subversion = 0;
+  uint16_t codePage = 0;
+  int32_t maxScale = 0;
+  char title[kMapTitleBytes] = {};
+  char localTitle[kMapTitleBytes] = {};
+  char copyright[kMapCopyrightBytes] = {};
+};
+
+void FreeEntries(jMapTableEntry* entries, int32_t count) {
+  if (entries == nullptr) return;
+  for (int32_t i = count - 1; i >= 0; --i) jMapTableEntry::Free(entries[i]);
+  jFree(entries, kAllocName, __LINE__);
+}
+
+// Reads one entry into a zeroed table entry; false for a short or inconsistent record (what was
+// allocated stays in the entry for the caller to free).
+bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
+  AtlasEntryHead head;
+  if (!reader.Head(head)) return false;
+  if (head.pathLength == 0 || head.pointCount < 0 ||
+      static_cast<uint64_t>(head.pointCount) > reader.Remaining() / sizeof(jPoint)) {
+    return false;
+  }
+  entry.preference = head.scale;
+  entry.SetHiddenLayerMask(head.hiddenMask);
+  entry.minLat = head.minLat;
+  entry.minLon = head.minLon;
+  entry.maxLat = head.maxLat;
+  entry.maxLon = head.maxLon;
+  if (head.pointCount > 0) {
+    entry.points = static_cast<jPoint*>(
+        jAlloc(static_cast<uint32_t>(head.pointCount * sizeof(jPoint)), kAllocName, __LINE__));
+    if (entry.points == nullptr) return false;
+    entry.pointCount = head.pointCount;
+    for (int32_t i = 0; i < head.pointCount; ++i) {
+      if (!reader.I32(entry.points[i].x) || !reader.I32(entry.points[i].y)) return false;
+    }
+  }
+  if (reader.Remaining() / 2 < head.pathLength) return false;
+  std::u16string path;
+  path.reserve(head.pathLength);
+  for (uint16_t i = 0; i < head.pathLength; ++i) {
+    uint16_t unit = 0;
+    reader.U16(unit);
+    path.push_back(static_cast<char16_t>(unit));
+  }
+  path.resize(path.find(u'\0') == std::u16string::npos ? path.size() : path.find(u'\0'));
+  if (path.empty() || !entry.SetPath(path.c_str())) return false;
+  texts.version = head.version;
+  texts.subversion = head.subversion;
+  texts.codePage = head.codePage;
+  texts.maxScale = head.maxScale;
+  return reader.Text(head.titleLength, texts.title, sizeof texts.title) &&
+         reader.Text(head.localTitleLength, texts.localTitle, sizeof texts.localTitle) &&
+         reader.Text(head.copyrightLength, texts.copyright, sizeof texts.copyright);
+}
+
+bool MapFileReadable(const char16_t* path) {
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+int WriteAtlas(jContext& context, bool force) {
+  jMapTable& table = context.MapTable();
+  if (!force && table.atlasUpToDate != 0) return 1;
+  const std::u16string path = context.GetModulePath(kAtlasFileName);
+  try {
+    std::string bytes;
+    uint32_t written = 0;
+    std::string entriesBytes;
+    for (int32_t i = 0; i < table.count; ++i) {
+      jMapTableEntry& entry = *table.Entry(i);
+      const jChartSet* mapSet = jChartSet::Of(entry.MapSet());
+      if (mapSet == nullptr) continue;
+      // A map set that was never opened knows no layers yet; the entry keeps the mask it has.
+      if (mapSet->HasArchive()) entry.SetHiddenLayerMask(mapSet->HiddenLayerMask());
+      if (!PutEntry(entriesBytes, entry, *mapSet)) return 0;
+      ++written;
+    }
+    PutU32(bytes, kAtlasMagic);
+    PutU32(bytes, written);
+    PutI32(bytes, table.current);
+    bytes += entriesBytes;
+    if (!platform::WriteFileAtomically(path, bytes)) {
+      jErrorLogDated("cannot write %s", platform::Utf16ToUtf8(path).c_str());
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  table.atlasUpToDate = 1;
+  return 1;
+}
+
+int LoadAtlas(jContext& context) {
+  const std::u16string path = context.GetModulePath(kAtlasFileName);
+  const int64_t size = platform::FileSize(path);
+  if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) return 0;
+  std::string bytes;
+  try {
+    if (!platform::ReadWholeFile(path, bytes)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+
+  AtlasReader reader(bytes);
+  uint32_t magic = 0;
+  uint32_t count = 0;
+  int32_t currentIndex = 0;
+  if (!reader.U32(magic) || magic != kAtlasMagic || !reader.U32(count) ||
+      !reader.I32(currentIndex)) {
+    return 0;
+  }
+  if (count > reader.Remaining() / kAtlasEntryHeadBytes) {
+    jErrorLogDated("bad atlas %s: %u entries in %zu bytes", platform::Utf16ToUtf8(path).c_str(),
+                   count, reader.Remaining());
+    return 0;
+  }
+
+  jMapTableEntry* entries = nullptr;
+  AtlasTexts* texts = nullptr;
+  if (count > 0) {
+    entries =
+        static_cast<jMapTableEntry*>(jCalloc(count, sizeof(jMapTableEntry), kAllocName, __LINE__));
+    texts = new (std::nothrow) AtlasTexts[count];
+    if (entries == nullptr || texts == nullptr) {
+      jFree(entries, kAllocName, __LINE__);
+      delete[] texts;
+      return 0;
+    }
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    jCoverage::FreeRing(entries[i]);  // an empty box until the record says otherwise
+    if (!ReadEntry(reader, entries[i], texts[i])) {
+      jErrorLogDated("bad atlas %s: entry %u", platform::Utf16ToUtf8(path).c_str(), i);
+      FreeEntries(entries, static_cast<int32_t>(count));
+      delete[] texts;
+      return 0;
+    }
+  }
+
+  uint8_t upToDate = 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    jMapTableEntry& entry = entries[i];
+    jChartSet* mapSet =
+        MapFileReadable(entry.Path()) ? new (std::nothrow) jChartSet(&context) : nullptr;
+    if (mapSet == nullptr) {
+      upToDate = 0;
+      continue;
+    }
+    const AtlasTexts& from = texts[i];
+    mapSet->maxScale = from.maxScale;
+    std::memcpy(mapSet->title, from.title, sizeof mapSet->title);
+    std::memcpy(mapSet->localTitle, from.localTitle, sizeof mapSet->localTitle);
+    std::memcpy(mapSet->copyright, from.copyright, sizeof mapSet->copyright);
+    mapSet->version = from.version;
+    mapSet->subversion = from.subversion;
+    mapSet->codePage = from.codePage;
+    entry.SetMapSet(mapSet);
+  }
+  delete[] texts;
+
+  jContextLock lock(context, &jContext::LockMapData);
+  if (!lock.Held()) {
+    FreeEntries(entries, static_cast<int32_t>(count));
+    return 0;
+  }
+  context.ClearMapTable();
+  jMapTable& table = context.MapTable();
+  table.entries = entries;
+  table.count = static_cast<int32_t>(count);
+  table.atlasUpToDate = upToDate;
+  context.SetViewChanged(true);
+  return 1;
+}

@@ -1,0 +1,148 @@
+#include "engine/map/jMapTableOps.h"
+
+#include <new>
+#include <string>
+
+#include "engine/core/jContext.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jMapTable.h"
+#include "engine/map/jMapHost.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/map/jUpdateOverlays.h"
+#include "platform/Path.h"
+
+namespace {
+
+constexpr char16_t kProductUpdateSuffix[] = u".prod.upd";
+
+std::u16string DecimalText(int value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string_view MapPathOf(const jContext& context, const jChartSetBase& mapSet) {
+  const jMapTable& table = context.MapTable();
+  if (const jMapTableEntry* current = table.Entry(table.current);
+      current != nullptr && current->MapSet() == &mapSet && current->Path() != nullptr) {
+    return current->Path();
+  }
+  for (int32_t i = 0; i < table.count; ++i) {
+    const jMapTableEntry* entry = table.Entry(i);
+    if (entry->MapSet() == &mapSet && entry->Path() != nullptr) return entry->Path();
+  }
+  return {};
+}
+
+int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path) {
+  if (entry == nullptr) return kMapSetCannotOpen;
+  jChartSet* mapSet = jChartSet::Of(entry->MapSet());
+  if (mapSet == nullptr) return kMapSetCannotOpen;
+  if (mapSet->HasArchive()) return kMapSetOk;
+
+  const bool pathGiven = !path.empty();
+  // Open may replace the entry's path, so work on a copy of it.
+  const std::u16string mapPath(
+      pathGiven ? path : std::u16string_view(entry->Path() != nullptr ? entry->Path() : u""));
+  if (mapPath.empty()) return kMapSetCannotOpen;
+  const uint16_t version = mapSet->version;
+  const uint16_t subversion = mapSet->subversion;
+
+  const int result = mapSet->Open(mapPath, entry, false);
+  if (result != kMapSetOk) {
+    host.SetStatusText(u"<< " + std::u16string(platform::FileNamePart(mapPath)) + u" error " +
+                       DecimalText(result) + u" >>");
+    entry->SetMapSet(nullptr);
+    return result;
+  }
+  if (mapSet->version != version || mapSet->subversion != subversion) {
+    host.MapContext().MapTable().atlasUpToDate = 0;
+  }
+  if (pathGiven) {
+    entry->SetHiddenLayerMask(mapSet->HiddenLayerMask());
+  } else {
+    mapSet->SetHiddenLayerMask(entry->HiddenLayerMask());
+  }
+  return kMapSetOk;
+}
+
+int SelectMapByName(jMapHost& host, std::u16string_view path) {
+  jContext& context = host.MapContext();
+  jContextLock lock(context, &jContext::LockMapData);
+  if (!lock.Held()) return kSelectLockFailed;
+
+  const std::u16string productPath =
+      context.GetModulePath(platform::MapStem(path) + kProductUpdateSuffix);
+  jMapTable& table = context.MapTable();
+  const int32_t found = table.FindByPath(path);
+  if (found < 0) return kSelectNoSuchMap;
+  if (found == table.current) return kMapSetOk;
+
+  if (jChartSet* current = jChartSet::Of(context.CurrentChartSet())) {
+    current->ClearRoute();
+    if (table.current != table.further) current->UnloadCharts(kUnloadFlaggedCharts);
+  }
+  const int result = OpenMapFile(host, table.Entry(found), {});
+  if (result != kMapSetOk) return result;
+
+  table.current = found;
+  jChartSet* mapSet = jChartSet::Of(table.Entry(found)->MapSet());
+  const int32_t stamp = ReadUpdateStamp(mapSet->version, productPath);
+  if (stamp > 0) mapSet->productStamp = stamp;
+  {
+    jContextLock positionLog(context, &jContext::LockPositionLog);
+    if (positionLog.Held()) host.ClearPositionLog();
+  }
+  context.SetViewChanged(true);
+  return kMapSetOk;
+}
+
+jUpdatableChart* BaseChartOf(jMapHost& host, int32_t index) {
+  jContext& context = host.MapContext();
+  jMapTableEntry* tableEntry = context.MapTable().Entry(index);
+  if (OpenMapFile(host, tableEntry, {}) != kMapSetOk) return nullptr;
+  jChartSet* mapSet = jChartSet::Of(tableEntry->MapSet());
+  const int32_t base = mapSet->LastBaseEntry();
+  if (base < 0) return nullptr;
+  jChartEntry& entry = mapSet->entries[base];
+  if (entry.chart != nullptr) {
+    mapSet->activeEntry = base;
+    return entry.chart;
+  }
+
+  entry.chart = new (std::nothrow) jUpdatableChart();
+  if (entry.chart == nullptr) return nullptr;
+  entry.chart->SetFlags(
+      static_cast<uint16_t>((entry.HasStarFlag() ? kChartFlagStar : 0) | kChartFlagBase));
+  if (OpenChartCached(host, *entry.chart, base, *mapSet) == 0 ||
+      entry.chart->Attach(&context, mapSet) == 0 || !host.CreateCellPainter(*entry.chart)) {
+    entry.Release();
+    return nullptr;
+  }
+  mapSet->activeEntry = base;
+  LoadChartOverlays(context, *mapSet, MapPathOf(context, *mapSet), host.UseLimitsUpdOn());
+  return entry.chart;
+}
+
+bool FindEditedMap(const jContext& context, int32_t& index) {
+  const jMapTable& table = context.MapTable();
+  for (int32_t i = table.count - 1; i >= 0; --i) {
+    const jChartSetBase* mapSet = table.Entry(i)->MapSet();
+    if (mapSet != nullptr && (mapSet->flags & jChartSetBase::kFlagEdited) != 0) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void MarkCurrentMapEdited(jContext& context, bool on) {
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  if (mapSet == nullptr) return;
+  if (on) {
+    mapSet->flags |= jChartSetBase::kFlagEdited;
+  } else {
+    mapSet->flags &= static_cast<uint16_t>(~jChartSetBase::kFlagEdited);
+  }
+}

@@ -1,0 +1,213 @@
+#include "engine/map/jInStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/map/jArchive.h"
+#include "platform/File.h"
+#include "tests/support/MapArchiveBuilder.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::ArchiveDate;
+using testsupport::ArchiveMethod;
+using testsupport::MapArchiveBuilder;
+
+// Bytes that do not repeat within 251, so any misplaced read shows.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 251);
+  return bytes;
+}
+
+std::string ReadAll(jInStream& stream, uint32_t count) {
+  std::string out(count, '\0');
+  if (!stream.Read(count, out.data())) return "<failed>";
+  return out;
+}
+
+class ArchiveStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_path = m_folder.File(u"map.dcm");
+    ASSERT_TRUE(MapArchiveBuilder()
+                    .Add("Catalog", "#title:Test\n", ArchiveMethod::Stored)
+                    .Add("stored.bin", m_content, ArchiveMethod::Stored, m_storedDate)
+                    .Add("Deflated.Bin", m_content, ArchiveMethod::Deflated, m_deflatedDate)
+                    .WriteTo(m_path));
+    m_archive = jOpenArchive(m_path);
+    ASSERT_NE(m_archive, nullptr);
+  }
+  void TearDown() override { jCloseArchive(m_archive); }
+
+  testsupport::ScopedProgramFolder m_folder;
+  const std::string m_content = Pattern(5000);
+  const ArchiveDate m_storedDate{2009, 7, 14, 13, 45, 30};
+  const ArchiveDate m_deflatedDate{2011, 12, 31, 23, 59, 58};
+  std::u16string m_path;
+  jArchiveHandle m_archive = nullptr;
+};
+
+TEST_F(ArchiveStreamTest, StoredAndDeflatedEntriesReadBackWhole) {
+  for (const char* name : {"stored.bin", "Deflated.Bin"}) {
+    SCOPED_TRACE(name);
+    jArchiveInStream stream(m_archive, name, m_path);
+    ASSERT_TRUE(stream.IsOpen());
+    // Pieces of odd sizes cross the inflater's internal buffers.
+    std::string read = ReadAll(stream, 1);
+    read += ReadAll(stream, 999);
+    read += ReadAll(stream, 4000);
+    EXPECT_EQ(read, m_content);
+    EXPECT_EQ(stream.Position(), m_content.size());
+    char extra = 0;
+    EXPECT_FALSE(stream.Read(1, &extra));
+    EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+  }
+}
+
+TEST_F(ArchiveStreamTest, EntriesAreFoundWithoutRegardToCase) {
+  jArchiveInStream upper(m_archive, "STORED.BIN", m_path);
+  ASSERT_TRUE(upper.IsOpen());
+  EXPECT_EQ(ReadAll(upper, 16), m_content.substr(0, 16));
+  EXPECT_EQ(upper.EntryName(), "STORED.BIN");
+  EXPECT_EQ(upper.MapPath(), m_path);
+
+  jArchiveInStream lower(m_archive, "deflated.bin", m_path);
+  ASSERT_TRUE(lower.IsOpen());
+  EXPECT_EQ(ReadAll(lower, 16), m_content.substr(0, 16));
+
+  jArchiveInStream missing(m_archive, "stored.bi", m_path);
+  EXPECT_FALSE(missing.IsOpen());
+  char byte = 0;
+  EXPECT_FALSE(missing.Read(1, &byte));
+  jArchiveInStream noArchive(nullptr, "stored.bin", m_path);
+  EXPECT_FALSE(noArchive.IsOpen());
+}
+
+TEST_F(ArchiveStreamTest, EntryHeaderGivesDateAndSizes) {
+  jArchiveInStream stored(m_archive, "stored.bin", m_path);
+  ASSERT_TRUE(stored.IsOpen());
+  const jArchiveEntryInfo& info = stored.EntryInfo();
+  EXPECT_EQ(info.dosDateTime, m_storedDate.DosDateTime());
+  EXPECT_EQ(info.year, 2009);
+  EXPECT_EQ(info.month, 7);
+  EXPECT_EQ(info.day, 14);
+  EXPECT_EQ(info.hour, 13);
+  EXPECT_EQ(info.minute, 45);
+  EXPECT_EQ(info.second, 30);
+  EXPECT_EQ(info.method, 0);
+  EXPECT_EQ(info.uncompressedSize, m_content.size());
+  EXPECT_EQ(info.compressedSize, m_content.size());
+
+  jArchiveInStream deflated(m_archive, "deflated.bin", m_path);
+  ASSERT_TRUE(deflated.IsOpen());
+  EXPECT_EQ(deflated.EntryInfo().dosDateTime, m_deflatedDate.DosDateTime());
+  EXPECT_EQ(deflated.EntryInfo().method, 8);
+  EXPECT_EQ(deflated.EntryInfo().uncompressedSize, m_content.size());
+  EXPECT_LT(deflated.EntryInfo().compressedSize, m_content.size());
+
+  // The same header through the archive functions alone.
+  ASSERT_TRUE(jLocateArchiveEntry(m_archive, "CATALOG"));
+  jArchiveEntryInfo catalog;
+  ASSERT_TRUE(jGetCurrentEntryInfo(m_archive, catalog));
+  EXPECT_EQ(catalog.uncompressedSize, 12u);
+}
+
+TEST_F(ArchiveStreamTest, SkipAndForwardSeekReadOn) {
+  for (const char* name : {"stored.bin", "deflated.bin"}) {
+    SCOPED_TRACE(name);
+    jArchiveInStream stream(m_archive, name, m_path);
+    ASSERT_TRUE(stream.IsOpen());
+    ASSERT_TRUE(stream.Skip(0));
+    ASSERT_TRUE(stream.Skip(700));  // more than one skip piece, and a remainder
+    EXPECT_EQ(ReadAll(stream, 10), m_content.substr(700, 10));
+    ASSERT_TRUE(stream.Seek(710));  // where it is: nothing to do
+    ASSERT_TRUE(stream.Seek(3000));
+    EXPECT_EQ(stream.Position(), 3000u);
+    EXPECT_EQ(ReadAll(stream, 10), m_content.substr(3000, 10));
+    EXPECT_FALSE(stream.Skip(5000));
+    EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+  }
+}
+
+TEST_F(ArchiveStreamTest, BackwardSeekIsRefusedAsBadFormat) {
+  jArchiveInStream stream(m_archive, "deflated.bin", m_path);
+  ASSERT_TRUE(stream.IsOpen());
+  ASSERT_TRUE(stream.Skip(100));
+  EXPECT_FALSE(stream.Seek(99));
+  EXPECT_EQ(stream.LastFailure(), kStreamBadFormat);
+  EXPECT_EQ(stream.Position(), 100u);  // nothing moved
+  EXPECT_EQ(ReadAll(stream, 4), m_content.substr(100, 4));
+
+  // Inside a guarded read the refusal ends the read with its code.
+  bool after = false;
+  EXPECT_EQ(stream.RunGuarded([&] {
+    stream.Seek(0);
+    after = true;
+  }),
+            kStreamBadFormat);
+  EXPECT_FALSE(after);
+}
+
+TEST_F(ArchiveStreamTest, ArchiveStaysOpenWhenAStreamEnds) {
+  { jArchiveInStream first(m_archive, "stored.bin", m_path); }
+  jArchiveInStream second(m_archive, "deflated.bin", m_path);
+  ASSERT_TRUE(second.IsOpen());
+  EXPECT_EQ(ReadAll(second, 5000), m_content);
+}
+
+TEST(FileInStream, ReadsSkipsAndSeeksBothWays) {
+  testsupport::TempFolder folder;
+  const std::string content = Pattern(1000);
+  const std::u16string path = folder.File(u"chart.bin");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, content));
+
+  jFileInStream stream(path);
+  ASSERT_TRUE(stream.IsOpen());
+  EXPECT_EQ(ReadAll(stream, 10), content.substr(0, 10));
+  ASSERT_TRUE(stream.Skip(90));
+  EXPECT_EQ(ReadAll(stream, 10), content.substr(100, 10));
+  ASSERT_TRUE(stream.Seek(5));  // files may go back
+  EXPECT_EQ(ReadAll(stream, 5), content.substr(5, 5));
+  ASSERT_TRUE(stream.Seek(995));
+  EXPECT_EQ(stream.LastFailure(), 0);
+  std::string tail(10, '\0');
+  EXPECT_FALSE(stream.Read(10, tail.data()));  // only 5 left
+  EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+
+  jFileInStream missing(folder.File(u"missing.bin"));
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_FALSE(missing.Read(1, tail.data()));
+  EXPECT_FALSE(missing.Skip(1));
+  EXPECT_FALSE(missing.Seek(0));
+}
+
+TEST(InStream, GuardedReadStopsAtTheFirstFailure) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"short.bin");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, "abc"));
+  jFileInStream stream(path);
+
+  int reached = 0;
+  EXPECT_EQ(stream.RunGuarded([&] {
+    char buffer[8];
+    stream.Read(2, buffer);
+    reached = 1;
+    stream.Read(2, buffer);  // one byte left
+    reached = 2;
+  }),
+            kStreamReadError);
+  EXPECT_EQ(reached, 1);
+  EXPECT_FALSE(stream.IsGuarded());
+
+  EXPECT_EQ(stream.RunGuarded([&] { stream.Fail(5); }), 5);
+  EXPECT_EQ(stream.RunGuarded([&] { stream.Fail(0); }), kStreamReadError);
+  EXPECT_EQ(stream.RunGuarded([] {}), 0);
+  // Unguarded, a failure is recorded and the caller goes on.
+  stream.Fail(4);
+  EXPECT_EQ(stream.LastFailure(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "tools/mapgen/AddressWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mapgen {
+
+namespace {
+
+void PutU16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  PutU16(out, static_cast<uint16_t>(v));
+  PutU16(out, static_cast<uint16_t>(v >> 16));
+}
+
+void PutF32(std::string& out, float v) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  PutU32(out, bits);
+}
+
+}  // namespace
+
+std::string WriteAddressEntry(std::vector<AddressRecord> records) {
+  std::sort(records.begin(), records.end(),
+            [](const AddressRecord& a, const AddressRecord& b) { return a.key < b.key; });
+  std::string data;
+  std::string directory;
+  for (const AddressRecord& record : records) {
+    const auto offset = static_cast<uint32_t>(data.size());
+    for (const AddressHouse& house : record.houses) {
+      PutF32(data, house.latitude);
+      PutF32(data, house.longitude);
+      data.append(house.number);
+      data.push_back('\0');
+    }
+    PutU32(directory, static_cast<uint32_t>(record.key));
+    PutU32(directory, offset);
+    PutU32(directory, static_cast<uint32_t>(data.size()) - offset);
+  }
+  std::string out;
+  PutU16(out, kAddressMagic);
+  PutU32(out, static_cast<uint32_t>(records.size()));
+  out += directory;
+  out += data;
+  return out;
+}
+
+}  // namespace mapgen

@@ -1,0 +1,199 @@
+#include "tools/mapgen/DemoCity.h"
+
+#include <cmath>
+
+#include "engine/map/jCatalog.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tools/mapgen/AddressWriter.h"
+#include "tools/mapgen/CatalogWriter.h"
+#include "tools/mapgen/CityCharts.h"
+#include "tools/mapgen/CityFrame.h"
+#include "tools/mapgen/CityRandom.h"
+#include "tools/mapgen/ContentWriter.h"
+
+namespace mapgen {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / M_PI;
+constexpr int kSubversionRange = 32767;  // a positive 16-bit value
+
+// Drawing order of the charts (the routing chart last: its painter draws the route on top).
+constexpr int32_t kOrderAreas = 10;
+constexpr int32_t kOrderStreets = 20;
+constexpr int32_t kOrderBuildings = 30;
+constexpr int32_t kOrderSymbols = 40;
+constexpr int32_t kOrderRoads = 90;
+// Buildings and symbols leave the map when it is zoomed out beyond these denominators.
+constexpr int32_t kBuildingsUpTo = 25000;
+constexpr int32_t kSymbolsUpTo = 50000;
+
+std::string ArchiveName(std::string_view chartName) {
+  size_t skip = 0;
+  while (skip < chartName.size() && skip < 3 &&
+         (chartName[skip] == '@' || chartName[skip] == '*' || chartName[skip] == '&')) {
+    ++skip;
+  }
+  return std::string(chartName.substr(skip));
+}
+
+CatalogExtent ExtentOf(const City& city, const CityFrame& frame) {
+  const GeoPoint northWest = frame.ToGeo({city.min.x, city.max.y});
+  const GeoPoint southEast = frame.ToGeo({city.max.x, city.min.y});
+  return {northWest.latitude * kDegreesPerRadian, northWest.longitude * kDegreesPerRadian,
+          southEast.latitude * kDegreesPerRadian, southEast.longitude * kDegreesPerRadian};
+}
+
+std::string Encode(std::u16string_view text) { return platform::EncodeCodePage(kDemoCodePage, text); }
+
+MapEntry NewEntry(std::string name, std::string bytes) {
+  MapEntry entry;
+  entry.name = std::move(name);
+  entry.bytes = std::move(bytes);
+  return entry;
+}
+
+uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
+  hash = HashBytes(entry.name, hash);
+  hash = HashBytes(std::string_view("\0", 1), hash);
+  return HashBytes(entry.bytes, hash);
+}
+
+}  // namespace
+
+std::string BuildingChartEntry(int heightClass) {
+  return "houses" + std::to_string(kBuildingHeights[heightClass]);
+}
+
+testsupport::ArchiveDate DateFromHash(uint64_t hash) {
+  testsupport::ArchiveDate date;
+  date.year = 2001 + static_cast<int>(hash % 25);
+  date.month = 1 + static_cast<int>((hash >> 8) % 12);
+  date.day = 1 + static_cast<int>((hash >> 16) % 28);
+  date.hour = static_cast<int>((hash >> 24) % 24);
+  date.minute = static_cast<int>((hash >> 32) % 60);
+  date.second = 2 * static_cast<int>((hash >> 40) % 30);
+  return date;
+}
+
+std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary* summary) {
+  const City city = GenerateCity(options);
+  const CityFrame frame;
+  const CatalogExtent extent = ExtentOf(city, frame);
+
+  Catalog catalog;
+  catalog.title = "Demo City";
+  catalog.localTitle = Encode(u"Демо-Сити");
+  catalog.copyright = "Synthetic map: grid " + std::to_string(options.grid) + ", seed " +
+                      std::to_string(options.seed);
+  catalog.codePage = kDemoCodePage;
+  catalog.scale = kDemoCatalogScale;
+  catalog.extent = extent;
+  const GeoPoint centre = frame.ToGeo(city.centre);
+  catalog.centreLatitude = centre.latitude * kDegreesPerRadian;
+  catalog.centreLongitude = centre.longitude * kDegreesPerRadian;
+  catalog.mapInfoEntries.push_back(kPoiEntryName);
+
+  std::vector<MapEntry> entries;
+  auto addChart = [&](const std::string& name, std::string bytes, int32_t scaleUpper, int32_t order,
+                      int32_t areaHeight, const std::string& layer) {
+    CatalogChart chart;
+    chart.name = name;
+    chart.extent = extent;
+    chart.scaleUpper = scaleUpper;
+    chart.drawOrder = order;
+    chart.areaHeight = areaHeight;
+    chart.layer = layer;
+    catalog.charts.push_back(chart);
+    entries.push_back(NewEntry(ArchiveName(name), std::move(bytes)));
+  };
+
+  std::vector<uint32_t> streetFeatures;
+  addChart(kRoadChartEntry, RoadChart(city, frame, &streetFeatures), 0, kOrderRoads, 0, "");
+  addChart(kAreaChartEntry, AreaChart(city, frame), 0, kOrderAreas, 0, "");
+  addChart(kStreetChartEntry, StreetChart(city, frame), 0, kOrderStreets, 0, "");
+  for (int c = 0; c < kBuildingClassCount; ++c) {
+    addChart(BuildingChartEntry(c), BuildingChart(city, frame, c), kBuildingsUpTo, kOrderBuildings,
+             kBuildingHeights[c], "Buildings");
+  }
+  addChart(kSymbolChartEntry, SymbolChart(city, frame), kSymbolsUpTo, kOrderSymbols, 0,
+           "Points of interest");
+
+  std::vector<AddressRecord> records;
+  for (size_t s = 0; s < city.streets.size(); ++s) {
+    if (streetFeatures[s] == 0) continue;
+    AddressRecord record;
+    record.key = static_cast<int32_t>(streetFeatures[s]);
+    for (const House& house : city.houses) {
+      if (house.street != static_cast<int>(s)) continue;
+      const GeoPoint at = frame.ToGeo(house.at);
+      record.houses.push_back({static_cast<float>(at.latitude), static_cast<float>(at.longitude),
+                               Encode(house.number)});
+    }
+    records.push_back(std::move(record));
+  }
+  entries.push_back(NewEntry(kAddressEntryName, WriteAddressEntry(std::move(records))));
+
+  ContentHeader header;
+  header.name = "Points of interest";
+  header.codePage = kDemoCodePage;
+  header.symbolFace = kPoiSymbolFace;
+  header.symbolSize = kPoiSymbolSizePt;
+  header.defaultGlyph = PoiGlyph(PoiKind::Point);
+  std::vector<ContentPoint> points;
+  for (const Poi& poi : city.pois) {
+    const GeoPoint at = frame.ToGeo(poi.at);
+    points.push_back({Encode(poi.name), at.latitude * kDegreesPerRadian,
+                      at.longitude * kDegreesPerRadian, PoiGlyph(poi.kind)});
+  }
+  entries.push_back(NewEntry(kPoiEntryName, WriteContentEntry(header, points)));
+
+  // The subversion stands for everything else: the entries and the catalog without it.
+  std::string catalogText;
+  if (!WriteCatalog(catalog, catalogText)) return {};
+  uint64_t hash = HashBytes(catalogText);
+  for (const MapEntry& entry : entries) hash = EntryHash(entry, hash);
+  catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
+  if (!WriteCatalog(catalog, catalogText)) return {};
+  MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
+  catalogEntry.method = testsupport::ArchiveMethod::Stored;
+  entries.insert(entries.begin(), std::move(catalogEntry));
+  for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
+
+  if (summary != nullptr) {
+    summary->streets = static_cast<int>(city.streets.size());
+    summary->roads = static_cast<int>(city.network.Roads().size());
+    summary->turnBans = static_cast<int>(city.bans.size());
+    summary->buildings = static_cast<int>(city.buildings.size());
+    summary->houses = static_cast<int>(city.houses.size());
+    summary->pois = static_cast<int>(city.pois.size());
+    summary->subversion = catalog.subversion;
+  }
+  return entries;
+}
+
+bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCitySummary* summary,
+                   std::string* error) {
+  const std::vector<MapEntry> entries = BuildDemoCity(options, summary);
+  if (entries.empty()) {
+    if (error != nullptr) *error = "the catalog cannot name the charts";
+    return false;
+  }
+  testsupport::MapArchiveBuilder archive;
+  for (const MapEntry& entry : entries) archive.Add(entry.name, entry.bytes, entry.method, entry.date);
+  const std::u16string temp = std::u16string(path) + u".tmp";
+  if (!archive.WriteTo(temp)) {
+    platform::RemoveFile(temp);
+    if (error != nullptr) *error = "cannot write " + platform::Utf16ToUtf8(temp);
+    return false;
+  }
+  if (!platform::RenameFile(temp, path)) {
+    platform::RemoveFile(temp);
+    if (error != nullptr) *error = "cannot replace " + platform::Utf16ToUtf8(path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mapgen

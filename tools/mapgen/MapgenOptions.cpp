@@ -1,0 +1,71 @@
+#include "tools/mapgen/MapgenOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace mapgen {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() > suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool ParseUnsigned(const std::string& text, unsigned long long& value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  return errno == 0 && end != nullptr && *end == '\0';
+}
+
+}  // namespace
+
+bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options, std::string& error) {
+  options = {};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (arg != "--grid" && arg != "--seed" && arg != "--out") {
+      error = "unknown argument \"" + arg + "\"";
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      error = arg + " needs a value";
+      return false;
+    }
+    const std::string& value = args[++i];
+    unsigned long long number = 0;
+    if (arg == "--grid") {
+      if (!ParseUnsigned(value, number) || number < kMinGrid || number > kMaxGrid) {
+        error = "--grid takes a whole number from " + std::to_string(kMinGrid) + " to " +
+                std::to_string(kMaxGrid);
+        return false;
+      }
+      options.city.grid = static_cast<int>(number);
+    } else if (arg == "--seed") {
+      if (!ParseUnsigned(value, number)) {
+        error = "--seed takes an unsigned decimal number";
+        return false;
+      }
+      options.city.seed = number;
+    } else {
+      options.out = value;
+    }
+  }
+  if (options.out.empty()) {
+    error = "--out is required";
+    return false;
+  }
+  if (!EndsWith(options.out, ".dcm") && !EndsWith(options.out, ".dcm.zip")) {
+    error = "the map file's name must end in .dcm or .dcm.zip";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mapgen

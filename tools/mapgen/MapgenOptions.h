@@ -1,0 +1,29 @@
+// Command line of the demo city generator:
+//   mapgen --grid N --seed S --out NAME.dcm
+// N blocks per side (3 to 30, default 10), S any unsigned 64-bit decimal seed (default 1), and
+// the map file to write, whose name ends in ".dcm" or ".dcm.zip".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/mapgen/CityModel.h"
+
+namespace mapgen {
+
+struct MapgenOptions {
+  CityOptions city;
+  std::string out;  // UTF-8 path
+  bool help = false;
+};
+
+inline constexpr char kMapgenUsage[] =
+    "usage: mapgen --grid N --seed S --out NAME.dcm\n"
+    "  --grid N   blocks per side, 3 to 30 (default 10)\n"
+    "  --seed S   unsigned decimal seed (default 1)\n"
+    "  --out F    map file to write, ending in .dcm or .dcm.zip\n";
+
+// False with a reason for anything it cannot take.
+bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options, std::string& error);
+
+}  // namespace mapgen
