@@ -17,8 +17,8 @@
 #include "engine/map/jArchive.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartImage.h"
-#include "tests/support/ChartBuilder.h"
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -39,12 +39,12 @@ struct Fixture {
   Fixture() {
     // Roads and outlines as a random walk in chart units: deltas of a few hundred units, as a
     // city map has them, so the entry deflates about as well as a real one.
-    testsupport::ChartBuilder builder;
+    mapwriter::ChartBuilder builder;
     std::mt19937 random(1113);
     std::uniform_int_distribution<int32_t> start(-2000000, 2000000);
     std::uniform_int_distribution<int32_t> step(-300, 300);
     for (int i = 0; i < kObjects; ++i) {
-      std::vector<testsupport::ChartPoint> points(kPointsPerObject);
+      std::vector<mapwriter::ChartPoint> points(kPointsPerObject);
       int32_t x = start(random);
       int32_t y = start(random);
       for (auto& p : points) {
@@ -53,13 +53,13 @@ struct Fixture {
         p = {x, y};
       }
       const uint32_t list = builder.AddAttrList(
-          1652, {testsupport::ChartAttr::Int(148, i % 7), testsupport::ChartAttr::Int(132, 5000)});
+          1652, {mapwriter::ChartAttr::Int(148, i % 7), mapwriter::ChartAttr::Int(132, 5000)});
       builder.AddObjectFeature(builder.AddObject(std::move(points)), list);
     }
     bodySize = builder.BodySize();
-    if (!testsupport::MapArchiveBuilder()
-             .Add("Catalog", "#scale:10000\n@base.chart\n", testsupport::ArchiveMethod::Stored)
-             .Add(kEntryName, builder.Build(), testsupport::ArchiveMethod::Deflated)
+    if (!mapwriter::MapArchiveBuilder()
+             .Add("Catalog", "#scale:10000\n@base.chart\n", mapwriter::ArchiveMethod::Stored)
+             .Add(kEntryName, builder.Build(), mapwriter::ArchiveMethod::Deflated)
              .WriteTo(mapPath)) {
       return;
     }

@@ -23,7 +23,7 @@
 
 namespace {
 
-using testsupport::ArchiveMethod;
+using mapwriter::ArchiveMethod;
 
 constexpr int kCatalogCharts = 1000;
 constexpr int kCoveragePoints = 2000;
@@ -50,8 +50,8 @@ std::string BigCatalog() {
   return catalog.Build();
 }
 
-std::vector<testsupport::ChartPoint> Outline(int points) {
-  std::vector<testsupport::ChartPoint> ring;
+std::vector<mapwriter::ChartPoint> Outline(int points) {
+  std::vector<mapwriter::ChartPoint> ring;
   for (int i = 0; i < points; ++i) {
     const double a = kTwoPi * i / points;
     const double r = 40000.0 * (0.9 + 0.1 * std::sin(7 * a));
@@ -66,7 +66,7 @@ void BM_OpenMapSet(benchmark::State& state) {
   const auto method = state.range(0) == 0 ? ArchiveMethod::Stored : ArchiveMethod::Deflated;
   testsupport::TempFolder folder;
   const std::u16string path = folder.File(u"bench.dcm");
-  testsupport::MapArchiveBuilder()
+  mapwriter::MapArchiveBuilder()
       .Add("Catalog", BigCatalog(), method)
       .Add("outline", testsupport::RingObjectChart(Outline(kCoveragePoints)), method)
       .WriteTo(path);

@@ -62,8 +62,8 @@ struct TiltedCamera {
 };
 
 // The geographic points under the screen points, for the reverse direction.
-std::vector<GeoPoint> GeoPointsOf(const std::vector<jPointD>& screen, const jMercatorProjection& view,
-                                  const jPerspective* camera) {
+std::vector<GeoPoint> GeoPointsOf(const std::vector<jPointD>& screen,
+                                  const jMercatorProjection& view, const jPerspective* camera) {
   std::vector<GeoPoint> geo;
   geo.reserve(screen.size());
   for (const jPointD& s : screen) {
@@ -169,14 +169,14 @@ void BM_CameraScreenToMap(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraScreenToMap);
 
-// The array form the polyline drawing uses, in place.
+// The array form the polyline drawing uses.
 void BM_CameraMapToScreenArray(benchmark::State& state) {
   const std::vector<jPointD> source = ScreenPoints();
-  std::vector<jPointD> points(source.size());
+  std::vector<jPointD> projected(source.size());
   const TiltedCamera tilted;
   for (auto _ : state) {
-    points = source;
-    benchmark::DoNotOptimize(tilted.camera.MapToScreenArray(kBatch, points.data(), points.data()));
+    benchmark::DoNotOptimize(
+        tilted.camera.MapToScreenArray(kBatch, source.data(), projected.data()));
     benchmark::ClobberMemory();
   }
   CountPoints(state);

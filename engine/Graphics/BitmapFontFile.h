@@ -35,12 +35,12 @@ static_assert(std::endian::native == std::endian::little,
               "the font file's records are copied as they are stored");
 
 inline constexpr uint16_t kOafFaceHeaderBytes = 92;
-inline constexpr int kOafFaceNameChars = 32;     // UTF-16 units, NUL included
-inline constexpr int kOafStyleCount = 8;         // bold + 2 x italic + 4 x halo
-inline constexpr uint16_t kOafYMask = 0x3FFF;    // y of an outline point
-inline constexpr uint16_t kOafMoveFlag = 0x4000; // the point starts a contour
-inline constexpr int kOafEmTop = 128;            // top of the em box in a line cell
-inline constexpr int kOafLineHeight = 256;       // the text size
+inline constexpr int kOafFaceNameChars = 32;      // UTF-16 units, NUL included
+inline constexpr int kOafStyleCount = 8;          // bold + 2 x italic + 4 x halo
+inline constexpr uint16_t kOafYMask = 0x3FFF;     // y of an outline point
+inline constexpr uint16_t kOafMoveFlag = 0x4000;  // the point starts a contour
+inline constexpr int kOafEmTop = 128;             // top of the em box in a line cell
+inline constexpr int kOafLineHeight = 256;        // the text size
 
 #pragma pack(push, 1)
 // The face header as stored.
@@ -50,12 +50,12 @@ struct OafFaceHeader {
   int16_t ascent;
   int16_t descent;
   uint8_t variantOfStyle[kOafStyleCount];
-  uint8_t variantCount;              // V
+  uint8_t variantCount;  // V
   uint8_t reserved1;
-  uint16_t glyphCount;               // G: glyphs per variant
+  uint16_t glyphCount;  // G: glyphs per variant
   uint16_t reserved2;
-  uint32_t dataWords;                // D
-  uint16_t mapLength;                // M
+  uint32_t dataWords;  // D
+  uint16_t mapLength;  // M
   uint16_t reserved3;
 };
 #pragma pack(pop)
@@ -81,10 +81,10 @@ inline void WriteOafFaceHeader(const OafFaceHeader& header, uint8_t* bytes) {
 // tables) and the four tables.
 struct OafFaceTables {
   OafFaceHeader header{};
-  std::vector<uint16_t> charMap;   // M entries
-  std::vector<int16_t> widths;     // V x G entries
-  std::vector<uint32_t> offsets;   // V x G + 1 entries
-  std::vector<uint16_t> outline;   // x words then y words
+  std::vector<uint16_t> charMap;  // M entries
+  std::vector<int16_t> widths;    // V x G entries
+  std::vector<uint32_t> offsets;  // V x G + 1 entries
+  std::vector<uint16_t> outline;  // x words then y words
 };
 
 // Appends the face block; false when a table is too long for its count field or the tables do

@@ -92,8 +92,8 @@ T* ReadTable(FontReader& reader, uint64_t count, const char** reason) {
     return nullptr;
   }
   // An empty table still gets a block, so every face table pointer is valid.
-  T* table = static_cast<T*>(jAlloc(static_cast<uint32_t>(std::max<uint64_t>(bytes, sizeof(T))),
-                                    kTextAllocTag, __LINE__));
+  T* table = static_cast<T*>(
+      jAlloc(static_cast<uint32_t>(std::max<uint64_t>(bytes, sizeof(T))), kTextAllocTag, __LINE__));
   if (!table) {
     *reason = "out of memory";
     return nullptr;
@@ -282,8 +282,10 @@ void ReportMissingCharacter(const GraphicsCanvas* canvas, char16_t code) {
   char number[16];
   std::snprintf(number, sizeof(number), "0x%04X", static_cast<unsigned>(code));
   const std::u16string_view name(canvas->requestedFaceName, NameLength(canvas->requestedFaceName));
+  // Control characters and lone surrogate halves are shown as '?', never written raw.
+  const bool printable = code >= 0x20 && code != 0x7F && (code < 0xD800 || code > 0xDFFF);
   platform::DebugOutput(std::string("Character ") + number + " (" +
-                        platform::Utf16ToUtf8(std::u16string_view(&code, 1)) +
+                        (printable ? platform::Utf16ToUtf8(std::u16string_view(&code, 1)) : "?") +
                         ") does not exist in the font " + platform::Utf16ToUtf8(name) + "\n");
 }
 
@@ -308,9 +310,9 @@ bool ReserveLines(GraphicsCanvas* canvas, int32_t entries) {
                kTextAllocTag, __LINE__));
   if (!starts) return false;
   canvas->lineStarts = starts;
-  auto* widths = static_cast<int32_t*>(jRealloc(
-      canvas->lineWidths, static_cast<uint32_t>(capacity) * sizeof(int32_t), kTextAllocTag,
-      __LINE__));
+  auto* widths = static_cast<int32_t*>(jRealloc(canvas->lineWidths,
+                                                static_cast<uint32_t>(capacity) * sizeof(int32_t),
+                                                kTextAllocTag, __LINE__));
   if (!widths) return false;
   canvas->lineWidths = widths;
   canvas->lineCapacity = capacity;
@@ -390,8 +392,8 @@ void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
   if (first >= last) return;
   const int64_t cs = c->dirCos, sn = c->dirSin;
   const int64_t xs = c->xScale, ys = c->yScale;
-  const int64_t shift = c->superscript ? -kSuperscriptRise * ys
-                                       : (c->subscript ? kSubscriptDrop * ys : 0);
+  const int64_t shift =
+      c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
   CanvasBeginPath(c);
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (uint32_t i = first; i < last; ++i) {
@@ -535,9 +537,8 @@ std::FILE* OpenProgramFile(const char16_t* fileName) {
   if (!fileName || !*fileName) return nullptr;
   const std::u16string_view name(fileName);
   const bool hasFolder = std::any_of(name.begin(), name.end(), platform::IsSeparator);
-  return platform::OpenFile(hasFolder ? std::u16string(name)
-                                      : platform::PathJoin(platform::ProgramFolder(), name),
-                            "rb");
+  return platform::OpenFile(
+      hasFolder ? std::u16string(name) : platform::PathJoin(platform::ProgramFolder(), name), "rb");
 }
 
 BitmapFont* LoadBitmapFont(const char16_t* fileName) {
@@ -581,8 +582,8 @@ BitmapFont* LoadBitmapFont(const char16_t* fileName) {
     if (font) {
       font->tag = kBitmapFontTag;
       font->faceCount = faceCount;
-      font->faces = static_cast<BitmapFace*>(
-          jCalloc(faceCount, sizeof(BitmapFace), kTextAllocTag, __LINE__));
+      font->faces =
+          static_cast<BitmapFace*>(jCalloc(faceCount, sizeof(BitmapFace), kTextAllocTag, __LINE__));
     }
     if (!font || !font->faces) reason = "out of memory";
   }
@@ -737,8 +738,8 @@ int CanvasDrawHaloTextF(GraphicsCanvas* canvas, double x, double y, const char16
                         int32_t length, int bold, int italic, int underline, ColorRef haloColor,
                         ColorRef textColor) {
   if (!HasFace(canvas) || !text || !AnchorInRange(canvas, x, y)) return 0;
-  return HaloAt(canvas, PenFromPixels(x), PenFromPixels(y), text, length, bold, italic,
-                underline, haloColor, textColor);
+  return HaloAt(canvas, PenFromPixels(x), PenFromPixels(y), text, length, bold, italic, underline,
+                haloColor, textColor);
 }
 
 int CanvasDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
@@ -746,8 +747,8 @@ int CanvasDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const c
   return CanvasDrawHaloTextF(canvas, x, y, text, length, 0, 0, 0, haloColor, textColor);
 }
 
-int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height,
-                      const char16_t* text, int32_t length) {
+int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height, const char16_t* text,
+                      int32_t length) {
   if (width) *width = 0;
   if (height) *height = 0;
   TextRange range;

@@ -35,15 +35,15 @@
 // One face in memory: the header as read, then its four tables (owned).
 struct BitmapFace {
   OafFaceHeader header;
-  uint16_t* charMap;   // header.mapLength entries, each below header.glyphCount
-  int16_t* widths;     // variantCount x glyphCount
-  uint32_t* offsets;   // variantCount x glyphCount + 1, non-decreasing, last = point count
-  uint16_t* outline;   // header.dataWords words: x words, then y words
+  uint16_t* charMap;  // header.mapLength entries, each below header.glyphCount
+  int16_t* widths;    // variantCount x glyphCount
+  uint32_t* offsets;  // variantCount x glyphCount + 1, non-decreasing, last = point count
+  uint16_t* outline;  // header.dataWords words: x words, then y words
 };
 
 struct BitmapFont {
-  uint32_t tag;        // kBitmapFontTag while alive
-  uint8_t faceCount;   // at least 1
+  uint32_t tag;       // kBitmapFontTag while alive
+  uint8_t faceCount;  // at least 1
   BitmapFace* faces;
 };
 
@@ -160,8 +160,8 @@ int CanvasDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const c
 
 // Width of the widest line (pixels, truncated) and height (lines x size, rounded). Both 0 and
 // the result 0 without a face or a text.
-int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height,
-                      const char16_t* text, int32_t length);
+int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height, const char16_t* text,
+                      int32_t length);
 // Zero except height (the size, rounded), ascent, descent and internal leading (the face's
 // values x size / 256, rounded). All zero and the result 0 without a face.
 int CanvasGetFontMetrics(const GraphicsCanvas* canvas, CanvasTextMetrics* metrics);

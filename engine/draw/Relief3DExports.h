@@ -19,7 +19,8 @@ using Relief3DGetViewPortSizeFn = int32_t (*)(uint32_t* width, uint32_t* height)
 // Renders the models and copies the image as RGB565 rows into buffer; 0 when bufferBytes is
 // below width * 2 * height. Colours are 0x00RRGGBB.
 using Relief3DGet3DImage565Fn = int32_t (*)(uint32_t clearColour, double lightIntensity,
-                                            uint32_t fadeColour, uint32_t bufferBytes, void* buffer);
+                                            uint32_t fadeColour, uint32_t bufferBytes,
+                                            void* buffer);
 // Fourteen 32-bit words: centre longitude and latitude (degrees), scale, field of view
 // (degrees), factor, viewport width and height, heading and tilt (degrees), camera depth
 // factor, up-axis flag.

@@ -36,22 +36,22 @@ bool Scene3DLibrary::Load(std::u16string_view path) {
     return false;
   }
   // All or nothing: the program never runs with half a library.
-  bool bound = Bind(m_library, "Initialize", m_initialize) &&
-               Bind(m_library, "Uninitialize", m_uninitialize) &&
-               Bind(m_library, "GetViewPortSize", m_getViewPortSize) &&
-               Bind(m_library, "SetProjection", m_setProjection) &&
-               Bind(m_library, "Get3DImage565", m_get3DImage565) &&
-               Bind(m_library, "GetClipGeoArea", m_getClipGeoArea) &&
-               Bind(m_library, "GetClipHeight", m_getClipHeight) &&
-               Bind(m_library, "SetClipUnits", m_setClipUnits) &&
-               Bind(m_library, "TransUnits", m_transUnits) &&
-               Bind(m_library, "TransUnit", m_transUnit) &&
-               Bind(m_library, "Trans3DUnit", m_trans3DUnit) &&
-               Bind(m_library, "TransInverseUnit", m_transInverseUnit) &&
-               Bind(m_library, "ScalarViewLight", m_scalarViewLight) &&
-               Bind(m_library, "SetMapNames", m_setMapNames) &&
-               Bind(m_library, "UnitToGeo", m_unitToGeo) &&
-               Bind(m_library, "PowerResume", m_powerResume);
+  bool bound = Bind(m_library, "Initialize", m_initialize)
+               && Bind(m_library, "Uninitialize", m_uninitialize)
+               && Bind(m_library, "GetViewPortSize", m_getViewPortSize)
+               && Bind(m_library, "SetProjection", m_setProjection)
+               && Bind(m_library, "Get3DImage565", m_get3DImage565)
+               && Bind(m_library, "GetClipGeoArea", m_getClipGeoArea)
+               && Bind(m_library, "GetClipHeight", m_getClipHeight)
+               && Bind(m_library, "SetClipUnits", m_setClipUnits)
+               && Bind(m_library, "TransUnits", m_transUnits)
+               && Bind(m_library, "TransUnit", m_transUnit)
+               && Bind(m_library, "Trans3DUnit", m_trans3DUnit)
+               && Bind(m_library, "TransInverseUnit", m_transInverseUnit)
+               && Bind(m_library, "ScalarViewLight", m_scalarViewLight)
+               && Bind(m_library, "SetMapNames", m_setMapNames)
+               && Bind(m_library, "UnitToGeo", m_unitToGeo)
+               && Bind(m_library, "PowerResume", m_powerResume);
   if (!bound) Unload();
   return bound;
 }
@@ -134,8 +134,8 @@ int Scene3DLibrary::GetViewPortSize(uint32_t* width, uint32_t* height) {
   return m_getViewPortSize(width, height);
 }
 
-int Scene3DLibrary::Get3DImage565(uint32_t clearColour, double lightIntensity,
-                                  uint32_t fadeColour, uint32_t bufferBytes, void* buffer) {
+int Scene3DLibrary::Get3DImage565(uint32_t clearColour, double lightIntensity, uint32_t fadeColour,
+                                  uint32_t bufferBytes, void* buffer) {
   if (!ProjectionGuard() || buffer == nullptr) return 0;
   return m_get3DImage565(clearColour, lightIntensity, fadeColour, bufferBytes, buffer);
 }

@@ -77,8 +77,7 @@ class Scene3DLibrary {
   int TransUnit(const double* in, double* out);
   int Trans3DUnit(const double* in, double height, double* out);
   int TransInverseUnit(const double* in, double* out);
-  double ScalarViewLight(const double* p, const double* q, double* viewScalar,
-                         double* lightScalar);
+  double ScalarViewLight(const double* p, const double* q, double* viewScalar, double* lightScalar);
   int UnitToGeo(const double* in, double* longitude, double* latitude);
 
   // Guard: loaded.
@@ -93,7 +92,7 @@ class Scene3DLibrary {
   platform::DynamicLibrary m_library;
   int m_initialized = 0;
   int m_lastInitResult = 0;
-  int m_width = 0;   // window size of the last initialisation, pixels
+  int m_width = 0;  // window size of the last initialisation, pixels
   int m_height = 0;
   std::atomic<int> m_projectionSet{0};
 

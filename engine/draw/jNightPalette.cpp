@@ -24,7 +24,9 @@ uint32_t Scaled(uint32_t colour, double lightness, double saturation) {
   return HlsToRgb(hls);
 }
 
-uint32_t Grey(int level) { return MakeBgrColor(level, level, level); }
+uint32_t Grey(int level) {
+  return MakeBgrColor(level, level, level);
+}
 
 }  // namespace
 
@@ -93,7 +95,9 @@ uint32_t HlsToRgb(const jHls& hls) {
   return MakeBgrColor(RoundToInt(r * 255.0), RoundToInt(g * 255.0), RoundToInt(b * 255.0));
 }
 
-uint32_t BackgroundColor(bool night) { return Grey(night ? kNightBackgroundGrey : kDayBackgroundGrey); }
+uint32_t BackgroundColor(bool night) {
+  return Grey(night ? kNightBackgroundGrey : kDayBackgroundGrey);
+}
 
 uint32_t NightColor(uint32_t colour, bool night) {
   if (night && (colour == kBlack || colour == kWhite)) return Grey(kNightNeutralGrey);

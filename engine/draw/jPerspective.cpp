@@ -14,12 +14,17 @@ constexpr double kLightOffsetDeg = 135.0;
 // How far the effective tilt grows with the view's height-to-width ratio, degrees.
 constexpr double kTiltPerAspect = 3.2;
 
-const double* AsPair(const jPointD& point) { return &point.x; }
-double* AsPair(jPointD& point) { return &point.x; }
+const double* AsPair(const jPointD& point) {
+  return &point.x;
+}
+double* AsPair(jPointD& point) {
+  return &point.x;
+}
 
 // Diagonal of the view, the engine's integer root where it fits.
 double Diagonal(int32_t width, int32_t height) {
-  uint64_t sum = static_cast<uint64_t>(int64_t{width} * width) + static_cast<uint64_t>(int64_t{height} * height);
+  uint64_t sum = static_cast<uint64_t>(int64_t{width} * width) +
+                 static_cast<uint64_t>(int64_t{height} * height);
   if (sum <= std::numeric_limits<uint32_t>::max()) return ISqrtNewton(static_cast<uint32_t>(sum));
   return std::round(std::sqrt(static_cast<double>(sum)));
 }
@@ -71,7 +76,9 @@ void jPerspective::Setup(int32_t width, int32_t height, double shadingAngleDeg) 
   m_lightCos = std::cos(light);
 }
 
-bool jPerspective::LibraryProjects() const { return m_library != nullptr && m_library->IsProjectionSet(); }
+bool jPerspective::LibraryProjects() const {
+  return m_library != nullptr && m_library->IsProjectionSet();
+}
 
 int jPerspective::MapToScreen(double x, double y, double& outX, double& outY) const {
   if (LibraryProjects()) {

@@ -7,9 +7,10 @@
 // The camera looks from the middle of the view's bottom edge (centre x = width / 2, centre
 // y = height). Setup fixes the camera for a view size from the tilt and the field of view: the
 // effective tilt t = tilt + 3.2 * height / width (at most 89 degrees) and the camera distance
-// D = diagonal / tan(field of view) / 2. A point at or behind the horizon (depth 0.01 or less)
-// cannot be projected: the conversion answers 0 and writes a y far off the screen. Until Setup
-// has run for a view of some size every conversion answers 0.
+// D = diagonal / tan(field of view) / 2. A flat-view point at depth 0.01 or less (on the
+// camera's plane or behind it, below the view) cannot be projected, nor can a screen point at
+// or above the horizon line be taken back: the conversion answers 0 and writes a y far off the
+// screen. Until Setup has run for a view of some size every conversion answers 0.
 //
 // When the 3D library's projection is set (Scene3DLibrary), each conversion and the shading are
 // the library's instead, so what is drawn over its image lines up with its models.
@@ -31,7 +32,7 @@ class jPerspective {
   static constexpr double kMaxEffectiveTilt = 89.0;
   // Degrees to radians, pi taken as 3.1415926 as the camera always has.
   static constexpr double kDegToRad = 0.017453292222222222;
-  // Depth at or below which a point counts as on or beyond the horizon.
+  // Depth at or below which a point cannot be projected.
   static constexpr double kHorizonDepth = 0.01;
   // The y written for a point that cannot be projected: below the screen for MapToScreen,
   // above it for ScreenToMap.
@@ -70,8 +71,8 @@ class jPerspective {
   // shades the walls. A view with no width or height leaves the camera unable to project.
   void Setup(int32_t width, int32_t height, double shadingAngleDeg);
 
-  // Flat-view pixels to the tilted screen. 1 when projected; 0 for a point at or behind the
-  // horizon, with outY = kBeyondHorizonY and outX unwritten.
+  // Flat-view pixels to the tilted screen. 1 when projected; 0 for a point at depth 0.01 or
+  // less, with outY = kBeyondHorizonY and outX unwritten.
   int MapToScreen(double x, double y, double& outX, double& outY) const;
   int MapToScreenPt(const jPointD& in, jPointD& out) const;
   // Rounded to the nearest pixel, halves away from zero (kBeyondHorizonY saturates).

@@ -223,6 +223,7 @@ bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
 }
 
 bool MapFileReadable(const char16_t* path) {
+  if (platform::IsDirectory(path)) return false;
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return false;
   std::fclose(file);
@@ -300,9 +301,15 @@ int LoadAtlas(jContext& context) {
       return 0;
     }
   }
+  for (uint32_t i = 0; i < count; ++i) jCoverage::FreeRing(entries[i]);  // empty boxes
   for (uint32_t i = 0; i < count; ++i) {
-    jCoverage::FreeRing(entries[i]);  // an empty box until the record says otherwise
-    if (!ReadEntry(reader, entries[i], texts[i])) {
+    bool read = false;
+    try {
+      read = ReadEntry(reader, entries[i], texts[i]);
+    } catch (const std::bad_alloc&) {
+      read = false;
+    }
+    if (!read) {
       jErrorLogDated("bad atlas %s: entry %u", platform::Utf16ToUtf8(path).c_str(), i);
       FreeEntries(entries, static_cast<int32_t>(count));
       delete[] texts;

@@ -1,9 +1,9 @@
 #include "platform/DynamicLibrary.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "platform/File.h"
 #include "tests/support/TempFolder.h"
@@ -17,7 +17,8 @@ TEST(DynamicLibrary, FilesThatAreNoLibraryDoNotOpen) {
   std::fputs("ELF? no", file);
   std::fclose(file);
 
-  for (const std::u16string& path : {std::u16string(), folder.File(u"absent.so"), folder.File(u"fake.so")}) {
+  for (const std::u16string& path :
+       {std::u16string(), folder.File(u"absent.so"), folder.File(u"fake.so")}) {
     platform::DynamicLibrary library(path);
     EXPECT_FALSE(library.IsOpen());
     EXPECT_FALSE(library.LastError().empty());

@@ -39,7 +39,7 @@ struct FontFace {
   int16_t internalLeading = 0;
   int16_t ascent = 192;
   int16_t descent = 64;
-  std::array<uint8_t, 8> variantOfStyle{};  // style bold + 2 x italic + 4 x halo -> variant
+  std::array<uint8_t, 8> variantOfStyle{};       // style bold + 2 x italic + 4 x halo -> variant
   std::vector<std::vector<FontGlyph>> variants;  // [variant][glyph], equal glyph counts
   std::vector<uint16_t> charMap;
   // Overrides of derived header fields, for broken files.

@@ -14,11 +14,18 @@
 #include <vector>
 
 #include "engine/map/jMapHost.h"
-#include "tests/support/ChartBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
 #include "tests/support/HeadlessContext.h"
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace testsupport {
+
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using mapwriter::ChartPoint;
+using mapwriter::ChartWord;
+using mapwriter::MapArchiveBuilder;
+
 
 // A chart with two road objects (each its own feature).
 std::string SmallBaseChart();

@@ -65,18 +65,23 @@ ParsedCatalog ParseCatalog(const std::string& text) {
       catalog.contents.push_back(line.substr(2));
     } else if (line[0] == '#') {
       const size_t colon = line.find(':');
-      if (colon != std::string::npos) catalog.keywords[line.substr(0, colon + 1)] = line.substr(colon + 1);
+      if (colon != std::string::npos)
+        catalog.keywords[line.substr(0, colon + 1)] = line.substr(colon + 1);
     } else if (!extent) {
       int one = 0;
       EXPECT_EQ(std::sscanf(line.c_str(), "%d %lg %lg %lg %lg", &one, &catalog.north, &catalog.west,
-                            &catalog.south, &catalog.east), 5) << line;
+                            &catalog.south, &catalog.east),
+                5)
+          << line;
       EXPECT_EQ(one, 1);
       extent = true;
     } else {
       CatalogChartLine chart;
       char name[64] = {};
-      EXPECT_EQ(std::sscanf(line.c_str(), "%63s %lg %lg %lg %lg %d %d %d", name, &chart.north, &chart.west,
-                            &chart.south, &chart.east, &chart.minScale, &chart.maxScale, &chart.order), 8)
+      EXPECT_EQ(std::sscanf(line.c_str(), "%63s %lg %lg %lg %lg %d %d %d", name, &chart.north,
+                            &chart.west, &chart.south, &chart.east, &chart.minScale,
+                            &chart.maxScale, &chart.order),
+                8)
           << line;
       chart.name = name;
       catalog.charts.push_back(chart);
@@ -109,7 +114,8 @@ class GeneratedMap {
     jArchiveInStream stream(m_archive, name, m_path);
     if (!stream.IsOpen()) return {};
     std::string bytes(stream.EntryInfo().uncompressedSize, '\0');
-    if (!bytes.empty() && !stream.Read(static_cast<uint32_t>(bytes.size()), bytes.data())) return {};
+    if (!bytes.empty() && !stream.Read(static_cast<uint32_t>(bytes.size()), bytes.data()))
+      return {};
     return bytes;
   }
 
@@ -139,7 +145,8 @@ std::u16string Text(const jAttribute* attribute, const jChart& chart) {
 }
 
 bool IsCyrillic(const std::u16string& text) {
-  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; });
 }
 
 // A directed road: object index, negative when travelled from its last point to its first.
@@ -215,7 +222,11 @@ TEST(MapgenOptions, ParsesTheCommandLine) {
   const Case cases[] = {
       {"all given", {"--grid", "12", "--seed", "42", "--out", "a.dcm"}, true, 12, 42},
       {"defaults", {"--out", "maps/a.dcm.zip"}, true, 10, 1},
-      {"64-bit seed", {"--seed", "18446744073709551615", "--out", "a.dcm"}, true, 10, 18446744073709551615ull},
+      {"64-bit seed",
+       {"--seed", "18446744073709551615", "--out", "a.dcm"},
+       true,
+       10,
+       18446744073709551615ull},
       {"no out", {"--grid", "5"}, false, 0, 0},
       {"grid too small", {"--grid", "2", "--out", "a.dcm"}, false, 0, 0},
       {"grid too large", {"--grid", "31", "--out", "a.dcm"}, false, 0, 0},
@@ -265,8 +276,10 @@ TEST(StreetNetwork, CutsCrossingStreetsIntoRoadsThatShareTheirEnds) {
 TEST(Mapgen, SameSeedGivesTheSameBytes) {
   testsupport::TempFolder folder;
   std::string error;
-  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"a.dcm"), nullptr, &error)) << error;
-  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"b.dcm"), nullptr, &error)) << error;
+  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"a.dcm"), nullptr, &error))
+      << error;
+  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"b.dcm"), nullptr, &error))
+      << error;
   ASSERT_TRUE(mapgen::WriteDemoCity({6, 12}, folder.File(u"c.dcm"), nullptr, &error)) << error;
   const std::string a = FileBytes(folder.File(u"a.dcm"));
   EXPECT_FALSE(a.empty());
@@ -292,11 +305,14 @@ TEST(Mapgen, ArchiveListsTheCatalogItsChartsAndEntries) {
                                              "houses18", "houses33", "symbols"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(catalog.contents, std::vector<std::string>{"poi.txt"});
-  for (const std::string& name : names) EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), ArchiveName(name))) << name;
+  for (const std::string& name : names)
+    EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), ArchiveName(name))) << name;
   EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), "address"));
   EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), "poi.txt"));
   // Exactly one routing chart.
-  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find('@') != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.find('@') != std::string::npos; }),
+            1);
 }
 
 TEST(Mapgen, OpensAsAMapSetWithItsPointsOfInterest) {
@@ -448,7 +464,9 @@ TEST_F(RoadChartTest, RoadsMeetOnlyAtSharedEndPoints) {
     if (added) parent.push_back(it->second);
     return it->second;
   };
-  std::function<int(int)> root = [&](int n) { return parent[n] == n ? n : parent[n] = root(parent[n]); };
+  std::function<int(int)> root = [&](int n) {
+    return parent[n] == n ? n : parent[n] = root(parent[n]);
+  };
   for (const DirectedRoad& road : roads) {
     parent[root(node(FirstPoint(Chart(), road)))] = root(node(LastPoint(Chart(), road)));
   }
@@ -469,7 +487,8 @@ TEST_F(RoadChartTest, RoadsMeetOnlyAtSharedEndPoints) {
     }
   }
   auto isEnd = [&](size_t r, jPoint p) {
-    return SamePoint(p, FirstPoint(Chart(), roads[r])) || SamePoint(p, LastPoint(Chart(), roads[r]));
+    return SamePoint(p, FirstPoint(Chart(), roads[r])) ||
+           SamePoint(p, LastPoint(Chart(), roads[r]));
   };
   int crossings = 0;
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -478,8 +497,10 @@ TEST_F(RoadChartTest, RoadsMeetOnlyAtSharedEndPoints) {
       const Segment& t = segments[j];
       if (s.road == t.road || !SegmentsMeet(s.a, s.b, t.a, t.b)) continue;
       // They may only meet in a point that ends both roads.
-      const bool shared = (isEnd(s.road, s.a) && (SamePoint(s.a, t.a) || SamePoint(s.a, t.b)) && isEnd(t.road, s.a)) ||
-                          (isEnd(s.road, s.b) && (SamePoint(s.b, t.a) || SamePoint(s.b, t.b)) && isEnd(t.road, s.b));
+      const bool shared = (isEnd(s.road, s.a) && (SamePoint(s.a, t.a) || SamePoint(s.a, t.b)) &&
+                           isEnd(t.road, s.a)) ||
+                          (isEnd(s.road, s.b) && (SamePoint(s.b, t.a) || SamePoint(s.b, t.b)) &&
+                           isEnd(t.road, s.b));
       if (!shared) ++crossings;
     }
   }
@@ -623,7 +644,9 @@ TEST(Mapgen, ContentEntryHoldsThePointsOfInterest) {
     char name[256] = {};
     double latitude = 0, longitude = 0;
     int glyph = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%255[^|]|%lf|%lf|%d", name, &latitude, &longitude, &glyph), 4) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%255[^|]|%lf|%lf|%d", name, &latitude, &longitude, &glyph),
+              4)
+        << line;
     cyrillic = cyrillic || IsCyrillic(platform::DecodeCodePage(1251, name));
     EXPECT_GT(glyph, 32);
     EXPECT_GE(latitude, catalog.south);
@@ -643,7 +666,7 @@ TEST(Mapgen, EntryDatesAndSubversionFollowTheContent) {
   for (size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(a[i].name);
     ASSERT_EQ(a[i].name, b[i].name);
-    const testsupport::ArchiveDate& d = a[i].date;
+    const mapwriter::ArchiveDate& d = a[i].date;
     EXPECT_GE(d.year, 1980);
     EXPECT_LE(d.year, 2107);
     EXPECT_GE(d.month, 1);
@@ -665,19 +688,22 @@ TEST(Mapgen, EntryDatesAndSubversionFollowTheContent) {
   EXPECT_LE(sa, 32767);
   // The same city again: the same dates.
   const std::vector<mapgen::MapEntry> again = mapgen::BuildDemoCity(kSmallOptions);
-  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].date.DosDateTime(), again[i].date.DosDateTime());
+  for (size_t i = 0; i < a.size(); ++i)
+    EXPECT_EQ(a[i].date.DosDateTime(), again[i].date.DosDateTime());
 }
 
 TEST(Mapgen, FailedWriteLeavesThePathAlone) {
   testsupport::TempFolder folder;
   std::string error;
-  EXPECT_FALSE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"missing/city.dcm"), nullptr, &error));
+  EXPECT_FALSE(
+      mapgen::WriteDemoCity(kSmallOptions, folder.File(u"missing/city.dcm"), nullptr, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(platform::FileExists(folder.File(u"missing/city.dcm")));
 
   // An existing map is replaced whole.
   ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"city.dcm"), "old"));
-  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"city.dcm"), nullptr, &error)) << error;
+  ASSERT_TRUE(mapgen::WriteDemoCity(kSmallOptions, folder.File(u"city.dcm"), nullptr, &error))
+      << error;
   EXPECT_NE(FileBytes(folder.File(u"city.dcm")), "old");
 }
 

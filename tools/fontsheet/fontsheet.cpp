@@ -17,6 +17,7 @@
 
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/primitives.h"
+#include "platform/DebugOutput.h"
 #include "platform/Text.h"
 
 namespace {
@@ -53,8 +54,8 @@ class Sheet {
     CanvasHLine(c, 10, kWidth - 10, static_cast<int32_t>(y) + 26, kGrey);
   }
   // One glyph with the draw context's common text entry: size |s| x 1.02 + 2, left/baseline.
-  void Glyph(const char16_t* face, double x, double y, double size, char16_t code,
-             ColorRef color, double angle = 0) {
+  void Glyph(const char16_t* face, double x, double y, double size, char16_t code, ColorRef color,
+             double angle = 0) {
     CanvasSelectFont(c, face, 0, 0, 0, 0, std::fabs(size) * 1.02 + 2.0, angle, color);
     CanvasSetTextAlign(c, kTextAlignBaseline);
     CanvasDrawTextF(c, x, y, &code, 1);
@@ -115,7 +116,8 @@ int TextSections(Sheet& s, int y) {
   s.Text(u"Tahoma", 10, y, 20, U("Markup: <b>bold</b>, <i>italic</i>, <u>underlined line</u>"));
   s.Text(u"Tahoma", 700, y, 20, U("<u>Underlined whole line Подчёркнуто</u><u>"));
   y += 34;
-  s.Text(u"Tahoma", 10, y, 20, U("H<sub>2</sub>O, E = mc<super>2</super>, x<sub>i</sub><super>n</super>"));
+  s.Text(u"Tahoma", 10, y, 20,
+         U("H<sub>2</sub>O, E = mc<super>2</super>, x<sub>i</sub><super>n</super>"));
   s.Text(u"Tahoma", 700, y, 20, U("Unknown <x> tag and missing \u4E2D glyph"));
   y += 40;
   CanvasFillRect(s.c, 10, y - 4, kWidth - 10, y + 90, Rgb(120, 160, 200));
@@ -182,8 +184,8 @@ int SymbolTables(Sheet& s, const BitmapFont* font, int y) {
       if (code != 0 && glyph == 0) continue;
       const double size = std::min(400.0, 34.0 * 256 / GlyphExtent(face, glyph));
       CanvasFrameRect(s.c, x, y, x + 88, y + 88, Rgb(210, 210, 210));
-      s.HaloGlyph(name.c_str(), x + 44, y + 44, size, static_cast<char16_t>(code),
-                  Rgb(255, 220, 0), kBlack);
+      s.HaloGlyph(name.c_str(), x + 44, y + 44, size, static_cast<char16_t>(code), Rgb(255, 220, 0),
+                  kBlack);
       char label[32];
       if (code >= 0x21 && code < 0x7F) {
         std::snprintf(label, sizeof(label), "'%c' %.0f", static_cast<char>(code), size);
@@ -309,7 +311,8 @@ int Composites(Sheet& s, int y) {
     CanvasSetTextAlign(s.c, kTextAlignBaseline);
     CanvasSetTextDirection(s.c, static_cast<int>(256 * ux), static_cast<int>(256 * uy));
     CanvasDrawTextF(s.c, hx, hy, u"w", 1);
-    const double ax = std::round(256 * uy * 5 * w / 256 + hx), ay = std::round(hy - 256 * ux * 5 * w / 256);
+    const double ax = std::round(256 * uy * 5 * w / 256 + hx),
+                 ay = std::round(hy - 256 * ux * 5 * w / 256);
     CanvasSelectFont(s.c, u"Tahoma", 0, 0, 0, 0, 9 * w, 0, kBlack);
     CanvasSetTextAlign(s.c, 30);
     CanvasTextMetrics m;
@@ -330,7 +333,8 @@ int Composites(Sheet& s, int y) {
   {
     double cx = 60, cy = y + 40;
     CanvasFillRect(s.c, static_cast<int>(cx - U_(24)), static_cast<int>(cy - U_(24)),
-                   static_cast<int>(cx + U_(24)), static_cast<int>(cy + U_(24)), Rgb(200, 200, 200));
+                   static_cast<int>(cx + U_(24)), static_cast<int>(cy + U_(24)),
+                   Rgb(200, 200, 200));
     const double z = 25 * u;
     CanvasSelectFont(s.c, u"S52-6", 0, 0, 0, 0, 8.5 * z, 0, kBlack);
     CanvasSetTextAlign(s.c, kTextAlignBaseline);
@@ -428,8 +432,8 @@ int Composites(Sheet& s, int y) {
     const double cx = 60, cy = y + 40;
     for (int k = 0; k < 4; ++k) {
       const double dx = k == 0 ? 1 : k == 1 ? -1 : 0, dy = k == 2 ? 1 : k == 3 ? -1 : 0;
-      CanvasDrawLineF(s.c, cx + dx * 2 * u, cy + dy * 2 * u, cx + dx * 12 * u, cy + dy * 12 * u, 2 * u,
-                      kBlack);
+      CanvasDrawLineF(s.c, cx + dx * 2 * u, cy + dy * 2 * u, cx + dx * 12 * u, cy + dy * 12 * u,
+                      2 * u, kBlack);
     }
     s.Glyph(u"S52-4", cx, cy, 60 * u, u'>', Rgb(0, 0, 255));
     s.Label(20, y + 70, "window cursor");
@@ -475,6 +479,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fontsheet FONT.oaf OUT.png\n");
     return 2;
   }
+  // The sheet draws the replacement glyph and a missing character on purpose.
+  platform::SetDebugOutputSink([](std::string_view) {});
   const std::u16string fontPath = platform::Utf8ToUtf16(argv[1]);
   BitmapFont* font = LoadBitmapFont(fontPath.c_str());
   if (!font) {

@@ -19,7 +19,9 @@ std::string ExtentFields(const CatalogExtent& e) {
 }
 
 // At most the bytes a field of that size keeps besides its terminating zero.
-std::string Bounded(const std::string& text, size_t fieldBytes) { return text.substr(0, fieldBytes - 1); }
+std::string Bounded(const std::string& text, size_t fieldBytes) {
+  return text.substr(0, fieldBytes - 1);
+}
 
 }  // namespace
 
@@ -27,8 +29,10 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
   std::string out;
   auto line = [&](const std::string& content) { out += content + "\n"; };
   line(kCatalogTitle + Bounded(catalog.title, kMapTitleBytes));
-  if (!catalog.localTitle.empty()) line(kCatalogLocalTitle + Bounded(catalog.localTitle, kMapTitleBytes));
-  if (!catalog.copyright.empty()) line(kCatalogCopyright + Bounded(catalog.copyright, kMapCopyrightBytes));
+  if (!catalog.localTitle.empty())
+    line(kCatalogLocalTitle + Bounded(catalog.localTitle, kMapTitleBytes));
+  if (!catalog.copyright.empty())
+    line(kCatalogCopyright + Bounded(catalog.copyright, kMapCopyrightBytes));
   line(kCatalogCodePage + std::to_string(catalog.codePage));
   line(kCatalogVersion + std::to_string(catalog.version));
   line(kCatalogSubversion + std::to_string(catalog.subversion));
@@ -43,11 +47,12 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
       areaHeight = chart.areaHeight;
       line(kCatalogAreaHeight + std::to_string(areaHeight));
     }
-    std::string chartLine = chart.name + " " + ExtentFields(chart.extent) + " " +
-                            std::to_string(chart.scaleLower) + " " + std::to_string(chart.scaleUpper) +
-                            " " + std::to_string(chart.drawOrder);
+    std::string chartLine =
+        chart.name + " " + ExtentFields(chart.extent) + " " + std::to_string(chart.scaleLower) +
+        " " + std::to_string(chart.scaleUpper) + " " + std::to_string(chart.drawOrder);
     if (!chart.layer.empty()) {
-      chartLine += std::string(" ") + kLayerNameOpen + Bounded(chart.layer, kLayerNameBytes) + kLayerNameClose;
+      chartLine += std::string(" ") + kLayerNameOpen + Bounded(chart.layer, kLayerNameBytes) +
+                   kLayerNameClose;
     }
     line(chartLine);
   }

@@ -41,8 +41,8 @@ struct Catalog {
   int subversion = 0;
   int32_t scale = 0;
   CatalogExtent extent;
-  double centreLatitude = 0.0;   // degrees
-  double centreLongitude = 0.0;  // degrees
+  double centreLatitude = 0.0;              // degrees
+  double centreLongitude = 0.0;             // degrees
   std::vector<std::string> mapInfoEntries;  // archive entries of map-information texts
   std::vector<CatalogChart> charts;
 };

@@ -7,22 +7,22 @@
 namespace mapgen {
 
 // Attribute keys.
-inline constexpr uint16_t kKeyStreetName = 102;   // text
-inline constexpr uint16_t kKeyStreetKind = 148;   // text: "улица", "проспект" or "#"
-inline constexpr uint16_t kKeyMaxScale = 132;     // hidden at this scale denominator and below
-inline constexpr uint16_t kKeyMinScale = 133;     // hidden above this scale denominator; 0 none
-inline constexpr uint16_t kKeyStyle = 1655;       // text of style strings
-inline constexpr uint16_t kKeyOffsetX = 1658;     // 0.01 mm
-inline constexpr uint16_t kKeyOffsetY = 1659;     // 0.01 mm, downwards
-inline constexpr uint16_t kKeyFontSize = 1661;    // points
+inline constexpr uint16_t kKeyStreetName = 102;  // text
+inline constexpr uint16_t kKeyStreetKind = 148;  // text: "улица", "проспект" or "#"
+inline constexpr uint16_t kKeyMaxScale = 132;    // hidden at this scale denominator and below
+inline constexpr uint16_t kKeyMinScale = 133;    // hidden above this scale denominator; 0 none
+inline constexpr uint16_t kKeyStyle = 1655;      // text of style strings
+inline constexpr uint16_t kKeyOffsetX = 1658;    // 0.01 mm
+inline constexpr uint16_t kKeyOffsetY = 1659;    // 0.01 mm, downwards
+inline constexpr uint16_t kKeyFontSize = 1661;   // points
 inline constexpr uint16_t kKeyAlignH = 1666;
 inline constexpr uint16_t kKeyAlignV = 1667;
-inline constexpr uint16_t kKeyLabelText = 1668;   // text
-inline constexpr uint16_t kKeyFontStyle = 1671;   // byte list: count, then style codes
-inline constexpr uint16_t kKeyRoadType = 1697;    // 1 roundabout
-inline constexpr uint16_t kKeyRoadKind = 1698;    // 1 two-way, 2 and 3 one-way, 4 turn ban
-inline constexpr uint16_t kKeySpeed = 1699;       // km/h
-inline constexpr uint16_t kKeyColour = 16560;     // 0x00BBGGRR
+inline constexpr uint16_t kKeyLabelText = 1668;  // text
+inline constexpr uint16_t kKeyFontStyle = 1671;  // byte list: count, then style codes
+inline constexpr uint16_t kKeyRoadType = 1697;   // 1 roundabout
+inline constexpr uint16_t kKeyRoadKind = 1698;   // 1 two-way, 2 and 3 one-way, 4 turn ban
+inline constexpr uint16_t kKeySpeed = 1699;      // km/h
+inline constexpr uint16_t kKeyColour = 16560;    // 0x00BBGGRR
 
 // Class codes of attribute lists.
 inline constexpr uint16_t kClassSymbol = 1651;

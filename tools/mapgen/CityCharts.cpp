@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/ChartBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapgen/ChartKeys.h"
 
 namespace mapgen {
 
 namespace {
 
-using testsupport::ChartAttr;
-using testsupport::ChartBuilder;
-using testsupport::ChartPoint;
-using testsupport::ChartWord;
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using mapwriter::ChartPoint;
+using mapwriter::ChartWord;
 
 // Scale limits (denominators): minor streets and lanes leave the map when it is zoomed out.
 constexpr int32_t kMinorStreetLimit = 50000;
@@ -40,38 +40,56 @@ struct StreetLook {
 
 StreetLook LookOf(StreetRank rank) {
   switch (rank) {
-    case StreetRank::Avenue: return {u"#w160,rb07a3a", u"#w130,rffc870"};
-    case StreetRank::Main: return {u"#w130,ra08c6e", u"#w105,rfff2b0"};
-    case StreetRank::Minor: return {u"#w100,r9c9c9c", u"#w80,rffffff"};
-    case StreetRank::Lane: return {u"#w70,r9c9c9c", u"#w55,rffffff"};
+    case StreetRank::Avenue:
+      return {u"#w160,rb07a3a", u"#w130,rffc870"};
+    case StreetRank::Main:
+      return {u"#w130,ra08c6e", u"#w105,rfff2b0"};
+    case StreetRank::Minor:
+      return {u"#w100,r9c9c9c", u"#w80,rffffff"};
+    case StreetRank::Lane:
+      return {u"#w70,r9c9c9c", u"#w55,rffffff"};
   }
   return {u"#w100,r9c9c9c", u"#w80,rffffff"};
 }
 
 const char16_t* AreaStyle(AreaKind kind) {
   switch (kind) {
-    case AreaKind::Ground: return u"#rf2efe9";
-    case AreaKind::Water: return u"#raad3df";
+    case AreaKind::Ground:
+      return u"#rf2efe9";
+    case AreaKind::Water:
+      return u"#raad3df";
     // A fill, then trees every 6 mm over it.
     // A fill, then a dot every 5 mm for the trees.
-    case AreaKind::Park: return u"#rc8e6b0#fS52-C:10,s44,r8cbc7c,dx1:500,dy1:500";
-    case AreaKind::Lawn: return u"#rd0ecc0";
+    case AreaKind::Park:
+      return u"#rc8e6b0#fS52-C:10,s44,r8cbc7c,dx1:500,dy1:500";
+    case AreaKind::Lawn:
+      return u"#rd0ecc0";
   }
   return u"#rf2efe9";
 }
 
 const char16_t* PoiColour(PoiKind kind) {
   switch (kind) {
-    case PoiKind::Fuel: return u"b03020";
-    case PoiKind::Cafe: return u"8b4513";
-    case PoiKind::Hospital: return u"d01010";
-    case PoiKind::Pharmacy: return u"108030";
-    case PoiKind::Parking: return u"2050c0";
-    case PoiKind::Hotel: return u"6030a0";
-    case PoiKind::School: return u"a06000";
-    case PoiKind::Museum: return u"705030";
-    case PoiKind::Shop: return u"c05080";
-    case PoiKind::Point: return u"404040";
+    case PoiKind::Fuel:
+      return u"b03020";
+    case PoiKind::Cafe:
+      return u"8b4513";
+    case PoiKind::Hospital:
+      return u"d01010";
+    case PoiKind::Pharmacy:
+      return u"108030";
+    case PoiKind::Parking:
+      return u"2050c0";
+    case PoiKind::Hotel:
+      return u"6030a0";
+    case PoiKind::School:
+      return u"a06000";
+    case PoiKind::Museum:
+      return u"705030";
+    case PoiKind::Shop:
+      return u"c05080";
+    case PoiKind::Point:
+      return u"404040";
   }
   return u"000000";
 }
@@ -88,7 +106,8 @@ std::u16string SymbolStyle(uint8_t glyph, std::u16string_view colour) {
 // Arrows along a one-way street every 15 mm, pointing the way traffic goes.
 std::u16string ArrowStyle(int roadKind) {
   const uint8_t glyph = roadKind == kRoadOneWayBackward ? kArrowAgainst : kArrowAlong;
-  return std::u16string(u"#f") + Widen(kPoiSymbolFace) + u":18,s" + Decimal(glyph) + u",dx1:1500,r5a5a5a";
+  return std::u16string(u"#f") + Widen(kPoiSymbolFace) + u":18,s" + Decimal(glyph) +
+         u",dx1:1500,r5a5a5a";
 }
 
 ChartBuilder NewChart(const City& city, const CityFrame& frame) {
@@ -122,9 +141,12 @@ std::vector<ChartAttr> WithScaleLimit(std::vector<ChartAttr> attrs, int32_t limi
 
 int32_t StreetLimit(StreetRank rank) {
   switch (rank) {
-    case StreetRank::Lane: return kLaneLimit;
-    case StreetRank::Minor: return kMinorStreetLimit;
-    default: return 0;
+    case StreetRank::Lane:
+      return kLaneLimit;
+    case StreetRank::Minor:
+      return kMinorStreetLimit;
+    default:
+      return 0;
   }
 }
 
@@ -132,21 +154,32 @@ int32_t StreetLimit(StreetRank rank) {
 
 uint8_t PoiGlyph(PoiKind kind) {
   switch (kind) {
-    case PoiKind::Fuel: return 'B';
-    case PoiKind::Cafe: return 'E';      // restaurant
-    case PoiKind::Hospital: return 'D';
-    case PoiKind::Pharmacy: return 'P';
-    case PoiKind::Parking: return 'C';
-    case PoiKind::Hotel: return 'F';
-    case PoiKind::School: return 'A';    // a point
-    case PoiKind::Museum: return 'H';    // information
-    case PoiKind::Shop: return 'G';
-    case PoiKind::Point: return 'A';
+    case PoiKind::Fuel:
+      return 'B';
+    case PoiKind::Cafe:
+      return 'E';  // restaurant
+    case PoiKind::Hospital:
+      return 'D';
+    case PoiKind::Pharmacy:
+      return 'P';
+    case PoiKind::Parking:
+      return 'C';
+    case PoiKind::Hotel:
+      return 'F';
+    case PoiKind::School:
+      return 'A';  // a point
+    case PoiKind::Museum:
+      return 'H';  // information
+    case PoiKind::Shop:
+      return 'G';
+    case PoiKind::Point:
+      return 'A';
   }
   return 'A';
 }
 
-std::string RoadChart(const City& city, const CityFrame& frame, std::vector<uint32_t>* streetFeatures) {
+std::string RoadChart(const City& city, const CityFrame& frame,
+                      std::vector<uint32_t>* streetFeatures) {
   ChartBuilder chart = NewChart(city, frame);
   AddRoadObjects(chart, city, frame);
   std::vector<uint32_t> features(city.streets.size(), 0);
@@ -169,7 +202,8 @@ std::string RoadChart(const City& city, const CityFrame& frame, std::vector<uint
     const uint32_t block = chart.AddPartsBlock(
         {ChartWord::Part(static_cast<uint32_t>(ban.fromRoad) + 1, ban.fromReversed),
          ChartWord::Part(static_cast<uint32_t>(ban.toRoad) + 1, ban.toReversed)});
-    const uint32_t list = chart.AddAttrList(kClassNotDrawn, {ChartAttr::Int(kKeyRoadKind, kRoadKindTurnBan)});
+    const uint32_t list =
+        chart.AddAttrList(kClassNotDrawn, {ChartAttr::Int(kKeyRoadKind, kRoadKindTurnBan)});
     chart.AddPartsFeature(block, list);
   }
   if (streetFeatures != nullptr) *streetFeatures = std::move(features);
@@ -184,7 +218,8 @@ std::string AreaChart(const City& city, const CityFrame& frame) {
       rings.push_back(ChartWord::SubObject(chart.AddObject(ToChart(frame, ring))));
     }
     const uint32_t block = chart.AddSubFeatureBlock(std::move(rings));
-    const uint32_t list = chart.AddAttrList(kClassArea, {ChartAttr::Text(kKeyStyle, AreaStyle(area.kind))});
+    const uint32_t list =
+        chart.AddAttrList(kClassArea, {ChartAttr::Text(kKeyStyle, AreaStyle(area.kind))});
     chart.AddCompositeFeature(block, list);
   }
   return chart.Build();
@@ -220,16 +255,18 @@ std::string StreetChart(const City& city, const CityFrame& frame) {
     const Street& street = city.streets[s];
     if (street.roadKind == kRoadTwoWay) continue;
     const uint32_t list = chart.AddAttrList(
-        kClassLine, WithScaleLimit({ChartAttr::Text(kKeyStyle, ArrowStyle(street.roadKind))}, kOneWayArrowLimit));
+        kClassLine, WithScaleLimit({ChartAttr::Text(kKeyStyle, ArrowStyle(street.roadKind))},
+                                   kOneWayArrowLimit));
     chart.AddPartsFeature(blocks[s], list);
   }
   for (size_t s : order) {
     const Street& street = city.streets[s];
     const int32_t limit = street.rank == StreetRank::Lane ? kLaneLimit : kStreetNameLimit;
     const uint32_t list = chart.AddAttrList(
-        kClassText, WithScaleLimit({ChartAttr::Text(kKeyLabelText, street.DisplayName()),
-                                    ChartAttr::Int(kKeyColour, static_cast<int32_t>(kStreetNameColour))},
-                                   limit));
+        kClassText,
+        WithScaleLimit({ChartAttr::Text(kKeyLabelText, street.DisplayName()),
+                        ChartAttr::Int(kKeyColour, static_cast<int32_t>(kStreetNameColour))},
+                       limit));
     chart.AddPartsFeature(blocks[s], list);
   }
   return chart.Build();
@@ -258,26 +295,32 @@ std::string SymbolChart(const City& city, const CityFrame& frame) {
 
   for (const MapSymbol& park : city.parks) {
     const ChartPoint at = frame.ToChart(park.at);
-    chart.AddPointFeature(chart.AddPoint(at.x, at.y),
-                          chart.AddAttrList(kClassSymbol, {ChartAttr::Text(kKeyStyle, SymbolStyle(kParkGlyph, u"3c8c3c"))}));
+    chart.AddPointFeature(
+        chart.AddPoint(at.x, at.y),
+        chart.AddAttrList(kClassSymbol,
+                          {ChartAttr::Text(kKeyStyle, SymbolStyle(kParkGlyph, u"3c8c3c"))}));
   }
   for (const Poi& poi : city.pois) {
     const ChartPoint at = frame.ToChart(poi.at);
-    chart.AddPointFeature(chart.AddPoint(at.x, at.y),
-                          chart.AddAttrList(kClassSymbol, {ChartAttr::Text(kKeyStyle, SymbolStyle(PoiGlyph(poi.kind), PoiColour(poi.kind)))}));
+    chart.AddPointFeature(
+        chart.AddPoint(at.x, at.y),
+        chart.AddAttrList(
+            kClassSymbol,
+            {ChartAttr::Text(kKeyStyle, SymbolStyle(PoiGlyph(poi.kind), PoiColour(poi.kind)))}));
   }
   // Labels after the symbols, so they are drawn over them.
   for (const Poi& poi : city.pois) {
     const ChartPoint at = frame.ToChart(poi.at);
     chart.AddPointFeature(
         chart.AddPoint(at.x, at.y),
-        chart.AddAttrList(kClassText, {ChartAttr::Text(kKeyLabelText, poi.name),
-                                       ChartAttr::Int(kKeyFontSize, kPoiLabelSizePt),
-                                       ChartAttr::Int(kKeyOffsetY, kPoiLabelOffset),
-                                       ChartAttr::Int(kKeyAlignH, kAlignCentre),
-                                       ChartAttr::Bytes(kKeyFontStyle, halo),
-                                       ChartAttr::Int(kKeyColour, static_cast<int32_t>(kPoiLabelColour)),
-                                       ChartAttr::Int(kKeyMinScale, kPoiLabelLimit)}));
+        chart.AddAttrList(
+            kClassText,
+            {ChartAttr::Text(kKeyLabelText, poi.name),
+             ChartAttr::Int(kKeyFontSize, kPoiLabelSizePt),
+             ChartAttr::Int(kKeyOffsetY, kPoiLabelOffset), ChartAttr::Int(kKeyAlignH, kAlignCentre),
+             ChartAttr::Bytes(kKeyFontStyle, halo),
+             ChartAttr::Int(kKeyColour, static_cast<int32_t>(kPoiLabelColour)),
+             ChartAttr::Int(kKeyMinScale, kPoiLabelLimit)}));
   }
   for (const MapLabel& label : city.labels) {
     const ChartPoint at = frame.ToChart(label.at);

@@ -22,7 +22,8 @@ uint8_t PoiGlyph(PoiKind kind);
 
 // The routing chart. streetFeatures receives the feature index of every street (0 for a
 // street without roads), the key of its houses in the "address" entry.
-std::string RoadChart(const City& city, const CityFrame& frame, std::vector<uint32_t>* streetFeatures);
+std::string RoadChart(const City& city, const CityFrame& frame,
+                      std::vector<uint32_t>* streetFeatures);
 std::string AreaChart(const City& city, const CityFrame& frame);
 std::string StreetChart(const City& city, const CityFrame& frame);
 // The buildings of one height class.

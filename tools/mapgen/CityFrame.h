@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/jProjection.h"
-#include "tests/support/ChartBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapgen/CityGeometry.h"
 
 namespace mapgen {
@@ -18,9 +18,9 @@ namespace mapgen {
 inline constexpr double kCityLatitudeDeg = 55.75;
 inline constexpr double kCityLongitudeDeg = 37.62;
 
-inline constexpr double kChartScale = 10000.0;        // scale denominator of the charts
-inline constexpr double kChartPixelsPerMm = 100.0;    // chart units per map millimetre
-inline constexpr double kChartUnitsPerMetre = 10.0;   // at the true-scale latitude
+inline constexpr double kChartScale = 10000.0;       // scale denominator of the charts
+inline constexpr double kChartPixelsPerMm = 100.0;   // chart units per map millimetre
+inline constexpr double kChartUnitsPerMetre = 10.0;  // at the true-scale latitude
 inline constexpr char kChartDatum[] = "W84";
 
 struct GeoPoint {
@@ -33,10 +33,10 @@ class CityFrame {
   CityFrame();
 
   // Chart units, rounded; the same metres always give the same chart point.
-  testsupport::ChartPoint ToChart(LocalPoint p) const;
+  mapwriter::ChartPoint ToChart(LocalPoint p) const;
   GeoPoint ToGeo(LocalPoint p) const;
   // The projection fields of a chart stream whose pixel box holds the local box given.
-  testsupport::ChartProjection ChartProjection(LocalPoint min, LocalPoint max) const;
+  mapwriter::ChartProjection ChartProjection(LocalPoint min, LocalPoint max) const;
 
  private:
   jMercatorProjection m_projection;

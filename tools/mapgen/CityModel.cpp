@@ -48,8 +48,8 @@ std::vector<std::u16string> PoiNames(PoiKind kind) {
     case PoiKind::Fuel:
       return {u"АЗС Северная", u"Fuel Express", u"АЗС №7", u"Petrol Point"};
     case PoiKind::Cafe:
-      return {u"Кафе «Ромашка»", u"Cafe Central", u"Кофейня «Утро»", u"Blue Cup",
-              u"Пекарня «Колосок»", u"Corner Bistro"};
+      return {u"Кафе «Ромашка»", u"Cafe Central",      u"Кофейня «Утро»",
+              u"Blue Cup",       u"Пекарня «Колосок»", u"Corner Bistro"};
     case PoiKind::Hospital:
       return {u"Городская больница №1", u"City Hospital"};
     case PoiKind::Pharmacy:
@@ -161,16 +161,25 @@ Street MakeStreet(StreetRank rank, bool cyrillic, NameSource& names) {
       break;
   }
   switch (rank) {
-    case StreetRank::Avenue: street.speedKmh = 60; break;
-    case StreetRank::Main: street.speedKmh = 50; break;
-    case StreetRank::Minor: street.speedKmh = 40; break;
-    case StreetRank::Lane: street.speedKmh = 20; break;
+    case StreetRank::Avenue:
+      street.speedKmh = 60;
+      break;
+    case StreetRank::Main:
+      street.speedKmh = 50;
+      break;
+    case StreetRank::Minor:
+      street.speedKmh = 40;
+      break;
+    case StreetRank::Lane:
+      street.speedKmh = 20;
+      break;
   }
   return street;
 }
 
 double RiverMiddleY(double x, double southStreetY, double phase) {
-  return southStreetY - kRiverOffsetM + kRiverWaveM * std::sin(2.0 * M_PI * x / kRiverWavelengthM + phase);
+  return southStreetY - kRiverOffsetM +
+         kRiverWaveM * std::sin(2.0 * M_PI * x / kRiverWavelengthM + phase);
 }
 
 // Direction of travel at a road's end where it arrives at a node, and where it leaves one.
@@ -218,7 +227,8 @@ class CityBuilder {
 
   bool NearAvenue(const Ring& ring) const {
     for (size_t i = 1; i < m_avenueLine.size(); ++i) {
-      if (RingSegmentDistance(ring, m_avenueLine[i - 1], m_avenueLine[i]) < kAvenueClearanceM) return true;
+      if (RingSegmentDistance(ring, m_avenueLine[i - 1], m_avenueLine[i]) < kAvenueClearanceM)
+        return true;
     }
     return false;
   }
@@ -242,12 +252,12 @@ class CityBuilder {
     m_city.centre = {0.0, 0.0};
     m_avenueLine = {{m_xs[0], m_ys[0]}, m_city.centre, {m_xs[n], m_ys[n]}};
 
-    // The park: a block off the avenue and off the centre, nearest the middle wins ties of
-    // the draw.
+    // The park: a block drawn from those off the avenue and off the centre.
     std::vector<std::pair<int, int>> candidates;
     for (int bi = 0; bi < n; ++bi) {
       for (int bj = 0; bj < n; ++bj) {
-        if (!TouchesCentre(bi, bj) && !NearAvenue(BlockRing(bi, bj))) candidates.push_back({bi, bj});
+        if (!TouchesCentre(bi, bj) && !NearAvenue(BlockRing(bi, bj)))
+          candidates.push_back({bi, bj});
       }
     }
     if (!candidates.empty()) {
@@ -384,16 +394,19 @@ class CityBuilder {
     river.insert(river.end(), southBank.rbegin(), southBank.rend());
     river.push_back(river[0]);
     const double islandX = m_random.Range(0.25, 0.75) * (m_xs[n] - m_xs[0]) + m_xs[0];
-    const Ring island = EllipseRing({islandX, RiverMiddleY(islandX, m_ys[0], phase)}, 70.0, 13.0, 20);
+    const Ring island =
+        EllipseRing({islandX, RiverMiddleY(islandX, m_ys[0], phase)}, 70.0, 13.0, 20);
 
     m_city.min = {west, lowest - kMarginM / 2.0};
     m_city.max = {east, m_ys[n] + kMarginM};
-    m_city.areas.push_back({AreaKind::Ground, {Rectangle(m_city.min.x, m_city.min.y, m_city.max.x, m_city.max.y)}});
+    m_city.areas.push_back(
+        {AreaKind::Ground, {Rectangle(m_city.min.x, m_city.min.y, m_city.max.x, m_city.max.y)}});
     m_city.areas.push_back({AreaKind::Water, {river, island}});
     m_city.areas.push_back({AreaKind::Lawn, {island}});
 
     const double labelX = islandX < 0.0 ? islandX + 260.0 : islandX - 260.0;
-    m_city.labels.push_back({LabelKind::Water, u"река Светлая", {labelX, RiverMiddleY(labelX, m_ys[0], phase)}});
+    m_city.labels.push_back(
+        {LabelKind::Water, u"река Светлая", {labelX, RiverMiddleY(labelX, m_ys[0], phase)}});
 
     if (m_hasPark) {
       const auto [bi, bj] = m_park;
@@ -406,26 +419,31 @@ class CityBuilder {
                                     (y1 - y0) * 0.16, 24);
       m_city.areas.push_back({AreaKind::Park, {Rectangle(x0, y0, x1, y1), pond}});
       m_city.areas.push_back({AreaKind::Water, {pond}});
-      m_city.labels.push_back({LabelKind::Park, u"Городской парк", middle + LocalPoint{0.0, (y1 - y0) * 0.25}});
+      m_city.labels.push_back(
+          {LabelKind::Park, u"Городской парк", middle + LocalPoint{0.0, (y1 - y0) * 0.25}});
       m_city.parks.push_back({middle + LocalPoint{(x1 - x0) * 0.3, (y1 - y0) * 0.3}});
     }
-    m_city.areas.push_back({AreaKind::Lawn, {EllipseRing(m_city.centre, kRoundaboutIslandM, kRoundaboutIslandM, 24)}});
+    m_city.areas.push_back(
+        {AreaKind::Lawn, {EllipseRing(m_city.centre, kRoundaboutIslandM, kRoundaboutIslandM, 24)}});
     m_city.labels.push_back({LabelKind::City, u"Demo City", m_city.centre});
   }
 
   bool BuildingFits(const Ring& ring, SpatialIndex& roadIndex, SpatialIndex& buildingIndex) {
     const std::vector<NetworkRoad>& roads = m_city.network.Roads();
     const Box box = BoxOf(ring);
-    for (int segment : roadIndex.Query(BoxOf(ring, HalfWidthM(StreetRank::Avenue) + kBuildingRoadGapM))) {
+    for (int segment :
+         roadIndex.Query(BoxOf(ring, HalfWidthM(StreetRank::Avenue) + kBuildingRoadGapM))) {
       const auto [road, i] = m_segments[segment];
       const Polyline& p = roads[road].points;
-      const double clearance = HalfWidthM(m_city.streets[roads[road].street].rank) + kBuildingRoadGapM;
+      const double clearance =
+          HalfWidthM(m_city.streets[roads[road].street].rank) + kBuildingRoadGapM;
       if (RingSegmentDistance(ring, p[i - 1], p[i]) < clearance) return false;
     }
     for (const Area& area : m_city.areas) {
       if (area.kind == AreaKind::Ground) continue;
       const Box areaBox = BoxOf(area.rings[0], kBuildingAreaGapM);
-      if (Overlaps(box, areaBox) && RingDistance(ring, area.rings[0]) < kBuildingAreaGapM) return false;
+      if (Overlaps(box, areaBox) && RingDistance(ring, area.rings[0]) < kBuildingAreaGapM)
+        return false;
     }
     for (int other : buildingIndex.Query(BoxOf(ring, kBuildingGapM))) {
       if (RingDistance(ring, m_city.buildings[other].ring) < kBuildingGapM) return false;
@@ -459,7 +477,8 @@ class CityBuilder {
       for (int r : street.roads) {
         const Polyline& line = roads[r].points;
         const double length = PolylineLength(line);
-        for (double pos = kBuildingEndGapM; pos <= length - kBuildingEndGapM; pos += kBuildingStepM) {
+        for (double pos = kBuildingEndGapM; pos <= length - kBuildingEndGapM;
+             pos += kBuildingStepM) {
           for (int side : {1, -1}) {
             const double halfAlong = m_random.Range(6.0, 10.5);
             const double halfAcross = m_random.Range(4.5, 7.5);
@@ -494,7 +513,8 @@ class CityBuilder {
       if (any || street.roads.empty()) continue;
       // A street without a building still gets an address: one house by its middle.
       Polyline line;
-      for (int r : street.roads) line.insert(line.end(), roads[r].points.begin(), roads[r].points.end());
+      for (int r : street.roads)
+        line.insert(line.end(), roads[r].points.begin(), roads[r].points.end());
       const double middle = PolylineLength(line) / 2.0;
       LocalPoint direction;
       const LocalPoint at = PointAlong(line, middle, &direction);
@@ -573,10 +593,14 @@ std::u16string Street::DisplayName() const {
 
 double HalfWidthM(StreetRank rank) {
   switch (rank) {
-    case StreetRank::Lane: return 4.0;
-    case StreetRank::Minor: return 6.0;
-    case StreetRank::Main: return 8.5;
-    case StreetRank::Avenue: return 11.0;
+    case StreetRank::Lane:
+      return 4.0;
+    case StreetRank::Minor:
+      return 6.0;
+    case StreetRank::Main:
+      return 8.5;
+    case StreetRank::Avenue:
+      return 11.0;
   }
   return 6.0;
 }

@@ -19,7 +19,7 @@
 namespace mapgen {
 
 struct CityOptions {
-  int grid = 10;      // blocks per side
+  int grid = 10;  // blocks per side
   uint64_t seed = 1;
 };
 

@@ -9,14 +9,14 @@ namespace {
 std::vector<std::u16string> PoolNames(NamePool pool) {
   switch (pool) {
     case NamePool::CyrillicStreet:
-      return {u"Садовая",   u"Лесная",     u"Речная",    u"Школьная",  u"Полевая",
-              u"Солнечная", u"Луговая",    u"Берёзовая", u"Вишнёвая",  u"Заречная",
-              u"Озёрная",   u"Липовая",    u"Сиреневая", u"Рябиновая", u"Кленовая",
-              u"Тихая",     u"Светлая",    u"Цветочная", u"Южная",     u"Северная",
-              u"Восточная", u"Западная",   u"Торговая",  u"Мельничная", u"Фабричная"};
+      return {u"Садовая",   u"Лесная",   u"Речная",    u"Школьная",   u"Полевая",
+              u"Солнечная", u"Луговая",  u"Берёзовая", u"Вишнёвая",   u"Заречная",
+              u"Озёрная",   u"Липовая",  u"Сиреневая", u"Рябиновая",  u"Кленовая",
+              u"Тихая",     u"Светлая",  u"Цветочная", u"Южная",      u"Северная",
+              u"Восточная", u"Западная", u"Торговая",  u"Мельничная", u"Фабричная"};
     case NamePool::CyrillicAvenue:
-      return {u"Центральный", u"Солнечный", u"Северный", u"Речной", u"Строителей",
-              u"Мирный",      u"Звёздный",  u"Лесной"};
+      return {u"Центральный", u"Солнечный", u"Северный", u"Речной",
+              u"Строителей",  u"Мирный",    u"Звёздный", u"Лесной"};
     case NamePool::LatinStreet:
       return {u"Oak Street",     u"Maple Street",  u"Elm Street",    u"Station Road",
               u"Harbour Road",   u"Church Street", u"Market Street", u"Bridge Street",
@@ -24,11 +24,11 @@ std::vector<std::u16string> PoolNames(NamePool pool) {
               u"Orchard Street", u"Hill Road",     u"Mill Road",     u"Garden Street",
               u"Water Street",   u"School Road",   u"Chapel Street", u"Victoria Road"};
     case NamePool::LatinAvenue:
-      return {u"Park Avenue", u"Chestnut Avenue", u"Riverside Boulevard", u"Lime Avenue",
-              u"Castle Avenue", u"Lakeside Avenue"};
+      return {u"Park Avenue", u"Chestnut Avenue", u"Riverside Boulevard",
+              u"Lime Avenue", u"Castle Avenue",   u"Lakeside Avenue"};
     case NamePool::LatinLane:
-      return {u"Mill Lane", u"Cedar Close", u"Willow Way", u"Rose Lane", u"Ivy Close",
-              u"Cherry Lane"};
+      return {u"Mill Lane", u"Cedar Close", u"Willow Way",
+              u"Rose Lane", u"Ivy Close",   u"Cherry Lane"};
   }
   return {};
 }

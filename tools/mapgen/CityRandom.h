@@ -22,9 +22,7 @@ class CityRandom {
   double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
   double Range(double low, double high) { return low + (high - low) * Unit(); }
   // Uniform in [0, count); 0 when count is 0.
-  uint32_t Below(uint32_t count) {
-    return count == 0 ? 0 : static_cast<uint32_t>(Next() % count);
-  }
+  uint32_t Below(uint32_t count) { return count == 0 ? 0 : static_cast<uint32_t>(Next() % count); }
   bool Chance(double probability) { return Unit() < probability; }
 
  private:

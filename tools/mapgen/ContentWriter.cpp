@@ -16,13 +16,16 @@ std::string CleanName(std::string name) {
 
 }  // namespace
 
-std::string WriteContentEntry(const ContentHeader& header, const std::vector<ContentPoint>& points) {
+std::string WriteContentEntry(const ContentHeader& header,
+                              const std::vector<ContentPoint>& points) {
   std::string out = "1|" + CleanName(header.name) + "|" + std::to_string(header.codePage) + "|" +
                     header.symbolFace + ":" + std::to_string(header.symbolSize) + "|" +
-                    std::to_string(header.defaultGlyph) + "|" + std::to_string(header.contentId) + "\n";
+                    std::to_string(header.defaultGlyph) + "|" + std::to_string(header.contentId) +
+                    "\n";
   for (const ContentPoint& point : points) {
     char coordinates[64];
-    std::snprintf(coordinates, sizeof coordinates, "|%.6f|%.6f|", point.latitudeDeg, point.longitudeDeg);
+    std::snprintf(coordinates, sizeof coordinates, "|%.6f|%.6f|", point.latitudeDeg,
+                  point.longitudeDeg);
     out += CleanName(point.name) + coordinates + std::to_string(point.glyph) + "\n";
   }
   return out;

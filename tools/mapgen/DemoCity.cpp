@@ -45,7 +45,9 @@ CatalogExtent ExtentOf(const City& city, const CityFrame& frame) {
           southEast.latitude * kDegreesPerRadian, southEast.longitude * kDegreesPerRadian};
 }
 
-std::string Encode(std::u16string_view text) { return platform::EncodeCodePage(kDemoCodePage, text); }
+std::string Encode(std::u16string_view text) {
+  return platform::EncodeCodePage(kDemoCodePage, text);
+}
 
 MapEntry NewEntry(std::string name, std::string bytes) {
   MapEntry entry;
@@ -66,8 +68,8 @@ std::string BuildingChartEntry(int heightClass) {
   return "houses" + std::to_string(kBuildingHeights[heightClass]);
 }
 
-testsupport::ArchiveDate DateFromHash(uint64_t hash) {
-  testsupport::ArchiveDate date;
+mapwriter::ArchiveDate DateFromHash(uint64_t hash) {
+  mapwriter::ArchiveDate date;
   date.year = 2001 + static_cast<int>(hash % 25);
   date.month = 1 + static_cast<int>((hash >> 8) % 12);
   date.day = 1 + static_cast<int>((hash >> 16) % 28);
@@ -157,7 +159,7 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
   if (!WriteCatalog(catalog, catalogText)) return {};
   MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
-  catalogEntry.method = testsupport::ArchiveMethod::Stored;
+  catalogEntry.method = mapwriter::ArchiveMethod::Stored;
   entries.insert(entries.begin(), std::move(catalogEntry));
   for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
 
@@ -180,8 +182,9 @@ bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCit
     if (error != nullptr) *error = "the catalog cannot name the charts";
     return false;
   }
-  testsupport::MapArchiveBuilder archive;
-  for (const MapEntry& entry : entries) archive.Add(entry.name, entry.bytes, entry.method, entry.date);
+  mapwriter::MapArchiveBuilder archive;
+  for (const MapEntry& entry : entries)
+    archive.Add(entry.name, entry.bytes, entry.method, entry.date);
   const std::u16string temp = std::u16string(path) + u".tmp";
   if (!archive.WriteTo(temp)) {
     platform::RemoveFile(temp);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tools/mapgen/CityModel.h"
 
 namespace mapgen {
@@ -30,8 +30,8 @@ inline constexpr int32_t kDemoCatalogScale = 10000;
 struct MapEntry {
   std::string name;  // the archive's entry name
   std::string bytes;
-  testsupport::ArchiveMethod method = testsupport::ArchiveMethod::Deflated;
-  testsupport::ArchiveDate date;
+  mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated;
+  mapwriter::ArchiveDate date;
 };
 
 struct DemoCitySummary {
@@ -45,14 +45,14 @@ struct DemoCitySummary {
 };
 
 // A valid date of a zip entry (2001-2025, two-second steps) drawn from a hash.
-testsupport::ArchiveDate DateFromHash(uint64_t hash);
+mapwriter::ArchiveDate DateFromHash(uint64_t hash);
 
 // Every entry in archive order, the catalog first (none when the catalog cannot be written).
 std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary* summary = nullptr);
 
 // Builds the archive and writes it to a temporary file beside path, which then replaces path.
 // False, with a reason, when the file cannot be written (path is then left as it was).
-bool WriteDemoCity(const CityOptions& options, std::u16string_view path,
-                   DemoCitySummary* summary, std::string* error);
+bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCitySummary* summary,
+                   std::string* error);
 
 }  // namespace mapgen

@@ -22,7 +22,8 @@ bool ParseUnsigned(const std::string& text, unsigned long long& value) {
 
 }  // namespace
 
-bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options, std::string& error) {
+bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options,
+                        std::string& error) {
   options = {};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -24,6 +24,7 @@ inline constexpr char kMapgenUsage[] =
     "  --out F    map file to write, ending in .dcm or .dcm.zip\n";
 
 // False with a reason for anything it cannot take.
-bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options, std::string& error);
+bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options,
+                        std::string& error);
 
 }  // namespace mapgen

@@ -67,16 +67,15 @@ void StreetNetwork::Build(double mergeDistanceM) {
     const Polyline& line = m_streets[s];
     if (line.size() < 2) continue;
     cuts[s].push_back({0.0, line.front(), NodeAt(line.front(), mergeDistanceM)});
-    cuts[s].push_back({static_cast<double>(line.size() - 1), line.back(),
-                       NodeAt(line.back(), mergeDistanceM)});
+    cuts[s].push_back(
+        {static_cast<double>(line.size() - 1), line.back(), NodeAt(line.back(), mergeDistanceM)});
   }
 
   for (size_t s = 0; s < streetCount; ++s) {
     const Polyline& line = m_streets[s];
     std::vector<Cut>& cs = cuts[s];
-    std::sort(cs.begin(), cs.end(), [](const Cut& x, const Cut& y) {
-      return x.t != y.t ? x.t < y.t : x.node < y.node;
-    });
+    std::sort(cs.begin(), cs.end(),
+              [](const Cut& x, const Cut& y) { return x.t != y.t ? x.t < y.t : x.node < y.node; });
     cs.erase(std::unique(cs.begin(), cs.end(),
                          [](const Cut& x, const Cut& y) { return x.node == y.node; }),
              cs.end());
@@ -93,7 +92,8 @@ void StreetNetwork::Build(double mergeDistanceM) {
         const double vt = static_cast<double>(v);
         if (vt >= c1.t) break;
         if (vt <= c0.t) continue;
-        if (Distance(road.points.back(), line[v]) > kMinPointSpacingM) road.points.push_back(line[v]);
+        if (Distance(road.points.back(), line[v]) > kMinPointSpacingM)
+          road.points.push_back(line[v]);
       }
       while (road.points.size() > 1 && Distance(road.points.back(), end) <= kMinPointSpacingM) {
         road.points.pop_back();

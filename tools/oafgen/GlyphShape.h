@@ -53,8 +53,8 @@ struct GlyphSource {
 // A glyph ready for the file, with what the checks found.
 struct GlyphOutline {
   std::vector<IntContour> contours;
-  bool traced = false;   // rebuilt from a rendering because the contours overlapped
-  bool bad = false;      // does not fill the same as its source
+  bool traced = false;  // rebuilt from a rendering because the contours overlapped
+  bool bad = false;     // does not fill the same as its source
   std::string problem;
 };
 

@@ -18,8 +18,10 @@ namespace {
 constexpr double kTraceScale = 4.0;
 constexpr double kHaloTraceScale = 2.0;
 constexpr double kCheckScale = 1.0;
-// Largest distance, in font units, a simplified contour may stray from the traced one.
+// Largest distance, in font units, a simplified contour may stray from the traced one: finer
+// for plain glyphs, coarser for halos (drawn behind the text, and filled as often).
 constexpr double kSimplifyTolerance = 0.2;
+constexpr double kHaloSimplifyTolerance = 0.4;
 // Coverage levels: a pixel counts as wholly covered or empty beyond these, and a check pixel
 // fails when the two renderings differ by more than kMismatch.
 constexpr int kFull = 250;
@@ -75,12 +77,13 @@ Raster MakeRaster(const Box& box, double scale) {
 class FtOutline {
  public:
   void Add(const Raster& r, double x, double y, char tag) {
-    points_.push_back({std::lround((x - r.originX) * r.scale * 64),
-                       std::lround((y - r.originY) * r.scale * 64)});
+    points_.push_back(
+        {std::lround((x - r.originX) * r.scale * 64), std::lround((y - r.originY) * r.scale * 64)});
     tags_.push_back(tag);
   }
   void EndContour() {
-    if (points_.empty() || (!ends_.empty() && ends_.back() + 1 == static_cast<int>(points_.size()))) {
+    if (points_.empty() ||
+        (!ends_.empty() && ends_.back() + 1 == static_cast<int>(points_.size()))) {
       return;
     }
     ends_.push_back(static_cast<short>(points_.size() - 1));
@@ -200,10 +203,8 @@ std::vector<Contour> TraceIsoLines(const Raster& r) {
         bool enter;
         bool present;
       };
-      const Crossing cross[4] = {{T, !a && b, a != b},
-                                 {R, !b && c, b != c},
-                                 {B, !c && d, c != d},
-                                 {L, !d && a, d != a}};
+      const Crossing cross[4] = {
+          {T, !a && b, a != b}, {R, !b && c, b != c}, {B, !c && d, c != d}, {L, !d && a, d != a}};
       const int crossings = (a != b) + (b != c) + (c != d) + (d != a);
       if (crossings == 2) {
         int32_t from = -1, to = -1;
@@ -215,8 +216,8 @@ std::vector<Contour> TraceIsoLines(const Raster& r) {
         continue;
       }
       // Saddle: join around the corners on the side the centre is not on.
-      const double centre = (sample(i, j) + sample(i + 1, j) + sample(i, j + 1) +
-                             sample(i + 1, j + 1)) / 4.0;
+      const double centre =
+          (sample(i, j) + sample(i + 1, j) + sample(i, j + 1) + sample(i + 1, j + 1)) / 4.0;
       const bool centreInside = centre > kIsoLevel;
       // Corner a lies between edges L and T, b between T and R, c between R and B, d between
       // B and L.
@@ -311,12 +312,12 @@ Contour SimplifyLoop(const Contour& loop, double tolerance) {
   return out;
 }
 
-std::vector<IntContour> TraceRaster(const Raster& r) {
+std::vector<IntContour> TraceRaster(const Raster& r, double tolerance) {
   std::vector<Contour> loops = TraceIsoLines(r);
   std::vector<Contour> units;
   for (Contour& loop : loops) {
     for (Vec2& p : loop) p = {r.originX + p.x / r.scale, r.originY + p.y / r.scale};
-    units.push_back(SimplifyLoop(loop, kSimplifyTolerance));
+    units.push_back(SimplifyLoop(loop, tolerance));
   }
   return RoundContours(units);
 }
@@ -328,7 +329,8 @@ std::vector<IntContour> RoundContours(const std::vector<Contour>& contours) {
   for (const Contour& contour : contours) {
     IntContour c;
     for (const Vec2& p : contour) {
-      const IntPoint q{static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
+      const IntPoint q{static_cast<int32_t>(std::lround(p.x)),
+                       static_cast<int32_t>(std::lround(p.y))};
       if (c.empty() || !(c.back() == q)) c.push_back(q);
     }
     while (c.size() > 1 && c.front() == c.back()) c.pop_back();
@@ -453,11 +455,11 @@ struct OutlineCleaner::Impl {
     return true;
   }
 
-  std::vector<IntContour> Trace(const Box& box, double scale,
+  std::vector<IntContour> Trace(const Box& box, double scale, double tolerance,
                                 const std::function<void(Raster&)>& paint) const {
     Raster r = MakeRaster(box, scale);
     paint(r);
-    return TraceRaster(r);
+    return TraceRaster(r, tolerance);
   }
 };
 
@@ -513,7 +515,7 @@ GlyphOutline OutlineCleaner::Plain(const GlyphSource& source) {
   std::string problem;
   if (source.kind == GlyphSource::Kind::kLayers ||
       !impl.Matches(result.contours, box, paint, &problem)) {
-    result.contours = impl.Trace(box, kTraceScale, paint);
+    result.contours = impl.Trace(box, kTraceScale, kSimplifyTolerance, paint);
     result.traced = true;
     problem.clear();
     if (!impl.Matches(result.contours, box, paint, &problem)) {
@@ -536,7 +538,7 @@ GlyphOutline OutlineCleaner::Halo(const std::vector<IntContour>& plain, double r
     impl.Render(outline, true, r);
     impl.RenderStroke(plain, radius, r);
   };
-  result.contours = impl.Trace(grown, kHaloTraceScale, paint);
+  result.contours = impl.Trace(grown, kHaloTraceScale, kHaloSimplifyTolerance, paint);
   std::string problem;
   if (!impl.Matches(result.contours, grown, paint, &problem)) {
     result.bad = true;

@@ -92,7 +92,7 @@ Shape Exclamation(double x0, double x1, double y0, double y1) {
 Shape TurnArrow(double angle) {
   const double a = angle * std::numbers::pi / 180;
   const double df = std::cos(a), dr = -std::sin(a);  // left of travel is -r
-  const double arm = 42, tip = 88, half = 33, w = 12;
+  const double arm = 42, tip = 88, half = 34, w = 14;
   const Vec2 joint = Travel(0, 0);
   const Vec2 armEnd = Travel(arm * df, arm * dr);
   const Vec2 tipPoint = Travel(tip * df, tip * dr);
@@ -100,8 +100,8 @@ Shape TurnArrow(double angle) {
   const Vec2 right = Travel(arm * df + half * dr, arm * dr - half * df);
   const Vec2 tail = Travel(-78, 0);
   Shape s;
-  s.Add({Capsule(tail.x, tail.y, joint.x, joint.y, w), Capsule(joint.x, joint.y, armEnd.x, armEnd.y, w),
-         Poly({left, tipPoint, right})});
+  s.Add({Capsule(tail.x, tail.y, joint.x, joint.y, w),
+         Capsule(joint.x, joint.y, armEnd.x, armEnd.y, w), Poly({left, tipPoint, right})});
   return s;
 }
 
@@ -141,8 +141,8 @@ SymbolFace FaceC() {
     // A hand-held receiver: body with antenna, screen and two keys cut out; it sits left of
     // the anchor so that an alarm mark fits beside it.
     Shape s;
-    s.Add({RoundRect(-40, -52, 8, 30, 7), Rect(-35, 26, -25, 52), Circle(-30, 54, 6)});
-    s.Sub({RoundRect(-32, -10, 0, 22, 3), Circle(-25, -32, 5.5), Circle(-7, -32, 5.5)});
+    s.Add({RoundRect(-36, -44, 6, 26, 6), Rect(-31, 22, -22, 44), Circle(-26.5, 46, 5)});
+    s.Sub({RoundRect(-29, -6, -1, 20, 3), Circle(-22.5, -26, 4.5), Circle(-7.5, -26, 4.5)});
     g.push_back(Glyph(u'4', 56, 6, s));
   }
   {
@@ -294,7 +294,8 @@ SymbolFace FaceC() {
   }
   {
     Shape s;  // speed camera on its post
-    s.Add({RoundRect(-90, -20, 50, 62, 12), Rect(-60, 62, -20, 80), Capsule(10, -20, 40, -100, 11)});
+    s.Add(
+        {RoundRect(-90, -20, 50, 62, 12), Rect(-60, 62, -20, 80), Capsule(10, -20, 40, -100, 11)});
     s.Sub({Circle(-28, 21, 28)});
     s.Add({Circle(-28, 21, 15)});
     g.push_back(Glyph(u'O', kPoiAdvance, kPoiHalo, s));
@@ -364,12 +365,12 @@ SymbolFace Face6() {
   {
     // Chequered flag: the cut cells show the halo drawn behind it.
     Shape s;
-    s.Add({Capsule(-21, -30, -21, 30, 2.5), Rect(-19, 4, 25, 30)});
+    s.Add({Capsule(-18, -25, -18, 25, 2.5), Rect(-16, 3, 22, 25)});
     for (int row = 0; row < 4; ++row) {
       for (int col = 0; col < 6; ++col) {
         if ((row + col) % 2 == 0) continue;
-        const double x0 = -17 + col * 7, y0 = 6 + row * 6;
-        s.Sub({Rect(x0, y0, x0 + 7, y0 + 6)});
+        const double x0 = -15 + col * 6, y0 = 4 + row * 5;
+        s.Sub({Rect(x0, y0, x0 + 6, y0 + 5)});
       }
     }
     face.glyphs.push_back(Glyph(u'Y', 48, 3, s));

@@ -31,8 +31,8 @@ namespace oafgen {
 
 struct SymbolGlyph {
   char16_t code = 0;
-  int advance = 0;          // font units; never 0, glyph runs step by it
-  double haloRadius = 0;    // font units the halo variant grows by
+  int advance = 0;        // font units; never 0, glyph runs step by it
+  double haloRadius = 0;  // font units the halo variant grows by
   std::vector<ShapeLayer> layers;
 };
 

@@ -121,7 +121,8 @@ bool TrueTypeSource::Glyph(char32_t code, double scale, GlyphSource* source, int
     source->curves.points.push_back({outline.points[i].x * scale, outline.points[i].y * scale});
     source->curves.tags.push_back(outline.tags[i]);
   }
-  for (int i = 0; i < outline.n_contours; ++i) source->curves.contourEnds.push_back(outline.contours[i]);
+  for (int i = 0; i < outline.n_contours; ++i)
+    source->curves.contourEnds.push_back(outline.contours[i]);
 
   Flattener flattener{scale, {}, {}};
   FT_Outline_Funcs funcs{};

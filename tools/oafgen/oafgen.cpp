@@ -57,8 +57,8 @@ constexpr int kMaxYWord = kOafYMask;
 
 const char* const kStyleFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                     "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-const char* const kStyleNames[8] = {"plain",      "bold",      "italic",      "bold italic",
-                                    "halo",       "halo bold", "halo italic", "halo bold italic"};
+const char* const kStyleNames[8] = {"plain", "bold",      "italic",      "bold italic",
+                                    "halo",  "halo bold", "halo italic", "halo bold italic"};
 
 std::vector<char32_t> CharacterSet() {
   std::vector<char32_t> codes;
@@ -69,9 +69,9 @@ std::vector<char32_t> CharacterSet() {
   range(0xA0, 0xFF);
   range(0x100, 0x17F);
   range(0x400, 0x45F);
-  for (char32_t c : {0x192, 0x2C6, 0x2DC, 0x490, 0x491, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A,
-                     0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039,
-                     0x203A, 0x20AC, 0x2116, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193}) {
+  for (char32_t c : {0x192,  0x2C6,  0x2DC,  0x490,  0x491,  0x2013, 0x2014, 0x2018, 0x2019,
+                     0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030,
+                     0x2039, 0x203A, 0x20AC, 0x2116, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193}) {
     codes.push_back(c);
   }
   std::sort(codes.begin(), codes.end());
@@ -84,7 +84,9 @@ std::vector<IntContour> ReplacementBox(int height) {
   const int inset = std::max(8, height / 10);
   const int width = height * 7 / 10;
   return {{{16, 0}, {16 + width, 0}, {16 + width, height}, {16, height}},
-          {{16 + inset, inset}, {16 + inset, height - inset}, {16 + width - inset, height - inset},
+          {{16 + inset, inset},
+           {16 + inset, height - inset},
+           {16 + width - inset, height - inset},
            {16 + width - inset, inset}}};
 }
 
@@ -209,7 +211,8 @@ std::string AppendOutline(const std::vector<IntContour>& contours, int baseline,
         problem = "a point lies outside the file's coordinate range";
       }
       xs.push_back(static_cast<int16_t>(std::clamp<int>(p.x, INT16_MIN, INT16_MAX)));
-      ys.push_back(static_cast<uint16_t>(std::clamp(y, 0, kMaxYWord) | (k == 0 ? kOafMoveFlag : 0)));
+      ys.push_back(
+          static_cast<uint16_t>(std::clamp(y, 0, kMaxYWord) | (k == 0 ? kOafMoveFlag : 0)));
     }
   }
   return problem;

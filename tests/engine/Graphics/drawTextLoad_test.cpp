@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Graphics/drawText.h"
+#include "engine/core/jAlloc.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/Text.h"
@@ -74,7 +75,7 @@ TEST_F(FontFile, LoadsEveryFaceWithItsTables) {
   EXPECT_EQ(BitmapFaceGlyph(&face, u'A'), 1);
   EXPECT_EQ(BitmapFaceGlyph(&face, u'Z'), 0);
   EXPECT_EQ(BitmapFaceGlyph(&face, u'\u0416'), 0);  // beyond the map: the glyph of code 0
-  EXPECT_EQ(face.widths[5 + 1], 256);                 // variant 1, glyph 'A'
+  EXPECT_EQ(face.widths[5 + 1], 256);               // variant 1, glyph 'A'
   EXPECT_EQ(BitmapFacePointCount(&face), built.faces[0].pointCount);
   EXPECT_EQ(std::u16string(font->faces[1].header.name), u"S52-C");
   FreeBitmapFont(font);
@@ -220,6 +221,42 @@ TEST_F(FontFile, RandomDamageIsRefusedOrSafeToDraw) {
   }
 }
 
+// Out of memory at any allocation: the load gives null and keeps nothing (the sanitizer build
+// reports a leak otherwise); a text whose line table cannot grow is not drawn.
+TEST_F(FontFile, OutOfMemoryLeavesNothingBehind) {
+  const std::string bytes = FontBuilder()
+                                .Add(testsupport::BlockTestFace(u"Test"))
+                                .Add(OneGlyphFace(u"Other"))
+                                .Build()
+                                .bytes;
+  const std::u16string path = folder.File(u"system.oaf");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  DebugLines debug;
+  int loaded = 0;
+  for (int failAt = 0; failAt < 14; ++failAt) {
+    int count = 0;
+    jSetHeapFailureHook([&](uint32_t) { return count++ == failAt; });
+    BitmapFont* font = LoadBitmapFont(path.c_str());
+    jSetHeapFailureHook({});
+    loaded += font != nullptr;
+    FreeBitmapFont(font);
+  }
+  EXPECT_GT(loaded, 0);  // once the failure falls after the last allocation
+  EXPECT_LT(loaded, 14);
+
+  BitmapFont* font = LoadBitmapFont(path.c_str());
+  ASSERT_NE(font, nullptr);
+  GraphicsCanvas* canvas = CreateDibCanvas(font, 20, 20);
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(CanvasSelectFont(canvas, u"Test", 0, 0, 0, 0, 10.0, 0.0, 0), 1);
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  EXPECT_EQ(CanvasDrawText(canvas, 0, 0, u"A\nB", -1), 0);
+  jSetHeapFailureHook({});
+  EXPECT_EQ(CanvasDrawText(canvas, 0, 0, u"A\nB", -1), 1);
+  DestroyCanvas(canvas);
+  FreeBitmapFont(font);
+}
+
 // Face lookup: the face named exactly wins; otherwise the first face that begins with the
 // request (a request beginning "S52-" without its last character).
 TEST_F(FontFile, FaceLookup) {
@@ -237,18 +274,18 @@ TEST_F(FontFile, FaceLookup) {
     int face;
   };
   const Case cases[] = {
-      {u"S52-6", 2},             // its own face, though "S52-1" comes first
-      {u"s52-6", 2},             // names compare without regard to case
+      {u"S52-6", 2},  // its own face, though "S52-1" comes first
+      {u"s52-6", 2},  // names compare without regard to case
       {u"S52-1", 1},
-      {u"S52-7", 1},             // no face of that name: the first "S52" face
+      {u"S52-7", 1},  // no face of that name: the first "S52" face
       {u"S52-", 1},
-      {u"Arial", 0},             // the first face that begins with it
+      {u"Arial", 0},  // the first face that begins with it
       {u"arial unicode ms", 0},
       {u"Arial Black", 4},
       {u"TAH", 3},
-      {u"Tahoma Bold", -1},      // longer than every face name
+      {u"Tahoma Bold", -1},  // longer than every face name
       {u"Times New Roman", -1},
-      {u"", 0},                  // every name begins with the empty text
+      {u"", 0},  // every name begins with the empty text
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindBitmapFace(font, c.request), c.face) << platform::Utf16ToUtf8(c.request);
@@ -256,8 +293,11 @@ TEST_F(FontFile, FaceLookup) {
   EXPECT_EQ(FindBitmapFace(font, nullptr), -1);
   EXPECT_EQ(FindBitmapFace(nullptr, u"Tahoma"), -1);
 
-  BitmapFont* exact = Load(
-      FontBuilder().Add(OneGlyphFace(u"Arial Unicode MS")).Add(OneGlyphFace(u"Arial")).Build().bytes);
+  BitmapFont* exact = Load(FontBuilder()
+                               .Add(OneGlyphFace(u"Arial Unicode MS"))
+                               .Add(OneGlyphFace(u"Arial"))
+                               .Build()
+                               .bytes);
   ASSERT_NE(exact, nullptr);
   EXPECT_EQ(FindBitmapFace(exact, u"Arial"), 1);
 

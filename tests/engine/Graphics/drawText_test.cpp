@@ -3,6 +3,8 @@
 // by the path fill on a second canvas. At size 16, width 100 % and spacing 0, one font unit
 // (1/256 of the size) is a quarter of a quarter pixel and the glyph 'A' is a 16-pixel square
 // whose top-left corner is the anchor for alignment 0.
+#include "engine/Graphics/drawText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
 #include "engine/Graphics/primitives.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
@@ -68,8 +69,7 @@ class TextDraw : public ::testing::Test {
   void SetUp() override {
     const std::u16string path = folder.File(u"system.oaf");
     ASSERT_TRUE(platform::WriteFileAtomically(
-        path,
-        testsupport::FontBuilder().Add(testsupport::BlockTestFace(u"Test")).Build().bytes));
+        path, testsupport::FontBuilder().Add(testsupport::BlockTestFace(u"Test")).Build().bytes));
     font = LoadBitmapFont(path.c_str());
     ASSERT_NE(font, nullptr);
     Make(100, 100);
@@ -232,8 +232,8 @@ TEST_F(TextDraw, StyleMarkupSwitchesVariants) {
 
   Reset();
   ASSERT_EQ(CanvasDrawText(canvas, 10, 20, u"<sub>A</sub><super>A", -1), 1);
-  FillRects(expected, {{40, 112, 104, 176}}, kRed);   // 128 units lower
-  FillRects(expected, {{104, 64, 168, 128}}, kRed);   // 64 units higher
+  FillRects(expected, {{40, 112, 104, 176}}, kRed);  // 128 units lower
+  FillRects(expected, {{104, 64, 168, 128}}, kRed);  // 64 units higher
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(canvas->superscript, 1u);
 
@@ -333,11 +333,11 @@ TEST_F(TextDraw, SelectionRangesAndScales) {
     int result;
   };
   const Case cases[] = {
-      {"size 2.9", 2.9, 95, 5, 0},       {"size 3", 3.0, 95, 5, 1},
-      {"size 1500", 1500.0, 95, 5, 1},   {"size 1500.1", 1500.1, 95, 5, 0},
-      {"width 29.9", 12, 29.9, 5, 0},    {"width 300", 12, 300, 5, 1},
-      {"width 300.1", 12, 300.1, 5, 0},  {"spacing -70", 12, 95, -70, 1},
-      {"spacing -70.1", 12, 95, -70.1, 0}, {"spacing 300.1", 12, 95, 300.1, 0},
+      {"size 2.9", 2.9, 95, 5, 0},          {"size 3", 3.0, 95, 5, 1},
+      {"size 1500", 1500.0, 95, 5, 1},      {"size 1500.1", 1500.1, 95, 5, 0},
+      {"width 29.9", 12, 29.9, 5, 0},       {"width 300", 12, 300, 5, 1},
+      {"width 300.1", 12, 300.1, 5, 0},     {"spacing -70", 12, 95, -70, 1},
+      {"spacing -70.1", 12, 95, -70.1, 0},  {"spacing 300.1", 12, 95, 300.1, 0},
       {"size NaN", std::nan(""), 95, 5, 0},
   };
   for (const Case& c : cases) {

@@ -12,10 +12,11 @@
 
 namespace {
 
-const char* const kNames[] = {"Initialize",     "Uninitialize", "GetViewPortSize", "SetProjection",
-                              "Get3DImage565",  "GetClipGeoArea", "GetClipHeight", "SetClipUnits",
-                              "TransUnits",     "TransUnit",    "Trans3DUnit",     "TransInverseUnit",
-                              "ScalarViewLight", "SetMapNames", "UnitToGeo",       "PowerResume"};
+const char* const kNames[] = {
+    "Initialize",      "Uninitialize",   "GetViewPortSize", "SetProjection",
+    "Get3DImage565",   "GetClipGeoArea", "GetClipHeight",   "SetClipUnits",
+    "TransUnits",      "TransUnit",      "Trans3DUnit",     "TransInverseUnit",
+    "ScalarViewLight", "SetMapNames",    "UnitToGeo",       "PowerResume"};
 constexpr int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
 int g_calls[kNameCount] = {};
@@ -57,8 +58,12 @@ STUB_EXPORT void StubSetResults(int32_t initialize, int32_t projection, int32_t 
   g_transResult = trans;
 }
 
-STUB_EXPORT int32_t StubLastMapCount() { return g_lastMapCount; }
-STUB_EXPORT float StubLastFieldOfView() { return g_lastFieldOfView; }
+STUB_EXPORT int32_t StubLastMapCount() {
+  return g_lastMapCount;
+}
+STUB_EXPORT float StubLastFieldOfView() {
+  return g_lastFieldOfView;
+}
 
 STUB_EXPORT int32_t Initialize(void*, int32_t, float fieldOfViewDeg) {
   Count("Initialize");
@@ -162,5 +167,7 @@ STUB_EXPORT int32_t UnitToGeo(const double* in, double* longitude, double* latit
 }
 
 #ifndef RELIEF3D_STUB_WITHOUT_POWER_RESUME
-STUB_EXPORT void PowerResume() { Count("PowerResume"); }
+STUB_EXPORT void PowerResume() {
+  Count("PowerResume");
+}
 #endif

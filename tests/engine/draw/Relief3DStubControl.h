@@ -10,8 +10,12 @@
 
 namespace stubtest {
 
-inline std::u16string CompleteStubPath() { return platform::FromNativePath(RELIEF3D_STUB_COMPLETE); }
-inline std::u16string IncompleteStubPath() { return platform::FromNativePath(RELIEF3D_STUB_INCOMPLETE); }
+inline std::u16string CompleteStubPath() {
+  return platform::FromNativePath(RELIEF3D_STUB_COMPLETE);
+}
+inline std::u16string IncompleteStubPath() {
+  return platform::FromNativePath(RELIEF3D_STUB_INCOMPLETE);
+}
 
 class StubControl {
  public:

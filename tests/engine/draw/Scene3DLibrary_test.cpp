@@ -1,10 +1,10 @@
 #include "engine/draw/Scene3DLibrary.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/jErrorLog.h"
 #include "platform/File.h"
@@ -22,7 +22,8 @@ constexpr int kHeight = 320;
 constexpr float kFieldOfView = 45.0f;
 
 int SetAnyProjection(Scene3DLibrary& library) {
-  return library.SetProjection(37.6, 55.7, 2000.0, 60.0f, 0.1f, kWidth, kHeight, 0.0f, 35.0f, 4.0f, 1);
+  return library.SetProjection(37.6, 55.7, 2000.0, 60.0f, 0.1f, kWidth, kHeight, 0.0f, 35.0f, 4.0f,
+                               1);
 }
 
 // Every forwarder answers its "not loaded" result and nothing crashes.
@@ -110,7 +111,8 @@ TEST_F(Scene3DLibraryTest, MissingOrUnusableFileLeavesNothingLoaded) {
   std::fclose(file);
   Scene3DLibrary garbage(folder.File(u"libRelief3D.so"));
   ExpectEveryForwarderRefuses(garbage);
-  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("cannot load the 3D library"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("cannot load the 3D library"),
+            std::string::npos);
 
   Scene3DLibrary never;
   ExpectEveryForwarderRefuses(never);
@@ -180,7 +182,8 @@ TEST_F(Scene3DLibraryTest, ForwardersWaitForTheirGuards) {
   uint32_t width = 0, height = 0;
   ASSERT_EQ(library.GetViewPortSize(&width, &height), 1);
   std::vector<uint8_t> image(width * 2 * height, 0);
-  EXPECT_EQ(library.Get3DImage565(0, 1.0, 0, static_cast<uint32_t>(image.size() - 1), image.data()), 0);
+  EXPECT_EQ(library.Get3DImage565(0, 1.0, 0, static_cast<uint32_t>(image.size() - 1), image.data()),
+            0);
   EXPECT_EQ(library.Get3DImage565(0, 1.0, 0, static_cast<uint32_t>(image.size()), image.data()), 1);
   EXPECT_EQ(image.back(), 0xAB);
 

@@ -1,8 +1,8 @@
 #include "engine/draw/jNightPalette.h"
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -63,8 +63,11 @@ TEST(jNightPalette, HlsOfKnownColours) {
     uint32_t colour;
     double hue, lightness, saturation;
   } cases[] = {
-      {0x0000FF, 0.0, 0.5, 1.0},   {0x00FF00, 120.0, 0.5, 1.0}, {0xFF0000, 240.0, 0.5, 1.0},
-      {0xFF00FF, 300.0, 0.5, 1.0}, {0x808080, 0.0, 128 / 255.0, 0.0},
+      {0x0000FF, 0.0, 0.5, 1.0},
+      {0x00FF00, 120.0, 0.5, 1.0},
+      {0xFF0000, 240.0, 0.5, 1.0},
+      {0xFF00FF, 300.0, 0.5, 1.0},
+      {0x808080, 0.0, 128 / 255.0, 0.0},
       // Light pink (r 255, g 192, b 192): lightness above one half.
       {0xC0C0FF, 0.0, (255 + 192) / 510.0, 63.0 / (510.0 - 255 - 192)},
   };
@@ -97,8 +100,9 @@ TEST(jNightPalette, HlsRoundTripGivesTheColourBack) {
 TEST(jNightPalette, HueToComponentRampsBetweenTheBounds) {
   struct Case {
     double hue, expected;
-  } cases[] = {{0.0, 0.2}, {30.0, 0.5}, {59.999, 0.2 + 0.6 * 59.999 / 60.0}, {60.0, 0.8},
-               {179.0, 0.8}, {180.0, 0.8}, {210.0, 0.5}, {240.0, 0.2}, {359.0, 0.2}};
+  } cases[] = {{0.0, 0.2},   {30.0, 0.5},  {59.999, 0.2 + 0.6 * 59.999 / 60.0},
+               {60.0, 0.8},  {179.0, 0.8}, {180.0, 0.8},
+               {210.0, 0.5}, {240.0, 0.2}, {359.0, 0.2}};
   for (const Case& c : cases) {
     EXPECT_NEAR(HueToComponent(c.hue, 0.2, 0.8), c.expected, 1e-12) << c.hue;
   }

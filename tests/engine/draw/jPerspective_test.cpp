@@ -1,11 +1,11 @@
 #include "engine/draw/jPerspective.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/draw/Scene3DLibrary.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
@@ -28,7 +28,12 @@ TEST(jPerspective, SetTiltTakesOnly78To88Degrees) {
   struct Case {
     double degrees;
     int result;
-  } cases[] = {{77.9, 0}, {78.0, 1}, {83.5, 1}, {88.0, 1}, {88.1, 0}, {-80.0, 0},
+  } cases[] = {{77.9, 0},
+               {78.0, 1},
+               {83.5, 1},
+               {88.0, 1},
+               {88.1, 0},
+               {-80.0, 0},
                {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     Scene3DLibrary library;
@@ -47,7 +52,8 @@ TEST(jPerspective, SetupFixesTheCameraForTheView) {
   // Diagonal 400, field of view 30 degrees.
   EXPECT_NEAR(p.CameraDistance(), 400.0 / std::tan(30.0 * kDegToRad) * 0.5, 1e-9);
   EXPECT_NEAR(p.EffectiveTilt(), 80.0 + 3.2 * 320.0 / 240.0, 1e-12);
-  EXPECT_NEAR(p.DistanceSinTilt(), p.CameraDistance() * std::sin(p.EffectiveTilt() * kDegToRad), 1e-9);
+  EXPECT_NEAR(p.DistanceSinTilt(), p.CameraDistance() * std::sin(p.EffectiveTilt() * kDegToRad),
+              1e-9);
 
   // A tall view at the steepest tilt is held at 89 degrees.
   Camera steep(240, 320, 88.0);
@@ -125,8 +131,11 @@ TEST(jPerspective, ScreenToMapUndoesMapToScreen) {
   struct Case {
     int32_t width, height;
     double tilt, zoom;
-  } cases[] = {{240, 320, 78.0, 1.0}, {240, 320, 88.0, 1.0}, {320, 240, 83.0, 0.3},
-               {480, 640, 80.0, 2.5}, {800, 480, 85.0, 0.08}};
+  } cases[] = {{240, 320, 78.0, 1.0},
+               {240, 320, 88.0, 1.0},
+               {320, 240, 83.0, 0.3},
+               {480, 640, 80.0, 2.5},
+               {800, 480, 85.0, 0.08}};
   for (const Case& c : cases) {
     Scene3DLibrary library;
     jPerspective p(library);

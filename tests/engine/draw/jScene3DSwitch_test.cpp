@@ -1,8 +1,8 @@
 #include "engine/draw/jScene3DSwitch.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/engine/draw/Relief3DStubControl.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "platform/File.h"
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using testsupport::ArchiveDate;
-using testsupport::ArchiveMethod;
-using testsupport::MapArchiveBuilder;
+using mapwriter::ArchiveDate;
+using mapwriter::ArchiveMethod;
+using mapwriter::MapArchiveBuilder;
 
 TEST(Archive, LocatesEntriesWithoutRegardToCaseAndReadsTheirHeaders) {
   testsupport::TempFolder folder;

@@ -18,7 +18,7 @@ namespace {
 
 using testsupport::CatalogBuilder;
 using testsupport::CatalogChart;
-using testsupport::MapArchiveBuilder;
+using mapwriter::MapArchiveBuilder;
 using testsupport::MapFixtureHost;
 using testsupport::ScopedProgramFolder;
 

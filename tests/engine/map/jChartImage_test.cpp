@@ -13,16 +13,16 @@
 #include "engine/map/jMappedFile.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "tests/support/ChartBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MemoryInStream.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using testsupport::ChartAttr;
-using testsupport::ChartBuilder;
-using testsupport::ChartWord;
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using mapwriter::ChartWord;
 
 constexpr uint32_t kIdentifier = 0x3B8E6A2Fu;  // a DOS date and time
 
@@ -35,7 +35,7 @@ ChartBuilder FullChart() {
   const uint32_t point = b.AddPoint(-5, 3);
   const uint32_t line = b.AddObject({{0, 0}, {10, 5}});
   const uint32_t area = b.AddObject({{0, 0}, {40, -3}, {20, 30}, {-7, 12}});
-  std::vector<testsupport::ChartPoint> many;
+  std::vector<mapwriter::ChartPoint> many;
   for (int i = 0; i < 300; ++i) many.push_back({i * 3 - 400, (i * 37) % 101});
   const uint32_t big = b.AddObject(many);
   const uint32_t parts = b.AddPartsBlock({ChartWord::Part(line), ChartWord::Part(area, true)});
@@ -198,7 +198,7 @@ TEST_F(ChartImageTest, HeaderFieldsLieWhereTheFormatSays) {
   EXPECT_EQ(image.substr(20, 16), std::string(reinterpret_cast<const char*>(source.HeaderBlock()), 16));
   EXPECT_EQ(image.substr(36, 6), std::string("W84\0\0\0", 6));
   EXPECT_EQ(ReadU16LE(reinterpret_cast<const uint8_t*>(image.data()) + 42), 1);
-  const testsupport::ChartProjection fields = FullChart().ProjectionFields();
+  const mapwriter::ChartProjection fields = FullChart().ProjectionFields();
   EXPECT_EQ(DoubleAt(image, 44), fields.anchorLatitude);
   EXPECT_EQ(DoubleAt(image, 52), fields.anchorLongitude);
   EXPECT_EQ(DoubleAt(image, 60), fields.scale);

@@ -20,13 +20,13 @@
 
 namespace {
 
-using testsupport::ArchiveDate;
-using testsupport::ArchiveMethod;
+using mapwriter::ArchiveDate;
+using mapwriter::ArchiveMethod;
 using testsupport::CatalogBuilder;
 using testsupport::CatalogChart;
-using testsupport::ChartPoint;
+using mapwriter::ChartPoint;
 using testsupport::LockableContext;
-using testsupport::MapArchiveBuilder;
+using mapwriter::MapArchiveBuilder;
 using testsupport::ScopedProgramFolder;
 
 constexpr double kDeg = 0.017453292519943295;
@@ -267,16 +267,16 @@ TEST_F(ChartSetTest, TheCoverageChartGivesACounterClockwiseCleanRing) {
 }
 
 TEST_F(ChartSetTest, CoverageChartResultsPassThrough) {
-  testsupport::ChartBuilder pointOnly;
+  mapwriter::ChartBuilder pointOnly;
   pointOnly.AddPointFeature(pointOnly.AddPoint(5, 5));
-  testsupport::ChartBuilder noFeatures;
+  mapwriter::ChartBuilder noFeatures;
   noFeatures.AddObject({{1, 1}, {2, 2}});
-  testsupport::ChartBuilder composite;
+  mapwriter::ChartBuilder composite;
   composite.AddCompositeFeature(composite.AddSubFeatureBlock(
-      {testsupport::ChartWord::SubObject(composite.AddObject({{1, 1}, {5, 1}, {5, 5}}))}));
-  testsupport::ChartBuilder otherKind;
+      {mapwriter::ChartWord::SubObject(composite.AddObject({{1, 1}, {5, 1}, {5, 5}}))}));
+  mapwriter::ChartBuilder otherKind;
   otherKind.AddObjectFeature(otherKind.AddObject(Square(false)));
-  testsupport::ChartProjection projection;
+  mapwriter::ChartProjection projection;
   projection.kind = 2;
   otherKind.Projection(projection);
   struct Case {

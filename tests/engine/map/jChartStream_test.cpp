@@ -16,20 +16,20 @@
 #include "engine/map/jInStream.h"
 #include "engine/map/jMappedFile.h"
 #include "platform/File.h"
-#include "tests/support/ChartBuilder.h"
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/MemoryInStream.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using testsupport::ArchiveMethod;
-using testsupport::ChartAttr;
-using testsupport::ChartBuilder;
-using testsupport::ChartPoint;
-using testsupport::ChartStreamLayout;
-using testsupport::ChartWord;
-using testsupport::MapArchiveBuilder;
+using mapwriter::ArchiveMethod;
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using mapwriter::ChartPoint;
+using mapwriter::ChartStreamLayout;
+using mapwriter::ChartWord;
+using mapwriter::MapArchiveBuilder;
 using testsupport::MemoryInStream;
 
 constexpr std::array<uint8_t, 16> kHeaderBlock = {1, 2,  3,  4,  5,  6,  7,  8,
@@ -48,7 +48,7 @@ std::vector<ChartPoint> TwentyPoints() {
 ChartBuilder RichChart() {
   ChartBuilder b;
   b.ReservedValues(0x1234, 0xBEEF).HeaderBlock(kHeaderBlock);
-  testsupport::ChartProjection projection;
+  mapwriter::ChartProjection projection;
   std::memcpy(projection.datum, "PUK\0\0\0", 6);
   projection.anchorLatitude = 0.96;
   projection.anchorLongitude = 0.65;

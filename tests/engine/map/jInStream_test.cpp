@@ -6,14 +6,14 @@
 
 #include "engine/map/jArchive.h"
 #include "platform/File.h"
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using testsupport::ArchiveDate;
-using testsupport::ArchiveMethod;
-using testsupport::MapArchiveBuilder;
+using mapwriter::ArchiveDate;
+using mapwriter::ArchiveMethod;
+using mapwriter::MapArchiveBuilder;
 
 // Bytes that do not repeat within 251, so any misplaced read shows.
 std::string Pattern(size_t size) {

@@ -16,12 +16,12 @@
 
 namespace {
 
-using testsupport::ArchiveDate;
+using mapwriter::ArchiveDate;
 using testsupport::CatalogBuilder;
 using testsupport::CatalogChart;
-using testsupport::ChartBuilder;
+using mapwriter::ChartBuilder;
 using testsupport::HeadlessContext;
-using testsupport::MapArchiveBuilder;
+using mapwriter::MapArchiveBuilder;
 using testsupport::MapFixtureHost;
 using testsupport::ScopedProgramFolder;
 
@@ -73,7 +73,7 @@ class MapTableOpsTest : public ::testing::Test {
     MapArchiveBuilder archive;
     archive.Add("Catalog", catalog)
         .Add("*@BASE", "not this one")
-        .Add("base", base, testsupport::ArchiveMethod::Deflated, date);
+        .Add("base", base, mapwriter::ArchiveMethod::Deflated, date);
     return archive.WriteTo(path);
   }
   jMapTable& Table() { return host.context.MapTable(); }

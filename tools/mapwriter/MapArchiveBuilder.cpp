@@ -1,10 +1,10 @@
-#include "tests/support/MapArchiveBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 #include <zip.h>
 
 #include "platform/Path.h"
 
-namespace testsupport {
+namespace mapwriter {
 
 uint32_t ArchiveDate::DosDateTime() const {
   const uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) |
@@ -46,4 +46,4 @@ bool MapArchiveBuilder::WriteTo(std::u16string_view path) const {
   return ok;
 }
 
-}  // namespace testsupport
+}  // namespace mapwriter

@@ -1,10 +1,10 @@
-#include "tests/support/ChartBuilder.h"
+#include "tools/mapwriter/ChartBuilder.h"
 
 #include <cstring>
 
 #include "platform/File.h"
 
-namespace testsupport {
+namespace mapwriter {
 
 namespace {
 
@@ -460,4 +460,4 @@ bool ChartBuilder::WriteTo(std::u16string_view path) const {
   return std::fclose(file) == 0 && written;
 }
 
-}  // namespace testsupport
+}  // namespace mapwriter

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace mapwriter {
 
 // A local date and time as a zip entry header keeps it (two-second steps, years 1980-2107).
 struct ArchiveDate {
@@ -44,4 +44,4 @@ class MapArchiveBuilder {
   std::vector<Entry> m_entries;
 };
 
-}  // namespace testsupport
+}  // namespace mapwriter

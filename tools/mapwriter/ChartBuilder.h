@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace mapwriter {
 
 struct ChartPoint {
   int32_t x = 0;
@@ -224,4 +224,4 @@ class ChartBuilder {
   std::vector<Feature> m_features;
 };
 
-}  // namespace testsupport
+}  // namespace mapwriter

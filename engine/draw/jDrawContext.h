@@ -1,0 +1,532 @@
+// The drawing level of the engine context (jContext -> jDrawContext -> jScreenContext ->
+// jGPSContext -> OrtaviaContext). It adds to the view of jContext everything that turns the map
+// table into a picture: the map drawing pass, the view operations that know the perspective
+// camera, key input, the night palette, the jam layer, and the state that the route line, the
+// guidance step and the navigation panel share.
+//
+// The class is abstract: the locks and the program folder (from jContext), the canvas and
+// colour services, the cell-painter factory, the status text, the frame, the GPS port state and
+// the redraw request are filled by the upper levels, and the drawing code reaches them only
+// through the virtual table. jContext defines the first 31 virtual operations; this level adds
+// 70, declared below in slot order (upper levels append theirs after them).
+//
+// Where the operations live:
+//   jDrawContextView.cpp      [view] the view overrides (ViewBack ... CenterOnScreenPoint,
+//                             GetMapName, SetScale, GetViewRect, GetRotation, SetRotation,
+//                             ScaledUnit), OnKeyLeft ... OnKeyAction, SetFollowPosition,
+//                             ScrollStep, ScrollEnd, and every plain operation of the block
+//                             "View, camera, follow and keys" that is not defined inline
+//   jDrawContextStandins.cpp  [standin] operations whose bodies the route, map-pass, jam and
+//                             text layers bring (docs/STANDINS.md, "Draw context")
+//   jDrawContext.cpp          everything else: construction, destruction, the small own
+//                             operations, texts, colours, canvases, message buffer, settings,
+//                             map-table services
+//
+// Ownership: the context owns the message buffer, the glyph font, the two canvases the screen
+// level registers, the user jam marks, the saved-route lists, the perspective renderer, the
+// working buffer, the drawing buffer of the map pass, the route outline and the route line's
+// points; the map table and what it holds belong to the jContext part.
+//
+// Threads: the user-interface thread draws and moves the view; the GPS reader writes the fix
+// record, the GPS processing thread runs the guidance step, the traffic client's threads touch
+// the position log. The upper level's locks guard the shared structures (lock order: drawing
+// lock -> view -> map table -> route -> trail -> position log); the fields are plain data that
+// the many drawing and guidance files read directly, so they are public.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Graphics/MemorySurface.h"
+#include "engine/core/jContext.h"
+#include "engine/core/jGeoPoint.h"
+#include "engine/core/jTypes.h"
+#include "engine/draw/jRouteLine.h"
+#include "engine/map/jMapHost.h"
+#include "engine/map/jSegmentValues.h"
+#include "engine/map/jWorkBuffer.h"
+
+struct BitmapFont;
+struct GraphicsCanvas;
+struct jMapTableEntry;
+class jChartSet;
+class jChartSetBase;
+class jPerspectiveRenderer;
+class jRouteList;
+class jUpdatableChart;
+
+// Characters of the message buffer (2568 bytes).
+inline constexpr int kMessageBufferChars = 1284;
+// The font file, looked for in the program folder.
+inline constexpr char16_t kSystemFontFile[] = u"system.oaf";
+// A route end whose latitude is this is unset.
+inline constexpr double kUnsetLatitude = 3.14159265358979323846;
+// Course value meaning "no course yet".
+inline constexpr double kUnsetCourse = -7200.0;
+// Fix state before the GPS reader ran.
+inline constexpr double kFixStateNotStarted = -3.0;
+// Key-input coordinates meaning "no coordinate": a short press and a held key.
+inline constexpr int32_t kKeyShortPress = -32000;
+inline constexpr int32_t kKeyHeld = 32000;
+// Drawing-state values.
+inline constexpr uint8_t kDrawingIdle = 0;
+inline constexpr uint8_t kDrawingPerspective = 3;
+// Drawing modes.
+inline constexpr uint8_t kDrawAllCharts = 0;
+inline constexpr uint8_t kDrawCurrentChartRequested = 1;
+inline constexpr uint8_t kDrawCurrentChartOnly = 2;
+// View modes: plan, perspective, perspective while following.
+inline constexpr uint8_t kViewPlan = 0;
+inline constexpr uint8_t kViewPerspective = 1;
+inline constexpr uint8_t kViewPerspectiveFollowing = 2;
+
+class jDrawContext : public jContext {
+ public:
+  // Builds the jContext part for a display of pixelsPerMm and sets the fields to their start
+  // values; loads "system.oaf" from the program folder. Without the font file the context works
+  // and draws no text. Check Valid() afterwards: false when the message buffer could not be
+  // allocated (nothing else is then held).
+  explicit jDrawContext(double pixelsPerMm);
+  jDrawContext(const jDrawContext&) = delete;
+  jDrawContext& operator=(const jDrawContext&) = delete;
+
+  // ==== Virtual operations, in slot order ====
+
+  // ---- slots 1-31, jContext's (overridden where this level adds something) ----
+  // The overrides from ViewBack to ScaledUnit are [view].
+  // Joins two signed edge indices into the highlighted path.
+  int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // [standin]
+  // Map-changed hook: nothing here; the shell fills it.
+  void OnMapChanged() override;
+  // Releases everything this level owns, in order, then the jContext part.
+  ~jDrawContext() override;
+  // SetView: jContext's; the screen level overrides it.
+  bool ViewBack() override;
+  bool ZoomToRect(double lat1, double lon1, double lat2, double lon2, double factor) override;
+  bool ZoomToScreenRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double factor) override;
+  bool PanLeft() override;
+  bool PanUp() override;
+  bool PanRight() override;
+  bool PanDown() override;
+  bool ZoomIn() override;
+  bool ZoomOut() override;
+  bool CenterOnMapPoint(double latitude, double longitude) override;
+  bool CenterOnScreenPoint(int32_t x, int32_t y) override;
+  // ShowWholeMap, OnNamedEvent: jContext's.
+  // Path of the map file of the map-table entry that holds mapSet (the current entry first,
+  // then from the last to the first); null when none does.
+  const char16_t* GetMapName(const jChartSet* mapSet) const override;
+  bool SetScale(double scale) override;
+  // The drawing rectangle (top = horizon row) while one is set, else jContext's.
+  jBox GetViewRect() const override;
+  // The rotation kept for the 3D scene.
+  double GetRotation() const override;
+  bool SetRotation(int32_t x, int32_t y, double radians) override;
+  // AllowPatternFill: jContext's.
+  // jContext's value, capped by the perspective camera's depth limit.
+  int32_t ScaledUnit() const override;
+  // GetModulePath and the five locks stay pure (upper level).
+
+  // ---- slots 32-101, this level's ----
+  // Draws every group of the saved-route list and the flagged groups of the second list.
+  virtual void DrawSavedRoutes(DeviceContext dc);  // [standin]
+  // The map drawing pass over rect; 1 when drawn, 0 when the map-table lock was not taken.
+  virtual int DrawMaps(DeviceContext dc, const jBox& rect);  // [standin]
+  // [view] Arrow keys and the action key; x, y are kKeyShortPress / kKeyHeld without a
+  // coordinate.
+  virtual int OnKeyLeft(int32_t x, int32_t y);
+  virtual int OnKeyUp(int32_t x, int32_t y);
+  virtual int OnKeyRight(int32_t x, int32_t y);
+  virtual int OnKeyDown(int32_t x, int32_t y);
+  virtual int OnKeyAction(int32_t x, int32_t y);
+  // The key text of scrambled jam files into buffer (capacity in length, 8-bit); writes an
+  // empty text and length 0 and returns 0 here.
+  virtual int GetJamKeyText(char* buffer, int32_t& length);
+  // Draws one group of the saved routes: its points and their names.
+  virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);  // [standin]
+  // The compass needle in the top-left corner, turned by the map rotation.
+  virtual void DrawCompass(DeviceContext dc);  // [standin]
+  // Asks for a jam report; 1 here (the shell posts it).
+  virtual int RequestJamReport();
+  // Three hooks that do nothing at this level.
+  virtual void SpareHook1();
+  virtual void SpareHook2();
+  virtual void SpareHook3();
+  // One frame of the map into dc over the rectangle; the drawing's result.
+  virtual int DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom);  // [standin]
+  // Opens the map file of a map-table entry (path empty = the entry's own); 0 = success.
+  virtual int OpenMapFile(jMapTableEntry* entry, std::u16string_view path);
+  // Bit 0 the GPS port is open, bit 1 a replay runs; 0 when the GPS is off. Upper level.
+  virtual int GetPortState() = 0;
+  virtual bool IsNight() const;
+  // [view] Follow the GPS position (on 1) or stop; argument is the guidance step's, passed
+  // through.
+  virtual void SetFollowPosition(int on, int argument);
+  // [standin] Route operations; the shell replaces them and calls these from its overrides.
+  virtual int SetFinish(const jGeoPoint& point);
+  virtual int AddRoutePoint(const jGeoPoint& point);
+  // A negative index deletes the point of the next manoeuvre.
+  virtual int DeleteRoutePoint(int32_t index);
+  virtual void ClearRoute();
+  // The automatic re-route check after a successful route recalculation. Upper level.
+  virtual void CheckAutoReroute() = 0;
+  // Key mode 1 (arrows zoom and go back) and 0 (arrows pan).
+  virtual void EnterZoomKeys();
+  virtual void LeaveZoomKeys();
+  // Key scrolling: every repeat of a held arrow key (dx, dy each -1, 0 or 1), and its release.
+  virtual int ScrollStep(DeviceContext dc, int32_t dx, int32_t dy);  // [view]
+  virtual int ScrollEnd(DeviceContext dc, int32_t dx, int32_t dy);   // [view]
+  // Applies the update overlays of the map set's charts (entryIndex: the chart just loaded);
+  // the number of overlays applied.
+  virtual int ApplyChartUpdates(jChartSet* mapSet, int32_t entryIndex);
+  // The redraw request: flag 1 = the map must be redrawn. Background threads use it instead of
+  // painting. Upper level (shell).
+  virtual void Invalidate(int flag) = 0;
+  // Status texts; the shell replaces them with the interface language's.
+  virtual std::u16string GetDrawingText();
+  virtual std::u16string GetSeekingText();
+  virtual std::u16string GetIndexingText();
+  virtual std::u16string GetScanningText();
+  // The text shown when a map switch starts (the shell's takes the map name and a flag).
+  virtual std::u16string GetLoadingText(const char16_t* mapName, int flag);
+  virtual std::u16string GetApplyingJamsText();
+  // The base chart of mapSet, loaded and attached; null when there is none.
+  virtual jUpdatableChart* ChooseCell(jChartSet* mapSet);  // [standin]
+  // Stores the two values of the guidance step and sets the pending-view flag; 1.
+  virtual int SetPendingView(double first, double second);
+  // Scrolls the back buffer by (dx, dy). Upper level.
+  virtual void ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) = 0;
+  // Makes the map at path the current one: 0 ok, 7 lock not taken, 8 no such map, else the
+  // opening's result.
+  virtual int SelectMapByName(std::u16string_view path);
+  // Called at the end of a map switch; nothing here.
+  virtual void OnMapTableChanged();
+  // Stores the shell's option byte.
+  virtual void SetShellOption(int value);
+  // The registered canvas whose memory device context is dc, or null.
+  virtual GraphicsCanvas* GetCanvas(DeviceContext dc);
+  // A text for the canvas's fonts: sets length and returns the text to draw (buffer when a
+  // conversion was written into it). The screen level converts by the interface code page.
+  // [standin]
+  virtual const char16_t* Transliterate(const char16_t* text, int32_t& length, char16_t* buffer);
+  // Tick count in milliseconds. Upper level.
+  virtual uint32_t GetTicks() = 0;
+  // Makes the cell painter of a chart just attached; false when it cannot (the caller then
+  // releases the chart). Upper level.
+  virtual bool CreateCellPainter(jUpdatableChart& chart, jChartSetBase* mapSet) = 0;
+  // Shows a status or caption text (dc may be null). Upper level.
+  virtual void ShowStatusText(DeviceContext dc, const char16_t* text) = 0;
+  // Draws the view frame. Upper level.
+  virtual void DrawFrame(DeviceContext dc) = 0;
+  // Night remaps of a colour by what it is for (the same colour by day, except where noted in
+  // jNightPalette.h).
+  virtual uint32_t NightColor(uint32_t colour) const;
+  virtual uint32_t NightColorDim(uint32_t colour) const;
+  virtual uint32_t NightColorLight(uint32_t colour) const;
+  virtual uint32_t NightColorPale(uint32_t colour) const;
+  // Canvas colours (0x00BBGGRR) and device-context text colours. Upper level.
+  virtual uint32_t MakeColor(int red, int green, int blue) const = 0;
+  virtual void SplitColor(uint32_t colour, int& red, int& green, int& blue) const = 0;
+  // Returns the previous text colour.
+  virtual uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) = 0;
+  virtual uint32_t GetDCTextColor(DeviceContext dc) const = 0;
+  // The interface code page; 0 here (the shell answers 1251 or 1252).
+  virtual int GetCodePage() const;
+  // Loads the current map's jam file; result code (0 applied, 1 no map, 2 busy, 3 no file,
+  // 4 bad file, 5 other map, 6 no memory, 1000000000 + v other map version). flag: the
+  // caller's, passed through.
+  virtual int LoadJams(int flag);  // [standin]
+  // Shows or hides the clock: stores the clock flag.
+  virtual void ShowClock(int on);
+  // Drawing constants that the shell may tune.
+  virtual int JamOverlayValue() const;       // 100
+  virtual double LabelSizeFactor() const;    // 1.0
+  virtual double LabelSizeFactor2() const;   // 1.0, text along lines
+  virtual double LabelOffsetFactor() const;  // 0.0, text along lines
+  virtual double RunLabelScale() const;      // 0.7, line-run drawing
+  virtual double RunLabelScale2() const;     // 1.25 (the shell answers 1.8)
+  virtual double RunWidthFactor() const;     // 6.0
+  virtual double RunWidthFactor2() const;    // 1.5
+  virtual double JamLineWidth() const;       // 3.0
+  virtual int JamRampGreen() const;          // 175
+  virtual int JamRampTop() const;            // 70
+
+  // ==== Plain operations ====
+
+  // False when construction could not allocate the message buffer.
+  bool Valid() const { return messageBuffer != nullptr; }
+
+  // ---- Message buffer (jDrawContext.cpp) ----
+  // Copies text (cut to the buffer) into the message buffer; the next frame shows it.
+  void SetMessage(std::u16string_view text);
+  const char16_t* Message() const { return messageBuffer; }
+  void ClearMessage();
+
+  // ---- Canvases (jDrawContext.cpp) ----
+  // Takes ownership of the screen's canvas in slot 0 or 1 (a canvas held there before is
+  // destroyed); GetCanvas finds them by their device contexts.
+  void AdoptCanvas(int slot, GraphicsCanvas* canvas);
+  GraphicsCanvas* Canvas(int slot) const;
+  BitmapFont* GlyphFont() const { return glyphFont; }
+
+  // ---- Working buffer (jDrawContext.cpp) ----
+  void SetWorkBuffer(bool on) { workBuffer.Set(on); }
+  // A fresh, empty placed-label list; false when there is none.
+  bool AllocWorkBuffer() { return workBuffer.Alloc(); }
+
+  // ---- Settings, route ends, GPS (jDrawContext.cpp) ----
+  // The off-route distance from the setting index (0: 30 m, 2: 100 m, 3: 200 m, 4: 300 m,
+  // 5: 400 m, 6: 500 m, any other: 50 m).
+  void SetRerouteDistance(int index);
+  // The route ends: 0 when unset (latitude kUnsetLatitude), else non-zero with the point copied
+  // to out (which may be null).
+  int GetStart(jGeoPoint* out) const;
+  int GetFinish(jGeoPoint* out) const;
+  // Empties the route line (points freed, cursors -1).
+  void ResetRouteLine() { routeLine.Reset(); }
+  // Sets the night flag and the background; marks the map for redrawing when it changed.
+  void SetNightMode(bool on);
+  // The map must be redrawn (the view-changed flag of the jContext part).
+  void MarkMapDirty() { SetViewChanged(true); }
+
+  // ---- Stand-ins of later layers (jDrawContextStandins.cpp) ----
+  // Restores the speeds that the last jam load changed; harmless when none were.
+  void UndoJamSpeeds();
+  // Frees every group of both saved-route lists.
+  void FreeSavedRoutes();
+  // Clears the position log (flag 1: frees it; 0: keeps its header entry); the caller holds
+  // LockPositionLog.
+  void ClearPositionLog(int flag);
+
+  // ---- View, camera, follow and keys (jDrawContextView.cpp) ----
+  // Camera: tilt 0 = plan view; > 0 sets the camera up for the view and stores it.
+  void SetCamera3D(double tilt);
+  double CameraTilt() const { return tilt; }
+  bool CameraOn() const { return tilt != 0.0; }
+  int ScreenToMap3D(double x, double y, double& outX, double& outY) const;
+  int ScreenToMap3DInt(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+  int MapToScreen3D(double x, double y, double& outX, double& outY) const;
+  int MapToScreen3DInt(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+  void SetViewMode(int mode);
+  // Switches the perspective camera on or off under LockView, halving the scale on leaving it.
+  void ToggleScene3DScale();
+  // Stores the 3D-view byte, rebuilding the tilted view around the change when the library is
+  // loaded.
+  void SetScene3DMode(bool on);
+  void SetScene3DView(bool on) { scene3DView = on ? 1 : 0; }
+  // The view's redraw is held back while on (the camera switch makes intermediate moves).
+  void SuppressRedraw(bool on) { redrawSuppressed = on ? 1 : 0; }
+  // The rotation was kept aside for the 3D scene (the plane projection stays north-up).
+  bool RotationKeptFor3D() const;
+  // Puts the kept rotation back on the plane projection when the library is not drawing.
+  void ApplyRotation3D();
+
+  // Follow, auto-zoom, rotate-with-course.
+  bool FollowPosition(double latitude, double longitude);
+  double AutoZoomScale(double newSpeedMps, double oldSpeedMps, double scale) const;
+  void ApplyAutoZoom(int on);
+  bool AutoZoomActive() const;
+  double AutoZoomBase() const { return autoZoomBase; }
+  void SetAutoZoomBase(double base) { autoZoomBase = base; }
+  double AutoZoomSpeed() const { return autoZoomSpeedMps; }
+  void SetRotateMode(int on);
+  void SetAutoZoom(int on);
+  void SetCurrentChartOnly(int on);
+  void RefreshView();
+  void RequestRedraw(uint32_t graphOverlay);
+  // The GPS position, course and speed under LockTrail; 0 (outputs untouched) without a valid
+  // fix.
+  int GetGpsPosition(jGeoPoint* position, double* courseDeg, double* speedMps);
+  int CanFollowGps();
+  // 0 fix, 1 no fix, 2 no GPS signal.
+  int GetFixState() const;
+  void ResetGpsState();
+  // The map-table index of the map of smallest scale covering the point, or -1.
+  int32_t FindMapAt(double latitude, double longitude) const;
+
+  // Drawing rectangle and horizon of one pass; the 3D library's view.
+  void SetDrawingRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void EndDrawingRect(jBox* out);
+  int UpdateScreenScale(int32_t width, int32_t height);
+  jBox SyncSceneClip();
+
+  // Key scrolling.
+  void ResetScroll();
+  // The accumulated offset; returns the scrolling flag.
+  int GetScrollOffset(int32_t& x, int32_t& y) const;
+
+  // ==== Fields, by topic, with their start values ====
+
+  // -- Key scrolling and the pending view
+  int32_t scrollOffsetX = 0;  // pixels
+  int32_t scrollOffsetY = 0;
+  int32_t spareKeyWords[4] = {};
+  double pendingViewFirst = 0.0;  // handed over by the guidance step, consumed by the present
+  double pendingViewSecond = 0.0;
+  double autoZoomSpeedMps = 0.0;  // the speed auto-zoom scales by, 0 = none
+  double tilt = 0.0;              // 0 = plan view, else the perspective camera's tilt
+  int32_t screenWords[4] = {};    // two pairs used by the screen level
+  uint32_t backgroundColor = 0xE0E0E0;  // display format; grey 224 by day, 96 at night
+
+  // -- Route line and guidance outputs
+  jRouteLine routeLine;
+  int32_t remainingDistanceM = 0;
+  int32_t remainingTimeS = 0;
+
+  // -- GPS state (fix record and the guidance step's copy)
+  jGeoPoint lastPosition;              // radians
+  double courseDeg = kUnsetCourse;
+  double speedMps = 0.0;
+  // -3 before the reader ran, -1 no fix, below -1 no signal, >= 0 fix (HDOP or 0).
+  double fixState = kFixStateNotStarted;
+  double guidanceCourseDeg = kUnsetCourse;
+  double guidanceFixState = kFixStateNotStarted;
+  int32_t guidanceWord = 15000;
+  uint32_t fixTickMs = 0;              // tick time of the last whole fix
+  uint8_t newFixData = 0;              // set by the reader, cleared by the guidance step
+  uint8_t overviewFlag = 0;
+  jGeoPoint guidancePosition;
+  jGeoPoint predictedPosition;
+  char16_t currentStreet[128] = {};    // empty when its first character is 0
+  char16_t nextStreet[128] = {};
+  jGeoPoint* viaPoints = nullptr;      // engine block of viaPointCount points, or null
+  int32_t viaPointCount = 0;
+  int32_t rerouteDistanceM = 50;       // off-route distance (SetRerouteDistance)
+
+  // -- Drawing scales
+  double textScale = 1.3;              // "TextLarge": 1.3 on, 1.0 off
+  uint32_t graphOverlayFlags = 0;      // 1 one-way arrows, 2 banned turns, 4 speed symbols
+
+  // -- Settings bytes and words (the shell loads them from the registry)
+  int32_t showJams = 3;          // "ShowJams"
+  uint8_t showScale = 1;         // "ShowScale"
+  uint8_t viewMode = kViewPlan;  // SetViewMode
+  uint8_t navPanStyle = 1;       // "NavPanStyle"
+  uint8_t rerouteOption = 0;     // bit 0 read by the jam loader
+  uint8_t nextTurnMode = 0;      // "NextTurnMode"
+  uint8_t spareSettingByte = 0;
+  uint8_t jamsApplied = 0;       // "JamsApplyed"
+  uint8_t showSpeed = 1;         // "ShowSpeed"
+  uint8_t useLimitsUpd = 0;      // "UseLimitsUpd"
+  uint8_t arrivalOption = 1;     // read by the guidance step
+  uint8_t routeLineActive = 0;   // the route line is drawn and followed, not the found route
+  uint8_t mappedMemory = 0;      // "MappedMemory": base charts kept as memory images
+  int16_t statusCanvasValue = 160;
+  int16_t spareSettingWord = 0;
+  int32_t approachDistM = 0;     // "ApproachDist"
+  int16_t speedLimit = 0;        // "SpeedLimit"
+  int32_t codePage = 0;          // of the interface texts; 0 until the shell sets 1251/1252
+
+  // -- Jams
+  uint32_t jamExpiry = 0;        // program time in seconds; 0 = no reload planned
+  int32_t userJamCount = 0;      // user jam marks: segment indices (negative = backward)
+  int32_t* userJamSegments = nullptr;  // engine blocks of userJamCount entries
+  uint32_t* userJamTimes = nullptr;
+
+  int32_t startupViewMode = 2;   // "DefState3D"
+
+  // -- Message buffer: the last drawing failure until the status text shows it
+  char16_t* messageBuffer = nullptr;  // engine block of kMessageBufferChars
+
+  // -- Modes
+  std::atomic<uint8_t> follow{0};  // the view follows the GPS position
+  uint8_t orienter = 1;            // "Orienter": the map turns with the course
+  uint8_t night = 0;               // "Palette"
+  uint8_t repaint = 0;             // the next present repaints and clears it
+  uint8_t textHoriz = 0;           // "TextHoriz"
+  std::atomic<uint8_t> plainDrawing{0};  // the screen level renders a whole back buffer
+  std::atomic<uint8_t> pendingView{0};
+  uint8_t autoZoom = 1;            // "AutoZoom"
+  std::atomic<uint8_t> gpsRunning{0};
+  uint8_t spareModeBytes[2] = {};
+  uint8_t redrawSuppressed = 0;    // held while the camera switch moves the view
+
+  BitmapFont* glyphFont = nullptr;  // "system.oaf"; null: text draws nothing
+  uint8_t clockFlag = 0;            // "ShowDateTime"
+
+  // -- Route ends (latitude kUnsetLatitude = unset)
+  jGeoPoint routeStart{kUnsetLatitude, 0.0};
+  jGeoPoint routeFinish{kUnsetLatitude, 0.0};
+
+  // -- Key input
+  uint16_t keyRepeatCount = 0;
+  uint8_t scrolling = 0;
+  uint8_t keyMode = 0;       // 0: the arrow keys pan; 1: they zoom and go back
+  uint8_t shellOption = 1;   // SetShellOption
+  uint8_t spareKeyByte = 0;
+
+  // -- Drawing modes
+  std::atomic<uint8_t> busy{0};    // following the GPS needs it clear
+  uint8_t spareDrawByte = 0;
+  std::atomic<uint8_t> rerouteRequest{0};  // 1 or 2 ask the GPS level to recompute the route
+  uint8_t autoZoomLevel = 4;       // "AutoZoomScale"
+  uint8_t drawingState = kDrawingIdle;
+  uint8_t drawingMode = kDrawAllCharts;
+  std::atomic<uint8_t> gpsValid{0};
+  uint8_t spareDrawByte2 = 0;
+  double autoZoomBase = 0.0;       // base scale of the follow mode, 0 = none
+
+  // -- One drawing pass
+  jBox drawingRect{-1, -1, -1, -1};  // all -1: none, the view rectangle is used
+  int32_t horizonRow = 0;            // pixel row; above it the sky band
+  uint8_t horizonFlag = 0;
+  double sceneRotation = 0.0;        // radians, kept for the 3D scene
+  double mmPerPixelX = 0.0;          // 0 until first computed
+  double mmPerPixelY = 0.0;
+  jSegmentValues segmentValues;
+  uint16_t cellCounter = 0;
+  void* drawBuffer = nullptr;        // engine block of the map pass, or null
+  uint32_t drawBufferBytes = 0;
+  jPoint* routeOutline = nullptr;    // engine block: the planned route's screen polyline
+  int32_t routeOutlineCount = 0;
+
+  // -- 3D
+  uint8_t buildings = 0;     // building footprints are extruded
+  uint8_t scene3DView = 0;   // the 3D library's scene is laid over the map
+  uint32_t buildingsMs = 0;  // timings of the last 3D pass
+  uint32_t totalMs = 0;
+  uint32_t renderMs = 0;
+  std::unique_ptr<jPerspectiveRenderer> renderer;  // may be null
+  uint8_t routeOverlay = 1;  // the cell painter may draw a map set's found route
+
+  // -- Owned by this level
+  GraphicsCanvas* canvases[2] = {nullptr, nullptr};
+  jRouteList* savedRoutes = nullptr;    // head of the saved-route groups
+  jRouteList* flaggedRoutes = nullptr;  // head of the second list
+  jWorkBuffer workBuffer;               // the label pass's placed-label list
+
+  // What the map-table operations (jMapTableOps.h) use of this context.
+  jMapHost& MapHost() { return m_mapHost; }
+
+ private:
+  // The map-table operations' view of this context: status text into the message buffer, the
+  // cell-painter factory and the settings of this level.
+  class MapHostAdapter final : public jMapHost {
+   public:
+    explicit MapHostAdapter(jDrawContext& owner) : m_owner(owner) {}
+    jContext& MapContext() override { return m_owner; }
+    void SetStatusText(std::u16string_view text) override;
+    bool CreateCellPainter(jUpdatableChart& chart) override;
+    void ClearPositionLog() override;
+    bool MappedMemoryOn() const override;
+    bool UseLimitsUpdOn() const override;
+
+   private:
+    jDrawContext& m_owner;
+  };
+
+  // Reverse of construction; safe on a half-built object.
+  void ReleaseOwned();
+
+  MapHostAdapter m_mapHost{*this};
+};
+
+// The global alternative interface-font flag and the face it selects ("Arial" when set, else
+// "Tahoma").
+bool GetAltUIFont();
+void SetAltUIFont(bool on);
+const char16_t* GetUIFontFace();
