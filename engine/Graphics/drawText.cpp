@@ -472,8 +472,10 @@ void DrawPass(GraphicsCanvas* c, int64_t x, int64_t y) {
     }
     const int64_t lineX = originX + cs * indent, lineY = originY + sn * indent;
     int64_t penX = lineX, penY = lineY;
+    // Past kPenFarLimit nothing more of the line can show; its tags still set the style.
+    bool far = PenFar(penX, penY);
     const char16_t* end = c->lineStarts[line + 1];
-    for (const char16_t* p = c->lineStarts[line]; p < end && !PenFar(penX, penY); ++p) {
+    for (const char16_t* p = c->lineStarts[line]; p < end; ++p) {
       if (*p == u'\n') continue;
       if (*p == u'<') {
         if (const int32_t n = ApplyTag(c, p, end)) {
@@ -482,11 +484,13 @@ void DrawPass(GraphicsCanvas* c, int64_t x, int64_t y) {
           continue;
         }
       }
+      if (far) continue;
       const uint16_t glyph = DrawGlyphIndex(c->face, *p);
       DrawGlyph(c, glyph, penX, penY);
       const int64_t advance = c->extraSpacing + int64_t{c->xScale} * c->glyphWidths[glyph];
       penX += cs * advance;
       penY += sn * advance;
+      far = PenFar(penX, penY);
     }
     c->underlineDrawing = c->underline;
     // A line without width has no band (a degenerate band would still leave a sliver).

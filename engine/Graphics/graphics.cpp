@@ -1,5 +1,7 @@
 #include "engine/Graphics/graphics.h"
 
+#include "engine/Graphics/drawText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -82,18 +84,10 @@ void FreeCanvasBlocks(GraphicsCanvas* canvas) {
 // Default text state of a new canvas: face "Arial" at 14 pixels, plain, angle 0, colour 0.
 // Stand-in until the text layer's face selection is called here: it records the request and
 // the derived scales but selects no face, so the canvas draws no text yet.
+// Every canvas starts with the interface's face at 14 px in black, so text can be drawn at once.
 void SelectDefaultText(GraphicsCanvas* canvas) {
   if (!canvas->font) return;
-  static constexpr char16_t kDefaultFace[] = u"Arial";
-  std::memcpy(canvas->requestedFaceName, kDefaultFace, sizeof(kDefaultFace));
-  canvas->textSize = 14.0;
-  canvas->widthPercent = 95.0;
-  canvas->spacingPercent = 5.0;
-  canvas->yScale = static_cast<int32_t>(canvas->textSize * 4 + 0.5);
-  canvas->xScale = static_cast<int32_t>(canvas->textSize * canvas->widthPercent * 0.04 + 0.5);
-  canvas->extraSpacing = static_cast<int32_t>(
-      canvas->textSize * canvas->widthPercent * canvas->spacingPercent * 0.0512 + 0.5);
-  canvas->textColor = 0;
+  CanvasSelectFont(canvas, u"Arial", 0, 0, 0, 0, 14.0, 0.0, 0);
 }
 
 uint32_t ReadFontTag(const BitmapFont* font) {

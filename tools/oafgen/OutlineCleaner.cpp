@@ -322,6 +322,35 @@ std::vector<IntContour> TraceRaster(const Raster& r, double tolerance) {
   return RoundContours(units);
 }
 
+// Whether a point lies inside a polygon (crossings of a ray to the right).
+bool Inside(const IntContour& polygon, double x, double y) {
+  bool inside = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const IntPoint& a = polygon[i];
+    const IntPoint& b = polygon[j];
+    if ((a.y > y) != (b.y > y) &&
+        x < a.x + (y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y)) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// The contours that bound filled area from outside: those inside an even number of others.
+std::vector<IntContour> OuterContours(const std::vector<IntContour>& contours) {
+  std::vector<IntContour> outer;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    // A point just off the first vertex, so that touching contours do not confuse the test.
+    const double x = contours[i][0].x + 0.25, y = contours[i][0].y + 0.125;
+    int depth = 0;
+    for (size_t j = 0; j < contours.size(); ++j) {
+      if (j != i && Inside(contours[j], x, y)) ++depth;
+    }
+    if (depth % 2 == 0) outer.push_back(contours[i]);
+  }
+  return outer;
+}
+
 }  // namespace
 
 std::vector<IntContour> RoundContours(const std::vector<Contour>& contours) {
@@ -526,17 +555,18 @@ GlyphOutline OutlineCleaner::Plain(const GlyphSource& source) {
   return result;
 }
 
-GlyphOutline OutlineCleaner::Halo(const std::vector<IntContour>& plain, double radius) {
+GlyphOutline OutlineCleaner::Halo(const std::vector<IntContour>& plain, double radius, bool solid) {
   GlyphOutline result;
   result.traced = true;
   const Box box = BoxOf::Of(plain);
   if (box.Empty()) return result;
   const Box grown = box.Grown(radius + 1);
   const Impl& impl = *m_impl;
+  const std::vector<IntContour> shape = solid ? OuterContours(plain) : plain;
   auto paint = [&](Raster& r) {
-    FtOutline outline = FromPolygons(plain, r);
-    impl.Render(outline, true, r);
-    impl.RenderStroke(plain, radius, r);
+    FtOutline outline = FromPolygons(shape, r);
+    impl.Render(outline, !solid, r);
+    impl.RenderStroke(shape, radius, r);
   };
   result.contours = impl.Trace(grown, kHaloTraceScale, kHaloSimplifyTolerance, paint);
   std::string problem;

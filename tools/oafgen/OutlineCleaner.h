@@ -35,8 +35,9 @@ class OutlineCleaner {
   bool Ok() const;
   // The plain glyph of a source.
   GlyphOutline Plain(const GlyphSource& source);
-  // The plain outline grown by radius font units all round.
-  GlyphOutline Halo(const std::vector<IntContour>& plain, double radius);
+  // The plain outline grown by radius font units all round. A solid halo fills the shape's
+  // holes too (a backdrop for symbols with cut-out parts); otherwise holes only shrink.
+  GlyphOutline Halo(const std::vector<IntContour>& plain, double radius, bool solid);
 
  private:
   struct Impl;

@@ -21,8 +21,8 @@
 // Every glyph becomes contours that fill the same under the even-odd rule as the source does
 // under the non-zero rule (OutlineCleaner.h); every contour starts with a move point and ends
 // back on its first point. Halo variants grow the plain outline by kTextHaloRadius (symbols:
-// per glyph) and keep the plain advances. Glyphs that fail the check, or whose points leave the
-// file's coordinate range, are listed in the report as bad glyphs.
+// by their own radius, holes filled) and keep the plain advances. Glyphs that fail the check,
+// or whose points leave the file's coordinate range, are listed in the report as bad glyphs.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -96,6 +96,7 @@ struct FaceGlyph {
   GlyphSource source[4];
   int advance[4] = {};
   double haloRadius = kTextHaloRadius;
+  bool solidHalo = false;  // symbols: the halo is a backdrop without holes
   GlyphOutline plain[4];
   GlyphOutline halo[4];
 };
@@ -179,6 +180,7 @@ FaceBuild BuildSymbolFace(const oafgen::SymbolFace& symbols) {
     glyph.source[0].layers = symbol.layers;
     glyph.advance[0] = symbol.advance;
     glyph.haloRadius = symbol.haloRadius;
+    glyph.solidHalo = true;
     face.glyphs.push_back(std::move(glyph));
   }
   return face;
@@ -318,8 +320,8 @@ int main(int argc, char** argv) {
   });
   RunParallel(jobs.size(), threads, [&](oafgen::OutlineCleaner& cleaner, size_t i) {
     Job& job = jobs[i];
-    job.glyph->halo[job.variant] =
-        cleaner.Halo(job.glyph->plain[job.variant].contours, job.glyph->haloRadius);
+    job.glyph->halo[job.variant] = cleaner.Halo(job.glyph->plain[job.variant].contours,
+                                                job.glyph->haloRadius, job.glyph->solidHalo);
   });
 
   // The text face goes in twice: as the interface face and under the other name callers use.

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "engine/core/jAlloc.h"
+#include "engine/Graphics/drawText.h"
+#include "platform/File.h"
 #include "tests/support/CanvasProbe.h"
+#include "tests/support/FontBuilder.h"
+#include "tests/support/TempFolder.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
@@ -197,21 +201,30 @@ TEST(Canvas, CallsOnDeadOrNullCanvasDoNothing) {
   DestroyCanvas(nullptr);
 }
 
-TEST(Canvas, KeepsOnlyALiveFont) {
+TEST(Canvas, KeepsOnlyALiveFontAndSelectsTheDefaultFace) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"system.oaf");
+  ASSERT_TRUE(platform::WriteFileAtomically(
+      path, testsupport::FontBuilder().Add(testsupport::BlockTestFace(u"Arial")).Build().bytes));
+  BitmapFont* live = LoadBitmapFont(path.c_str());
+  ASSERT_NE(live, nullptr);
   struct FakeFont {
     uint32_t tag;
   };
-  FakeFont live{kBitmapFontTag};
   FakeFont other{13};
-  CanvasPtr withFont(CreateDibCanvas(reinterpret_cast<BitmapFont*>(&live), 4, 4));
-  CanvasPtr without(CreateDibCanvas(reinterpret_cast<BitmapFont*>(&other), 4, 4));
-  ASSERT_NE(withFont, nullptr);
-  ASSERT_NE(without, nullptr);
-  EXPECT_EQ(withFont->font, reinterpret_cast<BitmapFont*>(&live));
-  EXPECT_EQ(std::u16string(withFont->requestedFaceName), u"Arial");
-  EXPECT_EQ(withFont->textSize, 14.0);
-  EXPECT_EQ(without->font, nullptr);
-  EXPECT_EQ(without->requestedFaceName[0], 0);
+  {
+    CanvasPtr withFont(CreateDibCanvas(live, 4, 4));
+    CanvasPtr without(CreateDibCanvas(reinterpret_cast<BitmapFont*>(&other), 4, 4));
+    ASSERT_NE(withFont, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(withFont->font, live);
+    EXPECT_EQ(std::u16string(withFont->requestedFaceName), u"Arial");
+    EXPECT_EQ(withFont->textSize, 14.0);
+    EXPECT_NE(withFont->face, nullptr);
+    EXPECT_EQ(without->font, nullptr);
+    EXPECT_EQ(without->requestedFaceName[0], 0);
+  }
+  FreeBitmapFont(live);
 }
 
 TEST(PixelFormat, ProbeTakesDisplayMasksOnlyFor16Bits) {
