@@ -1,8 +1,7 @@
 // Operations of the drawing context whose bodies later layers bring: the route layer (route
 // edges, saved routes, route points, jam speeds), the map drawing pass (DrawView, DrawMaps,
-// ChooseCell), the jam loader, the symbols (compass), the text layer (Transliterate) and the GPS
-// level (position log). Each answers neutrally, so the tools and the demo run; docs/STANDINS.md
-// ("Draw context") says what replaces each.
+// ChooseCell), the jam loader and the GPS level (position log). Each answers neutrally, so the
+// tools and the demo run; docs/STANDINS.md ("Draw context") says what replaces each.
 #include <algorithm>
 
 #include "engine/core/jContextLock.h"
@@ -22,8 +21,6 @@ int jDrawContext::DrawMaps(DeviceContext /*dc*/, const jBox& /*rect*/) {
 }
 
 void jDrawContext::DrawRouteGroup(DeviceContext /*dc*/, jRouteList* /*group*/) {}
-
-void jDrawContext::DrawCompass(DeviceContext /*dc*/) {}
 
 int jDrawContext::DrawView(DeviceContext /*dc*/, int32_t /*left*/, int32_t /*top*/,
                            int32_t /*right*/, int32_t /*bottom*/) {
@@ -47,20 +44,6 @@ jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {
     if (table.Entry(i)->MapSet() == mapSet) return BaseChartOf(MapHost(), i);
   }
   return nullptr;
-}
-
-const char16_t* jDrawContext::Transliterate(const char16_t* text, int32_t& length,
-                                            char16_t* /*buffer*/) {
-  if (text == nullptr) {
-    length = 0;
-    return text;
-  }
-  if (length < 0) {
-    int32_t n = 0;
-    while (text[n] != 0) ++n;
-    length = n;
-  }
-  return text;
 }
 
 int jDrawContext::LoadJams(int /*flag*/) {

@@ -5,12 +5,11 @@
 // an operation took the lock it should.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "engine/core/jContext.h"
-#include "platform/Sync.h"
+#include "tests/support/HeadlessLocks.h"
 
 namespace testsupport {
 
@@ -19,7 +18,12 @@ class HeadlessContext : public jContext {
   // Pixels per millimetre of a typical handheld display (about 100 dpi).
   static constexpr double kDefaultPixelsPerMm = 4.0;
 
-  enum LockId { kMapData, kView, kTrail, kPositionLog, kRoute, kLockCount };
+  using LockId = HeadlessLocks::LockId;
+  static constexpr LockId kMapData = HeadlessLocks::kMapData;
+  static constexpr LockId kView = HeadlessLocks::kView;
+  static constexpr LockId kTrail = HeadlessLocks::kTrail;
+  static constexpr LockId kPositionLog = HeadlessLocks::kPositionLog;
+  static constexpr LockId kRoute = HeadlessLocks::kRoute;
 
   explicit HeadlessContext(double pixelsPerMm = kDefaultPixelsPerMm) : jContext(pixelsPerMm) {}
 
@@ -31,15 +35,13 @@ class HeadlessContext : public jContext {
   int LockRoute(int flag) override { return Lock(kRoute, flag); }
 
   // How many times lock id was entered, and how deep it is held now.
-  int TimesTaken(LockId id) const { return m_taken[id]; }
-  int Depth(LockId id) const { return m_depth[id]; }
+  int TimesTaken(LockId id) const { return m_locks.TimesTaken(id); }
+  int Depth(LockId id) const { return m_locks.Depth(id); }
 
  private:
-  int Lock(LockId id, int flag);
+  int Lock(LockId id, int flag) { return m_locks.Lock(id, flag); }
 
-  std::array<platform::RecursiveLock, kLockCount> m_locks;
-  std::array<int, kLockCount> m_taken{};
-  std::array<int, kLockCount> m_depth{};
+  HeadlessLocks m_locks;
 };
 
 }  // namespace testsupport
