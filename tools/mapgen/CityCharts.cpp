@@ -58,10 +58,9 @@ const char16_t* AreaStyle(AreaKind kind) {
       return u"#rf2efe9";
     case AreaKind::Water:
       return u"#raad3df";
-    // A fill, then trees every 6 mm over it.
-    // A fill, then a dot every 5 mm for the trees.
+    // A fill, then a tree symbol every 5 mm over it.
     case AreaKind::Park:
-      return u"#rc8e6b0#fS52-C:10,s44,r8cbc7c,dx1:500,dy1:500";
+      return u"#rc8e6b0#fS52-C:10,s44,r8cbc7c,dx500,dy500";
     case AreaKind::Lawn:
       return u"#rd0ecc0";
   }
@@ -107,7 +106,7 @@ std::u16string SymbolStyle(uint8_t glyph, std::u16string_view colour) {
 std::u16string ArrowStyle(int roadKind) {
   const uint8_t glyph = roadKind == kRoadOneWayBackward ? kArrowAgainst : kArrowAlong;
   return std::u16string(u"#f") + Widen(kPoiSymbolFace) + u":18,s" + Decimal(glyph) +
-         u",dx1:1500,r5a5a5a";
+         u",dx1500,r5a5a5a";
 }
 
 ChartBuilder NewChart(const City& city, const CityFrame& frame) {
