@@ -1,0 +1,527 @@
+#include "engine/draw/jDrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/core/jAffineTransform.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/jContext.h"
+#include "engine/core/jHelpers.h"
+#include "engine/map/jChartRecords.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jDrawList";
+
+constexpr int32_t kInt32Min = -2147483647 - 1;
+constexpr int32_t kInt32Max = 2147483647;
+constexpr jBox kWholeRange{kInt32Min, kInt32Min, kInt32Max, kInt32Max};
+
+// The sentinel before the clip scratch's output.
+constexpr jPointD kScratchSentinel{-2147483648.0, -2147483648.0};
+
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, kInt32Min, kInt32Max));
+}
+
+template <typename T>
+T* NewArrayWithRetry(uint32_t count, uint32_t reclaimBytes) {
+  T* array = new (std::nothrow) T[count];
+  if (array == nullptr && ReclaimMemory(reclaimBytes)) array = new (std::nothrow) T[count];
+  return array;
+}
+
+// Bytes of count entries of size, or 0 when that does not fit 32 bits.
+uint32_t BlockBytes(uint64_t count, uint64_t size) {
+  if (count == 0 || count > UINT32_MAX / size) return 0;
+  return static_cast<uint32_t>(count * size);
+}
+
+}  // namespace
+
+int CompareCellOrder(const void* a, const void* b) {
+  const auto* cellA = static_cast<const jChartEntry*>(a);
+  const auto* cellB = static_cast<const jChartEntry*>(b);
+  return static_cast<int>(cellA->drawOrder) - static_cast<int>(cellB->drawOrder);
+}
+
+jDrawList::jDrawList(jUpdatableChart* chart) : m_chart(chart) {}
+
+jDrawList::~jDrawList() {
+  ReleaseVisible();
+  if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
+  m_objectList = nullptr;
+  m_objectListCount = 0;
+}
+
+// ---- Object list ----
+
+void jDrawList::RebuildObjectList() {
+  if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
+  m_objectList = nullptr;
+  m_objectListCount = 0;
+  if (m_chart == nullptr) return;
+  const uint32_t featureCount = m_chart->FeatureCount();
+  const uint32_t bytes = BlockBytes(featureCount > 0 ? featureCount - 1 : 0, sizeof(int32_t));
+  if (bytes == 0 || featureCount - 1 > static_cast<uint32_t>(kInt32Max)) return;
+  m_objectList = static_cast<int32_t*>(jAlloc(bytes, kAllocName, __LINE__));
+  if (m_objectList == nullptr) return;
+  // Features of one object or of parts first, then those made of sub-features; within a group
+  // the order is descending by index.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t n = featureCount - 1; n >= 1; --n) {
+      const uint8_t kind = m_chart->Feature(n)->Kind();
+      const bool composite = (kind & kKindSubFeatures) != 0;
+      const bool simple = !composite && (kind & (kKindParts | kKindObject)) != 0;
+      if (pass == 0 ? simple : composite)
+        m_objectList[m_objectListCount++] = static_cast<int32_t>(n);
+    }
+  }
+}
+
+int32_t jDrawList::ObjectAt(int32_t i) const {
+  if (i == -1) return m_objectListCount;
+  if (i < 0 || i >= m_objectListCount || m_objectList == nullptr) return 0;
+  return m_objectList[i];
+}
+
+int jDrawList::Rebuild() {
+  UpdateMaxPointCount();
+  RebuildObjectList();
+  return 1;
+}
+
+void jDrawList::UpdateMaxPointCount() {
+  m_maxPointCount = 0;
+  if (m_chart == nullptr) return;
+  const uint32_t objectCount = m_chart->ObjectCount();
+  for (uint32_t i = 1; i < objectCount; ++i) {
+    const int32_t count = static_cast<int32_t>(m_chart->Object(i)->PointCount());
+    if (count > m_maxPointCount) m_maxPointCount = count;
+  }
+}
+
+// ---- Scale limits ----
+
+bool jDrawList::ScaleAboveLimit(int32_t v) const {
+  if (v >= 1) return m_viewScale > v;
+  if (v == 0) return false;
+  return v * m_chartScale * -0.01 < m_viewScale;
+}
+
+bool jDrawList::ScaleAtOrBelowLimit(int32_t v) const {
+  if (v >= 1) return m_viewScale <= v;
+  if (v == 0) return false;
+  return v * m_chartScale * -0.01 >= m_viewScale;
+}
+
+bool jDrawList::HiddenByScale(const jAttrList* list) const {
+  if (list == nullptr || m_chart == nullptr) return true;
+  if (const jAttribute* upTo = list->Find(kAttrScaleShownUpTo, *m_chart)) {
+    if (ScaleAboveLimit(upTo->IntValue())) return true;
+  }
+  if (const jAttribute* above = list->Find(kAttrScaleShownAbove, *m_chart)) {
+    if (ScaleAtOrBelowLimit(above->IntValue())) return true;
+  }
+  return false;
+}
+
+// ---- Extraction ----
+
+bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               uint32_t flags) {
+  // A drawing that was not released gives its memory back first.
+  ReleaseVisible();
+  if (m_chart == nullptr || !m_chart->IsLoaded()) return false;
+  const jAffineTransform* transform = m_chart->Transform();
+  const jMercatorProjection* chartProjection = m_chart->Projection();
+  if (transform == nullptr || chartProjection == nullptr ||
+      transform->ViewProjection() == nullptr) {
+    return false;
+  }
+  const jMercatorProjection& view = *transform->ViewProjection();
+  m_viewScale = view.Scale();
+  m_chartScale = chartProjection->Scale();
+
+  // The margin keeps line caps and symbol edges at the view's border; the bottom one follows
+  // the context, which caps it in the tilted view.
+  const int32_t margin = RoundToInt(1.5 * view.PixelsPerMm());
+  const jContext* context = m_chart->Context();
+  const int32_t bottomMargin = context != nullptr ? context->ScaledUnit() : margin;
+  m_clipBox = {Saturate(int64_t{left} - margin), Saturate(int64_t{top} - margin),
+               Saturate(int64_t{right} + margin), Saturate(int64_t{bottom} + bottomMargin)};
+
+  jPointD min;
+  jPointD max;
+  if (transform->InverseBox(m_clipBox.left, m_clipBox.top, m_clipBox.right, m_clipBox.bottom, min,
+                            max)) {
+    const double width = std::fabs(static_cast<double>(m_clipBox.left) - m_clipBox.right);
+    const double height = std::fabs(static_cast<double>(m_clipBox.top) - m_clipBox.bottom);
+    m_ratioX = std::fabs(max.x - min.x) / (width > 0.0 ? width : 1.0);
+    m_ratioY = std::fabs(max.y - min.y) / (height > 0.0 ? height : 1.0);
+    m_chartBox = {RoundToInt(min.x), RoundToInt(min.y), RoundToInt(max.x), RoundToInt(max.y)};
+  } else {
+    m_ratioX = 1.0;
+    m_ratioY = 1.0;
+    m_chartBox = kWholeRange;
+  }
+  // A degenerate view gives ratios of 0: every feature then passes the size tests.
+  if (!(m_ratioX > 0.0)) m_ratioX = 1.0;
+  if (!(m_ratioY > 0.0)) m_ratioY = 1.0;
+
+  if (!AllocateExtraction()) return false;
+
+  m_cullBox = m_chartBox;
+  if ((flags & kExtractNoClip) != 0) {
+    m_clipBox = kWholeRange;
+    m_chartBox = kWholeRange;
+  }
+  m_clipRect = {static_cast<double>(m_clipBox.left), static_cast<double>(m_clipBox.top),
+                static_cast<double>(m_clipBox.right), static_cast<double>(m_clipBox.bottom)};
+
+  for (int32_t i = ObjectAt(-1) - 1; i >= 0; --i) {
+    const int32_t feature = ObjectAt(i);
+    if (feature > 0) ExtractFeature(static_cast<uint32_t>(feature), flags);
+  }
+  SizeWorkBlock();
+  return m_workBlock != nullptr;
+}
+
+bool jDrawList::AllocateExtraction() {
+  const uint32_t objectCount = m_chart->ObjectCount();
+  const uint32_t pointCount = m_chart->PointCount();
+  const uint32_t featureCount = m_chart->FeatureCount();
+
+  m_objects = NewArrayWithRetry<jClippedObject>(objectCount, BlockBytes(objectCount, 8));
+  if (m_objects == nullptr) return false;
+  m_objectCount = objectCount;
+
+  // Point entries, then two shared entries per object record; never empty, so a null block
+  // always means a failure.
+  const uint64_t entries = uint64_t{pointCount} + 2ull * objectCount;
+  const uint32_t cacheBytes = BlockBytes(std::max<uint64_t>(entries, 1), sizeof(jPointD));
+  m_pointCache =
+      cacheBytes != 0 ? static_cast<jPointD*>(jAlloc(cacheBytes, kAllocName, __LINE__)) : nullptr;
+  if (m_pointCache == nullptr) {
+    ReleaseVisible();
+    return false;
+  }
+  m_cacheEntries = static_cast<uint32_t>(std::max<uint64_t>(entries, 1));
+  m_pointEntries = pointCount;
+  m_sharedCursor = pointCount;
+  for (uint32_t i = 0; i < pointCount; ++i) m_pointCache[i] = {kPointUnseen, 0.0};
+
+  if (m_maxPointCount > 0) {
+    const uint64_t scratchEntries = uint64_t{kScratchPointsPerPoint} * m_maxPointCount;
+    const uint32_t scratchBytes = BlockBytes(scratchEntries, sizeof(jPointD));
+    m_clipScratch = scratchBytes != 0
+                        ? static_cast<jPointD*>(jAlloc(scratchBytes, kAllocName, __LINE__))
+                        : nullptr;
+    if (m_clipScratch == nullptr) {
+      ReleaseVisible();
+      return false;
+    }
+    m_clipScratch[0] = kScratchSentinel;
+    m_scratchPoints = static_cast<uint32_t>(scratchEntries - 1);
+  }
+
+  m_geometry = NewArrayWithRetry<jPartBuffer>(featureCount, BlockBytes(featureCount, 16));
+  if (m_geometry == nullptr) {
+    ReleaseVisible();
+    return false;
+  }
+  m_geometryCount = featureCount;
+  return true;
+}
+
+void jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags) {
+  const jFeature* feature = m_chart->Feature(featureIndex);
+  if (feature == nullptr || featureIndex >= m_geometryCount) return;
+  if (const jAttrList* list = m_chart->AttrListOf(*feature)) {
+    const uint16_t code = list->ClassCode();
+    if ((flags & kExtractPlain) != 0 && (code == kClassTextLabel || code == kClassPointSymbol)) {
+      return;
+    }
+    if (HiddenByScale(list)) return;
+  }
+  const uint8_t kind = feature->Kind();
+  const uint32_t index = feature->Index();
+  jPartBuffer& buffer = m_geometry[featureIndex];
+  if ((kind & kKindPoint) != 0) {
+    ExtractPointFeature(index);
+  } else if ((kind & kKindObject) != 0) {
+    ExtractObjectFeature(buffer, kind, index);
+  } else if ((kind & kKindParts) != 0) {
+    ExtractPartsFeature(buffer, kind, index);
+  } else if ((kind & kKindSubFeatures) != 0) {
+    ExtractCompositeFeature(buffer, kind, index);
+  }
+}
+
+bool jDrawList::OverlapsCull(const jBox& b) const {
+  return b.left <= m_cullBox.right && b.top <= m_cullBox.bottom && b.right >= m_cullBox.left &&
+         b.bottom >= m_cullBox.top;
+}
+
+namespace {
+
+jBox BoxOf(const jChartBounds& b) { return {b.min.x, b.min.y, b.max.x, b.max.y}; }
+
+// Width and height of a box in view pixels.
+double PixelsWide(const jBox& b, double ratio) {
+  return (static_cast<double>(b.right) - b.left) / ratio;
+}
+double PixelsHigh(const jBox& b, double ratio) {
+  return (static_cast<double>(b.bottom) - b.top) / ratio;
+}
+
+}  // namespace
+
+void jDrawList::ExtractPointFeature(uint32_t point) {
+  if (point >= m_pointEntries) return;
+  jPointD& entry = m_pointCache[point];
+  if (entry.x != kPointUnseen) return;  // looked at already
+  const jPackedPoint* packed = m_chart->PointAt(point);
+  const jPoint p = packed != nullptr ? packed->Get() : jPoint{};
+  jPointD projected;
+  if (packed != nullptr && p.x >= m_cullBox.left && p.x <= m_cullBox.right &&
+      p.y >= m_cullBox.top && p.y <= m_cullBox.bottom &&
+      m_chart->Transform()->Forward(p.x, p.y, projected)) {
+    entry = {static_cast<double>(RoundToInt(projected.x)),
+             static_cast<double>(RoundToInt(projected.y))};
+  } else {
+    entry.x = kPointHidden;
+  }
+}
+
+void jDrawList::ExtractObjectFeature(jPartBuffer& buffer, uint8_t kind, uint32_t object) {
+  const jObjectRecord* record = m_chart->Object(object);
+  if (record == nullptr || object >= m_objectCount) return;
+  const jBox box = BoxOf(record->Bounds(*m_chart));
+  if (!OverlapsCull(box)) return;
+  if (PixelsWide(box, m_ratioX) < 2.0 && PixelsHigh(box, m_ratioY) < 2.0) return;
+  ClipObject(object);
+  const jClippedObject& clipped = m_objects[object];
+  AppendObject(buffer, static_cast<uint64_t>(std::max(clipped.count, 0)), 0,
+               (kind & kKindReversed) != 0, clipped);
+}
+
+uint64_t jDrawList::ClipBlockObjects(const jAttrBlock& block) {
+  uint64_t sum = 0;
+  const uint32_t words = block.Count();
+  for (uint32_t w = 0; w < words; ++w) {
+    const uint32_t object = block.Word(w, *m_chart).Index();
+    if (object >= m_objectCount) continue;
+    ClipObject(object);
+    sum += static_cast<uint64_t>(std::max(m_objects[object].count, 0));
+  }
+  return sum;
+}
+
+uint64_t jDrawList::ClippedCountOfWord(uint32_t wordValue) {
+  const jRefWord word{wordValue};
+  if ((word.Kind() & kKindObject) != 0) {
+    const uint32_t object = word.Index();
+    if (object >= m_objectCount) return 0;
+    ClipObject(object);
+    return static_cast<uint64_t>(std::max(m_objects[object].count, 0));
+  }
+  const jAttrBlock* block = m_chart->AttrBlock(word.Index());
+  return block != nullptr ? ClipBlockObjects(*block) : 0;
+}
+
+void jDrawList::ExtractPartsFeature(jPartBuffer& buffer, uint8_t kind, uint32_t blockIndex) {
+  const jAttrBlock* block = m_chart->AttrBlock(blockIndex);
+  if (block == nullptr) return;
+  const jBox box = BoxOf(block->Bounds(*m_chart));
+  if (!OverlapsCull(box)) return;
+  if (PixelsWide(box, m_ratioX) < 2.0 && PixelsHigh(box, m_ratioY) < 2.0) return;
+  const uint64_t total = ClipBlockObjects(*block);
+  AppendBlock(buffer, total, 4ull * block->Count(), (kind & kKindReversed) != 0, *block, true);
+  buffer.CollapseSinglePart();
+}
+
+void jDrawList::ExtractCompositeFeature(jPartBuffer& buffer, uint8_t kind, uint32_t blockIndex) {
+  const jAttrBlock* rings = m_chart->AttrBlock2(blockIndex);
+  if (rings == nullptr || rings->Count() == 0) return;
+  const uint32_t words = rings->Count();
+  const jRefWord outer = rings->Word(0, *m_chart);
+
+  // The outer ring decides whether the feature shows and whether its inner rings do.
+  int32_t pixelsX = 0;
+  int32_t pixelsY = 0;
+  uint64_t total = 0;
+  if ((outer.Kind() & kKindObject) != 0) {
+    const jObjectRecord* record = m_chart->Object(outer.Index());
+    if (record == nullptr || outer.Index() >= m_objectCount) return;
+    const jBox box = BoxOf(record->Bounds(*m_chart));
+    if (!OverlapsCull(box)) return;
+    pixelsX = RoundToInt(PixelsWide(box, m_ratioX));
+    pixelsY = RoundToInt(PixelsHigh(box, m_ratioY));
+    if (pixelsX < 2 || pixelsY < 2) return;
+    ClipObject(outer.Index());
+    total = static_cast<uint64_t>(std::max(m_objects[outer.Index()].count, 0));
+    if (total <= 2) return;
+  } else {
+    const jAttrBlock* block = m_chart->AttrBlock(outer.Index());
+    if (block == nullptr) return;
+    const jBox box = BoxOf(block->Bounds(*m_chart));
+    if (!OverlapsCull(box)) return;
+    pixelsX = RoundToInt(PixelsWide(box, m_ratioX));
+    pixelsY = RoundToInt(PixelsHigh(box, m_ratioY));
+    if (pixelsX < 2 || pixelsY < 2 || block->Count() == 0) return;
+    total = ClipBlockObjects(*block);
+    if (total <= 1) return;
+  }
+
+  uint32_t ringCount = 1;  // small areas keep only their outer ring
+  if (pixelsX >= 4 && pixelsY >= 4) {
+    for (uint32_t w = words - 1; w >= 1; --w)
+      total += ClippedCountOfWord(rings->Word(w, *m_chart).value);
+    ringCount = words;
+  }
+
+  const uint64_t partBytes = 4ull * ringCount;
+  const bool featureReversed = (kind & kKindReversed) != 0;
+  for (uint32_t w = 0; w < ringCount; ++w) {
+    const jRefWord word = rings->Word(w, *m_chart);
+    const int32_t partsBefore = buffer.Parts() != nullptr ? buffer.Top() : 0;
+    bool appended;
+    if ((word.Kind() & kKindObject) != 0) {
+      const jObjectRecord* record = m_chart->Object(word.Index());
+      if (record == nullptr || word.Index() >= m_objectCount) continue;
+      if (!OverlapsCull(BoxOf(record->Bounds(*m_chart)))) continue;
+      appended = AppendObject(buffer, total, partBytes, featureReversed != word.Reversed(),
+                              m_objects[word.Index()]);
+    } else {
+      const jAttrBlock* block = m_chart->AttrBlock(word.Index());
+      if (block == nullptr) continue;
+      if (!OverlapsCull(BoxOf(block->Bounds(*m_chart)))) continue;
+      appended = AppendBlock(buffer, total, partBytes, featureReversed, *block, false);
+    }
+    if (!appended) return;  // no block for this feature: it keeps what it has, nothing more
+    if (buffer.Parts() != nullptr && buffer.Top() > partsBefore) {
+      if (buffer.PartCount(buffer.Top() - 1) < 3) {
+        buffer.DropLastPart();
+      } else if ((word.Kind() & kKindRing) != 0) {
+        buffer.FlagLastPart(jPartBuffer::kRingFlag);
+      }
+    }
+  }
+  buffer.CollapseSinglePart();
+}
+
+void jDrawList::SizeWorkBlock() {
+  uint64_t largest = 1;
+  for (uint32_t i = 0; i < m_geometryCount; ++i) {
+    const jPartBuffer& buffer = m_geometry[i];
+    if (!buffer.HasPoints()) continue;
+    const uint64_t n = buffer.Parts() != nullptr
+                           ? static_cast<uint64_t>(buffer.Top()) + buffer.PartPointSum()
+                           : static_cast<uint64_t>(std::max(buffer.Top(), 0));
+    largest = std::max(largest, n);
+  }
+  const uint32_t bytes = BlockBytes(largest, kWorkBytesPerSlot);
+  if (bytes == 0) return;
+  m_workBlock = jAlloc(bytes, kAllocName, __LINE__);
+  if (m_workBlock == nullptr) return;
+  m_workBlock2 = static_cast<uint8_t*>(m_workBlock) + largest * kWorkSecondOffset;
+  m_workSlotCount = static_cast<int32_t>(largest * kWorkSlotsPerUnit);
+}
+
+void jDrawList::ReleaseVisible() {
+  if (m_clipScratch != nullptr) jFree(m_clipScratch, kAllocName, __LINE__);
+  m_clipScratch = nullptr;
+  m_scratchPoints = 0;
+  if (m_workBlock != nullptr) jFree(m_workBlock, kAllocName, __LINE__);
+  m_workBlock = nullptr;
+  m_workBlock2 = nullptr;
+  m_workSlotCount = 0;
+  if (m_pointCache != nullptr) jFree(m_pointCache, kAllocName, __LINE__);
+  m_pointCache = nullptr;
+  m_pointEntries = 0;
+  m_cacheEntries = 0;
+  m_sharedCursor = 0;
+  delete[] m_geometry;
+  m_geometry = nullptr;
+  m_geometryCount = 0;
+  delete[] m_objects;
+  m_objects = nullptr;
+  m_objectCount = 0;
+}
+
+// ---- Gathering clipped objects into feature buffers ----
+
+bool jDrawList::AppendObject(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes,
+                             bool reversed, const jClippedObject& object) {
+  if (object.count <= 0 || object.points == nullptr) return true;
+  uint64_t offset = buffer.PartPointSum();
+  if (!buffer.HasPoints()) {
+    if (!buffer.Allocate(totalPoints, partBytes)) return false;
+    offset = 0;
+  }
+  const uint32_t count = static_cast<uint32_t>(object.count);
+  if (offset + count > buffer.PointCapacity()) return false;
+  jPointD* target = buffer.Points() + offset;
+  if (reversed) {
+    for (uint32_t i = 0; i < count; ++i) target[i] = object.points[count - 1 - i];
+  } else {
+    std::memcpy(target, object.points, count * sizeof(jPointD));
+  }
+  if (buffer.Parts() != nullptr) return buffer.AddPart(count);
+  buffer.SetRunCount(static_cast<int32_t>(count));
+  return true;
+}
+
+bool jDrawList::AppendBlock(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes,
+                            bool reversed, const jAttrBlock& block, bool splitAtGaps) {
+  uint64_t offset = buffer.PartPointSum();
+  uint64_t run = 0;
+  bool firstWord = true;
+  const uint32_t words = block.Count();
+  for (uint32_t step = 0; step < words; ++step) {
+    const jRefWord word = block.Word(reversed ? words - 1 - step : step, *m_chart);
+    const jClippedObject* object = ClippedObject(word.Index());
+    if (object == nullptr || object->count <= 0 || object->points == nullptr) continue;
+    const uint32_t count = static_cast<uint32_t>(object->count);
+    const bool forward = reversed == word.Reversed();
+    const jPointD& firstCopied = forward ? object->points[0] : object->points[count - 1];
+
+    uint32_t skip = 0;
+    if (offset > 0) {
+      const jPointD& last = buffer.Points()[offset - 1];
+      if (firstCopied.x == last.x && firstCopied.y == last.y) {
+        if (!firstWord) skip = 1;  // the objects join: the shared point once
+      } else if (splitAtGaps && run > 0) {
+        if (!buffer.AddPart(static_cast<uint32_t>(run))) return false;
+        run = 0;
+      }
+    } else if (!buffer.HasPoints()) {
+      if (!buffer.Allocate(totalPoints, partBytes)) return false;
+    }
+    const uint32_t copied = count - skip;
+    // A part word counts at most 23 bits of points: a longer run is closed first.
+    if (run > 0 && run + copied > jPartBuffer::kPartCountMask) {
+      if (!buffer.AddPart(static_cast<uint32_t>(run))) return false;
+      run = 0;
+    }
+    if (offset + copied > buffer.PointCapacity()) return false;
+    jPointD* target = buffer.Points() + offset;
+    if (forward) {
+      std::memcpy(target, object->points + skip, copied * sizeof(jPointD));
+    } else {
+      for (uint32_t i = 0; i < copied; ++i) target[i] = object->points[count - 1 - skip - i];
+    }
+    offset += copied;
+    run += copied;
+    firstWord = false;
+  }
+  if (run == 0) return true;
+  if (buffer.Parts() != nullptr) return buffer.AddPart(static_cast<uint32_t>(run));
+  buffer.SetRunCount(static_cast<int32_t>(offset));
+  return true;
+}

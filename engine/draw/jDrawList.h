@@ -1,0 +1,246 @@
+// The draw list of a chart: the abstract base of the cell painter. It keeps the list of the
+// chart's drawable features and, once per drawing of a cell, extracts the features that touch a
+// view box: their geometry is transformed from chart units into view pixels through the chart's
+// jAffineTransform, every object polyline is clamped to a clip box (the view box grown by a
+// small margin) so that filled areas stay closed along the box, and each feature's objects are
+// gathered into one jPartBuffer. Features too small to see, outside their scale range, or of the
+// classes the plain drawing leaves out are dropped before any point is transformed.
+//
+// Calling order: Rebuild once, right after the painter is made; then, for every drawing of the
+// cell, ExtractVisible, the painter's drawing, ReleaseVisible. Between drawings only the object
+// list and the maximum point count persist.
+//
+// What one extraction holds (all engine blocks or arrays owned here, gone after ReleaseVisible):
+// - feature geometry: one jPartBuffer per feature of the chart (index = feature index);
+// - object cache: one jClippedObject per object record; each object is clipped at most once per
+//   extraction, so features sharing an object share its clipped points;
+// - point table cache: one 16-byte (x, y) entry per point of the point table, then a shared
+//   area of two entries per object record for objects of at most two clipped points. An x of
+//   kPointUnseen means not projected yet, kPointHidden outside the chart box or not
+//   transformable;
+// - clip scratch: four points per point of the longest object (the worst case of the clamp is
+//   three output points per input point) after a sentinel entry;
+// - work block: 144 x N bytes for the painter (N = the largest points-plus-parts count of any
+//   feature buffer), with a second pointer 48 x N bytes into it. A null work block after
+//   ExtractVisible means there is nothing to draw.
+//
+// Runs on the painting thread under the map-table lock that the drawing pass holds; keeps no
+// lock of its own.
+//
+// Where the members live:
+//   jDrawList.cpp    construction, object list, scale limits, ExtractVisible, ReleaseVisible,
+//                    AppendObject, AppendBlock, CompareCellOrder
+//   jClipObject.cpp  ClipObject, ClampPoint, the segment clippers, SegmentXAtY, SegmentYAtX
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Graphics/MemorySurface.h"
+#include "engine/core/jPointD.h"
+#include "engine/core/jTypes.h"
+#include "engine/draw/jClippedObject.h"
+#include "engine/draw/jPartBuffer.h"
+#include "engine/map/jDrawListBase.h"
+
+class jUpdatableChart;
+struct jAttrBlock;
+struct jAttrList;
+
+// Flags of ExtractVisible.
+inline constexpr uint32_t kExtractPlain = 0x01;   // drop classes 1651 and 1654
+inline constexpr uint32_t kExtractNoClip = 0x02;  // keep every point unclamped; still cull
+
+// Markers in the x of a point table cache entry.
+inline constexpr double kPointUnseen = -2147483648.0;
+inline constexpr double kPointHidden = -2147483647.0;
+
+// Class codes the plain drawing leaves out.
+inline constexpr uint16_t kClassPointSymbol = 1651;
+inline constexpr uint16_t kClassTextLabel = 1654;
+
+// Scale-limit attributes: a feature shows at view scales up to the first (its smallest map
+// scale) and above the second (its largest). A value v >= 1 is a scale denominator, v < 0 is -v
+// per cent of the chart's scale, 0 sets no limit.
+inline constexpr uint16_t kAttrScaleShownUpTo = 133;
+inline constexpr uint16_t kAttrScaleShownAbove = 132;
+
+// Region codes of a point against a rectangle.
+inline constexpr int kRegionLeft = 0x01;
+inline constexpr int kRegionTop = 0x02;
+inline constexpr int kRegionRight = 0x04;
+inline constexpr int kRegionBottom = 0x08;
+
+// A rectangle in view pixels as doubles: left, top, right, bottom (bounds inside).
+struct jClipRect {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+};
+
+// Crossings of the line through a and b with a horizontal line (x at y) and a vertical line
+// (y at x).
+double SegmentXAtY(const jPointD& a, const jPointD& b, double y);
+double SegmentYAtX(const jPointD& a, const jPointD& b, double x);
+
+// qsort comparison of two cells (jChartEntry) of a map set by their draw order, ascending.
+int CompareCellOrder(const void* a, const void* b);
+
+class jDrawList : public jDrawListBase {
+ public:
+  // Slots of the work block per point-plus-part, and where the second pointer starts (bytes
+  // per N).
+  static constexpr uint32_t kWorkBytesPerSlot = 144;
+  static constexpr uint32_t kWorkSecondOffset = 48;
+  static constexpr int32_t kWorkSlotsPerUnit = 6;
+  // Clip-scratch points per point of the longest object.
+  static constexpr uint32_t kScratchPointsPerPoint = 4;
+
+  explicit jDrawList(jUpdatableChart* chart);
+
+  // ---- Virtual operations, in slot order ----
+
+  // Rebuilds the object list: the features of one object or of parts first, then those made
+  // of sub-features. A painter may replace it together with ObjectAt.
+  virtual void RebuildObjectList();
+  // Entry i of the object list (a feature index); ObjectAt(-1) is the number of entries.
+  virtual int32_t ObjectAt(int32_t i) const;
+  // Frees everything an extraction holds and the object list.
+  ~jDrawList() override;
+  // UpdateMaxPointCount, then RebuildObjectList; 1.
+  virtual int Rebuild();
+  // Draws the chart into dc over the rectangle; the painter's.
+  virtual void DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom) = 0;
+
+  // ---- Extraction ----
+
+  // Builds the feature geometry for the view box (view pixels), flags kExtract...; visits the
+  // features ObjectAt(0) .. ObjectAt(count - 1). True when the work block exists (there is
+  // something to draw); after a failure whatever was made is freed here or by ReleaseVisible.
+  bool ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flags);
+  // Frees the clip scratch, the work block, the point table cache, the feature geometry and
+  // the object cache.
+  void ReleaseVisible();
+
+  // ---- Scale limits (the painter's routines use them on the same attributes) ----
+
+  bool ScaleAboveLimit(int32_t v) const;
+  bool ScaleAtOrBelowLimit(int32_t v) const;
+  // True for no list, or when the view scale lies outside the list's limits.
+  bool HiddenByScale(const jAttrList* list) const;
+
+  // Maximum point count := the largest point count of object records 1 .. count - 1.
+  void UpdateMaxPointCount();
+
+  // ---- What an extraction left (the painter's and the tests' view) ----
+
+  jUpdatableChart* Chart() const { return m_chart; }
+  // The geometry of feature i, or null outside the extraction.
+  const jPartBuffer* FeatureGeometry(uint32_t feature) const {
+    return m_geometry != nullptr && feature < m_geometryCount ? &m_geometry[feature] : nullptr;
+  }
+  // The clipped object i of this extraction, or null.
+  const jClippedObject* ClippedObject(uint32_t object) const {
+    return m_objects != nullptr && object < m_objectCount ? &m_objects[object] : nullptr;
+  }
+  // The projected point of the point table (x kPointUnseen / kPointHidden when not drawn), or
+  // null outside the table.
+  const jPointD* ProjectedPoint(uint32_t point) const {
+    return m_pointCache != nullptr && point < m_pointEntries ? &m_pointCache[point] : nullptr;
+  }
+  int32_t MaxPointCount() const { return m_maxPointCount; }
+  int32_t ObjectListCount() const { return m_objectListCount; }
+  const int32_t* ObjectList() const { return m_objectList; }
+  const jBox& ClipBox() const { return m_clipBox; }
+  // min x, min y, max x, max y in chart units.
+  const jBox& ChartBox() const { return m_chartBox; }
+  double ViewScale() const { return m_viewScale; }
+  double ChartScale() const { return m_chartScale; }
+  void* WorkBlock() const { return m_workBlock; }
+  void* WorkBlock2() const { return m_workBlock2; }
+  int32_t WorkSlotCount() const { return m_workSlotCount; }
+  const jPointD* ClipScratch() const { return m_clipScratch; }
+
+ protected:
+  // ---- Helpers of ExtractVisible ----
+
+  // Clips object index once per extraction into the object cache (nothing for an object
+  // clipped already, of no points, of three-value points, or of more points than the scratch
+  // was sized for). Returns the shared-area cursor after the object.
+  uint32_t ClipObject(uint32_t objectIndex);
+  // Clamps point into box and gives its region code.
+  static int ClampPoint(jPointD& point, const jClipRect& box);
+  // Segment clippers for a segment P -> N whose P lies outside the box and shares no region
+  // bit with N. Each writes one point (the entry point, or a box corner when the segment misses
+  // the box) or two (entry and exit) to out and returns how many.
+  // P beyond a vertical edge (nearX; the opposite one is farX).
+  static int ClipFromSideX(const jPointD& p, const jPointD& n, int codeN, double nearX, double farX,
+                           const jClipRect& box, jPointD out[2]);
+  // P beyond a horizontal edge (nearY; the opposite one is farY).
+  static int ClipFromSideY(const jPointD& p, const jPointD& n, int codeN, double nearY, double farY,
+                           const jClipRect& box, jPointD out[2]);
+  static int ClipFromTopLeft(const jPointD& p, const jPointD& n, int codeN, const jClipRect& box,
+                             jPointD out[2]);
+  static int ClipFromTopRight(const jPointD& p, const jPointD& n, int codeN, const jClipRect& box,
+                              jPointD out[2]);
+  static int ClipFromBottomLeft(const jPointD& p, const jPointD& n, int codeN, const jClipRect& box,
+                                jPointD out[2]);
+  static int ClipFromBottomRight(const jPointD& p, const jPointD& n, int codeN,
+                                 const jClipRect& box, jPointD out[2]);
+  // The clipper chosen by P's region code.
+  static int ClipSegment(const jPointD& p, int codeP, const jPointD& n, int codeN,
+                         const jClipRect& box, jPointD out[2]);
+
+  // Appends one clipped object to a feature buffer (allocating it for totalPoints points and
+  // partBytes of part words when it has no block yet), reversed when asked. False only when the
+  // buffer could not be allocated or has no room left; nothing is then appended.
+  bool AppendObject(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes, bool reversed,
+                    const jClippedObject& object);
+  // Appends the clipped objects of a block of table 1, joining objects that meet end to end
+  // into one run; with splitAtGaps a gap closes the run as a part. False as AppendObject.
+  bool AppendBlock(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes, bool reversed,
+                   const jAttrBlock& block, bool splitAtGaps);
+
+  jUpdatableChart* m_chart = nullptr;
+  jPartBuffer* m_geometry = nullptr;    // new[] of m_geometryCount
+  jClippedObject* m_objects = nullptr;  // new[] of m_objectCount
+  int32_t m_maxPointCount = 0;
+  int32_t* m_objectList = nullptr;  // engine block
+  int32_t m_objectListCount = 0;
+  int32_t m_workSlotCount = 0;
+  jBox m_clipBox;                    // view pixels
+  jBox m_chartBox;                   // chart units: min x, min y, max x, max y
+  void* m_workBlock = nullptr;       // engine block
+  void* m_workBlock2 = nullptr;      // into m_workBlock
+  jPointD* m_pointCache = nullptr;   // engine block
+  jPointD* m_clipScratch = nullptr;  // engine block; entry 0 is the sentinel
+  double m_viewScale = 0.0;
+  double m_chartScale = 0.0;
+
+ private:
+  // Extraction state: array sizes, cursors and the boxes used while extracting.
+  bool AllocateExtraction();
+  void ExtractFeature(uint32_t feature, uint32_t flags);
+  void ExtractPointFeature(uint32_t point);
+  void ExtractObjectFeature(jPartBuffer& buffer, uint8_t kind, uint32_t object);
+  void ExtractPartsFeature(jPartBuffer& buffer, uint8_t kind, uint32_t block);
+  void ExtractCompositeFeature(jPartBuffer& buffer, uint8_t kind, uint32_t block);
+  // Clips every object a block of table 1 names and returns the sum of their clipped counts.
+  uint64_t ClipBlockObjects(const jAttrBlock& block);
+  // The clipped count of a table-2 word's object, or of the objects of its block.
+  uint64_t ClippedCountOfWord(uint32_t word);
+  bool OverlapsCull(const jBox& bounds) const;
+  void SizeWorkBlock();
+
+  uint32_t m_geometryCount = 0;
+  uint32_t m_objectCount = 0;
+  uint32_t m_pointEntries = 0;   // point entries before the shared area
+  uint32_t m_sharedCursor = 0;   // entries of the point table cache in use
+  uint32_t m_cacheEntries = 0;   // all entries of the point table cache
+  uint32_t m_scratchPoints = 0;  // entries of the clip scratch after the sentinel
+  jBox m_cullBox;
+  jClipRect m_clipRect;
+  double m_ratioX = 1.0;  // chart units per pixel
+  double m_ratioY = 1.0;
+};
