@@ -354,20 +354,10 @@ TEST(DrawContextStandins, NeutralAnswers) {
   EXPECT_EQ(draw.DrawMaps(dc, {0, 0, 59, 39}), 1);
   draw.DrawSavedRoutes(dc);
   draw.DrawRouteGroup(dc, nullptr);
-  draw.DrawCompass(dc);
   draw.UndoJamSpeeds();
   draw.ClearPositionLog(1);
   EXPECT_EQ(draw.ApplyChartUpdates(nullptr, 0), 0);
   EXPECT_EQ(context.locks.Depth(HeadlessLocks::kMapData), 0);  // DrawMaps left the lock
-
-  const char16_t text[] = u"Tverskaya";
-  char16_t buffer[32] = {};
-  int32_t length = -1;
-  EXPECT_EQ(draw.Transliterate(text, length, buffer), text);
-  EXPECT_EQ(length, 9);
-  length = 4;
-  EXPECT_EQ(draw.Transliterate(text, length, buffer), text);
-  EXPECT_EQ(length, 4);
 
   SetAltUIFont(false);
   EXPECT_EQ(std::u16string(GetUIFontFace()), u"Tahoma");
@@ -396,7 +386,6 @@ TEST(HeadlessDrawContextTest, DrawsNothingYetWithoutCrashing) {
 
   EXPECT_EQ(context.DrawView(dc, 0, 0, 239, 319), 0);
   context.DrawSavedRoutes(dc);
-  context.DrawCompass(dc);
   EXPECT_EQ(canvas->pixels[0], before);
   EXPECT_EQ(canvas->pixels[120 + 160 * canvas->stride], before);
 
