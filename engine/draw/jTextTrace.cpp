@@ -86,3 +86,17 @@ int TracedDrawHaloTextPlain(GraphicsCanvas* canvas, int32_t x, int32_t y, const 
                             int32_t length, ColorRef haloColor, ColorRef textColor) {
   return TracedDrawHaloText(canvas, x, y, text, length, 0, 0, 0, haloColor, textColor);
 }
+
+int TracedDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
+                             int32_t length, ColorRef haloColor, ColorRef textColor) {
+  if (!Traceable(canvas, text)) {
+    return CanvasDrawHaloTextPlainF(canvas, x, y, text, length, haloColor, textColor);
+  }
+  jTextTraceEntry entry = Capture(canvas, x, y, text, length);
+  entry.halo = true;
+  entry.haloColor = haloColor;
+  entry.color = textColor;
+  const int drawn = CanvasDrawHaloTextPlainF(canvas, x, y, text, length, haloColor, textColor);
+  if (drawn != 0) Hook()(entry);
+  return drawn;
+}

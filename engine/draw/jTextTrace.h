@@ -64,7 +64,8 @@ class ScopedTextTrace {
 };
 
 // The raster layer's text calls, traced. Same arguments and results as CanvasDrawText,
-// CanvasDrawTextF, CanvasDrawHaloText and CanvasDrawHaloTextPlain (drawText.h).
+// CanvasDrawTextF, CanvasDrawHaloText, CanvasDrawHaloTextPlain and CanvasDrawHaloTextPlainF
+// (drawText.h).
 int TracedDrawText(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
                    int32_t length);
 int TracedDrawTextF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
@@ -74,3 +75,5 @@ int TracedDrawHaloText(GraphicsCanvas* canvas, int32_t x, int32_t y, const char1
                        ColorRef textColor);
 int TracedDrawHaloTextPlain(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
                             int32_t length, ColorRef haloColor, ColorRef textColor);
+int TracedDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
+                             int32_t length, ColorRef haloColor, ColorRef textColor);

@@ -1,0 +1,722 @@
+#include "engine/draw/jLabels.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "engine/Graphics/drawText.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/jAffineTransform.h"
+#include "engine/core/jHelpers.h"
+#include "engine/core/jTrig.h"
+#include "engine/draw/jDrawAttributes.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jDrawList.h"
+#include "engine/draw/jLabelBoxes.h"
+#include "engine/draw/jMapText.h"
+#include "engine/draw/jOffsetPolyline.h"
+#include "engine/draw/jPartBuffer.h"
+#include "engine/draw/jPolylineClip.h"
+#include "engine/draw/jTextTrace.h"
+#include "engine/map/jChart.h"
+#include "engine/map/jChartRecords.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jLabels";
+constexpr double kPi = 3.141592653589793;
+constexpr double kLabelTenthsPerRadian = 1800.0 / kPi;
+
+// Map texts are drawn a little larger than asked (as the common text entry does).
+constexpr double kTextSizeFactor = 1.02;
+constexpr double kTextSizeExtra = 2.0;
+
+// Value labels: the fraction digit's size factor when the label sets none, and the offsets of
+// the pieces in measured text heights.
+constexpr float kDefaultFractionFactor = 0.75f;
+constexpr double kIntegerRise = 0.4;
+constexpr double kIntegerRiseRaised = 0.5;
+constexpr double kParenthesisGap = 0.3;
+constexpr double kFractionRaise = 0.1;
+
+// Street names: the text needs characters x size x 4/7 pixels of road; a horizontal name sits
+// 1.6 estimated heights above the road, marked by a small dot glyph.
+constexpr double kNeededLengthFactor = 4.0 / 7.0;
+constexpr double kHorizontalNameLift = 1.6;
+constexpr char16_t kNameDotFace[] = u"S52-C";
+constexpr char16_t kNameDotGlyph[] = u"#";
+constexpr double kNameDotPoints = 3.5;
+
+// Text-label angles: the probe distance of the tilted view, in flat-view pixels.
+constexpr double kAngleProbe = 25.0;
+
+// Anchors of value labels in the tilted view: the margin around the view, and the band under
+// the horizon (a sixth of the view's height) where the map is too compressed to label.
+constexpr int32_t kCullMargin = 50;
+constexpr int32_t kHorizonBandDivisor = 6;
+
+// Points of the stack buffers; longer parts take an engine block.
+constexpr int32_t kStackPoints = 64;
+
+constexpr uint32_t kAlignBits = 0x1E;
+constexpr uint32_t kAlignBaseline = 24;
+
+// Face names of the font file hold at most 31 characters.
+constexpr size_t kFaceChars = 31;
+
+int32_t Reduce3600(int64_t tenths) {
+  int64_t a = tenths % 3600;
+  if (a < 0) a += 3600;
+  return static_cast<int32_t>(a);
+}
+
+// True when the attribute is a scale limit that hides the object at the view's scale.
+bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
+  if (painter.drawList == nullptr) return false;
+  switch (attribute.Key()) {
+    case jAttrKey::kMinScale: return painter.drawList->ScaleAboveLimit(attribute.IntValue());
+    case jAttrKey::kMaxScale: return painter.drawList->ScaleAtOrBelowLimit(attribute.IntValue());
+    default: return false;
+  }
+}
+
+// A face name copied out of the chart with its terminating zero (chart texts may end at their
+// section's end without one).
+struct FaceName {
+  char16_t name[kFaceChars + 1] = {};
+  bool set = false;
+
+  void Assign(std::u16string_view text) {
+    const size_t n = text.size() < kFaceChars ? text.size() : kFaceChars;
+    std::memcpy(name, text.data(), n * sizeof(char16_t));
+    name[n] = 0;
+    set = n > 0;
+  }
+  const char16_t* Get() const { return set ? name : nullptr; }
+};
+
+// "~rRRGGBB~name": a name on a coloured plate; "~x~name" (no colour): the name alone,
+// horizontal.
+struct PlateText {
+  bool plate = false;     // the text began with '~': drawn horizontally
+  bool coloured = false;  // a plate colour follows "~r"
+  uint32_t rgb = 0;       // 0xRRGGBB as written
+  std::u16string_view text;
+};
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+PlateText SplitPlate(std::u16string_view text) {
+  PlateText out;
+  out.text = text;
+  if (text.empty() || text[0] != u'~') return out;
+  out.plate = true;
+  if (text.size() > 1 && text[1] == u'r') {
+    out.coloured = true;
+    // Eight digits fill the value; the colour keeps the low three bytes.
+    for (size_t i = 2; i < text.size() && i < 10; ++i) {
+      const int digit = HexDigit(text[i]);
+      if (digit < 0) break;
+      out.rgb = (out.rgb << 4) | static_cast<uint32_t>(digit);
+    }
+  }
+  const size_t second = text.find(u'~', 1);
+  out.text = second == std::u16string_view::npos ? text.substr(1) : text.substr(second + 1);
+  return out;
+}
+
+ColorRef PlateColour(const jDrawContext& context, uint32_t rgb) {
+  return context.NightColorPale(
+      context.MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+}
+
+// A point array for one part: on the stack for short parts, an engine block for long ones.
+template <typename T>
+class PointScratch {
+ public:
+  explicit PointScratch(int64_t count) {
+    if (count <= kStackPoints) {
+      m_points = m_stack;
+    } else if (count <= (int64_t{1} << 26)) {
+      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))), kAllocName,
+                       __LINE__);
+      m_points = static_cast<T*>(m_block);
+    }
+  }
+  ~PointScratch() { jFree(m_block, kAllocName, __LINE__); }
+  PointScratch(const PointScratch&) = delete;
+  PointScratch& operator=(const PointScratch&) = delete;
+
+  T* Get() const { return m_points; }
+
+ private:
+  T m_stack[kStackPoints];
+  void* m_block = nullptr;
+  T* m_points = nullptr;
+};
+
+// Calls f(points, count) for each part of a feature's geometry (a single run when it has no
+// part words), never past the points the buffer holds.
+template <typename F>
+void ForEachPart(const jPartBuffer& geometry, F&& f) {
+  const jPointD* points = geometry.Points();
+  if (points == nullptr) return;
+  if (geometry.Parts() == nullptr) {
+    if (geometry.Top() > 0 && static_cast<uint32_t>(geometry.Top()) <= geometry.PointCapacity()) {
+      f(points, geometry.Top());
+    }
+    return;
+  }
+  uint64_t at = 0;
+  for (int32_t i = 0; i < geometry.Top(); ++i) {
+    const uint32_t n = geometry.PartCount(i);
+    if (at + n > geometry.PointCapacity()) return;
+    if (n > 0) f(points + at, static_cast<int32_t>(n));
+    at += n;
+  }
+}
+
+double SegmentLength(const jPoint& a, const jPoint& b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A segment along an edge of the clip rectangle is where the clipping cut the road.
+bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
+  if (a.x == b.x && (a.x == clip.left || a.x == clip.right)) return true;
+  return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
+}
+
+// The guidance's current or next street: the road is not named while the panel names it.
+bool IsGuidanceStreet(const jDrawContext& context, std::u16string_view name) {
+  if (context.CameraOn() || name.empty()) return false;
+  const auto same = [name](const char16_t* street, size_t capacity) {
+    size_t n = 0;
+    while (n < capacity && street[n] != 0) ++n;
+    return std::u16string_view(street, n) == name;
+  };
+  return same(context.currentStreet, std::size(context.currentStreet)) ||
+         same(context.nextStreet, std::size(context.nextStreet));
+}
+
+// Draws one piece of a value label at (x, y) with the canvas's font.
+int DrawValuePiece(jDrawContext& context, GraphicsCanvas* canvas, double x, double y,
+                   uint32_t align, bool rotated, const char16_t* text) {
+  CanvasSetTextAlign(canvas, align);
+  const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
+  if (!rotated) return TracedDrawTextF(canvas, x, y, text, length);
+  // Along a line the digits get a halo, so the line under them does not hide them.
+  const ColorRef halo = context.IsNight() ? context.MakeColor(64, 64, 64)
+                                          : context.MakeColor(255, 255, 255);
+  return TracedDrawHaloTextPlainF(canvas, x, y, text, length, halo, canvas->textColor);
+}
+
+void ToUtf16(const char* in, char16_t* out, size_t capacity) {
+  size_t i = 0;
+  for (; in[i] != 0 && i + 1 < capacity; ++i) out[i] = static_cast<char16_t>(in[i]);
+  out[i] = 0;
+}
+
+// What a street name's runs share in the tilted view.
+struct StreetRun {
+  const jLabelPainter* painter = nullptr;
+  DeviceContext dc = nullptr;
+  const char16_t* face = nullptr;
+  double size = 0.0;
+  uint32_t align = 0;
+  int flags = 0;
+  std::u16string_view text;
+  jPoint* rounded = nullptr;  // room for the longest run
+  int drawn = 0;
+};
+
+void StreetNameRunCallback(int32_t count, jPointD* points, jDrawContext* /*context*/,
+                           void* userData) {
+  auto* run = static_cast<StreetRun*>(userData);
+  RoundPoints(static_cast<size_t>(count), points, run->rounded);
+  run->drawn += PlaceLabelsAlongRun(*run->painter, run->dc, count, run->rounded, run->face,
+                                    run->size, run->align, run->flags, run->text);
+}
+
+}  // namespace
+
+// ---- Text labels ----
+
+int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, double y,
+                  double defaultSize, int32_t mapRotationTenths, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  int32_t orientation = 0;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  double size = defaultSize;
+  uint32_t alignH = 0;
+  uint32_t alignV = 0;
+  std::u16string_view text;
+  FaceName face;
+  uint32_t flags = 0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOrientation: orientation = entry->IntValue(); break;
+      case jAttrKey::kOffsetX:
+        offsetX = RoundToInt(AttributeLength(*entry, chart, painter.unitScale));
+        break;
+      case jAttrKey::kOffsetY:
+        offsetY = RoundToInt(AttributeLength(*entry, chart, painter.unitScale));
+        break;
+      case jAttrKey::kFontSize: size = AttributeLength(*entry, chart, painter.pointScale); break;
+      case jAttrKey::kAlignH: alignH = entry->RawValue(); break;
+      case jAttrKey::kAlignV: alignV = entry->RawValue(); break;
+      case jAttrKey::kLabelText: text = AttributeText(*entry, chart); break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kFontStyle: flags = TextLabelStyleFlags(*entry, chart); break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+
+  size *= context.textScale;
+  context.SetDCTextColor(dc, context.NightColor(colour));
+
+  const PlateText plate = SplitPlate(text);
+  // A label with nothing to show takes no room from the others.
+  if (plate.text.empty()) return 0;
+
+  int32_t angle = 0;
+  if (!plate.plate) {
+    angle = orientation;
+    if ((flags & jFontStyle::kFollowView) != 0) {
+      angle = Reduce3600(int64_t{orientation} + mapRotationTenths);
+      if (angle >= 901 && angle <= 2699) angle = Reduce3600(int64_t{angle} + 1800);
+      if (context.CameraOn()) {
+        // The map turns under a tilted camera unevenly: measure the direction on the screen.
+        double mapX = 0.0;
+        double mapY = 0.0;
+        double probeX = 0.0;
+        double probeY = 0.0;
+        const double radians = angle / kLabelTenthsPerRadian;
+        if (context.ScreenToMap3D(x, y, mapX, mapY) != 0 &&
+            context.MapToScreen3D(mapX + kAngleProbe * std::cos(radians),
+                                  mapY - kAngleProbe * std::sin(radians), probeX, probeY) != 0) {
+          int32_t measured = RoundToInt(std::atan2(y - probeY, probeX - x) * kLabelTenthsPerRadian);
+          if (measured < 0) measured += 3600;
+          angle = measured;
+        }
+      }
+    }
+  }
+
+  const int32_t anchorX = RoundToInt(x) + offsetX;
+  const int32_t anchorY = RoundToInt(y) + offsetY;
+  const uint32_t align = (alignV | alignH) & kAlignBits;
+  const int32_t count = static_cast<int32_t>(plate.text.size());
+
+  if (context.workBuffer.IsOn()) {
+    double width = 0.0;
+    double height = 0.0;
+    EstimateTextBox(std::fabs(size), count, width, height);
+    if (!LabelBoxFree(context, MakeLabelBox(anchorX, anchorY, width, height, angle, align))) {
+      return 0;
+    }
+  }
+
+  if (plate.coloured) {
+    return DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb),
+                         face.Get(), size, align, static_cast<int>(flags), plate.text.data(),
+                         count);
+  }
+  return DrawText(context, dc, anchorX, anchorY, face.Get(), size, angle, align,
+                  static_cast<int>(flags), context.IsNight(), plate.text.data(), count);
+}
+
+// ---- Value labels ----
+
+int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaultSize,
+                   int32_t angleTenths, double x, double y, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr) return 0;
+
+  int64_t angle = angleTenths;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  double size = defaultSize;
+  bool hasValue = false;
+  int32_t value = 0;
+  FaceName face;
+  float fractionFactor = kDefaultFractionFactor;
+  uint32_t flags = 0;
+  double fractionX = 0.0;
+  double fractionY = 0.0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOrientation: angle += entry->IntValue(); break;
+      case jAttrKey::kOffsetX: offsetX = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kOffsetY: offsetY = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kFontSize: size = AttributeLength(*entry, chart, painter.pointScale); break;
+      case jAttrKey::kValue:
+        hasValue = true;
+        value = RoundToInt(AttributeLength(*entry, chart, 1.0));
+        break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kSizeFactor: {
+        const double factor = entry->Type() == jAttrType::kRecordDouble
+                                  ? AttributeLength(*entry, chart, 1.0)
+                                  : static_cast<double>(entry->FloatValue());
+        if (std::isfinite(factor)) fractionFactor = static_cast<float>(factor);
+        break;
+      }
+      case jAttrKey::kValueStyle: flags = ValueLabelStyleFlags(*entry, chart); break;
+      case jAttrKey::kFractionOffsetX:
+        fractionX = AttributeLength(*entry, chart, painter.unitScale);
+        break;
+      case jAttrKey::kFractionOffsetY:
+        fractionY = AttributeLength(*entry, chart, painter.unitScale);
+        break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+  if (!hasValue) return 0;
+
+  const int32_t tenths = Reduce3600(angle);
+  const int32_t degrees = tenths / 10;
+  const double pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  const int bold = (flags & jFontStyle::kBold) != 0 ? 1 : 0;
+  const int italic = (flags & jFontStyle::kItalic) != 0 ? 1 : 0;
+  const int underline = ((flags & jFontStyle::kUnderline) != 0 || value < 0) ? 1 : 0;
+  const int halo = (flags & jFontStyle::kHalo) != 0 ? 1 : 0;
+  if (CanvasSelectFont(canvas, face.set ? face.name : GetUIFontFace(), bold, italic, underline,
+                       halo, pixels, -static_cast<double>(degrees),
+                       context.NightColor(colour)) == 0) {
+    return 0;
+  }
+
+  // |INT32_MIN| does not fit 32 bits: the magnitude is taken in 64.
+  const int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
+  const int64_t hundredths = magnitude % 100;
+  const bool hasFraction = hundredths != 0;
+  const bool raised = (flags & jFontStyle::kFractionUp) != 0;
+  char narrow[24];
+  char16_t whole[24];
+  std::snprintf(narrow, sizeof narrow, "%lld", static_cast<long long>(magnitude / 100));
+  ToUtf16(narrow, whole, std::size(whole));
+  int32_t measuredW = 0;
+  int32_t measuredH = 0;
+  CanvasMeasureText(canvas, &measuredW, &measuredH, whole, -1);
+  const double w = measuredW;
+  const double h = measuredH;
+
+  const double c = CosDeg(degrees);
+  const double s = SinDeg(degrees);
+  const bool rotated = tenths != 0;
+  const double baseX = x + offsetX;
+  const double baseY = y + offsetY;
+  // A piece's offset turns with the label.
+  const auto place = [&](double dx, double dy, uint32_t align, const char16_t* text) {
+    return DrawValuePiece(context, canvas, baseX + dx * c - dy * s, baseY + dx * s + dy * c,
+                          align, rotated, text);
+  };
+
+  const double rise = (hasFraction && raised ? -kIntegerRiseRaised : -kIntegerRise) * h;
+  const int drawn = place(0.0, rise, kTextAlignCenter, whole);
+  if ((flags & jFontStyle::kParentheses) != 0) {
+    place(-w / 2.0, rise, kTextAlignRight, u"(");
+    place(hasFraction ? w / 2.0 + kParenthesisGap * h : w / 2.0, rise, 0, u")");
+  }
+  if (hasFraction) {
+    char16_t digit[2] = {static_cast<char16_t>(u'0' + hundredths / 10), 0};
+    // A fraction the canvas cannot size is left out rather than drawn full size.
+    if (CanvasSetFontSize(canvas, pixels * fractionFactor) != 0) {
+      place(w / 2.0 + fractionX, fractionY - (raised ? kFractionRaise * h : 0.0), 0, digit);
+    }
+  }
+  return drawn != 0 ? 1 : 0;
+}
+
+int32_t LabelAnchorAtHalfLength(int32_t n, const jPointD* points, jPointD& anchor) {
+  anchor = {};
+  if (n <= 0 || points == nullptr) return 0;
+  anchor = points[0];
+  if (n == 1) return 0;
+  double total = 0.0;
+  for (int32_t i = 1; i < n; ++i) {
+    const double dx = points[i].x - points[i - 1].x;
+    const double dy = points[i].y - points[i - 1].y;
+    total += FastSqrt(dx * dx + dy * dy);
+  }
+  if (!(total > 0.0)) return 0;
+  double remaining = total * 0.5;
+  for (int32_t i = 1; i < n; ++i) {
+    const double dx = points[i].x - points[i - 1].x;
+    const double dy = points[i].y - points[i - 1].y;
+    const double t = FastSqrt(dx * dx + dy * dy);
+    // The last segment takes what rounding left over.
+    if (t >= remaining || i == n - 1) {
+      if (t <= 0.0) return 0;
+      const double along = remaining < t ? remaining : t;
+      anchor = {points[i - 1].x + dx * along / t, points[i - 1].y + dy * along / t};
+      double degrees = std::atan2(dy, dx) * (180.0 / kPi);
+      if (degrees >= 90.0 || degrees < -90.0) degrees += 180.0;
+      return RoundToInt(degrees * 10.0);
+    }
+    remaining -= t;
+  }
+  return 0;
+}
+
+void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
+                         const jPartBuffer& geometry, double defaultSize,
+                         const jAttrList& attributes) {
+  if (painter.context == nullptr) return;
+  jDrawContext& context = *painter.context;
+  const bool tilted = context.CameraOn();
+  const jBox view = tilted ? context.GetViewRect() : jBox{};
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+    const jPointD* part = points;
+    PointScratch<jPointD> projected(tilted ? n : 0);
+    if (tilted) {
+      jPointD* out = projected.Get();
+      if (out == nullptr) return;
+      for (int32_t i = 0; i < n; ++i) {
+        if (context.MapToScreen3D(points[i].x, points[i].y, out[i].x, out[i].y) == 0) return;
+      }
+      part = out;
+    }
+    jPointD anchor;
+    const int32_t angle = LabelAnchorAtHalfLength(n, part, anchor);
+    if (tilted) {
+      const int32_t band = view.top + (view.bottom - view.top) / kHorizonBandDivisor;
+      if (anchor.x < view.left - kCullMargin || anchor.x > view.right + kCullMargin ||
+          anchor.y > view.bottom + kCullMargin || anchor.y < band) {
+        return;
+      }
+    }
+    DrawValueLabel(painter, dc, defaultSize, angle, anchor.x, anchor.y, attributes);
+  });
+}
+
+// ---- Names along roads ----
+
+int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartBuffer& geometry,
+                    double defaultSize, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  double offset = 0.0;
+  double size = defaultSize;
+  uint32_t align = 0;
+  std::u16string_view name;
+  FaceName face;
+  int flags = 0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOffsetY: offset = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kFontSize:
+        size = AttributeLength(*entry, chart, painter.pointScale) * context.textScale;
+        break;
+      case jAttrKey::kAlignH:
+      case jAttrKey::kAlignV: align |= entry->RawValue(); break;
+      case jAttrKey::kLabelText: name = AttributeText(*entry, chart); break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kFontStyle:
+        flags = static_cast<int>(TextLabelStyleFlags(*entry, chart));
+        break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+  if (name.empty() || IsGuidanceStreet(context, name)) return 0;
+  context.SetDCTextColor(dc, context.NightColor(colour));
+  align &= kAlignBits;
+
+  const bool perspective = context.drawingState == kDrawingPerspective;
+  jLabelPainter runPainter = painter;
+  if (perspective) {
+    // The tilted view is cut below its top sixth, where the road is too compressed to name.
+    runPainter.clipRect = context.GetViewRect();
+    runPainter.clipRect.top += (runPainter.clipRect.bottom - runPainter.clipRect.top) / 6;
+  }
+  const jBox& clip = runPainter.clipRect;
+
+  int drawn = 0;
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+    // Room: the parallel (2n - 2 points), the clipper's scratch, the rounded run.
+    const int64_t room = 2 * int64_t{n};
+    PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
+    PointScratch<jPointD> scratch(perspective ? room : 0);
+    PointScratch<jPoint> rounded(room);
+    if ((offset != 0.0 && shifted.Get() == nullptr) ||
+        (perspective && scratch.Get() == nullptr) || rounded.Get() == nullptr) {
+      return;
+    }
+    const jPointD* line = points;
+    int32_t count = n;
+    if (offset != 0.0) {
+      count = OffsetPolyline(n, points, offset, shifted.Get());
+      line = shifted.Get();
+      if (count <= 0) return;
+    }
+    if (!perspective) {
+      RoundPoints(static_cast<size_t>(count), line, rounded.Get());
+      drawn += PlaceLabelsAlongRun(runPainter, dc, count, rounded.Get(), face.Get(), size, align,
+                                   flags, name);
+      return;
+    }
+    // Projected into the scratch's second half; the clipper writes its runs into the first.
+    jPointD* projected = scratch.Get() + n;
+    PointScratch<jPointD> longProjection(count > n ? count : 0);
+    if (count > n) {
+      projected = longProjection.Get();
+      if (projected == nullptr) return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (context.MapToScreen3D(line[i].x, line[i].y, projected[i].x, projected[i].y) == 0) {
+        return;  // a road reaching behind the camera has no place for its name
+      }
+    }
+    StreetRun run;
+    run.painter = &runPainter;
+    run.dc = dc;
+    run.face = face.Get();
+    run.size = size;
+    run.align = align;
+    run.flags = flags;
+    run.text = name;
+    run.rounded = rounded.Get();
+    ClipPolylineToRect(count, projected, scratch.Get(), clip.left, clip.top, clip.right,
+                       clip.bottom, StreetNameRunCallback, &context, &run);
+    drawn += run.drawn;
+  });
+  return drawn;
+}
+
+int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  if (painter.context == nullptr || points == nullptr || n < 2 || text.empty()) return 0;
+  const double needed = RoundToInt(static_cast<double>(text.size()) * std::fabs(size) *
+                                   kNeededLengthFactor);
+  int drawn = 0;
+  int32_t start = 0;
+  double length = 0.0;
+  const auto close = [&](int32_t end) {
+    if (length > needed) {
+      drawn += DrawLabelAtDistance(painter, dc, end - start + 1, points + start, length * 0.5,
+                                   face, size, alignFlags, textFlags, text);
+    }
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (OnClipEdge(points[i], points[i + 1], painter.clipRect)) {
+      close(i);
+      start = i + 1;
+      length = 0.0;
+    } else {
+      length += SegmentLength(points[i], points[i + 1]);
+    }
+  }
+  close(n - 1);
+  return drawn;
+}
+
+int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, double distance, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  // The segment that holds the distance; a segment of no length holds nothing.
+  int32_t segment = -1;
+  double along = distance;
+  double t = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    t = SegmentLength(points[i], points[i + 1]);
+    if (t <= 0.0) continue;
+    if (along <= t) {
+      segment = i;
+      break;
+    }
+    along -= t;
+  }
+  if (segment < 0) return 0;
+
+  const jPoint& from = points[segment];
+  const double dx = static_cast<double>(points[segment + 1].x) - from.x;
+  const double dy = static_cast<double>(points[segment + 1].y) - from.y;
+  const double f = along / t;
+  const PlateText plate = SplitPlate(text);
+  if (plate.text.empty()) return 0;
+  const int32_t count = static_cast<int32_t>(plate.text.size());
+  double width = 0.0;
+  double height = 0.0;
+  EstimateTextBox(std::fabs(size), count, width, height);
+
+  const bool horizontal = context.textHoriz != 0;
+  int32_t angle = 0;
+  int32_t anchorX = 0;
+  int32_t anchorY = 0;
+  if (plate.plate) {
+    anchorX = from.x + RoundToInt(f * dx);
+    anchorY = from.y + RoundToInt(f * dy);
+  } else if (horizontal) {
+    anchorX = from.x + RoundToInt(f * dx);
+    anchorY = from.y + RoundToInt(f * dy - kHorizontalNameLift * height);
+  } else {
+    // Screen direction in tenths, counter-clockwise, then turned to read upright.
+    angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+    if (angle <= -901) {
+      angle += 1800;
+    } else if (angle < 0) {
+      angle += 3600;
+    } else if (angle > 900) {
+      angle += 1800;
+    }
+    const int32_t degrees = angle / 10;
+    anchorX = from.x + RoundToInt(height * SinDeg(degrees) + f * dx);
+    anchorY = from.y + RoundToInt(height * CosDeg(degrees) + f * dy);
+  }
+  const uint32_t align = alignFlags & kAlignBits;
+
+  if (context.workBuffer.IsOn() &&
+      !LabelBoxFree(context, MakeLabelBox(anchorX, anchorY, width, height, angle, align))) {
+    return 0;
+  }
+
+  const int drawn =
+      plate.coloured
+          ? DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb), face,
+                          size, align, textFlags, plate.text.data(), count)
+          : DrawText(context, dc, anchorX, anchorY, face, size, angle, align, textFlags,
+                     context.IsNight(), plate.text.data(), count);
+  if (horizontal) {
+    DrawText(context, dc, anchorX, anchorY, kNameDotFace, kNameDotPoints * painter.pointScale, 0,
+             kAlignBaseline, 0, context.IsNight(), kNameDotGlyph, 1);
+  }
+  return drawn != 0 ? 1 : 0;
+}
