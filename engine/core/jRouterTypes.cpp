@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/jAlloc.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -10,6 +12,11 @@ template <class T>
 void FreeBlock(T*& block) {
   jFree(block, __FILE__, __LINE__);
   block = nullptr;
+}
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() &&
+         platform::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace
@@ -30,13 +37,22 @@ jRouter::~jRouter() { Destroy(); }
 
 void jRouter::Destroy() { FreeGraph(); }
 
+void jRouter::FreePath() {
+  FreeBlock(multiMapPoints);
+  multiMapPointCount = 0;
+  multiMapRemainingM = 0;
+  multiMapRemainingS = 0;
+  multiMapIdentity = 0;
+  multiMapFinish = jGeoPoint{};
+}
+
 void jRouter::Clear() {
   FreeBlock(path);
   pathCount = 0;
-  FreeBlock(routePoints);
-  routePointCount = 0;
-  firstAttachDistance = 0.0;
-  lastAttachDistance = 0.0;
+  FreePath();
+  FreeBlock(legPoints);
+  legPointCount = 0;
+  routeLength = 0.0;
   ResetSearch();
 }
 
@@ -45,27 +61,53 @@ void jRouter::ResetSearch() {
   stepCount = 0;
   currentStep = -1;
   firstStep = -1;
+  nearestPoint = jPointD{};
+  nearestBearingDeg = kNoHeading;
+  nearestSegment = 0;
+  remainingM = 0;
+  remainingS = 0;
+  promptStage = 0;
+  maneuverKind = 0;
+  followingKind = 0;
+  exitCount = 0;
+  speak = 0;
 }
 
 void jRouter::FreeGraph() {
   Clear();
-  FreeBlock(roadInfo);
-  FreeBlock(edges);
-  FreeBlock(linkHeads);
-  FreeBlock(links);
-  FreeBlock(roadFeature);
+  // Saved words belong to the graph they were taken from; restoring them onto the next graph
+  // would corrupt it.
+  startRoad = 0;
+  finishRoad = 0;
+  startOffset = 0;
+  finishOffset = 0;
+  startSaveCount = 0;
+  finishSaveCount = 0;
+  if (graphMemory != nullptr) {
+    graphMemory.reset();
+    roadFeature = nullptr;
+    edges = nullptr;
+    linkHeads = nullptr;
+    links = nullptr;
+  } else {
+    FreeBlock(roadFeature);
+    FreeBlock(edges);
+    FreeBlock(linkHeads);
+    FreeBlock(links);
+  }
+  roadInfo = nullptr;
   roadCount = 0;
   linkCount = 0;
-  headerFlags = 0;
   chart = nullptr;
 }
 
-// Stand-ins until the routing layer reads, builds and caches road graphs: a map set behaves as
-// one whose archive has no "Router.ndx", with no cache and no routable roads.
-int jRouter::LoadGraph(jChart*) { return 2; }
-
-int jRouter::LoadCache(jChart*) { return 0; }
-
-int jRouter::BuildGraph(jChart*) { return 0; }
-
-int jRouter::SaveCache() { return 0; }
+std::u16string jRouter::CachePath(std::u16string_view mapPath) {
+  const std::u16string_view name = platform::FileNamePart(mapPath);
+  if (!EndsWithNoCase(name, u".dcm") && !EndsWithNoCase(name, u".zip")) return {};
+  const std::u16string stem = platform::MapStem(mapPath);
+  if (stem.empty()) return {};
+  std::u16string path(platform::FolderPart(mapPath));
+  path += stem;
+  path += u".ndx";
+  return path;
+}

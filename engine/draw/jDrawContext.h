@@ -415,6 +415,8 @@ class jDrawContext : public jContext {
   uint8_t arrivalOption = 1;     // read by the guidance step
   uint8_t routeLineActive = 0;   // the route line is drawn and followed, not the found route
   uint8_t mappedMemory = 0;      // "MappedMemory": base charts kept as memory images
+  // "MapperDir": where road graphs are placed (heap, paging memory or a folder's files).
+  std::u16string graphMemoryLocation;
   int16_t statusCanvasValue = 160;
   int16_t spareSettingWord = 0;
   int32_t approachDistM = 0;     // "ApproachDist"

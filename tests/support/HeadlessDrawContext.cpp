@@ -7,6 +7,7 @@
 #include "engine/map/jDrawListBase.h"
 #include "engine/map/jUpdatableChart.h"
 #include "platform/Clock.h"
+#include "tests/support/HeadlessCellPainter.h"
 #include "platform/Path.h"
 
 namespace testsupport {
@@ -29,6 +30,15 @@ uint32_t HeadlessDrawContext::GetTicks() { return platform::TickCountMs(); }
 
 bool HeadlessDrawContext::CreateCellPainter(jUpdatableChart& chart, jChartSetBase* /*mapSet*/) {
   if (failCellPainter) return false;
+  if (makeCellPainters) {
+    auto painter = std::unique_ptr<HeadlessCellPainter>(new (std::nothrow)
+                                                            HeadlessCellPainter(&chart));
+    if (painter == nullptr) return false;
+    HeadlessCellPainter* made = painter.get();
+    chart.SetDrawList(std::move(painter));
+    ++cellPainters;
+    return made->Rebuild() != 0;
+  }
   std::unique_ptr<jDrawListBase> drawList(new (std::nothrow) jDrawListBase());
   if (drawList == nullptr) return false;
   chart.SetDrawList(std::move(drawList));

@@ -41,7 +41,8 @@ class HeadlessDrawContext : public jDrawContext {
   void Invalidate(int flag) override;
   void ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) override;
   uint32_t GetTicks() override;
-  // An empty draw list, as the map layer's default host gives; fails while failCellPainter.
+  // An empty draw list, as the map layer's default host gives, or with makeCellPainters a
+  // HeadlessCellPainter whose Rebuild result it returns; fails while failCellPainter.
   bool CreateCellPainter(jUpdatableChart& chart, jChartSetBase* mapSet) override;
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   void DrawFrame(DeviceContext dc) override { (void)dc; ++framesDrawn; }
@@ -62,6 +63,7 @@ class HeadlessDrawContext : public jDrawContext {
   int portState = 0;
   int codePageAnswer = 1252;
   bool failCellPainter = false;
+  bool makeCellPainters = false;
   int autoRerouteChecks = 0;
   int invalidations = 0;
   int lastInvalidateFlag = -1;

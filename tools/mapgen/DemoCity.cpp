@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/map/jCatalog.h"
+#include "engine/route/graph/jGraphFile.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tools/mapgen/AddressWriter.h"
@@ -11,6 +12,7 @@
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/CityRandom.h"
 #include "tools/mapgen/ContentWriter.h"
+#include "tools/mapgen/RouterEntry.h"
 
 namespace mapgen {
 
@@ -176,20 +178,37 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
 }
 
 bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCitySummary* summary,
-                   std::string* error) {
-  const std::vector<MapEntry> entries = BuildDemoCity(options, summary);
+                   std::string* error, bool withRouter) {
+  std::vector<MapEntry> entries = BuildDemoCity(options, summary);
   if (entries.empty()) {
     if (error != nullptr) *error = "the catalog cannot name the charts";
     return false;
   }
-  mapwriter::MapArchiveBuilder archive;
-  for (const MapEntry& entry : entries)
-    archive.Add(entry.name, entry.bytes, entry.method, entry.date);
   const std::u16string temp = std::u16string(path) + u".tmp";
-  if (!archive.WriteTo(temp)) {
+  const auto writeTemp = [&]() {
+    mapwriter::MapArchiveBuilder archive;
+    for (const MapEntry& entry : entries)
+      archive.Add(entry.name, entry.bytes, entry.method, entry.date);
+    if (archive.WriteTo(temp)) return true;
     platform::RemoveFile(temp);
     if (error != nullptr) *error = "cannot write " + platform::Utf16ToUtf8(temp);
     return false;
+  };
+  if (!writeTemp()) return false;
+  if (withRouter) {
+    // The graph is built from the map as the engine reads it, then added to it.
+    MapEntry router;
+    router.name = kRouterEntryName;
+    if (!BuildRouterEntry(temp, router.bytes, error)) {
+      platform::RemoveFile(temp);
+      return false;
+    }
+    router.date = entries.front().date;
+    for (const MapEntry& entry : entries) {
+      if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
+    }
+    entries.push_back(std::move(router));
+    if (!writeTemp()) return false;
   }
   if (!platform::RenameFile(temp, path)) {
     platform::RemoveFile(temp);

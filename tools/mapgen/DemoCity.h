@@ -51,8 +51,10 @@ mapwriter::ArchiveDate DateFromHash(uint64_t hash);
 std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary* summary = nullptr);
 
 // Builds the archive and writes it to a temporary file beside path, which then replaces path.
-// False, with a reason, when the file cannot be written (path is then left as it was).
+// With withRouter the archive also holds "Router.ndx", the road graph of the road chart, dated
+// as the newest entry so that it is never older than the charts. False, with a reason, when the
+// file cannot be written (path is then left as it was).
 bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCitySummary* summary,
-                   std::string* error);
+                   std::string* error, bool withRouter = false);
 
 }  // namespace mapgen

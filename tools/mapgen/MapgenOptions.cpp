@@ -31,6 +31,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.help = true;
       return true;
     }
+    if (arg == "--router") {
+      options.router = true;
+      continue;
+    }
     if (arg != "--grid" && arg != "--seed" && arg != "--out") {
       error = "unknown argument \"" + arg + "\"";
       return false;

@@ -1,6 +1,6 @@
 // mapgen: writes the synthetic demo city as a map file.
 //
-//   mapgen --grid N --seed S --out NAME.dcm
+//   mapgen --grid N --seed S [--router] --out NAME.dcm
 //
 // Exit status 0 when the map was written, 1 for a bad command line, 2 when the file could not
 // be written.
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   mapgen::DemoCitySummary summary;
-  if (!mapgen::WriteDemoCity(options.city, platform::Utf8ToUtf16(options.out), &summary, &error)) {
+  if (!mapgen::WriteDemoCity(options.city, platform::Utf8ToUtf16(options.out), &summary, &error,
+                             options.router)) {
     std::fprintf(stderr, "mapgen: %s\n", error.c_str());
     return 2;
   }

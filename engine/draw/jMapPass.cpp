@@ -1,0 +1,640 @@
+#include "engine/draw/jMapPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/Graphics/gradients.h"
+#include "engine/Graphics/graphics.h"
+#include "engine/core/PointScale.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jCoverage.h"
+#include "engine/core/jGeometry.h"
+#include "engine/core/jMapTable.h"
+#include "engine/draw/Scene3DLibrary.h"
+#include "engine/draw/jCellPainter.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jMapSymbols.h"
+#include "engine/draw/jMapText.h"
+#include "engine/draw/jPerspective.h"
+#include "engine/draw/jRouteOutline.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "platform/MemoryStatus.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jDrawContext";
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr uint64_t kMiB = 1048576;
+constexpr int32_t kMaxAgeLimit = 6;
+// Sets narrower than this share of the view's longitude span are too small to see.
+constexpr double kMinSpanShare = 0.1;
+// Scale factors for choosing cells in the tilted view: with and without the 3D library.
+constexpr double kTiltedScaleLibrary = 0.5;
+constexpr double kTiltedScale = 0.75;
+// The flags may sit this far outside the view.
+constexpr int32_t kFlagMargin = 50;
+// The sky band under the horizon: solid rows, then rows fading out.
+constexpr int32_t kGroundSolidRows = 5;
+constexpr int32_t kGroundFadeRows = 65;
+constexpr uint32_t k3DKeyColour = 0xFF00FF;
+constexpr double kStatusTextPoints = 7.0;
+constexpr int kStatusTextStyle = 16;
+
+jCellPainter* PainterOf(const jUpdatableChart* chart) {
+  return chart != nullptr ? dynamic_cast<jCellPainter*>(chart->DrawList()) : nullptr;
+}
+
+void DrawChartCell(jUpdatableChart* chart, DeviceContext dc, const jBox& rect) {
+  if (jCellPainter* painter = PainterOf(chart)) {
+    painter->DrawCell(dc, rect.left, rect.top, rect.right, rect.bottom);
+  }
+}
+
+// Releases an entry's chart the way the map set does: the context's marks on it go first.
+void ReleaseEntry(jDrawContext& context, jChartEntry& entry) {
+  if (entry.chart == nullptr) return;
+  context.RemoveObjectMarks(entry.chart);
+  entry.Release();
+}
+
+jChartSet* SetOf(const jMapTableEntry* entry) {
+  return entry != nullptr ? jChartSet::Of(entry->MapSet()) : nullptr;
+}
+
+// One pass unseen: the counter rises; at the age limit the ordinary charts go.
+void AgeMapSet(jChartSet& mapSet, int32_t ageLimit) {
+  int32_t& age = MapAge(mapSet);
+  ++age;
+  if (age == ageLimit) mapSet.UnloadCharts(kUnloadOrdinaryCharts);
+}
+
+// The view rectangle's corners as tenths of an arc-second (latitude as x), without those that do
+// not convert, closed by repeating the first.
+struct ViewPolygon {
+  jPoint points[5];
+  int32_t corners = 0;  // converted corners, without the closing point
+  jPoint centroid;
+};
+
+ViewPolygon MakeViewPolygon(const jDrawContext& context, const jBox& rect) {
+  ViewPolygon polygon;
+  const int32_t xs[4] = {rect.left, rect.left, rect.right, rect.right};
+  const int32_t ys[4] = {rect.top, rect.bottom, rect.bottom, rect.top};
+  int64_t sumX = 0;
+  int64_t sumY = 0;
+  for (int i = 0; i < 4; ++i) {
+    double x = xs[i];
+    double y = ys[i];
+    if (context.CameraOn() && context.ScreenToMap3D(xs[i], ys[i], x, y) == 0) continue;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (!context.ScreenToGeo(x, y, latitude, longitude)) continue;
+    jPoint& p = polygon.points[polygon.corners++];
+    p.x = RadiansToTenths(latitude);
+    p.y = RadiansToTenths(longitude);
+    sumX += p.x;
+    sumY += p.y;
+  }
+  if (polygon.corners > 0) {
+    polygon.points[polygon.corners] = polygon.points[0];
+    polygon.centroid.x = static_cast<int32_t>(sumX / polygon.corners);
+    polygon.centroid.y = static_cast<int32_t>(sumY / polygon.corners);
+  }
+  return polygon;
+}
+
+// Some point of the coverage lies inside the view polygon or on its edge.
+bool CoverageReachesInto(const jCoverage& coverage, const ViewPolygon& polygon) {
+  if (polygon.corners < 3 || coverage.points == nullptr) return false;
+  for (int32_t i = 0; i < coverage.pointCount; ++i) {
+    if (PolygonContains(polygon.corners + 1, polygon.points, coverage.points[i]) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EntryVisible(const jDrawContext& context, const jMapTableEntry& entry,
+                  const ViewPolygon& polygon, const jBox& rect) {
+  if (polygon.corners == 0) return false;
+  if (jCoverage::Contains(entry, polygon.centroid)) return true;
+  for (int32_t i = 0; i < polygon.corners; ++i) {
+    if (jCoverage::Contains(entry, polygon.points[i])) return true;
+  }
+  if (polygon.corners < 3 || entry.minLat > entry.maxLat) return false;
+  jPoint a;
+  jPoint b;
+  if (!context.GeoToScreen(entry.maxLat * kRadiansPerTenth, entry.minLon * kRadiansPerTenth, a) ||
+      !context.GeoToScreen(entry.minLat * kRadiansPerTenth, entry.maxLon * kRadiansPerTenth, b)) {
+    return false;
+  }
+  const int32_t left = std::min(a.x, b.x);
+  const int32_t right = std::max(a.x, b.x);
+  const int32_t top = std::min(a.y, b.y);
+  const int32_t bottom = std::max(a.y, b.y);
+  const bool overlaps =
+      left < rect.right && right > rect.left && top < rect.bottom && bottom > rect.top;
+  return overlaps && CoverageReachesInto(entry, polygon);
+}
+
+// The entry's coverage holds the whole view: every corner inside, no coverage point within.
+bool CoversView(const jMapTableEntry& entry, const ViewPolygon& polygon) {
+  if (polygon.corners == 0) return false;
+  for (int32_t i = 0; i < polygon.corners; ++i) {
+    if (!jCoverage::Contains(entry, polygon.points[i])) return false;
+  }
+  return !CoverageReachesInto(entry, polygon);
+}
+
+// The sky ramp above the horizon and the ground band fading out below it.
+void DrawSky(jDrawContext& context, DeviceContext dc, const jBox& rect, ColorRef ground) {
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr) return;
+  const bool night = context.IsNight();
+  const ColorRef sky = night ? context.MakeColor(0, 0, 80) : context.MakeColor(176, 176, 255);
+  const int32_t horizon = context.horizonRow;
+  const int32_t right = rect.right + 1;
+  CanvasGradientRectV(canvas, rect.left, rect.top, right, horizon, sky, ground);
+  CanvasFillRect(canvas, rect.left, horizon, right, horizon + kGroundSolidRows, ground);
+  CanvasGradientRectAlphaV(canvas, rect.left, horizon + kGroundSolidRows, right,
+                           horizon + kGroundFadeRows, ground, ground, 256, 0);
+}
+
+// The 3D library's image over the canvas, its key colour left out.
+void Draw3DImage(jDrawContext& context, DeviceContext dc, ColorRef ground) {
+  Scene3DLibrary& library = Scene3DLibrary::Instance();
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (library.GetViewPortSize(&width, &height) == 0 || width == 0 || height == 0) return;
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr || context.MapTable().count <= 0) return;
+  const uint64_t bytes = uint64_t{width} * height * 2;
+  if (bytes > 0xFFFFFFFFu) return;
+  auto* pixels = static_cast<uint16_t*>(jAlloc(static_cast<uint32_t>(bytes), kAllocName, __LINE__));
+  if (pixels == nullptr) return;
+  if (library.Get3DImage565(k3DKeyColour, context.IsNight() ? 0.5 : 1.0, ground,
+                            static_cast<uint32_t>(bytes), pixels) != 0) {
+    const uint16_t key = ColorToPixel(canvas, k3DKeyColour);
+    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(height), CanvasGetHeight(canvas));
+    const int32_t cols = std::min<int32_t>(static_cast<int32_t>(width), CanvasGetWidth(canvas));
+    for (int32_t y = 0; y < rows; ++y) {
+      uint16_t* row = CanvasRow(canvas, y);
+      const uint16_t* source = pixels + static_cast<size_t>(y) * width;
+      for (int32_t x = 0; x < cols; ++x) {
+        if (source[x] != key) row[x] = source[x];
+      }
+    }
+  }
+  jFree(pixels, kAllocName, __LINE__);
+}
+
+// A route end on the screen, within the view grown by the flag margin (under the horizon in the
+// tilted view); false when it is not to be drawn.
+bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
+  jPoint pixel;
+  if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
+  const jBox view = context.GetViewRect();
+  auto inside = [&](const jPoint& p, int32_t top) {
+    return p.x > view.left - kFlagMargin && p.x < view.right + kFlagMargin &&
+           p.y > top - kFlagMargin && p.y < view.bottom + kFlagMargin;
+  };
+  if (!inside(pixel, view.top)) return false;
+  if (context.CameraOn()) {
+    jPoint tilted;
+    if (context.MapToScreen3DInt(pixel.x, pixel.y, tilted.x, tilted.y) == 0) return false;
+    if (!inside(tilted, context.horizonFlag != 0 ? context.horizonRow : view.top)) return false;
+    pixel = tilted;
+  }
+  out = pixel;
+  return true;
+}
+
+// Loads an entry's chart of a set into a fresh chart object (load bits from its flags); 0 when
+// it could not be made, else the result of OpenChartCached.
+int LoadEntryChart(jDrawContext& context, jChartSet& mapSet, int32_t index, uint16_t loadFlags) {
+  jChartEntry& entry = mapSet.entries[index];
+  entry.chart = new (std::nothrow) jUpdatableChart();
+  if (entry.chart == nullptr) return -1;
+  entry.chart->SetFlags(loadFlags);
+  return OpenChartCached(context.MapHost(), *entry.chart, index, mapSet);
+}
+
+// Unloads charts of every map set to make room: ordinary charts only for the maps in use
+// (current, pending switch, search), all charts for the others.
+void MakeRoom(jDrawContext& context) {
+  const jMapTable& table = context.MapTable();
+  for (int32_t i = table.count - 1; i >= 0; --i) {
+    jChartSet* mapSet = SetOf(table.Entry(i));
+    if (mapSet == nullptr) continue;
+    const bool inUse = i == table.current || i == table.further || i == table.chosen;
+    mapSet->UnloadCharts(inUse ? kUnloadOrdinaryCharts : kUnloadAllCharts);
+  }
+}
+
+}  // namespace
+
+int32_t MapAgeLimit() {
+  const platform::MemoryStatus status = platform::QueryMemoryStatus();
+  const uint64_t mib = status.availPhysBytes / kMiB;
+  return static_cast<int32_t>(std::min<uint64_t>(1 + mib, kMaxAgeLimit));
+}
+
+int32_t& MapAge(jChartSet& mapSet) { return mapSet.reservedValues[kAgeCounterSlot]; }
+
+int jDrawContext::DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom) {
+  if (CameraOn()) {
+    jPerspective::Instance().Setup(right - left + 1, bottom - top + 1,
+                                   GetRotation() * kRadToDeg);
+    drawingState = kDrawingPerspective;
+  }
+  if (workBuffer.IsOn()) AllocWorkBuffer();
+  int result = 0;
+  if (MapTable().count > 0) {
+    result = DrawMaps(dc, jBox{left, top, right, bottom});
+  } else if (auto* chart = dynamic_cast<jUpdatableChart*>(FirstOpenChart())) {
+    DrawChartCell(chart, dc, jBox{left, top, right, bottom});
+    result = 1;
+  }
+  drawingState = kDrawingIdle;
+  return result;
+}
+
+int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
+  double scale = Scale();
+  const jBox rect = GetViewRect();
+  Scene3DLibrary& library = Scene3DLibrary::Instance();
+
+  // The 3D library draws its models from the map files themselves.
+  if (scene3DView != 0 && CameraOn() && library.IsLoaded()) {
+    const jMapTable& table = MapTable();
+    std::vector<const char16_t*> names;
+    for (int32_t i = 0; i < table.count; ++i) {
+      const char16_t* path = table.Entry(i)->Path();
+      names.push_back(path != nullptr ? path : u"");
+    }
+    library.SetMapNames(static_cast<int>(names.size()), names.data());
+  }
+
+  SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
+  const jGeoBox extent = GetViewExtent();
+  if (CameraOn()) scale *= library.IsProjectionSet() ? kTiltedScaleLibrary : kTiltedScale;
+
+  jChartSet* current = jChartSet::Of(CurrentChartSet());
+  if (drawingMode == kDrawCurrentChartOnly) {
+    if (routeLineActive == 0 && current != nullptr && current->router.HasRoute()) {
+      DrawChartCell(current->BaseChart(), dc, rect);
+      EndDrawingRect(nullptr);
+      return 1;
+    }
+    if (routeLineActive != 0 && routeLine.HasPoints()) {
+      DrawRouteLine(*this, dc);
+      EndDrawingRect(nullptr);
+      return 1;
+    }
+  }
+
+  if (LockMapData(1) == 0) {
+    EndDrawingRect(nullptr);
+    return 0;
+  }
+
+  jMapTable& table = MapTable();
+  if (table.count <= 0) {
+    if (current != nullptr) AttachAndDrawCell(*this, dc, *current, rect, scale, true);
+  } else {
+    const int32_t ageLimit = MapAgeLimit();
+    const ViewPolygon polygon = MakeViewPolygon(*this, rect);
+
+    // Visible map sets, smallest scale first.
+    int32_t visible[kMaxVisibleMaps];
+    int32_t visibleCount = 0;
+    for (int32_t i = table.count - 1; i >= 0 && visibleCount < kMaxVisibleMaps; --i) {
+      jMapTableEntry* entry = table.Entry(i);
+      jChartSet* mapSet = SetOf(entry);
+      if (mapSet == nullptr) continue;
+      const bool tooFar = table.count > 1 && mapSet->maxScale != 0 && Scale() > mapSet->maxScale;
+      if (tooFar || !EntryVisible(*this, *entry, polygon, rect)) {
+        AgeMapSet(*mapSet, ageLimit);
+        continue;
+      }
+      int32_t at = 0;
+      while (at < visibleCount && table.Entry(visible[at])->Scale() < entry->Scale()) ++at;
+      std::copy_backward(visible + at, visible + visibleCount, visible + visibleCount + 1);
+      visible[at] = i;
+      ++visibleCount;
+    }
+
+    // A map set that covers the whole view hides those after it.
+    for (int32_t k = 0; k < visibleCount; ++k) {
+      if (!CoversView(*table.Entry(visible[k]), polygon)) continue;
+      for (int32_t m = k + 1; m < visibleCount; ++m) {
+        jChartSet* hidden = SetOf(table.Entry(visible[m]));
+        if (MapAge(*hidden) < ageLimit) AgeMapSet(*hidden, ageLimit);
+      }
+      visibleCount = k + 1;
+      break;
+    }
+
+    const bool currentFirst = visibleCount > 0 && visible[0] == table.current;
+    PrepareRoutePolyline(*this, rect);
+
+    for (int32_t k = visibleCount - 1; k >= 0; --k) {
+      if (k == 0) {
+        jFree(drawBuffer, kAllocName, __LINE__);
+        drawBuffer = nullptr;
+        drawBufferBytes = 0;
+      }
+      jMapTableEntry* entry = table.Entry(visible[k]);
+      if (OpenMapFile(entry, {}) == 0) {
+        if (jChartSet* mapSet = SetOf(entry)) {
+          AttachAndDrawCell(*this, dc, *mapSet, rect, scale, currentFirst);
+        }
+      }
+      if (workBuffer.IsOn()) AllocWorkBuffer();
+    }
+
+    // Opening a map file may have replaced the current set.
+    current = jChartSet::Of(CurrentChartSet());
+    if (!currentFirst && current != nullptr) DrawChartCell(current->BaseChart(), dc, rect);
+  }
+
+  DrawSavedRoutes(dc);
+  EndDrawingRect(nullptr);
+
+  const bool night = IsNight();
+  const ColorRef ground = night ? MakeColor(32, 32, 32) : MakeColor(240, 240, 240);
+  if (horizonFlag != 0) DrawSky(*this, dc, rect, ground);
+  if (scene3DView != 0 && drawingMode == kDrawAllCharts && CameraOn() &&
+      library.IsProjectionSet()) {
+    Draw3DImage(*this, dc, ground);
+  }
+
+  LockMapData(0);
+  return 1;
+}
+
+void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
+                       const jBox& rect, double scale, bool drawBase) {
+  uint32_t timeMs = 0;
+  const uint32_t start = context.GetTicks();
+  (void)start;
+  if (mapSet.chartCount <= 0 || mapSet.entries == nullptr) {
+    MapAge(mapSet) = 0;
+    return;
+  }
+  const uint32_t listBytes = static_cast<uint32_t>(mapSet.chartCount) * sizeof(jChartEntry*);
+  auto** cells = static_cast<jChartEntry**>(jAlloc(listBytes, kAllocName, __LINE__));
+  if (cells == nullptr) return;
+  MapAge(mapSet) = 0;
+
+  const jGeoBox view = context.GetViewExtent();
+  const double viewSpan = view.east - view.west;
+  const bool isCurrent = jChartSet::Of(context.CurrentChartSet()) == &mapSet;
+  if (!isCurrent && mapSet.extentEast - mapSet.extentWest < kMinSpanShare * viewSpan) {
+    jFree(cells, kAllocName, __LINE__);
+    return;
+  }
+
+  // The base chart of a map in use holds its road graph and route: it stays loaded.
+  const jMapTable& table = context.MapTable();
+  bool inUse = isCurrent;
+  for (int32_t i : {table.further, table.chosen}) {
+    if (const jMapTableEntry* entry = table.Entry(i)) inUse = inUse || entry->MapSet() == &mapSet;
+  }
+
+  int32_t count = 0;
+  for (int32_t i = mapSet.chartCount - 1; i >= 0; --i) {
+    jChartEntry& entry = mapSet.entries[i];
+    bool listed = false;
+    if (entry.IsBase()) {
+      listed = drawBase && entry.chart != nullptr;
+      if (!listed && inUse) continue;
+    } else if (entry.HasStarFlag()) {
+      continue;
+    } else {
+      listed = entry.layer >= 0 &&
+               RectOverlapsBox(entry.View(), scale, view.north, view.west, view.south,
+                               view.east) &&
+               entry.east - entry.west > kMinSpanShare * viewSpan;
+    }
+    if (listed) {
+      cells[count++] = &entry;
+    } else if (entry.chart != nullptr && !entry.HasAmpFlag()) {
+      ReleaseEntry(context, entry);
+    }
+  }
+
+  std::sort(cells, cells + count, [](const jChartEntry* a, const jChartEntry* b) {
+    return a->drawOrder < b->drawOrder;
+  });
+
+  bool has3D = false;
+  for (int32_t k = 0; k < count; ++k) {
+    jChartEntry& entry = *cells[k];
+    if (entry.chart == nullptr) {
+      const int32_t index = static_cast<int32_t>(&entry - mapSet.entries);
+      const uint16_t loadFlags = static_cast<uint16_t>((entry.HasStarFlag() ? kChartFlagStar : 0) |
+                                                       (entry.IsBase() ? kChartFlagBase : 0));
+      if (LoadEntryChart(context, mapSet, index, loadFlags) <= 0) {
+        ReleaseEntry(context, entry);
+      } else if (entry.chart->Attach(&context, &mapSet) == 0) {
+        ReleaseEntry(context, entry);
+        context.SetMessage(kCannotAttachText);
+      } else if (!context.CreateCellPainter(*entry.chart, &mapSet)) {
+        ReleaseEntry(context, entry);
+      } else if (entry.IsBase()) {
+        context.ApplyChartUpdates(&mapSet, index);
+      }
+      (void)context.GetTicks();
+    }
+    if (entry.areaHeight != 0 || (entry.flags & jChartEntry::kFlagJunction) != 0) has3D = true;
+  }
+
+  DrawBuildings3D(context, dc, mapSet, rect, has3D, timeMs, count, cells);
+  context.cellCounter = 0;
+  jFree(cells, kAllocName, __LINE__);
+}
+
+void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& /*mapSet*/,
+                     const jBox& rect, bool /*has3D*/, uint32_t& timeMs, int32_t count,
+                     jChartEntry* const* cells) {
+  context.segmentValues.Clear();
+  context.buildingsMs = 0;
+  context.totalMs = 0;
+  context.renderMs = 0;
+  // The extruded collection of the tilted view is not wired yet: every cell is painted.
+  const uint32_t before = context.GetTicks();
+  for (int32_t k = 0; k < count; ++k) {
+    if (cells[k] != nullptr) DrawChartCell(cells[k]->chart, dc, rect);
+  }
+  timeMs += context.GetTicks() - before;
+}
+
+jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {
+  if (mapSet == nullptr || !mapSet->HasArchive()) return nullptr;
+  if (jChartEntry* remembered = mapSet->Entry(mapSet->activeEntry)) {
+    if (remembered->IsBase() && remembered->chart != nullptr) return remembered->chart;
+  }
+  const int32_t index = mapSet->LastBaseEntry();
+  jChartEntry* entry = mapSet->Entry(index);
+  if (entry == nullptr) return nullptr;
+
+  if (entry->chart == nullptr) {
+    jContextLock lock(*this, &jContext::LockMapData);
+    if (!lock.Held()) return nullptr;
+    UndoJamSpeeds();
+    const uint16_t loadFlags =
+        static_cast<uint16_t>((entry->HasStarFlag() ? kChartFlagStar : 0) | kChartFlagBase);
+    SetOutOfMemoryFlag(0);
+    int loaded = LoadEntryChart(*this, *mapSet, index, loadFlags);
+    if (loaded < 0) {
+      SetMessage(kNoMemoryText);
+      return nullptr;
+    }
+    if (loaded == 0) {
+      ReleaseEntry(*this, *entry);
+      if (GetOutOfMemoryFlag() == 0) return nullptr;
+      MakeRoom(*this);
+      SetOutOfMemoryFlag(0);
+      loaded = LoadEntryChart(*this, *mapSet, index, loadFlags);
+      if (loaded <= 0) {
+        ReleaseEntry(*this, *entry);
+        if (loaded < 0 || GetOutOfMemoryFlag() != 0) SetMessage(kNoMemoryText);
+        return nullptr;
+      }
+    }
+    if (entry->chart->Attach(this, mapSet) == 0) {
+      ReleaseEntry(*this, *entry);
+      return nullptr;
+    }
+    SetOutOfMemoryFlag(0);
+    if (!CreateCellPainter(*entry->chart, mapSet)) {
+      if (GetOutOfMemoryFlag() == 0) {
+        ReleaseEntry(*this, *entry);
+        return nullptr;
+      }
+      MakeRoom(*this);
+      SetOutOfMemoryFlag(0);
+      // Making room may have taken this chart too when it was not in use.
+      if (entry->chart == nullptr || !CreateCellPainter(*entry->chart, mapSet)) {
+        ReleaseEntry(*this, *entry);
+        SetMessage(kNoMemoryText);
+        return nullptr;
+      }
+    }
+    ApplyChartUpdates(mapSet, index);
+  }
+  mapSet->activeEntry = index;
+  return entry->chart;
+}
+
+bool SelectMap(jDrawContext& context, int32_t index, bool showStatus) {
+  jMapTable& table = context.MapTable();
+  if (index == table.chosen) return false;
+  jContextLock lock(context, &jContext::LockMapData);
+  if (!lock.Held()) return false;
+
+  auto unloadSearchMap = [&]() {
+    const int32_t old = table.chosen;
+    if (old != table.current && old != table.further) {
+      if (jChartSet* oldSet = SetOf(table.Entry(old))) oldSet->UnloadCharts(kUnloadAllCharts);
+    }
+  };
+
+  bool result = false;
+  if (index == -1) {
+    unloadSearchMap();
+    table.chosen = -1;
+    result = true;
+  } else {
+    jMapTableEntry* tableEntry = table.Entry(index);
+    if (context.OpenMapFile(tableEntry, {}) != 0) return false;
+    jChartSet* mapSet = SetOf(tableEntry);
+    if (mapSet == nullptr) return false;
+    int32_t star = -1;
+    for (int32_t i = mapSet->chartCount - 1; i >= 0; --i) {
+      if (mapSet->entries[i].HasStarFlag()) {
+        star = i;
+        break;
+      }
+    }
+    if (star < 0) {
+      if (mapSet->chartCount > 0) table.chosen = index;
+    } else {
+      jChartEntry& entry = mapSet->entries[star];
+      if (entry.chart == nullptr) {
+        if (showStatus) {
+          const std::u16string text =
+              context.GetLoadingText(tableEntry->Path(), 0);
+          context.ShowStatusText(nullptr, text.c_str());
+        }
+        unloadSearchMap();
+        const uint16_t loadFlags =
+            static_cast<uint16_t>(kChartFlagStar | (entry.IsBase() ? kChartFlagBase : 0));
+        if (LoadEntryChart(context, *mapSet, star, loadFlags) <= 0 ||
+            entry.chart->Attach(&context, mapSet) == 0 ||
+            !context.CreateCellPainter(*entry.chart, mapSet)) {
+          ReleaseEntry(context, entry);
+        } else if (entry.IsBase()) {
+          context.ApplyChartUpdates(mapSet, star);
+        }
+      }
+      if (entry.chart != nullptr) {
+        if (showStatus) {
+          const std::u16string text = context.GetIndexingText();
+          context.ShowStatusText(nullptr, text.c_str());
+        }
+        table.chosen = index;
+        result = true;
+      } else if (mapSet->chartCount > 0) {
+        table.chosen = index;
+      }
+    }
+  }
+  context.OnMapChanged();
+  return result;
+}
+
+void DrawOverlays(jDrawContext& context, DeviceContext dc) {
+  if (context.routeLineActive != 0) {
+    DrawRouteLine(context, dc);
+    return;
+  }
+  const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (router != nullptr && router->HasRoute() && router->stepCount > 1) return;
+  DrawViaPoints(context, dc);
+  jPoint at;
+  jGeoPoint point;
+  if (context.GetFinish(&point) != 0 && FlagPoint(context, point, at)) {
+    DrawFinishFlag(context, dc, at.x, at.y);
+  }
+  if (context.GetStart(&point) != 0 && FlagPoint(context, point, at)) {
+    DrawStartFlag(context, dc, at.x, at.y);
+  }
+}
+
+void DrawViaPoints(jDrawContext& context, DeviceContext dc) {
+  if (context.routeLineActive != 0 || context.viaPointCount <= 0 || context.viaPoints == nullptr) {
+    return;
+  }
+  DrawViaPointFlags(context, dc, context.viaPointCount, context.viaPoints, 1);
+}
+
+void DrawStatusMessage(jDrawContext& context, DeviceContext dc) {
+  const char16_t* text = context.Message();
+  if (text == nullptr || text[0] == 0) return;
+  context.SetDCTextColor(dc, context.MakeColor(0, 0, 0));
+  const std::u16string copy(text);
+  DrawText(context, dc, 3, 3, nullptr, kStatusTextPoints * PointScaleMm(context), 0, 0,
+           kStatusTextStyle, context.IsNight(), copy.c_str(), static_cast<int32_t>(copy.size()));
+  context.ClearMessage();
+}
+
+void DrawRouteLine(jDrawContext& /*context*/, DeviceContext /*dc*/) {}

@@ -1,0 +1,148 @@
+#include "engine/draw/jOpenMap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jMapTable.h"
+#include "engine/core/jNameValueFile.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jRouteServices.h"
+#include "engine/map/jAtlas.h"
+#include "engine/map/jChartSet.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jDrawContext";
+// Layers a 32-bit mask can switch.
+constexpr int kMaskLayers = 32;
+
+// True when the table holds exactly as many maps as paths and each path is one of them.
+bool TableHoldsExactly(const jMapTable& table, const std::vector<std::u16string>& paths) {
+  if (static_cast<size_t>(table.count) != paths.size()) return false;
+  for (const std::u16string& path : paths) {
+    if (table.FindByPath(path) < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ApplyLayerSwitches(const jNameValueFile& layers, jChartSet& mapSet,
+                        std::u16string_view mapPath) {
+  const jNameValueEntry* entry = layers.Entry(layers.Find(mapPath));
+  if (entry == nullptr) return false;
+  for (int layer = std::min<int>(mapSet.layerCount, kMaskLayers); layer >= 1; --layer) {
+    mapSet.SetLayerVisible(layer, (entry->value & (1u << (layer - 1))) == 0);
+  }
+  return true;
+}
+
+namespace {
+
+// Fills a new table from paths and makes it the map table, under the map-table lock and then
+// the trail lock, and writes the atlas. kOpenMapDone with replaced set when it did;
+// kOpenMapDone alone when nothing changed or a lock was not taken; kOpenMapNoMemory.
+int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& paths,
+                    bool showStatus, bool& replaced) {
+  replaced = false;
+  jMapTable& table = context.MapTable();
+  // The map table before the trail (lock order); the table is read and replaced under both.
+  jContextLock mapLock(context, &jContext::LockMapData);
+  if (!mapLock.Held()) return kOpenMapDone;
+  if (TableHoldsExactly(table, paths)) return kOpenMapDone;
+
+  if (paths.size() > INT32_MAX / sizeof(jMapTableEntry)) return kOpenMapNoMemory;
+  const auto count = static_cast<int32_t>(paths.size());
+  jMapTableEntry* entries = nullptr;
+  if (count > 0) {
+    entries = static_cast<jMapTableEntry*>(
+        jCalloc(static_cast<uint32_t>(count), sizeof(jMapTableEntry), kAllocName, __LINE__));
+    if (entries == nullptr) return kOpenMapNoMemory;
+  }
+  {
+    jContextLock trailLock(context, &jContext::LockTrail);
+    if (!trailLock.Held()) {
+      jFree(entries, kAllocName, __LINE__);
+      return kOpenMapDone;
+    }
+    if (showStatus) {
+      context.ShowStatusText(nullptr, context.GetLoadingText(nullptr, 0).c_str());
+    }
+    std::u16string currentPath;
+    const jMapTableEntry* current = table.Entry(table.current);
+    const bool hadCurrent = current != nullptr;
+    if (hadCurrent && current->Path() != nullptr) currentPath = current->Path();
+    table.atlasUpToDate = 0;
+
+    jNameValueFile layers;
+    bool layersRead = false;
+    int32_t filled = 0;
+    for (const std::u16string& path : paths) {
+      jMapTableEntry& slot = entries[filled];
+      const int32_t old = table.FindByPath(path);
+      if (old >= 0) {
+        // The entry moves with its map set and charts; the old table keeps an empty record.
+        jMapTableEntry::Free(slot);
+        jCoverage::Move(table.entries[old], slot);
+        ++filled;
+        continue;
+      }
+      if (slot.MapSet() == nullptr) {
+        jChartSet* mapSet = new (std::nothrow) jChartSet(&context);
+        if (mapSet == nullptr) break;
+        slot.SetMapSet(mapSet);
+      }
+      // A map that does not open leaves the slot for the next path.
+      if (context.OpenMapFile(&slot, path) != 0) continue;
+      if (jChartSet* mapSet = jChartSet::Of(slot.MapSet())) {
+        if (!layersRead) {
+          layers.Read(context.GetModulePath(kLayersFileName));
+          layersRead = true;
+        }
+        ApplyLayerSwitches(layers, *mapSet, path);
+      }
+      ++filled;
+    }
+    layers.Free();
+    // What a failed opening left in the first unused slot goes with it.
+    for (int32_t i = filled; i < count; ++i) jMapTableEntry::Free(entries[i]);
+
+    context.ClearMapTable();
+    if (filled == 0) {
+      jFree(entries, kAllocName, __LINE__);
+      entries = nullptr;
+    }
+    table.entries = entries;
+    table.count = filled;
+    if (hadCurrent) table.current = table.FindByPath(currentPath);
+
+    context.OnMapTableChanged();
+  }
+  context.MarkMapDirty();
+  // Still under the map-table lock: the atlas is written from the table.
+  WriteAtlas(context, false);
+  replaced = true;
+  return kOpenMapDone;
+}
+
+}  // namespace
+
+int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, bool showStatus) {
+  bool replaced = false;
+  const int result = ReplaceMapTable(context, paths, showStatus, replaced);
+  if (!replaced) return result;
+
+  if (context.GetStart(nullptr) != 0 && context.GetFinish(nullptr) != 0) {
+    if (context.gpsRunning.load() != 0) {
+      context.rerouteRequest.store(1);
+    } else {
+      if (showStatus) context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
+      if (CalcRoute(context, 0) != 0) context.CheckAutoReroute();
+    }
+  }
+  if (showStatus) context.Invalidate(1);
+  return kOpenMapDone;
+}

@@ -1,0 +1,282 @@
+#include "engine/route/graph/jGraphFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jErrorLog.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jChart.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jInStream.h"
+
+namespace {
+
+// Bytes per road of the four arrays besides the links: roadFeature 4, edges and roadInfo 12,
+// link heads 8.
+constexpr uint64_t kBytesPerRoad = 24;
+// The fixed fields of the header after its three texts.
+constexpr uint64_t kHeaderTailBytes = 2 + 2 + 4 + 2 + 4 + 4;
+
+// Words are kept in the machine's order in memory and little-endian in the file.
+void WordsFromFile(uint32_t* words, uint64_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (uint64_t i = 0; i < count; ++i) {
+      uint8_t bytes[4];
+      std::memcpy(bytes, words + i, 4);
+      words[i] = ReadU32LE(bytes);
+    }
+  }
+}
+
+// Writes the file's fields into a buffer sized beforehand.
+class FileWriter {
+ public:
+  explicit FileWriter(uint8_t* out) : m_out(out) {}
+
+  void U16(uint16_t value) {
+    WriteU16LE(m_out, value);
+    m_out += 2;
+  }
+  void U32(uint32_t value) {
+    WriteU32LE(m_out, value);
+    m_out += 4;
+  }
+  void Words(const void* words, uint64_t count) {
+    const auto* source = static_cast<const uint8_t*>(words);
+    for (uint64_t i = 0; i < count; ++i) {
+      uint32_t word;
+      std::memcpy(&word, source + 4 * i, 4);
+      U32(word);
+    }
+  }
+  // The length counts the terminating NUL.
+  void Text(const std::string& text) {
+    U16(static_cast<uint16_t>(text.size() + 1));
+    std::memcpy(m_out, text.data(), text.size());
+    m_out += text.size();
+    *m_out++ = 0;
+  }
+
+ private:
+  uint8_t* m_out;
+};
+
+// Longest header text a file can carry (its length field counts the NUL too).
+constexpr size_t kMaxHeaderText = 0xFFFE;
+
+// Reads the header field by field, counting its bytes. False on a short read.
+class HeaderReader {
+ public:
+  explicit HeaderReader(jInStream& stream) : m_stream(stream) {}
+
+  bool U16(uint16_t& value) {
+    uint8_t bytes[2];
+    if (!Read(bytes, 2)) return false;
+    value = ReadU16LE(bytes);
+    return true;
+  }
+  bool U32(uint32_t& value) {
+    uint8_t bytes[4];
+    if (!Read(bytes, 4)) return false;
+    value = ReadU32LE(bytes);
+    return true;
+  }
+  // A length-prefixed text, taken up to its first NUL.
+  bool Text(std::string& text) {
+    uint16_t length = 0;
+    if (!U16(length)) return false;
+    text.assign(length, '\0');
+    if (length != 0 && !Read(text.data(), length)) return false;
+    text.resize(std::strlen(text.c_str()));
+    return true;
+  }
+  uint64_t BytesRead() const { return m_bytes; }
+
+ private:
+  bool Read(void* buffer, uint32_t count) {
+    if (!m_stream.Read(count, buffer)) return false;
+    m_bytes += count;
+    return true;
+  }
+
+  jInStream& m_stream;
+  uint64_t m_bytes = 0;
+};
+
+// The header after the version.
+bool ReadHeader(HeaderReader& in, jGraphFileHeader& header) {
+  return in.Text(header.title) && in.Text(header.localTitle) && in.Text(header.copyright) &&
+         in.U16(header.version) && in.U16(header.subversion) && in.U32(header.scale) &&
+         in.U16(header.codePage);
+}
+
+void LogBadFile(std::string_view sourceName, const char* what) {
+  jErrorLogDated("bad road graph %.*s: %s", static_cast<int>(sourceName.size()), sourceName.data(),
+                 what);
+}
+
+bool AllocateHeapArrays(jRouter& router, uint32_t n, uint32_t m) {
+  router.roadFeature = static_cast<int32_t*>(jAlloc(n * 4, __FILE__, __LINE__));
+  router.edges = static_cast<jRouterEdge*>(jAlloc(n * 12, __FILE__, __LINE__));
+  router.linkHeads = static_cast<uint32_t*>(jAlloc(n * 8, __FILE__, __LINE__));
+  router.links = static_cast<jRouterLink*>(jAlloc((m + kReservedLinks) * 4, __FILE__, __LINE__));
+  return router.roadFeature != nullptr && router.edges != nullptr &&
+         router.linkHeads != nullptr && router.links != nullptr;
+}
+
+// The checks no later reader repeats: features, link heads and link targets inside the graph.
+const char* CheckArrays(const jRouter& router, const jChart& chart) {
+  const uint32_t n = router.roadCount;
+  const uint64_t linkEntries = uint64_t{static_cast<uint32_t>(router.linkCount)} + kReservedLinks;
+  const uint32_t features = chart.FeatureCount();
+  for (uint32_t r = 0; r < n; ++r) {
+    const int32_t feature = router.roadFeature[r];
+    if (feature < 0 || (feature != 0 && static_cast<uint32_t>(feature) >= features)) {
+      return "road feature out of range";
+    }
+  }
+  for (uint32_t d = 0; d < 2 * n; ++d) {
+    if (uint64_t{router.FirstLinkOf(d)} + router.LinkCountOf(d) > linkEntries) {
+      return "link list out of range";
+    }
+  }
+  for (uint64_t l = kReservedLinks; l < linkEntries; ++l) {
+    if (router.links[l].Target() >= 2 * n) return "link target out of range";
+  }
+  return nullptr;
+}
+
+// Entries a search patches and the builder writes the same way in every graph.
+void ResetReservedEntries(jRouter& router) {
+  const uint32_t n = router.roadCount;
+  for (uint32_t l = 0; l < kFinishPlaceholderLink; ++l) router.links[l] = jRouterLink{};
+  router.links[kFinishPlaceholderLink] = jRouterLink::Make(n, jRouterLink::kNoPenalty, true);
+  router.links[kFinishLink] = jRouterLink::Make(n, jRouterLink::kNoPenalty, false);
+  router.edges[0] = jRouterEdge{};
+  router.edges[n] = jRouterEdge{};
+  router.roadInfo[0] = 0;
+  router.roadFeature[0] = 0;
+  router.linkHeads[0] = 0;
+  router.linkHeads[n] = 0;
+}
+
+}  // namespace
+
+jGraphFileHeader GraphHeaderOf(const jChartSet& mapSet) {
+  jGraphFileHeader header;
+  header.title = mapSet.title;
+  header.localTitle = mapSet.localTitle;
+  header.copyright = mapSet.copyright;
+  header.version = mapSet.version;
+  header.subversion = mapSet.subversion;
+  header.scale = static_cast<uint32_t>(mapSet.scale);
+  header.codePage = mapSet.codePage;
+  return header;
+}
+
+jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sourceSize,
+                               const jGraphFileHeader& expected, const jChart& chart,
+                               std::string_view sourceName) {
+  router.FreeGraph();
+  HeaderReader in(stream);
+  jGraphFileHeader header;
+  uint16_t fileVersion = 0;
+  uint32_t n = 0;
+  uint32_t m = 0;
+  try {
+    if (!in.U16(fileVersion)) {
+      LogBadFile(sourceName, "short header");
+      return jGraphReadResult::Rejected;
+    }
+    // Another version is another program's format, not a broken file.
+    if (fileVersion != kGraphFileVersion) return jGraphReadResult::Rejected;
+    if (!ReadHeader(in, header)) {
+      LogBadFile(sourceName, "short header");
+      return jGraphReadResult::Rejected;
+    }
+    if (!(header == expected)) return jGraphReadResult::Rejected;
+    if (!in.U32(n) || !in.U32(m)) {
+      LogBadFile(sourceName, "short header");
+      return jGraphReadResult::Rejected;
+    }
+  } catch (const std::bad_alloc&) {
+    return jGraphReadResult::NoMemory;
+  }
+  if (n != chart.ObjectCount() || n == 0 || n > kMaxRoadCount) {
+    LogBadFile(sourceName, "road count differs from the chart's");
+    return jGraphReadResult::Rejected;
+  }
+  if (uint64_t{m} + kReservedLinks > kMaxLinkEntries) {
+    LogBadFile(sourceName, "link count too large");
+    return jGraphReadResult::Rejected;
+  }
+  const uint64_t linkEntries = uint64_t{m} + kReservedLinks;
+  if (in.BytesRead() + n * kBytesPerRoad + linkEntries * 4 > sourceSize) {
+    LogBadFile(sourceName, "shorter than its counts");
+    return jGraphReadResult::Rejected;
+  }
+
+  router.roadCount = n;
+  router.linkCount = static_cast<int32_t>(m);
+  if (router.MapGraphMemory(&chart, n) == 0 && !AllocateHeapArrays(router, n, m)) {
+    router.FreeGraph();
+    return jGraphReadResult::NoMemory;
+  }
+  router.roadInfo = reinterpret_cast<uint32_t*>(router.edges + 2 * uint64_t{n});
+  if (!stream.Read(n * 4, router.roadFeature) || !stream.Read(n * 12, router.edges) ||
+      !stream.Read(n * 8, router.linkHeads) ||
+      !stream.Read(static_cast<uint32_t>(linkEntries * 4), router.links)) {
+    LogBadFile(sourceName, "short read");
+    router.FreeGraph();
+    return jGraphReadResult::Rejected;
+  }
+  WordsFromFile(reinterpret_cast<uint32_t*>(router.roadFeature), n);
+  WordsFromFile(reinterpret_cast<uint32_t*>(router.edges), 3 * uint64_t{n});
+  WordsFromFile(router.linkHeads, 2 * uint64_t{n});
+  WordsFromFile(reinterpret_cast<uint32_t*>(router.links), linkEntries);
+  if (const char* fault = CheckArrays(router, chart)) {
+    LogBadFile(sourceName, fault);
+    router.FreeGraph();
+    return jGraphReadResult::Rejected;
+  }
+  ResetReservedEntries(router);
+  return jGraphReadResult::Loaded;
+}
+
+std::string GraphFileBytes(const jGraphFileHeader& header, const jRouter& router) {
+  if (!router.HasGraph() || router.linkCount < 0) return {};
+  if (header.title.size() > kMaxHeaderText || header.localTitle.size() > kMaxHeaderText ||
+      header.copyright.size() > kMaxHeaderText) {
+    return {};
+  }
+  const uint64_t n = router.roadCount;
+  const uint64_t linkEntries = uint64_t{static_cast<uint32_t>(router.linkCount)} + kReservedLinks;
+  const uint64_t size = 2 + 3 * 3 + header.title.size() + header.localTitle.size() +
+                        header.copyright.size() + kHeaderTailBytes + n * kBytesPerRoad +
+                        linkEntries * 4;
+  std::string out;
+  try {
+    out.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  FileWriter file(reinterpret_cast<uint8_t*>(out.data()));
+  file.U16(kGraphFileVersion);
+  file.Text(header.title);
+  file.Text(header.localTitle);
+  file.Text(header.copyright);
+  file.U16(header.version);
+  file.U16(header.subversion);
+  file.U32(header.scale);
+  file.U16(header.codePage);
+  file.U32(static_cast<uint32_t>(n));
+  file.U32(static_cast<uint32_t>(router.linkCount));
+  file.Words(router.roadFeature, n);
+  file.Words(router.edges, 3 * n);
+  file.Words(router.linkHeads, 2 * n);
+  file.Words(router.links, linkEntries);
+  return out;
+}

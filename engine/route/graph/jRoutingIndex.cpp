@@ -1,0 +1,40 @@
+#include "engine/route/graph/jRoutingIndex.h"
+
+#include "engine/core/jContextLock.h"
+#include "engine/core/jErrorLog.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRoadGraph.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The caller holds LockRoute.
+int LoadLocked(jRouter& router, jUpdatableChart& chart, std::u16string_view location) {
+  router.graphLocation.assign(location);
+  router.FreeGraph();
+  const int archive = router.LoadGraph(&chart);
+  if (archive == 0) return 1;
+  if (router.LoadCache(&chart) != 0) return 1;
+  if (router.BuildGraph(&chart) == 0) return 0;
+  if (archive != 2 || router.SaveCache() == 0) return 1;
+  // Read back so the graph lies where graphs are placed.
+  if (router.LoadCache(&chart) != 0) return 1;
+  // The file just written cannot be read back: the heap keeps the graph instead of nothing.
+  return router.BuildGraph(&chart);
+}
+
+}  // namespace
+
+int LoadRoutingIndex(jContext& context, jUpdatableChart& chart,
+                     std::u16string_view graphMemoryLocation) {
+  int result = 0;
+  if (jRouter* router = chart.Router()) {
+    jContextLock lock(context, &jContext::LockRoute);
+    if (lock.Held()) result = LoadLocked(*router, chart, graphMemoryLocation);
+  }
+  if (result == 0) {
+    jErrorLogDated("cannot load ndx of %s", platform::Utf16ToUtf8(MapPathOfChart(&chart)).c_str());
+  }
+  return result;
+}

@@ -1,0 +1,112 @@
+// The route search over a router's road graph: the cheapest sequence of road directions from a
+// start point to a finish point, each lying somewhere along a road.
+//
+// The search patches the graph for its two ends. The start attachment makes direction 0 (road
+// 0's forward direction, never a road) the virtual start: its link list (reserved links 0-2)
+// leads to the start road's allowed directions, whose costs become those of the part of the
+// road ahead of the start point. The finish attachment gives each allowed direction of the
+// finish road the cost of the part up to the finish point and points its head at the reserved
+// links 3-4, whose only followed link leads to direction N, the virtual finish. The old words
+// are kept in the router's save area; restoring writes them back. Both attachments may patch the
+// same direction (start and finish on one road): whichever was applied last is on top, and
+// undoing the one beneath hands its saved word to the one on top, so the graph comes back
+// whole in any order of undoing.
+//
+// Costs are charged when a direction is expanded: in time mode the direction's cost field plus,
+// for the turn into the next direction, the turn class's penalty times the router's
+// penaltyScale; in distance mode the full length of the direction's road, without penalties.
+// Sums are 64-bit. The found path is written into the router as signed road references from the
+// finish end to the start end (PathEntryDirection reads one back).
+//
+// The caller holds the context's LockRoute for attaching, searching and restoring.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/route/jOpenList.h"
+
+class jChart;
+class jRouter;
+struct jContextDefaults;
+
+struct jRouteSearchOptions {
+  // Route-mode flags (setting "RouteMode", bits 0-2).
+  bool shortestDistance = false;
+  bool ignoreTurnBans = false;
+  bool ignoreOneWay = false;
+  // Turn penalties in setting units; the search multiplies them by the router's penaltyScale.
+  // A negative value counts as 0: a cost that falls along the way could make the search loop.
+  int16_t cross2Left = 12;
+  int16_t cross2Right = 4;
+  int16_t cross2Forward = 2;
+  int16_t cross2UTurn = 255;
+};
+
+// The options the context holds: its three route-mode bytes and four turn settings.
+jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults);
+
+// Metres per chart unit of a chart: its projection's scale over 1000 x pixels per millimetre;
+// 0 when the chart has no usable projection.
+double MetresPerChartUnit(const jChart& chart);
+
+// The direction a found-path entry travels on a graph of roadCount roads: -r is road r from its
+// first point to its last (direction r), r from its last point to its first (direction N + r).
+inline uint32_t PathEntryDirection(int32_t entry, uint32_t roadCount) {
+  return entry < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(entry))
+                   : static_cast<uint32_t>(entry) + roadCount;
+}
+
+// What one search did, for measurements.
+struct jRouteSearchStats {
+  uint32_t settled = 0;       // directions expanded (stale open-list entries not counted)
+  uint32_t pushed = 0;        // open-list insertions
+  uint32_t peakOpenSize = 0;  // largest open-list size, stale entries included
+};
+
+class jRouteSearch {
+ public:
+  // The search works on the router's graph; it keeps its scratch arrays between searches.
+  jRouteSearch(jRouter& router, const jRouteSearchOptions& options);
+  ~jRouteSearch();
+  jRouteSearch(const jRouteSearch&) = delete;
+  jRouteSearch& operator=(const jRouteSearch&) = delete;
+
+  // Makes the road the start, offset chart units from its first point (clamped to the road).
+  // direction > 0 allows only forward travel, < 0 only backward travel, 0 both; a direction that
+  // is closed is not offered unless one-way roads are ignored. Undoes the previous start
+  // attachment first. 1 attached; 0 without a graph or for a road outside 1..N-1 (the start
+  // then leads nowhere).
+  int AttachStart(int32_t road, int32_t offset, int direction);
+  // Makes the road the finish, offset chart units from its first point (clamped). sidePenaltyM
+  // (metres, 0 none) is added to the approach on the wrong side: positive charges the forward
+  // direction, negative the backward one; a road with a closed direction gets none unless
+  // one-way roads are ignored. metresPerChartUnit converts the penalty (0 or less: none).
+  // Undoes the previous finish attachment first. 1 attached; 0 without a graph or for a road
+  // outside 1..N-1.
+  int AttachFinish(int32_t road, int32_t offset, int32_t sidePenaltyM, double metresPerChartUnit);
+  // Write the saved words back and empty the save lists.
+  void RestoreStartEdges();
+  void RestoreFinishEdges();
+  // Both, the one applied last first.
+  void RestoreAttachments();
+
+  // Frees the previous path, searches from the start to the finish and stores the path in the
+  // router. The number of path entries, 0 for no route (also when memory runs out). Always
+  // leaves the graph unpatched.
+  int Search();
+
+  const jRouteSearchStats& Stats() const { return m_stats; }
+
+ private:
+  bool PrepareArrays(uint32_t directionCount);
+  int StorePath(uint32_t roadCount);
+
+  jRouter& m_router;
+  jRouteSearchOptions m_options;
+  jRouteSearchStats m_stats;
+  // Scratch arrays of the last search, engine blocks of m_capacity entries.
+  uint64_t* m_distance = nullptr;
+  int32_t* m_predecessor = nullptr;
+  uint32_t m_capacity = 0;
+  jOpenList m_open;
+};

@@ -1,0 +1,29 @@
+// Small map files for tests of the drawing level's map operations (jam loading, map lists, map
+// switching): a catalog with a title, a version and optionally layers, and one base chart (or
+// none) with a road, written to a path; and a helper that puts a map into a context's table the
+// way the atlas reader leaves it (an unopened map set).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class jContext;
+
+namespace testsupport {
+
+struct TestMapSpec {
+  std::string title = "City";
+  int version = 7;
+  bool withBase = true;  // a '@' chart entry; without one the map has no base cell
+  // Chart entries with a layer each ("<name>"), in catalog order, all shown.
+  std::vector<std::string> layers;
+};
+
+// Writes the map archive; false when the archive cannot be written.
+bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec = {});
+
+// Appends a map-table entry for path with a fresh, unopened map set; false on failure.
+bool AddUnopenedMap(jContext& context, const std::u16string& path);
+
+}  // namespace testsupport
