@@ -373,22 +373,25 @@ class jDrawContext : public jContext {
   uint32_t backgroundColor = 0xE0E0E0;  // display format; grey 224 by day, 96 at night
 
   // -- Route line and guidance outputs
+  // Single values written by the GPS processing thread are atomics; pairs and texts (the
+  // guidance position, the street names, the route-line points) are written and read under
+  // LockRoute, so the status block sees one guidance step at a time.
   jRouteLine routeLine;
-  int32_t remainingDistanceM = 0;
-  int32_t remainingTimeS = 0;
+  std::atomic<int32_t> remainingDistanceM{0};
+  std::atomic<int32_t> remainingTimeS{0};
 
   // -- GPS state (fix record and the guidance step's copy)
   jGeoPoint lastPosition;              // radians
   double courseDeg = kUnsetCourse;
-  double speedMps = 0.0;
+  std::atomic<double> speedMps{0.0};
   // -3 before the reader ran, -1 no fix, below -1 no signal, >= 0 fix (HDOP or 0).
-  double fixState = kFixStateNotStarted;
+  std::atomic<double> fixState{kFixStateNotStarted};
   double guidanceCourseDeg = kUnsetCourse;
   double guidanceFixState = kFixStateNotStarted;
   int32_t guidanceWord = 15000;
   uint32_t fixTickMs = 0;              // tick time of the last whole fix
   uint8_t newFixData = 0;              // set by the reader, cleared by the guidance step
-  uint8_t overviewFlag = 0;
+  std::atomic<uint8_t> overviewFlag{0};
   jGeoPoint guidancePosition;
   jGeoPoint predictedPosition;
   char16_t currentStreet[128] = {};    // empty when its first character is 0

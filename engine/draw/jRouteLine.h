@@ -11,6 +11,7 @@
 // fixes the record and its reset.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/jGeoPoint.h"
@@ -37,14 +38,14 @@ class jRouteLine {
   char16_t name[kNameChars] = {};  // taken from the route file's name, at most 31 used
   int32_t pointCount = 0;
   jGeoPoint* points = nullptr;     // engine block of pointCount points, or null
-  int16_t maneuverCode = kManeuverOffRoute;
+  std::atomic<int16_t> maneuverCode{kManeuverOffRoute};
   // 0 none, 1 the one-kilometre prompt spoken, 2 the distance prompt, 3 the final prompt.
   uint16_t promptState = 0;
   // Metres, rounded from radians x 6366707.019493707; -1 after a reset.
-  int32_t distanceToManeuverM = -1;
+  std::atomic<int32_t> distanceToManeuverM{-1};
   int32_t remainingM = 0;
   // Negative while on the line, else the index of the point being headed back to.
-  int32_t targetIndex = 0;
+  std::atomic<int32_t> targetIndex{0};
   int32_t lastMatchedSegment = -1;  // -1 = none
   int32_t maneuverPoint = -1;       // index of the next manoeuvre's point, -1 = none
   int32_t selectedSegment = -1;     // where AddRoutePoint inserts, -1 = none

@@ -14,9 +14,9 @@
 // the pairs and texts that must not be seen half written (the guidance position, the current
 // street, the route point headed back to), which the guidance step and the route line write
 // under the same lock, and the single values (fix state, speed, overview flag, remaining
-// distance and time, manoeuvre code and distance, target index). Those single values are meant
-// to be atomics that their writers store without a lock; while the context keeps them as plain
-// fields they are copied under LockRoute with the rest. The GPS position itself is read through
+// distance and time, manoeuvre code and distance, target index). Those single values are
+// atomics that their writers store without a lock; they are copied with the rest so the whole
+// frame shows one moment. The GPS position itself is read through
 // jDrawContext::GetGpsPosition, under the trail lock, after LockRoute has been left.
 #pragma once
 
