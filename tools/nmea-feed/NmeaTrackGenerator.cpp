@@ -123,11 +123,11 @@ std::string NmeaFixLines(const TrackFix& fix) {
   const sys_days day = floor<days>(when);
   const year_month_day date{day};
   const hh_mm_ss<seconds> time{when - day};
-  char clock[16];
+  char clock[32];
   std::snprintf(clock, sizeof clock, "%02d%02d%02d.00", static_cast<int>(time.hours().count()),
                 static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()));
-  char dateText[8];
+  char dateText[16];
   std::snprintf(dateText, sizeof dateText, "%02u%02u%02d", unsigned(date.day()),
                 unsigned(date.month()), (int(date.year()) % 100 + 100) % 100);
   const std::string position = NmeaPositionFields(fix.latitudeDeg, fix.longitudeDeg);
