@@ -85,7 +85,7 @@ int jDrawContext::GetJamKeyText(char* buffer, int32_t& length) {
   return 0;
 }
 
-int jDrawContext::RequestJamReport() { return 1; }
+int jDrawContext::RequestJamReport(int32_t /*chart*/) { return 1; }
 
 void jDrawContext::SpareHook1() {}
 void jDrawContext::SpareHook2() {}

@@ -148,9 +148,10 @@ class jDrawContext : public jContext {
   // Draws one group of the saved routes: its points and their names.
   virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);  // [standin]
   // The compass needle in the top-left corner, turned by the map rotation.
-  virtual void DrawCompass(DeviceContext dc);  // [standin]
-  // Asks for a jam report; 1 here (the shell posts it).
-  virtual int RequestJamReport();
+  virtual void DrawCompass(DeviceContext dc);
+  // Asks the user whether to report a jam on chart (its magnitude); the shell posts the question;
+  // 1 here.
+  virtual int RequestJamReport(int32_t chart);
   // Three hooks that do nothing at this level.
   virtual void SpareHook1();
   virtual void SpareHook2();
@@ -239,7 +240,7 @@ class jDrawContext : public jContext {
   // Loads the current map's jam file; result code (0 applied, 1 no map, 2 busy, 3 no file,
   // 4 bad file, 5 other map, 6 no memory, 1000000000 + v other map version). flag: the
   // caller's, passed through.
-  virtual int LoadJams(int flag);  // [standin]
+  virtual int LoadJams(int flag);
   // Shows or hides the clock: stores the clock flag.
   virtual void ShowClock(int on);
   // Drawing constants that the shell may tune.
@@ -300,7 +301,8 @@ class jDrawContext : public jContext {
   void FreeSavedRoutes();
   // Clears the position log (flag 1: frees it; 0: keeps its header entry); the caller holds
   // LockPositionLog.
-  void ClearPositionLog(int flag);
+  // The GPS level owns the position log and replaces this.
+  virtual void ClearPositionLog(int flag);
 
   // ---- View, camera, follow and keys (jDrawContextView.cpp) ----
   // Camera: tilt 0 = plan view; > 0 sets the camera up for the view and stores it.

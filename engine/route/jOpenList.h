@@ -34,6 +34,8 @@ class jOpenList {
   // The entry of smallest (cost, order); the list must not be empty.
   Entry Pop();
 
+  // The entry Pop would return next; the list must not be empty.
+  const Entry& Top() const { return m_entries[0]; }
   bool Empty() const { return m_size == 0; }
   uint32_t Size() const { return m_size; }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint64_t kUnreached = ~uint64_t{0};
+constexpr uint64_t kUnreached = jRouteSearchStats::kNoRouteCost;
 // Speed assumed for an attached road whose speed byte says nothing.
 constexpr uint8_t kDefaultAttachSpeedKmh = 50;
 constexpr int kStartPairWords = 2;   // direction, old cost field
@@ -83,9 +83,14 @@ double MetresPerChartUnit(const jChart& chart) {
 jRouteSearch::jRouteSearch(jRouter& router, const jRouteSearchOptions& options)
     : m_router(router), m_options(options) {}
 
-jRouteSearch::~jRouteSearch() {
-  jFree(m_distance, __FILE__, __LINE__);
-  jFree(m_predecessor, __FILE__, __LINE__);
+jRouteSearch::~jRouteSearch() { jFree(m_nodes, __FILE__, __LINE__); }
+
+uint64_t jRouteSearch::DistanceOf(uint32_t direction) const {
+  return Reached(direction) ? m_nodes[direction].distance : kUnreached;
+}
+
+int32_t jRouteSearch::PredecessorOf(uint32_t direction) const {
+  return Reached(direction) ? m_nodes[direction].predecessor : -1;
 }
 
 void jRouteSearch::RestoreStartEdges() {
@@ -220,24 +225,19 @@ int jRouteSearch::AttachFinish(int32_t road, int32_t offset, int32_t sidePenalty
 
 bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
   if (directionCount > m_capacity) {
-    jFree(m_distance, __FILE__, __LINE__);
-    jFree(m_predecessor, __FILE__, __LINE__);
+    jFree(m_nodes, __FILE__, __LINE__);
     m_capacity = 0;
-    m_distance = static_cast<uint64_t*>(
-        jAlloc(directionCount * static_cast<uint32_t>(sizeof(uint64_t)), __FILE__, __LINE__));
-    m_predecessor = static_cast<int32_t*>(
-        jAlloc(directionCount * static_cast<uint32_t>(sizeof(int32_t)), __FILE__, __LINE__));
-    if (m_distance == nullptr || m_predecessor == nullptr) {
-      jFree(m_distance, __FILE__, __LINE__);
-      jFree(m_predecessor, __FILE__, __LINE__);
-      m_distance = nullptr;
-      m_predecessor = nullptr;
-      return false;
-    }
+    m_nodes = static_cast<Node*>(
+        jCalloc(directionCount, static_cast<uint32_t>(sizeof(Node)), __FILE__, __LINE__));
+    if (m_nodes == nullptr) return false;
     m_capacity = directionCount;
+    m_stamp = 0;
   }
-  std::fill_n(m_distance, directionCount, kUnreached);
-  std::fill_n(m_predecessor, directionCount, -1);
+  if (++m_stamp == 0) {
+    // The stamps went round: clear them so that no old node passes for a current one.
+    for (uint32_t d = 0; d < m_capacity; ++d) m_nodes[d].stamp = 0;
+    m_stamp = 1;
+  }
   m_open.Clear();
   return true;
 }
@@ -270,7 +270,7 @@ int jRouteSearch::Search() {
   const uint64_t uTurnPenalty = distanceMode ? 0 : NonNegative(m_options.cross2UTurn) * scale;
 
   bool outOfMemory = !m_open.Reserve(std::min<uint32_t>(directionCount, 1u << 16));
-  m_distance[0] = 0;
+  m_nodes[0] = Node{0, -1, m_stamp};
   if (!outOfMemory) outOfMemory = !m_open.Push(0, 0);
   m_stats.pushed = 1;
 
@@ -278,7 +278,13 @@ int jRouteSearch::Search() {
     m_stats.peakOpenSize = std::max(m_stats.peakOpenSize, m_open.Size());
     const jOpenList::Entry entry = m_open.Pop();
     const uint32_t c = entry.direction;
-    if (entry.cost != m_distance[c]) continue;  // improved since it was pushed
+    if (entry.cost != m_nodes[c].distance) continue;  // improved since it was pushed
+    if (!m_open.Empty()) {
+      // Most likely the next direction expanded: fetch its links while this one is worked on.
+      const uint32_t nextDirection = m_open.Top().direction;
+      const uint64_t nextLinks = r.linkHeads[nextDirection] >> 8;
+      if (nextLinks < linkEnd) __builtin_prefetch(&r.links[nextLinks]);
+    }
     ++m_stats.settled;
     if (c == n) break;
 
@@ -310,9 +316,12 @@ int jRouteSearch::Search() {
           default: next += link.Class() * scale; break;
         }
       }
-      if (next >= m_distance[x]) continue;
-      m_distance[x] = next;
-      m_predecessor[x] = static_cast<int32_t>(c);
+      Node& node = m_nodes[x];
+      if (node.stamp == m_stamp && next >= node.distance) continue;
+      node = Node{next, static_cast<int32_t>(c), m_stamp};
+      // Its words are read when it comes off the list; start fetching them now.
+      __builtin_prefetch(&r.linkHeads[x]);
+      __builtin_prefetch(&r.edges[x]);
       if (!m_open.Push(next, x)) {
         outOfMemory = true;
         break;
@@ -326,6 +335,7 @@ int jRouteSearch::Search() {
     jErrorLogDated("route search ran out of memory (%u directions)", directionCount);
   } else {
     result = StorePath(n);
+    if (result > 0) m_stats.finishCost = DistanceOf(n);
   }
   RestoreAttachments();
   return result;
@@ -336,17 +346,17 @@ int jRouteSearch::StorePath(uint32_t roadCount) {
   const uint32_t directionCount = 2 * roadCount;
   // Count first; a walk longer than the graph or one that breaks off is no path.
   uint32_t count = 0;
-  int32_t p = m_predecessor[roadCount];
+  int32_t p = PredecessorOf(roadCount);
   while (p > 0 && count < directionCount) {
     ++count;
-    p = m_predecessor[p];
+    p = PredecessorOf(static_cast<uint32_t>(p));
   }
   if (p != 0 || count == 0) return 0;
   auto* path = static_cast<int32_t*>(
       jAlloc(count * static_cast<uint32_t>(sizeof(int32_t)), __FILE__, __LINE__));
   if (path == nullptr) return 0;
   uint32_t i = 0;
-  for (p = m_predecessor[roadCount]; p > 0; p = m_predecessor[p]) {
+  for (p = PredecessorOf(roadCount); p > 0; p = PredecessorOf(static_cast<uint32_t>(p))) {
     const uint32_t d = static_cast<uint32_t>(p);
     path[i++] = d < roadCount ? -static_cast<int32_t>(d) : static_cast<int32_t>(d - roadCount);
   }

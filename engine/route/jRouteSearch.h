@@ -61,6 +61,9 @@ struct jRouteSearchStats {
   uint32_t settled = 0;       // directions expanded (stale open-list entries not counted)
   uint32_t pushed = 0;        // open-list insertions
   uint32_t peakOpenSize = 0;  // largest open-list size, stale entries included
+  uint64_t finishCost = kNoRouteCost;  // cost at which the finish was reached
+
+  static constexpr uint64_t kNoRouteCost = ~uint64_t{0};
 };
 
 class jRouteSearch {
@@ -104,9 +107,21 @@ class jRouteSearch {
   jRouter& m_router;
   jRouteSearchOptions m_options;
   jRouteSearchStats m_stats;
-  // Scratch arrays of the last search, engine blocks of m_capacity entries.
-  uint64_t* m_distance = nullptr;
-  int32_t* m_predecessor = nullptr;
+  // What a search knows of one direction. A node whose stamp is not the current search's is
+  // unreached, so a search need not clear the array first; distance and predecessor share a
+  // cache line because each improvement writes both.
+  struct Node {
+    uint64_t distance;
+    int32_t predecessor;
+    uint32_t stamp;
+  };
+  bool Reached(uint32_t direction) const { return m_nodes[direction].stamp == m_stamp; }
+  uint64_t DistanceOf(uint32_t direction) const;
+  int32_t PredecessorOf(uint32_t direction) const;
+
+  // Scratch array of the searches, an engine block of m_capacity nodes.
+  Node* m_nodes = nullptr;
   uint32_t m_capacity = 0;
+  uint32_t m_stamp = 0;
   jOpenList m_open;
 };

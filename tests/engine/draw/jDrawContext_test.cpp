@@ -213,7 +213,7 @@ TEST(DrawContextTable, OwnOperationsOfTheTable) {
   jDrawContext& draw = context;
   EXPECT_EQ(draw.jDrawContext::GetCodePage(), 0);
   EXPECT_EQ(draw.GetCodePage(), 1252);  // the headless level's answer
-  EXPECT_EQ(draw.RequestJamReport(), 1);
+  EXPECT_EQ(draw.RequestJamReport(7), 1);
   EXPECT_EQ(draw.JamOverlayValue(), 100);
   EXPECT_EQ(draw.LabelSizeFactor(), 1.0);
   EXPECT_EQ(draw.LabelSizeFactor2(), 1.0);

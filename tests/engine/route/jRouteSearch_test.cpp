@@ -1,0 +1,524 @@
+// jRouteSearch (engine/route/jRouteSearch.cpp): attachments, the search's costs and order, and
+// the found path.
+#include "engine/route/jRouteSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jUpdatableChart.h"
+#include "tests/support/NdxWriter.h"
+#include "tests/support/RoadMapBuilder.h"
+
+namespace {
+
+using testsupport::NdxArrays;
+using testsupport::RoadMapBuilder;
+using testsupport::RoadSpec;
+
+constexpr uint64_t kNone = jRouteSearchStats::kNoRouteCost;
+
+// ---------------------------------------------------------------------------------------------
+// A router over arrays written directly, for graphs no chart would make.
+
+void InstallArrays(jRouter& router, const NdxArrays& a) {
+  router.FreeGraph();
+  auto copy = [](const std::vector<uint32_t>& words, auto*& target) {
+    using T = std::remove_reference_t<decltype(*target)>;
+    void* block = jAlloc(static_cast<uint32_t>(std::max<size_t>(words.size(), 1) * 4), __FILE__,
+                         __LINE__);
+    if (!words.empty()) std::memcpy(block, words.data(), words.size() * 4);
+    target = static_cast<T*>(block);
+  };
+  router.roadCount = static_cast<uint32_t>(a.roadFeature.size());
+  router.linkCount = static_cast<int32_t>(a.links.size()) - static_cast<int32_t>(kReservedLinks);
+  copy(a.roadFeature, router.roadFeature);
+  copy(a.edges, router.edges);
+  copy(a.linkHeads, router.linkHeads);
+  copy(a.links, router.links);
+  router.roadInfo = reinterpret_cast<uint32_t*>(router.edges) + 2 * router.roadCount;
+}
+
+// The graph without the words a search may use as scratch (direction 0's list, links 0-4).
+NdxArrays Lasting(const jRouter& router) {
+  NdxArrays a = NdxArrays::Of(router);
+  a.linkHeads[0] = 0;
+  for (uint32_t l = 0; l < kReservedLinks; ++l) a.links[l] = 0;
+  return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reference: the search as the cost rules state it, over a copy of the unpatched graph,
+// with the open list as a sorted array (largest first, new entries in front of equal ones).
+
+struct Ends {
+  int32_t startRoad = 1, startOffset = 0, startDirection = 0;
+  int32_t finishRoad = 1, finishOffset = 0, sidePenaltyM = 0;
+  double metresPerUnit = 1.0;
+};
+
+struct ReferenceResult {
+  uint64_t cost = kNone;
+  std::vector<int32_t> path;  // finish end first
+};
+
+ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
+                                const jRouteSearchOptions& o, const Ends& e) {
+  const uint32_t n = static_cast<uint32_t>(g.roadFeature.size());
+  const uint32_t dirs = 2 * n;
+  auto closed = [&](uint32_t d) { return (g.edges[d] & 0x40000000u) != 0; };
+  auto speedOr50 = [&](uint32_t d) {
+    const uint8_t s = static_cast<uint8_t>(g.edges[d] & 0xFF);
+    return s == 0 ? uint8_t{50} : s;
+  };
+  const auto roadLen = [&](uint32_t road) { return g.edges[dirs + road] >> 8; };
+
+  // Costs and successors with the patches; the finish went on last and wins where both apply.
+  std::vector<uint64_t> cost(dirs);
+  for (uint32_t d = 0; d < dirs; ++d) cost[d] = (g.edges[d] >> 8) & 0x3FFFFF;
+  std::vector<bool> toFinish(dirs, false);
+  std::vector<uint32_t> startDirs;
+  {
+    const uint32_t r = static_cast<uint32_t>(e.startRoad);
+    const int64_t len = roadLen(r);
+    const int64_t off = std::clamp<int64_t>(e.startOffset, 0, len);
+    if (e.startDirection >= 0 && (o.ignoreOneWay || !closed(r))) {
+      startDirs.push_back(r);
+      cost[r] = RouteEdgeCost(static_cast<double>(len - off), speedOr50(r));
+    }
+    if (e.startDirection <= 0 && (o.ignoreOneWay || !closed(r + n))) {
+      startDirs.push_back(r + n);
+      cost[r + n] = RouteEdgeCost(static_cast<double>(off), speedOr50(r + n));
+    }
+  }
+  {
+    const uint32_t r = static_cast<uint32_t>(e.finishRoad);
+    const int64_t len = roadLen(r);
+    const int64_t off = std::clamp<int64_t>(e.finishOffset, 0, len);
+    int32_t side = e.sidePenaltyM;
+    if (!o.ignoreOneWay && (closed(r) || closed(r + n))) side = 0;
+    const double pen = side == 0 ? 0.0 : std::round(std::abs(side) / e.metresPerUnit);
+    if (o.ignoreOneWay || !closed(r)) {
+      toFinish[r] = true;
+      cost[r] = RouteEdgeCost(off + (side > 0 ? pen : 0.0), speedOr50(r));
+    }
+    if (o.ignoreOneWay || !closed(r + n)) {
+      toFinish[r + n] = true;
+      cost[r + n] = RouteEdgeCost(len - off + (side < 0 ? pen : 0.0), speedOr50(r + n));
+    }
+  }
+
+  const bool dist = o.shortestDistance;
+  const bool skipClosed = !dist || !(o.ignoreTurnBans && o.ignoreOneWay);
+  const bool skipBanned = !dist || !o.ignoreTurnBans;
+  auto penalty = [&](uint8_t cls) -> uint64_t {
+    if (dist) return 0;
+    const auto p = [&](int16_t v) { return uint64_t(std::max<int16_t>(v, 0)) * penaltyScale; };
+    switch (cls) {
+      case 0: return 0;
+      case 1: return p(o.cross2Forward);
+      case 2: return p(o.cross2Right);
+      case 6: return p(o.cross2Left);
+      case 255: return p(o.cross2UTurn);
+      default: return uint64_t(cls) * penaltyScale;
+    }
+  };
+
+  // Virtual start 0, virtual finish n; the others directions of the graph.
+  std::vector<uint64_t> distance(dirs, kNone);
+  std::vector<int64_t> pred(dirs, -1);
+  struct Open { uint64_t key; uint32_t dir; };
+  std::vector<Open> open;  // largest key first
+  auto insert = [&](uint64_t key, uint32_t dir) {
+    // Before the first entry whose key is not larger: equal keys stay behind, leave earlier.
+    auto at = std::find_if(open.begin(), open.end(), [&](const Open& x) { return x.key <= key; });
+    open.insert(at, Open{key, dir});
+  };
+  distance[0] = 0;
+  insert(0, 0);
+  while (!open.empty()) {
+    const uint32_t c = open.back().dir;
+    open.pop_back();
+    if (c == n) break;
+    std::vector<std::pair<uint32_t, uint64_t>> next;  // (target, added cost)
+    uint64_t w = distance[c];
+    if (c == 0) {
+      for (uint32_t d : startDirs) next.push_back({d, 0});
+    } else {
+      if (skipClosed && closed(c)) continue;
+      w += dist ? roadLen(c < n ? c : c - n) : cost[c];
+      if (toFinish[c]) {
+        next.push_back({n, 0});
+      } else {
+        const uint32_t head = g.linkHeads[c];
+        const uint32_t count = head & 0xFF, first = head >> 8;
+        for (uint32_t l = first + 1; l < first + count; ++l) {
+          const uint32_t link = g.links[l];
+          if (skipBanned && (link & 0x80000000u)) continue;
+          next.push_back({(link >> 8) & 0x7FFFFF, penalty(static_cast<uint8_t>(link & 0xFF))});
+        }
+      }
+    }
+    for (auto [x, add] : next) {
+      if (w + add < distance[x]) {
+        distance[x] = w + add;
+        pred[x] = c;
+        insert(w + add, x);
+      }
+    }
+  }
+  ReferenceResult result;
+  if (pred[n] < 0) return result;
+  result.cost = distance[n];
+  for (int64_t p = pred[n]; p != 0; p = pred[p]) {
+    const uint32_t d = static_cast<uint32_t>(p);
+    result.path.push_back(d < n ? -int32_t(d) : int32_t(d - n));
+  }
+  return result;
+}
+
+// A random graph of small costs, so that many routes tie.
+NdxArrays RandomGraph(std::mt19937& rng, uint32_t n) {
+  auto pick = [&](uint32_t below) { return static_cast<uint32_t>(rng() % below); };
+  NdxArrays a;
+  a.roadFeature.assign(n, 0);
+  a.edges.assign(3 * n, 0);
+  a.linkHeads.assign(2 * n, 0);
+  a.links.assign(kReservedLinks, 0);
+  a.links[3] = NdxArrays::Link(n, 0, true);
+  a.links[4] = NdxArrays::Link(n, 0);
+  static const uint8_t kSpeeds[] = {0, 30, 50, 90};
+  static const uint8_t kClasses[] = {0, 1, 2, 6, 255, 3, 9};
+  for (uint32_t r = 1; r < n; ++r) {
+    const uint8_t state = static_cast<uint8_t>(pick(8) == 0 ? 0 : 1 + pick(3));
+    a.edges[2 * n + r] = NdxArrays::Road(state, pick(12));
+    if (state == 0) {
+      a.edges[r] = a.edges[r + n] = 0x7FFFFF00u;
+      continue;
+    }
+    const uint8_t speed = kSpeeds[pick(4)];
+    const uint32_t cost = pick(20) == 0 ? 0x3FFFFF : pick(9);
+    a.edges[r] = NdxArrays::Edge(speed, cost, state == 2);
+    a.edges[r + n] = NdxArrays::Edge(speed, pick(9), state == 1);
+  }
+  for (uint32_t d = 1; d < 2 * n; ++d) {
+    if (d == n) continue;
+    const uint32_t count = pick(6);
+    if (count == 0) continue;
+    a.linkHeads[d] = NdxArrays::Head(static_cast<uint8_t>(count), a.links.size());
+    a.links.push_back(NdxArrays::Link(d < n ? d + n : d - n, 255));  // the placeholder
+    for (uint32_t i = 1; i < count; ++i) {
+      uint32_t target = 1 + pick(2 * n - 1);
+      if (target == n) target = n + 1 < 2 * n ? n + 1 : 1;
+      a.links.push_back(NdxArrays::Link(target, kClasses[pick(7)], pick(6) == 0));
+    }
+  }
+  return a;
+}
+
+jRouteSearchOptions ModeOptions(int mode, std::mt19937& rng) {
+  jRouteSearchOptions o;
+  o.shortestDistance = (mode & 1) != 0;
+  o.ignoreTurnBans = (mode & 2) != 0;
+  o.ignoreOneWay = (mode & 4) != 0;
+  o.cross2Left = static_cast<int16_t>(rng() % 6);
+  o.cross2Right = static_cast<int16_t>(rng() % 6);
+  o.cross2Forward = static_cast<int16_t>(rng() % 6) - 1;  // now and then negative: counts as 0
+  o.cross2UTurn = static_cast<int16_t>(rng() % 6);
+  return o;
+}
+
+// The search's path is a real route: its cost under the reference's rules is the best cost.
+TEST(RouteSearch, MatchesTheReferenceOnRandomGraphsInEveryMode) {
+  std::mt19937 rng(20261212);
+  jRouter router;
+  int routesFound = 0, noRoutes = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const uint32_t n = 3 + rng() % 40;
+    const NdxArrays graph = RandomGraph(rng, n);
+    InstallArrays(router, graph);
+    router.penaltyScale = rng() % 3;
+    const NdxArrays pristine = Lasting(router);
+    for (int mode = 0; mode < 8; ++mode) {
+      Ends e;
+      e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+      e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+      e.startOffset = static_cast<int32_t>(rng() % 16) - 2;
+      e.finishOffset = static_cast<int32_t>(rng() % 16) - 2;
+      e.startDirection = static_cast<int32_t>(rng() % 3) - 1;
+      e.sidePenaltyM = static_cast<int32_t>(rng() % 21) - 10;
+      e.metresPerUnit = 0.5 * (1 + rng() % 4);
+      const jRouteSearchOptions options = ModeOptions(mode, rng);
+      SCOPED_TRACE("trial " + std::to_string(trial) + " mode " + std::to_string(mode));
+
+      jRouteSearch search(router, options);
+      ASSERT_EQ(search.AttachStart(e.startRoad, e.startOffset, e.startDirection), 1);
+      ASSERT_EQ(search.AttachFinish(e.finishRoad, e.finishOffset, e.sidePenaltyM,
+                                    e.metresPerUnit), 1);
+      const int count = search.Search();
+      const ReferenceResult expected = ReferenceSearch(graph, router.penaltyScale, options, e);
+
+      EXPECT_EQ(search.Stats().finishCost, expected.cost);
+      ASSERT_EQ(count, static_cast<int>(expected.path.size()));
+      ASSERT_EQ(router.pathCount, count);
+      EXPECT_EQ(std::vector<int32_t>(router.path, router.path + count), expected.path);
+      ASSERT_EQ(Lasting(router), pristine) << "the graph was left patched";
+      ASSERT_EQ(router.startSaveCount, 0);
+      ASSERT_EQ(router.finishSaveCount, 0);
+      (count > 0 ? routesFound : noRoutes)++;
+    }
+  }
+  // The random graphs exercise both outcomes.
+  EXPECT_GT(routesFound, 300);
+  EXPECT_GT(noRoutes, 100);
+}
+
+TEST(RouteSearch, PathEntryGivesTheDirectionTravelled) {
+  struct Case { const char* label; int32_t entry; uint32_t direction; };
+  const Case cases[] = {
+      {"negative: first point to last", -7, 7},
+      {"positive: last point to first", 7, 17},
+      {"road 1 backwards", 1, 11},
+      {"the last road forwards", -9, 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathEntryDirection(c.entry, 10), c.direction) << c.label;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attachments on a hand-made graph: one road, both ends on it.
+
+class Attachments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Roads 1 and 2, both two-way, 1000 units at 50 km/h; each direction links to the other road.
+    NdxArrays a;
+    a.roadFeature = {0, 1, 2};
+    const uint32_t edge = NdxArrays::Edge(50, 1000, false);
+    a.edges = {0, edge, edge, 0, edge, edge, 0, NdxArrays::Road(3, 1000), NdxArrays::Road(3, 1000)};
+    a.links = {0, 0, 0, NdxArrays::Link(3, 0, true), NdxArrays::Link(3, 0),
+               NdxArrays::Link(4, 255), NdxArrays::Link(2, 1), NdxArrays::Link(5, 255),
+               NdxArrays::Link(1, 1)};
+    a.linkHeads = {0, NdxArrays::Head(2, 5), NdxArrays::Head(2, 7), 0, NdxArrays::Head(2, 7),
+                   NdxArrays::Head(2, 5)};
+    InstallArrays(router, a);
+    pristine = Lasting(router);
+  }
+  jRouter router;
+  NdxArrays pristine;
+};
+
+TEST_F(Attachments, EitherOrderOfAttachingAndUndoingLeavesTheGraphWhole) {
+  struct Case { const char* label; bool startFirst; bool undoStartFirst; };
+  const Case cases[] = {{"start, finish; undo start first", true, true},
+                        {"start, finish; undo finish first", true, false},
+                        {"finish, start; undo start first", false, true},
+                        {"finish, start; undo finish first", false, false}};
+  for (const Case& c : cases) {
+    jRouteSearch search(router, {});
+    // Both ends on road 1: both attachments patch its two directions.
+    if (c.startFirst) {
+      search.AttachStart(1, 300, 0);
+      search.AttachFinish(1, 600, 0, 1.0);
+    } else {
+      search.AttachFinish(1, 600, 0, 1.0);
+      search.AttachStart(1, 300, 0);
+    }
+    EXPECT_NE(Lasting(router), pristine) << c.label;
+    if (c.undoStartFirst) {
+      search.RestoreStartEdges();
+      search.RestoreFinishEdges();
+    } else {
+      search.RestoreFinishEdges();
+      search.RestoreStartEdges();
+    }
+    EXPECT_EQ(Lasting(router), pristine) << c.label;
+  }
+}
+
+TEST_F(Attachments, ReattachingTheStartUnderTheFinishKeepsTheFinishPatch) {
+  jRouteSearch search(router, {});
+  search.AttachStart(1, 100, 0);
+  search.AttachFinish(1, 600, 0, 1.0);
+  const uint32_t finishForward = router.edges[1].word;
+  search.AttachStart(2, 400, 0);  // undoes the start beneath the finish
+  EXPECT_EQ(router.edges[1].word, finishForward);
+  EXPECT_EQ(router.edges[1].Cost(), RouteEdgeCost(600, 50));
+  search.RestoreAttachments();
+  EXPECT_EQ(Lasting(router), pristine);
+}
+
+TEST_F(Attachments, StartCostsArePartialAndOffsetsClamp) {
+  struct Case { const char* label; int32_t offset; int direction; uint32_t forward, backward; };
+  const Case cases[] = {
+      {"both ways from the middle", 300, 0, RouteEdgeCost(700, 50), RouteEdgeCost(300, 50)},
+      {"forward only", 300, 1, RouteEdgeCost(700, 50), 1000},
+      {"backward only", 300, -1, 1000, RouteEdgeCost(300, 50)},
+      {"offset before the road", -50, 0, RouteEdgeCost(1000, 50), 0},
+      {"offset beyond the road", 5000, 0, 0, RouteEdgeCost(1000, 50)},
+  };
+  for (const Case& c : cases) {
+    jRouteSearch search(router, {});
+    ASSERT_EQ(search.AttachStart(2, c.offset, c.direction), 1);
+    EXPECT_EQ(router.edges[2].Cost(), c.forward) << c.label;
+    EXPECT_EQ(router.edges[5].Cost(), c.backward) << c.label;
+    EXPECT_EQ(router.LinkCountOf(0), c.direction == 0 ? 3 : 2) << c.label;
+    search.RestoreStartEdges();
+    EXPECT_EQ(Lasting(router), pristine) << c.label;
+  }
+}
+
+TEST_F(Attachments, ARoadOutsideTheGraphIsRefused) {
+  jRouteSearch search(router, {});
+  EXPECT_EQ(search.AttachStart(0, 0, 0), 0);
+  EXPECT_EQ(search.AttachStart(3, 0, 0), 0);
+  EXPECT_EQ(search.AttachFinish(-1, 0, 0, 1.0), 0);
+  EXPECT_EQ(search.AttachFinish(3, 0, 0, 1.0), 0);
+  EXPECT_EQ(search.Search(), 0);
+  EXPECT_EQ(Lasting(router), pristine);
+}
+
+TEST_F(Attachments, OutOfMemoryGivesNoRouteAndAnUnpatchedGraph) {
+  jRouteSearch search(router, {});
+  search.AttachStart(1, 100, 0);
+  search.AttachFinish(2, 100, 0, 1.0);
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  const int count = search.Search();
+  jSetHeapFailureHook({});
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(router.pathCount, 0);
+  EXPECT_EQ(router.path, nullptr);
+  EXPECT_EQ(Lasting(router), pristine);
+}
+
+TEST_F(Attachments, SearchWithoutAGraphFindsNothing) {
+  jRouter empty;
+  jRouteSearch search(empty, {});
+  EXPECT_EQ(search.AttachStart(1, 0, 0), 0);
+  EXPECT_EQ(search.AttachFinish(1, 0, 0, 1.0), 0);
+  EXPECT_EQ(search.Search(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small maps drawn as ASCII art, their graphs built as from a chart.
+
+class MapSearch : public ::testing::Test {
+ protected:
+  void Build(const RoadMapBuilder& map) {
+    chart = std::make_unique<jUpdatableChart>();
+    ASSERT_TRUE(testsupport::LoadChartBytes(*chart, map.Chart()));
+    ASSERT_EQ(router.BuildGraph(chart.get()), 1);
+    ASSERT_GT(router.penaltyScale, 0u);
+  }
+  // Attaches the ends at the middle of their roads and searches; the path, start end first.
+  std::vector<int32_t> Route(uint32_t from, int fromDirection, uint32_t to,
+                             const jRouteSearchOptions& options = {}, int32_t sidePenaltyM = 0) {
+    jRouteSearch search(router, options);
+    search.AttachStart(static_cast<int32_t>(from),
+                       static_cast<int32_t>(router.RoadLength(from) / 2), fromDirection);
+    search.AttachFinish(static_cast<int32_t>(to), static_cast<int32_t>(router.RoadLength(to) / 2),
+                        sidePenaltyM, MetresPerChartUnit(*chart));
+    const int count = search.Search();
+    std::vector<int32_t> path(router.path, router.path + count);
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+
+  std::unique_ptr<jUpdatableChart> chart;
+  jRouter router;
+};
+
+TEST_F(MapSearch, OneWayStreetForcesTheDetourAroundTheBlock) {
+  RoadMapBuilder map(R"(
+A---B---C
+|   |   |
+D---E---F
+)");
+  const uint32_t ab = map.Road("AB");
+  const uint32_t bc = map.Road("BC", RoadSpec().Kind(3));  // one-way from C to B
+  const uint32_t cf = map.Road("CF");
+  const uint32_t be = map.Road("BE");
+  const uint32_t ef = map.Road("EF");
+  map.Road("AD");
+  map.Road("DE");
+  Build(map);
+  const std::vector<int32_t> around = {-int32_t(ab), -int32_t(be), -int32_t(ef), int32_t(cf)};
+  EXPECT_EQ(Route(ab, 1, cf), around);
+
+  jRouteSearchOptions ignore;
+  ignore.ignoreOneWay = true;
+  // Time mode skips closed directions whatever the flags; distance mode with both flags does not.
+  EXPECT_EQ(Route(ab, 1, cf, ignore), around);
+  ignore.shortestDistance = true;
+  ignore.ignoreTurnBans = true;
+  const std::vector<int32_t> direct = {-int32_t(ab), -int32_t(bc), -int32_t(cf)};
+  EXPECT_EQ(Route(ab, 1, cf, ignore), direct);
+}
+
+TEST_F(MapSearch, BannedTurnIsDrivenAroundUnlessBansAreIgnored) {
+  RoadMapBuilder map(R"(
+A---B---C
+    |   |
+    D---E
+)");
+  const uint32_t ab = map.Road("AB");
+  const uint32_t bc = map.Road("BC");
+  const uint32_t bd = map.Road("BD");
+  const uint32_t ce = map.Road("CE");
+  const uint32_t de = map.Road("DE");
+  map.TurnBan(int32_t(ab), int32_t(bd));  // no right turn from A-B into B-D
+  Build(map);
+  const std::vector<int32_t> around = {-int32_t(ab), -int32_t(bc), -int32_t(ce), int32_t(de),
+                                       int32_t(bd)};
+  EXPECT_EQ(Route(ab, 1, bd), around);
+
+  jRouteSearchOptions distance;
+  distance.shortestDistance = true;
+  EXPECT_EQ(Route(ab, 1, bd, distance), around);
+  distance.ignoreTurnBans = true;
+  const std::vector<int32_t> direct = {-int32_t(ab), -int32_t(bd)};
+  EXPECT_EQ(Route(ab, 1, bd, distance), direct);
+}
+
+TEST_F(MapSearch, StartOnlyAgainstAOneWayRoadHasNoRoute) {
+  RoadMapBuilder map("A---B---C");
+  const uint32_t ab = map.Road("AB", RoadSpec().Kind(3));  // one-way from B to A
+  const uint32_t bc = map.Road("BC");
+  Build(map);
+  EXPECT_TRUE(Route(ab, 1, bc).empty());
+  EXPECT_EQ(router.pathCount, 0);
+  // Backwards to A is allowed, but a dead end is never left by its U-turn.
+  EXPECT_TRUE(Route(ab, 0, bc).empty());
+  // Distance mode ignoring both bans and one-way roads drives on.
+  jRouteSearchOptions ignore;
+  ignore.shortestDistance = ignore.ignoreTurnBans = ignore.ignoreOneWay = true;
+  EXPECT_EQ(Route(ab, 1, bc, ignore), (std::vector<int32_t>{-int32_t(ab), -int32_t(bc)}));
+}
+
+TEST_F(MapSearch, SidePenaltyTurnsTheApproachToTheOtherDirection) {
+  // A ring: the finish road C-D can be reached forwards (via B-C) or backwards (via D-A side).
+  RoadMapBuilder map(R"(
+A-------B
+|       |
+D-------C
+)");
+  const uint32_t ab = map.Road("AB");
+  const uint32_t bc = map.Road("BC");
+  const uint32_t cd = map.Road("CD");
+  const uint32_t da = map.Road("DA");
+  Build(map);
+  // Start in the middle of A-B heading east: C-D forwards (from C) is the short way round.
+  EXPECT_EQ(Route(ab, 1, cd), (std::vector<int32_t>{-int32_t(ab), -int32_t(bc), -int32_t(cd)}));
+  // A large penalty on the forward approach: heading west from the start, round by D.
+  EXPECT_EQ(Route(ab, 0, cd, {}, 5000),
+            (std::vector<int32_t>{int32_t(ab), int32_t(da), int32_t(cd)}));
+}
+}  // namespace
