@@ -10,6 +10,7 @@
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"
 #include "engine/core/PointScale.h"
+#include "engine/core/jTime.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jStatusBlock.h"
@@ -276,7 +277,7 @@ void jScreenContext::ShowFrame(DeviceContext dc, const jBox& rect) {
   } else {
     ShowOnWindow(nullptr, second, &rect);
   }
-  m_lastCopyMs.store(GetTicks() - start);
+  m_lastCopyMs.store(TicksBetween(start, GetTicks()));
 }
 
 void jScreenContext::DrawDragRect(DeviceContext dc) {
@@ -305,7 +306,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
       SetViewChanged(false);
       const uint32_t start = GetTicks();
       PaintBackBuffer(CanvasGetDC(first), rect.left, rect.top, width, height);
-      m_lastRedrawMs.store(GetTicks() - start);
+      m_lastRedrawMs.store(TicksBetween(start, GetTicks()));
     }
     if (GraphicsCanvas* second = Canvas(1)) {
       CanvasCopy(second, first);

@@ -257,8 +257,8 @@ class jScreenContext : public jDrawContext {
   bool PowerThreadRunning() const { return m_power.Running(); }
 
   // The thread that paints; the constructing thread until changed.
-  void SetUiThread() { m_uiThread = std::this_thread::get_id(); }
-  bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+  void SetUiThread() { m_uiThread.store(std::this_thread::get_id()); }
+  bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread.load(); }
   // A status text another thread showed, not drawn yet; empty when none.
   std::u16string PendingCaption() const;
 
@@ -294,7 +294,7 @@ class jScreenContext : public jDrawContext {
   void DrawPendingCaption(DeviceContext dc);
 
   platform::fw::Display* m_display;
-  std::thread::id m_uiThread;
+  std::atomic<std::thread::id> m_uiThread;
 
   // Back buffers: canvas slots 0 and 1 of the drawing level (it owns them).
   int32_t m_bufferWidth = 0;

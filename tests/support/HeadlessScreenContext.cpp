@@ -32,8 +32,9 @@ int HeadlessScreenContext::DrawView(DeviceContext dc, int32_t left, int32_t top,
   ++drawViews;
   lastDrawRect = jBox{left, top, right, bottom};
   GraphicsCanvas* canvas = GetCanvas(dc);
-  if (!drawPattern || canvas == nullptr) return jMapViewContext::DrawView(dc, left, top, right,
-                                                                          bottom);
+  if (!drawPattern || canvas == nullptr) {
+    return jMapViewContext::DrawView(dc, left, top, right, bottom);
+  }
   for (int32_t y = std::max(top, 0); y <= bottom && y < canvas->height; ++y) {
     uint16_t* row = CanvasRow(canvas, y);
     for (int32_t x = std::max(left, 0); x <= right && x < canvas->width; ++x) {

@@ -1,0 +1,84 @@
+#include "engine/screen/jScreenRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class RasterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    src = CreateDibCanvas(nullptr, 40, 30);
+    dst = CreateDibCanvas(nullptr, 40, 30);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    for (int32_t y = 0; y < 30; ++y) {
+      for (int32_t x = 0; x < 40; ++x) CanvasRow(src, y)[x] = Value(x, y);
+    }
+  }
+  void TearDown() override {
+    DestroyCanvas(src);
+    DestroyCanvas(dst);
+  }
+  static uint16_t Value(int32_t x, int32_t y) { return static_cast<uint16_t>(1 + x + 64 * y); }
+  uint16_t At(GraphicsCanvas* canvas, int32_t x, int32_t y) { return CanvasRow(canvas, y)[x]; }
+  std::vector<uint16_t> Pixels(GraphicsCanvas* canvas) {
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      out.insert(out.end(), CanvasRow(canvas, y), CanvasRow(canvas, y) + canvas->width);
+    }
+    return out;
+  }
+
+  GraphicsCanvas* src = nullptr;
+  GraphicsCanvas* dst = nullptr;
+};
+
+TEST_F(RasterTest, ShiftedCopyFillsTheUncoveredStrips) {
+  CopyCanvasShifted(dst, src, -3, 4, 0x000000);
+  const uint16_t black = ColorToPixel(dst, 0x000000);
+  EXPECT_EQ(At(dst, 0, 4), Value(3, 0));
+  EXPECT_EQ(At(dst, 36, 29), Value(39, 25));
+  EXPECT_EQ(At(dst, 37, 10), black);  // right strip
+  EXPECT_EQ(At(dst, 10, 3), black);   // top strip
+  CopyCanvasShifted(dst, src, 1000, -1000, 0x000000);
+  EXPECT_EQ(At(dst, 20, 20), black);
+}
+
+TEST_F(RasterTest, StretchTakesThePixelUnderEachCentre) {
+  StretchCanvasBlock(dst, jBox{0, 0, 39, 29}, src, jBox{0, 0, 39, 29});
+  EXPECT_EQ(Pixels(dst), Pixels(src));
+  // Doubling: each source pixel covers two by two.
+  StretchCanvasBlock(dst, jBox{0, 0, 39, 29}, src, jBox{10, 10, 29, 24});
+  EXPECT_EQ(At(dst, 0, 0), Value(10, 10));
+  EXPECT_EQ(At(dst, 1, 1), Value(10, 10));
+  EXPECT_EQ(At(dst, 2, 2), Value(11, 11));
+  EXPECT_EQ(At(dst, 39, 29), Value(29, 24));
+  // Rectangles reaching outside a canvas are cut, not read or written outside it.
+  StretchCanvasBlock(dst, jBox{-100, -100, 100, 100}, src, jBox{-5, -5, 60, 60});
+}
+
+TEST_F(RasterTest, InvertingFiguresTouchEachPixelOnceAndUndoThemselves) {
+  const std::vector<uint16_t> before = Pixels(src);
+  InvertCircle(src, 20, 15, 9);
+  EXPECT_EQ(At(src, 29, 15), static_cast<uint16_t>(~Value(29, 15)));
+  EXPECT_EQ(At(src, 20, 6), static_cast<uint16_t>(~Value(20, 6)));
+  EXPECT_EQ(At(src, 20, 15), Value(20, 15));
+  InvertCircle(src, 20, 15, 9);
+  EXPECT_EQ(Pixels(src), before);
+
+  InvertRectOutline(src, jBox{30, 25, 5, 3});
+  EXPECT_EQ(At(src, 5, 3), static_cast<uint16_t>(~Value(5, 3)));  // a corner, once
+  EXPECT_EQ(At(src, 30, 25), static_cast<uint16_t>(~Value(30, 25)));
+  EXPECT_EQ(At(src, 17, 3), static_cast<uint16_t>(~Value(17, 3)));
+  EXPECT_EQ(At(src, 17, 4), Value(17, 4));
+  InvertRectOutline(src, jBox{5, 3, 30, 25});
+  EXPECT_EQ(Pixels(src), before);
+
+  InvertLine(src, -50, 10, 500, 10);
+  InvertLine(src, -50, 10, 500, 10);
+  EXPECT_EQ(Pixels(src), before);
+}
+
+}  // namespace
