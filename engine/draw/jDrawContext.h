@@ -16,6 +16,8 @@
 //                             ScaledUnit), OnKeyLeft ... OnKeyAction, SetFollowPosition,
 //                             ScrollStep, ScrollEnd, and every plain operation of the block
 //                             "View, camera, follow and keys" that is not defined inline
+//   jMapPass.cpp              [pass] DrawView, DrawMaps, ChooseCell (the map drawing pass,
+//                             jMapPass.h)
 //   jDrawContextStandins.cpp  [standin] operations whose bodies the route, map-pass, jam and
 //                             text layers bring (docs/STANDINS.md, "Draw context")
 //   jDrawContext.cpp          everything else: construction, destruction, the small own
@@ -134,7 +136,7 @@ class jDrawContext : public jContext {
   // Draws every group of the saved-route list and the flagged groups of the second list.
   virtual void DrawSavedRoutes(DeviceContext dc);  // [standin]
   // The map drawing pass over rect; 1 when drawn, 0 when the map-table lock was not taken.
-  virtual int DrawMaps(DeviceContext dc, const jBox& rect);  // [standin]
+  virtual int DrawMaps(DeviceContext dc, const jBox& rect);  // [pass]
   // [view] Arrow keys and the action key; x, y are kKeyShortPress / kKeyHeld without a
   // coordinate.
   virtual int OnKeyLeft(int32_t x, int32_t y);
@@ -158,7 +160,7 @@ class jDrawContext : public jContext {
   virtual void SpareHook3();
   // One frame of the map into dc over the rectangle; the drawing's result.
   virtual int DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom);  // [standin]
+                       int32_t bottom);  // [pass]
   // Opens the map file of a map-table entry (path empty = the entry's own); 0 = success.
   virtual int OpenMapFile(jMapTableEntry* entry, std::u16string_view path);
   // Bit 0 the GPS port is open, bit 1 a replay runs; 0 when the GPS is off. Upper level.
@@ -196,7 +198,7 @@ class jDrawContext : public jContext {
   virtual std::u16string GetLoadingText(const char16_t* mapName, int flag);
   virtual std::u16string GetApplyingJamsText();
   // The base chart of mapSet, loaded and attached; null when there is none.
-  virtual jUpdatableChart* ChooseCell(jChartSet* mapSet);  // [standin]
+  virtual jUpdatableChart* ChooseCell(jChartSet* mapSet);  // [pass]
   // Stores the two values of the guidance step and sets the pending-view flag; 1.
   virtual int SetPendingView(double first, double second);
   // Scrolls the back buffer by (dx, dy). Upper level.
@@ -295,7 +297,7 @@ class jDrawContext : public jContext {
   void MarkMapDirty() { SetViewChanged(true); }
 
   // ---- Stand-ins of later layers (jDrawContextStandins.cpp) ----
-  // Restores the speeds that the last jam load changed; harmless when none were.
+  // Frees the list of applied jam speeds; ApplyChartSpeeds restores the chart's own speeds.
   void UndoJamSpeeds();
   // Frees every group of both saved-route lists.
   void FreeSavedRoutes();

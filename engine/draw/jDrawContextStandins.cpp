@@ -6,6 +6,7 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/jRouteServices.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
@@ -24,6 +25,9 @@ int jDrawContext::DeleteRoutePoint(int32_t /*index*/) { return 0; }
 
 void jDrawContext::ClearRoute() {}
 
-void jDrawContext::UndoJamSpeeds() {}
+// Only frees the applied-jam list: the speeds stay until ApplyChartSpeeds (ReloadRoute). The
+// list is the user-interface thread's alone, so no lock is taken (the destructor calls this
+// too, when the derived levels' locks are gone).
+void jDrawContext::UndoJamSpeeds() { FreeAppliedJamList(*this); }
 
 void jDrawContext::ClearPositionLog(int /*flag*/) {}

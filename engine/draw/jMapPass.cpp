@@ -8,6 +8,7 @@
 
 #include "engine/Graphics/gradients.h"
 #include "engine/Graphics/graphics.h"
+#include "engine/Graphics/primitives.h"
 #include "engine/core/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
@@ -283,7 +284,6 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
   }
 
   SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
-  const jGeoBox extent = GetViewExtent();
   if (CameraOn()) scale *= library.IsProjectionSet() ? kTiltedScaleLibrary : kTiltedScale;
 
   jChartSet* current = jChartSet::Of(CurrentChartSet());
@@ -383,8 +383,6 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
                        const jBox& rect, double scale, bool drawBase) {
   uint32_t timeMs = 0;
-  const uint32_t start = context.GetTicks();
-  (void)start;
   if (mapSet.chartCount <= 0 || mapSet.entries == nullptr) {
     MapAge(mapSet) = 0;
     return;
@@ -452,7 +450,6 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
       } else if (entry.IsBase()) {
         context.ApplyChartUpdates(&mapSet, index);
       }
-      (void)context.GetTicks();
     }
     if (entry.areaHeight != 0 || (entry.flags & jChartEntry::kFlagJunction) != 0) has3D = true;
   }

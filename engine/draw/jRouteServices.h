@@ -1,22 +1,31 @@
 // What the drawing level asks of route computation and of the road graph's jam speeds: the jam
 // loader writes the jam speeds into the router and re-plans the route afterwards, the map switch
-// re-plans it on the new map. The routing layer, which sits above this library, brings the real
-// operations; until then these answer neutrally: no speeds are written and no route is found,
-// so the callers take their "nothing changed" paths (docs/STANDINS.md, "Draw context").
+// re-plans it on the new map. The jam speeds and the restores are the road graph's own
+// (engine/route/graph); route computation sits above this library and brings the real search
+// later: until then no route is found, so the callers take their "nothing changed" paths
+// (docs/STANDINS.md, "Draw context").
 #pragma once
 
 #include <cstdint>
 
 class jDrawContext;
+class jJamSpeedList;
+
+// The applied-jam list of the context (made empty on first use), which the jam overlay draws.
+// User-interface thread only. FreeAppliedJamList drops it with its entries.
+jJamSpeedList& AppliedJamList(const jDrawContext& context);
+void FreeAppliedJamList(const jDrawContext& context);
 
 // Writes the jam values of count rows (road index, forward value, backward value; -1 = no value
-// for that direction) into the current map set's router; the number of rows applied. Takes
-// LockRoute itself. Stand-in: applies nothing, 0.
+// for that direction) into the current map set's router and makes the context's applied-jam
+// list of them; the number of list entries (0 without a router or graph, or when LockRoute is
+// refused). Takes LockRoute itself and marks the map for redrawing.
 int ApplyJamSpeeds(jDrawContext& context, int32_t count, const int32_t* roads,
                    const int32_t* forward, const int32_t* backward);
 
-// Undoes the jam speeds, applies the restriction objects to the road graph again and
-// recalculates the route. Stand-in: only undoes the jam speeds.
+// Undoes the jam speeds, puts the chart's speeds, turn bans and one-way states back into the
+// current map's road graph (under LockRoute) and recalculates the route. Stand-in: the chart
+// updates, the busy flag and the re-plan are not done yet.
 void ReloadRoute(jDrawContext& context, int flag);
 
 // Plans the route from the current position, or from the start, to the finish through the via

@@ -485,6 +485,8 @@ TEST_F(DrawContextMapTest, SelectMapByNameAndChooseCellUseThePainterFactory) {
   EXPECT_EQ(context.LoadJams(0), 3);                    // a current map, but no jam file
 
   // A painter that cannot be made leaves the chart unloaded.
+  context.OpenMapFile(context.MapTable().Entry(0), {});
+  ASSERT_NE(SetOf(0)->entries, nullptr);
   context.failCellPainter = true;
   EXPECT_EQ(context.ChooseCell(SetOf(0)), nullptr);
   EXPECT_EQ(SetOf(0)->entries[0].chart, nullptr);

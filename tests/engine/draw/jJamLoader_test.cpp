@@ -215,7 +215,7 @@ TEST_F(JamLoaderTest, UserMarksCountWithoutAJamFile) {
   SetMarks({{12, kNow + 700}, {-13, kNow + 1000}, {14, kNow - 61}});
   const int routeLocks = context.locks.TimesTaken(testsupport::HeadlessLocks::kRoute);
   EXPECT_EQ(context.LoadJams(0), kJamsNoFile);
-  EXPECT_EQ(context.locks.TimesTaken(testsupport::HeadlessLocks::kRoute), routeLocks + 1);
+  EXPECT_EQ(context.locks.TimesTaken(testsupport::HeadlessLocks::kRoute), routeLocks + 2);
   EXPECT_EQ(context.jamExpiry, static_cast<uint32_t>(kNow + 710));
   ASSERT_EQ(context.userJamCount, 2);
   EXPECT_EQ(context.userJamSegments[0], 12);

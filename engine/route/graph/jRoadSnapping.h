@@ -1,0 +1,55 @@
+// Nearest-road searches: the roads of a chart (or of a road graph) closest to a point, the
+// nearest point on each, and the side of a road on which a point lies. Route ends, taps and
+// guidance snap to roads with these.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/jPointD.h"
+
+class jChart;
+class jRouter;
+
+inline constexpr int kMaxNearRoads = 32;
+
+// One road found near a point: its best point lies on segment `segment` (from point segment to
+// point segment + 1) at parameter t (0..1); distance in chart units.
+struct jNearRoad {
+  uint32_t road = 0;
+  int32_t segment = 0;
+  double t = 0.0;
+  double distance = 0.0;
+};
+
+// The chart's roads of kinds 1-3 within radius chart units of (x, y), nearest first, at most
+// count (capped at 32); a road found later goes before roads at the same distance. The number
+// found.
+int FindNearestRoads(const jChart& chart, double x, double y, double radius, int count,
+                     jNearRoad* out);
+
+// The same over the graph's roads whose direction state is not 0 (geometry from the graph's
+// chart). The number found; 0 without a graph.
+int SnapToGraph(const jRouter& router, double x, double y, int count, double radius,
+                jNearRoad* out);
+
+// A road point found by SnapToRoads.
+struct jRoadSnap {
+  uint32_t road = 0;
+  jPointD point;          // the nearest point on the road, chart units
+  int32_t offset = 0;     // distance along the road from its first point, rounded chart units
+  double bearingDeg = 0;  // of the segment, when asked: atan2(dy, dx) in degrees, 0 for none
+  double distance = 0.0;  // from the searched point
+};
+
+// FindNearestRoads within maxDistance, then per road the nearest point, the distance along the
+// road to it and, when withBearing, the bearing of its segment. The number found.
+int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* out,
+                double maxDistance, bool withBearing);
+
+// The nearest road within radius and the side of it on which (x, y) lies: the road index when
+// the point lies to the left of the road's point order, its negation when to the right, the
+// other way round when leftTraffic; 0 when no road is near or the point lies on the road's line.
+// Chart y grows southward, so "left" is taken in that frame: travelling along the points, the
+// point lies on the driver's left. At a vertex where the two adjacent segments disagree, the
+// corner's own turn decides.
+int32_t RoadSideAt(const jChart& chart, double x, double y, double radius, bool leftTraffic);

@@ -1,0 +1,242 @@
+// The map drawing pass over small map files: which map sets are drawn, how unseen ones age and
+// lose their charts, the base-cell choice, the search map, and the failure paths.
+#include "engine/draw/jMapPass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/Graphics/graphics.h"
+#include "engine/core/jMapTable.h"
+#include "engine/draw/jPerspective.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
+#include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/MemoryStatus.h"
+#include "tests/support/DrawContextMaps.h"
+#include "tests/support/HeadlessCellPainter.h"
+#include "tests/support/HeadlessDrawContext.h"
+#include "tests/support/MapTextSetup.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::HeadlessCellPainter;
+using testsupport::HeadlessDrawContext;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr uint64_t kMiB = 1048576;
+
+void SetFreeMemory(uint64_t bytes) {
+  platform::SetMemoryStatusSource([bytes] {
+    platform::MemoryStatus status;
+    status.availPhysBytes = bytes;
+    return status;
+  });
+}
+
+TEST(MapAgeLimit, FollowsTheFreePhysicalMemory) {
+  struct Case {
+    uint64_t freeBytes;
+    int32_t limit;
+  };
+  const Case cases[] = {{0, 1},        {kMiB - 1, 1}, {kMiB, 2},
+                        {4 * kMiB, 5}, {5 * kMiB, 6}, {512 * kMiB, 6}};
+  for (const Case& c : cases) {
+    SetFreeMemory(c.freeBytes);
+    EXPECT_EQ(MapAgeLimit(), c.limit) << c.freeBytes;
+  }
+  platform::SetMemoryStatusSource({});
+}
+
+// Two test maps (both cover 55..56 N, 37..38 E, catalog scale 10000, a base chart and one
+// ordinary chart on a shown layer), the first one current, the view in their middle.
+class MapPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFreeMemory(2 * kMiB);  // age limit 3
+    // The glyph font with the symbol faces the flags are drawn with.
+    platform::SetDebugOutputSink([](std::string_view) {});
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
+                                              testsupport::MapTextFontBytes()));
+    m_context = std::make_unique<HeadlessDrawContext>();
+    testsupport::TestMapSpec spec;
+    spec.layers = {"extra"};
+    for (const char16_t* name : {u"a.dcm", u"b.dcm"}) {
+      const std::u16string path = m_folder.File(name);
+      ASSERT_TRUE(testsupport::WriteTestMap(path, spec));
+      ASSERT_TRUE(testsupport::AddUnopenedMap(*m_context, path));
+    }
+    m_context->makeCellPainters = true;
+    ASSERT_TRUE(m_context->MakeCanvases(240, 320));
+    ASSERT_EQ(m_context->SelectMapByName(m_folder.File(u"a.dcm")), 0);
+    CenterOn(55.5, 37.5);
+  }
+  void TearDown() override {
+    m_context.reset();
+    platform::SetMemoryStatusSource({});
+    platform::SetDebugOutputSink({});
+  }
+
+  void CenterOn(double latDeg, double lonDeg) {
+    const jGeoPoint point{latDeg * kDeg, lonDeg * kDeg};
+    const jPoint anchor{120, 160};
+    m_context->SetView(25000.0, &point, &anchor);
+  }
+  jChartSet* Set(int32_t index) {
+    return jChartSet::Of(m_context->MapTable().Entry(index)->MapSet());
+  }
+  int Pass() { return m_context->DrawMaps(m_context->Dc(0), m_context->GetViewRect()); }
+  static HeadlessCellPainter* Painter(const jChartEntry& entry) {
+    return entry.chart != nullptr ? dynamic_cast<HeadlessCellPainter*>(entry.chart->DrawList())
+                                  : nullptr;
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+  std::unique_ptr<HeadlessDrawContext> m_context;
+};
+
+TEST_F(MapPass, TheCoveringMapIsDrawnAndHidesTheOtherWhichAgesAndUnloads) {
+  ASSERT_NE(m_context->ChooseCell(Set(0)), nullptr);
+  ASSERT_EQ(m_context->OpenMapFile(m_context->MapTable().Entry(1), {}), 0);
+  jChartSet* hidden = Set(1);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_EQ(hidden->chartCount, 2);
+  hidden->entries[1].chart = new jUpdatableChart();  // an ordinary chart held from before
+
+  for (int pass = 1; pass <= 3; ++pass) {
+    ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(MapAge(*hidden), pass);
+    EXPECT_EQ(MapAge(*Set(0)), 0);
+    EXPECT_EQ(hidden->entries[1].chart == nullptr, pass == 3) << "pass " << pass;
+  }
+  // The drawn map loaded its layer chart and both of its cells were painted every pass.
+  jChartSet* drawn = Set(0);
+  for (int32_t i = 0; i < drawn->chartCount; ++i) {
+    const HeadlessCellPainter* painter = Painter(drawn->entries[i]);
+    ASSERT_NE(painter, nullptr) << i;
+    EXPECT_EQ(painter->cellsBegun, 3) << i;
+  }
+  EXPECT_EQ(m_context->drawingRect.left, -1);
+  EXPECT_EQ(m_context->Message()[0], u'\0');
+}
+
+TEST_F(MapPass, AMapOutOfViewAgesWhileTheCurrentBaseCellIsStillDrawn) {
+  ASSERT_NE(m_context->ChooseCell(Set(0)), nullptr);
+  CenterOn(10.0, 10.0);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(MapAge(*Set(0)), 1);
+  // Its base chart is kept: the current map's road graph lives in it.
+  jChartSet* current = Set(0);
+  EXPECT_NE(current->entries[current->LastBaseEntry()].chart, nullptr);
+}
+
+TEST_F(MapPass, ARefusedMapLockDrawsNothing) {
+  m_context->locks.SetRefuse(HeadlessDrawContext::LockId::kMapData, true);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(m_context->drawingRect.left, -1);
+  EXPECT_EQ(m_context->DrawView(m_context->Dc(0), 0, 0, 239, 319), 0);
+  EXPECT_EQ(m_context->drawingState, kDrawingIdle);
+}
+
+TEST_F(MapPass, ChooseCellLoadsTheBaseCellOnceAndRemembersIt) {
+  EXPECT_EQ(m_context->ChooseCell(nullptr), nullptr);
+  jChartSet* set = Set(0);
+  jUpdatableChart* chart = m_context->ChooseCell(set);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(set->activeEntry, set->LastBaseEntry());
+  EXPECT_NE(chart->DrawList(), nullptr);
+  const int painters = m_context->cellPainters;
+  EXPECT_EQ(m_context->ChooseCell(set), chart);
+  EXPECT_EQ(m_context->cellPainters, painters);
+}
+
+TEST_F(MapPass, ChooseCellWithoutAPainterReleasesTheChart) {
+  m_context->failCellPainter = true;
+  jChartSet* set = Set(0);
+  EXPECT_EQ(m_context->ChooseCell(set), nullptr);
+  EXPECT_EQ(set->entries[set->LastBaseEntry()].chart, nullptr);
+}
+
+TEST_F(MapPass, SelectMapWithoutAnIndexChart) {
+  jMapTable& table = m_context->MapTable();
+  ASSERT_EQ(table.chosen, -1);
+  EXPECT_FALSE(SelectMap(*m_context, -1, false));  // already the search map: nothing happens
+  // The test maps have no '*' chart: the map becomes the search map without an index chart.
+  EXPECT_FALSE(SelectMap(*m_context, 1, true));
+  EXPECT_EQ(table.chosen, 1);
+  EXPECT_TRUE(SelectMap(*m_context, -1, false));
+  EXPECT_EQ(table.chosen, -1);
+}
+
+TEST_F(MapPass, TheStatusMessageIsShownOnce) {
+  GraphicsCanvas* canvas = m_context->Canvas(0);
+  const uint16_t white = ColorToPixel(canvas, 0xFFFFFF);
+  auto inked = [&] {
+    int32_t count = 0;
+    for (int32_t y = 0; y < 30; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      for (int32_t x = 0; x < canvas->width; ++x) count += row[x] != white ? 1 : 0;
+    }
+    return count;
+  };
+  CanvasClear(canvas, 0xFFFFFF);
+  m_context->SetMessage(kCannotAttachText);
+  DrawStatusMessage(*m_context, m_context->Dc(0));
+  EXPECT_GT(inked(), 0);
+  EXPECT_EQ(m_context->Message()[0], u'\0');
+  CanvasClear(canvas, 0xFFFFFF);
+  DrawStatusMessage(*m_context, m_context->Dc(0));
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(MapPass, TheFinishFlagIsDrawnNearTheViewUnlessTheRouteLineIsActive) {
+  GraphicsCanvas* canvas = m_context->Canvas(0);
+  auto changedPixels = [&](double latDeg, double lonDeg, uint8_t routeLineActive) {
+    CanvasClear(canvas, 0xFFFFFF);
+    m_context->routeFinish = jGeoPoint{latDeg * kDeg, lonDeg * kDeg};
+    m_context->routeLineActive = routeLineActive;
+    DrawOverlays(*m_context, m_context->Dc(0));
+    const uint16_t white = ColorToPixel(canvas, 0xFFFFFF);
+    int32_t count = 0;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      for (int32_t x = 0; x < canvas->width; ++x) count += row[x] != white ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(changedPixels(55.5, 37.5, 0), 0);
+  EXPECT_EQ(changedPixels(55.5, 37.5, 1), 0);   // the route line's (still drawn by nothing)
+  EXPECT_EQ(changedPixels(55.9, 37.9, 0), 0);   // far outside the view
+}
+
+TEST_F(MapPass, TheTiltedViewShowsTheSkyAboveTheHorizonByDayAndByNight) {
+  ASSERT_NE(m_context->ChooseCell(Set(0)), nullptr);
+  // A steep camera with a wide field of view sees the horizon; the program's one camera is
+  // put back afterwards.
+  jPerspective& camera = jPerspective::Instance();
+  const double tilt = camera.GetTilt();
+  const double fieldOfView = camera.GetFieldOfView();
+  ASSERT_EQ(camera.SetTilt(78.0), 1);
+  ASSERT_EQ(camera.SetFieldOfView(80.0), 1);
+  m_context->SetCamera3D(80.0);
+  ASSERT_TRUE(m_context->CameraOn());
+  GraphicsCanvas* canvas = m_context->Canvas(0);
+  for (bool night : {false, true}) {
+    m_context->SetNightMode(night);
+    CanvasClear(canvas, 0xFFFFFF);
+    ASSERT_EQ(m_context->DrawView(m_context->Dc(0), 0, 0, 239, 319), 1);
+    ASSERT_NE(m_context->horizonFlag, 0);
+    const uint32_t sky =
+        night ? m_context->MakeColor(0, 0, 80) : m_context->MakeColor(176, 176, 255);
+    EXPECT_EQ(CanvasRow(canvas, 0)[120], ColorToPixel(canvas, sky)) << (night ? "night" : "day");
+    EXPECT_EQ(m_context->drawingState, kDrawingIdle);
+  }
+  camera.SetTilt(tilt);
+  camera.SetFieldOfView(fieldOfView);
+}
+
+}  // namespace

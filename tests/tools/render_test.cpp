@@ -1,0 +1,268 @@
+// The render tool: its command line, and frames of the demo city drawn headless through the map
+// drawing pass, checked by their pixels, their texts and the files written.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Graphics/graphics.h"
+#include "engine/draw/jTextTrace.h"
+#include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/MapTextSetup.h"
+#include "tests/support/TempFolder.h"
+#include "tools/mapgen/CityFrame.h"
+#include "tools/mapgen/DemoCity.h"
+#include "tools/render/FrameRenderer.h"
+
+namespace {
+
+using render::FrameRenderer;
+using render::RenderOptions;
+
+TEST(RenderOptions, CommandLine) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const std::vector<std::string> base = {"--folder", "f", "--map", "m", "--lat", "55.75",
+                                         "--lon",    "37.62", "--out", "o.bmp"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const Case cases[] = {
+      {"all given", with({"--scale", "5000", "--size", "480x640", "--night"}), true},
+      {"defaults", base, true},
+      {"no lat", {"--folder", "f", "--map", "m", "--lon", "1", "--out", "o"}, false},
+      {"size without x", with({"--size", "480"}), false},
+      {"size too small", with({"--size", "8x8"}), false},
+      {"scale not a number", with({"--scale", "5k"}), false},
+      {"scale zero", with({"--scale", "0"}), false},
+      {"latitude at the pole", with({"--lat", "90"}), false},
+      {"unknown option", with({"--zoom", "2"}), false},
+      {"value missing", with({"--scale"}), false},
+      {"panel values", with({"--panel", "style=2,status=<On Route>,turn=-45,next=350,speed=54"}),
+       true},
+      {"panel finish", with({"--panel", "turn=finish,left=120,time=62,fix=1"}), true},
+      {"panel item without value", with({"--panel", "style"}), false},
+      {"panel style out of range", with({"--panel", "style=3"}), false},
+      {"panel unknown key", with({"--panel", "colour=3"}), false},
+      {"panel turn beyond half a turn", with({"--panel", "turn=200"}), false},
+  };
+  for (const Case& c : cases) {
+    RenderOptions options;
+    std::string error;
+    EXPECT_EQ(render::ParseRenderOptions(c.args, options, error), c.ok) << c.label << ": " << error;
+    if (c.ok) {
+      EXPECT_TRUE(error.empty()) << c.label;
+    }
+  }
+  RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(with({"--scale", "5000", "--size", "480x640", "--night"}),
+                                         options, error));
+  EXPECT_EQ(options.width, 480);
+  EXPECT_EQ(options.height, 640);
+  EXPECT_DOUBLE_EQ(options.scale, 5000.0);
+  EXPECT_TRUE(options.night);
+  EXPECT_FALSE(options.panel);
+  ASSERT_TRUE(render::ParsePanelValues("style=2,status=<Off route>,turn=-45,next=350,left=12300,"
+                                       "time=3720,speed=54,fix=2",
+                                       options, error))
+      << error;
+  EXPECT_TRUE(options.panel);
+  EXPECT_EQ(options.panelStyle, 2);
+  EXPECT_EQ(options.panelStatus, u"<Off route>");
+  EXPECT_EQ(options.panelInputs.maneuverKind, kPanelTurn);
+  EXPECT_EQ(options.panelInputs.turnAngleDeg, -45);
+  EXPECT_EQ(options.panelInputs.maneuverDistanceM, 350);
+  EXPECT_EQ(options.panelInputs.remainingDistanceM, 12300);
+  EXPECT_EQ(options.panelInputs.remainingTimeS, 3720);
+  EXPECT_DOUBLE_EQ(options.panelInputs.speedMps, 15.0);
+  EXPECT_EQ(options.panelInputs.fixState, 2);
+  EXPECT_EQ(render::PngPathFor("a/frame.bmp"), "a/frame.png");
+  EXPECT_EQ(render::PngPathFor("a.b/frame"), "a.b/frame.png");
+}
+
+// A program folder with the demo city and a glyph font that has the map's faces.
+class DemoFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The test font's faces lack most characters; each miss would be a line of output.
+    platform::SetDebugOutputSink([](std::string_view) {});
+    std::string error;
+    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
+                                      nullptr, &error))
+        << error;
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
+                                              testsupport::MapTextFontBytes()));
+  }
+
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  RenderOptions Options(double scale, int32_t width, int32_t height, bool night) const {
+    RenderOptions options;
+    options.folder = m_folder.NativePath();
+    options.map = "democity";
+    options.latitudeDeg = mapgen::kCityLatitudeDeg;
+    options.longitudeDeg = mapgen::kCityLongitudeDeg;
+    options.scale = scale;
+    options.width = width;
+    options.height = height;
+    options.night = night;
+    options.out = m_folder.NativePath() + "frame.bmp";
+    return options;
+  }
+
+  // Pixels of the canvas that differ from the background, and pixels equal to colour within
+  // the box.
+  static int32_t CountOther(const GraphicsCanvas* canvas, uint16_t background) {
+    int32_t count = 0;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      for (int32_t x = 0; x < canvas->width; ++x) count += row[x] != background ? 1 : 0;
+    }
+    return count;
+  }
+  static int32_t CountColour(const GraphicsCanvas* canvas, uint16_t colour, const jBox& box) {
+    int32_t count = 0;
+    for (int32_t y = box.top; y <= box.bottom; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      for (int32_t x = box.left; x <= box.right; ++x) count += row[x] == colour ? 1 : 0;
+    }
+    return count;
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+// The smoke test: one frame of the demo city, with map content all over it, texts, and the
+// scale bar in the auto-zoom colour at the bottom left.
+TEST_F(DemoFrame, DrawsTheCityWithItsScaleBar) {
+  ScopedTextTrace trace;
+  FrameRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Open(Options(25000, 240, 320, false), error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+
+  const GraphicsCanvas* canvas = renderer.Canvas();
+  render::RenderContext& context = *renderer.Context();
+  const uint16_t background = ColorToPixel(canvas, context.backgroundColor);
+  EXPECT_GT(CountOther(canvas, background), 240 * 320 / 2);
+
+  ASSERT_EQ(context.autoZoom, 1);
+  const uint16_t autoZoomRed = ColorToPixel(canvas, context.MakeColor(192, 0, 0));
+  const jBox scaleBarCorner{0, 320 - 40, 120, 319};
+  EXPECT_GT(CountColour(canvas, autoZoomRed, scaleBarCorner), 20);
+
+  bool streetName = false;
+  for (const jTextTraceEntry& entry : trace.Entries()) {
+    streetName = streetName || entry.text.find(u"Street") != std::u16string::npos;
+  }
+  EXPECT_TRUE(streetName) << "no street name among " << trace.Entries().size() << " texts";
+  EXPECT_EQ(context.Message()[0], u'\0');
+
+  // Without auto-zoom the scale bar is black.
+  context.autoZoom = 0;
+  ASSERT_EQ(renderer.Draw(), 1);
+  EXPECT_EQ(CountColour(canvas, autoZoomRed, scaleBarCorner), 0);
+}
+
+TEST_F(DemoFrame, EveryScaleAndPaletteDrawsSomething) {
+  struct Case {
+    double scale;
+    int32_t width;
+    int32_t height;
+    bool night;
+  };
+  const Case cases[] = {{5000, 240, 320, false},   {5000, 480, 640, true},
+                        {25000, 480, 640, true},   {200000, 240, 320, false},
+                        {200000, 480, 640, true}};
+  for (const Case& c : cases) {
+    FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(Options(c.scale, c.width, c.height, c.night), error)) << error;
+    ASSERT_EQ(renderer.Draw(), 1);
+    const GraphicsCanvas* canvas = renderer.Canvas();
+    const uint16_t background = ColorToPixel(canvas, renderer.Context()->backgroundColor);
+    // At 1:200 000 the city is a small patch in the middle.
+    const int32_t least = c.scale >= 200000 ? 500 : c.width * c.height / 2;
+    EXPECT_GT(CountOther(canvas, background), least)
+        << "1:" << c.scale << " " << c.width << "x" << c.height << (c.night ? " night" : " day");
+  }
+}
+
+TEST_F(DemoFrame, WritesTheBitmapAndThePngOfTheSameFrame) {
+  FrameRenderer renderer;
+  std::string error;
+  const RenderOptions options = Options(5000, 240, 320, true);
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+  ASSERT_TRUE(renderer.Write(options.out, error)) << error;
+
+  EXPECT_TRUE(platform::FileExists(m_folder.File(u"frame.bmp")));
+  std::string png;
+  ASSERT_TRUE(platform::ReadWholeFile(m_folder.File(u"frame.png"), png));
+  testsupport::RgbImage image;
+  ASSERT_TRUE(testsupport::DecodePng(png, image, error)) << error;
+  const testsupport::RgbImage expected = testsupport::CanvasToRgb(renderer.Canvas());
+  EXPECT_EQ(image.width, 240);
+  EXPECT_EQ(image.height, 320);
+  EXPECT_EQ(image.rgb, expected.rgb);
+}
+
+TEST_F(DemoFrame, AMissingMapIsReported) {
+  RenderOptions options = Options(5000, 240, 320, false);
+  options.map = "nowhere";
+  FrameRenderer renderer;
+  std::string error;
+  EXPECT_FALSE(renderer.Open(options, error));
+  EXPECT_NE(error.find("nowhere.dcm"), std::string::npos) << error;
+}
+
+TEST_F(DemoFrame, ThePanelIsDrawnOverTheMapWithTheGivenValues) {
+  RenderOptions options = Options(25000, 240, 320, false);
+  std::string error;
+  ASSERT_TRUE(render::ParsePanelValues("style=1,status=<On Route>,turn=90,next=350,left=12300,"
+                                       "time=3720,speed=54",
+                                       options, error));
+  FrameRenderer renderer;
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+  std::vector<uint16_t> before(renderer.Canvas()->pixels,
+                               renderer.Canvas()->pixels + renderer.Canvas()->stride * 320);
+  ScopedTextTrace trace;
+  renderer.DrawPanel(options);
+  std::u16string texts;
+  for (const jTextTraceEntry& entry : trace.Entries()) texts += entry.text + u"|";
+  EXPECT_NE(texts.find(u"350"), std::u16string::npos) << platform::Utf16ToUtf8(texts);
+  EXPECT_NE(texts.find(u"<On Route>"), std::u16string::npos) << platform::Utf16ToUtf8(texts);
+  // The panel covers the top of the frame; the middle of the map is left as it was.
+  const GraphicsCanvas* canvas = renderer.Canvas();
+  int32_t changedTop = 0;
+  const int32_t row = 10 * canvas->stride;
+  for (int32_t x = 0; x < 240; ++x) changedTop += canvas->pixels[row + x] != before[row + x];
+  EXPECT_GT(changedTop, 100);
+  EXPECT_EQ(canvas->pixels[200 * canvas->stride + 120], before[200 * canvas->stride + 120]);
+}
+
+TEST_F(DemoFrame, TheToolsExitStatus) {
+  const RenderOptions options = Options(25000, 240, 320, false);
+  EXPECT_EQ(render::RunRender({"--folder", options.folder, "--map", "democity", "--lat", "55.75",
+                               "--lon", "37.62", "--scale", "25000", "--size", "240x320",
+                               "--out", options.out}),
+            0);
+  EXPECT_TRUE(platform::FileExists(m_folder.File(u"frame.png")));
+  EXPECT_EQ(render::RunRender({"--folder", options.folder}), 2);
+  EXPECT_EQ(render::RunRender({"--folder", options.folder, "--map", "absent", "--lat", "1",
+                               "--lon", "1", "--out", options.out}),
+            1);
+}
+
+}  // namespace

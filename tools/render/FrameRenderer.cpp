@@ -1,0 +1,372 @@
+#include "tools/render/FrameRenderer.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "engine/Graphics/DibImage.h"
+#include "engine/Graphics/graphics.h"
+#include "engine/core/jMapTable.h"
+#include "engine/draw/jMapPass.h"
+#include "engine/draw/jMapText.h"
+#include "engine/draw/jStatusBlock.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace render {
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr int32_t kMaxSide = 8192;
+constexpr double kPixelsPerMmPer240 = 4.0;
+
+bool ParseNumber(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  double w = 0.0;
+  double h = 0.0;
+  if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+  if (w < 16 || h < 16 || w > kMaxSide || h > kMaxSide) return false;
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
+  return true;
+}
+
+// The channel under mask widened to 8 bits by repeating its high bits.
+uint8_t Widen(uint16_t pixel, uint16_t mask) {
+  if (mask == 0) return 0;
+  int low = 0;
+  while (((mask >> low) & 1) == 0) ++low;
+  int bits = 0;
+  while (low + bits < 16 && ((mask >> (low + bits)) & 1) != 0) ++bits;
+  uint32_t v = (pixel & mask) >> low;
+  if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+  uint32_t out = 0;
+  int filled = 0;
+  for (; filled < 8; filled += bits) out = (out << bits) | v;
+  return static_cast<uint8_t>(out >> (filled - 8));
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+  bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+std::string MapPath(const RenderOptions& options) {
+  std::string name = options.map;
+  if (name.find('.') == std::string::npos) name += ".dcm";
+  return platform::Utf16ToUtf8(platform::PathJoin(platform::Utf8ToUtf16(options.folder),
+                                                  platform::Utf8ToUtf16(name)));
+}
+
+}  // namespace
+
+bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
+                        std::string& error) {
+  bool haveLat = false;
+  bool haveLon = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--night") {
+      options.night = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = "missing value after " + arg;
+      return false;
+    }
+    const std::string& value = args[++i];
+    double number = 0.0;
+    if (arg == "--folder") {
+      options.folder = value;
+    } else if (arg == "--map") {
+      options.map = value;
+    } else if (arg == "--out") {
+      options.out = value;
+    } else if (arg == "--panel") {
+      if (!ParsePanelValues(value, options, error)) return false;
+    } else if (arg == "--size") {
+      if (!ParseSize(value, options.width, options.height)) {
+        error = "bad --size " + value + " (WxH, 16 to 8192 each)";
+        return false;
+      }
+    } else if (arg == "--lat" || arg == "--lon" || arg == "--scale" || arg == "--ppm") {
+      if (!ParseNumber(value, number)) {
+        error = "bad number for " + arg + ": " + value;
+        return false;
+      }
+      if (arg == "--lat") {
+        if (std::fabs(number) >= 85.0) {
+          error = "--lat must lie within +-85 degrees";
+          return false;
+        }
+        options.latitudeDeg = number;
+        haveLat = true;
+      } else if (arg == "--lon") {
+        if (std::fabs(number) > 180.0) {
+          error = "--lon must lie within +-180 degrees";
+          return false;
+        }
+        options.longitudeDeg = number;
+        haveLon = true;
+      } else if (arg == "--scale") {
+        if (!(number >= 100.0 && number <= 1e8)) {
+          error = "--scale must lie between 100 and 100000000";
+          return false;
+        }
+        options.scale = number;
+      } else {
+        if (!(number > 0.0 && number <= 100.0)) {
+          error = "--ppm must lie above 0 and at most 100";
+          return false;
+        }
+        options.pixelsPerMm = number;
+      }
+    } else {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (options.folder.empty() || options.map.empty() || options.out.empty()) {
+    error = "--folder, --map and --out are required";
+    return false;
+  }
+  if (!haveLat || !haveLon) {
+    error = "--lat and --lon are required";
+    return false;
+  }
+  return true;
+}
+
+std::string PngPathFor(const std::string& bmpPath) {
+  const size_t dot = bmpPath.rfind('.');
+  const size_t slash = bmpPath.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    return bmpPath.substr(0, dot) + ".png";
+  }
+  return bmpPath + ".png";
+}
+
+std::string EncodeCanvasPng(const GraphicsCanvas* canvas) {
+  if (!IsCanvas(canvas)) return {};
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(canvas->width) * 3);
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(canvas->width),
+               static_cast<png_uint_32>(canvas->height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < canvas->height; ++y) {
+    const uint16_t* pixels = CanvasRow(canvas, y);
+    for (int32_t x = 0; x < canvas->width; ++x) {
+      row[3 * x] = Widen(pixels[x], canvas->redMask);
+      row[3 * x + 1] = Widen(pixels[x], canvas->greenMask);
+      row[3 * x + 2] = Widen(pixels[x], canvas->blueMask);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
+  platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
+  const double ppm = options.pixelsPerMm > 0.0
+                         ? options.pixelsPerMm
+                         : kPixelsPerMmPer240 * std::min(options.width, options.height) / 240.0;
+  m_context.reset(new (std::nothrow) RenderContext(ppm));
+  if (m_context == nullptr || !m_context->Valid()) {
+    error = "no memory for the drawing context";
+    return false;
+  }
+  if (m_context->GlyphFont() == nullptr) {
+    std::fprintf(stderr, "render: no usable system.oaf in %s; drawing without text\n",
+                 options.folder.c_str());
+  }
+  if (!m_context->MakeCanvases(options.width, options.height)) {
+    error = "cannot make the canvases";
+    return false;
+  }
+  m_width = options.width;
+  m_height = options.height;
+
+  const std::u16string path = platform::Utf8ToUtf16(MapPath(options));
+  if (!platform::FileExists(path)) {
+    error = "no map file " + MapPath(options);
+    return false;
+  }
+  jMapTableEntry* entry = m_context->MapTable().AddEntry();
+  if (entry == nullptr || !entry->SetPath(path.c_str())) {
+    error = "no memory for the map table";
+    return false;
+  }
+  entry->SetMapSet(new (std::nothrow) jChartSet(m_context.get()));
+  const int selected = m_context->SelectMapByName(path);
+  if (selected != 0) {
+    error = "cannot open the map (result " + std::to_string(selected) + ")";
+    return false;
+  }
+  // The base chart is loaded once here, as the program does when it switches to a map.
+  m_context->ChooseCell(jChartSet::Of(m_context->CurrentChartSet()));
+  SetView(options.latitudeDeg, options.longitudeDeg, options.scale, options.night);
+  return true;
+}
+
+void FrameRenderer::SetView(double latitudeDeg, double longitudeDeg, double scale, bool night) {
+  const jGeoPoint point{latitudeDeg * kDegToRad, longitudeDeg * kDegToRad};
+  const jPoint anchor{m_width / 2, m_height / 2};
+  // The scale asked for holds at the frame's centre, not at the projection's equator.
+  m_context->SetTrueScale(true);
+  m_context->SetView(scale, &point, &anchor);
+  m_context->SetNightMode(night);
+}
+
+bool ParsePanelValues(const std::string& text, RenderOptions& options, std::string& error) {
+  options.panel = true;
+  jPanelInputs& in = options.panelInputs;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    start = comma == std::string::npos ? text.size() + 1 : comma + 1;
+    if (item.empty()) continue;
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos) {
+      error = "bad --panel item " + item + " (key=value)";
+      return false;
+    }
+    const std::string key = item.substr(0, eq);
+    const std::string value = item.substr(eq + 1);
+    if (key == "status") {
+      options.panelStatus = platform::Utf8ToUtf16(value);
+      continue;
+    }
+    if (key == "turn" && (value == "finish" || value == "off")) {
+      in.maneuverKind = value == "finish" ? kPanelFinish : kPanelOffRoute;
+      continue;
+    }
+    double number = 0.0;
+    if (!ParseNumber(value, number) || std::fabs(number) > 1e8) {
+      error = "bad --panel number for " + key + ": " + value;
+      return false;
+    }
+    const auto whole = static_cast<int32_t>(std::lround(number));
+    if (key == "style" && (whole == 1 || whole == 2)) {
+      options.panelStyle = whole;
+    } else if (key == "turn" && std::fabs(number) <= 180.0) {
+      in.maneuverKind = kPanelTurn;
+      in.turnAngleDeg = static_cast<int16_t>(whole);
+    } else if (key == "next") {
+      in.maneuverDistanceM = whole;
+    } else if (key == "left") {
+      in.remainingDistanceM = whole;
+    } else if (key == "time") {
+      in.remainingTimeS = whole;
+    } else if (key == "speed") {
+      in.speedMps = number / 3.6;
+    } else if (key == "fix" && whole >= 0 && whole <= 2) {
+      in.fixState = whole;
+    } else {
+      error = "bad --panel item " + item;
+      return false;
+    }
+  }
+  return true;
+}
+
+void FrameRenderer::DrawPanel(const RenderOptions& options) {
+  RenderContext& context = *m_context;
+  DeviceContext dc = context.FrameDc();
+  jPanelInputs inputs = options.panelInputs;
+  inputs.statusText = options.panelStatus.empty() ? nullptr : options.panelStatus.c_str();
+  context.navPanStyle = static_cast<uint8_t>(options.panelStyle);
+  // The same picture every time: the blinking pieces start from their first phase.
+  ResetPanelBlinkCounters();
+  DrawNavigationPanel(context, dc, inputs);
+  // The signal bars follow the fix state the panel was given.
+  static constexpr double kFixStates[] = {1.0, -1.0, -2.0};
+  context.fixState = kFixStates[inputs.fixState];
+  DrawGpsSignal(context, dc, -7, -5);
+}
+
+int FrameRenderer::Draw() {
+  RenderContext& context = *m_context;
+  DeviceContext dc = context.FrameDc();
+  CanvasClear(Canvas(), context.backgroundColor);
+  const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
+  DrawStatusMessage(context, dc);
+  DrawScaleBar(context, dc);
+  context.DrawCompass(dc);
+  return result;
+}
+
+bool FrameRenderer::Write(const std::string& bmpPath, std::string& error) const {
+  CDibImage image;
+  if (!image.CreateFromCanvas(Canvas()) ||
+      image.SaveBmp(platform::Utf8ToUtf16(bmpPath).c_str()) == 0) {
+    error = "cannot write " + bmpPath;
+    return false;
+  }
+  const std::string png = EncodeCanvasPng(Canvas());
+  const std::string pngPath = PngPathFor(bmpPath);
+  if (png.empty() || !platform::WriteFileAtomically(platform::Utf8ToUtf16(pngPath), png)) {
+    error = "cannot write " + pngPath;
+    return false;
+  }
+  return true;
+}
+
+GraphicsCanvas* FrameRenderer::Canvas() const {
+  return m_context != nullptr ? m_context->Canvas(0) : nullptr;
+}
+
+int RunRender(const std::vector<std::string>& args) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(args, options, error)) {
+    std::fprintf(stderr,
+                 "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
+                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n",
+                 error.c_str());
+    return 2;
+  }
+  FrameRenderer renderer;
+  if (!renderer.Open(options, error)) {
+    std::fprintf(stderr, "render: %s\n", error.c_str());
+    return 1;
+  }
+  if (renderer.Draw() == 0) {
+    std::fprintf(stderr, "render: the map pass drew nothing\n");
+    return 1;
+  }
+  if (options.panel) renderer.DrawPanel(options);
+  if (!renderer.Write(options.out, error)) {
+    std::fprintf(stderr, "render: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n%s\n", options.out.c_str(), PngPathFor(options.out).c_str());
+  return 0;
+}
+
+}  // namespace render

@@ -1,0 +1,85 @@
+// Draws frames of a map without a screen: opens a map of a program folder in a RenderContext,
+// sets the view, and draws the map pass with the scale bar and the compass into a 16-bit canvas,
+// which it writes as a bitmap file and as a PNG beside it.
+//
+//   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
+//          [--ppm PIXELS_PER_MM] [--panel VALUES] --out frame.bmp
+//
+// --panel draws the navigation panel and the GPS signal over the map with the given guidance
+// values, a comma-separated list of key=value: style (1 column, 2 banded), status (text),
+// turn (degrees of the next manoeuvre; "finish" or "off" instead), next (metres to it), left
+// (metres to the finish), time (seconds to the finish), speed (km/h), fix (0 fix, 1 no fix,
+// 2 no signal). For example: --panel "style=1,status=<On Route>,turn=90,next=350,left=12300,
+// time=3720,speed=54".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/draw/jNavigationPanel.h"
+#include "tools/render/RenderContext.h"
+
+struct GraphicsCanvas;
+
+namespace render {
+
+struct RenderOptions {
+  std::string folder;  // the program folder: the map, "system.oaf"
+  std::string map;     // the map's file name, ".dcm" added when it has no extension
+  double latitudeDeg = 0.0;
+  double longitudeDeg = 0.0;
+  double scale = 25000.0;  // scale denominator
+  int32_t width = 240;
+  int32_t height = 320;
+  bool night = false;
+  double pixelsPerMm = 0.0;  // 0: 4 per 240 pixels of the shorter side
+  std::string out;           // the bitmap file; the PNG goes beside it
+  bool panel = false;        // --panel given
+  int panelStyle = 1;        // "NavPanStyle": 1 column, 2 banded
+  std::u16string panelStatus;
+  jPanelInputs panelInputs;  // statusText points into panelStatus when drawn
+};
+
+// Reads the --panel value list into options; false with a reason.
+bool ParsePanelValues(const std::string& text, RenderOptions& options, std::string& error);
+
+// Parses the command line (without the program name); false with a reason.
+bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
+                        std::string& error);
+
+// The PNG's path for a bitmap path: ".bmp" replaced by ".png" (or ".png" appended).
+std::string PngPathFor(const std::string& bmpPath);
+
+// PNG bytes (8-bit RGB) of a canvas's pixels; empty on failure.
+std::string EncodeCanvasPng(const GraphicsCanvas* canvas);
+
+class FrameRenderer {
+ public:
+  // Makes the context for the program folder (which becomes the program's folder), its
+  // canvases, and opens the map as the current one; false with a reason.
+  bool Open(const RenderOptions& options, std::string& error);
+  // Moves the view: the point in the middle of the frame at scale; the palette by night.
+  void SetView(double latitudeDeg, double longitudeDeg, double scale, bool night);
+  // Clears the canvas to the background and draws one frame: the maps, the last drawing
+  // failure, the scale bar and the compass. The map pass's result (1 drawn).
+  int Draw();
+  // Draws the navigation panel and the GPS signal with the given values over the frame.
+  void DrawPanel(const RenderOptions& options);
+  // Writes the frame as a bitmap file and as a PNG beside it; false with a reason.
+  bool Write(const std::string& bmpPath, std::string& error) const;
+
+  GraphicsCanvas* Canvas() const;
+  RenderContext* Context() const { return m_context.get(); }
+
+ private:
+  std::unique_ptr<RenderContext> m_context;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+};
+
+// The whole tool: parse, open, draw, write; prints where the pictures are. Exit status.
+int RunRender(const std::vector<std::string>& args);
+
+}  // namespace render

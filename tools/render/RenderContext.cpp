@@ -1,0 +1,91 @@
+#include "tools/render/RenderContext.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "engine/Graphics/graphics.h"
+#include "engine/draw/jCellPainter.h"
+#include "engine/map/jUpdatableChart.h"
+#include "platform/Clock.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace render {
+namespace {
+
+// The painter the screen level would make; a frame needs no per-cell preparation here, as the
+// canvas is cleared to the background before the map is drawn.
+class RenderCellPainter final : public jCellPainter {
+ public:
+  using jCellPainter::jCellPainter;
+  void BeginCell(DeviceContext, int32_t, int32_t, int32_t, int32_t) override {}
+  void EndCell(DeviceContext, int32_t, int32_t, int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+std::u16string RenderContext::GetModulePath(std::u16string_view fileName) const {
+  return platform::PathJoin(platform::ProgramFolder(), fileName);
+}
+
+int RenderContext::Lock(std::recursive_mutex& lock, int flag) {
+  if (flag == 1) {
+    lock.lock();
+  } else {
+    lock.unlock();
+  }
+  return 1;
+}
+
+void RenderContext::Invalidate(int flag) {
+  if (flag == 1) MarkMapDirty();
+}
+
+uint32_t RenderContext::GetTicks() { return platform::TickCountMs(); }
+
+bool RenderContext::CreateCellPainter(jUpdatableChart& chart, jChartSetBase* /*mapSet*/) {
+  auto painter = std::unique_ptr<RenderCellPainter>(new (std::nothrow) RenderCellPainter(&chart));
+  if (painter == nullptr) return false;
+  RenderCellPainter* made = painter.get();
+  chart.SetDrawList(std::move(painter));
+  return made->Rebuild() != 0;
+}
+
+void RenderContext::ShowStatusText(DeviceContext /*dc*/, const char16_t* text) {
+  if (text != nullptr) std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
+}
+
+uint32_t RenderContext::MakeColor(int red, int green, int blue) const {
+  return static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+         static_cast<uint32_t>(blue & 0xFF) << 16;
+}
+
+void RenderContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
+  red = static_cast<int>(colour & 0xFF);
+  green = static_cast<int>((colour >> 8) & 0xFF);
+  blue = static_cast<int>((colour >> 16) & 0xFF);
+}
+
+uint32_t RenderContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {
+  return SetSurfaceTextColor(dc, colour);
+}
+
+uint32_t RenderContext::GetDCTextColor(DeviceContext dc) const { return GetSurfaceTextColor(dc); }
+
+bool RenderContext::MakeCanvases(int32_t width, int32_t height) {
+  for (int slot = 0; slot < 2; ++slot) {
+    GraphicsCanvas* canvas = CreateDibCanvas(GlyphFont(), width, height);
+    if (canvas == nullptr) return false;
+    AdoptCanvas(slot, canvas);
+  }
+  SetViewSize(width, height);
+  return true;
+}
+
+DeviceContext RenderContext::FrameDc() const {
+  GraphicsCanvas* canvas = Canvas(0);
+  return canvas != nullptr ? CanvasGetDC(canvas) : nullptr;
+}
+
+}  // namespace render
