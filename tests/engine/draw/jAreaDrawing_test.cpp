@@ -66,6 +66,10 @@ class RunningClock final : public platform::Clock {
 
 class AreaDrawingTest : public ::testing::Test {
  protected:
+  // Time stands still unless a test moves it: the tiling's time cap must not depend on how fast
+  // this machine (or a sanitizer build) draws.
+  RunningClock frozenClock{0};
+
   void SetUp() override { ASSERT_TRUE(setup.Ready()); }
   void TearDown() override {
     setup.Context().plainDrawing = 0;

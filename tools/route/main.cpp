@@ -1,0 +1,16 @@
+// route: the route between two points of a map, as one JSON object on standard output.
+//
+//   route --folder DIR --map NAME --from LAT,LON --to LAT,LON [--mode time|distance]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/route/RouteTool.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string json;
+  const int status = routetool::RunRoute(args, json);
+  if (status == 0) std::printf("%s\n", json.c_str());
+  return status;
+}
