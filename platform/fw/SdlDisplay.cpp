@@ -45,6 +45,11 @@ uint32_t VirtualKeyFromSdlKeycode(int32_t sdlKeycode) {
     case SDLK_RALT: return kVkMenu;
     case SDLK_ESCAPE: return kVkEscape;
     case SDLK_SPACE: return kVkSpace;
+    case SDLK_PLUS:
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_MINUS: return kVkSubtract;
     case SDLK_PAGEUP: return kVkPrior;
     case SDLK_PAGEDOWN: return kVkNext;
     case SDLK_END: return kVkEnd;

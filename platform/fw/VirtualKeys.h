@@ -15,6 +15,10 @@ inline constexpr uint32_t kVkControl = 17;
 inline constexpr uint32_t kVkMenu = 18;  // Alt
 inline constexpr uint32_t kVkEscape = 27;
 inline constexpr uint32_t kVkSpace = 32;
+inline constexpr uint32_t kVkAdd = 0x6B;        // keypad +
+inline constexpr uint32_t kVkSubtract = 0x6D;   // keypad -
+inline constexpr uint32_t kVkOemPlus = 0xBB;     // '=' / '+' key
+inline constexpr uint32_t kVkOemMinus = 0xBD;    // '-' key
 inline constexpr uint32_t kVkPrior = 33;  // Page Up
 inline constexpr uint32_t kVkNext = 34;   // Page Down
 inline constexpr uint32_t kVkEnd = 35;

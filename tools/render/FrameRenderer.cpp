@@ -18,6 +18,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tools/render/WindowView.h"
 
 namespace render {
 namespace {
@@ -85,6 +86,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.night = true;
       continue;
     }
+    if (arg == "--window") {
+      options.window = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = "missing value after " + arg;
       return false;
@@ -97,6 +102,13 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.map = value;
     } else if (arg == "--out") {
       options.out = value;
+    } else if (arg == "--window-frames") {
+      if (!ParseNumber(value, number) || number < 1 || number > 1e6 ||
+          number != std::floor(number)) {
+        error = "bad --window-frames " + value + " (1 to 1000000)";
+        return false;
+      }
+      options.windowFrames = static_cast<uint32_t>(number);
     } else if (arg == "--panel") {
       if (!ParsePanelValues(value, options, error)) return false;
     } else if (arg == "--size") {
@@ -141,8 +153,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       return false;
     }
   }
-  if (options.folder.empty() || options.map.empty() || options.out.empty()) {
-    error = "--folder, --map and --out are required";
+  if (options.folder.empty() || options.map.empty() || (options.out.empty() && !options.window)) {
+    error = "--folder, --map and --out (or --window) are required";
     return false;
   }
   if (!haveLat || !haveLon) {
@@ -190,6 +202,34 @@ std::string EncodeCanvasPng(const GraphicsCanvas* canvas) {
   return bytes;
 }
 
+bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::string& error) {
+  const std::u16string path = platform::Utf8ToUtf16(MapPath(options));
+  if (!platform::FileExists(path)) {
+    error = "no map file " + MapPath(options);
+    return false;
+  }
+  jMapTableEntry* entry = context.MapTable().AddEntry();
+  if (entry == nullptr || !entry->SetPath(path.c_str())) {
+    error = "no memory for the map table";
+    return false;
+  }
+  entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+  const int selected = context.SelectMapByName(path);
+  if (selected != 0) {
+    error = "cannot open the map (result " + std::to_string(selected) + ")";
+    return false;
+  }
+  // The base chart is loaded once here, as the program does when it switches to a map.
+  context.ChooseCell(jChartSet::Of(context.CurrentChartSet()));
+  const jGeoPoint point{options.latitudeDeg * kDegToRad, options.longitudeDeg * kDegToRad};
+  const jPoint anchor{options.width / 2, options.height / 2};
+  // The scale asked for holds at the frame's centre, not at the projection's equator.
+  context.SetTrueScale(true);
+  context.SetView(options.scale, &point, &anchor);
+  context.SetNightMode(options.night);
+  return true;
+}
+
 bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
   const double ppm = options.pixelsPerMm > 0.0
@@ -211,26 +251,7 @@ bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
   m_width = options.width;
   m_height = options.height;
 
-  const std::u16string path = platform::Utf8ToUtf16(MapPath(options));
-  if (!platform::FileExists(path)) {
-    error = "no map file " + MapPath(options);
-    return false;
-  }
-  jMapTableEntry* entry = m_context->MapTable().AddEntry();
-  if (entry == nullptr || !entry->SetPath(path.c_str())) {
-    error = "no memory for the map table";
-    return false;
-  }
-  entry->SetMapSet(new (std::nothrow) jChartSet(m_context.get()));
-  const int selected = m_context->SelectMapByName(path);
-  if (selected != 0) {
-    error = "cannot open the map (result " + std::to_string(selected) + ")";
-    return false;
-  }
-  // The base chart is loaded once here, as the program does when it switches to a map.
-  m_context->ChooseCell(jChartSet::Of(m_context->CurrentChartSet()));
-  SetView(options.latitudeDeg, options.longitudeDeg, options.scale, options.night);
-  return true;
+  return OpenMapInContext(*m_context, options, error);
 }
 
 void FrameRenderer::SetView(double latitudeDeg, double longitudeDeg, double scale, bool night) {
@@ -347,10 +368,13 @@ int RunRender(const std::vector<std::string>& args) {
   if (!ParseRenderOptions(args, options, error)) {
     std::fprintf(stderr,
                  "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
-                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n",
+                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n"
+                 "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
+                 "[--size WxH] [--night] [--ppm N] [--window-frames N]\n",
                  error.c_str());
     return 2;
   }
+  if (options.window) return RunWindow(options);
   FrameRenderer renderer;
   if (!renderer.Open(options, error)) {
     std::fprintf(stderr, "render: %s\n", error.c_str());

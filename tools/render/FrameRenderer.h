@@ -4,6 +4,7 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--panel VALUES] --out frame.bmp
+//   render --window ... (the map in a window instead; see WindowView.h)
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 column, 2 banded), status (text),
@@ -40,6 +41,8 @@ struct RenderOptions {
   int panelStyle = 1;        // "NavPanStyle": 1 column, 2 banded
   std::u16string panelStatus;
   jPanelInputs panelInputs;  // statusText points into panelStatus when drawn
+  bool window = false;         // --window: show the map in a window (WindowView.h)
+  uint32_t windowFrames = 0;   // --window-frames: quit after this many frames; 0 never
 };
 
 // Reads the --panel value list into options; false with a reason.
@@ -48,6 +51,11 @@ bool ParsePanelValues(const std::string& text, RenderOptions& options, std::stri
 // Parses the command line (without the program name); false with a reason.
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
                         std::string& error);
+
+// Opens the map of options in context as the current one and sets the view: the options' point
+// in the middle of a width x height frame at their scale, the palette by night; false with a
+// reason. The context's program folder must be the options' folder.
+bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::string& error);
 
 // The PNG's path for a bitmap path: ".bmp" replaced by ".png" (or ".png" appended).
 std::string PngPathFor(const std::string& bmpPath);

@@ -1,0 +1,98 @@
+// The render tool's window, shown on a display: the demo city drawn through the screen context
+// into a real window reads back as the same frame the headless display got, at RGB565
+// precision. Runs only where a display exists (CTest provides a virtual one).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/SdlDisplay.h"
+#include "tests/support/MapTextSetup.h"
+#include "tests/support/TempFolder.h"
+#include "tools/mapgen/CityFrame.h"
+#include "tools/mapgen/DemoCity.h"
+#include "tools/render/WindowView.h"
+
+using namespace platform::fw;
+
+namespace {
+
+constexpr uint32_t kShowTimeoutMs = 10000;
+constexpr uint32_t kBoundedWaitMs = 10000;
+
+bool HaveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+class RenderWindowSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    platform::SetDebugOutputSink([](std::string_view) {});
+    std::string error;
+    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
+                                      nullptr, &error))
+        << error;
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
+                                              testsupport::MapTextFontBytes()));
+    options.folder = m_folder.NativePath();
+    options.map = "democity";
+    options.latitudeDeg = mapgen::kCityLatitudeDeg;
+    options.longitudeDeg = mapgen::kCityLongitudeDeg;
+    options.scale = 25000;
+    options.width = 240;
+    options.height = 320;
+    options.window = true;
+  }
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  // One frame of the window loop on display, read back.
+  bool FirstFrame(Display& display, Frame565& frame) {
+    render::WindowView view(display);
+    std::string error;
+    EXPECT_TRUE(view.Open(options, error)) << error;
+    if (view.Context() == nullptr) return false;
+    EXPECT_EQ(view.Run(1, kBoundedWaitMs), 1u);
+    return display.ReadFrame(frame);
+  }
+
+  render::RenderOptions options;
+
+ private:
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+}  // namespace
+
+TEST_F(RenderWindowSmoke, WindowShowsTheHeadlessFrame) {
+  const DisplayConfig config = render::WindowDisplayConfig(options);
+  Frame565 headless;
+  {
+    HeadlessDisplay display(config);
+    ASSERT_TRUE(FirstFrame(display, headless));
+  }
+  ASSERT_EQ(headless.width, 240);
+  ASSERT_EQ(headless.height, 320);
+  // The city covers the frame: most pixels differ from the corner's.
+  size_t other = 0;
+  for (uint16_t pixel : headless.pixels) other += pixel != headless.pixels[0] ? 1 : 0;
+  EXPECT_GT(other, headless.pixels.size() / 4);
+
+  std::unique_ptr<SdlDisplay> window = SdlDisplay::Create(config);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->WaitUntilShown(kShowTimeoutMs));
+  Frame565 shown;
+  ASSERT_TRUE(FirstFrame(*window, shown));
+  ASSERT_EQ(shown.width, headless.width);
+  ASSERT_EQ(shown.height, headless.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.pixels.size(); ++i) {
+    differing += shown.pixels[i] != headless.pixels[i] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0u);
+}
