@@ -50,6 +50,7 @@
 #include "engine/map/jMapHost.h"
 #include "engine/map/jSegmentValues.h"
 #include "engine/map/jWorkBuffer.h"
+#include "engine/route/graph/jJamSpeeds.h"
 
 struct BitmapFont;
 struct GraphicsCanvas;
@@ -296,9 +297,13 @@ class jDrawContext : public jContext {
   // The map must be redrawn (the view-changed flag of the jContext part).
   void MarkMapDirty() { SetViewChanged(true); }
 
-  // ---- Stand-ins of later layers (jDrawContextStandins.cpp) ----
+  // ---- Road-graph services (jRouteServices.cpp) ----
   // Frees the list of applied jam speeds; ApplyChartSpeeds restores the chart's own speeds.
   void UndoJamSpeeds();
+  // Stores the selected object's id and redraws the map when it changed; the previous id.
+  int32_t SetSelectedObject(int32_t id);
+
+  // ---- Stand-ins of later layers (jDrawContextStandins.cpp) ----
   // Frees every group of both saved-route lists.
   void FreeSavedRoutes();
   // Clears the position log (flag 1: frees it; 0: keeps its header entry); the caller holds
@@ -417,6 +422,11 @@ class jDrawContext : public jContext {
   uint8_t nextTurnMode = 0;      // "NextTurnMode"
   uint8_t spareSettingByte = 0;
   uint8_t jamsApplied = 0;       // "JamsApplyed"
+  // The road directions the last jam load changed (one entry per road or direction), which the
+  // jam overlay draws and the next load undoes. User-interface thread only.
+  jJamSpeedList appliedJamSpeeds;
+  // The object the user selected on the map (its id), drawn highlighted; 0 = none.
+  int32_t selectedObject = 0;
   uint8_t showSpeed = 1;         // "ShowSpeed"
   uint8_t useLimitsUpd = 0;      // "UseLimitsUpd"
   uint8_t arrivalOption = 1;     // read by the guidance step

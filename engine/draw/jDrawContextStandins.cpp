@@ -28,6 +28,4 @@ void jDrawContext::ClearRoute() {}
 // Only frees the applied-jam list: the speeds stay until ApplyChartSpeeds (ReloadRoute). The
 // list is the user-interface thread's alone, so no lock is taken (the destructor calls this
 // too, when the derived levels' locks are gone).
-void jDrawContext::UndoJamSpeeds() { FreeAppliedJamList(*this); }
-
 void jDrawContext::ClearPositionLog(int /*flag*/) {}

@@ -9,12 +9,6 @@
 #include <cstdint>
 
 class jDrawContext;
-class jJamSpeedList;
-
-// The applied-jam list of the context (made empty on first use), which the jam overlay draws.
-// User-interface thread only. FreeAppliedJamList drops it with its entries.
-jJamSpeedList& AppliedJamList(const jDrawContext& context);
-void FreeAppliedJamList(const jDrawContext& context);
 
 // Writes the jam values of count rows (road index, forward value, backward value; -1 = no value
 // for that direction) into the current map set's router and makes the context's applied-jam

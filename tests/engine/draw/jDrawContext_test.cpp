@@ -309,6 +309,33 @@ TEST(DrawContextSettings, NightModeSwitchesTheBackgroundAndMarksTheMap) {
   EXPECT_EQ(context.NightColorDim(0x3366CC), 0x3366CCu);
 }
 
+TEST(DrawContextSettings, SelectingAnObjectRedrawsOnlyOnAChange) {
+  ScopedProgramFolder folder;
+  HeadlessDrawContext context;
+  context.SetViewChanged(false);
+  EXPECT_EQ(context.SetSelectedObject(42), 0);
+  EXPECT_TRUE(context.ViewChanged());
+  context.SetViewChanged(false);
+  EXPECT_EQ(context.SetSelectedObject(42), 42);
+  EXPECT_FALSE(context.ViewChanged());
+  EXPECT_EQ(context.SetSelectedObject(0), 42);
+  EXPECT_TRUE(context.ViewChanged());
+}
+
+TEST(DrawContextSettings, UndoJamSpeedsFreesTheAppliedList) {
+  ScopedProgramFolder folder;
+  HeadlessDrawContext context;
+  auto* entries = static_cast<uint32_t*>(jAlloc(2 * sizeof(uint32_t), __FILE__, __LINE__));
+  ASSERT_NE(entries, nullptr);
+  entries[0] = 5u << 8 | 20u;
+  entries[1] = 7u << 8 | 10u;
+  context.appliedJamSpeeds.Adopt(entries, 2);
+  EXPECT_TRUE(context.appliedJamSpeeds.Applied());
+  context.UndoJamSpeeds();
+  EXPECT_EQ(context.appliedJamSpeeds.Count(), 0);
+  EXPECT_FALSE(context.appliedJamSpeeds.Applied());
+}
+
 TEST(DrawContextMessages, TheMessageBufferKeepsTheLastTextCutToItsSize) {
   ScopedProgramFolder folder;
   HeadlessDrawContext context;
