@@ -54,28 +54,28 @@ void HeadlessDisplay::Inject(const DisplayEvent& event) {
   Queue().Wake();
 }
 
-void HeadlessDisplay::InjectPointerDown(int32_t x, int32_t y) {
+namespace {
+
+DisplayEvent PointerEvent(DisplayEventType type, int32_t x, int32_t y) {
   DisplayEvent e;
-  e.type = DisplayEventType::PointerDown;
+  e.type = type;
   e.x = x;
   e.y = y;
-  Inject(e);
+  return e;
+}
+
+}  // namespace
+
+void HeadlessDisplay::InjectPointerDown(int32_t x, int32_t y) {
+  Inject(PointerEvent(DisplayEventType::PointerDown, x, y));
 }
 
 void HeadlessDisplay::InjectPointerMove(int32_t x, int32_t y) {
-  DisplayEvent e;
-  e.type = DisplayEventType::PointerMove;
-  e.x = x;
-  e.y = y;
-  Inject(e);
+  Inject(PointerEvent(DisplayEventType::PointerMove, x, y));
 }
 
 void HeadlessDisplay::InjectPointerUp(int32_t x, int32_t y) {
-  DisplayEvent e;
-  e.type = DisplayEventType::PointerUp;
-  e.x = x;
-  e.y = y;
-  Inject(e);
+  Inject(PointerEvent(DisplayEventType::PointerUp, x, y));
 }
 
 void HeadlessDisplay::InjectKeyDown(uint32_t key, bool autoRepeat) {
