@@ -27,6 +27,7 @@
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jPointD.h"
+#include "engine/core/jPointLabel.h"
 #include "engine/core/jPointList.h"
 #include "engine/core/jProjection.h"
 #include "engine/core/jTypes.h"
@@ -36,6 +37,7 @@ class jChartSet;
 class jChartSetBase;
 class jOpenChart;
 class jRouter;
+class jUpdatableChart;
 
 // Scale limits of the view (scale denominators).
 inline constexpr double kMinViewScale = 1000.0;
@@ -234,6 +236,15 @@ class jContext {
   bool HasMarks() const;
   // A bookmark named by the local date and time.
   jPointNode* AddBookmark(double latitude, double longitude);
+  // Pushes a destination onto a recent-destinations list (jPointList::PushRecent), named by the
+  // point labeller: its address on chart (may be null) when one is found, else the current
+  // map's title and the local time. False when the node cannot be allocated.
+  bool AddRecentPoint(double latitude, double longitude, jPointList& recent,
+                      const jUpdatableChart* chart);
+  // The labeller of AddRecentPoint; the drawing level installs the address lookup
+  // (MakePointLabel). Null restores the default, the local time alone.
+  void SetPointLabeller(jPointLabeller labeller) { m_pointLabeller = labeller; }
+  jPointLabeller PointLabeller() const { return m_pointLabeller; }
   // The three point-list files, in the interface code page. Loading gives 1 when read or when
   // the file does not exist; saving gives 1 when the whole file was written.
   int LoadBookmarks(std::u16string_view path);
@@ -277,4 +288,5 @@ class jContext {
   double m_maxScale = kMaxViewScale;
   jContextDefaults m_defaults;
   jMapTable m_mapTable;
+  jPointLabeller m_pointLabeller = nullptr;
 };

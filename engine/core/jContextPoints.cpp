@@ -74,6 +74,15 @@ jPointNode* jContext::AddBookmark(double latitude, double longitude) {
   return PushNamed(m_bookmarks, latitude, longitude, name.c_str());
 }
 
+bool jContext::AddRecentPoint(double latitude, double longitude, jPointList& recent,
+                              const jUpdatableChart* chart) {
+  std::u16string label;
+  if (m_pointLabeller == nullptr || m_pointLabeller(latitude, longitude, chart, label) == 0) {
+    label = DatedPointLabel();
+  }
+  return recent.PushRecent(latitude, longitude, label.c_str());
+}
+
 int jContext::LoadBookmarks(std::u16string_view path) {
   return LoadPointListFile(path, m_bookmarks, GetUiCodePage());
 }

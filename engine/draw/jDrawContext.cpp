@@ -7,12 +7,13 @@
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jAlloc.h"
+#include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/jPerspectiveRenderer.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/map/jUpdateOverlays.h"
+#include "engine/route/graph/jUpdateTurns.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ std::atomic<bool> g_altUIFont{false};
 // ---- Construction and destruction ----
 
 jDrawContext::jDrawContext(double pixelsPerMm) : jContext(pixelsPerMm) {
+  // Recent destinations are named by the address under them when the map has one.
+  SetPointLabeller(&MakePointLabel);
   messageBuffer = static_cast<char16_t*>(
       jAlloc(kMessageBufferChars * sizeof(char16_t), kAllocName, __LINE__));
   if (messageBuffer == nullptr) {
@@ -104,7 +107,7 @@ void jDrawContext::LeaveZoomKeys() { keyMode = 0; }
 int jDrawContext::ApplyChartUpdates(jChartSet* mapSet, int32_t /*entryIndex*/) {
   if (mapSet == nullptr) return 0;
   const std::u16string_view path = MapPathOf(*this, *mapSet);
-  return LoadChartOverlays(*this, *mapSet, path, useLimitsUpd != 0);
+  return ApplyGraphOverlays(*this, *mapSet, path, useLimitsUpd != 0);
 }
 
 std::u16string jDrawContext::GetDrawingText() { return u"Drawing..."; }

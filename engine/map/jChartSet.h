@@ -150,6 +150,14 @@ class jChartSet final : public jChartSetBase {
     return m_archiveState == ArchiveState::Open ? m_archive : nullptr;
   }
 
+  // Reads the record of key from a keyed archive entry ("address"): u16 880, u32 record count
+  // n, n directory records (i32 key, u32 data offset, u32 data size; offsets count from the
+  // directory's end), then the data. The record's size when its data was read into buffer;
+  // -size when it is larger than capacity (the buffer untouched); 0 when the archive is not
+  // open, the entry is missing, it is not a keyed entry, the key is not in it, the record does
+  // not lie inside the entry or a read falls short (jChartSetEntry.cpp).
+  int32_t ReadEntry(std::string_view entryName, int32_t key, void* buffer, int32_t capacity);
+
   int AddMapInfoText(std::u16string_view path) override;
   // Adds a record, or replaces the one of the same title; false when memory runs out.
   bool PutMapInfo(const jMapInfo& info);

@@ -14,8 +14,8 @@
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
 #include "tests/support/MemoryInStream.h"
-#include "tools/mapgen/AddressWriter.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/mapwriter/AddressWriter.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<FoundStyle> StyleTextsOf(const mapgen::CityOptions& options, int* ch
   std::vector<FoundStyle> found;
   *charts = 0;
   for (const mapgen::MapEntry& entry : mapgen::BuildDemoCity(options)) {
-    if (entry.name == kCatalogEntryName || entry.name == mapgen::kAddressEntryName ||
+    if (entry.name == kCatalogEntryName || entry.name == mapwriter::kAddressEntryName ||
         entry.name == mapgen::kPoiEntryName) {
       continue;
     }

@@ -6,13 +6,13 @@
 #include "engine/route/graph/jGraphFile.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "tools/mapgen/AddressWriter.h"
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/CityCharts.h"
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/CityRandom.h"
 #include "tools/mapgen/ContentWriter.h"
 #include "tools/mapgen/RouterEntry.h"
+#include "tools/mapwriter/AddressWriter.h"
 
 namespace mapgen {
 
@@ -124,10 +124,10 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   addChart(kSymbolChartEntry, SymbolChart(city, frame), kSymbolsUpTo, kOrderSymbols, 0,
            "Points of interest");
 
-  std::vector<AddressRecord> records;
+  std::vector<mapwriter::AddressRecord> records;
   for (size_t s = 0; s < city.streets.size(); ++s) {
     if (streetFeatures[s] == 0) continue;
-    AddressRecord record;
+    mapwriter::AddressRecord record;
     record.key = static_cast<int32_t>(streetFeatures[s]);
     for (const House& house : city.houses) {
       if (house.street != static_cast<int>(s)) continue;
@@ -137,7 +137,8 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
     }
     records.push_back(std::move(record));
   }
-  entries.push_back(NewEntry(kAddressEntryName, WriteAddressEntry(std::move(records))));
+  entries.push_back(
+      NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
 
   ContentHeader header;
   header.name = "Points of interest";

@@ -18,6 +18,7 @@
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/graph/jRoutingIndex.h"
+#include "engine/route/graph/jUpdateTurns.h"
 #include "engine/route/jRouteSearch.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
@@ -257,6 +258,11 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
   if (router == nullptr || !router->HasGraph() || current == nullptr) {
     error = "the map has no road graph";
     return false;
+  }
+  // The overlays change the graph just loaded; the speed-limit one stays off, as its setting
+  // starts.
+  if (jChartSet* mapSet = jChartSet::Of(current->MapSet())) {
+    ApplyGraphOverlays(context, *mapSet, path, false);
   }
 
   jRoadSnap start;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mapgen {
+namespace mapwriter {
 
 inline constexpr uint16_t kAddressMagic = 880;
 inline constexpr char kAddressEntryName[] = "address";
@@ -31,4 +31,4 @@ struct AddressRecord {
 // The entry's bytes; records are sorted by key, and keys must be distinct.
 std::string WriteAddressEntry(std::vector<AddressRecord> records);
 
-}  // namespace mapgen
+}  // namespace mapwriter

@@ -1,9 +1,9 @@
-#include "tools/mapgen/AddressWriter.h"
+#include "tools/mapwriter/AddressWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace mapgen {
+namespace mapwriter {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string WriteAddressEntry(std::vector<AddressRecord> records) {
   return out;
 }
 
-}  // namespace mapgen
+}  // namespace mapwriter
