@@ -54,7 +54,9 @@ class jNmeaReader final : private jNmeaSentenceSink {
   jGpsFixRecord& Record() { return m_record; }
   const jGpsFixRecord& Record() const { return m_record; }
   jTrackReplay& Replay() { return m_replay; }
+  const jTrackReplay& Replay() const { return m_replay; }
   jSimulatedDrive& Simulation() { return m_simulation; }
+  const jSimulatedDrive& Simulation() const { return m_simulation; }
   uint16_t SentencePosition() const { return m_assembler.Position(); }
 
  private:

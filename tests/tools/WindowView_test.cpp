@@ -2,10 +2,13 @@
 // requests, the pointer dragging the map, the zoom keys and the ways out.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/screen/jMapViewContext.h"
+#include "engine/core/jContextLock.h"
+#include "engine/gps/jGPSContext.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/fw/HeadlessDisplay.h"
@@ -14,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/render/ReplayTrack.h"
 #include "tools/render/WindowView.h"
 
 namespace {
@@ -46,6 +50,84 @@ TEST(WindowOptions, CommandLine) {
       EXPECT_EQ(options.windowFrames, c.frames) << c.label;
     }
   }
+}
+
+TEST(WindowOptions, GpsSources) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> extra;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a device", {"--window", "--gps", "/dev/ttyUSB0"}, true},
+      {"a simulated drive", {"--window", "--simulate", "55.75,37.62,90,12.5"}, true},
+      {"a replayed track", {"--window", "--replay", "track.txt"}, true},
+      {"a source without the window", {"--out", "o.bmp", "--gps", "/dev/ttyUSB0"}, false},
+      {"two sources", {"--window", "--gps", "/dev/x", "--replay", "t.txt"}, false},
+      {"three values", {"--window", "--simulate", "55.75,37.62,90"}, false},
+      {"five values", {"--window", "--simulate", "55.75,37.62,90,1,2"}, false},
+      {"not a number", {"--window", "--simulate", "55.75,east,90,12"}, false},
+      {"latitude off the map", {"--window", "--simulate", "89,37.62,90,12"}, false},
+      {"course of a full turn", {"--window", "--simulate", "55.75,37.62,360,12"}, false},
+      {"faster than a car", {"--window", "--simulate", "55.75,37.62,90,70"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--folder", "f", "--map", "m", "--lat", "1", "--lon", "2"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    render::RenderOptions options;
+    std::string error;
+    EXPECT_EQ(render::ParseRenderOptions(args, options, error), c.ok) << c.label << ": " << error;
+  }
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions({"--folder", "f", "--map", "m", "--lat", "1", "--lon",
+                                          "2", "--window", "--simulate", "-33.5,151.25,270,8"},
+                                         options, error));
+  EXPECT_TRUE(options.simulate);
+  EXPECT_EQ(options.simulateLatitudeDeg, -33.5);
+  EXPECT_EQ(options.simulateLongitudeDeg, 151.25);
+  EXPECT_EQ(options.simulateCourseDeg, 270.0);
+  EXPECT_EQ(options.simulateSpeedMps, 8.0);
+}
+
+TEST(ReplayTrack, ReadsLatLonLinesInDegrees) {
+  struct Case {
+    const char* label;
+    const char* text;
+    size_t points;  // 0: refused
+  };
+  const Case cases[] = {
+      {"two points", "55.75 37.62\n55.76 37.63\n", 2},
+      {"comments, blanks, tabs and CRLF", "# track\r\n\n55.75\t37.62\r\n  55.76 37.63  \r\n", 2},
+      {"no final line end", "1 2\n3 4", 2},
+      {"one point is no track", "55.75 37.62\n", 0},
+      {"empty", "", 0},
+      {"a third number", "1 2 3\n3 4\n", 0},
+      {"one number", "1\n3 4\n", 0},
+      {"a comma", "1,2\n3 4\n", 0},
+      {"latitude beyond the pole", "91 2\n3 4\n", 0},
+      {"longitude beyond the date line", "1 181\n3 4\n", 0},
+      {"not a number", "1 nan\n3 4\n", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<jGeoPoint> points;
+    std::string error;
+    EXPECT_EQ(render::ParseReplayTrack(c.text, points, error), c.points != 0)
+        << c.label << ": " << error;
+    if (c.points == 0) {
+      EXPECT_FALSE(error.empty()) << c.label;
+      continue;
+    }
+    ASSERT_EQ(points.size(), c.points) << c.label;
+  }
+  std::vector<jGeoPoint> points;
+  std::string error;
+  ASSERT_TRUE(render::ParseReplayTrack("-33.5 151.25\n0 -180\n", points, error));
+  EXPECT_NEAR(points[0].latitude, -33.5 * 3.14159265358979323846 / 180.0, 1e-15);
+  EXPECT_NEAR(points[1].longitude, -3.14159265358979323846, 1e-15);
+  EXPECT_FALSE(render::ParseReplayTrack("1 2\n3 x\n", points, error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  EXPECT_FALSE(render::ReadReplayTrack("/nonexistent/track.txt", points, error));
 }
 
 class WindowViewTest : public ::testing::Test {
@@ -119,7 +201,7 @@ TEST_F(WindowViewTest, DragMovesTheMapAndRedrawsOnce) {
 }
 
 TEST_F(WindowViewTest, ZoomKeysStepTheScaleAndRedraw) {
-  jMapViewContext& context = *view->Context();
+  jGPSContext& context = *view->Context();
   struct Case {
     uint32_t key;
     bool in;
@@ -164,6 +246,72 @@ TEST_F(WindowViewTest, FrameLimitIsReachedWithoutInput) {
   display->RequestRedraw();
   EXPECT_EQ(view->Run(3, 0), 3u);
   EXPECT_EQ(Drain(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// --replay: the map follows the replayed track and turns with it; dragging stops following,
+// Return starts it again.
+TEST(WindowViewGps, TheMapFollowsAReplayedTrack) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"),
+                                    nullptr, &error))
+      << error;
+  // Northwards from 2 km north of where the view starts, 20 m a point.
+  std::string track;
+  for (int i = 0; i < 5; ++i) {
+    track += std::to_string(mapgen::kCityLatitudeDeg + 0.02 + i * 0.00018) + " " +
+             std::to_string(mapgen::kCityLongitudeDeg) + "\n";
+  }
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"track.txt"), track));
+  std::vector<jGeoPoint> points;
+  ASSERT_TRUE(render::ReadReplayTrack(folder.NativePath() + "track.txt", points, error)) << error;
+
+  render::RenderOptions options;
+  options.folder = folder.NativePath();
+  options.map = "democity";
+  options.latitudeDeg = mapgen::kCityLatitudeDeg;
+  options.longitudeDeg = mapgen::kCityLongitudeDeg;
+  options.window = true;
+  options.replayFile = folder.NativePath() + "track.txt";
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    EXPECT_EQ(context.GetPortState(), 3);
+    EXPECT_EQ(context.follow.load(), 1);
+    // The GPS processing thread moves the view: it is read under the view lock.
+    auto onScreen = [&](const jGeoPoint& point) {
+      jContextLock viewLock(context, &jContext::LockView);
+      jPoint at;
+      const jBox rect = context.GetViewRect();
+      return context.GeoToScreen(point.latitude, point.longitude, at) && at.x >= rect.left &&
+             at.x <= rect.right && at.y >= rect.top && at.y <= rect.bottom;
+    };
+    EXPECT_FALSE(onScreen(points[0]));
+    // Frames come as the GPS threads ask for them; the first fix brings the track into view.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!onScreen(points[0]) && std::chrono::steady_clock::now() < deadline) {
+      view.Run(view.FramesPresented() + 1, 1000);
+    }
+    EXPECT_TRUE(onScreen(points[0]));
+
+    // A drag stops following; Return starts it again.
+    display.InjectPointerDown(100, 150);
+    display.InjectPointerMove(160, 250);
+    display.InjectPointerUp(160, 250);
+    view.Run(0, 0);
+    EXPECT_EQ(context.follow.load(), 0);
+    display.InjectKeyDown(kVkReturn);
+    view.Run(0, 0);
+    EXPECT_EQ(context.follow.load(), 1);
+  }
+  platform::SetDebugOutputSink({});
 }
 
 }  // namespace

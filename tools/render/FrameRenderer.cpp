@@ -111,6 +111,12 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.windowFrames = static_cast<uint32_t>(number);
     } else if (arg == "--panel") {
       if (!ParsePanelValues(value, options, error)) return false;
+    } else if (arg == "--gps") {
+      options.gpsDevice = value;
+    } else if (arg == "--simulate") {
+      if (!ParseSimulateValue(value, options, error)) return false;
+    } else if (arg == "--replay") {
+      options.replayFile = value;
     } else if (arg == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
@@ -161,6 +167,45 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     error = "--lat and --lon are required";
     return false;
   }
+  const int sources = (options.gpsDevice.empty() ? 0 : 1) + (options.simulate ? 1 : 0) +
+                      (options.replayFile.empty() ? 0 : 1);
+  if (sources > 1) {
+    error = "--gps, --simulate and --replay exclude each other";
+    return false;
+  }
+  if (sources > 0 && !options.window) {
+    error = "--gps, --simulate and --replay need --window";
+    return false;
+  }
+  return true;
+}
+
+bool ParseSimulateValue(const std::string& text, RenderOptions& options, std::string& error) {
+  double values[4] = {};
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = text.find(',', start);
+    const bool last = i == 3;
+    if (last != (comma == std::string::npos) ||
+        !ParseNumber(text.substr(start, last ? std::string::npos : comma - start), values[i])) {
+      error = "bad --simulate " + text + " (LAT,LON,COURSE,SPEED)";
+      return false;
+    }
+    start = comma + 1;
+  }
+  if (!(std::fabs(values[0]) < 85.0) || !(std::fabs(values[1]) <= 180.0)) {
+    error = "--simulate: the latitude must lie within +-85 and the longitude within +-180";
+    return false;
+  }
+  if (!(values[2] >= 0.0 && values[2] < 360.0) || !(values[3] >= 0.0 && values[3] < 70.0)) {
+    error = "--simulate: the course must lie in [0, 360) degrees and the speed in [0, 70) m/s";
+    return false;
+  }
+  options.simulate = true;
+  options.simulateLatitudeDeg = values[0];
+  options.simulateLongitudeDeg = values[1];
+  options.simulateCourseDeg = values[2];
+  options.simulateSpeedMps = values[3];
   return true;
 }
 
@@ -370,7 +415,8 @@ int RunRender(const std::vector<std::string>& args) {
                  "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
-                 "[--size WxH] [--night] [--ppm N] [--window-frames N]\n",
+                 "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
+                 "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",
                  error.c_str());
     return 2;
   }

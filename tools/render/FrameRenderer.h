@@ -4,7 +4,8 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--panel VALUES] --out frame.bmp
-//   render --window ... (the map in a window instead; see WindowView.h)
+//   render --window ... (the map in a window instead; see WindowView.h), which may follow a
+//          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 column, 2 banded), status (text),
@@ -43,7 +44,22 @@ struct RenderOptions {
   jPanelInputs panelInputs;  // statusText points into panelStatus when drawn
   bool window = false;         // --window: show the map in a window (WindowView.h)
   uint32_t windowFrames = 0;   // --window-frames: quit after this many frames; 0 never
+  // The window's GPS source (at most one): a receiver's device, a simulated drive, or a track
+  // replayed from a text file of "lat lon" lines (degrees).
+  std::string gpsDevice;       // --gps DEVICE
+  bool simulate = false;       // --simulate LAT,LON,COURSE,SPEED
+  double simulateLatitudeDeg = 0.0;
+  double simulateLongitudeDeg = 0.0;
+  double simulateCourseDeg = 0.0;  // clockwise from north
+  double simulateSpeedMps = 0.0;
+  std::string replayFile;      // --replay FILE
+
+  bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
+
+// Reads the --simulate value "LAT,LON,COURSE,SPEED" (degrees, degrees, degrees, m/s) into
+// options; false with a reason.
+bool ParseSimulateValue(const std::string& text, RenderOptions& options, std::string& error);
 
 // Reads the --panel value list into options; false with a reason.
 bool ParsePanelValues(const std::string& text, RenderOptions& options, std::string& error);

@@ -4,13 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
+#include <vector>
 
-#include "engine/screen/jMapViewContext.h"
+#include "engine/core/jContextLock.h"
+#include "engine/gps/jGPSContext.h"
 #include "platform/Path.h"
+#include "platform/SerialPortTable.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/fw/SdlDisplay.h"
 #include "platform/fw/VirtualKeys.h"
+#include "tools/render/ReplayTrack.h"
 
 namespace render {
 namespace {
@@ -18,6 +23,7 @@ namespace {
 // How long the tool waits for the window system to show a new window before drawing anyway.
 constexpr uint32_t kShowTimeoutMs = 10000;
 constexpr double kMmPerInch = 25.4;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
@@ -37,12 +43,17 @@ platform::fw::DisplayConfig WindowDisplayConfig(const RenderOptions& options) {
 
 WindowView::WindowView(platform::fw::Display& display) : m_display(display) {}
 
-// The display outlives the view: the context stops its power thread as it goes.
-WindowView::~WindowView() = default;
+// The display outlives the view: the context stops its GPS threads and its power thread as it
+// goes.
+WindowView::~WindowView() {
+  if (m_context == nullptr) return;
+  m_context->StopGps();
+  m_context->StopPowerThread();
+}
 
 bool WindowView::Open(const RenderOptions& options, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
-  m_context.reset(new (std::nothrow) jMapViewContext(&m_display));
+  m_context.reset(new (std::nothrow) jGPSContext(&m_display));
   if (m_context == nullptr || !m_context->Valid()) {
     m_context.reset();
     error = "no memory for the screen context";
@@ -56,11 +67,34 @@ bool WindowView::Open(const RenderOptions& options, std::string& error) {
   RenderOptions atScreen = options;
   atScreen.width = m_display.ScreenWidth();
   atScreen.height = m_display.ScreenHeight();
-  if (!OpenMapInContext(*m_context, atScreen, error)) {
+  if (!OpenMapInContext(*m_context, atScreen, error) || !StartGps(options, error)) {
     m_context.reset();
     return false;
   }
   m_context->Invalidate(1);
+  return true;
+}
+
+bool WindowView::StartGps(const RenderOptions& options, std::string& error) {
+  if (!options.HasGpsSource()) return true;
+  if (!options.gpsDevice.empty()) {
+    platform::SetSerialPortDevice(kWindowGpsPort, options.gpsDevice);
+    m_context->SetPort(kWindowGpsPort, kDefaultBaudIndex);
+  } else if (options.simulate) {
+    const jGeoPoint start{options.simulateLatitudeDeg * kDegToRad,
+                          options.simulateLongitudeDeg * kDegToRad};
+    m_context->StartSimulation(start, options.simulateSpeedMps, options.simulateCourseDeg);
+  } else {
+    std::vector<jGeoPoint> track;
+    if (!ReadReplayTrack(options.replayFile, track, error)) return false;
+    m_context->StartReplay(std::move(track));
+  }
+  if (m_context->StartGps() == 0) {
+    error = options.gpsDevice.empty() ? "cannot start the GPS source"
+                                      : "cannot open the GPS device " + options.gpsDevice;
+    return false;
+  }
+  m_context->SetFollowPosition(1, 0);
   return true;
 }
 
@@ -78,6 +112,9 @@ void WindowView::Zoom(bool in) {
 bool WindowView::Handle(const platform::fw::DisplayEvent& event) {
   using platform::fw::DisplayEventType;
   if (m_context == nullptr) return false;
+  // The GPS processing thread moves the view too: every change of it here is made under the
+  // view lock (a frame takes it for itself).
+  jContextLock viewLock(*m_context, &jContext::LockView);
   switch (event.type) {
     case DisplayEventType::Redraw:
       PresentFrame();
@@ -98,6 +135,9 @@ bool WindowView::Handle(const platform::fw::DisplayEvent& event) {
       switch (event.key) {
         case platform::fw::kVkEscape:
           return false;
+        case platform::fw::kVkReturn:
+          if (m_context->GetPortState() != 0) m_context->SetFollowPosition(1, 0);
+          return true;
         case platform::fw::kVkUp:
         case platform::fw::kVkOemPlus:
         case platform::fw::kVkAdd:

@@ -1,12 +1,21 @@
-// The render tool's window: the map of the render options shown on a display through the screen
-// context (jMapViewContext), dragged with the pointer and zoomed with keys.
+// The render tool's window: the map of the render options shown on a display through the GPS
+// level of the engine context (jGPSContext), dragged with the pointer and zoomed with keys, and
+// following a GPS source when one is given.
 //
 //   render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] [--size WxH]
 //          [--night] [--ppm N] [--window-frames N]
+//          [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]
 //
 // The loop: a redraw request presents one frame (and shows it); pointer down, move and up drag
 // the map; Up or '+' zooms in, Down or '-' zooms out; Escape or closing the window quits.
 // --window-frames N quits after N presented frames (tests).
+//
+// GPS: --gps reads a receiver's NMEA from a serial device (a USB or Bluetooth serial link, or
+// the pseudo-terminal nmea-feed prints), at the program's default 4800 bits per second (a
+// pseudo-terminal ignores the speed); --simulate drives from a point at a course (degrees) and
+// a speed (m/s), wandering gently; --replay plays a track file back (ReplayTrack.h). The map
+// follows the position and turns with the course; dragging the map stops following, Return
+// starts it again.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +24,7 @@
 
 #include "tools/render/FrameRenderer.h"
 
-class jMapViewContext;
+class jGPSContext;
 
 namespace platform::fw {
 class Display;
@@ -24,6 +33,9 @@ struct DisplayEvent;
 }  // namespace platform::fw
 
 namespace render {
+
+// The port number the window gives a --gps device in the port table.
+inline constexpr int kWindowGpsPort = 99;
 
 // The display's size and density for the options: --size, with --ppm as the density when given
 // (else the handheld family's density for that size).
@@ -46,15 +58,17 @@ class WindowView {
   // presented in all.
   uint32_t Run(uint32_t maxFrames, uint32_t timeoutMs);
 
-  jMapViewContext* Context() const { return m_context.get(); }
+  jGPSContext* Context() const { return m_context.get(); }
   uint32_t FramesPresented() const { return m_frames; }
 
  private:
   void PresentFrame();
   void Zoom(bool in);
+  // Starts the options' GPS source, if any, and follows it; false with a reason.
+  bool StartGps(const RenderOptions& options, std::string& error);
 
   platform::fw::Display& m_display;
-  std::unique_ptr<jMapViewContext> m_context;
+  std::unique_ptr<jGPSContext> m_context;
   uint32_t m_frames = 0;
   bool m_pointerDown = false;
 };
