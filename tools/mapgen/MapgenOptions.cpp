@@ -25,6 +25,7 @@ bool ParseUnsigned(const std::string& text, unsigned long long& value) {
 bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options,
                         std::string& error) {
   options = {};
+  bool cityGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -35,7 +36,11 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.router = true;
       continue;
     }
-    if (arg != "--grid" && arg != "--seed" && arg != "--out") {
+    if (arg == "--tracks") {
+      options.tracks = true;
+      continue;
+    }
+    if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm") {
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
@@ -45,7 +50,14 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
     }
     const std::string& value = args[++i];
     unsigned long long number = 0;
-    if (arg == "--grid") {
+    if (arg == "--grid" || arg == "--seed") cityGiven = true;
+    if (arg == "--osm") {
+      if (value.empty()) {
+        error = "--osm needs a file";
+        return false;
+      }
+      options.osm = value;
+    } else if (arg == "--grid") {
       if (!ParseUnsigned(value, number) || number < kMinGrid || number > kMaxGrid) {
         error = "--grid takes a whole number from " + std::to_string(kMinGrid) + " to " +
                 std::to_string(kMaxGrid);
@@ -61,6 +73,14 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
     } else {
       options.out = value;
     }
+  }
+  if (!options.osm.empty() && cityGiven) {
+    error = "--osm imports a file; --grid and --seed are for the demo city";
+    return false;
+  }
+  if (options.tracks && options.osm.empty()) {
+    error = "--tracks goes with --osm";
+    return false;
   }
   if (options.out.empty()) {
     error = "--out is required";

@@ -1,16 +1,49 @@
-// mapgen: writes the synthetic demo city as a map file.
+// mapgen: writes a map file: the synthetic demo city, or an import of OpenStreetMap data.
 //
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
+//   mapgen --osm FILE.osm.pbf [--tracks] [--router] --out NAME.dcm
 //
 // Exit status 0 when the map was written, 1 for a bad command line, 2 when the file could not
-// be written.
+// be read or written. An import lists what it left out on standard error, one line per kind.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "tools/mapgen/DemoCity.h"
 #include "tools/mapgen/MapgenOptions.h"
+#include "tools/mapgen/osm/OsmImport.h"
+
+namespace {
+
+int ImportOsm(const mapgen::MapgenOptions& options) {
+  osmimport::OsmImportOptions import;
+  import.input = options.osm;
+  import.router = options.router;
+  import.includeTracks = options.tracks;
+  osmimport::OsmImportSummary summary;
+  std::string error;
+  const uint32_t began = platform::TickCountMs();
+  if (!osmimport::ImportOsm(import, platform::Utf8ToUtf16(options.out), &summary, &error)) {
+    std::fprintf(stderr, "mapgen: %s\n", error.c_str());
+    return 2;
+  }
+  const uint32_t elapsedMs = platform::TickCountMs() - began;
+  for (const std::string& line : summary.skipped) {
+    std::fprintf(stderr, "mapgen: skipped %s\n", line.c_str());
+  }
+  std::printf(
+      "mapgen: %s: \"%s\" (code page %d): %d road ways in %d road objects, %d road features, "
+      "%d turn restrictions (%d banned turns), %d houses, %d drawing charts (subversion %d) "
+      "in %.1f s\n",
+      options.out.c_str(), summary.title.c_str(), summary.codePage, summary.roadWays,
+      summary.roadObjects, summary.roadFeatures, summary.turnBans, summary.bannedPairs,
+      summary.houses, summary.drawingCharts, summary.subversion, elapsedMs / 1000.0);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +57,7 @@ int main(int argc, char** argv) {
     std::fputs(mapgen::kMapgenUsage, stdout);
     return 0;
   }
+  if (!options.osm.empty()) return ImportOsm(options);
   mapgen::DemoCitySummary summary;
   if (!mapgen::WriteDemoCity(options.city, platform::Utf8ToUtf16(options.out), &summary, &error,
                              options.router)) {

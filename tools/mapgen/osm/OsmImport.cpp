@@ -1,0 +1,346 @@
+#include "tools/mapgen/osm/OsmImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "engine/map/jCatalog.h"
+#include "engine/route/graph/jGraphFile.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tools/mapgen/CatalogWriter.h"
+#include "tools/mapgen/CityRandom.h"
+#include "tools/mapgen/RouterEntry.h"
+#include "tools/mapgen/osm/OsmAddresses.h"
+#include "tools/mapgen/osm/OsmCodePage.h"
+#include "tools/mapgen/osm/OsmDrawing.h"
+#include "tools/mapgen/osm/OsmReader.h"
+#include "tools/mapgen/osm/OsmRestrictions.h"
+#include "tools/mapgen/osm/OsmRoadChart.h"
+#include "tools/mapgen/osm/OsmRoads.h"
+#include "tools/mapwriter/AddressWriter.h"
+
+namespace osmimport {
+
+namespace {
+
+using mapgen::MapEntry;
+
+constexpr int kSubversionRange = 32767;  // a positive 16-bit value
+constexpr int32_t kOrderRoads = 90;      // the routing chart last: its painter draws the route
+constexpr double kMetresPerDegree = 111319.49079327357;
+
+bool Fail(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+std::string ArchiveName(std::string_view chartName) {
+  size_t skip = 0;
+  while (skip < chartName.size() && skip < 3 &&
+         (chartName[skip] == '@' || chartName[skip] == '*' || chartName[skip] == '&')) {
+    ++skip;
+  }
+  return std::string(chartName.substr(skip));
+}
+
+MapEntry NewEntry(std::string name, std::string bytes) {
+  MapEntry entry;
+  entry.name = std::move(name);
+  entry.bytes = std::move(bytes);
+  return entry;
+}
+
+uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
+  hash = mapgen::HashBytes(entry.name, hash);
+  hash = mapgen::HashBytes(std::string_view("\0", 1), hash);
+  return mapgen::HashBytes(entry.bytes, hash);
+}
+
+void AddSkipped(std::map<std::string, int64_t>& into, const std::map<std::string, int64_t>& from) {
+  for (const auto& [what, count] : from) into[what] += count;
+}
+
+// The file's name without its folder and its OpenStreetMap extensions, first letter raised:
+// "data/monaco.osm.pbf" gives "Monaco".
+std::u16string FileTitle(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  for (const char* suffix : {".gz", ".bz2", ".pbf", ".osm", ".xml"}) {
+    const std::string s(suffix);
+    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
+      name.resize(name.size() - s.size());
+    }
+  }
+  std::u16string title = platform::Utf8ToUtf16(name);
+  if (!title.empty()) title[0] = platform::ToUpper(title[0]);
+  return title;
+}
+
+std::string Bounded(std::string text, size_t bytes) {
+  if (text.size() > bytes) text.resize(bytes);
+  return text;
+}
+
+struct Titles {
+  std::u16string title;
+  std::u16string localTitle;
+};
+
+// The largest named place (by rank, then population, then the lowest id), else the file name.
+Titles ChooseTitles(const OsmData& data, const std::string& path) {
+  const OsmPlace* best = nullptr;
+  for (const OsmPlace& place : data.places) {
+    const int rank = PlaceRankOf(place.place);
+    if (rank < 0) continue;
+    if (best == nullptr) {
+      best = &place;
+      continue;
+    }
+    const int bestRank = PlaceRankOf(best->place);
+    if (std::make_tuple(rank, -place.population, place.id) <
+        std::make_tuple(bestRank, -best->population, best->id)) {
+      best = &place;
+    }
+  }
+  Titles titles;
+  if (best == nullptr) {
+    titles.title = FileTitle(path);
+    return titles;
+  }
+  titles.localTitle = platform::Utf8ToUtf16(best->name);
+  titles.title = platform::Utf8ToUtf16(best->nameEn.empty() ? best->name : best->nameEn);
+  return titles;
+}
+
+// The box the map covers: every node of the file, or the header's box for a file whose nodes
+// carry no positions, with a margin, so that roads along its edge lie inside the map.
+bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
+  *box = data.dataBox.Valid() ? data.dataBox : data.headerBox;
+  if (!box->Valid()) return Fail(error, "the file holds no node with a position");
+  const double middle = (box->south + box->north) / 2.0;
+  if (std::fabs(middle) > 85.0) return Fail(error, "the data lies too near a pole");
+  const double marginLat = kOsmBoxMarginM / kMetresPerDegree;
+  const double marginLon = marginLat / std::cos(middle * M_PI / 180.0);
+  box->south = std::max(-85.0, box->south - marginLat);
+  box->north = std::min(85.0, box->north + marginLat);
+  box->west = std::max(-180.0, box->west - marginLon);
+  box->east = std::min(180.0, box->east + marginLon);
+  const double halfHeightM = (box->north - box->south) / 2.0 * kMetresPerDegree;
+  const double halfWidthM =
+      (box->east - box->west) / 2.0 * kMetresPerDegree * std::cos(middle * M_PI / 180.0);
+  if (halfHeightM > kOsmMaxHalfSpanM || halfWidthM > kOsmMaxHalfSpanM) {
+    return Fail(error, "the data spans " + std::to_string(std::lround(2 * halfWidthM / 1000)) +
+                           " x " + std::to_string(std::lround(2 * halfHeightM / 1000)) +
+                           " km; a map holds at most " +
+                           std::to_string(std::lround(2 * kOsmMaxHalfSpanM / 1000)) + " km a side");
+  }
+  return true;
+}
+
+struct RoadPart {
+  OsmRoadNetwork network;
+  std::vector<OsmTurnBan> bans;
+  OsmRoadChart chart;
+};
+
+// The routing chart; when it does not fit, the lesser classes of road are shed one by one.
+bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptions& options,
+                const mapwriter::ChartProjection& projection, RoadPart* roads,
+                std::map<std::string, int64_t>& skipped, std::string* error) {
+  const std::vector<int64_t> viaNodes = RestrictionViaNodes(data.restrictions);
+  std::string why;
+  for (int limit = kOsmRoadClassCount; limit >= 1; --limit) {
+    OsmRoadNetworkOptions networkOptions;
+    networkOptions.includeTracks = options.includeTracks;
+    networkOptions.classLimit = limit;
+    networkOptions.splitNodes = viaNodes;
+    roads->network = BuildRoadNetwork(data, frame, networkOptions);
+    std::map<std::string, int64_t> banSkipped;
+    roads->bans = BuildTurnBans(roads->network, data.restrictions, &banSkipped);
+    if (WriteRoadChart(roads->network, roads->bans, projection, &roads->chart, &why)) {
+      AddSkipped(skipped, roads->network.skipped);
+      AddSkipped(skipped, banSkipped);
+      return true;
+    }
+    if (roads->network.objects.empty()) break;
+  }
+  return Fail(error, "the routing chart cannot be written: " + why);
+}
+
+}  // namespace
+
+bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
+                     OsmImportSummary* summary, std::string* error) {
+  entries->clear();
+  OsmData data;
+  OsmReadOptions readOptions;
+  readOptions.includeTracks = options.includeTracks;
+  if (!ReadOsmFile(options.input, readOptions, &data, error)) return false;
+  std::map<std::string, int64_t> skipped = data.skipped;
+
+  OsmBox box;
+  if (!MapBox(data, &box, error)) return false;
+  const OsmFrame frame((box.south + box.north) / 2.0, (box.west + box.east) / 2.0);
+  const mapgen::CatalogExtent extent{box.north, box.west, box.south, box.east};
+  const mapwriter::ChartProjection projection =
+      frame.ChartProjection(frame.ToChart(box.north, box.west), frame.ToChart(box.south, box.east));
+  const int codePage = ChooseCodePage(data);
+  const auto encode = [codePage](std::u16string_view text) {
+    return platform::EncodeCodePage(codePage, text);
+  };
+
+  RoadPart roads;
+  if (!BuildRoads(data, frame, options, projection, &roads, skipped, error)) return false;
+
+  int houses = 0;
+  std::vector<mapwriter::AddressRecord> records = BuildAddressRecords(
+      data, roads.network, roads.chart.objectFeature, frame, codePage, &houses, &skipped);
+
+  OsmDrawingInput drawingInput;
+  drawingInput.path = options.input;
+  drawingInput.frame = &frame;
+  drawingInput.codePage = codePage;
+  drawingInput.extent = extent;
+  OsmDrawingOutput drawing;
+  std::string drawingError;
+  if (!BuildOsmDrawing(drawingInput, &drawing, &drawingError)) {
+    return Fail(error, "the drawing charts cannot be made: " + drawingError);
+  }
+
+  const Titles titles = ChooseTitles(data, options.input);
+  mapgen::Catalog catalog;
+  catalog.title = Bounded(encode(titles.title), kMaxTitleBytes);
+  catalog.localTitle = Bounded(encode(titles.localTitle), kMaxTitleBytes);
+  catalog.copyright = encode(kOsmCopyright);
+  catalog.codePage = codePage;
+  catalog.version = kOsmMapVersion;
+  catalog.scale = kOsmCatalogScale;
+  catalog.extent = extent;
+  catalog.centreLatitude = (box.south + box.north) / 2.0;
+  catalog.centreLongitude = (box.west + box.east) / 2.0;
+  catalog.mapInfoEntries = drawing.mapInfoEntries;
+
+  mapgen::CatalogChart roadChart;
+  roadChart.name = kOsmRoadChartEntry;
+  roadChart.extent = extent;
+  roadChart.drawOrder = kOrderRoads;
+  catalog.charts.push_back(roadChart);
+  entries->push_back(NewEntry(ArchiveName(kOsmRoadChartEntry), std::move(roads.chart.bytes)));
+  entries->push_back(
+      NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
+
+  // The drawing's charts, within the catalog's limits.
+  std::vector<std::string> layers;
+  int64_t unlayered = 0;
+  for (mapgen::CatalogChart chart : drawing.charts) {
+    if (chart.name.empty() || chart.name.size() > kMaxEntryNameBytes) {
+      return Fail(error, "the chart name \"" + chart.name + "\" does not fit the catalog");
+    }
+    if (!chart.layer.empty() &&
+        std::find(layers.begin(), layers.end(), chart.layer) == layers.end()) {
+      if (layers.size() < kMaxCatalogLayers) {
+        layers.push_back(chart.layer);
+      } else {
+        chart.layer.clear();
+        ++unlayered;
+      }
+    }
+    catalog.charts.push_back(chart);
+  }
+  if (unlayered > 0) skipped["chart layers beyond the 32 a map names (charts always shown)"] += unlayered;
+  for (OsmArchiveEntry& entry : drawing.entries) {
+    entries->push_back(NewEntry(std::move(entry.name), std::move(entry.bytes)));
+  }
+  std::set<std::string> names = {kCatalogEntryName, kRouterEntryName};
+  for (const MapEntry& entry : *entries) {
+    if (!names.insert(entry.name).second) {
+      return Fail(error, "two entries are named \"" + entry.name + "\"");
+    }
+  }
+  for (const mapgen::CatalogChart& chart : catalog.charts) {
+    if (names.count(ArchiveName(chart.name)) == 0) {
+      return Fail(error, "the catalog lists \"" + chart.name + "\" but no entry holds it");
+    }
+  }
+  for (const std::string& content : catalog.mapInfoEntries) {
+    if (names.count(content) == 0) {
+      return Fail(error, "the catalog lists \"" + content + "\" but no entry holds it");
+    }
+  }
+
+  // The subversion stands for everything else: the entries and the catalog without it.
+  std::string catalogText;
+  if (!mapgen::WriteCatalog(catalog, catalogText)) {
+    return Fail(error, "the catalog cannot name the charts");
+  }
+  uint64_t hash = mapgen::HashBytes(catalogText);
+  for (const MapEntry& entry : *entries) hash = EntryHash(entry, hash);
+  catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
+  if (!mapgen::WriteCatalog(catalog, catalogText)) {
+    return Fail(error, "the catalog cannot name the charts");
+  }
+  MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
+  catalogEntry.method = mapwriter::ArchiveMethod::Stored;
+  entries->insert(entries->begin(), std::move(catalogEntry));
+  for (MapEntry& entry : *entries) {
+    entry.date = mapgen::DateFromHash(EntryHash(entry, mapgen::HashBytes("date")));
+  }
+
+  if (summary != nullptr) {
+    *summary = OsmImportSummary{};
+    summary->codePage = codePage;
+    summary->title = platform::Utf16ToUtf8(platform::DecodeCodePage(codePage, catalog.title));
+    summary->roadWays = roads.network.roadWays;
+    summary->roadObjects = static_cast<int>(roads.network.objects.size());
+    summary->roadFeatures = static_cast<int>(roads.chart.roadFeatures);
+    summary->turnBans = static_cast<int>(roads.chart.banFeatures);
+    summary->bannedPairs = static_cast<int>(roads.chart.bannedPairs);
+    summary->houses = houses;
+    summary->drawingCharts = static_cast<int>(drawing.charts.size());
+    summary->subversion = catalog.subversion;
+    for (const auto& [what, count] : skipped) {
+      summary->skipped.push_back(std::to_string(count) + " " + what);
+    }
+    summary->skipped.insert(summary->skipped.end(), drawing.skipped.begin(), drawing.skipped.end());
+  }
+  return true;
+}
+
+bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
+               OsmImportSummary* summary, std::string* error) {
+  std::vector<MapEntry> entries;
+  if (!BuildOsmArchive(options, &entries, summary, error)) return false;
+  const std::u16string temp = std::u16string(path) + u".tmp";
+  const auto writeTemp = [&]() {
+    mapwriter::MapArchiveBuilder archive;
+    for (const MapEntry& entry : entries) archive.Add(entry.name, entry.bytes, entry.method, entry.date);
+    if (archive.WriteTo(temp)) return true;
+    platform::RemoveFile(temp);
+    return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
+  };
+  if (!writeTemp()) return false;
+  if (options.router) {
+    // The graph is built from the map as the engine reads it, then added to it.
+    MapEntry router;
+    router.name = kRouterEntryName;
+    if (!mapgen::BuildRouterEntry(temp, router.bytes, error)) {
+      platform::RemoveFile(temp);
+      return false;
+    }
+    router.date = entries.front().date;
+    for (const MapEntry& entry : entries) {
+      if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
+    }
+    entries.push_back(std::move(router));
+    if (!writeTemp()) return false;
+  }
+  if (!platform::RenameFile(temp, path)) {
+    platform::RemoveFile(temp);
+    return Fail(error, "cannot replace " + platform::Utf16ToUtf8(path));
+  }
+  return true;
+}
+
+}  // namespace osmimport

@@ -1,0 +1,65 @@
+// Imports an OpenStreetMap file into a map archive the navigator reads: the catalog (title from
+// the largest named place or the file name, local title, copyright, code page, scale, extent,
+// layers), the routing chart of the road network with its turn restrictions, the "address"
+// entry, the drawing charts and the content entry of points of interest, and with the router
+// option the road graph as "Router.ndx".
+//
+// The import is deterministic: the same file and options give the same bytes. Entry dates and
+// the catalog's subversion derive from a hash of the content, so a changed import never meets
+// the memory image or graph cache of an earlier one, while an unchanged one keeps them.
+// "Router.ndx" is dated as the newest entry, so it is never older than the charts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/mapgen/DemoCity.h"
+
+namespace osmimport {
+
+// The routing chart as the catalog lists it: the base chart ('@') the address index reads ('*').
+inline constexpr char kOsmRoadChartEntry[] = "@*roads";
+inline constexpr int32_t kOsmCatalogScale = 10000;
+inline constexpr int kOsmMapVersion = 1;
+inline constexpr char16_t kOsmCopyright[] = u"\u00A9 OpenStreetMap contributors";
+// Chart units are signed 32-bit tenths of a metre around the middle: the data may reach this
+// far from it.
+inline constexpr double kOsmMaxHalfSpanM = 200000.0;
+// The map's box reaches this far beyond the outermost node.
+inline constexpr double kOsmBoxMarginM = 50.0;
+inline constexpr size_t kMaxCatalogLayers = 32;
+inline constexpr size_t kMaxEntryNameBytes = 27;
+inline constexpr size_t kMaxTitleBytes = 31;
+
+struct OsmImportOptions {
+  std::string input;  // .osm.pbf or .osm, UTF-8 path
+  bool router = false;
+  bool includeTracks = false;
+};
+
+struct OsmImportSummary {
+  int codePage = 0;
+  std::string title;  // UTF-8
+  int roadWays = 0;
+  int roadObjects = 0;
+  int roadFeatures = 0;
+  int turnBans = 0;
+  int bannedPairs = 0;
+  int houses = 0;
+  int drawingCharts = 0;
+  int subversion = 0;
+  std::vector<std::string> skipped;  // "N things", one line per kind
+};
+
+// Every entry in archive order, the catalog first. False with a reason.
+bool BuildOsmArchive(const OsmImportOptions& options, std::vector<mapgen::MapEntry>* entries,
+                     OsmImportSummary* summary, std::string* error);
+
+// Builds the archive and writes it to a temporary file beside path, which then replaces path.
+// False with a reason (path is then left as it was).
+bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
+               OsmImportSummary* summary, std::string* error);
+
+}  // namespace osmimport

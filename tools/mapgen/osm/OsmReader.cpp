@@ -1,0 +1,257 @@
+#include "tools/mapgen/osm/OsmReader.h"
+
+#include <cstring>
+#include <exception>
+#include <osmium/handler.hpp>
+#include <osmium/io/any_compression.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_input.hpp>
+#include <osmium/osm/node.hpp>
+#include <osmium/osm/relation.hpp>
+#include <osmium/osm/way.hpp>
+#include <osmium/visitor.hpp>
+
+#include "tools/mapgen/osm/OsmRoadTags.h"
+
+namespace osmimport {
+
+namespace {
+
+std::string Value(const osmium::TagList& tags, const char* key) {
+  const char* value = tags.get_value_by_key(key);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
+  OsmRoadTags road;
+  road.highway = Value(tags, "highway");
+  road.name = Value(tags, "name");
+  road.oneway = Value(tags, "oneway");
+  road.junction = Value(tags, "junction");
+  road.maxspeed = Value(tags, "maxspeed");
+  road.maxspeedForward = Value(tags, "maxspeed:forward");
+  road.maxspeedBackward = Value(tags, "maxspeed:backward");
+  road.access = Value(tags, "access");
+  road.vehicle = Value(tags, "vehicle");
+  road.motorVehicle = Value(tags, "motor_vehicle");
+  road.motorcar = Value(tags, "motorcar");
+  road.area = Value(tags, "area");
+  road.lanes = Value(tags, "lanes");
+  return road;
+}
+
+// Places that can name a map, largest first.
+int PlaceRank(const std::string& place) {
+  static constexpr const char* kRanks[] = {"city", "town", "village", "hamlet"};
+  for (int i = 0; i < 4; ++i) {
+    if (place == kRanks[i]) return i;
+  }
+  return -1;
+}
+
+int64_t Population(const std::string& text) {
+  int64_t value = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (value > (INT64_MAX - 9) / 10) break;
+      value = value * 10 + (c - '0');
+    } else if (c != ' ' && c != ',' && c != '.') {
+      break;
+    }
+  }
+  return value;
+}
+
+// Pass 1: ways and relations.
+class WayHandler : public osmium::handler::Handler {
+ public:
+  WayHandler(const OsmReadOptions& options, OsmData& data) : m_options(options), m_data(data) {}
+
+  void way(const osmium::Way& way) {
+    const osmium::TagList& tags = way.tags();
+    const char* highway = tags.get_value_by_key("highway");
+    if (highway != nullptr) {
+      OsmRoadClass roadClass;
+      bool link = false;
+      if (ParseHighway(highway, m_options.includeTracks, &roadClass, &link)) {
+        OsmRoadWay road;
+        road.id = way.id();
+        road.tags = RoadTagsOf(tags);
+        road.nodes.reserve(way.nodes().size());
+        for (const osmium::NodeRef& ref : way.nodes()) road.nodes.push_back(ref.ref());
+        m_data.roads.push_back(std::move(road));
+      } else {
+        ++m_data.skipped["highway ways not for cars (paths, footways, tracks...)"];
+      }
+    }
+    const char* number = tags.get_value_by_key("addr:housenumber");
+    if (number != nullptr) {
+      const char* street = tags.get_value_by_key("addr:street");
+      if (street == nullptr) {
+        ++m_data.skipped["house numbers without addr:street"];
+        return;
+      }
+      OsmHouse house;
+      house.id = way.id();
+      house.onWay = true;
+      house.street = street;
+      house.number = number;
+      for (const osmium::NodeRef& ref : way.nodes()) house.nodes.push_back(ref.ref());
+      m_data.houses.push_back(std::move(house));
+    }
+  }
+
+  void relation(const osmium::Relation& relation) {
+    const osmium::TagList& tags = relation.tags();
+    const char* type = tags.get_value_by_key("type");
+    if (type == nullptr || std::strcmp(type, "restriction") != 0) {
+      if (tags.has_key("addr:housenumber")) ++m_data.skipped["house numbers on relations"];
+      return;
+    }
+    OsmRestriction restriction;
+    restriction.id = relation.id();
+    restriction.restriction = Value(tags, "restriction");
+    if (restriction.restriction.empty()) {
+      restriction.restriction = Value(tags, "restriction:motorcar");
+    }
+    if (restriction.restriction.empty()) {
+      restriction.restriction = Value(tags, "restriction:motor_vehicle");
+    }
+    restriction.except = Value(tags, "except");
+    for (const osmium::RelationMember& member : relation.members()) {
+      const char* role = member.role();
+      const bool isWay = member.type() == osmium::item_type::way;
+      const bool isNode = member.type() == osmium::item_type::node;
+      if (std::strcmp(role, "from") == 0) {
+        if (isWay) {
+          restriction.fromWays.push_back(member.ref());
+        } else {
+          ++restriction.otherMembers;
+        }
+      } else if (std::strcmp(role, "to") == 0) {
+        if (isWay) {
+          restriction.toWays.push_back(member.ref());
+        } else {
+          ++restriction.otherMembers;
+        }
+      } else if (std::strcmp(role, "via") == 0) {
+        ++restriction.viaCount;
+        restriction.via = member.ref();
+        restriction.viaType = isNode  ? OsmMemberType::Node
+                              : isWay ? OsmMemberType::Way
+                                      : OsmMemberType::Other;
+      }
+    }
+    m_data.restrictions.push_back(std::move(restriction));
+  }
+
+ private:
+  const OsmReadOptions& m_options;
+  OsmData& m_data;
+};
+
+// Pass 2: nodes.
+class NodeHandler : public osmium::handler::Handler {
+ public:
+  NodeHandler(OsmData& data, std::vector<int64_t> wanted)
+      : m_data(data), m_wanted(std::move(wanted)), m_at(m_wanted.size()), m_found(m_wanted.size()) {}
+
+  void node(const osmium::Node& node) {
+    const osmium::Location location = node.location();
+    if (!location.valid()) return;
+    const OsmLatLon at{location.lat(), location.lon()};
+    m_data.dataBox.Extend(at);
+    const auto it = std::lower_bound(m_wanted.begin(), m_wanted.end(), node.id());
+    if (it != m_wanted.end() && *it == node.id()) {
+      const auto index = static_cast<size_t>(it - m_wanted.begin());
+      m_at[index] = at;
+      m_found[index] = true;
+    }
+    const osmium::TagList& tags = node.tags();
+    if (tags.empty()) return;
+    const char* number = tags.get_value_by_key("addr:housenumber");
+    if (number != nullptr) {
+      const char* street = tags.get_value_by_key("addr:street");
+      if (street == nullptr) {
+        ++m_data.skipped["house numbers without addr:street"];
+      } else {
+        OsmHouse house;
+        house.id = node.id();
+        house.at = at;
+        house.street = street;
+        house.number = number;
+        m_data.houses.push_back(std::move(house));
+      }
+    }
+    const char* place = tags.get_value_by_key("place");
+    const char* name = tags.get_value_by_key("name");
+    if (place != nullptr && name != nullptr && PlaceRank(place) >= 0) {
+      OsmPlace p;
+      p.id = node.id();
+      p.place = place;
+      p.name = name;
+      p.nameEn = Value(tags, "name:en");
+      p.population = Population(Value(tags, "population"));
+      m_data.places.push_back(std::move(p));
+    }
+  }
+
+  // Keeps the positions of the wanted nodes the file held.
+  void Finish() {
+    for (size_t i = 0; i < m_wanted.size(); ++i) {
+      if (!m_found[i]) continue;
+      m_data.nodeIds.push_back(m_wanted[i]);
+      m_data.nodeAt.push_back(m_at[i]);
+    }
+  }
+
+ private:
+  OsmData& m_data;
+  std::vector<int64_t> m_wanted;
+  std::vector<OsmLatLon> m_at;
+  std::vector<bool> m_found;
+};
+
+}  // namespace
+
+int PlaceRankOf(const std::string& place) { return PlaceRank(place); }
+
+bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData* data,
+                 std::string* error) {
+  *data = OsmData{};
+  try {
+    const osmium::io::File file(path);
+    {
+      osmium::io::Reader reader(file, osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation,
+                                osmium::io::read_meta::no);
+      const osmium::Box box = reader.header().box();
+      if (box.valid()) {
+        data->headerBox.Extend({box.bottom_left().lat(), box.bottom_left().lon()});
+        data->headerBox.Extend({box.top_right().lat(), box.top_right().lon()});
+      }
+      WayHandler handler(options, *data);
+      osmium::apply(reader, handler);
+      reader.close();
+    }
+    std::vector<int64_t> wanted;
+    for (const OsmRoadWay& road : data->roads) {
+      wanted.insert(wanted.end(), road.nodes.begin(), road.nodes.end());
+    }
+    for (const OsmHouse& house : data->houses) {
+      wanted.insert(wanted.end(), house.nodes.begin(), house.nodes.end());
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    osmium::io::Reader reader(file, osmium::osm_entity_bits::node, osmium::io::read_meta::no);
+    NodeHandler handler(*data, std::move(wanted));
+    osmium::apply(reader, handler);
+    reader.close();
+    handler.Finish();
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = "cannot read " + path + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace osmimport

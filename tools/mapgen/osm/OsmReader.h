@@ -1,0 +1,25 @@
+// Reads the road side of an OpenStreetMap file (.osm.pbf, .osm XML, also gzip or bzip2
+// compressed) in two passes: first the ways and relations, keeping the highway ways cars use,
+// the turn restrictions and the addressed ways; then the nodes, keeping only the positions those
+// ways name plus addressed and place nodes. A node a way names but the file lacks is no error
+// (extracts cut ways at their edge): the way is broken there.
+#pragma once
+
+#include <string>
+
+#include "tools/mapgen/osm/OsmData.h"
+
+namespace osmimport {
+
+struct OsmReadOptions {
+  bool includeTracks = false;  // highway=track roads
+};
+
+// False with a reason when the file cannot be read or is malformed.
+// Rank of a place value that can name a map: 0 city, 1 town, 2 village, 3 hamlet; -1 others.
+int PlaceRankOf(const std::string& place);
+
+bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData* data,
+                 std::string* error);
+
+}  // namespace osmimport
