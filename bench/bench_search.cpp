@@ -3,12 +3,15 @@
 // (side 112, 224 and 448). Each query attaches the middle of one random road as the start and the
 // middle of another as the finish and searches; the pairs are fixed by a seed.
 //  - BM_Search/<side>/<mode>: mode 0 time (turn penalties), 1 shortest distance.
-// Time is per query. Counters: settled = directions expanded per query, pushed = open-list
-// insertions per query, peakOpen = the largest open-list size of any query, found = share of
-// queries that found a route.
+// A run is one pass over the grid's list of pairs (fewer on larger grids), so every run averages
+// the same queries; the time reported is per query (--benchmark_repetitions for more passes).
+// Counters: settled = directions expanded per query, pushed = open-list insertions per query,
+// peakOpen = the largest open-list size of any query, found = share of queries that found a
+// route.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
@@ -23,8 +26,10 @@
 namespace {
 
 constexpr int32_t kSpacing = 1000;  // chart units, 100 m
-constexpr int kPairCount = 256;
 constexpr unsigned kSeed = 102;
+
+// Queries of one pass: about a second of searching on each grid.
+int PairCountOf(int side) { return side <= 112 ? 256 : (side <= 224 ? 64 : 16); }
 
 struct Grid {
   std::unique_ptr<jUpdatableChart> chart;
@@ -46,7 +51,7 @@ Grid* GridOf(int side) {
   }
   std::mt19937 rng(kSeed);
   std::uniform_int_distribution<int32_t> road(1, static_cast<int32_t>(grid->router.roadCount) - 1);
-  for (int i = 0; i < kPairCount; ++i) grid->pairs.emplace_back(road(rng), road(rng));
+  for (int i = 0; i < PairCountOf(side); ++i) grid->pairs.emplace_back(road(rng), road(rng));
   return grid.get();
 }
 
@@ -62,21 +67,23 @@ void BM_Search(benchmark::State& state) {
   jRouteSearch search(router, options);
   const double metresPerUnit = MetresPerChartUnit(*grid->chart);
 
-  size_t next = 0;
   uint64_t settled = 0, pushed = 0, found = 0, queries = 0;
   uint32_t peakOpen = 0;
   for (auto _ : state) {
-    const auto [from, to] = grid->pairs[next];
-    next = (next + 1) % grid->pairs.size();
-    search.AttachStart(from, static_cast<int32_t>(router.RoadLength(from) / 2), 0);
-    search.AttachFinish(to, static_cast<int32_t>(router.RoadLength(to) / 2), 0, metresPerUnit);
-    const int count = search.Search();
-    benchmark::DoNotOptimize(count);
-    settled += search.Stats().settled;
-    pushed += search.Stats().pushed;
-    peakOpen = std::max(peakOpen, search.Stats().peakOpenSize);
-    found += count > 0 ? 1 : 0;
-    ++queries;
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& [from, to] : grid->pairs) {
+      search.AttachStart(from, static_cast<int32_t>(router.RoadLength(from) / 2), 0);
+      search.AttachFinish(to, static_cast<int32_t>(router.RoadLength(to) / 2), 0, metresPerUnit);
+      const int count = search.Search();
+      benchmark::DoNotOptimize(count);
+      settled += search.Stats().settled;
+      pushed += search.Stats().pushed;
+      peakOpen = std::max(peakOpen, search.Stats().peakOpenSize);
+      found += count > 0 ? 1 : 0;
+      ++queries;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    state.SetIterationTime(elapsed.count() / static_cast<double>(grid->pairs.size()));
   }
   const double n = static_cast<double>(std::max<uint64_t>(queries, 1));
   state.counters["directions"] = 2.0 * router.roadCount;
@@ -90,6 +97,8 @@ void BM_Search(benchmark::State& state) {
 BENCHMARK(BM_Search)
     ->ArgsProduct({{112, 224, 448}, {0, 1}})
     ->ArgNames({"side", "distance"})
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,14 +20,16 @@
 //                             jMapPass.h)
 //   jDrawContextStandins.cpp  [standin] operations whose bodies the route, map-pass, jam and
 //                             text layers bring (docs/STANDINS.md, "Draw context")
+//   jDrawContextRoads.cpp     RoadSideAt and LogDrivenRoad (the road-graph services of taps
+//                             and guidance)
 //   jDrawContext.cpp          everything else: construction, destruction, the small own
 //                             operations, texts, colours, canvases, message buffer, settings,
 //                             map-table services
 //
 // Ownership: the context owns the message buffer, the glyph font, the two canvases the screen
 // level registers, the user jam marks, the saved-route lists, the perspective renderer, the
-// working buffer, the drawing buffer of the map pass, the route outline and the route line's
-// points; the map table and what it holds belong to the jContext part.
+// working buffer, the drawing buffer of the map pass, the route outline, the route line's
+// points and the driven-road log; the map table and what it holds belong to the jContext part.
 //
 // Threads: the user-interface thread draws and moves the view; the GPS reader writes the fix
 // record, the GPS processing thread runs the guidance step, the traffic client's threads touch
@@ -50,6 +52,7 @@
 #include "engine/map/jMapHost.h"
 #include "engine/map/jSegmentValues.h"
 #include "engine/map/jWorkBuffer.h"
+#include "engine/route/graph/jDrivenRoadLog.h"
 #include "engine/route/graph/jJamSpeeds.h"
 
 struct BitmapFont;
@@ -81,6 +84,8 @@ inline constexpr uint8_t kDrawingPerspective = 3;
 inline constexpr uint8_t kDrawAllCharts = 0;
 inline constexpr uint8_t kDrawCurrentChartRequested = 1;
 inline constexpr uint8_t kDrawCurrentChartOnly = 2;
+// How far from a tapped pixel a road is looked for: ten typographic points, in millimetres.
+inline constexpr double kRoadTapRadiusMm = 3.5277777777777777;
 // View modes: plan, perspective, perspective while following.
 inline constexpr uint8_t kViewPlan = 0;
 inline constexpr uint8_t kViewPerspective = 1;
@@ -303,6 +308,19 @@ class jDrawContext : public jContext {
   // Stores the selected object's id and redraws the map when it changed; the previous id.
   int32_t SetSelectedObject(int32_t id);
 
+  // ---- Roads under taps and the driven-road log (jDrawContextRoads.cpp) ----
+  // The road under a tap at pixel (x, y) of the plan view and the side of it the tap lies on:
+  // the signed road reference (the route search's path convention) of the direction whose
+  // traffic passes that side, or 0 when no road of the current map's base chart lies within
+  // kRoadTapRadiusMm of the tap (or the tap is on the road's line). Takes LockView, then
+  // LockMapData.
+  int32_t RoadSideAt(int32_t x, int32_t y);
+  // Records the move from road a into road b in drivenRoads (see jDrivenRoadLog::Log for the
+  // meaning of a, b and checkOnly and for the result) on the current map's road graph, at the
+  // tick count in seconds. 0 without a graph or when a lock is refused. Takes LockRoute, then
+  // LockPositionLog.
+  int LogDrivenRoad(int32_t a, int32_t b, int checkOnly);
+
   // ---- Stand-ins of later layers (jDrawContextStandins.cpp) ----
   // Frees every group of both saved-route lists.
   void FreeSavedRoutes();
@@ -425,6 +443,9 @@ class jDrawContext : public jContext {
   // The road directions the last jam load changed (one entry per road or direction), which the
   // jam overlay draws and the next load undoes. User-interface thread only.
   jJamSpeedList appliedJamSpeeds;
+  // The roads driven during the last hour with their running sums, for the traffic reports.
+  // Written by the GPS processing thread through LogDrivenRoad; read under LockPositionLog.
+  jDrivenRoadLog drivenRoads;
   // The object the user selected on the map (its id), drawn highlighted; 0 = none.
   int32_t selectedObject = 0;
   uint8_t showSpeed = 1;         // "ShowSpeed"

@@ -8,51 +8,65 @@ namespace {
 constexpr uint32_t kInitialCapacity = 1024;
 constexpr uint32_t kMaxCapacity = 0xFFFFFFFFu / sizeof(jOpenList::Entry);
 
+// The capacity after capacity: doubled, capped; equal to it when it cannot grow.
+uint32_t NextCapacity(uint32_t capacity) {
+  if (capacity == 0) return kInitialCapacity;
+  return capacity >= kMaxCapacity / 2 ? kMaxCapacity : capacity * 2;
+}
+
+// Grows one engine block to capacity elements of size bytes; false (block kept) when it cannot.
+template <typename T>
+bool GrowBlock(T*& block, uint32_t capacity) {
+  void* grown = jRealloc(block, capacity * static_cast<uint32_t>(sizeof(T)), __FILE__, __LINE__);
+  if (grown == nullptr) return false;
+  block = static_cast<T*>(grown);
+  return true;
+}
+
 }  // namespace
 
 jOpenList::~jOpenList() { jFree(m_entries, __FILE__, __LINE__); }
 
 bool jOpenList::Reserve(uint32_t capacity) {
   if (capacity <= m_capacity) return true;
-  if (capacity > kMaxCapacity) return false;
-  void* grown = jRealloc(m_entries, capacity * static_cast<uint32_t>(sizeof(Entry)), __FILE__,
-                         __LINE__);
-  if (grown == nullptr) return false;
-  m_entries = static_cast<Entry*>(grown);
+  if (capacity > kMaxCapacity || !GrowBlock(m_entries, capacity)) return false;
   m_capacity = capacity;
   return true;
 }
 
-bool jOpenList::Push(uint64_t cost, uint32_t direction) {
-  if (m_size == m_capacity) {
-    uint32_t capacity = m_capacity == 0 ? kInitialCapacity : m_capacity * 2;
-    if (capacity < m_capacity || capacity > kMaxCapacity) capacity = kMaxCapacity;
-    if (capacity == m_capacity || !Reserve(capacity)) return false;
+bool jOpenList::Grow() {
+  const uint32_t capacity = NextCapacity(m_capacity);
+  return capacity != m_capacity && Reserve(capacity);
+}
+
+jNarrowOpenList::~jNarrowOpenList() {
+  jFree(m_keys, __FILE__, __LINE__);
+  jFree(m_directionOf, __FILE__, __LINE__);
+}
+
+bool jNarrowOpenList::Reserve(uint32_t capacity) {
+  if (capacity > kMaxCapacity) return false;
+  if (capacity > m_capacity) {
+    if (!GrowBlock(m_keys, capacity)) return false;
+    m_capacity = capacity;
   }
-  const Entry entry{cost, m_nextOrder++, direction};
-  uint32_t hole = m_size++;
-  while (hole > 0) {
-    const uint32_t parent = (hole - 1) / 2;
-    if (!Before(entry, m_entries[parent])) break;
-    m_entries[hole] = m_entries[parent];
-    hole = parent;
+  if (capacity > m_orderCapacity) {
+    if (!GrowBlock(m_directionOf, capacity)) return false;
+    m_orderCapacity = capacity;
   }
-  m_entries[hole] = entry;
   return true;
 }
 
-jOpenList::Entry jOpenList::Pop() {
-  const Entry top = m_entries[0];
-  const Entry last = m_entries[--m_size];
-  uint32_t hole = 0;
-  for (;;) {
-    uint32_t child = 2 * hole + 1;
-    if (child >= m_size) break;
-    if (child + 1 < m_size && Before(m_entries[child + 1], m_entries[child])) ++child;
-    if (!Before(m_entries[child], last)) break;
-    m_entries[hole] = m_entries[child];
-    hole = child;
+bool jNarrowOpenList::Grow() {
+  if (m_size == m_capacity) {
+    const uint32_t capacity = NextCapacity(m_capacity);
+    if (capacity == m_capacity || !GrowBlock(m_keys, capacity)) return false;
+    m_capacity = capacity;
   }
-  if (m_size > 0) m_entries[hole] = last;
-  return top;
+  if (m_nextOrder == m_orderCapacity) {
+    const uint32_t capacity = NextCapacity(m_orderCapacity);
+    if (capacity == m_orderCapacity || !GrowBlock(m_directionOf, capacity)) return false;
+    m_orderCapacity = capacity;
+  }
+  return true;
 }

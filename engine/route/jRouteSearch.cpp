@@ -7,11 +7,9 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
 
 namespace {
 
-constexpr uint64_t kUnreached = jRouteSearchStats::kNoRouteCost;
 // Speed assumed for an attached road whose speed byte says nothing.
 constexpr uint8_t kDefaultAttachSpeedKmh = 50;
 constexpr int kStartPairWords = 2;   // direction, old cost field
@@ -73,24 +71,17 @@ jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults) {
   return options;
 }
 
-double MetresPerChartUnit(const jChart& chart) {
-  const jMercatorProjection* projection = chart.Projection();
-  if (projection == nullptr) return 0.0;
-  const double ratio = projection->Scale() / (1000.0 * projection->PixelsPerMm());
-  return std::isfinite(ratio) && ratio > 0.0 ? ratio : 0.0;
-}
-
 jRouteSearch::jRouteSearch(jRouter& router, const jRouteSearchOptions& options)
     : m_router(router), m_options(options) {}
 
-jRouteSearch::~jRouteSearch() { jFree(m_nodes, __FILE__, __LINE__); }
+jRouteSearch::~jRouteSearch() { jFree(m_block, __FILE__, __LINE__); }
 
 uint64_t jRouteSearch::DistanceOf(uint32_t direction) const {
-  return Reached(direction) ? m_nodes[direction].distance : kUnreached;
+  return m_distance[direction];  // kUnreachedDistance is kNoRouteCost
 }
 
 int32_t jRouteSearch::PredecessorOf(uint32_t direction) const {
-  return Reached(direction) ? m_nodes[direction].predecessor : -1;
+  return Reached(direction) ? m_predecessor[direction] : -1;
 }
 
 void jRouteSearch::RestoreStartEdges() {
@@ -224,22 +215,165 @@ int jRouteSearch::AttachFinish(int32_t road, int32_t offset, int32_t sidePenalty
 }
 
 bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
-  if (directionCount > m_capacity) {
-    jFree(m_nodes, __FILE__, __LINE__);
-    m_capacity = 0;
-    m_nodes = static_cast<Node*>(
-        jCalloc(directionCount, static_cast<uint32_t>(sizeof(Node)), __FILE__, __LINE__));
-    if (m_nodes == nullptr) return false;
-    m_capacity = directionCount;
-    m_stamp = 0;
+  if (directionCount <= m_capacity) {
+    ForgetLastSearch();
+    return true;
   }
-  if (++m_stamp == 0) {
-    // The stamps went round: clear them so that no old node passes for a current one.
-    for (uint32_t d = 0; d < m_capacity; ++d) m_nodes[d].stamp = 0;
-    m_stamp = 1;
-  }
-  m_open.Clear();
+  jFree(m_block, __FILE__, __LINE__);
+  m_block = nullptr;
+  m_distance = nullptr;
+  m_settled = nullptr;
+  m_predecessor = nullptr;
+  m_touched = nullptr;
+  m_touchedCount = 0;
+  m_capacity = 0;
+  const uint64_t words = (uint64_t{directionCount} + 63) / 64;
+  const uint64_t bytes = uint64_t{directionCount} * (sizeof(uint64_t) + 2 * sizeof(uint32_t)) +
+                         words * sizeof(uint64_t);
+  if (bytes > 0xFFFFFFFFu) return false;
+  auto* block = static_cast<uint8_t*>(jAlloc(static_cast<uint32_t>(bytes), __FILE__, __LINE__));
+  if (block == nullptr) return false;
+  m_block = block;
+  m_distance = reinterpret_cast<uint64_t*>(block);
+  m_settled = m_distance + directionCount;
+  m_predecessor = reinterpret_cast<int32_t*>(m_settled + words);
+  m_touched = reinterpret_cast<uint32_t*>(m_predecessor + directionCount);
+  std::fill_n(m_distance, directionCount, kUnreachedDistance);
+  std::fill_n(m_settled, words, uint64_t{0});
+  m_capacity = directionCount;
   return true;
+}
+
+void jRouteSearch::ForgetLastSearch() {
+  // Putting back each direction reached costs a scattered write; past an eighth of the array
+  // plain filling is cheaper.
+  if (m_touchedCount <= m_capacity / 8) {
+    for (uint32_t i = 0; i < m_touchedCount; ++i) {
+      const uint32_t d = m_touched[i];
+      m_distance[d] = kUnreachedDistance;
+      m_settled[d >> 6] = 0;
+    }
+  } else {
+    std::fill_n(m_distance, m_capacity, kUnreachedDistance);
+    std::fill_n(m_settled, (uint64_t{m_capacity} + 63) / 64, uint64_t{0});
+  }
+  m_touchedCount = 0;
+}
+
+// What one search reads, fixed before it starts.
+struct jRouteSearch::Pass {
+  const jRouterLink* links;
+  const uint32_t* heads;
+  const jRouterEdge* edges;
+  const uint32_t* roadInfo;
+  uint32_t roadCount;       // N: the finish is direction N
+  uint32_t directionCount;  // 2N
+  uint64_t linkEnd;         // M + 5
+  bool distanceMode;
+  bool skipClosed;
+  uint32_t bannedMask;      // the ban bit when banned links are skipped, else 0
+  uint64_t penalty[256];    // the turn penalty of each link class
+};
+
+template <typename OpenList>
+bool jRouteSearch::Run(OpenList& open, const Pass& pass) {
+  const jRouterLink* const links = pass.links;
+  const uint32_t* const heads = pass.heads;
+  const uint32_t n = pass.roadCount;
+  const uint32_t directionCount = pass.directionCount;
+  uint64_t* const distance = m_distance;
+  uint64_t* const settled = m_settled;
+  int32_t* const predecessor = m_predecessor;
+  uint32_t* const touched = m_touched;
+  uint32_t touchedCount = 0;
+  uint32_t pushed = 1;
+  uint32_t settledCount = 0;
+  uint32_t peakOpenSize = 0;
+
+  open.Clear();
+  bool outOfMemory = !open.Reserve(std::min<uint32_t>(directionCount, 1u << 16));
+  distance[0] = 0;
+  predecessor[0] = -1;
+  touched[touchedCount++] = 0;
+  if (!outOfMemory) outOfMemory = !open.Push(0, 0);
+
+  while (!outOfMemory && !open.Empty()) {
+    peakOpenSize = std::max(peakOpenSize, open.Size());
+    const jOpenList::Entry entry = open.Pop();
+    const uint32_t c = entry.direction;
+    // Costs never fall along a route, so the first entry of a direction to come off carries
+    // its final cost and any later one is stale.
+    uint64_t& settledWord = settled[c >> 6];
+    const uint64_t settledBit = uint64_t{1} << (c & 63u);
+    if ((settledWord & settledBit) != 0) continue;
+    settledWord |= settledBit;
+    if (!open.Empty()) {
+      // The directions expanded next are most likely the list's first two entries. Their links
+      // and the distances the links lead to are scattered over arrays larger than the cache:
+      // fetch the second one's links, and (its links fetched an expansion ago) the distances
+      // the first one's links lead to, while this one is worked on.
+      if (open.Size() > 1) {
+        const uint64_t at = heads[open.DirectionAt(1)] >> 8;
+        if (at < pass.linkEnd) __builtin_prefetch(&links[at]);
+      }
+      const uint32_t nextHead = heads[open.TopDirection()];
+      const uint64_t at = nextHead >> 8;
+      const uint64_t end = at + (nextHead & 0xFFu);
+      if (end <= pass.linkEnd) {
+        for (uint64_t l = at + 1; l < end; ++l) {
+          const uint32_t x = (links[l].word >> 8) & jRouterLink::kTargetMask;
+          if (x < directionCount) __builtin_prefetch(&distance[x]);
+        }
+      }
+    }
+    ++settledCount;
+    if (c == n) break;
+
+    // Direction 0 is the virtual start: open, and free whatever road 0's words say.
+    uint64_t w = entry.cost;
+    if (c != 0) {
+      const jRouterEdge edge = pass.edges[c];
+      if (pass.skipClosed && edge.IsClosed()) continue;
+      w += pass.distanceMode ? (pass.roadInfo[c < n ? c : c - n] >> 8) : edge.Cost();
+    }
+    const uint32_t head = heads[c];
+    const uint32_t count = head & 0xFFu;
+    const uint32_t first = head >> 8;
+    // The loaders check every list against the link array; the attachments' lists are ours.
+    if (count <= 1 || first + count > pass.linkEnd) continue;
+
+    // Ask for every target's distance at once (again, when this direction was not the one
+    // foreseen): waited for one by one, they are most of the search's time on a large graph.
+    for (uint32_t l = first + 1; l < first + count; ++l) {
+      const uint32_t x = (links[l].word >> 8) & jRouterLink::kTargetMask;
+      if (x < directionCount) __builtin_prefetch(&distance[x]);
+    }
+    for (uint32_t l = first + 1; l < first + count; ++l) {
+      const uint32_t link = links[l].word;
+      if ((link & pass.bannedMask) != 0) continue;
+      const uint32_t x = (link >> 8) & jRouterLink::kTargetMask;
+      if (x >= directionCount || ((settled[x >> 6] >> (x & 63u)) & 1u) != 0) continue;
+      const uint64_t next = w + pass.penalty[link & 0xFFu];
+      uint64_t& known = distance[x];
+      if (next >= known) continue;
+      if (known == kUnreachedDistance) touched[touchedCount++] = x;
+      known = next;
+      predecessor[x] = static_cast<int32_t>(c);
+      // Its words are read when it comes off the list; start fetching them now.
+      __builtin_prefetch(&heads[x]);
+      __builtin_prefetch(&pass.edges[x]);
+      if (!open.Push(next, x)) {
+        outOfMemory = true;
+        break;
+      }
+      ++pushed;
+    }
+  }
+  m_touchedCount = touchedCount;
+  m_stats.pushed = pushed;
+  m_stats.settled = settledCount;
+  m_stats.peakOpenSize = peakOpenSize;
+  return !outOfMemory;
 }
 
 int jRouteSearch::Search() {
@@ -256,83 +390,41 @@ int jRouteSearch::Search() {
     RestoreAttachments();
     return 0;
   }
-  const uint32_t directionCount = 2 * n;
-  const uint64_t linkEnd = static_cast<uint64_t>(std::max(r.linkCount, 0)) + kReservedLinks;
-
-  const bool distanceMode = m_options.shortestDistance;
-  const bool skipClosed =
-      !distanceMode || !(m_options.ignoreTurnBans && m_options.ignoreOneWay);
-  const bool skipBanned = !distanceMode || !m_options.ignoreTurnBans;
-  const uint64_t scale = r.penaltyScale;
-  const uint64_t forwardPenalty = distanceMode ? 0 : NonNegative(m_options.cross2Forward) * scale;
-  const uint64_t rightPenalty = distanceMode ? 0 : NonNegative(m_options.cross2Right) * scale;
-  const uint64_t leftPenalty = distanceMode ? 0 : NonNegative(m_options.cross2Left) * scale;
-  const uint64_t uTurnPenalty = distanceMode ? 0 : NonNegative(m_options.cross2UTurn) * scale;
-
-  bool outOfMemory = !m_open.Reserve(std::min<uint32_t>(directionCount, 1u << 16));
-  m_nodes[0] = Node{0, -1, m_stamp};
-  if (!outOfMemory) outOfMemory = !m_open.Push(0, 0);
-  m_stats.pushed = 1;
-
-  while (!outOfMemory && !m_open.Empty()) {
-    m_stats.peakOpenSize = std::max(m_stats.peakOpenSize, m_open.Size());
-    const jOpenList::Entry entry = m_open.Pop();
-    const uint32_t c = entry.direction;
-    if (entry.cost != m_nodes[c].distance) continue;  // improved since it was pushed
-    if (!m_open.Empty()) {
-      // Most likely the next direction expanded: fetch its links while this one is worked on.
-      const uint32_t nextDirection = m_open.Top().direction;
-      const uint64_t nextLinks = r.linkHeads[nextDirection] >> 8;
-      if (nextLinks < linkEnd) __builtin_prefetch(&r.links[nextLinks]);
-    }
-    ++m_stats.settled;
-    if (c == n) break;
-
-    // Direction 0 is the virtual start: open, and free whatever road 0's words say.
-    uint64_t w = entry.cost;
-    if (c != 0) {
-      const jRouterEdge edge = r.edges[c];
-      if (skipClosed && edge.IsClosed()) continue;
-      w += distanceMode ? r.RoadLength(c < n ? c : c - n) : edge.Cost();
-    }
-    const uint32_t head = r.linkHeads[c];
-    const uint32_t count = head & 0xFFu;
-    const uint32_t first = head >> 8;
-    if (count <= 1 || first + count > linkEnd) continue;
-
-    for (uint32_t l = first + 1; l < first + count; ++l) {
-      const jRouterLink link = r.links[l];
-      if (skipBanned && link.IsBanned()) continue;
-      const uint32_t x = link.Target();
-      if (x >= directionCount) continue;
-      uint64_t next = w;
-      if (!distanceMode) {
-        switch (link.Class()) {
-          case jRouterLink::kNoPenalty: break;
-          case jRouterLink::kStraight: next += forwardPenalty; break;
-          case jRouterLink::kWithTraffic: next += rightPenalty; break;
-          case jRouterLink::kAcrossTraffic: next += leftPenalty; break;
-          case jRouterLink::kUTurn: next += uTurnPenalty; break;
-          default: next += link.Class() * scale; break;
-        }
-      }
-      Node& node = m_nodes[x];
-      if (node.stamp == m_stamp && next >= node.distance) continue;
-      node = Node{next, static_cast<int32_t>(c), m_stamp};
-      // Its words are read when it comes off the list; start fetching them now.
-      __builtin_prefetch(&r.linkHeads[x]);
-      __builtin_prefetch(&r.edges[x]);
-      if (!m_open.Push(next, x)) {
-        outOfMemory = true;
-        break;
-      }
-      ++m_stats.pushed;
-    }
+  Pass pass;
+  pass.links = r.links;
+  pass.heads = r.linkHeads;
+  pass.edges = r.edges;
+  pass.roadInfo = r.roadInfo;
+  pass.roadCount = n;
+  pass.directionCount = 2 * n;
+  pass.linkEnd = static_cast<uint64_t>(std::max(r.linkCount, 0)) + kReservedLinks;
+  pass.distanceMode = m_options.shortestDistance;
+  pass.skipClosed = !pass.distanceMode || !(m_options.ignoreTurnBans && m_options.ignoreOneWay);
+  pass.bannedMask =
+      !pass.distanceMode || !m_options.ignoreTurnBans ? jRouterLink::kBannedBit : 0u;
+  // The turn penalty of every class, so that following a link costs one table read.
+  std::fill_n(pass.penalty, 256, uint64_t{0});
+  uint64_t largestPenalty = 0;
+  if (!pass.distanceMode) {
+    const uint64_t scale = r.penaltyScale;
+    for (uint32_t cls = 0; cls < 256; ++cls) pass.penalty[cls] = cls * scale;
+    pass.penalty[jRouterLink::kNoPenalty] = 0;
+    pass.penalty[jRouterLink::kStraight] = NonNegative(m_options.cross2Forward) * scale;
+    pass.penalty[jRouterLink::kWithTraffic] = NonNegative(m_options.cross2Right) * scale;
+    pass.penalty[jRouterLink::kAcrossTraffic] = NonNegative(m_options.cross2Left) * scale;
+    pass.penalty[jRouterLink::kUTurn] = NonNegative(m_options.cross2UTurn) * scale;
+    largestPenalty = *std::max_element(pass.penalty, pass.penalty + 256);
   }
-
+  // The most one expansion adds: a direction's cost (or its road's length) and a turn. Below
+  // the narrow list's spread, every open cost lies within one such step of the last cost
+  // taken off, and the narrow list serves; only absurd penalty scales need the wide one.
+  const uint64_t largestStep =
+      (pass.distanceMode ? uint64_t{0xFFFFFF} : uint64_t{jRouterEdge::kMaxCost}) + largestPenalty;
+  const bool done = largestStep < jNarrowOpenList::kMaxCostSpread ? Run(m_narrowOpen, pass)
+                                                                  : Run(m_open, pass);
   int result = 0;
-  if (outOfMemory) {
-    jErrorLogDated("route search ran out of memory (%u directions)", directionCount);
+  if (!done) {
+    jErrorLogDated("route search ran out of memory (%u directions)", pass.directionCount);
   } else {
     result = StorePath(n);
     if (result > 0) m_stats.finishCost = DistanceOf(n);

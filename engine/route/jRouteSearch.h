@@ -18,14 +18,18 @@
 // Sums are 64-bit. The found path is written into the router as signed road references from the
 // finish end to the start end (PathEntryDirection reads one back).
 //
+// A jRouteSearch keeps its scratch arrays (sized for the largest graph it searched) between
+// searches and puts back only what a search touched, so a caller that searches often keeps one
+// and a short search on a large graph costs little.
+//
 // The caller holds the context's LockRoute for attaching, searching and restoring.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jOpenList.h"
 
-class jChart;
 class jRouter;
 struct jContextDefaults;
 
@@ -44,10 +48,6 @@ struct jRouteSearchOptions {
 
 // The options the context holds: its three route-mode bytes and four turn settings.
 jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults);
-
-// Metres per chart unit of a chart: its projection's scale over 1000 x pixels per millimetre;
-// 0 when the chart has no usable projection.
-double MetresPerChartUnit(const jChart& chart);
 
 // The direction a found-path entry travels on a graph of roadCount roads: -r is road r from its
 // first point to its last (direction r), r from its last point to its first (direction N + r).
@@ -101,27 +101,43 @@ class jRouteSearch {
   const jRouteSearchStats& Stats() const { return m_stats; }
 
  private:
+  struct Pass;
+  // The search proper over the prepared arrays with one of the open lists; false when memory
+  // ran out.
+  template <typename OpenList>
+  bool Run(OpenList& open, const Pass& pass);
   bool PrepareArrays(uint32_t directionCount);
+  // Puts every direction the last search reached back to unreached.
+  void ForgetLastSearch();
   int StorePath(uint32_t roadCount);
 
   jRouter& m_router;
   jRouteSearchOptions m_options;
   jRouteSearchStats m_stats;
-  // What a search knows of one direction. A node whose stamp is not the current search's is
-  // unreached, so a search need not clear the array first; distance and predecessor share a
-  // cache line because each improvement writes both.
-  struct Node {
-    uint64_t distance;
-    int32_t predecessor;
-    uint32_t stamp;
-  };
-  bool Reached(uint32_t direction) const { return m_nodes[direction].stamp == m_stamp; }
+
+  bool Reached(uint32_t direction) const { return m_distance[direction] != kUnreachedDistance; }
   uint64_t DistanceOf(uint32_t direction) const;
   int32_t PredecessorOf(uint32_t direction) const;
 
-  // Scratch array of the searches, an engine block of m_capacity nodes.
-  Node* m_nodes = nullptr;
+  // Scratch of the searches, carved from one engine block of m_capacity directions and kept
+  // between searches. Between searches every distance is kUnreachedDistance and every settled
+  // bit clear, except for the directions listed in m_touched (those the last search reached),
+  // which the next search puts back: a short search in a large graph costs nothing per
+  // direction it never reached. A predecessor counts only where the distance is set.
+  //   m_distance    per direction, the cost at which it is reached (8 bytes: what the search
+  //                 reads for every link it follows, so as many as possible share the cache);
+  //   m_predecessor per direction, the direction it was reached from;
+  //   m_settled     one bit per direction: taken off the open list with its final cost;
+  //   m_touched     the directions reached, in the order they were first reached.
+  static constexpr uint64_t kUnreachedDistance = ~uint64_t{0};
+  void* m_block = nullptr;
+  uint64_t* m_distance = nullptr;
+  uint64_t* m_settled = nullptr;
+  int32_t* m_predecessor = nullptr;
+  uint32_t* m_touched = nullptr;
+  uint32_t m_touchedCount = 0;
   uint32_t m_capacity = 0;
-  uint32_t m_stamp = 0;
+  // The open lists: the narrow one unless a single step can cost 2^31 or more.
+  jNarrowOpenList m_narrowOpen;
   jOpenList m_open;
 };

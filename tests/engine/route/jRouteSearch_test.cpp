@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/jAlloc.h"
@@ -197,7 +198,7 @@ NdxArrays RandomGraph(std::mt19937& rng, uint32_t n) {
   a.links[3] = NdxArrays::Link(n, 0, true);
   a.links[4] = NdxArrays::Link(n, 0);
   static const uint8_t kSpeeds[] = {0, 30, 50, 90};
-  static const uint8_t kClasses[] = {0, 1, 2, 6, 255, 3, 9};
+  static const uint8_t kClasses[] = {0, 1, 2, 6, 255, 3, 9, 254};
   for (uint32_t r = 1; r < n; ++r) {
     const uint8_t state = static_cast<uint8_t>(pick(8) == 0 ? 0 : 1 + pick(3));
     a.edges[2 * n + r] = NdxArrays::Road(state, pick(12));
@@ -219,7 +220,7 @@ NdxArrays RandomGraph(std::mt19937& rng, uint32_t n) {
     for (uint32_t i = 1; i < count; ++i) {
       uint32_t target = 1 + pick(2 * n - 1);
       if (target == n) target = n + 1 < 2 * n ? n + 1 : 1;
-      a.links.push_back(NdxArrays::Link(target, kClasses[pick(7)], pick(6) == 0));
+      a.links.push_back(NdxArrays::Link(target, kClasses[pick(8)], pick(6) == 0));
     }
   }
   return a;
@@ -237,6 +238,20 @@ jRouteSearchOptions ModeOptions(int mode, std::mt19937& rng) {
   return o;
 }
 
+// Penalty scales on both sides of the largest for which one step of a search (the largest cost,
+// 0x3FFFFF, and the turn of class 254) stays below 2^31: open costs then lie almost that far
+// apart, and the search keeps them in a narrower form only below it.
+constexpr uint32_t kLargestNarrowScale = (0x80000000u - 0x3FFFFFu - 1) / 254;
+
+uint32_t RandomPenaltyScale(std::mt19937& rng, int trial) {
+  switch (trial % 10) {
+    case 7: return kLargestNarrowScale;
+    case 8: return kLargestNarrowScale + 1;
+    case 9: return 0xFFFFFFFFu - rng() % 3;  // a chart's absurd projection
+    default: return rng() % 3;
+  }
+}
+
 // The search's path is a real route: its cost under the reference's rules is the best cost.
 TEST(RouteSearch, MatchesTheReferenceOnRandomGraphsInEveryMode) {
   std::mt19937 rng(20261212);
@@ -246,7 +261,7 @@ TEST(RouteSearch, MatchesTheReferenceOnRandomGraphsInEveryMode) {
     const uint32_t n = 3 + rng() % 40;
     const NdxArrays graph = RandomGraph(rng, n);
     InstallArrays(router, graph);
-    router.penaltyScale = rng() % 3;
+    router.penaltyScale = RandomPenaltyScale(rng, trial);
     const NdxArrays pristine = Lasting(router);
     for (int mode = 0; mode < 8; ++mode) {
       Ends e;
@@ -280,6 +295,46 @@ TEST(RouteSearch, MatchesTheReferenceOnRandomGraphsInEveryMode) {
   // The random graphs exercise both outcomes.
   EXPECT_GT(routesFound, 300);
   EXPECT_GT(noRoutes, 100);
+}
+
+// One search object kept for many searches, short ones on a graph much larger than what they
+// reach between long ones, answers as a fresh one and the reference do.
+TEST(RouteSearch, AKeptSearchAnswersAsAFreshOne) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(30, 1000)));
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(&chart), 1);
+  const NdxArrays graph = NdxArrays::Of(router);
+  const uint32_t n = router.roadCount;
+  std::mt19937 rng(413);
+  for (int mode : {0, 1, 6}) {
+    std::mt19937 optionsRng(mode);
+    const jRouteSearchOptions options = ModeOptions(mode, optionsRng);
+    jRouteSearch kept(router, options);
+    for (int query = 0; query < 60; ++query) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " query " + std::to_string(query));
+      Ends e;
+      e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+      // Mostly a neighbouring road: the search touches a few directions of thousands.
+      const int32_t reach = query % 5 == 4 ? static_cast<int32_t>(n) : 4;
+      e.finishRoad = 1 + static_cast<int32_t>((e.startRoad - 1 + rng() % reach) % (n - 1));
+      e.startOffset = 500;
+      e.finishOffset = 500;
+      auto run = [&](jRouteSearch& search) {
+        search.AttachStart(e.startRoad, e.startOffset, e.startDirection);
+        search.AttachFinish(e.finishRoad, e.finishOffset, 0, 1.0);
+        const int count = search.Search();
+        return std::make_pair(search.Stats().finishCost,
+                              std::vector<int32_t>(router.path, router.path + count));
+      };
+      const auto fromKept = run(kept);
+      jRouteSearch fresh(router, options);
+      EXPECT_EQ(run(fresh), fromKept);
+      const ReferenceResult expected = ReferenceSearch(graph, router.penaltyScale, options, e);
+      EXPECT_EQ(fromKept.first, expected.cost);
+      EXPECT_EQ(fromKept.second, expected.path);
+    }
+  }
 }
 
 TEST(RouteSearch, PathEntryGivesTheDirectionTravelled) {
