@@ -5,6 +5,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jRoadGraph.h"
+#include "engine/route/graph/jUpdateTurns.h"
 #include "platform/Text.h"
 
 namespace {
@@ -28,6 +29,8 @@ int LoadLocked(jRouter& router, jUpdatableChart& chart, std::u16string_view loca
 
 int LoadRoutingIndex(jContext& context, jUpdatableChart& chart,
                      std::u16string_view graphMemoryLocation) {
+  // Whoever holds a graph can meet an overlay's turn words from now on.
+  InstallUpdateTurnFinder();
   int result = 0;
   if (jRouter* router = chart.Router()) {
     jContextLock lock(context, &jContext::LockRoute);
