@@ -2,7 +2,8 @@
 // header): the routing chart's features and split roads, the road graph the engine builds from
 // it (a one-way street, a roundabout, a "no_left_turn" and an "only_straight_on" with the
 // detours they force), the address entry as the engine's address lookup reads it, the catalog,
-// the report of what was left out, and the same bytes on every run.
+// the report of what was left out, the same bytes on every run, and files no map maker meant
+// (ids at the ends of their range, line breaks inside names).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,13 +19,16 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jAddress.h"
 #include "engine/map/jArchive.h"
+#include "engine/map/jCatalog.h"
 #include "engine/map/jChart.h"
+#include "engine/map/jChartSet.h"
 #include "engine/map/jInStream.h"
 #include "engine/map/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HeadlessContext.h"
 #include "tests/support/MapFixtures.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -590,6 +594,96 @@ TEST(OsmImport, BadFilesAreReportedNotCrashedOn) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(platform::FileExists(folder.File(u"out.dcm")));
   }
+}
+
+// Hostile files: what a file may hold that no map maker meant. A short two-way street with
+// extra XML inside <osm>.
+std::string Town(const std::string& extra) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+         " <node id='1' lat='43.7300' lon='7.4200'/>\n"
+         " <node id='2' lat='43.7300' lon='7.4220'/>\n"
+         " <way id='1'><nd ref='1'/><nd ref='2'/>"
+         "<tag k='highway' v='residential'/><tag k='name' v='Rue Une'/></way>\n" +
+         extra + "</osm>\n";
+}
+
+class OsmImportHostile : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetDebugOutputSink([](std::string_view) {}); }
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  bool Build(const std::string& xml, std::vector<mapgen::MapEntry>* entries, std::string* error) {
+    const std::u16string path = m_folder.File(u"hostile.osm");
+    EXPECT_TRUE(platform::WriteFileAtomically(path, xml));
+    osmimport::OsmImportOptions options;
+    options.input = platform::Utf16ToUtf8(path);
+    return osmimport::BuildOsmArchive(options, entries, nullptr, error);
+  }
+
+  testsupport::TempFolder m_folder;
+};
+
+// Ids come from the file and may lie anywhere in their 64-bit range: nothing the import works
+// out from them may overflow (run under the undefined-behaviour sanitizer).
+TEST_F(OsmImportHostile, IdsAtTheEndsOfTheirRange) {
+  struct Case {
+    const char* label;
+    std::string extra;
+    const char* listed;  // a name the content entry lists
+  };
+  const Case cases[] = {
+      {"point of interest on the largest node id",
+       " <node id='9223372036854775806' lat='43.7301' lon='7.4210'>"
+       "<tag k='amenity' v='cafe'/><tag k='name' v='Chez Max'/></node>\n",
+       "Chez Max|"},
+      {"point of interest on the smallest node id",
+       " <node id='-9223372036854775807' lat='43.7301' lon='7.4210'>"
+       "<tag k='amenity' v='cafe'/><tag k='name' v='Chez Min'/></node>\n",
+       "Chez Min|"},
+      {"road and restriction on the largest ids",
+       " <node id='9223372036854775806' lat='43.7310' lon='7.4200'/>\n"
+       " <way id='9223372036854775806'><nd ref='1'/><nd ref='9223372036854775806'/>"
+       "<tag k='highway' v='residential'/><tag k='name' v='Rue Deux'/></way>\n"
+       " <node id='7' lat='43.7301' lon='7.4211'><tag k='fuel' v='yes'/>"
+       "<tag k='amenity' v='fuel'/><tag k='name' v='Station'/></node>\n"
+       " <relation id='9223372036854775806'><member type='way' ref='1' role='from'/>"
+       "<member type='node' ref='1' role='via'/>"
+       "<member type='way' ref='9223372036854775806' role='to'/>"
+       "<tag k='type' v='restriction'/><tag k='restriction' v='no_right_turn'/></relation>\n",
+       "Station|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<mapgen::MapEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Build(Town(c.extra), &entries, &error)) << error;
+    std::string content;
+    for (const mapgen::MapEntry& entry : entries) {
+      if (entry.name == "poi.txt") content = entry.bytes;
+    }
+    EXPECT_NE(content.find(c.listed), std::string::npos) << content;
+  }
+}
+
+TEST_F(OsmImportHostile, LineBreaksInAPlaceNameStayInTheTitle) {
+  std::vector<mapgen::MapEntry> entries;
+  std::string error;
+  ASSERT_TRUE(Build(Town(" <node id='5' lat='43.7302' lon='7.4210'><tag k='place' v='town'/>"
+                         "<tag k='name' v='Ville&#10;X&#13;Y&#9;Z'/>"
+                         "<tag k='name:en' v='Town&#10;#version:7'/></node>\n"),
+                    &entries, &error))
+      << error;
+  ASSERT_FALSE(entries.empty());
+  ASSERT_EQ(entries.front().name, "Catalog");
+  // The engine opens the map with the titles whole and the version the import gave it.
+  testsupport::HeadlessContext context;
+  jChartSet mapSet{&context};
+  jCatalogExtras extras;
+  ASSERT_EQ(ReadCatalogText(mapSet, entries.front().bytes, false, extras), kMapSetOk)
+      << entries.front().bytes;
+  EXPECT_STREQ(mapSet.localTitle, "Ville X Y Z");
+  EXPECT_STREQ(mapSet.title, "Town #version:7");
+  EXPECT_EQ(mapSet.version, osmimport::kOsmMapVersion);
 }
 
 TEST(MapgenOptions, OsmImportCommandLine) {

@@ -50,6 +50,7 @@ struct DrawnBuilding {
 
 struct DrawnPoi {
   int64_t id = 0;  // node id × 2, or area id × 2 + 1 for a point of interest drawn as an area
+                   // (wrapping at the ends of the range)
   OsmPoiKind kind = OsmPoiKind::Fuel;
   std::u16string name;
   mapwriter::ChartPoint at;

@@ -38,6 +38,13 @@ constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMaxHeightM = 1000.0;
 constexpr size_t kMinRingPoints = 4;  // a closed triangle
 
+// The sort key of a point of interest: nodes and areas in one order. Ids come from the file and
+// may lie anywhere in their range, so the key wraps rather than overflows; any fixed order will
+// do.
+int64_t PoiOrder(int64_t id, bool area) {
+  return static_cast<int64_t>(static_cast<uint64_t>(id) * 2u + (area ? 1u : 0u));
+}
+
 // The keys whose closed ways and multipolygons can make a drawn area, a building or a point of
 // interest shown at an area's middle.
 osmium::TagsFilter AreaFilter() {
@@ -62,7 +69,7 @@ class DrawingHandler : public osmium::handler::Handler {
     if (!node.location().valid()) return;
     if (!Spend(1, "points of interest")) return;
     DrawnPoi poi;
-    poi.id = node.id() * 2;
+    poi.id = PoiOrder(node.id(), false);
     poi.kind = kind;
     poi.name = Name(node.tags());
     poi.at = Project(node.location());
@@ -131,7 +138,7 @@ class DrawingHandler : public osmium::handler::Handler {
     }
     if (poi) {
       DrawnPoi point;
-      point.id = area.id() * 2 + 1;
+      point.id = PoiOrder(area.id(), true);
       point.kind = poiKind;
       point.name = Name(tags);
       point.at = RingMiddle(parts.front().front());

@@ -88,6 +88,15 @@ struct Titles {
   std::u16string localTitle;
 };
 
+// A title is one catalog line: a line break or other control character from the file's names
+// would start a line of its own there (and break the catalog), so each becomes a space.
+std::u16string OneLine(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  }
+  return text;
+}
+
 // The largest named place (by rank, then population, then the lowest id), else the file name.
 Titles ChooseTitles(const OsmData& data, const std::string& path) {
   const OsmPlace* best = nullptr;
@@ -106,11 +115,11 @@ Titles ChooseTitles(const OsmData& data, const std::string& path) {
   }
   Titles titles;
   if (best == nullptr) {
-    titles.title = FileTitle(path);
+    titles.title = OneLine(FileTitle(path));
     return titles;
   }
-  titles.localTitle = platform::Utf8ToUtf16(best->name);
-  titles.title = platform::Utf8ToUtf16(best->nameEn.empty() ? best->name : best->nameEn);
+  titles.localTitle = OneLine(platform::Utf8ToUtf16(best->name));
+  titles.title = OneLine(platform::Utf8ToUtf16(best->nameEn.empty() ? best->name : best->nameEn));
   return titles;
 }
 
