@@ -130,6 +130,30 @@ TEST(ReplayTrack, ReadsLatLonLinesInDegrees) {
   EXPECT_FALSE(render::ReadReplayTrack("/nonexistent/track.txt", points, error));
 }
 
+// The size limit only means something for a regular file: a device or a folder given as the
+// track is refused before anything is read from it.
+TEST(ReplayTrack, ReadsOnlyARegularFile) {
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"track.txt"), "1 2\n3 4\n"));
+  struct Case {
+    const char* label;
+    std::string path;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a track file", folder.NativePath() + "track.txt", true},
+      {"an endless device", "/dev/zero", false},
+      {"a folder", folder.NativePath(), false},
+      {"a missing file", folder.NativePath() + "missing.txt", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<jGeoPoint> points;
+    std::string error;
+    EXPECT_EQ(render::ReadReplayTrack(c.path, points, error), c.read) << c.label << ": " << error;
+    EXPECT_EQ(error.empty(), c.read) << c.label;
+  }
+}
+
 class WindowViewTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -64,6 +64,11 @@ bool ParseReplayTrack(const std::string& text, std::vector<jGeoPoint>& points,
 bool ReadReplayTrack(const std::string& path, std::vector<jGeoPoint>& points,
                      std::string& error) {
   const std::u16string widePath = platform::Utf8ToUtf16(path);
+  // Only a regular file has a size that bounds the read: a device or a pipe may never end.
+  if (!platform::FileExists(widePath)) {
+    error = "cannot read " + path + " (not a file)";
+    return false;
+  }
   const int64_t size = platform::FileSize(widePath);
   if (size > static_cast<int64_t>(kMaxTrackFileBytes)) {
     error = path + " is too large for a track";
