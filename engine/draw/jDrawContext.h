@@ -474,7 +474,9 @@ class jDrawContext : public jContext {
 
   // -- Modes
   std::atomic<uint8_t> follow{0};  // the view follows the GPS position
-  uint8_t orienter = 1;            // "Orienter": the map turns with the course
+  // "Orienter": the map turns with the course. The GPS processing thread reads it while the
+  // user interface may switch it.
+  std::atomic<uint8_t> orienter{1};
   uint8_t night = 0;               // "Palette"
   uint8_t repaint = 0;             // the next present repaints and clears it
   uint8_t textHoriz = 0;           // "TextHoriz"
