@@ -10,7 +10,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jTextTrace.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jUpdatableChart.h"

@@ -19,7 +19,7 @@
 #include "engine/draw/jLineDrawing.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jPointDrawing.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jChartSet.h"

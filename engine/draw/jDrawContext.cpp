@@ -9,7 +9,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"
-#include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jTiltRenderer.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"

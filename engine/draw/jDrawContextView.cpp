@@ -27,7 +27,7 @@
 #include "engine/core/jZoomSteps.h"
 #include "engine/draw/Scene3DLibrary.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jScene3DSwitch.h"
 #include "engine/draw/jTiltedView.h"
 #include "engine/map/jChartSet.h"

@@ -8,7 +8,7 @@
 #include "engine/draw/jCellPainter.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspectiveDrawing.h"
+#include "engine/draw/jTiltDrawing.h"
 #include "engine/draw/jRibbonPreparation.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jUpdatableChart.h"

@@ -12,7 +12,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jOffsetPolyline.h"
-#include "engine/draw/jPerspectiveRibbon.h"
+#include "engine/draw/jTiltRibbon.h"
 #include "engine/draw/jPolylineClip.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"

@@ -20,7 +20,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jRouteOutline.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"

@@ -11,7 +11,7 @@
 #include "engine/core/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
 

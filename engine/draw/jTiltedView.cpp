@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 
 bool ViewScreenToGeo(const jDrawContext& context, double x, double y, jGeoPoint& point) {
   double planeX = x;

@@ -9,8 +9,8 @@
 #include "engine/Graphics/drawText.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
-#include "engine/draw/jPerspectiveDrawing.h"
+#include "engine/draw/jTiltCamera.h"
+#include "engine/draw/jTiltDrawing.h"
 #include "platform/Clock.h"
 #include "tests/support/CellPainterSetup.h"
 

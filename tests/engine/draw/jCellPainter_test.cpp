@@ -11,7 +11,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "tests/support/CellPainterSetup.h"
 #include "tests/support/TempFolder.h"
 

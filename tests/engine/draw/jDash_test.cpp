@@ -9,7 +9,7 @@
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/TempFolder.h"

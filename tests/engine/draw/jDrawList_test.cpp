@@ -12,7 +12,7 @@
 
 #include "engine/core/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
 #include "tests/support/HeadlessDrawContext.h"

@@ -10,9 +10,9 @@
 #include "engine/Graphics/primitives.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
-#include "engine/draw/jPerspectiveDrawing.h"
-#include "engine/draw/jPerspectiveRibbon.h"
+#include "engine/draw/jTiltCamera.h"
+#include "engine/draw/jTiltDrawing.h"
+#include "engine/draw/jTiltRibbon.h"
 #include "tests/support/CellPainterSetup.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jMapTable.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
 #include "platform/DebugOutput.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jRunDrawing.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/TempFolder.h"

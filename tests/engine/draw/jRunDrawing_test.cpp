@@ -15,7 +15,7 @@
 #include "engine/core/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChart.h"
 #include "platform/File.h"
 #include "tests/support/CanvasProbe.h"

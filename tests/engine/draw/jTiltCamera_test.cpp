@@ -1,4 +1,4 @@
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 
 #include <gtest/gtest.h>
 

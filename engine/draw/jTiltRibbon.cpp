@@ -1,4 +1,4 @@
-#include "engine/draw/jPerspectiveRibbon.h"
+#include "engine/draw/jTiltRibbon.h"
 
 #include <cmath>
 

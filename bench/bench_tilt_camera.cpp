@@ -11,7 +11,7 @@
 #include "engine/core/jPointD.h"
 #include "engine/core/jProjection.h"
 #include "engine/draw/Scene3DLibrary.h"
-#include "engine/draw/jPerspective.h"
+#include "engine/draw/jTiltCamera.h"
 
 namespace {
 
