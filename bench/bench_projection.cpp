@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/BenchScatter.h"
 #include "engine/core/jAffineTransform.h"
 #include "engine/core/jProjection.h"
 #include "engine/core/jTrig.h"
@@ -22,24 +23,15 @@ struct GeoPoint {
 
 // A deterministic scatter over a city-sized area around (55.75, 37.6).
 std::vector<GeoPoint> CityPoints() {
-  std::vector<GeoPoint> points(kBatch);
-  uint32_t seed = 12345;
-  for (GeoPoint& p : points) {
-    seed = seed * 1664525u + 1013904223u;
-    const double u = (seed >> 8) / 16777216.0;
-    seed = seed * 1664525u + 1013904223u;
-    const double v = (seed >> 8) / 16777216.0;
-    p = {(55.6 + 0.3 * u) * kDeg, (37.3 + 0.6 * v) * kDeg};
+  std::vector<GeoPoint> points;
+  points.reserve(kBatch);
+  for (const bench::UnitPair& p : bench::UnitScatter(12345, kBatch)) {
+    points.push_back({(55.6 + 0.3 * p.u) * kDeg, (37.3 + 0.6 * p.v) * kDeg});
   }
   return points;
 }
 
-// Items per second and, inverted, the time per point.
-void CountPoints(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kBatch);
-  state.counters["per_point"] = benchmark::Counter(
-      kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void CountPoints(benchmark::State& state) { bench::CountPoints(state, kBatch); }
 
 jMercatorProjection MakeView(int rotationDeg) {
   jMercatorProjection view(0.0, 100000.0, 3.78, "W84");

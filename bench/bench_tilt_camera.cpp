@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/BenchScatter.h"
 #include "engine/core/jPointD.h"
 #include "engine/core/jProjection.h"
 #include "engine/draw/Scene3DLibrary.h"
@@ -28,23 +29,15 @@ struct GeoPoint {
 // A deterministic scatter of screen pixels over the lower nine tenths of the view, which the
 // tilted view shows below its horizon.
 std::vector<jPointD> ScreenPoints() {
-  std::vector<jPointD> points(kBatch);
-  uint32_t seed = 4242;
-  for (jPointD& p : points) {
-    seed = seed * 1664525u + 1013904223u;
-    const double u = (seed >> 8) / 16777216.0;
-    seed = seed * 1664525u + 1013904223u;
-    const double v = (seed >> 8) / 16777216.0;
-    p = {u * (kWidth - 1), (0.1 + 0.9 * v) * (kHeight - 1)};
+  std::vector<jPointD> points;
+  points.reserve(kBatch);
+  for (const bench::UnitPair& p : bench::UnitScatter(4242, kBatch)) {
+    points.push_back({p.u * (kWidth - 1), (0.1 + 0.9 * p.v) * (kHeight - 1)});
   }
   return points;
 }
 
-void CountPoints(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kBatch);
-  state.counters["per_point"] = benchmark::Counter(
-      kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void CountPoints(benchmark::State& state) { bench::CountPoints(state, kBatch); }
 
 jMercatorProjection MakeView() {
   jMercatorProjection view(0.0, 25000.0, 3.78, "W84");

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/BenchScatter.h"
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jPointD.h"
 #include "engine/draw/jScene3DSwitch.h"
@@ -43,14 +44,10 @@ class View {
 // A deterministic scatter of screen pixels below the top rows (which in the tilted view lie
 // far away).
 std::vector<jPointD> ScreenPoints() {
-  std::vector<jPointD> points(kBatch);
-  uint32_t seed = 12345;
-  for (jPointD& p : points) {
-    seed = seed * 1664525u + 1013904223u;
-    const double u = (seed >> 8) / 16777216.0;
-    seed = seed * 1664525u + 1013904223u;
-    const double v = (seed >> 8) / 16777216.0;
-    p = {u * (kWidth - 1), kHeight * 0.1 + v * (kHeight * 0.9 - 1)};
+  std::vector<jPointD> points;
+  points.reserve(kBatch);
+  for (const bench::UnitPair& p : bench::UnitScatter(12345, kBatch)) {
+    points.push_back({p.u * (kWidth - 1), kHeight * 0.1 + p.v * (kHeight * 0.9 - 1)});
   }
   return points;
 }
@@ -66,12 +63,7 @@ std::vector<jGeoPoint> GeoPoints(const jDrawContext& context) {
   return points;
 }
 
-// Items per second and, inverted, the time per point.
-void CountPoints(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kBatch);
-  state.counters["per_point"] = benchmark::Counter(
-      kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void CountPoints(benchmark::State& state) { bench::CountPoints(state, kBatch); }
 
 // Argument: 0 plan view, 1 tilted view.
 void BM_ViewScreenToGeo(benchmark::State& state) {

@@ -8,23 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <climits>
+
+#include "platform/PollDeadline.h"
 
 namespace platform {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 // ptsname_r wants room for the whole path; /dev/pts/ names are short.
 constexpr size_t kMaxSlavePathLength = 128;
-
-int RemainingMs(SteadyClock::time_point deadline) {
-  const auto left = deadline - SteadyClock::now();
-  if (left <= SteadyClock::duration::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
 
 }  // namespace
 
@@ -79,7 +70,7 @@ long PseudoTerminal::PendingInput() const {
 long PseudoTerminal::Write(const void* data, size_t size, uint32_t timeoutMs) {
   if (m_master < 0) return -1;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  const PollDeadline deadline(timeoutMs);
   size_t written = 0;
   while (written < size) {
     const ssize_t n = write(m_master, bytes + written, size - written);
@@ -89,7 +80,7 @@ long PseudoTerminal::Write(const void* data, size_t size, uint32_t timeoutMs) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return written > 0 ? static_cast<long>(written) : -1;
-    const int waitMs = RemainingMs(deadline);
+    const int waitMs = deadline.RemainingMs();
     if (waitMs == 0) break;
     pollfd fd{m_master, POLLOUT, 0};
     if (poll(&fd, 1, waitMs) < 0 && errno != EINTR) break;
@@ -99,13 +90,13 @@ long PseudoTerminal::Write(const void* data, size_t size, uint32_t timeoutMs) {
 
 long PseudoTerminal::Read(void* buffer, size_t capacity, uint32_t timeoutMs) {
   if (m_master < 0) return -1;
-  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  const PollDeadline deadline(timeoutMs);
   for (;;) {
     const ssize_t n = read(m_master, buffer, capacity);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return -1;  // EIO: no slave descriptor is open
-    const int waitMs = RemainingMs(deadline);
+    const int waitMs = deadline.RemainingMs();
     if (waitMs == 0) return 0;
     pollfd fd{m_master, POLLIN, 0};
     const int ready = poll(&fd, 1, waitMs);

@@ -9,19 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstring>
 #include <mutex>
 
 #include "platform/DebugOutput.h"
+#include "platform/PollDeadline.h"
 #include "platform/SerialPortRate.h"
 #include "platform/SerialPortTable.h"
 
 namespace platform {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 struct StandardSpeed {
   uint32_t rate;
@@ -84,18 +81,6 @@ bool IsRaw8N1(const termios& t) {
 bool RateWithinTolerance(uint32_t asked, uint32_t actual) {
   const uint64_t difference = asked > actual ? asked - actual : actual - asked;
   return difference * 100 <= uint64_t{asked} * kBaudRateTolerancePercent;
-}
-
-// Milliseconds left until deadline, rounded up, within what poll takes.
-int RemainingMs(SteadyClock::time_point deadline) {
-  const auto left = deadline - SteadyClock::now();
-  if (left <= SteadyClock::duration::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
-SteadyClock::time_point DeadlineAfter(uint32_t timeoutMs) {
-  return SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 }  // namespace
@@ -283,12 +268,12 @@ SerialRead SerialPort::WaitAndRead(void* buffer, size_t capacity, uint32_t timeo
   const int fd = m_fd;
   if (fd < 0) return {SerialReadStatus::kNotOpen, 0};
 
-  const SteadyClock::time_point deadline = DeadlineAfter(timeoutMs);
+  const PollDeadline deadline(timeoutMs);
   bool emptyReadSeen = false;
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     const nfds_t count = m_wakeFd >= 0 ? 2 : 1;
-    const int ready = poll(fds, count, RemainingMs(deadline));
+    const int ready = poll(fds, count, deadline.RemainingMs());
     if (ready < 0) {
       if (errno == EINTR) continue;
       m_lastError = errno;
@@ -339,7 +324,7 @@ long SerialPort::Write(const void* data, size_t size, uint32_t timeoutMs) {
     return -1;
   }
   const auto* bytes = static_cast<const uint8_t*>(data);
-  const SteadyClock::time_point deadline = DeadlineAfter(timeoutMs);
+  const PollDeadline deadline(timeoutMs);
   size_t written = 0;
   while (written < size) {
     const ssize_t n = write(fd, bytes + written, size - written);
@@ -352,7 +337,7 @@ long SerialPort::Write(const void* data, size_t size, uint32_t timeoutMs) {
       m_lastError = errno;
       return written > 0 ? static_cast<long>(written) : -1;
     }
-    const int waitMs = RemainingMs(deadline);
+    const int waitMs = deadline.RemainingMs();
     if (waitMs == 0) break;
     pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
     const nfds_t count = m_wakeFd >= 0 ? 2 : 1;

@@ -101,6 +101,23 @@ void jRouter::FreeGraph() {
   chart = nullptr;
 }
 
+void jRouter::WriteSpeed(uint32_t direction, uint32_t road, uint8_t speed) {
+  jRouterEdge& edge = edges[direction];
+  edge.word = (edge.word & jRouterEdge::kClosedBit) | speed |
+              (RouteEdgeCost(RoadLength(road), speed) << 8);
+}
+
+jRouterLink* jRouter::FindLink(uint32_t from, uint32_t to) {
+  if (links == nullptr || from >= 2 * uint64_t{roadCount} || linkCount < 0) return nullptr;
+  const uint64_t first = FirstLinkOf(from);
+  const uint64_t end = first + LinkCountOf(from);
+  if (end > static_cast<uint64_t>(linkCount) + kReservedLinks) return nullptr;
+  for (uint64_t l = first + 1; l < end; ++l) {
+    if (links[l].Target() == to) return &links[l];
+  }
+  return nullptr;
+}
+
 std::u16string jRouter::CachePath(std::u16string_view mapPath) {
   const std::u16string_view name = platform::FileNamePart(mapPath);
   if (!EndsWithNoCase(name, u".dcm") && !EndsWithNoCase(name, u".zip")) return {};

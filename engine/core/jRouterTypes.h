@@ -194,6 +194,12 @@ class jRouter {
   uint32_t FirstLinkOf(uint32_t direction) const { return GetPacked24(linkHeads, direction); }
   uint8_t RoadState(uint32_t road) const { return static_cast<uint8_t>(roadInfo[road] & 0xFFu); }
   uint32_t RoadLength(uint32_t road) const { return GetPacked24(roadInfo, road); }
+  // Writes a speed into one direction of road, its cost from the road's length; the closed bit
+  // stays, the change bit is cleared.
+  void WriteSpeed(uint32_t direction, uint32_t road, uint8_t speed);
+  // The link from one direction to another, past the placeholder every list starts with; null
+  // when there are no links, there is no such link or the list does not lie inside the links.
+  jRouterLink* FindLink(uint32_t from, uint32_t to);
 
   // ---- Graph ----
   jChart* chart = nullptr;  // the base chart whose graph this is; not owned

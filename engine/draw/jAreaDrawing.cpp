@@ -39,10 +39,7 @@ struct AreaAttributes {
 // False when a scale limit hides the area.
 bool ReadAreaAttributes(const jCellPainter& painter, const jAttrList& list, AreaAttributes& out) {
   const jChart& chart = *painter.Chart();
-  const jAttribute* entries = list.Entries(chart);
-  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
-    const jAttribute& attribute = entries[i];
-    if (painter.FailsScaleLimit(attribute)) return false;
+  return painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kStyleText:
         out.count = painter.ParseObjectStyles(attribute, jStylePList::Drop, out.count);
@@ -65,8 +62,7 @@ bool ReadAreaAttributes(const jCellPainter& painter, const jAttrList& list, Area
       default:
         break;
     }
-  }
-  return true;
+  });
 }
 
 // Tiles one glyph style over box, clipped to the area's path (already built). Returns with the
@@ -208,11 +204,7 @@ void DrawArea(jCellPainter& painter, DeviceContext dc, bool patternOff,
   if (canvas == nullptr || styles == nullptr || painter.Chart() == nullptr) return;
   AreaAttributes area;
   if (!ReadAreaAttributes(painter, list, area)) return;
-  if (area.count == 0) {
-    styles[0].Clear();
-    styles[0].useObjectValues = 1;
-    area.count = 1;
-  }
+  area.count = painter.StylesOrObjectDefault(area.count);
   // Drawing a pattern's glyphs replaces the canvas's path; a fill after it builds it again.
   bool pathBuilt = false;
   for (int s = 0; s < area.count; ++s) {

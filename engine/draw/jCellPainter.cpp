@@ -162,17 +162,6 @@ GraphicsCanvas* jCellPainter::CanvasOf(DeviceContext dc) const {
   return m_context != nullptr && dc != nullptr ? m_context->GetCanvas(dc) : nullptr;
 }
 
-bool jCellPainter::FailsScaleLimit(const jAttribute& attribute) const {
-  switch (attribute.Key()) {
-    case jAttrKey::kMinScale:
-      return ScaleAboveLimit(attribute.IntValue());
-    case jAttrKey::kMaxScale:
-      return ScaleAtOrBelowLimit(attribute.IntValue());
-    default:
-      return false;
-  }
-}
-
 int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pList,
                                     int first) const {
   first = std::clamp(first, 0, kMaxStyles);
@@ -182,6 +171,13 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
       text, std::span<jDrawStyle>(m_styles + first, static_cast<size_t>(kMaxStyles - first)),
       pList);
   return first + parsed;
+}
+
+int jCellPainter::StylesOrObjectDefault(int count) const {
+  if (count != 0 || m_styles == nullptr) return count;
+  m_styles[0].Clear();
+  m_styles[0].useObjectValues = 1;
+  return 1;
 }
 
 uint32_t jCellPainter::RemapColour(uint32_t colour, jColourUse use) const {
@@ -276,12 +272,16 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
   ReleaseVisible();
 }
 
-void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex) {
+const jAttrList* jCellPainter::FeatureAndList(int32_t featureIndex,
+                                              const jFeature*& feature) const {
   const jUpdatableChart* chart = Chart();
-  if (featureIndex <= 0) return;
-  const jFeature* feature = chart->Feature(static_cast<uint32_t>(featureIndex));
-  if (feature == nullptr) return;
-  const jAttrList* list = chart->AttrListOf(*feature);
+  feature = featureIndex > 0 ? chart->Feature(static_cast<uint32_t>(featureIndex)) : nullptr;
+  return feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
+}
+
+void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex) {
+  const jFeature* feature = nullptr;
+  const jAttrList* list = FeatureAndList(featureIndex, feature);
   if (list == nullptr) return;
   const uint8_t kind = feature->Kind();
   const uint16_t classCode = list->ClassCode();
@@ -379,10 +379,7 @@ struct ShapeAttributes {
 bool ReadShapeAttributes(const jCellPainter& painter, const jAttrList& list,
                          ShapeAttributes& out) {
   const jChart& chart = *painter.Chart();
-  const jAttribute* entries = list.Entries(chart);
-  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
-    const jAttribute& attribute = entries[i];
-    if (painter.FailsScaleLimit(attribute)) return false;
+  return painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kOrientation:
         out.orientation = attribute.IntValue();
@@ -399,8 +396,7 @@ bool ReadShapeAttributes(const jCellPainter& painter, const jAttrList& list,
       default:
         break;
     }
-  }
-  return true;
+  });
 }
 
 // The box (a, b corners in any order) misses the rectangle grown by margin.

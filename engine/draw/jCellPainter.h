@@ -175,12 +175,16 @@ class jCellPainter : public jDrawList {
   // switches them off again.
   void SetStyleSlots(jDrawStyle* slots) { m_styles = slots; }
 
-  // True when a scale-limit attribute (132 or 133) hides the feature at the view's scale; false
-  // for any other key.
-  bool FailsScaleLimit(const jAttribute& attribute) const;
+  // Hands each attribute of list (a jAttrList) to visit in stored order; false, before the rest
+  // are read, as soon as a scale limit hides the feature.
+  template <class List, class Visit>
+  bool VisitAttributes(const List& list, Visit&& visit) const;
   // Parses the style text of attribute 1655 into the style slots from slot first on (an object
   // with two style texts keeps both, up to kMaxStyles); the number of styles now held.
   int ParseObjectStyles(const jAttribute& attribute, jStylePList pList, int first = 0) const;
+  // The number of styles to draw after parsing count: count, or for an object without a style
+  // text 1, slot 0 cleared to take the object's own values.
+  int StylesOrObjectDefault(int count) const;
   // A style's colour: the object's colour for a style with '*' when the object has one, else the
   // style's; then the night remap of the use.
   uint32_t StyleColour(const jDrawStyle& style, bool haveObjectColour, uint32_t objectColour,
@@ -212,8 +216,6 @@ class jCellPainter : public jDrawList {
   // The planned route's polyline (view pixels; room behind the points for its clipping) as the
   // route line, dim core.
   void DrawPlannedRouteLine(DeviceContext dc, int32_t n, jPointD* points);
-  // Loads the road graph of a base chart ("Router.ndx", the cache file beside the map, or built
-  // from the roads and cached); 0 = failed, with a line in the error log.
 
  protected:
   // The dispatch of one feature of DrawCell.
@@ -227,6 +229,9 @@ class jCellPainter : public jDrawList {
   void DrawArc(DeviceContext dc, const jPoint& chartPoint, const jAttrList& list);
   // A projected anchor of the tilted view inside the band the points are drawn in.
   bool TiltedAnchorVisible(double x, double y) const;
+  // The attribute list of the feature of featureIndex, feature set to it; null when either is
+  // missing.
+  const jAttrList* FeatureAndList(int32_t featureIndex, const jFeature*& feature) const;
 
  private:
   int64_t WorkUnits() const { return WorkSlotCount() / kWorkSlotsPerUnit; }
@@ -244,3 +249,13 @@ class jCellPainter : public jDrawList {
   bool m_plain = false;
   bool m_patternsOff = false;
 };
+
+template <class List, class Visit>
+bool jCellPainter::VisitAttributes(const List& list, Visit&& visit) const {
+  const auto* entries = list.Entries(*Chart());
+  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
+    if (FailsScaleLimit(entries[i])) return false;
+    visit(entries[i]);
+  }
+  return true;
+}

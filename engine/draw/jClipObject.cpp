@@ -101,7 +101,8 @@ int ClipFromCorner(const jPointD& p, const jPointD& n, int codeN, const Edge& e,
     out[0] = entry;
     return 1;
   }
-  if (beyondE2 && !beyondF2) {
+  // The line leaving past the far vertical edge e2.
+  auto leaveAcrossE2 = [&]() {
     const jPointD qe2 = Cross(p, n, e2);
     if (AtOrBeyond(qe2, f)) {
       out[0] = Corner(e2, f);
@@ -110,7 +111,8 @@ int ClipFromCorner(const jPointD& p, const jPointD& n, int codeN, const Edge& e,
     out[0] = entry;
     out[1] = qe2;
     return 2;
-  }
+  };
+  if (!beyondF2) return leaveAcrossE2();
   const jPointD qf2 = Cross(p, n, f2);
   if (AtOrBeyond(qf2, e)) {
     out[0] = Corner(e, f2);
@@ -121,15 +123,8 @@ int ClipFromCorner(const jPointD& p, const jPointD& n, int codeN, const Edge& e,
     out[1] = qf2;
     return 2;
   }
-  // The opposite corner region, the line leaving past the far vertical edge.
-  const jPointD qe2 = Cross(p, n, e2);
-  if (AtOrBeyond(qe2, f)) {
-    out[0] = Corner(e2, f);
-    return 1;
-  }
-  out[0] = entry;
-  out[1] = qe2;
-  return 2;
+  // The opposite corner region.
+  return leaveAcrossE2();
 }
 
 // Where a segment from an inside point p to n (region codeN) leaves the box.

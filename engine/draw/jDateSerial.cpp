@@ -1,7 +1,8 @@
 #include "engine/draw/jDateSerial.h"
 
 #include <cmath>
-#include <cstdint>
+
+#include "engine/core/jTime.h"
 
 namespace {
 
@@ -9,21 +10,6 @@ namespace {
 // reads as that second.
 constexpr double kSerialNudge = 1e-6;
 constexpr int kSecondsPerDay = 86400;
-
-// Year, month and day of a count of days since 1970-01-01 (proleptic Gregorian; eras of 400
-// years of 146097 days, years starting in March so the leap day falls last).
-void CivilFromDays(int64_t days, jDateFields& fields) {
-  days += 719468;  // days from 0000-03-01 to 1970-01-01
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // 0 = March
-  fields.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  fields.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  fields.year = static_cast<int>(yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0));
-}
 
 }  // namespace
 
@@ -36,9 +22,11 @@ int DateSerialToFields(double serial, jDateFields& fields) {
   int seconds = static_cast<int>(std::floor((nudged - wholeDays) * kSecondsPerDay));
   if (seconds >= kSecondsPerDay) seconds = kSecondsPerDay - 1;
 
-  CivilFromDays(static_cast<int64_t>(wholeDays - kDateSerialEpoch1970), fields);
-  fields.hour = seconds / 3600;
-  fields.minute = seconds / 60 % 60;
-  fields.second = seconds % 60;
+  // Program time is the local calendar's seconds from 1970-01-01, so splitting it gives the
+  // serial's fields.
+  const jTimeT time =
+      static_cast<jTimeT>(wholeDays - kDateSerialEpoch1970) * kSecondsPerDay + seconds;
+  SplitTime(time, &fields.year, &fields.month, &fields.day, &fields.hour, &fields.minute,
+            &fields.second);
   return 1;
 }

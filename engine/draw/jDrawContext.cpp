@@ -41,8 +41,7 @@ jDrawContext::jDrawContext(double pixelsPerMm) : jContext(pixelsPerMm) {
   // A missing or bad font file leaves the font null: text drawing then does nothing.
   glyphFont = LoadBitmapFont(kSystemFontFile);
   // The renderer of the tilted view comes with the perspective pass; until then the context
-  // holds none and the perspective passes skip it.
-  renderer.reset();
+  // holds none (renderer stays null) and the perspective passes skip it.
 }
 
 jDrawContext::~jDrawContext() { ReleaseOwned(); }

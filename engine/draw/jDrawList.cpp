@@ -119,6 +119,17 @@ bool jDrawList::ScaleAtOrBelowLimit(int32_t v) const {
   return v * m_chartScale * -0.01 >= m_viewScale;
 }
 
+bool jDrawList::FailsScaleLimit(const jAttribute& attribute) const {
+  switch (attribute.Key()) {
+    case kAttrScaleShownUpTo:
+      return ScaleAboveLimit(attribute.IntValue());
+    case kAttrScaleShownAbove:
+      return ScaleAtOrBelowLimit(attribute.IntValue());
+    default:
+      return false;
+  }
+}
+
 bool jDrawList::HiddenByScale(const jAttrList* list) const {
   if (list == nullptr || m_chart == nullptr) return true;
   if (const jAttribute* upTo = list->Find(kAttrScaleShownUpTo, *m_chart)) {

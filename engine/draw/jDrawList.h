@@ -45,6 +45,7 @@
 class jUpdatableChart;
 struct jAttrBlock;
 struct jAttrList;
+struct jAttribute;
 
 // Flags of ExtractVisible.
 inline constexpr uint32_t kExtractPlain = 0x01;   // drop classes 1651 and 1654
@@ -129,6 +130,9 @@ class jDrawList : public jDrawListBase {
   bool ScaleAtOrBelowLimit(int32_t v) const;
   // True for no list, or when the view scale lies outside the list's limits.
   bool HiddenByScale(const jAttrList* list) const;
+  // True when a scale-limit attribute (132 or 133) hides the feature at the view's scale; false
+  // for any other key.
+  bool FailsScaleLimit(const jAttribute& attribute) const;
 
   // Maximum point count := the largest point count of object records 1 .. count - 1.
   void UpdateMaxPointCount();

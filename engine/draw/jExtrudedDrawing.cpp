@@ -77,12 +77,11 @@ void jCellPainter::DrawExtrudedAreas(DeviceContext dc, const jBox& rect, double 
   m_plain = m_context->plainDrawing.load() != 0;
   if (ExtractVisible(rect.left, rect.top, rect.right, rect.bottom, m_plain ? kExtractPlain : 0)) {
     const jBox passRect = PassRect(*this, rect);
-    const jUpdatableChart* chart = Chart();
     const int32_t count = ObjectAt(-1);
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = ObjectAt(i);
-      const jFeature* feature = index > 0 ? chart->Feature(static_cast<uint32_t>(index)) : nullptr;
-      const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
+      const jFeature* feature = nullptr;
+      const jAttrList* list = FeatureAndList(index, feature);
       if (list == nullptr || list->ClassCode() != jClassCode::kArea ||
           (feature->Kind() & kKindSubFeatures) == 0) {
         continue;
@@ -99,13 +98,11 @@ bool jCellPainter::DrawExtrudedArea(DeviceContext /*dc*/, const jPartBuffer& geo
                                     const jAttrList& list, double lowerHeight,
                                     double upperHeight, const jBox& rect,
                                     jPerspectiveDrawing& sink) {
-  const jChart& chart = *Chart();
   uint32_t colour = 0;
-  const jAttribute* entries = list.Entries(chart);
-  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
-    if (FailsScaleLimit(entries[i])) return false;
-    if (entries[i].Key() == jAttrKey::kColour) colour = entries[i].RawValue();
-  }
+  const bool visible = VisitAttributes(list, [&](const jAttribute& attribute) {
+    if (attribute.Key() == jAttrKey::kColour) colour = attribute.RawValue();
+  });
+  if (!visible) return false;
   const int32_t parts = geometry.Parts() != nullptr ? geometry.Top() : 1;
   int32_t stack[kStackRings];
   int32_t* rings = stack;
@@ -137,8 +134,8 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
     const int32_t count = ObjectAt(-1);
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = ObjectAt(i);
-      const jFeature* feature = index > 0 ? chart->Feature(static_cast<uint32_t>(index)) : nullptr;
-      const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
+      const jFeature* feature = nullptr;
+      const jAttrList* list = FeatureAndList(index, feature);
       if (list == nullptr || list->ClassCode() != jClassCode::kLine ||
           (feature->Kind() & kKindSubFeatures) != 0 ||
           (feature->Kind() & (kKindObject | kKindParts)) == 0) {
@@ -157,11 +154,7 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
       double upper = 0.0;
       bool haveColour = false;
       uint32_t objectColour = 0;
-      bool hidden = false;
-      const jAttribute* entries = list->Entries(*chart);
-      for (uint32_t a = 0; entries != nullptr && a < list->Count() && !hidden; ++a) {
-        const jAttribute& attribute = entries[a];
-        hidden = FailsScaleLimit(attribute);
+      const bool visible = VisitAttributes(*list, [&](const jAttribute& attribute) {
         switch (attribute.Key()) {
           case jAttrKey::kExtrusionLevel:
             level = attribute.IntValue();
@@ -185,13 +178,9 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
           default:
             break;
         }
-      }
-      if (hidden) continue;
-      if (styleCount == 0) {
-        m_styles[0].Clear();
-        m_styles[0].useObjectValues = 1;
-        styleCount = 1;
-      }
+      });
+      if (!visible) continue;
+      styleCount = StylesOrObjectDefault(styleCount);
       const int32_t n = geometry->Top();
       const int32_t capacity = std::max(n, kRibbonMinPoints);
       jPointD stack[kStackLinePoints];

@@ -75,12 +75,7 @@ int32_t Reduce3600(int64_t tenths) {
 
 // True when the attribute is a scale limit that hides the object at the view's scale.
 bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
-  if (painter.drawList == nullptr) return false;
-  switch (attribute.Key()) {
-    case jAttrKey::kMinScale: return painter.drawList->ScaleAboveLimit(attribute.IntValue());
-    case jAttrKey::kMaxScale: return painter.drawList->ScaleAtOrBelowLimit(attribute.IntValue());
-    default: return false;
-  }
+  return painter.drawList != nullptr && painter.drawList->FailsScaleLimit(attribute);
 }
 
 // A face name copied out of the chart with its terminating zero (chart texts may end at their

@@ -34,10 +34,7 @@ struct LineAttributes {
 
 bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, LineAttributes& out) {
   const jChart& chart = *painter.Chart();
-  const jAttribute* entries = list.Entries(chart);
-  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
-    const jAttribute& attribute = entries[i];
-    if (painter.FailsScaleLimit(attribute)) return false;
+  return painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kStyleText:
         out.count = painter.ParseObjectStyles(attribute, jStylePList::IntoDashes, out.count);
@@ -55,8 +52,7 @@ bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, Line
       default:
         break;
     }
-  }
-  return true;
+  });
 }
 
 // Rounds n points into out.
@@ -75,6 +71,24 @@ const jPointD* OffsetPart(const jPointD* points, int32_t& n, double offset,
   if (!scratch.Ok()) return nullptr;
   n = OffsetPolyline(n, points, offset, scratch.Points());
   return n > 0 ? scratch.Points() : nullptr;
+}
+
+// Hands each part of the line, moved sideways by offset, to draw(points, n); a part that cannot
+// be moved is left out.
+template <class Draw>
+void ForEachOffsetPart(const jCellPainter& painter, const jLineGeometry& geometry, double offset,
+                       Draw&& draw) {
+  int64_t start = 0;
+  const int32_t parts = geometry.PartCount();
+  for (int32_t part = 0; part < parts; ++part) {
+    int32_t n = geometry.PointsOfPart(part);
+    const jPointD* points = geometry.points + start;
+    start += n;
+    jPointScratch moved(painter.ScratchA(), painter.ScratchAPoints(),
+                        offset != 0.0 ? 2 * int64_t{n} : 0);
+    points = OffsetPart(points, n, offset, moved);
+    if (points != nullptr) draw(points, n);
+  }
 }
 
 }  // namespace
@@ -180,14 +194,9 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
   }
   LineAttributes line;
   if (!ReadLineAttributes(painter, list, line)) return;
-  if (line.count == 0) {
-    styles[0].Clear();
-    styles[0].useObjectValues = 1;
-    line.count = 1;
-  }
+  line.count = painter.StylesOrObjectDefault(line.count);
   const bool tilted = painter.Tilted();
   const double unit = painter.UnitScale();
-  const int32_t parts = geometry.PartCount();
 
   for (int s = 0; s < line.count; ++s) {
     const jDrawStyle& style = styles[s];
@@ -205,22 +214,14 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
       CanvasSetPenWidthF(canvas, tilted && ribbon ? 1.0 : width);
       CanvasSetColor(canvas,
                      painter.StyleColour(style, line.haveColour, line.colour, jColourUse::Line));
-      int64_t start = 0;
-      for (int32_t part = 0; part < parts; ++part) {
-        int32_t n = geometry.PointsOfPart(part);
-        const jPointD* points = geometry.points + start;
-        start += n;
-        jPointScratch moved(painter.ScratchA(), painter.ScratchAPoints(),
-                            offset != 0.0 ? 2 * int64_t{n} : 0);
-        points = OffsetPart(points, n, offset, moved);
-        if (points == nullptr) continue;
+      ForEachOffsetPart(painter, geometry, offset, [&](const jPointD* points, int32_t n) {
         if (dashCount == 0) {
           DrawStyledRun(painter, canvas, points, n, width, ribbon);
         } else {
           DrawDashedRun(painter, dc, points, n, std::span<const double>(dashes, dashCount), width,
                         ribbon);
         }
-      }
+      });
       continue;
     }
 
@@ -243,15 +244,8 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
     run.size = style.size * painter.PointScale();
     // A glyph line repeats its glyphs to the end of the line.
     run.repeat = 1;
-    int64_t start = 0;
-    for (int32_t part = 0; part < parts; ++part) {
-      int32_t n = geometry.PointsOfPart(part);
-      const jPointD* points = geometry.points + start;
-      start += n;
-      jPointScratch moved(painter.ScratchA(), painter.ScratchAPoints(),
-                          offset != 0.0 ? 2 * int64_t{n} : 0);
-      points = OffsetPart(points, n, offset, moved);
-      if (points != nullptr) DrawGlyphRun(painter, points, n, run);
-    }
+    ForEachOffsetPart(painter, geometry, offset, [&](const jPointD* points, int32_t n) {
+      DrawGlyphRun(painter, points, n, run);
+    });
   }
 }

@@ -21,6 +21,7 @@
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jTiltCamera.h"
+#include "engine/draw/jTiltedView.h"
 #include "engine/draw/jRouteOutline.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -90,15 +91,11 @@ ViewPolygon MakeViewPolygon(const jDrawContext& context, const jBox& rect) {
   int64_t sumX = 0;
   int64_t sumY = 0;
   for (int i = 0; i < 4; ++i) {
-    double x = xs[i];
-    double y = ys[i];
-    if (context.CameraOn() && context.ScreenToMap3D(xs[i], ys[i], x, y) == 0) continue;
-    double latitude = 0.0;
-    double longitude = 0.0;
-    if (!context.ScreenToGeo(x, y, latitude, longitude)) continue;
+    jGeoPoint corner;
+    if (!ViewScreenToGeo(context, xs[i], ys[i], corner)) continue;
     jPoint& p = polygon.points[polygon.corners++];
-    p.x = RadiansToTenths(latitude);
-    p.y = RadiansToTenths(longitude);
+    p.x = RadiansToTenths(corner.latitude);
+    p.y = RadiansToTenths(corner.longitude);
     sumX += p.x;
     sumY += p.y;
   }
@@ -218,11 +215,12 @@ bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
 
 // Loads an entry's chart of a set into a fresh chart object (load bits from its flags); 0 when
 // it could not be made, else the result of OpenChartCached.
-int LoadEntryChart(jDrawContext& context, jChartSet& mapSet, int32_t index, uint16_t loadFlags) {
+int LoadEntryChart(jDrawContext& context, jChartSet& mapSet, int32_t index) {
   jChartEntry& entry = mapSet.entries[index];
   entry.chart = new (std::nothrow) jUpdatableChart();
   if (entry.chart == nullptr) return -1;
-  entry.chart->SetFlags(loadFlags);
+  entry.chart->SetFlags(static_cast<uint16_t>((entry.HasStarFlag() ? kChartFlagStar : 0) |
+                                              (entry.IsBase() ? kChartFlagBase : 0)));
   return OpenChartCached(context.MapHost(), *entry.chart, index, mapSet);
 }
 
@@ -438,9 +436,7 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
     jChartEntry& entry = *cells[k];
     if (entry.chart == nullptr) {
       const int32_t index = static_cast<int32_t>(&entry - mapSet.entries);
-      const uint16_t loadFlags = static_cast<uint16_t>((entry.HasStarFlag() ? kChartFlagStar : 0) |
-                                                       (entry.IsBase() ? kChartFlagBase : 0));
-      if (LoadEntryChart(context, mapSet, index, loadFlags) <= 0) {
+      if (LoadEntryChart(context, mapSet, index) <= 0) {
         ReleaseEntry(context, entry);
       } else if (entry.chart->Attach(&context, &mapSet) == 0) {
         ReleaseEntry(context, entry);
@@ -487,10 +483,8 @@ jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {
     jContextLock lock(*this, &jContext::LockMapData);
     if (!lock.Held()) return nullptr;
     UndoJamSpeeds();
-    const uint16_t loadFlags =
-        static_cast<uint16_t>((entry->HasStarFlag() ? kChartFlagStar : 0) | kChartFlagBase);
     SetOutOfMemoryFlag(0);
-    int loaded = LoadEntryChart(*this, *mapSet, index, loadFlags);
+    int loaded = LoadEntryChart(*this, *mapSet, index);
     if (loaded < 0) {
       SetMessage(kNoMemoryText);
       return nullptr;
@@ -500,7 +494,7 @@ jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {
       if (GetOutOfMemoryFlag() == 0) return nullptr;
       MakeRoom(*this);
       SetOutOfMemoryFlag(0);
-      loaded = LoadEntryChart(*this, *mapSet, index, loadFlags);
+      loaded = LoadEntryChart(*this, *mapSet, index);
       if (loaded <= 0) {
         ReleaseEntry(*this, *entry);
         if (loaded < 0 || GetOutOfMemoryFlag() != 0) SetMessage(kNoMemoryText);
@@ -573,9 +567,7 @@ bool SelectMap(jDrawContext& context, int32_t index, bool showStatus) {
           context.ShowStatusText(nullptr, text.c_str());
         }
         unloadSearchMap();
-        const uint16_t loadFlags =
-            static_cast<uint16_t>(kChartFlagStar | (entry.IsBase() ? kChartFlagBase : 0));
-        if (LoadEntryChart(context, *mapSet, star, loadFlags) <= 0 ||
+        if (LoadEntryChart(context, *mapSet, star) <= 0 ||
             entry.chart->Attach(&context, mapSet) == 0 ||
             !context.CreateCellPainter(*entry.chart, mapSet)) {
           ReleaseEntry(context, entry);

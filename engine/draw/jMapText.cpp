@@ -17,6 +17,7 @@
 #include "engine/draw/jTiltedView.h"
 #include "engine/draw/jTransliterate.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ constexpr double kPanelUnits = 180.0;
 
 ColorRef Grey(const jDrawContext& context, int level) {
   return context.MakeColor(level, level, level);
-}
-
-std::u16string Widen(const char* text) {
-  std::u16string out;
-  for (const char* p = text; *p != 0; ++p) {
-    out += static_cast<char16_t>(static_cast<unsigned char>(*p));
-  }
-  return out;
 }
 
 }  // namespace
@@ -182,7 +175,7 @@ std::u16string FormatScaleBarLength(double metres) {
   } else {
     std::snprintf(text, sizeof text, "%d km", RoundToInt(metres * 0.001));
   }
-  return Widen(text);
+  return platform::Utf8ToUtf16(text);
 }
 
 std::u16string FormatScaleDenominator(double scale) {
@@ -277,11 +270,11 @@ void DrawClock(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, do
     return;
   }
   CanvasSetTextAlign(canvas, 0);
-  const std::u16string timeText = Widen(time);
+  const std::u16string timeText = platform::Utf8ToUtf16(time);
   TracedDrawHaloText(canvas, x, y, timeText.c_str(), static_cast<int32_t>(timeText.size()), 1, 0,
                      0, halo, black);
   if (CanvasSetFontSize(canvas, kClockDateSize * scale) == 0) return;
-  const std::u16string dateText = Widen(date);
+  const std::u16string dateText = platform::Utf8ToUtf16(date);
   const int64_t dateY = int64_t{y} + static_cast<int64_t>(kClockDateOffset * scale + 0.5);
   TracedDrawHaloText(canvas, x, SaturateToInt32(dateY), dateText.c_str(),
                      static_cast<int32_t>(dateText.size()), 1, 0, 0, halo, black);

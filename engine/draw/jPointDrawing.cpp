@@ -81,10 +81,7 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
   double multiplier = 1.0;
   bool haveColour = false;
   uint32_t objectColour = 0;
-  const jAttribute* entries = list.Entries(*chart);
-  for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
-    const jAttribute& attribute = entries[i];
-    if (painter.FailsScaleLimit(attribute)) return 0;
+  const bool visible = painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kOrientation:
         orientation = attribute.IntValue();
@@ -108,7 +105,8 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
       default:
         break;
     }
-  }
+  });
+  if (!visible) return 0;
 
   int64_t dx = offsetX;
   int64_t dy = offsetY;

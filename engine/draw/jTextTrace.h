@@ -44,7 +44,6 @@ using jTextTraceHook = std::function<void(const jTextTraceEntry&)>;
 
 // Replaces the hook; an empty function switches the trace off.
 void SetTextTraceHook(jTextTraceHook hook);
-bool TextTraceOn();
 
 // Sets a hook that collects every entry for as long as it lives, then switches the trace off.
 class ScopedTextTrace {

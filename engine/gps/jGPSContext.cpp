@@ -105,10 +105,8 @@ void jGPSContext::SetSystemClock(int32_t dateDdmmyy, int32_t timeMs) {
   if (dateDdmmyy == 0 || setClock.load() == 0) return;
   std::lock_guard<std::mutex> lock(m_clockMutex);
   if (m_lastClockSetting.year != 0) return;  // confirmed since the threads started
-  const jGpsUtc utc = SplitGpsUtc(dateDdmmyy, timeMs);
-  if (utc.year < kEarliestClockYear) return;
-  const platform::UtcDateTime gps{utc.year, utc.month,  utc.day,        utc.hour,
-                                  utc.minute, utc.second, utc.millisecond};
+  const platform::UtcDateTime gps = SplitGpsUtc(dateDdmmyy, timeMs);
+  if (gps.year < kEarliestClockYear) return;
   // A date the calendar does not have is the receiver's garbage, not a time to set.
   if (!platform::IsValidUtcDateTime(gps)) return;
 

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "platform/SystemClock.h"
+
 // A course value meaning "no course".
 inline constexpr double kGpsNoCourse = -7200.0;
 
@@ -76,16 +78,9 @@ struct jGpsFix {
   bool HasCourse() const { return courseDeg != kGpsNoCourse; }
 };
 
-// The receiver's UTC of the record as a calendar time. Two-digit years count from 2000.
-struct jGpsUtc {
-  int32_t year = 0;
-  int32_t month = 0;  // 1-12
-  int32_t day = 0;    // 1-31
-  int32_t hour = 0;
-  int32_t minute = 0;
-  int32_t second = 0;
-  int32_t millisecond = 0;
-};
+// The receiver's UTC of the record as a calendar time, in the form the system clock is set
+// with. Two-digit years count from 2000.
+using jGpsUtc = platform::UtcDateTime;
 
 inline jGpsUtc SplitGpsUtc(int32_t dateDdmmyy, int32_t timeMs) {
   jGpsUtc utc;

@@ -11,6 +11,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jErrorLog.h"
 #include "engine/core/jMapTable.h"
+#include "engine/map/jByteCursor.h"
 #include "engine/map/jChartSet.h"
 #include "platform/File.h"
 #include "platform/Text.h"
@@ -114,53 +115,26 @@ bool PutEntry(std::string& out, const jMapTableEntry& entry, const jChartSet& ma
 
 // ---- Reader ----
 
-// Reads forwards through the file's bytes; every read is checked against what remains.
-class AtlasReader {
- public:
-  explicit AtlasReader(std::string_view bytes) : m_bytes(bytes) {}
+bool ReadHead(jByteCursor& reader, AtlasEntryHead& head) {
+  return reader.ReadU16(&head.pathLength) && reader.ReadU16(&head.version) &&
+         reader.ReadU16(&head.subversion) && reader.ReadU16(&head.codePage) &&
+         reader.ReadU16(&head.titleLength) && reader.ReadU16(&head.localTitleLength) &&
+         reader.ReadU16(&head.copyrightLength) && reader.ReadI32(&head.pointCount) &&
+         reader.ReadI32(&head.scale) && reader.ReadI32(&head.minLat) &&
+         reader.ReadI32(&head.minLon) && reader.ReadI32(&head.maxLat) &&
+         reader.ReadI32(&head.maxLon) && reader.ReadU32(&head.hiddenMask) &&
+         reader.ReadI32(&head.maxScale);
+}
 
-  size_t Remaining() const { return m_bytes.size() - m_pos; }
-  bool U16(uint16_t& value) {
-    if (Remaining() < 2) return false;
-    value = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
-    m_pos += 2;
-    return true;
-  }
-  bool U32(uint32_t& value) {
-    if (Remaining() < 4) return false;
-    value = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (Byte(3) << 24);
-    m_pos += 4;
-    return true;
-  }
-  bool I32(int32_t& value) {
-    uint32_t raw = 0;
-    if (!U32(raw)) return false;
-    value = static_cast<int32_t>(raw);
-    return true;
-  }
-  bool Head(AtlasEntryHead& head) {
-    return U16(head.pathLength) && U16(head.version) && U16(head.subversion) &&
-           U16(head.codePage) && U16(head.titleLength) && U16(head.localTitleLength) &&
-           U16(head.copyrightLength) && I32(head.pointCount) && I32(head.scale) &&
-           I32(head.minLat) && I32(head.minLon) && I32(head.maxLat) && I32(head.maxLon) &&
-           U32(head.hiddenMask) && I32(head.maxScale);
-  }
-  // A text of length bytes (zero included) into a field, cut and terminated within it.
-  bool Text(uint16_t length, char* field, size_t capacity) {
-    if (Remaining() < length) return false;
-    std::string_view text = m_bytes.substr(m_pos, length);
-    text = text.substr(0, text.find('\0'));
-    CopyBoundedText(field, capacity, text);
-    m_pos += length;
-    return true;
-  }
-
- private:
-  uint32_t Byte(size_t at) const { return static_cast<uint8_t>(m_bytes[m_pos + at]); }
-
-  std::string_view m_bytes;
-  size_t m_pos = 0;
-};
+// A text of length bytes (zero included) into a field, cut and terminated within it.
+bool ReadText(jByteCursor& reader, uint16_t length, char* field, size_t capacity) {
+  const uint8_t* bytes = reader.Take(length);
+  if (bytes == nullptr) return false;
+  std::string_view text(reinterpret_cast<const char*>(bytes), length);
+  text = text.substr(0, text.find('\0'));
+  CopyBoundedText(field, capacity, text);
+  return true;
+}
 
 // The texts and values an unopened map set takes from the atlas.
 struct AtlasTexts {
@@ -181,9 +155,9 @@ void FreeEntries(jMapTableEntry* entries, int32_t count) {
 
 // Reads one entry into a zeroed table entry; false for a short or inconsistent record (what was
 // allocated stays in the entry for the caller to free).
-bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
+bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts) {
   AtlasEntryHead head;
-  if (!reader.Head(head)) return false;
+  if (!ReadHead(reader, head)) return false;
   if (head.pathLength == 0 || head.pointCount < 0 ||
       static_cast<uint64_t>(head.pointCount) > reader.Remaining() / sizeof(jPoint)) {
     return false;
@@ -200,7 +174,7 @@ bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
     if (entry.points == nullptr) return false;
     entry.pointCount = head.pointCount;
     for (int32_t i = 0; i < head.pointCount; ++i) {
-      if (!reader.I32(entry.points[i].x) || !reader.I32(entry.points[i].y)) return false;
+      if (!reader.ReadI32(&entry.points[i].x) || !reader.ReadI32(&entry.points[i].y)) return false;
     }
   }
   if (reader.Remaining() / 2 < head.pathLength) return false;
@@ -208,7 +182,7 @@ bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
   path.reserve(head.pathLength);
   for (uint16_t i = 0; i < head.pathLength; ++i) {
     uint16_t unit = 0;
-    reader.U16(unit);
+    reader.ReadU16(&unit);
     path.push_back(static_cast<char16_t>(unit));
   }
   path.resize(path.find(u'\0') == std::u16string::npos ? path.size() : path.find(u'\0'));
@@ -217,9 +191,9 @@ bool ReadEntry(AtlasReader& reader, jMapTableEntry& entry, AtlasTexts& texts) {
   texts.subversion = head.subversion;
   texts.codePage = head.codePage;
   texts.maxScale = head.maxScale;
-  return reader.Text(head.titleLength, texts.title, sizeof texts.title) &&
-         reader.Text(head.localTitleLength, texts.localTitle, sizeof texts.localTitle) &&
-         reader.Text(head.copyrightLength, texts.copyright, sizeof texts.copyright);
+  return ReadText(reader, head.titleLength, texts.title, sizeof texts.title) &&
+         ReadText(reader, head.localTitleLength, texts.localTitle, sizeof texts.localTitle) &&
+         ReadText(reader, head.copyrightLength, texts.copyright, sizeof texts.copyright);
 }
 
 bool MapFileReadable(const char16_t* path) {
@@ -275,12 +249,12 @@ int LoadAtlas(jContext& context) {
     return 0;
   }
 
-  AtlasReader reader(bytes);
+  jByteCursor reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   uint32_t magic = 0;
   uint32_t count = 0;
   int32_t currentIndex = 0;
-  if (!reader.U32(magic) || magic != kAtlasMagic || !reader.U32(count) ||
-      !reader.I32(currentIndex)) {
+  if (!reader.ReadU32(&magic) || magic != kAtlasMagic || !reader.ReadU32(&count) ||
+      !reader.ReadI32(&currentIndex)) {
     return 0;
   }
   if (count > reader.Remaining() / kAtlasEntryHeadBytes) {

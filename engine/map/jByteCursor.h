@@ -1,7 +1,7 @@
-// Forward cursor over a file held in memory, for formats read field by field (jam files). A
-// read that does not fit reads nothing and clears the success flag, which stays cleared, so a
-// reader may check once after a run of reads. Values are little-endian and read with memcpy
-// (no alignment is assumed). The cursor never owns its bytes.
+// Forward cursor over a file held in memory, for formats read field by field (jam files, the
+// atlas). A read that does not fit reads nothing and clears the success flag, which stays
+// cleared, so a reader may check once after a run of reads. Values are little-endian and read
+// with memcpy (no alignment is assumed). The cursor never owns its bytes.
 #pragma once
 
 #include <bit>
@@ -27,7 +27,9 @@ class jByteCursor {
     return true;
   }
   bool ReadU8(uint8_t* value) { return Read(value, sizeof(*value)); }
+  bool ReadU16(uint16_t* value) { return Read(value, sizeof(*value)); }
   bool ReadU32(uint32_t* value) { return Read(value, sizeof(*value)); }
+  bool ReadI32(int32_t* value) { return Read(value, sizeof(*value)); }
   bool ReadF64(double* value) { return Read(value, sizeof(*value)); }
 
   // The next n bytes in place, advancing past them; null (and failed) when fewer remain.

@@ -231,44 +231,44 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     if (IsBlankLine(line)) continue;
 
     if (line.front() == kCatalogKeywordMark) {
-      if (StartsWith(line, kCatalogTitle)) {
-        CopyBoundedText(mapSet.title, sizeof mapSet.title, line.substr(sizeof kCatalogTitle - 1));
-      } else if (StartsWith(line, kCatalogLocalTitle)) {
-        CopyBoundedText(mapSet.localTitle, sizeof mapSet.localTitle,
-                        line.substr(sizeof kCatalogLocalTitle - 1));
-      } else if (StartsWith(line, kCatalogCopyright)) {
-        CopyBoundedText(mapSet.copyright, sizeof mapSet.copyright,
-                        line.substr(sizeof kCatalogCopyright - 1));
-      } else if (StartsWith(line, kCatalogCodePage)) {
-        mapSet.codePage =
-            static_cast<uint16_t>(DecimalValue(line.substr(sizeof kCatalogCodePage - 1)));
-      } else if (StartsWith(line, kCatalogVersion)) {
-        mapSet.version =
-            static_cast<uint16_t>(DecimalValue(line.substr(sizeof kCatalogVersion - 1)));
-      } else if (StartsWith(line, kCatalogSubversion)) {
-        mapSet.subversion =
-            static_cast<uint16_t>(DecimalValue(line.substr(sizeof kCatalogSubversion - 1)));
-      } else if (StartsWith(line, kCatalogScale)) {
-        mapSet.scale = DecimalValue(line.substr(sizeof kCatalogScale - 1));
-      } else if (StartsWith(line, kCatalogMaxScale)) {
-        mapSet.maxScale = DecimalValue(line.substr(sizeof kCatalogMaxScale - 1));
-      } else if (StartsWith(line, kCatalogLayer)) {
+      // The text after a keyword, once the line is found to start with it.
+      std::string_view value;
+      auto keyword = [&](std::string_view word) {
+        if (!StartsWith(line, word)) return false;
+        value = line.substr(word.size());
+        return true;
+      };
+      if (keyword(kCatalogTitle)) {
+        CopyBoundedText(mapSet.title, sizeof mapSet.title, value);
+      } else if (keyword(kCatalogLocalTitle)) {
+        CopyBoundedText(mapSet.localTitle, sizeof mapSet.localTitle, value);
+      } else if (keyword(kCatalogCopyright)) {
+        CopyBoundedText(mapSet.copyright, sizeof mapSet.copyright, value);
+      } else if (keyword(kCatalogCodePage)) {
+        mapSet.codePage = static_cast<uint16_t>(DecimalValue(value));
+      } else if (keyword(kCatalogVersion)) {
+        mapSet.version = static_cast<uint16_t>(DecimalValue(value));
+      } else if (keyword(kCatalogSubversion)) {
+        mapSet.subversion = static_cast<uint16_t>(DecimalValue(value));
+      } else if (keyword(kCatalogScale)) {
+        mapSet.scale = DecimalValue(value);
+      } else if (keyword(kCatalogMaxScale)) {
+        mapSet.maxScale = DecimalValue(value);
+      } else if (keyword(kCatalogLayer)) {
         bool off = false;
         currentLayer =
             ParseLayerName(line, layerName, off) ? mapSet.LayerNumber(layerName, off) : 0;
-      } else if (StartsWith(line, kCatalogLeftTraffic)) {
+      } else if (keyword(kCatalogLeftTraffic)) {
         mapSet.flags |= jChartSetBase::kFlagLeftTraffic;
-      } else if (StartsWith(line, kCatalogAreaHeight)) {
-        areaHeight = Clamp16(DecimalValue(line.substr(sizeof kCatalogAreaHeight - 1)));
-      } else if (StartsWith(line, kCatalogJunction)) {
-        junction =
-            line.substr(sizeof kCatalogJunction - 1).find(kCatalogOff) == std::string_view::npos;
-      } else if (StartsWith(line, kCatalogFont)) {
-        mapSet.AddFont(line.substr(sizeof kCatalogFont - 1));
-      } else if (StartsWith(line, kCatalogCoverage)) {
-        const std::string_view name = line.substr(sizeof kCatalogCoverage - 1);
-        extras.coverageName.assign(name.substr(0, kCoverageNameBytes - 1));
-      } else if (StartsWith(line, kCatalogMapInfo)) {
+      } else if (keyword(kCatalogAreaHeight)) {
+        areaHeight = Clamp16(DecimalValue(value));
+      } else if (keyword(kCatalogJunction)) {
+        junction = value.find(kCatalogOff) == std::string_view::npos;
+      } else if (keyword(kCatalogFont)) {
+        mapSet.AddFont(value);
+      } else if (keyword(kCatalogCoverage)) {
+        extras.coverageName.assign(value.substr(0, kCoverageNameBytes - 1));
+      } else if (keyword(kCatalogMapInfo)) {
         if (!catalogOnly && mapSet.AddMapInfo(line.substr(1)) == nullptr) return kMapSetNoMemory;
       }
       continue;

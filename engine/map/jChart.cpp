@@ -99,9 +99,7 @@ bool jAttribute::RecordDouble(const jChart& chart, double& value) const {
   value = 0.0;
   const uint8_t* entry = RecordValue(chart);
   if (entry == nullptr) return false;
-  const uint64_t bits =
-      static_cast<uint64_t>(ReadU32LE(entry)) | (static_cast<uint64_t>(ReadU32LE(entry + 4)) << 32);
-  std::memcpy(&value, &bits, sizeof value);
+  value = ReadF64LE(entry);
   return true;
 }
 

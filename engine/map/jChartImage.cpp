@@ -25,20 +25,6 @@ static_assert(kImageHeaderSize == kImageBodySumAt + 4);
 
 namespace {
 
-void WriteDoubleLE(uint8_t* p, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteU32LE(p, static_cast<uint32_t>(bits));
-  WriteU32LE(p + 4, static_cast<uint32_t>(bits >> 32));
-}
-
-double ReadDoubleLE(const uint8_t* p) {
-  const uint64_t bits = uint64_t{ReadU32LE(p)} | (uint64_t{ReadU32LE(p + 4)} << 32);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 // A dated line about a rejected image; the path is written as UTF-8.
 void LogImage(const char16_t* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogImage(const char16_t* path, const char* format, ...) {
@@ -73,9 +59,9 @@ void jEncodeImageHeader(const jChartImageHeader& header, uint8_t out[kImageHeade
       header.scale,  // kept as a second copy of the scale; never read back
       0.0};
   for (int i = 0; i < kImageProjectionDoubles; ++i) {
-    WriteDoubleLE(out + kImageProjectionAt + 8 * i, projection[i]);
+    WriteF64LE(out + kImageProjectionAt + 8 * i, projection[i]);
   }
-  for (int i = 0; i < 4; ++i) WriteDoubleLE(out + kImagePixelBoxAt + 8 * i, header.pixelBox[i]);
+  for (int i = 0; i < 4; ++i) WriteF64LE(out + kImagePixelBoxAt + 8 * i, header.pixelBox[i]);
   for (int i = 0; i < kImageSectionCount; ++i) {
     WriteU32LE(out + kImageCountsAt + 4 * i, header.counts[i]);
     WriteU32LE(out + kImageOffsetsAt + 4 * i, header.offsets[i]);
@@ -91,12 +77,12 @@ void jDecodeImageHeader(const uint8_t in[kImageHeaderSize], jChartImageHeader& h
   std::memcpy(header.headerBlock, in + kImageHeaderBlockAt, kImageHeaderBlockSize);
   std::memcpy(header.datumName, in + kImageDatumAt, kDatumNameSize);
   header.projectionKind = ReadU16LE(in + kImageKindAt);
-  header.anchorLatitude = ReadDoubleLE(in + kImageProjectionAt);
-  header.anchorLongitude = ReadDoubleLE(in + kImageProjectionAt + 8);
-  header.scale = ReadDoubleLE(in + kImageProjectionAt + 16);
-  header.trueScaleLatitude = ReadDoubleLE(in + kImageProjectionAt + 24);
-  header.pixelsPerMm = ReadDoubleLE(in + kImageProjectionAt + 32);
-  for (int i = 0; i < 4; ++i) header.pixelBox[i] = ReadDoubleLE(in + kImagePixelBoxAt + 8 * i);
+  header.anchorLatitude = ReadF64LE(in + kImageProjectionAt);
+  header.anchorLongitude = ReadF64LE(in + kImageProjectionAt + 8);
+  header.scale = ReadF64LE(in + kImageProjectionAt + 16);
+  header.trueScaleLatitude = ReadF64LE(in + kImageProjectionAt + 24);
+  header.pixelsPerMm = ReadF64LE(in + kImageProjectionAt + 32);
+  for (int i = 0; i < 4; ++i) header.pixelBox[i] = ReadF64LE(in + kImagePixelBoxAt + 8 * i);
   for (int i = 0; i < kImageSectionCount; ++i) {
     header.counts[i] = ReadU32LE(in + kImageCountsAt + 4 * i);
     header.offsets[i] = ReadU32LE(in + kImageOffsetsAt + 4 * i);

@@ -44,6 +44,12 @@ inline uint32_t ReadU32LE(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline int32_t ReadI32LE(const uint8_t* p) { return static_cast<int32_t>(ReadU32LE(p)); }
+inline double ReadF64LE(const uint8_t* p) {
+  const uint64_t bits = uint64_t{ReadU32LE(p)} | (uint64_t{ReadU32LE(p + 4)} << 32);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 inline void WriteU16LE(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -59,6 +65,12 @@ inline void WriteU32LE(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
   p[2] = static_cast<uint8_t>(v >> 16);
   p[3] = static_cast<uint8_t>(v >> 24);
+}
+inline void WriteF64LE(uint8_t* p, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  WriteU32LE(p, static_cast<uint32_t>(bits));
+  WriteU32LE(p + 4, static_cast<uint32_t>(bits >> 32));
 }
 
 // ---- Geometry words ----

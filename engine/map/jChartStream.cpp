@@ -80,10 +80,7 @@ class FieldReader {
   double F64() {
     uint8_t b[8] = {};
     m_stream.Read(8, b);
-    const uint64_t bits = uint64_t{ReadU32LE(b)} | (uint64_t{ReadU32LE(b + 4)} << 32);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return ReadF64LE(b);
   }
 
  private:

@@ -68,6 +68,22 @@ class EngineBlock {
   void* m_block;
 };
 
+// Allocates count records, notes the block in peakBytes and has fill write them: the filled
+// records, or null (logged) when there is no memory for them.
+template <typename Fill>
+jJamRecord* AllocateRecords(uint32_t count, uint64_t& peakBytes, Fill fill) {
+  const uint64_t bytes = uint64_t{count} * sizeof(jJamRecord);
+  EngineBlock block(bytes);
+  auto* records = static_cast<jJamRecord*>(block.Get());
+  if (records == nullptr) {
+    LogBadFile("no memory for %u records", count);
+    return nullptr;
+  }
+  peakBytes = bytes;
+  fill(records);
+  return static_cast<jJamRecord*>(block.Release());
+}
+
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 constexpr int kColumns = 5;
@@ -256,25 +272,18 @@ bool jJamFile::ReadRecordsV3(const uint8_t* body, size_t size, uint32_t count) {
                static_cast<unsigned long long>(needed), size);
     return false;
   }
-  const uint64_t bytes = uint64_t{count} * sizeof(jJamRecord);
-  EngineBlock block(bytes);
-  auto* records = static_cast<jJamRecord*>(block.Get());
-  if (records == nullptr) {
-    LogBadFile("no memory for %u records", count);
-    return false;
-  }
-  m_peakBytes = bytes;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* raw = body + size_t{i} * kV3RecordBytes;
-    jJamRecord& record = records[i];
-    std::memcpy(&record.road, raw + 0, 4);
-    std::memcpy(&record.forward, raw + 4, 4);
-    std::memcpy(&record.backward, raw + 8, 4);
-    std::memcpy(&record.timeDays, raw + 16, 8);
-    std::memcpy(&record.fourth, raw + 24, 4);
-  }
-  m_records = static_cast<jJamRecord*>(block.Release());
-  return true;
+  m_records = AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* raw = body + size_t{i} * kV3RecordBytes;
+      jJamRecord& record = records[i];
+      std::memcpy(&record.road, raw + 0, 4);
+      std::memcpy(&record.forward, raw + 4, 4);
+      std::memcpy(&record.backward, raw + 8, 4);
+      std::memcpy(&record.timeDays, raw + 16, 8);
+      std::memcpy(&record.fourth, raw + 24, 4);
+    }
+  });
+  return m_records != nullptr;
 }
 
 bool jJamFile::ReadRecordsV4(const uint8_t* body, size_t size, uint32_t count) {
@@ -283,19 +292,12 @@ bool jJamFile::ReadRecordsV4(const uint8_t* body, size_t size, uint32_t count) {
 
   // Only a file whose every block checked out gets its records allocated; the counts add up
   // to count, so one block holds them all and each group decodes into its own slice.
-  const uint64_t bytes = uint64_t{count} * sizeof(jJamRecord);
-  EngineBlock block(bytes);
-  auto* records = static_cast<jJamRecord*>(block.Get());
-  if (records == nullptr) {
-    LogBadFile("no memory for %u records", count);
-    return false;
-  }
-  m_peakBytes = bytes;
-  uint32_t done = 0;
-  for (int group = 0; group < kGroupCount; ++group) {
-    DecodeGroup(group, plans[group], records + done);
-    done += plans[group].count;
-  }
-  m_records = static_cast<jJamRecord*>(block.Release());
-  return true;
+  m_records = AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
+    uint32_t done = 0;
+    for (int group = 0; group < kGroupCount; ++group) {
+      DecodeGroup(group, plans[group], records + done);
+      done += plans[group].count;
+    }
+  });
+  return m_records != nullptr;
 }

@@ -10,17 +10,7 @@
 #include "engine/map/jUpdatableChart.h"
 #include "engine/map/jUpdateOverlays.h"
 #include "platform/Path.h"
-
-namespace {
-
-constexpr char16_t kProductUpdateSuffix[] = u".prod.upd";
-
-std::u16string DecimalText(int value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
+#include "platform/Text.h"
 
 std::u16string_view MapPathOf(const jContext& context, const jChartSetBase& mapSet) {
   const jMapTable& table = context.MapTable();
@@ -52,7 +42,7 @@ int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path)
   const int result = mapSet->Open(mapPath, entry, false);
   if (result != kMapSetOk) {
     host.SetStatusText(u"<< " + std::u16string(platform::FileNamePart(mapPath)) + u" error " +
-                       DecimalText(result) + u" >>");
+                       platform::Utf8ToUtf16(std::to_string(result)) + u" >>");
     entry->SetMapSet(nullptr);
     return result;
   }
@@ -72,8 +62,7 @@ int SelectMapByName(jMapHost& host, std::u16string_view path) {
   jContextLock lock(context, &jContext::LockMapData);
   if (!lock.Held()) return kSelectLockFailed;
 
-  const std::u16string productPath =
-      context.GetModulePath(platform::MapStem(path) + kProductUpdateSuffix);
+  const std::u16string productPath = ProductUpdatePath(context, path);
   jMapTable& table = context.MapTable();
   const int32_t found = table.FindByPath(path);
   if (found < 0) return kSelectNoSuchMap;

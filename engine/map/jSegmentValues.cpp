@@ -1,17 +1,13 @@
 #include "engine/map/jSegmentValues.h"
 
-namespace {
-
-bool SamePoint(const jPoint& a, const jPoint& b) { return a.x == b.x && a.y == b.y; }
-
-}  // namespace
+#include "engine/core/jHelpers.h"
 
 int32_t jSegmentValues::Find(int32_t count, const jPoint* points) const {
   if (count <= 0 || points == nullptr) return -1;
   const jPoint& first = points[0];
   const jPoint& last = points[count - 1];
   for (int32_t i = 0; i < m_count; ++i) {
-    if (SamePoint(m_entries[i].first, first) && SamePoint(m_entries[i].last, last)) return i;
+    if (PointsEqual(m_entries[i].first, first) && PointsEqual(m_entries[i].last, last)) return i;
   }
   return -1;
 }

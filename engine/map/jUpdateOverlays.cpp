@@ -21,26 +21,17 @@ constinit std::atomic<jUpdateTurnFinder> g_turnFinder{nullptr};
 
 bool IsRoad(uint32_t road, uint32_t roadCount) { return road != 0 && road < roadCount; }
 
-uint8_t StateOf(const jRouter& router, uint32_t road) { return router.RoadState(road); }
-
-// Speed and cost of one direction; its closed bit stays, the change bit is cleared.
-void WriteSpeed(jRouter& router, uint32_t direction, uint32_t road, uint8_t speed) {
-  jRouterEdge& edge = router.edges[direction];
-  edge.word = (edge.word & jRouterEdge::kClosedBit) | speed |
-              (RouteEdgeCost(router.RoadLength(road), speed) << 8);
-}
-
 void ApplySpeeds(jRouter& router, const jUpdateLists& lists) {
   const uint32_t n = router.roadCount;
   for (uint32_t i = lists.speedCount; i-- > 0;) {
     const jSpeedWord word = DecodeSpeedWord(lists.speeds[i]);
     // Objects that are no roads keep their closed, costliest words.
     if (!IsRoad(word.road, n) || word.speed > kMaxUpdateSpeed ||
-        StateOf(router, word.road) == kRoadNone) {
+        router.RoadState(word.road) == kRoadNone) {
       continue;
     }
-    if (word.forward) WriteSpeed(router, word.road, word.road, word.speed);
-    if (word.reverse) WriteSpeed(router, n + word.road, word.road, word.speed);
+    if (word.forward) router.WriteSpeed(word.road, word.road, word.speed);
+    if (word.reverse) router.WriteSpeed(n + word.road, word.road, word.speed);
   }
 }
 
@@ -51,7 +42,7 @@ void ApplyDirections(jRouter& router, const jUpdateLists& lists) {
     const uint32_t road = word >> 8;
     const uint8_t state = static_cast<uint8_t>(word & 0xFFu);
     if (!IsRoad(road, n) || state < kRoadForwardOnly || state > kRoadBothWays) continue;
-    const uint8_t current = StateOf(router, road);
+    const uint8_t current = router.RoadState(road);
     if (current < kRoadForwardOnly || current > kRoadBothWays) continue;
     router.roadInfo[road] = (router.roadInfo[road] & ~0xFFu) | state;
     jRouterEdge& forward = router.edges[road];
@@ -62,19 +53,6 @@ void ApplyDirections(jRouter& router, const jUpdateLists& lists) {
     if (state == kRoadForwardOnly) reverse.word |= jRouterEdge::kClosedBit;
     if (state == kRoadBackwardOnly) forward.word |= jRouterEdge::kClosedBit;
   }
-}
-
-// The link from one direction to another, past the placeholder each list starts with; null
-// when there is none or the list does not lie inside the links.
-jRouterLink* FindLink(jRouter& router, uint32_t from, uint32_t to) {
-  if (from >= 2 * uint64_t{router.roadCount} || router.linkCount < 0) return nullptr;
-  const uint64_t first = router.FirstLinkOf(from);
-  const uint64_t end = first + router.LinkCountOf(from);
-  if (end > static_cast<uint64_t>(router.linkCount) + kReservedLinks) return nullptr;
-  for (uint64_t l = first + 1; l < end; ++l) {
-    if (router.links[l].Target() == to) return &router.links[l];
-  }
-  return nullptr;
 }
 
 void ApplyTurns(jRouter& router, const jChart& chart, const jUpdateLists& lists) {
@@ -97,7 +75,7 @@ void ApplyTurns(jRouter& router, const jChart& chart, const jUpdateLists& lists)
     uint32_t from = 0;
     uint32_t to = 0;
     if (finder(chart, a, b, from, to) == 0) continue;
-    jRouterLink* link = FindLink(router, from, to);
+    jRouterLink* link = router.FindLink(from, to);
     if (link == nullptr) continue;
     if (p < allowing) {
       link->word &= ~jRouterLink::kBannedBit;

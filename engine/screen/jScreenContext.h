@@ -77,6 +77,9 @@ inline constexpr uint8_t kDrawingBusyFailed = 3;
 inline constexpr uint32_t kResumeWaitMs = 1000;
 // The displayed position is unset while its latitude is this or more.
 inline constexpr double kUnsetPosition = 3.14159265358979323846;
+// In the tilted view the displayed position and the end of a drag stay this far below the
+// navigation panel.
+inline constexpr int32_t kPanelMarginPx = 20;
 
 // One step of the view animation: a centre (radians) and a rotation (whole degrees).
 struct jAnimationStep {

@@ -13,14 +13,18 @@
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-// In the tilted view the end of a drag stays this far below the navigation panel.
-constexpr int32_t kPanelMarginPx = 20;
 
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int32_t Sign(int32_t value) { return (value > 0) - (value < 0); }
+
+// The signs of an arrow key's direction, turned round when the keys are inverted.
+jPoint KeyStep(int32_t dx, int32_t dy, bool inverted) {
+  const int32_t s = inverted ? -1 : 1;
+  return jPoint{s * Sign(dx), s * Sign(dy)};
+}
 
 int32_t MiddleX(const jBox& rect) { return Saturate((int64_t{rect.left} + rect.right + 1) / 2); }
 int32_t MiddleY(const jBox& rect) { return Saturate((int64_t{rect.top} + rect.bottom + 1) / 2); }
@@ -152,23 +156,13 @@ void jScreenContext::ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) {
 // ---- Keys ----
 
 int jScreenContext::KeyScroll(DeviceContext dc, int32_t dx, int32_t dy) {
-  int32_t sx = Sign(dx);
-  int32_t sy = Sign(dy);
-  if (keyInversion != 0 && orientationFlag == 0) {
-    sx = -sx;
-    sy = -sy;
-  }
-  return ScrollStep(dc, sx, sy);
+  const jPoint step = KeyStep(dx, dy, keyInversion != 0 && orientationFlag == 0);
+  return ScrollStep(dc, step.x, step.y);
 }
 
 int jScreenContext::KeyScrollEnd(DeviceContext dc, int32_t dx, int32_t dy) {
-  int32_t sx = Sign(dx);
-  int32_t sy = Sign(dy);
-  if (keyInversion != 0 && orientationFlag == 0) {
-    sx = -sx;
-    sy = -sy;
-  }
-  return ScrollEnd(dc, sx, sy);
+  const jPoint step = KeyStep(dx, dy, keyInversion != 0 && orientationFlag == 0);
+  return ScrollEnd(dc, step.x, step.y);
 }
 
 // ---- Zoom preview ----

@@ -9,6 +9,8 @@
 #include "engine/Graphics/primitives.h"
 #include "engine/core/PointScale.h"
 #include "engine/core/jHelpers.h"
+#include "engine/draw/jNavigationPanel.h"
+#include "engine/draw/jTiltedView.h"
 #include "engine/screen/jScreenContext.h"
 #include "engine/screen/jScreenRaster.h"
 
@@ -30,10 +32,6 @@ constexpr double kBusyRadius = 5.0;
 constexpr double kBusyColumnDrop = 22.0;
 constexpr int32_t kBusyMarginPx = 3;
 constexpr int kBusyCircleSteps = 32;
-// The column layout of the navigation panel ("NavPanStyle" 2).
-constexpr uint8_t kColumnPanelStyle = 2;
-// In the tilted view the position stays this far below the navigation panel.
-constexpr int32_t kPanelMarginPx = 20;
 
 int32_t Truncate(double value) {
   if (!(value > -2147483648.0)) return INT32_MIN;
@@ -57,15 +55,10 @@ bool jScreenContext::ScreenPointOf(const jGeoPoint& point, bool keepBelowPanel,
                                    jPoint& out) const {
   if (!(point.latitude < kUnsetPosition)) return false;
   jPointD pixel;
-  if (!ProjectForward(point.latitude, point.longitude, pixel)) return false;
-  double x = pixel.x;
+  if (!ViewGeoToScreen(*this, point, pixel)) return false;
+  const double x = pixel.x;
   double y = pixel.y;
   if (CameraOn()) {
-    double tiltedX = 0.0;
-    double tiltedY = 0.0;
-    if (MapToScreen3D(x, y, tiltedX, tiltedY) == 0) return false;
-    x = tiltedX;
-    y = tiltedY;
     const int32_t panelBottom = keepBelowPanel ? PanelBottom() : -1;
     if (panelBottom >= 0) y = std::max(y, static_cast<double>(panelBottom) + kPanelMarginPx);
   }
@@ -132,7 +125,7 @@ void jScreenContext::DrawBusyIndicator(DeviceContext dc) {
   const jBox view = jContext::GetViewRect();
   const double x = static_cast<double>(view.right) - kBusyMarginPx;
   double y = static_cast<double>(view.top) + kBusyMarginPx;
-  if (navPanStyle == kColumnPanelStyle && PanelBottom() >= 0) {
+  if (navPanStyle == kNavPanelColumnStyle && PanelBottom() >= 0) {
     y += RoundToInt(kBusyColumnDrop * u) + 1;
   }
   const bool night = IsNight();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/SerialPort.h"
+#include "tests/platform/SerialReadAll.h"
 
 using namespace platform;
 
@@ -14,14 +15,7 @@ namespace {
 constexpr uint32_t kPatienceMs = 10000;
 
 std::string ReadAll(SerialPort& port, size_t want) {
-  std::string got;
-  char buffer[64];
-  while (got.size() < want) {
-    const SerialRead r = port.Read(buffer, sizeof buffer, kPatienceMs);
-    if (r.status != SerialReadStatus::kData) break;
-    got.append(buffer, r.count);
-  }
-  return got;
+  return serialtest::ReadBytes(port, want, kPatienceMs);
 }
 
 }  // namespace

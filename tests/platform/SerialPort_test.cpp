@@ -8,6 +8,7 @@
 
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPortTable.h"
+#include "tests/platform/SerialReadAll.h"
 
 using namespace platform;
 
@@ -20,16 +21,8 @@ constexpr uint32_t kShortMs = 20;
 constexpr std::string_view kRmc =
     "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 
-// Reads until want bytes came or the port reports anything but data.
 std::string ReadBytes(SerialPort& port, size_t want) {
-  std::string got;
-  char buffer[64];
-  while (got.size() < want) {
-    const SerialRead r = port.Read(buffer, sizeof buffer, kPatienceMs);
-    if (r.status != SerialReadStatus::kData) break;
-    got.append(buffer, r.count);
-  }
-  return got;
+  return serialtest::ReadBytes(port, want, kPatienceMs);
 }
 
 class SerialPortOnPty : public ::testing::Test {

@@ -13,10 +13,9 @@
 #include "platform/File.h"
 #include "platform/fw/HeadlessDisplay.h"
 #include "platform/fw/VirtualKeys.h"
-#include "tests/support/MapTextSetup.h"
+#include "tests/support/DemoCityFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoCity.h"
 #include "tools/render/ReplayTrack.h"
 #include "tools/render/WindowView.h"
 
@@ -158,21 +157,9 @@ class WindowViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetDebugOutputSink([](std::string_view) {});
+    ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(m_folder));
+    const render::RenderOptions options = testsupport::DemoCityWindow(m_folder);
     std::string error;
-    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
-                                      nullptr, &error))
-        << error;
-    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
-                                              testsupport::MapTextFontBytes()));
-    render::RenderOptions options;
-    options.folder = m_folder.NativePath();
-    options.map = "democity";
-    options.latitudeDeg = mapgen::kCityLatitudeDeg;
-    options.longitudeDeg = mapgen::kCityLongitudeDeg;
-    options.scale = 25000;
-    options.width = 240;
-    options.height = 320;
-    options.window = true;
     display = std::make_unique<HeadlessDisplay>(render::WindowDisplayConfig(options));
     view = std::make_unique<render::WindowView>(*display);
     ASSERT_TRUE(view->Open(options, error)) << error;
@@ -281,10 +268,8 @@ namespace {
 TEST(WindowViewGps, TheMapFollowsAReplayedTrack) {
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoCityMap(folder));
   std::string error;
-  ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"),
-                                    nullptr, &error))
-      << error;
   // Northwards from 2 km north of where the view starts, 20 m a point.
   std::string track;
   for (int i = 0; i < 5; ++i) {
@@ -295,11 +280,7 @@ TEST(WindowViewGps, TheMapFollowsAReplayedTrack) {
   std::vector<jGeoPoint> points;
   ASSERT_TRUE(render::ReadReplayTrack(folder.NativePath() + "track.txt", points, error)) << error;
 
-  render::RenderOptions options;
-  options.folder = folder.NativePath();
-  options.map = "democity";
-  options.latitudeDeg = mapgen::kCityLatitudeDeg;
-  options.longitudeDeg = mapgen::kCityLongitudeDeg;
+  render::RenderOptions options = testsupport::DemoCityView(folder);
   options.window = true;
   options.replayFile = folder.NativePath() + "track.txt";
   HeadlessDisplay display(render::WindowDisplayConfig(options));

@@ -11,11 +11,9 @@
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "tests/support/DemoCityFolder.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/support/MapTextSetup.h"
 #include "tests/support/TempFolder.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoCity.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {
@@ -96,22 +94,13 @@ class DemoFrame : public ::testing::Test {
   void SetUp() override {
     // The test font's faces lack most characters; each miss would be a line of output.
     platform::SetDebugOutputSink([](std::string_view) {});
-    std::string error;
-    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
-                                      nullptr, &error))
-        << error;
-    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
-                                              testsupport::MapTextFontBytes()));
+    ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(m_folder));
   }
 
   void TearDown() override { platform::SetDebugOutputSink({}); }
 
   RenderOptions Options(double scale, int32_t width, int32_t height, bool night) const {
-    RenderOptions options;
-    options.folder = m_folder.NativePath();
-    options.map = "democity";
-    options.latitudeDeg = mapgen::kCityLatitudeDeg;
-    options.longitudeDeg = mapgen::kCityLongitudeDeg;
+    RenderOptions options = testsupport::DemoCityView(m_folder);
     options.scale = scale;
     options.width = width;
     options.height = height;

@@ -3,17 +3,14 @@
 // precision. Runs only where a display exists (CTest provides a virtual one).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
 #include "platform/fw/HeadlessDisplay.h"
 #include "platform/fw/SdlDisplay.h"
-#include "tests/support/MapTextSetup.h"
+#include "tests/support/DemoCityFolder.h"
+#include "tests/support/DisplayPresence.h"
 #include "tests/support/TempFolder.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoCity.h"
 #include "tools/render/WindowView.h"
 
 using namespace platform::fw;
@@ -23,31 +20,13 @@ namespace {
 constexpr uint32_t kShowTimeoutMs = 10000;
 constexpr uint32_t kBoundedWaitMs = 10000;
 
-bool HaveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-}
-
 class RenderWindowSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!testsupport::HaveDisplay()) GTEST_SKIP() << "no display";
     platform::SetDebugOutputSink([](std::string_view) {});
-    std::string error;
-    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
-                                      nullptr, &error))
-        << error;
-    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"system.oaf"),
-                                              testsupport::MapTextFontBytes()));
-    options.folder = m_folder.NativePath();
-    options.map = "democity";
-    options.latitudeDeg = mapgen::kCityLatitudeDeg;
-    options.longitudeDeg = mapgen::kCityLongitudeDeg;
-    options.scale = 25000;
-    options.width = 240;
-    options.height = 320;
-    options.window = true;
+    ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(m_folder));
+    options = testsupport::DemoCityWindow(m_folder);
   }
   void TearDown() override { platform::SetDebugOutputSink({}); }
 

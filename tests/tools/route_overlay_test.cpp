@@ -10,10 +10,9 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
+#include "tests/support/DemoCityFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UpdateOverlayWriter.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoCity.h"
 #include "tools/route/RouteTool.h"
 
 namespace {
@@ -25,22 +24,12 @@ class RouteWithOverlays : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetDebugOutputSink([](std::string_view) {});
-    std::string error;
-    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
-                                      nullptr, &error))
-        << error;
+    ASSERT_TRUE(testsupport::WriteDemoCityMap(m_folder));
   }
   void TearDown() override { platform::SetDebugOutputSink({}); }
 
   routetool::RouteOptions Options() const {
-    routetool::RouteOptions options;
-    options.folder = m_folder.NativePath();
-    options.map = "democity";
-    options.fromLatDeg = mapgen::kCityLatitudeDeg + 0.0003;
-    options.fromLonDeg = mapgen::kCityLongitudeDeg + 0.0005;
-    options.toLatDeg = mapgen::kCityLatitudeDeg - 0.004;
-    options.toLonDeg = mapgen::kCityLongitudeDeg + 0.006;
-    return options;
+    return testsupport::DemoCityRoute(m_folder);
   }
 
   void RemoveOverlays() {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "tests/support/DemoCityFolder.h"
 #include "tests/support/TempFolder.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoCity.h"
 #include "tools/route/RouteTool.h"
 
 namespace {
@@ -51,22 +50,12 @@ class RouteInCity : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetDebugOutputSink([](std::string_view) {});
-    std::string error;
-    ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, m_folder.File(u"democity.dcm"),
-                                      nullptr, &error))
-        << error;
+    ASSERT_TRUE(testsupport::WriteDemoCityMap(m_folder));
   }
   void TearDown() override { platform::SetDebugOutputSink({}); }
 
   routetool::RouteOptions Options(bool distance) const {
-    routetool::RouteOptions options;
-    options.folder = m_folder.NativePath();
-    options.map = "democity";
-    // A block north-east of the centre and some 500 m south-east of it: other streets.
-    options.fromLatDeg = mapgen::kCityLatitudeDeg + 0.0003;
-    options.fromLonDeg = mapgen::kCityLongitudeDeg + 0.0005;
-    options.toLatDeg = mapgen::kCityLatitudeDeg - 0.004;
-    options.toLonDeg = mapgen::kCityLongitudeDeg + 0.006;
+    routetool::RouteOptions options = testsupport::DemoCityRoute(m_folder);
     options.distance = distance;
     return options;
   }

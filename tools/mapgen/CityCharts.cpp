@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Text.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapgen/ChartKeys.h"
 
@@ -93,19 +94,17 @@ const char16_t* PoiColour(PoiKind kind) {
   return u"000000";
 }
 
-std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-std::u16string Decimal(int value) { return Widen(std::to_string(value)); }
+std::u16string Decimal(int value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
 std::u16string SymbolStyle(uint8_t glyph, std::u16string_view colour) {
-  return std::u16string(u"#f") + Widen(kPoiSymbolFace) + u":" + Decimal(kPoiSymbolSizePt) + u",s" +
+  return std::u16string(u"#f") + platform::Utf8ToUtf16(kPoiSymbolFace) + u":" + Decimal(kPoiSymbolSizePt) + u",s" +
          Decimal(glyph) + u",r" + std::u16string(colour);
 }
 
 // Arrows along a one-way street every 15 mm, pointing the way traffic goes.
 std::u16string ArrowStyle(int roadKind) {
   const uint8_t glyph = roadKind == kRoadOneWayBackward ? kArrowAgainst : kArrowAlong;
-  return std::u16string(u"#f") + Widen(kPoiSymbolFace) + u":18,s" + Decimal(glyph) +
+  return std::u16string(u"#f") + platform::Utf8ToUtf16(kPoiSymbolFace) + u":18,s" + Decimal(glyph) +
          u",dx1500,r5a5a5a";
 }
 

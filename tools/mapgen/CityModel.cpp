@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Text.h"
 #include "tools/mapgen/CityNames.h"
 #include "tools/mapgen/CityRandom.h"
 
@@ -70,11 +71,7 @@ std::vector<std::u16string> PoiNames(PoiKind kind) {
   return {};
 }
 
-std::u16string Decimal(long n) {
-  std::u16string text;
-  for (char c : std::to_string(n)) text.push_back(static_cast<char16_t>(c));
-  return text;
-}
+std::u16string Decimal(long n) { return platform::Utf8ToUtf16(std::to_string(n)); }
 
 struct Box {
   LocalPoint min;

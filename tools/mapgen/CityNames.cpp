@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Text.h"
+
 namespace mapgen {
 
 namespace {
@@ -36,12 +38,7 @@ std::vector<std::u16string> PoolNames(NamePool pool) {
 constexpr NamePool kPools[] = {NamePool::CyrillicStreet, NamePool::CyrillicAvenue,
                                NamePool::LatinStreet, NamePool::LatinAvenue, NamePool::LatinLane};
 
-std::u16string Number(size_t n) {
-  std::u16string text;
-  const std::string digits = std::to_string(n);
-  for (char c : digits) text.push_back(static_cast<char16_t>(c));
-  return text;
-}
+std::u16string Number(size_t n) { return platform::Utf8ToUtf16(std::to_string(n)); }
 
 }  // namespace
 

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-#include "engine/map/jCatalog.h"
-#include "engine/route/graph/jGraphFile.h"
-#include "platform/File.h"
 #include "platform/Text.h"
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/CityCharts.h"
 #include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/CityRandom.h"
 #include "tools/mapgen/ContentWriter.h"
-#include "tools/mapgen/RouterEntry.h"
 #include "tools/mapwriter/AddressWriter.h"
 
 namespace mapgen {
@@ -19,7 +14,6 @@ namespace mapgen {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
-constexpr int kSubversionRange = 32767;  // a positive 16-bit value
 
 // Drawing order of the charts (the routing chart last: its painter draws the route on top).
 constexpr int32_t kOrderAreas = 10;
@@ -30,15 +24,6 @@ constexpr int32_t kOrderRoads = 90;
 // Buildings and symbols leave the map when it is zoomed out beyond these denominators.
 constexpr int32_t kBuildingsUpTo = 25000;
 constexpr int32_t kSymbolsUpTo = 50000;
-
-std::string ArchiveName(std::string_view chartName) {
-  size_t skip = 0;
-  while (skip < chartName.size() && skip < 3 &&
-         (chartName[skip] == '@' || chartName[skip] == '*' || chartName[skip] == '&')) {
-    ++skip;
-  }
-  return std::string(chartName.substr(skip));
-}
 
 CatalogExtent ExtentOf(const City& city, const CityFrame& frame) {
   const GeoPoint northWest = frame.ToGeo({city.min.x, city.max.y});
@@ -51,34 +36,10 @@ std::string Encode(std::u16string_view text) {
   return platform::EncodeCodePage(kDemoCodePage, text);
 }
 
-MapEntry NewEntry(std::string name, std::string bytes) {
-  MapEntry entry;
-  entry.name = std::move(name);
-  entry.bytes = std::move(bytes);
-  return entry;
-}
-
-uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
-  hash = HashBytes(entry.name, hash);
-  hash = HashBytes(std::string_view("\0", 1), hash);
-  return HashBytes(entry.bytes, hash);
-}
-
 }  // namespace
 
 std::string BuildingChartEntry(int heightClass) {
   return "houses" + std::to_string(kBuildingHeights[heightClass]);
-}
-
-mapwriter::ArchiveDate DateFromHash(uint64_t hash) {
-  mapwriter::ArchiveDate date;
-  date.year = 2001 + static_cast<int>(hash % 25);
-  date.month = 1 + static_cast<int>((hash >> 8) % 12);
-  date.day = 1 + static_cast<int>((hash >> 16) % 28);
-  date.hour = static_cast<int>((hash >> 24) % 24);
-  date.minute = static_cast<int>((hash >> 32) % 60);
-  date.second = 2 * static_cast<int>((hash >> 40) % 30);
-  return date;
 }
 
 std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary* summary) {
@@ -154,17 +115,7 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   }
   entries.push_back(NewEntry(kPoiEntryName, WriteContentEntry(header, points)));
 
-  // The subversion stands for everything else: the entries and the catalog without it.
-  std::string catalogText;
-  if (!WriteCatalog(catalog, catalogText)) return {};
-  uint64_t hash = HashBytes(catalogText);
-  for (const MapEntry& entry : entries) hash = EntryHash(entry, hash);
-  catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
-  if (!WriteCatalog(catalog, catalogText)) return {};
-  MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
-  catalogEntry.method = mapwriter::ArchiveMethod::Stored;
-  entries.insert(entries.begin(), std::move(catalogEntry));
-  for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
+  if (!SealCatalog(catalog, entries)) return {};
 
   if (summary != nullptr) {
     summary->streets = static_cast<int>(city.streets.size());
@@ -185,38 +136,7 @@ bool WriteDemoCity(const CityOptions& options, std::u16string_view path, DemoCit
     if (error != nullptr) *error = "the catalog cannot name the charts";
     return false;
   }
-  const std::u16string temp = std::u16string(path) + u".tmp";
-  const auto writeTemp = [&]() {
-    mapwriter::MapArchiveBuilder archive;
-    for (const MapEntry& entry : entries)
-      archive.Add(entry.name, entry.bytes, entry.method, entry.date);
-    if (archive.WriteTo(temp)) return true;
-    platform::RemoveFile(temp);
-    if (error != nullptr) *error = "cannot write " + platform::Utf16ToUtf8(temp);
-    return false;
-  };
-  if (!writeTemp()) return false;
-  if (withRouter) {
-    // The graph is built from the map as the engine reads it, then added to it.
-    MapEntry router;
-    router.name = kRouterEntryName;
-    if (!BuildRouterEntry(temp, router.bytes, error)) {
-      platform::RemoveFile(temp);
-      return false;
-    }
-    router.date = entries.front().date;
-    for (const MapEntry& entry : entries) {
-      if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
-    }
-    entries.push_back(std::move(router));
-    if (!writeTemp()) return false;
-  }
-  if (!platform::RenameFile(temp, path)) {
-    platform::RemoveFile(temp);
-    if (error != nullptr) *error = "cannot replace " + platform::Utf16ToUtf8(path);
-    return false;
-  }
-  return true;
+  return WriteMapArchive(std::move(entries), path, withRouter, error);
 }
 
 }  // namespace mapgen

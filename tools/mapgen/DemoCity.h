@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tools/mapgen/CityModel.h"
+#include "tools/mapgen/MapArchiveFile.h"
 
 namespace mapgen {
 
@@ -27,13 +27,6 @@ std::string BuildingChartEntry(int heightClass);
 inline constexpr int kDemoCodePage = 1251;
 inline constexpr int32_t kDemoCatalogScale = 10000;
 
-struct MapEntry {
-  std::string name;  // the archive's entry name
-  std::string bytes;
-  mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated;
-  mapwriter::ArchiveDate date;
-};
-
 struct DemoCitySummary {
   int streets = 0;
   int roads = 0;
@@ -43,9 +36,6 @@ struct DemoCitySummary {
   int pois = 0;
   int subversion = 0;
 };
-
-// A valid date of a zip entry (2001-2025, two-second steps) drawn from a hash.
-mapwriter::ArchiveDate DateFromHash(uint64_t hash);
 
 // Every entry in archive order, the catalog first (none when the catalog cannot be written).
 std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary* summary = nullptr);

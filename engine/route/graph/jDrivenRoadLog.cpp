@@ -6,29 +6,13 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jChart.h"
+#include "engine/route/graph/jRoadEnds.h"
 
 namespace {
-
-struct Ends {
-  jPoint first;
-  jPoint last;
-};
-
-bool Same(jPoint p, jPoint q) { return p.x == q.x && p.y == q.y; }
 
 bool IsRoad(const jRouter& router, uint32_t road) {
   return router.HasGraph() && router.chart != nullptr && road != 0 && road < router.roadCount;
 }
-
-bool EndsOf(const jRouter& router, uint32_t road, Ends& ends) {
-  const jObjectRecord* object = router.chart->Object(road);
-  if (object == nullptr || object->PointCount() == 0) return false;
-  ends.first = object->PointAt(0, *router.chart);
-  ends.last = object->PointAt(object->PointCount() - 1, *router.chart);
-  return true;
-}
-
-bool Touches(jPoint p, const Ends& road) { return Same(p, road.first) || Same(p, road.last); }
 
 constexpr int16_t kMaxEntries = 0x7FFF;
 
@@ -50,12 +34,12 @@ int jDrivenRoadLog::Log(const jRouter& router, int32_t a, int32_t b, bool checkO
     if (a < 0 || b < 0) return 0;
     return LogPlain(router, roadA, roadB, nowS, metresPerUnit, true);
   }
-  Ends ea, eb;
-  if (!EndsOf(router, roadA, ea) || !EndsOf(router, roadB, eb)) return 0;
+  jRoadEnds ea, eb;
+  if (!GetRoadEnds(*router.chart, roadA, ea) || !GetRoadEnds(*router.chart, roadB, eb)) return 0;
   // Path references: negative = from the first point to the last.
   const jPoint arrival = a < 0 ? ea.last : ea.first;
   const jPoint departure = b < 0 ? eb.first : eb.last;
-  if (!Same(arrival, departure)) {
+  if (!SamePoint(arrival, departure)) {
     if (m_count > 0) m_entries[0].road = 0;
     return 0;
   }
@@ -65,15 +49,15 @@ int jDrivenRoadLog::Log(const jRouter& router, int32_t a, int32_t b, bool checkO
 
 int jDrivenRoadLog::LogPlain(const jRouter& router, uint32_t a, uint32_t b, uint32_t nowS,
                              double metresPerUnit, bool allowDetour) {
-  Ends ea, eb;
-  if (!EndsOf(router, a, ea) || !EndsOf(router, b, eb)) return 0;
-  const bool firstShared = Touches(eb.first, ea);
-  const bool lastShared = Touches(eb.last, ea);
+  jRoadEnds ea, eb;
+  if (!GetRoadEnds(*router.chart, a, ea) || !GetRoadEnds(*router.chart, b, eb)) return 0;
+  const bool firstShared = ea.Touches(eb.first);
+  const bool lastShared = ea.Touches(eb.last);
   if (firstShared && lastShared) return 0;
   if (firstShared || lastShared) {
     const jPoint shared = firstShared ? eb.first : eb.last;
     const int32_t forwardA =
-        Same(shared, ea.last) ? static_cast<int32_t>(a) : -static_cast<int32_t>(a);
+        SamePoint(shared, ea.last) ? static_cast<int32_t>(a) : -static_cast<int32_t>(a);
     const int32_t forwardB = firstShared ? static_cast<int32_t>(b) : -static_cast<int32_t>(b);
     Append(router, forwardA, forwardB, nowS, metresPerUnit);
     return firstShared ? 255 : 1;
@@ -84,10 +68,10 @@ int jDrivenRoadLog::LogPlain(const jRouter& router, uint32_t a, uint32_t b, uint
     if (n == a || n == b) continue;
     const uint8_t state = router.RoadState(n);
     if (state == kRoadNone) continue;
-    Ends en;
-    if (!EndsOf(router, n, en)) continue;
-    const bool alongOpen = (state & 1) != 0 && Touches(en.first, ea) && Touches(en.last, eb);
-    const bool backOpen = (state & 2) != 0 && Touches(en.last, ea) && Touches(en.first, eb);
+    jRoadEnds en;
+    if (!GetRoadEnds(*router.chart, n, en)) continue;
+    const bool alongOpen = (state & 1) != 0 && ea.Touches(en.first) && eb.Touches(en.last);
+    const bool backOpen = (state & 2) != 0 && ea.Touches(en.last) && eb.Touches(en.first);
     if (!alongOpen && !backOpen) continue;
     if (LogPlain(router, a, n, nowS, metresPerUnit, false) == 0) continue;
     return LogPlain(router, n, b, nowS, metresPerUnit, false);

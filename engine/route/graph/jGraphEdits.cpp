@@ -3,18 +3,12 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
+#include "engine/route/graph/jRoadEnds.h"
 
 namespace {
 
 bool IsEditableRoad(const jRouter& router, uint32_t road) {
   return router.HasGraph() && road != 0 && road < router.roadCount;
-}
-
-// Writes a speed into one direction, its cost from the road's length; the closed bit stays.
-void WriteSpeed(jRouter& router, uint32_t direction, uint32_t road, uint8_t speed) {
-  jRouterEdge& edge = router.edges[direction];
-  edge.word = (edge.word & jRouterEdge::kClosedBit) | speed |
-              (RouteEdgeCost(router.RoadLength(road), speed) << 8);
 }
 
 void WriteState(jRouter& router, uint32_t road, uint8_t state) {
@@ -31,29 +25,6 @@ void WriteState(jRouter& router, uint32_t road, uint8_t state) {
   if (state == kRoadForwardOnly) reverse.word |= jRouterEdge::kClosedBit;
   if (state == kRoadBackwardOnly) forward.word |= jRouterEdge::kClosedBit;
 }
-
-// The link from one direction to another, skipping the placeholder every list starts with; null
-// when there is none or the head does not lie inside the links.
-jRouterLink* FindLink(jRouter& router, uint32_t from, uint32_t to) {
-  if (router.links == nullptr || from >= 2 * router.roadCount) return nullptr;
-  const uint64_t first = router.FirstLinkOf(from);
-  const uint64_t end = first + router.LinkCountOf(from);
-  if (end > static_cast<uint64_t>(router.linkCount) + kReservedLinks) return nullptr;
-  for (uint64_t l = first + 1; l < end; ++l) {
-    if (router.links[l].Target() == to) return &router.links[l];
-  }
-  return nullptr;
-}
-
-bool RoadEnds(const jChart& chart, uint32_t road, jPoint& first, jPoint& last) {
-  const jObjectRecord* object = chart.Object(road);
-  if (object == nullptr || object->PointCount() == 0) return false;
-  first = object->PointAt(0, chart);
-  last = object->PointAt(object->PointCount() - 1, chart);
-  return true;
-}
-
-bool Same(jPoint p, jPoint q) { return p.x == q.x && p.y == q.y; }
 
 // The feature that listed the road, or null.
 const jFeature* FeatureOf(const jRouter& router, uint32_t road) {
@@ -112,7 +83,7 @@ int SetRoadSpeeds(jRouter& router, uint32_t road, int32_t forward, int32_t rever
     // Negative values read as large unsigned ones and fall out with the other bad speeds.
     const auto speed = static_cast<uint32_t>(speeds[i]);
     if (speed > kMaxEditSpeed || speed == router.edges[directions[i]].Speed()) continue;
-    WriteSpeed(router, directions[i], road, static_cast<uint8_t>(speed));
+    router.WriteSpeed(directions[i], road, static_cast<uint8_t>(speed));
     changed |= 1 << i;
   }
   // A change of the reverse speed alone reports 2; any forward change reports 1 or 3.
@@ -140,26 +111,26 @@ int FindCommonNode(const jChart& chart, uint32_t a, uint32_t b, uint32_t& from, 
   const uint32_t roadA = a & kRoadIndexMask;
   const uint32_t roadB = b & kRoadIndexMask;
   if (roadA == 0 || roadB == 0 || roadA >= n || roadB >= n) return 0;
-  jPoint aFirst, aLast, bFirst, bLast;
-  if (!RoadEnds(chart, roadA, aFirst, aLast) || !RoadEnds(chart, roadB, bFirst, bLast)) return 0;
+  jRoadEnds ea, eb;
+  if (!GetRoadEnds(chart, roadA, ea) || !GetRoadEnds(chart, roadB, eb)) return 0;
 
-  const bool bFirstTouches = Same(bFirst, aFirst) || Same(bFirst, aLast);
-  const bool bLastTouches = Same(bLast, aFirst) || Same(bLast, aLast);
+  const bool bFirstTouches = ea.Touches(eb.first);
+  const bool bLastTouches = ea.Touches(eb.last);
   if (!bFirstTouches && !bLastTouches) return 0;
   const bool bReversed = (bLastTouches && !bFirstTouches) ||
                          (bFirstTouches && bLastTouches && (b & kRoadPreferReverse) != 0);
-  const jPoint departure = bReversed ? bLast : bFirst;
+  const jPoint departure = bReversed ? eb.last : eb.first;
 
-  const bool aFirstTouches = Same(aFirst, bFirst) || Same(aFirst, bLast);
-  const bool aLastTouches = Same(aLast, bFirst) || Same(aLast, bLast);
-  const bool aReversed =
-      (aFirstTouches && !aLastTouches) ||
-      (aFirstTouches && aLastTouches && ((a & kRoadPreferReverse) != 0 || Same(aFirst, departure)));
-  const jPoint arrival = aReversed ? aFirst : aLast;
+  const bool aFirstTouches = eb.Touches(ea.first);
+  const bool aLastTouches = eb.Touches(ea.last);
+  const bool aReversed = (aFirstTouches && !aLastTouches) ||
+                         (aFirstTouches && aLastTouches &&
+                          ((a & kRoadPreferReverse) != 0 || SamePoint(ea.first, departure)));
+  const jPoint arrival = aReversed ? ea.first : ea.last;
 
   from = aReversed ? n + roadA : roadA;
   to = bReversed ? n + roadB : roadB;
-  return Same(arrival, departure) ? 1 : 0;
+  return SamePoint(arrival, departure) ? 1 : 0;
 }
 
 int ToggleTurnBan(jRouter& router, uint32_t a, uint32_t b) {
@@ -172,7 +143,7 @@ int ToggleTurnBan(jRouter& router, uint32_t a, uint32_t b) {
   uint32_t from = 0;
   uint32_t to = 0;
   if (FindCommonNode(*router.chart, a, b, from, to) == 0) return 0;
-  jRouterLink* link = FindLink(router, from, to);
+  jRouterLink* link = router.FindLink(from, to);
   if (link == nullptr) return 0;
   link->word ^= jRouterLink::kBannedBit;
   return 1;
@@ -186,8 +157,8 @@ void ApplyChartSpeeds(jRouter& router) {
     const jFeature* feature = FeatureOf(router, road);
     if (feature == nullptr || !IsRoadKind(GetRoadKind(*router.chart, *feature))) continue;
     const auto speed = static_cast<uint8_t>(GetRoadSpeedAttr(*router.chart, *feature) & 0xFF);
-    WriteSpeed(router, road, road, speed);
-    WriteSpeed(router, router.roadCount + road, road, speed);
+    router.WriteSpeed(road, road, speed);
+    router.WriteSpeed(router.roadCount + road, road, speed);
   }
 }
 
@@ -229,7 +200,7 @@ void ApplyTurnBans(jRouter& router) {
       uint32_t from = 0;
       uint32_t to = 0;
       if (FindCommonNode(chart, a, b, from, to) == 0) continue;
-      if (jRouterLink* link = FindLink(router, from, to)) link->word |= jRouterLink::kBannedBit;
+      if (jRouterLink* link = router.FindLink(from, to)) link->word |= jRouterLink::kBannedBit;
     }
   }
 }

@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/Graphics/graphics.h"
 #include "platform/File.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+using canvastest::CanvasPtr;
 
 uint32_t U32At(const std::string& bytes, size_t offset) {
   uint32_t v = 0;

@@ -3,10 +3,10 @@
 
 #include <climits>
 #include <cmath>
-#include <memory>
 
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jAlloc.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 
 using testsupport::CountPixels;
@@ -16,29 +16,9 @@ namespace {
 
 constexpr ColorRef kWhite = 0x00FFFFFF;
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
-
-CanvasPtr MakeCanvas(int32_t width, int32_t height) {
-  CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));
-  if (canvas) FillSurface(canvas.get(), 0);
-  return canvas;
-}
-
-// True when the allocator honours the heap-failure hook (the temporary allocator ignores it).
-bool HeapFailureHookWorks() {
-  jSetHeapFailureHook([](uint32_t) { return true; });
-  void* block = jAlloc(64, "test", __LINE__);
-  jSetHeapFailureHook({});
-  SetOutOfMemoryFlag(0);
-  if (block) {
-    jFree(block, "test", __LINE__);
-    return false;
-  }
-  return true;
-}
+using canvastest::CanvasPtr;
+using canvastest::HeapFailureHookWorks;
+using canvastest::MakeCanvas;
 
 TEST(PathPoints, DuplicatesAndClamping) {
   CanvasPtr c = MakeCanvas(8, 8);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/Graphics/primitives.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 
 using testsupport::CountPixels;
@@ -22,10 +22,7 @@ constexpr uint16_t kBlue565 = 0x001F;
 constexpr uint16_t kWhite565 = 0xFFFF;
 constexpr uint16_t kBackground = 0x0000;
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+using canvastest::CanvasPtr;
 
 CanvasPtr MakeCanvas(int32_t width, int32_t height, uint16_t fill = kBackground) {
   CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));

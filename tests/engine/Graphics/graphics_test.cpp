@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/core/jAlloc.h"
 #include "engine/Graphics/drawText.h"
 #include "platform/File.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/FontBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -19,10 +19,8 @@ using testsupport::PixelAt;
 
 namespace {
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+using canvastest::CanvasPtr;
+using canvastest::HeapFailureHookWorks;
 
 CanvasPtr MakeCanvas(int32_t width, int32_t height) {
   return CanvasPtr(CreateDibCanvas(nullptr, width, height));
@@ -32,18 +30,6 @@ CanvasPtr MakeCanvas(int32_t width, int32_t height) {
 struct DisplayFormatGuard {
   ~DisplayFormatGuard() { SetDisplayPixelFormat(nullptr); }
 };
-
-// True when the allocator honours the heap-failure hook (the temporary allocator ignores it).
-bool HeapFailureHookWorks() {
-  jSetHeapFailureHook([](uint32_t) { return true; });
-  void* block = jAlloc(64, "test", __LINE__);
-  jSetHeapFailureHook({});
-  if (block) {
-    jFree(block, "test", __LINE__);
-    return false;
-  }
-  return true;
-}
 
 TEST(Canvas, CreationSetsStrideAndDefaults) {
   struct Case {

@@ -3,12 +3,12 @@
 
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jAlloc.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/RasterReference.h"
 
@@ -25,45 +25,11 @@ constexpr ColorRef kRed = 0x000000FF;
 constexpr uint16_t kRedPixel = 0xF800;
 constexpr uint16_t kGreyPixel = 0x8410;
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
-
-CanvasPtr MakeCanvas(int32_t width, int32_t height, uint16_t background = 0) {
-  CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));
-  if (canvas) FillSurface(canvas.get(), background);
-  return canvas;
-}
-
-int LevelAt(GraphicsCanvas* canvas, int32_t x, int32_t y) {
-  const uint16_t pixel = PixelAt(canvas, x, y);
-  for (int level = 0; level <= 16; ++level) {
-    uint16_t p = 0;
-    ShadePixel(canvas, &p, level, kWhitePixel, 16);
-    if (p == pixel) return level;
-  }
-  return -1;
-}
-
-bool SameSurface(const GraphicsCanvas* a, const GraphicsCanvas* b) {
-  const size_t bytes = static_cast<size_t>(a->stride) * (a->height + 1) * sizeof(uint16_t);
-  return a->stride == b->stride && a->height == b->height &&
-         std::memcmp(a->pixels, b->pixels, bytes) == 0;
-}
-
-// True when the allocator honours the heap-failure hook (the temporary allocator ignores it).
-bool HeapFailureHookWorks() {
-  jSetHeapFailureHook([](uint32_t) { return true; });
-  void* block = jAlloc(64, "test", __LINE__);
-  jSetHeapFailureHook({});
-  SetOutOfMemoryFlag(0);
-  if (block) {
-    jFree(block, "test", __LINE__);
-    return false;
-  }
-  return true;
-}
+using canvastest::CanvasPtr;
+using canvastest::HeapFailureHookWorks;
+using canvastest::LevelAt;
+using canvastest::MakeCanvas;
+using canvastest::SameSurface;
 
 bool CoverageRowIsZero(const GraphicsCanvas* c) {
   for (int32_t x = 0; x < c->stride; ++x) {

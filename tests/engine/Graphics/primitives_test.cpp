@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <random>
 #include <vector>
 
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/RasterReference.h"
 
@@ -23,33 +22,10 @@ constexpr ColorRef kWhite = 0x00FFFFFF;
 constexpr uint16_t kWhitePixel = 0xFFFF;
 constexpr int64_t kFar = int64_t{1} << 30;
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
-
-CanvasPtr MakeCanvas(int32_t width, int32_t height) {
-  CanvasPtr canvas(CreateDibCanvas(nullptr, width, height));
-  if (canvas) FillSurface(canvas.get(), 0);
-  return canvas;
-}
-
-// Level 0..16 of white shaded over black, or -1 for a pixel no level gives.
-int LevelAt(GraphicsCanvas* canvas, int32_t x, int32_t y) {
-  const uint16_t pixel = PixelAt(canvas, x, y);
-  for (int level = 0; level <= 16; ++level) {
-    uint16_t p = 0;
-    ShadePixel(canvas, &p, level, kWhitePixel, 16);
-    if (p == pixel) return level;
-  }
-  return -1;
-}
-
-bool SameSurface(const GraphicsCanvas* a, const GraphicsCanvas* b) {
-  const size_t bytes = static_cast<size_t>(a->stride) * (a->height + 1) * sizeof(uint16_t);
-  return a->stride == b->stride && a->height == b->height &&
-         std::memcmp(a->pixels, b->pixels, bytes) == 0;
-}
+using canvastest::CanvasPtr;
+using canvastest::LevelAt;
+using canvastest::MakeCanvas;
+using canvastest::SameSurface;
 
 struct PathSnapshot {
   std::vector<int32_t> x, y;

@@ -3,9 +3,9 @@
 
 #include <climits>
 #include <functional>
-#include <memory>
 
 #include "engine/Graphics/primitives.h"
+#include "tests/engine/Graphics/CanvasTestKit.h"
 #include "tests/support/CanvasProbe.h"
 
 using testsupport::CountPixels;
@@ -18,10 +18,7 @@ constexpr ColorRef kRed = 0x000000FF;
 constexpr uint16_t kRedPixel = 0xF800;
 constexpr uint16_t kGreyPixel = 0x8410;
 
-struct CanvasDeleter {
-  void operator()(GraphicsCanvas* canvas) const { DestroyCanvas(canvas); }
-};
-using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
+using canvastest::CanvasPtr;
 
 // A 9 x 6 canvas (stride 10) on grey; the spare row and column are part of the surface.
 CanvasPtr MakeCanvas() {
@@ -174,7 +171,19 @@ TEST(Spans, DeadCanvasIsIgnored) {
   GraphicsCanvas dead{};
   CanvasVLine(&dead, 0, 0, 5, kRed);
   CanvasFillRectAlpha(&dead, 0, 0, 5, 5, kRed, 10);
-  SUCCEED();
+
+  // A canvas whose tag no longer marks it alive keeps its surface untouched.
+  CanvasPtr canvas = MakeCanvas();
+  ASSERT_NE(canvas, nullptr);
+  canvas->tag = 0;
+  CanvasHLine(canvas.get(), 0, 5, 0, kRed);
+  CanvasVLine(canvas.get(), 0, 0, 5, kRed);
+  CanvasFillRect(canvas.get(), 0, 0, 5, 5, kRed);
+  CanvasFillRectAlpha(canvas.get(), 0, 0, 5, 5, kRed, 10);
+  CanvasFrameRectAlpha(canvas.get(), 0, 0, 5, 5, kRed, 10);
+  canvas->tag = kCanvasTag;
+  EXPECT_EQ(CountPixels(canvas.get(), kGreyPixel, canvas->stride, canvas->height + 1),
+            int64_t{canvas->stride} * (canvas->height + 1));
 }
 
 }  // namespace

@@ -532,9 +532,12 @@ TEST_F(ContextTest, ShowWholeMapWithNoMapsAndNoChartsReturnsFalse) {
 class EmptyMapSet : public jChartSetBase {
  public:
   using jChartSetBase::jChartSetBase;
+  ~EmptyMapSet() override { ++destroyed; }
   bool HasArchive() const override { return false; }
   int UnloadCharts(int) override { return 0; }
   int AddMapInfoText(std::u16string_view) override { return 0; }
+
+  static inline int destroyed = 0;
 };
 
 // Adds an entry holding a new, empty map set to the context's map table.
@@ -666,14 +669,16 @@ TEST(ContextMaps, ClearMapTableFreesEveryEntryAndResetsTheIndices) {
 }
 
 TEST(ContextMaps, ContextFreesItsMapTableAndPointListsWhenDestroyed) {
-  // Leaks show under the address sanitizer.
+  // Leaks of the point lists show under the address sanitizer.
   auto context = std::make_unique<HeadlessContext>();
-  AddMap(*context, u"/maps/a.dcm");
-  AddMap(*context, u"/maps/b.dcm");
+  ASSERT_NE(AddMap(*context, u"/maps/a.dcm"), nullptr);
+  ASSERT_NE(AddMap(*context, u"/maps/b.dcm"), nullptr);
   context->Marks().Push(0.1, 0.2)->SetName(u"mark");
   context->Bookmarks().Push(0.3, 0.4)->SetName(u"home");
   context->Favorites().Push(0.5, 0.6);
+  const int destroyedBefore = EmptyMapSet::destroyed;
   context.reset();
+  EXPECT_EQ(EmptyMapSet::destroyed - destroyedBefore, 2);
 }
 
 TEST(ContextMaps, CoverageSelectionRunsOnAnEmptyTable) {

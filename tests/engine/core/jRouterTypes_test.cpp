@@ -166,4 +166,60 @@ TEST(RouterTypes, PackedFieldsReadAsTheGraphStoresThem) {
   EXPECT_EQ(notARoad.Speed(), 0);
 }
 
+// Two roads (1 and 2, road 0 is never one): directions 0-5, links 0-4 reserved.
+class RouterLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router.roadCount = 3;
+    router.linkCount = 3;
+    router.edges = edges;
+    router.roadInfo = reinterpret_cast<uint32_t*>(edges + 6);
+    router.linkHeads = heads;
+    router.links = links;
+    // Direction 1 lists links 5-7: the placeholder, then targets 2 and 5.
+    heads[1] = (5u << 8) | 3u;
+    links[5] = jRouterLink::Make(4, jRouterLink::kUTurn, true);
+    links[6] = jRouterLink::Make(2, jRouterLink::kStraight, false);
+    links[7] = jRouterLink::Make(5, jRouterLink::kAcrossTraffic, false);
+  }
+  void TearDown() override {
+    // The arrays are the fixture's, not engine blocks.
+    router.edges = nullptr;
+    router.roadInfo = nullptr;
+    router.linkHeads = nullptr;
+    router.links = nullptr;
+  }
+
+  jRouterEdge edges[9] = {};
+  uint32_t heads[6] = {};
+  jRouterLink links[8] = {};
+  jRouter router;
+};
+
+TEST_F(RouterLinksTest, FindLinkSkipsThePlaceholderAndRefusesListsOutsideTheLinks) {
+  EXPECT_EQ(router.FindLink(1, 2), &links[6]);
+  EXPECT_EQ(router.FindLink(1, 5), &links[7]);
+  EXPECT_EQ(router.FindLink(1, 4), nullptr) << "the placeholder is never a turn";
+  EXPECT_EQ(router.FindLink(1, 3), nullptr);
+  EXPECT_EQ(router.FindLink(6, 2), nullptr) << "no such direction";
+  heads[1] = (6u << 8) | 3u;  // would run to link 8
+  EXPECT_EQ(router.FindLink(1, 5), nullptr);
+  heads[1] = (5u << 8) | 3u;
+  router.linkCount = -1;
+  EXPECT_EQ(router.FindLink(1, 2), nullptr);
+  router.linkCount = 3;
+  router.links = nullptr;
+  EXPECT_EQ(router.FindLink(1, 2), nullptr);
+}
+
+TEST_F(RouterLinksTest, WriteSpeedSetsSpeedAndCostKeepingOnlyTheClosedBit) {
+  router.roadInfo[1] = (100u << 8) | kRoadBothWays;
+  edges[1].word = jRouterEdge::kClosedBit | jRouterEdge::kChangeBit | 0x1234u;
+  edges[4].word = jRouterEdge::kChangeBit;
+  router.WriteSpeed(1, 1, 50);
+  router.WriteSpeed(4, 1, 0);
+  EXPECT_EQ(edges[1].word, jRouterEdge::kClosedBit | (100u << 8) | 50u);
+  EXPECT_EQ(edges[4].word, jRouterEdge::kMaxCost << 8);
+}
+
 }  // namespace

@@ -94,6 +94,19 @@ class RunDrawingTest : public ::testing::Test {
     ASSERT_TRUE(m_context->CameraOn());
   }
 
+  // The record of an object run over the view's rectangle, with room up to bufferEnd.
+  jObjectRunRecord ViewRunRecord(jPointD* bufferEnd) const {
+    const jBox view = m_context->GetViewRect();
+    jObjectRunRecord record;
+    record.dc = m_dc;
+    record.left = view.left;
+    record.top = view.top;
+    record.right = view.right;
+    record.bottom = view.bottom;
+    record.bufferEnd = bufferEnd;
+    return record;
+  }
+
   // A plane point the camera cannot project: far below the view, behind the eye.
   static jPointD BehindTheCamera() {
     jPointD p{100.0, kHeight};
@@ -273,19 +286,12 @@ TEST_F(RunDrawingTest, ProjectedRunsTakeABlockOnlyAboveThirtyTwoPoints) {
 
 TEST_F(RunDrawingTest, ObjectRunsDropPointsTheCameraCannotProject) {
   TiltTheView();
-  const jBox view = m_context->GetViewRect();
   // The run and room for the projected copy and its scratch behind it.
   std::vector<jPointD> buffer(3 + ProjectedRunPoints(3));
   buffer[0] = {40, 60};
   buffer[1] = BehindTheCamera();
   buffer[2] = {160, 70};
-  jObjectRunRecord record;
-  record.dc = m_dc;
-  record.left = view.left;
-  record.top = view.top;
-  record.right = view.right;
-  record.bottom = view.bottom;
-  record.bufferEnd = buffer.data() + buffer.size();
+  jObjectRunRecord record = ViewRunRecord(buffer.data() + buffer.size());
   m_failHeap = true;  // the room behind the run is enough
   ProjectedObjectRunCallback(3, buffer.data(), m_context.get(), &record);
   EXPECT_EQ(m_allocations, 0);
@@ -301,15 +307,8 @@ TEST_F(RunDrawingTest, ObjectRunsDropPointsTheCameraCannotProject) {
 
 TEST_F(RunDrawingTest, ObjectRunsWithoutRoomBehindThemTakeABlock) {
   TiltTheView();
-  const jBox view = m_context->GetViewRect();
   std::vector<jPointD> run = {{40, 60}, {160, 70}};  // no room behind
-  jObjectRunRecord record;
-  record.dc = m_dc;
-  record.left = view.left;
-  record.top = view.top;
-  record.right = view.right;
-  record.bottom = view.bottom;
-  record.bufferEnd = run.data() + run.size();
+  jObjectRunRecord record = ViewRunRecord(run.data() + run.size());
   ProjectedObjectRunCallback(2, run.data(), m_context.get(), &record);
   EXPECT_EQ(m_allocations, 1);
   EXPECT_GT(RedPixels(), 0);

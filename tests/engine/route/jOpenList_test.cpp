@@ -13,20 +13,26 @@
 
 namespace {
 
+using Pending = std::vector<std::pair<uint64_t, uint32_t>>;  // (cost, insertion number), sorted
+
+// The model of the list: entries in the order they must leave.
+void AddPending(Pending& pending, uint64_t cost, uint32_t inserted) {
+  pending.insert(std::upper_bound(pending.begin(), pending.end(), std::make_pair(cost, inserted)),
+                 {cost, inserted});
+}
+
 // Entries leave by cost, and those of equal cost in the order they came, also when pushes and
 // pops interleave and the block grows past its first size.
 TEST(OpenList, PopsByCostThenFirstInFirstOut) {
   std::mt19937 rng(7);
   jOpenList list;
-  std::vector<std::pair<uint64_t, uint32_t>> pending;  // (cost, insertion number), kept sorted
+  Pending pending;
   uint32_t inserted = 0;
   for (int step = 0; step < 20000; ++step) {
     if (pending.empty() || rng() % 3 != 0) {
       const uint64_t cost = rng() % 16;  // few costs, many ties
       ASSERT_TRUE(list.Push(cost, inserted));
-      pending.insert(std::upper_bound(pending.begin(), pending.end(),
-                                      std::make_pair(cost, inserted)),
-                     {cost, inserted});
+      AddPending(pending, cost, inserted);
       ++inserted;
     } else {
       const jOpenList::Entry top = list.Top();
@@ -62,7 +68,7 @@ TEST(OpenList, APushThatCannotGrowTheBlockChangesNothing) {
 TEST(NarrowOpenList, PopsByCostThenFirstInFirstOutAcrossWrappingCosts) {
   std::mt19937_64 rng(11);
   jNarrowOpenList list;
-  std::vector<std::pair<uint64_t, uint32_t>> pending;  // (cost, insertion number), kept sorted
+  Pending pending;
   uint64_t last = 0;
   uint32_t inserted = 0;
   int wraps = 0;
@@ -73,9 +79,7 @@ TEST(NarrowOpenList, PopsByCostThenFirstInFirstOutAcrossWrappingCosts) {
       const uint64_t spread = rng() % 8 == 0 ? jNarrowOpenList::kMaxCostSpread : 16;
       const uint64_t cost = last + rng() % spread;
       ASSERT_TRUE(list.Push(cost, inserted));
-      pending.insert(std::upper_bound(pending.begin(), pending.end(),
-                                      std::make_pair(cost, inserted)),
-                     {cost, inserted});
+      AddPending(pending, cost, inserted);
       ++inserted;
     } else {
       const jOpenList::Entry entry = list.Pop();

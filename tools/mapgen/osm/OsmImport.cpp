@@ -8,11 +8,8 @@
 
 #include "engine/map/jCatalog.h"
 #include "engine/route/graph/jGraphFile.h"
-#include "platform/File.h"
 #include "platform/Text.h"
 #include "tools/mapgen/CatalogWriter.h"
-#include "tools/mapgen/CityRandom.h"
-#include "tools/mapgen/RouterEntry.h"
 #include "tools/mapgen/osm/OsmAddresses.h"
 #include "tools/mapgen/osm/OsmCodePage.h"
 #include "tools/mapgen/osm/OsmDrawing.h"
@@ -26,37 +23,16 @@ namespace osmimport {
 
 namespace {
 
+using mapgen::ArchiveName;
 using mapgen::MapEntry;
+using mapgen::NewEntry;
 
-constexpr int kSubversionRange = 32767;  // a positive 16-bit value
-constexpr int32_t kOrderRoads = 90;      // the routing chart last: its painter draws the route
+constexpr int32_t kOrderRoads = 90;  // the routing chart last: its painter draws the route
 constexpr double kMetresPerDegree = 111319.49079327357;
 
 bool Fail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
   return false;
-}
-
-std::string ArchiveName(std::string_view chartName) {
-  size_t skip = 0;
-  while (skip < chartName.size() && skip < 3 &&
-         (chartName[skip] == '@' || chartName[skip] == '*' || chartName[skip] == '&')) {
-    ++skip;
-  }
-  return std::string(chartName.substr(skip));
-}
-
-MapEntry NewEntry(std::string name, std::string bytes) {
-  MapEntry entry;
-  entry.name = std::move(name);
-  entry.bytes = std::move(bytes);
-  return entry;
-}
-
-uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
-  hash = mapgen::HashBytes(entry.name, hash);
-  hash = mapgen::HashBytes(std::string_view("\0", 1), hash);
-  return mapgen::HashBytes(entry.bytes, hash);
 }
 
 void AddSkipped(std::map<std::string, int64_t>& into, const std::map<std::string, int64_t>& from) {
@@ -279,22 +255,8 @@ bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* ent
     }
   }
 
-  // The subversion stands for everything else: the entries and the catalog without it.
-  std::string catalogText;
-  if (!mapgen::WriteCatalog(catalog, catalogText)) {
+  if (!mapgen::SealCatalog(catalog, *entries)) {
     return Fail(error, "the catalog cannot name the charts");
-  }
-  uint64_t hash = mapgen::HashBytes(catalogText);
-  for (const MapEntry& entry : *entries) hash = EntryHash(entry, hash);
-  catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
-  if (!mapgen::WriteCatalog(catalog, catalogText)) {
-    return Fail(error, "the catalog cannot name the charts");
-  }
-  MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
-  catalogEntry.method = mapwriter::ArchiveMethod::Stored;
-  entries->insert(entries->begin(), std::move(catalogEntry));
-  for (MapEntry& entry : *entries) {
-    entry.date = mapgen::DateFromHash(EntryHash(entry, mapgen::HashBytes("date")));
   }
 
   if (summary != nullptr) {
@@ -321,35 +283,7 @@ bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
                OsmImportSummary* summary, std::string* error) {
   std::vector<MapEntry> entries;
   if (!BuildOsmArchive(options, &entries, summary, error)) return false;
-  const std::u16string temp = std::u16string(path) + u".tmp";
-  const auto writeTemp = [&]() {
-    mapwriter::MapArchiveBuilder archive;
-    for (const MapEntry& entry : entries) archive.Add(entry.name, entry.bytes, entry.method, entry.date);
-    if (archive.WriteTo(temp)) return true;
-    platform::RemoveFile(temp);
-    return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
-  };
-  if (!writeTemp()) return false;
-  if (options.router) {
-    // The graph is built from the map as the engine reads it, then added to it.
-    MapEntry router;
-    router.name = kRouterEntryName;
-    if (!mapgen::BuildRouterEntry(temp, router.bytes, error)) {
-      platform::RemoveFile(temp);
-      return false;
-    }
-    router.date = entries.front().date;
-    for (const MapEntry& entry : entries) {
-      if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
-    }
-    entries.push_back(std::move(router));
-    if (!writeTemp()) return false;
-  }
-  if (!platform::RenameFile(temp, path)) {
-    platform::RemoveFile(temp);
-    return Fail(error, "cannot replace " + platform::Utf16ToUtf8(path));
-  }
-  return true;
+  return mapgen::WriteMapArchive(std::move(entries), path, options.router, error);
 }
 
 }  // namespace osmimport

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Text.h"
+
 namespace osmimport {
 
 namespace {
@@ -23,9 +25,7 @@ bool IsAnyOf(const char* value, std::initializer_list<const char*> expected) {
 
 bool IsYes(const char* value) { return IsAnyOf(value, {"yes", "true", "1"}); }
 
-std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-std::u16string Decimal(int value) { return Widen(std::to_string(value)); }
+std::u16string Decimal(int value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
 // One stroke: width in 0.01 mm, colour "RRGGBB", and an optional dash list "a:b".
 std::u16string Stroke(int width, std::u16string_view colour, std::u16string_view dashes = {}) {
@@ -491,7 +491,7 @@ const char16_t* PoiColour(OsmPoiKind kind) {
 }  // namespace
 
 std::u16string PoiSymbolStyle(OsmPoiKind kind) {
-  return u"#f" + Widen(kPoiSymbolFace) + u":" + Decimal(kPoiSymbolSizePt) + u",s" +
+  return u"#f" + platform::Utf8ToUtf16(kPoiSymbolFace) + u":" + Decimal(kPoiSymbolSizePt) + u",s" +
          Decimal(PoiGlyph(kind)) + u",r" + PoiColour(kind);
 }
 
@@ -524,7 +524,7 @@ int32_t PoiLabelLimit(OsmPoiKind kind) {
 
 std::u16string OneWayArrowStyle(int oneWay) {
   const uint8_t glyph = oneWay < 0 ? 't' : 'a';
-  return u"#f" + Widen(kPoiSymbolFace) + u":14,s" + Decimal(glyph) + u",dx1500,r5a5a5a";
+  return u"#f" + platform::Utf8ToUtf16(kPoiSymbolFace) + u":14,s" + Decimal(glyph) + u",dx1500,r5a5a5a";
 }
 
 }  // namespace osmimport

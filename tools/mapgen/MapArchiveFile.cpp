@@ -1,0 +1,105 @@
+#include "tools/mapgen/MapArchiveFile.h"
+
+#include "engine/map/jCatalog.h"
+#include "engine/route/graph/jGraphFile.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tools/mapgen/CityRandom.h"
+#include "tools/mapgen/RouterEntry.h"
+
+namespace mapgen {
+
+namespace {
+
+constexpr int kSubversionRange = 32767;  // a positive 16-bit value
+
+uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
+  hash = HashBytes(entry.name, hash);
+  hash = HashBytes(std::string_view("\0", 1), hash);
+  return HashBytes(entry.bytes, hash);
+}
+
+bool Fail(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+}  // namespace
+
+mapwriter::ArchiveDate DateFromHash(uint64_t hash) {
+  mapwriter::ArchiveDate date;
+  date.year = 2001 + static_cast<int>(hash % 25);
+  date.month = 1 + static_cast<int>((hash >> 8) % 12);
+  date.day = 1 + static_cast<int>((hash >> 16) % 28);
+  date.hour = static_cast<int>((hash >> 24) % 24);
+  date.minute = static_cast<int>((hash >> 32) % 60);
+  date.second = 2 * static_cast<int>((hash >> 40) % 30);
+  return date;
+}
+
+MapEntry NewEntry(std::string name, std::string bytes) {
+  MapEntry entry;
+  entry.name = std::move(name);
+  entry.bytes = std::move(bytes);
+  return entry;
+}
+
+std::string ArchiveName(std::string_view chartName) {
+  size_t skip = 0;
+  while (skip < chartName.size() && skip < 3 &&
+         (chartName[skip] == '@' || chartName[skip] == '*' || chartName[skip] == '&')) {
+    ++skip;
+  }
+  return std::string(chartName.substr(skip));
+}
+
+bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries) {
+  // The subversion stands for everything else: the entries and the catalog without it.
+  std::string catalogText;
+  if (!WriteCatalog(catalog, catalogText)) return false;
+  uint64_t hash = HashBytes(catalogText);
+  for (const MapEntry& entry : entries) hash = EntryHash(entry, hash);
+  catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
+  if (!WriteCatalog(catalog, catalogText)) return false;
+  MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
+  catalogEntry.method = mapwriter::ArchiveMethod::Stored;
+  entries.insert(entries.begin(), std::move(catalogEntry));
+  for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
+  return true;
+}
+
+bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
+                     std::string* error) {
+  const std::u16string temp = std::u16string(path) + u".tmp";
+  const auto writeTemp = [&]() {
+    mapwriter::MapArchiveBuilder archive;
+    for (const MapEntry& entry : entries)
+      archive.Add(entry.name, entry.bytes, entry.method, entry.date);
+    if (archive.WriteTo(temp)) return true;
+    platform::RemoveFile(temp);
+    return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
+  };
+  if (!writeTemp()) return false;
+  if (withRouter) {
+    // The graph is built from the map as the engine reads it, then added to it.
+    MapEntry router;
+    router.name = kRouterEntryName;
+    if (!BuildRouterEntry(temp, router.bytes, error)) {
+      platform::RemoveFile(temp);
+      return false;
+    }
+    router.date = entries.front().date;
+    for (const MapEntry& entry : entries) {
+      if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
+    }
+    entries.push_back(std::move(router));
+    if (!writeTemp()) return false;
+  }
+  if (!platform::RenameFile(temp, path)) {
+    platform::RemoveFile(temp);
+    return Fail(error, "cannot replace " + platform::Utf16ToUtf8(path));
+  }
+  return true;
+}
+
+}  // namespace mapgen

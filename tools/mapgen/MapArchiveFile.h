@@ -1,0 +1,46 @@
+// The assembly of a map archive shared by the demo city and the OpenStreetMap import: the
+// entries, the catalog entry that seals them and the file written from them. Entry dates and the
+// catalog's subversion are derived from a hash of the content rather than the clock, so a
+// changed map never matches the memory image or the road-graph cache of an earlier one, while an
+// unchanged one keeps them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/mapgen/CatalogWriter.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
+
+namespace mapgen {
+
+struct MapEntry {
+  std::string name;  // the archive's entry name
+  std::string bytes;
+  mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated;
+  mapwriter::ArchiveDate date;
+};
+
+// A valid date of a zip entry (2001-2025, two-second steps) drawn from a hash.
+mapwriter::ArchiveDate DateFromHash(uint64_t hash);
+
+// A deflated entry, not yet dated.
+MapEntry NewEntry(std::string name, std::string bytes);
+
+// The archive entry of a catalog chart: its name without the leading flag characters.
+std::string ArchiveName(std::string_view chartName);
+
+// Sets the catalog's subversion from a hash of the entries and the catalog text, puts the stored
+// catalog entry first and dates every entry from its content. False (entries unchanged) when
+// the catalog cannot be written.
+bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries);
+
+// Writes the entries to a temporary file beside path, which then replaces path. With withRouter
+// the archive also holds "Router.ndx", the road graph of its routing chart, dated as the newest
+// entry so that it is never older than the charts. False, with a reason, when the file cannot be
+// written (path is then left as it was). entries must not be empty.
+bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
+                     std::string* error);
+
+}  // namespace mapgen
