@@ -70,6 +70,10 @@ int CModelDatabase::OpenModelFile(const char16_t* modelFileName) {
   m_tileKey = -1;
   if (!m_file.Open(modelFileName)) return Refuse(RefusalWhat::kFileUnreadable);
   m_fileSize = m_file.Size();
+  if (m_fileSize < 0) {
+    CloseFile();
+    return Refuse(RefusalWhat::kFileUnreadable);
+  }
   uint8_t header[sizeof(DC3Header)];
   if (!m_file.Read(header, sizeof header)) {
     CloseFile();

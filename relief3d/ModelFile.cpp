@@ -1,6 +1,5 @@
 #include "relief3d/ModelFile.h"
 
-#include <cstring>
 
 #include "platform/File.h"
 #include "platform/Text.h"

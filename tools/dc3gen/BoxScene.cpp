@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/mapgen/CityRandom.h"
+
 namespace dc3gen {
 
 namespace {
@@ -15,23 +17,6 @@ constexpr int kTexturesPerTile = 4;  // three opaque brick colours and one glass
 constexpr int kTextureSize = 32;
 constexpr int kAlphaEvery = 10;      // every tenth box has glass walls
 constexpr int16_t kTexelsPerUnit = 255;  // s or t of 255 spans one texture width
-
-// Deterministic on every machine (no library distributions).
-class SplitMix {
- public:
-  explicit SplitMix(uint64_t seed) : m_state(seed) {}
-  uint64_t Next() {
-    uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [lo, hi].
-  double Between(double lo, double hi) { return lo + (hi - lo) * ((Next() >> 11) * 0x1.0p-53); }
-
- private:
-  uint64_t m_state;
-};
 
 uint16_t Rgb565(int r, int g, int b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -164,24 +149,25 @@ dc3writer::SceneSpec BuildBoxScene(const BoxSceneOptions& options) {
   const double unitsPerM = kModelUnitsPerTile / options.tileEdgeM;
   const double metresPerUnit = 1.0 / unitsPerM;
   const double windowUnits = double{kModelUnitsPerTile} * kWindowTiles;
-  SplitMix random(options.seed);
+  // The generator the demo city draws from: the same seed gives the same file everywhere.
+  mapgen::CityRandom random(options.seed);
   for (int b = 0; b < options.boxes; ++b) {
-    const double halfWidth = random.Between(4.0, 15.0) * unitsPerM;
-    const double halfDepth = random.Between(4.0, 15.0) * unitsPerM;
-    const double top = random.Between(6.0, 60.0) * unitsPerM;
+    const double halfWidth = random.Range(4.0, 15.0) * unitsPerM;
+    const double halfDepth = random.Range(4.0, 15.0) * unitsPerM;
+    const double top = random.Range(6.0, 60.0) * unitsPerM;
     // Centre anywhere the whole box stays in the window.
-    const double cx = random.Between(halfWidth, windowUnits - halfWidth);
-    const double cn = random.Between(halfDepth, windowUnits - halfDepth);
+    const double cx = random.Range(halfWidth, windowUnits - halfWidth);
+    const double cn = random.Range(halfDepth, windowUnits - halfDepth);
     const int column = std::min(kWindowTiles - 1, static_cast<int>(cx / kModelUnitsPerTile));
     const int row = std::min(kWindowTiles - 1, static_cast<int>(cn / kModelUnitsPerTile));
     const double x = cx - column * double{kModelUnitsPerTile};
     const double n = cn - row * double{kModelUnitsPerTile};
     dc3writer::TileSpec& tile = area.tiles[static_cast<size_t>(row * kWindowTiles + column)];
     const int texture =
-        b % kAlphaEvery == kAlphaEvery - 1 ? kTexturesPerTile - 1 : static_cast<int>(random.Next() % 3);
+        b % kAlphaEvery == kAlphaEvery - 1 ? kTexturesPerTile - 1 : static_cast<int>(random.Below(3));
     tile.objects.push_back(Walls(x - halfWidth, n - halfDepth, x + halfWidth, n + halfDepth, top,
                                  texture, metresPerUnit));
-    const uint32_t grey = 0x60 + static_cast<uint32_t>(random.Next() % 0x40);
+    const uint32_t grey = 0x60 + random.Below(0x40);
     tile.objects.push_back(Roof(x - halfWidth, n - halfDepth, x + halfWidth, n + halfDepth, top,
                                 0xFF000000u | grey << 16 | grey << 8 | grey));
   }
