@@ -19,7 +19,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: dc3gen --boxes N --lat A --lon B [--seed S] [--tile-m M] --out FILE.DC3\n"
     "       dc3gen --check FILE.DC3\n"
-    "  --boxes N   textured boxes in a 3 x 3-tile window (1 to 1000000)\n"
+    "  --boxes N   textured boxes in a 3 x 3-tile window (1 to 100000)\n"
     "  --lat A     latitude of the window's centre in degrees (-85 to 85)\n"
     "  --lon B     longitude of the window's centre in degrees (-180 to 180)\n"
     "  --seed S    unsigned seed of the box placement (default 1)\n"
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     const std::string& v = args[++i];
     double number = 0.0;
     if (a == "--boxes") {
-      if (!ParseNumber(v, 1, 1000000, number) || number != static_cast<int>(number)) {
-        return Usage("--boxes takes a whole number from 1 to 1000000");
+      if (!ParseNumber(v, 1, 100000, number) || number != static_cast<int>(number)) {
+        return Usage("--boxes takes a whole number from 1 to 100000");
       }
       options.boxes = static_cast<int>(number);
       haveBoxes = true;

@@ -159,6 +159,7 @@ bool WriteModelBlock(const TileSpec& tile, const std::vector<uint32_t>& textureO
       objectBox.Add(sectionBox);
       vertices += static_cast<uint32_t>(n);
       indices += static_cast<uint32_t>(section.indices.size());
+      if (sectionCount == 0xFFFF) return Fail(error, sat + ": over 65535 sections in a tile");
       ++sectionCount;
       objectPlace.sections.push_back(sectionPlace);
     }
@@ -260,6 +261,7 @@ bool WriteScene(const SceneSpec& scene, std::string& bytes, FileLayout* layout,
                                " outside its area");
       }
       if (tile.objects.empty()) continue;
+      if (tile.objects.size() > 0xFFFF) return Fail(error, "over 65535 objects in a tile");
       TilePlace place;
       place.area = static_cast<int>(a);
       place.column = tile.column;

@@ -8,7 +8,8 @@
 // texture records). All integers little-endian.
 //
 // Limits kept so the renderer's tile builder can place everything: an object of at most 3999
-// vertices and 7499 indices, a section that is not its object's last under 32 768 bytes.
+// vertices and 7499 indices, a section that is not its object's last under 32 768 bytes; a
+// tile of at most 65535 objects and 65535 sections (16-bit counts).
 #pragma once
 
 #include <cstdint>
