@@ -19,14 +19,6 @@ bool Contains(const MapModelEntry& map, double x, double y) {
   return map.minX <= x && x <= map.maxX && map.minY <= y && y <= map.maxY;
 }
 
-ModelBox BoxOfObject(const ModelObject& o) {
-  return {o.boxMinX, o.boxMinHeight, o.boxMinNorth, o.boxMaxX, o.boxMaxHeight, o.boxMaxNorth};
-}
-
-ModelBox BoxOfSection(const MeshSection& s) {
-  return {s.boxMinX, s.boxMinHeight, s.boxMinNorth, s.boxMaxX, s.boxMaxHeight, s.boxMaxNorth};
-}
-
 uint32_t IndexBytes(uint16_t flags, uint32_t indexCount) {
   return (flags & kFlagIndices) ? 2 * indexCount : 0;
 }
@@ -349,7 +341,7 @@ int CModelDatabase::GetObjectBox(const uint8_t* object, ModelBox& box) {
   if (!InModelBlock(object, sizeof(ModelObject))) return 0;
   const ModelObject o = ReadModelObject(object);
   if (o.link == 0) return 0;
-  box = BoxOfObject(o);
+  box = o.box;
   return 1;
 }
 
@@ -376,7 +368,7 @@ int CModelDatabase::GetSectionInfo(const uint8_t* section, SectionInfo& info) {
 
 int CModelDatabase::GetSectionBox(const uint8_t* section, ModelBox& box) {
   if (!InModelBlock(section, sizeof(MeshSection))) return 0;
-  box = BoxOfSection(ReadMeshSection(section));
+  box = ReadMeshSection(section).box;
   return 1;
 }
 

@@ -57,6 +57,18 @@ DC3TileEntry ReadDC3TileEntry(const uint8_t* p) {
   return r;
 }
 
+ModelBox ReadModelBox(const uint8_t* p) {
+  using Record = ModelBox;
+  Record r{};
+  R3D_LOAD(minX);
+  R3D_LOAD(minHeight);
+  R3D_LOAD(minNorth);
+  R3D_LOAD(maxX);
+  R3D_LOAD(maxHeight);
+  R3D_LOAD(maxNorth);
+  return r;
+}
+
 ModelObject ReadModelObject(const uint8_t* p) {
   using Record = ModelObject;
   Record r{};
@@ -66,12 +78,7 @@ ModelObject ReadModelObject(const uint8_t* p) {
   R3D_LOAD(indexCount);
   R3D_LOAD(value17);
   R3D_LOAD(flags);
-  R3D_LOAD(boxMinX);
-  R3D_LOAD(boxMinHeight);
-  R3D_LOAD(boxMinNorth);
-  R3D_LOAD(boxMaxX);
-  R3D_LOAD(boxMaxHeight);
-  R3D_LOAD(boxMaxNorth);
+  r.box = ReadModelBox(p + offsetof(Record, box));
   return r;
 }
 
@@ -86,12 +93,7 @@ MeshSection ReadMeshSection(const uint8_t* p) {
   R3D_LOAD(textureValue);
   R3D_LOAD(textureByte16);
   R3D_LOAD(textureByte17);
-  R3D_LOAD(boxMinX);
-  R3D_LOAD(boxMinHeight);
-  R3D_LOAD(boxMinNorth);
-  R3D_LOAD(boxMaxX);
-  R3D_LOAD(boxMaxHeight);
-  R3D_LOAD(boxMaxNorth);
+  r.box = ReadModelBox(p + offsetof(Record, box));
   return r;
 }
 

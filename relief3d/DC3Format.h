@@ -21,6 +21,16 @@ namespace relief3d {
 
 #pragma pack(push, 1)
 
+// An object's or a section's box in model units, in the file's order (height before north).
+struct ModelBox {
+  int16_t minX;
+  int16_t minHeight;
+  int16_t minNorth;
+  int16_t maxX;
+  int16_t maxHeight;
+  int16_t maxNorth;
+};
+
 struct DC3Header {
   uint8_t unused0[6];
   uint32_t fileValue;
@@ -78,12 +88,7 @@ struct ModelObject {
   int32_t indexCount;
   int16_t value17;
   uint16_t flags;
-  int16_t boxMinX;
-  int16_t boxMinHeight;
-  int16_t boxMinNorth;
-  int16_t boxMaxX;
-  int16_t boxMaxHeight;
-  int16_t boxMaxNorth;
+  ModelBox box;
   uint8_t unused33[4];
 };
 
@@ -96,12 +101,7 @@ struct MeshSection {
   uint32_t textureValue;   // material colour 0xAARRGGBB
   uint8_t textureByte16;   // specular level in tenths
   uint8_t textureByte17;   // material flag byte
-  int16_t boxMinX;
-  int16_t boxMinHeight;
-  int16_t boxMinNorth;
-  int16_t boxMaxX;
-  int16_t boxMaxHeight;
-  int16_t boxMaxNorth;
+  ModelBox box;
 };
 
 struct TextureRecord {
@@ -133,6 +133,7 @@ struct AreaHeader {
 
 #pragma pack(pop)
 
+static_assert(sizeof(ModelBox) == 12);
 static_assert(sizeof(DC3Header) == 72);
 static_assert(sizeof(DC3AreaRecord) == 40);
 static_assert(sizeof(DC3TileEntry) == 70);
@@ -143,8 +144,8 @@ static_assert(sizeof(AreaHeader) == 64);
 static_assert(offsetof(DC3Header, fileValue) == 6 && offsetof(DC3Header, areaCount) == 71);
 static_assert(offsetof(DC3AreaRecord, tileTableOffset) == 36);
 static_assert(offsetof(DC3TileEntry, block2Offset) == 30 && offsetof(DC3TileEntry, column) == 54);
-static_assert(offsetof(ModelObject, flags) == 19 && offsetof(ModelObject, boxMinX) == 21);
-static_assert(offsetof(MeshSection, textureValue) == 12 && offsetof(MeshSection, boxMinX) == 18);
+static_assert(offsetof(ModelObject, flags) == 19 && offsetof(ModelObject, box) == 21);
+static_assert(offsetof(MeshSection, textureValue) == 12 && offsetof(MeshSection, box) == 18);
 
 // Object flags.
 constexpr uint16_t kPrimitiveKindMask = 0x3;  // 0 list, 1 fan, 2 strip, 3 not drawn
@@ -187,6 +188,7 @@ T LoadLE(const uint8_t* p) {
 DC3Header ReadDC3Header(const uint8_t* p);
 DC3AreaRecord ReadDC3AreaRecord(const uint8_t* p);
 DC3TileEntry ReadDC3TileEntry(const uint8_t* p);
+ModelBox ReadModelBox(const uint8_t* p);
 ModelObject ReadModelObject(const uint8_t* p);
 MeshSection ReadMeshSection(const uint8_t* p);
 TextureRecord ReadTextureRecord(const uint8_t* p);

@@ -29,16 +29,6 @@ struct TileBox {
   int32_t maxHeight = 0;
 };
 
-// An object's or a section's box in model units, in the file's order (height before north).
-struct ModelBox {
-  int16_t minX = 0;
-  int16_t minHeight = 0;
-  int16_t minNorth = 0;
-  int16_t maxX = 0;
-  int16_t maxHeight = 0;
-  int16_t maxNorth = 0;
-};
-
 struct ObjectInfo {
   uint32_t value5 = 0;
   uint16_t flags = 0;
