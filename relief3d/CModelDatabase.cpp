@@ -1,5 +1,6 @@
 #include "relief3d/CModelDatabase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,6 +18,12 @@ constexpr uint32_t kNameSlack = 5;
 
 bool Contains(const MapModelEntry& map, double x, double y) {
   return map.minX <= x && x <= map.maxX && map.minY <= y && y <= map.maxY;
+}
+
+// A hostile header's tile extent must not overflow the box.
+int32_t SaturatedSum(int32_t extent, int16_t relative) {
+  const int64_t sum = int64_t{extent} + relative;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 uint32_t IndexBytes(uint16_t flags, uint32_t indexCount) {
@@ -249,7 +256,10 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
     return Refuse(RefusalWhat::kTileOutsideArea, column, row);
   }
   if (key != m_tileKey) {
+    // Reading a new entry ends the views into the old tile, whatever comes of it.
     m_tileKey = -1;
+    m_modelBlock.Clear();
+    m_textureBlock.Clear();
     const uint64_t entryAt = uint64_t{area.tileTableOffset} + uint64_t(key) * sizeof(DC3TileEntry);
     if (entryAt + sizeof(DC3TileEntry) > static_cast<uint64_t>(m_fileSize)) {
       return Refuse(RefusalWhat::kEntryPastFile, column, row);
@@ -265,13 +275,9 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
     if (entry.objectCount == 0 && entry.secondCount == 0) {
       return Refuse(RefusalWhat::kEmptyTile, column, row);
     }
-    if (entry.block1Size == 0) {
-      m_modelBlock.Clear();
-      return Refuse(RefusalWhat::kEmptyModelBlock, column, row, 1);
-    }
+    if (entry.block1Size == 0) return Refuse(RefusalWhat::kEmptyModelBlock, column, row, 1);
     if (!ReadBlock(m_modelBlock, entry.block1Offset, entry.block1Size, column, row, 1)) return 0;
-    // A tile without textures must not serve the previous tile's.
-    m_textureBlock.Clear();
+    // Block 2 of size 0: the tile has no textures (and serves none of the previous tile's).
     if (entry.block2Size != 0 &&
         !ReadBlock(m_textureBlock, entry.block2Offset, entry.block2Size, column, row, 2)) {
       m_modelBlock.Clear();
@@ -288,8 +294,8 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
   box.minX = m_tileEntry.boxMinX;
   box.minNorth = m_tileEntry.boxMinNorth;
   box.minHeight = m_tileEntry.boxMinHeight;
-  box.maxX = m_header.tileExtentX + m_tileEntry.boxMaxX;
-  box.maxNorth = m_header.tileExtentY + m_tileEntry.boxMaxNorth;
+  box.maxX = SaturatedSum(m_header.tileExtentX, m_tileEntry.boxMaxX);
+  box.maxNorth = SaturatedSum(m_header.tileExtentY, m_tileEntry.boxMaxNorth);
   box.maxHeight = m_tileEntry.boxMaxHeight;
   return 1;
 }

@@ -423,6 +423,27 @@ TEST_F(ModelDatabaseTest, OutOfMemoryRefusesQuietly) {
   }
 }
 
+TEST_F(ModelDatabaseTest, AHostileTileExtentSaturatesTheTileBox) {
+  std::string bytes;
+  dc3writer::FileLayout layout;
+  ASSERT_TRUE(dc3writer::WriteScene(SmallScene(10.0, 50.0, 11.0, 51.0), bytes, &layout, nullptr));
+  const uint32_t entry = layout.Find(0, 1, 1)->entryOffset;
+  auto put = [&](size_t at, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  put(28, 0x7FFFFFFF, 4);       // header tile extent x
+  put(32, 0x80000000, 4);       // header tile extent y
+  put(entry + 64, 0x7FFF, 2);   // box maximum x, relative to the extent
+  put(entry + 66, 0x8000, 2);   // box maximum north
+  const std::u16string path = m_folder.File(u"a.DC3");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  ASSERT_EQ(m_db.OpenModelFile(path.c_str()), 1);
+  TileBox box;
+  ASSERT_EQ(m_db.LoadTile(1, 1, box), 1);
+  EXPECT_EQ(box.maxX, INT32_MAX);
+  EXPECT_EQ(box.maxNorth, INT32_MIN);
+}
+
 TEST_F(ModelDatabaseTest, ShortHeaderOrAreaTableFailsTheOpen) {
   std::string bytes;
   ASSERT_TRUE(dc3writer::WriteScene(SmallScene(10.0, 50.0, 11.0, 51.0), bytes, nullptr, nullptr));
