@@ -1,0 +1,129 @@
+#include "traffic/CTcpConnection.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/PollDeadline.h"
+#include "traffic/FramedMessage.h"
+
+namespace {
+
+// The first piece of a message body is read into this much room; the buffer then grows only
+// as bytes arrive, so a lying length costs nothing.
+constexpr size_t kFirstBodyPieceBytes = 64 * 1024;
+
+}  // namespace
+
+CTcpConnection::CTcpConnection(platform::TcpSocket socket, bool connected)
+    : m_socket(std::move(socket)), m_connected(connected) {}
+
+CTcpConnection::~CTcpConnection() {
+  if (m_connected) Close();
+}
+
+uint32_t CTcpConnection::TimeoutMs() const {
+  const int64_t ms = static_cast<int64_t>(std::max(m_timeoutSeconds, 0)) * 1000 +
+                     (static_cast<int64_t>(std::max(m_timeoutMicroseconds, 0)) + 999) / 1000;
+  return static_cast<uint32_t>(std::min<int64_t>(ms, std::numeric_limits<uint32_t>::max() - 1));
+}
+
+void CTcpConnection::SetTimeout(int seconds, int microseconds) {
+  m_timeoutSeconds = seconds;
+  m_timeoutMicroseconds = microseconds;
+}
+
+bool CTcpConnection::Connect(const std::string& host, int port) {
+  Close();
+  std::vector<platform::Ipv4Endpoint> endpoints;
+  if (platform::ResolveIpv4(host, port, TimeoutMs(), m_cancel, &endpoints) !=
+      platform::NetResult::kOk) {
+    return false;
+  }
+  // All attempts together are one step, bounded by one time-out.
+  const platform::PollDeadline deadline(TimeoutMs());
+  for (const platform::Ipv4Endpoint& endpoint : endpoints) {
+    const platform::NetResult result =
+        m_socket.Connect(endpoint, static_cast<uint32_t>(deadline.RemainingMs()), m_cancel);
+    if (result == platform::NetResult::kOk) {
+      m_connected = true;
+      return true;
+    }
+    if (result == platform::NetResult::kCancelled || result == platform::NetResult::kTimedOut) {
+      break;
+    }
+  }
+  return false;
+}
+
+bool CTcpConnection::Close() {
+  m_socket.Close();
+  m_connected = false;
+  return true;
+}
+
+bool CTcpConnection::WaitReady(bool forWriting) {
+  return m_socket.WaitReady(forWriting, TimeoutMs(), m_cancel) == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::SendAll(const void* bytes, size_t count) {
+  size_t sent = 0;
+  const platform::NetResult result = m_socket.SendAll(bytes, count, TimeoutMs(), m_cancel, &sent);
+  m_bytesSent += static_cast<uint32_t>(sent);
+  return result == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::ReceiveAll(void* buffer, size_t count) {
+  size_t received = 0;
+  const platform::NetResult result =
+      m_socket.ReceiveAll(buffer, count, TimeoutMs(), m_cancel, &received);
+  m_bytesReceived += static_cast<uint32_t>(received);
+  return result == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::Send(const void* bytes, size_t count) {
+  const uint32_t startMs = platform::TickCountMs();
+  const bool ok = SendAll(bytes, count);
+  m_sendTicksMs += platform::TickCountMs() - startMs;
+  return ok;
+}
+
+bool CTcpConnection::Receive(void* buffer, size_t count) {
+  const uint32_t startMs = platform::TickCountMs();
+  const bool ok = ReceiveAll(buffer, count);
+  m_receiveTicksMs += platform::TickCountMs() - startMs;
+  return ok;
+}
+
+bool CTcpConnection::ReceiveObject(CWireObject& object) {
+  uint8_t lengthBytes[kFrameLengthBytes];
+  if (!Receive(lengthBytes, sizeof lengthBytes)) return false;
+  const uint32_t length = CWireReader(lengthBytes, sizeof lengthBytes).ReadU32();
+  if (length == 0 || length > kMaxMessageBytes) return false;
+  try {
+    std::vector<uint8_t> body;
+    while (body.size() < length) {
+      const size_t have = body.size();
+      const size_t piece = std::min<size_t>(length - have, std::max(have, kFirstBodyPieceBytes));
+      body.resize(have + piece);
+      if (!Receive(body.data() + have, piece)) return false;
+    }
+    CWireReader reader(body.data(), body.size());
+    object.Serialize(reader);
+    return true;
+  } catch (const CWireError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReceiveU16(CTcpConnection& connection, uint16_t& value) {
+  uint8_t bytes[2];
+  if (!connection.Receive(bytes, sizeof bytes)) return false;
+  value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return true;
+}
