@@ -193,49 +193,37 @@ NetResult TcpSocket::WaitReady(bool forWriting, uint32_t timeoutMs,
 
 NetResult TcpSocket::SendAll(const void* data, size_t size, uint32_t timeoutMs,
                              const CancelSignal* cancel, size_t* sent) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
+  return Transfer(true, const_cast<void*>(data), size, timeoutMs, cancel, sent);
+}
+
+NetResult TcpSocket::ReceiveAll(void* buffer, size_t size, uint32_t timeoutMs,
+                                const CancelSignal* cancel, size_t* received) {
+  return Transfer(false, buffer, size, timeoutMs, cancel, received);
+}
+
+NetResult TcpSocket::Transfer(bool sending, void* buffer, size_t size, uint32_t timeoutMs,
+                              const CancelSignal* cancel, size_t* moved) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   NetResult result = NetResult::kOk;
   while (done < size) {
-    result = WaitReady(true, timeoutMs, cancel);
+    result = WaitReady(sending, timeoutMs, cancel);
     if (result != NetResult::kOk) break;
-    const ssize_t n = send(m_fd, bytes + done, size - done, MSG_NOSIGNAL);
+    const ssize_t n = sending ? send(m_fd, bytes + done, size - done, MSG_NOSIGNAL)
+                              : recv(m_fd, bytes + done, size - done, 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       result = errno == EPIPE ? NetResult::kClosed : NetResult::kFailed;
       break;
     }
     if (n == 0) {
-      result = NetResult::kFailed;
+      // recv's 0 is the peer's orderly close; send never returns 0 for a non-empty piece.
+      result = sending ? NetResult::kFailed : NetResult::kClosed;
       break;
     }
     done += static_cast<size_t>(n);
   }
-  if (sent != nullptr) *sent = done;
-  return result;
-}
-
-NetResult TcpSocket::ReceiveAll(void* buffer, size_t size, uint32_t timeoutMs,
-                                const CancelSignal* cancel, size_t* received) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  NetResult result = NetResult::kOk;
-  while (done < size) {
-    result = WaitReady(false, timeoutMs, cancel);
-    if (result != NetResult::kOk) break;
-    const ssize_t n = recv(m_fd, bytes + done, size - done, 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      result = NetResult::kFailed;
-      break;
-    }
-    if (n == 0) {
-      result = NetResult::kClosed;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (received != nullptr) *received = done;
+  if (moved != nullptr) *moved = done;
   return result;
 }
 

@@ -66,6 +66,9 @@ class TcpSocket {
  private:
   friend class TcpListener;
   explicit TcpSocket(int fd) : m_fd(fd) {}
+  // The loop of SendAll (the buffer is only read then) and ReceiveAll.
+  NetResult Transfer(bool sending, void* buffer, size_t size, uint32_t timeoutMs,
+                     const CancelSignal* cancel, size_t* moved);
   int m_fd = -1;
 };
 

@@ -131,7 +131,7 @@ TEST(TcpConnection, SendingToAClosedPeerFailsWithoutSigpipe) {
 }
 
 TEST(TcpConnection, CancelEndsAStalledReceive) {
-  FakeTrafficServer server({{TrafficStep::ReadByte(), TrafficStep::Stall()}});
+  FakeTrafficServer server({{TrafficStep::Expect({1}), TrafficStep::Stall()}});
   platform::CancelSignal cancel;
   CTcpConnection connection;
   connection.SetCancel(&cancel);
@@ -154,6 +154,7 @@ TEST(TcpConnection, CancelEndsAStalledReceive) {
 // the kernel drops further connection requests, so a connect to it cannot complete.
 class FullBacklog {
  public:
+  // False when this kernel completes connections beyond the backlog (no full queue to test).
   bool Fill() {
     if (!m_listener.Listen(0, 0)) return false;
     for (int i = 0; i < 8; ++i) {
@@ -174,7 +175,7 @@ class FullBacklog {
 
 TEST(TcpConnection, CancelEndsAConnectThatCannotComplete) {
   FullBacklog backlog;
-  ASSERT_TRUE(backlog.Fill());
+  if (!backlog.Fill()) GTEST_SKIP() << "the listener's backlog never filled";
   platform::CancelSignal cancel;
   CTcpConnection connection;
   connection.SetCancel(&cancel);
@@ -188,7 +189,7 @@ TEST(TcpConnection, CancelEndsAConnectThatCannotComplete) {
 
 TEST(TcpConnection, ConnectThatCannotCompleteEndsAtTheTimeout) {
   FullBacklog backlog;
-  ASSERT_TRUE(backlog.Fill());
+  if (!backlog.Fill()) GTEST_SKIP() << "the listener's backlog never filled";
   CTcpConnection connection;
   connection.SetTimeout(0, kTestTimeoutUs);
   const auto start = Clock::now();

@@ -135,6 +135,9 @@ TEST(HistoryLog, ConcurrentWritersKeepLinesWhole) {
   testsupport::FakeClock clock;
   constexpr int kThreads = 4;
   constexpr int kLinesEach = 500;
+  // Held throughout: a writer opening after another closed would trim the grown log.
+  HistoryLog holder = 0;
+  ASSERT_EQ(OpenHistoryLog(holder), 1);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
@@ -145,6 +148,7 @@ TEST(HistoryLog, ConcurrentWritersKeepLinesWhole) {
     });
   }
   for (auto& thread : threads) thread.join();
+  CloseHistoryLog(holder);
   std::istringstream lines(ReadFileText(HistoryLogPath()));
   const std::regex whole(R"(2026-03-14 09:26:53 thread [0-3] line \d{3} payload)");
   std::string line;
