@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -150,13 +150,20 @@ TEST(HistoryLog, ConcurrentWritersKeepLinesWhole) {
   for (auto& thread : threads) thread.join();
   CloseHistoryLog(holder);
   std::istringstream lines(ReadFileText(HistoryLogPath()));
-  const std::regex whole(R"(2026-03-14 09:26:53 thread [0-3] line \d{3} payload)");
+  std::set<std::pair<int, int>> seen;  // (thread, line): each exactly once, each whole
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {
-    EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    int thread = -1;
+    int index = -1;
+    int end = 0;
+    const int fields = std::sscanf(line.c_str(), "2026-03-14 09:26:53 thread %d line %d payload%n",
+                                   &thread, &index, &end);
+    EXPECT_TRUE(fields == 2 && static_cast<size_t>(end) == line.size()) << line;
+    seen.insert({thread, index});
     ++count;
   }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLinesEach));
   EXPECT_EQ(count, kThreads * kLinesEach);
 }
 
