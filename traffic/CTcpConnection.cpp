@@ -1,7 +1,9 @@
 #include "traffic/CTcpConnection.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -13,8 +15,10 @@
 namespace {
 
 // The first piece of a message body is read into this much room; the buffer then grows only
-// as bytes arrive, so a lying length costs nothing.
+// with bytes that arrived (at most kBodyGrowthFactor times them), so a lying length costs
+// little.
 constexpr size_t kFirstBodyPieceBytes = 64 * 1024;
+constexpr size_t kBodyGrowthFactor = 8;
 
 }  // namespace
 
@@ -104,14 +108,23 @@ bool CTcpConnection::ReceiveObject(CWireObject& object) {
   const uint32_t length = CWireReader(lengthBytes, sizeof lengthBytes).ReadU32();
   if (length == 0 || length > kMaxMessageBytes) return false;
   try {
-    std::vector<uint8_t> body;
-    while (body.size() < length) {
-      const size_t have = body.size();
-      const size_t piece = std::min<size_t>(length - have, std::max(have, kFirstBodyPieceBytes));
-      body.resize(have + piece);
-      if (!Receive(body.data() + have, piece)) return false;
+    // Uninitialised room, filled by the receives; it grows by kBodyGrowthFactor at a time so
+    // that a large body is copied little on the way.
+    std::unique_ptr<uint8_t[]> body;
+    size_t capacity = 0;
+    size_t have = 0;
+    while (have < length) {
+      if (have == capacity) {
+        const size_t grown = std::min<size_t>(length, std::max(have * kBodyGrowthFactor, kFirstBodyPieceBytes));
+        auto larger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+        if (have > 0) std::memcpy(larger.get(), body.get(), have);
+        body = std::move(larger);
+        capacity = grown;
+      }
+      if (!Receive(body.get() + have, capacity - have)) return false;
+      have = capacity;
     }
-    CWireReader reader(body.data(), body.size());
+    CWireReader reader(body.get(), length);
     object.Serialize(reader);
     return true;
   } catch (const CWireError&) {

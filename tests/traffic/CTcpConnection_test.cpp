@@ -269,6 +269,18 @@ TEST(TcpConnection, ReceiveObjectRefusesBadFramesAndStaysInStep) {
   EXPECT_EQ(whole.data, (Bytes{1, 2, 3}));
 }
 
+TEST(TcpConnection, ReceiveObjectLoadsBodiesThatOutgrowTheFirstPiece) {
+  Bytes data(600000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  FakeTrafficServer server({{TrafficStep::SendFramedPackage(u"big.prod.upd", 3, data), TrafficStep::Stall()}});
+  CTcpConnection connection;
+  ConnectTo(connection, server);
+  CFilePackage package;
+  ASSERT_TRUE(connection.ReceiveObject(package));
+  EXPECT_EQ(package.name, u"big.prod.upd");
+  EXPECT_TRUE(package.data == data);
+}
+
 TEST(TcpConnection, ReceiveObjectRefusesLyingLengths) {
   struct Case {
     const char* label;
