@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jPointD.h"
