@@ -47,6 +47,7 @@ class Application : public CommandTarget {
 
   static Application* Current();
   Display& GetDisplay() { return m_display; }
+  const Display& GetDisplay() const { return m_display; }
   bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
 
   // Run: InitInstance; when it succeeds the loop until PostQuitMessage (or the main window's

@@ -13,13 +13,13 @@ Window::~Window() { Destroy(); }
 bool Window::Create(Window* parent, const gdi::Rect& rect, std::u16string_view title,
                     bool visible) {
   Application* app = Application::Current();
-  if (app == nullptr || m_handle != 0) return false;
+  if (app == nullptr || IsCreated()) return false;
   if (parent != nullptr && !parent->IsCreated()) return false;
   m_parent = parent;
   m_rect = rect;
   m_title = title;
   m_visible = visible;
-  m_handle = app->Register(*this);
+  m_handle.store(app->Register(*this), std::memory_order_release);
   if (parent != nullptr) {
     parent->m_children.push_back(this);
   } else {
@@ -32,7 +32,7 @@ bool Window::Create(Window* parent, const gdi::Rect& rect, std::u16string_view t
 }
 
 void Window::Destroy() {
-  if (m_handle == 0) return;
+  if (!IsCreated()) return;
   Application* app = Application::Current();
   while (!m_children.empty()) m_children.back()->Destroy();
   OnDestroy();
@@ -42,7 +42,7 @@ void Window::Destroy() {
     if (m_visible) m_parent->Invalidate();
   }
   if (app != nullptr) app->Unregister(*this);
-  m_handle = 0;
+  m_handle.store(0, std::memory_order_release);
   m_parent = nullptr;
   m_surface.reset();
 }
@@ -121,7 +121,7 @@ bool Window::Present(const Canvas565& canvas, const PixelRect* rect) {
 
 int32_t Window::Dpi() const {
   const Application* app = Application::Current();
-  return app != nullptr ? const_cast<Application*>(app)->GetDisplay().Dpi() : kNormalDpi;
+  return app != nullptr ? app->GetDisplay().Dpi() : kNormalDpi;
 }
 
 void Window::SetCapture() {
@@ -142,13 +142,13 @@ bool Window::HasCapture() const {
 }
 
 void Window::Invalidate() {
-  const uint32_t handle = m_handle;
+  const uint32_t handle = Handle();
   if (handle == 0) return;
   if (Application* app = Application::Current()) app->InvalidateHandle(handle);
 }
 
 bool Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  const uint32_t handle = m_handle;
+  const uint32_t handle = Handle();
   Application* app = Application::Current();
   return handle != 0 && app != nullptr && app->PostWindowMessage(handle, message, wParam, lParam);
 }

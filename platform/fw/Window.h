@@ -12,6 +12,7 @@
 // Everything but Invalidate and PostMessage belongs to the user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ class Window : public PresentTarget, public CommandTarget {
               bool visible = true);
   // Kills its timers, destroys its children, calls OnDestroy and forgets the handle.
   void Destroy();
-  bool IsCreated() const { return m_handle != 0; }
-  uint32_t Handle() const { return m_handle; }
+  bool IsCreated() const { return Handle() != 0; }
+  uint32_t Handle() const { return m_handle.load(std::memory_order_acquire); }
   Window* Parent() const { return m_parent; }
   const std::vector<Window*>& Children() const { return m_children; }
   Window* TopLevel();
@@ -115,7 +116,7 @@ class Window : public PresentTarget, public CommandTarget {
   friend class Application;
   void PaintInto(gdi::Dc& dc, gdi::Point origin);
 
-  uint32_t m_handle = 0;
+  std::atomic<uint32_t> m_handle{0};  // read by other threads' Invalidate and PostMessage
   Window* m_parent = nullptr;
   std::vector<Window*> m_children;
   gdi::Rect m_rect;

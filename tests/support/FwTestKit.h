@@ -3,6 +3,8 @@
 // loops and timers run without real waiting; and windows that record what reached them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +78,13 @@ class RecordingWindow : public platform::fw::Window {
 
  private:
   platform::gdi::ColorRef m_fill;
+};
+
+// A headless 240 x 320 display, the fake clock and the scripted application over them.
+struct FwFixture : ::testing::Test {
+  FakeClock clock;
+  platform::fw::HeadlessDisplay display{platform::fw::DisplayConfig{240, 320}};
+  ScriptedApplication app{display, clock};
 };
 
 }  // namespace testsupport

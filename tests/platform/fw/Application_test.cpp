@@ -14,9 +14,8 @@
 
 using namespace platform::fw;
 using platform::gdi::Rect;
-using testsupport::FakeClock;
 using testsupport::RecordingWindow;
-using testsupport::ScriptedApplication;
+using testsupport::FwFixture;
 
 namespace {
 
@@ -24,11 +23,6 @@ constexpr uint16_t kRed565 = 0xF800;
 constexpr uint16_t kGreen565 = 0x07E0;
 constexpr uint16_t kBlue565 = 0x001F;
 
-struct FwFixture : ::testing::Test {
-  FakeClock clock;
-  HeadlessDisplay display{DisplayConfig{240, 320}};
-  ScriptedApplication app{display, clock};
-};
 
 }  // namespace
 

@@ -8,8 +8,7 @@
 
 using namespace platform::fw;
 using platform::gdi::Rect;
-using testsupport::FakeClock;
-using testsupport::ScriptedApplication;
+using testsupport::FwFixture;
 
 namespace {
 
@@ -52,15 +51,10 @@ class QuestionDialog final : public Dialog {
   int swallowed = 0;
 };
 
-struct DialogFixture : ::testing::Test {
-  FakeClock clock;
-  HeadlessDisplay display{DisplayConfig{240, 320}};
-  ScriptedApplication app{display, clock};
-};
 
 }  // namespace
 
-TEST_F(DialogFixture, RunsModallyWithItsControlsFilterAndStaticColour) {
+TEST_F(FwFixture, RunsModallyWithItsControlsFilterAndStaticColour) {
   QuestionDialog dialog;
   int step = 0;
   uint16_t staticPixel = 0;
@@ -126,7 +120,7 @@ class TheView final : public View {
 
 }  // namespace
 
-TEST_F(DialogFixture, CommandsRouteViewDocumentFrameApplicationAndTheFileArgumentOpens) {
+TEST_F(FwFixture, CommandsRouteViewDocumentFrameApplicationAndTheFileArgumentOpens) {
   app.OnCommandId(4, [] { g_route.push_back("application"); });
   SingleDocTemplate docTemplate([] { return std::make_unique<Doc>(); },
                                 [] { return std::make_unique<Frame>(); },

@@ -7,13 +7,11 @@
 
 using namespace platform::fw;
 using platform::gdi::Rect;
-using testsupport::FakeClock;
 using testsupport::RecordingWindow;
-using testsupport::ScriptedApplication;
 
 namespace {
 
-struct MenuFixture : ::testing::Test {
+struct MenuFixture : testsupport::FwFixture {
   MenuFixture() {
     owner.Create(nullptr, Rect{0, 0, 240, 320});
     owner.OnCommandId(10, [] {}, [](CmdUI& ui) { ui.Enable(false); });
@@ -34,9 +32,6 @@ struct MenuFixture : ::testing::Test {
     display.InjectPointerUp(p.x, p.y);
   }
 
-  FakeClock clock;
-  HeadlessDisplay display{DisplayConfig{240, 320}};
-  ScriptedApplication app{display, clock};
   RecordingWindow owner;
   // 10 greyed by its rule, 11 checked, 12 handled by nobody, 13 renamed, then a sub-menu.
   Menu menu = Menu::FromTable({
