@@ -156,6 +156,9 @@ bool TextOut(Dc& dc, int32_t x, int32_t y, std::u16string_view text) {
     dc.FillDevice(Rect{left, top, left + width, top + m.height}, dc.BkColor());
   }
   DrawRun(dc, *font, left, top + m.ascent, text, dc.TextColor(), {});
+  if (font->Spec().underline) {
+    dc.FillDevice(Rect{left, top + m.ascent + 1, left + width, top + m.ascent + 2}, dc.TextColor());
+  }
   return true;
 }
 
