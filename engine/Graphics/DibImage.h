@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 
 struct GraphicsCanvas;
 

@@ -22,7 +22,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jTypes.h"
 
 struct BitmapFont;  // the glyph font; its first field is a u32 tag, kBitmapFontTag when alive

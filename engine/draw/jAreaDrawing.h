@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/draw/jCellPainter.h"
 
 struct GraphicsCanvas;

@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
 #include "engine/draw/jDrawList.h"

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
 

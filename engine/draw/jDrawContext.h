@@ -44,7 +44,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
 

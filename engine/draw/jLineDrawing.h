@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/draw/jCellPainter.h"
 

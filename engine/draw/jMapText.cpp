@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/primitives.h"
@@ -18,6 +19,7 @@
 #include "engine/draw/jTransliterate.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/gdi/DrawText.h"
 
 namespace {
 
@@ -83,25 +85,57 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
 int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, double size,
                        int32_t angleTenths, uint32_t align, int flags, bool night,
                        const char16_t* text, int32_t length) {
-  // The platform's text layer comes with the shell; until then the glyph font draws the text in
-  // the interface face at the platform font's height, so nothing sent here is lost.
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
   if (canvas == nullptr || text == nullptr) return 0;
+  // A negative length: the text ends at its terminating zero.
+  if (length < 0) length = static_cast<int32_t>(platform::WideLength(text));
   const int bold = (flags & kTextFlagBold) != 0 ? 1 : 0;
   const int italic = (flags & kTextFlagItalic) != 0 ? 1 : 0;
   const int underline = (flags & kTextFlagUnderline) != 0 ? 1 : 0;
   const int32_t tenths = angleTenths < 0 ? angleTenths + 3600 : angleTenths;
-  const double pixels = std::abs(static_cast<double>(RoundToInt(size)));
-  if (CanvasSelectFont(canvas, GetUIFontFace(), bold, italic, underline, 0, pixels,
-                       tenths / 10.0, context.GetDCTextColor(dc)) == 0) {
-    return 0;
+  if (tenths % 3600 != 0) {
+    // The platform's text layer draws upright text only; turned text takes the glyph font in
+    // the interface face at the platform font's height, so nothing sent here is lost.
+    const double pixels = std::abs(static_cast<double>(RoundToInt(size)));
+    if (CanvasSelectFont(canvas, GetUIFontFace(), bold, italic, underline, 0, pixels,
+                         tenths / 10.0, context.GetDCTextColor(dc)) == 0) {
+      return 0;
+    }
+    CanvasSetTextAlign(canvas, align);
+    if ((flags & kTextFlagHalo) != 0) {
+      return TracedDrawHaloText(canvas, x, y, text, length, bold, italic, underline,
+                                night ? 0x404040u : 0xFFFFFFu, context.GetDCTextColor(dc));
+    }
+    return TracedDrawText(canvas, x, y, text, length);
   }
-  CanvasSetTextAlign(canvas, align);
+  platform::gdi::FontSpec spec;
+  spec.face = u"Arial Unicode MS";
+  spec.height = -RoundToInt(size);
+  spec.weight = bold != 0 ? platform::gdi::kFontWeightBold : platform::gdi::kFontWeightNormal;
+  spec.italic = italic != 0;
+  spec.underline = underline != 0;
+  std::shared_ptr<platform::gdi::Font> font = platform::gdi::Font::Create(spec);
+  if (!font) return 0;
+  // The canvas's own device context: its text colour and alignment are the caller's.
+  platform::gdi::Dc gdc(canvas->memoryDC);
+  if (!gdc.IsValid()) return 0;
+  gdc.SelectFont(std::move(font));
+  gdc.SetBkMode(platform::gdi::BkMode::Transparent);
+  const uint32_t oldAlign = gdc.SetTextAlign(align);
+  const std::u16string_view run(text, static_cast<size_t>(length));
+  const ColorRef colour = context.GetDCTextColor(dc);
+  const ColorRef oldColour = gdc.SetTextColor(colour);
   if ((flags & kTextFlagHalo) != 0) {
-    return TracedDrawHaloText(canvas, x, y, text, length, bold, italic, underline,
-                              night ? 0x404040u : 0xFFFFFFu, context.GetDCTextColor(dc));
+    gdc.SetTextColor(night ? 0x404040u : 0xFFFFFFu);
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) {
+      platform::gdi::TextOut(gdc, x + dx, y + dy, run);
+    }
+    gdc.SetTextColor(colour);
   }
-  return TracedDrawText(canvas, x, y, text, length);
+  const bool drawn = platform::gdi::TextOut(gdc, x, y, run);
+  gdc.SetTextColor(oldColour);
+  gdc.SetTextAlign(oldAlign);
+  return drawn ? 1 : 0;
 }
 
 // ---- Plates and estimates ----

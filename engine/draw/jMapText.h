@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jPointD.h"
@@ -48,8 +48,9 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
              double size, int32_t angleTenths, uint32_t align, int flags, bool night,
              const char16_t* text, int32_t length);
 
-// Text in the platform's fonts ("Arial Unicode MS", height size pixels), with a one-pixel halo
-// written at the four diagonal neighbours when flags carry kTextFlagHalo.
+// Text in the platform's fonts ("Arial Unicode MS", character height size pixels, through
+// platform/gdi), with a one-pixel halo written at the four diagonal neighbours when flags carry
+// kTextFlagHalo. The platform's text is upright: a turned text is drawn by the glyph font.
 int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, double size,
                        int32_t angleTenths, uint32_t align, int flags, bool night,
                        const char16_t* text, int32_t length);

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 
 class jDrawContext;
 

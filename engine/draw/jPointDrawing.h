@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/draw/jCellPainter.h"
 

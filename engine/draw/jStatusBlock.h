@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jGeoPoint.h"
 
 class jDrawContext;

@@ -5,7 +5,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jErrorLog.h"
 
-jGPSContext::jGPSContext(platform::fw::Display* display)
+jGPSContext::jGPSContext(platform::fw::PresentTarget* display)
     : jScreenContext(display),
       m_positionLog(*this,
                     [this] { return trafficBusy[0].load() != 0 || trafficBusy[1].load() != 0; }),

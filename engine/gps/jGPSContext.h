@@ -83,7 +83,7 @@ inline constexpr int kPortSynthetic = 1;
 class jGPSContext : public jScreenContext {
  public:
   // display may be null (no window).
-  explicit jGPSContext(platform::fw::Display* display);
+  explicit jGPSContext(platform::fw::PresentTarget* display);
   ~jGPSContext() override;
 
   // ==== Operations of the lower levels filled or replaced here ====

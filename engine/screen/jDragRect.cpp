@@ -5,7 +5,7 @@
 #include "engine/screen/jScreenRaster.h"
 #include "platform/fw/Display.h"
 
-jDragRect::jDragRect(platform::fw::Display* window, int32_t minSizePx)
+jDragRect::jDragRect(platform::fw::PresentTarget* window, int32_t minSizePx)
     : m_window(window), m_minSize(std::max(0, minSizePx)) {}
 
 void jDragRect::Start(int32_t x, int32_t y) {

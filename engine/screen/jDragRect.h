@@ -19,7 +19,7 @@
 struct GraphicsCanvas;
 
 namespace platform::fw {
-class Display;
+class PresentTarget;
 }
 
 // Sides of this many pixels or fewer do not make a rectangle.
@@ -28,7 +28,7 @@ inline constexpr int32_t kDragRectMinSizePx = 8;
 class jDragRect {
  public:
   // window may be null (no pointer capture).
-  explicit jDragRect(platform::fw::Display* window, int32_t minSizePx = kDragRectMinSizePx);
+  explicit jDragRect(platform::fw::PresentTarget* window, int32_t minSizePx = kDragRectMinSizePx);
   jDragRect(const jDragRect&) = delete;
   jDragRect& operator=(const jDragRect&) = delete;
 
@@ -49,7 +49,7 @@ class jDragRect {
  private:
   jBox Rect() const;
 
-  platform::fw::Display* m_window;
+  platform::fw::PresentTarget* m_window;
   jPoint m_start;
   jPoint m_current;
   bool m_active = false;

@@ -1,6 +1,6 @@
 #include "engine/screen/jMapViewContext.h"
 
-jMapViewContext::jMapViewContext(platform::fw::Display* display) : jScreenContext(display) {}
+jMapViewContext::jMapViewContext(platform::fw::PresentTarget* display) : jScreenContext(display) {}
 
 jMapViewContext::~jMapViewContext() { StopPowerThread(); }
 

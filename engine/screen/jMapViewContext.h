@@ -8,7 +8,7 @@
 
 class jMapViewContext : public jScreenContext {
  public:
-  explicit jMapViewContext(platform::fw::Display* display);
+  explicit jMapViewContext(platform::fw::PresentTarget* display);
   ~jMapViewContext() override;
 
   int GetPortState() override;

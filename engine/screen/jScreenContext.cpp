@@ -34,7 +34,7 @@ constexpr double kCaptionPoints = 10.0;
 constexpr int32_t kCaptionSidePx = 5;
 constexpr int32_t kCaptionTopBottomPx = 2;
 
-double PixelsPerMmOf(const platform::fw::Display* display) {
+double PixelsPerMmOf(const platform::fw::PresentTarget* display) {
   const int32_t dpi = display != nullptr && display->Dpi() > 0 ? display->Dpi() : kNormalDpi;
   return dpi * kInchesPerMm;
 }
@@ -54,7 +54,7 @@ jBox ClampBox(const jBox& box, int32_t width, int32_t height) {
 
 }  // namespace
 
-jScreenContext::jScreenContext(platform::fw::Display* display)
+jScreenContext::jScreenContext(platform::fw::PresentTarget* display)
     : jDrawContext(PixelsPerMmOf(display)),
       m_display(display),
       m_uiThread(std::this_thread::get_id()),

@@ -6,12 +6,13 @@
 // through which every thread serialises its access to the engine. It also runs the power thread
 // (suspend and resume, jPowerResume.cpp) and fills the pure operations of the lower levels.
 //
-// The window. The display (platform::fw::Display) is the window; a null device context in the
-// operations below means it. The second buffer mirrors what the window shows: operations that
-// draw "on the window" between frames (status caption, drag, zoom preview, view frame) draw into
-// the second buffer and show it. A caller may instead pass the device context of a canvas of its
-// own (a tool's frame), which is then drawn into and nothing is shown. Without a display nothing
-// is shown, but the buffers are drawn all the same (headless frames).
+// The window. The present target (the display, or a window on it: platform::fw::PresentTarget)
+// is the window; a null device context in the operations below means it. The second buffer
+// mirrors what the window shows: operations that draw "on the window" between frames (status
+// caption, drag, zoom preview, view frame) draw into the second buffer and show it. A caller may
+// instead pass the device context of a canvas of its own (a tool's frame), which is then drawn
+// into and nothing is shown. Without a display nothing is shown, but the buffers are drawn all
+// the same (headless frames).
 //
 // One frame (Present): the buffers are made at the screen size when missing or too small; when
 // the redraw flag or the view-changed flag of the jContext part is set, the status text is shown,
@@ -55,7 +56,7 @@
 #include "engine/screen/jPowerMonitor.h"
 
 namespace platform::fw {
-class Display;
+class PresentTarget;
 }
 
 // Dots per inch to pixels per millimetre.
@@ -93,7 +94,7 @@ class jScreenContext : public jDrawContext {
   // display may be null (no window; the buffers take the size Present asks for). The pixels per
   // millimetre come from the display's density (96 dots per inch without a display). Starts the
   // power thread.
-  explicit jScreenContext(platform::fw::Display* display);
+  explicit jScreenContext(platform::fw::PresentTarget* display);
   ~jScreenContext() override;
 
   // ==== Operations of the lower levels filled or replaced here ====
@@ -244,7 +245,7 @@ class jScreenContext : public jDrawContext {
   void SetRedraw() { m_redraw.store(1); }
   uint32_t LastRedrawMs() const { return m_lastRedrawMs.load(); }
   uint32_t LastCopyMs() const { return m_lastCopyMs.load(); }
-  platform::fw::Display* Window() const { return m_display; }
+  platform::fw::PresentTarget* Window() const { return m_display; }
 
   // Drag state.
   bool Dragging() const { return m_dragging; }
@@ -296,7 +297,7 @@ class jScreenContext : public jDrawContext {
   void UpdateLargestScale(int32_t screenWidthPx);
   void DrawPendingCaption(DeviceContext dc);
 
-  platform::fw::Display* m_display;
+  platform::fw::PresentTarget* m_display;
   std::atomic<std::thread::id> m_uiThread;
 
   // Back buffers: canvas slots 0 and 1 of the drawing level (it owns them).

@@ -81,6 +81,15 @@ Display::Display(const DisplayConfig& config)
 
 Display::~Display() = default;
 
+PresentTarget::~PresentTarget() = default;
+
+void Display::Minimise() { SetMinimised(true); }
+
+void Display::Raise() {
+  SetMinimised(false);
+  RequestRedraw();
+}
+
 void Display::SetCapture() {
   const bool was = m_pointer.HasCapture();
   m_pointer.SetCapture();

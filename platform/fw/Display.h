@@ -25,6 +25,7 @@
 
 #include "platform/fw/MessageQueue.h"
 #include "platform/fw/PointerCapture.h"
+#include "platform/fw/PresentTarget.h"
 #include "platform/fw/Timers.h"
 
 namespace platform::fw {
@@ -84,6 +85,7 @@ enum class DisplayEventType : uint8_t {
   KeyUp,
   SizeChanged,
   Close,  // the user closed the window
+  Activate,  // the window became active (active = true) or lost the focus
   Posted,
   Redraw,
   Timer,
@@ -99,33 +101,40 @@ struct DisplayEvent {
   int32_t width = 0;         // SizeChanged: the new screen size
   int32_t height = 0;
   uint32_t timerId = 0;      // Timer
+  bool active = false;       // Activate
   PostedMessage posted;      // Posted
 };
 
-class Display {
+class Display : public PresentTarget {
  public:
-  virtual ~Display();
+  ~Display() override;
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  int32_t ScreenWidth() const { return m_widthPx.load(std::memory_order_relaxed); }
-  int32_t ScreenHeight() const { return m_heightPx.load(std::memory_order_relaxed); }
-  int32_t Dpi() const { return m_dpi; }
+  int32_t ScreenWidth() const override { return m_widthPx.load(std::memory_order_relaxed); }
+  int32_t ScreenHeight() const override { return m_heightPx.load(std::memory_order_relaxed); }
+  int32_t Dpi() const override { return m_dpi; }
 
   // Shows the canvas, or only the part of it in rect. False for a canvas without pixels, with a
   // size below 1 or a stride below its width; true otherwise, also when nothing was in view.
-  virtual bool Present(const Canvas565& canvas, const PixelRect* rect) = 0;
+  bool Present(const Canvas565& canvas, const PixelRect* rect) override = 0;
   // What the screen shows now; false when it cannot be read.
   virtual bool ReadFrame(Frame565& frame) = 0;
 
-  void SetCapture();
-  void ReleaseCapture();
-  bool HasCapture() const { return m_pointer.HasCapture(); }
+  void SetCapture() override;
+  void ReleaseCapture() override;
+  bool HasCapture() const override { return m_pointer.HasCapture(); }
+
+  // The window as the window system sees it: minimised (no input reaches it, nothing shows)
+  // until raised, and raised to the front. Minimising deactivates it; raising activates it.
+  virtual void Minimise();
+  virtual void Raise();
+  bool IsMinimised() const { return m_minimised.load(std::memory_order_relaxed); }
 
   // Any thread. False when the queue is full.
   bool PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
   // Any thread; requests made before the redraw is taken fold into one.
-  void RequestRedraw();
+  void RequestRedraw() override;
 
   void SetTimer(uint32_t id, uint32_t periodMs);
   bool KillTimer(uint32_t id);
@@ -149,12 +158,14 @@ class Display {
   // For backends: whether a raw pointer action reaches the window (PointerTracker's rules).
   bool AcceptPointer(PointerAction action, int32_t x, int32_t y);
   void SetScreenSize(int32_t widthPx, int32_t heightPx);
+  void SetMinimised(bool minimised) { m_minimised.store(minimised, std::memory_order_relaxed); }
   MessageQueue& Queue() { return m_queue; }
 
  private:
   std::atomic<int32_t> m_widthPx;
   std::atomic<int32_t> m_heightPx;
   int32_t m_dpi;
+  std::atomic<bool> m_minimised{false};
   MessageQueue m_queue;
   TimerSet m_timers;
   PointerTracker m_pointer;

@@ -112,6 +112,25 @@ void HeadlessDisplay::InjectClose() {
   Inject(e);
 }
 
+void HeadlessDisplay::InjectActivate(bool active) {
+  DisplayEvent e;
+  e.type = DisplayEventType::Activate;
+  e.active = active;
+  Inject(e);
+}
+
+void HeadlessDisplay::Minimise() {
+  if (IsMinimised()) return;
+  Display::Minimise();
+  InjectActivate(false);
+}
+
+void HeadlessDisplay::Raise() {
+  const bool was = IsMinimised();
+  Display::Raise();
+  if (was) InjectActivate(true);
+}
+
 bool HeadlessDisplay::PollInput(DisplayEvent& event) {
   for (;;) {
     DisplayEvent e;

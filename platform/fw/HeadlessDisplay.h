@@ -37,6 +37,12 @@ class HeadlessDisplay final : public Display {
   void InjectKeyUp(uint32_t key);
   bool InjectSizeChange(int32_t widthPx, int32_t heightPx);
   void InjectClose();
+  // The window system activating or deactivating the window.
+  void InjectActivate(bool active);
+
+  // Minimising deactivates and raising activates, as a window system would report.
+  void Minimise() override;
+  void Raise() override;
 
  protected:
   bool PollInput(DisplayEvent& event) override;

@@ -218,6 +218,17 @@ bool SdlDisplay::WaitUntilShown(uint32_t timeoutMs) {
   return true;
 }
 
+void SdlDisplay::Minimise() {
+  Display::Minimise();
+  SDL_MinimizeWindow(m_window);
+}
+
+void SdlDisplay::Raise() {
+  Display::Raise();
+  SDL_RestoreWindow(m_window);
+  SDL_RaiseWindow(m_window);
+}
+
 void SdlDisplay::CaptureChanged(bool captured) {
   // Best effort: some window systems cannot capture; the display still applies its own rules.
   SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
@@ -294,6 +305,20 @@ bool SdlDisplay::Translate(const SDL_Event& e, DisplayEvent& event) {
           event.width = ScreenWidth();
           event.height = ScreenHeight();
           return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          event.type = DisplayEventType::Activate;
+          event.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetMinimised(true);
+          return false;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (IsMinimised()) {
+            SetMinimised(false);
+            RequestRedraw();
+          }
+          return false;
         case SDL_WINDOWEVENT_CLOSE:
           event.type = DisplayEventType::Close;
           return true;

@@ -39,6 +39,9 @@ class SdlDisplay final : public Display {
   // it, at most timeoutMs; true when it was shown. Reading pixels back needs a shown window.
   bool WaitUntilShown(uint32_t timeoutMs);
 
+  void Minimise() override;
+  void Raise() override;
+
  protected:
   bool PollInput(DisplayEvent& event) override;
   void WaitForInput(uint32_t timeoutMs) override;

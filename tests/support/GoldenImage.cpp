@@ -266,7 +266,11 @@ bool DecodePng(const std::string& bytes, RgbImage& image, std::string& error) {
 }
 
 std::u16string GoldenFolderBeside(const char* sourceFile) {
-  const std::u16string source = platform::FromNativePath(sourceFile);
+  std::u16string source = platform::FromNativePath(sourceFile);
+  // A compiler cache may hand __FILE__ over relative to the build folder, where the compiler ran.
+  if (!source.empty() && source[0] != u'/') {
+    source = platform::FromNativePath(ORTNAV_BUILD_DIR "/") + source;
+  }
   std::u16string folder(platform::FolderPart(source));
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
   return folder + u"golden/";

@@ -61,7 +61,7 @@ class GpsTestContext : public jGPSContext {
   // Generous: a loaded machine under a sanitizer is slow, and a hang still fails in bounded time.
   static constexpr uint32_t kWaitMs = 20000;
 
-  explicit GpsTestContext(platform::fw::Display* display = nullptr,
+  explicit GpsTestContext(platform::fw::PresentTarget* display = nullptr,
                           SharedFakeClock* clock = nullptr)
       : jGPSContext(display), m_clock(clock) {}
   ~GpsTestContext() override {

@@ -87,19 +87,36 @@ TEST(MapText, TextWithoutACanvasIsReportedAndNotDrawn) {
 TEST(MapText, AlternativeFontSendsUnknownFacesToThePlatformFontPath) {
   MapTextSetup setup;
   ASSERT_TRUE(setup.Ready());
+  constexpr uint16_t kBackground = 0x1234;
+  testsupport::FillSurface(setup.Canvas(), kBackground);
   SetAltUIFont(true);
-  DrawText(setup.Context(), setup.Dc(), 10, 40, u"Verdana", 12.4, 0, 0, kTextFlagHalo, true,
-           u"A", 1);
-  DrawText(setup.Context(), setup.Dc(), 10, 40, u"S52-C", 12.0, 0, 0, 0, false, u"A", 1);
+  EXPECT_EQ(DrawText(setup.Context(), setup.Dc(), 10, 40, u"Verdana", 12.4, 0, 0, kTextFlagHalo,
+                     true, u"A", 1),
+            1);
+  // Direct callers pass zero-terminated texts with length -1.
+  EXPECT_EQ(DrawSystemFontText(setup.Context(), setup.Dc(), 150, 100, 12.0, 0, 0, 0, false,
+                               u"Zero-terminated", -1),
+            1);
+  EXPECT_NE(PixelAt(setup.Canvas(), 150 + 2, 100 + 8), kBackground);
+  DrawText(setup.Context(), setup.Dc(), 100, 40, u"S52-C", 12.0, 0, 0, 0, false, u"A", 1);
   SetAltUIFont(false);
-  ASSERT_EQ(setup.Texts().size(), 2u);
-  // The platform path draws at the platform font's height in the interface face.
-  EXPECT_EQ(setup.Texts()[0].face, u"Arial");
-  EXPECT_EQ(setup.Texts()[0].size, 12.0);
-  EXPECT_EQ(setup.Texts()[0].haloColor, 0x404040u);
+  // The platform's fonts drew the first text (with the night halo) below its top-left point;
+  // only the second went through the glyph font.
+  int64_t inked = 0;
+  int64_t halo = 0;
+  for (int32_t y = 40; y < 60; ++y) {
+    for (int32_t x = 8; x < 30; ++x) {
+      inked += PixelAt(setup.Canvas(), x, y) != kBackground;
+      halo += PixelAt(setup.Canvas(), x, y) == testsupport::Rgb565(0x40, 0x40, 0x40);
+    }
+  }
+  EXPECT_GT(inked, 10);
+  EXPECT_GT(halo, 0);
+  EXPECT_EQ(PixelAt(setup.Canvas(), 5, 35), kBackground);
+  ASSERT_EQ(setup.Texts().size(), 1u);
   // A face the glyph font has stays with the glyph font.
-  EXPECT_EQ(setup.Texts()[1].face, u"S52-C");
-  EXPECT_DOUBLE_EQ(setup.Texts()[1].size, 12.0 * 1.02 + 2.0);
+  EXPECT_EQ(setup.Texts()[0].face, u"S52-C");
+  EXPECT_DOUBLE_EQ(setup.Texts()[0].size, 12.0 * 1.02 + 2.0);
 }
 
 // ---- Plates ----

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Graphics/DibImage.h"
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/fw/VirtualKeys.h"

@@ -1,4 +1,4 @@
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 
 #include <gtest/gtest.h>
 

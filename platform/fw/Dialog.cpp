@@ -1,0 +1,150 @@
+#include "platform/fw/Dialog.h"
+
+#include "platform/fw/Application.h"
+#include "platform/gdi/DrawText.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/gdi/SysColor.h"
+
+namespace platform::fw {
+namespace {
+
+constexpr int32_t kControlFontHeightPx = -12;
+
+std::shared_ptr<gdi::Font> ControlFont() {
+  static const std::shared_ptr<gdi::Font> font =
+      gdi::Font::Create(gdi::FontSpec{u"Tahoma", kControlFontHeightPx});
+  return font;
+}
+
+}  // namespace
+
+DialogItem::DialogItem(Dialog& dialog, const DialogControl& control)
+    : m_dialog(dialog), m_id(control.id), m_kind(control.kind) {}
+
+DialogItem::~DialogItem() { Destroy(); }
+
+void DialogItem::SetText(std::u16string_view text) {
+  SetTitle(text);
+  Invalidate();
+}
+
+void DialogItem::OnPaint(gdi::Dc& dc) {
+  const gdi::Rect r = ClientRect();
+  dc.SelectFont(ControlFont());
+  dc.SetBkMode(gdi::BkMode::Transparent);
+  dc.SetTextColor(gdi::GetSysColor(8));
+  gdi::Rect text = r;
+  switch (m_kind) {
+    case ControlKind::Button:
+      gdi::FillRect(dc, r, m_pressed ? gdi::GetSysColor(16) : gdi::GetSysColor(gdi::kColorBtnFace));
+      gdi::FrameRect(dc, r, 0x000000);
+      gdi::DrawText(dc, Title(), text, gdi::kDtCenter | gdi::kDtVCenter | gdi::kDtSingleLine);
+      break;
+    case ControlKind::Edit:
+      gdi::FillRect(dc, r, 0xFFFFFF);
+      gdi::FrameRect(dc, r, 0x000000);
+      text.left += 2;
+      gdi::DrawText(dc, Title(), text, gdi::kDtVCenter | gdi::kDtSingleLine | gdi::kDtNoPrefix);
+      break;
+    default:
+      gdi::FillRect(dc, r, m_dialog.OnCtlColorStatic(*this));
+      gdi::DrawText(dc, Title(), text, gdi::kDtWordBreak);
+      break;
+  }
+}
+
+void DialogItem::OnPointerDown(int32_t, int32_t) {
+  if (m_kind != ControlKind::Button) return;
+  m_pressed = true;
+  SetCapture();
+  Invalidate();
+}
+
+void DialogItem::OnPointerUp(int32_t x, int32_t y) {
+  if (m_kind != ControlKind::Button || !m_pressed) return;
+  m_pressed = false;
+  ReleaseCapture();
+  Invalidate();
+  if (ClientRect().Contains(x, y)) m_dialog.PostMessage(kWmCommand, m_id, 0);
+}
+
+Dialog::Dialog(const DialogTemplate& dialogTemplate, Window* parent)
+    : m_template(dialogTemplate), m_parentWindow(parent) {}
+
+Dialog::~Dialog() {
+  m_items.clear();
+  Destroy();
+}
+
+int Dialog::DoModal() {
+  Application* app = Application::Current();
+  if (app == nullptr || IsCreated()) return -1;
+  if (!Create(nullptr, m_template.rect, m_template.caption)) return -1;
+  for (const DialogControl& c : m_template.controls) {
+    auto item = std::make_unique<DialogItem>(*this, c);
+    if (!item->Create(this, c.rect, c.text)) continue;
+    m_items.push_back(std::move(item));
+  }
+  if (OnInitDialog()) SetFocus();
+  const int result = app->RunModal(*this);
+  m_items.clear();
+  Destroy();
+  return result;
+}
+
+void Dialog::EndDialog(int result) {
+  if (Application* app = Application::Current()) app->EndModal(*this, result);
+}
+
+bool Dialog::OnInitDialog() { return true; }
+
+gdi::ColorRef Dialog::OnCtlColorStatic(DialogItem&) {
+  return gdi::GetSysColor(gdi::kColorBtnFace);
+}
+
+DialogItem* Dialog::GetDlgItem(uint32_t id) const {
+  for (const auto& item : m_items) {
+    if (item->Id() == id) return item.get();
+  }
+  return nullptr;
+}
+
+bool Dialog::SetDlgItemText(uint32_t id, std::u16string_view text) {
+  DialogItem* item = GetDlgItem(id);
+  if (item == nullptr) return false;
+  item->SetText(text);
+  return true;
+}
+
+bool Dialog::ShowItem(uint32_t id, bool visible) {
+  DialogItem* item = GetDlgItem(id);
+  if (item == nullptr) return false;
+  item->Show(visible);
+  return true;
+}
+
+bool Dialog::MoveItem(uint32_t id, const gdi::Rect& rect) {
+  DialogItem* item = GetDlgItem(id);
+  if (item == nullptr) return false;
+  item->Move(rect);
+  return true;
+}
+
+void Dialog::OnPaint(gdi::Dc& dc) {
+  gdi::FillRect(dc, ClientRect(), gdi::GetSysColor(gdi::kColorBtnFace));
+}
+
+bool Dialog::OnCommand(uint32_t id) {
+  if (HandleOwn(id, nullptr)) return true;
+  if (id == kIdOk) {
+    OnOK();
+    return true;
+  }
+  if (id == kIdCancel) {
+    OnCancel();
+    return true;
+  }
+  return RouteCommand(id, nullptr);
+}
+
+}  // namespace platform::fw
