@@ -15,8 +15,8 @@
 // --device PATH writes to a device instead (--baud RATE sets a terminal's speed); --device -
 // writes to standard output.
 //
-// Exit status: 0 done (also for --help), 1 the input cannot be read or is malformed, 2 usage, 3 the output
-// cannot be opened or broke.
+// Exit status: 0 done (also for --help), 1 the input cannot be read or is malformed, 2 usage,
+// 3 the output cannot be opened or broke.
 #include <charconv>
 #include <chrono>
 #include <cstdio>

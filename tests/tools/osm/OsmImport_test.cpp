@@ -617,7 +617,8 @@ TEST(OsmImport, UnsortedFileGivesTheSameMapAsTheSortedOne) {
     if (into == &nodes || into == &ways) {
       if (element.empty() && !opensNode && !opensWay) continue;  // a comment between elements
       element += line + "\n";
-      const bool selfClosed = opensNode && line.size() > 2 && line.compare(line.size() - 2, 2, "/>") == 0;
+      const bool selfClosed =
+          opensNode && line.size() > 2 && line.compare(line.size() - 2, 2, "/>") == 0;
       if (selfClosed || line.find("</node>") != std::string::npos ||
           line.find("</way>") != std::string::npos) {
         into->push_back(element);
