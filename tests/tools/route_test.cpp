@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
@@ -144,6 +145,27 @@ TEST_F(RouteInCity, ShortestIsNoLongerThanFastest) {
   ASSERT_TRUE(routetool::FindRoute(Options(false), fastest, error)) << error;
   ASSERT_TRUE(routetool::FindRoute(Options(true), shortest, error)) << error;
   EXPECT_LE(shortest.lengthM, fastest.lengthM + 0.5);
+}
+
+// Two points on the demo city's one-way road 121, which runs east: eastwards along it, westwards
+// round the block, never against its way.
+TEST_F(RouteInCity, OneWayRoadIsDrivenOnlyItsWay) {
+  routetool::RouteOptions options = Options(false);
+  options.fromLatDeg = options.toLatDeg = 55.7444;
+  options.fromLonDeg = 37.6085;
+  options.toLonDeg = 37.6091;
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  EXPECT_EQ(result.path, (std::vector<int32_t>{-121, 121}));
+  EXPECT_LT(result.lengthM, 60.0);
+
+  std::swap(options.fromLonDeg, options.toLonDeg);
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  ASSERT_GT(result.path.size(), 2u);
+  EXPECT_EQ(result.path.front(), -121);
+  EXPECT_EQ(result.path.back(), -121);
+  EXPECT_GT(result.lengthM, 100.0);
 }
 
 TEST_F(RouteInCity, FailuresExitWithAnError) {
