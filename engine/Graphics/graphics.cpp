@@ -81,10 +81,8 @@ void FreeCanvasBlocks(GraphicsCanvas* canvas) {
   canvas->coverageRow = nullptr;
 }
 
-// Default text state of a new canvas: face "Arial" at 14 pixels, plain, angle 0, colour 0.
-// Stand-in until the text layer's face selection is called here: it records the request and
-// the derived scales but selects no face, so the canvas draws no text yet.
-// Every canvas starts with the interface's face at 14 px in black, so text can be drawn at once.
+// Default text state of a new canvas: face "Arial" at 14 pixels, plain, angle 0, colour 0, so
+// text can be drawn at once.
 void SelectDefaultText(GraphicsCanvas* canvas) {
   if (!canvas->font) return;
   CanvasSelectFont(canvas, u"Arial", 0, 0, 0, 0, 14.0, 0.0, 0);

@@ -39,9 +39,14 @@ struct Conversion {
   char type = 0;
 
   std::string Spec(bool withPrecision, bool withLength, char asType) const {
-    std::string spec = "%" + flags;
+    // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in "." + to_string().
+    std::string spec = "%";
+    spec += flags;
     if (hasWidth) spec += std::to_string(width);
-    if (withPrecision && precision >= 0) spec += "." + std::to_string(precision);
+    if (withPrecision && precision >= 0) {
+      spec += '.';
+      spec += std::to_string(precision);
+    }
     if (withLength) spec += length;
     spec += asType;
     return spec;

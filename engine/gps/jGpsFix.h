@@ -79,12 +79,16 @@ struct jGpsFix {
 };
 
 // The receiver's UTC of the record as a calendar time, in the form the system clock is set
-// with. Two-digit years count from 2000.
+// with. Two-digit years 80-99 are 1980-1999 (the first GPS week began in 1980), the others
+// 2000-2079.
 using jGpsUtc = platform::UtcDateTime;
+
+inline constexpr int kGpsFirstCenturyYear = 80;
 
 inline jGpsUtc SplitGpsUtc(int32_t dateDdmmyy, int32_t timeMs) {
   jGpsUtc utc;
-  utc.year = 2000 + dateDdmmyy % 100;
+  const int32_t yy = dateDdmmyy % 100;
+  utc.year = (yy >= kGpsFirstCenturyYear ? 1900 : 2000) + yy;
   utc.month = dateDdmmyy / 100 % 100;
   utc.day = dateDdmmyy / 10000;
   utc.hour = timeMs / 10000000;

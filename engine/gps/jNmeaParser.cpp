@@ -13,6 +13,7 @@ constexpr double kPi = 3.141592653589793;
 // Largest hhmmss.sss a receiver sends (a leap second included), and largest ddmmyy.
 constexpr double kMaxTimeField = 235960.999;
 constexpr double kMaxDateField = 311299.0;
+constexpr double kMaxCourseDeg = 360.0;
 // Past this many hexadecimal digits the checksum cannot match any more; reading stops there.
 constexpr int kMaxChecksumDigits = 8;
 
@@ -181,15 +182,23 @@ int ParseSentence(std::string_view sentence, jGpsFixRecord& record, uint32_t tic
   if (type == jNmeaType::kRmc) {
     jRmcFields rmc;
     const jFieldParse parsed = ParseRmc(fields, &rmc);
-    if (rmc.date != 0 && host != nullptr) host->SetSystemClock(rmc.date, rmc.timeMs);
+    // A checksummed sentence can still carry numbers no receiver means: refuse it whole.
+    if (rmc.speedKnots < 0.0 || rmc.courseDeg < 0.0 || rmc.courseDeg > kMaxCourseDeg) return 0;
+    // A receiver without a fix sends dates of its own (cold start, 1980): only a fix's date
+    // may set the clock.
+    if (parsed == jFieldParse::kValid && rmc.date != 0 && host != nullptr) {
+      host->SetSystemClock(rmc.date, rmc.timeMs);
+    }
     record.Update([&](jGpsFix& fix) {
       if (rmc.date != 0) {
         fix.utcDate = rmc.date;
         fix.utcTimeMs = rmc.timeMs;
       }
       if (parsed != jFieldParse::kValid) {
-        // One bad "RMC" does not undo a fix the receiver had; before any, it means no fix.
-        if (fix.hadFix == 0) fix.SetFixState(kFixStateNoFix);
+        // The receiver saying 'V' has lost the fix; the last position stays for the no-fix
+        // marker. A sentence merely cut or garbled does not undo a fix; before any, it means no
+        // fix.
+        if (rmc.status == 'V' || fix.hadFix == 0) fix.SetFixState(kFixStateNoFix);
         return;
       }
       fix.SetFix(rmc.position.latitude, rmc.position.longitude, rmc.speedKnots * kMpsPerKnot,

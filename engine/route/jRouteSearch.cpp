@@ -57,6 +57,11 @@ int32_t ClampOffset(int32_t offset, uint32_t length) {
 
 uint64_t NonNegative(int16_t value) { return value < 0 ? 0u : static_cast<uint64_t>(value); }
 
+// A partial road's length in chart units, within what one distance-mode step may add.
+uint64_t PartUnits(double partLength) {
+  return static_cast<uint64_t>(std::clamp(std::llround(partLength), 0LL, 0xFFFFFFLL));
+}
+
 }  // namespace
 
 jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults) {
@@ -101,6 +106,7 @@ void jRouteSearch::RestoreStartEdges() {
   }
   r.startSaveCount = 0;
   r.saveArea[kOrderWord] = 0;
+  m_startParts.count = 0;
 }
 
 void jRouteSearch::RestoreFinishEdges() {
@@ -121,6 +127,7 @@ void jRouteSearch::RestoreFinishEdges() {
   }
   r.finishSaveCount = 0;
   r.saveArea[kOrderWord] = 0;
+  m_finishParts.count = 0;
 }
 
 void jRouteSearch::RestoreAttachments() {
@@ -160,6 +167,7 @@ int jRouteSearch::AttachStart(int32_t road, int32_t offset, int direction) {
     r.saveArea[r.startSaveCount + 1] = CostField(edge);
     r.startSaveCount = static_cast<int16_t>(r.startSaveCount + kStartPairWords);
     SetCost(edge, RouteEdgeCost(partLength, AttachSpeed(edge)));
+    m_startParts.Add(dir, PartUnits(partLength));
   };
   const uint32_t forward = static_cast<uint32_t>(road);
   if (direction >= 0) offer(forward, static_cast<double>(length) - r.startOffset);
@@ -207,6 +215,7 @@ int jRouteSearch::AttachFinish(int32_t road, int32_t offset, int32_t sidePenalty
     r.finishSaveCount = static_cast<int16_t>(r.finishSaveCount + kFinishQuadWords);
     SetCost(edge, RouteEdgeCost(partLength, AttachSpeed(edge)));
     r.linkHeads[dir] = 2u | (kFinishPlaceholderLink << 8);
+    m_finishParts.Add(dir, PartUnits(partLength));
   };
   attach(forward, r.finishOffset + (sidePenaltyM > 0 ? penaltyUnits : 0.0));
   attach(backward, static_cast<double>(length) - r.finishOffset +
@@ -271,6 +280,11 @@ struct jRouteSearch::Pass {
   uint64_t linkEnd;         // M + 5
   bool distanceMode;
   bool skipClosed;
+  // Distance mode: the attached directions with the length of their part of the road, the
+  // attachment on top first (as its patched cost is the one time mode reads).
+  uint32_t partDirection[4];
+  uint64_t partUnits[4];
+  uint32_t partCount;
   uint32_t bannedMask;      // the ban bit when banned links are skipped, else 0
   uint64_t penalty[256];    // the turn penalty of each link class
 };
@@ -334,7 +348,18 @@ bool jRouteSearch::Run(OpenList& open, const Pass& pass) {
     if (c != 0) {
       const jRouterEdge edge = pass.edges[c];
       if (pass.skipClosed && edge.IsClosed()) continue;
-      w += pass.distanceMode ? (pass.roadInfo[c < n ? c : c - n] >> 8) : edge.Cost();
+      if (pass.distanceMode) {
+        uint64_t length = pass.roadInfo[c < n ? c : c - n] >> 8;
+        for (uint32_t i = 0; i < pass.partCount; ++i) {
+          if (pass.partDirection[i] == c) {
+            length = pass.partUnits[i];
+            break;
+          }
+        }
+        w += length;
+      } else {
+        w += edge.Cost();
+      }
     }
     const uint32_t head = heads[c];
     const uint32_t count = head & 0xFFu;
@@ -400,6 +425,16 @@ int jRouteSearch::Search() {
   pass.linkEnd = static_cast<uint64_t>(std::max(r.linkCount, 0)) + kReservedLinks;
   pass.distanceMode = m_options.shortestDistance;
   pass.skipClosed = !pass.distanceMode || !(m_options.ignoreTurnBans && m_options.ignoreOneWay);
+  pass.partCount = 0;
+  const bool startOnTop = StartOnTop(r);
+  for (const Parts* parts : {startOnTop ? &m_startParts : &m_finishParts,
+                             startOnTop ? &m_finishParts : &m_startParts}) {
+    for (uint32_t i = 0; i < parts->count; ++i) {
+      pass.partDirection[pass.partCount] = parts->direction[i];
+      pass.partUnits[pass.partCount] = parts->units[i];
+      ++pass.partCount;
+    }
+  }
   pass.bannedMask =
       !pass.distanceMode || !m_options.ignoreTurnBans ? jRouterLink::kBannedBit : 0u;
   // The turn penalty of every class, so that following a link costs one table read.

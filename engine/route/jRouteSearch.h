@@ -14,7 +14,9 @@
 //
 // Costs are charged when a direction is expanded: in time mode the direction's cost field plus,
 // for the turn into the next direction, the turn class's penalty times the router's
-// penaltyScale; in distance mode the full length of the direction's road, without penalties.
+// penaltyScale; in distance mode the length of the direction's road, without penalties. The
+// attached start and finish directions count with the part of the road they cover, in both
+// modes, so a route from a junction does not go the wrong way round.
 // Sums are 64-bit. The found path is written into the router as signed road references from the
 // finish end to the start end (PathEntryDirection reads one back).
 //
@@ -111,8 +113,22 @@ class jRouteSearch {
   void ForgetLastSearch();
   int StorePath(uint32_t roadCount);
 
+  // The directions an attachment patched and the length of their part, chart units.
+  struct Parts {
+    uint32_t direction[2] = {};
+    uint64_t units[2] = {};
+    uint32_t count = 0;
+    void Add(uint32_t dir, uint64_t partUnits) {
+      direction[count] = dir;
+      units[count] = partUnits;
+      ++count;
+    }
+  };
+
   jRouter& m_router;
   jRouteSearchOptions m_options;
+  Parts m_startParts;
+  Parts m_finishParts;
   jRouteSearchStats m_stats;
 
   bool Reached(uint32_t direction) const { return m_distance[direction] != kUnreachedDistance; }

@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jMetresPerUnit.h"
+#include "engine/route/jRouteSearch.h"
 #include "platform/DebugOutput.h"
 #include "tests/support/DemoCityFolder.h"
+#include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/route/RouteTool.h"
 
@@ -44,6 +50,50 @@ TEST(RouteOptions, CommandLine) {
   }
   std::string json;
   EXPECT_EQ(routetool::RunRoute({"--folder", "f"}, json), 2);
+}
+
+// Both points on one road: along it where its direction allows, else round the block.
+TEST(OneRoadRoute, HonoursTheRoadsDirection) {
+  testsupport::RoadMapBuilder map(R"(
+A-------B---C
+|           |
+D-----------E
+)");
+  const int32_t ab = int32_t(map.Road("AB", testsupport::RoadSpec().Kind(2)));  // one-way A to B
+  const int32_t bc = int32_t(map.Road("BC"));
+  const int32_t ce = int32_t(map.Road("CE"));
+  const int32_t ed = int32_t(map.Road("ED"));
+  const int32_t da = int32_t(map.Road("DA"));
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, map.Chart()));
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(&chart), 1);
+  const auto at = [&](int32_t road, int quarters) {
+    return static_cast<int32_t>(router.RoadLength(static_cast<uint32_t>(road)) * quarters / 4);
+  };
+  struct Case {
+    const char* label;
+    int32_t road;
+    int32_t from, to;  // quarters of the road
+    std::vector<int32_t> path;
+  };
+  const Case cases[] = {
+      {"with the one way", ab, 1, 3, {-ab, ab}},
+      {"against the one way", ab, 3, 1, {-ab, -da, -ed, -ce, -bc, -ab}},
+      {"two-way, backwards", ce, 3, 1, {ce, -ce}},
+  };
+  for (const bool shortest : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (shortest ? ", distance" : ", time"));
+      jRouteSearchOptions options;
+      options.shortestDistance = shortest;
+      routetool::RouteResult result;
+      ASSERT_TRUE(routetool::OneRoadRoute(router, options, c.road, at(c.road, c.from),
+                                          at(c.road, c.to), MetresPerChartUnit(chart), result));
+      EXPECT_EQ(result.path, c.path);
+      EXPECT_GT(result.cost, 0u);
+    }
+  }
 }
 
 class RouteInCity : public ::testing::Test {
@@ -95,6 +145,27 @@ TEST_F(RouteInCity, ShortestIsNoLongerThanFastest) {
   ASSERT_TRUE(routetool::FindRoute(Options(false), fastest, error)) << error;
   ASSERT_TRUE(routetool::FindRoute(Options(true), shortest, error)) << error;
   EXPECT_LE(shortest.lengthM, fastest.lengthM + 0.5);
+}
+
+// Two points on the demo city's one-way road 121, which runs east: eastwards along it, westwards
+// round the block, never against its way.
+TEST_F(RouteInCity, OneWayRoadIsDrivenOnlyItsWay) {
+  routetool::RouteOptions options = Options(false);
+  options.fromLatDeg = options.toLatDeg = 55.7444;
+  options.fromLonDeg = 37.6085;
+  options.toLonDeg = 37.6091;
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  EXPECT_EQ(result.path, (std::vector<int32_t>{-121, 121}));
+  EXPECT_LT(result.lengthM, 60.0);
+
+  std::swap(options.fromLonDeg, options.toLonDeg);
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  ASSERT_GT(result.path.size(), 2u);
+  EXPECT_EQ(result.path.front(), -121);
+  EXPECT_EQ(result.path.back(), -121);
+  EXPECT_GT(result.lengthM, 100.0);
 }
 
 TEST_F(RouteInCity, FailuresExitWithAnError) {

@@ -129,11 +129,16 @@ void Bookmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: enginecheck [--folder DIR]\n";
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
       platform::SetProgramFolder(platform::FromNativePath(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: enginecheck [--folder DIR]\n");
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

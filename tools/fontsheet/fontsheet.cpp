@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -475,8 +476,13 @@ bool WritePng(const GraphicsCanvas* canvas, int height, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fontsheet FONT.oaf OUT.png\n");
+  constexpr char kUsage[] = "usage: fontsheet FONT.oaf OUT.png\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // The sheet draws the replacement glyph and a missing character on purpose.

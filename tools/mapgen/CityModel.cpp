@@ -290,14 +290,17 @@ class CityBuilder {
     }
     m_avenue = AddStreet(m_avenueLine, MakeStreet(StreetRank::Avenue, true, m_names));
 
-    Street circle;
-    circle.name = u"Fountain Circle";
-    circle.kind = kKindInName;
-    circle.rank = StreetRank::Main;
-    circle.roadKind = kRoadOneWayForward;  // counter-clockwise, as right-hand traffic drives
-    circle.speedKmh = 30;
-    circle.roadType = kRoadTypeRoundabout;
-    circle.roundabout = true;
+    // Made whole rather than assigned field by field: assigning the name trips GCC 12's false
+    // -Wrestrict at -O3.
+    // One way counter-clockwise, as right-hand traffic drives.
+    Street circle{.name = u"Fountain Circle",
+                  .kind = kKindInName,
+                  .rank = StreetRank::Main,
+                  .roadKind = kRoadOneWayForward,
+                  .speedKmh = 30,
+                  .roadType = kRoadTypeRoundabout,
+                  .roundabout = true,
+                  .roads = {}};
     Polyline ring;
     for (int k = 0; k < kRoundaboutCorners; ++k) {
       const double angle = 2.0 * M_PI * k / kRoundaboutCorners;
@@ -560,7 +563,9 @@ class CityBuilder {
         --free;
         std::u16string name = names[static_cast<size_t>(i) % names.size()];
         if (static_cast<size_t>(i) >= names.size()) {
-          name += u" " + Decimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
+          // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in u" " + ... .
+          name += u' ';
+          name += Decimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
         }
         m_city.pois.push_back({kind, std::move(name), m_city.houses[h].at});
       }

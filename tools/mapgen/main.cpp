@@ -3,8 +3,8 @@
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
 //   mapgen --osm FILE.osm.pbf [--tracks] [--router] --out NAME.dcm
 //
-// Exit status 0 when the map was written, 1 for a bad command line, 2 when the file could not
-// be read or written. An import lists what it left out on standard error, one line per kind.
+// Exit status 0 when the map was written (or for --help), 1 when the file could not be read or
+// written, 2 for a wrong command line. An import lists what it left out on standard error, one line per kind.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ int ImportOsm(const mapgen::MapgenOptions& options) {
   const uint32_t began = platform::TickCountMs();
   if (!osmimport::ImportOsm(import, platform::Utf8ToUtf16(options.out), &summary, &error)) {
     std::fprintf(stderr, "mapgen: %s\n", error.c_str());
-    return 2;
+    return 1;
   }
   const uint32_t elapsedMs = platform::TickCountMs() - began;
   for (const std::string& line : summary.skipped) {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!mapgen::ParseMapgenOptions(args, options, error)) {
     std::fprintf(stderr, "mapgen: %s\n%s", error.c_str(), mapgen::kMapgenUsage);
-    return 1;
+    return 2;
   }
   if (options.help) {
     std::fputs(mapgen::kMapgenUsage, stdout);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   if (!mapgen::WriteDemoCity(options.city, platform::Utf8ToUtf16(options.out), &summary, &error,
                              options.router)) {
     std::fprintf(stderr, "mapgen: %s\n", error.c_str());
-    return 2;
+    return 1;
   }
   std::printf(
       "mapgen: %s: %d streets, %d roads, %d turn bans, %d buildings, %d houses, %d points of "

@@ -1,20 +1,26 @@
 // nmea-dump FILE: prints what the navigator's NMEA parser makes of a receiver capture, one JSON
-// line per "RMC" or "GGA" sentence (see NmeaDump.h). Exit status 0, 1 for usage, 2 when the file
-// cannot be read.
+// line per "RMC" or "GGA" sentence (see NmeaDump.h). Exit status 0, 1 when the file cannot be
+// read, 2 for a wrong command line.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/nmea-dump/NmeaDump.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nmea-dump FILE\n");
-    return 1;
+  constexpr char kUsage[] = "usage: nmea-dump FILE\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   std::FILE* file = std::fopen(argv[1], "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "nmea-dump: cannot open %s\n", argv[1]);
-    return 2;
+    return 1;
   }
   NmeaDump dump;
   std::string lines;
@@ -35,7 +41,7 @@ int main(int argc, char** argv) {
   std::fclose(file);
   if (failed) {
     std::fprintf(stderr, "nmea-dump: cannot read %s\n", argv[1]);
-    return 2;
+    return 1;
   }
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }

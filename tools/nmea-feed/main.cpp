@@ -15,8 +15,8 @@
 // --device PATH writes to a device instead (--baud RATE sets a terminal's speed); --device -
 // writes to standard output.
 //
-// Exit status: 0 done, 1 usage, 2 the input cannot be read or is malformed, 3 the output
-// cannot be opened or broke.
+// Exit status: 0 done (also for --help), 1 the input cannot be read or is malformed, 2 usage,
+// 3 the output cannot be opened or broke.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr int kExitUsage = 1;
-constexpr int kExitInput = 2;
+constexpr int kExitInput = 1;
+constexpr int kExitUsage = 2;
 constexpr int kExitOutput = 3;
 constexpr uint32_t kDefaultLingerMs = 10000;
 // Behind schedule by more than this (a slow reader held the writes up), the schedule restarts
@@ -58,10 +58,11 @@ struct Options {
   double speedUp = 1.0;
   bool waitForReader = true;
   uint32_t lingerMs = kDefaultLingerMs;
+  bool help = false;
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: nmea-feed [--device PATH|-] [--baud RATE] [--speed N] [--no-wait] "
                "[--linger MS] FILE\n"
                "       nmea-feed --generate POINTSFILE --speed-kmh V "
@@ -87,6 +88,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     auto value = [&]() { return argv[++i]; };
+    if (arg == "--help") {
+      o.help = true;
+      return true;
+    }
     if (arg == "--device" && hasValue) {
       o.device = value();
     } else if (arg == "--baud" && hasValue) {
@@ -127,7 +132,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   }
   const bool generate = !o.pointsFile.empty();
   if (generate ? (!files.empty() || !o.haveSpeedKmh) : (files.size() != 1 || o.haveSpeedKmh)) {
-    Usage();
     return false;
   }
   if (!generate) o.logFile = files[0];
@@ -201,7 +205,14 @@ long Play(const std::function<bool(NmeaFeedItem&)>& next, FeedOutput& output, co
 
 int main(int argc, char** argv) {
   Options o;
-  if (!ParseOptions(argc, argv, o)) return kExitUsage;
+  if (!ParseOptions(argc, argv, o)) {
+    Usage(stderr);
+    return kExitUsage;
+  }
+  if (o.help) {
+    Usage(stdout);
+    return 0;
+  }
 
   // The input first: a bad file should not leave a pseudo-terminal printed for nothing.
   std::ifstream log;

@@ -266,8 +266,10 @@ void Tables(const FaceBuild& face, Report* report, OafFaceTables* out) {
   out->outline.insert(out->outline.end(), ys.begin(), ys.end());
 }
 
+constexpr char kUsage[] = "usage: oafgen --out FILE [--fonts DIR] [--report FILE] [--threads N]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: oafgen --out FILE [--fonts DIR] [--report FILE] [--threads N]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -278,6 +280,10 @@ int main(int argc, char** argv) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) return Usage();
     if (arg == "--out") {
       outPath = argv[++i];

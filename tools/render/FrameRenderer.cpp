@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -410,15 +411,16 @@ GraphicsCanvas* FrameRenderer::Canvas() const {
 int RunRender(const std::vector<std::string>& args) {
   RenderOptions options;
   std::string error;
-  if (!ParseRenderOptions(args, options, error)) {
-    std::fprintf(stderr,
-                 "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
+  const bool help = std::find(args.begin(), args.end(), "--help") != args.end();
+  if (help || !ParseRenderOptions(args, options, error)) {
+    std::fprintf(help ? stdout : stderr,
+                 "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",
-                 error.c_str());
-    return 2;
+                 help ? "" : "render: ", error.c_str(), help ? "" : "\n");
+    return help ? 0 : 2;
   }
   if (options.window) return RunWindow(options);
   FrameRenderer renderer;

@@ -8,7 +8,7 @@
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
-// values, a comma-separated list of key=value: style (1 column, 2 banded), status (text),
+// values, a comma-separated list of key=value: style (1 banded, 2 column), status (text),
 // turn (degrees of the next manoeuvre; "finish" or "off" instead), next (metres to it), left
 // (metres to the finish), time (seconds to the finish), speed (km/h), fix (0 fix, 1 no fix,
 // 2 no signal). For example: --panel "style=1,status=<On Route>,turn=90,next=350,left=12300,
@@ -39,7 +39,7 @@ struct RenderOptions {
   double pixelsPerMm = 0.0;  // 0: 4 per 240 pixels of the shorter side
   std::string out;           // the bitmap file; the PNG goes beside it
   bool panel = false;        // --panel given
-  int panelStyle = 1;        // "NavPanStyle": 1 column, 2 banded
+  int panelStyle = 1;        // "NavPanStyle": 2 column, any other banded
   std::u16string panelStatus;
   jPanelInputs panelInputs;  // statusText points into panelStatus when drawn
   bool window = false;         // --window: show the map in a window (WindowView.h)
@@ -103,7 +103,9 @@ class FrameRenderer {
   int32_t m_height = 0;
 };
 
-// The whole tool: parse, open, draw, write; prints where the pictures are. Exit status.
+// The whole tool: parse, open, draw, write; prints where the pictures are. Exit status 0 (also
+// for --help, usage on standard output), 1 when the frame cannot be made, 2 for a wrong command
+// line (usage on standard error).
 int RunRender(const std::vector<std::string>& args);
 
 }  // namespace render

@@ -32,7 +32,9 @@ platform::fw::DisplayConfig WindowDisplayConfig(const RenderOptions& options) {
   std::string text = std::to_string(options.width) + "x" + std::to_string(options.height);
   if (options.pixelsPerMm > 0.0) {
     const long dpi = std::lround(options.pixelsPerMm * kMmPerInch);
-    text += "@" + std::to_string(std::clamp<long>(dpi, 1, platform::fw::kMaxDpi));
+    // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in "@" + to_string().
+    text += '@';
+    text += std::to_string(std::clamp<long>(dpi, 1, platform::fw::kMaxDpi));
   }
   // The sizes the options accept are all screen sizes, except beyond kMaxScreenSidePx, where
   // the default screen stays.

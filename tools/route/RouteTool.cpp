@@ -1,11 +1,13 @@
 #include "tools/route/RouteTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/jContext.h"
 #include "engine/core/jCoverage.h"
@@ -124,10 +126,12 @@ std::string MapPath(const RouteOptions& options) {
       platform::PathJoin(platform::Utf8ToUtf16(options.folder), platform::Utf8ToUtf16(name)));
 }
 
-// Projects a point onto the chart and snaps it to the nearest road. False with a reason when the
+// Projects a point onto the chart and snaps it to the nearest road; for a finish (finishRouter
+// given) among equally near roads the one the route reaches it on. False with a reason when the
 // point lies outside the map's coverage or the projection's range, or no road is found.
 bool SnapPoint(const jMapTableEntry& entry, const jChart& chart, double latDeg, double lonDeg,
-               const char* which, jRoadSnap& snap, std::string& error) {
+               const char* which, const jRouter* finishRouter, jRoadSnap& snap,
+               std::string& error) {
   const double lat = latDeg * kDegToRad;
   const double lon = lonDeg * kDegToRad;
   // A map without a coverage ring covers whatever its roads reach.
@@ -142,10 +146,14 @@ bool SnapPoint(const jMapTableEntry& entry, const jChart& chart, double latDeg, 
     error = std::string("the ") + which + " cannot be projected onto the map";
     return false;
   }
-  if (SnapToRoads(chart, pixel.x, pixel.y, 1, &snap, kSnapLimit, false) < 1 || snap.road == 0) {
+  jRoadSnap snaps[kMaxNearRoads];
+  const int found = SnapToRoads(chart, pixel.x, pixel.y, kMaxNearRoads, snaps, kSnapLimit, false);
+  if (finishRouter != nullptr) PreferReachableFinish(*finishRouter, snaps, found, false);
+  if (found < 1 || snaps[0].road == 0) {
     error = std::string("no road near the ") + which;
     return false;
   }
+  snap = snaps[0];
   return true;
 }
 
@@ -175,6 +183,85 @@ double TravelledUnits(const jRouter& router, const std::vector<int32_t>& path, i
 }
 
 }  // namespace
+
+bool OneRoadRoute(jRouter& router, const jRouteSearchOptions& options, int32_t road,
+                  int32_t startOffset, int32_t finishOffset, double metresPerChartUnit,
+                  RouteResult& result) {
+  const uint32_t n = router.roadCount;
+  if (!router.HasGraph() || road < 1 || static_cast<uint32_t>(road) >= n) return false;
+  const auto r = static_cast<uint32_t>(road);
+  const double length = std::fmax(1.0, router.RoadLength(r));
+  auto open = [&](uint32_t direction) {
+    return options.ignoreOneWay || !router.edges[direction].IsClosed();
+  };
+  // The cost of a part of the road in one direction, in the search's own units for the mode.
+  auto partCost = [&](uint32_t direction, double part) {
+    return options.shortestDistance
+               ? static_cast<uint64_t>(std::llround(part))
+               : static_cast<uint64_t>(
+                     std::llround(router.edges[direction].Cost() * part / length));
+  };
+  auto entryOf = [&](uint32_t direction) {
+    return direction < n ? -static_cast<int32_t>(direction) : static_cast<int32_t>(direction - n);
+  };
+  const bool ahead = startOffset < finishOffset;
+  uint32_t along = ahead || (startOffset == finishOffset && open(r)) ? r : r + n;
+  if (open(along)) {
+    // A two-entry path whose first entry is the direction travelled.
+    result.path = {entryOf(along), -entryOf(along)};
+    result.cost = partCost(along, std::fabs(static_cast<double>(finishOffset) - startOffset));
+    return true;
+  }
+  // Against the road's one way: drive on to its end and come round to its beginning. Searched
+  // to each road that leads into it, finishing where that road enters it.
+  along = along == r ? r + n : r;
+  if (!open(along)) return false;
+  const uint32_t directionCount = 2 * n;
+  const uint64_t linkEnd = static_cast<uint64_t>(std::max(router.linkCount, 0)) + kReservedLinks;
+  const bool skipBanned = !options.ignoreTurnBans;
+  std::vector<uint32_t> into;
+  for (uint32_t d = 1; d < directionCount; ++d) {
+    if (d == n || d == r || d == r + n) continue;
+    const uint32_t head = router.linkHeads[d];
+    const uint32_t first = head >> 8;
+    const uint32_t count = head & 0xFFu;
+    if (count <= 1 || first + count > linkEnd) continue;
+    for (uint32_t l = first + 1; l < first + count; ++l) {
+      const uint32_t link = router.links[l].word;
+      if (skipBanned && (link & jRouterLink::kBannedBit) != 0) continue;
+      if (((link >> 8) & jRouterLink::kTargetMask) == along) {
+        into.push_back(d);
+        break;
+      }
+    }
+  }
+  // The finish's part, from where the direction travelled enters the road.
+  const double finishPart = along == r ? finishOffset : length - finishOffset;
+  jRouteSearch search(router, options);
+  bool found = false;
+  uint32_t settled = 0;
+  for (const uint32_t d : into) {
+    const uint32_t q = d < n ? d : d - n;
+    search.AttachStart(road, startOffset, along == r ? 1 : -1);
+    // The finish where d ends, that is where it meets the road.
+    search.AttachFinish(static_cast<int32_t>(q),
+                        d < n ? static_cast<int32_t>(router.RoadLength(q)) : 0, 0,
+                        metresPerChartUnit);
+    const int count = search.Search();
+    settled += search.Stats().settled;
+    // Arriving by the other direction of q stands at the junction without having driven q into
+    // the road; the search to that road covers it.
+    if (count <= 0 || router.path[0] != entryOf(d)) continue;
+    const uint64_t cost = search.Stats().finishCost + partCost(along, finishPart);
+    if (found && cost >= result.cost) continue;
+    found = true;
+    result.cost = cost;
+    result.path.assign(1, entryOf(along));
+    result.path.insert(result.path.end(), router.path, router.path + count);
+  }
+  result.settled = settled;
+  return found;
+}
 
 bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& options,
                        std::string& error) {
@@ -267,9 +354,10 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
 
   jRoadSnap start;
   jRoadSnap finish;
-  if (!SnapPoint(*current, *chart, options.fromLatDeg, options.fromLonDeg, "start", start,
-                 error) ||
-      !SnapPoint(*current, *chart, options.toLatDeg, options.toLonDeg, "finish", finish, error)) {
+  if (!SnapPoint(*current, *chart, options.fromLatDeg, options.fromLonDeg, "start", nullptr,
+                 start, error) ||
+      !SnapPoint(*current, *chart, options.toLatDeg, options.toLonDeg, "finish", router, finish,
+                 error)) {
     return false;
   }
 
@@ -288,21 +376,12 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
   result = RouteResult{};
   result.roadCount = router->roadCount;
   if (start.road == finish.road) {
-    // One road: no search, a two-entry path whose negated entry is the direction travelled.
     search.RestoreAttachments();
-    const int32_t r = road(start);
-    result.path = start.offset < finish.offset ? std::vector<int32_t>{-r, r}
-                                               : std::vector<int32_t>{r, -r};
-    const uint32_t direction =
-        PathEntryDirection(result.path[0] < 0 ? result.path[0] : result.path[1],
-                           router->roadCount);
-    const double part = std::fabs(static_cast<double>(finish.offset) - start.offset);
-    const double length = std::fmax(1.0, router->RoadLength(start.road));
-    // The cost of the part travelled, in the search's own units for the mode.
-    result.cost = options.distance
-                      ? static_cast<uint64_t>(std::llround(part))
-                      : static_cast<uint64_t>(
-                            std::llround(router->edges[direction].Cost() * part / length));
+    if (!OneRoadRoute(*router, searchOptions, road(start), start.offset, finish.offset,
+                      MetresPerChartUnit(*chart), result)) {
+      error = "no route between the two points";
+      return false;
+    }
   } else {
     const int count = search.Search();
     if (count <= 0) {
@@ -336,6 +415,10 @@ std::string RouteJson(const RouteResult& result) {
 int RunRoute(const std::vector<std::string>& args, std::string& json) {
   RouteOptions options;
   std::string error;
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
   if (!ParseRouteOptions(args, options, error)) {
     std::fprintf(stderr, "route: %s\n%s\n", error.c_str(), kUsage);
     return 2;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class jRouter;
+struct jRouteSearchOptions;
+
 namespace routetool {
 
 struct RouteOptions {
@@ -36,12 +39,21 @@ struct RouteResult {
 // road graph, a point lies outside the map or snaps to no road, or no route exists.
 bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& error);
 
+// A route from startOffset to finishOffset on one road of the router's graph: along the road
+// when its direction allows, else (against a one-way road) on to its end and round to its
+// beginning, searched. Fills the result's path (finish end first), cost and settled count;
+// false when no route exists.
+bool OneRoadRoute(jRouter& router, const jRouteSearchOptions& options, int32_t road,
+                  int32_t startOffset, int32_t finishOffset, double metresPerChartUnit,
+                  RouteResult& result);
+
 // The result as one JSON object:
 // {"cost":C,"length_m":L,"path":[...],"settled":S,"time_ms":T}
 std::string RouteJson(const RouteResult& result);
 
-// The whole tool: 0 with the JSON in json; 1 when no route could be found (reason on standard
-// error); 2 for a wrong command line (usage on standard error).
+// The whole tool: 0 with the JSON in json (or with the usage printed, for --help); 1 when no
+// route could be found (reason on standard error); 2 for a wrong command line (usage on
+// standard error).
 int RunRoute(const std::vector<std::string>& args, std::string& json);
 
 }  // namespace routetool

@@ -163,6 +163,36 @@ int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* o
   return n;
 }
 
+void PreferReachableFinish(const jRouter& router, jRoadSnap* snaps, int count,
+                           bool ignoreOneWay) {
+  if (snaps == nullptr || count < 2 || !router.HasGraph()) return;
+  // Snaps of one junction differ by rounding only; offsets are whole chart units anyway.
+  constexpr double kSameDistanceUnits = 0.5;
+  const uint32_t n = router.roadCount;
+  // Chart units of the road driven before its point is reached; HUGE_VAL when it cannot be.
+  auto approach = [&](const jRoadSnap& snap) {
+    if (snap.road == 0 || snap.road >= n) return HUGE_VAL;
+    const double length = router.RoadLength(snap.road);
+    const double offset = std::clamp(static_cast<double>(snap.offset), 0.0, length);
+    double best = HUGE_VAL;
+    if (ignoreOneWay || !router.edges[snap.road].IsClosed()) best = offset;
+    if (ignoreOneWay || !router.edges[snap.road + n].IsClosed()) {
+      best = std::min(best, length - offset);
+    }
+    return best;
+  };
+  int chosen = 0;
+  double chosenApproach = approach(snaps[0]);
+  for (int i = 1; i < count && snaps[i].distance <= snaps[0].distance + kSameDistanceUnits; ++i) {
+    const double a = approach(snaps[i]);
+    if (a < chosenApproach) {
+      chosen = i;
+      chosenApproach = a;
+    }
+  }
+  std::rotate(snaps, snaps + chosen, snaps + chosen + 1);
+}
+
 int32_t RoadSideAt(const jChart& chart, double x, double y, double radius, bool leftTraffic) {
   jNearRoad found;
   if (FindNearestRoads(chart, x, y, radius, 1, &found) != 1) return 0;

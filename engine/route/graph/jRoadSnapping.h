@@ -46,6 +46,14 @@ struct jRoadSnap {
 int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* out,
                 double maxDistance, bool withBearing);
 
+// Among the snaps as near as the first (the list SnapToRoads gives, nearest first), moves to the
+// front the one whose point a route reaches driving least of its road: a two-way road from its
+// nearer end, a one-way road only from where its open direction enters it (any direction when
+// ignoreOneWay). So a finish on a junction does not snap onto a one-way road that leads away
+// from it and force a loop round the block. Snaps of roads outside the graph count as
+// unreachable.
+void PreferReachableFinish(const jRouter& router, jRoadSnap* snaps, int count, bool ignoreOneWay);
+
 // The nearest road within radius and the side of it on which (x, y) lies: the road index when
 // the point lies to the left of the road's point order, its negation when to the right, the
 // other way round when leftTraffic; 0 when no road is near or the point lies on the road's line.

@@ -306,7 +306,9 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
     }
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
 
-    // A square far larger than the canvas covers all of it, the last column included.
+    // A square far larger than the canvas covers all of it, the last column included: on
+    // purpose fully, not with the 12/16 that clamping the span to the canvas would give it,
+    // which would leave a lighter seam down the right edge of every area running past it.
     FillSurface(far.get(), 0);
     SetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
     FillPath(far.get(), kWhite, 0);

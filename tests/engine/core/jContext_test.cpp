@@ -148,7 +148,9 @@ TEST_F(ContextTest, ZoomInAndOutMoveTheViewAlongTheLadderKeepingTheCentre) {
 
 TEST_F(ContextTest, SetScaleKeepsTheCentreAtSmallScalesFarFromTheEquator) {
   // At 1:20000000 the view spans tens of degrees of latitude, where the middle latitude of the
-  // view's box and the latitude at its centre differ by several pixels.
+  // view's box and the latitude at its centre differ by several pixels. The point under the
+  // centre pixel is kept on purpose, not the box's middle: with that every zoom would move the
+  // view towards the equator.
   Place(20000000, 60.0, 30.0);
   const jGeoPoint centre = PointUnder(context, 120, 160);
   ASSERT_TRUE(context.SetScale(10000000));

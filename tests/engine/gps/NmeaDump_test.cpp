@@ -268,4 +268,18 @@ TEST(NmeaDumpFormat, EscapesTheSentenceAndWritesUnsetValuesAsNull) {
             "\"course\":null,\"state\":-3,\"fix\":false}");
 }
 
+TEST(NmeaDumpFormat, WarningRmcAfterAValidOneIsNoFix) {
+  const std::string capture =
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+      "$GPRMC,123520,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*77\r\n";
+  NmeaDump dump;
+  std::string dumped;
+  dump.Feed(capture, dumped);
+  const std::vector<std::string> lines = SplitLines(dumped);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"fix\":true}"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"fix\":false}"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\"used\":1"), std::string::npos) << lines[1];
+}
+
 }  // namespace

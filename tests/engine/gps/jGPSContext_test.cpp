@@ -190,11 +190,11 @@ class GpsClock : public ::testing::Test {
 
 TEST_F(GpsClock, IsSetFromTheReceiverUntilAReadingAgreesToTheMinute) {
   context.setClock.store(1);
-  // The receiver's 2094-03-23 12:35:19.000 (two-digit years count from 2000).
-  context.SetSystemClock(230394, 123519000);
+  // The receiver's 2026-03-23 12:35:19.000.
+  context.SetSystemClock(230326, 123519000);
   ASSERT_EQ(clock.sets.size(), 1u);
   const platform::UtcDateTime set = clock.sets[0];
-  EXPECT_EQ(set.year, 2094);
+  EXPECT_EQ(set.year, 2026);
   EXPECT_EQ(set.month, 3);
   EXPECT_EQ(set.day, 23);
   EXPECT_EQ(set.hour, 12);
@@ -203,12 +203,12 @@ TEST_F(GpsClock, IsSetFromTheReceiverUntilAReadingAgreesToTheMinute) {
   EXPECT_EQ(set.millisecond, 0);
   // The clock read 2020 before: not confirmed, so the next "RMC" sets it again ...
   EXPECT_EQ(context.LastClockSetting().year, 0);
-  context.SetSystemClock(230394, 123520000);
+  context.SetSystemClock(230326, 123520000);
   ASSERT_EQ(clock.sets.size(), 2u);
   // ... and this time the reading agreed: confirmed, and left alone from now on.
-  EXPECT_EQ(context.LastClockSetting().year, 2094);
+  EXPECT_EQ(context.LastClockSetting().year, 2026);
   EXPECT_EQ(context.LastClockSetting().second, 20);
-  context.SetSystemClock(230394, 123521000);
+  context.SetSystemClock(230326, 123521000);
   EXPECT_EQ(clock.sets.size(), 2u);
 }
 
@@ -220,7 +220,8 @@ TEST_F(GpsClock, IsLeftAloneWhenNotAskedForOrTheDateIsUnusable) {
     int32_t timeMs;
   };
   const Case cases[] = {
-      {"setting off", 0, 230394, 123519000},
+      {"setting off", 0, 230326, 123519000},
+      {"year 94 is 1994", 1, 230394, 123519000},
       {"no date", 1, 0, 123519000},
       {"before 2009", 1, 311208, 120000000},
       {"a day the month lacks", 1, 310221, 120000000},

@@ -63,7 +63,7 @@ TEST(NmeaParser, ExampleRmcGivesPositionSpeedCourseAndTime) {
   EXPECT_EQ(host.calls[0], std::make_pair(230394, 123519000));
 
   const jGpsUtc utc = SplitGpsUtc(fix.utcDate, fix.utcTimeMs);
-  EXPECT_EQ(utc.year, 2094);  // two-digit years count from 2000
+  EXPECT_EQ(utc.year, 1994);  // 80-99 are the last century
   EXPECT_EQ(utc.month, 3);
   EXPECT_EQ(utc.day, 23);
   EXPECT_EQ(utc.hour, 12);
@@ -146,6 +146,7 @@ TEST(NmeaParser, NoFixSentencesBeforeAndAfterAFix) {
     double stateBeforeAnyFix;  // fix state when it comes first
     bool clearsFix;            // after a fix: the state becomes -1.0 (else nothing changes)
   };
+  // The receiver's own word that it lost the fix, with the last position still in it.
   RmcFields warning;
   warning.status = 'V';
   GgaFields noQuality;
@@ -153,7 +154,7 @@ TEST(NmeaParser, NoFixSentencesBeforeAndAfterAFix) {
   GgaFields noSatellites;
   noSatellites.satellites = 0;
   const Case cases[] = {
-      {"RMC status V", RmcSentence(warning), kFixStateNoFix, false},
+      {"RMC status V", RmcSentence(warning), kFixStateNoFix, true},
       {"RMC empty position", NmeaSentence("GPRMC,123519,A,,,,,022.4,084.4,230394,,"),
        kFixStateNoFix, false},
       {"RMC bad hemisphere", NmeaSentence("GPRMC,123519,A,4807.038,X,01131.000,E,1,2,230394,,"),
@@ -326,6 +327,84 @@ TEST(NmeaParser, TimeAndDateOutOfRangeReadAsAbsent) {
   ASSERT_EQ(ParseRmc(",-5,A,4807.038,N,01131.000,E,1,2,-230394", &rmc), jFieldParse::kValid);
   EXPECT_EQ(rmc.timeMs, 0);
   EXPECT_EQ(rmc.date, 0);
+}
+
+// Speeds and courses no receiver means refuse the sentence whole, checksum or not.
+TEST(NmeaParser, RmcWithImpossibleSpeedOrCourseIsRefused) {
+  struct Case {
+    const char* label;
+    double speedKnots;
+    double courseDeg;
+    int used;
+  };
+  const Case cases[] = {
+      {"negative speed", -1.0, 84.4, 0},      {"negative course", 22.4, -0.5, 0},
+      {"course past 360", 22.4, 360.5, 0},    {"course 360", 22.4, 360.0, 1},
+      {"speed and course 0", 0.0, 0.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RmcFields rmc;
+    rmc.speedKnots = c.speedKnots;
+    rmc.courseDeg = c.courseDeg;
+    jGpsFixRecord record;
+    ClockHost host;
+    EXPECT_EQ(ParseSentence(RmcSentence(rmc), record, 1, &host), c.used);
+    EXPECT_EQ(record.Snapshot().hadFix, c.used);
+    EXPECT_EQ(host.calls.size(), static_cast<size_t>(c.used));
+  }
+}
+
+// A receiver without a fix sends dates of its own: they never reach the clock.
+TEST(NmeaParser, OnlyDatesOfValidRmcSetTheClock) {
+  RmcFields warning;
+  warning.status = 'V';
+  warning.date = "060180";
+  const std::string cases[] = {
+      RmcSentence(warning),
+      NmeaSentence("GPRMC,123519,A,,,,,022.4,084.4,230394,,"),
+  };
+  for (const std::string& sentence : cases) {
+    SCOPED_TRACE(sentence);
+    jGpsFixRecord record;
+    ClockHost host;
+    EXPECT_EQ(ParseSentence(sentence, record, 1, &host), 1);
+    EXPECT_TRUE(host.calls.empty());
+  }
+  jGpsFixRecord record;
+  ClockHost host;
+  EXPECT_EQ(ParseSentence(RmcSentence(RmcFields{}), record, 1, &host), 1);
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0].first, 230394);
+}
+
+TEST(NmeaParser, TwoDigitYearsFrom80AreTheLastCentury) {
+  struct Case {
+    int32_t date;
+    int year;
+  };
+  const Case cases[] = {{10100, 2000}, {311279, 2079}, {60180, 1980}, {311299, 1999},
+                        {230326, 2026}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(SplitGpsUtc(c.date, 0).year, c.year);
+  }
+}
+
+// A receiver that loses the fix says so with 'V' while it repeats its last position: the fix
+// is gone at once, the position stays.
+TEST(NmeaParser, WarningRmcAfterAFixClearsIt) {
+  jGpsFixRecord record;
+  GiveFix(record);
+  RmcFields warning;
+  warning.status = 'V';
+  warning.latitudeDeg = 10.5;
+  EXPECT_EQ(ParseSentence(RmcSentence(warning), record, 2000), 1);
+  const jGpsFix fix = record.Snapshot();
+  EXPECT_EQ(fix.fixState, kFixStateNoFix);
+  EXPECT_FALSE(fix.HasFix());
+  EXPECT_NEAR(fix.latitude, 10.0 * kRadiansPerDegree, 1e-12);
+  EXPECT_EQ(fix.fixTickMs, 100u);
 }
 
 }  // namespace

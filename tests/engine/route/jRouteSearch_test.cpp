@@ -84,8 +84,13 @@ ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
   const auto roadLen = [&](uint32_t road) { return g.edges[dirs + road] >> 8; };
 
   // Costs and successors with the patches; the finish went on last and wins where both apply.
+  // Distance mode's lengths: whole roads, the attached directions only their part.
   std::vector<uint64_t> cost(dirs);
-  for (uint32_t d = 0; d < dirs; ++d) cost[d] = (g.edges[d] >> 8) & 0x3FFFFF;
+  std::vector<uint64_t> length(dirs);
+  for (uint32_t d = 0; d < dirs; ++d) {
+    cost[d] = (g.edges[d] >> 8) & 0x3FFFFF;
+    length[d] = roadLen(d < n ? d : d - n);
+  }
   std::vector<bool> toFinish(dirs, false);
   std::vector<uint32_t> startDirs;
   {
@@ -95,10 +100,12 @@ ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
     if (e.startDirection >= 0 && (o.ignoreOneWay || !closed(r))) {
       startDirs.push_back(r);
       cost[r] = RouteEdgeCost(static_cast<double>(len - off), speedOr50(r));
+      length[r] = static_cast<uint64_t>(len - off);
     }
     if (e.startDirection <= 0 && (o.ignoreOneWay || !closed(r + n))) {
       startDirs.push_back(r + n);
       cost[r + n] = RouteEdgeCost(static_cast<double>(off), speedOr50(r + n));
+      length[r + n] = static_cast<uint64_t>(off);
     }
   }
   {
@@ -111,10 +118,12 @@ ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
     if (o.ignoreOneWay || !closed(r)) {
       toFinish[r] = true;
       cost[r] = RouteEdgeCost(off + (side > 0 ? pen : 0.0), speedOr50(r));
+      length[r] = static_cast<uint64_t>(off + (side > 0 ? pen : 0.0));
     }
     if (o.ignoreOneWay || !closed(r + n)) {
       toFinish[r + n] = true;
       cost[r + n] = RouteEdgeCost(len - off + (side < 0 ? pen : 0.0), speedOr50(r + n));
+      length[r + n] = static_cast<uint64_t>(len - off + (side < 0 ? pen : 0.0));
     }
   }
 
@@ -156,7 +165,7 @@ ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
       for (uint32_t d : startDirs) next.push_back({d, 0});
     } else {
       if (skipClosed && closed(c)) continue;
-      w += dist ? roadLen(c < n ? c : c - n) : cost[c];
+      w += dist ? length[c] : cost[c];
       if (toFinish[c]) {
         next.push_back({n, 0});
       } else {
@@ -516,6 +525,36 @@ D---E---F
   ignore.ignoreTurnBans = true;
   const std::vector<int32_t> direct = {-int32_t(ab), -int32_t(bc), -int32_t(cf)};
   EXPECT_EQ(Route(ab, 1, cf, ignore), direct);
+}
+
+// Starting on a junction, the start road's far end is not free: only the part driven counts,
+// in distance mode as in time mode, so the route does not go the wrong way round.
+TEST_F(MapSearch, RouteFromAJunctionCountsOnlyThePartOfTheStartRoad) {
+  RoadMapBuilder map(R"(
+A-----------B
+|           |
+C-----D-----E
+)");
+  const uint32_t ab = map.Road("AB");
+  const uint32_t ac = map.Road("AC");
+  map.Road("BE");
+  const uint32_t cd = map.Road("CD");
+  const uint32_t de = map.Road("DE");
+  Build(map);
+  const std::vector<int32_t> viaA = {int32_t(ab), -int32_t(ac), -int32_t(cd), -int32_t(de)};
+  for (const bool shortest : {false, true}) {
+    SCOPED_TRACE(shortest ? "distance" : "time");
+    jRouteSearchOptions options;
+    options.shortestDistance = shortest;
+    jRouteSearch search(router, options);
+    search.AttachStart(int32_t(ab), 0, 0);
+    search.AttachFinish(int32_t(de), static_cast<int32_t>(router.RoadLength(de) / 2), 0,
+                        MetresPerChartUnit(*chart));
+    const int count = search.Search();
+    std::vector<int32_t> path(router.path, router.path + count);
+    std::reverse(path.begin(), path.end());
+    EXPECT_EQ(path, viaA);
+  }
 }
 
 TEST_F(MapSearch, BannedTurnIsDrivenAroundUnlessBansAreIgnored) {

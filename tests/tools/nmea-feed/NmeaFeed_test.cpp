@@ -127,12 +127,12 @@ TEST(NmeaFeed, BadInputAndBadOptionsEndWithTheirExitCodes) {
     int exitCode;
   };
   const Case cases[] = {
-      {"no file", "", 1},
-      {"unknown option", "--fast x.log", 1},
-      {"negative speed-up", "--speed -1 x.log", 1},
-      {"generate without a speed", "--generate " + badPoints, 1},
-      {"missing log", folder.NativePath() + "missing.log", 2},
-      {"malformed points", "--generate " + badPoints + " --speed-kmh 50", 2},
+      {"no file", "", 2},
+      {"unknown option", "--fast x.log", 2},
+      {"negative speed-up", "--speed -1 x.log", 2},
+      {"generate without a speed", "--generate " + badPoints, 2},
+      {"missing log", folder.NativePath() + "missing.log", 1},
+      {"malformed points", "--generate " + badPoints + " --speed-kmh 50", 1},
       {"device missing", "--device /nonexistent/tty " + WriteFile(folder, "a.log", "#\n"), 3},
   };
   for (const Case& c : cases) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -589,11 +591,102 @@ TEST(OsmImport, BadFilesAreReportedNotCrashedOn) {
     }
     osmimport::OsmImportOptions options;
     options.input = platform::Utf16ToUtf8(path);
+    options.router = true;  // a map for routing needs roads
     std::string error;
     EXPECT_FALSE(osmimport::ImportOsm(options, folder.File(u"out.dcm"), nullptr, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(platform::FileExists(folder.File(u"out.dcm")));
   }
+}
+
+// Many extracts list their objects out of id order: they import as the sorted file does.
+TEST(OsmImport, UnsortedFileGivesTheSameMapAsTheSortedOne) {
+  std::ifstream in(kTown, std::ios::binary);
+  ASSERT_TRUE(in) << kTown;
+  std::stringstream text;
+  text << in.rdbuf();
+  // Each top-level element on its own lines; the nodes and the ways in reverse order.
+  std::vector<std::string> head, nodes, ways, tail;
+  std::string line, element;
+  std::vector<std::string>* into = &head;
+  while (std::getline(text, line)) {
+    const bool opensNode = line.rfind("  <node", 0) == 0;
+    const bool opensWay = line.rfind("  <way", 0) == 0;
+    if (opensNode || opensWay) into = opensNode ? &nodes : &ways;
+    if (line.rfind("  <relation", 0) == 0 || line.rfind("</osm>", 0) == 0) into = &tail;
+    if (into == &nodes || into == &ways) {
+      if (element.empty() && !opensNode && !opensWay) continue;  // a comment between elements
+      element += line + "\n";
+      const bool selfClosed =
+          opensNode && line.size() > 2 && line.compare(line.size() - 2, 2, "/>") == 0;
+      if (selfClosed || line.find("</node>") != std::string::npos ||
+          line.find("</way>") != std::string::npos) {
+        into->push_back(element);
+        element.clear();
+      }
+    } else {
+      into->push_back(line + "\n");
+    }
+  }
+  ASSERT_GT(nodes.size(), 2u);
+  ASSERT_GT(ways.size(), 2u);
+  ASSERT_TRUE(element.empty());
+  std::string unsorted;
+  for (const std::string& l : head) unsorted += l;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) unsorted += *it;
+  for (auto it = ways.rbegin(); it != ways.rend(); ++it) unsorted += *it;
+  for (const std::string& l : tail) unsorted += l;
+
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"unsorted.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, unsorted));
+  osmimport::OsmImportOptions options;
+  options.input = kTown;
+  std::vector<mapgen::MapEntry> sorted;
+  std::string error;
+  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &sorted, nullptr, &error)) << error;
+  options.input = platform::Utf16ToUtf8(path);
+  std::vector<mapgen::MapEntry> entries;
+  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error)) << error;
+  ASSERT_EQ(entries.size(), sorted.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, sorted[i].name);
+    EXPECT_EQ(entries[i].bytes, sorted[i].bytes) << entries[i].name;
+  }
+}
+
+// An extract with footpaths only makes a map to look at; a map to route on needs roads.
+TEST(OsmImport, FootpathsOnlyImportWithoutARouter) {
+  testsupport::TempFolder folder;
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <node id='1' lat='43.7300' lon='7.4200'/>\n"
+      " <node id='2' lat='43.7300' lon='7.4220'/>\n"
+      " <node id='3' lat='43.7310' lon='7.4220'/>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='footway'/></way>\n"
+      " <way id='2'><nd ref='2'/><nd ref='3'/><tag k='highway' v='path'/></way>\n"
+      "</osm>\n";
+  const std::u16string path = folder.File(u"paths.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, xml));
+  osmimport::OsmImportOptions options;
+  options.input = platform::Utf16ToUtf8(path);
+  std::string error;
+  ASSERT_TRUE(osmimport::ImportOsm(options, folder.File(u"paths.dcm"), nullptr, &error)) << error;
+  std::vector<mapgen::MapEntry> entries;
+  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error)) << error;
+  ASSERT_FALSE(entries.empty());
+  ASSERT_EQ(entries.front().name, "Catalog");
+  EXPECT_EQ(entries.front().bytes.find("roads"), std::string::npos) << entries.front().bytes;
+  testsupport::HeadlessContext context;
+  jChartSet mapSet{&context};
+  jCatalogExtras extras;
+  EXPECT_EQ(ReadCatalogText(mapSet, entries.front().bytes, false, extras), kMapSetOk)
+      << entries.front().bytes;
+
+  options.router = true;
+  EXPECT_FALSE(osmimport::ImportOsm(options, folder.File(u"router.dcm"), nullptr, &error));
+  EXPECT_NE(error.find("no roads"), std::string::npos) << error;
+  EXPECT_FALSE(platform::FileExists(folder.File(u"router.dcm")));
 }
 
 // Hostile files: what a file may hold that no map maker meant. A short two-way street with

@@ -99,7 +99,11 @@ std::vector<std::pair<size_t, size_t>> SplitByCost(const std::vector<ChartCost>&
 
 std::string SeriesChartName(std::string_view base, size_t run) {
   std::string name(base);
-  if (run > 0) name += "." + std::to_string(run + 1);
+  if (run > 0) {
+    // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in "." + to_string().
+    name += '.';
+    name += std::to_string(run + 1);
+  }
   if (name.size() >= kChartNameBytes) return {};
   return name;
 }

@@ -1,16 +1,22 @@
 #include "tools/mapgen/osm/OsmDrawingReader.h"
 
 // GCC's overread check misjudges the area assembler's copy of an object's user name once it is
-// inlined here; the headers are otherwise warning-free.
+// inlined here; the headers are otherwise warning-free. clang has no such check.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/object_pointer_collection.hpp>
+#include <osmium/osm/object_comparisons.hpp>
 #include <osmium/relations/manager_util.hpp>
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "platform/Text.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
@@ -293,12 +300,28 @@ bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
     LocationHandler locations{index};
     locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
     DrawingHandler handler(frame, options, *data);
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
-    osmium::apply(reader, locations, handler,
+    // Many extracts are not sorted by id. The location index takes nodes in any order; the
+    // multipolygon assembly wants ways in id order, so they are sorted in memory first.
+    {
+      osmium::io::Reader reader{file, osmium::osm_entity_bits::node};
+      osmium::apply(reader, locations, handler);
+      reader.close();
+    }
+    std::vector<osmium::memory::Buffer> wayBuffers;
+    osmium::ObjectPointerCollection ways;
+    {
+      osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
+      while (osmium::memory::Buffer buffer = reader.read()) {
+        osmium::apply(buffer, ways);
+        wayBuffers.push_back(std::move(buffer));
+      }
+      reader.close();
+    }
+    ways.sort(osmium::object_order_type_id_version());
+    osmium::apply(ways.begin(), ways.end(), locations, handler,
                   manager.handler([&handler](osmium::memory::Buffer&& buffer) {
                     osmium::apply(buffer, handler);
                   }));
-    reader.close();
     int64_t incomplete = 0;
     manager.for_each_incomplete_relation([&](const osmium::relations::RelationHandle&) {
       ++incomplete;

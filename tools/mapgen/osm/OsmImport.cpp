@@ -144,7 +144,10 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
     roads->network = BuildRoadNetwork(data, frame, networkOptions);
     std::map<std::string, int64_t> banSkipped;
     roads->bans = BuildTurnBans(roads->network, data.restrictions, &banSkipped);
-    if (WriteRoadChart(roads->network, roads->bans, projection, &roads->chart, &why)) {
+    // A map for viewing only (footpaths, a park) needs no road: without a router it has no
+    // routing chart.
+    const bool viewOnly = roads->network.objects.empty() && !options.router;
+    if (viewOnly || WriteRoadChart(roads->network, roads->bans, projection, &roads->chart, &why)) {
       AddSkipped(skipped, roads->network.skipped);
       AddSkipped(skipped, banSkipped);
       return true;
@@ -207,12 +210,14 @@ bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* ent
   catalog.centreLongitude = (box.west + box.east) / 2.0;
   catalog.mapInfoEntries = drawing.mapInfoEntries;
 
-  mapgen::CatalogChart roadChart;
-  roadChart.name = kOsmRoadChartEntry;
-  roadChart.extent = extent;
-  roadChart.drawOrder = kOrderRoads;
-  catalog.charts.push_back(roadChart);
-  entries->push_back(NewEntry(ArchiveName(kOsmRoadChartEntry), std::move(roads.chart.bytes)));
+  if (!roads.network.objects.empty()) {
+    mapgen::CatalogChart roadChart;
+    roadChart.name = kOsmRoadChartEntry;
+    roadChart.extent = extent;
+    roadChart.drawOrder = kOrderRoads;
+    catalog.charts.push_back(roadChart);
+    entries->push_back(NewEntry(ArchiveName(kOsmRoadChartEntry), std::move(roads.chart.bytes)));
+  }
   entries->push_back(
       NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
 

@@ -38,12 +38,14 @@ std::vector<NameChain> BuildNameChains(const std::vector<DrawnLine>& lines) {
       if (ways[i]->lastNode != ways[i]->firstNode) atNode.emplace(ways[i]->lastNode, i);
     }
     std::vector<bool> used(ways.size(), false);
+    // Not ways.size() in the lambda: clang before 16 cannot capture a structured binding.
+    const size_t none = ways.size();
     auto take = [&](int64_t node) -> size_t {
       auto [begin, end] = atNode.equal_range(node);
       for (auto it = begin; it != end; ++it) {
         if (!used[it->second]) return it->second;
       }
-      return ways.size();
+      return none;
     };
     for (size_t start = 0; start < ways.size(); ++start) {
       if (used[start]) continue;

@@ -102,6 +102,39 @@ TEST_F(RoadSnapping, SnapToGraphSkipsRoadsWithoutADirection) {
   EXPECT_EQ(SnapToGraph(empty, 0, 0, 4, 5000, found), 0);
 }
 
+// A finish on a junction of a two-way road X-J and a one-way road from Y to J: on the one-way
+// road the point is reached only after driving all of it, from Y.
+TEST_F(RoadSnapping, AFinishOnAJunctionPrefersARoadThatReachesIt) {
+  RoadMapBuilder map;
+  map.Node('X', 0, 0).Node('J', 4000, 0).Node('Y', 8000, 0);
+  const uint32_t xj = map.Road("XJ");
+  const uint32_t jy = map.Road("JY", RoadSpec().Kind(3));  // one-way from Y to J
+  Load(map);
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(chart.get()), 1);
+  struct Case {
+    const char* label;
+    double x, y;
+    bool ignoreOneWay;
+    uint32_t road;
+  };
+  const Case cases[] = {
+      {"on the junction", 4000, 0, false, xj},
+      {"on the junction, one-way roads ignored", 4000, 0, true, jy},
+      {"nearer the one-way road", 4010, 5, false, jy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    jRoadSnap snaps[kMaxNearRoads];
+    const int n = SnapToRoads(*chart, c.x, c.y, kMaxNearRoads, snaps, 1000, false);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(snaps[0].road, jy) << "the later road goes first";
+    PreferReachableFinish(router, snaps, n, c.ignoreOneWay);
+    EXPECT_EQ(snaps[0].road, c.road);
+    EXPECT_NE(snaps[1].road, snaps[0].road);
+  }
+}
+
 TEST_F(RoadSnapping, SnapToRoadsGivesThePointTheOffsetAndTheBearing) {
   Load(SnapMap());
   jRoadSnap snaps[4];
