@@ -69,7 +69,7 @@ TEST(MapText, HaloTextIsDarkerAtNight) {
   EXPECT_TRUE(setup.Texts()[0].halo);
   EXPECT_EQ(setup.Texts()[0].haloColor, kWhite);
   EXPECT_EQ(setup.Texts()[0].color, 0x0000FFu);
-  EXPECT_EQ(setup.Texts()[1].haloColor, 0x404040u);
+  EXPECT_EQ(setup.Texts()[1].haloColor, 0x282828u);
 }
 
 TEST(MapText, TextWithoutACanvasIsReportedAndNotDrawn) {
@@ -96,7 +96,7 @@ TEST(MapText, AlternativeFontSendsUnknownFacesToThePlatformFontPath) {
   // The platform path draws at the platform font's height in the interface face.
   EXPECT_EQ(setup.Texts()[0].face, u"Arial");
   EXPECT_EQ(setup.Texts()[0].size, 12.0);
-  EXPECT_EQ(setup.Texts()[0].haloColor, 0x404040u);
+  EXPECT_EQ(setup.Texts()[0].haloColor, 0x282828u);
   // A face the glyph font has stays with the glyph font.
   EXPECT_EQ(setup.Texts()[1].face, u"S52-C");
   EXPECT_DOUBLE_EQ(setup.Texts()[1].size, 12.0 * 1.02 + 2.0);
