@@ -221,6 +221,29 @@ TEST_F(LabelsTest, TheSameNameIsRefusedWithinALabelsLengthOfTheFirst) {
   EXPECT_FALSE(LabelBoxFree(context(), boxAt(30, 195), u"Shop"));
 }
 
+TEST_F(LabelsTest, WaitingLabelsArePlacedLargestFirstWhenTheMapIsDrawn) {
+  LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Small"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 8)},
+                    {ChartAttr::Text(jAttrKey::kLabelText, u"Large"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 16)}});
+  ASSERT_TRUE(chart.Loaded());
+  painter.chart = &chart.Chart();
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  {
+    const jDeferredLabels waiting(context());
+    // The small name comes first and the large one lies over it: both wait...
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 60, 100, 10.0, 0, chart.List(0)), 1);
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 60, 100, 10.0, 0, chart.List(1)), 1);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(PlacedLabelCount(context()), 0);
+  }
+  // ...and the large one takes the place.
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].text, u"Large");
+  EXPECT_EQ(PlacedLabelCount(context()), 1);
+  EXPECT_FALSE(context().labelList.Deferring());
+}
+
 TEST_F(LabelsTest, AFullListRefusesFurtherLabels) {
   ASSERT_TRUE(context().AllocWorkBuffer());
   // Short boxes on a grid, none touching another.
