@@ -48,6 +48,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"
+#include "engine/draw/jLabelBoxes.h"
 #include "engine/draw/jRouteLine.h"
 #include "engine/map/jMapHost.h"
 #include "engine/map/jSegmentValues.h"
@@ -285,7 +286,10 @@ class jDrawContext : public jContext {
   // ---- Working buffer (jDrawContext.cpp) ----
   void SetWorkBuffer(bool on) { workBuffer.Set(on); }
   // A fresh, empty placed-label list; false when there is none.
-  bool AllocWorkBuffer() { return workBuffer.Alloc(); }
+  bool AllocWorkBuffer() {
+    labelList.Clear();
+    return workBuffer.Alloc();
+  }
 
   // ---- Settings, route ends, GPS (jDrawContext.cpp) ----
   // The off-route distance from the setting index (0: 30 m, 2: 100 m, 3: 200 m, 4: 300 m,
@@ -539,7 +543,8 @@ class jDrawContext : public jContext {
   GraphicsCanvas* canvases[2] = {nullptr, nullptr};
   jRouteList* savedRoutes = nullptr;    // head of the saved-route groups
   jRouteList* flaggedRoutes = nullptr;  // head of the second list
-  jWorkBuffer workBuffer;               // the label pass's placed-label list
+  jWorkBuffer workBuffer;               // the label pass's switch
+  jLabelList labelList;                 // placed and waiting labels (jLabelBoxes.h)
 
   // What the map-table operations (jMapTableOps.h) use of this context.
   jMapHost& MapHost() { return m_mapHost; }

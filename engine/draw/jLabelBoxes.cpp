@@ -1,6 +1,7 @@
 #include "engine/draw/jLabelBoxes.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/jGeometry.h"
 #include "engine/core/jHelpers.h"
@@ -9,8 +10,6 @@
 #include "engine/draw/jRouteOutline.h"
 
 namespace {
-
-constexpr uint32_t kBoxBytes = sizeof(jLabelBox);
 
 // The opposite edge lies three estimated text heights across the base edge (the estimate is a
 // third of a line's cell), a baseline-anchored text three quarters of that above it.
@@ -25,27 +24,90 @@ constexpr uint32_t kVerticalBits = 0x18;
 constexpr uint32_t kAlignBottom = 0x08;
 constexpr uint32_t kAlignBaseline = 0x18;
 
-bool Meets(const jPoint& a, const jPoint& b, const jPoint& c, const jPoint& d) {
-  return SegmentsIntersect(a, b, c, d) != 0;
+struct Vec {
+  double x;
+  double y;
+};
+
+Vec ToVec(const jPoint& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+
+// The box as a polygon: base start, base end, opposite end, opposite start.
+void Corners(const jLabelBox& box, Vec out[4]) {
+  out[0] = ToVec(box.baseStart);
+  out[1] = ToVec(box.baseEnd);
+  out[2] = ToVec(box.oppositeEnd);
+  out[3] = ToVec(box.oppositeStart);
 }
 
-// Either edge of the box meets the segment c-d.
-bool BoxMeets(const jLabelBox& box, const jPoint& c, const jPoint& d) {
-  return Meets(box.baseStart, box.baseEnd, c, d) || Meets(box.oppositeStart, box.oppositeEnd, c, d);
+// Separating-axis test of two convex polygons (a segment is a polygon of two corners): they
+// meet unless an edge normal of one separates them; touching counts as meeting.
+bool ConvexMeet(const Vec* a, int na, const Vec* b, int nb) {
+  const auto separated = [](const Vec* p, int np, const Vec* q, int nq) {
+    for (int i = 0; i < np; ++i) {
+      const Vec& from = p[i];
+      const Vec& to = p[(i + 1) % np];
+      const Vec axis{-(to.y - from.y), to.x - from.x};
+      if (axis.x == 0.0 && axis.y == 0.0) continue;
+      double minP = 0.0;
+      double maxP = 0.0;
+      double minQ = 0.0;
+      double maxQ = 0.0;
+      for (int k = 0; k < np; ++k) {
+        const double d = p[k].x * axis.x + p[k].y * axis.y;
+        minP = k == 0 ? d : std::min(minP, d);
+        maxP = k == 0 ? d : std::max(maxP, d);
+      }
+      for (int k = 0; k < nq; ++k) {
+        const double d = q[k].x * axis.x + q[k].y * axis.y;
+        minQ = k == 0 ? d : std::min(minQ, d);
+        maxQ = k == 0 ? d : std::max(maxQ, d);
+      }
+      if (maxP < minQ || maxQ < minP) return true;
+    }
+    return false;
+  };
+  return !separated(a, na, b, nb) && !separated(b, nb, a, na);
 }
 
-int32_t StoredLabels(const jWorkBuffer& buffer) {
-  if (buffer.Data() == nullptr) return 0;
-  return static_cast<int32_t>(buffer.Used() / kBoxBytes);
+double Length(const Vec& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The box grown by distance pixels at each end and on each side.
+jLabelBox Grown(const jLabelBox& box, double distance) {
+  const Vec base{static_cast<double>(box.baseEnd.x) - box.baseStart.x,
+                 static_cast<double>(box.baseEnd.y) - box.baseStart.y};
+  const Vec across{static_cast<double>(box.oppositeStart.x) - box.baseStart.x,
+                   static_cast<double>(box.oppositeStart.y) - box.baseStart.y};
+  const double baseLength = Length(base);
+  const double acrossLength = Length(across);
+  // A box without a direction grows along x, one without a height across it.
+  const Vec along = baseLength > 0.0 ? Vec{base.x / baseLength, base.y / baseLength} : Vec{1, 0};
+  const Vec side = acrossLength > 0.0 ? Vec{across.x / acrossLength, across.y / acrossLength}
+                                      : Vec{-along.y, along.x};
+  const auto moved = [&](const jPoint& p, double a, double s) {
+    return jPoint{RoundToInt(p.x + along.x * a + side.x * s),
+                  RoundToInt(p.y + along.y * a + side.y * s)};
+  };
+  return {moved(box.baseStart, -distance, -distance), moved(box.baseEnd, distance, -distance),
+          moved(box.oppositeStart, -distance, distance),
+          moved(box.oppositeEnd, distance, distance)};
 }
 
-jLabelBox StoredLabel(const jWorkBuffer& buffer, int32_t index) {
-  jLabelBox box;
-  std::memcpy(&box, buffer.Data() + static_cast<size_t>(index) * kBoxBytes, kBoxBytes);
-  return box;
+double BaseLength(const jLabelBox& box) {
+  return Length({static_cast<double>(box.baseEnd.x) - box.baseStart.x,
+                 static_cast<double>(box.baseEnd.y) - box.baseStart.y});
 }
 
 }  // namespace
+
+std::vector<std::function<void()>> jLabelList::TakeDeferred() {
+  std::stable_sort(m_queue.begin(), m_queue.end(),
+                   [](const Waiting& a, const Waiting& b) { return a.priority > b.priority; });
+  std::vector<std::function<void()>> out;
+  out.reserve(m_queue.size());
+  for (Waiting& waiting : m_queue) out.push_back(std::move(waiting.place));
+  m_queue.clear();
+  return out;
+}
 
 int32_t LabelBoxDegrees(int32_t angleTenths) {
   int32_t degrees = static_cast<int32_t>((int64_t{angleTenths} + 5) / 10) % 360;
@@ -89,34 +151,81 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
   return box;
 }
 
-bool LabelBoxFree(jDrawContext& context, const jLabelBox& box) {
-  jWorkBuffer& buffer = context.workBuffer;
-  if (!buffer.IsOn()) return true;
+bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b) {
+  Vec pa[4];
+  Vec pb[4];
+  Corners(a, pa);
+  Corners(b, pb);
+  return ConvexMeet(pa, 4, pb, 4);
+}
 
-  const jOutlineList outline = RouteOutline(context);
-  for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
-    if (BoxMeets(box, outline.points[i], outline.points[i + 1])) return false;
-  }
-  const int32_t placed = StoredLabels(buffer);
-  for (int32_t i = 0; i < placed; ++i) {
-    const jLabelBox other = StoredLabel(buffer, i);
-    if (BoxMeets(box, other.baseStart, other.baseEnd) ||
-        BoxMeets(box, other.oppositeStart, other.oppositeEnd)) {
-      return false;
-    }
-  }
-  // Recorded while fewer than the limit's points are stored; a label past it is drawn unrecorded.
-  if (buffer.Data() != nullptr && placed * kPointsPerLabelBox < kMaxPlacedLabelPoints) {
-    const uint32_t at = static_cast<uint32_t>(placed) * kBoxBytes;
-    std::memcpy(buffer.Data() + at, &box, kBoxBytes);
-    buffer.SetUsed(at + kBoxBytes);
+bool LabelBoxMeetsSegment(const jLabelBox& box, const jPoint& a, const jPoint& b) {
+  Vec corners[4];
+  Corners(box, corners);
+  const Vec segment[2] = {ToVec(a), ToVec(b)};
+  return ConvexMeet(corners, 4, segment, 2);
+}
+
+bool LabelBoxInside(const jLabelBox& box, const jBox& rect) {
+  for (const jPoint& p : {box.baseStart, box.baseEnd, box.oppositeStart, box.oppositeEnd}) {
+    if (p.x < rect.left || p.x > rect.right || p.y < rect.top || p.y > rect.bottom) return false;
   }
   return true;
 }
 
-int32_t PlacedLabelCount(const jDrawContext& context) { return StoredLabels(context.workBuffer); }
+bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_view text) {
+  if (!context.workBuffer.IsOn()) return true;
+
+  const jOutlineList outline = RouteOutline(context);
+  for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
+    if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
+  }
+  const std::vector<jLabelList::Entry>& placed = context.labelList.Placed();
+  // The same name again is kept a label's length away from the first.
+  const jLabelBox reach = Grown(box, BaseLength(box));
+  for (const jLabelList::Entry& other : placed) {
+    if (LabelBoxesMeet(box, other.box)) return false;
+    if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
+  }
+  // A full list refuses: a label drawn unrecorded could be crossed by the next one.
+  if (static_cast<int32_t>(placed.size()) >= kMaxPlacedLabels) return false;
+  context.labelList.Add(box, text);
+  return true;
+}
+
+void RecordSymbolBox(jDrawContext& context, const jLabelBox& box) {
+  if (!context.workBuffer.IsOn()) return;
+  if (static_cast<int32_t>(context.labelList.Placed().size()) >= kMaxPlacedLabels) return;
+  context.labelList.Add(box, {});
+}
+
+int32_t PlacedLabelCount(const jDrawContext& context) {
+  if (!context.workBuffer.IsOn()) return 0;
+  return static_cast<int32_t>(context.labelList.Placed().size());
+}
 
 jLabelBox PlacedLabel(const jDrawContext& context, int32_t index) {
-  if (index < 0 || index >= StoredLabels(context.workBuffer)) return {};
-  return StoredLabel(context.workBuffer, index);
+  if (index < 0 || index >= PlacedLabelCount(context)) return {};
+  return context.labelList.Placed()[static_cast<size_t>(index)].box;
+}
+
+jDeferredLabels::jDeferredLabels(jDrawContext& context) : m_context(context) {
+  if (context.labelList.Deferring()) return;
+  context.labelList.SetDeferring(true);
+  m_started = true;
+}
+
+jDeferredLabels::~jDeferredLabels() {
+  if (!m_started) return;
+  PlaceDeferredLabels(m_context);
+  m_context.labelList.SetDeferring(false);
+}
+
+void PlaceDeferredLabels(jDrawContext& context) {
+  jLabelList& list = context.labelList;
+  const bool deferring = list.Deferring();
+  // The placers draw at once: nothing they do is queued again.
+  list.SetDeferring(false);
+  for (const std::function<void()>& place : list.TakeDeferred()) place();
+  list.SetDeferring(deferring);
 }

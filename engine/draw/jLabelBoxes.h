@@ -1,22 +1,30 @@
-// The label decluttering of one drawing: every text label and street name placed on the map
-// records its box in the draw context's placed-label list, and a later label whose box edges
-// cross or touch a recorded box's edges, or the route outline, is dropped.
+// The label decluttering of one drawing: every text label, street name and point symbol placed
+// on the map records its box in the draw context's label list, and a later label whose box
+// meets a recorded box, or the route outline, is refused (the caller moves it along its line
+// or drops it whole; it is never drawn in part). A second label of the same text is refused
+// also when it would lie within a label's length of the first, so a street drawn as two
+// carriageways or cut into many ways is named once where one name reads for both.
 //
-// A label box is the estimated rectangle of a label as two parallel edges: the base edge along
-// the text's direction through the anchor, and the opposite edge, the base edge moved across the
-// text by three times the estimated text height. Only edges are compared, so a box lying wholly
-// inside another is not found.
+// A label box is the rectangle of a label given by two parallel edges: the base edge along the
+// text's direction through the anchor, and the opposite edge, the base edge moved across the
+// text. Boxes are compared as whole rectangles, so a box lying inside another meets it.
 //
-// The placed-label list lives in the draw context's working buffer (jWorkBuffer, 4096 bytes):
-// packed 8-byte points (x, y as 32-bit integers), four per label in the order base start, base
-// end, opposite start, opposite end; its used length counts the bytes. Labels are recorded while
-// fewer than kMaxPlacedLabelPoints points are stored (127 labels); a label that no longer fits
-// is still drawn, unrecorded. The drawing pass empties the list at the start of each view
-// drawing and after each map, so labels of different maps never meet. The working buffer's
-// switch turns the whole test on and off.
+// The list lives in the draw context (jLabelList) and holds at most kMaxPlacedLabels boxes; a
+// label that no longer fits is refused, so no label is ever drawn unchecked. The drawing pass
+// empties the list at the start of each view drawing and after each map (AllocWorkBuffer), so
+// labels of different maps never meet. The working buffer's switch turns the whole test on and
+// off.
+//
+// While the drawing pass draws a map, labels wait in the list's queue (Defer) and are placed
+// after the map's areas, lines and symbols, the largest text first (PlaceDeferredLabels): a
+// label is then tested against every symbol, and nothing drawn later covers it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/jTypes.h"
 
@@ -30,9 +38,42 @@ struct jLabelBox {
 };
 static_assert(sizeof(jLabelBox) == 32);
 
-// Points recorded at most: 127 labels of 4 points.
-inline constexpr int32_t kMaxPlacedLabelPoints = 508;
-inline constexpr int32_t kPointsPerLabelBox = 4;
+// Labels and symbols recorded at most in one map's drawing.
+inline constexpr int32_t kMaxPlacedLabels = 2048;
+
+// What the decluttering keeps for one drawing; owned by the draw context.
+class jLabelList {
+ public:
+  struct Entry {
+    jLabelBox box;
+    std::u16string text;  // empty for a symbol
+  };
+
+  void Clear() { m_placed.clear(); }
+  const std::vector<Entry>& Placed() const { return m_placed; }
+  void Add(const jLabelBox& box, std::u16string_view text) {
+    m_placed.push_back({box, std::u16string(text)});
+  }
+
+  // Labels wait while deferring is on; place is called when the queue is placed.
+  bool Deferring() const { return m_deferring; }
+  void SetDeferring(bool on) { m_deferring = on; }
+  void Defer(double priority, std::function<void()> place) {
+    m_queue.push_back({priority, std::move(place)});
+  }
+  // The waiting labels, highest priority first (equal ones in the order they came), and an
+  // empty queue.
+  std::vector<std::function<void()>> TakeDeferred();
+
+ private:
+  struct Waiting {
+    double priority;
+    std::function<void()> place;
+  };
+  std::vector<Entry> m_placed;
+  std::vector<Waiting> m_queue;
+  bool m_deferring = false;
+};
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.
 int32_t LabelBoxDegrees(int32_t angleTenths);
@@ -40,15 +81,43 @@ int32_t LabelBoxDegrees(int32_t angleTenths);
 // The box of a label anchored at (x, y) with the estimated width and height (EstimateTextBox),
 // the text angle in tenths of a degree and the alignment bits of the raster layer: horizontal
 // (bits 0x06) 6 centre, 2 right, anything else left; vertical (bits 0x18) 8 bottom, 24
-// baseline, anything else top. The base edge is 2 x width long.
+// baseline, anything else top. The base edge is 2 x width long, the box 3 x height across.
 jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_t angleTenths,
                        uint32_t align);
 
-// True when the box may be drawn: neither of its two edges crosses or touches a segment of the
-// route outline or an edge of a placed label. The box is then recorded when there is room. With
-// the working-buffer switch off every box is free and nothing is recorded.
-bool LabelBoxFree(jDrawContext& context, const jLabelBox& box);
+// True when the two boxes overlap or touch.
+bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b);
+// True when the segment a-b crosses, touches or lies inside the box.
+bool LabelBoxMeetsSegment(const jLabelBox& box, const jPoint& a, const jPoint& b);
+// True when every corner of the box lies inside the rectangle (edges included).
+bool LabelBoxInside(const jLabelBox& box, const jBox& rect);
 
-// The labels recorded in this drawing, and label i of them (0 <= i < count).
+// True when the box may be drawn: it meets no segment of the route outline and no placed label
+// or symbol, no placed label of the same text lies within the box's length of it, and the list
+// has room; the box is then recorded with its text. With the working-buffer switch off every
+// box is free and nothing is recorded.
+bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_view text = {});
+// Records the box of a drawn symbol, untested (symbols are always drawn), while there is room.
+void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
+
+// The labels and symbols recorded in this drawing, and entry i of them (0 <= i < count).
 int32_t PlacedLabelCount(const jDrawContext& context);
 jLabelBox PlacedLabel(const jDrawContext& context, int32_t index);
+
+// Labels wait from construction (when the context is not deferring already) and the waiting
+// ones are placed at destruction: the drawing of one view.
+class jDeferredLabels {
+ public:
+  explicit jDeferredLabels(jDrawContext& context);
+  ~jDeferredLabels();
+  jDeferredLabels(const jDeferredLabels&) = delete;
+  jDeferredLabels& operator=(const jDeferredLabels&) = delete;
+
+ private:
+  jDrawContext& m_context;
+  bool m_started = false;
+};
+
+// Places the labels waiting in the context's queue, highest priority first. Called by the
+// drawing pass after each map, before the list is emptied.
+void PlaceDeferredLabels(jDrawContext& context);

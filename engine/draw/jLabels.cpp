@@ -1,11 +1,13 @@
 #include "engine/draw/jLabels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Graphics/drawText.h"
 #include "engine/core/jAlloc.h"
@@ -17,6 +19,7 @@
 #include "engine/draw/jDrawList.h"
 #include "engine/draw/jLabelBoxes.h"
 #include "engine/draw/jMapText.h"
+#include "engine/draw/jNightPalette.h"
 #include "engine/draw/jOffsetPolyline.h"
 #include "engine/draw/jPartBuffer.h"
 #include "engine/draw/jPolylineClip.h"
@@ -42,9 +45,15 @@ constexpr double kIntegerRiseRaised = 0.5;
 constexpr double kParenthesisGap = 0.3;
 constexpr double kFractionRaise = 0.1;
 
-// Street names: the text needs characters x size x 4/7 pixels of road; a horizontal name sits
-// 1.6 estimated heights above the road, marked by a small dot glyph.
-constexpr double kNeededLengthFactor = 4.0 / 7.0;
+// Street names: the text needs its measured width and a little more (a third of its height at
+// each end) of road; a horizontal name sits 1.6 estimated heights above the road, marked by a
+// small dot glyph. A name whose place is taken is tried further along its stretch, up to
+// kNameShifts steps each way of a quarter of its width.
+constexpr double kNameEndRoom = 1.0 / 3.0;
+constexpr int kNameShifts = 8;
+constexpr double kNameShiftShare = 0.25;
+// The estimated box reaches three estimated heights across the text.
+constexpr double kBoxAcross = 3.0;
 constexpr double kHorizontalNameLift = 1.6;
 constexpr char16_t kNameDotFace[] = u"S52-C";
 constexpr char16_t kNameDotGlyph[] = u"#";
@@ -133,6 +142,74 @@ ColorRef PlateColour(const jDrawContext& context, uint32_t rgb) {
       context.MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }
 
+// A map text's fill: the text remap of the palette, then kept light at night.
+uint32_t LabelTextColour(const jDrawContext& context, uint32_t colour) {
+  return NightTextColor(context.NightColor(colour), context.IsNight());
+}
+
+// The box a text takes at the anchor: measured in the face the text drawing selects, or the
+// estimate when the canvas cannot measure it.
+jLabelBox TextBox(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y,
+                  const char16_t* face, double size, int flags, std::u16string_view text,
+                  int32_t angle, uint32_t align) {
+  int32_t w = 0;
+  int32_t h = 0;
+  if (MeasureMapText(context, dc, face, size, flags, text.data(),
+                     static_cast<int32_t>(text.size()), w, h) &&
+      w > 0 && h > 0) {
+    return MakeLabelBox(x, y, w / 2.0, h / 3.0, angle, align);
+  }
+  double width = 0.0;
+  double height = 0.0;
+  EstimateTextBox(std::fabs(size), static_cast<int32_t>(text.size()), width, height);
+  return MakeLabelBox(x, y, width, height, angle, align);
+}
+
+// The decluttering of one label: it lies wholly inside the view and LabelBoxFree takes it.
+// Nothing is tested while the working buffer is off.
+bool PlaceBox(jDrawContext& context, const jLabelBox& box, std::u16string_view text) {
+  if (!context.workBuffer.IsOn()) return true;
+  const jBox view = context.GetViewRect();
+  if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) {
+    return false;
+  }
+  return LabelBoxFree(context, box, text);
+}
+
+// A point text label with everything read from its attributes.
+struct PointLabel {
+  int32_t x = 0;
+  int32_t y = 0;
+  std::u16string face;  // empty: the interface face
+  double size = 0.0;
+  int32_t angle = 0;
+  uint32_t align = 0;
+  int flags = 0;
+  ColorRef colour = 0;
+  bool plate = false;
+  ColorRef plateColour = 0;
+  std::u16string text;
+};
+
+int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& label) {
+  context.SetDCTextColor(dc, label.colour);
+  const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
+  const int32_t count = static_cast<int32_t>(label.text.size());
+  if (context.workBuffer.IsOn() &&
+      !PlaceBox(context,
+                TextBox(context, dc, label.x, label.y, face, label.size, label.flags, label.text,
+                        label.angle, label.align),
+                label.text)) {
+    return 0;
+  }
+  if (label.plate) {
+    return DrawBoxedText(context, dc, label.x, label.y, label.plateColour, face, label.size,
+                         label.align, label.flags, label.text.c_str(), count);
+  }
+  return DrawText(context, dc, label.x, label.y, face, label.size, label.angle, label.align,
+                  label.flags, context.IsNight(), label.text.c_str(), count);
+}
+
 // A point array for one part: on the stack for short parts, an engine block for long ones.
 template <typename T>
 class PointScratch {
@@ -210,8 +287,8 @@ int DrawValuePiece(jDrawContext& context, GraphicsCanvas* canvas, double x, doub
   const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
   if (!rotated) return TracedDrawTextF(canvas, x, y, text, length);
   // Along a line the digits get a halo, so the line under them does not hide them.
-  const ColorRef halo = context.IsNight() ? context.MakeColor(64, 64, 64)
-                                          : context.MakeColor(255, 255, 255);
+  const int grey = context.IsNight() ? kNightHaloGrey : 255;
+  const ColorRef halo = context.MakeColor(grey, grey, grey);
   return TracedDrawHaloTextPlainF(canvas, x, y, text, length, halo, canvas->textColor);
 }
 
@@ -286,7 +363,7 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   }
 
   size *= context.textScale;
-  context.SetDCTextColor(dc, context.NightColor(colour));
+  context.SetDCTextColor(dc, LabelTextColour(context, colour));
 
   const PlateText plate = SplitPlate(text);
   // A label with nothing to show takes no room from the others.
@@ -316,27 +393,26 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
     }
   }
 
-  const int32_t anchorX = RoundToInt(x) + offsetX;
-  const int32_t anchorY = RoundToInt(y) + offsetY;
-  const uint32_t align = (alignV | alignH) & kAlignBits;
-  const int32_t count = static_cast<int32_t>(plate.text.size());
-
-  if (context.workBuffer.IsOn()) {
-    double width = 0.0;
-    double height = 0.0;
-    EstimateTextBox(std::fabs(size), count, width, height);
-    if (!LabelBoxFree(context, MakeLabelBox(anchorX, anchorY, width, height, angle, align))) {
-      return 0;
-    }
+  PointLabel label;
+  label.x = RoundToInt(x) + offsetX;
+  label.y = RoundToInt(y) + offsetY;
+  if (face.set) label.face = face.name;
+  label.size = size;
+  label.angle = angle;
+  label.align = (alignV | alignH) & kAlignBits;
+  label.flags = static_cast<int>(flags);
+  label.colour = context.GetDCTextColor(dc);
+  label.plate = plate.coloured;
+  if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
+  label.text = plate.text;
+  if (context.labelList.Deferring()) {
+    // Placed after the map's symbols and lines, the larger texts first.
+    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
+      PlacePointLabel(context, dc, label);
+    });
+    return 1;
   }
-
-  if (plate.coloured) {
-    return DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb),
-                         face.Get(), size, align, static_cast<int>(flags), plate.text.data(),
-                         count);
-  }
-  return DrawText(context, dc, anchorX, anchorY, face.Get(), size, angle, align,
-                  static_cast<int>(flags), context.IsNight(), plate.text.data(), count);
+  return PlacePointLabel(context, dc, label);
 }
 
 // ---- Value labels ----
@@ -403,7 +479,7 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   const int halo = (flags & jFontStyle::kHalo) != 0 ? 1 : 0;
   if (CanvasSelectFont(canvas, face.set ? face.name : GetUIFontFace(), bold, italic, underline,
                        halo, pixels, -static_cast<double>(degrees),
-                       context.NightColor(colour)) == 0) {
+                       LabelTextColour(context, colour)) == 0) {
     return 0;
   }
 
@@ -547,8 +623,10 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
   }
   if (name.empty() || IsGuidanceStreet(context, name)) return 0;
-  context.SetDCTextColor(dc, context.NightColor(colour));
+  context.SetDCTextColor(dc, LabelTextColour(context, colour));
   align &= kAlignBits;
+  // A name is centred on its place along the road, so it never runs past its stretch.
+  if ((align & kTextAlignCenter) == 0) align |= kTextAlignCenter;
 
   const bool perspective = context.drawingState == kDrawingPerspective;
   jLabelPainter runPainter = painter;
@@ -611,19 +689,76 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   return drawn;
 }
 
+namespace {
+// The name at distance along the run on the side the text hangs to, or mirrored over the road.
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text, bool otherSide);
+}  // namespace
+
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text) {
   if (painter.context == nullptr || points == nullptr || n < 2 || text.empty()) return 0;
-  const double needed = RoundToInt(static_cast<double>(text.size()) * std::fabs(size) *
-                                   kNeededLengthFactor);
+  jDrawContext& context = *painter.context;
+  if (context.labelList.Deferring()) {
+    // Placed after the map's lines and symbols; only the values are kept, not the cell's
+    // buffers, which are gone by then.
+    jLabelPainter later = painter;
+    later.chart = nullptr;
+    later.drawList = nullptr;
+    std::vector<jPoint> run(points, points + n);
+    std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
+    const ColorRef colour = context.GetDCTextColor(dc);
+    context.labelList.Defer(
+        std::fabs(size), [later, dc, run = std::move(run), faceName = std::move(faceName), size,
+                          alignFlags, textFlags, name = std::u16string(text), colour]() {
+          later.context->SetDCTextColor(dc, colour);
+          PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
+                              faceName.empty() ? nullptr : faceName.c_str(), size, alignFlags,
+                              textFlags, name);
+        });
+    return 0;
+  }
+
+  // The room the name needs along the road: its measured width (twice that when it is not
+  // centred on its place) and a little at each end.
+  const PlateText plate = SplitPlate(text);
+  int32_t w = 0;
+  int32_t h = 0;
+  if (!MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
+                      static_cast<int32_t>(plate.text.size()), w, h)) {
+    double width = 0.0;
+    double height = 0.0;
+    EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
+    w = RoundToInt(2.0 * width);
+    h = RoundToInt(3.0 * height);
+  }
+  const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
+  const double half = centred ? w / 2.0 : static_cast<double>(w);
+  const double room = kNameEndRoom * h;
+  const double needed = 2.0 * (half + room);
+  const double step = std::max(1.0, kNameShiftShare * w);
+
   int drawn = 0;
   int32_t start = 0;
   double length = 0.0;
   const auto close = [&](int32_t end) {
-    if (length > needed) {
-      drawn += DrawLabelAtDistance(painter, dc, end - start + 1, points + start, length * 0.5,
-                                   face, size, alignFlags, textFlags, text);
+    if (!(length > needed)) return;
+    const int32_t count = end - start + 1;
+    // The middle first, then further along each way while the name stays on the stretch.
+    const double middle = length * 0.5;
+    for (int k = 0; k <= 2 * kNameShifts; ++k) {
+      const double shift = (k + 1) / 2 * step * (k % 2 == 0 ? -1.0 : 1.0);
+      const double at = middle + shift;
+      if (at - half - room < 0.0 || at + half + room > length) continue;
+      for (const bool otherSide : {false, true}) {
+        if (DrawLabelOnSide(painter, dc, count, points + start, at, face, size, alignFlags,
+                            textFlags, text, otherSide) != 0) {
+          ++drawn;
+          return;
+        }
+      }
     }
   };
   for (int32_t i = 0; i + 1 < n; ++i) {
@@ -642,6 +777,16 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
 int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, double distance, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  return DrawLabelOnSide(painter, dc, n, points, distance, face, size, alignFlags, textFlags,
+                         text, false);
+}
+
+namespace {
+
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text,
+                    bool otherSide) {
   if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
   jDrawContext& context = *painter.context;
   if (context.GetCanvas(dc) == nullptr) return 0;
@@ -673,6 +818,8 @@ int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t 
   EstimateTextBox(std::fabs(size), count, width, height);
 
   const bool horizontal = context.textHoriz != 0;
+  // Plates and horizontal names have one place only.
+  if (otherSide && (plate.plate || horizontal)) return 0;
   int32_t angle = 0;
   int32_t anchorX = 0;
   int32_t anchorY = 0;
@@ -693,13 +840,24 @@ int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t 
       angle += 1800;
     }
     const int32_t degrees = angle / 10;
-    anchorX = from.x + RoundToInt(height * SinDeg(degrees) + f * dx);
-    anchorY = from.y + RoundToInt(height * CosDeg(degrees) + f * dy);
+    double across = height;
+    if (otherSide) {
+      // Mirrored over the road: the text's whole height and the gap the other way.
+      int32_t w = 0;
+      int32_t h = 0;
+      MeasureMapText(context, dc, face, size, textFlags, plate.text.data(), count, w, h);
+      across = -(height + (h > 0 ? h : kBoxAcross * height));
+    }
+    anchorX = from.x + RoundToInt(across * SinDeg(degrees) + f * dx);
+    anchorY = from.y + RoundToInt(across * CosDeg(degrees) + f * dy);
   }
   const uint32_t align = alignFlags & kAlignBits;
 
   if (context.workBuffer.IsOn() &&
-      !LabelBoxFree(context, MakeLabelBox(anchorX, anchorY, width, height, angle, align))) {
+      !PlaceBox(context,
+                TextBox(context, dc, anchorX, anchorY, face, size, textFlags, plate.text, angle,
+                        align),
+                plate.text)) {
     return 0;
   }
 
@@ -715,3 +873,5 @@ int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t 
   }
   return drawn != 0 ? 1 : 0;
 }
+
+}  // namespace

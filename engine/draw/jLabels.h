@@ -3,14 +3,18 @@
 // and names repeated along the visible runs of a road (street names).
 //
 // Text labels and names along runs take part in the decluttering: while the draw context's
-// working-buffer switch is on, each label's estimated box is tested against the labels already
-// placed in this drawing and against the route outline, and the label is dropped when they
-// cross (jLabelBoxes.h). Value labels are never decluttered.
+// working-buffer switch is on, each label's measured box must lie inside the view and meet no
+// label or symbol already placed in this drawing nor the route outline (jLabelBoxes.h); a name
+// along a road is then tried further along its stretch and on the road's other side, a label
+// that finds no place is dropped whole. While the drawing pass draws a map, these labels wait
+// and are placed after the map's lines and symbols (jLabelBoxes.h). Value labels are never
+// decluttered.
 //
 // Units: positions are view pixels (y down); sizes of attributes are typographic points and
 // lengths 0.01 map millimetre, turned into pixels with the painter's scales; angles are tenths
 // of a degree counter-clockwise. Colours pass through the draw context's night remaps: texts
-// through NightColor, the plates of plate labels through the area remap NightColorPale.
+// through NightColor and then NightTextColor (a light fill on a dark halo at night), the plates
+// of plate labels through the area remap NightColorPale.
 //
 // Everything here runs on the painting thread inside the drawing pass; nothing keeps state
 // between calls except the placed-label list of the draw context.
@@ -53,8 +57,9 @@ inline constexpr double kValueLabelSizePt = 7.0;
 // offsets (1658, 1659), size (1661; default defaultSize pixels), alignments (1666, 1667), text
 // (1668), face (1670; default the interface face), style flags (1671) and colour (16560). A text
 // "~rRRGGBB~name" is drawn as name on a plate of that colour, horizontally. Style flag 32 turns
-// the text with the map (mapRotationTenths), kept upright. 1 when drawn, 0 when the canvas,
-// the scale limits or the decluttering refused it.
+// the text with the map (mapRotationTenths), kept upright. 1 when drawn (or, while the
+// context defers labels, queued), 0 when the canvas, the scale limits or the decluttering
+// refused it.
 int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, double y,
                   double defaultSize, int32_t mapRotationTenths, const jAttrList& attributes);
 
@@ -83,7 +88,8 @@ void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
 // Street names of a road (class 1654 on a line): reads the offset (1659), size (1661, times the
 // context's text scale; default defaultSize pixels), alignments (1666 | 1667), name (1668),
 // face (1670), style flags (1671), colour (16560) and the scale limits; a road named like the
-// guidance's current or next street is left unnamed. Each part (shifted sideways by the offset)
+// guidance's current or next street is left unnamed; a name without a horizontal alignment is
+// centred on its place. Each part (shifted sideways by the offset)
 // is rounded to whole pixels and named by PlaceLabelsAlongRun; in a perspective frame each part
 // is projected and clipped to the view below its top sixth first, run by run. Returns the number
 // of names drawn.
@@ -92,9 +98,11 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 
 // Names along one visible run of n integer points: the run is cut into stretches at segments
 // lying on an edge of the painter's clip rectangle; each stretch longer than the text needs
-// (characters x size x 4/7) gets the name at half its length. alignFlags: alignment bits of the
-// raster layer (0x06 horizontal, 0x18 vertical); textFlags: kTextFlag... of the text drawing.
-// Returns the number of names drawn.
+// (its measured width, twice that when not centred, and a third of its height at each end) gets
+// the name at half its length, or where the decluttering finds room further along it (a
+// quarter of the text's width at a time, either side of the road). alignFlags: alignment bits
+// of the raster layer (0x06 horizontal, 0x18 vertical); textFlags: kTextFlag... of the text
+// drawing. Returns the number of names drawn (0 while the context defers labels: the run waits).
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text);

@@ -254,6 +254,8 @@ int jDrawContext::DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t 
     drawingState = kDrawingPerspective;
   }
   if (workBuffer.IsOn()) AllocWorkBuffer();
+  // Labels are placed after each map's areas, lines and symbols, so nothing covers them.
+  const jDeferredLabels deferredLabels(*this);
   int result = 0;
   if (MapTable().count > 0) {
     result = DrawMaps(dc, jBox{left, top, right, bottom});
@@ -355,6 +357,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
           AttachAndDrawCell(*this, dc, *mapSet, rect, scale, currentFirst);
         }
       }
+      PlaceDeferredLabels(*this);
       if (workBuffer.IsOn()) AllocWorkBuffer();
     }
 
@@ -363,6 +366,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
     if (!currentFirst && current != nullptr) DrawChartCell(current->BaseChart(), dc, rect);
   }
 
+  PlaceDeferredLabels(*this);
   DrawSavedRoutes(dc);
   EndDrawingRect(nullptr);
 

@@ -14,6 +14,7 @@
 #include "engine/core/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapText.h"
+#include "engine/draw/jNightPalette.h"
 #include "engine/draw/jTextTrace.h"
 #include "platform/DebugOutput.h"
 
@@ -317,8 +318,11 @@ void DrawHaloGlyph(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y
                    const char16_t* face, double size, uint32_t colour, int32_t angleTenths,
                    char16_t glyph) {
   context.SetDCTextColor(dc, colour);
-  DrawText(context, dc, x, y, face, size, angleTenths, kAlignLeftBaseline, kTextFlagHalo,
-           context.IsNight(), &glyph, 1);
+  // At night the dimmed symbol keeps a lighter halo than text, so its shape stays clear on the
+  // dark ground.
+  const bool night = context.IsNight();
+  DrawText(context, dc, x, y, face, size, angleTenths, kAlignLeftBaseline, kTextFlagHalo, night,
+           &glyph, 1, night ? kNightSymbolHaloGrey : -1);
 }
 
 void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t count,

@@ -13,6 +13,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSymbols.h"
+#include "engine/draw/jNightPalette.h"
 #include "engine/draw/jPolylineClip.h"
 #include "engine/draw/jTextTrace.h"
 #include "engine/draw/jTiltedView.h"
@@ -50,7 +51,7 @@ ColorRef Grey(const jDrawContext& context, int level) {
 
 int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, const char16_t* face,
              double size, int32_t angleTenths, uint32_t align, int flags, bool night,
-             const char16_t* text, int32_t length) {
+             const char16_t* text, int32_t length, int haloGrey) {
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
   if (canvas == nullptr || text == nullptr) return 0;
   const std::u16string converted = ConvertTextForDrawing(context, text, length);
@@ -75,7 +76,8 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
   }
   CanvasSetTextAlign(canvas, align);
   if (halo != 0) {
-    const ColorRef haloColour = Grey(context, night ? 64 : 255);
+    const int grey = haloGrey >= 0 && haloGrey <= 255 ? haloGrey : night ? kNightHaloGrey : 255;
+    const ColorRef haloColour = Grey(context, grey);
     return TracedDrawHaloText(canvas, x, y, converted.c_str(), count, bold, italic, underline,
                               haloColour, colour);
   }
@@ -104,7 +106,8 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
     CanvasSetTextAlign(canvas, align);
     if ((flags & kTextFlagHalo) != 0) {
       return TracedDrawHaloText(canvas, x, y, text, length, bold, italic, underline,
-                                night ? 0x404040u : 0xFFFFFFu, context.GetDCTextColor(dc));
+                                Grey(context, night ? kNightHaloGrey : 255),
+                                context.GetDCTextColor(dc));
     }
     return TracedDrawText(canvas, x, y, text, length);
   }
@@ -126,7 +129,7 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
   const ColorRef colour = context.GetDCTextColor(dc);
   const ColorRef oldColour = gdc.SetTextColor(colour);
   if ((flags & kTextFlagHalo) != 0) {
-    gdc.SetTextColor(night ? 0x404040u : 0xFFFFFFu);
+    gdc.SetTextColor(Grey(context, night ? kNightHaloGrey : 255));
     for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) {
       platform::gdi::TextOut(gdc, x + dx, y + dy, run);
     }
@@ -136,6 +139,28 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
   gdc.SetTextColor(oldColour);
   gdc.SetTextAlign(oldAlign);
   return drawn ? 1 : 0;
+}
+
+bool MeasureMapText(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                    int flags, const char16_t* text, int32_t length, int32_t& width,
+                    int32_t& height) {
+  width = 0;
+  height = 0;
+  GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
+  if (canvas == nullptr || text == nullptr) return false;
+  const std::u16string converted = ConvertTextForDrawing(context, text, length);
+  if (converted.empty()) return false;
+  const bool system = GetAltUIFont() && (face == nullptr || CanvasFindFontFace(canvas, face) < 0);
+  const double pixels = system ? std::abs(static_cast<double>(RoundToInt(size)))
+                               : std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  if (CanvasSelectFont(canvas, system || face == nullptr ? GetUIFontFace() : face,
+                       (flags & kTextFlagBold) != 0 ? 1 : 0, (flags & kTextFlagItalic) != 0 ? 1 : 0,
+                       (flags & kTextFlagUnderline) != 0 ? 1 : 0, 0, pixels, 0.0,
+                       context.GetDCTextColor(dc)) == 0) {
+    return false;
+  }
+  return CanvasMeasureText(canvas, &width, &height, converted.c_str(),
+                           static_cast<int32_t>(converted.size())) != 0;
 }
 
 // ---- Plates and estimates ----

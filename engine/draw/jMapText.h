@@ -40,13 +40,14 @@ inline constexpr uint32_t kTextAlignBaselineCenter = kTextAlignBaseline | kTextA
 inline constexpr double kScaleBarEarthRadiusM = 6366707.019493707;
 
 // The common text entry. face null = the interface face (GetUIFontFace); size's absolute value
-// is grown to |size| x 1.02 + 2 pixels; flags kTextFlag...; night chooses the darker halo. The
+// is grown to |size| x 1.02 + 2 pixels; flags kTextFlag...; night chooses the darker halo
+// unless haloGrey (0..255) gives the halo's grey level. The
 // text goes through the context's text conversion (jDrawContext::Transliterate) first. With the
 // alternative interface-font flag set and a face the glyph font lacks, the platform's fonts
 // draw it (DrawSystemFontText). 1 when something was drawn.
 int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, const char16_t* face,
              double size, int32_t angleTenths, uint32_t align, int flags, bool night,
-             const char16_t* text, int32_t length);
+             const char16_t* text, int32_t length, int haloGrey = -1);
 
 // Text in the platform's fonts ("Arial Unicode MS", character height size pixels, through
 // platform/gdi), with a one-pixel halo written at the four diagonal neighbours when flags carry
@@ -62,6 +63,13 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
 int DrawBoxedText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y,
                   ColorRef plateColor, const char16_t* face, double size, uint32_t align,
                   int flags, const char16_t* text, int32_t length);
+
+// The size DrawText would give the text (the converted text in the face and style it would
+// select, at |size| x 1.02 + 2 pixels, unturned): width and height in pixels (lines x size).
+// False, with both 0, without a canvas, a face or a text.
+bool MeasureMapText(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                    int flags, const char16_t* text, int32_t length, int32_t& width,
+                    int32_t& height);
 
 // A quick guess of a text's box for the label placement: width count x size x 2/7, height
 // size x 5/13.

@@ -104,6 +104,14 @@ uint32_t NightColor(uint32_t colour, bool night) {
   return colour;
 }
 
+uint32_t NightTextColor(uint32_t colour, bool night) {
+  if (!night) return colour;
+  jHls hls = RgbToHls(colour);
+  if (hls.lightness >= kNightTextLightness) return colour;
+  hls.lightness = std::max(kNightTextLightness, 1.0 - hls.lightness);
+  return HlsToRgb(hls);
+}
+
 uint32_t NightColorDim(uint32_t colour, bool night) {
   return night ? Scaled(colour, kDimFactor, kDimFactor) : colour;
 }

@@ -22,6 +22,12 @@ inline constexpr int kDayBackgroundGrey = 224;
 inline constexpr int kNightBackgroundGrey = 96;
 // What black and white become at night.
 inline constexpr int kNightNeutralGrey = 160;
+// The halo of map texts at night, and the least lightness of their fill: light text on a dark
+// halo reads on the dark ground.
+inline constexpr int kNightHaloGrey = 40;
+inline constexpr double kNightTextLightness = 0.75;
+// The halo of symbol glyphs at night: lighter than the dimmed symbols it frames.
+inline constexpr int kNightSymbolHaloGrey = 150;
 
 // red | green << 8 | blue << 16, each taken as a byte.
 uint32_t MakeBgrColor(int red, int green, int blue);
@@ -37,6 +43,10 @@ double HueToComponent(double hue, double m1, double m2);
 uint32_t BackgroundColor(bool night);
 // Night: black and white become grey 160; any other colour, and every colour by day, unchanged.
 uint32_t NightColor(uint32_t colour, bool night);
+// The fill of a map text after its night remap: at night a colour darker than
+// kNightTextLightness is mirrored in lightness (at least kNightTextLightness), keeping its hue
+// and saturation, so dark day text turns light; by day, and light colours, unchanged.
+uint32_t NightTextColor(uint32_t colour, bool night);
 // Night: lightness and saturation halved.
 uint32_t NightColorDim(uint32_t colour, bool night);
 // 0xE0FFFF becomes 0xFAFAFA (by day as well); at night then lightness x 0.4, saturation x 0.5.

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/Graphics/graphics.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jTrig.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/jLabelBoxes.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
@@ -16,6 +18,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kFullTurnTenths = 3600;
+// Symbol glyphs are centred on their anchor and reach about 100/256 of the text size each way,
+// their halo a pixel further: the box labels keep clear of, as a share of the drawn size.
+constexpr double kSymbolHalfShare = 0.41;
+// The text drawing grows a size to size x 1.02 + 2 pixels.
+constexpr double kTextSizeFactor = 1.02;
+constexpr double kTextSizeExtra = 2.0;
 
 // The size multiplier of attribute 1674: 1.0 unless it is a usable positive-or-negative number.
 double SizeMultiplier(const jAttribute& attribute) {
@@ -142,6 +150,13 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
     DrawHaloGlyph(*context, dc, static_cast<int32_t>(px), static_cast<int32_t>(py), style.face,
                   size, colour, static_cast<int32_t>(angle), static_cast<char16_t>(style.glyphs[1]));
+    const int32_t half = RoundToInt((std::fabs(size) * kTextSizeFactor + kTextSizeExtra) *
+                                    kSymbolHalfShare);
+    const int32_t sx0 = SaturateToInt32(px - half);
+    const int32_t sx1 = SaturateToInt32(px + half);
+    const int32_t sy0 = SaturateToInt32(py - half);
+    const int32_t sy1 = SaturateToInt32(py + half);
+    RecordSymbolBox(*context, jLabelBox{{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}});
     ++drawn;
   }
   return drawn;

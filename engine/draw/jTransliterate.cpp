@@ -26,6 +26,22 @@ constexpr const char16_t* kSmalls[32] = {
     u"sh", u"sh", u"'",  u"y", u"",  u"e",  u"yu", u"ya",
 };
 
+// The letters of Ukrainian, Belarusian, Serbian and Macedonian beyond the Russian alphabet,
+// U+0400..U+040F (capitals) and U+0450..U+045F (small letters) in order, written as their own
+// Latin alphabets write them where those have a letter the font holds (Serbian Đ, Ć, Dž;
+// Belarusian Ŭ), else as two letters; Ё is in the Russian table's place.
+constexpr const char16_t* kExtraCapitals[16] = {
+    u"\u00C8", u"Yo", u"\u0110", u"Gj", u"Ye", u"Dz", u"I", u"Yi",  // Ѐ Ё Ђ Ѓ Є Ѕ І Ї
+    u"J", u"Lj", u"Nj", u"\u0106", u"Kj", u"\u00CC", u"\u016C", u"D\u017E",  // Ј Љ Њ Ћ Ќ Ѝ Ў Џ
+};
+constexpr const char16_t* kExtraSmalls[16] = {
+    u"\u00E8", u"yo", u"\u0111", u"gj", u"ye", u"dz", u"i", u"yi",
+    u"j", u"lj", u"nj", u"\u0107", u"kj", u"\u00EC", u"\u016D", u"d\u017E",
+};
+// Ukrainian Ґ ґ.
+constexpr char16_t kGheUpturnedCapital = 0x0490;
+constexpr char16_t kGheUpturnedSmall = 0x0491;
+
 int32_t LengthUpToNul(const char16_t* text) {
   int32_t n = 0;
   while (n < INT32_MAX && text[n] != 0) ++n;
@@ -37,8 +53,10 @@ int32_t LengthUpToNul(const char16_t* text) {
 const char16_t* CyrillicToLatin(char16_t c) {
   if (c >= 0x0410 && c <= 0x042F) return kCapitals[c - 0x0410];
   if (c >= 0x0430 && c <= 0x044F) return kSmalls[c - 0x0430];
-  if (c == 0x0401) return u"Yo";
-  if (c == 0x0451) return u"yo";
+  if (c >= 0x0400 && c <= 0x040F) return kExtraCapitals[c - 0x0400];
+  if (c >= 0x0450 && c <= 0x045F) return kExtraSmalls[c - 0x0450];
+  if (c == kGheUpturnedCapital) return u"G";
+  if (c == kGheUpturnedSmall) return u"g";
   return nullptr;
 }
 

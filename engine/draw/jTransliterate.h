@@ -1,7 +1,9 @@
-// Cyrillic to Latin transliteration of map texts. Map texts are Russian; when the interface is
-// not Russian the draw context writes them in Latin letters so a face without Cyrillic glyphs
-// can show them (the screen level replaces this with a conversion through the interface code
-// page). Capital and small letters map one to one ("Щ" -> "Sh", "щ" -> "sh"); the hard sign
+// Cyrillic to Latin transliteration of map texts. Map texts are mostly Russian; when the
+// interface is not Russian the draw context writes them in Latin letters so a face without
+// Cyrillic glyphs can show them (the screen level replaces this with a conversion through the
+// interface code page). The table covers the Cyrillic letters of Russian, Ukrainian,
+// Belarusian, Serbian and Macedonian, so no Cyrillic letter is left inside a Latin name.
+// Capital and small letters map one to one ("Щ" -> "Sh", "щ" -> "sh", "Ћ" -> "Ć"); the hard sign
 // becomes an apostrophe, the soft sign is dropped, and every other character is kept.
 //
 // A letter becomes at most two characters, so an output of 2 x length + 1 characters always

@@ -169,7 +169,7 @@ TEST(LabelBoxes, FollowTheAlignmentAndTheAngle) {
   EXPECT_EQ(LabelBoxDegrees(3594), 359);
 }
 
-TEST_F(LabelsTest, ABoxIsDroppedWhenItsEdgesCrossOrTouchAPlacedLabelOrTheOutline) {
+TEST_F(LabelsTest, ABoxIsDroppedWhenItMeetsAPlacedLabelOrTheOutline) {
   const jLabelBox placed{{100, 100}, {140, 100}, {100, 112}, {140, 112}};
   const jPoint outline[] = {{200, 0}, {200, 319}};
   struct Case {
@@ -180,8 +180,9 @@ TEST_F(LabelsTest, ABoxIsDroppedWhenItsEdgesCrossOrTouchAPlacedLabelOrTheOutline
       {"crossing the base edge", {{120, 90}, {120, 105}, {130, 90}, {130, 105}}, false},
       {"touching an end of the opposite edge", {{140, 112}, {160, 112}, {140, 130}, {160, 130}},
        false},
-      {"wholly inside: only edges are compared", {{110, 104}, {130, 104}, {110, 108}, {130, 108}},
-       true},
+      {"wholly inside", {{110, 104}, {130, 104}, {110, 108}, {130, 108}}, false},
+      {"wholly around it", {{90, 90}, {150, 90}, {90, 120}, {150, 120}}, false},
+      {"a pixel beside it", {{141, 100}, {160, 100}, {141, 112}, {160, 112}}, true},
       {"apart", {{10, 10}, {40, 10}, {10, 22}, {40, 22}}, true},
       {"crossing the outline", {{190, 50}, {210, 50}, {190, 62}, {210, 62}}, false},
       {"ending on the outline", {{180, 80}, {200, 80}, {180, 92}, {200, 92}}, false},
@@ -203,32 +204,64 @@ TEST_F(LabelsTest, ABoxIsDroppedWhenItsEdgesCrossOrTouchAPlacedLabelOrTheOutline
   EXPECT_EQ(PlacedLabelCount(context()), 0);
 }
 
-TEST_F(LabelsTest, The128thLabelIsFreeButUnrecordedAndLaterLabelsMayCrossIt) {
+TEST_F(LabelsTest, TheSameNameIsRefusedWithinALabelsLengthOfTheFirst) {
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  const auto boxAt = [](int32_t x, int32_t y) {
+    return jLabelBox{{x, y}, {x + 40, y}, {x, y + 12}, {x + 40, y + 12}};
+  };
+  ASSERT_TRUE(LabelBoxFree(context(), boxAt(20, 100), u"Main"));
+  // The other carriageway, 20 pixels on: its own name is refused, another name is not.
+  EXPECT_FALSE(LabelBoxFree(context(), boxAt(20, 132), u"Main"));
+  EXPECT_TRUE(LabelBoxFree(context(), boxAt(20, 132), u"Side"));
+  // Further than a label's length: named again.
+  EXPECT_TRUE(LabelBoxFree(context(), boxAt(110, 100), u"Main"));
+  // Symbols are recorded untested and keep labels off.
+  RecordSymbolBox(context(), boxAt(20, 200));
+  EXPECT_EQ(PlacedLabelCount(context()), 4);
+  EXPECT_FALSE(LabelBoxFree(context(), boxAt(30, 195), u"Shop"));
+}
+
+TEST_F(LabelsTest, WaitingLabelsArePlacedLargestFirstWhenTheMapIsDrawn) {
+  LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Small"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 8)},
+                    {ChartAttr::Text(jAttrKey::kLabelText, u"Large"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 16)}});
+  ASSERT_TRUE(chart.Loaded());
+  painter.chart = &chart.Chart();
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  {
+    const jDeferredLabels waiting(context());
+    // The small name comes first and the large one lies over it: both wait...
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 60, 100, 10.0, 0, chart.List(0)), 1);
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 60, 100, 10.0, 0, chart.List(1)), 1);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(PlacedLabelCount(context()), 0);
+  }
+  // ...and the large one takes the place.
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].text, u"Large");
+  EXPECT_EQ(PlacedLabelCount(context()), 1);
+  EXPECT_FALSE(context().labelList.Deferring());
+}
+
+TEST_F(LabelsTest, AFullListRefusesFurtherLabels) {
   ASSERT_TRUE(context().AllocWorkBuffer());
   // Short boxes on a grid, none touching another.
   const auto boxAt = [](int32_t i) {
-    const int32_t x = (i % 10) * 20;
-    const int32_t y = (i / 10) * 20;
+    const int32_t x = (i % 64) * 20;
+    const int32_t y = (i / 64) * 20;
     return jLabelBox{{x, y}, {x + 10, y}, {x, y + 5}, {x + 10, y + 5}};
   };
-  for (int32_t i = 0; i < 130; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(LabelBoxFree(context(), boxAt(i)));
+  for (int32_t i = 0; i < kMaxPlacedLabels; ++i) {
+    ASSERT_TRUE(LabelBoxFree(context(), boxAt(i))) << i;
   }
-  EXPECT_EQ(PlacedLabelCount(context()), 127);
-  EXPECT_EQ(context().workBuffer.Used(), 127u * 32u);
-  ExpectBox(PlacedLabel(context(), 126), boxAt(126));
-  // A box crossing the 128th label is not stopped by it; one crossing the 127th is.
-  const jLabelBox over128 = {{boxAt(127).baseStart.x + 5, boxAt(127).baseStart.y - 2},
-                             {boxAt(127).baseStart.x + 5, boxAt(127).baseStart.y + 2},
-                             {boxAt(127).baseStart.x + 6, boxAt(127).baseStart.y - 2},
-                             {boxAt(127).baseStart.x + 6, boxAt(127).baseStart.y + 2}};
-  EXPECT_TRUE(LabelBoxFree(context(), over128));
-  const jLabelBox over127 = {{boxAt(126).baseStart.x + 5, boxAt(126).baseStart.y - 2},
-                             {boxAt(126).baseStart.x + 5, boxAt(126).baseStart.y + 2},
-                             {boxAt(126).baseStart.x + 6, boxAt(126).baseStart.y - 2},
-                             {boxAt(126).baseStart.x + 6, boxAt(126).baseStart.y + 2}};
-  EXPECT_FALSE(LabelBoxFree(context(), over127));
+  EXPECT_EQ(PlacedLabelCount(context()), kMaxPlacedLabels);
+  ExpectBox(PlacedLabel(context(), kMaxPlacedLabels - 1), boxAt(kMaxPlacedLabels - 1));
+  // A label no later one could be tested against is not drawn at all.
+  EXPECT_FALSE(LabelBoxFree(context(), boxAt(kMaxPlacedLabels)));
+  EXPECT_EQ(PlacedLabelCount(context()), kMaxPlacedLabels);
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  EXPECT_EQ(PlacedLabelCount(context()), 0);
 }
 
 // The decluttering as a whole: many labels of every angle and alignment over a route outline.
@@ -262,12 +295,14 @@ TEST_F(LabelsTest, PlacedLabelsNeverCrossEachOtherOrTheOutline) {
                            chart.List(pick(random)));
   }
   const int32_t placed = PlacedLabelCount(context());
-  ASSERT_EQ(placed, 127);  // the list filled up...
-  EXPECT_GT(drawn, placed);  // ...and later free labels were drawn unrecorded
-  EXPECT_LT(drawn, 2000);    // while crossing ones were dropped
+  EXPECT_EQ(placed, drawn);  // every drawn label is recorded...
+  EXPECT_GT(drawn, 50);
+  EXPECT_LT(drawn, 2000);    // ...while meeting ones were dropped
   EXPECT_EQ(static_cast<int>(texts().size()), drawn);
+  const jBox view{0, 0, kWidth - 1, kHeight - 1};
   for (int32_t i = 0; i < placed; ++i) {
     const jLabelBox a = PlacedLabel(context(), i);
+    EXPECT_TRUE(LabelBoxInside(a, view)) << i << ": " << Describe(a);
     for (int32_t k = 0; k + 1 < 5; ++k) {
       EXPECT_FALSE(EdgesMeet(route[k], route[k + 1], a)) << i << ": " << Describe(a);
     }
@@ -275,6 +310,8 @@ TEST_F(LabelsTest, PlacedLabelsNeverCrossEachOtherOrTheOutline) {
       const jLabelBox b = PlacedLabel(context(), j);
       EXPECT_FALSE(BoxesMeet(a, b)) << i << " " << Describe(a) << " and " << j << " "
                                     << Describe(b);
+      EXPECT_FALSE(LabelBoxesMeet(a, b)) << i << " " << Describe(a) << " and " << j << " "
+                                         << Describe(b);
     }
   }
 }
@@ -328,7 +365,9 @@ TEST_F(LabelsTest, TextLabelDefaultsAndNightColour) {
   EXPECT_EQ(texts()[0].face, u"Tahoma");
   EXPECT_DOUBLE_EQ(texts()[0].size, Drawn(10.0));
   EXPECT_EQ(texts()[0].align, 0u);
-  EXPECT_EQ(texts()[0].color, 0xA0A0A0u);  // black is grey 160 at night
+  // Black is grey 160 at night, then kept light: lightness 0.75.
+  EXPECT_EQ(texts()[0].color, 0xBFBFBFu);
+  EXPECT_EQ(texts()[0].haloColor, 0u);  // no halo asked
   // A label without text draws nothing and takes no room.
   EXPECT_EQ(DrawTextLabel(painter, dc(), 50, 60, 10.0, 0, chart.List(1)), 0);
   EXPECT_EQ(PlacedLabelCount(context()), 1);
@@ -616,18 +655,31 @@ TEST_F(LabelsTest, NamesGoOnEveryStretchLongEnoughBetweenClipEdges) {
   }
 }
 
-TEST_F(LabelsTest, ANameCrossingTheRouteOrAnotherNameIsDropped) {
+TEST_F(LabelsTest, ANameMovesAlongItsRoadOffTheRouteOrIsDropped) {
+  // "Main" measures 24 pixels at size 10 with the test font.
   const jPoint road[] = {{39, 50}, {239, 50}};
   const jPoint route[] = {{150, 0}, {150, 319}};
   ASSERT_TRUE(SetRouteOutline(context(), route, 2));
-  EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, road, nullptr, 10.0, 0, 0, u"Main"), 0);
-  EXPECT_EQ(PlacedLabelCount(context()), 0);
+  EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, road, nullptr, 10.0, 0, 0, u"Main"), 1);
+  ASSERT_EQ(texts().size(), 1u);
+  // Moved from the middle (139) to where its box clears the route.
+  EXPECT_TRUE(texts()[0].x + 24 < 150 || texts()[0].x > 150) << texts()[0].x;
+  EXPECT_EQ(PlacedLabelCount(context()), 1);
+  // A road too short to move along: the name is dropped whole.
+  const jPoint shortRoad[] = {{120, 250}, {180, 250}};
+  EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, shortRoad, nullptr, 10.0, kTextAlignCenter, 0,
+                                u"Side"),
+            0);
 
-  // The planned route's stand-in leaves no outline: the name is drawn.
+  // The planned route's stand-in leaves no outline: the name is drawn in the middle.
+  setup.ClearTexts();
+  ASSERT_TRUE(context().AllocWorkBuffer());
   PrepareRoutePolyline(context(), {0, 0, kWidth - 1, kHeight - 1});
   EXPECT_EQ(RouteOutline(context()).count, 0);
   EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, road, nullptr, 10.0, 0, 0, u"Main"), 1);
-  // A road crossing that name: its own name's box crosses the first one.
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].x, 139);
+  // A road crossing it of the same name, within a label's length: not named again.
   const jPoint crossing[] = {{145, 120}, {145, 20}};
   EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, crossing, nullptr, 10.0, 0, 0, u"Main"), 0);
   EXPECT_EQ(texts().size(), 1u);

@@ -332,7 +332,8 @@ TEST(GlyphHelpers, HaloGlyphGoesThroughTheCommonTextEntry) {
   EXPECT_EQ(glyph.haloColor, kWhite);
   EXPECT_EQ(glyph.color, 0x00FF00u);
   EXPECT_EQ(context.GetDCTextColor(setup.Dc()), 0x00FF00u);
-  EXPECT_EQ(setup.Texts()[1].haloColor, 0x404040u);
+  // At night the symbol keeps a mid-grey halo, lighter than the dimmed symbol on the dark ground.
+  EXPECT_EQ(setup.Texts()[1].haloColor, 0x969696u);
 }
 
 // ---- Glyph runs ----

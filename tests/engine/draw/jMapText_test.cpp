@@ -69,7 +69,7 @@ TEST(MapText, HaloTextIsDarkerAtNight) {
   EXPECT_TRUE(setup.Texts()[0].halo);
   EXPECT_EQ(setup.Texts()[0].haloColor, kWhite);
   EXPECT_EQ(setup.Texts()[0].color, 0x0000FFu);
-  EXPECT_EQ(setup.Texts()[1].haloColor, 0x404040u);
+  EXPECT_EQ(setup.Texts()[1].haloColor, 0x282828u);
 }
 
 TEST(MapText, TextWithoutACanvasIsReportedAndNotDrawn) {
@@ -107,7 +107,7 @@ TEST(MapText, AlternativeFontSendsUnknownFacesToThePlatformFontPath) {
   for (int32_t y = 40; y < 60; ++y) {
     for (int32_t x = 8; x < 30; ++x) {
       inked += PixelAt(setup.Canvas(), x, y) != kBackground;
-      halo += PixelAt(setup.Canvas(), x, y) == testsupport::Rgb565(0x40, 0x40, 0x40);
+      halo += PixelAt(setup.Canvas(), x, y) == testsupport::Rgb565(0x28, 0x28, 0x28);
     }
   }
   EXPECT_GT(inked, 10);

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(jNightPalette, RemapTable) {
-  enum Remap { kPlain, kDim, kLight, kPale };
+  enum Remap { kPlain, kDim, kLight, kPale, kText };
   struct Case {
     const char* label;
     Remap remap;
@@ -40,6 +40,12 @@ TEST(jNightPalette, RemapTable) {
       {"pale blue, night", kPale, 0xFAE6E6, true, 0x5C5C5C},
       {"pale grey 128, night", kPale, 0x808080, true, 0x333333},
       {"pale light cyan, day", kPale, 0xE0FFFF, false, 0xE0FFFF},
+      // Text: dark fills turn light at night (lightness mirrored, at least 0.75), hue kept.
+      {"text dark grey, night", kText, 0x404040, true, 0xBFBFBF},
+      {"text near-black, night", kText, 0x202020, true, 0xDFDFDF},
+      {"text dark green, night", kText, 0x206020, true, 0x9FDF9F},
+      {"text light grey, night", kText, 0xC8C8C8, true, 0xC8C8C8},
+      {"text dark grey, day", kText, 0x404040, false, 0x404040},
   };
   for (const Case& c : cases) {
     uint32_t got = 0;
@@ -48,6 +54,7 @@ TEST(jNightPalette, RemapTable) {
       case kDim: got = NightColorDim(c.colour, c.night); break;
       case kLight: got = NightColorLight(c.colour, c.night); break;
       case kPale: got = NightColorPale(c.colour, c.night); break;
+      case kText: got = NightTextColor(c.colour, c.night); break;
     }
     EXPECT_EQ(got, c.expected) << c.label << std::hex << ": got 0x" << got;
   }

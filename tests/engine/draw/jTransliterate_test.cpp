@@ -42,6 +42,40 @@ TEST(Transliterate, WholeAlphabetAndWords) {
   }
 }
 
+TEST(Transliterate, LettersOfTheOtherCyrillicAlphabets) {
+  struct Case {
+    const char* label;
+    const char* text;
+    const char* latin;
+  } cases[] = {
+      {"Ukrainian", "Ґалицька, Їжакевича, Єрмака, Київ", "Galitska, Yizhakevicha, Yermaka, Kiyiv"},
+      {"Belarusian", "Ўздоў, вуліца Ўсходняя", "\u016Czdo\u016D, vulitsa \u016Cshodnyaya"},
+      {"Serbian", "Ђурђевдан, Ћуприја, Његошева, Љубљана, Џон, Јована",
+       "\u0110ur\u0111evdan, \u0106uprija, Njegosheva, Ljubljana, D\u017Eon, Jovana"},
+      {"Macedonian", "Ѓорче, Ќерка, Ѕвездa, Ѝ, ѐ", "Gjorche, Kjerka, Dzvezda, \u00CC, \u00E8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(TransliterateText(U16(c.text)), U16(c.latin));
+  }
+  // No letter of the Cyrillic block's first part (U+0400..U+045F, with Ґ ґ) is left Cyrillic,
+  // and none becomes more than the two characters the buffers allow for.
+  std::vector<char16_t> letters;
+  for (char16_t c = 0x0400; c <= 0x045F; ++c) letters.push_back(c);
+  letters.push_back(0x0490);
+  letters.push_back(0x0491);
+  for (const char16_t c : letters) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const char16_t* latin = CyrillicToLatin(c);
+    ASSERT_NE(latin, nullptr);
+    const std::u16string text(latin);
+    EXPECT_LE(static_cast<int32_t>(text.size()), kMaxTransliteratedChars);
+    for (const char16_t out : text) {
+      EXPECT_FALSE(out >= 0x0400 && out <= 0x04FF);
+    }
+  }
+}
+
 TEST(Transliterate, ContextConvertsUnlessTheInterfaceIsRussian) {
   MapTextSetup setup;
   ASSERT_TRUE(setup.Ready());

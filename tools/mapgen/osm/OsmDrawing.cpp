@@ -7,6 +7,7 @@
 #include "tools/mapgen/osm/OsmCoastline.h"
 #include "tools/mapgen/osm/OsmDrawingReader.h"
 #include "tools/mapgen/osm/OsmLabels.h"
+#include "tools/mapgen/osm/OsmPlaces.h"
 #include "tools/mapgen/osm/OsmPois.h"
 #include "tools/mapgen/osm/OsmStreets.h"
 
@@ -123,6 +124,12 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   if (!WriteSymbolCharts(data, projection, input.limits, &charts, &pois)) return fail(nameError);
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
+  int64_t placeNames = 0;
+  if (!WritePlaceCharts(data, projection, input.limits, &charts, &placeNames)) {
+    return fail(nameError);
+  }
+  collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+
   int64_t listed = 0;
   std::string content = WritePoiContent(data, frame, input.codePage, &listed);
   if (!content.empty()) {
@@ -146,7 +153,8 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
                     std::to_string(buildingSummary.buildings) + " buildings (" +
                     std::to_string(buildingSummary.withHeight) + " with a height), " +
                     std::to_string(pois.symbols) + " points of interest (" +
-                    std::to_string(listed) + " named), " +
+                    std::to_string(listed) + " named), " + std::to_string(placeNames) +
+                    " place names, " +
                     std::to_string(coast.seaRings.size()) + " sea rings";
   return true;
 }

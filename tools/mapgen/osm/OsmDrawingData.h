@@ -56,6 +56,18 @@ struct DrawnPoi {
   mapwriter::ChartPoint at;
 };
 
+// Settlements and parts of them, by the size of the place.
+enum class OsmPlaceKind : uint8_t { City, Town, Village, Suburb, Hamlet };
+
+// A named place node: a settlement's name drawn at its position.
+struct DrawnPlace {
+  int64_t id = 0;  // node id
+  OsmPlaceKind kind = OsmPlaceKind::Town;
+  int64_t population = 0;
+  std::u16string name;
+  mapwriter::ChartPoint at;
+};
+
 struct CoastWay {
   int64_t id = 0;
   int64_t firstNode = 0;
@@ -68,6 +80,7 @@ struct OsmDrawingData {
   std::vector<DrawnLine> lines;
   std::vector<DrawnBuilding> buildings;
   std::vector<DrawnPoi> pois;
+  std::vector<DrawnPlace> places;
   std::vector<CoastWay> coast;
   std::map<std::string, int64_t> skipped;  // reason → count
   uint64_t storedPoints = 0;

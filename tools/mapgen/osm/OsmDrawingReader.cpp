@@ -22,6 +22,7 @@
 #include <osmium/visitor.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,9 @@ constexpr double kMetresPerFoot = 0.3048;
 // Heights beyond this are taken for mistakes (the tallest building is under 830 m).
 constexpr double kMaxHeightM = 1000.0;
 constexpr size_t kMinRingPoints = 4;  // a closed triangle
+
+bool ClassifyPlace(const char* value, OsmPlaceKind* kind);
+int64_t ParsePopulation(const char* value);
 
 // The sort key of a point of interest: nodes and areas in one order. Ids come from the file and
 // may lie anywhere in their range, so the key wraps rather than overflows; any fixed order will
@@ -71,6 +75,7 @@ class DrawingHandler : public osmium::handler::Handler {
       : m_frame(frame), m_options(options), m_data(data) {}
 
   void node(const osmium::Node& node) {
+    ReadPlace(node);
     OsmPoiKind kind;
     if (node.tags().empty() || !ClassifyPoi(node.tags(), &kind)) return;
     if (!node.location().valid()) return;
@@ -186,6 +191,21 @@ class DrawingHandler : public osmium::handler::Handler {
   void Skip(const std::string& reason, int64_t count = 1) { m_data.skipped[reason] += count; }
 
  private:
+  // A named place node: a settlement or a part of one.
+  void ReadPlace(const osmium::Node& node) {
+    OsmPlaceKind kind;
+    if (!ClassifyPlace(node.tags()["place"], &kind) || !node.location().valid()) return;
+    std::u16string name = Name(node.tags());
+    if (name.empty()) return;
+    DrawnPlace place;
+    place.id = node.id();
+    place.kind = kind;
+    place.population = ParsePopulation(node.tags()["population"]);
+    place.name = std::move(name);
+    place.at = Project(node.location());
+    m_data.places.push_back(std::move(place));
+  }
+
   mapwriter::ChartPoint Project(const osmium::Location& location) const {
     return m_frame.ToChart(location.lat_without_check(), location.lon_without_check());
   }
@@ -268,6 +288,40 @@ class DrawingHandler : public osmium::handler::Handler {
   OsmDrawingData& m_data;
 };
 
+bool ClassifyPlace(const char* value, OsmPlaceKind* kind) {
+  if (value == nullptr) return false;
+  static constexpr struct {
+    const char* value;
+    OsmPlaceKind kind;
+  } kPlaces[] = {
+      {"city", OsmPlaceKind::City},         {"town", OsmPlaceKind::Town},
+      {"village", OsmPlaceKind::Village},   {"suburb", OsmPlaceKind::Suburb},
+      {"borough", OsmPlaceKind::Suburb},    {"hamlet", OsmPlaceKind::Hamlet},
+      {"quarter", OsmPlaceKind::Hamlet},    {"neighbourhood", OsmPlaceKind::Hamlet},
+      {"isolated_dwelling", OsmPlaceKind::Hamlet},
+  };
+  for (const auto& place : kPlaces) {
+    if (std::strcmp(value, place.value) == 0) {
+      *kind = place.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The leading digits of a population tag ("12 345" and "12,345" read whole); 0 when none.
+int64_t ParsePopulation(const char* value) {
+  if (value == nullptr) return 0;
+  int64_t population = 0;
+  for (const char* c = value; *c != 0; ++c) {
+    if (*c == ' ' || *c == ',') continue;
+    if (*c < '0' || *c > '9') break;
+    if (population > (INT64_MAX - 9) / 10) break;
+    population = population * 10 + (*c - '0');
+  }
+  return population;
+}
+
 template <typename T>
 void SortById(std::vector<T>& items) {
   std::stable_sort(items.begin(), items.end(),
@@ -337,6 +391,7 @@ bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
   SortById(data->lines);
   SortById(data->buildings);
   SortById(data->pois);
+  SortById(data->places);
   SortById(data->coast);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "tools/mapgen/osm/OsmStreets.h"
 
 #include <algorithm>
+#include <string>
 
 #include "tools/mapgen/ChartKeys.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
@@ -35,8 +36,8 @@ ChartCost CostOf(const StreetItem& item) {
   ChartCost cost;
   cost.Object(item.points.size());
   if (item.name != nullptr) {
-    // Text, colour and scale limit.
-    return cost.List(3, item.name->name.size() + 1).Feature();
+    // Text, alignment, halo, colour and scale limit.
+    return cost.List(5, item.name->name.size() + 1, 2).Feature();
   }
   if (!item.look.casing.empty()) cost.List(2, item.look.casing.size() + 1).Feature();
   cost.List(2, item.look.core.size() + 1).Feature();
@@ -75,6 +76,8 @@ void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t 
     const uint32_t list = chart.AddAttrList(
         mapgen::kClassText,
         {ChartAttr::Text(mapgen::kKeyLabelText, items[i].name->name),
+         ChartAttr::Int(mapgen::kKeyAlignH, mapgen::kAlignCentre),
+         ChartAttr::Bytes(mapgen::kKeyFontStyle, std::string{1, mapgen::kFontHalo}),
          ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(kStreetNameColour)),
          ChartAttr::Int(mapgen::kKeyMinScale, items[i].limit)});
     chart.AddObjectFeature(objects[i - first], list);

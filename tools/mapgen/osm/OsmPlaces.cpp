@@ -1,0 +1,84 @@
+#include "tools/mapgen/osm/OsmPlaces.h"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include "tools/mapgen/ChartKeys.h"
+
+namespace osmimport {
+
+namespace {
+
+using mapwriter::ChartAttr;
+
+constexpr uint32_t kPlaceNameColour = 0x00202020;  // 0x00BBGGRR
+constexpr uint32_t kSuburbNameColour = 0x00504848;
+
+}  // namespace
+
+int32_t PlaceNameLimit(OsmPlaceKind kind) {
+  switch (kind) {
+    case OsmPlaceKind::City: return 500000;
+    case OsmPlaceKind::Town: return 200000;
+    case OsmPlaceKind::Village:
+    case OsmPlaceKind::Suburb: return 50000;
+    case OsmPlaceKind::Hamlet: return kDetailUpTo;
+  }
+  return kDetailUpTo;
+}
+
+int32_t PlaceNameSizePt(OsmPlaceKind kind) {
+  switch (kind) {
+    case OsmPlaceKind::City: return 16;
+    case OsmPlaceKind::Town: return 13;
+    case OsmPlaceKind::Village:
+    case OsmPlaceKind::Suburb: return 11;
+    case OsmPlaceKind::Hamlet: return 9;
+  }
+  return 9;
+}
+
+bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
+                      const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                      int64_t* written) {
+  // Larger places first, then the more populous, then by id: a stable order.
+  std::vector<const DrawnPlace*> places;
+  for (const DrawnPlace& place : data.places) places.push_back(&place);
+  std::stable_sort(places.begin(), places.end(), [](const DrawnPlace* a, const DrawnPlace* b) {
+    return std::make_tuple(a->kind, -a->population, a->id) <
+           std::make_tuple(b->kind, -b->population, b->id);
+  });
+  *written = static_cast<int64_t>(places.size());
+  if (places.empty()) return true;
+
+  std::vector<ChartCost> costs;
+  costs.reserve(places.size());
+  for (const DrawnPlace* place : places) {
+    costs.push_back(ChartCost().Point().List(6, place->name.size() + 1, 3).Feature());
+  }
+  return BuildSeries(
+      "places", projection, costs, limits,
+      [&](mapwriter::ChartBuilder& chart, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+          const DrawnPlace& place = *places[i];
+          const bool major = place.kind == OsmPlaceKind::City || place.kind == OsmPlaceKind::Town;
+          const std::string style = major ? std::string{2, mapgen::kFontBold, mapgen::kFontHalo}
+                                          : std::string{1, mapgen::kFontHalo};
+          const uint32_t colour =
+              place.kind == OsmPlaceKind::Suburb ? kSuburbNameColour : kPlaceNameColour;
+          const uint32_t list = chart.AddAttrList(
+              mapgen::kClassText,
+              {ChartAttr::Text(mapgen::kKeyLabelText, place.name),
+               ChartAttr::Int(mapgen::kKeyAlignH, mapgen::kAlignCentre),
+               ChartAttr::Int(mapgen::kKeyFontSize, PlaceNameSizePt(place.kind)),
+               ChartAttr::Bytes(mapgen::kKeyFontStyle, style),
+               ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(colour)),
+               ChartAttr::Int(mapgen::kKeyMinScale, PlaceNameLimit(place.kind))});
+          chart.AddPointFeature(chart.AddPoint(place.at.x, place.at.y), list);
+        }
+      },
+      charts);
+}
+
+}  // namespace osmimport

@@ -1,0 +1,28 @@
+// The place names of an import: the names of cities, towns, villages, suburbs, hamlets and
+// neighbourhoods, each a text label at its place node in a chart of its own that every band
+// shows. A name appears from the scale its place's size calls for and closer: a city from
+// 1:500 000, a town from 1:200 000, a village or suburb from 1:50 000, a hamlet or a
+// neighbourhood at street scales. Larger places are written larger and bold, so the drawing,
+// which places the larger texts first, names them before lesser ones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/mapgen/osm/OsmChartSeries.h"
+#include "tools/mapgen/osm/OsmDrawingData.h"
+
+namespace osmimport {
+
+inline constexpr int32_t kOrderPlaces = 50;
+
+// The largest scale denominator a place's name shows at, and its size in points.
+int32_t PlaceNameLimit(OsmPlaceKind kind);
+int32_t PlaceNameSizePt(OsmPlaceKind kind);
+
+// The place-name charts ("places", "places.2" ...); false when a chart name would not fit.
+bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
+                      const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                      int64_t* written);
+
+}  // namespace osmimport
