@@ -19,10 +19,9 @@ uint32_t JamColor(int speedKmh, const jDrawContext& context) {
   }
   const int middle = context.JamRampGreen();
   if (speedKmh < kRampMiddleEnd) {
-    return context.MakeColor(
-        kFullComponent,
-        kRampYellowGreen - (kRampYellowGreen - middle) * (kRampMiddleEnd - speedKmh) / kRampMiddleSpan,
-        0);
+    const int below = kRampMiddleEnd - speedKmh;
+    const int green = kRampYellowGreen - (kRampYellowGreen - middle) * below / kRampMiddleSpan;
+    return context.MakeColor(kFullComponent, green, 0);
   }
   int top = context.JamRampTop();
   if (top < kJamRampMinTop) top = kJamRampMinTop;

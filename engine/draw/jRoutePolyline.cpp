@@ -145,7 +145,8 @@ void DrawArrows(jDrawContext& context, DeviceContext dc, int32_t n, const jPoint
         continue;
       }
       const double r = std::fmod(partLength - dist, spacing);
-      const jPointD pieceStart{start.x + e.x * dist / partLength, start.y + e.y * dist / partLength};
+      const double from = dist / partLength;
+      const jPointD pieceStart{start.x + e.x * from, start.y + e.y * from};
       jPointD pieceEnd;
       if (r < kArrowRoomShare * length) {
         pieceEnd = {start.x + e.x, start.y + e.y};
@@ -199,11 +200,13 @@ void DrawRouteRunFlatDim(jDrawContext& context, DeviceContext dc, int32_t n,
 
 void DrawRouteRunRibbonCallback(int32_t n, jPointD* points, jDrawContext* context,
                                 void* userData) {
-  if (context != nullptr) RibbonRun(*context, static_cast<DeviceContext>(userData), n, points, false);
+  if (context == nullptr) return;
+  RibbonRun(*context, static_cast<DeviceContext>(userData), n, points, false);
 }
 
 void DrawRouteRunFlatCallback(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
-  if (context != nullptr) FlatRun(*context, static_cast<DeviceContext>(userData), n, points, false);
+  if (context == nullptr) return;
+  FlatRun(*context, static_cast<DeviceContext>(userData), n, points, false);
 }
 
 bool RouteArrowSpacing(double pixelsPerMile, double leastSpacing, double& spacing,

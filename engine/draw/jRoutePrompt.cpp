@@ -121,9 +121,8 @@ bool jRouteLine::Locate(const jGeoPoint& point, double headingDeg, double tolera
   for (int32_t i = 0; i + 1 < pointCount; ++i) {
     const Delta d = Between(points[i], points[i + 1], k);
     const double direction = CompassBearingDeg(d.north, d.east);
-    if (withHeading && std::fabs(NormalizeAngle(direction - headingDeg, 180.0)) > kHeadingLimitDeg) {
-      continue;
-    }
+    const double offHeading = NormalizeAngle(direction - headingDeg, 180.0);
+    if (withHeading && std::fabs(offHeading) > kHeadingLimitDeg) continue;
     const double lengthSq = d.north * d.north + d.east * d.east;
     const Delta toPoint = Between(points[i], point, k);
     double t = lengthSq > 0.0 ? (toPoint.north * d.north + toPoint.east * d.east) / lengthSq : 0.0;

@@ -133,7 +133,8 @@ TEST(RoutePrompt, DistanceBands) {
                {1, 1000, nullptr, false, 1},  {0, 951, u"in1000", true, 1},
                {0, 950, nullptr, false, 0},   {0, 1049, u"in1000", true, 1},
                {0, 519, u"in0500", true, 2},  {1, 420, u"in0500", true, 2},
-               {0, 419, u"in0400", true, 2},  {0, 319, u"in0300", true, 2},  {0, 320, u"in0400", true, 2},
+               {0, 419, u"in0400", true, 2},  {0, 319, u"in0300", true, 2},
+               {0, 320, u"in0400", true, 2},
                {0, 219, u"in0200", true, 2},  {0, 50, u"in0200", true, 2},
                {0, 49, nullptr, true, 3},     {2, 49, nullptr, true, 3},
                {2, 300, nullptr, false, 2},   {3, 10, nullptr, false, 3}};

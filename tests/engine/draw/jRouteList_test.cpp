@@ -113,13 +113,15 @@ TEST(RouteGroups, AddFromRouteReadsFromTheStartAndFlagsOnlyTheEndsItHas) {
   jRouteList* whole = jRouteList::AddFromRoute(head, nullptr, &finish, &start, via, 2, u"Trip");
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(head, whole);
-  EXPECT_EQ(PointNames(whole), (std::vector<std::u16string>{u"Start", u"Point", u"Point", u"Finish"}));
+  EXPECT_EQ(PointNames(whole),
+            (std::vector<std::u16string>{u"Start", u"Point", u"Point", u"Finish"}));
   EXPECT_EQ(whole->points.Head()->latitude, 0.8);
   EXPECT_EQ(whole->points.Head()->next->latitude, 0.81);
   EXPECT_EQ(whole->withStart, 1);
   EXPECT_EQ(whole->withFinish, 1);
 
-  jRouteList* noFinish = jRouteList::AddFromRoute(head, nullptr, nullptr, &start, nullptr, 0, nullptr);
+  jRouteList* noFinish =
+      jRouteList::AddFromRoute(head, nullptr, nullptr, &start, nullptr, 0, nullptr);
   ASSERT_NE(noFinish, nullptr);
   EXPECT_EQ(PointNames(noFinish), (std::vector<std::u16string>{u"Start"}));
   EXPECT_EQ(noFinish->withStart, 1);
@@ -190,7 +192,8 @@ TEST_F(RouteListFile, CyrillicNamesIn1251AndInUtf8) {
     ASSERT_EQ(jRouteList::Save(folder.File(u"routes.dat"), head, codePage), 1);
     const std::string text = Read();
     // 1252 cannot hold the names: the file is written in UTF-8 and says so.
-    EXPECT_EQ(text.substr(0, text.find('\n')), codePage == 1251 ? "1|router|1251" : "1|router|65001");
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              codePage == 1251 ? "1|router|1251" : "1|router|65001");
     FreeRouteList(loaded);
     ASSERT_EQ(jRouteList::Load(folder.File(u"routes.dat"), loaded), 1);
     EXPECT_EQ(GroupNames(loaded), (std::vector<std::u16string>{u"Дом"}));
