@@ -238,6 +238,18 @@ TEST_F(RouteLineEdit, RefusalsLeaveTheLineAsItWas) {
   EXPECT_EQ(Points(), (std::vector<jGeoPoint>{a, b}));
 }
 
+TEST_F(RouteLineEdit, AGpsResetRestartsThePromptsFromTheFirstPoint) {
+  SetPoints(context.routeLine, Bend(1000.0, 90.0));
+  context.routeLine.maneuverPoint = 2;
+  context.routeLine.promptState = 3;
+  context.routeLine.lastMatchedSegment = 1;
+  context.ResetGpsState();
+  EXPECT_EQ(context.routeLine.maneuverCode, 90);
+  EXPECT_EQ(context.routeLine.maneuverPoint, 1);
+  EXPECT_EQ(context.routeLine.promptState, 0);
+  EXPECT_EQ(context.routeLine.distanceToManeuverM, 1000);
+}
+
 // ---- Route files ----
 
 class RouteFile : public ::testing::Test {
