@@ -24,8 +24,8 @@ inline constexpr double kListPointLabelOffsetPoints = 9.0;
 inline constexpr double kListPointMarginPoints = 6.0;
 // The outline of a chart object a mark refers to, pixels.
 inline constexpr int32_t kObjectMarkPenPx = 4;
-// The glyph of a plain point in "S52-C".
-inline constexpr char16_t kListPointGlyph = u'>';
+// The glyph of a plain point in "S52-C": a disc.
+inline constexpr char16_t kListPointGlyph = u',';
 
 // Every point of the marks and every flagged bookmark, through DrawListPoint.
 void DrawPointLists(jDrawContext& context, DeviceContext dc);

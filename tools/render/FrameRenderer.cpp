@@ -13,6 +13,7 @@
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jRouteLineFile.h"
+#include "engine/draw/jRouteList.h"
 #include "engine/draw/jStatusBlock.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -120,6 +121,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.replayFile = value;
     } else if (arg == "--route-line") {
       options.routeLineFile = value;
+    } else if (arg == "--routes") {
+      options.routesFile = value;
     } else if (arg == "--tilt") {
       if (!ParseNumber(value, number) || !(number >= 0.0 && number <= 1.0)) {
         error = "bad --tilt " + value + " (0 to 1; 0.2 is the perspective view)";
@@ -288,6 +291,11 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
       return false;
     }
   }
+  if (!options.routesFile.empty() &&
+      jRouteList::Load(platform::Utf8ToUtf16(options.routesFile), context.savedRoutes) == 0) {
+    error = "cannot load the saved routes " + options.routesFile;
+    return false;
+  }
   if (options.tilt > 0.0) context.SetCamera3D(options.tilt);
   return true;
 }
@@ -433,7 +441,7 @@ int RunRender(const std::vector<std::string>& args) {
     std::fprintf(stderr,
                  "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--panel VALUES]\n"
-                 "              [--route-line FILE.way] [--tilt T] --out frame.bmp\n"
+                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",

@@ -45,7 +45,7 @@ TEST(ListPoints, GlyphAndLabelByName) {
     std::vector<std::u16string> faces;
     std::vector<std::u16string> texts;
   } cases[] = {
-      {u"Home", {u"S52-C", u"Tahoma"}, {u">", u"Home"}},
+      {u"Home", {u"S52-C", u"Tahoma"}, {u",", u"Home"}},
       {u"S52-4:12:65|Fuel", {u"S52-4", u"Tahoma"}, {u"A", u"Fuel"}},
       {u"S52-4:12:65|", {u"S52-4"}, {u"A"}},
       {u"no colons|label", {}, {}},
