@@ -11,3 +11,9 @@ double NormalizeAngle(double angle, double halfRange) {
   if (shifted <= 0.0) shifted += fullTurn;                  // (0, fullTurn]
   return shifted - halfRange;
 }
+
+double CompassBearingDeg(double north, double east) {
+  constexpr double kDegreesPerRadian = 57.29577951308232;
+  if (north == 0.0 && east == 0.0) return 0.0;
+  return NormalizeAngle(std::atan2(east, north) * kDegreesPerRadian, 180.0);
+}

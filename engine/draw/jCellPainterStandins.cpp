@@ -1,5 +1,5 @@
 // Operations of the cell painter whose bodies belong to later layers: the route drawing (the
-// planned route line and the found route along the roads) and the jam overlay. Until those layers land they answer
+// found route along the roads) and the jam overlay. Until those layers land they answer
 // neutrally, so that base charts attach and draw (docs/STANDINS.md, "Draw context"); each body
 // moves to its layer's own file when that layer is built.
 #include "engine/draw/jCellPainter.h"
@@ -10,7 +10,4 @@ int jCellPainter::DrawComputedRoute(DeviceContext /*dc*/, const jBox& /*rect*/, 
                                     jPoint& /*start*/) {
   return 0;
 }
-
-void jCellPainter::DrawPlannedRouteLine(DeviceContext /*dc*/, int32_t /*n*/,
-                                        jPointD* /*points*/) {}
 

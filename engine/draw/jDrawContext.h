@@ -140,8 +140,8 @@ class jDrawContext : public jContext {
   // GetModulePath and the five locks stay pure (upper level).
 
   // ---- slots 32-101, this level's ----
-  // Draws every group of the saved-route list and the flagged groups of the second list.
-  virtual void DrawSavedRoutes(DeviceContext dc);  // [standin]
+  // Draws every point of every group of both saved-route lists (jPointListDrawing.cpp).
+  virtual void DrawSavedRoutes(DeviceContext dc);
   // The map drawing pass over rect; 1 when drawn, 0 when the map-table lock was not taken.
   virtual int DrawMaps(DeviceContext dc, const jBox& rect);  // [pass]
   // [view] Arrow keys and the action key; x, y are kKeyShortPress / kKeyHeld without a
@@ -154,8 +154,8 @@ class jDrawContext : public jContext {
   // The key text of scrambled jam files into buffer (capacity in length, 8-bit); writes an
   // empty text and length 0 and returns 0 here.
   virtual int GetJamKeyText(char* buffer, int32_t& length);
-  // Draws one group of the saved routes: its points and their names.
-  virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);  // [standin]
+  // Draws one group of the saved routes: its points and their names (jPointListDrawing.cpp).
+  virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);
   // The compass needle in the top-left corner, turned by the map rotation.
   virtual void DrawCompass(DeviceContext dc);
   // Asks the user whether to report a jam on chart (its magnitude); the shell posts the question;

@@ -1,5 +1,5 @@
 // Operations of the drawing context whose bodies later layers bring: the route layer (route
-// edges, saved routes, route points, jam speeds) and the GPS level (position log). Each answers
+// edges, route points, jam speeds) and the GPS level (position log). Each answers
 // neutrally, so the tools and the demo run; docs/STANDINS.md ("Draw context") says what
 // replaces each.
 #include <algorithm>
@@ -12,10 +12,6 @@
 #include "engine/map/jUpdatableChart.h"
 
 int jDrawContext::LinkRouteEdges(int32_t /*firstEdge*/, int32_t /*secondEdge*/) { return 0; }
-
-void jDrawContext::DrawSavedRoutes(DeviceContext /*dc*/) {}
-
-void jDrawContext::DrawRouteGroup(DeviceContext /*dc*/, jRouteList* /*group*/) {}
 
 int jDrawContext::SetFinish(const jGeoPoint& /*point*/) { return 0; }
 

@@ -587,9 +587,9 @@ void jDrawContext::ResetGpsState() {
       if (jRouter* router = RouterOf(CurrentChartSet())) router->ResetSearch();
     }
   }
-  // The voice prompts start again from the line's first point; until the guidance layer
-  // brings its prompt state, that is a cleared prompt.
-  if (routeLine.HasPoints()) routeLine.promptState = 0;
+  // The voice prompts start again from the line's first point.
+  jContextLock routeLock(*this, &jContext::LockRoute);
+  if (routeLock.Held()) routeLine.RestartPrompts();
 }
 
 int32_t jDrawContext::FindMapAt(double latitude, double longitude) const {

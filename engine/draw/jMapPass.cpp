@@ -20,6 +20,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
+#include "engine/draw/jPointListDrawing.h"
 #include "engine/draw/jTiltCamera.h"
 #include "engine/draw/jTiltedView.h"
 #include "engine/draw/jRouteOutline.h"
@@ -368,6 +369,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
   PlaceDeferredLabels(*this);
   DrawSavedRoutes(dc);
+  DrawPointLists(*this, dc);
   EndDrawingRect(nullptr);
 
   const bool night = IsNight();
@@ -629,5 +631,3 @@ void DrawStatusMessage(jDrawContext& context, DeviceContext dc) {
            kStatusTextStyle, context.IsNight(), copy.c_str(), static_cast<int32_t>(copy.size()));
   context.ClearMessage();
 }
-
-void DrawRouteLine(jDrawContext& /*context*/, DeviceContext /*dc*/) {}

@@ -63,6 +63,6 @@ void DrawViaPoints(jDrawContext& context, DeviceContext dc);
 // Draws the message buffer's text at (3, 3) in black and empties the buffer.
 void DrawStatusMessage(jDrawContext& context, DeviceContext dc);
 
-// The route line of the guidance (routeLine) over the view. Stand-in: draws nothing until the
-// route line drawing lands.
+// The route line of the guidance (routeLine) over the view, in the route style with its point
+// marks and segment lengths (jRouteLineDrawing.cpp).
 void DrawRouteLine(jDrawContext& context, DeviceContext dc);

@@ -7,8 +7,11 @@
 // point array is an engine block (jAlloc) that is null exactly when the count is 0. The line owns
 // it; Reset and the destructor give it back.
 //
-// The search, insertion, file and drawing operations belong to the routing layer; this header
-// fixes the record and its reset.
+// Matching a position to the line and the turn prompts along it live in jRoutePrompt.cpp; the
+// route file in jRouteLineFile.h, insertion in jRouteLineEdit.h, drawing in jRouteLineDrawing.h.
+//
+// Geometry is flat-earth in radians: a longitude difference is scaled by the cosine of the
+// latitude of the point being matched, and lengths become metres through kRouteMetresPerRadian.
 #pragma once
 
 #include <atomic>
@@ -16,9 +19,17 @@
 
 #include "engine/core/jGeoPoint.h"
 
+class jContext;
+
 // Next-manoeuvre codes besides a turn angle in degrees.
 inline constexpr int16_t kManeuverOffRoute = -7200;  // 0xE3E0: off the route / none
 inline constexpr int16_t kManeuverFinish = 7200;
+// A heading that is not given.
+inline constexpr double kNoHeadingDeg = -7200.0;
+// Metres per radian of arc (1852 m per minute).
+inline constexpr double kRouteMetresPerRadian = 6366707.019493707;
+// The tolerance (radians) with which an edit or a load restarts the prompts from the first point.
+inline constexpr double kRestartTolerance = 1.0;
 
 class jRouteLine {
  public:
@@ -34,6 +45,28 @@ class jRouteLine {
   void Reset();
 
   bool HasPoints() const { return pointCount > 0 && points != nullptr; }
+
+  // Selects the segment nearest to point (selectedSegment, -1 when none qualifies): the foot
+  // point must fall strictly inside the segment, closer than the best so far (from 10.0 rad^2)
+  // and within a tenth of the segment's length. True when one was selected.
+  bool NearestSegment(const jGeoPoint& point);
+
+  // Matches a position to the line: the segment whose clamped foot point lies nearest, below
+  // toleranceSq (rad^2); with a heading (degrees, kNoHeadingDeg = none), segments whose bearing
+  // differs from it by more than 90 degrees are skipped. Writes the foot point, the segment's
+  // bearing and its index (each output may be null); false when no segment matches.
+  bool Locate(const jGeoPoint& point, double headingDeg, double toleranceSq, jGeoPoint* foot,
+              double* directionDeg, int32_t* segment) const;
+
+  // One guidance step along the line: matches position (tolerance in radians), finds the next
+  // bend of more than 5 degrees (or the end), updates the manoeuvre code and point, the
+  // distances and the prompt state, and with a context speaks the prompt words through its
+  // OnNamedEvent. out (may be null) receives the foot point. 1 when the position is on the line.
+  int UpdatePrompt(const jGeoPoint& position, double headingDeg, double tolerance, jGeoPoint* out,
+                   jContext* context);
+  // Starts the prompts again from the first point, silently (after an edit, a load or a GPS
+  // reset): forgets the last matched segment and runs UpdatePrompt there without a heading.
+  void RestartPrompts();
 
   char16_t name[kNameChars] = {};  // taken from the route file's name, at most 31 used
   int32_t pointCount = 0;

@@ -6,11 +6,25 @@
 // Ownership: a group is made with new and owned by the list it is linked into; it owns its name
 // (an engine block, null shown as "...") and its points (a jPointList of jPointNode, each node
 // and name an engine block). RemoveRouteGroup and FreeRouteList give everything back.
+//
+// The file "routes.dat" (jRouteListFile.cpp) holds the list as 8-bit text, one record a line:
+//   "1|router|<code page>"           the names' code page (the interface's, or 65001 when a
+//                                    name does not fit it);
+//   "#<name>|<withStart>|<withFinish>" a group, followed by its points;
+//   "<name>|<lat>|<lon>"             a point, degrees with eight decimals.
+// Groups and points keep their order through a save and a load. A '|' or a line break inside
+// a name is written as a space, and a point name that begins with '#' gets a space before it so
+// that it is not read back as a group. The file is outside input: a point line whose position
+// is not a finite latitude and longitude is dropped.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "engine/core/jGeoPoint.h"
 #include "engine/core/jPointList.h"
+
+class jUpdatableChart;
 
 class jRouteList {
  public:
@@ -19,10 +33,34 @@ class jRouteList {
   jRouteList(const jRouteList&) = delete;
   jRouteList& operator=(const jRouteList&) = delete;
 
+  // The name of a group, or "..." when it has none.
+  static const char16_t* GetName(const jRouteList* group);
+  // Frees the old name and stores a copy; null (also when the copy cannot be had) unnames it.
+  static void SetName(jRouteList* group, const char16_t* text);
+  // A new point pushed at the head of the group's points, named when name is not null; null
+  // when it cannot be allocated.
+  static jPointNode* AddPoint(jRouteList* group, const jGeoPoint& point, const char16_t* name);
+  // A new group at the head of the list, named name, with copies of group's points in their
+  // order (none for a null group); null when it cannot be made.
+  static jRouteList* CopyGroup(jRouteList*& head, const jRouteList* group, const char16_t* name);
+  // A new group at the head of the list from the current route: start (when given), the count
+  // intermediate points in order, finish (when given). Points are named by MakePointLabel with
+  // a chart, else "Start", "Point", "Finish"; the group is named name, else the local time
+  // "YYYY-MM-DD hh:mm". withStart and withFinish tell which ends the route has.
+  static jRouteList* AddFromRoute(jRouteList*& head, const jUpdatableChart* chart,
+                                  const jGeoPoint* finish, const jGeoPoint* start,
+                                  const jGeoPoint* points, int32_t count, const char16_t* name);
+  // Reads "routes.dat" at path and appends its groups, in file order, to the list. 1 once the
+  // header was accepted; 0 (list unchanged) when the file cannot be read or its header is not
+  // "1|router|<code page>".
+  static int Load(std::u16string_view path, jRouteList*& head);
+  // Writes the list to path (temporary file, then renamed); 1, or 0 when it cannot be written.
+  static int Save(std::u16string_view path, const jRouteList* head, int interfaceCodePage);
+
   char16_t* name = nullptr;  // engine block, owned; null = unnamed
   jPointList points;         // the group's points, in route order from the head
   jRouteList* next = nullptr;
-  uint8_t shown = 0;         // the group is drawn on the map
+  uint8_t withStart = 0;     // made from a route that has a start
   uint8_t withFinish = 0;    // made from a route that has a finish
 };
 

@@ -28,6 +28,8 @@ jOutlineList RouteOutline(const jDrawContext& context);
 bool SetRouteOutline(jDrawContext& context, const jPoint* points, int32_t count);
 void ClearRouteOutline(jDrawContext& context);
 
-// Rebuilds the outline for the view rectangle from the planned route. Until the route layer
-// brings its route polyline there is no planned route, and the outline is left empty.
+// Rebuilds the outline for the view rectangle from the current map's planned route (the
+// router's route points, read under LockRoute): projected to the screen (through the camera in
+// the tilted view), rounded, thinned to points more than 3 pixels apart in x or y, and cut to
+// the stretch that reaches the view. Empty without a route and in drawing mode 2.
 void PrepareRoutePolyline(jDrawContext& context, const jBox& view);

@@ -11,6 +11,7 @@
 #include "engine/Graphics/primitives.h"
 #include "engine/core/PointScale.h"
 #include "engine/core/jTime.h"
+#include "engine/draw/jMapPass.h"
 #include "engine/draw/jMapSymbols.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jStatusBlock.h"
@@ -177,7 +178,9 @@ void jScreenContext::Invalidate(int flag) {
 
 std::u16string jScreenContext::GetStatusText() { return GetDrawingText(); }
 void jScreenContext::DrawAppOverlays(DeviceContext /*dc*/) {}
-void jScreenContext::DrawRouteLineOverlay(DeviceContext /*dc*/) {}
+// While the route line is edited it is drawn over the finished frame, so that each new point
+// shows at once.
+void jScreenContext::DrawRouteLineOverlay(DeviceContext dc) { DrawRouteLine(*this, dc); }
 int32_t jScreenContext::PanelBottom() const { return -1; }
 void jScreenContext::ReservedHook() {}
 

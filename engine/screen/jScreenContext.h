@@ -175,7 +175,7 @@ class jScreenContext : public jDrawContext {
   // What the application draws over a finished frame (scale and status elements, marker
   // buttons); nothing here.
   virtual void DrawAppOverlays(DeviceContext dc);
-  // The route-line overlay of the route-line editing mode; nothing here.
+  // The route-line overlay of the route-line editing mode: the route line (DrawRouteLine).
   virtual void DrawRouteLineOverlay(DeviceContext dc);
   // The bottom row of the navigation panel while it is shown, else -1 (here: never shown).
   virtual int32_t PanelBottom() const;

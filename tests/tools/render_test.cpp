@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ TEST(RenderOptions, CommandLine) {
       {"panel style out of range", with({"--panel", "style=3"}), false},
       {"panel unknown key", with({"--panel", "colour=3"}), false},
       {"panel turn beyond half a turn", with({"--panel", "turn=200"}), false},
+      {"route line and tilt", with({"--route-line", "r.way", "--tilt", "0.2"}), true},
+      {"tilt beyond 1", with({"--tilt", "2"}), false},
   };
   for (const Case& c : cases) {
     RenderOptions options;
@@ -161,6 +164,34 @@ TEST_F(DemoFrame, DrawsTheCityWithItsScaleBar) {
   context.autoZoom = 0;
   ASSERT_EQ(renderer.Draw(), 1);
   EXPECT_EQ(CountColour(canvas, autoZoomRed, scaleBarCorner), 0);
+}
+
+// A route file drawn as the active route line: the route's blue band and yellow core cross the
+// frame; a file that is not a route file stops the tool.
+TEST_F(DemoFrame, DrawsARouteFileAsTheRouteLine) {
+  RenderOptions options = Options(10000, 240, 320, false);
+  const double lat = options.latitudeDeg;
+  const double lon = options.longitudeDeg;
+  char text[160];
+  std::snprintf(text, sizeof text, "1|3\n%.8f %.8f\n%.8f %.8f\n%.8f %.8f\n", lat - 0.004,
+                lon - 0.004, lat, lon, lat + 0.004, lon + 0.001);
+  options.routeLineFile = m_folder.NativePath() + "drive.way";
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(options.routeLineFile), text));
+  FrameRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+  const GraphicsCanvas* canvas = renderer.Canvas();
+  render::RenderContext& context = *renderer.Context();
+  const jBox all{0, 0, 239, 319};
+  EXPECT_GT(CountColour(canvas, ColorToPixel(canvas, context.MakeColor(255, 255, 0)), all), 500);
+  EXPECT_GT(CountColour(canvas, ColorToPixel(canvas, context.MakeColor(0, 0, 255)), all), 200);
+  EXPECT_EQ(std::u16string(context.routeLine.name), u"drive");
+
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(options.routeLineFile), "2|0\n"));
+  FrameRenderer refused;
+  EXPECT_FALSE(refused.Open(options, error));
+  EXPECT_NE(error.find("route file"), std::string::npos) << error;
 }
 
 TEST_F(DemoFrame, EveryScaleAndPaletteDrawsSomething) {

@@ -13,6 +13,8 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/jMapText.h"
+#include "engine/draw/jRouteLineFile.h"
+#include "engine/draw/jRouteList.h"
 #include "engine/draw/jStatusBlock.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -118,6 +120,16 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       if (!ParseSimulateValue(value, options, error)) return false;
     } else if (arg == "--replay") {
       options.replayFile = value;
+    } else if (arg == "--route-line") {
+      options.routeLineFile = value;
+    } else if (arg == "--routes") {
+      options.routesFile = value;
+    } else if (arg == "--tilt") {
+      if (!ParseNumber(value, number) || !(number >= 0.0 && number <= 1.0)) {
+        error = "bad --tilt " + value + " (0 to 1; 0.2 is the perspective view)";
+        return false;
+      }
+      options.tilt = number;
     } else if (arg == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
@@ -273,6 +285,19 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
   context.SetTrueScale(true);
   context.SetView(options.scale, &point, &anchor);
   context.SetNightMode(options.night);
+  if (!options.routeLineFile.empty()) {
+    context.routeLineActive = 1;
+    if (LoadRouteLine(context, platform::Utf8ToUtf16(options.routeLineFile)) == 0) {
+      error = "cannot load the route file " + options.routeLineFile;
+      return false;
+    }
+  }
+  if (!options.routesFile.empty() &&
+      jRouteList::Load(platform::Utf8ToUtf16(options.routesFile), context.savedRoutes) == 0) {
+    error = "cannot load the saved routes " + options.routesFile;
+    return false;
+  }
+  if (options.tilt > 0.0) context.SetCamera3D(options.tilt);
   return true;
 }
 
@@ -382,6 +407,8 @@ int FrameRenderer::Draw() {
   DeviceContext dc = context.FrameDc();
   CanvasClear(Canvas(), context.backgroundColor);
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
+  // The program's overlay pass draws an active route line over the finished map.
+  if (context.routeLineActive != 0) DrawOverlays(context, dc);
   DrawStatusMessage(context, dc);
   DrawScaleBar(context, dc);
   context.DrawCompass(dc);
@@ -415,7 +442,8 @@ int RunRender(const std::vector<std::string>& args) {
   if (help || !ParseRenderOptions(args, options, error)) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
-                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n"
+                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES]\n"
+                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",

@@ -3,9 +3,14 @@
 // which it writes as a bitmap file and as a PNG beside it.
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
-//          [--ppm PIXELS_PER_MM] [--panel VALUES] --out frame.bmp
+//          [--ppm PIXELS_PER_MM] [--panel VALUES] [--route-line FILE.way]
+//          [--routes routes.dat] [--tilt T] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
+//
+// --route-line loads a route file as the active route line, drawn over the map; --routes loads
+// saved routes, whose points are drawn on the map; --tilt sets
+// the perspective camera's tilt (0.2 is the program's perspective view).
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 banded, 2 column), status (text),
@@ -53,6 +58,9 @@ struct RenderOptions {
   double simulateCourseDeg = 0.0;  // clockwise from north
   double simulateSpeedMps = 0.0;
   std::string replayFile;      // --replay FILE
+  std::string routeLineFile;   // --route-line FILE.way: drawn as the active route line
+  std::string routesFile;      // --routes routes.dat: the saved routes
+  double tilt = 0.0;           // --tilt: the perspective camera's tilt, 0 = plan view
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
