@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 
 class jDrawContext;
 struct jPointNode;

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/MemorySurface.h"
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 
 class jDrawContext;
