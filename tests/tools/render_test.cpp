@@ -52,6 +52,9 @@ TEST(RenderOptions, CommandLine) {
       {"panel style out of range", with({"--panel", "style=3"}), false},
       {"panel unknown key", with({"--panel", "colour=3"}), false},
       {"panel turn beyond half a turn", with({"--panel", "turn=200"}), false},
+      {"rotated", with({"--rotate", "315"}), true},
+      {"rotated a whole turn", with({"--rotate", "360"}), false},
+      {"rotation not a number", with({"--rotate", "east"}), false},
   };
   for (const Case& c : cases) {
     RenderOptions options;
@@ -70,6 +73,9 @@ TEST(RenderOptions, CommandLine) {
   EXPECT_DOUBLE_EQ(options.scale, 5000.0);
   EXPECT_TRUE(options.night);
   EXPECT_FALSE(options.panel);
+  EXPECT_EQ(options.rotationDeg, 0.0);
+  ASSERT_TRUE(render::ParseRenderOptions(with({"--rotate", "-45"}), options, error));
+  EXPECT_DOUBLE_EQ(options.rotationDeg, -45.0);
   ASSERT_TRUE(render::ParsePanelValues("style=2,status=<Off route>,turn=-45,next=350,left=12300,"
                                        "time=3720,speed=54,fix=2",
                                        options, error))

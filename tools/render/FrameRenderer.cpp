@@ -122,6 +122,12 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
         return false;
       }
+    } else if (arg == "--rotate") {
+      if (!ParseNumber(value, number) || !(number > -360.0 && number < 360.0)) {
+        error = "bad --rotate " + value + " (degrees, -360 to 360)";
+        return false;
+      }
+      options.rotationDeg = number;
     } else if (arg == "--lat" || arg == "--lon" || arg == "--scale" || arg == "--ppm") {
       if (!ParseNumber(value, number)) {
         error = "bad number for " + arg + ": " + value;
@@ -271,6 +277,10 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
   // The scale asked for holds at the frame's centre, not at the projection's equator.
   context.SetTrueScale(true);
   context.SetView(options.scale, &point, &anchor);
+  // Turned about the frame's centre, as following turns the view with the course.
+  if (options.rotationDeg != 0.0) {
+    context.SetRotation(anchor.x, anchor.y, options.rotationDeg * kDegToRad);
+  }
   context.SetNightMode(options.night);
   return true;
 }
@@ -413,9 +423,10 @@ int RunRender(const std::vector<std::string>& args) {
   if (!ParseRenderOptions(args, options, error)) {
     std::fprintf(stderr,
                  "render: %s\nusage: render --folder DIR --map NAME --lat DEG --lon DEG "
-                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES] --out frame.bmp\n"
+                 "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
+                 "              --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
-                 "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
+                 "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",
                  error.c_str());
     return 2;
