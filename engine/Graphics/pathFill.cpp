@@ -1,5 +1,5 @@
 // Scan conversion of the canvas's current path and the even-odd fills (plain, 4 x 4
-// anti-aliased, translucent, into the clip mask).
+// anti-aliased, translucent, into the clip mask), and the non-zero fill of stroked polylines.
 //
 // Scan conversion puts every non-horizontal line edge of the path into per-row crossing lists of
 // the canvas (whole-pixel rows for plain fills, quarter-pixel rows for anti-aliased ones). An
@@ -46,7 +46,14 @@ struct EdgeGrid {
   int32_t first = 0;  // first and last row that may hold crossings
   int32_t last = -1;
   bool failed = false;
+  // Non-zero fills keep each crossing's direction in its low bit (1: the edge runs down), with
+  // x held to [-kWindingMargin, xLimit] so that the doubled value fits; spans are cut to the
+  // canvas anyway.
+  bool winding = false;
+  int32_t xLimit = 0;
+  int32_t down = 0;  // direction of the edge being added
 };
+constexpr int32_t kWindingMargin = 16;
 
 bool InsertCrossing(CanvasEdgeList* list, int32_t x) {
   if (list->count >= list->capacity) {
@@ -77,9 +84,27 @@ bool InsertCrossing(CanvasEdgeList* list, int32_t x) {
 }
 
 void Insert(EdgeGrid& grid, int64_t row, int64_t x) {
+  if (grid.winding) {
+    x = 2 * std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit) + grid.down;
+  }
   if (!grid.failed && !InsertCrossing(&grid.lists[row], static_cast<int32_t>(x))) {
     grid.failed = true;
   }
+}
+
+// Turns a row's directed crossings into the crossing pairs of the spans where the winding
+// number is not zero, in place (there are never more of them).
+void ResolveWinding(CanvasEdgeList& list) {
+  int32_t winding = 0;
+  int32_t out = 0;
+  for (int32_t k = 0; k < list.count; ++k) {
+    const int32_t value = list.crossings[k];
+    const int32_t x = value >> 1;  // arithmetic shift: floor for negative x as well
+    const int32_t before = winding;
+    winding += (value & 1) != 0 ? 1 : -1;
+    if (before == 0 || winding == 0) list.crossings[out++] = x;
+  }
+  list.count = static_cast<int16_t>(out);
 }
 
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
@@ -146,6 +171,7 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t rowLo = std::max<int64_t>(std::min(y0, y1) + 1, 0);
   const int64_t rowHi = std::min<int64_t>(std::max(y0, y1), grid.rows - 1);
   if (rowLo > rowHi) return;
+  grid.down = y1 > y0 ? 1 : 0;
   grid.first = std::min<int32_t>(grid.first, static_cast<int32_t>(rowLo));
   grid.last = std::max<int32_t>(grid.last, static_cast<int32_t>(rowHi));
   const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
@@ -169,12 +195,15 @@ void EmptyLists(const EdgeGrid& grid) {
 
 // Fills `grid` from the path: whole-pixel rows (quarter coordinates floored) or quarter rows.
 // False when a crossing list could not grow; every list it touched is then empty again.
-bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid) {
+bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
+                    bool winding = false) {
   grid->lists = canvas->edgeLists;
   grid->rows = quarter ? canvas->edgeRowCount : canvas->height;
   grid->first = grid->rows - 1;
   grid->last = 0;
   grid->failed = false;
+  grid->winding = winding;
+  grid->xLimit = 4 * canvas->stride + kWindingMargin;
   const int shift = quarter ? 0 : 2;
   int64_t px = 0;
   int64_t py = 0;
@@ -188,6 +217,9 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid) {
   if (grid->failed) {
     EmptyLists(*grid);
     return false;
+  }
+  if (winding) {
+    for (int32_t row = grid->first; row <= grid->last; ++row) ResolveWinding(grid->lists[row]);
   }
   return true;
 }
@@ -446,12 +478,13 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
   }
 }
 
-int FillCore(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias) {
+int FillCore(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias,
+             bool winding = false) {
   if (!IsCanvas(canvas)) return 0;
   if (level < 0 || level > kMaxFillLevel || canvas->pathCount < 0) return 0;
   const uint16_t pixel = ColorToPixel(canvas, CanvasResolveColor(canvas, color));
   EdgeGrid grid;
-  if (!BuildPathEdges(canvas, antiAlias, &grid)) return 0;
+  if (!BuildPathEdges(canvas, antiAlias, &grid, winding)) return 0;
   if (antiAlias) {
     FillRowsAA(canvas, grid, pixel, level);
   } else {
@@ -484,6 +517,11 @@ int FillPath(GraphicsCanvas* canvas, ColorRef color, int level) {
 
 int FillPathAA(GraphicsCanvas* canvas, ColorRef color, int level) {
   return FillCore(canvas, color, level, true);
+}
+
+int FillPathNonZero(GraphicsCanvas* canvas, ColorRef color, int level) {
+  if (!IsCanvas(canvas)) return 0;
+  return FillCore(canvas, color, level, canvas->antiAlias != 0, true);
 }
 
 int CanvasClipToPath(GraphicsCanvas* canvas, int flag) {

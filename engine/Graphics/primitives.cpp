@@ -27,6 +27,8 @@ constexpr double kMaxPenPixelsF = 200.0;
 // Points of a butt outline and of a half-octagon outline.
 constexpr int32_t kButtOutlinePoints = 5;
 constexpr int32_t kRoundOutlinePoints = 11;
+// Segments of a polyline stroked in one fill.
+constexpr int32_t kStrokePieceSegments = 256;
 
 // Quarter-pixel width of an integer width argument; 0 when nothing is to be drawn.
 int32_t ResolveWidth(const GraphicsCanvas* canvas, int32_t width) {
@@ -193,18 +195,16 @@ bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFr
   return true;
 }
 
-int BuildOutline(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                 int32_t width, bool round) {
-  if (!IsCanvas(canvas) || width < 0) return 0;
+// Appends the segment's outline to the path as a figure of its own; the path has room for it.
+// 0 when the endpoints coincide.
+int AppendOutline(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                  int32_t width, bool round) {
   x0 = ClampCoord(x0);
   y0 = ClampCoord(y0);
   x1 = ClampCoord(x1);
   y1 = ClampCoord(y1);
   OutlineFrame f;
   if (!ComputeOutline(x1 - x0, y1 - y0, width, round, &f)) return 0;
-  // Room first, so the path is either replaced whole or left alone.
-  if (!PathReserve(canvas, round ? kRoundOutlinePoints : kButtOutlinePoints)) return 0;
-  canvas->pathCount = 0;
   const int64_t a = f.a, b = f.b, p = f.p, q = f.q;
   AddPathPoint64(canvas, x0 + b, y0 - a, kPathKindMove);
   if (round) {
@@ -221,6 +221,21 @@ int BuildOutline(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1, int
   }
   AddPathPoint64(canvas, x1 + b, y1 - a, kPathKindLine);
   AddPathPoint64(canvas, x0 + b, y0 - a, kPathKindLine);
+  return 1;
+}
+
+int BuildOutline(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                 int32_t width, bool round) {
+  if (!IsCanvas(canvas) || width < 0) return 0;
+  if (x0 == x1 && y0 == y1) return 0;
+  // Room first, so the path is either replaced whole or left alone.
+  if (!PathReserve(canvas, round ? kRoundOutlinePoints : kButtOutlinePoints)) return 0;
+  const int32_t count = canvas->pathCount;
+  canvas->pathCount = 0;
+  if (AppendOutline(canvas, x0, y0, x1, y1, width, round) == 0) {
+    canvas->pathCount = count;
+    return 0;
+  }
   return 1;
 }
 
@@ -322,6 +337,34 @@ void CanvasDrawLineRound(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t
 void CanvasDrawLineRoundF(GraphicsCanvas* canvas, double x0, double y0, double x1, double y1,
                           double width, ColorRef color) {
   DrawLineDouble(canvas, x0, y0, x1, y1, width, color, true);
+}
+
+void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int32_t n,
+                              double width, ColorRef color) {
+  if (!IsCanvas(canvas) || points == nullptr || n < 2) return;
+  const int32_t w = ResolveWidthF(canvas, width);
+  if (w <= 0) return;
+  if (w == kOnePixelPen) {
+    for (int32_t i = 1; i < n; ++i) {
+      DrawLineDouble(canvas, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, width,
+                     color, true);
+    }
+    return;
+  }
+  // Long lines go in pieces, so the path stays small; a piece starts where the last one ended.
+  for (int32_t start = 0; start + 1 < n; start += kStrokePieceSegments) {
+    const int32_t end = std::min(n - 1, start + kStrokePieceSegments);
+    if (!PathReserve(canvas, int64_t{end - start} * kRoundOutlinePoints)) return;
+    canvas->pathCount = 0;
+    LineEnds quarter;
+    for (int32_t i = start + 1; i <= end; ++i) {
+      if (!ScaleEnds(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 4.0, &quarter)) {
+        continue;
+      }
+      AppendOutline(canvas, quarter.x0, quarter.y0, quarter.x1, quarter.y1, w, true);
+    }
+    FillPathNonZero(canvas, color, 0);
+  }
 }
 
 void CanvasDrawLineAA(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

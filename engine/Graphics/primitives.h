@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "engine/Graphics/graphics.h"
+#include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
 
 // Widest pen and line, in pixels.
@@ -53,6 +54,12 @@ void CanvasDrawLineRound(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t
                          int32_t width, ColorRef color);
 void CanvasDrawLineRoundF(GraphicsCanvas* canvas, double x0, double y0, double x1, double y1,
                           double width, ColorRef color);
+// A polyline of n points stroked as one shape: each segment's outline with half-octagon ends,
+// all filled at once by the non-zero rule, so joins are round and every pixel is drawn once.
+// Width as in CanvasDrawLineF; one pixel draws each segment as a one-pixel line. Replaces the
+// current path.
+void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int32_t n,
+                              double width, ColorRef color);
 // An anti-aliased one-pixel line whatever the canvas flag.
 void CanvasDrawLineAA(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                       ColorRef color);
@@ -101,6 +108,9 @@ int CanvasCloseFigure(GraphicsCanvas* canvas);
 int FillPath(GraphicsCanvas* canvas, ColorRef color, int level);
 // Always anti-aliased (text glyphs).
 int FillPathAA(GraphicsCanvas* canvas, ColorRef color, int level);
+// As FillPath by the non-zero winding rule: figures of one orientation add up instead of
+// cancelling where they overlap.
+int FillPathNonZero(GraphicsCanvas* canvas, ColorRef color, int level);
 // Sets (flag non-zero) or clears the clip-mask bits of every pixel the path covers (plain scan).
 // Returns 1, or 0 when a crossing list cannot grow.
 int CanvasClipToPath(GraphicsCanvas* canvas, int flag);

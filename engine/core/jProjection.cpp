@@ -200,13 +200,17 @@ bool jMercatorProjection::Recenter() {
   double centreLongitude = 0.0;
   Inverse({cx, cy}, centreLatitude, centreLongitude);
   if (!ParametersAllowed(cx, cy, centreLatitude, centreLongitude)) return false;
-  SetParameters(cx, cy, centreLatitude, centreLongitude);
+  // The box is in turned view pixels; the anchor is a pixel before the rotation.
+  double anchorX = cx;
+  double anchorY = cy;
+  if (m_rotationDegrees != 0) Rotate(anchorX, anchorY, m_rotationDegrees);
+  SetParameters(anchorX, anchorY, centreLatitude, centreLongitude);
 
   m_trueScaleLatitude =
       std::fabs(centreLatitude) > kRecenterLatitudeCap ? kRecenterLatitudeCap : centreLatitude;
   ComputeK();
   // Same centre point with the new k, then anchor the projection at pixel (0, 0) again.
-  SetParameters(cx, cy, centreLatitude, centreLongitude);
+  SetParameters(anchorX, anchorY, centreLatitude, centreLongitude);
   double latitude = 0.0;
   double longitude = 0.0;
   Inverse({0.0, 0.0}, latitude, longitude);

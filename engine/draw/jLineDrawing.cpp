@@ -98,10 +98,8 @@ void DrawStyledRun(const jCellPainter& painter, GraphicsCanvas* canvas, const jP
   if (canvas == nullptr || points == nullptr || n < 2) return;
   const jDrawContext* context = painter.DrawContext();
   if (!painter.Tilted() || context == nullptr) {
-    for (int32_t i = 1; i < n; ++i) {
-      CanvasDrawLineRoundF(canvas, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y,
-                           -1.0, kCurrentColor);
-    }
+    // One shape for the whole run: scan-converted once, its joins round and drawn once.
+    CanvasDrawPolylineRoundF(canvas, points, n, -1.0, kCurrentColor);
     return;
   }
   if (ribbon) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,11 +71,12 @@ jChartSet* SetOf(const jMapTableEntry* entry) {
   return entry != nullptr ? jChartSet::Of(entry->MapSet()) : nullptr;
 }
 
-// One pass unseen: the counter rises; at the age limit the ordinary charts go.
+// One pass unseen: the counter rises up to the age limit; at or past it the ordinary charts go.
+// The limit shrinks when free memory drops, so a set already past it must unload too.
 void AgeMapSet(jChartSet& mapSet, int32_t ageLimit) {
   int32_t& age = MapAge(mapSet);
-  ++age;
-  if (age == ageLimit) mapSet.UnloadCharts(kUnloadOrdinaryCharts);
+  if (age < ageLimit) ++age;
+  if (age >= ageLimit) mapSet.UnloadCharts(kUnloadOrdinaryCharts);
 }
 
 // The view rectangle's corners as tenths of an arc-second (latitude as x), without those that do
@@ -119,6 +121,22 @@ bool CoverageReachesInto(const jCoverage& coverage, const ViewPolygon& polygon) 
   return false;
 }
 
+// Some edge of the coverage ring crosses or touches an edge of the view polygon.
+bool CoverageCrossesView(const jCoverage& coverage, const ViewPolygon& polygon) {
+  if (polygon.corners < 3 || coverage.points == nullptr) return false;
+  for (int32_t i = 0; i + 1 < coverage.pointCount; ++i) {
+    for (int32_t k = 0; k < polygon.corners; ++k) {
+      if (SegmentsIntersect(coverage.points[i], coverage.points[i + 1], polygon.points[k],
+                            polygon.points[k + 1]) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The entry's coverage meets the view polygon. Every corner of the entry's box goes to the
+// screen: with the view turned, two opposite corners do not bound its image.
 bool EntryVisible(const jDrawContext& context, const jMapTableEntry& entry,
                   const ViewPolygon& polygon, const jBox& rect) {
   if (polygon.corners == 0) return false;
@@ -127,19 +145,23 @@ bool EntryVisible(const jDrawContext& context, const jMapTableEntry& entry,
     if (jCoverage::Contains(entry, polygon.points[i])) return true;
   }
   if (polygon.corners < 3 || entry.minLat > entry.maxLat) return false;
-  jPoint a;
-  jPoint b;
-  if (!context.GeoToScreen(entry.maxLat * kRadiansPerTenth, entry.minLon * kRadiansPerTenth, a) ||
-      !context.GeoToScreen(entry.minLat * kRadiansPerTenth, entry.maxLon * kRadiansPerTenth, b)) {
-    return false;
+  const int32_t lats[4] = {entry.maxLat, entry.maxLat, entry.minLat, entry.minLat};
+  const int32_t lons[4] = {entry.minLon, entry.maxLon, entry.maxLon, entry.minLon};
+  jBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < 4; ++i) {
+    jPoint p;
+    if (!context.GeoToScreen(lats[i] * kRadiansPerTenth, lons[i] * kRadiansPerTenth, p)) {
+      return false;
+    }
+    box.left = std::min(box.left, p.x);
+    box.right = std::max(box.right, p.x);
+    box.top = std::min(box.top, p.y);
+    box.bottom = std::max(box.bottom, p.y);
   }
-  const int32_t left = std::min(a.x, b.x);
-  const int32_t right = std::max(a.x, b.x);
-  const int32_t top = std::min(a.y, b.y);
-  const int32_t bottom = std::max(a.y, b.y);
-  const bool overlaps =
-      left < rect.right && right > rect.left && top < rect.bottom && bottom > rect.top;
-  return overlaps && CoverageReachesInto(entry, polygon);
+  const bool overlaps = box.left < rect.right && box.right > rect.left &&
+                        box.top < rect.bottom && box.bottom > rect.top;
+  return overlaps &&
+         (CoverageReachesInto(entry, polygon) || CoverageCrossesView(entry, polygon));
 }
 
 // The entry's coverage holds the whole view: every corner inside, no coverage point within.
@@ -212,6 +234,19 @@ bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
   }
   out = pixel;
   return true;
+}
+
+// The view's longitude span as if it were not turned. The box around a turned view is up to
+// 1.65 times wider (at 45 degrees), which would drop cells and whole sets as the view turns.
+double UnturnedLongitudeSpan(const jDrawContext& context) {
+  const jMercatorProjection& projection = context.ViewProjection();
+  const double pixelsPerRadian = projection.K() * projection.PixelsPerMm();
+  if (!(pixelsPerRadian > 0.0)) {
+    const jGeoBox view = context.GetViewExtent();
+    return view.east - view.west;
+  }
+  const jPixelBox box = projection.GetPixelBox();
+  return (box.x1 - box.x0) / pixelsPerRadian;
 }
 
 // Loads an entry's chart of a set into a fresh chart object (load bits from its flags); 0 when
@@ -336,8 +371,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
     for (int32_t k = 0; k < visibleCount; ++k) {
       if (!CoversView(*table.Entry(visible[k]), polygon)) continue;
       for (int32_t m = k + 1; m < visibleCount; ++m) {
-        jChartSet* hidden = SetOf(table.Entry(visible[m]));
-        if (MapAge(*hidden) < ageLimit) AgeMapSet(*hidden, ageLimit);
+        AgeMapSet(*SetOf(table.Entry(visible[m])), ageLimit);
       }
       visibleCount = k + 1;
       break;
@@ -397,7 +431,7 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
   MapAge(mapSet) = 0;
 
   const jGeoBox view = context.GetViewExtent();
-  const double viewSpan = view.east - view.west;
+  const double viewSpan = UnturnedLongitudeSpan(context);
   const bool isCurrent = jChartSet::Of(context.CurrentChartSet()) == &mapSet;
   if (!isCurrent && mapSet.extentEast - mapSet.extentWest < kMinSpanShare * viewSpan) {
     jFree(cells, kAllocName, __LINE__);

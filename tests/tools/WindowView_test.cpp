@@ -320,3 +320,58 @@ TEST(WindowViewGps, TheMapFollowsAReplayedTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// --simulate with the course east: the map turns heading-up (the course at the top) and the
+// followed car stays on the screen, low in the middle, while it drives.
+TEST(WindowViewGps, DrivingEastTurnsTheMapAndKeepsTheCarInView) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoCityMap(folder));
+  render::RenderOptions options = testsupport::DemoCityView(folder);
+  options.window = true;
+  std::string error;
+  ASSERT_TRUE(render::ParseSimulateValue(std::to_string(mapgen::kCityLatitudeDeg) + "," +
+                                             std::to_string(mapgen::kCityLongitudeDeg) + ",90,15",
+                                         options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    ASSERT_EQ(context.follow.load(), 1);
+    // The car's pixel, under the view lock (the GPS processing thread moves the view).
+    auto carAt = [&](jPoint& at, int32_t& degrees) {
+      jContextLock viewLock(context, &jContext::LockView);
+      jGeoPoint position;
+      double course = 0.0;
+      double speed = 0.0;
+      degrees = context.ViewProjection().RotationDegrees();
+      return context.GetGpsPosition(&position, &course, &speed) != 0 &&
+             context.GeoToScreen(position.latitude, position.longitude, at);
+    };
+    jPoint at;
+    int32_t degrees = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(carAt(at, degrees) && degrees == 90) &&
+           std::chrono::steady_clock::now() < deadline) {
+      view.Run(view.FramesPresented() + 1, 1000);
+    }
+    ASSERT_EQ(degrees, 90);
+    // Some more frames as the car drives on: it stays in the view each time.
+    const jBox rect = context.GetViewRect();
+    for (int frame = 0; frame < 3; ++frame) {
+      view.Run(view.FramesPresented() + 1, 1000);
+      ASSERT_TRUE(carAt(at, degrees));
+      EXPECT_GE(at.x, rect.left) << frame;
+      EXPECT_LE(at.x, rect.right) << frame;
+      EXPECT_GE(at.y, (rect.top + rect.bottom) / 2) << frame;  // heading-up: in the lower half
+      EXPECT_LE(at.y, rect.bottom) << frame;
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+
+}  // namespace

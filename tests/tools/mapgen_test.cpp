@@ -304,6 +304,12 @@ TEST(Mapgen, ArchiveListsTheCatalogItsChartsAndEntries) {
   const std::vector<std::string> expected = {"@*roads",  "areas",    "streets", "houses9",
                                              "houses18", "houses33", "symbols"};
   EXPECT_EQ(names, expected);
+  // The street names are drawn over the buildings, not under them.
+  for (const CatalogChartLine& chart : catalog.charts) {
+    if (chart.name.rfind("houses", 0) == 0) {
+      EXPECT_LT(chart.order, catalog.charts[2].order) << chart.name;
+    }
+  }
   EXPECT_EQ(catalog.contents, std::vector<std::string>{"poi.txt"});
   for (const std::string& name : names)
     EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), ArchiveName(name))) << name;

@@ -55,6 +55,9 @@ TEST(RenderOptions, CommandLine) {
       {"panel turn beyond half a turn", with({"--panel", "turn=200"}), false},
       {"route line and tilt", with({"--route-line", "r.way", "--tilt", "0.2"}), true},
       {"tilt beyond 1", with({"--tilt", "2"}), false},
+      {"rotated", with({"--rotate", "315"}), true},
+      {"rotated a whole turn", with({"--rotate", "360"}), false},
+      {"rotation not a number", with({"--rotate", "east"}), false},
   };
   for (const Case& c : cases) {
     RenderOptions options;
@@ -73,6 +76,9 @@ TEST(RenderOptions, CommandLine) {
   EXPECT_DOUBLE_EQ(options.scale, 5000.0);
   EXPECT_TRUE(options.night);
   EXPECT_FALSE(options.panel);
+  EXPECT_EQ(options.rotationDeg, 0.0);
+  ASSERT_TRUE(render::ParseRenderOptions(with({"--rotate", "-45"}), options, error));
+  EXPECT_DOUBLE_EQ(options.rotationDeg, -45.0);
   ASSERT_TRUE(render::ParsePanelValues("style=2,status=<Off route>,turn=-45,next=350,left=12300,"
                                        "time=3720,speed=54,fix=2",
                                        options, error))

@@ -15,10 +15,11 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
-// Drawing order of the charts (the routing chart last: its painter draws the route on top).
+// Drawing order of the charts (the routing chart last: its painter draws the route on top). The
+// streets come after the buildings, which would otherwise cover their names.
 constexpr int32_t kOrderAreas = 10;
-constexpr int32_t kOrderStreets = 20;
 constexpr int32_t kOrderBuildings = 30;
+constexpr int32_t kOrderStreets = 35;
 constexpr int32_t kOrderSymbols = 40;
 constexpr int32_t kOrderRoads = 90;
 // Buildings and symbols leave the map when it is zoomed out beyond these denominators.

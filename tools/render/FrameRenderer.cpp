@@ -135,6 +135,12 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
         return false;
       }
+    } else if (arg == "--rotate") {
+      if (!ParseNumber(value, number) || !(number > -360.0 && number < 360.0)) {
+        error = "bad --rotate " + value + " (degrees, -360 to 360)";
+        return false;
+      }
+      options.rotationDeg = number;
     } else if (arg == "--lat" || arg == "--lon" || arg == "--scale" || arg == "--ppm") {
       if (!ParseNumber(value, number)) {
         error = "bad number for " + arg + ": " + value;
@@ -284,6 +290,10 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
   // The scale asked for holds at the frame's centre, not at the projection's equator.
   context.SetTrueScale(true);
   context.SetView(options.scale, &point, &anchor);
+  // Turned about the frame's centre, as following turns the view with the course.
+  if (options.rotationDeg != 0.0) {
+    context.SetRotation(anchor.x, anchor.y, options.rotationDeg * kDegToRad);
+  }
   context.SetNightMode(options.night);
   if (!options.routeLineFile.empty()) {
     context.routeLineActive = 1;
@@ -442,10 +452,10 @@ int RunRender(const std::vector<std::string>& args) {
   if (help || !ParseRenderOptions(args, options, error)) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
-                 "--scale N --size WxH [--night] [--ppm N] [--panel VALUES]\n"
+                 "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
                  "              [--route-line FILE.way] [--routes routes.dat] [--tilt T] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
-                 "[--size WxH] [--night] [--ppm N] [--window-frames N]\n"
+                 "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",
                  help ? "" : "render: ", error.c_str(), help ? "" : "\n");
     return help ? 0 : 2;

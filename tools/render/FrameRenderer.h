@@ -3,7 +3,7 @@
 // which it writes as a bitmap file and as a PNG beside it.
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
-//          [--ppm PIXELS_PER_MM] [--panel VALUES] [--route-line FILE.way]
+//          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
 //          [--routes routes.dat] [--tilt T] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
@@ -38,6 +38,7 @@ struct RenderOptions {
   double latitudeDeg = 0.0;
   double longitudeDeg = 0.0;
   double scale = 25000.0;  // scale denominator
+  double rotationDeg = 0.0;  // --rotate: the view turned as following turns it (the course)
   int32_t width = 240;
   int32_t height = 320;
   bool night = false;

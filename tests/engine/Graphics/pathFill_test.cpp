@@ -103,6 +103,50 @@ TEST(FillPath, NestedSquaresLeaveAHole) {
   }
 }
 
+// Non-zero: figures turning the same way add up where they overlap, opposite ones cancel; a
+// lone figure fills as even-odd does; the fill leaves the crossing lists empty.
+TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
+  auto reversed = [](std::vector<RefPoint> square) {
+    std::vector<RefPoint> out(square.rbegin(), square.rend());
+    out.front().kind = kPathKindMove;
+    out.back().kind = kPathKindLine;
+    return out;
+  };
+  for (int aa = 0; aa <= 1; ++aa) {
+    SCOPED_TRACE(aa ? "anti-aliased" : "plain");
+    for (bool opposite : {false, true}) {
+      CanvasPtr c = MakeCanvas(32, 32);
+      std::vector<RefPoint> path = Square(8, 8, 80, 80);
+      const std::vector<RefPoint> second =
+          opposite ? reversed(Square(40, 40, 112, 112)) : Square(40, 40, 112, 112);
+      path.insert(path.end(), second.begin(), second.end());
+      SetPath(c.get(), path);
+      CanvasSetAntiAlias(c.get(), aa);
+      ASSERT_EQ(FillPathNonZero(c.get(), kWhite, 0), 1);
+      EXPECT_EQ(PixelAt(c.get(), 15, 15), opposite ? 0 : kWhitePixel) << opposite;  // overlap
+      EXPECT_EQ(PixelAt(c.get(), 5, 5), kWhitePixel);
+      EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
+      EXPECT_EQ(PixelAt(c.get(), 25, 5), 0);
+      EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
+      EXPECT_TRUE(CoverageRowIsZero(c.get()));
+    }
+    // One figure reaching off the canvas: the same pixels as the even-odd fill.
+    CanvasPtr even = MakeCanvas(32, 32);
+    CanvasPtr nonZero = MakeCanvas(32, 32);
+    for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
+      SetPath(c, {{-50, 7, kPathKindMove},
+                  {97, -13, kPathKindLine},
+                  {171, 83, kPathKindLine},
+                  {31, 141, kPathKindLine},
+                  {-50, 7, kPathKindLine}});
+      CanvasSetAntiAlias(c, aa);
+    }
+    FillPath(even.get(), kWhite, 0);
+    FillPathNonZero(nonZero.get(), kWhite, 0);
+    EXPECT_TRUE(SameSurface(even.get(), nonZero.get()));
+  }
+}
+
 TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
   struct Case {
     const char* label;

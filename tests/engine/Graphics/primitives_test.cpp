@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/engine/Graphics/CanvasTestKit.h"
@@ -482,6 +485,105 @@ TEST_F(StrokePathTest, FarPolylineStrokesOnlyItsInCanvasPart) {
     StrokePath(c, 1, kWhite);
   }
   EXPECT_TRUE(SameSurface(canvas_.get(), near.get()));
+}
+
+}  // namespace
+
+namespace {
+
+double DistanceToSegment(double x, double y, const jPointD& a, const jPointD& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+}
+
+// The per-segment picture of a polyline: each segment a round-ended line of its own.
+void DrawSegments(GraphicsCanvas* c, const std::vector<jPointD>& points, double width) {
+  for (size_t i = 1; i < points.size(); ++i) {
+    CanvasDrawLineRoundF(c, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, width,
+                         kWhite);
+  }
+}
+
+// A stroked polyline covers what its round-ended segments cover: in plain drawing exactly
+// their pixels; anti-aliased the same except where two segments overlap (the joins), which
+// are shaded once instead of twice. Long lines (drawn in pieces) and one-pixel widths too.
+TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
+  const std::vector<jPointD> zigzag = {
+      {4.3, 40.6}, {20.1, 6.2}, {33.7, 41.4}, {60.2, 12.9}, {50.5, 30.1}};
+  std::vector<jPointD> longLine;
+  for (int i = 0; i <= 1500; ++i) {
+    longLine.push_back({2.0 + i * 0.04, 24.0 + 15.0 * std::sin(i * 0.02)});
+  }
+  struct Case {
+    const char* label;
+    const std::vector<jPointD>* points;
+    double width;
+  };
+  const Case cases[] = {{"zigzag 5 px", &zigzag, 5.0},
+                        {"zigzag 1.6 px", &zigzag, 1.6},
+                        {"zigzag one pixel", &zigzag, 1.0},
+                        {"1500 segments", &longLine, 3.0}};
+  for (const Case& c : cases) {
+    for (int aa = 0; aa <= 1; ++aa) {
+      SCOPED_TRACE(std::string(c.label) + (aa ? " anti-aliased" : " plain"));
+      CanvasPtr stroke = MakeCanvas(64, 48);
+      CanvasPtr segments = MakeCanvas(64, 48);
+      CanvasSetAntiAlias(stroke.get(), aa);
+      CanvasSetAntiAlias(segments.get(), aa);
+      CanvasDrawPolylineRoundF(stroke.get(), c.points->data(),
+                               static_cast<int32_t>(c.points->size()), c.width, kWhite);
+      DrawSegments(segments.get(), *c.points, c.width);
+      ASSERT_GT(CountPixels(stroke.get(), kWhitePixel), 0);
+      if (!aa || c.width <= 1.0) {
+        EXPECT_TRUE(SameSurface(stroke.get(), segments.get()));
+        continue;
+      }
+      int differing = 0;
+      for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+          if (PixelAt(stroke.get(), x, y) == PixelAt(segments.get(), x, y)) continue;
+          ++differing;
+          // Only where two segments' strokes overlap (the join, or more with a sharp turn).
+          int near = 0;
+          for (size_t k = 1; k < c.points->size(); ++k) {
+            if (DistanceToSegment(x, y, (*c.points)[k - 1], (*c.points)[k]) <= c.width / 2 + 1.5) {
+              ++near;
+            }
+          }
+          EXPECT_GE(near, 2) << x << "," << y;
+          // Shaded once (one level of white over black), except where two pieces of a long
+          // line meet.
+          if (c.points->size() < 1000) {
+            EXPECT_GE(LevelAt(stroke.get(), x, y), 0) << x << "," << y;
+          }
+        }
+      }
+      EXPECT_GT(differing, 0);
+    }
+  }
+}
+
+// Two points draw the round-ended line itself; nothing for fewer points or a bad width; the
+// path is replaced.
+TEST(PolylineRound, TwoPointsAreTheRoundLineAndBadArgumentsDrawNothing) {
+  const jPointD line[2] = {{5.2, 7.7}, {51.4, 33.1}};
+  for (int aa = 0; aa <= 1; ++aa) {
+    CanvasPtr a = MakeCanvas(64, 48);
+    CanvasPtr b = MakeCanvas(64, 48);
+    CanvasSetAntiAlias(a.get(), aa);
+    CanvasSetAntiAlias(b.get(), aa);
+    CanvasDrawPolylineRoundF(a.get(), line, 2, 7.0, kWhite);
+    CanvasDrawLineRoundF(b.get(), line[0].x, line[0].y, line[1].x, line[1].y, 7.0, kWhite);
+    EXPECT_TRUE(SameSurface(a.get(), b.get())) << aa;
+  }
+  CanvasPtr c = MakeCanvas(64, 48);
+  CanvasDrawPolylineRoundF(c.get(), line, 1, 7.0, kWhite);
+  CanvasDrawPolylineRoundF(c.get(), nullptr, 2, 7.0, kWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 0.0, kWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 300.0, kWhite);
+  EXPECT_EQ(CountPixels(c.get(), 0), 64 * 48);
 }
 
 }  // namespace

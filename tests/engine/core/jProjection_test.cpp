@@ -313,6 +313,24 @@ TEST(MercatorProjection, RecenterMakesTheScaleTrueAtTheCentreUpTo82Degrees) {
   }
 }
 
+TEST(MercatorProjection, RecenterKeepsTheCentreOfATurnedView) {
+  for (int degrees : {0, 15, 90, 240, 315}) {
+    jMercatorProjection p(0.0, 25000.0, kScreenPixelsPerMm, "W84");
+    p.SetRotation(degrees * kDeg);
+    ASSERT_TRUE(p.SetParameters(0.0, 0.0, 55.8 * kDeg, 37.6 * kDeg));
+    p.SetPixelBox(0.0, 0.0, 479.0, 639.0);
+    double lat = 0.0;
+    double lon = 0.0;
+    p.Inverse({240.0, 320.0}, lat, lon);
+    ASSERT_TRUE(p.Recenter()) << degrees;
+    EXPECT_NEAR(p.TrueScaleLatitude(), lat, 1e-9) << degrees;
+    jPointD centre;
+    ASSERT_TRUE(p.Forward(lat, lon, centre));
+    EXPECT_LE(PixelDistance(centre, {240.0, 320.0}), 0.1) << degrees;
+    EXPECT_EQ(p.RotationDegrees(), degrees);
+  }
+}
+
 TEST(MercatorProjection, TransformToGoesThroughTheGeographicPoint) {
   jMercatorProjection view(0.0, 100000.0, kScreenPixelsPerMm, "W84");
   jMercatorProjection chart(55.0 * kDeg, 25000.0, 1.0, "PUK");

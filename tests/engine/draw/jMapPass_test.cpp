@@ -124,6 +124,41 @@ TEST_F(MapPass, TheCoveringMapIsDrawnAndHidesTheOtherWhichAgesAndUnloads) {
   EXPECT_EQ(m_context->Message()[0], u'\0');
 }
 
+// Free memory drops while a map is unseen: its charts go once its age reaches or passes the
+// smaller limit, whether it is out of view or hidden under a covering map; the counter stays
+// at the limit.
+TEST_F(MapPass, AShrinkingAgeLimitUnloadsAMapAlreadyPastIt) {
+  struct Case {
+    const char* label;
+    double latDeg;
+    double lonDeg;
+  };
+  const Case cases[] = {{"hidden under the covering map", 55.5, 37.5},
+                        {"out of view", 10.0, 10.0}};
+  for (const Case& c : cases) {
+    SetFreeMemory(2 * kMiB);  // age limit 3
+    ASSERT_NE(m_context->ChooseCell(Set(0)), nullptr);
+    ASSERT_EQ(m_context->OpenMapFile(m_context->MapTable().Entry(1), {}), 0);
+    jChartSet* unseen = Set(1);
+    ASSERT_NE(unseen, nullptr);
+    MapAge(*unseen) = 0;
+    CenterOn(c.latDeg, c.lonDeg);
+    for (int pass = 1; pass <= 2; ++pass) ASSERT_EQ(Pass(), 1);
+    if (unseen->entries[1].chart == nullptr) unseen->entries[1].chart = new jUpdatableChart();
+    ASSERT_EQ(MapAge(*unseen), 2) << c.label;
+
+    SetFreeMemory(0);  // age limit 1
+    ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(unseen->entries[1].chart, nullptr) << c.label;
+    EXPECT_EQ(MapAge(*unseen), 2) << c.label;
+    // A chart loaded meanwhile goes on the next pass; the counter does not run on.
+    unseen->entries[1].chart = new jUpdatableChart();
+    for (int pass = 0; pass < 3; ++pass) ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(unseen->entries[1].chart, nullptr) << c.label;
+    EXPECT_LE(MapAge(*unseen), 2) << c.label;
+  }
+}
+
 TEST_F(MapPass, AMapOutOfViewAgesWhileTheCurrentBaseCellIsStillDrawn) {
   ASSERT_NE(m_context->ChooseCell(Set(0)), nullptr);
   CenterOn(10.0, 10.0);
