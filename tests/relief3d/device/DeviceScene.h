@@ -110,11 +110,13 @@ class DeviceScene {
     return std::vector<uint16_t>(bb->Pixels(), bb->Pixels() + bb->Width() * bb->Height());
   }
 
+#ifdef RELIEF3D_DEVICE_GOLDEN_DIR
   ::testing::AssertionResult Golden(const char* name) {
     GraphicsCanvas c = Canvas();
     const std::string path = std::string(RELIEF3D_DEVICE_GOLDEN_DIR) + name;
     return testsupport::MatchesGolden(&c, std::u16string(path.begin(), path.end()));
   }
+#endif
 
  private:
   dev::SoftAdapter* m_adapter = nullptr;
