@@ -14,6 +14,7 @@ constexpr double kMaxClipMagnitude = 1e15;
 constexpr int kSubpixelBits = 4;
 constexpr double kSubpixelScale = 16.0;
 constexpr int kMaxClippedVertices = 12;
+constexpr double kMaxTexelCoordinate = 9e15;
 
 void Multiply(DeviceMatrix& out, const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
@@ -40,12 +41,21 @@ void Unpack(uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN, which a nearly degenerate projection can give, reads as 0.
+float Clamp01(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 uint32_t To8(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f); }
 
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+// The texel column (or row) of a coordinate, wrapped; coordinates too large to convert, or
+// NaN, read texel 0.
+int64_t TexelIndex(float coordinate, int64_t size) {
+  const double t = std::floor(static_cast<double>(coordinate) * size);
+  if (!(std::fabs(t) < kMaxTexelCoordinate)) return 0;
+  return static_cast<int64_t>(t) % size;
+}
 
 void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
   if (texture == nullptr) {
@@ -54,8 +64,8 @@ void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
   }
   const int64_t w = texture->Width();
   const int64_t h = texture->Height();
-  int64_t x = static_cast<int64_t>(std::floor(static_cast<double>(u) * w)) % w;
-  int64_t y = static_cast<int64_t>(std::floor(static_cast<double>(v) * h)) % h;
+  int64_t x = TexelIndex(u, w);
+  int64_t y = TexelIndex(v, h);
   if (x < 0) x += w;
   if (y < 0) y += h;
   const uint16_t p = texture->Pixels()[y * w + x];

@@ -178,6 +178,26 @@ TEST(SoftDevice, NonFiniteAndHugeVerticesAreSkipped) {
   }
 }
 
+TEST(SoftDevice, HugeTextureCoordinatesReadTheFirstTexel) {
+  DeviceScene scene(kSide, kSide);
+  dev::SoftDevice* d = scene.Device();
+  const dev::DeviceMatrix identity = Identity();
+  d->SetTransform(dev::kTransformWorld, &identity, dev::kValueFloat);
+  d->SetRenderState(dev::kStateLighting, 0);
+  d->SetRenderState(dev::kStateCullMode, dev::kCullNone);
+  d->SetTextureStageState(0, dev::kStageColourOp, dev::kOpSelectArg1);
+  d->SetTextureStageState(0, dev::kStageColourArg1, dev::kArgTexture);
+  ASSERT_EQ(d->SetTexture(0, scene.Texture(2, 1, dev::kFormatR5G6B5, {0x07E0, 0xF800})), dev::kOk);
+  const std::vector<float> v = {-1, -1, 0.5f, 1e30f, -1e30f, 1, -1, 0.5f, 1e30f, 3e38f,
+                                1,  1,  0.5f, -3e38f, 0.0f};
+  ASSERT_EQ(d->SetStreamSource(0, scene.Vertices(v, dev::kVertexTex1), 20), dev::kOk);
+  ASSERT_EQ(d->BeginScene(), dev::kOk);
+  EXPECT_EQ(d->DrawPrimitive(dev::kTriangleList, 0, 1), dev::kOk);
+  d->EndScene();
+  EXPECT_GT(d->Counters().pixelsWritten, 0u);
+  for (uint16_t p : scene.Pixels()) EXPECT_TRUE(p == 0 || p == 0x07E0 || p == 0xF800);
+}
+
 TEST(SoftDevice, PoolsAccountForResourcesUntilTheyAreReleased) {
   const int64_t live = dev::LiveDeviceObjects();
   {
