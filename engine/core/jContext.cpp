@@ -43,11 +43,7 @@ jContext::jContext(double pixelsPerMm)
 jContext::~jContext() {
   ClearMapTable();
   // A chart leaves the chain in its destructor, so the head moves on each time.
-  while (m_firstChart != nullptr) {
-    jOpenChart* chart = m_firstChart;
-    delete chart;
-    if (m_firstChart == chart) RemoveOpenChart(chart);
-  }
+  while (m_firstChart != nullptr) delete m_firstChart;
 }
 
 // ---- Hooks ----

@@ -416,6 +416,8 @@ int jChartSet::UnloadCharts(int unloadFlags) {
     if (entry.chart == nullptr) continue;
     const bool flagged = entry.IsFlagged();
     if ((unloadFlags & (flagged ? kUnloadFlaggedCharts : kUnloadOrdinaryCharts)) == 0) continue;
+    // The road graph reads its chart: it goes with it, or the chart stays.
+    if (router.chart != nullptr && router.chart == entry.chart && FreeGraph() == 0) continue;
     if (flagged) {
       ClearRoute();
       flags &= static_cast<uint16_t>(~kFlagEdited);
@@ -435,6 +437,18 @@ int jChartSet::ClearRoute() {
   }
   if (owner->LockRoute(1) == 0) return 0;
   router.Clear();
+  owner->LockRoute(0);
+  return 1;
+}
+
+int jChartSet::FreeGraph() {
+  jContext* owner = Owner();
+  if (owner == nullptr) {
+    router.FreeGraph();
+    return 1;
+  }
+  if (owner->LockRoute(1) == 0) return 0;
+  router.FreeGraph();
   owner->LockRoute(0);
   return 1;
 }

@@ -57,6 +57,7 @@
 namespace platform::fw {
 class Display;
 }
+struct jChartEntry;
 
 // Dots per inch to pixels per millimetre.
 inline constexpr double kInchesPerMm = 0.03937007874015748;
@@ -293,6 +294,7 @@ class jScreenContext : public jDrawContext {
   bool ReopenMapsAfterResume();
 
  private:
+  bool SwapResumedChart(jChartSet& mapSet, jChartEntry& chartEntry, jUpdatableChart* fresh);
   void UpdateLargestScale(int32_t screenWidthPx);
   void DrawPendingCaption(DeviceContext dc);
 
