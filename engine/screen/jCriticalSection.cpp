@@ -6,6 +6,13 @@ void jCriticalSection::Enter() {
   ++m_depth;
 }
 
+bool jCriticalSection::TryEnterFor(uint32_t waitMs) {
+  if (!m_mutex.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
+  m_owner.store(std::this_thread::get_id());
+  ++m_depth;
+  return true;
+}
+
 bool jCriticalSection::Leave() {
   if (!HeldByMe()) return false;
   if (--m_depth == 0) m_owner.store(std::thread::id{});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,8 @@ class jCriticalSection {
 
   // Blocks until the section is free or already held by this thread.
   void Enter();
+  // Enter, giving up after waitMs: false (not entered) then.
+  bool TryEnterFor(uint32_t waitMs);
   // False (nothing changed) when the calling thread does not hold the section.
   bool Leave();
   // True when the calling thread holds the section.
@@ -25,7 +28,7 @@ class jCriticalSection {
   int32_t Depth() const { return m_depth; }
 
  private:
-  std::recursive_mutex m_mutex;
+  std::recursive_timed_mutex m_mutex;
   std::atomic<std::thread::id> m_owner{};
   int32_t m_depth = 0;  // written by the holder only
 };
