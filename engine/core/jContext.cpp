@@ -54,6 +54,8 @@ void jContext::OnMapChanged() {}
 
 int jContext::ShellHook() { return 1; }
 
+void jContext::OnFileNotSaved(std::u16string_view) {}
+
 void jContext::OnNamedEvent(const char16_t*, int) {}
 
 const char16_t* jContext::GetMapName(const jChartSet*) const { return nullptr; }
