@@ -429,28 +429,25 @@ int jChartSet::UnloadCharts(int unloadFlags) {
   return released;
 }
 
-int jChartSet::ClearRoute() {
+template <typename Change>
+int jChartSet::ChangeRouterLocked(Change change) {
   jContext* owner = Owner();
   if (owner == nullptr) {
-    router.Clear();
+    change();
     return 1;
   }
   if (owner->LockRoute(1) == 0) return 0;
-  router.Clear();
+  change();
   owner->LockRoute(0);
   return 1;
 }
 
+int jChartSet::ClearRoute() {
+  return ChangeRouterLocked([this] { router.Clear(); });
+}
+
 int jChartSet::FreeGraph() {
-  jContext* owner = Owner();
-  if (owner == nullptr) {
-    router.FreeGraph();
-    return 1;
-  }
-  if (owner->LockRoute(1) == 0) return 0;
-  router.FreeGraph();
-  owner->LockRoute(0);
-  return 1;
+  return ChangeRouterLocked([this] { router.FreeGraph(); });
 }
 
 // ---- Layers ----

@@ -211,6 +211,10 @@ class jChartSet final : public jChartSetBase {
  private:
   // Releases one entry's chart, with the bookkeeping UnloadCharts and Free share.
   void ReleaseEntryChart(jChartEntry& entry);
+  // Runs change under the owner's LockRoute (directly without an owner): 1, or 0 when the lock
+  // cannot be taken.
+  template <typename Change>
+  int ChangeRouterLocked(Change change);
   int ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras);
   void ReadMapInfoEntries();
   int ReadCoverage(std::u16string_view path, const std::string& coverageName,
