@@ -125,8 +125,8 @@ void jGPSContext::WaitForInput(uint32_t intervalMs) {
 }
 
 bool jGPSContext::LockViewUnlessStopping() {
-  while (TryLockView(kViewLockPollMs) == 0) {
-    if (gpsRunning.load() == 0) return false;
+  while (TryLockView() == 0) {
+    if (!WaitUnlessStopping(kViewLockPollMs)) return false;
   }
   return true;
 }

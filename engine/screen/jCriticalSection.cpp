@@ -6,8 +6,8 @@ void jCriticalSection::Enter() {
   ++m_depth;
 }
 
-bool jCriticalSection::TryEnterFor(uint32_t waitMs) {
-  if (!m_mutex.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
+bool jCriticalSection::TryEnter() {
+  if (!m_mutex.try_lock()) return false;
   m_owner.store(std::this_thread::get_id());
   ++m_depth;
   return true;

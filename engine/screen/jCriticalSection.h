@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -18,8 +17,9 @@ class jCriticalSection {
 
   // Blocks until the section is free or already held by this thread.
   void Enter();
-  // Enter, giving up after waitMs: false (not entered) then.
-  bool TryEnterFor(uint32_t waitMs);
+  // Enters when the section is free or already held by this thread; false (not entered) when
+  // another thread holds it.
+  bool TryEnter();
   // False (nothing changed) when the calling thread does not hold the section.
   bool Leave();
   // True when the calling thread holds the section.
@@ -28,7 +28,7 @@ class jCriticalSection {
   int32_t Depth() const { return m_depth; }
 
  private:
-  std::recursive_timed_mutex m_mutex;
+  std::recursive_mutex m_mutex;
   std::atomic<std::thread::id> m_owner{};
   int32_t m_depth = 0;  // written by the holder only
 };

@@ -110,8 +110,8 @@ class jScreenContext : public jDrawContext {
   int LockTrail(int flag) override;
   int LockPositionLog(int flag) override;
   int LockRoute(int flag) override;
-  // Enters the view lock within waitMs (1), else 0; left with LockView(0).
-  int TryLockView(uint32_t waitMs);
+  // Enters the view lock when no other thread holds it (1), else 0; left with LockView(0).
+  int TryLockView();
   // Shows the first buffer moved by (dx, dy) (clamped to the buffer's size) on the window, the
   // uncovered strips in the background colour. During a pointer drag in live mode the view is
   // moved instead and the map drawn anew into the second buffer, under LockView.
