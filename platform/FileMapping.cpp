@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/Path.h"
@@ -65,8 +66,11 @@ std::unique_ptr<FileMapping> FileMapping::Create(std::unique_ptr<FileForMapping>
       return nullptr;
     }
   } else if (writable) {
-    if (ftruncate(file->m_fd, static_cast<off_t>(size)) != 0) {
-      error = errno;
+    // Sizing the file alone reserves no blocks: on a full disk the first write through the view
+    // would fault. Reserving them makes a full disk an error here instead.
+    const int reserved = posix_fallocate(file->m_fd, 0, static_cast<off_t>(size));
+    if (reserved != 0) {
+      error = reserved;
       return nullptr;
     }
   } else {
@@ -84,6 +88,8 @@ std::unique_ptr<FileMapping> FileMapping::Create(std::unique_ptr<FileForMapping>
 }
 
 FileMapping::~FileMapping() { UnmapView(); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 void* FileMapping::MapView(int& error) {
   error = 0;

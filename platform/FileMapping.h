@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -39,7 +40,8 @@ class FileForMapping {
 class FileMapping {
  public:
   // Takes the file over (it is closed with the mapping, or at once on failure). A writable
-  // mapping sizes its file to size bytes; a read-only one needs a file (there is nothing to read
+  // mapping sizes its file to size bytes, its blocks reserved (a full disk fails here, never
+  // on a later write through the view); a read-only one needs a file (there is nothing to read
   // without one) that holds at least size bytes. With no file, a writable mapping is zero-filled
   // memory. Null with error set on failure; size 0 is refused.
   static std::unique_ptr<FileMapping> Create(std::unique_ptr<FileForMapping> file, size_t size,
@@ -65,5 +67,8 @@ class FileMapping {
   bool m_writable;
   void* m_view = nullptr;
 };
+
+// The system's text for an error number from these steps.
+std::string ErrorText(int error);
 
 }  // namespace platform

@@ -43,11 +43,7 @@ jContext::jContext(double pixelsPerMm)
 jContext::~jContext() {
   ClearMapTable();
   // A chart leaves the chain in its destructor, so the head moves on each time.
-  while (m_firstChart != nullptr) {
-    jOpenChart* chart = m_firstChart;
-    delete chart;
-    if (m_firstChart == chart) RemoveOpenChart(chart);
-  }
+  while (m_firstChart != nullptr) delete m_firstChart;
 }
 
 // ---- Hooks ----
@@ -57,6 +53,8 @@ int jContext::LinkRouteEdges(int32_t, int32_t) { return 0; }
 void jContext::OnMapChanged() {}
 
 int jContext::ShellHook() { return 1; }
+
+void jContext::OnFileNotSaved(std::u16string_view) {}
 
 void jContext::OnNamedEvent(const char16_t*, int) {}
 

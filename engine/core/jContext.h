@@ -82,6 +82,9 @@ class jContext {
   virtual void OnMapChanged();
   // Hook of the shell; 1 here.
   virtual int ShellHook();
+  // A cache or user file at path could not be written (a full disk, most often); the drawing
+  // level tells the user, since the error log may be lost with it. Nothing here.
+  virtual void OnFileNotSaved(std::u16string_view path);
   // Frees the map table, the point lists, every chart still in the chain and the projection.
   virtual ~jContext();
 
@@ -250,9 +253,9 @@ class jContext {
   int LoadBookmarks(std::u16string_view path);
   int LoadRecentPoints(std::u16string_view path);
   int LoadFavorites(std::u16string_view path);
-  int SaveBookmarks(std::u16string_view path) const;
-  int SaveRecentPoints(std::u16string_view path) const;
-  int SaveFavorites(std::u16string_view path) const;
+  int SaveBookmarks(std::u16string_view path);
+  int SaveRecentPoints(std::u16string_view path);
+  int SaveFavorites(std::u16string_view path);
 
   // ---- Defaults of the upper levels ----
 
@@ -265,6 +268,8 @@ class jContext {
   void SetTurnSettings(int16_t left, int16_t right, int16_t forward, int16_t uTurn);
 
  private:
+  // Saves one point list; a failure is handed to OnFileNotSaved.
+  int SavePoints(std::u16string_view path, const jPointList& list);
   // Shifts the view by whole turns of longitude until its west edge lies within [-pi, pi].
   void WrapLongitude();
   void RebuildChartTransforms();

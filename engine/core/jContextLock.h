@@ -13,6 +13,9 @@ class jContextLock {
 
   jContextLock(jContext& context, LockOperation lock)
       : m_context(context), m_lock(lock), m_held((context.*lock)(1) != 0) {}
+  // Takes over a lock the caller has taken already (held) or failed to take.
+  jContextLock(jContext& context, LockOperation lock, bool held)
+      : m_context(context), m_lock(lock), m_held(held) {}
   ~jContextLock() {
     if (m_held) (m_context.*m_lock)(0);
   }

@@ -95,14 +95,20 @@ int jContext::LoadFavorites(std::u16string_view path) {
   return LoadPointListFile(path, m_favorites, GetUiCodePage());
 }
 
-int jContext::SaveBookmarks(std::u16string_view path) const {
-  return SavePointListFile(path, m_bookmarks, GetUiCodePage());
+int jContext::SaveBookmarks(std::u16string_view path) {
+  return SavePoints(path, m_bookmarks);
 }
 
-int jContext::SaveRecentPoints(std::u16string_view path) const {
-  return SavePointListFile(path, m_recentPoints, GetUiCodePage());
+int jContext::SaveRecentPoints(std::u16string_view path) {
+  return SavePoints(path, m_recentPoints);
 }
 
-int jContext::SaveFavorites(std::u16string_view path) const {
-  return SavePointListFile(path, m_favorites, GetUiCodePage());
+int jContext::SaveFavorites(std::u16string_view path) {
+  return SavePoints(path, m_favorites);
+}
+
+int jContext::SavePoints(std::u16string_view path, const jPointList& list) {
+  if (SavePointListFile(path, list, GetUiCodePage()) != 0) return 1;
+  OnFileNotSaved(path);
+  return 0;
 }

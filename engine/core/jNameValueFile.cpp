@@ -20,13 +20,19 @@ constexpr size_t kLineKeepBytes = jNameValueFile::kMaxLineBytes + 2;
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Line breaks inside a name are blanks, for names read from the file and names looked up alike,
+// so a name with a carriage return can be found again.
+void BlankLineBreaks(std::string& name) {
+  for (char& c : name) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+}
+
 // The entry name a path stands for: its file-name part in UTF-8, line breaks made blanks so the
 // name stays on its line, cut to the longest whole-character prefix that fits the field.
 std::string EntryNameOf(std::u16string_view path) {
   std::string name = platform::Utf16ToUtf8(platform::FileNamePart(path));
-  for (char& c : name) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  BlankLineBreaks(name);
   if (name.size() > jNameValueFile::kMaxNameBytes) {
     size_t cut = jNameValueFile::kMaxNameBytes;
     while (cut > 0 && IsUtf8Continuation(name[cut])) --cut;
@@ -128,9 +134,11 @@ int32_t jNameValueFile::Read(std::u16string_view path) {
     }
     std::unordered_map<std::u16string, size_t> indexByKey;
     while (reader.Next(line)) {
-      std::string_view name;
+      std::string_view parsedName;
       uint32_t value = 0;
-      if (!ParseLine(line, name, value)) continue;
+      if (!ParseLine(line, parsedName, value)) continue;
+      std::string name(parsedName);
+      BlankLineBreaks(name);
       const auto [it, added] = indexByKey.try_emplace(FoldedKey(name), m_entries.size());
       if (added) {
         m_entries.push_back(MakeEntry(name, value));

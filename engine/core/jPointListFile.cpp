@@ -20,6 +20,8 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
 constexpr double kDegreesPerRadian = 57.29577951308232;     // 180 / pi
 constexpr int kAngleDecimals = 8;
+constexpr double kMaxLatitudeDeg = 90.0;
+constexpr double kMaxLongitudeDeg = 180.0;
 constexpr char kFieldSeparator = '|';
 constexpr char kCommentMark = '#';
 constexpr char kTextKind[] = "bookmark";
@@ -71,6 +73,19 @@ std::optional<double> ParseDecimal(std::string_view text) {
   if (ec == std::errc::invalid_argument) return 0.0;
   if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+// A position the earth has: finite, latitude within ±90°, longitude within ±180° (a hair of
+// rounding allowed, so a point saved at a pole or on the date line reads back).
+bool IsValidPositionDegrees(double latitudeDeg, double longitudeDeg) {
+  constexpr double kRoundingDeg = 1e-9;
+  return std::isfinite(latitudeDeg) && std::isfinite(longitudeDeg) &&
+         std::fabs(latitudeDeg) <= kMaxLatitudeDeg + kRoundingDeg &&
+         std::fabs(longitudeDeg) <= kMaxLongitudeDeg + kRoundingDeg;
+}
+
+bool IsValidPositionRadians(double latitude, double longitude) {
+  return IsValidPositionDegrees(latitude * kDegreesPerRadian, longitude * kDegreesPerRadian);
 }
 
 // One whole line without its "\n" (and a "\r" before it); false at the end of the file.
@@ -127,7 +142,7 @@ std::string ReadBinaryPoints(std::FILE* file, uint16_t count, jPointList& list) 
       return where() + " has a name of " + std::to_string(length) + " units; reading stopped";
     }
     if (!ReadBytes(file, nameBytes.data(), length * 2u)) return "file ends inside " + where();
-    if (!std::isfinite(latitude) || !std::isfinite(longitude)) {
+    if (!IsValidPositionRadians(latitude, longitude)) {
       ++badPositions;
       continue;
     }
@@ -172,7 +187,7 @@ std::optional<long long> ParseHeader(std::string_view line) {
 }
 
 // Reads the text form into list in file order; false when the first line is not valid.
-// badPositions counts the point lines skipped for a position that is not finite.
+// badPositions counts the point lines skipped for a position off the earth.
 bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, int& badPositions) {
   std::string line;
   if (!ReadLine(file, line)) return false;
@@ -189,7 +204,7 @@ bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, in
     const std::string_view text(line);
     const std::optional<double> latitude = ParseDecimal(text.substr(first + 1, second - first - 1));
     const std::optional<double> longitude = ParseDecimal(text.substr(second + 1));
-    if (!latitude || !longitude) {
+    if (!latitude || !longitude || !IsValidPositionDegrees(*latitude, *longitude)) {
       ++badPositions;
       continue;
     }
@@ -260,7 +275,12 @@ int SavePointListFile(std::u16string_view path, const jPointList& list, int inte
   int codePage = platform::IsSupportedCodePage(interfaceCodePage) ? interfaceCodePage
                                                                   : platform::kCodePageUtf8;
   std::vector<std::u16string> names;
+  int badPositions = 0;
   for (const jPointNode* node = list.Head(); node != nullptr; node = node->next) {
+    if (!IsValidPositionRadians(node->latitude, node->longitude)) {
+      ++badPositions;
+      continue;
+    }
     names.push_back(WritableName(*node));
     if (!platform::CodePageCanHold(codePage, names.back())) codePage = platform::kCodePageUtf8;
   }
@@ -268,8 +288,9 @@ int SavePointListFile(std::u16string_view path, const jPointList& list, int inte
   std::string text = std::to_string(kPointListTextVersion) + kFieldSeparator + kTextKind +
                      kFieldSeparator + std::to_string(codePage) + '\n';
   size_t index = 0;
-  for (const jPointNode* node = list.Head(); node != nullptr; node = node->next, ++index) {
-    text += platform::EncodeCodePage(codePage, names[index]);
+  for (const jPointNode* node = list.Head(); node != nullptr; node = node->next) {
+    if (!IsValidPositionRadians(node->latitude, node->longitude)) continue;
+    text += platform::EncodeCodePage(codePage, names[index++]);
     text += kFieldSeparator;
     AppendAngle(text, node->latitude);
     text += kFieldSeparator;
@@ -277,6 +298,10 @@ int SavePointListFile(std::u16string_view path, const jPointList& list, int inte
     text += '\n';
   }
 
+  if (badPositions > 0) {
+    LogBadPointList(path,
+                    std::to_string(badPositions) + " points without a valid position not written");
+  }
   platform::AtomicFileWriter writer(path);
   if (!writer.IsOpen() || !writer.Write(text) || !writer.Commit()) return 0;
   return 1;

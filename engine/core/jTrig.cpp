@@ -39,7 +39,11 @@ double Atan2(double y, double x) {
   if (x == 0.0) return y < 0.0 ? -kHalfPi : kHalfPi;
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
-  float f = std::fabs(fy) / std::fabs(fx);
+  // A side that leaves float range (0 or infinite once narrowed) would make the ratio 0/0 or
+  // inf/inf; the double ratio of two non-zero sides is always a number.
+  const bool narrowable = fx != 0.0f && std::isfinite(fx) && std::isfinite(fy);
+  float f = narrowable ? std::fabs(fy) / std::fabs(fx)
+                       : static_cast<float>(std::fabs(y) / std::fabs(x));
   const bool inverted = f > 1.0f;
   if (inverted) f = 1.0f / f;
   // Each step turns the angle back by 30 degrees; at most two are needed from [0, 1].
@@ -52,9 +56,9 @@ double Atan2(double y, double x) {
   float m = f * (0.6031058f + 0.5591371f / (h + 1.4087812f) - 0.0516045f * h);
   for (int i = 0; i < steps; ++i) m += kPiOver6;
   if (inverted) m = kHalfPi - m;
-  if (fx < 0.0f && fy >= 0.0f) return kPi - m;
-  if (fx >= 0.0f && fy < 0.0f) return -m;
-  if (fx < 0.0f && fy < 0.0f) return m - kPi;
+  if (x < 0.0 && y >= 0.0) return kPi - m;
+  if (x >= 0.0 && y < 0.0) return -m;
+  if (x < 0.0 && y < 0.0) return m - kPi;
   return m;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jUpdateTurns.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ void jDrawContext::ReleaseOwned() {
 // ---- Small own operations of the table ----
 
 void jDrawContext::OnMapChanged() {}
+
+void jDrawContext::OnFileNotSaved(std::u16string_view path) {
+  const std::u16string text =
+      u"<< CANNOT SAVE " + std::u16string(platform::FileNamePart(path)) + u" >>";
+  ShowStatusText(nullptr, text.c_str());
+}
 
 int jDrawContext::GetJamKeyText(char* buffer, int32_t& length) {
   if (buffer != nullptr && length > 0) buffer[0] = 0;

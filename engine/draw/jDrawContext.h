@@ -110,6 +110,8 @@ class jDrawContext : public jContext {
   int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // [standin]
   // Map-changed hook: nothing here; the shell fills it.
   void OnMapChanged() override;
+  // Shows "<< CANNOT SAVE name >>" in the status text.
+  void OnFileNotSaved(std::u16string_view path) override;
   // Releases everything this level owns, in order, then the jContext part.
   ~jDrawContext() override;
   // SetView: jContext's; the screen level overrides it.

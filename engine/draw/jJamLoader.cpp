@@ -256,15 +256,25 @@ int jDrawContext::LoadJams(int /*flag*/) {
     jamsApplied = 1;
     return kJamsNoMap;
   }
-  if (appliedBefore) ReloadRoute(*this, 0);
-
   jJamTimes times(GetLocalTimeT());
   const std::u16string path = JamFilePath(*this, map.path);
-  UndoJamSpeeds();
-
-  // Every failure of the file still merges and applies the user's marks.
   jJamTable table;
   int result = ReadJamFile(*this, path, map, times, table);
+  // A file that could not be read whole (rewritten while read, memory short) says nothing of
+  // the jams: those applied stay until a new file has loaded, and the load is tried again soon.
+  if ((result == kJamsBadFile || result == kJamsNoMemory) && appliedJamSpeeds.Applied()) {
+    jErrorLogDated("jam file %s not loaded (code %d): the jams applied before are kept",
+                   platform::Utf16ToUtf8(path).c_str(), result);
+    jamExpiry = static_cast<uint32_t>(std::clamp<jTimeT>(times.now + kMinReloadDelayS, 1,
+                                                         UINT32_MAX));
+    jamsApplied = 1;
+    return result;
+  }
+
+  if (appliedBefore) ReloadRoute(*this, 0);
+  UndoJamSpeeds();
+
+  // Every other failure of the file still merges and applies the user's marks.
   {
     jContextLock lock(*this, &jContext::LockRoute);
     if (lock.Held() && !MergeUserJamMarks(*this, times, table)) result = kJamsNoMemory;

@@ -58,6 +58,8 @@ inline constexpr uint32_t kDefaultReadIntervalMs = 100;
 // How long stopping waits for each thread before logging (it then keeps waiting: a thread is
 // always joined).
 inline constexpr uint32_t kThreadStopWaitMs = 15000;
+// The processing thread's wait on the stop request between tries of a busy view lock, ms.
+inline constexpr uint32_t kViewLockPollMs = 50;
 // A port that failed to open after the radio was switched on is tried again after this long.
 inline constexpr uint32_t kPortRetryWaitMs = 500;
 // The line settings are read up to this many times, reopening the port in between.
@@ -133,6 +135,10 @@ class jGPSContext : public jScreenContext {
   // must be redrawn. Here a stand-in that takes the fix as the guidance step's first steps do
   // (jGPSContextGuidance.cpp); the routing layer replaces it.
   virtual int GuidanceStep();
+  // The view lock for the processing thread: tried every kViewLockPollMs while the stop request
+  // is waited on, given up (false) once the GPS is stopping, so that StopGps called by the view
+  // lock's holder returns.
+  bool LockViewUnlessStopping();
   // The route guidance arrow over a finished frame; nothing here (the routing layer draws it).
   virtual void DrawGuidanceArrow(DeviceContext dc);
 

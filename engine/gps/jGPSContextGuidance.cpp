@@ -33,7 +33,7 @@ int jGPSContext::GuidanceStep() {
   uint32_t acceptedMs = 0;
   int result = 0;
   {
-    jContextLock view(*this, &jContext::LockView);
+    jContextLock view(*this, &jContext::LockView, LockViewUnlessStopping());
     if (!view.Held()) return 0;
     {
       // The chart the car drives on, for the trail's jam reports: the current map.

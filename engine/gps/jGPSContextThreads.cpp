@@ -4,8 +4,9 @@
 // that the dead reckoning and the silence rule still run on a quiet port), then makes one read
 // pass. A port that hung up answers the poll at once; the reader then waits the read interval on
 // the stop signal instead, so it never spins. The processing thread waits on the data event and
-// runs the guidance step for each new fix. Stopping clears the running byte and wakes every one
-// of those waits, then joins both threads.
+// runs the guidance step for each new fix; it waits for the view lock with the stop request in
+// view, so a stop called by the lock's holder does not wait for ever. Stopping clears the running
+// byte and wakes every one of those waits, then joins both threads.
 #include <system_error>
 
 #include "engine/core/jContextLock.h"
@@ -121,6 +122,13 @@ void jGPSContext::WaitForInput(uint32_t intervalMs) {
     }
   }
   WaitUnlessStopping(intervalMs);
+}
+
+bool jGPSContext::LockViewUnlessStopping() {
+  while (TryLockView() == 0) {
+    if (!WaitUnlessStopping(kViewLockPollMs)) return false;
+  }
+  return true;
 }
 
 void jGPSContext::JoinThreads() {

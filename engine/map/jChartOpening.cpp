@@ -82,6 +82,7 @@ int OpenChartCached(jMapHost& host, jUpdatableChart& chart, int32_t entryIndex, 
   if (haveIdentifier) {
     if (chart.SaveImage(imagePath.c_str(), identifier) != kChartOk) {
       jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(imagePath).c_str());
+      host.MapContext().OnFileNotSaved(imagePath);
     } else {
       chart.Close();
       if (chart.OpenImage(imagePath.c_str(), identifier) != kChartOk) {

@@ -416,6 +416,8 @@ int jChartSet::UnloadCharts(int unloadFlags) {
     if (entry.chart == nullptr) continue;
     const bool flagged = entry.IsFlagged();
     if ((unloadFlags & (flagged ? kUnloadFlaggedCharts : kUnloadOrdinaryCharts)) == 0) continue;
+    // The road graph reads its chart: it goes with it, or the chart stays.
+    if (router.chart != nullptr && router.chart == entry.chart && FreeGraph() == 0) continue;
     if (flagged) {
       ClearRoute();
       flags &= static_cast<uint16_t>(~kFlagEdited);
@@ -427,16 +429,25 @@ int jChartSet::UnloadCharts(int unloadFlags) {
   return released;
 }
 
-int jChartSet::ClearRoute() {
+template <typename Change>
+int jChartSet::ChangeRouterLocked(Change change) {
   jContext* owner = Owner();
   if (owner == nullptr) {
-    router.Clear();
+    change();
     return 1;
   }
   if (owner->LockRoute(1) == 0) return 0;
-  router.Clear();
+  change();
   owner->LockRoute(0);
   return 1;
+}
+
+int jChartSet::ClearRoute() {
+  return ChangeRouterLocked([this] { router.Clear(); });
+}
+
+int jChartSet::FreeGraph() {
+  return ChangeRouterLocked([this] { router.FreeGraph(); });
 }
 
 // ---- Layers ----

@@ -133,10 +133,13 @@ class jChartSet final : public jChartSetBase {
   // Releases the charts of ordinary entries (kUnloadOrdinaryCharts) and of flagged ones
   // (kUnloadFlaggedCharts), from the last entry; the number released. Releasing a flagged chart
   // first clears the route and the edited mark; with kUnloadFlaggedCharts the active index
-  // becomes -1.
+  // becomes -1. The chart the road graph was made of takes the graph with it; it stays loaded
+  // when LockRoute cannot be taken.
   int UnloadCharts(int flags) override;
   // Clears the router's route under LockRoute: 1, or 0 when the lock cannot be taken.
   int ClearRoute();
+  // Frees the road graph (and the route) under LockRoute: 1, or 0 when the lock cannot be taken.
+  int FreeGraph();
 
   uint32_t HiddenLayerMask() const;
   // Shows or hides layer n (1 to the layer count; others are ignored).
@@ -208,6 +211,10 @@ class jChartSet final : public jChartSetBase {
  private:
   // Releases one entry's chart, with the bookkeeping UnloadCharts and Free share.
   void ReleaseEntryChart(jChartEntry& entry);
+  // Runs change under the owner's LockRoute (directly without an owner): 1, or 0 when the lock
+  // cannot be taken.
+  template <typename Change>
+  int ChangeRouterLocked(Change change);
   int ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras);
   void ReadMapInfoEntries();
   int ReadCoverage(std::u16string_view path, const std::string& coverageName,

@@ -9,6 +9,7 @@
 #include "engine/map/jMapHost.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/map/jUpdateOverlays.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -41,8 +42,15 @@ int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path)
 
   const int result = mapSet->Open(mapPath, entry, false);
   if (result != kMapSetOk) {
-    host.SetStatusText(u"<< " + std::u16string(platform::FileNamePart(mapPath)) + u" error " +
-                       platform::Utf8ToUtf16(std::to_string(result)) + u" >>");
+    const std::u16string name(platform::FileNamePart(mapPath));
+    // A file that is there but opens as no archive (cut short, overwritten) is damaged; a bare
+    // code would tell the user nothing.
+    if (result == kMapSetCannotOpen && platform::FileExists(mapPath)) {
+      host.SetStatusText(u"<< " + name + u" damaged >>");
+    } else {
+      host.SetStatusText(u"<< " + name + u" error " +
+                         platform::Utf8ToUtf16(std::to_string(result)) + u" >>");
+    }
     entry->SetMapSet(nullptr);
     return result;
   }

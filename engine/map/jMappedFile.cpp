@@ -47,8 +47,18 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
       }
     }
     // A failed file still leaves a writable mapping possible, over no file.
+    const bool scratchFile = file != nullptr && writable;
     std::unique_ptr<platform::FileMapping> mapping =
         platform::FileMapping::Create(std::move(file), size, writable, error);
+    if (mapping == nullptr && scratchFile) {
+      // No room for the file (a full disk): paging memory holds the same data.
+      jErrorLogDated("error[%d] reserving %zu bytes for %s mapper %s (%s): paging memory used",
+                     error, size, mode, path8.c_str(), platform::ErrorText(error).c_str());
+      platform::RemoveFile(m_name);
+      m_name.clear();
+      m_fileBacked = 0;
+      mapping = platform::FileMapping::Create(nullptr, size, writable, error);
+    }
     if (mapping == nullptr) {
       jErrorLogDated("error[%d] mapping %s %s", error, mode, path8.c_str());
     } else {

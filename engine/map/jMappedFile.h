@@ -25,7 +25,8 @@ class jMappedFile {
   jMappedFile& operator=(const jMappedFile&) = delete;
 
   // Maps size bytes. path null or empty: no file behind the mapping. writable: read-write (a
-  // named file is created anew and becomes a scratch file deleted on close); else read-only over
+  // named file is created anew and becomes a scratch file deleted on close; when its space
+  // cannot be reserved, the file goes and the mapping is made over no file); else read-only over
   // an existing file that must hold at least size bytes. An earlier mapping is closed first.
   // The view, or null on failure (each failed step logged).
   void* Open(size_t size, const char16_t* path, bool writable);

@@ -17,6 +17,9 @@ class jCriticalSection {
 
   // Blocks until the section is free or already held by this thread.
   void Enter();
+  // Enters when the section is free or already held by this thread; false (not entered) when
+  // another thread holds it.
+  bool TryEnter();
   // False (nothing changed) when the calling thread does not hold the section.
   bool Leave();
   // True when the calling thread holds the section.

@@ -68,6 +68,20 @@ void jScreenContext::OnSuspend() {
   busy.store(1);
 }
 
+// Puts the fresh chart in the entry's place, under LockRoute: the road graph reads its chart,
+// so it moves to the fresh one with it. False (nothing changed) when the lock cannot be taken.
+bool jScreenContext::SwapResumedChart(jChartSet& mapSet, jChartEntry& chartEntry,
+                                      jUpdatableChart* fresh) {
+  jContextLock route(*this, &jContext::LockRoute);
+  if (!route.Held()) return false;
+  const bool graphOfOld = mapSet.router.chart != nullptr && mapSet.router.chart == chartEntry.chart;
+  RemoveObjectMarks(chartEntry.chart);
+  chartEntry.Release();
+  chartEntry.chart = fresh;
+  if (graphOfOld) mapSet.router.chart = fresh;
+  return true;
+}
+
 void jScreenContext::OnResume() {
   if (powerHandling.load() == 0) {
     m_resumeTick.store(GetTicks());
@@ -134,14 +148,14 @@ bool jScreenContext::ReopenMapsAfterResume() {
         jUpdatableChart* fresh = new (std::nothrow) jUpdatableChart();
         if (fresh != nullptr) {
           fresh->SetFlags(chartEntry->chart->Flags());
-          if (fresh->OpenImage(imagePath.c_str(), identifier) == kChartOk) {
-            RemoveObjectMarks(chartEntry->chart);
-            chartEntry->Release();
-            chartEntry->chart = fresh;
+          if (fresh->OpenImage(imagePath.c_str(), identifier) == kChartOk &&
+              SwapResumedChart(*mapSet, *chartEntry, fresh)) {
             if (fresh->Attach(this, mapSet) != 0 && CreateCellPainter(*fresh, mapSet)) {
               ApplyChartUpdates(mapSet, chartIndex);
               rebuilt = true;
             } else {
+              jContextLock route(*this, &jContext::LockRoute);
+              if (mapSet->router.chart == fresh) mapSet->router.FreeGraph();
               chartEntry->Release();
             }
           } else {

@@ -94,6 +94,7 @@ int jScreenContext::LockView(int flag) { return LockResult(m_viewLock, flag); }
 int jScreenContext::LockTrail(int flag) { return LockResult(m_trailLock, flag); }
 int jScreenContext::LockPositionLog(int flag) { return LockResult(m_positionLogLock, flag); }
 int jScreenContext::LockRoute(int flag) { return LockResult(m_routeLock, flag); }
+int jScreenContext::TryLockView() { return m_viewLock.TryEnter() ? 1 : 0; }
 
 int jScreenContext::LockDrawing(int flag, int state) {
   if (flag != 0) {

@@ -58,6 +58,7 @@
 namespace platform::fw {
 class PresentTarget;
 }
+struct jChartEntry;
 
 // Dots per inch to pixels per millimetre.
 inline constexpr double kInchesPerMm = 0.03937007874015748;
@@ -110,6 +111,8 @@ class jScreenContext : public jDrawContext {
   int LockTrail(int flag) override;
   int LockPositionLog(int flag) override;
   int LockRoute(int flag) override;
+  // Enters the view lock when no other thread holds it (1), else 0; left with LockView(0).
+  int TryLockView();
   // Shows the first buffer moved by (dx, dy) (clamped to the buffer's size) on the window, the
   // uncovered strips in the background colour. During a pointer drag in live mode the view is
   // moved instead and the map drawn anew into the second buffer, under LockView.
@@ -294,6 +297,7 @@ class jScreenContext : public jDrawContext {
   bool ReopenMapsAfterResume();
 
  private:
+  bool SwapResumedChart(jChartSet& mapSet, jChartEntry& chartEntry, jUpdatableChart* fresh);
   void UpdateLargestScale(int32_t screenWidthPx);
   void DrawPendingCaption(DeviceContext dc);
 

@@ -75,6 +75,7 @@ class GpsTestContext : public jGPSContext {
     return result;
   }
   int GuidanceStep() override {
+    Count(m_stepsStarted);
     const int result = jGPSContext::GuidanceStep();
     Count(m_steps);
     return result;
@@ -127,6 +128,7 @@ class GpsTestContext : public jGPSContext {
 
   int Passes() const { return m_passes.load(); }
   int Steps() const { return m_steps.load(); }
+  int StepsStarted() const { return m_stepsStarted.load(); }
   int Silences() const { return m_silences.load(); }
   std::vector<int32_t> JamReports() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -157,6 +159,7 @@ class GpsTestContext : public jGPSContext {
   uint64_t m_generation = 0;  // counts the events
   std::atomic<int> m_passes{0};
   std::atomic<int> m_steps{0};
+  std::atomic<int> m_stepsStarted{0};
   std::atomic<int> m_silences{0};
   std::vector<int32_t> m_jamReports;
   std::vector<std::u16string> m_events;

@@ -142,6 +142,11 @@ const char* CheckArrays(const jRouter& router, const jChart& chart) {
     if (uint64_t{router.FirstLinkOf(d)} + router.LinkCountOf(d) > linkEntries) {
       return "link list out of range";
     }
+    // Links 0-4 belong to the search's start and finish patches; directions 0 and N are set
+    // afresh below.
+    if (d != 0 && d != n && router.LinkCountOf(d) != 0 && router.FirstLinkOf(d) < kReservedLinks) {
+      return "link list inside the reserved links 0-4";
+    }
   }
   for (uint64_t l = kReservedLinks; l < linkEntries; ++l) {
     if (router.links[l].Target() >= 2 * n) return "link target out of range";

@@ -32,9 +32,12 @@ bool PlacementFile(std::u16string_view location, const jChart* chart, std::u16st
     case u'=': {
       const std::u16string cache = jRouter::CachePath(MapPathOfChart(chart));
       if (cache.empty()) return false;
+      // Numbered like the folder files: maps that share a stem share a cache name, never a
+      // block.
       file.assign(platform::FolderPart(cache));
       file += u'~';
       file += platform::FileNamePart(cache);
+      file += NextGraphMemoryName();
       return true;
     }
     case u'\\':

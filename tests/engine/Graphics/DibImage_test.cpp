@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/Graphics/graphics.h"
 #include "platform/File.h"
@@ -159,6 +160,124 @@ TEST(DibImage, FailedWritesReturnZero) {
   ASSERT_TRUE(platform::WriteFileAtomically(shot, "old"));
   EXPECT_EQ(image.SaveBmp(shot.c_str()), 1);
   EXPECT_EQ(platform::FileSize(shot), 66 + 16 * 8);
+}
+
+}  // namespace
+
+namespace {
+
+// One pixel of a packed row as the file format lays it out (most significant bits first below
+// 8 bits, little-endian words above).
+uint32_t PixelAt(const uint8_t* row, uint16_t bits, int32_t x) {
+  if (bits < 8) {
+    const uint32_t bit = static_cast<uint32_t>(x) * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+  }
+  uint32_t v = 0;
+  for (int i = bits / 8 - 1; i >= 0; --i) v = v << 8 | row[x * (bits / 8) + i];
+  return v;
+}
+
+void PutPixel(uint8_t* row, uint16_t bits, int32_t x, uint32_t value) {
+  if (bits < 8) {
+    const uint32_t bit = static_cast<uint32_t>(x) * bits;
+    const uint32_t shift = 8 - bits - bit % 8;
+    row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(((1u << bits) - 1) << shift)) |
+                                        value << shift);
+    return;
+  }
+  for (int i = 0; i < bits / 8; ++i) row[x * (bits / 8) + i] = static_cast<uint8_t>(value >> 8 * i);
+}
+
+// Every depth, with and without a palette of its own: the file read back by hand holds the
+// header, the colour table and every pixel where the format puts them.
+TEST(DibImage, EveryDepthRoundTripsThroughABmpFile) {
+  testsupport::TempFolder folder;
+  constexpr int32_t kWidth = 13;  // no depth fills its rows to 4 bytes exactly
+  constexpr int32_t kHeight = 5;
+  for (const uint16_t bits : {1, 2, 4, 8, 16, 32}) {
+    for (const bool ownPalette : {true, false}) {
+      if (bits > 8 && !ownPalette) continue;
+      SCOPED_TRACE(std::to_string(bits) + (ownPalette ? " bits, own palette" : " bits, default"));
+      const uint32_t valueMask = bits == 32 ? 0x00FFFFFFu : (1u << bits) - 1;
+      const size_t rowBytes = (bits * kWidth + 7) / 8 + 3;  // rows with slack, as a stride has
+      std::vector<uint8_t> pixels(rowBytes * kHeight, 0xA5);
+      for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+          const auto value = static_cast<uint32_t>(x * 37 + y * 11) & valueMask;
+          PutPixel(&pixels[y * rowBytes], bits, x, value);
+        }
+      }
+      std::vector<uint32_t> palette;
+      for (uint32_t i = 0; i < 300; ++i) palette.push_back(0x123456u * (i + 1) & 0x00FFFFFFu);
+      DibPixels source;
+      source.width = kWidth;
+      source.height = kHeight;
+      source.bitCount = bits;
+      source.bits = pixels.data();
+      source.rowBytes = rowBytes;
+      if (ownPalette && bits <= 8) {
+        source.palette = palette.data();
+        source.paletteCount = static_cast<uint32_t>(palette.size());
+      }
+      CDibImage image;
+      ASSERT_TRUE(image.CreateFromPixels(source));
+      const std::u16string path = folder.File(u"depth.bmp");
+      ASSERT_EQ(image.SaveBmp(path.c_str()), 1);
+      const std::string file = testsupport::ReadFileText(path);
+
+      const uint32_t colors = DibColorCount(bits);
+      const uint32_t offset = 54 + 4 * colors;
+      const uint32_t fileRow = DibRowBytes(bits, kWidth);
+      ASSERT_EQ(file.size(), offset + fileRow * kHeight);
+      EXPECT_EQ(U16At(file, 0), 0x4D42);
+      EXPECT_EQ(U32At(file, 2), file.size());
+      EXPECT_EQ(U32At(file, 10), offset);
+      EXPECT_EQ(U32At(file, 18), static_cast<uint32_t>(kWidth));
+      EXPECT_EQ(U32At(file, 22), static_cast<uint32_t>(kHeight));
+      EXPECT_EQ(U16At(file, 28), bits);
+      EXPECT_EQ(U32At(file, 30), bits >= 16 ? 3u : 0u);
+      EXPECT_EQ(U32At(file, 34), fileRow * kHeight);
+      for (uint32_t i = 0; i < colors; ++i) {
+        uint32_t expected = 0;
+        const uint32_t masks16[] = {0x7C00, 0x03E0, 0x001F};
+        const uint32_t masks32[] = {0xFF0000, 0x00FF00, 0x0000FF};
+        if (bits == 16) expected = masks16[i];
+        if (bits == 32) expected = masks32[i];
+        if (bits <= 8) expected = ownPalette ? palette[i] : DibDefaultPalette()[i];
+        ASSERT_EQ(U32At(file, 54 + 4 * i), expected) << "colour " << i;
+      }
+      const auto* data = reinterpret_cast<const uint8_t*>(file.data()) + offset;
+      for (int32_t y = 0; y < kHeight; ++y) {
+        const uint8_t* fileRowBytes = data + fileRow * (kHeight - 1 - y);  // bottom row first
+        for (int32_t x = 0; x < kWidth; ++x) {
+          ASSERT_EQ(PixelAt(fileRowBytes, bits, x), PixelAt(&pixels[y * rowBytes], bits, x))
+              << x << "," << y;
+        }
+        // Past the last pixel the row is zero padding, not the source's slack.
+        const uint32_t usedBits = bits * kWidth;
+        for (uint32_t bit = usedBits; bit < fileRow * 8; ++bit) {
+          ASSERT_EQ((fileRowBytes[bit / 8] >> (7 - bit % 8)) & 1, 0) << "padding bit " << bit;
+        }
+      }
+    }
+  }
+}
+
+TEST(DibImage, DefaultPaletteStartsBlackAndWhiteAndPixelsNeedAKnownDepth) {
+  EXPECT_EQ(DibDefaultPalette()[0], 0x000000u);
+  EXPECT_EQ(DibDefaultPalette()[1], 0xFFFFFFu);
+  EXPECT_EQ(DibDefaultPalette()[255], 0xEEEEEEu);
+  const uint8_t bytes[16] = {};
+  CDibImage image;
+  for (const uint16_t bits : {0, 3, 24, 64}) {
+    EXPECT_FALSE(image.CreateFromPixels({2, 2, bits, bytes, 8, nullptr, 0})) << bits;
+  }
+  EXPECT_FALSE(image.CreateFromPixels({2, 2, 8, nullptr, 8, nullptr, 0}));
+  EXPECT_FALSE(image.CreateFromPixels({9, 2, 8, bytes, 8, nullptr, 0}));  // rows too short
+  EXPECT_FALSE(image.CreateFromPixels({0, 2, 8, bytes, 8, nullptr, 0}));
+  EXPECT_FALSE(image.HasImage());
+  EXPECT_TRUE(image.CreateFromPixels({2, 2, 8, bytes, 8, nullptr, 0}));
 }
 
 }  // namespace

@@ -352,6 +352,8 @@ TEST(TurnAngle, SignedChangeOfDirection) {
   EXPECT_NEAR(TurnAngleD({0, 0}, {1, 0}, {1, 1}), kPi / 2, kTolerance);
   EXPECT_NEAR(TurnAngleD({0, 0}, {-1, 0.001}, {-2, -0.001}), 0.003, kTolerance);
   EXPECT_NEAR(TurnAngleD({0, 0}, {1, 1}, {2, 0}), -kPi / 2, kTolerance);
+  // Steps far below float range still turn by a number.
+  EXPECT_NEAR(TurnAngleD({0, 0}, {1e-300, 0}, {1e-300, 1e-300}), kPi / 2, kTolerance);
   for (double a : {0.1, 1.0, 2.0, 3.0}) {
     const double angle = TurnAngleD({0, 0}, {1, 0}, {1 + std::cos(a), std::sin(a)});
     EXPECT_NEAR(angle, a, kTolerance) << a;

@@ -128,6 +128,16 @@ TEST_F(jNameValueFileTest, SetUpdatesTheEntryNamedByThePathsFileName) {
   EXPECT_EQ(file.Entry(-1), nullptr);
 }
 
+TEST_F(jNameValueFileTest, CarriageReturnInsideANameIsFoundAndNeverDuplicated) {
+  const std::u16string path = WriteRaw("#1 layers\nodd\rname.dcm 5\n");
+  jNameValueFile file;
+  ASSERT_EQ(file.Read(path), 1);
+  EXPECT_EQ(file.Find(u"odd\rname.dcm"), 0);
+  EXPECT_EQ(file.Set(u"odd\rname.dcm", 7), 0);
+  EXPECT_EQ(file.Count(), 1);
+  EXPECT_EQ(Value(file, u"odd name.dcm"), "odd name.dcm=7");
+}
+
 TEST_F(jNameValueFileTest, LayersWithBlanksAndCyrillicNamesSurviveSaveAndLoad) {
   const std::u16string path = folder.File(u"layers");
   jNameValueFile file;

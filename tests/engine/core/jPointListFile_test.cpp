@@ -416,6 +416,46 @@ TEST_F(PointListFileTest, BinaryPointsWithoutAPositionAreSkipped) {
   EXPECT_EQ(Names(list), std::vector<std::u16string>{u"good"});
 }
 
+// Off-earth positions are refused in either form with a log line; the lines around them stay,
+// and the poles and the date line are still on the earth.
+TEST_F(PointListFileTest, PositionsOffTheEarthAreRefusedOnReading) {
+  const double kHalfPi = 90 * kDeg;
+  PointListFileBuilder builder;
+  builder.Point(1e307, 0.2, u"far north")
+      .Point(0.3, -3.5, u"past the date line")
+      .Point(kHalfPi, -180 * kDeg, u"pole")
+      .Point(0.5, 0.6, u"good");
+  ASSERT_TRUE(builder.WriteTo(File()));
+  jPointList binary;
+  ASSERT_EQ(LoadPointListFile(File(), binary, 1252), 1);
+  EXPECT_EQ(Names(binary), (std::vector<std::u16string>{u"pole", u"good"}));
+  EXPECT_NE(ErrorLog().find("2 points without a valid position"), std::string::npos) << ErrorLog();
+
+  ASSERT_TRUE(WriteBytes(File(u"text.txt"),
+                         "1|bookmark|1252\n"
+                         "Huge|8e63|1\n"
+                         "North|90.5|1\n"
+                         "West|1|-180.25\n"
+                         "Pole|-90|180\n"
+                         "Good|1|2\n"));
+  jPointList text;
+  ASSERT_EQ(LoadPointListFile(File(u"text.txt"), text, 1252), 1);
+  EXPECT_EQ(Names(text), (std::vector<std::u16string>{u"Pole", u"Good"}));
+  EXPECT_NE(ErrorLog().find("3 lines without a valid position"), std::string::npos) << ErrorLog();
+}
+
+TEST_F(PointListFileTest, PositionsOffTheEarthAreNeverWritten) {
+  jPointList list;
+  Fill(list, {{u"a", 0.1, 0.2}, {u"far", 1e307, 0.0}, {u"b", 0.3, 0.4}, {u"east", 0.1, 3.5}});
+  ASSERT_EQ(SavePointListFile(File(), list, 1252), 1);
+  EXPECT_EQ(testsupport::ReadFileText(File()).find("inf"), std::string::npos);
+  EXPECT_NE(ErrorLog().find("2 points without a valid position not written"), std::string::npos)
+      << ErrorLog();
+  jPointList loaded;
+  ASSERT_EQ(LoadPointListFile(File(), loaded, 1252), 1);
+  EXPECT_EQ(Names(loaded), (std::vector<std::u16string>{u"a", u"b"}));
+}
+
 TEST_F(PointListFileTest, OtherFirstWordIsTakenAsText) {
   PointListFileBuilder builder;
   builder.Magic(34).Point(0.1, 0.2, u"a");

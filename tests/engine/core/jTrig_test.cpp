@@ -122,6 +122,22 @@ TEST(Trig, Atan2IsAccurateAllTheWayRound) {
   }
 }
 
+TEST(Trig, Atan2StaysANumberForSidesOutsideFloatRange) {
+  struct Case {
+    const char* label;
+    double y, x, expected;
+  } cases[] = {
+      {"tiny x, zero y", 0, 1e-300, 0},
+      {"tiny x, unit y", 1, 1e-300, kPi / 2},
+      {"tiny negative x, unit y", 1, -1e-300, kPi / 2},
+      {"both tiny, third quadrant", -1e-300, -1e-300, -3 * kPi / 4},
+      {"both huge, first quadrant", 1e300, 1e300, kPi / 4},
+      {"huge x, unit y", 1, -1e300, kPi},
+      {"huge y, tiny x", -1e300, 1e-300, -kPi / 2},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Atan2(c.y, c.x), c.expected, 2e-6) << c.label;
+}
+
 TEST(Trig, ISqrtNewtonGivesTheNearestRoot) {
   struct Case {
     uint32_t a;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/File.h"
 #include "tests/support/CatalogBuilder.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FontBuilder.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/TempFolder.h"
@@ -322,6 +324,23 @@ TEST(DrawContextSettings, SelectingAnObjectRedrawsOnlyOnAChange) {
   EXPECT_TRUE(context.ViewChanged());
 }
 
+// A full disk loses the error log too: the user is told on screen.
+TEST(DrawContextSettings, AUserFileThatCannotBeWrittenShowsAStatusText) {
+  ScopedProgramFolder folder;
+  HeadlessDrawContext context;
+  context.Bookmarks().Push(0.1, 0.2)->SetName(u"home");
+  context.statusTexts.clear();
+  {
+    testsupport::ScopedFileSizeLimit fullDisk(1);
+    ASSERT_TRUE(fullDisk.Active());
+    EXPECT_EQ(context.SaveBookmarks(folder.File(u"bookmarks.txt")), 0);
+  }
+  ASSERT_EQ(context.statusTexts.size(), 1u);
+  EXPECT_EQ(context.statusTexts[0], u"<< CANNOT SAVE bookmarks.txt >>");
+  EXPECT_EQ(context.SaveBookmarks(folder.File(u"bookmarks.txt")), 1);
+  EXPECT_EQ(context.statusTexts.size(), 1u);
+}
+
 TEST(DrawContextSettings, UndoJamSpeedsFreesTheAppliedList) {
   ScopedProgramFolder folder;
   HeadlessDrawContext context;
@@ -522,6 +541,23 @@ TEST_F(DrawContextMapTest, SelectMapByNameAndChooseCellUseThePainterFactory) {
   context.locks.SetRefuse(HeadlessLocks::kMapData, true);
   EXPECT_EQ(context.ChooseCell(SetOf(0)), nullptr);
   EXPECT_EQ(context.SelectMapByName(a), kSelectLockFailed);
+}
+
+// On a full disk the chart still loads from the archive; the user is told its memory image was
+// not saved.
+TEST_F(DrawContextMapTest, AChartImageThatCannotBeSavedShowsAStatusText) {
+  const std::u16string a = AddMap(u"a.dcm");
+  context.mappedMemory = 1;
+  ASSERT_EQ(context.SelectMapByName(a), 0);
+  context.statusTexts.clear();
+  {
+    testsupport::ScopedFileSizeLimit fullDisk(1);
+    ASSERT_TRUE(fullDisk.Active());
+    EXPECT_NE(context.ChooseCell(SetOf(0)), nullptr);
+  }
+  EXPECT_NE(std::find(context.statusTexts.begin(), context.statusTexts.end(),
+                      u"<< CANNOT SAVE a.mem.bin >>"),
+            context.statusTexts.end());
 }
 
 TEST_F(DrawContextMapTest, TheMapHostAnswersWithTheContextsSettings) {

@@ -288,6 +288,29 @@ TEST_F(JamLoaderTest, AppliedJamsAskForANewRoute) {
   EXPECT_EQ(context.autoRerouteChecks, 0);
 }
 
+TEST_F(JamLoaderTest, AFileThatFailsToLoadKeepsTheAppliedJamsAndTriesAgain) {
+  const std::string good = CityJams().Record({5, 20, -1, DaysFromNow(600), 0}).Bytes();
+  WriteJams(good);
+  ASSERT_EQ(context.LoadJams(0), kJamsApplied);
+  // The jams the router took from it (the headless router takes none itself).
+  auto* entries = static_cast<uint32_t*>(jAlloc(2 * sizeof(uint32_t), __FILE__, __LINE__));
+  ASSERT_NE(entries, nullptr);
+  entries[0] = 5u << 8 | 20u;
+  entries[1] = 7u << 8 | 10u;
+  context.appliedJamSpeeds.Adopt(entries, 2);
+
+  // Caught halfway through being rewritten.
+  WriteJams(good.substr(0, good.size() - 3));
+  EXPECT_EQ(context.LoadJams(0), kJamsBadFile);
+  EXPECT_EQ(context.appliedJamSpeeds.Count(), 2);
+  EXPECT_EQ(context.jamExpiry, static_cast<uint32_t>(kNow + kMinReloadDelayS));
+
+  // A whole file replaces them.
+  WriteJams(CityJams().Bytes());
+  EXPECT_EQ(context.LoadJams(0), kJamsApplied);
+  EXPECT_EQ(context.appliedJamSpeeds.Count(), 0);
+}
+
 // ---- The steps alone ----
 
 TEST(JamLoaderSteps, KeepJamRecordsBuildsTheRows) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/jErrorLog.h"
 #include "engine/gps/jNmeaAssembler.h"
 #include "engine/gps/jNmeaParser.h"
 #include "platform/PseudoTerminal.h"
@@ -174,6 +175,24 @@ TEST_F(GpsOnPty, StoppingJoinsBothThreadsWithASilentOrHungUpPortAndNothingSpins)
       EXPECT_TRUE(StopsInTime(context));
     }
   }
+}
+
+// The processing thread waits for the view lock; the thread that holds it stops the GPS.
+TEST_F(GpsOnPty, StoppingWhileHoldingTheViewLockReturns) {
+  GpsTestContext context;
+  ASSERT_TRUE(Start(context));
+  std::future<bool> stopped = std::async(std::launch::async, [&] {
+    context.LockView(1);
+    const bool stepStarted = Write(testsupport::RmcSentence({}) + "\r\n") &&
+                             context.WaitFor([&] { return context.StepsStarted() >= 1; });
+    context.StopGps();
+    context.LockView(0);
+    return stepStarted;
+  });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(stopped.get());
+  EXPECT_EQ(context.gpsRunning.load(), 0);
+  EXPECT_EQ(testsupport::ReadFileText(jErrorLogPath()).find("cannot stop"), std::string::npos);
 }
 
 TEST_F(GpsOnPty, AHealthyStreamRaisesNoSilenceNoticeAndSilenceRaisesOnePerLimit) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "engine/map/jInStream.h"
 #include "platform/File.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -57,6 +59,50 @@ TEST(Archive, FilesThatAreNotArchivesDoNotOpen) {
   EXPECT_EQ(jOpenArchive(text), nullptr);
   EXPECT_FALSE(jLocateArchiveEntry(nullptr, "Catalog"));
   jCloseArchive(nullptr);
+}
+
+// Mutated copies of a good archive (headers, directory, deflated and stored data): opening,
+// finding and reading every entry ends with an answer, never outside the bytes.
+TEST(Archive, MutatedArchivesNeverBreakTheReader) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"map.dcm");
+  std::string body;
+  for (int i = 0; i < 600; ++i) body += static_cast<char>(i * 7 % 251);
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("Catalog", "#title:Map\n#scale:25000\n@base\n", ArchiveMethod::Deflated)
+                  .Add("@base", body, ArchiveMethod::Stored)
+                  .Add("houses", body + body, ArchiveMethod::Deflated)
+                  .WriteTo(path));
+  const std::string whole = testsupport::ReadFileText(path);
+  std::mt19937 random(20240611);
+  char buffer[256];
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes = whole;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<char>(random()); break;
+        case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+        default: bytes[at] = static_cast<char>(random() % 2 ? 0xFF : 0); break;
+      }
+    }
+    if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+    ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+    jArchiveHandle archive = jOpenArchive(path);
+    if (archive == nullptr) continue;
+    for (const char* name : {"Catalog", "@BASE", "houses", "missing"}) {
+      if (!jLocateArchiveEntry(archive, name)) continue;
+      jArchiveEntryInfo info;
+      if (!jGetCurrentEntryInfo(archive, info)) continue;
+      jArchiveInStream stream(archive, name, path);
+      // At most a few reads: a damaged size field may announce gigabytes.
+      for (int read = 0; read < 16 && stream.IsOpen() && stream.Read(sizeof buffer, buffer);) {
+        ++read;
+      }
+    }
+    jCloseArchive(archive);
+  }
 }
 
 }  // namespace

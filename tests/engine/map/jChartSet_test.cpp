@@ -436,6 +436,33 @@ TEST_F(LoadedChartSetTest, UnloadingFlaggedChartsClearsTheRouteAndTheEditedMark)
   EXPECT_EQ(Marks(), 0);
 }
 
+TEST_F(LoadedChartSetTest, ReleasingTheBaseChartFreesTheGraphMadeOfIt) {
+  jRouter& router = mapSet->router;
+  const auto giveGraph = [&] {
+    router.FreeGraph();
+    router.chart = mapSet->entries[0].chart;
+    router.roadCount = 1;
+    router.edges = static_cast<jRouterEdge*>(jCalloc(3, sizeof(jRouterEdge), __FILE__, __LINE__));
+  };
+  giveGraph();
+  EXPECT_EQ(mapSet->UnloadCharts(kUnloadOrdinaryCharts), 2);
+  EXPECT_TRUE(router.HasGraph());  // its chart stays
+
+  context.failRoute = true;
+  EXPECT_EQ(mapSet->UnloadCharts(kUnloadAllCharts), 1);  // the star chart only
+  EXPECT_NE(mapSet->entries[0].chart, nullptr);
+  EXPECT_EQ(router.chart, mapSet->entries[0].chart);
+  EXPECT_TRUE(router.HasGraph());
+
+  context.failRoute = false;
+  const int routeLocks = context.TimesTaken(testsupport::HeadlessContext::kRoute);
+  EXPECT_EQ(mapSet->UnloadCharts(kUnloadAllCharts), 1);
+  EXPECT_EQ(mapSet->entries[0].chart, nullptr);
+  EXPECT_EQ(router.chart, nullptr);
+  EXPECT_FALSE(router.HasGraph());
+  EXPECT_GT(context.TimesTaken(testsupport::HeadlessContext::kRoute), routeLocks);
+}
+
 TEST_F(LoadedChartSetTest, ClearRouteNeedsTheRouteLock) {
   context.failRoute = true;
   EXPECT_EQ(mapSet->ClearRoute(), 0);

@@ -120,6 +120,13 @@ TEST_F(MapTableOpsTest, AMapThatCannotBeOpenedLosesItsMapSet) {
   ASSERT_TRUE(platform::RemoveFile(folder.File(u"gone.dcm")));
   EXPECT_EQ(OpenMapFile(host, Table().Entry(1), {}), 1);
   EXPECT_EQ(host.statusTexts.back(), u"<< gone.dcm error 1 >>");
+
+  // Cut short, the archive has lost its directory: the file is there, but damaged.
+  const std::u16string cut = AddMap(u"cut.dcm", Catalog(), BaseChart(1));
+  const std::string whole = testsupport::ReadFileText(cut);
+  ASSERT_TRUE(platform::WriteFileAtomically(cut, whole.substr(0, whole.size() / 2)));
+  EXPECT_EQ(OpenMapFile(host, Table().Entry(2), {}), 1);
+  EXPECT_EQ(host.statusTexts.back(), u"<< cut.dcm damaged >>");
 }
 
 TEST_F(MapTableOpsTest, SelectMapByNameResults) {

@@ -161,7 +161,11 @@ TEST_F(MappedFileTest, FailedWritableFileMappingLeavesNoFileBehind) {
   EXPECT_EQ(file.Open(kUnmappableSize, path.c_str(), true), nullptr);
   EXPECT_FALSE(platform::FileExists(path));
   EXPECT_TRUE(file.Name().empty());
-  EXPECT_NE(Log().find("] mapping rw " + Native(path) + "\n"), std::string::npos) << Log();
+  // No room for the file: paging memory is tried instead, and cannot hold it either.
+  EXPECT_NE(Log().find("reserving 4611686018427387904 bytes for rw mapper " + Native(path)),
+            std::string::npos)
+      << Log();
+  EXPECT_NE(Log().find("] mapped rw " + Native(path) + "\n"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -122,12 +122,14 @@ TEST_F(PowerResumeTest, ChartWhoseEntryIsGoneComesBackFromItsMemoryImage) {
   ASSERT_NE(chart, nullptr);
   ASSERT_TRUE(platform::FileExists(jChartImagePath(mapPath)));
   ASSERT_TRUE(ReplaceWithChartlessMap());
+  MapSet()->router.chart = chart;  // the road graph was made of it
 
   context->OnSuspend();
   context->OnResume();
   jUpdatableChart* rebuilt = CurrentChart();
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_NE(rebuilt, chart);
+  EXPECT_EQ(MapSet()->router.chart, rebuilt);
   EXPECT_TRUE(rebuilt->IsLoaded());
   EXPECT_EQ(rebuilt->Context(), context.get());
   EXPECT_NE(dynamic_cast<jScreenCellPainter*>(rebuilt->DrawList()), nullptr);

@@ -12,6 +12,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/NdxWriter.h"
 #include "tests/support/RoadMapBuilder.h"
 
@@ -82,7 +83,7 @@ TEST_F(GraphMemory, EachLocationPlacesTheGraphAndLeavesNoFileBehind) {
   const Case cases[] = {
       {"heap", u"*", false, ""},
       {"paging memory", u"", true, ""},
-      {"beside the map", u"=", true, "~town.ndx"},
+      {"beside the map", u"=", true, "~town.ndx~mem"},
       {"backslash folder", backslashed, true, "graphs/~mem"},
       {"slash folder with its separator", setup.folder.File(u"graphs/"), true, "graphs/~mem"},
       {"program folder", u"#", true, "~mem"},
@@ -157,6 +158,60 @@ TEST_F(GraphMemory, APlacementThatCannotBeMadeFallsBackToTheHeap) {
   router.links[14].word = 1;  // the last word of the block
   router.FreeGraph();
   EXPECT_TRUE(ScratchFiles(setup.folder.Path()).empty());
+}
+
+TEST_F(GraphMemory, MapsThatShareAStemNeverShareABlockBesideThem) {
+  jUpdatableChart* town = setup.Open(u"town.dcm");
+  jUpdatableChart* zipped = setup.Open(u"town.zip");
+  ASSERT_NE(town, nullptr);
+  ASSERT_NE(zipped, nullptr);
+  jRouter& first = *town->Router();
+  jRouter& second = *zipped->Router();
+  for (jRouter* router : {&first, &second}) {
+    router->graphLocation = u"=";
+    router->linkCount = 10;
+    ASSERT_EQ(router->MapGraphMemory(router == &first ? town : zipped, 5), 1);
+  }
+  EXPECT_EQ(ScratchFiles(setup.folder.Path()).size(), 2u);
+  EXPECT_NE(first.graphMemory->View(), second.graphMemory->View());
+  first.links[14].word = 7;
+  second.links[14].word = 9;
+  EXPECT_EQ(first.links[14].word, 7u);
+  // Freeing one leaves the other's file.
+  first.FreeGraph();
+  EXPECT_EQ(ScratchFiles(setup.folder.Path()).size(), 1u);
+  EXPECT_EQ(second.links[14].word, 9u);
+  second.FreeGraph();
+  EXPECT_TRUE(ScratchFiles(setup.folder.Path()).empty());
+}
+
+// A disk with no room for the block: the graph goes to paging memory, with a log line naming
+// the reason, and no scratch file is left.
+TEST_F(GraphMemory, AFullDiskPutsTheGraphInPagingMemory) {
+  jUpdatableChart* chart = setup.Open(u"town.dcm");
+  ASSERT_NE(chart, nullptr);
+  jRouter& router = *chart->Router();
+  constexpr uint32_t kRoads = 100000;  // a block of about 2.8 MB
+  for (const char16_t* location : {u"=", u"#"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(location));
+    router.graphLocation = location;
+    router.linkCount = static_cast<int32_t>(kRoads);
+    const std::string logBefore = setup.ErrorLog();
+    {
+      testsupport::ScopedFileSizeLimit smallDisk(1024 * 1024);
+      ASSERT_TRUE(smallDisk.Active());
+      ASSERT_EQ(router.MapGraphMemory(chart, kRoads), 1);
+    }
+    EXPECT_TRUE(router.InMappedMemory());
+    EXPECT_TRUE(ScratchFiles(setup.folder.Path()).empty());
+    const std::string log = setup.ErrorLog().substr(logBefore.size());
+    EXPECT_NE(log.find("paging memory used"), std::string::npos) << log;
+    EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+    // Every byte of the block can be written.
+    router.links[kRoads + kReservedLinks - 1].word = 1;
+    router.roadFeature[0] = 1;
+    router.FreeGraph();
+  }
 }
 
 }  // namespace

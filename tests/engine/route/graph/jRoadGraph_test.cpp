@@ -233,6 +233,10 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
        [&](NdxWriter& w) { w.arrays.links.back() = NdxArrays::Link(0x7FFFFF, 1); }, true},
       {"link list past the links",
        [&](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(2, m + 4); }, true},
+      {"link list inside the reserved links",
+       [](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(1, 4); }, true},
+      {"reverse link list inside the reserved links",
+       [&](NdxWriter& w) { w.arrays.linkHeads[n + 1] = NdxArrays::Head(2, 0); }, true},
       {"feature past the chart's", [](NdxWriter& w) { w.arrays.roadFeature[1] = 99; }, true},
       {"negative feature", [](NdxWriter& w) { w.arrays.roadFeature[2] = 0xFFFFFFFFu; }, true},
   };
@@ -255,6 +259,8 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
     EXPECT_EQ(setup.ErrorLog().size() > before.size(), c.logged);
   }
   EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link target out of range"),
+            std::string::npos);
+  EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link list inside the reserved"),
             std::string::npos);
 
   // Every cut of a good file is a short file.
