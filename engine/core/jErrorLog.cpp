@@ -3,37 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
+#include "engine/core/jWideFormat.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "platform/Text.h"
 
 namespace {
 
 constexpr size_t kDatePrefixBytes = 32;  // "YYYY-MM-DD hh:mm -- " with room for odd years
-
-// The number of bytes of text[0, length) that end on a whole UTF-8 character.
-size_t WholeUtf8Prefix(const char* text, size_t length) {
-  if (length == 0) return 0;
-  size_t lead = length - 1;
-  while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-  const auto byte = static_cast<unsigned char>(text[lead]);
-  size_t needed = 1;
-  if ((byte & 0xE0) == 0xC0) {
-    needed = 2;
-  } else if ((byte & 0xF0) == 0xE0) {
-    needed = 3;
-  } else if ((byte & 0xF8) == 0xF0) {
-    needed = 4;
-  }
-  return lead + needed > length ? lead : length;
-}
-
-void CutToWholeUtf8(std::string& text, size_t maxBytes) {
-  if (text.size() > maxBytes) text.resize(WholeUtf8Prefix(text.data(), maxBytes));
-}
 
 // Appends text plus '\n' to the log file. A line is shorter than the stream's buffer (a
 // file-system block), so it reaches the file in one append when the stream closes.
@@ -70,182 +48,9 @@ void FormatAndWrite(const char* prefix, size_t prefixBytes, const char* format, 
   if (static_cast<size_t>(n) < room) {
     length += static_cast<size_t>(n);
   } else {
-    length = WholeUtf8Prefix(line, prefixBytes + room - 1);
+    length = jWholeUtf8Prefix(line, prefixBytes + room - 1);
   }
   WriteLine(std::string_view(line, length));
-}
-
-// ---- The wide formatter of jErrorLogW ------------------------------------------------------
-
-// The argument list travels by pointer: va_list is an array on some ABIs and a struct on
-// others, and only a pointer lets every helper consume arguments from the same list.
-struct Conversion {
-  std::string flags;
-  bool hasWidth = false;
-  int width = 0;
-  int precision = -1;  // none
-  std::string length;
-  char type = 0;
-
-  std::string Spec(bool withPrecision, bool withLength, char asType) const {
-    std::string spec = "%" + flags;
-    if (hasWidth) spec += std::to_string(width);
-    if (withPrecision && precision >= 0) spec += "." + std::to_string(precision);
-    if (withLength) spec += length;
-    spec += asType;
-    return spec;
-  }
-};
-
-template <typename T>
-void AppendFormatted(std::string& out, const std::string& spec, T value) {
-  const int needed = std::snprintf(nullptr, 0, spec.c_str(), value);
-  if (needed <= 0) return;
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(needed) + 1);
-  std::snprintf(out.data() + start, static_cast<size_t>(needed) + 1, spec.c_str(), value);
-  out.resize(start + static_cast<size_t>(needed));
-}
-
-void AppendText(std::string& out, const Conversion& c, const std::string& text) {
-  AppendFormatted(out, c.Spec(false, false, 's'), text.c_str());
-}
-
-bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-
-template <typename Signed, typename Unsigned>
-void AppendInteger(std::string& out, const Conversion& c, va_list* args) {
-  if (c.type == 'd' || c.type == 'i') {
-    AppendFormatted(out, c.Spec(true, true, c.type), static_cast<Signed>(va_arg(*args, Signed)));
-  } else {
-    AppendFormatted(out, c.Spec(true, true, c.type),
-                    static_cast<Unsigned>(va_arg(*args, Unsigned)));
-  }
-}
-
-// Formats one conversion; false when it is not one this formatter knows.
-bool AppendConversion(std::string& out, const Conversion& c, va_list* args) {
-  const std::string& len = c.length;
-  const bool narrow = len == "h" || len == "hh";
-  switch (c.type) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-      if (len.empty() || narrow) {
-        AppendInteger<int, unsigned>(out, c, args);
-      } else if (len == "l") {
-        AppendInteger<long, unsigned long>(out, c, args);
-      } else if (len == "ll") {
-        AppendInteger<long long, unsigned long long>(out, c, args);
-      } else if (len == "j") {
-        AppendInteger<intmax_t, uintmax_t>(out, c, args);
-      } else if (len == "z") {
-        AppendInteger<std::make_signed_t<size_t>, size_t>(out, c, args);
-      } else if (len == "t") {
-        AppendInteger<ptrdiff_t, std::make_unsigned_t<ptrdiff_t>>(out, c, args);
-      } else {
-        return false;
-      }
-      return true;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-      if (len == "L") {
-        AppendFormatted(out, c.Spec(true, true, c.type), va_arg(*args, long double));
-      } else if (len.empty() || len == "l") {
-        AppendFormatted(out, c.Spec(true, false, c.type), va_arg(*args, double));
-      } else {
-        return false;
-      }
-      return true;
-    case 'p':
-      AppendFormatted(out, c.Spec(false, false, 'p'), va_arg(*args, void*));
-      return true;
-    case 'c': {
-      const int value = va_arg(*args, int);
-      if (narrow) {
-        AppendText(out, c, std::string(1, static_cast<char>(value)));
-      } else {
-        const char16_t wide = static_cast<char16_t>(value);
-        AppendText(out, c, platform::Utf16ToUtf8(std::u16string_view(&wide, 1)));
-      }
-      return true;
-    }
-    case 's': {
-      std::string text;
-      if (narrow) {
-        const char* s = va_arg(*args, const char*);
-        text = s != nullptr ? s : "(null)";
-        if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision)) {
-          text.resize(static_cast<size_t>(c.precision));
-        }
-      } else if (len.empty() || len == "l") {
-        const char16_t* s = va_arg(*args, const char16_t*);
-        if (s == nullptr) {
-          text = "(null)";
-        } else {
-          std::u16string_view wide(s, platform::WideLength(s));
-          // The precision counts wide characters, as a wide format means it.
-          if (c.precision >= 0) wide = wide.substr(0, static_cast<size_t>(c.precision));
-          text = platform::Utf16ToUtf8(wide);
-        }
-      } else {
-        return false;
-      }
-      AppendText(out, c, text);
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-std::string FormatWide(const std::string& format, va_list* args) {
-  std::string out;
-  size_t i = 0;
-  const size_t size = format.size();
-  auto readNumber = [&](int& value) {
-    value = 0;
-    while (i < size && format[i] >= '0' && format[i] <= '9') {
-      if (value < 100000) value = value * 10 + (format[i] - '0');
-      ++i;
-    }
-  };
-  while (i < size && out.size() < kMaxErrorLineBytes) {
-    if (format[i] != '%') {
-      out += format[i++];
-      continue;
-    }
-    const size_t start = i++;
-    if (i < size && format[i] == '%') {
-      out += '%';
-      ++i;
-      continue;
-    }
-    Conversion c;
-    while (i < size && IsOneOf(format[i], "-+ #0")) c.flags += format[i++];
-    if (i < size && format[i] == '*') {
-      ++i;
-      c.hasWidth = true;
-      c.width = va_arg(*args, int);
-    } else if (i < size && format[i] >= '0' && format[i] <= '9') {
-      c.hasWidth = true;
-      readNumber(c.width);
-    }
-    if (i < size && format[i] == '.') {
-      ++i;
-      if (i < size && format[i] == '*') {
-        ++i;
-        c.precision = va_arg(*args, int);
-        if (c.precision < 0) c.precision = -1;
-      } else {
-        readNumber(c.precision);
-      }
-    }
-    while (i < size && c.length.size() < 2 && IsOneOf(format[i], "hljztL")) c.length += format[i++];
-    if (i < size) c.type = format[i++];
-    if (c.type == 0 || !AppendConversion(out, c, args)) {
-      out.append(format, start, std::string::npos);
-      break;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -299,11 +104,7 @@ void jErrorLogW(const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
   try {
-    std::string narrow = platform::Utf16ToUtf8(std::u16string_view(format, platform::WideLength(format)));
-    CutToWholeUtf8(narrow, kMaxWideFormatBytes);
-    std::string line = FormatWide(narrow, &args);
-    CutToWholeUtf8(line, kMaxErrorLineBytes - 1);
-    WriteLine(line);
+    WriteLine(jFormatWide(format, &args, kMaxWideFormatBytes, kMaxErrorLineBytes - 1));
   } catch (...) {
     // Out of memory while formatting: the line is lost.
   }

@@ -40,12 +40,6 @@ void jErrorLogV(const char* format, va_list args) __attribute__((format(printf, 
 void jErrorLogDated(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void jErrorLogDatedV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
-// A wide format, converted to UTF-8 (at most kMaxWideFormatBytes bytes) and then written as
-// jErrorLog writes. Because the format is wide, its text arguments are wide too:
-//   %s, %ls  take const char16_t* (converted to UTF-8; null prints "(null)"),
-//   %hs      takes const char* (8-bit text as it is),
-//   %c, %lc  take a char16_t (passed as int), %hc an 8-bit char.
-// Numbers and pointers follow printf (flags, width, precision, '*', length modifiers). %n is
-// not supported: the format's text from an unknown conversion on is written literally and no
-// further argument is read.
+// A wide format (see jWideFormat.h: its text arguments are wide too), converted to UTF-8 (the
+// format at most kMaxWideFormatBytes bytes) and then written as jErrorLog writes.
 void jErrorLogW(const char16_t* format, ...);
