@@ -111,7 +111,7 @@ class jDrawContext : public jContext {
   // ---- slots 1-31, jContext's (overridden where this level adds something) ----
   // The overrides from ViewBack to ScaledUnit are [view].
   // Joins two signed edge indices into the highlighted path.
-  int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // [standin]
+  int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // jRoutePoints.cpp
   // Map-changed hook: nothing here; the shell fills it.
   void OnMapChanged() override;
   // Releases everything this level owns, in order, then the jContext part.
@@ -328,6 +328,12 @@ class jDrawContext : public jContext {
   int PrevRoutePoint();
   // 1 when a fix is held and name equals the current or next street of the guidance.
   int IsGuidanceStreet(const char16_t* name);
+  // Replaces the route line by the planned route (polyline, then the points beyond the current
+  // map) and restarts its prompts; 0 without a route or memory (the old line stays).
+  int RebuildRouteLine();
+  // Fits the view to the route line, or to the start, via points, finish and planned route; 0
+  // when there is no point.
+  int FitViewToRoute();
 
   // ---- Road-graph services (jRouteServices.cpp) ----
   // Frees the list of applied jam speeds; ApplyChartSpeeds restores the chart's own speeds.

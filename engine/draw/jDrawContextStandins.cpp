@@ -11,8 +11,6 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
 
-int jDrawContext::LinkRouteEdges(int32_t /*firstEdge*/, int32_t /*secondEdge*/) { return 0; }
-
 // Only frees the applied-jam list: the speeds stay until ApplyChartSpeeds (ReloadRoute). The
 // list is the user-interface thread's alone, so no lock is taken (the destructor calls this
 // too, when the derived levels' locks are gone).

@@ -6,7 +6,14 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jRouteLineEdit.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "tests/support/DrawContextMaps.h"
 #include "tests/support/HeadlessDrawContext.h"
+#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -168,6 +175,77 @@ TEST(RoutePoints, GuidanceStreetNeedsAFix) {
   EXPECT_EQ(context.IsGuidanceStreet(u"Main"), 1);
   EXPECT_EQ(context.IsGuidanceStreet(u"Oak"), 1);
   EXPECT_EQ(context.IsGuidanceStreet(u"oak"), 0);
+}
+
+// A context whose current map is a row of roads A-B-C (1, 2) and a separate road D-E (3), its
+// graph on the heap.
+class RoutePointsOnAMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::RoadMapBuilder map("A-B-C D-E");
+    map.Road("AB");
+    map.Road("BC");
+    map.Road("DE");
+    const std::u16string path = folder.File(u"roads.dcm");
+    ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
+    ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
+    ASSERT_EQ(context.SelectMapByName(path), 0);
+    chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+    ASSERT_TRUE(context.SetViewSize(400, 400));
+    router = context.RouterOf(context.CurrentChartSet());
+    ASSERT_NE(router, nullptr);
+  }
+
+  testsupport::TempFolder folder;
+  HeadlessDrawContext context;
+  jUpdatableChart* chart = nullptr;
+  jRouter* router = nullptr;
+};
+
+TEST_F(RoutePointsOnAMap, LinkedRoadsBecomeATwoRoadRoute) {
+  EXPECT_EQ(context.LinkRouteEdges(-1, -3), 0);  // D-E does not touch A-B
+  EXPECT_FALSE(router->HasRoute());
+  ASSERT_EQ(context.LinkRouteEdges(-1, -2), 1);
+  ASSERT_EQ(router->pathCount, 2);
+  EXPECT_EQ(router->path[0], -2);  // finish end first
+  EXPECT_EQ(router->path[1], -1);
+  // Backwards: from C to A.
+  ASSERT_EQ(context.LinkRouteEdges(2, 1), 1);
+  EXPECT_EQ(router->path[0], 1);
+  EXPECT_EQ(router->path[1], 2);
+
+  // The linked route becomes the route line, start first.
+  ASSERT_EQ(context.RebuildRouteLine(), 1);
+  ASSERT_EQ(context.routeLine.pointCount, 3);
+  jPointD first;
+  chart->Projection()->Forward(context.routeLine.points[0].latitude,
+                               context.routeLine.points[0].longitude, first);
+  EXPECT_NEAR(first.x, chart->Object(2)->PointAt(1, *chart).x, 0.01);
+
+  context.ClearRouteLine(0);
+  EXPECT_FALSE(router->HasRoute());
+}
+
+TEST_F(RoutePointsOnAMap, FitViewCentresOnALoneFinish) {
+  EXPECT_EQ(context.FitViewToRoute(), 0);
+  jGeoPoint finish;
+  chart->Projection()->Inverse(jPointD{1000, 0}, finish.latitude, finish.longitude);
+  context.SetFinish(finish);
+  ASSERT_EQ(context.FitViewToRoute(), 1);
+  jPoint pixel;
+  ASSERT_TRUE(context.GeoToScreen(finish.latitude, finish.longitude, pixel));
+  EXPECT_NEAR(pixel.x, 200, 1);
+  EXPECT_NEAR(pixel.y, 200, 1);
+  // With a start too, both lie in the view.
+  jGeoPoint start;
+  chart->Projection()->Inverse(jPointD{3000, 0}, start.latitude, start.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  ASSERT_EQ(context.FitViewToRoute(), 1);
+  ASSERT_TRUE(context.GeoToScreen(start.latitude, start.longitude, pixel));
+  EXPECT_GT(pixel.x, 0);
+  EXPECT_LT(pixel.x, 400);
 }
 
 }  // namespace
