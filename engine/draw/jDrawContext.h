@@ -531,6 +531,7 @@ class jDrawContext : public jContext {
   // What the route being planned ends at: kRouteTargetFinish or kRouteTargetViaPoint.
   std::atomic<int32_t> routeTargetKind{1};
   uint8_t addFinishMark = 0;     // arrival at the finish leaves a "Finish" mark
+  uint8_t startOutsideMap = 0;   // the last route calculation's start lay off the current map
   // The guidance step's planning state that the route-point operations reset.
   std::atomic<uint32_t> routePlannedMs{0};      // when the route was planned, 0 = not yet
   std::atomic<uint32_t> lastRerouteMs{0};

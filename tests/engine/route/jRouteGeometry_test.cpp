@@ -10,9 +10,14 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jUpdatableChart.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
+#include "engine/route/jRouteToFinish.h"
+#include "tests/support/DrawContextMaps.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/RoadMapBuilder.h"
+#include "tests/support/TempFolder.h"
 
 static bool operator==(const jPoint& a, const jPoint& b) { return a.x == b.x && a.y == b.y; }
 
@@ -242,6 +247,40 @@ TEST_F(Geometry, NoRoadNoRoute) {
   EXPECT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, s.latitude, s.longitude,
                                kNoHeading),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// The leg calculation on the context's current map.
+TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
+  testsupport::TempFolder folder;
+  testsupport::HeadlessDrawContext context;
+  RoadMapBuilder map("A-B-C");
+  map.Road("AB");
+  map.Road("BC");
+  const std::u16string path = folder.File(u"roads.dcm");
+  ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
+  ASSERT_EQ(context.SelectMapByName(path), 0);
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  jChartSetBase* mapSet = context.CurrentChartSet();
+
+  EXPECT_EQ(RouteToFinish(context, mapSet, kNoHeading), 0);  // no ends yet
+  jGeoPoint start, finish;
+  chart->Projection()->Inverse(jPointD{500, 0}, start.latitude, start.longitude);
+  chart->Projection()->Inverse(jPointD{3500, 0}, finish.latitude, finish.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  ASSERT_EQ(mapSet->router.pathCount, 2);
+  EXPECT_EQ(mapSet->router.path[0], -2);
+  EXPECT_EQ(mapSet->router.path[1], -1);
+  EXPECT_EQ(context.startOutsideMap, 0);
+  EXPECT_EQ(RouteToFinish(context, nullptr, kNoHeading), 0);
 }
 
 }  // namespace
