@@ -217,13 +217,13 @@ void jDrawContext::SetRerouteDistance(int index) {
 }
 
 int jDrawContext::GetStart(jGeoPoint* out) const {
-  if (routeStart.latitude == kUnsetLatitude) return 0;
+  if (!(routeStart.latitude < kUnsetLatitude)) return 0;
   if (out != nullptr) *out = routeStart;
   return 1;
 }
 
 int jDrawContext::GetFinish(jGeoPoint* out) const {
-  if (routeFinish.latitude == kUnsetLatitude) return 0;
+  if (!(routeFinish.latitude < kUnsetLatitude)) return 0;
   if (out != nullptr) *out = routeFinish;
   return 1;
 }

@@ -71,6 +71,11 @@ inline constexpr int kMessageBufferChars = 1284;
 inline constexpr char16_t kSystemFontFile[] = u"system.oaf";
 // A route end whose latitude is this is unset.
 inline constexpr double kUnsetLatitude = 3.14159265358979323846;
+// Route-target kinds: the route being planned ends at the finish, at the first via point, or
+// at the crossing into a larger map.
+inline constexpr int32_t kRouteTargetFinish = 1;
+inline constexpr int32_t kRouteTargetViaPoint = 10;
+inline constexpr int32_t kRouteTargetMapEdge = 11;
 // Course value meaning "no course yet".
 inline constexpr double kUnsetCourse = -7200.0;
 // Fix state before the GPS reader ran.
@@ -107,7 +112,7 @@ class jDrawContext : public jContext {
   // ---- slots 1-31, jContext's (overridden where this level adds something) ----
   // The overrides from ViewBack to ScaledUnit are [view].
   // Joins two signed edge indices into the highlighted path.
-  int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // [standin]
+  int LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) override;  // jRoutePoints.cpp
   // Map-changed hook: nothing here; the shell fills it.
   void OnMapChanged() override;
   // Shows "<< CANNOT SAVE name >>" in the status text.
@@ -308,6 +313,34 @@ class jDrawContext : public jContext {
   // The map must be redrawn (the view-changed flag of the jContext part).
   void MarkMapDirty() { SetViewChanged(true); }
 
+  // ---- Route end points and intermediate points (jRoutePoints.cpp) ----
+  // The start and its heading (degrees; above 180 stored minus 360; kNoHeadingDeg = none).
+  // SetStart also clears both distances to the next manoeuvre; SetStartPoint (planning legs)
+  // clears nothing.
+  void SetStart(const jGeoPoint& point, double headingDeg);
+  void SetStartPoint(const jGeoPoint& point, double headingDeg);
+  // Stores the finish only (SetFinish also asks for a re-route).
+  void SetFinishPoint(const jGeoPoint& point);
+  // With a route line: resets it. Otherwise the start becomes unset and the finish is cleared
+  // (withPoints: through the shell's SetFinish, with the intermediate points freed; else through
+  // this level's), every map set's route is cleared. Drawing mode 2 goes back to 1.
+  void ClearRouteLine(int withPoints);
+  // The index of the intermediate point (route-line point while a route line is active) nearest
+  // to point: within 20 point sizes on screen, or 10.0 rad^2 with exact; -1 when none.
+  int32_t FindRoutePoint(const jGeoPoint& point, int exact);
+  // Centres the view on the current route point (-1 start, count finish); 0 when unset.
+  int ShowRoutePoint();
+  int NextRoutePoint();
+  int PrevRoutePoint();
+  // 1 when a fix is held and name equals the current or next street of the guidance.
+  int IsGuidanceStreet(const char16_t* name);
+  // Replaces the route line by the planned route (polyline, then the points beyond the current
+  // map) and restarts its prompts; 0 without a route or memory (the old line stays).
+  int RebuildRouteLine();
+  // Fits the view to the route line, or to the start, via points, finish and planned route; 0
+  // when there is no point.
+  int FitViewToRoute();
+
   // ---- Road-graph services (jRouteServices.cpp) ----
   // Frees the list of applied jam speeds; ApplyChartSpeeds restores the chart's own speeds.
   void UndoJamSpeeds();
@@ -499,6 +532,17 @@ class jDrawContext : public jContext {
   // -- Route ends (latitude kUnsetLatitude = unset)
   jGeoPoint routeStart{kUnsetLatitude, 0.0};
   jGeoPoint routeFinish{kUnsetLatitude, 0.0};
+  double startHeadingDeg = kNoHeadingDeg;  // (-180, 180], kNoHeadingDeg = none
+  int32_t routePointIndex = -1;  // shown point: -1 start, 0..count-1 via point, count finish
+  // What the route being planned ends at: kRouteTargetFinish or kRouteTargetViaPoint.
+  std::atomic<int32_t> routeTargetKind{1};
+  uint8_t addFinishMark = 0;     // arrival at the finish leaves a "Finish" mark
+  uint8_t startOutsideMap = 0;   // the last route calculation's start lay off the current map
+  // The guidance step's planning state that the route-point operations reset.
+  std::atomic<uint32_t> routePlannedMs{0};      // when the route was planned, 0 = not yet
+  std::atomic<uint32_t> lastRerouteMs{0};
+  std::atomic<int32_t> maneuverDistanceM{0};    // to the next manoeuvre
+  std::atomic<int32_t> previousManeuverDistanceM{0};
 
   // -- Key input
   uint16_t keyRepeatCount = 0;

@@ -11,16 +11,6 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
 
-int jDrawContext::LinkRouteEdges(int32_t /*firstEdge*/, int32_t /*secondEdge*/) { return 0; }
-
-int jDrawContext::SetFinish(const jGeoPoint& /*point*/) { return 0; }
-
-int jDrawContext::AddRoutePoint(const jGeoPoint& /*point*/) { return 0; }
-
-int jDrawContext::DeleteRoutePoint(int32_t /*index*/) { return 0; }
-
-void jDrawContext::ClearRoute() {}
-
 // Only frees the applied-jam list: the speeds stay until ApplyChartSpeeds (ReloadRoute). The
 // list is the user-interface thread's alone, so no lock is taken (the destructor calls this
 // too, when the derived levels' locks are gone).

@@ -389,11 +389,6 @@ TEST(DrawContextStandins, NeutralAnswers) {
   DeviceContext dc = context.Dc(0);
   jDrawContext& draw = context;
   EXPECT_EQ(draw.LinkRouteEdges(1, -2), 0);
-  EXPECT_EQ(draw.SetFinish({0.9, 0.6}), 0);
-  EXPECT_EQ(draw.GetFinish(nullptr), 0);  // the stand-in stores nothing
-  EXPECT_EQ(draw.AddRoutePoint({0.9, 0.6}), 0);
-  EXPECT_EQ(draw.DeleteRoutePoint(-1), 0);
-  draw.ClearRoute();
   EXPECT_EQ(draw.LoadJams(0), 1);         // no current map
   EXPECT_EQ(draw.ChooseCell(nullptr), nullptr);
   EXPECT_EQ(draw.DrawView(dc, 0, 0, 59, 39), 0);

@@ -1,0 +1,157 @@
+// jRouteGeometry::FindRoute: two geographic points to a route on one chart's road graph.
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jAngle.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/map/jChart.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jMetresPerUnit.h"
+#include "engine/route/graph/jRoadAttributes.h"
+#include "engine/route/graph/jRoadSnapping.h"
+#include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/jRouteSearch.h"
+
+namespace {
+
+constexpr double kSnapLimit = 1e10;
+// A heading this close to the start segment's bearing starts forwards only; this far from it,
+// backwards only.
+constexpr double kSameWayDeg = 30.0;
+constexpr double kOppositeWayDeg = 150.0;
+// Road type (attribute 1697) of roads whose far side is reached by turning round.
+constexpr int32_t kDividedRoadType = 9;
+constexpr int32_t kFarSidePenaltyM = 10000;
+
+int32_t RoadTypeOf(const jChart& chart, const jRouter& router, uint32_t road) {
+  if (router.roadFeature == nullptr || road >= router.roadCount) return 0;
+  const jFeature* feature = chart.Feature(static_cast<uint32_t>(router.roadFeature[road]));
+  if (feature == nullptr) return 0;
+  const jAttrList* list = chart.AttrListOf(*feature);
+  const jAttribute* attribute = list != nullptr ? list->Find(kAttrRoadType, chart) : nullptr;
+  return attribute != nullptr ? attribute->IntValue() : 0;
+}
+
+// The segment of a road that holds the point offset units along it: its two ends, and whether
+// the offset lies within one unit of the segment's end with a segment following.
+struct SegmentAt {
+  jPoint a{}, b{};
+  bool atInnerVertex = false;
+  bool found = false;
+};
+
+SegmentAt FindSegment(const jChart& chart, uint32_t road, int32_t offset) {
+  SegmentAt result;
+  const jObjectRecord* object = chart.Object(road);
+  if (object == nullptr || object->PointCount() < 2) return result;
+  const uint32_t count = object->PointCount();
+  double walked = 0.0;
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    const jPoint a = object->PointAt(i, chart);
+    const jPoint b = object->PointAt(i + 1, chart);
+    const double length = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    if (offset <= walked + length || i + 2 == count) {
+      result = {a, b, i + 2 < count && std::fabs(walked + length - offset) <= 1.0, true};
+      return result;
+    }
+    walked += length;
+  }
+  return result;
+}
+
+// +1 when p lies on the driver's left travelling from a to b (chart y grows southward), -1 on
+// the right, 0 on the line.
+int DriverSide(jPoint a, jPoint b, jPointD p) {
+  const double cross = (static_cast<double>(b.x) - a.x) * (p.y - a.y) -
+                       (static_cast<double>(b.y) - a.y) * (p.x - a.x);
+  return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
+}
+
+bool DrivesOnTheLeft(const jChart& chart, jDrawContext& context) {
+  const auto* updatable = dynamic_cast<const jUpdatableChart*>(&chart);
+  if (updatable != nullptr && updatable->HasFlag(kChartFlagLeftTraffic)) return true;
+  const jChartSetBase* mapSet = context.CurrentChartSet();
+  return mapSet != nullptr && mapSet->router.chart == &chart &&
+         (mapSet->flags & jChartSetBase::kFlagLeftTraffic) != 0;
+}
+
+}  // namespace
+
+int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
+                              double startLat, double startLon, double finishLat,
+                              double finishLon, double headingDeg) {
+  jContextLock lock(context, &jContext::LockRoute);
+  if (!lock.Held()) return 0;
+  const jChart* chart = m_router.chart;
+  if (chart == nullptr || !m_router.HasGraph() || chart->Projection() == nullptr) return 0;
+  jPointD start, finish;
+  if (!chart->Projection()->Forward(startLat, startLon, start) ||
+      !chart->Projection()->Forward(finishLat, finishLon, finish)) {
+    return 0;
+  }
+  jRoadSnap startSnap, finishSnap;
+  if (SnapToRoads(*chart, start.x, start.y, 1, &startSnap, kSnapLimit, false) < 1) {
+    startSnap.road = 0;
+  }
+  if (SnapToRoads(*chart, finish.x, finish.y, 1, &finishSnap, kSnapLimit, false) < 1) {
+    finishSnap.road = 0;
+  }
+
+  int found = 0;
+  jRouteSearch search(m_router, options);
+  if (startSnap.road != 0 && finishSnap.road != 0) {
+    int direction = 0;
+    const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);
+    if (headingDeg != kNoHeading && startSegment.found) {
+      const double bearing =
+          CompassBearingDeg(-(static_cast<double>(startSegment.b.y) - startSegment.a.y),
+                            static_cast<double>(startSegment.b.x) - startSegment.a.x);
+      const double difference = std::fabs(NormalizeAngle(headingDeg - bearing, 180.0));
+      if (difference < kSameWayDeg) direction = 1;
+      if (difference > kOppositeWayDeg) direction = -1;
+    }
+    const auto startRoad = static_cast<int32_t>(startSnap.road);
+    const auto finishRoad = static_cast<int32_t>(finishSnap.road);
+    search.AttachStart(startRoad, startSnap.offset, direction);
+
+    int32_t sidePenaltyM = 0;
+    if (finishSnap.offset != 0 &&
+        RoadTypeOf(*chart, m_router, finishSnap.road) == kDividedRoadType) {
+      const SegmentAt segment = FindSegment(*chart, finishSnap.road, finishSnap.offset);
+      const jPointD rounded{std::round(finish.x), std::round(finish.y)};
+      int side = segment.found ? DriverSide(segment.a, segment.b, rounded) : 0;
+      if (segment.atInnerVertex) {
+        const int32_t corner = ::RoadSideAt(*chart, rounded.x, rounded.y,
+                                            finishSnap.distance + 1.0, false);
+        if (std::abs(corner) == finishRoad) side = corner > 0 ? 1 : -1;
+      }
+      sidePenaltyM = side * kFarSidePenaltyM;
+      if (DrivesOnTheLeft(*chart, context)) sidePenaltyM = -sidePenaltyM;
+    }
+    search.AttachFinish(finishRoad, finishSnap.offset, sidePenaltyM, MetresPerChartUnit(*chart));
+
+    if (startRoad == finishRoad) {
+      // One road: the stretch between the two points, travelled towards the finish.
+      search.RestoreAttachments();
+      jFree(m_router.path, __FILE__, __LINE__);
+      m_router.pathCount = 0;
+      m_router.path = static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), __FILE__, __LINE__));
+      if (m_router.path != nullptr) {
+        const bool forward = m_router.startOffset < m_router.finishOffset;
+        m_router.path[0] = forward ? -finishRoad : finishRoad;
+        m_router.path[1] = forward ? startRoad : -startRoad;
+        m_router.pathCount = 2;
+        found = 2;
+      }
+    } else {
+      found = search.Search();
+    }
+  }
+  context.currentStreet[0] = 0;
+  context.nextStreet[0] = 0;
+  m_router.ResetSearch();
+  return found > 0 && m_router.HasRoute() ? 1 : 0;
+}

@@ -1,0 +1,286 @@
+// The route polyline and its cutting helpers, and FindRoute on small drawn maps.
+#include "engine/route/graph/jRouteGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "engine/route/jRouteSearch.h"
+#include "engine/route/jRouteToFinish.h"
+#include "tests/support/DrawContextMaps.h"
+#include "tests/support/HeadlessDrawContext.h"
+#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/TempFolder.h"
+
+static bool operator==(const jPoint& a, const jPoint& b) { return a.x == b.x && a.y == b.y; }
+
+namespace {
+
+using testsupport::RoadMapBuilder;
+using testsupport::RoadSpec;
+
+TEST(ExtractPartialEdge, CutsBetweenDistancesWithoutRepeats) {
+  const jPoint line[] = {{0, 0}, {100, 0}, {100, 100}};
+  jPoint out[5];
+  struct Case {
+    double from, to;
+    std::vector<jPoint> expected;
+  } cases[] = {
+      {50, 150, {{50, 0}, {100, 0}, {100, 50}}},
+      {0, 100, {{0, 0}, {100, 0}}},          // ends on a vertex: no repeat
+      {100, kToPolylineEnd, {{100, 0}, {100, 100}}},
+      {20, 20, {{20, 0}}},
+  };
+  for (const Case& c : cases) {
+    const int32_t n = jRouteGeometry::ExtractPartialEdge(line, 3, c.from, c.to, out);
+    EXPECT_EQ(std::vector<jPoint>(out, out + n), c.expected) << c.from << ".." << c.to;
+  }
+}
+
+class Geometry : public ::testing::Test {
+ protected:
+  void Build(const RoadMapBuilder& map) {
+    chart = std::make_unique<jUpdatableChart>();
+    ASSERT_TRUE(testsupport::LoadChartBytes(*chart, map.Chart()));
+    ASSERT_EQ(router.BuildGraph(chart.get()), 1);
+  }
+  void SetPath(std::vector<int32_t> entries, int32_t startOffset, int32_t finishOffset) {
+    jFree(router.path, __FILE__, __LINE__);
+    router.path = static_cast<int32_t*>(
+        jAlloc(static_cast<uint32_t>(entries.size() * sizeof(int32_t)), __FILE__, __LINE__));
+    for (size_t i = 0; i < entries.size(); ++i) router.path[i] = entries[i];
+    router.pathCount = static_cast<int32_t>(entries.size());
+    router.startOffset = startOffset;
+    router.finishOffset = finishOffset;
+  }
+  std::vector<jPoint> Polyline(int32_t& count) {
+    jRouteGeometry geometry(router, nullptr);
+    jPoint* points = geometry.Build(count);
+    std::vector<jPoint> result;
+    if (points != nullptr) result.assign(points, points + count);
+    jFree(points, __FILE__, __LINE__);
+    return result;
+  }
+  // Geographic coordinates of a chart point.
+  jGeoPoint Geo(jPoint p) const {
+    jGeoPoint g;
+    chart->Projection()->Inverse(jPointD{static_cast<double>(p.x), static_cast<double>(p.y)},
+                                 g.latitude, g.longitude);
+    return g;
+  }
+
+  std::unique_ptr<jUpdatableChart> chart;
+  jRouter router;
+};
+
+TEST_F(Geometry, BuildRunsFromTheFinishBackToTheStart) {
+  RoadMapBuilder map(R"(
+A---B---C
+    |   |
+    D   E
+)");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  const int32_t bc = static_cast<int32_t>(map.Road("CB"));  // drawn against the travel
+  const int32_t bd = static_cast<int32_t>(map.Road("BD"));
+  const int32_t ce = static_cast<int32_t>(map.Road("CE"));
+  Build(map);
+  const jPoint a = map.At('A'), b = map.At('B'), c = map.At('C');
+  // Along A-B from 1000 units in, then B-D to 500 units in: the junction once.
+  SetPath({-bd, -ab}, 1000, 500);
+  int32_t count = 0;
+  std::vector<jPoint> line = Polyline(count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(line[0], (jPoint{b.x, b.y + 500}));
+  EXPECT_EQ(line[1], b);
+  EXPECT_EQ(line[2], (jPoint{a.x + 1000, a.y}));
+  EXPECT_DOUBLE_EQ(router.routeLength, 500.0 + 3000.0);
+
+  // A-B, B-C, C-E: the middle road whole, finish first.
+  SetPath({-ce, bc, -ab}, 1000, 500);
+  line = Polyline(count);
+  EXPECT_EQ(line, (std::vector<jPoint>{{c.x, c.y + 500}, c, b, {a.x + 1000, a.y}}));
+
+  // One road: the stretch between the offsets, finish first.
+  SetPath({-ab, ab}, 1000, 3000);
+  line = Polyline(count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(line[0], (jPoint{a.x + 3000, a.y}));
+  EXPECT_EQ(line[1], (jPoint{a.x + 1000, a.y}));
+
+  SetPath({ab}, 0, 0);
+  EXPECT_TRUE(Polyline(count).empty());
+  EXPECT_EQ(count, kBuildShortPath);
+}
+
+TEST_F(Geometry, CutEdgeKeepsTheEndAtTheJunction) {
+  RoadMapBuilder map("A---B");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  Build(map);
+  jRouteGeometry geometry(router, nullptr);
+  jPoint out[4];
+  ASSERT_EQ(geometry.CutEdge(ab, 1000, map.At('A'), out), 2);
+  EXPECT_EQ(out[0], map.At('A'));
+  ASSERT_EQ(geometry.CutEdge(ab, 1000, map.At('B'), out), 2);
+  EXPECT_EQ(out[1], map.At('B'));
+  EXPECT_EQ(geometry.CutEdge(ab, 1000, jPoint{7, 7}, out), 0);
+}
+
+TEST_F(Geometry, FindRouteOnOneRoadAndAcrossRoads) {
+  RoadMapBuilder map(R"(
+A-------B
+        |
+        C
+)");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  const int32_t bc = static_cast<int32_t>(map.Road("BC"));
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jPoint a = map.At('A');
+  const jGeoPoint s = Geo({a.x + 1000, a.y + 10});
+  const jGeoPoint f = Geo({a.x + 5000, a.y - 10});
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude,
+                               kNoHeading),
+            1);
+  ASSERT_EQ(router.pathCount, 2);
+  EXPECT_EQ(router.path[0], -ab);
+  EXPECT_EQ(router.path[1], ab);
+  int32_t count = 0;
+  jPoint* line = geometry.Build(count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(line[0], (jPoint{a.x + 5000, a.y}));
+  EXPECT_EQ(line[1], (jPoint{a.x + 1000, a.y}));
+  jFree(line, __FILE__, __LINE__);
+
+  // Backwards along the road: (r, -r).
+  ASSERT_EQ(geometry.FindRoute(context, {}, f.latitude, f.longitude, s.latitude, s.longitude,
+                               kNoHeading),
+            1);
+  EXPECT_EQ(router.path[0], ab);
+  EXPECT_EQ(router.path[1], -ab);
+
+  // To C: A-B forwards, then B-C.
+  const jGeoPoint toC = Geo({map.At('C').x, map.At('C').y - 500});
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, toC.latitude,
+                               toC.longitude, kNoHeading),
+            1);
+  ASSERT_EQ(router.pathCount, 2);
+  EXPECT_EQ(router.path[0], -bc);
+  EXPECT_EQ(router.path[1], -ab);
+}
+
+TEST_F(Geometry, AHeadingAgainstTheRoadStartsBackwards) {
+  // A-B runs east; C hangs off both ends, so either way leads there.
+  RoadMapBuilder map(R"(
+D-------A-------B-------E
+|                       |
+F-----------C-----------G
+)");
+  map.Road("DA");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  map.Road("BE");
+  map.Road("DF");
+  map.Road("EG");
+  map.Road("FC");
+  const int32_t cg = static_cast<int32_t>(map.Road("CG"));
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jGeoPoint s = Geo({map.At('A').x + 6000, map.At('A').y});
+  const jGeoPoint f = Geo({map.At('C').x + 1000, map.At('C').y});
+  // East-bound (bearing 90): forwards, on to B and round by G.
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude, 80.0),
+            1);
+  EXPECT_EQ(router.path[router.pathCount - 1], -ab);
+  EXPECT_EQ(router.path[0], cg);
+  // Heading west (over 150 degrees off): backwards, round by D and F, although longer.
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude, -85.0),
+            1);
+  EXPECT_EQ(router.path[router.pathCount - 1], ab);
+  EXPECT_EQ(router.path[0], -cg);
+}
+
+TEST_F(Geometry, AFarSideFinishOnADividedRoadIsReachedFromTheOtherWay) {
+  RoadMapBuilder map(R"(
+A-------B-------C
+|               |
+D---------------E
+)");
+  map.Road("AB");
+  const int32_t bc = static_cast<int32_t>(map.Road("BC", RoadSpec().Type(9)));
+  map.Road("AD");
+  map.Road("DE");
+  map.Road("EC");
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jGeoPoint s = Geo({map.At('A').x + 1000, map.At('A').y});
+  // North of B-C (y smaller): on the left of eastward travel, the far side in right-hand traffic.
+  const jGeoPoint north = Geo({map.At('B').x + 4000, map.At('B').y - 200});
+  const jGeoPoint south = Geo({map.At('B').x + 4000, map.At('B').y + 200});
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, south.latitude,
+                               south.longitude, kNoHeading),
+            1);
+  EXPECT_EQ(router.path[0], -bc);  // straight on, eastwards
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, north.latitude,
+                               north.longitude, kNoHeading),
+            1);
+  EXPECT_EQ(router.path[0], bc);  // round by D and E, arriving westwards
+}
+
+TEST_F(Geometry, NoRoadNoRoute) {
+  RoadMapBuilder map("A---B");
+  map.Object("AB");  // an object that no road feature lists
+  map.Road("AB");
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouter empty;
+  jRouteGeometry geometry(empty, &context);
+  const jGeoPoint s = Geo(map.At('A'));
+  EXPECT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, s.latitude, s.longitude,
+                               kNoHeading),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+// The leg calculation on the context's current map.
+TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
+  testsupport::TempFolder folder;
+  testsupport::HeadlessDrawContext context;
+  RoadMapBuilder map("A-B-C");
+  map.Road("AB");
+  map.Road("BC");
+  const std::u16string path = folder.File(u"roads.dcm");
+  ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
+  ASSERT_EQ(context.SelectMapByName(path), 0);
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  jChartSetBase* mapSet = context.CurrentChartSet();
+
+  EXPECT_EQ(RouteToFinish(context, mapSet, kNoHeading), 0);  // no ends yet
+  jGeoPoint start, finish;
+  chart->Projection()->Inverse(jPointD{500, 0}, start.latitude, start.longitude);
+  chart->Projection()->Inverse(jPointD{3500, 0}, finish.latitude, finish.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  ASSERT_EQ(mapSet->router.pathCount, 2);
+  EXPECT_EQ(mapSet->router.path[0], -2);
+  EXPECT_EQ(mapSet->router.path[1], -1);
+  EXPECT_EQ(context.startOutsideMap, 0);
+  EXPECT_EQ(RouteToFinish(context, nullptr, kNoHeading), 0);
+}
+
+}  // namespace
