@@ -1,0 +1,176 @@
+#include "platform/ShellServices.h"
+
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/DebugOutput.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+ShellServiceRecord g_record;
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+}  // namespace
+
+ShellServiceRecord& ShellServices() { return g_record; }
+void ResetShellServices() { g_record = ShellServiceRecord{}; }
+
+void SetShellFullScreen(uint32_t windowHandle, uint32_t flags) {
+  g_record.fullScreenCalls.push_back(flags);
+  g_record.lastFullScreenWindow = windowHandle;
+}
+
+bool HoldGameKeys(bool hold) {
+  g_record.gameKeyHolds += hold ? 1 : -1;
+  return true;
+}
+
+std::u16string NormalizeOpenTarget(std::u16string_view target) {
+  if (target.empty()) return {};
+  if (StartsWithNoCase(target, u"http://") || StartsWithNoCase(target, u"https://")) {
+    return std::u16string(target);
+  }
+  // A scheme is letters, digits, '+', '-', '.' before a ':' (not a one-letter drive).
+  size_t colon = target.find(u':');
+  if (colon != std::u16string_view::npos && colon > 1) {
+    bool scheme = true;
+    for (size_t i = 0; i < colon; ++i) {
+      char16_t c = target[i];
+      bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                c == u'+' || c == u'-' || c == u'.';
+      if (!ok) {
+        scheme = false;
+        break;
+      }
+    }
+    if (scheme) return {};
+  }
+  // A local file is opened as it is; anything else is taken for a host name.
+  if (target.front() == u'/' || target.front() == u'\\') return NormalizeSeparators(target);
+  return u"http://" + std::u16string(target);
+}
+
+bool ShellOpen(std::u16string_view target) {
+  std::u16string normal = NormalizeOpenTarget(target);
+  if (normal.empty()) {
+    DebugOutput("open: refused a target with an unsupported scheme");
+    return false;
+  }
+  std::string argument = Utf16ToUtf8(normal);
+  g_record.opened.push_back(argument);
+  if (!g_record.runOpenCommand) return true;
+  if (access("/usr/bin/xdg-open", X_OK) != 0) {
+    DebugOutput("open: xdg-open is not installed; nothing opened");
+    return false;
+  }
+  char program[] = "/usr/bin/xdg-open";
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    DebugOutput("open: xdg-open could not be started");
+    return false;
+  }
+  // xdg-open hands the target on and ends at once; reap it so no zombie is left.
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ShowTrayIcon(bool show) { g_record.trayIconShown = show; }
+
+bool OpenInternet(uint32_t* status) {
+  if (status) *status = g_record.internetStatus;
+  if (g_record.internetResult) ++g_record.internetOpen;
+  return g_record.internetResult;
+}
+
+void ReleaseInternet() {
+  if (g_record.internetOpen > 0) --g_record.internetOpen;
+}
+
+bool InitCom() {
+  ++g_record.comInits;
+  return true;
+}
+void UninitCom() {
+  if (g_record.comInits > 0) --g_record.comInits;
+}
+bool StartSockets() {
+  ++g_record.socketStarts;
+  return true;
+}
+void StopSockets() {
+  if (g_record.socketStarts > 0) --g_record.socketStarts;
+}
+
+void Beep(uint32_t sound) { g_record.beeps.push_back(sound); }
+void ResetIdleTimer() { ++g_record.idleResets; }
+
+std::vector<std::u16string> StorageCards() {
+  std::vector<std::u16string> cards;
+  const char* value = std::getenv("ORTNAV_STORAGE_CARDS");
+  if (!value) return cards;
+  std::string_view rest(value);
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    std::string_view part = rest.substr(0, colon);
+    if (!part.empty()) cards.push_back(FromNativePath(part));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return cards;
+}
+
+bool TakeLowMemoryNotice() {
+  if (g_record.pendingLowMemoryNotices <= 0) return false;
+  --g_record.pendingLowMemoryNotices;
+  return true;
+}
+
+uint32_t FindMenuBar(uint32_t) { return 0; }
+
+std::u16string SystemLanguageName() {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string_view text(value);
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text == "C" || text == "POSIX") return u"";
+    return Utf8ToUtf16(text);
+  }
+  return u"";
+}
+
+std::u16string OemInfoText() { return g_record.oemInfo; }
+
+std::u16string OsVersionText() {
+  utsname name{};
+  if (uname(&name) != 0) return u"Linux";
+  return u"Linux " + Utf8ToUtf16(name.release);
+}
+
+TimeZone TimeZoneInfo() {
+  TimeZone zone;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) {
+    zone.biasMinutes = static_cast<int32_t>(-local.tm_gmtoff / 60);
+    if (local.tm_zone) zone.name = Utf8ToUtf16(local.tm_zone);
+  }
+  return zone;
+}
+
+}  // namespace platform

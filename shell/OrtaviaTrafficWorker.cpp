@@ -1,0 +1,42 @@
+#include "shell/OrtaviaTrafficWorker.h"
+
+#include "engine/map/jChartSet.h"
+#include "platform/Path.h"
+#include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
+
+namespace shell {
+
+int OrtaviaTrafficWorker::GetConnectionSettings(std::u16string& server, uint16_t& port,
+                                                std::u16string& login, std::u16string& password,
+                                                uint16_t& timeoutS, int32_t& attempts,
+                                                uint16_t& waitS) {
+  if (!m_doc || m_doc->login.empty() || m_doc->password.empty()) return 0;
+  server = m_doc->trafficServer;
+  port = m_doc->trafficPort;
+  login = m_doc->login;
+  password = m_doc->password;
+  timeoutS = m_doc->connectTimeoutS;
+  attempts = m_doc->connectAttempts;
+  waitS = m_doc->connectWaitS;
+  return 1;
+}
+
+int OrtaviaTrafficWorker::GetReportHeader(std::u16string& name, uint16_t& major, uint16_t& minor) {
+  if (!m_doc || !m_doc->Context()) return 0;
+  const jMapTable& table = m_doc->Context()->MapTable();
+  const jMapTableEntry* entry = table.Entry(table.current);
+  if (!entry || !entry->Path()) return 0;
+  const jChartSet* maps = jChartSet::Of(entry->MapSet());
+  if (!maps) return 0;
+  name = std::u16string(platform::WithoutExtension(platform::FileNamePart(entry->Path())));
+  major = maps->version;
+  minor = maps->subversion;
+  return 1;
+}
+
+jDrawContext* OrtaviaTrafficWorker::GetContext() {
+  return m_doc ? m_doc->Context() : nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,41 @@
+// The one way from shell/base (and the skin toolkit above it) down to the document: the shell
+// installs its host when the document exists. Without one, every answer is the neutral "no
+// document" one, which is also what this base class gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class jGPSContext;
+struct jPointRecord;
+
+namespace shellbase {
+
+class ShellHost {
+ public:
+  virtual ~ShellHost() = default;
+  virtual jGPSContext* GetContext() { return nullptr; }
+  // The document's message function; 2 (Cancel) without a document.
+  virtual int ShowMessage(std::u16string_view, uint32_t) { return 2; }
+  virtual bool IsFastFind() { return false; }
+  // The document's "UseButtons" game-input state.
+  virtual int GameInputState() { return 0; }
+  virtual bool IsNightPalette() { return false; }
+  virtual void InvalidateMap(bool) {}
+  virtual void OpenNamedMenu(std::u16string_view) {}
+  virtual void DoPointAction(int, const void*, const void*, void*, void*, int) {}
+  virtual void ShowMainMenu() {}
+  virtual void SaveRoutesList() {}
+  virtual bool ExecuteNamedCommand(std::u16string_view) { return false; }
+  virtual void ApplySettingsSubset(std::u16string_view) {}
+  virtual void ShowStartupStatus(std::u16string_view) {}
+  virtual void LeaveFullScreenForDialog() {}
+  virtual void RestoreFullScreen() {}
+};
+
+// The installed host, or a neutral one; null restores the neutral one.
+ShellHost& Host();
+bool HasDocument();
+void SetShellHost(ShellHost* host);
+
+}  // namespace shellbase
