@@ -1,0 +1,361 @@
+#include "relief3d/device/Pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "relief3d/device/SoftSurface.h"
+
+namespace relief3d::device {
+namespace {
+
+// Vertices whose clip coordinates pass this are dropped rather than clipped with lost precision.
+constexpr double kMaxClipMagnitude = 1e15;
+constexpr int kSubpixelBits = 4;
+constexpr double kSubpixelScale = 16.0;
+constexpr int kMaxClippedVertices = 12;
+constexpr double kMaxTexelCoordinate = 9e15;
+
+void Multiply(DeviceMatrix& out, const DeviceMatrix& a, const DeviceMatrix& b) {
+  DeviceMatrix r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  }
+  out = r;
+}
+
+float ReadFloat(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, sizeof f);
+  return f;
+}
+
+void Unpack(uint32_t argb, float out[4]) {
+  out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = (argb & 0xFF) / 255.0f;
+  out[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// NaN, which a nearly degenerate projection can give, reads as 0.
+float Clamp01(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+uint32_t To8(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f); }
+
+uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+// The texel column (or row) of a coordinate, wrapped; coordinates too large to convert, or
+// NaN, read texel 0.
+int64_t TexelIndex(float coordinate, int64_t size) {
+  const double t = std::floor(static_cast<double>(coordinate) * size);
+  if (!(std::fabs(t) < kMaxTexelCoordinate)) return 0;
+  return static_cast<int64_t>(t) % size;
+}
+
+void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
+  if (texture == nullptr) {
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    return;
+  }
+  const int64_t w = texture->Width();
+  const int64_t h = texture->Height();
+  int64_t x = TexelIndex(u, w);
+  int64_t y = TexelIndex(v, h);
+  if (x < 0) x += w;
+  if (y < 0) y += h;
+  const uint16_t p = texture->Pixels()[y * w + x];
+  if (texture->Format() == kFormatA1R5G5B5) {
+    out[0] = Widen5((p >> 10) & 31) / 255.0f;
+    out[1] = Widen5((p >> 5) & 31) / 255.0f;
+    out[2] = Widen5(p & 31) / 255.0f;
+    out[3] = (p & 0x8000) ? 1.0f : 0.0f;
+  } else {
+    out[0] = Widen5(p >> 11) / 255.0f;
+    out[1] = Widen6((p >> 5) & 63) / 255.0f;
+    out[2] = Widen5(p & 31) / 255.0f;
+    out[3] = 1.0f;
+  }
+}
+
+float Argument(uint32_t arg, const float* diffuse, const float* texel, int channel) {
+  return arg == kArgTexture ? texel[channel] : diffuse[channel];
+}
+
+float Combine(uint32_t op, uint32_t arg1, uint32_t arg2, const float* diffuse, const float* texel,
+              int channel) {
+  switch (op) {
+    case kOpSelectArg1: return Argument(arg1, diffuse, texel, channel);
+    case kOpSelectArg2: return Argument(arg2, diffuse, texel, channel);
+    case kOpModulate:
+      return Argument(arg1, diffuse, texel, channel) * Argument(arg2, diffuse, texel, channel);
+    default: return diffuse[channel];
+  }
+}
+
+float BlendFactor(uint32_t factor, float srcAlpha) {
+  switch (factor) {
+    case kBlendZero: return 0.0f;
+    case kBlendSrcAlpha: return srcAlpha;
+    case kBlendInvSrcAlpha: return 1.0f - srcAlpha;
+    default: return 1.0f;
+  }
+}
+
+// Signed distance of a clip-space vertex from clip plane `plane`; inside when >= 0.
+double PlaneDistance(const Pipeline::Vertex& v, int plane) {
+  const double* c = v.clip;
+  switch (plane) {
+    case 0: return c[2];  // near
+    case 1: return c[3] - c[2];  // far
+    case 2: return c[3] + c[0];
+    case 3: return c[3] - c[0];
+    case 4: return c[3] + c[1];
+    default: return c[3] - c[1];
+  }
+}
+
+Pipeline::Vertex Lerp(const Pipeline::Vertex& a, const Pipeline::Vertex& b, double t) {
+  Pipeline::Vertex r;
+  for (int i = 0; i < 4; ++i) r.clip[i] = a.clip[i] + (b.clip[i] - a.clip[i]) * t;
+  const float tf = static_cast<float>(t);
+  for (int i = 0; i < 4; ++i) r.colour[i] = a.colour[i] + (b.colour[i] - a.colour[i]) * tf;
+  for (int i = 0; i < 2; ++i) r.uv[i] = a.uv[i] + (b.uv[i] - a.uv[i]) * tf;
+  r.valid = true;
+  return r;
+}
+
+}  // namespace
+
+uint16_t PixelFromRgb(uint32_t rgb) {
+  return static_cast<uint16_t>((((rgb >> 19) & 31) << 11) | (((rgb >> 10) & 63) << 5) |
+                               ((rgb >> 3) & 31));
+}
+
+void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
+  DeviceMatrix wv, wvp;
+  Multiply(wv, s.world, s.view);
+  Multiply(wvp, wv, s.projection);
+  const bool hasNormal = (src.formatCode & kVertexNormal) != 0;
+  const bool hasDiffuse = (src.formatCode & kVertexDiffuse) != 0;
+  const bool hasTex = (src.formatCode & kVertexTex1) != 0;
+  const uint32_t normalAt = 12;
+  const uint32_t diffuseAt = hasNormal ? 24 : 12;
+  const uint32_t texAt = diffuseAt + (hasDiffuse ? 4 : 0);
+
+  DeviceVector toLight{-s.light.direction.x, -s.light.direction.y, -s.light.direction.z};
+  const float lightLength =
+      std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + toLight.z * toLight.z);
+  if (lightLength > 0.0f) {
+    toLight.x /= lightLength;
+    toLight.y /= lightLength;
+    toLight.z /= lightLength;
+  }
+  float ambient[4];
+  Unpack(s.ambient, ambient);
+
+  m_vertices.resize(src.count);
+  for (uint32_t i = 0; i < src.count; ++i) {
+    const uint8_t* p = src.data + static_cast<size_t>(i) * src.stride;
+    Vertex& out = m_vertices[i];
+    const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
+    for (int c = 0; c < 4; ++c) {
+      out.clip[c] = static_cast<double>(x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] +
+                                        wvp.m[3][c]);
+    }
+    out.valid = true;
+    for (double c : out.clip) {
+      if (!std::isfinite(c) || std::fabs(c) > kMaxClipMagnitude) out.valid = false;
+    }
+    float vertexColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (hasDiffuse) {
+      uint32_t argb;
+      std::memcpy(&argb, p + diffuseAt, sizeof argb);
+      Unpack(argb, vertexColour);
+    }
+    if (s.lighting != 0) {
+      float lit = 0.0f;
+      if (hasNormal && s.lightEnabled) {
+        const float nx = ReadFloat(p + normalAt), ny = ReadFloat(p + normalAt + 4),
+                    nz = ReadFloat(p + normalAt + 8);
+        float wx = nx * s.world.m[0][0] + ny * s.world.m[1][0] + nz * s.world.m[2][0];
+        float wy = nx * s.world.m[0][1] + ny * s.world.m[1][1] + nz * s.world.m[2][1];
+        float wz = nx * s.world.m[0][2] + ny * s.world.m[1][2] + nz * s.world.m[2][2];
+        if (s.normalizeNormals != 0) {
+          const float len = std::sqrt(wx * wx + wy * wy + wz * wz);
+          if (len > 0.0f) {
+            wx /= len;
+            wy /= len;
+            wz /= len;
+          }
+        }
+        lit = std::max(0.0f, wx * toLight.x + wy * toLight.y + wz * toLight.z);
+      }
+      const float* ma = &s.material.ambient.r;
+      const float* md = &s.material.diffuse.r;
+      const float* ld = &s.light.diffuse.r;
+      for (int c = 0; c < 3; ++c) {
+        const float value = ambient[c] * ma[c] + (s.lightEnabled ? ld[c] * md[c] * lit : 0.0f);
+        out.colour[c] = Clamp01(value) * vertexColour[c];
+      }
+      out.colour[3] = hasDiffuse ? vertexColour[3] : Clamp01(s.material.diffuse.a);
+    } else {
+      for (int c = 0; c < 4; ++c) out.colour[c] = vertexColour[c];
+    }
+    out.uv[0] = hasTex ? ReadFloat(p + texAt) : 0.0f;
+    out.uv[1] = hasTex ? ReadFloat(p + texAt + 4) : 0.0f;
+    if (!std::isfinite(out.uv[0]) || !std::isfinite(out.uv[1])) out.valid = false;
+  }
+}
+
+void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, uint32_t a,
+                        uint32_t b, uint32_t c, DeviceCounters& counters) {
+  const Vertex* in[3] = {&m_vertices[a], &m_vertices[b], &m_vertices[c]};
+  if (!in[0]->valid || !in[1]->valid || !in[2]->valid) {
+    ++counters.droppedTriangles;
+    return;
+  }
+  // Sutherland-Hodgman against the six planes of the view volume.
+  Vertex polygon[kMaxClippedVertices];
+  Vertex next[kMaxClippedVertices];
+  int count = 3;
+  for (int i = 0; i < 3; ++i) polygon[i] = *in[i];
+  for (int plane = 0; plane < 6 && count > 0; ++plane) {
+    int outCount = 0;
+    for (int i = 0; i < count; ++i) {
+      const Vertex& cur = polygon[i];
+      const Vertex& nxt = polygon[(i + 1) % count];
+      const double dc = PlaneDistance(cur, plane);
+      const double dn = PlaneDistance(nxt, plane);
+      if (dc >= 0.0 && outCount < kMaxClippedVertices) next[outCount++] = cur;
+      if ((dc >= 0.0) != (dn >= 0.0) && outCount < kMaxClippedVertices) {
+        next[outCount++] = Lerp(cur, nxt, dc / (dc - dn));
+      }
+    }
+    count = outCount;
+    std::copy(next, next + count, polygon);
+  }
+  for (int i = 1; i + 1 < count; ++i) {
+    const Vertex* tri[3] = {&polygon[0], &polygon[i], &polygon[i + 1]};
+    Rasterise(s, target, tri, counters);
+  }
+}
+
+void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
+                         const Vertex* v[3], DeviceCounters& counters) {
+  struct Screen {
+    int64_t x, y;  // 1/16 pixel
+    double z, invW;
+    double colour[4];
+    double uv[2];
+  } p[3];
+  const Viewport& vp = s.viewport;
+  for (int i = 0; i < 3; ++i) {
+    const double w = v[i]->clip[3];
+    if (!(w > 0.0)) return;  // only a degenerate polygon reaches here with w <= 0
+    const double invW = 1.0 / w;
+    const double sx = vp.x + (v[i]->clip[0] * invW + 1.0) * 0.5 * vp.width;
+    const double sy = vp.y + (1.0 - v[i]->clip[1] * invW) * 0.5 * vp.height;
+    p[i].x = std::llround(sx * kSubpixelScale);
+    p[i].y = std::llround(sy * kSubpixelScale);
+    p[i].z = vp.minZ + v[i]->clip[2] * invW * (vp.maxZ - vp.minZ);
+    p[i].invW = invW;
+    for (int c = 0; c < 4; ++c) p[i].colour[c] = v[i]->colour[c] * invW;
+    for (int c = 0; c < 2; ++c) p[i].uv[c] = v[i]->uv[c] * invW;
+  }
+  int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+  if (area == 0) return;
+  // Positive area is clockwise on the screen (y down).
+  if ((s.cullMode == kCullCounterClockwise && area < 0) ||
+      (s.cullMode == kCullClockwise && area > 0)) {
+    return;
+  }
+  if (area < 0) {
+    std::swap(p[1], p[2]);
+    area = -area;
+  }
+  ++counters.trianglesRasterised;
+
+  // Edge k runs from vertex (k + 1) % 3 to (k + 2) % 3 and weighs vertex k.
+  int64_t dx[3], dy[3], bias[3];
+  for (int k = 0; k < 3; ++k) {
+    const Screen& a = p[(k + 1) % 3];
+    const Screen& b = p[(k + 2) % 3];
+    dx[k] = b.x - a.x;
+    dy[k] = b.y - a.y;
+    const bool topLeft = (dy[k] == 0 && dx[k] > 0) || dy[k] < 0;
+    bias[k] = topLeft ? 0 : -1;
+  }
+  const int64_t minX = std::min({p[0].x, p[1].x, p[2].x});
+  const int64_t maxX = std::max({p[0].x, p[1].x, p[2].x});
+  const int64_t minY = std::min({p[0].y, p[1].y, p[2].y});
+  const int64_t maxY = std::max({p[0].y, p[1].y, p[2].y});
+  const int64_t half = 1 << (kSubpixelBits - 1);
+  int64_t x0 = std::max<int64_t>(vp.x, (minX - half) >> kSubpixelBits);
+  int64_t x1 = std::min<int64_t>(int64_t{vp.x} + vp.width - 1, (maxX - half) >> kSubpixelBits);
+  int64_t y0 = std::max<int64_t>(vp.y, (minY - half) >> kSubpixelBits);
+  int64_t y1 = std::min<int64_t>(int64_t{vp.y} + vp.height - 1, (maxY - half) >> kSubpixelBits);
+  x0 = std::max<int64_t>(x0, 0);
+  y0 = std::max<int64_t>(y0, 0);
+  SoftSurface* colour = target.colour;
+  x1 = std::min<int64_t>(x1, int64_t{colour->Width()} - 1);
+  y1 = std::min<int64_t>(y1, int64_t{colour->Height()} - 1);
+  if (x0 > x1 || y0 > y1) return;
+
+  const double invArea = 1.0 / static_cast<double>(area);
+  uint16_t* pixels = colour->Pixels();
+  const int64_t width = colour->Width();
+  for (int64_t y = y0; y <= y1; ++y) {
+    const int64_t py = (y << kSubpixelBits) + half;
+    const int64_t px0 = (x0 << kSubpixelBits) + half;
+    int64_t e[3];
+    for (int k = 0; k < 3; ++k) {
+      const Screen& a = p[(k + 1) % 3];
+      e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
+    }
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (e[0] + bias[0] >= 0 && e[1] + bias[1] >= 0 && e[2] + bias[2] >= 0) {
+        const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
+        const double z = l0 * p[0].z + l1 * p[1].z + l2 * p[2].z;
+        float* depth = target.depth != nullptr ? &target.depth[y * width + x] : nullptr;
+        const float zf = static_cast<float>(z);
+        if (depth == nullptr || zf <= *depth) {
+          const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
+          const double w = 1.0 / iw;
+          float diffuse[4];
+          for (int c = 0; c < 4; ++c) {
+            diffuse[c] = static_cast<float>(
+                (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
+          }
+          float texel[4];
+          const float u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+          const float t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+          Texel(s.texture, u, t, texel);
+          float out[4];
+          for (int c = 0; c < 3; ++c) {
+            out[c] = Combine(s.colourOp, s.colourArg1, s.colourArg2, diffuse, texel, c);
+          }
+          out[3] = Combine(s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse, texel, 3);
+          uint16_t& dst = pixels[y * width + x];
+          if (s.alphaBlend != 0) {
+            const float d[3] = {Widen5(dst >> 11) / 255.0f, Widen6((dst >> 5) & 63) / 255.0f,
+                                Widen5(dst & 31) / 255.0f};
+            const float a = Clamp01(out[3]);
+            const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+            for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
+          }
+          dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+          if (depth != nullptr) *depth = zf;
+          ++counters.pixelsWritten;
+        }
+      }
+      for (int k = 0; k < 3; ++k) e[k] -= dy[k] << kSubpixelBits;
+    }
+  }
+}
+
+}  // namespace relief3d::device

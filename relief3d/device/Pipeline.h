@@ -1,0 +1,78 @@
+// The software device's fixed-function pipeline: vertex transform and lighting, clipping to the
+// view volume, and rasterisation into a 16-bit R5G6B5 target with a float depth buffer.
+//
+// Rules: depth test "less or equal" with writes; clipping against all six planes; pixel centres
+// at +0.5 and the top-left fill rule on 1/16-pixel fixed-point vertices, so two triangles sharing
+// an edge write each of its pixels once; Gouraud colours and perspective-correct texture
+// coordinates. Lighting = ambient × material ambient + light diffuse × material diffuse ×
+// max(0, N·−L) (no specular), a vertex colour multiplies the result. Textures: point sampling of
+// level 0 with wrapping; no texture reads as opaque white. Colours are rounded to 8 bits, then
+// truncated to 5/6/5 without dithering. Triangles with a non-finite or huge vertex are dropped.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "relief3d/device/DeviceCounters.h"
+#include "relief3d/device/DeviceTypes.h"
+
+namespace relief3d::device {
+
+class SoftSurface;
+
+struct PipelineState {
+  DeviceMatrix world, view, projection;
+  Viewport viewport;
+  Material material;
+  Light light;
+  bool lightEnabled = false;
+  uint32_t srcBlend = kBlendOne;
+  uint32_t destBlend = kBlendZero;
+  uint32_t cullMode = kCullCounterClockwise;
+  uint32_t alphaBlend = 0;
+  uint32_t lighting = 1;
+  uint32_t ambient = 0;  // 0x00RRGGBB
+  uint32_t normalizeNormals = 0;
+  uint32_t colourOp = kOpModulate, colourArg1 = kArgTexture, colourArg2 = kArgCurrent;
+  uint32_t alphaOp = kOpSelectArg1, alphaArg1 = kArgTexture, alphaArg2 = kArgCurrent;
+  const SoftSurface* texture = nullptr;  // level 0, or null
+};
+
+struct PipelineTarget {
+  SoftSurface* colour = nullptr;
+  float* depth = nullptr;  // one float a target pixel, or null
+};
+
+// The vertices a draw reads: `count` vertices of `stride` bytes from `data`, of a format code.
+struct VertexSource {
+  const uint8_t* data = nullptr;
+  uint32_t stride = 0;
+  uint32_t formatCode = 0;
+  uint32_t count = 0;
+};
+
+class Pipeline {
+ public:
+  // Transforms and lights every vertex of the source once for a draw.
+  void Prepare(const PipelineState& state, const VertexSource& source);
+  // Draws one triangle of prepared vertices (indices into the source).
+  void Triangle(const PipelineState& state, const PipelineTarget& target, uint32_t a, uint32_t b,
+                uint32_t c, DeviceCounters& counters);
+
+  struct Vertex {
+    double clip[4];
+    float colour[4];
+    float uv[2];
+    bool valid;
+  };
+
+ private:
+  void Rasterise(const PipelineState& state, const PipelineTarget& target, const Vertex* v[3],
+                 DeviceCounters& counters);
+  std::vector<Vertex> m_vertices;
+};
+
+// 0x00RRGGBB to the target's pixel, by truncation.
+uint16_t PixelFromRgb(uint32_t rgb);
+
+}  // namespace relief3d::device
