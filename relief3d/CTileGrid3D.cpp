@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CDevice3D.h"
 #include "relief3d/Frustum3.h"
+#include "relief3d/Saturate.h"
 
 namespace relief3d {
 
@@ -17,14 +18,6 @@ namespace {
 constexpr double kMaxScale = 4294967295.0;
 constexpr double kEarthCircumferenceM = 40000000.0;
 constexpr double kPi = 3.14159265358979323846;
-
-// Saturating, so a hostile header or a far-away centre cannot make an out-of-range conversion.
-int32_t ToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
 
 uint32_t ToUint32(double value) {
   if (!(value > 0.0)) return 0;
@@ -86,9 +79,9 @@ int CTileGrid3D::SelectArea(double longitude, double latitude, double scale) {
   if (!found) return 0;
   if (!m_database->GetAreaHeader(0, m_area)) return 0;
   m_scale = ToUint32(std::fmin(scale, kMaxScale));
-  const int column = ToInt32(TileIndex(longitude, m_area.unitsPerDegree, m_area.minX,
+  const int column = SaturateToInt32(TileIndex(longitude, m_area.unitsPerDegree, m_area.minX,
                                        m_area.tileWidth));
-  const int row = ToInt32(TileIndex(latitude, m_area.unitsPerDegree, m_area.minY,
+  const int row = SaturateToInt32(TileIndex(latitude, m_area.unitsPerDegree, m_area.minY,
                                     m_area.tileHeight));
   ShiftGrid(column, row);
   return 1;
@@ -97,13 +90,13 @@ int CTileGrid3D::SelectArea(double longitude, double latitude, double scale) {
 void CTileGrid3D::SetArea(double longitude, double latitude, double scale) {
   std::memset(&m_area, 0, sizeof(m_area));
   const double toUnits = 1073741824.0 / 90.0;
-  m_area.minX = ToInt32(longitude * toUnits);
-  m_area.minY = ToInt32(latitude * toUnits);
+  m_area.minX = SaturateToInt32(longitude * toUnits);
+  m_area.minY = SaturateToInt32(latitude * toUnits);
   const double halfLatitude = scale * 360.0 / kEarthCircumferenceM;
   const double cosine = std::cos(latitude * kPi / 180.0);
   const double halfLongitude = cosine != 0.0 ? halfLatitude / cosine : 0.0;
-  m_area.tileWidth = static_cast<uint32_t>(ToInt32(halfLongitude * toUnits));
-  m_area.tileHeight = static_cast<uint32_t>(ToInt32(halfLatitude * toUnits));
+  m_area.tileWidth = static_cast<uint32_t>(SaturateToInt32(halfLongitude * toUnits));
+  m_area.tileHeight = static_cast<uint32_t>(SaturateToInt32(halfLatitude * toUnits));
   m_area.unitsPerDegree = kUnitsPerDegree;
   m_column = 0;
   m_row = 0;

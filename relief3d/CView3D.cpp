@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "relief3d/Saturate.h"
+
 namespace relief3d {
 
 namespace {
@@ -24,13 +26,6 @@ float Finite(double value) {
 
 double Divide(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 float DivideF(float a, float b) { return b == 0.0f ? 0.0f : Finite(a / b); }
-
-int32_t SaturateInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
 
 // About the vertical axis, in the device's sense: a positive angle turns x towards −z.
 void RotateY(float angle, float x, float z, float& outX, float& outZ) {
@@ -250,7 +245,7 @@ int32_t CView3D::SetClipUnits(double x1, double y1, double x2, double y2) {
       m_farGround = d2;
     }
   }
-  return SaturateInt32(m_clipHeight * kFixed16);
+  return SaturateToInt32(m_clipHeight * kFixed16);
 }
 
 void CView3D::SceneToScreen(const Vec3& scene, double& x, double& y) const {
