@@ -113,7 +113,7 @@ void FakeHttpServer::Play(platform::TcpSocket& socket, const HttpScriptedReply& 
     case Kind::kCloseEarly:
       break;
     case Kind::kTrickle:
-      if (!send(trafficserver::HttpReplyHead(200, 1000000))) break;
+      if (!send(trafficserver::HttpReplyHead(200, -1))) break;  // no length: ends at the close
       // Each gap is a wait that the client's leaving or the teardown ends at once.
       while (!m_stop.IsFired() && send("x")) {
         if (socket.WaitReady(false, reply.trickleGapMs, &m_stop) != platform::NetResult::kTimedOut) {

@@ -21,7 +21,7 @@ struct HttpScriptedReply {
     kAnswer,       // status and body
     kStall,        // read the request, then send nothing until the client leaves (or teardown)
     kCloseEarly,   // read the request, then close without a reply
-    kTrickle,      // a 200 head announcing the body, then one byte per trickleGapMs
+    kTrickle,      // a 200 head without a length, then one byte per trickleGapMs
     kOversize,     // a 200 reply of oversizeBytes without a length (ends at the close)
     kRedirect,     // 302 to location
   };
