@@ -1,0 +1,105 @@
+// traffic-check: runs the traffic client's exchanges by hand against a server. This build has
+// the program version check.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "traffic/VersionCheck.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "usage: traffic-check version [--url URL] [--id N] [--oem TEXT] [--width W] [--height H]\n"
+      "                             [--profile FILE]\n"
+      "Posts the version check and prints the result code and both texts.\n"
+      "  --url URL       the service (default %s)\n"
+      "  --id N          the installation identifier (default: the profile's, else a new one)\n"
+      "  --oem TEXT      the device text (default \"traffic-check\")\n"
+      "  --width W, --height H  the screen size (default 480 x 640)\n"
+      "  --profile FILE  a settings key to read and keep the identifier in (needed without --id)\n",
+      platform::Utf16ToUtf8(traffic::kDefaultBrevmoServer).c_str());
+}
+
+bool ParseNumber(const char* text, long long low, long long high, long long* value) {
+  char* end = nullptr;
+  *value = std::strtoll(text, &end, 10);
+  return *text != '\0' && *end == '\0' && *value >= low && *value <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    PrintHelp();
+    return 0;
+  }
+  if (argc < 2 || std::string(argv[1]) != "version") {
+    std::fprintf(stderr, "traffic-check: expected the subcommand \"version\" (see --help)\n");
+    return 2;
+  }
+  std::string url;
+  std::string profile;
+  long long id = -1;
+  long long width = 480;
+  long long height = 640;
+  std::string oem = "traffic-check";
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    bool ok = true;
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--url" && hasValue) {
+      url = argv[++i];
+    } else if (arg == "--profile" && hasValue) {
+      profile = argv[++i];
+    } else if (arg == "--oem" && hasValue) {
+      oem = argv[++i];
+    } else if (arg == "--id" && hasValue) {
+      ok = ParseNumber(argv[++i], 0, 4294967295LL, &id);
+    } else if (arg == "--width" && hasValue) {
+      ok = ParseNumber(argv[++i], 1, 65535, &width);
+    } else if (arg == "--height" && hasValue) {
+      ok = ParseNumber(argv[++i], 1, 65535, &height);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "traffic-check: bad argument %s (see --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (profile.empty() && id <= 0) {
+    std::fprintf(stderr, "traffic-check: give --id N (not 0) or --profile FILE\n");
+    return 2;
+  }
+
+  // Without a profile the key is never written: a non-zero identifier is never made anew.
+  platform::SettingsStore settings(platform::Utf8ToUtf16(profile));
+  if (id >= 0) settings.SetInt(traffic::kBrevmoIdSetting, static_cast<int32_t>(static_cast<uint32_t>(id)));
+  if (!url.empty()) settings.SetString(traffic::kBrevmoServerSetting, platform::Utf8ToUtf16(url));
+
+  traffic::VersionCheckEnvironment environment;
+  environment.settings = &settings;
+  environment.screenWidthPx = static_cast<int32_t>(width);
+  environment.screenHeightPx = static_cast<int32_t>(height);
+  environment.oemText = platform::Utf8ToUtf16(oem);
+  environment.nowSeconds = static_cast<int64_t>(std::time(nullptr));
+  environment.random = [] { return static_cast<uint32_t>(std::rand()) & 0x7FFFu; };
+
+  std::u16string version;
+  std::u16string link;
+  const int result = traffic::VersionCheckRequest(version, link, environment);
+  std::printf("result: %d\nversion: %s\nlink: %s\n", result, platform::Utf16ToUtf8(version).c_str(),
+              platform::Utf16ToUtf8(link).c_str());
+  if (!profile.empty() && !settings.Flush()) {
+    std::fprintf(stderr, "traffic-check: cannot write %s\n", profile.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+// traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only. This build
+// answers the program version check.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Sync.h"
+#include "platform/TcpSocket.h"
+#include "tools/traffic-server/HttpExchange.h"
+#include "traffic/Md5Text.h"
+#include "traffic/VersionCheck.h"
+
+namespace {
+
+constexpr uint16_t kVersionPort = 1968;
+constexpr uint32_t kReadTimeoutMs = 10000;
+constexpr char kVersionPath[] = "/data/maps_mobile";
+
+void PrintHelp() {
+  std::printf(
+      "usage: traffic-server [--version-reply TEXT] [--version-port N]\n"
+      "Serves on 127.0.0.1 until interrupted.\n"
+      "  --version-reply TEXT  the reply to POST %s (default \"2.0|x|x|x|3|\")\n"
+      "  --version-port N      the port of the version check (default %u)\n"
+      "A request whose digest q does not match its identifier d gets 403.\n",
+      kVersionPath, kVersionPort);
+}
+
+// The digest the client must send for its identifier, computed as the form describes it.
+bool DigestMatches(const std::string& form) {
+  std::string id;
+  std::string digest;
+  if (!trafficserver::FormField(form, "d", &id) || !trafficserver::FormField(form, "q", &digest)) {
+    return false;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(id.c_str(), &end);
+  if (id.empty() || *end != '\0' || value < 0 || value > 4294967295.0) return false;
+  const std::string expected =
+      traffic::MD5Hex(traffic::VersionCheckDigestInput(static_cast<uint32_t>(value)).c_str());
+  return digest == expected;
+}
+
+void Answer(platform::TcpSocket& socket, const std::string& versionReply) {
+  trafficserver::HttpRequest request;
+  if (!trafficserver::ReadHttpRequest(socket, kReadTimeoutMs, nullptr, &request)) return;
+  int status = 200;
+  std::string body = versionReply;
+  if (request.path != kVersionPath) {
+    status = 404;
+  } else if (request.method != "POST") {
+    status = 405;
+  } else if (!DigestMatches(request.body)) {
+    status = 403;
+  }
+  if (status != 200) body = "error\n";
+  std::printf("%s %s -> %d\n", request.method.c_str(), request.path.c_str(), status);
+  std::fflush(stdout);
+  const std::string reply = trafficserver::HttpReplyHead(status, static_cast<long long>(body.size())) + body;
+  socket.SendAll(reply.data(), reply.size(), kReadTimeoutMs, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string versionReply = "2.0|x|x|x|3|";
+  long port = kVersionPort;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version-reply" && i + 1 < argc) {
+      versionReply = argv[++i];
+    } else if (arg == "--version-port" && i + 1 < argc) {
+      port = std::strtol(argv[++i], nullptr, 10);
+      if (port <= 0 || port > 65535) {
+        std::fprintf(stderr, "traffic-server: bad port\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "traffic-server: unknown argument %s (see --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+  platform::TcpListener listener;
+  if (!listener.Listen(static_cast<uint16_t>(port))) {
+    std::fprintf(stderr, "traffic-server: cannot listen on 127.0.0.1:%ld\n", port);
+    return 1;
+  }
+  std::printf("traffic-server: version check on 127.0.0.1:%u%s\n", listener.Port(), kVersionPath);
+  std::fflush(stdout);
+  for (;;) {
+    platform::TcpSocket socket;
+    if (listener.Accept(platform::kWaitForever, nullptr, &socket) != platform::NetResult::kOk) continue;
+    Answer(socket, versionReply);
+    socket.Close();
+  }
+}
