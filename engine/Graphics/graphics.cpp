@@ -1,6 +1,7 @@
 #include "engine/Graphics/graphics.h"
 
 #include "engine/Graphics/drawText.h"
+#include "engine/Graphics/rasterSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,11 +48,6 @@ uint32_t ShiftColor(ColorRef color, int shift) {
 uint32_t BlendChannel(uint16_t a, uint16_t b, int64_t weight, uint16_t mask) {
   const int64_t v = ((a & mask) * weight + (b & mask) * (256 - weight)) >> 8;
   return static_cast<uint32_t>(std::min<int64_t>(mask, v)) & mask;
-}
-
-uint32_t ShadeChannel(uint16_t color, uint16_t old, int64_t weight, uint16_t mask) {
-  const int64_t v = (weight * (color & mask) + (16 - weight) * (old & mask)) >> 4;
-  return static_cast<uint32_t>(v) & mask;
 }
 
 void FreeBlock(void* block) {
@@ -307,11 +303,7 @@ uint16_t BlendPixel(const GraphicsCanvas* canvas, uint16_t a, uint16_t b, int we
 void ShadePixel(const GraphicsCanvas* canvas, uint16_t* pixel, int level, uint16_t colorPixel,
                 int cap) {
   if (!IsCanvas(canvas) || !pixel) return;
-  const int64_t weight = std::min(cap & 0xFF, (level + canvas->shade) & 0xFF);
-  const uint16_t old = *pixel;
-  *pixel = static_cast<uint16_t>(ShadeChannel(colorPixel, old, weight, canvas->redMask) |
-                                 ShadeChannel(colorPixel, old, weight, canvas->greenMask) |
-                                 ShadeChannel(colorPixel, old, weight, canvas->blueMask));
+  ShadeCanvasPixel(*canvas, pixel, level, colorPixel, cap);
 }
 
 // --- whole-canvas operations --------------------------------------------------------------

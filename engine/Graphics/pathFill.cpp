@@ -55,40 +55,60 @@ struct EdgeGrid {
 };
 constexpr int32_t kWindingMargin = 16;
 
-bool InsertCrossing(CanvasEdgeList* list, int32_t x) {
-  if (list->count >= list->capacity) {
-    const int32_t capacity = list->capacity + kCrossingStep;
-    void* grown = capacity > kMaxCrossings
-                      ? nullptr
-                      : jRealloc(list->crossings, static_cast<uint32_t>(capacity) * 4,
-                                 kPrimitivesAllocTag, __LINE__);
-    if (!grown) {
-      jFree(list->crossings, kPrimitivesAllocTag, __LINE__);
-      list->crossings = nullptr;
-      list->count = 0;
-      list->capacity = 0;
-      return false;
-    }
-    list->crossings = static_cast<int32_t*>(grown);
-    list->capacity = static_cast<int16_t>(capacity);
+// Makes room for one more crossing; false (the list freed and emptied) when it cannot grow.
+bool GrowCrossings(CanvasEdgeList* list) {
+  const int32_t capacity = list->capacity + kCrossingStep;
+  void* grown = capacity > kMaxCrossings
+                    ? nullptr
+                    : jRealloc(list->crossings, static_cast<uint32_t>(capacity) * 4,
+                               kPrimitivesAllocTag, __LINE__);
+  if (!grown) {
+    jFree(list->crossings, kPrimitivesAllocTag, __LINE__);
+    list->crossings = nullptr;
+    list->count = 0;
+    list->capacity = 0;
+    return false;
   }
-  int32_t* crossings = list->crossings;
-  int32_t i = list->count;
-  while (i > 0 && crossings[i - 1] >= x) {
-    crossings[i] = crossings[i - 1];
-    --i;
+  list->crossings = static_cast<int32_t*>(grown);
+  list->capacity = static_cast<int16_t>(capacity);
+  return true;
+}
+
+// Appends row `row`'s crossing at x (its direction in the low bit for non-zero fills); false
+// when the list could not grow. Rows are sorted once after all edges are in (BuildPathEdges),
+// which costs the same whatever order the edges come in, where inserting in order grows with
+// the square of a row's count when a path runs right to left.
+template <bool kWinding>
+inline bool Insert(const EdgeGrid& grid, int64_t row, int64_t x) {
+  if constexpr (kWinding) {
+    x = 2 * std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit) + grid.down;
   }
-  crossings[i] = x;
+  CanvasEdgeList* list = &grid.lists[row];
+  if (list->count >= list->capacity && !GrowCrossings(list)) return false;
+  list->crossings[list->count] = static_cast<int32_t>(x);
   list->count = static_cast<int16_t>(list->count + 1);
   return true;
 }
 
-void Insert(EdgeGrid& grid, int64_t row, int64_t x) {
-  if (grid.winding) {
-    x = 2 * std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit) + grid.down;
+// Rows of a few crossings are sorted in place by insertion, longer ones by std::sort; equal
+// values are equal integers, so the result is the same either way.
+constexpr int32_t kInsertionSortMax = 24;
+
+void SortCrossings(CanvasEdgeList& list) {
+  int32_t* c = list.crossings;
+  const int32_t n = list.count;
+  if (n > kInsertionSortMax) {
+    std::sort(c, c + n);
+    return;
   }
-  if (!grid.failed && !InsertCrossing(&grid.lists[row], static_cast<int32_t>(x))) {
-    grid.failed = true;
+  for (int32_t k = 1; k < n; ++k) {
+    const int32_t x = c[k];
+    int32_t i = k;
+    while (i > 0 && c[i - 1] > x) {
+      c[i] = c[i - 1];
+      --i;
+    }
+    c[i] = x;
   }
 }
 
@@ -107,9 +127,24 @@ void ResolveWinding(CanvasEdgeList& list) {
   list.count = static_cast<int16_t>(out);
 }
 
+// n / d and n % d for d > 0, in 64 bits whenever n fits (nearly always: the 128-bit division
+// is a library call that costs more than a short edge's whole walk).
+struct QuotRem {
+  int64_t q, r;
+};
+
+inline QuotRem DivMod(Int128 n, int64_t d) {
+  if (n >= INT64_MIN && n <= INT64_MAX) {
+    const auto n64 = static_cast<int64_t>(n);
+    return {n64 / d, n64 % d};
+  }
+  return {static_cast<int64_t>(n / d), static_cast<int64_t>(n % d)};
+}
+
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
+template <bool kWinding>
 void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr, int64_t rowLo,
                  int64_t rowHi) {
   const int64_t adx = xr - xl;
@@ -120,21 +155,24 @@ void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
   const int64_t jB = sy > 0 ? rowHi - yl : yl - rowLo;
   auto runEnd = [&](int64_t j) -> int64_t {
     if (j >= ady) return xr;
-    return xl + static_cast<int64_t>((Int128{adx} * (2 * j + 1) - 1) / twoAdy);
+    return xl + DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy).q;
   };
   // The excluded upper end row of a downward edge folds into the edge's first own row, so
   // that row's run starts at the left end. Rows cut off by the grid still end their runs
   // where the walk does, so a row's crossing does not depend on where the canvas starts.
   const int64_t ownFirst = sy > 0 ? 1 : 0;
   int64_t xFirst = jA == ownFirst ? xl : runEnd(jA - 1);
-  const Int128 n = Int128{adx} * (2 * jA + 1) - 1;
-  int64_t q = static_cast<int64_t>(n / twoAdy);
-  int64_t r = static_cast<int64_t>(n % twoAdy);
+  const QuotRem start = DivMod(Int128{adx} * (2 * jA + 1) - 1, twoAdy);
+  int64_t q = start.q;
+  int64_t r = start.r;
   const int64_t stepQ = adx / ady;
   const int64_t stepR = 2 * (adx % ady);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
-    Insert(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
+    if (!Insert<kWinding>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1)) {
+      grid.failed = true;
+      return;
+    }
     xFirst = xLast;
     q += stepQ;
     r += stepR;
@@ -147,6 +185,7 @@ void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
 
 // Steep edge (|dx| < |dy|) walked from its upper end: row yt + j gets
 // xt + sx floor((2 adx j + ady) / (2 ady)).
+template <bool kWinding>
 void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb, int64_t rowLo,
                   int64_t rowHi) {
   const int64_t sx = xb > xt ? 1 : (xb < xt ? -1 : 0);
@@ -154,11 +193,14 @@ void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb
   const int64_t ady = yb - yt;
   const int64_t twoAdy = 2 * ady;
   const int64_t j0 = rowLo - yt;
-  const Int128 n = Int128{twoAdx} * j0 + ady;
-  int64_t m = static_cast<int64_t>(n / twoAdy);
-  int64_t r = static_cast<int64_t>(n % twoAdy);
+  const QuotRem start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  int64_t m = start.q;
+  int64_t r = start.r;
   for (int64_t row = rowLo; row <= rowHi; ++row) {
-    Insert(grid, row, xt + sx * m);
+    if (!Insert<kWinding>(grid, row, xt + sx * m)) {
+      grid.failed = true;
+      return;
+    }
     r += twoAdx;
     if (r >= twoAdy) {
       r -= twoAdy;
@@ -167,6 +209,7 @@ void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb
   }
 }
 
+template <bool kWinding>
 void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t rowLo = std::max<int64_t>(std::min(y0, y1) + 1, 0);
   const int64_t rowHi = std::min<int64_t>(std::max(y0, y1), grid.rows - 1);
@@ -178,14 +221,14 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx >= ady) {
     if (x0 <= x1) {
-      AddFlatEdge(grid, x0, y0, x1, y1, rowLo, rowHi);
+      AddFlatEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
     } else {
-      AddFlatEdge(grid, x1, y1, x0, y0, rowLo, rowHi);
+      AddFlatEdge<kWinding>(grid, x1, y1, x0, y0, rowLo, rowHi);
     }
   } else if (y0 < y1) {
-    AddSteepEdge(grid, x0, y0, x1, y1, rowLo, rowHi);
+    AddSteepEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
   } else {
-    AddSteepEdge(grid, x1, y1, x0, y0, rowLo, rowHi);
+    AddSteepEdge<kWinding>(grid, x1, y1, x0, y0, rowLo, rowHi);
   }
 }
 
@@ -210,7 +253,13 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
   for (int32_t i = 0; i < canvas->pathCount && !grid->failed; ++i) {
     const int64_t x = canvas->pathX[i] >> shift;
     const int64_t y = canvas->pathY[i] >> shift;
-    if (canvas->pathKinds[i] == kPathKindLine && y != py) AddEdge(*grid, px, py, x, y);
+    if (canvas->pathKinds[i] == kPathKindLine && y != py) {
+      if (winding) {
+        AddEdge<true>(*grid, px, py, x, y);
+      } else {
+        AddEdge<false>(*grid, px, py, x, y);
+      }
+    }
     px = x;
     py = y;
   }
@@ -218,8 +267,10 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
     EmptyLists(*grid);
     return false;
   }
-  if (winding) {
-    for (int32_t row = grid->first; row <= grid->last; ++row) ResolveWinding(grid->lists[row]);
+  for (int32_t row = grid->first; row <= grid->last; ++row) {
+    CanvasEdgeList& list = grid->lists[row];
+    if (list.count > 1) SortCrossings(list);
+    if (winding) ResolveWinding(list);
   }
   return true;
 }
@@ -248,7 +299,7 @@ void FillRowsPlain(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel,
         if (level == 0) {
           row[x] = pixel;
         } else {
-          ShadePixel(canvas, &row[x], shadeLevel, pixel, shadeLevel);
+          ShadeCanvasPixel(*canvas, &row[x], shadeLevel, pixel, shadeLevel);
         }
       }
     }
@@ -282,14 +333,17 @@ struct Run {
   int32_t lo, hi;
 };
 constexpr int kMaxFullRuns = 32;
+// Shorter interior runs are left to the accumulation: finding and skipping them costs more
+// than it saves (any subset of the fully covered pixels gives the same picture).
+constexpr int32_t kMinFullRun = 4;
 
 struct FullRuns {
   Run runs[kMaxFullRuns];  // only the first `count` are set
   int count = 0;
 };
 
-// Interior pixel runs of one quarter row's spans (clamped as the fill clamps them), sorted and
-// disjoint; false when there are more than kMaxFullRuns.
+// Interior pixel runs (of kMinFullRun pixels or more) of one quarter row's spans (clamped as the
+// fill clamps them), sorted and disjoint; false when there are more than kMaxFullRuns.
 bool InteriorRuns(const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel, FullRuns* out) {
   out->count = 0;
   for (int32_t k = 0; k + 1 < list.count; k += 2) {
@@ -298,7 +352,7 @@ bool InteriorRuns(const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel, Fu
     if (x0 > maxQ || x1 < 0) continue;
     const int32_t a = (std::max(x0, 0) >> 2) + 1;
     const int32_t b = x1 > maxQ ? maxPixel : (x1 >> 2) - 1;
-    if (a > b) continue;
+    if (b - a + 1 < kMinFullRun) continue;
     if (out->count == kMaxFullRuns) return false;
     out->runs[out->count++] = {a, b};
   }
@@ -418,7 +472,7 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
       if (v >= kFullCoverage) {
         row[x] = pixel;
       } else if (v >= 1) {
-        ShadePixel(canvas, &row[x], static_cast<int>(v), pixel, cap);
+        ShadeCanvasPixel(*canvas, &row[x], static_cast<int>(v), pixel, cap);
       }
     }
     ++x;
@@ -443,7 +497,7 @@ void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int
     if (v >= static_cast<int>(kFullCoverage)) {
       row[x] = pixel;
     } else {
-      ShadePixel(canvas, &row[x], v, pixel, v);
+      ShadeCanvasPixel(*canvas, &row[x], v, pixel, v);
     }
   }
 }

@@ -5,6 +5,7 @@
 // walk in one step (difference x steps) are formed in 128 bits.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -46,6 +47,19 @@ inline Int128 FloorDiv128(Int128 n, Int128 d) {
   Int128 q = n / d;
   if ((n % d) != 0 && n < 0) --q;
   return q;
+}
+
+// ShadePixel on a canvas and pixel known to be valid, for the fills' inner loops.
+inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int level,
+                             uint16_t colorPixel, int cap) {
+  const int64_t weight = std::min(cap & 0xFF, (level + canvas.shade) & 0xFF);
+  const uint16_t old = *pixel;
+  auto channel = [&](uint16_t mask) {
+    const int64_t v = (weight * (colorPixel & mask) + (16 - weight) * (old & mask)) >> 4;
+    return static_cast<uint32_t>(v) & mask;
+  };
+  *pixel = static_cast<uint16_t>(channel(canvas.redMask) | channel(canvas.greenMask) |
+                                 channel(canvas.blueMask));
 }
 
 // The current path's storage (pathFill.cpp). PathReserve makes room for `points` points without
