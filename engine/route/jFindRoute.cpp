@@ -13,6 +13,7 @@
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/jRouteRoads.h"
 #include "engine/route/jRouteSearch.h"
 
 namespace {
@@ -25,15 +26,6 @@ constexpr double kOppositeWayDeg = 150.0;
 // Road type (attribute 1697) of roads whose far side is reached by turning round.
 constexpr int32_t kDividedRoadType = 9;
 constexpr int32_t kFarSidePenaltyM = 10000;
-
-int32_t RoadTypeOf(const jChart& chart, const jRouter& router, uint32_t road) {
-  if (router.roadFeature == nullptr || road >= router.roadCount) return 0;
-  const jFeature* feature = chart.Feature(static_cast<uint32_t>(router.roadFeature[road]));
-  if (feature == nullptr) return 0;
-  const jAttrList* list = chart.AttrListOf(*feature);
-  const jAttribute* attribute = list != nullptr ? list->Find(kAttrRoadType, chart) : nullptr;
-  return attribute != nullptr ? attribute->IntValue() : 0;
-}
 
 // The segment of a road that holds the point offset units along it: its two ends, and whether
 // the offset lies within one unit of the segment's end with a segment following.
@@ -68,14 +60,6 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   const double cross = (static_cast<double>(b.x) - a.x) * (p.y - a.y) -
                        (static_cast<double>(b.y) - a.y) * (p.x - a.x);
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
-}
-
-bool DrivesOnTheLeft(const jChart& chart, jDrawContext& context) {
-  const auto* updatable = dynamic_cast<const jUpdatableChart*>(&chart);
-  if (updatable != nullptr && updatable->HasFlag(kChartFlagLeftTraffic)) return true;
-  const jChartSetBase* mapSet = context.CurrentChartSet();
-  return mapSet != nullptr && mapSet->router.chart == &chart &&
-         (mapSet->flags & jChartSetBase::kFlagLeftTraffic) != 0;
 }
 
 }  // namespace
