@@ -26,6 +26,8 @@ constexpr double kOppositeWayDeg = 150.0;
 // Road type (attribute 1697) of roads whose far side is reached by turning round.
 constexpr int32_t kDividedRoadType = 9;
 constexpr int32_t kFarSidePenaltyM = 10000;
+// About 30 m of latitude: the start's distance from the route that still counts as on it.
+constexpr double kToleranceNorthRad = 4.712012019423136e-06;
 
 // The segment of a road that holds the point offset units along it: its two ends, and whether
 // the offset lies within one unit of the segment's end with a segment following.
@@ -137,5 +139,20 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   context.currentStreet[0] = 0;
   context.nextStreet[0] = 0;
   m_router.ResetSearch();
-  return found > 0 && m_router.HasRoute() ? 1 : 0;
+  if (found <= 0 || !m_router.HasRoute()) return 0;
+
+  // The steps from the snapped start, within about 30 m of the route.
+  double tolerance = 0.0;
+  double snappedLat = 0.0, snappedLon = 0.0;
+  jPointD north;
+  if (chart->Projection()->Inverse(startSnap.point, snappedLat, snappedLon) &&
+      chart->Projection()->Forward(snappedLat + kToleranceNorthRad, snappedLon, north)) {
+    jPointD again;
+    tolerance = chart->Projection()->Forward(snappedLat, snappedLon, again)
+                    ? std::fabs(north.y - again.y)
+                    : 0.0;
+  }
+  m_router.ExtractSteps(context, startSnap.point.x, startSnap.point.y, headingDeg, tolerance);
+  context.AnnounceStep(const_cast<jChart*>(chart));
+  return m_router.HasRoute() ? 1 : 0;
 }

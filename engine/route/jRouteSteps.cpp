@@ -212,9 +212,7 @@ void jRouter::ExtractSteps(jDrawContext& context, double x, double y, double hea
   if (currentStep < 0) {
     context.currentStreet[0] = 0;
     context.nextStreet[0] = 0;
-    const uint8_t keepSpeak = speak;
     ResetSearch();
-    speak = keepSpeak;
     return;
   }
   if (currentStep != previous) {
