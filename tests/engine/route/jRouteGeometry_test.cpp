@@ -261,20 +261,27 @@ TEST_F(Geometry, NoRoadNoRoute) {
 
 namespace {
 
-// The leg calculation on the context's current map.
-TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
-  testsupport::TempFolder folder;
-  testsupport::HeadlessDrawContext context;
+// The map A-B-C (two roads of 200 m from (0, 0) east) written to the folder and made the
+// context's current map with its road graph: its base chart, or null.
+jUpdatableChart* OpenLineMap(testsupport::TempFolder& folder, jDrawContext& context) {
   RoadMapBuilder map("A-B-C");
   map.Road("AB");
   map.Road("BC");
   const std::u16string path = folder.File(u"roads.dcm");
-  ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
-  ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
-  ASSERT_EQ(context.SelectMapByName(path), 0);
+  if (!testsupport::RoadMapFile{}.Write(path, map.Chart()) ||
+      !testsupport::AddUnopenedMap(context, path) || context.SelectMapByName(path) != 0) {
+    return nullptr;
+  }
   jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
+}
+
+// The leg calculation on the context's current map.
+TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
+  testsupport::TempFolder folder;
+  testsupport::HeadlessDrawContext context;
+  jUpdatableChart* chart = OpenLineMap(folder, context);
   ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
   jChartSetBase* mapSet = context.CurrentChartSet();
 
   EXPECT_EQ(RouteToFinish(context, mapSet, kNoHeading), 0);  // no ends yet
@@ -294,16 +301,8 @@ TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
 TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   testsupport::TempFolder folder;
   testsupport::RecordingDrawContext context;
-  RoadMapBuilder map("A-B-C");
-  map.Road("AB");
-  map.Road("BC");
-  const std::u16string path = folder.File(u"roads.dcm");
-  ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
-  ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
-  ASSERT_EQ(context.SelectMapByName(path), 0);
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  jUpdatableChart* chart = OpenLineMap(folder, context);
   ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
   jChartSetBase* mapSet = context.CurrentChartSet();
   jRouter& router = mapSet->router;
   jGeoPoint start, finish, via[2];

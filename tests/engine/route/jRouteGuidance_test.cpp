@@ -195,41 +195,34 @@ A---B---D
 }
 
 TEST_F(Guidance, CloseTurnsToOneSideMerge) {
-  // Cells of 50 m: the second turn 50 m after the first (B-C and C-D drawn apart).
-  RoadMapBuilder right(R"(
+  // Cells of 50 m: the second turn 50 m after the first (B-C drawn without its line).
+  const RoadMapBuilder right(R"(
 A---B---X
 D---C---Y
 )",
-                       500);
-  right.Road("AB");
-  right.Road("BX");
-  right.Road("BC");
-  right.Road("CD");
-  right.Road("CY");
-  Build(right);
-  Route({"AB", "BC", "CD"}, 500);
-  EXPECT_EQ(At(Before('A', 'B', 20)), (Words{u"Right"}));
-  // Where traffic keeps left, two rights that add up to a turn round are a U-turn.
-  Build(right, true);
-  Route({"AB", "BC", "CD"}, 500);
-  EXPECT_EQ(At(Before('A', 'B', 20)), (Words{u"Uturn"}));
-
-  RoadMapBuilder left(R"(
+                             500);
+  const RoadMapBuilder left(R"(
 D---C---Y
 A---B---X
 )",
-                      500);
-  left.Road("AB");
-  left.Road("BX");
-  left.Road("BC");
-  left.Road("CD");
-  left.Road("CY");
-  Build(left);
-  Route({"AB", "BC", "CD"}, 500);
-  EXPECT_EQ(At(Before('A', 'B', 20)), (Words{u"Uturn"}));
-  Build(left, true);
-  Route({"AB", "BC", "CD"}, 500);
-  EXPECT_EQ(At(Before('A', 'B', 20)), (Words{u"Left"}));
+                            500);
+  struct Case {
+    const RoadMapBuilder* map;
+    bool leftTraffic;
+    std::u16string word;
+  } cases[] = {
+      {&right, false, u"Right"},
+      {&right, true, u"Uturn"},  // two rights that turn round, where traffic keeps left
+      {&left, false, u"Uturn"},
+      {&left, true, u"Left"},
+  };
+  for (const Case& c : cases) {
+    RoadMapBuilder builder = *c.map;
+    for (const char* road : {"AB", "BX", "BC", "CD", "CY"}) builder.Road(road);
+    Build(builder, c.leftTraffic);
+    Route({"AB", "BC", "CD"}, 500);
+    EXPECT_EQ(At(Before('A', 'B', 20)), (Words{c.word})) << c.leftTraffic;
+  }
 }
 
 TEST_F(Guidance, FollowingTurnIsAnnouncedWithThen) {
