@@ -36,6 +36,7 @@
 #include "engine/core/jTypes.h"
 
 class jChart;
+class jDrawContext;
 class jUpdatableChart;
 
 // One direction of a road: bits 0-7 speed in km/h (0 = impassable), bits 8-29 travel cost,
@@ -183,6 +184,36 @@ class jRouter {
   // graphLocation: 1 when placed (the array pointers set), 0 when the caller allocates them
   // from the engine heap.
   int MapGraphMemory(const jChart* chart, uint32_t n);
+
+  // ---- Steps and guidance ----
+  // Defined by the routing layer (engine/route, ortnav_route). Positions and tolerances are in
+  // chart units, headings compass bearings in degrees or kNoHeading.
+
+  // Takes the context's LockRoute, locates the position on the path and brings the steps, the
+  // street texts and the remaining distance and time up to date; off the route it clears the
+  // texts and the guidance state.
+  void ExtractSteps(jDrawContext& context, double x, double y, double headingDeg,
+                    double tolerance);
+  // Locates the position on the path (the caller holds LockRoute): currentStep, nearestPoint,
+  // nearestBearingDeg, nearestSegment; currentStep -1 when off the route.
+  void TrackProgress(double x, double y, double headingDeg, double tolerance);
+  // The nearest point of path entry's road within best (a squared distance, lowered when a
+  // nearer point is found), skipping segments more than 160 degrees off a known heading. True
+  // when found; point, the segment's bearing along the travel, its index and the distance along
+  // the road from its first point are written.
+  bool NearestOnPolyline(int32_t entry, double x, double y, double headingDeg, double& best,
+                         jPointD& point, double& bearingDeg, int32_t& segment,
+                         double& alongUnits) const;
+  // Chooses the next manoeuvre from the steps when needed, writes the metres to it (0 off the
+  // route) and, while speak is set, says the prompt words through the context's named events.
+  void AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int32_t speedMps);
+  // The number of junctions before the manoeuvre with a branch on its side further out than
+  // the route's own turn (0-8; 0 for 9 or more).
+  int32_t TurnOrdinal(int16_t thresholdDeg) const;
+  // The street after the manoeuvre at steps[stepIndex] into the context's next-street text.
+  void UpdateNextStreet(jDrawContext& context, int32_t stepIndex) const;
+  // Speed in metres per second of a path entry's direction for time estimates.
+  double EdgeSpeed(int32_t entry, double firstReferenceMps, double secondReferenceMps) const;
 
   bool HasGraph() const { return roadCount != 0 && edges != nullptr; }
   bool HasRoute() const { return pathCount != 0; }

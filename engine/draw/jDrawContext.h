@@ -332,6 +332,10 @@ class jDrawContext : public jContext {
   int ShowRoutePoint();
   int NextRoutePoint();
   int PrevRoutePoint();
+  // After a guidance step on chart (the current map set's base chart): chooses and speaks the
+  // next turn and handles arrival at the finish or an intermediate point. Defined by the
+  // routing layer (engine/route/jAnnounceStep.cpp), which a program that calls it links.
+  void AnnounceStep(jChart* chart);
   // 1 when a fix is held and name equals the current or next street of the guidance.
   int IsGuidanceStreet(const char16_t* name);
   // Replaces the route line by the planned route (polyline, then the points beyond the current

@@ -13,6 +13,7 @@
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/jRouteRoads.h"
 #include "engine/route/jRouteSearch.h"
 
 namespace {
@@ -25,15 +26,8 @@ constexpr double kOppositeWayDeg = 150.0;
 // Road type (attribute 1697) of roads whose far side is reached by turning round.
 constexpr int32_t kDividedRoadType = 9;
 constexpr int32_t kFarSidePenaltyM = 10000;
-
-int32_t RoadTypeOf(const jChart& chart, const jRouter& router, uint32_t road) {
-  if (router.roadFeature == nullptr || road >= router.roadCount) return 0;
-  const jFeature* feature = chart.Feature(static_cast<uint32_t>(router.roadFeature[road]));
-  if (feature == nullptr) return 0;
-  const jAttrList* list = chart.AttrListOf(*feature);
-  const jAttribute* attribute = list != nullptr ? list->Find(kAttrRoadType, chart) : nullptr;
-  return attribute != nullptr ? attribute->IntValue() : 0;
-}
+// About 30 m of latitude: the start's distance from the route that still counts as on it.
+constexpr double kToleranceNorthRad = 4.712012019423136e-06;
 
 // The segment of a road that holds the point offset units along it: its two ends, and whether
 // the offset lies within one unit of the segment's end with a segment following.
@@ -68,14 +62,6 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   const double cross = (static_cast<double>(b.x) - a.x) * (p.y - a.y) -
                        (static_cast<double>(b.y) - a.y) * (p.x - a.x);
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
-}
-
-bool DrivesOnTheLeft(const jChart& chart, jDrawContext& context) {
-  const auto* updatable = dynamic_cast<const jUpdatableChart*>(&chart);
-  if (updatable != nullptr && updatable->HasFlag(kChartFlagLeftTraffic)) return true;
-  const jChartSetBase* mapSet = context.CurrentChartSet();
-  return mapSet != nullptr && mapSet->router.chart == &chart &&
-         (mapSet->flags & jChartSetBase::kFlagLeftTraffic) != 0;
 }
 
 }  // namespace
@@ -153,5 +139,20 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   context.currentStreet[0] = 0;
   context.nextStreet[0] = 0;
   m_router.ResetSearch();
-  return found > 0 && m_router.HasRoute() ? 1 : 0;
+  if (found <= 0 || !m_router.HasRoute()) return 0;
+
+  // The steps from the snapped start, within about 30 m of the route.
+  double tolerance = 0.0;
+  double snappedLat = 0.0, snappedLon = 0.0;
+  jPointD north;
+  if (chart->Projection()->Inverse(startSnap.point, snappedLat, snappedLon) &&
+      chart->Projection()->Forward(snappedLat + kToleranceNorthRad, snappedLon, north)) {
+    jPointD again;
+    tolerance = chart->Projection()->Forward(snappedLat, snappedLon, again)
+                    ? std::fabs(north.y - again.y)
+                    : 0.0;
+  }
+  m_router.ExtractSteps(context, startSnap.point.x, startSnap.point.y, headingDeg, tolerance);
+  context.AnnounceStep(const_cast<jChart*>(chart));
+  return m_router.HasRoute() ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 #include "engine/route/jRouteToFinish.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/HeadlessDrawContext.h"
+#include "tests/support/RecordingDrawContext.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
 
@@ -174,6 +175,13 @@ A-------B
   ASSERT_EQ(router.pathCount, 2);
   EXPECT_EQ(router.path[0], -bc);
   EXPECT_EQ(router.path[1], -ab);
+  // The steps are built from the snapped start: on A-B, one junction, then the end record;
+  // 700 m along A-B and 150 m down B-C remain.
+  EXPECT_EQ(router.currentStep, 1);
+  ASSERT_EQ(router.stepCount, 2);
+  EXPECT_EQ(router.steps[0].turnAngleDeg, 90);
+  EXPECT_EQ(router.steps[0].lengthM, 150);
+  EXPECT_EQ(router.remainingM, 850);
 }
 
 TEST_F(Geometry, AHeadingAgainstTheRoadStartsBackwards) {
@@ -253,20 +261,27 @@ TEST_F(Geometry, NoRoadNoRoute) {
 
 namespace {
 
-// The leg calculation on the context's current map.
-TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
-  testsupport::TempFolder folder;
-  testsupport::HeadlessDrawContext context;
+// The map A-B-C (two roads of 200 m from (0, 0) east) written to the folder and made the
+// context's current map with its road graph: its base chart, or null.
+jUpdatableChart* OpenLineMap(testsupport::TempFolder& folder, jDrawContext& context) {
   RoadMapBuilder map("A-B-C");
   map.Road("AB");
   map.Road("BC");
   const std::u16string path = folder.File(u"roads.dcm");
-  ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
-  ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
-  ASSERT_EQ(context.SelectMapByName(path), 0);
+  if (!testsupport::RoadMapFile{}.Write(path, map.Chart()) ||
+      !testsupport::AddUnopenedMap(context, path) || context.SelectMapByName(path) != 0) {
+    return nullptr;
+  }
   jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
+}
+
+// The leg calculation on the context's current map.
+TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
+  testsupport::TempFolder folder;
+  testsupport::HeadlessDrawContext context;
+  jUpdatableChart* chart = OpenLineMap(folder, context);
   ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
   jChartSetBase* mapSet = context.CurrentChartSet();
 
   EXPECT_EQ(RouteToFinish(context, mapSet, kNoHeading), 0);  // no ends yet
@@ -281,6 +296,54 @@ TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
   EXPECT_EQ(mapSet->router.path[1], -1);
   EXPECT_EQ(context.startOutsideMap, 0);
   EXPECT_EQ(RouteToFinish(context, nullptr, kNoHeading), 0);
+}
+
+TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
+  testsupport::TempFolder folder;
+  testsupport::RecordingDrawContext context;
+  jUpdatableChart* chart = OpenLineMap(folder, context);
+  ASSERT_NE(chart, nullptr);
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  jRouter& router = mapSet->router;
+  jGeoPoint start, finish, via[2];
+  chart->Projection()->Inverse(jPointD{500, 0}, start.latitude, start.longitude);
+  chart->Projection()->Inverse(jPointD{3500, 0}, finish.latitude, finish.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_TRUE(context.events.empty());  // planned silently
+
+  // Arrival at the finish with the add-finish flag: a mark there, the route cleared.
+  context.addFinishMark = 1;
+  router.speak = 1;
+  router.ExtractSteps(context, 3300, 0, kNoHeading, 300.0);
+  context.AnnounceStep(chart);
+  EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"Finish"}));
+  ASSERT_NE(context.Marks().Head(), nullptr);
+  const std::u16string name = context.Marks().Head()->name;
+  EXPECT_EQ(name.substr(0, 7), u"Finish\n");
+  EXPECT_EQ(name.size(), 7u + 16u);  // "YYYY-MM-DD hh:mm"
+  EXPECT_EQ(context.routeFinish.latitude, kUnsetLatitude);
+
+  // Arrival at an intermediate point: the first one goes, a re-route is asked for.
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  context.routeTargetKind = kRouteTargetViaPoint;
+  context.Defaults().routeEndKind = kRouteTargetViaPoint;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  chart->Projection()->Inverse(jPointD{3500, 0}, via[0].latitude, via[0].longitude);
+  chart->Projection()->Inverse(jPointD{3600, 0}, via[1].latitude, via[1].longitude);
+  ASSERT_EQ(context.AddRoutePoint(via[0]), 1);
+  ASSERT_EQ(context.AddRoutePoint(via[1]), 1);
+  context.rerouteRequest = 0;
+  context.events.clear();
+  router.speak = 1;
+  router.ExtractSteps(context, 3300, 0, kNoHeading, 300.0);
+  context.AnnounceStep(chart);
+  EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"StopOver"}));
+  ASSERT_EQ(context.viaPointCount, 1);
+  EXPECT_DOUBLE_EQ(context.viaPoints[0].longitude, via[1].longitude);
+  EXPECT_EQ(context.rerouteRequest.load(), 1);
 }
 
 }  // namespace
