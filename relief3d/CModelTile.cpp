@@ -19,7 +19,6 @@ namespace {
 constexpr uint16_t kKindMask = 0x3;
 constexpr uint16_t kExcluded = 0x4;
 constexpr uint16_t kHasIndices = 0x200;
-constexpr uint16_t kNoTexture = 0xFFFF;
 constexpr int kNoFormat = -1;
 constexpr int kMaxModelsWalked = 65536;
 
