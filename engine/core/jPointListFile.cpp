@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/jErrorLog.h"
+#include "engine/core/jTextNumbers.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 
@@ -225,15 +226,7 @@ std::u16string WritableName(const jPointNode& node) {
 }
 
 void AppendAngle(std::string& out, double radians) {
-  std::array<char, 512> buffer;
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), radians * kDegreesPerRadian,
-                    std::chars_format::fixed, kAngleDecimals);
-  if (ec != std::errc()) {
-    out += '0';
-    return;
-  }
-  out.append(buffer.data(), end);
+  AppendFixed(out, radians * kDegreesPerRadian, kAngleDecimals);
 }
 
 void LogBadPointList(std::u16string_view path, std::string_view problem) {
