@@ -2,6 +2,7 @@
 
 #include "engine/map/jAtlas.h"
 #include "shell/LoginScramble.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
@@ -51,8 +52,10 @@ void OrtaviaDoc::ReadDocumentSettings() {
   connectAttempts = IntSetting(s, "ConnectAttemptNum");
   connectWaitS = static_cast<uint16_t>(IntSetting(s, "ConnectAttemptWait"));
   connectTimeoutS = static_cast<uint16_t>(IntSetting(s, "ConnectTimeout"));
-  qwertyKeyboard = IntSetting(s, "qwertyKBD") != 0;
-  fastFind = !qwertyKeyboard && IntSetting(s, "FastFind") != 0;
+  // The keyboard choice is the screens' one global flag, not a document member.
+  const bool qwerty = IntSetting(s, "qwertyKBD") != 0;
+  shellbase::SetQwertyKeyboard(qwerty);
+  fastFind = !qwerty && IntSetting(s, "FastFind") != 0;
   warnErrorUpdate = IntSetting(s, "WarnErrUpd") != 0;
   contextMenuMode = IntSetting(s, "ModeCM");
   pauseGps = IntSetting(s, "PauseGPS") != 0;
@@ -79,7 +82,7 @@ bool OrtaviaDoc::SaveSettings() {
   s.SetString("Buttons", EncodeKeyList(buttons));
   s.SetString("Buttons2", EncodeKeyList(buttons2));
   s.SetString("Joystick", EncodeKeyList(joystick));
-  s.SetInt("qwertyKBD", qwertyKeyboard ? 1 : 0);
+  s.SetInt("qwertyKBD", shellbase::IsQwertyKeyboard() ? 1 : 0);
   s.SetInt("FastFind", fastFind ? 1 : 0);
   s.SetInt("WarnErrUpd", warnErrorUpdate ? 1 : 0);
   s.SetInt("PauseGPS", pauseGps ? 1 : 0);

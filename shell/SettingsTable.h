@@ -29,6 +29,8 @@ struct SettingSpec {
   std::u16string_view strDefault;
   SettingReader reader = SettingReader::Ctx;
   uint8_t writes = kWriteNever;
+  // The default is the context's own (built-in) value rather than intDefault.
+  bool ctxDefault = false;
 };
 
 std::span<const SettingSpec> SettingsTable();

@@ -9,6 +9,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaTrafficWorker.h"
+#include "shell/base/DeviceDependent.h"
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProfile.h"
@@ -44,7 +45,7 @@ TEST_F(OrtaviaSettingsTest, NoKeyGivesTheDefaults) {
   EXPECT_EQ(doc.trafficPort, 1966);
   EXPECT_TRUE(doc.login.empty());
   EXPECT_TRUE(doc.showStartMenu);
-  EXPECT_TRUE(doc.qwertyKeyboard);
+  EXPECT_TRUE(shellbase::IsQwertyKeyboard());
   EXPECT_FALSE(doc.fastFind);
   EXPECT_EQ(context.Value("No1PixLine"), 0);
 }
