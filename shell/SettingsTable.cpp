@@ -137,6 +137,16 @@ const SettingSpec* FindSetting(std::string_view name) {
   return nullptr;
 }
 
+int32_t ReadIntSetting(const platform::SettingsStore& store, std::string_view name) {
+  const SettingSpec* spec = FindSetting(name);
+  return store.GetInt(name, spec ? spec->intDefault : 0);
+}
+
+std::u16string ReadStringSetting(const platform::SettingsStore& store, std::string_view name) {
+  const SettingSpec* spec = FindSetting(name);
+  return store.GetString(name, spec ? spec->strDefault : u"");
+}
+
 int32_t AngleToStored(double radians) { return RoundToInt(radians * 1e8); }
 double StoredToAngle(int32_t stored) { return stored * 1e-8; }
 

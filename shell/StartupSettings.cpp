@@ -12,11 +12,6 @@ namespace {
 constexpr int32_t kMaxPoolMb = 32;
 constexpr int32_t kLanguageNotStored = 0x7FFFFFFF;
 
-int32_t IntSetting(const platform::SettingsStore& store, std::string_view name) {
-  const SettingSpec* spec = FindSetting(name);
-  return store.GetInt(name, spec ? spec->intDefault : 0);
-}
-
 struct LocaleLanguage {
   std::u16string_view prefix;
   std::u16string_view name;
@@ -29,10 +24,10 @@ constexpr LocaleLanguage kLanguages[] = {
 }  // namespace
 
 int ConfigureMemoryPool(const platform::SettingsStore& settings) {
-  const int32_t sizeMb = IntSetting(settings, "MemorySize");
+  const int32_t sizeMb = ReadIntSetting(settings, "MemorySize");
   if (sizeMb < 1 || sizeMb > kMaxPoolMb) return 0;
   const std::u16string location = settings.GetString("MemoryDir", u"");
-  const int32_t limitKb = IntSetting(settings, "MemoryLimit");
+  const int32_t limitKb = ReadIntSetting(settings, "MemoryLimit");
   // A negative limit counts as no limit below the pool's own size.
   const uint32_t limit = limitKb < 0 ? static_cast<uint32_t>(sizeMb) * 1024 : static_cast<uint32_t>(limitKb);
   return jMemPool::InitFromSettings(location, static_cast<uint32_t>(sizeMb), limit);

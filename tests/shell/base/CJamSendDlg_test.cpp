@@ -162,8 +162,12 @@ TEST_F(JamSendLargeScreenTest, RectanglesScaleFromTheReferenceScreen) {
     EXPECT_EQ(text, (Rect{16, 80, 464, 160}));
     EXPECT_EQ(progress, (Rect{16, 180, 464, 208}));
     EXPECT_EQ(first[0], c.yes);
-    if (c.flags != 0) EXPECT_EQ(first[1], c.no);
-    if (c.flags == 3) EXPECT_EQ(first[2], c.cancel);
+    if (c.flags != 0) {
+      EXPECT_EQ(first[1], c.no);
+    }
+    if (c.flags == 3) {
+      EXPECT_EQ(first[2], c.cancel);
+    }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(second[i], first[i]) << i;
   }
 }
