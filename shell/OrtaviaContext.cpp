@@ -163,9 +163,9 @@ void OrtaviaContext::ReadSettings() {
     AddRoutePoint(point);
   }
   // 4. The turn settings; a negative one keeps the built-in value.
-  SetTurnSettings(static_cast<int16_t>(Value("Cross2Left")), static_cast<int16_t>(Value("Cross2Right")),
-                  static_cast<int16_t>(Value("Cross2Forward")),
-                  static_cast<int16_t>(Value("Cross2UTurn")));
+  auto turn = [this](std::string_view name) { return static_cast<int16_t>(Value(name)); };
+  SetTurnSettings(turn("Cross2Left"), turn("Cross2Right"), turn("Cross2Forward"),
+                  turn("Cross2UTurn"));
 }
 
 int32_t OrtaviaContext::Value(std::string_view name) const {

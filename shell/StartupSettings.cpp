@@ -29,7 +29,8 @@ int ConfigureMemoryPool(const platform::SettingsStore& settings) {
   const std::u16string location = settings.GetString("MemoryDir", u"");
   const int32_t limitKb = ReadIntSetting(settings, "MemoryLimit");
   // A negative limit counts as no limit below the pool's own size.
-  const uint32_t limit = limitKb < 0 ? static_cast<uint32_t>(sizeMb) * 1024 : static_cast<uint32_t>(limitKb);
+  const uint32_t limit =
+      limitKb < 0 ? static_cast<uint32_t>(sizeMb) * 1024 : static_cast<uint32_t>(limitKb);
   return jMemPool::InitFromSettings(location, static_cast<uint32_t>(sizeMb), limit);
 }
 
@@ -55,7 +56,9 @@ LanguageChoice ChooseInterfaceLanguage(platform::SettingsStore& settings,
       choice.codePage = 1251;
     } else {
       choice.codePage = 1252;
-      if (name != u"English") choice.warning = name + u" language is not supported, English is used.";
+      if (name != u"English") {
+        choice.warning = name + u" language is not supported, English is used.";
+      }
     }
     settings.SetInt("Language", choice.codePage);
     settings.Flush();
