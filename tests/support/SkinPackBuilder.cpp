@@ -1,7 +1,5 @@
 #include "tests/support/SkinPackBuilder.h"
 
-#include <zip.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +13,6 @@ namespace {
 constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr size_t kCentralHeaderBytes = 46;
 constexpr size_t kUncompressedSizeOffset = 24;
-constexpr uint32_t kFixedDosDate = (uint32_t{2020 - 1980} << 25) | (1u << 21) | (1u << 16);
 
 uint32_t Le32(const std::string& b, size_t at) {
   return uint32_t{uint8_t(b[at])} | uint32_t{uint8_t(b[at + 1])} << 8 |
@@ -77,7 +74,7 @@ SkinPackBuilder& SkinPackBuilder::AddGif(std::string_view name, const GifSpec& s
 }
 
 SkinPackBuilder& SkinPackBuilder::AddRaw(std::string_view name, std::string_view bytes) {
-  m_entries.push_back({std::string(name), std::string(bytes)});
+  m_archive.Add(name, bytes);
   return *this;
 }
 
@@ -87,27 +84,7 @@ SkinPackBuilder& SkinPackBuilder::DeclareSize(std::string_view name, uint32_t si
 }
 
 bool SkinPackBuilder::WriteTo(std::u16string_view path) const {
-  const std::string native = platform::ToNativePath(path);
-  zipFile zip = zipOpen64(native.c_str(), APPEND_STATUS_CREATE);
-  if (!zip) return false;
-  bool ok = true;
-  for (const Entry& e : m_entries) {
-    zip_fileinfo info{};
-    info.dosDate = kFixedDosDate;
-    if (zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) != ZIP_OK) {
-      ok = false;
-      break;
-    }
-    if (!e.bytes.empty() &&
-        zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK) {
-      ok = false;
-    }
-    if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
-    if (!ok) break;
-  }
-  if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
-  return ok && PatchDeclaredSizes(native, m_declaredSizes);
+  return m_archive.WriteTo(path) && PatchDeclaredSizes(platform::ToNativePath(path), m_declaredSizes);
 }
 
 }  // namespace testsupport

@@ -1,7 +1,8 @@
 // Writes skin packs ("LangPack.rsr") for the toolkit's tests, from the pack's description and
 // not from the reader: zip entries in the order given, XML documents from UTF-8 source text as
 // UTF-16LE (with or without a byte-order mark), GIF images from the GIF writer, and raw or
-// broken bytes. An entry's declared size can be forged in the central directory afterwards.
+// broken bytes, written through minizip's zip API by the map archive writer. An entry's declared
+// size can be forged in the central directory afterwards.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/GifWriter.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace testsupport {
 
@@ -27,14 +29,10 @@ class SkinPackBuilder {
   SkinPackBuilder& DeclareSize(std::string_view name, uint32_t sizeBytes);
   // Writes the archive anew; false when minizip refused any step.
   bool WriteTo(std::u16string_view path) const;
-  size_t EntryCount() const { return m_entries.size(); }
+  size_t EntryCount() const { return m_archive.EntryCount(); }
 
  private:
-  struct Entry {
-    std::string name;
-    std::string bytes;
-  };
-  std::vector<Entry> m_entries;
+  mapwriter::MapArchiveBuilder m_archive;  // deflated entries with a fixed date
   std::vector<std::pair<std::string, uint32_t>> m_declaredSizes;
 };
 

@@ -180,6 +180,8 @@ TEST_F(SkinPackTest, PackagePathsOfOneArchiveShareAHandle) {
   other.AddRaw("day/x.gif", GifOfWidth(2));
   ASSERT_TRUE(other.WriteTo(folder.File(u"Other.zip")));
 
+  // The program folder follows its override (`--folder`).
+  EXPECT_EQ(GetProgramFolder() + u"/", folder.Path());
   jArchiveHandle relative = OpenResourcePackage(kLangPackName);
   ASSERT_NE(relative, nullptr);
   EXPECT_EQ(OpenResourcePackage(folder.File(kLangPackName)), relative);
