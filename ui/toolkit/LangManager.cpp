@@ -93,7 +93,7 @@ int32_t CLangManager::Load(CTinyXMLDocument& doc) {
       auto& list = m_lists[platform::ToUpper(doc.GetAttribute(u"name"))];
       ForEachChild(doc, "lang", [&] {
         LanguageEntry entry;
-        entry.props.Copy(&doc.GetAttributes());
+        entry.props = doc.GetAttributes();  // with the attributes' document order
         entry.id = doc.GetIntAttribute(u"id", 0);
         list.push_back(std::move(entry));
       });
