@@ -2,6 +2,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Path.h"
@@ -49,5 +50,30 @@ bool jGetCurrentEntryInfo(jArchiveHandle archive, jArchiveEntryInfo& info) {
   info.uncompressedSize = header.uncompressed_size;
   info.crc = static_cast<uint32_t>(header.crc);
   info.method = static_cast<uint16_t>(header.compression_method);
+  return true;
+}
+
+bool jGoToFirstArchiveEntry(jArchiveHandle archive) {
+  return archive != nullptr && unzGoToFirstFile(archive) == UNZ_OK;
+}
+
+bool jGoToNextArchiveEntry(jArchiveHandle archive) {
+  return archive != nullptr && unzGoToNextFile(archive) == UNZ_OK;
+}
+
+bool jGetCurrentEntryName(jArchiveHandle archive, std::string& name) {
+  name.clear();
+  if (archive == nullptr) return false;
+  char buffer[kMaxArchiveNameBytes + 1] = {};
+  unz_file_info64 header{};
+  if (unzGetCurrentFileInfo64(archive, &header, buffer, sizeof buffer, nullptr, 0, nullptr, 0) !=
+      UNZ_OK) {
+    return false;
+  }
+  // minizip cuts a longer name to the buffer; such a name is kept cut, never unterminated.
+  const size_t length = std::min<size_t>(header.size_filename, kMaxArchiveNameBytes);
+  name.assign(buffer, std::char_traits<char>::length(buffer) < length
+                          ? std::char_traits<char>::length(buffer)
+                          : length);
   return true;
 }

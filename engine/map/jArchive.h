@@ -7,7 +7,9 @@
 // need not include minizip's headers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 using jArchiveHandle = void*;
@@ -38,3 +40,10 @@ void jCloseArchive(jArchiveHandle archive);
 bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name);
 // Header of the current entry; false when the archive has no current entry.
 bool jGetCurrentEntryInfo(jArchiveHandle archive, jArchiveEntryInfo& info);
+// Walks the entries in the archive's own order: the first, then each next one. False when there
+// is none (an empty archive, or past the last entry).
+bool jGoToFirstArchiveEntry(jArchiveHandle archive);
+bool jGoToNextArchiveEntry(jArchiveHandle archive);
+// The current entry's 8-bit name as stored (at most kMaxArchiveNameBytes); false without one.
+constexpr size_t kMaxArchiveNameBytes = 255;
+bool jGetCurrentEntryName(jArchiveHandle archive, std::string& name);
