@@ -13,6 +13,14 @@
 
 namespace relief3dtest {
 
+constexpr uint32_t kFrameWidth = 240;
+constexpr uint32_t kFrameHeight = 320;
+constexpr uint32_t kSkyColour = 0x3050A0;
+// The block scene's view: centred south of the block, looking north.
+constexpr double kViewScale = 500.0;
+constexpr double kViewSouthDeg = 0.0007;  // how far south of the middle tile's centre
+constexpr float kViewTiltDeg = 60.0f;
+
 struct BlockScene {
   static constexpr double kTileEdgeM = 400.0;
   static constexpr int32_t kModelUnitsPerTile = 8192;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
 #include "engine/draw/Relief3DExports.h"
 #include "platform/ShellServices.h"
 #include "relief3d/CModelDatabase.h"
@@ -17,14 +16,6 @@
 #include "tests/support/TempFolder.h"
 
 namespace relief3dtest {
-
-constexpr uint32_t kFrameWidth = 240;
-constexpr uint32_t kFrameHeight = 320;
-constexpr uint32_t kSkyColour = 0x3050A0;
-// The block scene's view: centred south of the block, looking north.
-constexpr double kViewScale = 500.0;
-constexpr double kViewSouthDeg = 0.0007;  // how far south of the middle tile's centre
-constexpr float kViewTiltDeg = 60.0f;
 
 class RendererScene {
  public:
@@ -74,18 +65,5 @@ class RendererScene {
   relief3d::CModelDatabase database;
   relief3d::CRenderer3D renderer{&database};
 };
-
-// RGB565 rows of width pixels as a canvas (no copy) for the golden-image helper.
-inline GraphicsCanvas FrameCanvas(std::vector<uint16_t>& pixels, uint32_t width, uint32_t height) {
-  GraphicsCanvas c{};
-  c.pixels = pixels.data();
-  c.stride = static_cast<int32_t>(width);
-  c.width = static_cast<int32_t>(width);
-  c.height = static_cast<int32_t>(height);
-  c.redMask = 0xF800;
-  c.greenMask = 0x07E0;
-  c.blueMask = 0x001F;
-  return c;
-}
 
 }  // namespace relief3dtest
