@@ -27,8 +27,6 @@ constexpr uint32_t kUsageAlphaCheck = 8;
 constexpr float kPiF = 3.1415927f;
 constexpr float kLightRange = 424.26f;
 constexpr double kMaxLightIntensity = 1.0e6;
-// Normalised (1, −1, 1).
-constexpr float kLightComponent = 0.57735026f;
 
 // A failed step of Initialize or of the read-back; caught at the boundary of the call.
 [[noreturn]] void Fail(int step) { throw step; }
@@ -214,12 +212,14 @@ bool CRenderer3D::SetupLighting(float intensity) {
   const uint32_t byte = ScaledByte(intensity);
   bool ok = !dev::Failed(m_device->SetRenderState(dev::kStateAmbient,
                                                   byte << 16 | byte << 8 | byte));
+  Vec3 direction{1.0f, -1.0f, 1.0f};
+  NormalizeXYZ(direction);
   dev::Light light;
   light.type = dev::kLightDirectional;
   light.diffuse = {intensity, intensity, intensity, 0.0f};
   light.range = kLightRange;
-  light.direction = {kLightComponent, -kLightComponent, kLightComponent};
-  m_view.SetLightDirection({kLightComponent, -kLightComponent, kLightComponent});
+  light.direction = {direction.x, direction.y, direction.z};
+  m_view.SetLightDirection(direction);
   ok = !dev::Failed(m_device->SetLight(0, &light, dev::kValueFloat)) && ok;
   ok = !dev::Failed(m_device->LightEnable(0, 1)) && ok;
   ok = !dev::Failed(m_device->SetRenderState(dev::kStateLighting, 1)) && ok;

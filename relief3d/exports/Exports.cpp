@@ -32,6 +32,24 @@ const relief3d::Point2d& PointAt(const double* p) {
 }
 relief3d::Point2d& PointAt(double* p) { return *reinterpret_cast<relief3d::Point2d*>(p); }
 
+// Nothing thrown inside may cross the boundary: a failure is the export's "failed" answer.
+template <class Result, class Body>
+Result Guarded(Result failed, Body&& body) {
+  try {
+    return body();
+  } catch (...) {
+    return failed;
+  }
+}
+
+template <class Body>
+void Guarded(Body&& body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 #define RELIEF3D_EXPORT __attribute__((visibility("default")))
@@ -41,48 +59,34 @@ extern "C" {
 RELIEF3D_EXPORT int32_t Initialize(void* window, int32_t windowed, float fieldOfViewDeg) {
   g_view = &g_renderer.View();
   g_camera = &g_renderer.Camera();
-  try {
-    return g_renderer.Initialize(window, windowed, fieldOfViewDeg);
-  } catch (...) {
-    return 0;
-  }
+  return Guarded(0, [&] { return g_renderer.Initialize(window, windowed, fieldOfViewDeg); });
 }
 
 RELIEF3D_EXPORT int32_t Uninitialize() {
-  try {
-    return g_renderer.Uninitialize();
-  } catch (...) {
-    return 0;
-  }
+  return Guarded(0, [] { return g_renderer.Uninitialize(); });
 }
 
 RELIEF3D_EXPORT int32_t GetViewPortSize(uint32_t* width, uint32_t* height) {
   if (width == nullptr || height == nullptr || !g_renderer.HasDevice()) return 0;
-  g_view->GetViewPortSize(*width, *height);
-  return 1;
+  return Guarded(0, [&] {
+    g_view->GetViewPortSize(*width, *height);
+    return 1;
+  });
 }
 
 RELIEF3D_EXPORT int32_t Get3DImage565(uint32_t clearColour, double lightIntensity,
                                       uint32_t fadeColour, uint32_t bufferBytes, void* buffer) {
-  try {
+  return Guarded(0, [&] {
     return g_renderer.Get3DImage565(clearColour, lightIntensity, fadeColour, bufferBytes, buffer);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 RELIEF3D_EXPORT void PowerResume() {
-  try {
-    g_database.CloseFile();
-  } catch (...) {
-  }
+  Guarded([] { g_database.CloseFile(); });
 }
 
 RELIEF3D_EXPORT void SetMapNames(int32_t count, const char16_t* const* names) {
-  try {
-    g_database.SetMapNames(count, names);
-  } catch (...) {
-  }
+  Guarded([&] { g_database.SetMapNames(count, names); });
 }
 
 RELIEF3D_EXPORT int32_t SetProjection(double centreLongitude, double centreLatitude,
@@ -91,27 +95,22 @@ RELIEF3D_EXPORT int32_t SetProjection(double centreLongitude, double centreLatit
                                       float tiltDeg, float depthFactor, int32_t upAxis) {
   if (tiltDeg <= kMinTiltDeg) return 0;
   if (scale >= kMaxScale) return 0;
-  try {
+  return Guarded(0, [&] {
     if (g_renderer.SetViewportSize(width, height) == 0) return 0;
     return g_view->SetProjection(centreLongitude, centreLatitude, scale, fieldOfViewDeg, factor,
                                  width, height, headingDeg, tiltDeg, depthFactor, upAxis);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
-RELIEF3D_EXPORT void SetRotation(int32_t rotation) { g_view->SetRotation(rotation); }
+RELIEF3D_EXPORT void SetRotation(int32_t rotation) {
+  Guarded([&] { g_view->SetRotation(rotation); });
+}
 
 RELIEF3D_EXPORT int32_t GetClipGeoArea(double* x1, double* y1, double* x2, double* y2) {
   if (x1 == nullptr || y1 == nullptr || x2 == nullptr || y2 == nullptr) return 0;
   relief3d::Point2d corner1;
   relief3d::Point2d corner2;
-  int result = 0;
-  try {
-    result = g_view->GetClipGeoArea(corner1, corner2);
-  } catch (...) {
-    result = 0;
-  }
+  const int result = Guarded(0, [&] { return g_view->GetClipGeoArea(corner1, corner2); });
   // The corners are the caller's also when the view says 0.
   *x1 = corner1.x;
   *y1 = corner1.y;
@@ -122,37 +121,41 @@ RELIEF3D_EXPORT int32_t GetClipGeoArea(double* x1, double* y1, double* x2, doubl
 
 RELIEF3D_EXPORT int32_t SetClipUnits(const double* p1, const double* p2) {
   if (p1 == nullptr || p2 == nullptr) return 0;
-  return g_view->SetClipUnits(p1[0], p1[1], p2[0], p2[1]);
+  return Guarded(0, [&] { return g_view->SetClipUnits(p1[0], p1[1], p2[0], p2[1]); });
 }
 
-RELIEF3D_EXPORT double GetClipHeight() { return g_view->GetClipHeight(); }
+RELIEF3D_EXPORT double GetClipHeight() {
+  return Guarded(0.0, [] { return g_view->GetClipHeight(); });
+}
 
 RELIEF3D_EXPORT int32_t TransUnits(int32_t count, const double* in, double* out) {
   if (count <= 0) return count == 0 ? 1 : 0;
   if (in == nullptr || out == nullptr) return 0;
-  return g_view->TransUnits(count, reinterpret_cast<const relief3d::Point2d*>(in),
-                            reinterpret_cast<relief3d::Point2d*>(out));
+  return Guarded(0, [&] {
+    return g_view->TransUnits(count, reinterpret_cast<const relief3d::Point2d*>(in),
+                              reinterpret_cast<relief3d::Point2d*>(out));
+  });
 }
 
 RELIEF3D_EXPORT int32_t TransUnit(const double* in, double* out) {
   if (in == nullptr || out == nullptr) return 0;
-  return g_view->TransUnit(PointAt(in), PointAt(out));
+  return Guarded(0, [&] { return g_view->TransUnit(PointAt(in), PointAt(out)); });
 }
 
 RELIEF3D_EXPORT int32_t Trans3DUnit(const double* in, double height, double* out) {
   if (in == nullptr || out == nullptr) return 0;
-  return g_view->Trans3DUnit(PointAt(in), height, PointAt(out));
+  return Guarded(0, [&] { return g_view->Trans3DUnit(PointAt(in), height, PointAt(out)); });
 }
 
 RELIEF3D_EXPORT int32_t TransInverseUnit(const double* in, double* out) {
   if (in == nullptr || out == nullptr) return 0;
-  return g_view->TransInverseUnit(PointAt(in), PointAt(out));
+  return Guarded(0, [&] { return g_view->TransInverseUnit(PointAt(in), PointAt(out)); });
 }
 
 RELIEF3D_EXPORT int32_t UnitToGeo(const double* in, double* longitude, double* latitude) {
   if (in == nullptr || longitude == nullptr || latitude == nullptr) return 0;
   relief3d::Point2d geo;
-  const int result = g_view->UnitToGeo(PointAt(in), geo);
+  const int result = Guarded(0, [&] { return g_view->UnitToGeo(PointAt(in), geo); });
   *longitude = geo.x;
   *latitude = geo.y;
   return result;
@@ -161,7 +164,9 @@ RELIEF3D_EXPORT int32_t UnitToGeo(const double* in, double* longitude, double* l
 RELIEF3D_EXPORT double ScalarViewLight(const double* p, const double* q, double* viewScalar,
                                        double* lightScalar) {
   if (p == nullptr || q == nullptr || viewScalar == nullptr || lightScalar == nullptr) return 0.0;
-  return g_view->ScalarViewLight(PointAt(p), PointAt(q), *viewScalar, *lightScalar);
+  return Guarded(0.0, [&] {
+    return g_view->ScalarViewLight(PointAt(p), PointAt(q), *viewScalar, *lightScalar);
+  });
 }
 
 }  // extern "C"

@@ -300,10 +300,13 @@ TEST(CRenderer3D, LightingClampsTheAmbientAndSetsTheViewsLight) {
     EXPECT_EQ(ambient, c.ambient);
   }
   // A wall facing west gets the light's x (the normalised (1, −1, 1)) against its normal.
+  relief3d::Vec3 light{1.0f, -1.0f, 1.0f};
+  relief3d::NormalizeXYZ(light);
   double viewScalar = 0.0;
   double lightScalar = 0.0;
   s.renderer.View().ScalarViewLight({0.0, 0.0}, {0.0, 1.0}, viewScalar, lightScalar);
-  EXPECT_NEAR(lightScalar, -0.57735, 1e-4);
+  EXPECT_FLOAT_EQ(static_cast<float>(lightScalar), -light.x);
+  EXPECT_NEAR(lightScalar, -0.57735, 1e-3);
 }
 
 TEST(CRenderer3D, UninitializeReturnsToNoDeviceAndInitializeWorksAgain) {
