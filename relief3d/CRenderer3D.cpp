@@ -16,7 +16,7 @@ namespace dev = device;
 
 namespace {
 
-// Devices whose 3D drivers draw wrongly or crash: each prefix is compared over its own length.
+// Devices on which the 3D device is not used: each prefix is compared over its own length.
 constexpr std::u16string_view kRefusedOemPrefixes[] = {u"HTC", u"Toshiba G810", u"Toshiba G910"};
 constexpr std::string_view kRefusedDriver = "D3DM TI3D Driver";
 constexpr uint32_t kDepthFormatsByPreference[] = {dev::kDepth16,  dev::kDepth24S8,

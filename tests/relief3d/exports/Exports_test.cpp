@@ -260,7 +260,8 @@ TEST_F(LibraryTest, EveryExportBeforeInitializeIsHarmless) {
   raw.getClipGeoArea(&out[0], &out[1], &out[2], &out[3]);
   raw.setClipUnits(p, q);
   EXPECT_TRUE(std::isfinite(raw.getClipHeight()));
-  raw.transUnits(2, p, out);
+  const double twoPoints[4] = {1.0, 2.0, 3.0, 5.0};
+  raw.transUnits(2, twoPoints, out);
   raw.transUnit(p, out);
   raw.trans3DUnit(p, 10.0, out);
   raw.transInverseUnit(p, out);
