@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -121,8 +122,10 @@ void CRenderer3D::Create(const void* window, int windowed, float fieldOfViewDegr
   // 6.
   dev::AdapterIdentifier identifier;
   CheckResult(m_adapter->GetAdapterIdentifier(0, 0, &identifier), 6);
+  const char* nameEnd =
+      std::find(std::begin(identifier.driver), std::end(identifier.driver), '\0');
   const std::string_view driver(identifier.driver,
-                                strnlen(identifier.driver, sizeof identifier.driver));
+                                static_cast<size_t>(nameEnd - identifier.driver));
   Check(driver != kRefusedDriver, 6);
   // 7.
   uint32_t depthFormat = 0;

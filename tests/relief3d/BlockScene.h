@@ -96,8 +96,8 @@ inline dc3writer::ObjectSpec Walls(int16_t x0, int16_t n0, int16_t x1, int16_t n
     const auto width = static_cast<int16_t>(std::abs(f.bx - f.ax) + std::abs(f.bn - f.an));
     const auto sMax = static_cast<int16_t>(width * 255 / 1000);
     const auto tMax = static_cast<int16_t>(top * 255 / 1000);
-    const int16_t corners[4][3] = {{f.ax, f.an, 0}, {f.bx, f.bn, 0}, {f.bx, f.bn, top},
-                                   {f.ax, f.an, top}};
+    const int16_t corners[4][3] = {
+        {f.ax, f.an, 0}, {f.bx, f.bn, 0}, {f.bx, f.bn, top}, {f.ax, f.an, top}};
     const int16_t st[4][2] = {{0, tMax}, {sMax, tMax}, {sMax, 0}, {0, 0}};
     const auto base = static_cast<uint16_t>(s.VertexCount());
     for (int v = 0; v < 4; ++v) {
@@ -137,7 +137,8 @@ inline BlockScene MakeBlockScene(double longitude, double latitude) {
       static_cast<int32_t>(std::lround(tileHeightDeg * BlockScene::kMapUnitsPerDegree));
   const auto tileWidth =
       static_cast<int32_t>(std::lround(tileHeight / std::cos(latitude * M_PI / 180.0)));
-  const auto centreX = static_cast<int32_t>(std::lround(longitude * BlockScene::kMapUnitsPerDegree));
+  const auto centreX =
+      static_cast<int32_t>(std::lround(longitude * BlockScene::kMapUnitsPerDegree));
   const auto centreY = static_cast<int32_t>(std::lround(latitude * BlockScene::kMapUnitsPerDegree));
 
   dc3writer::AreaSpec area;
@@ -167,8 +168,10 @@ inline BlockScene MakeBlockScene(double longitude, double latitude) {
   scene.centreLongitude = (a.minX + 1.5 * a.tileWidth) / BlockScene::kMapUnitsPerDegree;
   scene.centreLatitude = (a.minY + 1.5 * a.tileHeight) / BlockScene::kMapUnitsPerDegree;
   const double fraction = double{BlockScene::kBlockLow} / BlockScene::kModelUnitsPerTile;
-  scene.cornerLongitude = (a.minX + (1.0 + fraction) * a.tileWidth) / BlockScene::kMapUnitsPerDegree;
-  scene.cornerLatitude = (a.minY + (1.0 + fraction) * a.tileHeight) / BlockScene::kMapUnitsPerDegree;
+  scene.cornerLongitude =
+      (a.minX + (1.0 + fraction) * a.tileWidth) / BlockScene::kMapUnitsPerDegree;
+  scene.cornerLatitude =
+      (a.minY + (1.0 + fraction) * a.tileHeight) / BlockScene::kMapUnitsPerDegree;
   return scene;
 }
 

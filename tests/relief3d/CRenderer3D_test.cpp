@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,9 +46,14 @@ TEST(CRenderer3D, OemTextsOfRefusedDevicesFailByPrefix) {
     int expected;
   };
   const Case cases[] = {
-      {u"HTC Touch Diamond", 0}, {u"HTC", 0},          {u"Toshiba G810", 0},
-      {u"Toshiba G910 Mobile", 0}, {u"Toshiba G81", 1}, {u"htc touch", 1},
-      {u"", 1},                  {u"Generic PDA", 1},
+      {u"HTC Touch Diamond", 0},
+      {u"HTC", 0},
+      {u"Toshiba G810", 0},
+      {u"Toshiba G910 Mobile", 0},
+      {u"Toshiba G81", 1},
+      {u"htc touch", 1},
+      {u"", 1},
+      {u"Generic PDA", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.oem.begin(), c.oem.end()));
@@ -135,18 +141,25 @@ TEST(CRenderer3D, EveryFailingPlatformCallOfInitializeLeavesNothing) {
   // Calls Initialize cannot do without; the others leave it working (the alpha check only
   // turns the translucent pass off).
   const dev::DeviceCall fatal[] = {
-      dev::DeviceCall::kCreateAdapter,  dev::DeviceCall::kGetDeviceCaps,
-      dev::DeviceCall::kGetAdapterIdentifier, dev::DeviceCall::kCheckDepthStencilMatch,
-      dev::DeviceCall::kCreateDevice,   dev::DeviceCall::kClear,
-      dev::DeviceCall::kGetViewport,    dev::DeviceCall::kSetViewport,
-      dev::DeviceCall::kCreateVertexBuffer, dev::DeviceCall::kLockBuffer,
-      dev::DeviceCall::kSetLight,       dev::DeviceCall::kSetRenderState,
+      dev::DeviceCall::kCreateAdapter,
+      dev::DeviceCall::kGetDeviceCaps,
+      dev::DeviceCall::kGetAdapterIdentifier,
+      dev::DeviceCall::kCheckDepthStencilMatch,
+      dev::DeviceCall::kCreateDevice,
+      dev::DeviceCall::kClear,
+      dev::DeviceCall::kGetViewport,
+      dev::DeviceCall::kSetViewport,
+      dev::DeviceCall::kCreateVertexBuffer,
+      dev::DeviceCall::kLockBuffer,
+      dev::DeviceCall::kSetLight,
+      dev::DeviceCall::kSetRenderState,
   };
   for (bool lockable : {true, false}) {
     for (int call = 0; call <= static_cast<int>(dev::DeviceCall::kDraw); ++call) {
       const auto which = static_cast<dev::DeviceCall>(call);
-      const bool isFatal = std::find(std::begin(fatal), std::end(fatal), which) != std::end(fatal) ||
-                           (!lockable && which == dev::DeviceCall::kCreateImageSurface);
+      const bool isFatal =
+          std::find(std::begin(fatal), std::end(fatal), which) != std::end(fatal) ||
+          (!lockable && which == dev::DeviceCall::kCreateImageSurface);
       SCOPED_TRACE(testing::Message() << "call " << call << (lockable ? " lockable" : ""));
       const int64_t live = dev::LiveDeviceObjects();
       dev::DeviceTestHook hook(lockable ? dev::DefaultAdapterProfile() : NotLockable());
@@ -215,12 +228,14 @@ TEST(CRenderer3D, RowsCopyTheNarrowerOfPitchAndWidth) {
     ASSERT_EQ(s.renderer.Get3DImage565(kSkyColour, 1.0, 0, static_cast<uint32_t>(buffer.size()),
                                        buffer.data()),
               1);
-    const auto* target = reinterpret_cast<const uint8_t*>(s.renderer.Device()->BackBuffer()->Pixels());
+    const auto* target =
+        reinterpret_cast<const uint8_t*>(s.renderer.Device()->BackBuffer()->Pixels());
     for (uint32_t y = 0; y < kFrameHeight; ++y) {
       const uint8_t* row = &buffer[size_t{y} * rowBytes];
       ASSERT_EQ(std::memcmp(row, target + size_t{y} * kPitch, kPitch), 0) << y;
-      ASSERT_TRUE(std::all_of(row + kPitch, row + rowBytes, [](uint8_t b) { return b == kUntouched; }))
-          << y;
+      ASSERT_TRUE(std::all_of(row + kPitch, row + rowBytes, [](uint8_t b) {
+        return b == kUntouched;
+      })) << y;
     }
   }
 }
@@ -241,9 +256,9 @@ TEST(CRenderer3D, FrameNeedsADeviceAnAreaAndABigEnoughBuffer) {
   ASSERT_EQ(s.Project(), 1);
   EXPECT_EQ(image(static_cast<uint32_t>(buffer.size()) - 1), 0);
   EXPECT_TRUE(untouched());
-  EXPECT_EQ(s.renderer.Get3DImage565(kSkyColour, 1.0, 0, static_cast<uint32_t>(buffer.size()),
-                                     nullptr),
-            0);
+  EXPECT_EQ(
+      s.renderer.Get3DImage565(kSkyColour, 1.0, 0, static_cast<uint32_t>(buffer.size()), nullptr),
+      0);
   EXPECT_EQ(image(static_cast<uint32_t>(buffer.size())), 1);
   EXPECT_FALSE(untouched());
 }

@@ -41,9 +41,9 @@ class RendererScene {
   int Project(uint32_t width = kFrameWidth, uint32_t height = kFrameHeight,
               float headingDeg = 0.0f) {
     if (renderer.SetViewportSize(width, height) == 0) return 0;
-    return renderer.View().SetProjection(scene.centreLongitude, scene.centreLatitude - kViewSouthDeg,
-                                         kViewScale, 45.0f, 1.0f, width, height, headingDeg,
-                                         kViewTiltDeg, 3.0f, 1);
+    return renderer.View().SetProjection(scene.centreLongitude,
+                                         scene.centreLatitude - kViewSouthDeg, kViewScale, 45.0f,
+                                         1.0f, width, height, headingDeg, kViewTiltDeg, 3.0f, 1);
   }
 
   // width × height pixels of a frame, or empty when the renderer gave 0.
