@@ -1,13 +1,6 @@
-// CARIWorker's upload step: the choice of a pending report and its "DK02" conversation.
-//
-// The conversation (u16 and u32 little-endian; "framed" = u32 length, then the body):
-//   client "DK02"; server u16 status (1); server the key byte;
-//   client the framed CRequest(login, password, 0x1A00), its body XOR the key; server u16 reply
-//   (1 go on, 7 access denied);
-//   client the framed header: string name, u16 map id, u16 map value, time (program time, the
-//   scale of the records' word 0); server u16 reply (1, or 7);
-//   client the framed record block: u32 count, then per record word 2, word 0, word 1 (i32
-//   each); server u16 reply (1 = taken).
+// CARIWorker's upload step: the choice of a pending report and its "DK02" conversation
+// (traffic/ReportMessages.h): "DK02"; status; key; the scrambled request and its reply; the
+// header and its reply; the records and their reply.
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,38 +15,15 @@
 #include "traffic/CRequest.h"
 #include "traffic/CTcpConnection.h"
 #include "traffic/FramedMessage.h"
+#include "traffic/ReportMessages.h"
 #include "traffic/WireArchive.h"
 
 namespace traffic {
 
 namespace {
 
-constexpr uint8_t kReportMagic[4] = {'D', 'K', '0', '2'};
-constexpr uint16_t kReplyOk = 1;
-constexpr uint16_t kReplyAccessDenied = 7;
 // What the connection manager reports as its result when it gives no connection.
 constexpr uint32_t kConnectionRefusedResult = 0x80004005u;
-
-std::vector<uint8_t> RecordBlock(const CReportNode& node) {
-  CWireWriter writer;
-  writer.WriteU32(static_cast<uint32_t>(node.count));
-  for (int32_t i = 0; i < node.count; ++i) {
-    const jPositionLogEntry& record = node.records[i];
-    writer.WriteI32(record.reportValue);
-    writer.WriteU32(record.localTimeS);
-    writer.WriteI32(record.reserved);
-  }
-  return writer.TakeBytes();
-}
-
-std::vector<uint8_t> HeaderBody(const std::u16string& name, uint16_t mapId, uint16_t mapValue) {
-  CWireWriter writer;
-  writer.WriteString(name);
-  writer.WriteU16(mapId);
-  writer.WriteU16(mapValue);
-  writer.WriteTime(GetLocalTimeT());
-  return writer.TakeBytes();
-}
 
 // Sends the u32 length and the body as two pieces; which of them failed in failedPiece (1, 2).
 bool SendFramed(CTcpConnection& connection, const std::vector<uint8_t>& body, int& failedPiece) {
@@ -120,7 +90,9 @@ int CARIWorker::ChooseUpload(jGPSContext& context, struct Upload& upload, bool& 
   upload.mapId = node->mapId;
   upload.mapValue = node->mapValue;
   upload.count = node->count;
-  upload.recordBlock = RecordBlock(*node);
+  CReportRecords records;
+  records.records.assign(node->records, node->records + node->count);
+  upload.recordBlock = SerializeBody(records);
   found = true;
   return kReportDone;
 }
@@ -195,7 +167,7 @@ int CARIWorker::Converse(CTcpConnection& connection, HistoryLog log,
   }
   uint16_t status = 0;
   if (!ReceiveU16(connection, status)) return Fail(log, "ARI error - #0004", kReportReceiveStatus);
-  if (status != kReplyOk) return Fail(log, "ARI error - #0005", kReportBadStatus);
+  if (status != kReportStatusReady) return Fail(log, "ARI error - #0005", kReportBadStatus);
   uint8_t key = 0;
   if (!connection.Receive(&key, 1)) return Fail(log, "ARI error - #0006", kReportReceiveKey);
 
@@ -206,28 +178,32 @@ int CARIWorker::Converse(CTcpConnection& connection, HistoryLog log,
   }
   uint16_t reply = 0;
   if (!ReceiveU16(connection, reply)) return Fail(log, "ARI error - #0008", kReportReceiveReply);
-  if (reply == kReplyAccessDenied) return Fail(log, "ARI error - Access denied", kReportNoConnect);
-  if (reply != kReplyOk) return Fail(log, "ARI error - #0010", kReportBadReply);
+  if (reply == kReportReplyAccessDenied) return Fail(log, "ARI error - Access denied", kReportNoConnect);
+  if (reply != kReportReplyOk) return Fail(log, "ARI error - #0010", kReportBadReply);
 
   if (upload.name.empty()) return Fail(log, "ARI error - #0016", kReportNoName);
   int failedPiece = 0;
-  if (!SendFramed(connection, HeaderBody(upload.name, upload.mapId, upload.mapValue),
-                  failedPiece)) {
+  CReportHeader header;
+  header.name = upload.name;
+  header.mapId = upload.mapId;
+  header.mapValue = upload.mapValue;
+  header.time = GetLocalTimeT();
+  if (!SendFramed(connection, SerializeBody(header), failedPiece)) {
     return failedPiece == 1 ? Fail(log, "ARI error - #0017", kReportSendHeaderLength)
                             : Fail(log, "ARI error - #0018", kReportSendHeaderBody);
   }
   if (!ReceiveU16(connection, reply)) {
     return Fail(log, "ARI error - #0014", kReportReceiveHeaderReply);
   }
-  if (reply == kReplyAccessDenied) return Fail(log, "ARI error - Access denied", kReportNoConnect);
-  if (reply != kReplyOk) return Fail(log, "ARI error - #0015", kReportBadHeaderReply);
+  if (reply == kReportReplyAccessDenied) return Fail(log, "ARI error - Access denied", kReportNoConnect);
+  if (reply != kReportReplyOk) return Fail(log, "ARI error - #0015", kReportBadHeaderReply);
 
   // A failure here shows in the reply that follows.
   SendFramed(connection, upload.recordBlock, failedPiece);
   if (!ReceiveU16(connection, reply)) {
     return Fail(log, "ARI error - #0011", kReportReceiveRecordsReply);
   }
-  if (reply != kReplyOk) return Fail(log, "ARI error - #00012", kReportRecordsRefused);
+  if (reply != kReportReplyOk) return Fail(log, "ARI error - #00012", kReportRecordsRefused);
   return kReportDone;
 }
 
