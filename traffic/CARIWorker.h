@@ -143,9 +143,9 @@ class CARIWorker {
   // Takes the drawing lock by attempts; false (not taken) once a stop was asked for.
   bool LockDrawingUnlessStopping(jGPSContext& context);
   bool HasPendingReports(jGPSContext& context);
-  // Steps 2-4: chooses the node under the position-log lock and copies what the upload needs.
+  // Chooses the report to send under the position-log lock and copies what the upload needs.
   int ChooseUpload(jGPSContext& context, struct Upload& upload, bool& found);
-  // Steps 5-10 for a chosen node.
+  // The settings, the connection, the conversation and the removal of the sent report.
   int SendReport(jGPSContext& context, HistoryLog log, const struct Upload& upload);
   int Converse(CTcpConnection& connection, HistoryLog log, const struct Upload& upload,
                const std::u16string& login, const std::u16string& password);

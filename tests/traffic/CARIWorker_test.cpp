@@ -170,6 +170,13 @@ class WorkerTest : public ::testing::Test {
   }
 
   jTimeT Now() const { return GetLocalTimeT(); }
+  // The worker connects to a loopback port where nobody listens.
+  bool PointAtAClosedPort() {
+    platform::TcpListener closed;
+    if (!closed.Listen(0)) return false;
+    worker.port = closed.Port();
+    return true;
+  }
   // Appends entries {time, 0, value} to the context's position log.
   void Log(std::initializer_list<std::pair<jTimeT, int32_t>> entries) {
     for (const auto& [time, value] : entries) {
@@ -318,10 +325,7 @@ TEST_F(WorkerTest, FailuresBeforeTheConversationSendNothing) {
 }
 
 TEST_F(WorkerTest, EveryConnectAttemptFailsAfterItsPause) {
-  platform::TcpListener closed;
-  ASSERT_TRUE(closed.Listen(0));
-  worker.port = closed.Port();
-  closed.Close();
+  ASSERT_TRUE(PointAtAClosedPort());
   Log({{Now(), 4}});
   worker.CollectJamReport();
   worker.holdConnection.store(false);
@@ -506,10 +510,7 @@ TEST_F(WorkerTest, StopEndsAStalledUpload) {
 }
 
 TEST_F(WorkerTest, StopEndsAnAttemptPause) {
-  platform::TcpListener closed;
-  ASSERT_TRUE(closed.Listen(0));
-  worker.port = closed.Port();
-  closed.Close();
+  ASSERT_TRUE(PointAtAClosedPort());
   worker.realPauses = true;
   worker.waitS = 600;
   ASSERT_TRUE(worker.Start());
