@@ -225,6 +225,7 @@ TEST_F(WorkerTest, EveryResultOfTheUploadHasItsLogLineAndKeepsOrRemovesTheReport
     int expected;
     std::vector<std::string> lines;  // after the two connection lines
     size_t left;                     // reports still pending
+    size_t bodies;                   // framed messages the server received
   };
   const auto upTo = [](size_t steps, uint16_t lastReply = 0) {
     TrafficScript script = ServerScript();
@@ -234,23 +235,23 @@ TEST_F(WorkerTest, EveryResultOfTheUploadHasItsLogLineAndKeepsOrRemovesTheReport
   };
   const Case cases[] = {
       {"sent", ServerScript(), 0, u"democity", 0,
-       {"ARI - sent 2 records", "ARI - Close connection"}, 0},
-      {"DK02 not sent", upTo(1), 1, u"democity", 3, {"ARI error - #0003"}, 1},
-      {"no status", upTo(1), 0, u"democity", 4, {"ARI error - #0004"}, 1},
-      {"status 2", upTo(1, 2), 0, u"democity", 5, {"ARI error - #0005"}, 1},
-      {"no key", upTo(2), 0, u"democity", 6, {"ARI error - #0006"}, 1},
-      {"request not sent", upTo(3), 2, u"democity", 7, {"ARI error - #0007"}, 1},
-      {"no reply", upTo(4), 0, u"democity", 8, {"ARI error - #0008"}, 1},
-      {"request denied", upTo(4, 7), 0, u"democity", 2, {"ARI error - Access denied"}, 1},
-      {"request reply 3", upTo(4, 3), 0, u"democity", 10, {"ARI error - #0010"}, 1},
-      {"empty name", upTo(5), 0, u"", 16, {"ARI error - #0016"}, 1},
-      {"header length not sent", upTo(5), 3, u"democity", 17, {"ARI error - #0017"}, 1},
-      {"header body not sent", upTo(5), 4, u"democity", 18, {"ARI error - #0018"}, 1},
-      {"no header reply", upTo(6), 0, u"democity", 14, {"ARI error - #0014"}, 1},
-      {"header denied", upTo(6, 7), 0, u"democity", 2, {"ARI error - Access denied"}, 1},
-      {"header reply 9", upTo(6, 9), 0, u"democity", 15, {"ARI error - #0015"}, 1},
-      {"no records reply", upTo(8), 0, u"democity", 11, {"ARI error - #0011"}, 1},
-      {"records refused", upTo(8, 0x100), 0, u"democity", 12, {"ARI error - #00012"}, 1},
+       {"ARI - sent 2 records", "ARI - Close connection"}, 0, 3},
+      {"DK02 not sent", upTo(1), 1, u"democity", 3, {"ARI error - #0003"}, 1, 0},
+      {"no status", upTo(1), 0, u"democity", 4, {"ARI error - #0004"}, 1, 0},
+      {"status 2", upTo(1, 2), 0, u"democity", 5, {"ARI error - #0005"}, 1, 0},
+      {"no key", upTo(2), 0, u"democity", 6, {"ARI error - #0006"}, 1, 0},
+      {"request not sent", upTo(3), 2, u"democity", 7, {"ARI error - #0007"}, 1, 0},
+      {"no reply", upTo(4), 0, u"democity", 8, {"ARI error - #0008"}, 1, 1},
+      {"request denied", upTo(4, 7), 0, u"democity", 2, {"ARI error - Access denied"}, 1, 1},
+      {"request reply 3", upTo(4, 3), 0, u"democity", 10, {"ARI error - #0010"}, 1, 1},
+      {"empty name", upTo(5), 0, u"", 16, {"ARI error - #0016"}, 1, 1},
+      {"header length not sent", upTo(5), 3, u"democity", 17, {"ARI error - #0017"}, 1, 1},
+      {"header body not sent", upTo(5), 4, u"democity", 18, {"ARI error - #0018"}, 1, 1},
+      {"no header reply", upTo(6), 0, u"democity", 14, {"ARI error - #0014"}, 1, 2},
+      {"header denied", upTo(6, 7), 0, u"democity", 2, {"ARI error - Access denied"}, 1, 2},
+      {"header reply 9", upTo(6, 9), 0, u"democity", 15, {"ARI error - #0015"}, 1, 2},
+      {"no records reply", upTo(8), 0, u"democity", 11, {"ARI error - #0011"}, 1, 3},
+      {"records refused", upTo(8, 0x100), 0, u"democity", 12, {"ARI error - #00012"}, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -274,9 +275,10 @@ TEST_F(WorkerTest, EveryResultOfTheUploadHasItsLogLineAndKeepsOrRemovesTheReport
     EXPECT_EQ(HistoryLines(), expected);
     EXPECT_EQ(caseWorker.PendingReports().size(), c.left);
     EXPECT_TRUE(server.WaitDone());
+    const auto records = server.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].bodies.size(), c.bodies);
     if (c.expected == 0) {
-      const auto records = server.Records();
-      ASSERT_EQ(records.size(), 1u);
       ASSERT_EQ(records[0].bodies.size(), 3u);
       EXPECT_EQ(records[0].bodies[0], testsupport::WireRequestBody(u"user", u"secret", 0x1A00));
       EXPECT_EQ(records[0].bodies[1], HeaderBody(u"democity", t));
