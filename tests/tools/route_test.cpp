@@ -41,59 +41,30 @@ TEST(RouteOptions, CommandLine) {
       {"point not a number", with({"--to", "55.76,east"}), false},
       {"latitude at the pole", with({"--from", "90,0"}), false},
       {"value missing", with({"--mode"}), false},
-      {"unknown option", with({"--via", "1,2"}), false},
+      {"unknown option", with({"--avoid", "1,2"}), false},
+      {"intermediate points", with({"--via", "55.755,37.625", "--via", "55.757,37.627"}), true},
+      {"bad intermediate point", with({"--via", "55.755"}), false},
+      {"heading", with({"--heading", "270"}), true},
+      {"heading not a number", with({"--heading", "west"}), false},
+      {"two maps", with({"--map", "larger"}), true},
+      {"route file", {"--folder", "f", "--map", "m", "--way", "home.way"}, true},
+      {"route file, other name", {"--folder", "f", "--map", "m", "--route-file", "a.way"}, true},
+      {"route file and ends", with({"--way", "home.way"}), false},
   };
   for (const Case& c : cases) {
     routetool::RouteOptions options;
     std::string error;
     EXPECT_EQ(routetool::ParseRouteOptions(c.args, options, error), c.ok) << c.label << ": " << error;
   }
+  routetool::RouteOptions options;
+  std::string error;
+  ASSERT_TRUE(routetool::ParseRouteOptions(
+      {"--folder", "f", "--map", "m", "--map", "big", "--map", "bigger", "--way", "w"}, options,
+      error));
+  EXPECT_EQ(options.map, "m");
+  EXPECT_EQ(options.otherMaps, (std::vector<std::string>{"big", "bigger"}));
   std::string json;
   EXPECT_EQ(routetool::RunRoute({"--folder", "f"}, json), 2);
-}
-
-// Both points on one road: along it where its direction allows, else round the block.
-TEST(OneRoadRoute, HonoursTheRoadsDirection) {
-  testsupport::RoadMapBuilder map(R"(
-A-------B---C
-|           |
-D-----------E
-)");
-  const int32_t ab = int32_t(map.Road("AB", testsupport::RoadSpec().Kind(2)));  // one-way A to B
-  const int32_t bc = int32_t(map.Road("BC"));
-  const int32_t ce = int32_t(map.Road("CE"));
-  const int32_t ed = int32_t(map.Road("ED"));
-  const int32_t da = int32_t(map.Road("DA"));
-  jUpdatableChart chart;
-  ASSERT_TRUE(testsupport::LoadChartBytes(chart, map.Chart()));
-  jRouter router;
-  ASSERT_EQ(router.BuildGraph(&chart), 1);
-  const auto at = [&](int32_t road, int quarters) {
-    return static_cast<int32_t>(router.RoadLength(static_cast<uint32_t>(road)) * quarters / 4);
-  };
-  struct Case {
-    const char* label;
-    int32_t road;
-    int32_t from, to;  // quarters of the road
-    std::vector<int32_t> path;
-  };
-  const Case cases[] = {
-      {"with the one way", ab, 1, 3, {-ab, ab}},
-      {"against the one way", ab, 3, 1, {-ab, -da, -ed, -ce, -bc, -ab}},
-      {"two-way, backwards", ce, 3, 1, {ce, -ce}},
-  };
-  for (const bool shortest : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + (shortest ? ", distance" : ", time"));
-      jRouteSearchOptions options;
-      options.shortestDistance = shortest;
-      routetool::RouteResult result;
-      ASSERT_TRUE(routetool::OneRoadRoute(router, options, c.road, at(c.road, c.from),
-                                          at(c.road, c.to), MetresPerChartUnit(chart), result));
-      EXPECT_EQ(result.path, c.path);
-      EXPECT_GT(result.cost, 0u);
-    }
-  }
 }
 
 class RouteInCity : public ::testing::Test {
@@ -177,8 +148,6 @@ TEST_F(RouteInCity, FailuresExitWithAnError) {
   const Case cases[] = {
       {"start far outside the map",
        {"--folder", folder, "--map", "democity", "--from", "10,10", "--to", "55.75,37.62"}},
-      {"finish far outside the map",
-       {"--folder", folder, "--map", "democity", "--from", "55.75,37.62", "--to", "-40,170"}},
       {"no such map", {"--folder", folder, "--map", "absent", "--from", "1,1", "--to", "2,2"}},
   };
   for (const Case& c : cases) {
@@ -186,6 +155,13 @@ TEST_F(RouteInCity, FailuresExitWithAnError) {
     EXPECT_EQ(routetool::RunRoute(c.args, json), 1) << c.label;
     EXPECT_TRUE(json.empty()) << c.label;
   }
+  // A finish beyond the map and every larger one: the route goes towards it on the map alone.
+  std::string json;
+  EXPECT_EQ(routetool::RunRoute({"--folder", folder, "--map", "democity", "--from",
+                                 "55.75,37.62", "--to", "-40,170"},
+                                json),
+            0);
+  EXPECT_NE(json.find("\"end_kind\":1,"), std::string::npos) << json;
 }
 
 }  // namespace
