@@ -1,19 +1,20 @@
 // The route tool: its command line, and routes over the demo city's road graph in both modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "engine/route/graph/jMetresPerUnit.h"
-#include "engine/route/jRouteSearch.h"
+#include "engine/core/jGeoPoint.h"
+#include "engine/draw/jRouteLineFile.h"
 #include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/Text.h"
 #include "tests/support/DemoCityFolder.h"
-#include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/route/RouteTool.h"
 
@@ -162,6 +163,158 @@ TEST_F(RouteInCity, FailuresExitWithAnError) {
                                 json),
             0);
   EXPECT_NE(json.find("\"end_kind\":1,"), std::string::npos) << json;
+}
+
+}  // namespace
+
+namespace {
+
+// Monaco as the build imports it into the program folder, copied into a folder of the test's
+// own (routing may write caches beside the map).
+class RouteInMonaco : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([](std::string_view) {});
+    std::string bytes;
+    if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                                 bytes)) {
+      GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"monaco.dcm"), bytes));
+  }
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  routetool::RouteOptions Options() const {
+    routetool::RouteOptions options;
+    options.folder = m_folder.NativePath();
+    options.map = "monaco";
+    // From the Casino's square by Avenue de Monte-Carlo to Fontvieille.
+    options.fromLatDeg = 43.7396;
+    options.fromLonDeg = 7.4270;
+    options.toLatDeg = 43.7310;
+    options.toLonDeg = 7.4197;
+    return options;
+  }
+
+  static bool Lists(const routetool::RouteResult& result, const std::string& street) {
+    return std::any_of(result.maneuvers.begin(), result.maneuvers.end(),
+                       [&](const routetool::RouteManeuver& m) { return m.street == street; });
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+TEST_F(RouteInMonaco, ListsTheManeuversWithTheirStreets) {
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(Options(), result, error)) << error;
+  const std::string json = routetool::RouteJson(result);
+  ASSERT_GE(result.maneuvers.size(), 4u) << json;
+  EXPECT_EQ(result.endKind, 1);
+  // Whole metres along the route: what remains from the start is the route's length.
+  EXPECT_NEAR(result.remainingM, result.lengthM, 2.0) << json;
+  EXPECT_GT(result.remainingS, result.remainingM / 25) << json;
+  const std::vector<std::string> words = {"Left",  "Right",  "KeepLeft", "KeepRight",
+                                          "Uturn", "Circle", "Exit"};
+  int32_t previous = 0;
+  for (size_t i = 0; i + 1 < result.maneuvers.size(); ++i) {
+    const routetool::RouteManeuver& m = result.maneuvers[i];
+    SCOPED_TRACE(std::to_string(i) + " " + m.word);
+    EXPECT_NE(std::find(words.begin(), words.end(), m.word), words.end());
+    EXPECT_GE(m.fromStartM, previous);
+    EXPECT_LE(std::abs(m.angleDeg), 180);
+    if (m.word == "Left" || m.word == "KeepLeft") {
+      EXPECT_LT(m.angleDeg, 0);
+    }
+    if (m.word == "Right" || m.word == "KeepRight") {
+      EXPECT_GT(m.angleDeg, 0);
+    }
+    previous = m.fromStartM;
+  }
+  EXPECT_EQ(result.maneuvers.back().word, "Finish");
+  EXPECT_EQ(result.maneuvers.back().fromStartM, result.remainingM);
+  // Out of the square onto Avenue de Monte-Carlo, down to the port's roundabouts, along
+  // Avenue Albert II to Fontvieille.
+  EXPECT_EQ(result.maneuvers.front().street, "Avenue de Monte-Carlo") << json;
+  EXPECT_TRUE(Lists(result, "Avenue Albert II")) << json;
+  const bool roundabout =
+      std::any_of(result.maneuvers.begin(), result.maneuvers.end(),
+                  [](const routetool::RouteManeuver& m) { return m.word == "Circle" && m.exits > 0; });
+  EXPECT_TRUE(roundabout) << json;
+  EXPECT_NE(json.find("\"maneuvers\":[{\"word\":\"Left\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"remaining_m\":"), std::string::npos);
+  EXPECT_NE(json.find("\"remaining_s\":"), std::string::npos);
+}
+
+// Through an intermediate point, given on the command line or in a route file: two legs, a
+// stop-over between them, the metres counted on from the start.
+TEST_F(RouteInMonaco, PlansTheLegsThroughIntermediatePoints) {
+  // Shortest routes: no detour through a point is shorter than the direct way.
+  routetool::RouteOptions options = Options();
+  options.distance = true;
+  routetool::RouteResult direct;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, direct, error)) << error;
+  // Larvotto, north-east of the start: away from Fontvieille.
+  options.viaDeg.push_back({43.7445, 7.4330});
+  routetool::RouteResult through;
+  ASSERT_TRUE(routetool::FindRoute(options, through, error)) << error;
+  const std::string json = routetool::RouteJson(through);
+  EXPECT_GT(through.lengthM, direct.lengthM) << json;
+  const auto stop = std::find_if(through.maneuvers.begin(), through.maneuvers.end(),
+                                 [](const routetool::RouteManeuver& m) { return m.word == "StopOver"; });
+  ASSERT_NE(stop, through.maneuvers.end()) << json;
+  EXPECT_GT(stop->fromStartM, 0);
+  EXPECT_LT(stop->fromStartM, through.remainingM);
+  EXPECT_EQ(through.maneuvers.back().word, "Finish");
+  EXPECT_EQ(through.maneuvers.back().fromStartM, through.remainingM);
+
+  // The same points in a route file.
+  const jGeoPoint points[] = {
+      {options.fromLatDeg * M_PI / 180, options.fromLonDeg * M_PI / 180},
+      {options.viaDeg[0].latitude * M_PI / 180, options.viaDeg[0].longitude * M_PI / 180},
+      {options.toLatDeg * M_PI / 180, options.toLonDeg * M_PI / 180}};
+  const std::u16string way = m_folder.File(u"port.way");
+  ASSERT_TRUE(platform::WriteFileAtomically(way, FormatRouteFile(points, 3)));
+  routetool::RouteOptions fromFile;
+  fromFile.folder = options.folder;
+  fromFile.map = options.map;
+  fromFile.wayFile = platform::Utf16ToUtf8(way);
+  fromFile.distance = true;
+  routetool::RouteResult read;
+  ASSERT_TRUE(routetool::FindRoute(fromFile, read, error)) << error;
+  EXPECT_EQ(read.path, through.path);
+  EXPECT_EQ(read.maneuvers.size(), through.maneuvers.size());
+
+  // A file that is no route: refused with a reason.
+  ASSERT_TRUE(platform::WriteFileAtomically(way, std::string("2|1\n43.7 7.4\n")));
+  EXPECT_FALSE(routetool::FindRoute(fromFile, read, error));
+  EXPECT_NE(error.find("not a route file"), std::string::npos) << error;
+}
+
+TEST_F(RouteInMonaco, FailuresSayWhy) {
+  struct Case {
+    const char* label;
+    double fromLat, fromLon;
+    std::vector<jGeoPoint> via;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"start far outside the map", 10.0, 10.0, {}, "the start lies outside the map"},
+      // The first leg heads for the point on the map alone; the second cannot start there.
+      {"intermediate point outside the map", 43.7396, 7.4270, {{44.5, 7.4}},
+       "intermediate point 1 lies outside the map"},
+  };
+  for (const Case& c : cases) {
+    routetool::RouteOptions options = Options();
+    options.fromLatDeg = c.fromLat;
+    options.fromLonDeg = c.fromLon;
+    options.viaDeg = c.via;
+    routetool::RouteResult result;
+    std::string error;
+    EXPECT_FALSE(routetool::FindRoute(options, result, error)) << c.label;
+    EXPECT_EQ(error, c.reason) << c.label;
+  }
 }
 
 }  // namespace
