@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/jAngle.h"
@@ -66,6 +67,26 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
 }
 
+// The search of the last route computed on this thread, kept with its scratch arrays while the
+// router stays the same and its graph small: a fresh search allocates and clears them for
+// every route, which costs a small graph more than the search itself.
+constexpr uint32_t kKeptSearchDirections = 1u << 18;
+
+jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
+  thread_local const jRouter* keptFor = nullptr;
+  thread_local std::unique_ptr<jRouteSearch> kept;
+  if (2 * uint64_t{router.roadCount} > kKeptSearchDirections) {
+    kept.reset();
+    return nullptr;
+  }
+  if (kept == nullptr || keptFor != &router) {
+    kept = std::make_unique<jRouteSearch>(router, options);
+    keptFor = &router;
+  }
+  kept->SetOptions(options);
+  return kept.get();
+}
+
 }  // namespace
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
@@ -89,7 +110,10 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   }
 
   int found = 0;
-  jRouteSearch search(m_router, options);
+  std::unique_ptr<jRouteSearch> own;
+  jRouteSearch* kept = KeptSearch(m_router, options);
+  if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
+  jRouteSearch& search = kept != nullptr ? *kept : *own;
   if (startSnap.road != 0 && finishSnap.road != 0) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);

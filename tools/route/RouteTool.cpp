@@ -323,7 +323,7 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
     return false;
   }
   // The graph's arrays on the heap; a graph built from the roads is still cached beside the map.
-  context.graphMemoryLocation = u"*";
+  context.graphMemoryLocation.assign(1, u'*');
   context.Defaults().routeMode[0] = options.distance ? 1 : 0;
   for (const std::u16string& path : paths) {
     jMapTableEntry* entry = context.MapTable().AddEntry();
