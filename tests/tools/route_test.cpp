@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "engine/core/jGeoPoint.h"
+#include "engine/core/jPointD.h"
 #include "engine/draw/jRouteLineFile.h"
+#include "engine/map/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tests/support/DemoCityFolder.h"
+#include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/route/RouteTool.h"
 
@@ -315,6 +318,64 @@ TEST_F(RouteInMonaco, FailuresSayWhy) {
     EXPECT_FALSE(routetool::FindRoute(options, result, error)) << c.label;
     EXPECT_EQ(error, c.reason) << c.label;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A finish beyond the first map, on a larger one named after it: the route runs to the first
+// map's edge, and what lies beyond counts in the remaining distance and time.
+TEST(RouteAcrossMaps, ReachesTheEdgeAndCountsThePartBeyond) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  // Cells of 100 m: A-B and B-C 800 m each; the small map has only A-B and ends 600 m east of A.
+  testsupport::RoadMapBuilder big("A-------B-------C");
+  big.Road("AB", testsupport::RoadSpec().Name(u"Long Road"));
+  big.Road("BC", testsupport::RoadSpec().Name(u"Long Road"));
+  testsupport::RoadMapBuilder small("A-------B");
+  small.Road("AB", testsupport::RoadSpec().Name(u"Long Road"));
+  jUpdatableChart probe;
+  ASSERT_TRUE(testsupport::LoadChartBytes(probe, small.Chart()));
+  const jPoint a = small.At('A');
+  auto degrees = [&](int32_t eastUnits) {
+    jGeoPoint g;
+    probe.Projection()->Inverse(jPointD{double(a.x + eastUnits), double(a.y)}, g.latitude,
+                                g.longitude);
+    return jGeoPoint{g.latitude * 180.0 / M_PI, g.longitude * 180.0 / M_PI};
+  };
+  testsupport::RoadMapFile smallFile;
+  smallFile.east = degrees(6000).longitude;
+  testsupport::RoadMapFile bigFile;
+  bigFile.scale = 50000;
+  ASSERT_TRUE(smallFile.Write(folder.File(u"small.dcm"), small.Chart()));
+  ASSERT_TRUE(bigFile.Write(folder.File(u"big.dcm"), big.Chart()));
+
+  routetool::RouteOptions options;
+  options.folder = folder.NativePath();
+  options.map = "small";
+  options.otherMaps = {"big"};
+  options.fromLatDeg = degrees(1000).latitude;
+  options.fromLonDeg = degrees(1000).longitude;
+  options.toLatDeg = degrees(12000).latitude;
+  options.toLonDeg = degrees(12000).longitude;
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  const std::string json = routetool::RouteJson(result);
+  EXPECT_EQ(result.endKind, 11) << json;
+  EXPECT_NEAR(result.lengthM, 500, 3) << json;       // on the small map
+  EXPECT_NEAR(result.remainingM, 1100, 3) << json;   // and 600 m beyond its edge
+  ASSERT_FALSE(result.maneuvers.empty());
+  EXPECT_EQ(result.maneuvers.back().kind, 11);
+  EXPECT_EQ(result.maneuvers.back().word, "");
+  EXPECT_NE(json.find("\"end_kind\":11"), std::string::npos);
+
+  // Without the larger map the route heads for the finish on the small map alone.
+  options.otherMaps.clear();
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  EXPECT_EQ(result.endKind, 1);
+  platform::SetDebugOutputSink({});
 }
 
 }  // namespace
