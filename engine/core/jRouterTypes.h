@@ -274,6 +274,10 @@ class jRouter {
   int16_t startSaveCount = 0;
   int16_t finishSaveCount = 0;
   double routeLength = 0.0;  // chart units, of the last built route polyline
+  // What the last route search did, for the tools and measurements: the cost it found the
+  // finish at (0 without a search) and the directions it settled.
+  uint64_t searchCost = 0;
+  uint32_t searchSettled = 0;
 
   // ---- Steps and guidance state ----
   jRouteStep steps[kMaxRouteSteps] = {};

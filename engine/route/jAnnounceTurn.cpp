@@ -7,6 +7,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/jChart.h"
+#include "engine/route/jManeuverList.h"
 #include "engine/route/jRouteRoads.h"
 
 namespace {
@@ -23,28 +24,13 @@ enum Kind : int16_t {
   kExit = 9,
   kStopOver = 10,
 };
-constexpr int16_t kSidePass = 101;
+constexpr int16_t kSidePass = kSidePassExits;
 constexpr int32_t kRoundaboutPairM = 50;
 constexpr int32_t kFollowingWalkM = 200;
 constexpr int32_t kMergeM = 74;
 constexpr int32_t kFollowingDropM = 101;
 // A street shorter than this is named by the one after it.
 constexpr int32_t kShortStreetM = 25;
-
-const char16_t* KindWord(int16_t kind) {
-  switch (kind) {
-    case kFinish: return u"Finish";
-    case kLeft: return u"Left";
-    case kRight: return u"Right";
-    case kKeepLeft: return u"KeepLeft";
-    case kKeepRight: return u"KeepRight";
-    case kUturn: return u"Uturn";
-    case kCircle: return u"Circle";
-    case kExit: return u"Exit";
-    case kStopOver: return u"StopOver";
-    default: return nullptr;
-  }
-}
 
 int Allowed(const jRouteStep& step) { return step.flags & 0xF; }
 int Forbidden(const jRouteStep& step) { return step.flags >> 4; }
@@ -322,14 +308,14 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
   const int32_t d = std::max(0, distance - speedMps * defaults.warnTimeS);
   std::vector<std::u16string> words;
   auto addKindWords = [&]() {
-    if (const char16_t* word = KindWord(maneuverKind)) words.emplace_back(word);
+    if (const char16_t* word = ManeuverWord(maneuverKind)) words.emplace_back(word);
     if (exitCount >= 1 && exitCount <= 9) {
       words.push_back(Decimal(exitCount));
       words.emplace_back(u"Exit");
     } else if (exitCount == kSidePass) {
       words.emplace_back(u"SidePass");
     }
-    if (const char16_t* word = KindWord(followingKind)) {
+    if (const char16_t* word = ManeuverWord(followingKind)) {
       words.emplace_back(u"then");
       words.emplace_back(word);
     }
@@ -345,7 +331,7 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
     promptStage = 2;
   } else if (promptStage == 0 && speedMps >= 25 && d >= 901 && d <= 1100) {
     words.emplace_back(u"in1000");
-    if (const char16_t* word = KindWord(maneuverKind)) words.emplace_back(word);
+    if (const char16_t* word = ManeuverWord(maneuverKind)) words.emplace_back(word);
     promptStage = 1;
   }
   for (size_t i = 0; i < words.size(); ++i) {

@@ -1,8 +1,10 @@
 // jRouteGeometry::FindRoute: two geographic points to a route on one chart's road graph.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
-#include "engine/core/jAlloc.h"
 #include "engine/core/jAngle.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
@@ -13,6 +15,7 @@
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/jOneRoadRoute.h"
 #include "engine/route/jRouteRoads.h"
 #include "engine/route/jRouteSearch.h"
 
@@ -64,6 +67,26 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
 }
 
+// The search of the last route computed on this thread, kept with its scratch arrays while the
+// router stays the same and its graph small: a fresh search allocates and clears them for
+// every route, which costs a small graph more than the search itself.
+constexpr uint32_t kKeptSearchDirections = 1u << 18;
+
+jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
+  thread_local const jRouter* keptFor = nullptr;
+  thread_local std::unique_ptr<jRouteSearch> kept;
+  if (2 * uint64_t{router.roadCount} > kKeptSearchDirections) {
+    kept.reset();
+    return nullptr;
+  }
+  if (kept == nullptr || keptFor != &router) {
+    kept = std::make_unique<jRouteSearch>(router, options);
+    keptFor = &router;
+  }
+  kept->SetOptions(options);
+  return kept.get();
+}
+
 }  // namespace
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
@@ -87,7 +110,10 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   }
 
   int found = 0;
-  jRouteSearch search(m_router, options);
+  std::unique_ptr<jRouteSearch> own;
+  jRouteSearch* kept = KeptSearch(m_router, options);
+  if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
+  jRouteSearch& search = kept != nullptr ? *kept : *own;
   if (startSnap.road != 0 && finishSnap.road != 0) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);
@@ -120,18 +146,11 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
     search.AttachFinish(finishRoad, finishSnap.offset, sidePenaltyM, MetresPerChartUnit(*chart));
 
     if (startRoad == finishRoad) {
-      // One road: the stretch between the two points, travelled towards the finish.
+      // One road: the stretch between the two points, travelled towards the finish (round the
+      // block when that is against the road's one way).
       search.RestoreAttachments();
-      jFree(m_router.path, __FILE__, __LINE__);
-      m_router.pathCount = 0;
-      m_router.path = static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), __FILE__, __LINE__));
-      if (m_router.path != nullptr) {
-        const bool forward = m_router.startOffset < m_router.finishOffset;
-        m_router.path[0] = forward ? -finishRoad : finishRoad;
-        m_router.path[1] = forward ? startRoad : -startRoad;
-        m_router.pathCount = 2;
-        found = 2;
-      }
+      found = OneRoadRoute(m_router, options, startRoad, m_router.startOffset,
+                           m_router.finishOffset, MetresPerChartUnit(*chart));
     } else {
       found = search.Search();
     }
@@ -152,7 +171,19 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
                     ? std::fabs(north.y - again.y)
                     : 0.0;
   }
+  // A route that comes back over its start road (round the block) begins on its last entry,
+  // which the nearest-road search alone would not tell from the first.
+  const int32_t last = m_router.pathCount - 1;
+  const bool loop = last > 1 && std::abs(m_router.path[0]) == std::abs(m_router.path[last]);
+  if (loop) m_router.currentStep = last;
   m_router.ExtractSteps(context, startSnap.point.x, startSnap.point.y, headingDeg, tolerance);
+  if (loop && m_router.currentStep == last) {
+    const std::u16string name =
+        RoadStreetName(*chart, m_router, static_cast<uint32_t>(std::abs(m_router.path[last])));
+    const size_t length = std::min<size_t>(name.size(), 127);
+    std::copy_n(name.data(), length, context.currentStreet);
+    context.currentStreet[length] = 0;
+  }
   context.AnnounceStep(const_cast<jChart*>(chart));
   return m_router.HasRoute() ? 1 : 0;
 }

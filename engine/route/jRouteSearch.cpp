@@ -406,6 +406,8 @@ int jRouteSearch::Search() {
   jFree(r.path, __FILE__, __LINE__);
   r.path = nullptr;
   r.pathCount = 0;
+  r.searchCost = 0;
+  r.searchSettled = 0;
   m_stats = jRouteSearchStats{};
 
   const uint32_t n = r.roadCount;
@@ -464,6 +466,8 @@ int jRouteSearch::Search() {
     result = StorePath(n);
     if (result > 0) m_stats.finishCost = DistanceOf(n);
   }
+  r.searchCost = result > 0 ? m_stats.finishCost : 0;
+  r.searchSettled = m_stats.settled;
   RestoreAttachments();
   return result;
 }

@@ -101,6 +101,8 @@ class jRouteSearch {
   int Search();
 
   const jRouteSearchStats& Stats() const { return m_stats; }
+  // Searches from now on with other options (the scratch arrays stay).
+  void SetOptions(const jRouteSearchOptions& options) { m_options = options; }
 
  private:
   struct Pass;

@@ -171,10 +171,10 @@ NdxHeader RoadMapFile::Header() const {
 bool RoadMapFile::Write(std::u16string_view path, const std::string& chart) const {
   CatalogChart base;
   base.name = "@roads";
-  base.north = 56.0;
-  base.west = 36.0;
-  base.south = 54.0;
-  base.east = 38.0;
+  base.north = north;
+  base.west = west;
+  base.south = south;
+  base.east = east;
   CatalogBuilder catalog;
   catalog.Title(title)
       .LocalTitle(localTitle)
@@ -183,7 +183,7 @@ bool RoadMapFile::Write(std::u16string_view path, const std::string& chart) cons
       .Subversion(subversion)
       .Scale(scale)
       .CodePage(codePage)
-      .Extent(56.0, 36.0, 54.0, 38.0)
+      .Extent(north, west, south, east)
       .Chart(base);
   if (leftTraffic) catalog.LeftTraffic();
   if (laterChartDate) {

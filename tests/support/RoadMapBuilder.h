@@ -108,6 +108,11 @@ struct RoadMapFile {
   int version = 3;
   int subversion = 7;
   int scale = 10000;
+  // The catalog extent and base chart box, degrees: also the map's coverage.
+  double north = 56.0;
+  double west = 36.0;
+  double south = 54.0;
+  double east = 38.0;
   int codePage = 1251;
   bool leftTraffic = false;
   mapwriter::ArchiveDate chartDate{2020, 6, 1, 12, 0, 0};

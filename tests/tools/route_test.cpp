@@ -1,17 +1,21 @@
 // The route tool: its command line, and routes over the demo city's road graph in both modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/jRouterTypes.h"
+#include "engine/core/jGeoPoint.h"
+#include "engine/core/jPointD.h"
+#include "engine/draw/jRouteLineFile.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/route/graph/jMetresPerUnit.h"
-#include "engine/route/jRouteSearch.h"
 #include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/Text.h"
 #include "tests/support/DemoCityFolder.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
@@ -41,59 +45,30 @@ TEST(RouteOptions, CommandLine) {
       {"point not a number", with({"--to", "55.76,east"}), false},
       {"latitude at the pole", with({"--from", "90,0"}), false},
       {"value missing", with({"--mode"}), false},
-      {"unknown option", with({"--via", "1,2"}), false},
+      {"unknown option", with({"--avoid", "1,2"}), false},
+      {"intermediate points", with({"--via", "55.755,37.625", "--via", "55.757,37.627"}), true},
+      {"bad intermediate point", with({"--via", "55.755"}), false},
+      {"heading", with({"--heading", "270"}), true},
+      {"heading not a number", with({"--heading", "west"}), false},
+      {"two maps", with({"--map", "larger"}), true},
+      {"route file", {"--folder", "f", "--map", "m", "--way", "home.way"}, true},
+      {"route file, other name", {"--folder", "f", "--map", "m", "--route-file", "a.way"}, true},
+      {"route file and ends", with({"--way", "home.way"}), false},
   };
   for (const Case& c : cases) {
     routetool::RouteOptions options;
     std::string error;
     EXPECT_EQ(routetool::ParseRouteOptions(c.args, options, error), c.ok) << c.label << ": " << error;
   }
+  routetool::RouteOptions options;
+  std::string error;
+  ASSERT_TRUE(routetool::ParseRouteOptions(
+      {"--folder", "f", "--map", "m", "--map", "big", "--map", "bigger", "--way", "w"}, options,
+      error));
+  EXPECT_EQ(options.map, "m");
+  EXPECT_EQ(options.otherMaps, (std::vector<std::string>{"big", "bigger"}));
   std::string json;
   EXPECT_EQ(routetool::RunRoute({"--folder", "f"}, json), 2);
-}
-
-// Both points on one road: along it where its direction allows, else round the block.
-TEST(OneRoadRoute, HonoursTheRoadsDirection) {
-  testsupport::RoadMapBuilder map(R"(
-A-------B---C
-|           |
-D-----------E
-)");
-  const int32_t ab = int32_t(map.Road("AB", testsupport::RoadSpec().Kind(2)));  // one-way A to B
-  const int32_t bc = int32_t(map.Road("BC"));
-  const int32_t ce = int32_t(map.Road("CE"));
-  const int32_t ed = int32_t(map.Road("ED"));
-  const int32_t da = int32_t(map.Road("DA"));
-  jUpdatableChart chart;
-  ASSERT_TRUE(testsupport::LoadChartBytes(chart, map.Chart()));
-  jRouter router;
-  ASSERT_EQ(router.BuildGraph(&chart), 1);
-  const auto at = [&](int32_t road, int quarters) {
-    return static_cast<int32_t>(router.RoadLength(static_cast<uint32_t>(road)) * quarters / 4);
-  };
-  struct Case {
-    const char* label;
-    int32_t road;
-    int32_t from, to;  // quarters of the road
-    std::vector<int32_t> path;
-  };
-  const Case cases[] = {
-      {"with the one way", ab, 1, 3, {-ab, ab}},
-      {"against the one way", ab, 3, 1, {-ab, -da, -ed, -ce, -bc, -ab}},
-      {"two-way, backwards", ce, 3, 1, {ce, -ce}},
-  };
-  for (const bool shortest : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + (shortest ? ", distance" : ", time"));
-      jRouteSearchOptions options;
-      options.shortestDistance = shortest;
-      routetool::RouteResult result;
-      ASSERT_TRUE(routetool::OneRoadRoute(router, options, c.road, at(c.road, c.from),
-                                          at(c.road, c.to), MetresPerChartUnit(chart), result));
-      EXPECT_EQ(result.path, c.path);
-      EXPECT_GT(result.cost, 0u);
-    }
-  }
 }
 
 class RouteInCity : public ::testing::Test {
@@ -177,8 +152,6 @@ TEST_F(RouteInCity, FailuresExitWithAnError) {
   const Case cases[] = {
       {"start far outside the map",
        {"--folder", folder, "--map", "democity", "--from", "10,10", "--to", "55.75,37.62"}},
-      {"finish far outside the map",
-       {"--folder", folder, "--map", "democity", "--from", "55.75,37.62", "--to", "-40,170"}},
       {"no such map", {"--folder", folder, "--map", "absent", "--from", "1,1", "--to", "2,2"}},
   };
   for (const Case& c : cases) {
@@ -186,6 +159,223 @@ TEST_F(RouteInCity, FailuresExitWithAnError) {
     EXPECT_EQ(routetool::RunRoute(c.args, json), 1) << c.label;
     EXPECT_TRUE(json.empty()) << c.label;
   }
+  // A finish beyond the map and every larger one: the route goes towards it on the map alone.
+  std::string json;
+  EXPECT_EQ(routetool::RunRoute({"--folder", folder, "--map", "democity", "--from",
+                                 "55.75,37.62", "--to", "-40,170"},
+                                json),
+            0);
+  EXPECT_NE(json.find("\"end_kind\":1,"), std::string::npos) << json;
+}
+
+}  // namespace
+
+namespace {
+
+// Monaco as the build imports it into the program folder, copied into a folder of the test's
+// own (routing may write caches beside the map).
+class RouteInMonaco : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([](std::string_view) {});
+    std::string bytes;
+    if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                                 bytes)) {
+      GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"monaco.dcm"), bytes));
+  }
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  routetool::RouteOptions Options() const {
+    routetool::RouteOptions options;
+    options.folder = m_folder.NativePath();
+    options.map = "monaco";
+    // From the Casino's square by Avenue de Monte-Carlo to Fontvieille.
+    options.fromLatDeg = 43.7396;
+    options.fromLonDeg = 7.4270;
+    options.toLatDeg = 43.7310;
+    options.toLonDeg = 7.4197;
+    return options;
+  }
+
+  static bool Lists(const routetool::RouteResult& result, const std::string& street) {
+    return std::any_of(result.maneuvers.begin(), result.maneuvers.end(),
+                       [&](const routetool::RouteManeuver& m) { return m.street == street; });
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+TEST_F(RouteInMonaco, ListsTheManeuversWithTheirStreets) {
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(Options(), result, error)) << error;
+  const std::string json = routetool::RouteJson(result);
+  ASSERT_GE(result.maneuvers.size(), 4u) << json;
+  EXPECT_EQ(result.endKind, 1);
+  // Whole metres along the route: what remains from the start is the route's length.
+  EXPECT_NEAR(result.remainingM, result.lengthM, 2.0) << json;
+  EXPECT_GT(result.remainingS, result.remainingM / 25) << json;
+  const std::vector<std::string> words = {"Left",  "Right",  "KeepLeft", "KeepRight",
+                                          "Uturn", "Circle", "Exit"};
+  int32_t previous = 0;
+  for (size_t i = 0; i + 1 < result.maneuvers.size(); ++i) {
+    const routetool::RouteManeuver& m = result.maneuvers[i];
+    SCOPED_TRACE(std::to_string(i) + " " + m.word);
+    EXPECT_NE(std::find(words.begin(), words.end(), m.word), words.end());
+    EXPECT_GE(m.fromStartM, previous);
+    EXPECT_LE(std::abs(m.angleDeg), 180);
+    if (m.word == "Left" || m.word == "KeepLeft") {
+      EXPECT_LT(m.angleDeg, 0);
+    }
+    if (m.word == "Right" || m.word == "KeepRight") {
+      EXPECT_GT(m.angleDeg, 0);
+    }
+    previous = m.fromStartM;
+  }
+  EXPECT_EQ(result.maneuvers.back().word, "Finish");
+  EXPECT_EQ(result.maneuvers.back().fromStartM, result.remainingM);
+  // Out of the square onto Avenue de Monte-Carlo, down to the port's roundabouts, along
+  // Avenue Albert II to Fontvieille.
+  EXPECT_EQ(result.maneuvers.front().street, "Avenue de Monte-Carlo") << json;
+  EXPECT_TRUE(Lists(result, "Avenue Albert II")) << json;
+  const bool roundabout =
+      std::any_of(result.maneuvers.begin(), result.maneuvers.end(),
+                  [](const routetool::RouteManeuver& m) { return m.word == "Circle" && m.exits > 0; });
+  EXPECT_TRUE(roundabout) << json;
+  EXPECT_NE(json.find("\"maneuvers\":[{\"word\":\"Left\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"remaining_m\":"), std::string::npos);
+  EXPECT_NE(json.find("\"remaining_s\":"), std::string::npos);
+}
+
+// Through an intermediate point, given on the command line or in a route file: two legs, a
+// stop-over between them, the metres counted on from the start.
+TEST_F(RouteInMonaco, PlansTheLegsThroughIntermediatePoints) {
+  // Shortest routes: no detour through a point is shorter than the direct way.
+  routetool::RouteOptions options = Options();
+  options.distance = true;
+  routetool::RouteResult direct;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, direct, error)) << error;
+  // Larvotto, north-east of the start: away from Fontvieille.
+  options.viaDeg.push_back({43.7445, 7.4330});
+  routetool::RouteResult through;
+  ASSERT_TRUE(routetool::FindRoute(options, through, error)) << error;
+  const std::string json = routetool::RouteJson(through);
+  EXPECT_GT(through.lengthM, direct.lengthM) << json;
+  const auto stop = std::find_if(through.maneuvers.begin(), through.maneuvers.end(),
+                                 [](const routetool::RouteManeuver& m) { return m.word == "StopOver"; });
+  ASSERT_NE(stop, through.maneuvers.end()) << json;
+  EXPECT_GT(stop->fromStartM, 0);
+  EXPECT_LT(stop->fromStartM, through.remainingM);
+  EXPECT_EQ(through.maneuvers.back().word, "Finish");
+  EXPECT_EQ(through.maneuvers.back().fromStartM, through.remainingM);
+
+  // The same points in a route file.
+  const jGeoPoint points[] = {
+      {options.fromLatDeg * M_PI / 180, options.fromLonDeg * M_PI / 180},
+      {options.viaDeg[0].latitude * M_PI / 180, options.viaDeg[0].longitude * M_PI / 180},
+      {options.toLatDeg * M_PI / 180, options.toLonDeg * M_PI / 180}};
+  const std::u16string way = m_folder.File(u"port.way");
+  ASSERT_TRUE(platform::WriteFileAtomically(way, FormatRouteFile(points, 3)));
+  routetool::RouteOptions fromFile;
+  fromFile.folder = options.folder;
+  fromFile.map = options.map;
+  fromFile.wayFile = platform::Utf16ToUtf8(way);
+  fromFile.distance = true;
+  routetool::RouteResult read;
+  ASSERT_TRUE(routetool::FindRoute(fromFile, read, error)) << error;
+  EXPECT_EQ(read.path, through.path);
+  EXPECT_EQ(read.maneuvers.size(), through.maneuvers.size());
+
+  // A file that is no route: refused with a reason.
+  ASSERT_TRUE(platform::WriteFileAtomically(way, std::string("2|1\n43.7 7.4\n")));
+  EXPECT_FALSE(routetool::FindRoute(fromFile, read, error));
+  EXPECT_NE(error.find("not a route file"), std::string::npos) << error;
+}
+
+TEST_F(RouteInMonaco, FailuresSayWhy) {
+  struct Case {
+    const char* label;
+    double fromLat, fromLon;
+    std::vector<jGeoPoint> via;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"start far outside the map", 10.0, 10.0, {}, "the start lies outside the map"},
+      // The first leg heads for the point on the map alone; the second cannot start there.
+      {"intermediate point outside the map", 43.7396, 7.4270, {{44.5, 7.4}},
+       "intermediate point 1 lies outside the map"},
+  };
+  for (const Case& c : cases) {
+    routetool::RouteOptions options = Options();
+    options.fromLatDeg = c.fromLat;
+    options.fromLonDeg = c.fromLon;
+    options.viaDeg = c.via;
+    routetool::RouteResult result;
+    std::string error;
+    EXPECT_FALSE(routetool::FindRoute(options, result, error)) << c.label;
+    EXPECT_EQ(error, c.reason) << c.label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A finish beyond the first map, on a larger one named after it: the route runs to the first
+// map's edge, and what lies beyond counts in the remaining distance and time.
+TEST(RouteAcrossMaps, ReachesTheEdgeAndCountsThePartBeyond) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  // Cells of 100 m: A-B and B-C 800 m each; the small map has only A-B and ends 600 m east of A.
+  testsupport::RoadMapBuilder big("A-------B-------C");
+  big.Road("AB", testsupport::RoadSpec().Name(u"Long Road"));
+  big.Road("BC", testsupport::RoadSpec().Name(u"Long Road"));
+  testsupport::RoadMapBuilder small("A-------B");
+  small.Road("AB", testsupport::RoadSpec().Name(u"Long Road"));
+  jUpdatableChart probe;
+  ASSERT_TRUE(testsupport::LoadChartBytes(probe, small.Chart()));
+  const jPoint a = small.At('A');
+  auto degrees = [&](int32_t eastUnits) {
+    jGeoPoint g;
+    probe.Projection()->Inverse(jPointD{double(a.x + eastUnits), double(a.y)}, g.latitude,
+                                g.longitude);
+    return jGeoPoint{g.latitude * 180.0 / M_PI, g.longitude * 180.0 / M_PI};
+  };
+  testsupport::RoadMapFile smallFile;
+  smallFile.east = degrees(6000).longitude;
+  testsupport::RoadMapFile bigFile;
+  bigFile.scale = 50000;
+  ASSERT_TRUE(smallFile.Write(folder.File(u"small.dcm"), small.Chart()));
+  ASSERT_TRUE(bigFile.Write(folder.File(u"big.dcm"), big.Chart()));
+
+  routetool::RouteOptions options;
+  options.folder = folder.NativePath();
+  options.map = "small";
+  options.otherMaps = {"big"};
+  options.fromLatDeg = degrees(1000).latitude;
+  options.fromLonDeg = degrees(1000).longitude;
+  options.toLatDeg = degrees(12000).latitude;
+  options.toLonDeg = degrees(12000).longitude;
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  const std::string json = routetool::RouteJson(result);
+  EXPECT_EQ(result.endKind, 11) << json;
+  EXPECT_NEAR(result.lengthM, 500, 3) << json;       // on the small map
+  EXPECT_NEAR(result.remainingM, 1100, 3) << json;   // and 600 m beyond its edge
+  ASSERT_FALSE(result.maneuvers.empty());
+  EXPECT_EQ(result.maneuvers.back().kind, 11);
+  EXPECT_EQ(result.maneuvers.back().word, "");
+  EXPECT_NE(json.find("\"end_kind\":11"), std::string::npos);
+
+  // Without the larger map the route heads for the finish on the small map alone.
+  options.otherMaps.clear();
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  EXPECT_EQ(result.endKind, 1);
+  platform::SetDebugOutputSink({});
 }
 
 }  // namespace

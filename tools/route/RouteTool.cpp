@@ -4,105 +4,44 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <string_view>
-#include <vector>
 
-#include "engine/core/jContext.h"
-#include "engine/core/jCoverage.h"
+#include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jProjection.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jRouteLineFile.h"
 #include "engine/map/jChartSet.h"
-#include "engine/map/jMapHost.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadSnapping.h"
-#include "engine/route/graph/jRoutingIndex.h"
-#include "engine/route/graph/jUpdateTurns.h"
-#include "engine/route/jRouteSearch.h"
+#include "engine/route/jManeuverList.h"
+#include "engine/route/jRouteToFinish.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tools/render/RenderContext.h"
 
 namespace routetool {
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
+constexpr double kNoHeadingValue = -7200.0;
 // The route computation snaps to the nearest road whatever its distance.
 constexpr double kSnapLimit = 1e10;
+// How far off the route a position still counts as on it while the manoeuvres are listed.
+constexpr double kListToleranceM = 30.0;
+constexpr double kPixelsPerMm = 96.0 / 25.4;
 constexpr char kUsage[] =
-    "usage: route --folder DIR --map NAME --from LAT,LON --to LAT,LON [--mode time|distance]";
-
-// The engine context with the screen level's duties filled in the plainest way: real locks,
-// since the map and routing layers take them, and the program folder for module paths.
-class RouteContext final : public jContext {
- public:
-  RouteContext() : jContext(96.0 / 25.4) {}
-  // The map table is emptied here, while the locks still exist.
-  ~RouteContext() override { ClearMapTable(); }
-  RouteContext(const RouteContext&) = delete;
-  RouteContext& operator=(const RouteContext&) = delete;
-
-  std::u16string GetModulePath(std::u16string_view fileName) const override {
-    return platform::PathJoin(platform::ProgramFolder(), fileName);
-  }
-  int LockMapData(int flag) override { return Lock(m_mapData, flag); }
-  int LockView(int flag) override { return Lock(m_view, flag); }
-  int LockTrail(int flag) override { return Lock(m_trail, flag); }
-  int LockPositionLog(int flag) override { return Lock(m_positionLog, flag); }
-  int LockRoute(int flag) override { return Lock(m_route, flag); }
-
- private:
-  static int Lock(std::recursive_mutex& lock, int flag) {
-    if (flag == 1) {
-      lock.lock();
-    } else {
-      lock.unlock();
-    }
-    return 1;
-  }
-
-  std::recursive_mutex m_mapData;
-  std::recursive_mutex m_view;
-  std::recursive_mutex m_trail;
-  std::recursive_mutex m_positionLog;
-  std::recursive_mutex m_route;
-};
-
-class RouteHost final : public jMapHost {
- public:
-  explicit RouteHost(jContext& context) : m_context(context) {}
-  jContext& MapContext() override { return m_context; }
-  void SetStatusText(std::u16string_view text) override {
-    std::fprintf(stderr, "route: %s\n", platform::Utf16ToUtf8(text).c_str());
-  }
-
- private:
-  jContext& m_context;
-};
-
-// Holds a context lock for a scope.
-class ScopedLock {
- public:
-  using LockFn = int (jContext::*)(int);
-  ScopedLock(jContext& context, LockFn lock) : m_context(context), m_lock(lock) {
-    m_held = (m_context.*m_lock)(1) != 0;
-  }
-  ~ScopedLock() {
-    if (m_held) (m_context.*m_lock)(0);
-  }
-  ScopedLock(const ScopedLock&) = delete;
-  ScopedLock& operator=(const ScopedLock&) = delete;
-  bool Held() const { return m_held; }
-
- private:
-  jContext& m_context;
-  LockFn m_lock;
-  bool m_held = false;
-};
+    "usage: route --folder DIR --map NAME [--map NAME ...]\n"
+    "             (--from LAT,LON [--via LAT,LON ...] --to LAT,LON | --way FILE.way)\n"
+    "             [--heading DEG] [--mode time|distance]\n"
+    "  The first --map is the current map; the others serve routes whose finish lies beyond\n"
+    "  it. --route-file is another name for --way. Prints the route as one JSON object.";
 
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
@@ -119,149 +58,155 @@ bool ParsePoint(const std::string& text, double& latDeg, double& lonDeg) {
          std::fabs(lonDeg) <= 180.0;
 }
 
-std::string MapPath(const RouteOptions& options) {
-  std::string name = options.map;
+std::u16string MapPath(const std::string& folder, const std::string& map) {
+  std::string name = map;
   if (name.find('.') == std::string::npos) name += ".dcm";
-  return platform::Utf16ToUtf8(
-      platform::PathJoin(platform::Utf8ToUtf16(options.folder), platform::Utf8ToUtf16(name)));
+  return platform::PathJoin(platform::Utf8ToUtf16(folder), platform::Utf8ToUtf16(name));
 }
 
-// Projects a point onto the chart and snaps it to the nearest road; for a finish (finishRouter
-// given) among equally near roads the one the route reaches it on. False with a reason when the
-// point lies outside the map's coverage or the projection's range, or no road is found.
-bool SnapPoint(const jMapTableEntry& entry, const jChart& chart, double latDeg, double lonDeg,
-               const char* which, const jRouter* finishRouter, jRoadSnap& snap,
-               std::string& error) {
-  const double lat = latDeg * kDegToRad;
-  const double lon = lonDeg * kDegToRad;
-  // A map without a coverage ring covers whatever its roads reach.
-  if (entry.pointCount > 0 &&
-      !jCoverage::Contains(entry, jPoint{RadiansToTenths(lat), RadiansToTenths(lon)})) {
-    error = std::string("the ") + which + " lies outside the map";
+jGeoPoint Radians(double latDeg, double lonDeg) {
+  return {latDeg * kDegToRad, lonDeg * kDegToRad};
+}
+
+// The points of a route file: false with a reason when it cannot be read or is no route.
+bool ReadWayFile(const std::string& path, std::vector<jGeoPoint>& points, std::string& error) {
+  const std::u16string wide = platform::Utf8ToUtf16(path);
+  const int64_t size = platform::FileSize(wide);
+  std::string text;
+  if (size < 0 || size > kMaxRouteFileBytes || !platform::ReadWholeFile(wide, text)) {
+    error = "cannot read the route file " + path;
     return false;
   }
-  const jMercatorProjection* projection = chart.Projection();
-  jPointD pixel;
-  if (projection == nullptr || !projection->Forward(lat, lon, pixel)) {
-    error = std::string("the ") + which + " cannot be projected onto the map";
+  if (!ParseRouteFile(text, points)) {
+    error = "not a route file: " + path;
     return false;
   }
-  jRoadSnap snaps[kMaxNearRoads];
-  const int found = SnapToRoads(chart, pixel.x, pixel.y, kMaxNearRoads, snaps, kSnapLimit, false);
-  if (finishRouter != nullptr) PreferReachableFinish(*finishRouter, snaps, found, false);
-  if (found < 1 || snaps[0].road == 0) {
-    error = std::string("no road near the ") + which;
+  if (points.size() < 2) {
+    error = "the route file " + path + " holds no start and finish";
     return false;
   }
-  snap = snaps[0];
   return true;
 }
 
-// Chart units travelled on path entry i: whole roads in between, the part beyond the start
-// point on the start road (the last entry), the part up to the finish point on the finish road
+std::string PointName(size_t index, size_t count) {
+  if (index == 0) return "the start";
+  if (index + 1 == count) return "the finish";
+  return "intermediate point " + std::to_string(index);
+}
+
+// Why the leg from points[leg] to points[leg + 1] found no route.
+std::string FailureReason(jDrawContext& context, const std::vector<jGeoPoint>& points,
+                          size_t leg) {
+  const std::string from = PointName(leg, points.size());
+  if (context.startOutsideMap != 0) return from + " lies outside the map";
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  const jChart* chart = mapSet != nullptr ? mapSet->router.chart : nullptr;
+  if (chart == nullptr || chart->Projection() == nullptr) return "the map has no road graph";
+  for (const size_t index : {leg, leg + 1}) {
+    jPointD pixel;
+    if (!chart->Projection()->Forward(points[index].latitude, points[index].longitude, pixel)) {
+      return PointName(index, points.size()) + " cannot be projected onto the map";
+    }
+    jRoadSnap snap;
+    if (SnapToRoads(*chart, pixel.x, pixel.y, 1, &snap, kSnapLimit, false) < 1 || snap.road == 0) {
+      return "no road near " + PointName(index, points.size());
+    }
+  }
+  return "no route from " + from + " to " + PointName(leg + 1, points.size());
+}
+
+// Chart units travelled on the path: whole roads in between, the part beyond the start point
+// on the start road (the last entry), the part up to the finish point on the finish road
 // (entry 0).
-double TravelledUnits(const jRouter& router, const std::vector<int32_t>& path, int32_t startOffset,
-                      int32_t finishOffset) {
-  const size_t count = path.size();
+double TravelledUnits(const jRouter& router) {
+  const int32_t count = router.pathCount;
+  const int32_t* path = router.path;
   if (count == 2 && std::abs(path[0]) == std::abs(path[1])) {
-    return std::fabs(static_cast<double>(finishOffset) - startOffset);
+    return std::fabs(static_cast<double>(router.finishOffset) - router.startOffset);
   }
   double units = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t road = static_cast<uint32_t>(std::abs(path[i]));
+  for (int32_t i = 0; i < count; ++i) {
+    const auto road = static_cast<uint32_t>(std::abs(path[i]));
     const double length = router.RoadLength(road);
     const bool forward = path[i] < 0;
     double part = length;
     if (i + 1 == count) {
-      part = forward ? length - startOffset : startOffset;
+      part = forward ? length - router.startOffset : router.startOffset;
     } else if (i == 0) {
-      part = forward ? finishOffset : length - finishOffset;
+      part = forward ? router.finishOffset : length - router.finishOffset;
     }
     units += std::fmax(0.0, std::fmin(part, length));
   }
   return units;
 }
 
-}  // namespace
-
-bool OneRoadRoute(jRouter& router, const jRouteSearchOptions& options, int32_t road,
-                  int32_t startOffset, int32_t finishOffset, double metresPerChartUnit,
-                  RouteResult& result) {
-  const uint32_t n = router.roadCount;
-  if (!router.HasGraph() || road < 1 || static_cast<uint32_t>(road) >= n) return false;
-  const auto r = static_cast<uint32_t>(road);
-  const double length = std::fmax(1.0, router.RoadLength(r));
-  auto open = [&](uint32_t direction) {
-    return options.ignoreOneWay || !router.edges[direction].IsClosed();
-  };
-  // The cost of a part of the road in one direction, in the search's own units for the mode.
-  auto partCost = [&](uint32_t direction, double part) {
-    return options.shortestDistance
-               ? static_cast<uint64_t>(std::llround(part))
-               : static_cast<uint64_t>(
-                     std::llround(router.edges[direction].Cost() * part / length));
-  };
-  auto entryOf = [&](uint32_t direction) {
-    return direction < n ? -static_cast<int32_t>(direction) : static_cast<int32_t>(direction - n);
-  };
-  const bool ahead = startOffset < finishOffset;
-  uint32_t along = ahead || (startOffset == finishOffset && open(r)) ? r : r + n;
-  if (open(along)) {
-    // A two-entry path whose first entry is the direction travelled.
-    result.path = {entryOf(along), -entryOf(along)};
-    result.cost = partCost(along, std::fabs(static_cast<double>(finishOffset) - startOffset));
-    return true;
-  }
-  // Against the road's one way: drive on to its end and come round to its beginning. Searched
-  // to each road that leads into it, finishing where that road enters it.
-  along = along == r ? r + n : r;
-  if (!open(along)) return false;
-  const uint32_t directionCount = 2 * n;
-  const uint64_t linkEnd = static_cast<uint64_t>(std::max(router.linkCount, 0)) + kReservedLinks;
-  const bool skipBanned = !options.ignoreTurnBans;
-  std::vector<uint32_t> into;
-  for (uint32_t d = 1; d < directionCount; ++d) {
-    if (d == n || d == r || d == r + n) continue;
-    const uint32_t head = router.linkHeads[d];
-    const uint32_t first = head >> 8;
-    const uint32_t count = head & 0xFFu;
-    if (count <= 1 || first + count > linkEnd) continue;
-    for (uint32_t l = first + 1; l < first + count; ++l) {
-      const uint32_t link = router.links[l].word;
-      if (skipBanned && (link & jRouterLink::kBannedBit) != 0) continue;
-      if (((link >> 8) & jRouterLink::kTargetMask) == along) {
-        into.push_back(d);
-        break;
-      }
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+          out += escaped;
+        } else {
+          out += ch;
+        }
     }
   }
-  // The finish's part, from where the direction travelled enters the road.
-  const double finishPart = along == r ? finishOffset : length - finishOffset;
-  jRouteSearch search(router, options);
-  bool found = false;
-  uint32_t settled = 0;
-  for (const uint32_t d : into) {
-    const uint32_t q = d < n ? d : d - n;
-    search.AttachStart(road, startOffset, along == r ? 1 : -1);
-    // The finish where d ends, that is where it meets the road.
-    search.AttachFinish(static_cast<int32_t>(q),
-                        d < n ? static_cast<int32_t>(router.RoadLength(q)) : 0, 0,
-                        metresPerChartUnit);
-    const int count = search.Search();
-    settled += search.Stats().settled;
-    // Arriving by the other direction of q stands at the junction without having driven q into
-    // the road; the search to that road covers it.
-    if (count <= 0 || router.path[0] != entryOf(d)) continue;
-    const uint64_t cost = search.Stats().finishCost + partCost(along, finishPart);
-    if (found && cost >= result.cost) continue;
-    found = true;
-    result.cost = cost;
-    result.path.assign(1, entryOf(along));
-    result.path.insert(result.path.end(), router.path, router.path + count);
-  }
-  result.settled = settled;
-  return found;
+  return out + "\"";
 }
+
+std::string Word(int16_t kind) {
+  const char16_t* word = ManeuverWord(kind);
+  return word != nullptr ? platform::Utf16ToUtf8(word) : std::string();
+}
+
+// Adds the route the current map's router holds (one leg) to the result.
+void AddLeg(jDrawContext& context, RouteResult& result) {
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  if (mapSet == nullptr || mapSet->router.chart == nullptr) return;
+  jRouter& router = mapSet->router;
+  const double metresPerUnit = MetresPerChartUnit(*router.chart);
+  std::vector<jManeuver> maneuvers;
+  {
+    jContextLock lock(context, &jContext::LockRoute);
+    result.path.insert(result.path.begin(), router.path, router.path + router.pathCount);
+    result.cost += router.searchCost;
+    result.settled += router.searchSettled;
+    result.roadCount = router.roadCount;
+    result.lengthM += TravelledUnits(router) * metresPerUnit;
+    result.endKind = context.Defaults().routeEndKind;
+    const int32_t offsetM = result.remainingM;
+    result.remainingM += router.remainingM;
+    result.remainingS += router.remainingS;
+    if (result.endKind == kRouteTargetMapEdge) {
+      result.remainingM += router.multiMapRemainingM;
+      result.remainingS += router.multiMapRemainingS;
+    }
+    maneuvers = ListManeuvers(context, router, kListToleranceM / std::max(1e-9, metresPerUnit));
+    for (jManeuver& maneuver : maneuvers) maneuver.fromStartM += offsetM;
+  }
+  for (const jManeuver& maneuver : maneuvers) {
+    RouteManeuver out;
+    out.kind = maneuver.kind;
+    out.word = Word(maneuver.kind);
+    out.angleDeg = maneuver.angleDeg;
+    out.exits = maneuver.exits == kSidePassExits ? 0 : maneuver.exits;
+    out.sidePass = maneuver.exits == kSidePassExits;
+    out.then = Word(maneuver.following);
+    out.street = platform::Utf16ToUtf8(maneuver.street);
+    out.fromStartM = maneuver.fromStartM;
+    result.maneuvers.push_back(std::move(out));
+  }
+}
+
+}  // namespace
 
 bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& options,
                        std::string& error) {
@@ -274,10 +219,11 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
       return false;
     }
     const std::string& value = args[++i];
+    double lat = 0.0, lon = 0.0;
     if (key == "--folder") {
       options.folder = value;
     } else if (key == "--map") {
-      options.map = value;
+      (options.map.empty() ? options.map : options.otherMaps.emplace_back()) = value;
     } else if (key == "--from") {
       from = ParsePoint(value, options.fromLatDeg, options.fromLonDeg);
       if (!from) {
@@ -288,6 +234,19 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
       to = ParsePoint(value, options.toLatDeg, options.toLonDeg);
       if (!to) {
         error = "bad --to " + value + " (LAT,LON in degrees)";
+        return false;
+      }
+    } else if (key == "--via") {
+      if (!ParsePoint(value, lat, lon)) {
+        error = "bad --via " + value + " (LAT,LON in degrees)";
+        return false;
+      }
+      options.viaDeg.push_back({lat, lon});
+    } else if (key == "--way" || key == "--route-file") {
+      options.wayFile = value;
+    } else if (key == "--heading") {
+      if (!ParseNumber(value, options.headingDeg) || std::fabs(options.headingDeg) > 360.0) {
+        error = "bad --heading " + value + " (degrees clockwise from north)";
         return false;
       }
     } else if (key == "--mode") {
@@ -301,113 +260,143 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
       return false;
     }
   }
-  if (options.folder.empty() || options.map.empty() || !from || !to) {
-    error = "--folder, --map, --from and --to are required";
+  if (options.folder.empty() || options.map.empty()) {
+    error = "--folder and --map are required";
     return false;
+  }
+  if (!options.wayFile.empty()) {
+    if (from || to || !options.viaDeg.empty()) {
+      error = "--way gives the points: no --from, --via or --to with it";
+      return false;
+    }
+    return true;
+  }
+  if (!from || !to) {
+    error = "--from and --to (or --way) are required";
+    return false;
+  }
+  return true;
+}
+
+bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, double headingDeg,
+              const std::function<void()>& onLeg, std::string& error) {
+  for (size_t leg = 0; leg + 1 < points.size(); ++leg) {
+    const bool last = leg + 2 == points.size();
+    const double heading = leg == 0 ? headingDeg : kNoHeadingValue;
+    context.SetStartPoint(points[leg], heading);
+    context.SetFinishPoint(points[leg + 1]);
+    const int32_t kind = last ? kRouteTargetFinish : kRouteTargetViaPoint;
+    context.routeTargetKind = kind;
+    context.Defaults().routeEndKind = static_cast<uint8_t>(kind);
+    context.startOutsideMap = 0;
+    if (RouteToFinish(context, context.CurrentChartSet(), heading) != 1) {
+      error = FailureReason(context, points, leg);
+      return false;
+    }
+    if (onLeg) onLeg();
   }
   return true;
 }
 
 bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
-  const std::u16string path = platform::Utf8ToUtf16(MapPath(options));
-  if (!platform::FileExists(path)) {
-    error = "no map file " + MapPath(options);
+  std::vector<std::u16string> paths{MapPath(options.folder, options.map)};
+  for (const std::string& map : options.otherMaps) paths.push_back(MapPath(options.folder, map));
+  for (const std::u16string& path : paths) {
+    if (!platform::FileExists(path)) {
+      error = "no map file " + platform::Utf16ToUtf8(path);
+      return false;
+    }
+  }
+  std::vector<jGeoPoint> points;
+  if (options.wayFile.empty()) {
+    points.push_back(Radians(options.fromLatDeg, options.fromLonDeg));
+    for (const jGeoPoint& via : options.viaDeg) points.push_back(Radians(via.latitude, via.longitude));
+    points.push_back(Radians(options.toLatDeg, options.toLonDeg));
+  } else if (!ReadWayFile(options.wayFile, points, error)) {
     return false;
   }
-  RouteContext context;
-  RouteHost host(context);
-  jMapTableEntry* entry = context.MapTable().AddEntry();
-  if (entry == nullptr || !entry->SetPath(path.c_str())) {
-    error = "no memory for the map table";
+
+  render::RenderContext context(kPixelsPerMm);
+  if (!context.Valid()) {
+    error = "no memory for the context";
     return false;
   }
-  entry->SetMapSet(new (std::nothrow) jChartSet(&context));
-  const int selected = SelectMapByName(host, path);
+  // The graph's arrays on the heap; a graph built from the roads is still cached beside the map.
+  context.graphMemoryLocation.assign(1, u'*');
+  context.Defaults().routeMode[0] = options.distance ? 1 : 0;
+  for (const std::u16string& path : paths) {
+    jMapTableEntry* entry = context.MapTable().AddEntry();
+    if (entry == nullptr || !entry->SetPath(path.c_str())) {
+      error = "no memory for the map table";
+      return false;
+    }
+    entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+    const int opened = context.OpenMapFile(entry, u"");
+    if (opened != 0) {
+      error = "cannot open the map " + platform::Utf16ToUtf8(path) + " (result " +
+              std::to_string(opened) + ")";
+      return false;
+    }
+  }
+  const int selected = context.SelectMapByName(paths.front());
   if (selected != 0) {
     error = "cannot open the map (result " + std::to_string(selected) + ")";
     return false;
   }
-  ScopedLock mapLock(context, &jContext::LockMapData);
-  const int32_t index = context.MapTable().current;
-  jUpdatableChart* chart = BaseChartOf(host, index);
-  if (chart == nullptr) {
-    error = "the map has no base chart";
-    return false;
-  }
-  // The graph's arrays on the heap; a graph built from the roads is still cached beside the map.
-  if (LoadRoutingIndex(context, *chart, u"*") != 1) {
-    error = "the map has no road graph";
-    return false;
-  }
-  jRouter* router = chart->Router();
-  const jMapTableEntry* current = context.MapTable().Entry(index);
-  if (router == nullptr || !router->HasGraph() || current == nullptr) {
-    error = "the map has no road graph";
-    return false;
-  }
-  // The overlays change the graph just loaded; the speed-limit one stays off, as its setting
-  // starts.
-  if (jChartSet* mapSet = jChartSet::Of(current->MapSet())) {
-    ApplyGraphOverlays(context, *mapSet, path, false);
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    const jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+    if (chart == nullptr) {
+      error = "the map has no base chart";
+      return false;
+    }
+    const jChartSetBase* mapSet = context.CurrentChartSet();
+    if (mapSet == nullptr || !mapSet->router.HasGraph()) {
+      error = "the map has no road graph";
+      return false;
+    }
   }
 
-  jRoadSnap start;
-  jRoadSnap finish;
-  if (!SnapPoint(*current, *chart, options.fromLatDeg, options.fromLonDeg, "start", nullptr,
-                 start, error) ||
-      !SnapPoint(*current, *chart, options.toLatDeg, options.toLonDeg, "finish", router, finish,
-                 error)) {
-    return false;
-  }
-
-  ScopedLock routeLock(context, &jContext::LockRoute);
-  if (!routeLock.Held()) {
-    error = "the route lock cannot be taken";
-    return false;
-  }
-  jRouteSearchOptions searchOptions;
-  searchOptions.shortestDistance = options.distance;
-  jRouteSearch search(*router, searchOptions);
-  const auto road = [](const jRoadSnap& snap) { return static_cast<int32_t>(snap.road); };
-  const uint32_t began = platform::TickCountMs();
-  search.AttachStart(road(start), start.offset, 0);
-  search.AttachFinish(road(finish), finish.offset, 0, MetresPerChartUnit(*chart));
   result = RouteResult{};
-  result.roadCount = router->roadCount;
-  if (start.road == finish.road) {
-    search.RestoreAttachments();
-    if (!OneRoadRoute(*router, searchOptions, road(start), start.offset, finish.offset,
-                      MetresPerChartUnit(*chart), result)) {
-      error = "no route between the two points";
-      return false;
-    }
-  } else {
-    const int count = search.Search();
-    if (count <= 0) {
-      error = "no route between the two points";
-      return false;
-    }
-    result.path.assign(router->path, router->path + count);
-    result.cost = search.Stats().finishCost;
-    result.settled = search.Stats().settled;
-  }
-  result.timeMs = platform::TickCountMs() - began;
-  result.lengthM =
-      TravelledUnits(*router, result.path, start.offset, finish.offset) * MetresPerChartUnit(*chart);
-  return true;
+  uint32_t listingMs = 0;
+  const uint32_t began = platform::TickCountMs();
+  const bool planned = PlanLegs(
+      context, points, options.headingDeg,
+      [&]() {
+        const uint32_t listBegan = platform::TickCountMs();
+        AddLeg(context, result);
+        listingMs += platform::TickCountMs() - listBegan;
+      },
+      error);
+  result.timeMs = platform::TickCountMs() - began - listingMs;
+  return planned;
 }
 
 std::string RouteJson(const RouteResult& result) {
   char number[64];
   std::snprintf(number, sizeof number, "%.1f", result.lengthM);
-  std::string json = "{\"cost\":" + std::to_string(result.cost) + ",\"length_m\":" + number +
-                     ",\"path\":[";
+  std::string json = "{\"cost\":" + std::to_string(result.cost) +
+                     ",\"end_kind\":" + std::to_string(result.endKind) + ",\"length_m\":" +
+                     number + ",\"maneuvers\":[";
+  for (size_t i = 0; i < result.maneuvers.size(); ++i) {
+    const RouteManeuver& m = result.maneuvers[i];
+    if (i != 0) json += ',';
+    json += "{\"word\":" + JsonString(m.word) + ",\"kind\":" + std::to_string(m.kind) +
+            ",\"angle\":" + std::to_string(m.angleDeg) + ",\"exits\":" + std::to_string(m.exits);
+    if (m.sidePass) json += ",\"side_pass\":true";
+    if (!m.then.empty()) json += ",\"then\":" + JsonString(m.then);
+    json += ",\"street\":" + JsonString(m.street) +
+            ",\"from_start_m\":" + std::to_string(m.fromStartM) + "}";
+  }
+  json += "],\"path\":[";
   for (size_t i = 0; i < result.path.size(); ++i) {
     if (i != 0) json += ',';
     json += std::to_string(result.path[i]);
   }
-  json += "],\"settled\":" + std::to_string(result.settled) +
+  json += "],\"remaining_m\":" + std::to_string(result.remainingM) +
+          ",\"remaining_s\":" + std::to_string(result.remainingS) +
+          ",\"settled\":" + std::to_string(result.settled) +
           ",\"time_ms\":" + std::to_string(result.timeMs) + "}";
   return json;
 }

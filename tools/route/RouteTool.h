@@ -1,54 +1,78 @@
-// The route tool: opens a map of a program folder as the program does, snaps two geographic
-// points to its roads as the route computation does (nearest road, no distance limit worth the
-// name), starts in both directions without a side penalty, searches and reports the route.
+// The route tool: opens maps of a program folder as the program does (the first current, the
+// others there for routes that end beyond it), plans the route through its points leg by leg
+// with the route computation in a headless drawing context, and reports the route with the
+// manoeuvres guidance would announce on it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-class jRouter;
-struct jRouteSearchOptions;
+#include "engine/core/jGeoPoint.h"
+
+class jDrawContext;
 
 namespace routetool {
 
 struct RouteOptions {
   std::string folder;
-  std::string map;  // file name in the folder; ".dcm" added when it has no extension
+  std::string map;                     // the current map: file name in the folder; ".dcm" added
+                                       // when it has no extension
+  std::vector<std::string> otherMaps;  // further maps, larger ones a route may continue on
   double fromLatDeg = 0.0;
   double fromLonDeg = 0.0;
   double toLatDeg = 0.0;
   double toLonDeg = 0.0;
-  bool distance = false;  // --mode distance: shortest instead of fastest
+  std::vector<jGeoPoint> viaDeg;  // intermediate points, degrees (latitude, longitude)
+  std::string wayFile;            // a route file: start, intermediate points, finish; when set,
+                                  // the points above are not used
+  double headingDeg = -7200.0;    // compass bearing at the start, -7200 none
+  bool distance = false;          // --mode distance: shortest instead of fastest
 };
 
 // Reads the command line (without the program name); false with a reason when it is wrong.
 bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& options,
                        std::string& error);
 
+struct RouteManeuver {
+  int kind = 0;
+  std::string word;  // the prompt word of the kind, empty for a route ending at a map's edge
+  int angleDeg = 0;
+  int exits = 0;           // roundabout exits counted, 0 none
+  bool sidePass = false;   // a turn into a side road
+  std::string then;        // the manoeuvre announced with it, empty none
+  std::string street;      // UTF-8
+  int32_t fromStartM = 0;  // along the route from its start
+};
+
 struct RouteResult {
-  uint64_t cost = 0;
+  uint64_t cost = 0;          // the searches' costs, summed over the legs
   double lengthM = 0.0;       // partial first and last roads included
-  std::vector<int32_t> path;  // signed road references, finish end first
+  std::vector<int32_t> path;  // signed road references, finish end first, legs in turn
   uint32_t settled = 0;
   uint32_t timeMs = 0;
   uint32_t roadCount = 0;  // of the graph searched
+  int32_t remainingM = 0;  // from the start, the part beyond the current map included
+  int32_t remainingS = 0;
+  int endKind = 1;  // 1 the finish, 11 the edge of the current map (the route goes on beyond)
+  std::vector<RouteManeuver> maneuvers;
 };
 
-// Opens the map, snaps, searches. False with a reason when the map cannot be opened or has no
-// road graph, a point lies outside the map or snaps to no road, or no route exists.
+// Opens the maps and plans. False with a reason when a map cannot be opened or has no road
+// graph, the start lies outside the current map, a point snaps to no road, or no route exists.
 bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& error);
 
-// A route from startOffset to finishOffset on one road of the router's graph: along the road
-// when its direction allows, else (against a one-way road) on to its end and round to its
-// beginning, searched. Fills the result's path (finish end first), cost and settled count;
-// false when no route exists.
-bool OneRoadRoute(jRouter& router, const jRouteSearchOptions& options, int32_t road,
-                  int32_t startOffset, int32_t finishOffset, double metresPerChartUnit,
-                  RouteResult& result);
+// The route through points (radians) in turn on the context's current map: each leg from one
+// point to the next, ending at an intermediate point or (the last) at the finish; headingDeg
+// applies to the first start. onLeg is called after each leg is routed, while its route is the
+// current map's. False with a reason at the first leg that cannot be routed.
+bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, double headingDeg,
+              const std::function<void()>& onLeg, std::string& error);
 
 // The result as one JSON object:
-// {"cost":C,"length_m":L,"path":[...],"settled":S,"time_ms":T}
+// {"cost":C,"end_kind":K,"length_m":L,"maneuvers":[{...}],"path":[...],"remaining_m":M,
+//  "remaining_s":S,"settled":N,"time_ms":T}
 std::string RouteJson(const RouteResult& result);
 
 // The whole tool: 0 with the JSON in json (or with the usage printed, for --help); 1 when no

@@ -1,6 +1,7 @@
 // route: the route between two points of a map, as one JSON object on standard output.
 //
-//   route --folder DIR --map NAME --from LAT,LON --to LAT,LON [--mode time|distance]
+//   route --folder DIR --map NAME [--map NAME ...] (--from LAT,LON [--via LAT,LON ...]
+//         --to LAT,LON | --way FILE.way) [--heading DEG] [--mode time|distance]
 #include <cstdio>
 #include <string>
 #include <vector>

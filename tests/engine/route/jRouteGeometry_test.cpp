@@ -9,6 +9,8 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/core/jCoverage.h"
+#include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/route/graph/jRoutingIndex.h"
@@ -296,6 +298,90 @@ TEST(RouteToFinish, RoutesBetweenTheContextsEndsOnTheCurrentMap) {
   EXPECT_EQ(mapSet->router.path[1], -1);
   EXPECT_EQ(context.startOutsideMap, 0);
   EXPECT_EQ(RouteToFinish(context, nullptr, kNoHeading), 0);
+}
+
+// A finish beyond the current map's edge, on a larger map that covers both ends: the route runs
+// to where the larger map's route leaves the current map, and the part beyond is kept with its
+// distance and time.
+TEST(RouteToFinish, AFinishBeyondTheMapIsReachedOverALargerOne) {
+  testsupport::TempFolder folder;
+  testsupport::HeadlessDrawContext context;
+  // Cells of 100 m: A-B and B-C are 800 m each; the current map has only A-B and ends 600 m
+  // east of A.
+  RoadMapBuilder big("A-------B-------C");
+  big.Road("AB");
+  big.Road("BC");
+  RoadMapBuilder small("A-------B");
+  small.Road("AB");
+  jUpdatableChart probe;
+  ASSERT_TRUE(testsupport::LoadChartBytes(probe, small.Chart()));
+  const jPoint a = small.At('A');
+  auto geo = [&](int32_t eastUnits) {
+    jGeoPoint g;
+    probe.Projection()->Inverse(jPointD{double(a.x + eastUnits), double(a.y)}, g.latitude,
+                                g.longitude);
+    return g;
+  };
+  const jGeoPoint edge = geo(6000);
+  testsupport::RoadMapFile smallFile;
+  smallFile.east = edge.longitude * 180.0 / M_PI;
+  testsupport::RoadMapFile bigFile;
+  bigFile.scale = 50000;
+  const std::u16string smallPath = folder.File(u"small.dcm");
+  const std::u16string bigPath = folder.File(u"big.dcm");
+  ASSERT_TRUE(smallFile.Write(smallPath, small.Chart()));
+  ASSERT_TRUE(bigFile.Write(bigPath, big.Chart()));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, smallPath));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, bigPath));
+  for (int32_t i = 0; i < 2; ++i) ASSERT_EQ(context.OpenMapFile(context.MapTable().Entry(i), u""), 0);
+  ASSERT_EQ(context.SelectMapByName(smallPath), 0);
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  jChartSet* bigSet = jChartSet::Of(context.MapTable().Entry(1)->MapSet());
+  jRouter& router = mapSet->router;
+
+  const jGeoPoint finish = geo(12000);
+  context.SetStart(geo(1000), kNoHeadingDeg);
+  context.SetFinish(finish);
+  context.routePlannedMs = 1;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_EQ(context.Defaults().routeEndKind, kRouteTargetMapEdge);
+  // On the current map: along A-B to the edge, 500 m.
+  ASSERT_EQ(router.pathCount, 2);
+  EXPECT_EQ(router.path[0], -1);
+  // The edge lies within a tenth of an arc-second (some 2 m here) of where it was asked for.
+  EXPECT_NEAR(router.finishOffset, 6000, 20);
+  EXPECT_NEAR(router.remainingM, 500, 2);
+  // Beyond it: the finish first, the crossing last; 600 m at 50 km/h scaled by the reference
+  // speeds (8.3 m/s), some 72 s.
+  ASSERT_GE(router.multiMapPointCount, 2);
+  const jPoint first = router.multiMapPoints[0];
+  const jPoint crossing = router.multiMapPoints[router.multiMapPointCount - 1];
+  EXPECT_NEAR(first.y, RadiansToTenths(finish.longitude), 2);
+  EXPECT_NEAR(crossing.y, RadiansToTenths(edge.longitude), 2);
+  EXPECT_NEAR(crossing.x, RadiansToTenths(edge.latitude), 2);
+  EXPECT_NEAR(router.multiMapRemainingM, 600, 2);
+  EXPECT_NEAR(router.multiMapRemainingS, 72, 2);
+  EXPECT_NE(router.multiMapIdentity, 0u);
+  // The larger map was loaded for this and released again.
+  ASSERT_NE(bigSet, nullptr);
+  EXPECT_EQ(bigSet->BaseChart(), nullptr);
+
+  // Planned again for the same finish: what lies beyond is not computed again.
+  router.multiMapRemainingM = 12345;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_EQ(router.multiMapRemainingM, 12345);
+  EXPECT_EQ(context.Defaults().routeEndKind, kRouteTargetMapEdge);
+
+  // A finish on the map: routed to directly, the part beyond forgotten.
+  context.SetFinish(geo(4000));
+  context.routePlannedMs = 1;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_EQ(router.multiMapPointCount, 0);
+  EXPECT_EQ(context.Defaults().routeEndKind, kRouteTargetFinish);
+  EXPECT_NEAR(router.finishOffset, 4000, 2);
 }
 
 TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
