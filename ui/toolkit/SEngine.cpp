@@ -1,6 +1,7 @@
 #include "ui/toolkit/SEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "platform/Text.h"
@@ -15,23 +16,33 @@ namespace {
 constexpr char16_t kWordSeparator = u' ';
 // BuildPrefixGroups orders by the characters up to this position, then by whole text.
 constexpr int32_t kPrefixDepth = 1;
+// 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
+constexpr size_t kKeyWords = 2;
+constexpr size_t kUtf16Units = 0x10000;
+
+// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character.
+const std::vector<char16_t>& UpperTable() {
+  static const std::vector<char16_t> table = [] {
+    std::vector<char16_t> upper(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c) upper[c] = platform::ToUpper(static_cast<char16_t>(c));
+    return upper;
+  }();
+  return table;
+}
 
 // out := text with map applied to every character, each separator turned into a NUL, and a
 // final NUL; the word count.
 template <class Map>
-int32_t MakeWords(const char16_t* text, Map map, std::u16string& out) {
-  out.clear();
+int32_t MakeWords(std::u16string_view text, Map map, std::u16string& out) {
+  out.resize(text.size() + 1);
   int32_t words = 1;
-  for (const char16_t* c = text; *c != u'\0'; ++c) {
-    const char16_t mapped = map(*c);
-    if (mapped == kWordSeparator) {
-      out.push_back(u'\0');
-      ++words;
-    } else {
-      out.push_back(mapped);
-    }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t mapped = map(text[i]);
+    const bool separator = mapped == kWordSeparator;
+    words += separator ? 1 : 0;
+    out[i] = separator ? u'\0' : mapped;
   }
-  out.push_back(u'\0');
+  out[text.size()] = u'\0';
   return words;
 }
 
@@ -76,15 +87,22 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   CTimingLog& log = *CTimingLog::Instance();
   log.Add(u"Init start");
   const CT9Table t9(GetT9CharMap());
+  const std::vector<char16_t>& upper = UpperTable();
   log.Add(u"T9 start");
+  size_t chars = 0;
+  for (const int32_t index : group) {
+    if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
+  }
+  m_plainWords.Reserve(chars, m_items.size());
+  m_t9Words.Reserve(chars, m_items.size());
   std::u16string words;
   for (const int32_t index : group) {
     const SearchItem* item = GetItem(index);
     if (!item) continue;
-    const int32_t plainCount =
-        MakeWords(item->Text(), [](char16_t c) { return platform::ToUpper(c); }, words);
+    const std::u16string_view text(item->Text());
+    const int32_t plainCount = MakeWords(text, [&upper](char16_t c) { return upper[c]; }, words);
     m_plainWords.Set(index, words, plainCount);
-    const int32_t t9Count = MakeWords(item->Text(), [&t9](char16_t c) { return t9.Map(c); }, words);
+    const int32_t t9Count = MakeWords(text, [&t9](char16_t c) { return t9.Map(c); }, words);
     m_t9Words.Set(index, words, t9Count);
   }
   log.Add(u"Split end");
@@ -93,41 +111,71 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
   if (depth < 0) depth = 0;
-  // Upper-cased texts once, so the comparisons below are plain code-unit comparisons: the
-  // platform's case-insensitive comparison is exactly that on upper-cased texts.
-  std::u16string upper;
-  std::vector<uint32_t> starts;
-  starts.reserve(group.size() + 1);
+  // The order wanted is: the upper-cased character at depth (0 past the end), at depth 0 then
+  // the one at 1, then at depth 0 and 1 the whole text compared without regard to case, which
+  // is a plain comparison of the upper-cased texts; equal items keep their order. That
+  // comparison goes character by character, so the first characters in deciding order pack into a few
+  // numbers (each as its rank among the characters present, 0 past the end), and only the rest
+  // of texts that agree in all of them is compared. Ties end on the position in the group, which
+  // makes an in-place sort stable.
+  const std::vector<char16_t>& upperTable = UpperTable();
+  std::vector<uint16_t> rank(kUtf16Units, 0);
   for (const int32_t index : group) {
-    starts.push_back(static_cast<uint32_t>(upper.size()));
     if (const SearchItem* item = GetItem(index)) {
-      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) upper.push_back(platform::ToUpper(*c));
+      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
     }
   }
-  starts.push_back(static_cast<uint32_t>(upper.size()));
-  auto text = [&](uint32_t at) {
-    return std::u16string_view(upper).substr(starts[at], starts[at + 1] - starts[at]);
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
+  const size_t keyChars = kKeyWords * 64 / bitsPerChar;
+  std::vector<size_t> order(keyChars);
+  for (size_t i = 0; i < keyChars; ++i) order[i] = i;
+  if (depth == 1) std::swap(order[0], order[1]);
+
+  struct Entry {
+    std::array<uint64_t, kKeyWords> key;
+    uint32_t at;    // position in the group
+    int32_t index;  // the item
   };
-  auto charAt = [&](uint32_t at, int32_t position) -> char16_t {
-    const std::u16string_view t = text(at);
-    return static_cast<size_t>(position) < t.size() ? t[position] : u'\0';
-  };
-  auto before = [&](uint32_t a, uint32_t b) {
-    for (int32_t position = depth; position <= std::max(depth, kPrefixDepth); ++position) {
-      const char16_t ca = charAt(a, position);
-      const char16_t cb = charAt(b, position);
-      if (ca != cb) return ca < cb;
-      if (depth > kPrefixDepth) return false;
+  std::vector<Entry> entries(group.size());
+  // The upper-cased rest of each text after the key's characters, one after the other.
+  std::u16string rests;
+  std::vector<uint32_t> restStarts(group.size());  // where each rest ends
+  std::u16string text;
+  for (uint32_t at = 0; at < entries.size(); ++at) {
+    const SearchItem* item = GetItem(group[at]);
+    text.clear();
+    if (item) {
+      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) text.push_back(upperTable[*c]);
     }
-    return text(a) < text(b);
+    auto rankAt = [&](size_t position) -> uint64_t {
+      return position < text.size() ? rank[text[position]] : 0;
+    };
+    Entry& entry = entries[at];
+    entry = {{}, at, group[at]};
+    if (depth > kPrefixDepth) {
+      entry.key[0] = rankAt(static_cast<size_t>(depth));
+    } else {
+      const size_t perWord = keyChars / kKeyWords;
+      for (size_t i = 0; i < keyChars; ++i) {
+        uint64_t& word = entry.key[i / perWord];
+        word = (word << bitsPerChar) | rankAt(order[i]);
+      }
+      if (text.size() > keyChars) rests.append(text, keyChars);
+    }
+    restStarts[at] = static_cast<uint32_t>(rests.size());
+  }
+  auto rest = [&](uint32_t at) {
+    const uint32_t begin = at == 0 ? 0 : restStarts[at - 1];
+    return std::u16string_view(rests).substr(begin, restStarts[at] - begin);
   };
-  std::vector<uint32_t> order(group.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), before);
-  SearchGroup sorted;
-  sorted.reserve(group.size());
-  for (const uint32_t at : order) sorted.push_back(group[at]);
-  group = std::move(sorted);
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (const int byText = rest(a.at).compare(rest(b.at)); byText != 0) return byText < 0;
+    return a.at < b.at;
+  });
+  for (size_t i = 0; i < entries.size(); ++i) group[i] = entries[i].index;
 }
 
 size_t CSearchEngine::MemoryBytes() const {

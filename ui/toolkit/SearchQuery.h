@@ -39,12 +39,19 @@ class CSearchQuery {
  private:
   static constexpr size_t kBuckets = kMaxMatchOffset + 1;
 
+  // Fills m_itemBucket for every candidate, visiting the items in memory order.
+  void MatchInItemOrder(const CSearchWordArena& table, const std::vector<int32_t>& candidates,
+                        const std::vector<std::u16string>& words, uint64_t mask);
+
   std::vector<int32_t> m_results;
   CSearchEngine* m_engine = nullptr;
   std::u16string m_groupName;
   std::u16string m_previousQuery;
   bool m_t9 = false;
   std::array<std::vector<int32_t>, kBuckets> m_buckets;
+  // Scratch of MatchInItemOrder: a bit per item, and each candidate's bucket by item number.
+  std::vector<uint64_t> m_candidateBits;
+  std::vector<int8_t> m_itemBucket;
 };
 
 }  // namespace toolkit

@@ -16,23 +16,15 @@ constexpr size_t kCompactMinChars = 4096;
 // on ARM, no target flags.
 constexpr size_t kBlockChars = 8;
 using CharBlock = uint16_t __attribute__((vector_size(kBlockChars * sizeof(uint16_t))));
+// A block's compare result read as two 64-bit halves of four 16-bit lanes.
+constexpr size_t kLanesPerHalf = 4;
+constexpr unsigned kBitsPerLane = 16;
+constexpr uint64_t kLaneMask = 0xFFFF;
 
 CharBlock LoadBlock(const char16_t* at) {
   CharBlock block;
   std::memcpy(&block, at, sizeof block);
   return block;
-}
-
-// Bit k set when both the first and the last character of a query of length m could start at
-// at + k.
-uint32_t CandidateBits(const char16_t* at, CharBlock first, CharBlock last, size_t m) {
-  const CharBlock hits = (LoadBlock(at) == first) & (LoadBlock(at + m - 1) == last);
-  uint64_t halves[2];
-  std::memcpy(halves, &hits, sizeof halves);
-  if ((halves[0] | halves[1]) == 0) return 0;
-  uint32_t bits = 0;
-  for (size_t k = 0; k < kBlockChars; ++k) bits |= (hits[k] ? 1u : 0u) << k;
-  return bits;
 }
 
 // The match at pos counted from the start of its word, which is the last NUL before it.
@@ -43,6 +35,40 @@ int OffsetInWord(const char16_t* words, size_t pos) {
     ++offset;
   }
   return offset;
+}
+
+inline bool SameMiddle(const char16_t* at, const char16_t* query, size_t m) {
+  for (size_t k = 1; k + 1 < m; ++k) {
+    if (at[k] != query[k]) return false;
+  }
+  return true;
+}
+
+inline int FindOffset(const char16_t* s, size_t n, const char16_t* q, size_t m) {
+  if (m == 0) return 0;
+  if (m > n) return -1;
+  // The first match in the buffer lies in the first word holding one: a query has no NUL, so
+  // no match spans two words.
+  const size_t lastStart = n - m;
+  const CharBlock first = CharBlock{} + static_cast<uint16_t>(q[0]);
+  const CharBlock last = CharBlock{} + static_cast<uint16_t>(q[m - 1]);
+  for (size_t at = 0; at <= lastStart; at += kBlockChars) {
+    // Lanes are all ones where both the first and the last character of the query fit.
+    const auto hits = (LoadBlock(s + at) == first) & (LoadBlock(s + at + m - 1) == last);
+    uint64_t lanes[2];
+    std::memcpy(lanes, &hits, sizeof lanes);
+    for (size_t half = 0; half < 2; ++half) {
+      for (uint64_t bits = lanes[half]; bits != 0;) {
+        const unsigned lane = static_cast<unsigned>(__builtin_ctzll(bits)) / kBitsPerLane;
+        bits &= ~(kLaneMask << (lane * kBitsPerLane));
+        const size_t pos = at + half * kLanesPerHalf + lane;
+        // Candidates past lastStart read into the padding.
+        if (pos > lastStart) return -1;
+        if (SameMiddle(s + pos, q, m)) return OffsetInWord(s, pos);
+      }
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -56,52 +82,33 @@ uint64_t SearchCharMask(std::u16string_view text) {
 }
 
 int MatchOffset(std::u16string_view words, std::u16string_view query) {
-  const size_t m = query.size();
-  if (m == 0) return 0;
-  const size_t n = words.size();
-  if (m > n) return -1;
-  const char16_t* s = words.data();
-  const char16_t* q = query.data();
-  // The first match in the buffer lies in the first word holding one: a query has no NUL, so
-  // no match spans two words.
-  const size_t lastStart = n - m;
-  const CharBlock first = CharBlock{} + static_cast<uint16_t>(q[0]);
-  const CharBlock last = CharBlock{} + static_cast<uint16_t>(q[m - 1]);
-  for (size_t at = 0; at <= lastStart; at += kBlockChars) {
-    // Candidates past lastStart read into the padding and are dropped below.
-    for (uint32_t bits = CandidateBits(s + at, first, last, m); bits != 0; bits &= bits - 1) {
-      const size_t pos = at + static_cast<size_t>(__builtin_ctz(bits));
-      if (pos > lastStart) break;
-      if (std::memcmp(s + pos + 1, q + 1, (m - 1) * sizeof(char16_t)) == 0) {
-        return OffsetInWord(s, pos);
-      }
-    }
-  }
-  return -1;
+  return FindOffset(words.data(), words.size(), query.data(), query.size());
 }
 
 CSearchWordArena::CSearchWordArena() { m_chars.assign(kArenaPadChars, u'\0'); }
 
+void CSearchWordArena::Reserve(size_t moreChars, size_t itemCount) {
+  const size_t chars = m_used + moreChars + kArenaPadChars;
+  if (chars > m_chars.size()) m_chars.resize(chars, u'\0');
+  if (itemCount > m_slots.size()) m_slots.reserve(itemCount);
+}
+
 void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
   if (item < 0) return;
   const auto index = static_cast<size_t>(item);
-  if (index >= m_slots.size()) {
-    m_slots.resize(index + 1);
-    m_masks.resize(index + 1, 0);
-  }
+  if (index >= m_slots.size()) m_slots.resize(index + 1);
   Slot& slot = m_slots[index];
   m_unusedChars += slot.length;
-  // The padding at the end becomes the start of this item's words and is put back after them.
-  m_chars.resize(m_chars.size() - kArenaPadChars);
-  slot.offset = static_cast<uint32_t>(m_chars.size());
+  const size_t needed = m_used + words.size() + kArenaPadChars;
+  // Grown with NULs, which become the padding behind the words.
+  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
+  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
+  slot.offset = static_cast<uint32_t>(m_used);
   slot.length = static_cast<uint32_t>(words.size());
   slot.words = wordCount;
-  m_chars.insert(m_chars.end(), words.begin(), words.end());
-  m_chars.insert(m_chars.end(), kArenaPadChars, u'\0');
-  m_masks[index] = SearchCharMask(words);
-  if (m_unusedChars >= kCompactMinChars && m_unusedChars > m_chars.size() - m_unusedChars) {
-    Compact();
-  }
+  slot.mask = SearchCharMask(words);
+  m_used += words.size();
+  if (m_unusedChars >= kCompactMinChars && m_unusedChars > m_used - m_unusedChars) Compact();
 }
 
 void CSearchWordArena::Set(int32_t item, const CWordList& list) {
@@ -112,9 +119,42 @@ void CSearchWordArena::Set(int32_t item, const CWordList& list) {
 
 void CSearchWordArena::Clear() {
   m_chars.assign(kArenaPadChars, u'\0');
+  m_used = 0;
   m_slots.clear();
-  m_masks.clear();
   m_unusedChars = 0;
+}
+
+inline int CSearchWordArena::MatchSlot(const Slot& slot, const std::vector<std::u16string>& query,
+                                       uint64_t mask) const {
+  if ((slot.mask & mask) != mask || slot.words < static_cast<int32_t>(query.size())) return -1;
+  const char16_t* words = m_chars.data() + slot.offset;
+  int offset = 0;
+  for (const std::u16string& word : query) {
+    const int wordOffset = FindOffset(words, slot.length, word.data(), word.size());
+    if (wordOffset < 0) return -1;
+    offset = std::max(offset, wordOffset);
+  }
+  return offset;
+}
+
+int CSearchWordArena::ItemMatch(int32_t item, const std::vector<std::u16string>& query,
+                                uint64_t mask) const {
+  return MatchSlot(m_slots[item], query, mask);
+}
+
+void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
+                                   const std::vector<std::u16string>& query, uint64_t mask,
+                                   std::vector<int8_t>& buckets) const {
+  constexpr size_t kBitsPerMark = 64;
+  const size_t blocks = std::min(marks.size(), (m_slots.size() + kBitsPerMark - 1) / kBitsPerMark);
+  buckets.resize(m_slots.size());
+  for (size_t block = 0; block < blocks; ++block) {
+    for (uint64_t bits = marks[block]; bits != 0; bits &= bits - 1) {
+      const size_t item = block * kBitsPerMark + static_cast<size_t>(__builtin_ctzll(bits));
+      if (item >= m_slots.size()) break;
+      buckets[item] = static_cast<int8_t>(MatchSlot(m_slots[item], query, mask));
+    }
+  }
 }
 
 std::u16string_view CSearchWordArena::Words(int32_t item) const {
@@ -131,18 +171,18 @@ std::u16string_view CSearchWordArena::Word(int32_t item, int32_t word) const {
 }
 
 size_t CSearchWordArena::MemoryBytes() const {
-  return m_chars.capacity() * sizeof(char16_t) + m_slots.capacity() * sizeof(Slot) +
-         m_masks.capacity() * sizeof(uint64_t);
+  return m_chars.capacity() * sizeof(char16_t) + m_slots.capacity() * sizeof(Slot);
 }
 
 void CSearchWordArena::Compact() {
   std::vector<char16_t> chars;
-  chars.reserve(m_chars.size() - m_unusedChars);
+  chars.reserve(m_used - m_unusedChars + kArenaPadChars);
   for (Slot& slot : m_slots) {
     const auto from = m_chars.begin() + slot.offset;
     slot.offset = static_cast<uint32_t>(chars.size());
     chars.insert(chars.end(), from, from + slot.length);
   }
+  m_used = chars.size();
   chars.insert(chars.end(), kArenaPadChars, u'\0');
   m_chars = std::move(chars);
   m_unusedChars = 0;

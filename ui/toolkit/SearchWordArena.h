@@ -5,11 +5,12 @@
 // query word whose characters an item lacks is turned away without reading the item's text.
 //
 // Replacing an item's words leaves its old stretch unused; the buffer is compacted when the
-// unused part outgrows the used one. The buffer always ends in kArenaPadChars NULs, so the block
-// scan of MatchOffset may read a little past an item without leaving the buffer.
+// unused part outgrows the used one. The buffer always ends in at least kArenaPadChars NULs, so
+// the block scan of MatchOffset may read a little past an item without leaving the buffer.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,12 +44,23 @@ class CSearchWordArena {
   void Set(int32_t item, std::u16string_view words, int32_t wordCount);
   void Set(int32_t item, const CWordList& list);
   void Clear();
+  // Room for this many more characters and for items up to itemCount, so a bulk fill does not
+  // grow the buffer step by step.
+  void Reserve(size_t moreChars, size_t itemCount);
 
   int32_t WordCount(int32_t item) const {
     return item >= 0 && static_cast<size_t>(item) < m_slots.size() ? m_slots[item].words
                                                                     : kNoWordList;
   }
-  uint64_t Mask(int32_t item) const { return m_masks[item]; }
+  // The item's bucket for the query words: the largest MatchOffset over them. -1 when the item
+  // has no list, fewer words than the query, or no word holding one of the query words. mask:
+  // SearchCharMask of all query words. item must be below SlotCount.
+  int ItemMatch(int32_t item, const std::vector<std::u16string>& query, uint64_t mask) const;
+  // ItemMatch of every item whose bit is set in marks (bit i % 64 of marks[i / 64]) into
+  // buckets[item]; items visited in memory order.
+  void MatchMarked(const std::vector<uint64_t>& marks, const std::vector<std::u16string>& query,
+                   uint64_t mask, std::vector<int8_t>& buckets) const;
+  uint64_t Mask(int32_t item) const { return m_slots[item].mask; }
   // The item's words with their NULs (empty without a list).
   std::u16string_view Words(int32_t item) const;
   std::u16string_view Word(int32_t item, int32_t word) const;
@@ -56,17 +68,21 @@ class CSearchWordArena {
   size_t MemoryBytes() const;
 
  private:
+  // The mask sits with the rest, so turning an item away costs one memory access.
   struct Slot {
+    uint64_t mask = 0;
     uint32_t offset = 0;
     uint32_t length = 0;
     int32_t words = kNoWordList;
   };
 
   void Compact();
+  int MatchSlot(const Slot& slot, const std::vector<std::u16string>& query, uint64_t mask) const;
 
+  // m_chars[m_used ...] are NULs, at least kArenaPadChars of them.
   std::vector<char16_t> m_chars;
+  size_t m_used = 0;
   std::vector<Slot> m_slots;
-  std::vector<uint64_t> m_masks;
   size_t m_unusedChars = 0;
 };
 

@@ -109,22 +109,27 @@ void ReferencePrefixSort(const std::vector<std::u16string>& texts, std::vector<i
 }
 
 TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
-  std::vector<std::u16string> names = testsupport::NameCorpus::Make(3000, 7);
+  std::vector<std::u16string> corpus = testsupport::NameCorpus::Make(3000, 7);
   // Texts equal but for case, and names shorter than two characters, to test the order of ties
   // and the character 0 of short texts.
-  for (size_t i = 0; i < 300; ++i) names.push_back(platform::ToUpper(names[i * 7]));
-  for (const char16_t* extra : {u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x", u"1"}) names.push_back(extra);
-  CSearchEngine engine;
-  testsupport::FillSearchEngine(engine, names, false);
+  for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 7]));
+  for (const char16_t* extra : {u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x", u"1"}) corpus.push_back(extra);
+  // The same with more distinct characters than fit a byte.
+  std::vector<std::u16string> wide = corpus;
+  for (size_t i = 0; i < 400; ++i) wide[i * 5].insert(i % 3, 1, static_cast<char16_t>(0x4E00 + i));
   testsupport::NameCorpus shuffle(99);
-  for (const int depth : {0, 1}) {
-    std::vector<int32_t> group(names.size());
-    for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int32_t>(i);
-    for (size_t i = group.size(); i > 1; --i) std::swap(group[i - 1], group[shuffle.Below(i)]);
-    std::vector<int32_t> expected = group;
-    ReferencePrefixSort(names, expected, depth);
-    engine.BuildPrefixGroups(group, depth);
-    EXPECT_EQ(group, expected) << "depth " << depth;
+  for (const std::vector<std::u16string>* names : {&corpus, &wide}) {
+    CSearchEngine engine;
+    testsupport::FillSearchEngine(engine, *names, false);
+    for (const int depth : {0, 1, 2}) {
+      std::vector<int32_t> group(names->size());
+      for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int32_t>(i);
+      for (size_t i = group.size(); i > 1; --i) std::swap(group[i - 1], group[shuffle.Below(i)]);
+      std::vector<int32_t> expected = group;
+      ReferencePrefixSort(*names, expected, depth);
+      engine.BuildPrefixGroups(group, depth);
+      EXPECT_EQ(group, expected) << "depth " << depth << (names == &wide ? " wide" : "");
+    }
   }
 }
 
