@@ -5,7 +5,8 @@
 //    engine's heap per item, texts included.
 //  - BM_Typing/plain: the keystrokes У, Л, И (each narrowing), a backspace (УЛ, which searches
 //    the whole list again), a blank and Л (a second word). BM_Typing/t9: 5, 3, 6 on the keypad.
-//    Counters per keystroke kind, in microseconds: *_median_us and *_worst_us. Aim, one core:
+//    Counters per keystroke kind: *_median_us and *_worst_us (wall time per keystroke) and
+//    *_results (the results after the last keystroke of that kind). Aim, one core:
 //    the first letter and the rescan under 5 ms at 300k, narrowing keystrokes under 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -101,23 +102,23 @@ void BM_Typing(benchmark::State& state) {
   const Keystroke* begin = t9 ? std::begin(kT9Typing) : std::begin(kPlainTyping);
   const Keystroke* end = t9 ? std::end(kT9Typing) : std::end(kPlainTyping);
   std::map<std::string, std::vector<double>> timesUs;
-  size_t results = 0;
+  std::map<std::string, size_t> resultCounts;
   for (auto _ : state) {
     for (const Keystroke* key = begin; key != end; ++key) {
       const auto start = std::chrono::steady_clock::now();
       query.Search(key->text);
       const auto stop = std::chrono::steady_clock::now();
       timesUs[key->kind].push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-      results += query.Results().size();
+      resultCounts[key->kind] = query.Results().size();
     }
     // Back to the whole list, as clearing the text does; the next first letter searches anew.
     query.Search(u"");
   }
-  benchmark::DoNotOptimize(results);
   for (auto& [kind, times] : timesUs) {
     std::sort(times.begin(), times.end());
     state.counters[kind + "_median_us"] = times[times.size() / 2];
     state.counters[kind + "_worst_us"] = times.back();
+    state.counters[kind + "_results"] = static_cast<double>(resultCounts[kind]);
   }
 }
 BENCHMARK(BM_Typing)

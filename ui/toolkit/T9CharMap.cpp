@@ -11,30 +11,21 @@ namespace {
 
 constexpr size_t kUtf16Units = 0x10000;
 
-// The cursor saved on entry comes back on every way out.
-class SavedCursor {
- public:
-  explicit SavedCursor(CTinyXMLDocument& doc) : m_doc(doc) { m_doc.PushCursor(); }
-  ~SavedCursor() { m_doc.PopCursor(); }
-  SavedCursor(const SavedCursor&) = delete;
-  SavedCursor& operator=(const SavedCursor&) = delete;
-
- private:
-  CTinyXMLDocument& m_doc;
-};
-
+// The keys of the menu at the cursor; the cursor comes back.
 void AddKeys(T9CharMap& map, CTinyXMLDocument& doc) {
-  SavedCursor saved(doc);
-  if (doc.SelectNode(u"items", 0) != S_OK) return;
-  TiXmlNode* items = doc.GetNode();
-  for (TiXmlElement* item = items->FirstChildElement("item"); item;
-       item = item->NextSiblingElement("item")) {
-    doc.SetCursor(item);
-    const std::u16string name = doc.GetAttribute(u"name");
-    if (name.empty()) continue;
-    const char16_t key = platform::ToUpper(name.front());
-    for (char16_t c : name) map[c] = key;
+  doc.PushCursor();
+  if (doc.SelectNode(u"items", 0) == S_OK) {
+    TiXmlNode* items = doc.GetNode();
+    for (TiXmlElement* item = items->FirstChildElement("item"); item;
+         item = item->NextSiblingElement("item")) {
+      doc.SetCursor(item);
+      const std::u16string name = doc.GetAttribute(u"name");
+      if (name.empty()) continue;
+      const char16_t key = platform::ToUpper(name.front());
+      for (char16_t c : name) map[c] = key;
+    }
   }
+  doc.PopCursor();
 }
 
 }  // namespace
@@ -48,10 +39,10 @@ void ClearT9CharMap() { GetT9CharMap().clear(); }
 
 int32_t LoadT9CharMap(T9CharMap& map, CTinyXMLDocument& doc, const CLangManager* manager) {
   if (!manager) manager = CLangManager::Instance();
-  SavedCursor saved(doc);
-  if (const int32_t rooted = doc.GoRoot(); rooted != S_OK) return rooted;
-  TiXmlNode* root = doc.GetNode();
-  for (TiXmlElement* menu = root->FirstChildElement("menu"); menu;
+  doc.PushCursor();
+  const int32_t rooted = doc.GoRoot();
+  TiXmlNode* root = rooted == S_OK ? doc.GetNode() : nullptr;
+  for (TiXmlElement* menu = root ? root->FirstChildElement("menu") : nullptr; menu;
        menu = menu->NextSiblingElement("menu")) {
     doc.SetCursor(menu);
     const std::u16string type = doc.GetAttribute(u"type");
@@ -63,7 +54,8 @@ int32_t LoadT9CharMap(T9CharMap& map, CTinyXMLDocument& doc, const CLangManager*
     }
     doc.SetCursor(root);
   }
-  return S_OK;
+  doc.PopCursor();
+  return rooted;
 }
 
 void MapT9Chars(const T9CharMap& map, std::u16string& text) {

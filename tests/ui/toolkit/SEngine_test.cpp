@@ -11,6 +11,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/NameCorpus.h"
 #include "tests/support/SearchEngineFill.h"
+#include "tests/support/T9MapGuard.h"
 #include "ui/toolkit/T9CharMap.h"
 #include "ui/toolkit/TimingLog.h"
 
@@ -24,15 +25,8 @@ std::vector<std::u16string> WordsOf(const CSearchEngine& engine, WordKind kind, 
   return words;
 }
 
-// The process-wide T9 map, emptied before and after.
-class T9MapGuard {
- public:
-  T9MapGuard() { ClearT9CharMap(); }
-  ~T9MapGuard() { ClearT9CharMap(); }
-};
-
 TEST(SearchEngine, WordIndexHoldsUpperCasedAndT9Words) {
-  T9MapGuard guard;
+  testsupport::T9MapGuard guard;
   GetT9CharMap() = {{u'a', u'2'}, {u'b', u'2'}, {u'л', u'4'}, {u'Л', u'4'}, {u'е', u'3'}};
   testsupport::FakeClock clock;
   CTimingLog::Instance()->Clear();

@@ -11,6 +11,7 @@
 #include "tests/support/NameCorpus.h"
 #include "tests/support/PhoneKeypad.h"
 #include "tests/support/SearchEngineFill.h"
+#include "tests/support/T9MapGuard.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/T9CharMap.h"
@@ -19,13 +20,6 @@ namespace toolkit {
 namespace {
 
 using Results = std::vector<int32_t>;
-
-// The process-wide T9 map, emptied before and after.
-class T9MapGuard {
- public:
-  T9MapGuard() { ClearT9CharMap(); }
-  ~T9MapGuard() { ClearT9CharMap(); }
-};
 
 TEST(SearchQuery, EveryQueryWordNeedsAWordOfItsOwnKind) {
   CSearchEngine engine;
@@ -131,7 +125,7 @@ TEST(SearchQuery, ItemsWithoutWordListsNeverMatch) {
 }
 
 TEST(SearchQuery, PhoneKeypadFindsLatinAndCyrillicNames) {
-  T9MapGuard guard;
+  testsupport::T9MapGuard guard;
   CLangManager manager;
   auto keypad = std::make_unique<CTinyXMLDocument>();
   ASSERT_EQ(keypad->Load(testsupport::PhoneKeypadSkin(), false), S_OK);
@@ -236,7 +230,7 @@ TEST(SearchQuery, TypingGivesTheReferenceResults) {
   constexpr size_t kNames = 5000;
   constexpr int kSequences = 300;
   constexpr int kStepsPerSequence = 10;
-  T9MapGuard guard;
+  testsupport::T9MapGuard guard;
   CLangManager manager;
   auto keypad = std::make_unique<CTinyXMLDocument>();
   ASSERT_EQ(keypad->Load(testsupport::PhoneKeypadSkin(), false), S_OK);
