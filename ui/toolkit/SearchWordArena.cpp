@@ -1,6 +1,7 @@
 #include "ui/toolkit/SearchWordArena.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ui/toolkit/WordList.h"
@@ -16,7 +17,8 @@ constexpr size_t kCompactMinChars = 4096;
 // on ARM, no target flags.
 constexpr size_t kBlockChars = 8;
 using CharBlock = uint16_t __attribute__((vector_size(kBlockChars * sizeof(uint16_t))));
-// A block's compare result read as two 64-bit halves of four 16-bit lanes.
+// A block's compare result read as two 64-bit halves of four 16-bit lanes, lane 0 lowest.
+static_assert(std::endian::native == std::endian::little);
 constexpr size_t kLanesPerHalf = 4;
 constexpr unsigned kBitsPerLane = 16;
 constexpr uint64_t kLaneMask = 0xFFFF;
