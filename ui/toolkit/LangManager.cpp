@@ -119,7 +119,7 @@ int32_t CLangManager::Load(CTinyXMLDocument& doc) {
       });
     }
   }
-  if (const int32_t t9 = LoadT9CharMap(doc); t9 != S_OK) return t9;
+  if (const int32_t t9 = LoadT9CharMap(GetT9CharMap(), doc, this); t9 != S_OK) return t9;
   {  // Registry.
     CursorGuard guard(doc);
     for (const char16_t* kind : kRegistryKinds) {

@@ -1,0 +1,89 @@
+// The word lists of one kind (plain or T9) for all items of a search engine, in one buffer.
+// Each item's slot names a stretch of the buffer that holds its words, each followed by a NUL,
+// and the word count; a slot with no list (never set) has a count of kNoWordList. Beside the
+// slots lies a 64-bit character mask per item (one bit per hashed character of its words), so a
+// query word whose characters an item lacks is turned away without reading the item's text.
+//
+// Replacing an item's words leaves its old stretch unused; the buffer is compacted when the
+// unused part outgrows the used one. The buffer always ends in at least kArenaPadChars NULs, so
+// the block scan of MatchOffset may read a little past an item without leaving the buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit {
+
+class CWordList;
+
+inline constexpr int32_t kNoWordList = -1;
+// Match offsets of this or more count alike.
+inline constexpr int kMaxMatchOffset = 4;
+inline constexpr size_t kArenaPadChars = 16;
+
+inline uint64_t SearchCharBit(char16_t c) {
+  return uint64_t{1} << ((c ^ (c >> 6)) & 63u);
+}
+
+// The mask bits of a text's characters (NULs left out).
+uint64_t SearchCharMask(std::u16string_view text);
+
+// words: the item's words, each followed by a NUL, inside a buffer that stays readable for
+// kArenaPadChars characters past its end. -1 when no word contains query (a non-empty text
+// without NUL); else the offset of the first match inside the first word that contains it, at
+// most kMaxMatchOffset. An empty query matches at the start of the first word.
+int MatchOffset(std::u16string_view words, std::u16string_view query);
+
+class CSearchWordArena {
+ public:
+  CSearchWordArena();
+
+  // words: the words with a NUL after each (the last included); wordCount of them.
+  void Set(int32_t item, std::u16string_view words, int32_t wordCount);
+  void Set(int32_t item, const CWordList& list);
+  void Clear();
+  // Room for this many more characters and for items up to itemCount, so a bulk fill does not
+  // grow the buffer step by step.
+  void Reserve(size_t moreChars, size_t itemCount);
+
+  int32_t WordCount(int32_t item) const {
+    return item >= 0 && static_cast<size_t>(item) < m_slots.size() ? m_slots[item].words
+                                                                    : kNoWordList;
+  }
+  // The item's bucket for the query words: the largest MatchOffset over them. -1 when the item
+  // has no list, fewer words than the query, or no word holding one of the query words. mask:
+  // SearchCharMask of all query words. item must be below SlotCount.
+  int ItemMatch(int32_t item, const std::vector<std::u16string>& query, uint64_t mask) const;
+  // ItemMatch of every item whose bit is set in marks (bit i % 64 of marks[i / 64]) into
+  // buckets[item]; items visited in memory order.
+  void MatchMarked(const std::vector<uint64_t>& marks, const std::vector<std::u16string>& query,
+                   uint64_t mask, std::vector<int8_t>& buckets) const;
+  uint64_t Mask(int32_t item) const { return m_slots[item].mask; }
+  // The item's words with their NULs (empty without a list).
+  std::u16string_view Words(int32_t item) const;
+  std::u16string_view Word(int32_t item, int32_t word) const;
+  size_t SlotCount() const { return m_slots.size(); }
+  size_t MemoryBytes() const;
+
+ private:
+  // The mask sits with the rest, so turning an item away costs one memory access.
+  struct Slot {
+    uint64_t mask = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    int32_t words = kNoWordList;
+  };
+
+  void Compact();
+  int MatchSlot(const Slot& slot, const std::vector<std::u16string>& query, uint64_t mask) const;
+
+  // m_chars[m_used ...] are NULs, at least kArenaPadChars of them.
+  std::vector<char16_t> m_chars;
+  size_t m_used = 0;
+  std::vector<Slot> m_slots;
+  size_t m_unusedChars = 0;
+};
+
+}  // namespace toolkit
