@@ -1,10 +1,13 @@
 #include "platform/CancelSignal.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/PollDeadline.h"
 
 namespace platform {
 
@@ -20,6 +23,24 @@ void CancelSignal::Fire() {
   const uint64_t one = 1;
   // The counter stays non-zero (readable) until Reset reads it.
   while (write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+bool CancelSignal::Wait(uint32_t timeoutMs) const {
+  const PollDeadline deadline(timeoutMs);
+  for (;;) {
+    if (IsFired()) return true;
+    const int leftMs = deadline.RemainingMs();
+    if (leftMs <= 0) return IsFired();
+    if (m_fd < 0) {
+      // Without a descriptor the fire is noticed between short naps.
+      constexpr int kNapMs = 10;
+      poll(nullptr, 0, leftMs < kNapMs ? leftMs : kNapMs);
+      continue;
+    }
+    pollfd one{m_fd, POLLIN, 0};
+    const int n = poll(&one, 1, leftMs);
+    if (n < 0 && errno != EINTR) return IsFired();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace platform {
 
@@ -19,6 +20,9 @@ class CancelSignal {
   // Clears the signal for the next run; no wait may be polling it meanwhile.
   void Reset();
   bool IsFired() const { return m_fired.load(std::memory_order_acquire); }
+  // A pause that the signal ends: waits up to timeoutMs; true when the signal fired (at once
+  // when it already had).
+  bool Wait(uint32_t timeoutMs) const;
   // A descriptor that polls readable while the signal is fired; -1 when none could be made
   // (waits then notice a fire only when they next look at IsFired).
   int PollHandle() const { return m_fd; }

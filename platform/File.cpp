@@ -83,6 +83,14 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
   return !m_failed;
 }
 
+bool AtomicFileWriter::SetTimes(int64_t utcSeconds) {
+  if (m_file == nullptr || m_failed || std::fflush(m_file) != 0) return false;
+  struct timespec times[2] = {};
+  times[0].tv_sec = static_cast<time_t>(utcSeconds);
+  times[1].tv_sec = static_cast<time_t>(utcSeconds);
+  return futimens(fileno(m_file), times) == 0;
+}
+
 bool AtomicFileWriter::Commit() {
   if (m_file == nullptr) return false;
   bool ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file) &&

@@ -33,6 +33,9 @@ class AtomicFileWriter {
   // The stream to write to; null when the temporary file could not be created.
   std::FILE* Stream() const { return m_file; }
   bool Write(std::string_view bytes);
+  // Flushes what was written and stamps the file's access and modification times with
+  // utcSeconds; later writes would move them again. False when either fails.
+  bool SetTimes(int64_t utcSeconds);
   // Flushes, syncs and renames over the target. False (and the target untouched) when any write
   // failed or the rename did not happen.
   bool Commit();
