@@ -33,6 +33,12 @@ bool RenameFile(std::u16string_view from, std::u16string_view to) {
   return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
 }
 
+int64_t FileModificationTime(std::u16string_view path) {
+  struct stat info {};
+  if (stat(ToNativePath(path).c_str(), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_mtime);
+}
+
 int64_t FileSize(std::u16string_view path) {
   struct stat st{};
   if (path.empty() || stat(ToNativePath(path).c_str(), &st) != 0) return -1;

@@ -18,6 +18,8 @@ bool RemoveFile(std::u16string_view path);
 bool RenameFile(std::u16string_view from, std::u16string_view to);
 // Size in bytes, or -1 when the file cannot be examined.
 int64_t FileSize(std::u16string_view path);
+// The last modification, in seconds since 1970-01-01 00:00 UTC; -1 when it cannot be examined.
+int64_t FileModificationTime(std::u16string_view path);
 bool ReadWholeFile(std::u16string_view path, std::string& contents);
 bool CreateFolders(std::u16string_view path);
 

@@ -1,13 +1,15 @@
-// traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only. This build
-// answers the program version check.
+// traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only: the program
+// version check and, with --folder, the update and jam download.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/Sync.h"
 #include "platform/TcpSocket.h"
 #include "tools/traffic-server/HttpExchange.h"
+#include "tools/traffic-server/UpdateService.h"
 #include "traffic/Md5Text.h"
 #include "traffic/VersionCheck.h"
 
@@ -17,15 +19,20 @@ constexpr uint16_t kVersionPort = 1968;
 constexpr uint32_t kReadTimeoutMs = 10000;
 constexpr char kVersionPath[] = "/data/maps_mobile";
 
-void PrintHelp() {
-  std::printf(
+void PrintUsageTo(std::FILE* out) {
+  std::fprintf(out,
       "usage: traffic-server [--version-reply TEXT] [--version-port N]\n"
+      "                      [--folder DIR [--login L --password P] [--notice TEXT]...\n"
+      "                       [--updates-port N] [--once]] [--profile-line]\n"
       "Serves on 127.0.0.1 until interrupted.\n"
       "  --version-reply TEXT  the reply to POST %s (default \"2.0|x|x|x|3|\")\n"
       "  --version-port N      the port of the version check (default %u)\n"
+      "%s"
       "A request whose digest q does not match its identifier d gets 403.\n",
-      kVersionPath, kVersionPort);
+      kVersionPath, kVersionPort, trafficserver::kUpdateServiceHelp);
 }
+
+void PrintHelp() { PrintUsageTo(stdout); }
 
 // The digest the client must send for its identifier, computed as the form describes it.
 bool DigestMatches(const std::string& form) {
@@ -66,11 +73,19 @@ void Answer(platform::TcpSocket& socket, const std::string& versionReply) {
 int main(int argc, char** argv) {
   std::string versionReply = "2.0|x|x|x|3|";
   long port = kVersionPort;
+  trafficserver::UpdateServiceCommand updates;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
       return 0;
+    }
+    std::string error;
+    if (const int taken = trafficserver::TakeUpdateServiceArgument(argc, argv, i, updates, &error);
+        taken != 0) {
+      if (taken > 0) continue;
+      std::fprintf(stderr, "traffic-server: %s (see --help)\n", error.c_str());
+      return 2;
     }
     if (arg == "--version-reply" && i + 1 < argc) {
       versionReply = argv[++i];
@@ -81,10 +96,14 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "traffic-server: unknown argument %s (see --help)\n", arg.c_str());
+      std::fprintf(stderr, "traffic-server: unknown argument %s\n", arg.c_str());
+      PrintUsageTo(stderr);
       return 2;
     }
   }
+  if (updates.once || (updates.profileLine && !updates.enabled)) return trafficserver::RunUpdateService(updates);
+  std::thread updateThread;
+  if (updates.enabled) updateThread = std::thread([&updates] { std::exit(trafficserver::RunUpdateService(updates)); });
   platform::TcpListener listener;
   if (!listener.Listen(static_cast<uint16_t>(port))) {
     std::fprintf(stderr, "traffic-server: cannot listen on 127.0.0.1:%ld\n", port);
