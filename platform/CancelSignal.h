@@ -20,12 +20,12 @@ class CancelSignal {
   // Clears the signal for the next run; no wait may be polling it meanwhile.
   void Reset();
   bool IsFired() const { return m_fired.load(std::memory_order_acquire); }
-  // A pause that the signal ends: waits up to timeoutMs; true when the signal fired (at once
-  // when it already had).
-  bool Wait(uint32_t timeoutMs) const;
   // A descriptor that polls readable while the signal is fired; -1 when none could be made
   // (waits then notice a fire only when they next look at IsFired).
   int PollHandle() const { return m_fd; }
+  // Waits up to timeoutMs (real time) for the signal; true when it fired. The pauses between
+  // connect attempts use it, so stopping a worker ends them at once.
+  bool WaitFired(uint32_t timeoutMs) const;
 
  private:
   int m_fd = -1;

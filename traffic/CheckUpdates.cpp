@@ -214,7 +214,7 @@ bool UpdateConversation::ConnectToServer(const std::u16string& server, int port,
   const int waitS = std::max(attemptWaitS, 0);
   for (int attempt = 1; !connected && attempt <= attempts && !Cancel().IsFired(); ++attempt) {
     Log(text, u" - failed");
-    if (Cancel().Wait(static_cast<uint32_t>(waitS) * 1000u)) break;
+    if (Cancel().WaitFired(static_cast<uint32_t>(waitS) * 1000u)) break;
     text = FormatW(u"Extra attempt %d after %d sec", attempt, waitS);
     connected = m_connection.Connect(host, port);
   }
