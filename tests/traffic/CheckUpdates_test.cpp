@@ -90,6 +90,15 @@ TrafficScript Then(TrafficScript script, std::initializer_list<TrafficStep> more
   return script;
 }
 
+// Makes the client's sends fail from the nth on while it lives.
+class ScopedSendFailure {
+ public:
+  explicit ScopedSendFailure(int nthSend) { traffic::FailUpdateSendsFrom(nthSend); }
+  ~ScopedSendFailure() { traffic::FailUpdateSendsFrom(0); }
+  ScopedSendFailure(const ScopedSendFailure&) = delete;
+  ScopedSendFailure& operator=(const ScopedSendFailure&) = delete;
+};
+
 struct Call {
   std::u16string first = u"/maps/Moscow.dcm";
   std::u16string second;
@@ -105,10 +114,7 @@ struct Call {
 class CheckUpdatesTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::ResetShellServices(); }
-  void TearDown() override {
-    traffic::FailUpdateSendsFrom(0);
-    platform::ResetShellServices();
-  }
+  void TearDown() override { platform::ResetShellServices(); }
 
   uint32_t Run(const Call& call, uint16_t port) {
     notices.clear();
@@ -309,9 +315,10 @@ TEST_F(CheckUpdatesTest, EveryFailedSendIsLoggedWhereItHappens) {
     platform::RemoveFile(HistoryLogPath());
     platform::RemoveFile(folder.File(u"Moscow.jam"));
     testsupport::FakeTrafficServer server({blind(c.file)});
-    traffic::FailUpdateSendsFrom(c.failFrom);
-    EXPECT_EQ(Run({}, server.Port()), c.result);
-    traffic::FailUpdateSendsFrom(0);
+    {
+      const ScopedSendFailure failing(c.failFrom);
+      EXPECT_EQ(Run({}, server.Port()), c.result);
+    }
     std::vector<std::string> lines = History();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end() - 2), c.lines);
