@@ -16,8 +16,16 @@ namespace {
 
 constexpr char kAllocName[] = "jUpdateFile";
 
+// The typed reads of a bounded source (Derived::Read(out, bytes) → false past its end).
+template <class Derived>
+class TypedReads {
+ public:
+  bool ReadU32(uint32_t& value) { return static_cast<Derived*>(this)->Read(&value, sizeof(value)); }
+  bool ReadI16(int16_t& value) { return static_cast<Derived*>(this)->Read(&value, sizeof(value)); }
+};
+
 // Reads an open file field by field, never past the bytes the file held when it was opened.
-class BoundedFile {
+class BoundedFile : public TypedReads<BoundedFile> {
  public:
   explicit BoundedFile(std::u16string_view path) {
     // A folder opens on this platform but has no size to bound the reads by.
@@ -49,8 +57,6 @@ class BoundedFile {
     m_remaining -= bytes;
     return true;
   }
-  bool ReadU32(uint32_t& value) { return Read(&value, sizeof(value)); }
-  bool ReadI16(int16_t& value) { return Read(&value, sizeof(value)); }
   bool Skip(uint64_t bytes) {
     if (bytes > m_remaining) return false;
     if (std::fseek(m_file, static_cast<long>(bytes), SEEK_CUR) != 0) return false;
@@ -68,7 +74,7 @@ class BoundedFile {
 };
 
 // The same reads over bytes held in memory.
-class BoundedBytes {
+class BoundedBytes : public TypedReads<BoundedBytes> {
  public:
   BoundedBytes(const void* data, size_t size)
       : m_next(static_cast<const uint8_t*>(data)), m_remaining(data != nullptr ? size : 0) {}
@@ -81,8 +87,6 @@ class BoundedBytes {
     m_remaining -= bytes;
     return true;
   }
-  bool ReadU32(uint32_t& value) { return Read(&value, sizeof(value)); }
-  bool ReadI16(int16_t& value) { return Read(&value, sizeof(value)); }
   bool Skip(uint64_t bytes) {
     if (bytes > m_remaining) return false;
     m_next += bytes;
