@@ -433,6 +433,7 @@ TEST_F(CheckUpdatesTest, NoticesAreConfirmedAndKeptInOrder) {
 TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
   ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.jam"), ValidJam("Old")));
   const std::string oldJam = testsupport::ReadFileText(folder.File(u"Moscow.jam"));
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.prod.upd"), ValidUpdate()));
   std::string truncated = ValidUpdate();
   truncated.resize(9);
   struct Case {
@@ -455,18 +456,19 @@ TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
   EXPECT_EQ(server.Records().at(0).failure, "");
   EXPECT_EQ(server.Records().at(0).u16s, std::vector<uint16_t>(std::size(cases), 2));
   EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.jam")), oldJam);
-  EXPECT_FALSE(platform::FileExists(folder.File(u"Moscow.prod.upd")));
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.prod.upd")), ValidUpdate());
   EXPECT_FALSE(platform::FileExists(folder.File(u"democity.dcm")));
   EXPECT_FALSE(platform::FileExists(folder.File(u"x.so")));
   // Nothing else lies in the folder: no temporary file was left.
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.NativePath())) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "Moscow.jam" || name == "History.txt" || name.find("errors") != std::string::npos)
+    EXPECT_TRUE(name == "Moscow.jam" || name == "Moscow.prod.upd" || name == "History.txt" ||
+                name.find("errors") != std::string::npos)
         << name;
     ++entries;
   }
-  EXPECT_GE(entries, 2u);
+  EXPECT_GE(entries, 3u);
   size_t failed = 0;
   for (const std::string& line : History()) failed += line.ends_with("\" - failed");
   EXPECT_EQ(failed, std::size(cases));
