@@ -33,6 +33,12 @@ bool RenameFile(std::u16string_view from, std::u16string_view to) {
   return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
 }
 
+int64_t FileModificationTime(std::u16string_view path) {
+  struct stat info {};
+  if (stat(ToNativePath(path).c_str(), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_mtime);
+}
+
 int64_t FileSize(std::u16string_view path) {
   struct stat st{};
   if (path.empty() || stat(ToNativePath(path).c_str(), &st) != 0) return -1;
@@ -81,6 +87,14 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
     m_failed = true;
   }
   return !m_failed;
+}
+
+bool AtomicFileWriter::SetTimes(int64_t utcSeconds) {
+  if (m_file == nullptr || m_failed || std::fflush(m_file) != 0) return false;
+  struct timespec times[2] = {};
+  times[0].tv_sec = static_cast<time_t>(utcSeconds);
+  times[1].tv_sec = static_cast<time_t>(utcSeconds);
+  return futimens(fileno(m_file), times) == 0;
 }
 
 bool AtomicFileWriter::Commit() {

@@ -18,6 +18,8 @@ bool RemoveFile(std::u16string_view path);
 bool RenameFile(std::u16string_view from, std::u16string_view to);
 // Size in bytes, or -1 when the file cannot be examined.
 int64_t FileSize(std::u16string_view path);
+// The last modification, in seconds since 1970-01-01 00:00 UTC; -1 when it cannot be examined.
+int64_t FileModificationTime(std::u16string_view path);
 bool ReadWholeFile(std::u16string_view path, std::string& contents);
 bool CreateFolders(std::u16string_view path);
 
@@ -33,6 +35,9 @@ class AtomicFileWriter {
   // The stream to write to; null when the temporary file could not be created.
   std::FILE* Stream() const { return m_file; }
   bool Write(std::string_view bytes);
+  // Flushes what was written and stamps the file's access and modification times with
+  // utcSeconds; later writes would move them again. False when either fails.
+  bool SetTimes(int64_t utcSeconds);
   // Flushes, syncs and renames over the target. False (and the target untouched) when any write
   // failed or the rename did not happen.
   bool Commit();

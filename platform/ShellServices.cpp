@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 #include "platform/DebugOutput.h"
 #include "platform/Path.h"
@@ -18,6 +19,8 @@ namespace platform {
 
 namespace {
 ShellServiceRecord g_record;
+// Guards the connection-manager and sockets fields, which other threads reach.
+std::mutex g_networkLock;
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -25,7 +28,10 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 }  // namespace
 
 ShellServiceRecord& ShellServices() { return g_record; }
-void ResetShellServices() { g_record = ShellServiceRecord{}; }
+void ResetShellServices() {
+  std::lock_guard guard(g_networkLock);
+  g_record = ShellServiceRecord{};
+}
 
 void SetShellFullScreen(uint32_t windowHandle, uint32_t flags) {
   g_record.fullScreenCalls.push_back(flags);
@@ -91,13 +97,31 @@ bool ShellOpen(std::u16string_view target) {
 void ShowTrayIcon(bool show) { g_record.trayIconShown = show; }
 
 bool OpenInternet(uint32_t* status) {
-  if (status) *status = g_record.internetStatus;
-  if (g_record.internetResult) ++g_record.internetOpen;
-  return g_record.internetResult;
+  InternetRequest request;
+  request.destination = kInternetDestination;
+  request.priority = kInternetPriorityIdle;
+  uint32_t connection = 0;
+  return EstablishInternet(request, &connection, status) == 0;
 }
 
-void ReleaseInternet() {
+void ReleaseInternet() { ReleaseInternetConnection(0); }
+
+uint32_t EstablishInternet(const InternetRequest& request, uint32_t* connection, uint32_t* status) {
+  std::lock_guard guard(g_networkLock);
+  g_record.internetRequests.push_back(request);
+  if (status) *status = g_record.internetStatus;
+  if (!g_record.internetResult) return g_record.internetFailure;
+  ++g_record.internetOpen;
+  if (connection) *connection = static_cast<uint32_t>(g_record.internetRequests.size());
+  return 0;
+}
+
+bool ReleaseInternetConnection(uint32_t /*connection*/) {
+  std::lock_guard guard(g_networkLock);
+  ++g_record.internetReleases;
+  if (!g_record.internetReleaseResult) return false;
   if (g_record.internetOpen > 0) --g_record.internetOpen;
+  return true;
 }
 
 bool InitCom() {
@@ -107,11 +131,18 @@ bool InitCom() {
 void UninitCom() {
   if (g_record.comInits > 0) --g_record.comInits;
 }
-bool StartSockets() {
+bool StartSockets() { return StartSockets(kSocketsVersion22) == 0; }
+
+int StartSockets(uint16_t version) {
+  std::lock_guard guard(g_networkLock);
+  g_record.socketVersions.push_back(version);
+  if (g_record.socketStartError != 0) return g_record.socketStartError;
   ++g_record.socketStarts;
-  return true;
+  return 0;
 }
+
 void StopSockets() {
+  std::lock_guard guard(g_networkLock);
   if (g_record.socketStarts > 0) --g_record.socketStarts;
 }
 

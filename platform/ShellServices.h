@@ -17,8 +17,26 @@ inline constexpr uint32_t kShellFullScreenOff = 21;
 // Sound of a question (the one the message dialog plays).
 inline constexpr uint32_t kBeepQuestion = 0x20;
 
+// The connection manager's request for a connection (its synchronous establish).
+struct InternetRequest {
+  std::u16string destination;  // the destination network's name
+  uint32_t priority = 0;
+  bool exclusive = false;
+  uint32_t timeoutMs = 0;
+};
+inline constexpr char16_t kInternetDestination[] = u"The Internet";
+// Idle background: the connection waits for nothing the user does.
+inline constexpr uint32_t kInternetPriorityIdle = 0x80;
+// The manager's general failure result.
+inline constexpr uint32_t kInternetFailed = 0x80004005;
+// Windows Sockets versions: 1.1 around a download, 2.2 for the traffic worker.
+inline constexpr uint16_t kSocketsVersion11 = 0x0101;
+inline constexpr uint16_t kSocketsVersion22 = 0x0202;
+
 // What the stand-ins were asked, and the results they give. One record for the process; the
-// shell calls from the user-interface thread only.
+// shell calls from the user-interface thread. The connection manager and the sockets start-up
+// are also called by the traffic client's threads: those calls change the record under a lock
+// of their own, and tests read it once the calls have ended.
 struct ShellServiceRecord {
   std::vector<uint32_t> fullScreenCalls;  // flags, in order
   uint32_t lastFullScreenWindow = 0;
@@ -28,12 +46,18 @@ struct ShellServiceRecord {
   int internetOpen = 0;
   int comInits = 0;
   int socketStarts = 0;
+  std::vector<InternetRequest> internetRequests;
+  int internetReleases = 0;
+  std::vector<uint16_t> socketVersions;  // as StartSockets was asked
   std::vector<uint32_t> beeps;
   int idleResets = 0;
 
   // Results a test may set.
   bool internetResult = true;
   uint32_t internetStatus = 0;
+  uint32_t internetFailure = kInternetFailed;  // the result when internetResult is false
+  bool internetReleaseResult = true;
+  int socketStartError = 0;  // not 0: StartSockets fails with this code
   bool runOpenCommand = true;  // false: accept and record, but start no program
   std::u16string oemInfo;      // the device's OEM text; empty here
   int pendingLowMemoryNotices = 0;
@@ -56,9 +80,16 @@ void ShowTrayIcon(bool show);
 // The connection manager: a result and a status the tests set.
 bool OpenInternet(uint32_t* status);
 void ReleaseInternet();
+// The synchronous establish: 0 with *connection set when granted, else the failure result;
+// *status is the manager's connection status either way. Records the request.
+uint32_t EstablishInternet(const InternetRequest& request, uint32_t* connection, uint32_t* status);
+// True when the manager accepts the release of the connection.
+bool ReleaseInternetConnection(uint32_t connection);
 bool InitCom();
 void UninitCom();
 bool StartSockets();
+// The sockets start-up at a version: 0, or the error code the tests set.
+int StartSockets(uint16_t version);
 void StopSockets();
 void Beep(uint32_t sound);
 void ResetIdleTimer();

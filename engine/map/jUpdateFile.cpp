@@ -16,8 +16,16 @@ namespace {
 
 constexpr char kAllocName[] = "jUpdateFile";
 
+// The typed reads of a bounded source (Derived::Read(out, bytes) → false past its end).
+template <class Derived>
+class TypedReads {
+ public:
+  bool ReadU32(uint32_t& value) { return static_cast<Derived*>(this)->Read(&value, sizeof(value)); }
+  bool ReadI16(int16_t& value) { return static_cast<Derived*>(this)->Read(&value, sizeof(value)); }
+};
+
 // Reads an open file field by field, never past the bytes the file held when it was opened.
-class BoundedFile {
+class BoundedFile : public TypedReads<BoundedFile> {
  public:
   explicit BoundedFile(std::u16string_view path) {
     // A folder opens on this platform but has no size to bound the reads by.
@@ -49,8 +57,6 @@ class BoundedFile {
     m_remaining -= bytes;
     return true;
   }
-  bool ReadU32(uint32_t& value) { return Read(&value, sizeof(value)); }
-  bool ReadI16(int16_t& value) { return Read(&value, sizeof(value)); }
   bool Skip(uint64_t bytes) {
     if (bytes > m_remaining) return false;
     if (std::fseek(m_file, static_cast<long>(bytes), SEEK_CUR) != 0) return false;
@@ -65,6 +71,32 @@ class BoundedFile {
  private:
   std::FILE* m_file = nullptr;
   uint64_t m_remaining = 0;
+};
+
+// The same reads over bytes held in memory.
+class BoundedBytes : public TypedReads<BoundedBytes> {
+ public:
+  BoundedBytes(const void* data, size_t size)
+      : m_next(static_cast<const uint8_t*>(data)), m_remaining(data != nullptr ? size : 0) {}
+
+  uint64_t Remaining() const { return m_remaining; }
+  bool Read(void* out, size_t bytes) {
+    if (bytes > m_remaining) return false;
+    if (bytes != 0) std::memcpy(out, m_next, bytes);
+    m_next += bytes;
+    m_remaining -= bytes;
+    return true;
+  }
+  bool Skip(uint64_t bytes) {
+    if (bytes > m_remaining) return false;
+    m_next += bytes;
+    m_remaining -= bytes;
+    return true;
+  }
+
+ private:
+  const uint8_t* m_next;
+  uint64_t m_remaining;
 };
 
 enum class ListRead { kOk, kShort, kNoMemory };
@@ -87,10 +119,30 @@ struct Header {
 };
 
 // The version and, where the format has one, the map version. False when the file ends first.
-bool ReadHeader(BoundedFile& file, Header& header) {
+template <class Source>
+bool ReadHeader(Source& file, Header& header) {
   if (!file.ReadU32(header.version)) return false;
   if (UpdateHasMapVersion(header.version) && !file.ReadI16(header.mapVersion)) return false;
   return true;
+}
+
+// Steps over the three lists after the header without reading them. False when a count or a
+// list runs past the end.
+template <class Source>
+bool SkipLists(Source& file, const Header& header) {
+  auto skipList = [&](uint32_t count) {
+    return count <= kMaxUpdateListWords && file.Skip(uint64_t{count} * sizeof(uint32_t));
+  };
+  uint32_t count = 0;
+  if (!file.ReadU32(count) || !skipList(count)) return false;
+  uint32_t turnCount = 0;
+  if (!file.ReadU32(turnCount)) return false;
+  uint32_t allowCount = 0;
+  if (UpdateHasAllowCount(header.version) && turnCount != 0 && !file.ReadU32(allowCount)) {
+    return false;
+  }
+  if (!skipList(turnCount)) return false;
+  return file.ReadU32(count) && skipList(count);
 }
 
 // The trailer: the stamp, or 0 when fewer than its four bytes are left.
@@ -203,18 +255,14 @@ int32_t ReadUpdateStamp(uint16_t mapVersion, std::u16string_view path) {
   if (!file.IsOpen()) return 0;
   Header header;
   if (!ReadHeader(file, header) || !UpdateFitsMap(header.mapVersion, mapVersion)) return 0;
-
-  auto skipList = [&](uint32_t count) { return file.Skip(uint64_t{count} * sizeof(uint32_t)); };
-  uint32_t count = 0;
-  if (!file.ReadU32(count) || !skipList(count)) return 0;
-  uint32_t turnCount = 0;
-  if (!file.ReadU32(turnCount)) return 0;
-  uint32_t allowCount = 0;
-  if (UpdateHasAllowCount(header.version) && turnCount != 0 && !file.ReadU32(allowCount)) {
-    return 0;
-  }
-  if (!skipList(turnCount)) return 0;
-  if (!file.ReadU32(count) || !skipList(count)) return 0;
+  if (!SkipLists(file, header)) return 0;
   if (file.Remaining() < sizeof(int32_t)) return -1;
   return ReadTrailer(file);
+}
+
+jUpdateRead CheckUpdateBytes(const void* data, size_t size) {
+  BoundedBytes bytes(data, size);
+  Header header;
+  if (!ReadHeader(bytes, header) || !SkipLists(bytes, header)) return jUpdateRead::kTruncated;
+  return jUpdateRead::kRead;
 }

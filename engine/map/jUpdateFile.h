@@ -24,6 +24,7 @@
 // bits 8-31 road.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -96,3 +97,8 @@ jUpdateRead ReadUpdateLists(std::u16string_view path, uint16_t mapVersion, jUpda
 // lists unread: 0 when the file cannot be opened, does not fit or ends before its last list,
 // -1 when only the trailer is missing.
 int32_t ReadUpdateStamp(uint16_t mapVersion, std::u16string_view path);
+
+// Whether size bytes at data are a whole update file: the header and all three lists within
+// the bytes (the trailer may be missing, as the reader allows). kTruncated otherwise; nothing
+// is allocated or logged. For files that arrive before they are stored.
+jUpdateRead CheckUpdateBytes(const void* data, size_t size);

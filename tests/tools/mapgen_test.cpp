@@ -236,6 +236,9 @@ TEST(MapgenOptions, ParsesTheCommandLine) {
       {"value missing", {"--out"}, false, 0, 0},
       {"unknown option", {"--size", "3", "--out", "a.dcm"}, false, 0, 0},
       {"not a map name", {"--out", "a.zip"}, false, 0, 0},
+      {"jams alone", {"--grid", "7", "--jam", "a.jam"}, true, 7, 1},
+      {"jams and the map", {"--jam", "a.jam", "--out", "a.dcm"}, true, 10, 1},
+      {"jams of an import", {"--osm", "x.osm", "--jam", "a.jam", "--out", "a.dcm"}, false, 0, 0},
   };
   for (const Case& c : cases) {
     mapgen::MapgenOptions options;

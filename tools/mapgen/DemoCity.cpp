@@ -49,7 +49,7 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   const CatalogExtent extent = ExtentOf(city, frame);
 
   Catalog catalog;
-  catalog.title = "Demo City";
+  catalog.title = kDemoTitle;
   catalog.localTitle = Encode(u"Демо-Сити");
   catalog.copyright = "Synthetic map: grid " + std::to_string(options.grid) + ", seed " +
                       std::to_string(options.seed);

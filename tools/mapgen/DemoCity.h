@@ -24,6 +24,7 @@ inline constexpr char kPoiEntryName[] = "poi.txt";
 // Building charts are "houses" followed by their height in metres.
 std::string BuildingChartEntry(int heightClass);
 
+inline constexpr char kDemoTitle[] = "Demo City";
 inline constexpr int kDemoCodePage = 1251;
 inline constexpr int32_t kDemoCatalogScale = 10000;
 

@@ -40,7 +40,7 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.tracks = true;
       continue;
     }
-    if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm") {
+    if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam") {
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
@@ -70,6 +70,8 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
         return false;
       }
       options.city.seed = number;
+    } else if (arg == "--jam") {
+      options.jam = value;
     } else {
       options.out = value;
     }
@@ -82,6 +84,11 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
     error = "--tracks goes with --osm";
     return false;
   }
+  if (!options.jam.empty() && !options.osm.empty()) {
+    error = "--jam writes the demo city's jams; it does not go with --osm";
+    return false;
+  }
+  if (!options.jam.empty() && options.out.empty()) return true;
   if (options.out.empty()) {
     error = "--out is required";
     return false;

@@ -1,6 +1,7 @@
 // Command line of the map generator:
 //   mapgen --grid N --seed S [--router] --out NAME.dcm          the synthetic demo city
 //   mapgen --osm FILE [--tracks] [--router] --out NAME.dcm      an OpenStreetMap import
+//   mapgen [--grid N --seed S] --jam FILE                       the demo city's jam file
 // N blocks per side (3 to 30, default 10), S any unsigned 64-bit decimal seed (default 1);
 // FILE an OpenStreetMap file (.osm.pbf or .osm XML), --tracks to take tracks as roads;
 // --router to put the road graph into the map as "Router.ndx", and the map file to write, whose
@@ -19,6 +20,7 @@ struct MapgenOptions {
   std::string osm;  // UTF-8 path of an OpenStreetMap file; empty for the demo city
   bool tracks = false;
   std::string out;  // UTF-8 path
+  std::string jam;  // UTF-8 path of the demo city's jam file to write
   bool router = false;
   bool help = false;
 };
@@ -26,13 +28,16 @@ struct MapgenOptions {
 inline constexpr char kMapgenUsage[] =
     "usage: mapgen --grid N --seed S [--router] --out NAME.dcm\n"
     "       mapgen --osm FILE [--tracks] [--router] --out NAME.dcm\n"
+    "       mapgen [--grid N --seed S] --jam FILE.jam\n"
     "  --grid N   blocks per side, 3 to 30 (default 10)\n"
     "  --seed S   unsigned decimal seed (default 1)\n"
     "  --osm F    import an OpenStreetMap file (.osm.pbf or .osm) instead of the demo city\n"
     "  --tracks   with --osm: tracks are roads too\n"
     "  --router   put the road graph into the map (\"Router.ndx\"); without it the\n"
     "             navigator builds the graph and caches it beside the map\n"
-    "  --out F    map file to write, ending in .dcm or .dcm.zip\n";
+    "  --out F    map file to write, ending in .dcm or .dcm.zip\n"
+    "  --jam F    write the demo city's jam file (jammed and closed streets, no expiry);\n"
+    "             with --out, the map is written too\n";
 
 // False with a reason for anything it cannot take.
 bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& options,

@@ -2,6 +2,7 @@
 //
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
 //   mapgen --osm FILE.osm.pbf [--tracks] [--router] --out NAME.dcm
+//   mapgen [--grid N --seed S] --jam FILE.jam
 //
 // Exit status 0 when the map was written (or for --help), 1 when the file could not be read or
 // written, 2 for a wrong command line. An import lists what it left out on standard error, one line per kind.
@@ -12,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/mapgen/DemoJams.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/osm/OsmImport.h"
 
@@ -58,6 +60,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.osm.empty()) return ImportOsm(options);
+  if (!options.jam.empty()) {
+    int records = 0;
+    if (!mapgen::WriteDemoJams(options.city, platform::Utf8ToUtf16(options.jam), &records, &error)) {
+      std::fprintf(stderr, "mapgen: %s: %s\n", options.jam.c_str(), error.c_str());
+      return 1;
+    }
+    std::printf("mapgen: %s: %d jam records for \"%s\"\n", options.jam.c_str(), records,
+                mapgen::kDemoTitle);
+    if (options.out.empty()) return 0;
+  }
   mapgen::DemoCitySummary summary;
   if (!mapgen::WriteDemoCity(options.city, platform::Utf8ToUtf16(options.out), &summary, &error,
                              options.router)) {

@@ -1,5 +1,5 @@
 // traffic-check: runs the traffic client's exchanges by hand against a server: the program
-// version check and a jam report.
+// version check, a jam report and the update and jam download.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,13 +7,14 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
+#include "tools/traffic-check/Download.h"
 #include "tools/traffic-check/ReportCommand.h"
 #include "traffic/VersionCheck.h"
 
 namespace {
 
-void PrintHelp() {
-  std::printf(
+void PrintUsageTo(std::FILE* out) {
+  std::fprintf(out,
       "usage: traffic-check version [--url URL] [--id N] [--oem TEXT] [--width W] [--height H]\n"
       "                             [--profile FILE]\n"
       "Posts the version check and prints the result code and both texts.\n"
@@ -23,7 +24,12 @@ void PrintHelp() {
       "  --width W, --height H  the screen size (default 480 x 640)\n"
       "  --profile FILE  a settings key to read and keep the identifier in (needed without --id)\n",
       platform::Utf16ToUtf8(traffic::kDefaultBrevmoServer).c_str());
-  std::printf("%s", trafficcheck::ReportUsage());
+  std::fprintf(out, "%s", trafficcheck::ReportUsage());
+}
+
+void PrintHelp() {
+  PrintUsageTo(stdout);
+  trafficcheck::PrintDownloadUsage(stdout);
 }
 
 bool ParseNumber(const char* text, long long low, long long high, long long* value) {
@@ -40,8 +46,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2 && std::string(argv[1]) == "report") return trafficcheck::RunReportCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "download") return trafficcheck::RunDownload(argc, argv, 2);
   if (argc < 2 || std::string(argv[1]) != "version") {
-    std::fprintf(stderr, "traffic-check: expected the subcommand \"version\" or \"report\" (see --help)\n");
+    std::fprintf(stderr,
+                 "traffic-check: expected the subcommand \"version\", \"report\" or \"download\"\n");
+    PrintUsageTo(stderr);
+    trafficcheck::PrintDownloadUsage(stderr);
     return 2;
   }
   std::string url;

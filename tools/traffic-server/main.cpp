@@ -1,14 +1,16 @@
-// traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only. This build
-// answers the program version check and takes jam reports.
+// traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only: the program
+// version check, jam reports and, with --folder, the update and jam download.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/Sync.h"
 #include "platform/TcpSocket.h"
 #include "tools/traffic-server/HttpExchange.h"
 #include "tools/traffic-server/ReportService.h"
+#include "tools/traffic-server/UpdateService.h"
 #include "traffic/Md5Text.h"
 #include "traffic/VersionCheck.h"
 
@@ -18,17 +20,22 @@ constexpr uint16_t kVersionPort = 1968;
 constexpr uint32_t kReadTimeoutMs = 10000;
 constexpr char kVersionPath[] = "/data/maps_mobile";
 
-void PrintHelp() {
-  std::printf(
+void PrintUsageTo(std::FILE* out) {
+  std::fprintf(out,
       "usage: traffic-server [--version-reply TEXT] [--version-port N] [--reports FILE]\n"
       "                      [--report-port N] [--login L --password P]\n"
+      "                      [--folder DIR [--notice TEXT]... [--updates-port N] [--once]]\n"
+      "                      [--profile-line]\n"
       "Serves on 127.0.0.1 until interrupted.\n"
       "  --version-reply TEXT  the reply to POST %s (default \"2.0|x|x|x|3|\")\n"
       "  --version-port N      the port of the version check (default %u)\n"
-      "%s"
+      "%s%s"
       "A request whose digest q does not match its identifier d gets 403.\n",
-      kVersionPath, kVersionPort, trafficserver::ReportOptionsHelp());
+      kVersionPath, kVersionPort, trafficserver::ReportOptionsHelp(),
+      trafficserver::kUpdateServiceHelp);
 }
+
+void PrintHelp() { PrintUsageTo(stdout); }
 
 // The digest the client must send for its identifier, computed as the form describes it.
 bool DigestMatches(const std::string& form) {
@@ -70,6 +77,7 @@ int main(int argc, char** argv) {
   std::string versionReply = "2.0|x|x|x|3|";
   long port = kVersionPort;
   trafficserver::ReportOptions reports;
+  trafficserver::UpdateServiceCommand updates;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const trafficserver::OptionResult taken = trafficserver::TakeReportOption(argc, argv, i, reports);
@@ -83,6 +91,13 @@ int main(int argc, char** argv) {
       PrintHelp();
       return 0;
     }
+    std::string error;
+    if (const int taken = trafficserver::TakeUpdateServiceArgument(argc, argv, i, updates, &error);
+        taken != 0) {
+      if (taken > 0) continue;
+      std::fprintf(stderr, "traffic-server: %s (see --help)\n", error.c_str());
+      return 2;
+    }
     if (arg == "--version-reply" && i + 1 < argc) {
       versionReply = argv[++i];
     } else if (arg == "--version-port" && i + 1 < argc) {
@@ -92,16 +107,28 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "traffic-server: unknown argument %s (see --help)\n", arg.c_str());
+      std::fprintf(stderr, "traffic-server: unknown argument %s\n", arg.c_str());
+      PrintUsageTo(stderr);
       return 2;
     }
   }
+  // One login serves both services: the report options take it first, the update service
+  // gets the same.
+  if (reports.checkLogin) {
+    updates.options.login = reports.login;
+    updates.options.password = reports.password;
+  }
+  if (updates.once || (updates.profileLine && !updates.enabled)) return trafficserver::RunUpdateService(updates);
   std::string error;
   if (!trafficserver::StartReportService(reports, &error)) {
     std::fprintf(stderr, "traffic-server: %s\n", error.c_str());
     return 1;
   }
   std::printf("traffic-server: jam reports on 127.0.0.1:%u\n", reports.port);
+  // The update service runs beside the version check until the process ends.
+  if (updates.enabled) {
+    std::thread([&updates] { std::exit(trafficserver::RunUpdateService(updates)); }).detach();
+  }
   platform::TcpListener listener;
   if (!listener.Listen(static_cast<uint16_t>(port))) {
     std::fprintf(stderr, "traffic-server: cannot listen on 127.0.0.1:%ld\n", port);

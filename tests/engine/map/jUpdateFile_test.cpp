@@ -205,6 +205,7 @@ TEST_F(UpdateFileTest, EveryTruncationReadsNothingAndIsLogged) {
         EXPECT_EQ(read, jUpdateRead::kRead);
         EXPECT_EQ(stamp, 0);
         EXPECT_EQ(ReadUpdateStamp(kMapVersion, path), -1);
+        EXPECT_EQ(CheckUpdateBytes(bytes.data(), size), jUpdateRead::kRead);
         continue;
       }
       EXPECT_EQ(read, jUpdateRead::kTruncated);
@@ -212,6 +213,7 @@ TEST_F(UpdateFileTest, EveryTruncationReadsNothingAndIsLogged) {
       EXPECT_TRUE(lists.Empty());
       EXPECT_NE(Log().find("is truncated"), std::string::npos);
       EXPECT_EQ(ReadUpdateStamp(kMapVersion, path), 0);
+      EXPECT_EQ(CheckUpdateBytes(bytes.data(), size), jUpdateRead::kTruncated);
     }
   }
 }
@@ -230,6 +232,8 @@ TEST_F(UpdateFileTest, AbsurdCountsAllocateNothing) {
       jUpdateLists lists;
       EXPECT_EQ(ReadUpdateLists(path, kMapVersion, lists, nullptr), jUpdateRead::kTruncated);
       EXPECT_EQ(ReadUpdateStamp(kMapVersion, path), 0);
+      const std::string bytes = Full(3).DeclaredCount(list, count).Stamp(std::nullopt).Bytes();
+      EXPECT_EQ(CheckUpdateBytes(bytes.data(), bytes.size()), jUpdateRead::kTruncated);
     }
   }
   jSetHeapFailureHook({});

@@ -1,0 +1,536 @@
+#include "traffic/CheckUpdates.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/ShellServices.h"
+#include "platform/TcpSocket.h"
+#include "platform/Text.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeTrafficServer.h"
+#include "tests/support/JamFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UpdateOverlayWriter.h"
+#include "traffic/HistoryLog.h"
+
+namespace {
+
+using testsupport::Concat;
+using testsupport::TrafficScript;
+using testsupport::TrafficStep;
+using testsupport::WireU16;
+using testsupport::WireU32;
+
+constexpr uint8_t kKey = 0x5A;
+constexpr int64_t kPackageTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+// Network steps wait this long; long enough for a loaded machine, short for the stall cases.
+constexpr int kStepMs = 2000;
+constexpr int kStallStepMs = 200;
+constexpr size_t kStampChars = 20;  // "YYYY-MM-DD hh:mm:ss "
+
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> Utf16Le(std::u16string_view text) {
+  std::vector<uint8_t> out;
+  for (const char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c & 0xFF));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+// The names block as the server expects it, written apart from the client's encoder.
+std::vector<uint8_t> NamesBlock(std::initializer_list<std::u16string_view> names) {
+  std::vector<uint8_t> out = WireU32(static_cast<uint32_t>(names.size()));
+  for (const std::u16string_view name : names) {
+    out.push_back(static_cast<uint8_t>(name.size()));
+    const std::vector<uint8_t> chars = Utf16Le(name);
+    out.insert(out.end(), chars.begin(), chars.end());
+  }
+  return out;
+}
+
+std::string ValidJam(const std::string& name = "Moscow") {
+  testsupport::JamFileWriter writer;
+  writer.Kind('M').Version(3).Name(name).MapVersion(7);
+  writer.Record({12, 20, -1, 0.0, 0});
+  return writer.Bytes();
+}
+
+std::string ValidUpdate() {
+  return testsupport::UpdateOverlayWriter().Version(3).MapVersion(-1).Speed(0x1234).Stamp(5).Bytes();
+}
+
+// The server's side up to the loop: the tag, the key, the request, reply 1 and the names.
+TrafficScript LoggedIn(const std::vector<uint8_t>& names) {
+  return {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey),
+          TrafficStep::ReadFramed(kKey), TrafficStep::SendU16(1), TrafficStep::Expect(names)};
+}
+
+// Answer 3 and its package; with taken, the client's confirmation is read too.
+void AddFile(TrafficScript& script, std::u16string_view name, const std::string& data,
+             bool taken) {
+  script.push_back(TrafficStep::SendU16(3));
+  script.push_back(TrafficStep::ReadU16());
+  script.push_back(TrafficStep::SendFramedPackage(name, kPackageTime, Bytes(data)));
+  if (taken) script.push_back(TrafficStep::ReadU16());
+}
+
+TrafficScript Then(TrafficScript script, std::initializer_list<TrafficStep> more) {
+  script.insert(script.end(), more.begin(), more.end());
+  return script;
+}
+
+// Makes the client's sends fail from the nth on while it lives.
+class ScopedSendFailure {
+ public:
+  explicit ScopedSendFailure(int nthSend) { traffic::FailUpdateSendsFrom(nthSend); }
+  ~ScopedSendFailure() { traffic::FailUpdateSendsFrom(0); }
+  ScopedSendFailure(const ScopedSendFailure&) = delete;
+  ScopedSendFailure& operator=(const ScopedSendFailure&) = delete;
+};
+
+struct Call {
+  std::u16string first = u"/maps/Moscow.dcm";
+  std::u16string second;
+  std::u16string login = u"user";
+  std::u16string password = u"secret";
+  bool logging = true;
+  int attempts = 0;
+  int waitS = 0;
+  bool hold = false;
+  int stepMs = kStepMs;
+};
+
+class CheckUpdatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ResetShellServices(); }
+  void TearDown() override { platform::ResetShellServices(); }
+
+  uint32_t Run(const Call& call, uint16_t port) {
+    notices.clear();
+    return traffic::CheckUpdates(call.first.empty() ? nullptr : call.first.c_str(),
+                                 call.second.c_str(), u"127.0.0.1", port, call.login,
+                                 call.password, call.logging, 60, call.attempts, call.waitS, 0,
+                                 call.hold, notices, call.stepMs);
+  }
+
+  // The history log's messages, without their time stamps.
+  std::vector<std::string> History() const {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadFileText(HistoryLogPath()));
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line.size() >= kStampChars ? line.substr(kStampChars) : "<" + line + ">");
+    }
+    return lines;
+  }
+
+  std::string Path(std::u16string_view name) const {
+    return platform::Utf16ToUtf8(folder.File(name));
+  }
+
+  testsupport::ScopedProgramFolder folder;
+  testsupport::FakeClock clock;
+  std::vector<std::u16string> notices;
+};
+
+TEST_F(CheckUpdatesTest, AStoredJamFileOfTheFirstMapConversesAsThePartSays) {
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  AddFile(script, u"Moscow.jam", ValidJam(), true);
+  script.push_back(TrafficStep::SendU16(5));
+  testsupport::FakeTrafficServer server({script});
+
+  EXPECT_EQ(Run({}, server.Port()), 0x2u);
+  ASSERT_TRUE(server.WaitDone());
+  const testsupport::TrafficRecord record = server.Records().at(0);
+  EXPECT_EQ(record.failure, "");
+  EXPECT_EQ(record.u16s, (std::vector<uint16_t>{2, 1}));
+  ASSERT_EQ(record.bodies.size(), 1u);
+  EXPECT_EQ(record.bodies[0], testsupport::WireRequestBody(u"user", u"secret", 0x1A1F));
+
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.jam")), ValidJam());
+  struct stat info {};
+  ASSERT_EQ(stat(Path(u"Moscow.jam").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, kPackageTime);
+
+  const std::string port = std::to_string(server.Port());
+  EXPECT_EQ(History(), (std::vector<std::string>{
+                           "Connection to 'The Internet' - OK",
+                           "Connect to socket 127.0.0.1:" + port + " by *** - OK",
+                           "Save file \"" + Path(u"Moscow.jam") + "\" [2026-03-14 09:26] - OK",
+                           "Disconnect from 'The Internet' - OK",
+                           "Stop checking updates",
+                       }));
+  const platform::ShellServiceRecord& shell = platform::ShellServices();
+  ASSERT_EQ(shell.internetRequests.size(), 1u);
+  EXPECT_EQ(shell.internetRequests[0].destination, u"The Internet");
+  EXPECT_EQ(shell.internetRequests[0].priority, 0x80u);
+  EXPECT_FALSE(shell.internetRequests[0].exclusive);
+  EXPECT_EQ(shell.internetRequests[0].timeoutMs, 60000u);
+  EXPECT_EQ(shell.socketVersions, (std::vector<uint16_t>{0x0101}));
+  EXPECT_EQ(shell.socketStarts, 0);
+  EXPECT_EQ(shell.internetOpen, 0);
+}
+
+TEST_F(CheckUpdatesTest, FileNamesSetTheFlagsOfTheirMap) {
+  struct Case {
+    const char16_t* name;
+    bool update;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {u"Moscow.jam", false, 0x2},       {u"MOSCOW.PROD.UPD", true, 0x1},
+      {u"Piter.jam", false, 0x8},        {u"piter.prod.upd", true, 0x4},
+      {u"Elsewhere.jam", false, 0x0},    {u"Moscow.dcm.jam", false, 0x0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm", u"Piter.dcm.zip"}));
+    AddFile(script, c.name, c.update ? ValidUpdate() : ValidJam(), true);
+    script.push_back(TrafficStep::SendU16(5));
+    testsupport::FakeTrafficServer server({script});
+    Call call;
+    call.second = u"/other/maps/Piter.dcm.zip";
+    EXPECT_EQ(Run(call, server.Port()), c.flags);
+    ASSERT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Records().at(0).failure, "");
+  }
+}
+
+TEST_F(CheckUpdatesTest, TheNamesBlockNamesTheMapFiles) {
+  const std::u16string longName = std::u16string(296, u'n') + u".dcm";
+  struct Case {
+    const char* label;
+    std::u16string first;
+    std::u16string second;
+    std::vector<uint8_t> block;
+  };
+  const Case cases[] = {
+      {"no map", u"", u"/maps/b.dcm", WireU32(0xFFFFFFFF)},
+      {"one map", u"/maps/a.dcm", u"", NamesBlock({u"a.dcm"})},
+      {"backslash folders", u"C:\\maps\\a.dcm", u"", NamesBlock({u"a.dcm"})},
+      {"two maps", u"/maps/a.dcm", u"/x/b.dcm", NamesBlock({u"a.dcm", u"b.dcm"})},
+      {"300 characters", u"/maps/" + longName, u"",
+       NamesBlock({std::u16string_view(longName).substr(0, 255)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(traffic::BuildMapNamesBlock(c.first, c.second), c.block);
+  }
+  // On the wire too: no map, then 5 at once.
+  testsupport::FakeTrafficServer server({Then(LoggedIn(WireU32(0xFFFFFFFF)), {TrafficStep::SendU16(5)})});
+  Call call;
+  call.first.clear();
+  EXPECT_EQ(Run(call, server.Port()), 0u);
+  ASSERT_TRUE(server.WaitDone());
+  EXPECT_EQ(server.Records().at(0).failure, "");
+}
+
+TEST_F(CheckUpdatesTest, ResultsAndLinesOfTheLoginAndTheLoop) {
+  struct Case {
+    const char* label;
+    TrafficScript script;
+    uint32_t result;
+    const char* line;  // the line before "Disconnect ..."
+  };
+  const std::vector<uint8_t> names = NamesBlock({u"Moscow.dcm"});
+  TrafficScript jamThenClose = LoggedIn(names);
+  AddFile(jamThenClose, u"Moscow.jam", ValidJam(), true);
+  jamThenClose.push_back(TrafficStep::Close());
+  const Case cases[] = {
+      {"close before the key", {TrafficStep::Expect(Bytes("DK03")), TrafficStep::Close()},
+       0x30000, "Read failed [1]"},
+      {"close before the reply",
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
+        TrafficStep::Close()},
+       0x30000, "Read failed [2]"},
+      {"reply 7",
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
+        TrafficStep::SendU16(7)},
+       0x20000, "Access denied"},
+      {"reply 2",
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
+        TrafficStep::SendU16(2)},
+       0x30000, "Unknown error"},
+      {"close in the loop", Then(LoggedIn(names), {TrafficStep::Close()}), 0x30000, "Read failed [3]"},
+      {"close after a stored jam", jamThenClose, 0x30002, "Read failed [3]"},
+      {"a short package",
+       Then(LoggedIn(names), {TrafficStep::SendU16(3), TrafficStep::ReadU16(),
+                              TrafficStep::AnnounceAndClose(100, {1, 2, 3})}),
+       0x30000, "Read failed [4]"},
+      {"answer 9", Then(LoggedIn(names), {TrafficStep::SendU16(9)}), 0x30000, "Unknown answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform::RemoveFile(HistoryLogPath());
+    testsupport::FakeTrafficServer server({c.script});
+    EXPECT_EQ(Run({}, server.Port()), c.result);
+    const std::vector<std::string> lines = History();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], c.line);
+    EXPECT_EQ(lines[lines.size() - 2], "Disconnect from 'The Internet' - OK");
+    EXPECT_EQ(lines.back(), "Stop checking updates");
+  }
+}
+
+TEST_F(CheckUpdatesTest, EveryFailedSendIsLoggedWhereItHappens) {
+  const std::vector<uint8_t> names = NamesBlock({u"Moscow.dcm"});
+  // The server sends its side without waiting for the client's words.
+  auto blind = [&](bool file) {
+    TrafficScript script = {TrafficStep::SendByte(kKey), TrafficStep::SendU16(1),
+                            TrafficStep::SendU16(file ? 3 : 4),
+                            file ? TrafficStep::SendFramedPackage(u"Moscow.jam", kPackageTime, Bytes(ValidJam()))
+                                 : TrafficStep::SendFramedPackage(u"News", kPackageTime, Utf16Le(u"Hi")),
+                            TrafficStep::SendU16(5), TrafficStep::Stall()};
+    return script;
+  };
+  struct Case {
+    const char* label;
+    int failFrom;
+    bool file;
+    uint32_t result;
+    std::vector<std::string> lines;  // from the third line to "Disconnect ..."
+  };
+  const std::string saved = "Save file \"" + Path(u"Moscow.jam") + "\" [2026-03-14 09:26] - OK";
+  const Case cases[] = {
+      {"the tag", 1, true, 0x30000, {"Send failed [1]"}},
+      {"the request", 2, true, 0x30000, {"Send failed [2]"}},
+      {"the names", 3, true, 0x30000, {"Send failed [5]"}},
+      // The package is still taken, then the loop ends.
+      {"the package request", 4, true, 0x30002, {"Send failed [3]", "Send failed [4]", saved}},
+      {"the confirmation", 5, true, 0x2, {"Send failed [4]", saved}},
+      {"a notice's confirmation is not looked at", 5, false, 0x0, {"Save notification \"News\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform::RemoveFile(HistoryLogPath());
+    platform::RemoveFile(folder.File(u"Moscow.jam"));
+    testsupport::FakeTrafficServer server({blind(c.file)});
+    {
+      const ScopedSendFailure failing(c.failFrom);
+      EXPECT_EQ(Run({}, server.Port()), c.result);
+    }
+    std::vector<std::string> lines = History();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end() - 2), c.lines);
+    EXPECT_EQ(lines[lines.size() - 2], "Disconnect from 'The Internet' - OK");
+  }
+}
+
+TEST_F(CheckUpdatesTest, NoLoginOrPasswordTouchesNoNetwork) {
+  for (const bool noLogin : {false, true}) {
+    platform::RemoveFile(HistoryLogPath());
+    Call call;
+    (noLogin ? call.login : call.password).clear();
+    EXPECT_EQ(Run(call, 1), 0x30000u);
+    EXPECT_EQ(History(), (std::vector<std::string>{"Cannot check updates: no login or password"}));
+  }
+  EXPECT_TRUE(platform::ShellServices().socketVersions.empty());
+  EXPECT_TRUE(platform::ShellServices().internetRequests.empty());
+  // Without logging nothing is written at all.
+  platform::RemoveFile(HistoryLogPath());
+  Call quiet;
+  quiet.password.clear();
+  quiet.logging = false;
+  EXPECT_EQ(Run(quiet, 1), 0x30000u);
+  EXPECT_FALSE(platform::FileExists(HistoryLogPath()));
+}
+
+TEST_F(CheckUpdatesTest, NoSocketsOrNoInternetIsNoConnection) {
+  platform::ShellServices().socketStartError = 10091;
+  EXPECT_EQ(Run({}, 1), 0x10000u);
+  EXPECT_EQ(History(), (std::vector<std::string>{"WSAStartup failed with code 10091", "Stop checking updates"}));
+  EXPECT_TRUE(platform::ShellServices().internetRequests.empty());
+
+  platform::RemoveFile(HistoryLogPath());
+  platform::ResetShellServices();
+  platform::ShellServices().internetResult = false;
+  platform::ShellServices().internetFailure = 0x80004005;
+  platform::ShellServices().internetStatus = 0x7;
+  EXPECT_EQ(Run({}, 1), 0x10000u);
+  EXPECT_EQ(History(), (std::vector<std::string>{"Connection to 'The Internet' - failed (80004005-7)"}));
+  EXPECT_EQ(platform::ShellServices().socketStarts, 0);
+}
+
+TEST_F(CheckUpdatesTest, EveryConnectAttemptIsLogged) {
+  uint16_t port = 0;
+  {
+    platform::TcpListener closed;  // a port nobody listens on once it is closed
+    ASSERT_TRUE(closed.Listen());
+    port = closed.Port();
+  }
+  Call call;
+  call.attempts = 3;
+  EXPECT_EQ(Run(call, port), 0x10000u);
+  const std::string p = std::to_string(port);
+  EXPECT_EQ(History(), (std::vector<std::string>{
+                           "Connection to 'The Internet' - OK",
+                           "Connect to socket 127.0.0.1:" + p + " by *** - failed",
+                           "Extra attempt 1 after 0 sec - failed",
+                           "Extra attempt 2 after 0 sec - failed",
+                           "Extra attempt 3 after 0 sec - failed",
+                           "Disconnect from 'The Internet' - OK",
+                           "Stop checking updates",
+                       }));
+}
+
+TEST_F(CheckUpdatesTest, HoldingTheConnectionLeavesItOpen) {
+  testsupport::FakeTrafficServer server({Then(LoggedIn(NamesBlock({u"Moscow.dcm"})), {TrafficStep::SendU16(5)})});
+  Call call;
+  call.hold = true;
+  EXPECT_EQ(Run(call, server.Port()), 0u);
+  for (const std::string& line : History()) EXPECT_NE(line.rfind("Disconnect from 'The Internet'", 0), 0u) << line;
+  EXPECT_EQ(platform::ShellServices().internetOpen, 1);
+  EXPECT_EQ(platform::ShellServices().internetReleases, 0);
+
+  // A refused release is logged as failed.
+  platform::RemoveFile(HistoryLogPath());
+  platform::ShellServices().internetReleaseResult = false;
+  testsupport::FakeTrafficServer again({Then(LoggedIn(NamesBlock({u"Moscow.dcm"})), {TrafficStep::SendU16(5)})});
+  EXPECT_EQ(Run({}, again.Port()), 0u);
+  EXPECT_EQ(History().at(History().size() - 2), "Disconnect from 'The Internet' - failed");
+}
+
+TEST_F(CheckUpdatesTest, NoticesAreConfirmedAndKeptInOrder) {
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  auto notice = [&](std::u16string_view name, std::vector<uint8_t> data, bool taken) {
+    script.push_back(TrafficStep::SendU16(4));
+    script.push_back(TrafficStep::ReadU16());
+    script.push_back(TrafficStep::SendFramedPackage(name, kPackageTime, data));
+    if (taken) script.push_back(TrafficStep::ReadU16());
+  };
+  notice(u"first", Utf16Le(u"Привет"), true);
+  notice(u"empty", {}, false);
+  std::vector<uint8_t> odd = Utf16Le(u"ab");
+  odd.push_back('c');
+  notice(u"odd", odd, true);
+  std::vector<uint8_t> nul = Utf16Le(u"cut");
+  nul.insert(nul.end(), {0, 0, 'x', 0});
+  notice(u"nul", nul, true);
+  script.push_back(TrafficStep::SendU16(5));
+  testsupport::FakeTrafficServer server({script});
+
+  EXPECT_EQ(Run({}, server.Port()), 0u);
+  EXPECT_EQ(notices, (std::vector<std::u16string>{u"Привет", u"ab", u"cut"}));
+  ASSERT_TRUE(server.WaitDone());
+  EXPECT_EQ(server.Records().at(0).failure, "");
+  EXPECT_EQ(server.Records().at(0).u16s, (std::vector<uint16_t>{2, 1, 2, 2, 1, 2, 1}));
+  const std::vector<std::string> lines = History();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
+            (std::vector<std::string>{"Save notification \"first\"", "Save notification \"odd\"",
+                                      "Save notification \"nul\""}));
+}
+
+TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.jam"), ValidJam("Old")));
+  const std::string oldJam = testsupport::ReadFileText(folder.File(u"Moscow.jam"));
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.prod.upd"), ValidUpdate()));
+  std::string truncated = ValidUpdate();
+  truncated.resize(9);
+  struct Case {
+    const char16_t* name;
+    std::string data;
+  };
+  const Case cases[] = {
+      {u"../x.jam", ValidJam()},     {u"a/b.jam", ValidJam()},   {u"a\\b.jam", ValidJam()},
+      {u".jam", ValidJam()},         {u"x.so", ValidJam()},      {u"democity.dcm", ValidJam()},
+      {u"Moscow.jam", "JA"},         {u"Moscow.jam", "JAM04xx"}, {u"Moscow.prod.upd", truncated},
+      {u"bad\x01.jam", ValidJam()},
+  };
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  for (const Case& c : cases) AddFile(script, c.name, c.data, false);
+  script.push_back(TrafficStep::SendU16(5));
+  testsupport::FakeTrafficServer server({script});
+
+  EXPECT_EQ(Run({}, server.Port()), 0u);
+  ASSERT_TRUE(server.WaitDone());
+  EXPECT_EQ(server.Records().at(0).failure, "");
+  EXPECT_EQ(server.Records().at(0).u16s, std::vector<uint16_t>(std::size(cases), 2));
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.jam")), oldJam);
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.prod.upd")), ValidUpdate());
+  EXPECT_FALSE(platform::FileExists(folder.File(u"democity.dcm")));
+  EXPECT_FALSE(platform::FileExists(folder.File(u"x.so")));
+  // Nothing else lies in the folder: no temporary file was left.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.NativePath())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "Moscow.jam" || name == "Moscow.prod.upd" || name == "History.txt" ||
+                name.find("errors") != std::string::npos)
+        << name;
+    ++entries;
+  }
+  EXPECT_GE(entries, 3u);
+  size_t failed = 0;
+  for (const std::string& line : History()) failed += line.ends_with("\" - failed");
+  EXPECT_EQ(failed, std::size(cases));
+}
+
+TEST_F(CheckUpdatesTest, AStallInsideAPackageFailsAfterTheWait) {
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  script.push_back(TrafficStep::SendU16(3));
+  script.push_back(TrafficStep::ReadU16());
+  script.push_back(TrafficStep::SendRaw(Concat({WireU32(1000), {1, 2, 3}})));
+  script.push_back(TrafficStep::Stall());
+  testsupport::FakeTrafficServer server({script});
+  Call call;
+  call.stepMs = kStallStepMs;
+  EXPECT_EQ(Run(call, server.Port()), 0x30000u);
+  EXPECT_EQ(History().at(History().size() - 3), "Read failed [4]");
+}
+
+TEST_F(CheckUpdatesTest, ACancelEndsAStallAndASecondCallGetsZeroMeanwhile) {
+  testsupport::FakeTrafficServer server({Then(LoggedIn(NamesBlock({u"Moscow.dcm"})), {TrafficStep::Stall()})});
+  std::atomic<uint32_t> result{1};
+  std::thread download([&] {
+    std::vector<std::u16string> own;
+    result = traffic::CheckUpdates(u"/maps/Moscow.dcm", nullptr, u"127.0.0.1", server.Port(), u"user",
+                                   u"secret", true, 60, 0, 0, 0, false, own, 60000);
+  });
+  // The names block has arrived: the download now waits for an answer.
+  const size_t sent = 4 + testsupport::WireFrame(testsupport::WireRequestBody(u"user", u"secret", 0x1A1F)).size() +
+                      NamesBlock({u"Moscow.dcm"}).size();
+  ASSERT_TRUE(server.WaitBytes(sent));
+  std::vector<std::u16string> other;
+  EXPECT_EQ(traffic::CheckUpdates(u"/maps/Moscow.dcm", nullptr, u"127.0.0.1", server.Port(), u"user",
+                                  u"secret", true, 60, 0, 0, 0, false, other, 60000),
+            0u);
+  traffic::CancelCheckUpdates();
+  download.join();
+  EXPECT_EQ(result.load(), 0x30000u);
+  const std::vector<std::string> lines = History();
+  EXPECT_EQ(lines.at(lines.size() - 3), "Read failed [3]");
+  EXPECT_EQ(lines.back(), "Stop checking updates");
+
+  // The cancel was for that conversation only.
+  testsupport::FakeTrafficServer next({Then(LoggedIn(NamesBlock({u"Moscow.dcm"})), {TrafficStep::SendU16(5)})});
+  EXPECT_EQ(Run({}, next.Port()), 0u);
+}
+
+TEST_F(CheckUpdatesTest, ACancelEndsTheAttemptPause) {
+  uint16_t port = 0;
+  {
+    platform::TcpListener closed;
+    ASSERT_TRUE(closed.Listen());
+    port = closed.Port();
+  }
+  std::atomic<uint32_t> result{1};
+  std::thread download([&] {
+    std::vector<std::u16string> own;
+    result = traffic::CheckUpdates(u"/maps/Moscow.dcm", nullptr, u"127.0.0.1", port, u"user",
+                                   u"secret", false, 60, 3, 3600, 0, false, own, kStepMs);
+  });
+  traffic::CancelCheckUpdates();
+  download.join();
+  EXPECT_EQ(result.load(), 0x30000u);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "tools/traffic-check/Download.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "traffic/CheckUpdates.h"
+
+namespace trafficcheck {
+
+namespace {
+
+// The connection settings' defaults (time-out, attempts, wait between them).
+constexpr int kConnectTimeoutS = 60;
+constexpr int kConnectAttempts = 3;
+constexpr int kConnectWaitS = 1;
+
+struct StoredFlag {
+  uint32_t flag;
+  bool second;
+  const char16_t* suffix;
+};
+constexpr StoredFlag kStoredFlags[] = {
+    {traffic::kUpdateFirstProduct, false, u".prod.upd"},
+    {traffic::kUpdateFirstJam, false, u".jam"},
+    {traffic::kUpdateSecondProduct, true, u".prod.upd"},
+    {traffic::kUpdateSecondJam, true, u".jam"},
+};
+
+}  // namespace
+
+void PrintDownloadUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: traffic-check download --folder DIR --map PATH [--map2 PATH]\n"
+               "                              [--server H --port N] --login L --password P\n"
+               "Runs one update and jam download with DIR as the program folder and prints the\n"
+               "result (hex), the files stored and the notices.\n"
+               "  --server H, --port N  the update server (default 127.0.0.1, %d)\n",
+               traffic::kDefaultUpdatePort);
+}
+
+int RunDownload(int argc, char** argv, int first) {
+  std::string folder;
+  std::string map;
+  std::string map2;
+  std::string server = "127.0.0.1";
+  long port = traffic::kDefaultUpdatePort;
+  std::string login;
+  std::string password;
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintDownloadUsage(stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
+      PrintDownloadUsage(stderr);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--folder") {
+      folder = value;
+    } else if (arg == "--map") {
+      map = value;
+    } else if (arg == "--map2") {
+      map2 = value;
+    } else if (arg == "--server") {
+      server = value;
+    } else if (arg == "--port") {
+      char* end = nullptr;
+      port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port <= 0 || port > 65535) port = -1;
+    } else if (arg == "--login") {
+      login = value;
+    } else if (arg == "--password") {
+      password = value;
+    } else {
+      port = -1;
+    }
+    if (port < 0) {
+      std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
+      PrintDownloadUsage(stderr);
+      return 2;
+    }
+  }
+  if (folder.empty() || map.empty()) {
+    std::fprintf(stderr, "traffic-check: download needs --folder and --map\n");
+    PrintDownloadUsage(stderr);
+    return 2;
+  }
+  platform::SetProgramFolder(platform::Utf8ToUtf16(folder));
+  const std::u16string firstMap = platform::Utf8ToUtf16(map);
+  const std::u16string secondMap = platform::Utf8ToUtf16(map2);
+  std::vector<std::u16string> notices;
+  const uint32_t result = traffic::CheckUpdates(
+      firstMap.c_str(), secondMap.c_str(), platform::Utf8ToUtf16(server), static_cast<int>(port),
+      platform::Utf8ToUtf16(login), platform::Utf8ToUtf16(password), true, kConnectTimeoutS,
+      kConnectAttempts, kConnectWaitS, 0, false, notices);
+  std::printf("result: 0x%X\n", result);
+  for (const StoredFlag& stored : kStoredFlags) {
+    if ((result & stored.flag) == 0) continue;
+    const std::u16string name = platform::MapStem(stored.second ? secondMap : firstMap) + stored.suffix;
+    std::printf("stored: %s\n", platform::Utf16ToUtf8(platform::PathJoin(platform::ProgramFolder(), name)).c_str());
+  }
+  for (const std::u16string& notice : notices) {
+    std::printf("notice: %s\n", platform::Utf16ToUtf8(notice).c_str());
+  }
+  return result < traffic::kUpdateNoConnection ? 0 : 1;
+}
+
+}  // namespace trafficcheck
