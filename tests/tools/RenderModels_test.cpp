@@ -139,6 +139,37 @@ class ModelFrame : public ::testing::Test {
   std::vector<dc3gen::BuildingFootprint> m_footprints;
 };
 
+TEST(RenderModelOptions, TiltInDegreesAndModels) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> extra;
+    bool ok;
+    double tilt;
+    double tiltDeg;
+    bool models;
+  };
+  const Case cases[] = {
+      {"camera angle", {"--tilt", "82"}, true, 0.2, 82.0, false},
+      {"camera angle with models", {"--tilt", "82", "--models"}, true, 0.2, 82.0, true},
+      {"plain tilt with models", {"--models", "--tilt", "0.2"}, true, 0.2, 0.0, true},
+      {"models without a tilt", {"--models"}, false, 0, 0, false},
+      {"angle below the camera's", {"--tilt", "77"}, false, 0, 0, false},
+      {"angle above the camera's", {"--tilt", "89"}, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--folder", "f", "--map", "m", "--lat", "55.75",
+                                     "--lon", "37.62", "--out", "o.bmp"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RenderOptions options;
+    std::string error;
+    ASSERT_EQ(render::ParseRenderOptions(args, options, error), c.ok) << c.label << ": " << error;
+    if (!c.ok) continue;
+    EXPECT_DOUBLE_EQ(options.tilt, c.tilt) << c.label;
+    EXPECT_DOUBLE_EQ(options.tiltDeg, c.tiltDeg) << c.label;
+    EXPECT_EQ(options.models, c.models) << c.label;
+  }
+}
+
 TEST_F(ModelFrame, ModelsStandOnTheirBuildingsBelowTheHorizon) {
   FrameRenderer renderer;
   std::string error;
