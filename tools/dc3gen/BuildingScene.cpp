@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/dc3gen/BoxScene.h"
+#include "tools/dc3gen/ModelPixels.h"
 #include "tools/dc3gen/RoofTriangulation.h"
 
 namespace dc3gen {
@@ -24,14 +25,6 @@ constexpr double kRoofLightShare = 0.35;  // of the roof's mean width
 
 // The textures of every tile, by their index.
 enum Texture : int { kBrick, kPlaster, kOffice, kGlass, kTextureCount };
-
-uint16_t Rgb565(int r, int g, int b) {
-  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-uint16_t Argb1555(int a, int r, int g, int b) {
-  return static_cast<uint16_t>((a ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
 
 // The mean of the pixels' colours as 0x00RRGGBB, each channel widened from its bits.
 uint32_t AverageColour(const dc3writer::TextureSpec& t) {
@@ -109,10 +102,6 @@ int FacadeFor(double heightM) {
   return kOffice;
 }
 
-int16_t Unit(double v) {
-  return static_cast<int16_t>(std::lround(std::clamp(v, -kMaxModelUnits, kMaxModelUnits)));
-}
-
 int8_t NormalComponent(double v) { return static_cast<int8_t>(std::lround(std::clamp(v, -1.0, 1.0) * 127.0)); }
 
 struct Frame {
@@ -144,7 +133,7 @@ std::vector<dc3writer::ObjectSpec> Walls(const Rings& rings, double top, double 
     return objects.back().sections[0];
   };
   const double heightM = top * metresPerUnit;
-  const int16_t tBottom = Unit(heightM / kStoreyM * kTexelsPerRepeat);
+  const int16_t tBottom = ModelUnit(heightM / kStoreyM * kTexelsPerRepeat);
   for (const auto& ring : rings) {
     for (size_t i = 0; i < ring.size(); ++i) {
       const PlanePoint a = ring[i];
@@ -152,14 +141,14 @@ std::vector<dc3writer::ObjectSpec> Walls(const Rings& rings, double top, double 
       const double length = std::hypot(b.x - a.x, b.y - a.y);
       if (length == 0.0) continue;
       dc3writer::SectionSpec& s = section();
-      const int16_t sEnd = Unit(length * metresPerUnit / kBayM * kTexelsPerRepeat);
+      const int16_t sEnd = ModelUnit(length * metresPerUnit / kBayM * kTexelsPerRepeat);
       const int8_t nx = NormalComponent((b.y - a.y) / length);
       const int8_t nn = NormalComponent(-(b.x - a.x) / length);
       const double corners[4][3] = {{a.x, a.y, 0}, {b.x, b.y, 0}, {b.x, b.y, top}, {a.x, a.y, top}};
       const int16_t st[4][2] = {{0, tBottom}, {sEnd, tBottom}, {sEnd, 0}, {0, 0}};
       const auto base = static_cast<uint16_t>(s.VertexCount());
       for (int v = 0; v < 4; ++v) {
-        for (double c : corners[v]) s.positions.push_back(Unit(c));
+        for (double c : corners[v]) s.positions.push_back(ModelUnit(c));
         s.normals.insert(s.normals.end(), {nx, nn, 0});
         s.texCoords.insert(s.texCoords.end(), {st[v][0], st[v][1]});
       }
@@ -179,7 +168,7 @@ std::vector<dc3writer::ObjectSpec> Roofs(const std::vector<RoofTriangle>& triang
     const size_t end = std::min(triangles.size(), first + kMaxRoofTrianglesPerObject);
     for (size_t t = first; t < end; ++t) {
       for (const PlanePoint& p : triangles[t]) {
-        s.positions.insert(s.positions.end(), {Unit(p.x), Unit(p.y), Unit(top)});
+        s.positions.insert(s.positions.end(), {ModelUnit(p.x), ModelUnit(p.y), ModelUnit(top)});
         s.normals.insert(s.normals.end(), {0, 0, 127});
       }
     }
@@ -217,13 +206,13 @@ bool RoofLight(const Rings& rings, PlanePoint centre, double top, double unitsPe
     }
   }
   const double z = top + kRoofLightRaiseM * unitsPerM;
-  const int16_t repeat = Unit(2.0 * half / unitsPerM / kBayM * kTexelsPerRepeat);
+  const int16_t repeat = ModelUnit(2.0 * half / unitsPerM / kBayM * kTexelsPerRepeat);
   const int16_t st[4][2] = {{0, repeat}, {repeat, repeat}, {repeat, 0}, {0, 0}};
   dc3writer::SectionSpec s;
   s.texture = kGlass;
   s.material = 0xFFFFFFFF;
   for (int v = 0; v < 4; ++v) {
-    s.positions.insert(s.positions.end(), {Unit(corners[v].x), Unit(corners[v].y), Unit(z)});
+    s.positions.insert(s.positions.end(), {ModelUnit(corners[v].x), ModelUnit(corners[v].y), ModelUnit(z)});
     s.normals.insert(s.normals.end(), {0, 0, 127});
     s.texCoords.insert(s.texCoords.end(), {st[v][0], st[v][1]});
   }
