@@ -199,7 +199,13 @@ void Draw3DImage(jDrawContext& context, DeviceContext dc, ColorRef ground) {
   if (bytes > 0xFFFFFFFFu) return;
   auto* pixels = static_cast<uint16_t*>(jAlloc(static_cast<uint32_t>(bytes), kAllocName, __LINE__));
   if (pixels == nullptr) return;
-  if (library.Get3DImage565(k3DKeyColour, context.IsNight() ? 0.5 : 1.0, ground,
+  // The library takes colours as 0x00RRGGBB; the engine's are 0x00BBGGRR.
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  context.SplitColor(ground, red, green, blue);
+  const uint32_t fade = static_cast<uint32_t>((red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
+  if (library.Get3DImage565(k3DKeyColour, context.IsNight() ? 0.5 : 1.0, fade,
                             static_cast<uint32_t>(bytes), pixels) != 0) {
     const uint16_t key = ColorToPixel(canvas, k3DKeyColour);
     const int32_t rows = std::min<int32_t>(static_cast<int32_t>(height), CanvasGetHeight(canvas));

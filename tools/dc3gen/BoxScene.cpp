@@ -1,4 +1,5 @@
 #include "tools/dc3gen/BoxScene.h"
+#include "tools/dc3gen/ModelPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,6 @@ constexpr int kTexturesPerTile = 4;  // three opaque brick colours and one glass
 constexpr int kTextureSize = 32;
 constexpr int kAlphaEvery = 10;      // every tenth box has glass walls
 constexpr int16_t kTexelsPerUnit = 255;  // s or t of 255 spans one texture width
-
-uint16_t Rgb565(int r, int g, int b) {
-  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-uint16_t Argb1555(int a, int r, int g, int b) {
-  return static_cast<uint16_t>((a ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
 
 dc3writer::TextureSpec BrickTexture(int r, int g, int b) {
   dc3writer::TextureSpec t;
@@ -55,8 +48,6 @@ dc3writer::TextureSpec GlassTexture() {
   return t;
 }
 
-int16_t Unit(double v) { return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0))); }
-
 // Four walls as one indexed section: a quad of four vertices each, outward normals.
 dc3writer::ObjectSpec Walls(double x0, double n0, double x1, double n1, double top, int texture,
                             double metresPerUnit) {
@@ -75,14 +66,14 @@ dc3writer::ObjectSpec Walls(double x0, double n0, double x1, double n1, double t
     const double widthM = std::hypot(face.bx - face.ax, face.bn - face.an) * metresPerUnit;
     const double heightM = top * metresPerUnit;
     // One texture repeat per 10 m of wall.
-    const int16_t sMax = Unit(widthM / 10.0 * kTexelsPerUnit);
-    const int16_t tMax = Unit(heightM / 10.0 * kTexelsPerUnit);
+    const int16_t sMax = ModelUnit(widthM / 10.0 * kTexelsPerUnit);
+    const int16_t tMax = ModelUnit(heightM / 10.0 * kTexelsPerUnit);
     const double corners[4][3] = {{face.ax, face.an, 0}, {face.bx, face.bn, 0},
                                   {face.bx, face.bn, top}, {face.ax, face.an, top}};
     const int16_t st[4][2] = {{0, tMax}, {sMax, tMax}, {sMax, 0}, {0, 0}};
     const auto base = static_cast<uint16_t>(s.VertexCount());
     for (int v = 0; v < 4; ++v) {
-      for (double c : corners[v]) s.positions.push_back(Unit(c));
+      for (double c : corners[v]) s.positions.push_back(ModelUnit(c));
       s.normals.insert(s.normals.end(), {face.nx, face.nn, 0});
       s.texCoords.insert(s.texCoords.end(), {st[v][0], st[v][1]});
     }
@@ -100,7 +91,7 @@ dc3writer::ObjectSpec Roof(double x0, double n0, double x1, double n1, double to
   s.material = colour;
   const double corners[6][2] = {{x0, n0}, {x1, n1}, {x1, n0}, {x0, n0}, {x0, n1}, {x1, n1}};
   for (const auto& c : corners) {
-    s.positions.insert(s.positions.end(), {Unit(c[0]), Unit(c[1]), Unit(top)});
+    s.positions.insert(s.positions.end(), {ModelUnit(c[0]), ModelUnit(c[1]), ModelUnit(top)});
     s.normals.insert(s.normals.end(), {0, 0, 127});
   }
   roof.sections.push_back(std::move(s));

@@ -15,7 +15,10 @@
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jRouteLineFile.h"
 #include "engine/draw/jRouteList.h"
+#include "engine/draw/Scene3DLibrary.h"
+#include "engine/draw/jScene3DSwitch.h"
 #include "engine/draw/jStatusBlock.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "platform/File.h"
@@ -77,6 +80,10 @@ std::string MapPath(const RenderOptions& options) {
                                                   platform::Utf8ToUtf16(name)));
 }
 
+// The window the shell initialises the library for: not full screen, 45 degrees.
+constexpr int kSceneWindowed = 1;
+constexpr float kSceneFieldOfViewDeg = 45.0f;
+
 }  // namespace
 
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
@@ -91,6 +98,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     }
     if (arg == "--window") {
       options.window = true;
+      continue;
+    }
+    if (arg == "--models") {
+      options.models = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -125,11 +136,15 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     } else if (arg == "--routes") {
       options.routesFile = value;
     } else if (arg == "--tilt") {
-      if (!ParseNumber(value, number) || !(number >= 0.0 && number <= 1.0)) {
-        error = "bad --tilt " + value + " (0 to 1; 0.2 is the perspective view)";
+      if (!ParseNumber(value, number) ||
+          !((number >= 0.0 && number <= 1.0) ||
+            (number >= jPerspective::kMinTilt && number <= jPerspective::kMaxTilt))) {
+        error = "bad --tilt " + value +
+                " (0 to 1, 0.2 is the perspective view; or the camera's angle, 78 to 88 degrees)";
         return false;
       }
-      options.tilt = number;
+      options.tilt = number <= 1.0 ? number : kSceneCameraTilt;
+      options.tiltDeg = number <= 1.0 ? 0.0 : number;
     } else if (arg == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
@@ -184,6 +199,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
   }
   if (!haveLat || !haveLon) {
     error = "--lat and --lon are required";
+    return false;
+  }
+  if (options.models && !(options.tilt > 0.0)) {
+    error = "--models goes with --tilt (the models stand in the tilted view)";
     return false;
   }
   const int sources = (options.gpsDevice.empty() ? 0 : 1) + (options.simulate ? 1 : 0) +
@@ -307,12 +326,42 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
     error = "cannot load the saved routes " + options.routesFile;
     return false;
   }
+  // The 3D-library view is chosen before the camera tilts, as the program's mode switch does.
+  if (options.models) context.SetScene3DMode(true);
+  jPerspective::Instance().SetTilt(options.tiltDeg > 0.0 ? options.tiltDeg
+                                                         : jPerspective::kDefaultTilt);
   if (options.tilt > 0.0) context.SetCamera3D(options.tilt);
   return true;
 }
 
+void BindSceneLibrary(bool models) {
+  Scene3DLibrary& library = Scene3DLibrary::Instance();
+  // A frame drawn before in this process may have left the library initialised for its folder.
+  if (library.IsLoaded()) library.Uninitialize();
+  library.Unload();
+  if (!models) return;
+  const std::u16string path = Scene3DLibrary::DefaultPath();
+  if (!library.Load(path)) {
+    std::fprintf(stderr, "render: no usable %s: drawing without 3D models\n",
+                 platform::Utf16ToUtf8(path).c_str());
+  }
+}
+
+void PrepareScene3D(jDrawContext& context, int32_t width, int32_t height) {
+  if (context.scene3DView == 0 || !context.CameraOn()) return;
+  Scene3DLibrary& library = Scene3DLibrary::Instance();
+  const int result =
+      library.EnsureInitialized(nullptr, width, height, kSceneWindowed, kSceneFieldOfViewDeg);
+  if (result == 2) {
+    context.UpdateScreenScale(width, height);
+  } else if (result == 0) {
+    context.SetScene3DMode(false);
+  }
+}
+
 bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
+  BindSceneLibrary(options.models);
   const double ppm = options.pixelsPerMm > 0.0
                          ? options.pixelsPerMm
                          : kPixelsPerMmPer240 * std::min(options.width, options.height) / 240.0;
@@ -416,6 +465,7 @@ int FrameRenderer::Draw() {
   RenderContext& context = *m_context;
   DeviceContext dc = context.FrameDc();
   CanvasClear(Canvas(), context.backgroundColor);
+  PrepareScene3D(context, m_width, m_height);
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
   // The program's overlay pass draws an active route line over the finished map.
   if (context.routeLineActive != 0) DrawOverlays(context, dc);
@@ -453,7 +503,7 @@ int RunRender(const std::vector<std::string>& args) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
-                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T] --out frame.bmp\n"
+                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models]] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",

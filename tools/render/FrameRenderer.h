@@ -4,13 +4,16 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
-//          [--routes routes.dat] [--tilt T] --out frame.bmp
+//          [--routes routes.dat] [--tilt T [--models]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
 // --route-line loads a route file as the active route line, drawn over the map; --routes loads
 // saved routes, whose points are drawn on the map; --tilt sets
-// the perspective camera's tilt (0.2 is the program's perspective view).
+// the perspective camera's tilt (0.2 is the program's perspective view), or with a value of 78 to
+// 88 the camera's angle in degrees with the perspective view on. --models lays the 3D library's
+// building models (libRelief3D.so and the map's ".DC3" file in the folder) over the tilted view;
+// without the library the frame is drawn without them.
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 banded, 2 column), status (text),
@@ -62,6 +65,8 @@ struct RenderOptions {
   std::string routeLineFile;   // --route-line FILE.way: drawn as the active route line
   std::string routesFile;      // --routes routes.dat: the saved routes
   double tilt = 0.0;           // --tilt: the perspective camera's tilt, 0 = plan view
+  double tiltDeg = 0.0;        // --tilt 78 to 88: the camera's angle; 0 leaves the default
+  bool models = false;         // --models: the 3D library's models over the tilted view
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
@@ -81,6 +86,15 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
 // in the middle of a width x height frame at their scale, the palette by night; false with a
 // reason. The context's program folder must be the options' folder.
 bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::string& error);
+
+// Binds the program's 3D library afresh from the program folder when models are wanted, and
+// unbinds it otherwise; says on standard error when models are wanted and it is missing.
+void BindSceneLibrary(bool models);
+
+// What the shell does before each frame: with the 3D-library view on and the camera on, makes
+// sure the library is initialised for a width x height window (windowed, 45 degrees); a new
+// initialisation recomputes the screen scale, a failed one switches the 3D-library view off.
+void PrepareScene3D(jDrawContext& context, int32_t width, int32_t height);
 
 // The PNG's path for a bitmap path: ".bmp" replaced by ".png" (or ".png" appended).
 std::string PngPathFor(const std::string& bmpPath);

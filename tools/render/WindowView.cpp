@@ -55,6 +55,7 @@ WindowView::~WindowView() {
 
 bool WindowView::Open(const RenderOptions& options, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
+  BindSceneLibrary(options.models);
   m_context.reset(new (std::nothrow) jGPSContext(&m_display));
   if (m_context == nullptr || !m_context->Valid()) {
     m_context.reset();
@@ -102,6 +103,7 @@ bool WindowView::StartGps(const RenderOptions& options, std::string& error) {
 
 void WindowView::PresentFrame() {
   const jBox screen{0, 0, m_display.ScreenWidth() - 1, m_display.ScreenHeight() - 1};
+  PrepareScene3D(*m_context, m_display.ScreenWidth(), m_display.ScreenHeight());
   m_context->Present(nullptr, screen);
   ++m_frames;
 }
