@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/rasterSupport.h"
@@ -156,6 +157,15 @@ void LineFixedAAWalk(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1,
 }
 
 UInt128 ISqrt128(UInt128 n) {
+  // Below 2^104 the double square root is within a few units of the root (52-bit mantissa);
+  // stepping to the exact floor keeps the result the bit loop's.
+  constexpr UInt128 kFastLimit = UInt128{1} << 104;
+  if (n < kFastLimit) {
+    auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (root > 0 && UInt128{root} * root > n) --root;
+    while (UInt128{root + 1} * (root + 1) <= n) ++root;
+    return root;
+  }
   // Roots of sums of two squared 41-bit differences stay below 2^42.
   uint64_t root = 0;
   for (uint64_t bit = uint64_t{1} << 42; bit != 0; bit >>= 1) {
@@ -287,6 +297,135 @@ void DrawLineDouble(GraphicsCanvas* canvas, double x0, double y0, double x1, dou
   DrawLineScaled(canvas, plain, sixteenth, quarter, ResolveWidthF(canvas, width), color, round);
 }
 
+// A polyline stroked as one outline per figure: one side forward, a round end, the other side
+// back, a round start, so a row of the fill crosses the stroke twice instead of twice per
+// segment. At a turn the outer side follows the half-octagon of the incoming segment's end and
+// the inner side passes through the joint, inside the stroke: the outline is then the sum of the
+// segments' bodies, the outer wedges of the joints and the two ends, each wound the same way,
+// and the non-zero fill covers what the segments' own round-ended outlines cover, however short
+// the segments are (a point near a joint but beyond a short segment lies nearer to the next
+// joint). Only the polygons of the round parts differ, by a pixel's shade at some joints. A turn
+// of 90 degrees or more ends the figure and starts the next one there, overlapping as separate
+// outlines do. Quarter pixels throughout.
+constexpr int32_t kJoinedPointsPerSegment = kRoundOutlinePoints;
+constexpr int32_t kJoinedPointsPerFigure = kRoundOutlinePoints;
+
+class JoinedStroke {
+ public:
+  void Begin(GraphicsCanvas* canvas, int32_t width) {
+    m_canvas = canvas;
+    m_width = width;
+    m_points.clear();
+    m_frames.clear();
+  }
+
+  // The next point of the line; consecutive equal points count once.
+  void Add(int64_t x, int64_t y) {
+    if (m_points.empty()) {
+      m_points.push_back({x, y});
+      return;
+    }
+    const Vertex last = m_points.back();
+    if (last.x == x && last.y == y) return;
+    OutlineFrame f;
+    if (!ComputeOutline(x - last.x, y - last.y, m_width, true, &f)) return;
+    if (!m_frames.empty() && SharpTurn(m_frames.back(), f)) {
+      Flush();
+      m_points.push_back(last);
+    }
+    m_frames.push_back(f);
+    m_points.push_back({x, y});
+  }
+
+  // Ends the figure; the next point starts a new one.
+  void Break() { Flush(); }
+
+ private:
+  struct Vertex {
+    int64_t x, y;
+  };
+
+  // The frames give the direction (a, b) of each segment.
+  static bool SharpTurn(const OutlineFrame& in, const OutlineFrame& out) {
+    return in.a * out.a + in.b * out.b <= 0;
+  }
+
+  void Point(int64_t x, int64_t y, int kind) { AddPathPoint64(m_canvas, x, y, kind); }
+
+  // Appends the gathered figure to the path and forgets it.
+  void Flush() {
+    const size_t segments = m_frames.size();
+    if (segments > 0 && m_points.size() == segments + 1) EmitFigure();
+    m_points.clear();
+    m_frames.clear();
+  }
+
+  void EmitFigure() {
+    const size_t m = m_frames.size();
+    const Vertex& s = m_points[0];
+    const OutlineFrame& f0 = m_frames[0];
+    // Start: the +n side point, round start, the -n side point (as a single segment's outline).
+    Point(s.x + f0.b, s.y - f0.a, kPathKindMove);
+    Point(s.x - f0.q, s.y - f0.p, kPathKindLine);
+    Point(s.x - f0.a, s.y - f0.b, kPathKindLine);
+    Point(s.x - f0.p, s.y + f0.q, kPathKindLine);
+    Point(s.x - f0.b, s.y + f0.a, kPathKindLine);
+    // The -n side forward.
+    for (size_t j = 0; j < m; ++j) {
+      const Vertex& v = m_points[j + 1];
+      const OutlineFrame& f = m_frames[j];
+      Point(v.x - f.b, v.y + f.a, kPathKindLine);
+      if (j + 1 == m) break;
+      const OutlineFrame& g = m_frames[j + 1];
+      // Turning towards the +n side leaves the -n side outside.
+      const int64_t turn = g.b * f.a - g.a * f.b;
+      if (turn <= 0) {
+        // The half-octagon's diagonal point when the new side lies beyond it.
+        if (Cross(f.q, f.p, -g.b, g.a) * Cross(-f.b, f.a, f.q, f.p) > 0) {
+          Point(v.x + f.q, v.y + f.p, kPathKindLine);
+        }
+      } else {
+        Point(v.x, v.y, kPathKindLine);
+      }
+      Point(v.x - g.b, v.y + g.a, kPathKindLine);
+    }
+    // Round end.
+    const Vertex& e = m_points[m];
+    const OutlineFrame& fe = m_frames[m - 1];
+    Point(e.x + fe.q, e.y + fe.p, kPathKindLine);
+    Point(e.x + fe.a, e.y + fe.b, kPathKindLine);
+    Point(e.x + fe.p, e.y - fe.q, kPathKindLine);
+    Point(e.x + fe.b, e.y - fe.a, kPathKindLine);
+    // The +n side back.
+    for (size_t j = m; j-- > 0;) {
+      const Vertex& v = m_points[j];
+      const OutlineFrame& g = m_frames[j];
+      Point(v.x + g.b, v.y - g.a, kPathKindLine);
+      if (j == 0) break;
+      const OutlineFrame& f = m_frames[j - 1];
+      const int64_t turn = g.b * f.a - g.a * f.b;
+      if (turn >= 0) {
+        if (Cross(f.p, -f.q, g.b, -g.a) * Cross(f.b, -f.a, f.p, -f.q) > 0) {
+          Point(v.x + f.p, v.y - f.q, kPathKindLine);
+        }
+      } else {
+        Point(v.x, v.y, kPathKindLine);
+      }
+      Point(v.x + f.b, v.y - f.a, kPathKindLine);
+    }
+  }
+
+  static int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    const int64_t c = ax * by - ay * bx;
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+  }
+
+  GraphicsCanvas* m_canvas = nullptr;
+  int32_t m_width = 0;
+  std::vector<Vertex> m_points;
+  std::vector<OutlineFrame> m_frames;
+};
+
 }  // namespace
 
 // --- pens --------------------------------------------------------------------------------------
@@ -352,17 +491,25 @@ void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int
     return;
   }
   // Long lines go in pieces, so the path stays small; a piece starts where the last one ended.
+  JoinedStroke stroke;
   for (int32_t start = 0; start + 1 < n; start += kStrokePieceSegments) {
     const int32_t end = std::min(n - 1, start + kStrokePieceSegments);
-    if (!PathReserve(canvas, int64_t{end - start} * kRoundOutlinePoints)) return;
+    if (!PathReserve(canvas, int64_t{end - start} * kJoinedPointsPerSegment +
+                                 kJoinedPointsPerFigure)) {
+      return;
+    }
     canvas->pathCount = 0;
-    LineEnds quarter;
-    for (int32_t i = start + 1; i <= end; ++i) {
-      if (!ScaleEnds(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 4.0, &quarter)) {
+    stroke.Begin(canvas, w);
+    for (int32_t i = start; i <= end; ++i) {
+      int64_t x = 0;
+      int64_t y = 0;
+      if (!ScaleDoubleCoord(points[i].x, 4.0, &x) || !ScaleDoubleCoord(points[i].y, 4.0, &y)) {
+        stroke.Break();
         continue;
       }
-      AppendOutline(canvas, quarter.x0, quarter.y0, quarter.x1, quarter.y1, w, true);
+      stroke.Add(ClampCoord(x), ClampCoord(y));
     }
+    stroke.Break();
     FillPathNonZero(canvas, color, 0);
   }
 }

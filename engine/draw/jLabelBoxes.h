@@ -1,5 +1,5 @@
-// The label decluttering of one drawing: every text label, street name and point symbol placed
-// on the map records its box in the draw context's label list, and a later label whose box
+// The label decluttering of one drawing: every text label, value label, street name and point
+// symbol placed on the map records its box in the draw context's label list, and a later label whose box
 // meets a recorded box, or the route outline, is refused (the caller moves it along its line
 // or drops it whole; it is never drawn in part). A second label of the same text is refused
 // also when it would lie within a label's length of the first, so a street drawn as two

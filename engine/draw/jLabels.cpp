@@ -417,13 +417,144 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
 
 // ---- Value labels ----
 
+namespace {
+
+// A value label with everything read from its attributes: placed at once or when the queue is.
+struct ValueLabel {
+  double x = 0.0;  // the anchor with the attribute offsets, pixels
+  double y = 0.0;
+  int32_t tenths = 0;   // 0..3599, clockwise on the screen
+  double pixels = 0.0;  // the whole part's text size
+  std::u16string face;  // empty: the interface face
+  uint32_t flags = 0;
+  bool negative = false;
+  ColorRef colour = 0;
+  float fractionFactor = kDefaultFractionFactor;
+  double fractionX = 0.0;
+  double fractionY = 0.0;
+  int64_t magnitude = 0;  // hundredths
+};
+
+// One piece of a value label in the label's own frame (x along the text, y down its page),
+// pixels from the anchor.
+struct ValuePiece {
+  double dx;
+  double dy;
+  uint32_t align;
+  bool small;  // drawn at the fraction's size
+  std::u16string text;
+};
+
+// The left edge of a text of the given width drawn at x with the horizontal alignment bits.
+double PieceLeft(double x, double width, uint32_t align) {
+  switch (align & kTextAlignCenter) {
+    case kTextAlignCenter: return x - width / 2.0;
+    case kTextAlignRight: return x - width;
+    default: return x;
+  }
+}
+
+int PlaceValueLabel(jDrawContext& context, DeviceContext dc, const ValueLabel& label) {
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr) return 0;
+  const int32_t degrees = label.tenths / 10;
+  const int bold = (label.flags & jFontStyle::kBold) != 0 ? 1 : 0;
+  const int italic = (label.flags & jFontStyle::kItalic) != 0 ? 1 : 0;
+  const int underline = ((label.flags & jFontStyle::kUnderline) != 0 || label.negative) ? 1 : 0;
+  const int halo = (label.flags & jFontStyle::kHalo) != 0 ? 1 : 0;
+  if (CanvasSelectFont(canvas, label.face.empty() ? GetUIFontFace() : label.face.c_str(), bold,
+                       italic, underline, halo, label.pixels, -static_cast<double>(degrees),
+                       label.colour) == 0) {
+    return 0;
+  }
+
+  const int64_t hundredths = label.magnitude % 100;
+  const bool hasFraction = hundredths != 0;
+  const bool raised = (label.flags & jFontStyle::kFractionUp) != 0;
+  char narrow[24];
+  char16_t whole[24];
+  std::snprintf(narrow, sizeof narrow, "%lld", static_cast<long long>(label.magnitude / 100));
+  ToUtf16(narrow, whole, std::size(whole));
+  int32_t measuredW = 0;
+  int32_t measuredH = 0;
+  CanvasMeasureText(canvas, &measuredW, &measuredH, whole, -1);
+  const double w = measuredW;
+  const double h = measuredH;
+
+  std::vector<ValuePiece> pieces;
+  const double rise = (hasFraction && raised ? -kIntegerRiseRaised : -kIntegerRise) * h;
+  pieces.push_back({0.0, rise, kTextAlignCenter, false, whole});
+  if ((label.flags & jFontStyle::kParentheses) != 0) {
+    pieces.push_back({-w / 2.0, rise, kTextAlignRight, false, u"("});
+    pieces.push_back({hasFraction ? w / 2.0 + kParenthesisGap * h : w / 2.0, rise, 0, false,
+                      u")"});
+  }
+  const double fractionPixels = label.pixels * label.fractionFactor;
+  // A fraction the canvas cannot size is left out rather than drawn full size.
+  const bool fractionSized = hasFraction && CanvasSetFontSize(canvas, fractionPixels) != 0;
+  CanvasSetFontSize(canvas, label.pixels);
+  if (fractionSized) {
+    pieces.push_back({w / 2.0 + label.fractionX,
+                      label.fractionY - (raised ? kFractionRaise * h : 0.0), 0, true,
+                      std::u16string(1, static_cast<char16_t>(u'0' + hundredths / 10))});
+  }
+
+  const double c = CosDeg(degrees);
+  const double s = SinDeg(degrees);
+  if (context.workBuffer.IsOn()) {
+    // The box around every piece, turned with the label: the label is placed whole or not at
+    // all.
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    std::u16string key;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const ValuePiece& piece = pieces[i];
+      if (piece.small) CanvasSetFontSize(canvas, fractionPixels);
+      int32_t pw = 0;
+      int32_t ph = 0;
+      CanvasMeasureText(canvas, &pw, &ph, piece.text.c_str(), -1);
+      if (piece.small) CanvasSetFontSize(canvas, label.pixels);
+      const double x0 = PieceLeft(piece.dx, pw, piece.align);
+      left = i == 0 ? x0 : std::min(left, x0);
+      right = i == 0 ? x0 + pw : std::max(right, x0 + pw);
+      top = i == 0 ? piece.dy : std::min(top, piece.dy);
+      bottom = i == 0 ? piece.dy + ph : std::max(bottom, piece.dy + ph);
+      key += piece.text;
+    }
+    const auto corner = [&](double u, double v) {
+      return jPoint{RoundToInt(label.x + u * c - v * s), RoundToInt(label.y + u * s + v * c)};
+    };
+    const jLabelBox box{corner(left, top), corner(right, top), corner(left, bottom),
+                        corner(right, bottom)};
+    if (!PlaceBox(context, box, key)) return 0;
+  }
+
+  // A piece's offset turns with the label.
+  const bool rotated = label.tenths != 0;
+  int drawn = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const ValuePiece& piece = pieces[i];
+    if (piece.small) CanvasSetFontSize(canvas, fractionPixels);
+    const int done =
+        DrawValuePiece(context, canvas, label.x + piece.dx * c - piece.dy * s,
+                       label.y + piece.dx * s + piece.dy * c, piece.align, rotated,
+                       piece.text.c_str());
+    // The label counts as drawn when its whole part is.
+    if (i == 0) drawn = done;
+  }
+  return drawn != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaultSize,
                    int32_t angleTenths, double x, double y, const jAttrList& attributes) {
   if (painter.context == nullptr || painter.chart == nullptr) return 0;
   jDrawContext& context = *painter.context;
   const jChart& chart = *painter.chart;
-  GraphicsCanvas* canvas = context.GetCanvas(dc);
-  if (canvas == nullptr) return 0;
+  if (context.GetCanvas(dc) == nullptr) return 0;
 
   int64_t angle = angleTenths;
   double offsetX = 0.0;
@@ -432,10 +563,7 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   bool hasValue = false;
   int32_t value = 0;
   FaceName face;
-  float fractionFactor = kDefaultFractionFactor;
-  uint32_t flags = 0;
-  double fractionX = 0.0;
-  double fractionY = 0.0;
+  ValueLabel label;
   uint32_t colour = 0;
   const jAttribute* entry = attributes.Entries(chart);
   for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
@@ -454,15 +582,15 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
         const double factor = entry->Type() == jAttrType::kRecordDouble
                                   ? AttributeLength(*entry, chart, 1.0)
                                   : static_cast<double>(entry->FloatValue());
-        if (std::isfinite(factor)) fractionFactor = static_cast<float>(factor);
+        if (std::isfinite(factor)) label.fractionFactor = static_cast<float>(factor);
         break;
       }
-      case jAttrKey::kValueStyle: flags = ValueLabelStyleFlags(*entry, chart); break;
+      case jAttrKey::kValueStyle: label.flags = ValueLabelStyleFlags(*entry, chart); break;
       case jAttrKey::kFractionOffsetX:
-        fractionX = AttributeLength(*entry, chart, painter.unitScale);
+        label.fractionX = AttributeLength(*entry, chart, painter.unitScale);
         break;
       case jAttrKey::kFractionOffsetY:
-        fractionY = AttributeLength(*entry, chart, painter.unitScale);
+        label.fractionY = AttributeLength(*entry, chart, painter.unitScale);
         break;
       case jAttrKey::kColour: colour = entry->RawValue(); break;
       default: break;
@@ -470,59 +598,23 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   }
   if (!hasValue) return 0;
 
-  const int32_t tenths = Reduce3600(angle);
-  const int32_t degrees = tenths / 10;
-  const double pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
-  const int bold = (flags & jFontStyle::kBold) != 0 ? 1 : 0;
-  const int italic = (flags & jFontStyle::kItalic) != 0 ? 1 : 0;
-  const int underline = ((flags & jFontStyle::kUnderline) != 0 || value < 0) ? 1 : 0;
-  const int halo = (flags & jFontStyle::kHalo) != 0 ? 1 : 0;
-  if (CanvasSelectFont(canvas, face.set ? face.name : GetUIFontFace(), bold, italic, underline,
-                       halo, pixels, -static_cast<double>(degrees),
-                       LabelTextColour(context, colour)) == 0) {
-    return 0;
-  }
-
+  label.x = x + offsetX;
+  label.y = y + offsetY;
+  label.tenths = Reduce3600(angle);
+  label.pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  if (face.set) label.face = face.name;
+  label.negative = value < 0;
+  label.colour = LabelTextColour(context, colour);
   // |INT32_MIN| does not fit 32 bits: the magnitude is taken in 64.
-  const int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
-  const int64_t hundredths = magnitude % 100;
-  const bool hasFraction = hundredths != 0;
-  const bool raised = (flags & jFontStyle::kFractionUp) != 0;
-  char narrow[24];
-  char16_t whole[24];
-  std::snprintf(narrow, sizeof narrow, "%lld", static_cast<long long>(magnitude / 100));
-  ToUtf16(narrow, whole, std::size(whole));
-  int32_t measuredW = 0;
-  int32_t measuredH = 0;
-  CanvasMeasureText(canvas, &measuredW, &measuredH, whole, -1);
-  const double w = measuredW;
-  const double h = measuredH;
-
-  const double c = CosDeg(degrees);
-  const double s = SinDeg(degrees);
-  const bool rotated = tenths != 0;
-  const double baseX = x + offsetX;
-  const double baseY = y + offsetY;
-  // A piece's offset turns with the label.
-  const auto place = [&](double dx, double dy, uint32_t align, const char16_t* text) {
-    return DrawValuePiece(context, canvas, baseX + dx * c - dy * s, baseY + dx * s + dy * c,
-                          align, rotated, text);
-  };
-
-  const double rise = (hasFraction && raised ? -kIntegerRiseRaised : -kIntegerRise) * h;
-  const int drawn = place(0.0, rise, kTextAlignCenter, whole);
-  if ((flags & jFontStyle::kParentheses) != 0) {
-    place(-w / 2.0, rise, kTextAlignRight, u"(");
-    place(hasFraction ? w / 2.0 + kParenthesisGap * h : w / 2.0, rise, 0, u")");
+  label.magnitude = value < 0 ? -int64_t{value} : int64_t{value};
+  if (context.labelList.Deferring()) {
+    // Placed with the map's other labels, the larger texts first.
+    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
+      PlaceValueLabel(context, dc, label);
+    });
+    return 1;
   }
-  if (hasFraction) {
-    char16_t digit[2] = {static_cast<char16_t>(u'0' + hundredths / 10), 0};
-    // A fraction the canvas cannot size is left out rather than drawn full size.
-    if (CanvasSetFontSize(canvas, pixels * fractionFactor) != 0) {
-      place(w / 2.0 + fractionX, fractionY - (raised ? kFractionRaise * h : 0.0), 0, digit);
-    }
-  }
-  return drawn != 0 ? 1 : 0;
+  return PlaceValueLabel(context, dc, label);
 }
 
 int32_t LabelAnchorAtHalfLength(int32_t n, const jPointD* points, jPointD& anchor) {

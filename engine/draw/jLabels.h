@@ -2,13 +2,13 @@
 // the numeric value label (class 1655) at a point or at half the length of each part of a line,
 // and names repeated along the visible runs of a road (street names).
 //
-// Text labels and names along runs take part in the decluttering: while the draw context's
-// working-buffer switch is on, each label's measured box must lie inside the view and meet no
-// label or symbol already placed in this drawing nor the route outline (jLabelBoxes.h); a name
-// along a road is then tried further along its stretch and on the road's other side, a label
-// that finds no place is dropped whole. While the drawing pass draws a map, these labels wait
-// and are placed after the map's lines and symbols (jLabelBoxes.h). Value labels are never
-// decluttered.
+// Every label takes part in the decluttering: while the draw context's working-buffer switch is
+// on, each label's measured box (a value label's around all its pieces) must lie inside the
+// view and meet no label or symbol already placed in this drawing nor the route outline
+// (jLabelBoxes.h); a name along a road is then tried further along its stretch and on the
+// road's other side, a label that finds no place is dropped whole. While the drawing pass draws
+// a map, labels wait and are placed after the map's lines and symbols, the larger texts first
+// (jLabelBoxes.h).
 //
 // Units: positions are view pixels (y down); sizes of attributes are typographic points and
 // lengths 0.01 map millimetre, turned into pixels with the painter's scales; angles are tenths
@@ -66,8 +66,9 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
 // A numeric value label (1669, hundredths) at (x, y) turned by angleTenths plus the orientation
 // (117): the whole part centred, a smaller tenths digit to its right, optionally in parentheses
 // and underlined when negative. Reads 132, 133, 1658, 1659, 1661 (default defaultSize pixels),
-// 1670, 1674 (fraction size factor, default 0.75), 1676, 1679, 1680, 16560. 1 when drawn; 0
-// without a canvas, without a value or outside the scale limits.
+// 1670, 1674 (fraction size factor, default 0.75), 1676, 1679, 1680, 16560. 1 when drawn (or,
+// while the context defers labels, queued); 0 without a canvas, without a value, outside the
+// scale limits or when the decluttering refused it.
 int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaultSize,
                    int32_t angleTenths, double x, double y, const jAttrList& attributes);
 

@@ -506,9 +506,10 @@ void DrawSegments(GraphicsCanvas* c, const std::vector<jPointD>& points, double 
   }
 }
 
-// A stroked polyline covers what its round-ended segments cover: in plain drawing exactly
-// their pixels; anti-aliased the same except where two segments overlap (the joins), which
-// are shaded once instead of twice. Long lines (drawn in pieces) and one-pixel widths too.
+// A stroked polyline covers what its round-ended segments cover, except where two segments
+// overlap (the joins): there the outline's round parts may differ by a pixel's edge, and
+// anti-aliased joins are shaded once instead of twice. Long lines (drawn in pieces) and
+// one-pixel widths (drawn as the segments are) too.
 TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
   const std::vector<jPointD> zigzag = {
       {4.3, 40.6}, {20.1, 6.2}, {33.7, 41.4}, {60.2, 12.9}, {50.5, 30.1}};
@@ -536,7 +537,7 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
                                static_cast<int32_t>(c.points->size()), c.width, kWhite);
       DrawSegments(segments.get(), *c.points, c.width);
       ASSERT_GT(CountPixels(stroke.get(), kWhitePixel), 0);
-      if (!aa || c.width <= 1.0) {
+      if (c.width <= 1.0) {
         EXPECT_TRUE(SameSurface(stroke.get(), segments.get()));
         continue;
       }
@@ -545,6 +546,12 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
         for (int32_t x = 0; x < 64; ++x) {
           if (PixelAt(stroke.get(), x, y) == PixelAt(segments.get(), x, y)) continue;
           ++differing;
+          if (!aa) {
+            // Plain fills round each segment's outline out to whole pixels; the one outline is
+            // rounded once, so it may be a pixel thinner but never reaches further.
+            EXPECT_EQ(PixelAt(stroke.get(), x, y), 0) << x << "," << y;
+            continue;
+          }
           // Only where two segments' strokes overlap (the join, or more with a sharp turn).
           int near = 0;
           for (size_t k = 1; k < c.points->size(); ++k) {
@@ -560,7 +567,59 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
           }
         }
       }
-      EXPECT_GT(differing, 0);
+      if (aa) EXPECT_GT(differing, 0);
+    }
+  }
+}
+
+// Gentle turns are stroked as one outline (one side out, the other back): the pixels well
+// inside the stroke are covered and those well outside it are not, on the outer side of a turn
+// and on its inner side, along short segments and long ones, with the two sides crossing over
+// where the line doubles back.
+TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
+  constexpr double kSlack = 1.5;
+  std::vector<jPointD> arc;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = i * 0.13;
+    arc.push_back({32.0 + 18.0 * std::cos(a), 24.0 + 18.0 * std::sin(a)});
+  }
+  struct Case {
+    const char* label;
+    std::vector<jPointD> points;
+    double width;
+  } cases[] = {
+      {"an arc of short segments", arc, 7.0},
+      {"gentle turns both ways", {{3.2, 30.1}, {18.7, 24.4}, {30.2, 27.9}, {44.6, 15.3}, {61.0, 12.2}},
+       9.0},
+      {"turns of 80 degrees", {{6.0, 40.0}, {20.0, 36.0}, {25.0, 20.0}, {40.0, 14.0}, {44.0, 4.0}},
+       6.0},
+      {"a spiral that meets itself",
+       {{10.5, 10.5}, {50.5, 12.5}, {52.5, 38.5}, {20.5, 40.5}, {18.5, 20.5}, {40.0, 22.0}, {42.0, 30.0}},
+       8.0},
+  };
+  for (const Case& c : cases) {
+    for (int aa = 0; aa <= 1; ++aa) {
+      SCOPED_TRACE(std::string(c.label) + (aa ? " anti-aliased" : " plain"));
+      CanvasPtr stroke = MakeCanvas(64, 48);
+      CanvasSetAntiAlias(stroke.get(), aa);
+      CanvasDrawPolylineRoundF(stroke.get(), c.points.data(),
+                               static_cast<int32_t>(c.points.size()), c.width, kWhite);
+      for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+          double d = 1e9;
+          for (size_t k = 1; k < c.points.size(); ++k) {
+            d = std::min(d, DistanceToSegment(x + 0.5, y + 0.5, c.points[k - 1], c.points[k]));
+          }
+          const uint16_t pixel = PixelAt(stroke.get(), x, y);
+          // The round parts are polygons and plain fills round to whole pixels: a pixel and
+          // a half of slack either side of the edge.
+          if (d <= c.width / 2 - kSlack) {
+            EXPECT_EQ(pixel, kWhitePixel) << x << "," << y << " at " << d;
+          } else if (d >= c.width / 2 + kSlack) {
+            EXPECT_EQ(pixel, 0) << x << "," << y << " at " << d;
+          }
+        }
+      }
     }
   }
 }

@@ -506,6 +506,7 @@ TEST_F(LabelsTest, ValueLabelsSplitTheirNumberIntoPieces) {
     int32_t h = 0;
     Measure(c.whole.c_str(), kSize, w, h);
     setup.ClearTexts();
+    ASSERT_TRUE(context().AllocWorkBuffer());  // each case on an empty map
 
     EXPECT_EQ(DrawValueLabel(painter, dc(), kSize, 0, kX, kY, chart.List(0)), 1);
     ASSERT_EQ(texts().size(), c.pieces.size());
@@ -559,6 +560,71 @@ TEST_F(LabelsTest, ValueLabelOffsetsSizesAndMissingValues) {
   EXPECT_EQ(DrawValueLabel(painter, dc(), 7.0, 0, 100.0, 100.0, chart.List(1)), 0);
   EXPECT_EQ(DrawValueLabel(painter, nullptr, 7.0, 0, 100.0, 100.0, chart.List(0)), 0);
   EXPECT_TRUE(texts().empty());
+}
+
+// A value label is placed whole or not at all: its box holds every piece it draws, and it meets
+// the labels and symbols of the same list both ways.
+TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
+  LabelChart chart({{ChartAttr::Int(jAttrKey::kValue, 1234),
+                     ChartAttr::Bytes(jAttrKey::kValueStyle, "\x01\x02"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 9)},
+                    {ChartAttr::Text(jAttrKey::kLabelText, u"Harbour"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 12)}});
+  ASSERT_TRUE(chart.Loaded());
+  painter.chart = &chart.Chart();
+  const uint16_t white = ColorToPixel(setup.Canvas(), kWhite);
+  const auto onlyDigits = [this] {
+    int pieces = 0;
+    for (const jTextTraceEntry& t : texts()) pieces += t.text != u"Harbour";
+    return pieces;
+  };
+
+  for (const int32_t angle : {0, 300, 900, 2250}) {
+    SCOPED_TRACE("angle " + std::to_string(angle));
+    CanvasClear(setup.Canvas(), kWhite);
+    setup.ClearTexts();
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    ASSERT_EQ(DrawValueLabel(painter, dc(), 7.0, angle, 120.0, 160.0, chart.List(0)), 1);
+    ASSERT_EQ(texts().size(), 4u);  // "12", "(", ")" and the smaller "3"
+    ASSERT_EQ(PlacedLabelCount(context()), 1);
+    const jLabelBox box = PlacedLabel(context(), 0);
+    // Every pixel the pieces (and their halo) touched lies on the box or a pixel beside it.
+    int64_t inked = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if (PixelAt(setup.Canvas(), x, y) == white) continue;
+        ++inked;
+        const jLabelBox pixel{{x - 1, y - 1}, {x + 2, y - 1}, {x - 1, y + 2}, {x + 2, y + 2}};
+        ASSERT_TRUE(LabelBoxesMeet(pixel, box)) << x << ", " << y << " outside " << Describe(box);
+      }
+    }
+    EXPECT_GT(inked, 20);
+    // A text label over it is refused, and so is the same value again.
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 118.0, 156.0, 10.0, 0, chart.List(1)), 0);
+    EXPECT_EQ(DrawValueLabel(painter, dc(), 7.0, angle, 121.0, 161.0, chart.List(0)), 0);
+    EXPECT_EQ(texts().size(), 4u);
+  }
+
+  // A value label over a placed symbol or label is dropped whole: no piece is drawn.
+  setup.ClearTexts();
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  RecordSymbolBox(context(), jLabelBox{{125, 150}, {135, 150}, {125, 160}, {135, 160}});
+  EXPECT_EQ(DrawValueLabel(painter, dc(), 7.0, 0, 120.0, 160.0, chart.List(0)), 0);
+  EXPECT_EQ(onlyDigits(), 0);
+  EXPECT_EQ(PlacedLabelCount(context()), 1);
+
+  // While the map is drawn the value waits: a larger name drawn after it takes the place.
+  setup.ClearTexts();
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  {
+    const jDeferredLabels waiting(context());
+    EXPECT_EQ(DrawValueLabel(painter, dc(), 7.0, 0, 120.0, 160.0, chart.List(0)), 1);
+    EXPECT_EQ(DrawTextLabel(painter, dc(), 118.0, 156.0, 10.0, 0, chart.List(1)), 1);
+    EXPECT_TRUE(texts().empty());
+  }
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].text, u"Harbour");
+  EXPECT_EQ(PlacedLabelCount(context()), 1);
 }
 
 TEST(LabelAnchor, HalfLengthAndUprightDirection) {
