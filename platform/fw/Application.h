@@ -121,6 +121,8 @@ class Application : public CommandTarget {
   bool KillWindowTimer(Window& window, uint32_t id);
   void PaintNow(Window& topLevel);
   bool PresentFromWindow(Window& window, const Canvas565& canvas, const PixelRect* rect);
+  // Shows what the window's top-level surface holds in clientRect (the window's pixels).
+  void ShowWindowPixels(Window& window, const gdi::Rect& clientRect);
 
  private:
   struct Posted {
