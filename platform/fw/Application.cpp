@@ -219,6 +219,7 @@ void Application::InvalidateHandle(uint32_t handle) {
     std::lock_guard lock(m_postMutex);
     m_invalid.insert(handle);
   }
+  m_invalidRedraw.store(true, std::memory_order_relaxed);
   m_display.RequestRedraw();
 }
 
@@ -462,6 +463,8 @@ void Application::PaintPass() {
     std::lock_guard lock(m_postMutex);
     invalid.swap(m_invalid);
   }
+  const bool requestedHere = m_invalidRedraw.exchange(false, std::memory_order_relaxed);
+  if (invalid.empty() && requestedHere) return;  // painted meanwhile by UpdateWindow
   if (invalid.empty()) {
     // The display asked (first show, exposure): everything again.
     for (Window* w : m_topLevel) invalid.insert(w->Handle());
