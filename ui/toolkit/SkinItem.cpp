@@ -103,8 +103,13 @@ int SkinItem::Paint(platform::gdi::Dc& dc, bool selected, int32_t dx, int32_t dy
   const int32_t w = m_rect.Width();
   const int32_t h = m_rect.Height();
   if (cacheable && state.cacheValid && state.cache) {
-    platform::gdi::Dc cacheDc(state.cache->Surface());
-    platform::gdi::BitBlt(dc, m_rect.left, m_rect.top, w, h, platform::gdi::SourceOf(cacheDc), 0, 0);
+    // Row copies inside the clip: the cache has the target's pixel layout.
+    const platform::gdi::Rect device = dc.ToDevice(m_rect);
+    const platform::gdi::Rect part = platform::gdi::Intersect(device, dc.Clip());
+    if (!part.IsEmpty()) {
+      BlitSurfaceBlock(dc.Surface(), part.left, part.top, part.Width(), part.Height(),
+                       state.cache->Surface(), part.left - device.left, part.top - device.top);
+    }
     m_rect = saved;
     return 1;
   }
