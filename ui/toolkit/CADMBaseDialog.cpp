@@ -1,5 +1,6 @@
 #include "ui/toolkit/CADMBaseDialog.h"
 
+#include "platform/Text.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
 #include "shell/base/DeviceDependent.h"
@@ -10,13 +11,7 @@
 namespace toolkit {
 namespace {
 
-std::u16string HandlerKey(std::u16string_view name) {
-  std::u16string key(name);
-  for (char16_t& c : key) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return key;
-}
+std::u16string HandlerKey(std::u16string_view name) { return platform::ToUpper(name); }
 
 }  // namespace
 

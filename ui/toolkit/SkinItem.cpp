@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"
 #include "ui/toolkit/SkinImageStore.h"
@@ -18,15 +19,7 @@ constexpr int32_t kCaptionInsetXPx = 4;
 constexpr int32_t kCaptionInsetYPx = 5;
 constexpr double kImageMarginPx = 5.0;
 
-bool IsExtra(std::u16string_view className) {
-  if (className.size() != kClassExtra.size()) return false;
-  for (size_t i = 0; i < className.size(); ++i) {
-    char16_t c = className[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kClassExtra[i]) return false;
-  }
-  return true;
-}
+bool IsExtra(std::u16string_view className) { return platform::EqualsNoCase(className, kClassExtra); }
 
 }  // namespace
 

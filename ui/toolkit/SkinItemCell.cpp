@@ -4,6 +4,7 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"
+#include "platform/Text.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
@@ -16,18 +17,9 @@
 namespace toolkit {
 namespace {
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 int32_t ImageMode(std::u16string_view text) {
-  if (EqualsNoCase(text, u"scale")) return kImageScale;
-  if (EqualsNoCase(text, u"fill")) return kImageFill;
+  if (platform::EqualsNoCase(text, u"scale")) return kImageScale;
+  if (platform::EqualsNoCase(text, u"fill")) return kImageFill;
   return kImageNatural;
 }
 
@@ -37,10 +29,10 @@ void SkinItemCell::ReadAttributes(const CPropertyMap& map) {
   attributes = map;
   kind = kCellPlain;
   const std::u16string type = attributes.GetRaw(u"type");
-  if (EqualsNoCase(type, u"text")) {
+  if (platform::EqualsNoCase(type, u"text")) {
     kind = kCellText;
     ReadText();
-  } else if (EqualsNoCase(type, u"adm") && !attributes.GetRaw(u"menuname").empty()) {
+  } else if (platform::EqualsNoCase(type, u"adm") && !attributes.GetRaw(u"menuname").empty()) {
     kind = kCellMenu;
     menuFlags = attributes.GetInt(u"flags", 0);
   }

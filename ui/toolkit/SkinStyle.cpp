@@ -21,16 +21,6 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-std::u16string Upper(std::u16string_view text) {
-  std::u16string s(text);
-  for (char16_t& c : s) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return s;
-}
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return Upper(a) == Upper(b); }
-
 std::map<std::u16string, SkinStyle>& Styles() {
   static std::map<std::u16string, SkinStyle> styles;
   return styles;
@@ -58,14 +48,14 @@ platform::gdi::ColorRef ParseSkinColour(std::u16string_view text) {
 }
 
 int32_t ParseAlign(std::u16string_view text) {
-  if (EqualsNoCase(text, u"right")) return 2;
-  if (EqualsNoCase(text, u"center")) return 1;
+  if (platform::EqualsNoCase(text, u"right")) return 2;
+  if (platform::EqualsNoCase(text, u"center")) return 1;
   return 0;
 }
 
 int32_t ParseVAlign(std::u16string_view text) {
-  if (EqualsNoCase(text, u"bottom")) return 2;
-  if (EqualsNoCase(text, u"middle")) return 1;
+  if (platform::EqualsNoCase(text, u"bottom")) return 2;
+  if (platform::EqualsNoCase(text, u"middle")) return 1;
   return 0;
 }
 
@@ -114,8 +104,8 @@ void SkinStyle::Read(const CPropertyMap& a) {
   textFormat = SkinTextFormat(ParseAlign(a.GetRaw(u"align")), ParseVAlign(a.GetRaw(u"valign")));
   bgimage = a.GetRaw(u"bgimage");
   const std::u16string mode = a.GetRaw(u"bgmode");
-  if (EqualsNoCase(mode, u"scale")) bgmode = 1;
-  if (EqualsNoCase(mode, u"fill")) bgmode = 2;
+  if (platform::EqualsNoCase(mode, u"scale")) bgmode = 1;
+  if (platform::EqualsNoCase(mode, u"fill")) bgmode = 2;
   const std::u16string tc = a.GetRaw(u"textcolor");
   if (!tc.empty()) textcolor = ParseSkinColour(tc);
   fontsize = a.GetInt(u"fontsize", kSkinDefaultFontPt);
@@ -124,14 +114,14 @@ void SkinStyle::Read(const CPropertyMap& a) {
 }
 
 void AddSkinStyle(std::u16string_view name, const SkinStyle& style) {
-  Styles().emplace(Upper(name), style);  // an existing name keeps its first style
+  Styles().emplace(platform::ToUpper(name), style);  // an existing name keeps its first style
 }
 
 void ClearSkinStyles() { Styles().clear(); }
 
 const SkinStyle* FindSkinStyle(std::u16string_view name) {
   ++PaintCounters().styleLookups;
-  const auto it = Styles().find(Upper(name));
+  const auto it = Styles().find(platform::ToUpper(name));
   return it != Styles().end() ? &it->second : nullptr;
 }
 
@@ -190,7 +180,8 @@ void FillStyled(const SkinStyle& s, const platform::gdi::Rect& rect, GraphicsCan
 
 std::shared_ptr<platform::gdi::Font> SkinFont(int32_t pointSize) {
   ++PaintCounters().fontSelections;
-  static std::map<int32_t, std::shared_ptr<platform::gdi::Font>> fonts;
+  // Kept to the end of the process: fonts must not outlive the font library at exit.
+  static auto& fonts = *new std::map<int32_t, std::shared_ptr<platform::gdi::Font>>();
   const int32_t dpi = SkinScreenDpi();
   const int32_t key = pointSize * 4096 + dpi;
   auto it = fonts.find(key);
