@@ -80,6 +80,20 @@ class FakeMenuTarget : public toolkit::CSkinMenuTarget {
     return 1;
   }
   std::u16string GetMenuName() const override { return u"fake"; }
+  int MoveFocus(uint32_t key) override {
+    moves.push_back(key);
+    focused = 0;
+    return 1;
+  }
+  void OnBackKey() override { ++backKeys; }
+  toolkit::SkinItem* GetCurrentItem(uint32_t) override {
+    return focused >= 0 ? &items[static_cast<size_t>(focused)] : nullptr;
+  }
+  int NextPage() override {
+    ++pageSteps;
+    return 0;
+  }
+  void FocusFirstItem() override { ++firstFocus; }
   int32_t Build(const platform::gdi::Rect& rect, int32_t flags) override {
     builds.push_back(rect);
     buildFlags = flags;
@@ -108,6 +122,11 @@ class FakeMenuTarget : public toolkit::CSkinMenuTarget {
   int backgrounds = 0;
   int itemPaints = 0;
   int wheel = 0;
+  int focused = -1;
+  int backKeys = 0;
+  int pageSteps = 0;
+  int firstFocus = 0;
+  std::vector<uint32_t> moves;
   int32_t buildFlags = 0;
   std::vector<uint32_t> timers;
   std::vector<std::u16string> hooked;

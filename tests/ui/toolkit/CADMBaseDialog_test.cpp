@@ -99,6 +99,38 @@ TEST_F(DialogRun, ANegativeTapAndTheCloseButtonEndWithCancel) {
   EXPECT_GE(plain.timers.size(), 2u);  // the 100 ms menu timer
 }
 
+TEST_F(DialogRun, KeyNavigationTakesBackEnterAndArrowsAndPageButtonsFocusTheFirstItem) {
+  ScreenSizeGuard screen(240, 320);
+  SkinDialogRunner runner({240, 320});
+  FakeMenuTarget menu;
+  menu.Lay(Rect{0, 0, 240, 320}, 2, 2);
+  menu.AddItem(Rect{0, 0, 1, 1}, u"StdButtonNext");
+  TestDialog dialog(menu);
+  dialog.AddButtonHandler(u"item0", [](CADMBaseDialog& d) { d.OnOK(); });
+  SetKeyNavigation(true);
+  const auto run = runner.Run(dialog, "wait 20\nkey back\nkey down\nkey 65\nkey enter\nwait 20");
+  SetKeyNavigation(false);
+  EXPECT_EQ(run.endCode, 1);  // Enter dispatched the focused item0
+  EXPECT_EQ(menu.backKeys, 1);
+  EXPECT_EQ(menu.moves, std::vector<uint32_t>{40});
+
+  FakeMenuTarget paged;
+  paged.AddItem(Rect{0, 0, 100, 100}, u"stdbuttonnext");
+  TestDialog second(paged);
+  runner.Run(second, "tap 50 50\nwait 20");
+  EXPECT_EQ(paged.pageSteps, 1);
+  EXPECT_GE(paged.firstFocus, 1);
+  // Laid out at a size: the menu rectangle and a build with the dialog's flags.
+  second.SetActiveMenu(&paged, 4);
+  second.SetBuildFlags(7);
+  second.LayoutMenus(200, 100);
+  EXPECT_EQ(second.MenuRect(), (Rect{0, 0, 200, 100}));
+  ASSERT_EQ(paged.builds.size(), 1u);
+  EXPECT_EQ(paged.buildFlags, 7);
+  second.LayoutMenus(0, 100);
+  EXPECT_EQ(paged.builds.size(), 1u);
+}
+
 TEST_F(DialogRun, FullScreenComesBackAfterDeactivationAndASecondApplyDoesNothing) {
   ScreenSizeGuard screen(240, 320);
   SkinDialogRunner runner({240, 320});
