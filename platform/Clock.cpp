@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -39,6 +40,8 @@ SystemClock g_systemClock;
 std::atomic<Clock*> g_clock{nullptr};
 
 }  // namespace
+
+void Clock::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 Clock& CurrentClock() {
   Clock* clock = g_clock.load(std::memory_order_acquire);

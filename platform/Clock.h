@@ -23,6 +23,8 @@ class Clock {
   virtual ~Clock() = default;
   virtual uint32_t TickCountMs() = 0;
   virtual LocalDateTime LocalTime() = 0;
+  // Waits ms of this clock's time: real time here; a fake clock just moves on.
+  virtual void SleepMs(uint32_t ms);
 };
 
 // The clock everything reads; the system clock unless a test installed another.
@@ -32,5 +34,6 @@ void SetClock(Clock* clock);
 
 inline uint32_t TickCountMs() { return CurrentClock().TickCountMs(); }
 inline LocalDateTime LocalNow() { return CurrentClock().LocalTime(); }
+inline void SleepMs(uint32_t ms) { CurrentClock().SleepMs(ms); }
 
 }  // namespace platform

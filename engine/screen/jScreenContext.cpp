@@ -240,6 +240,19 @@ void jScreenContext::ReleaseBackBuffers() {
   m_redraw.store(1);
 }
 
+bool jScreenContext::CopyScreenImage(GraphicsCanvas* target) {
+  if (!IsCanvas(target)) return false;
+  LockView(1);
+  const GraphicsCanvas* source = Canvas(1) != nullptr ? Canvas(1) : Canvas(0);
+  bool copied = false;
+  if (IsCanvas(source)) {
+    copied = BlitSurfaceBlock(CanvasGetDC(target), 0, 0, std::min(target->width, source->width),
+                              std::min(target->height, source->height), CanvasGetDC(source), 0, 0);
+  }
+  LockView(0);
+  return copied;
+}
+
 void jScreenContext::ClearBackBuffer() {
   CanvasClear(Canvas(0), backgroundColor);
   m_redraw.store(1);

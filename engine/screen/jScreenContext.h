@@ -213,6 +213,9 @@ class jScreenContext : public jDrawContext {
   // Paints the whole first buffer now, in plain drawing (no labels), at the view's size.
   void RenderFullBackBuffer();
   void ReleaseBackBuffers();
+  // Copies the current screen image (the second buffer, else the first) into target under the
+  // view lock, the overlapping part when the sizes differ; false without a buffer or target.
+  bool CopyScreenImage(GraphicsCanvas* target);
   // Shows the second buffer's part rect on the window (dc null) or copies it into dc; times the
   // copy. Nothing without a second buffer.
   void ShowFrame(DeviceContext dc, const jBox& rect);

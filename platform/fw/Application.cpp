@@ -219,6 +219,7 @@ void Application::InvalidateHandle(uint32_t handle) {
     std::lock_guard lock(m_postMutex);
     m_invalid.insert(handle);
   }
+  m_invalidRedraw.store(true, std::memory_order_relaxed);
   m_display.RequestRedraw();
 }
 
@@ -359,6 +360,16 @@ void Application::DispatchInput(const DisplayEvent& event) {
                                                                 : kWmPointerUp;
       break;
     }
+    case DisplayEventType::Wheel: {
+      target = PointerTarget(event.x, event.y);
+      if (target == nullptr) return;
+      const gdi::Rect s = target->ScreenRect();
+      m.x = event.x - s.left;
+      m.y = event.y - s.top;
+      m.message = kWmMouseWheel;
+      m.lParam = event.delta;
+      break;
+    }
     case DisplayEventType::KeyDown:
     case DisplayEventType::KeyUp:
       target = KeyTarget();
@@ -387,6 +398,13 @@ void Application::DispatchInput(const DisplayEvent& event) {
       target->OnKeyDown(static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam));
       break;
     case kWmKeyUp: target->OnKeyUp(static_cast<uint32_t>(m.wParam)); break;
+    case kWmMouseWheel:
+      // Unhandled turns go up to the parent, as a list inside a dialog would pass them on.
+      for (Window* w = target; w != nullptr; w = w->Parent()) {
+        const gdi::Rect s = w->ScreenRect();
+        if (w->OnWheel(static_cast<int32_t>(m.lParam), event.x - s.left, event.y - s.top)) break;
+      }
+      break;
     default: break;
   }
 }
@@ -445,6 +463,8 @@ void Application::PaintPass() {
     std::lock_guard lock(m_postMutex);
     invalid.swap(m_invalid);
   }
+  const bool requestedHere = m_invalidRedraw.exchange(false, std::memory_order_relaxed);
+  if (invalid.empty() && requestedHere) return;  // painted meanwhile by UpdateWindow
   if (invalid.empty()) {
     // The display asked (first show, exposure): everything again.
     for (Window* w : m_topLevel) invalid.insert(w->Handle());
@@ -473,6 +493,29 @@ void Application::PaintNow(Window& topLevel) {
     }
   }
   if (pending) Paint(topLevel);
+}
+
+void Application::ShowWindowPixels(Window& window, const gdi::Rect& clientRect) {
+  if (!OnUiThread()) {
+    window.Invalidate();
+    return;
+  }
+  Window* top = window.TopLevel();
+  if (!top->m_surface || !top->m_surface->IsValid()) return;
+  const gdi::Rect topRect = top->WindowRect();
+  const gdi::Rect shown = gdi::Intersect(gdi::Offset(clientRect, window.ScreenRect().left,
+                                                     window.ScreenRect().top),
+                                         window.ScreenRect());
+  if (shown.IsEmpty()) return;
+  std::vector<gdi::Rect> region;
+  for (const gdi::Rect& r : VisibleRegion(*top)) {
+    const gdi::Rect i = gdi::Intersect(r, shown);
+    if (i.IsEmpty()) continue;
+    BlitSurfaceBlock(m_screen.Surface(), i.left, i.top, i.Width(), i.Height(),
+                     top->m_surface->Surface(), i.left - topRect.left, i.top - topRect.top);
+    region.push_back(i);
+  }
+  PresentRegion(region);
 }
 
 bool Application::PresentFromWindow(Window& window, const Canvas565& canvas,

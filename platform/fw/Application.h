@@ -16,6 +16,7 @@
 // are safe from any thread as long as the application lives.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,6 +122,8 @@ class Application : public CommandTarget {
   bool KillWindowTimer(Window& window, uint32_t id);
   void PaintNow(Window& topLevel);
   bool PresentFromWindow(Window& window, const Canvas565& canvas, const PixelRect* rect);
+  // Shows what the window's top-level surface holds in clientRect (the window's pixels).
+  void ShowWindowPixels(Window& window, const gdi::Rect& clientRect);
 
  private:
   struct Posted {
@@ -170,6 +173,8 @@ class Application : public CommandTarget {
   std::mutex m_postMutex;
   std::deque<Posted> m_posted;
   std::set<uint32_t> m_invalid;  // guarded by m_postMutex
+  // The pending redraw was asked by InvalidateHandle, not by the display itself.
+  std::atomic<bool> m_invalidRedraw{false};
 
   std::map<uint32_t, TimerOwner> m_timers;                  // by display timer id
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_windowTimers;  // (handle, id) -> display id

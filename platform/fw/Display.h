@@ -89,6 +89,7 @@ enum class DisplayEventType : uint8_t {
   Posted,
   Redraw,
   Timer,
+  Wheel,  // the wheel turned by delta with the pointer at (x, y)
 };
 
 struct DisplayEvent {
@@ -102,6 +103,7 @@ struct DisplayEvent {
   int32_t height = 0;
   uint32_t timerId = 0;      // Timer
   bool active = false;       // Activate
+  int32_t delta = 0;         // Wheel: kWheelDelta per notch, positive away from the user
   PostedMessage posted;      // Posted
 };
 

@@ -78,6 +78,15 @@ void HeadlessDisplay::InjectPointerUp(int32_t x, int32_t y) {
   Inject(PointerEvent(DisplayEventType::PointerUp, x, y));
 }
 
+void HeadlessDisplay::InjectWheel(int32_t x, int32_t y, int32_t delta) {
+  DisplayEvent e;
+  e.type = DisplayEventType::Wheel;
+  e.x = x;
+  e.y = y;
+  e.delta = delta;
+  Inject(e);
+}
+
 void HeadlessDisplay::InjectKeyDown(uint32_t key, bool autoRepeat) {
   DisplayEvent e;
   e.type = DisplayEventType::KeyDown;

@@ -17,10 +17,13 @@ inline constexpr uint32_t kWmTimer = 0x0113;
 inline constexpr uint32_t kWmPointerMove = 0x0200;
 inline constexpr uint32_t kWmPointerDown = 0x0201;
 inline constexpr uint32_t kWmPointerUp = 0x0202;
+inline constexpr uint32_t kWmMouseWheel = 0x020A;
+// One notch of a wheel: a positive delta turns away from the user.
+inline constexpr int32_t kWheelDelta = 120;
 inline constexpr uint32_t kWmUser = 0x0400;
 
 // One message on its way to a window: for input, the key (wParam) and repeat count (lParam), or
-// the pointer in the target's client pixels (x, y).
+// the pointer in the target's client pixels (x, y); a wheel turn carries its delta in lParam.
 struct Message {
   uint32_t window = 0;  // the target's handle
   uint32_t message = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Text.h"
+#include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
 
 namespace platform::fw {
@@ -270,6 +271,18 @@ bool SdlDisplay::Translate(const SDL_Event& e, DisplayEvent& event) {
       event.type = down ? DisplayEventType::PointerDown : DisplayEventType::PointerUp;
       event.x = e.button.x;
       event.y = e.button.y;
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.y == 0) return false;
+      int x = 0;
+      int y = 0;
+      SDL_GetMouseState(&x, &y);
+      const int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      event.type = DisplayEventType::Wheel;
+      event.x = x;
+      event.y = y;
+      event.delta = notches * kWheelDelta;
       return true;
     }
     case SDL_MOUSEMOTION:

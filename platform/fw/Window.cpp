@@ -1,6 +1,8 @@
 #include "platform/fw/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/fw/Application.h"
 
@@ -199,7 +201,48 @@ void Window::PaintInto(gdi::Dc& dc, gdi::Point origin) {
   dc.SetClip(saved);
 }
 
+gdi::Dc Window::WindowDc() {
+  Window* top = TopLevel();
+  gdi::Dc dc(top->m_surface ? top->m_surface->Surface() : nullptr);
+  const gdi::Rect s = ScreenRect();
+  const gdi::Rect t = top->WindowRect();
+  dc.SetOrigin(gdi::Point{s.left - t.left, s.top - t.top});
+  dc.IntersectClip(gdi::Rect{s.left - t.left, s.top - t.top, s.right - t.left, s.bottom - t.top});
+  return dc;
+}
+
+void Window::ShowPixels(const gdi::Rect& rect) {
+  if (Application* app = Application::Current(); app != nullptr && IsCreated()) {
+    app->ShowWindowPixels(*this, rect);
+  }
+}
+
+void Window::ScrollPixels(const gdi::Rect& rect, int32_t dx, int32_t dy) {
+  gdi::Dc dc = WindowDc();
+  if (!dc.IsValid()) return;
+  const gdi::Rect area = gdi::Intersect(dc.ToDevice(rect), dc.Clip());
+  if (area.IsEmpty()) return;
+  const int32_t w = area.Width() - std::abs(dx);
+  const int32_t h = area.Height() - std::abs(dy);
+  if (w > 0 && h > 0) {
+    SurfaceBitmap* b = dc.Bitmap();
+    const int32_t srcLeft = dx >= 0 ? area.left : area.left - dx;
+    const int32_t dstLeft = dx >= 0 ? area.left + dx : area.left;
+    // Rows in the order that never reads a row already overwritten.
+    for (int32_t i = 0; i < h; ++i) {
+      const int32_t row = dy > 0 ? h - 1 - i : i;
+      const int32_t srcY = (dy >= 0 ? area.top : area.top - dy) + row;
+      const int32_t dstY = srcY + dy;
+      std::memmove(b->pixels + static_cast<ptrdiff_t>(dstY) * b->stride + dstLeft,
+                   b->pixels + static_cast<ptrdiff_t>(srcY) * b->stride + srcLeft,
+                   static_cast<size_t>(w) * sizeof(uint16_t));
+    }
+  }
+  ShowPixels(rect);
+}
+
 void Window::OnPaint(gdi::Dc&) {}
+bool Window::OnWheel(int32_t, int32_t, int32_t) { return false; }
 void Window::OnSize(int32_t, int32_t) {}
 void Window::OnPointerDown(int32_t, int32_t) {}
 void Window::OnPointerMove(int32_t, int32_t) {}

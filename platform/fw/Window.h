@@ -92,6 +92,9 @@ class Window : public PresentTarget, public CommandTarget {
   virtual void OnPointerUp(int32_t x, int32_t y);
   virtual void OnKeyDown(uint32_t key, uint32_t repeatCount);
   virtual void OnKeyUp(uint32_t key);
+  // A wheel turn of delta (kWheelDelta a notch) with the pointer at (x, y); true when handled,
+  // else the parent is asked.
+  virtual bool OnWheel(int32_t delta, int32_t x, int32_t y);
   virtual void OnTimer(uint32_t id);
   // A command: routed (RouteCommand); true when someone handled it.
   virtual bool OnCommand(uint32_t id);
@@ -111,6 +114,16 @@ class Window : public PresentTarget, public CommandTarget {
 
   // The window's paint surface (its client size).
   gdi::OwnedSurface* PaintSurface() { return m_surface.get(); }
+
+  // Drawing outside a paint, for animations (user-interface thread). A device context over the
+  // window's pixels (its top-level's surface, origin at this window's client corner; invalid
+  // before the first paint): what is drawn shows with ShowPixels.
+  gdi::Dc WindowDc();
+  // Shows the window's pixels of rect (client pixels) on the screen now.
+  void ShowPixels(const gdi::Rect& rect);
+  // Moves the pixels of rect (client pixels) by (dx, dy), cut to rect (what moves out is lost,
+  // what is uncovered keeps its old pixels), and shows rect.
+  void ScrollPixels(const gdi::Rect& rect, int32_t dx, int32_t dy);
 
  private:
   friend class Application;

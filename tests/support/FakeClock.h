@@ -16,6 +16,12 @@ class FakeClock final : public platform::Clock {
 
   uint32_t TickCountMs() override { return m_ticksMs; }
   platform::LocalDateTime LocalTime() override { return m_local; }
+  // Sleeping only moves the clock on, so code that waits runs at once in a test.
+  void SleepMs(uint32_t ms) override {
+    sleptMs += ms;
+    Advance(ms);
+  }
+  uint64_t sleptMs = 0;
 
   // Moves the tick count (wrapping as the real one does) and the local time forward.
   void Advance(uint32_t ms);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Graphics/graphics.h"
+#include "platform/fw/Display.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -281,11 +282,39 @@ bool UpdateGoldenRequested() {
   return env != nullptr && std::string_view(env) == "1";
 }
 
+RgbImage FrameToRgb(const platform::fw::Frame565& frame) {
+  RgbImage image;
+  image.width = frame.width;
+  image.height = frame.height;
+  image.rgb.reserve(frame.pixels.size() * kBytesPerPixel);
+  for (const uint16_t pixel : frame.pixels) {
+    image.rgb.push_back(Widen(pixel, platform::fw::kRed565Mask));
+    image.rgb.push_back(Widen(pixel, platform::fw::kGreen565Mask));
+    image.rgb.push_back(Widen(pixel, platform::fw::kBlue565Mask));
+  }
+  return image;
+}
+
 ::testing::AssertionResult MatchesGolden(const GraphicsCanvas* canvas,
                                          const std::u16string& goldenPath) {
+  if (canvas == nullptr) {
+    return ::testing::AssertionFailure() << "no canvas for " << platform::Utf16ToUtf8(goldenPath);
+  }
+  return MatchesGoldenImage(CanvasToRgb(canvas), goldenPath);
+}
+
+::testing::AssertionResult MatchesGolden(const platform::fw::Frame565& frame,
+                                         const std::u16string& goldenPath) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    return ::testing::AssertionFailure() << "no frame for " << platform::Utf16ToUtf8(goldenPath);
+  }
+  return MatchesGoldenImage(FrameToRgb(frame), goldenPath);
+}
+
+::testing::AssertionResult MatchesGoldenImage(const RgbImage& actual,
+                                              const std::u16string& goldenPath) {
   const std::string where = platform::Utf16ToUtf8(goldenPath);
-  if (canvas == nullptr) return ::testing::AssertionFailure() << "no canvas for " << where;
-  const RgbImage actual = CanvasToRgb(canvas);
 
   if (UpdateGoldenRequested()) {
     platform::CreateFolders(platform::FolderPart(goldenPath));

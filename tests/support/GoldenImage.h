@@ -22,6 +22,9 @@
 #include <vector>
 
 struct GraphicsCanvas;
+namespace platform::fw {
+struct Frame565;
+}
 
 namespace testsupport {
 
@@ -34,6 +37,9 @@ struct RgbImage {
 
 // The canvas's width x height pixels (not its stride) in 8-bit RGB.
 RgbImage CanvasToRgb(const GraphicsCanvas* canvas);
+
+// A display frame (RGB565) in 8-bit RGB.
+RgbImage FrameToRgb(const platform::fw::Frame565& frame);
 
 // PNG bytes of an image, and the image of PNG bytes (false with a reason).
 std::string EncodePng(const RgbImage& image);
@@ -48,5 +54,10 @@ bool UpdateGoldenRequested();
 // Compares (or, when an update is requested, writes) the golden image at path.
 ::testing::AssertionResult MatchesGolden(const GraphicsCanvas* canvas,
                                          const std::u16string& goldenPath);
+// The same for what a display showed.
+::testing::AssertionResult MatchesGolden(const platform::fw::Frame565& frame,
+                                         const std::u16string& goldenPath);
+::testing::AssertionResult MatchesGoldenImage(const RgbImage& actual,
+                                              const std::u16string& goldenPath);
 
 }  // namespace testsupport

@@ -1,0 +1,212 @@
+#include "platform/fw/InputScript.h"
+
+#include <charconv>
+
+#include "platform/fw/Messages.h"
+#include "platform/fw/VirtualKeys.h"
+
+namespace platform::fw {
+namespace {
+
+inline constexpr uint32_t kVkApp1 = 0xC1;
+inline constexpr int32_t kMaxCoordinate = 1 << 20;
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool ParseInt(std::string_view word, int64_t low, int64_t high, int64_t& value) {
+  int base = 10;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    word.remove_prefix(2);
+    base = 16;
+  }
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+  return ec == std::errc{} && end == word.data() + word.size() && value >= low && value <= high;
+}
+
+bool ValidFrameName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxFrameNameLength) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return name != "." && name != "..";
+}
+
+// Parses one line's words into step; an empty reason when it is good.
+std::string ParseLine(const std::vector<std::string_view>& w, InputStep& step) {
+  const std::string_view verb = w[0];
+  struct Verb {
+    std::string_view name;
+    InputStepKind kind;
+    size_t minArgs;
+    size_t maxArgs;
+  };
+  static constexpr Verb kVerbs[] = {
+      {"tap", InputStepKind::Tap, 2, 2},       {"press", InputStepKind::Press, 2, 2},
+      {"move", InputStepKind::Move, 2, 2},     {"release", InputStepKind::Release, 2, 2},
+      {"drag", InputStepKind::Drag, 4, 5},     {"hold", InputStepKind::Hold, 3, 3},
+      {"key", InputStepKind::Key, 1, 1},       {"wheel", InputStepKind::Wheel, 3, 3},
+      {"wait", InputStepKind::Wait, 1, 1},     {"frame", InputStepKind::Frame, 1, 1},
+  };
+  const Verb* found = nullptr;
+  for (const Verb& v : kVerbs) {
+    if (v.name == verb) found = &v;
+  }
+  if (found == nullptr) return "unknown action \"" + std::string(verb) + "\"";
+  const size_t args = w.size() - 1;
+  if (args < found->minArgs || args > found->maxArgs) {
+    return "\"" + std::string(verb) + "\" takes " + std::to_string(found->minArgs) +
+           (found->maxArgs != found->minArgs ? " or " + std::to_string(found->maxArgs) : "") +
+           " arguments, not " + std::to_string(args);
+  }
+  step.kind = found->kind;
+  int64_t v = 0;
+  auto coordinate = [&](size_t i, int32_t& out) {
+    if (!ParseInt(w[i], -kMaxCoordinate, kMaxCoordinate, v)) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  };
+  switch (step.kind) {
+    case InputStepKind::Key:
+      step.key = ParseScriptKey(w[1]);
+      if (step.key == 0) return "unknown key \"" + std::string(w[1]) + "\"";
+      return {};
+    case InputStepKind::Wait:
+      if (!ParseInt(w[1], 0, kMaxInputScriptWaitMs, v)) return "bad time \"" + std::string(w[1]) + "\"";
+      step.ms = static_cast<uint32_t>(v);
+      return {};
+    case InputStepKind::Frame:
+      if (!ValidFrameName(w[1])) return "bad frame name \"" + std::string(w[1]) + "\"";
+      step.name = std::string(w[1]);
+      return {};
+    default:
+      break;
+  }
+  if (!coordinate(1, step.x) || !coordinate(2, step.y)) return "bad point";
+  switch (step.kind) {
+    case InputStepKind::Drag:
+      if (!coordinate(3, step.x1) || !coordinate(4, step.y1)) return "bad end point";
+      step.count = kDefaultDragMoves;
+      if (w.size() > 5) {
+        if (!ParseInt(w[5], 1, kMaxDragMoves, v)) return "bad move count";
+        step.count = static_cast<int32_t>(v);
+      }
+      break;
+    case InputStepKind::Hold:
+      if (!ParseInt(w[3], 0, kMaxInputScriptWaitMs, v)) return "bad time";
+      step.ms = static_cast<uint32_t>(v);
+      break;
+    case InputStepKind::Wheel:
+      if (!ParseInt(w[3], -kMaxWheelNotches, kMaxWheelNotches, v) || v == 0) {
+        return "bad notch count";
+      }
+      step.count = static_cast<int32_t>(v);
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+uint32_t ParseScriptKey(std::string_view word) {
+  struct Named {
+    std::string_view name;
+    uint32_t code;
+  };
+  static constexpr Named kNames[] = {{"left", kVkLeft},     {"up", kVkUp},
+                                     {"right", kVkRight},   {"down", kVkDown},
+                                     {"enter", kVkReturn},  {"back", kVkBack},
+                                     {"escape", kVkEscape}, {"space", kVkSpace}};
+  for (const Named& n : kNames) {
+    if (n.name == word) return n.code;
+  }
+  if (word.size() == 4 && word.substr(0, 3) == "app" && word[3] >= '1' && word[3] <= '9') {
+    return kVkApp1 + static_cast<uint32_t>(word[3] - '1');
+  }
+  int64_t v = 0;
+  if (ParseInt(word, 1, 0xFE, v)) return static_cast<uint32_t>(v);
+  return 0;
+}
+
+bool ParseInputScript(std::string_view text, InputScript& script, std::string& error) {
+  script.steps.clear();
+  error.clear();
+  int lineNumber = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    if (static_cast<size_t>(lineNumber) > kMaxInputScriptLines) {
+      error = "line " + std::to_string(lineNumber) + ": the script is too long";
+      script.steps.clear();
+      return false;
+    }
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words[0][0] == '#') {
+      if (end == text.size()) break;
+      continue;
+    }
+    InputStep step;
+    step.line = lineNumber;
+    const std::string reason = ParseLine(words, step);
+    if (!reason.empty()) {
+      error = "line " + std::to_string(lineNumber) + ": " + reason;
+      script.steps.clear();
+      return false;
+    }
+    script.steps.push_back(std::move(step));
+    if (end == text.size()) break;
+  }
+  return true;
+}
+
+void InjectInputStep(HeadlessDisplay& display, const InputStep& step) {
+  switch (step.kind) {
+    case InputStepKind::Tap:
+      display.InjectPointerDown(step.x, step.y);
+      display.InjectPointerUp(step.x, step.y);
+      break;
+    case InputStepKind::Press:
+    case InputStepKind::Hold: display.InjectPointerDown(step.x, step.y); break;
+    case InputStepKind::Move: display.InjectPointerMove(step.x, step.y); break;
+    case InputStepKind::Release: display.InjectPointerUp(step.x, step.y); break;
+    case InputStepKind::Drag:
+      display.InjectPointerDown(step.x, step.y);
+      for (int32_t i = 1; i <= step.count; ++i) {
+        const int64_t n = step.count;
+        display.InjectPointerMove(static_cast<int32_t>(step.x + (step.x1 - step.x) * int64_t{i} / n),
+                                  static_cast<int32_t>(step.y + (step.y1 - step.y) * int64_t{i} / n));
+      }
+      display.InjectPointerUp(step.x1, step.y1);
+      break;
+    case InputStepKind::Key:
+      display.InjectKeyDown(step.key);
+      display.InjectKeyUp(step.key);
+      break;
+    case InputStepKind::Wheel: display.InjectWheel(step.x, step.y, step.count * kWheelDelta); break;
+    case InputStepKind::Wait:
+    case InputStepKind::Frame: break;
+  }
+}
+
+void InjectHoldRelease(HeadlessDisplay& display, const InputStep& step) {
+  display.InjectPointerUp(step.x, step.y);
+}
+
+}  // namespace platform::fw

@@ -1,0 +1,114 @@
+#include "platform/fw/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fw/Messages.h"
+#include "platform/fw/VirtualKeys.h"
+#include "tests/support/FwTestKit.h"
+
+namespace {
+
+using platform::fw::InputScript;
+using platform::fw::InputStepKind;
+using platform::fw::ParseInputScript;
+
+TEST(InputScript, ParsesEveryActionWithCommentsAndBlankLines) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("# start\n\ntap 1 2\npress 3 4\nmove 5 6\nrelease 7 8\n"
+                               "drag 0 0 100 50 4\nhold 10 20 750\nkey app3\nkey 0x25\nkey enter\n"
+                               "wheel 9 9 -2\nwait 250\r\nframe menu_1.a",
+                               script, error))
+      << error;
+  ASSERT_EQ(script.steps.size(), 12u);
+  EXPECT_EQ(script.steps[0].kind, InputStepKind::Tap);
+  EXPECT_EQ(script.steps[0].line, 3);
+  EXPECT_EQ(script.steps[4].kind, InputStepKind::Drag);
+  EXPECT_EQ(script.steps[4].x1, 100);
+  EXPECT_EQ(script.steps[4].count, 4);
+  EXPECT_EQ(script.steps[5].ms, 750u);
+  EXPECT_EQ(script.steps[6].key, 0xC3u);
+  EXPECT_EQ(script.steps[7].key, platform::fw::kVkLeft);
+  EXPECT_EQ(script.steps[8].key, platform::fw::kVkReturn);
+  EXPECT_EQ(script.steps[9].count, -2);
+  EXPECT_EQ(script.steps[10].ms, 250u);
+  EXPECT_EQ(script.steps[11].name, "menu_1.a");
+}
+
+TEST(InputScript, ABadLineStopsTheScriptAndNamesItsNumber) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tap 1 2\nfly 3 4", "line 2: unknown action \"fly\""},
+      {"tap 1", "line 1: \"tap\" takes 2 arguments, not 1"},
+      {"\n\ntap x 2", "line 3: bad point"},
+      {"drag 0 0 5 5 0", "line 1: bad move count"},
+      {"key app0", "line 1: unknown key \"app0\""},
+      {"wheel 1 1 0", "line 1: bad notch count"},
+      {"wait -5", "line 1: bad time \"-5\""},
+      {"frame ../x", "line 1: bad frame name \"../x\""},
+      {"tap 99999999999 1", "line 1: bad point"},
+  };
+  for (const Case& c : cases) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, script, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_TRUE(script.steps.empty()) << c.text;
+  }
+}
+
+struct WheelWindow : testsupport::RecordingWindow {
+  bool OnWheel(int32_t delta, int32_t x, int32_t y) override {
+    wheels.push_back({delta, x, y});
+    return true;
+  }
+  struct Turn {
+    int32_t delta, x, y;
+  };
+  std::vector<Turn> wheels;
+};
+
+struct InputScriptRun : testsupport::FwFixture {};
+
+TEST_F(InputScriptRun, DragAndWheelReachTheWindow) {
+  WheelWindow w;
+  ASSERT_TRUE(w.Create(nullptr, platform::gdi::Rect{20, 10, 220, 310}));
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("drag 30 30 70 30 2\nwheel 40 50 -1", script, error));
+  for (const auto& step : script.steps) platform::fw::InjectInputStep(display, step);
+  app.PumpPending();
+  ASSERT_EQ(w.taps.size(), 1u);
+  EXPECT_EQ(w.taps[0].x, 10);
+  ASSERT_EQ(w.wheels.size(), 1u);
+  EXPECT_EQ(w.wheels[0].delta, -platform::fw::kWheelDelta);
+  EXPECT_EQ(w.wheels[0].x, 20);
+  EXPECT_EQ(w.wheels[0].y, 40);
+}
+
+TEST_F(InputScriptRun, ScrollPixelsMovesARectangleOfTheWindowAndShowsIt) {
+  testsupport::RecordingWindow w(0x000000);
+  ASSERT_TRUE(w.Create(nullptr, platform::gdi::Rect{0, 0, 240, 320}));
+  w.UpdateWindow();
+  {
+    platform::gdi::Dc dc = w.WindowDc();
+    platform::gdi::FillRect(dc, platform::gdi::Rect{10, 10, 20, 20}, 0xFFFFFF);
+  }
+  w.ScrollPixels(platform::gdi::Rect{0, 0, 100, 100}, -5, 3);
+  const uint16_t white = platform::gdi::ToRgb565(0xFFFFFF);
+  EXPECT_EQ(display.PixelAt(5, 13), white);
+  EXPECT_EQ(display.PixelAt(14, 22), white);
+  EXPECT_EQ(display.PixelAt(4, 13), 0);
+}
+
+TEST_F(InputScriptRun, SleepMsMovesTheFakeClock) {
+  const uint32_t before = platform::TickCountMs();
+  platform::SleepMs(37);
+  EXPECT_EQ(platform::TickCountMs() - before, 37u);
+  EXPECT_EQ(clock.sleptMs, 37u);
+}
+
+}  // namespace
