@@ -44,7 +44,7 @@ int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {
           context.rerouteRequest.store(1);
         } else if (context.GetStart(nullptr) != 0) {
           context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
-          CalcRoute(context, 0);
+          context.CalcRoute(0);
         }
       }
     }

@@ -286,7 +286,11 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
   if (currentStep < 0 || pathCount < 2) return;
   const jContextDefaults& defaults = context.Defaults();
   const int threshold = defaults.turnThreshold;
-  const auto endKind = static_cast<int16_t>(defaults.routeEndKind);
+  // A leg towards an intermediate point ends there: its end is a stop-over, which arrival
+  // matches against the route-target kind.
+  const auto endKind = context.routeTargetKind.load() == kRouteTargetViaPoint
+                           ? static_cast<int16_t>(kStopOver)
+                           : static_cast<int16_t>(defaults.routeEndKind);
   if (firstStep < 0 || currentStep < firstStep) {
     context.nextStreet[0] = 0;
     maneuverKind = followingKind = exitCount = promptStage = 0;
