@@ -296,7 +296,9 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
     maneuverKind = followingKind = exitCount = promptStage = 0;
     firstStep = -1;
     if (currentStep == 0) {
+      // On the last road: the end is the manoeuvre, chosen once so its prompts are not repeated.
       maneuverKind = endKind;
+      firstStep = 0;
     } else {
       const bool leftTraffic = chart != nullptr && DrivesOnTheLeft(*chart, context);
       const Choice choice = Chooser(*this, threshold, leftTraffic, endKind).Choose();

@@ -347,3 +347,27 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnnounceStep, TheFinishIsSaidOnceOnTheLastRoad) {
+  testsupport::TempFolder folder;
+  testsupport::RecordingDrawContext context;
+  jUpdatableChart* chart = OpenLineMap(folder, context);
+  ASSERT_NE(chart, nullptr);
+  jRouter& router = context.CurrentChartSet()->router;
+  jGeoPoint start, finish;
+  chart->Projection()->Inverse(jPointD{2500, 0}, start.latitude, start.longitude);
+  chart->Projection()->Inverse(jPointD{3500, 0}, finish.latitude, finish.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  ASSERT_EQ(RouteToFinish(context, context.CurrentChartSet(), kNoHeading), 1);
+  router.speak = 1;
+  for (int x = 2600; x <= 3500; x += 100) {
+    router.ExtractSteps(context, x, 0, kNoHeading, 300.0);
+    context.AnnounceStep(chart);
+  }
+  EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"Finish"}));
+}
+
+}  // namespace
