@@ -229,6 +229,39 @@ struct jRouterSnapshot {
   char16_t nextStreet[128] = {};
 };
 
+namespace {
+
+// The route state's plain fields (everything but the three blocks), from a router into a
+// snapshot and back: the two share the field names.
+template <class From, class To>
+void CopyRouteState(const From& from, To& to) {
+  to.multiMapRemainingM = from.multiMapRemainingM;
+  to.multiMapRemainingS = from.multiMapRemainingS;
+  to.multiMapIdentity = from.multiMapIdentity;
+  to.multiMapFinish = from.multiMapFinish;
+  to.startRoad = from.startRoad;
+  to.finishRoad = from.finishRoad;
+  to.startOffset = from.startOffset;
+  to.finishOffset = from.finishOffset;
+  to.routeLength = from.routeLength;
+  std::copy(std::begin(from.steps), std::end(from.steps), to.steps);
+  to.stepCount = from.stepCount;
+  to.currentStep = from.currentStep;
+  to.firstStep = from.firstStep;
+  to.nearestPoint = from.nearestPoint;
+  to.nearestBearingDeg = from.nearestBearingDeg;
+  to.nearestSegment = from.nearestSegment;
+  to.remainingM = from.remainingM;
+  to.remainingS = from.remainingS;
+  to.promptStage = from.promptStage;
+  to.maneuverKind = from.maneuverKind;
+  to.followingKind = from.followingKind;
+  to.exitCount = from.exitCount;
+  to.speak = from.speak;
+}
+
+}  // namespace
+
 void jRouterSnapshotFree::operator()(jRouterSnapshot* snapshot) const { delete snapshot; }
 
 int PlanRoute(jDrawContext& context, int useHeading) {
@@ -363,29 +396,7 @@ jRouterSnapshotPtr SaveRouterState(jDrawContext& context, int32_t* lastSteps) {
     if (s->legPoints == nullptr) return nullptr;
     s->legPointCount = router->legPointCount;
   }
-  s->multiMapRemainingM = router->multiMapRemainingM;
-  s->multiMapRemainingS = router->multiMapRemainingS;
-  s->multiMapIdentity = router->multiMapIdentity;
-  s->multiMapFinish = router->multiMapFinish;
-  s->startRoad = router->startRoad;
-  s->finishRoad = router->finishRoad;
-  s->startOffset = router->startOffset;
-  s->finishOffset = router->finishOffset;
-  s->routeLength = router->routeLength;
-  std::copy(std::begin(router->steps), std::end(router->steps), s->steps);
-  s->stepCount = router->stepCount;
-  s->currentStep = router->currentStep;
-  s->firstStep = router->firstStep;
-  s->nearestPoint = router->nearestPoint;
-  s->nearestBearingDeg = router->nearestBearingDeg;
-  s->nearestSegment = router->nearestSegment;
-  s->remainingM = router->remainingM;
-  s->remainingS = router->remainingS;
-  s->promptStage = router->promptStage;
-  s->maneuverKind = router->maneuverKind;
-  s->followingKind = router->followingKind;
-  s->exitCount = router->exitCount;
-  s->speak = router->speak;
+  CopyRouteState(*router, *s);
   s->start = context.routeStart;
   s->startHeadingDeg = context.startHeadingDeg;
   std::copy(std::begin(context.nextStreet), std::end(context.nextStreet), s->nextStreet);
@@ -420,29 +431,7 @@ void RestoreRouterState(jDrawContext& context, jRouterSnapshotPtr s) {
   router->multiMapPointCount = router->multiMapPoints != nullptr ? s->multiMapPointCount : 0;
   router->legPoints = std::exchange(s->legPoints, nullptr);
   router->legPointCount = router->legPoints != nullptr ? s->legPointCount : 0;
-  router->multiMapRemainingM = s->multiMapRemainingM;
-  router->multiMapRemainingS = s->multiMapRemainingS;
-  router->multiMapIdentity = s->multiMapIdentity;
-  router->multiMapFinish = s->multiMapFinish;
-  router->startRoad = s->startRoad;
-  router->finishRoad = s->finishRoad;
-  router->startOffset = s->startOffset;
-  router->finishOffset = s->finishOffset;
-  router->routeLength = s->routeLength;
-  std::copy(std::begin(s->steps), std::end(s->steps), router->steps);
-  router->stepCount = s->stepCount;
-  router->currentStep = s->currentStep;
-  router->firstStep = s->firstStep;
-  router->nearestPoint = s->nearestPoint;
-  router->nearestBearingDeg = s->nearestBearingDeg;
-  router->nearestSegment = s->nearestSegment;
-  router->remainingM = s->remainingM;
-  router->remainingS = s->remainingS;
-  router->promptStage = s->promptStage;
-  router->maneuverKind = s->maneuverKind;
-  router->followingKind = s->followingKind;
-  router->exitCount = s->exitCount;
-  router->speak = s->speak;
+  CopyRouteState(*s, *router);
 }
 
 void jDrawContext::RunPendingActions() {

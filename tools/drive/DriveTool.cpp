@@ -57,12 +57,13 @@ constexpr char kUsage[] =
     "             [--detour K] [--speed-kmh V] [--add-finish]\n"
     "Drives from LAT,LON to LAT,LON (decimal degrees) on the map NAME of the program folder DIR\n"
     "through the navigator's guidance: NMEA a second through a pseudo-terminal, on a fake clock.\n"
-    "--via adds an intermediate point (repeatable); --detour K leaves the route at its K-th\n"
-    "junction for a branch road and drives the route planned from the branch's end; --speed-kmh\n"
-    "sets the speed (default 36); --add-finish leaves a \"Finish\" mark on arrival.\n"
+    "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of its\n"
+    "junctions that have a branch road, drives the branch to its end and then the route planned\n"
+    "from there; --speed-kmh sets the speed (default 36); --add-finish leaves a \"Finish\" mark\n"
+    "on arrival.\n"
     "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route,\n"
-    "\"NewRoute\" and the arrival. Exit status: 0 driven, 1 a wrong command line, no map or no\n"
-    "route (the reason on standard error).\n";
+    "\"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
+    "reason on standard error), 2 a wrong command line.\n";
 
 // The tool's clock: it moves only when the drive sends the next fix.
 class DriveClock final : public platform::Clock {
@@ -281,7 +282,23 @@ std::vector<jPoint> DirectionPoints(const jChart& chart, uint32_t t, uint32_t ro
   return points;
 }
 
-// The detour: the route to its K-th junction, a branch road to its far end and the route
+// A road direction leaving the junction at the end of direction from other than next: not the
+// way back, not banned, not closed; 0 when there is none.
+uint32_t BranchAt(const jRouter& router, uint32_t from, uint32_t next) {
+  const uint32_t n = router.roadCount;
+  for (uint32_t i = 1; i < router.LinkCountOf(from); ++i) {
+    const jRouterLink link = router.links[router.FirstLinkOf(from) + i];
+    const uint32_t t = link.Target();
+    if (t == 0 || t == n || t >= 2 * n || t == next || link.IsBanned() ||
+        router.edges[t].IsClosed() || t % n == from % n) {
+      continue;
+    }
+    return t;
+  }
+  return 0;
+}
+
+// The detour: the route to its K-th junction with a branch road, a branch road to its far end and the route
 // planned from there; false with a reason when the route has no such junction or branch.
 bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute& route,
                   const DriveOptions& options, std::vector<jGeoPoint>& points,
@@ -294,32 +311,28 @@ bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute
     jContextLock lock(context, &jContext::LockRoute);
     const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
     const auto count = static_cast<int32_t>(route.path.size());
-    const int32_t p = count - options.detour;  // the road that ends at the junction
-    if (router == nullptr || p < 1) {
-      error = "the route has no junction " + std::to_string(options.detour);
+    if (router == nullptr) {
+      error = "no road graph";
       return false;
     }
     const uint32_t n = router->roadCount;
-    const uint32_t from = PathEntryDirection(route.path[p], n);
-    const uint32_t next = PathEntryDirection(route.path[p - 1], n);
-    const std::vector<jPoint> arriving = DirectionPoints(chart, from, n);
-    if (arriving.empty()) {
-      error = "the route's road has no points";
-      return false;
-    }
-    const jPoint junction = arriving.back();
+    // The junctions along the route that offer a branch road count; the K-th is left there.
     uint32_t branch = 0;
-    for (uint32_t i = 1; i < router->LinkCountOf(from) && branch == 0; ++i) {
-      const jRouterLink link = router->links[router->FirstLinkOf(from) + i];
-      const uint32_t t = link.Target();
-      if (t == 0 || t == n || t >= 2 * n || t == next || link.IsBanned() ||
-          router->edges[t].IsClosed() || t % n == from % n) {
-        continue;
+    jPoint junction{};
+    int found = 0;
+    for (int32_t p = count - 1; p >= 1 && found < options.detour; --p) {
+      const uint32_t from = PathEntryDirection(route.path[p], n);
+      const uint32_t next = PathEntryDirection(route.path[p - 1], n);
+      const uint32_t side = BranchAt(*router, from, next);
+      const std::vector<jPoint> arriving = DirectionPoints(chart, from, n);
+      if (side == 0 || arriving.empty()) continue;
+      if (++found == options.detour) {
+        branch = side;
+        junction = arriving.back();
       }
-      branch = t;
     }
     if (branch == 0) {
-      error = "no branch road at junction " + std::to_string(options.detour);
+      error = "the route has no junction " + std::to_string(options.detour) + " with a branch road";
       return false;
     }
     const auto at = std::find_if(route.chartPoints.begin(), route.chartPoints.end(),
@@ -618,7 +631,7 @@ int RunDrive(const std::vector<std::string>& args, std::string& output, std::str
   if (!ParseDriveOptions(args, options, error)) {
     error += "\n";
     error += kUsage;
-    return 1;
+    return 2;
   }
   // The context's notes (a missing font file) are not the drive's output.
   platform::SetDebugOutputSink([](std::string_view) {});

@@ -23,7 +23,8 @@ struct DriveOptions {
   std::string map;  // file name in the folder; ".dcm" added when it has no extension
   GeoDeg from, to;
   std::vector<GeoDeg> via;
-  int detour = 0;           // leave the route at this junction (1 = the first), 0 = never
+  // Leave the route at the detour-th junction that has a branch road (1 = the first), 0 = never.
+  int detour = 0;
   double speedKmh = 36.0;
   bool addFinishMark = false;
 };
@@ -33,8 +34,8 @@ bool ParseDriveOptions(const std::vector<std::string>& args, DriveOptions& optio
                        std::string& error);
 
 // The whole tool: 0 with the JSON lines in output (or the usage, for --help); 1 with the reason
-// in error for a wrong command line (with the usage), a map that cannot be opened, no route, or
-// a drive that cannot run.
+// in error when the map cannot be opened, no route exists or the drive cannot run; 2 for a
+// wrong command line (the reason and the usage in error), as every tool of the project.
 int RunDrive(const std::vector<std::string>& args, std::string& output, std::string& error);
 
 }  // namespace drivetool

@@ -400,6 +400,18 @@ TEST_F(GuidanceStep, AReloadOfTheRouteClearsTheBusyFlagAndAsksTheGuidanceOrPlans
   EXPECT_EQ(context.calcs, 1);
 }
 
+TEST_F(GuidanceStep, ARecalculationRequestPlansAtOnceWithoutAGpsToFollow) {
+  context.RequestRouteRecalc();  // no route ends: nothing
+  EXPECT_EQ(context.calcs, 0);
+  context.SetStart(Geo(500, 0), kNoHeadingDeg);
+  context.SetFinish(Geo(8000, 2500));
+  context.rerouteRequest = 0;
+  context.RequestRouteRecalc();
+  EXPECT_EQ(context.calcs, 1);
+  EXPECT_TRUE(Router().HasRoute());
+  EXPECT_EQ(context.rerouteRequest.load(), 0);
+}
+
 TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {
   Plan({500, 0}, {8000, 2500});
   Fix(2000, 0, 10.0, 90.0);
