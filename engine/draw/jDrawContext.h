@@ -22,6 +22,9 @@
 //                             text layers bring (docs/STANDINS.md, "Draw context")
 //   jDrawContextRoads.cpp     RoadSideAt and LogDrivenRoad (the road-graph services of taps
 //                             and guidance)
+//   jRouteServices.cpp        CalcRoute and ReloadRoute (neutral here), RequestRouteRecalc,
+//                             UndoJamSpeeds, SetSelectedObject; the routing layer defines
+//                             AnnounceStep and RunPendingActions (engine/route)
 //   jDrawContext.cpp          everything else: construction, destruction, the small own
 //                             operations, texts, colours, canvases, message buffer, settings,
 //                             map-table services

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jRouteServices.h"
 #include "engine/map/jChartSet.h"
 
 int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {

@@ -9,7 +9,6 @@
 #include "engine/core/jMapTable.h"
 #include "engine/core/jNameValueFile.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jRouteServices.h"
 #include "engine/map/jAtlas.h"
 #include "engine/map/jChartSet.h"
 
