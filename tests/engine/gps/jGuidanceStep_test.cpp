@@ -13,9 +13,7 @@
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/gps/jGuidanceStep.h"
-#include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteComputation.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/GpsTestContext.h"
@@ -140,15 +138,8 @@ class GuidanceStep : public ::testing::Test {
  protected:
   void SetUp() override {
     context.SetViewSize(240, 320);
-    const std::u16string path = folder.File(u"roads.dcm");
-    ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
-    ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
-    ASSERT_EQ(context.SelectMapByName(path), 0);
-    chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+    chart = testsupport::OpenRoutableMap(context, folder.File(u"roads.dcm"), map.Chart());
     ASSERT_NE(chart, nullptr);
-    if (!Router().HasGraph()) {
-      ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
-    }
     ASSERT_TRUE(Router().HasGraph());
   }
 

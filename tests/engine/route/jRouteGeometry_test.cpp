@@ -10,8 +10,6 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/map/jMapTableOps.h"
-#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 #include "engine/route/jRouteToFinish.h"
 #include "tests/support/DrawContextMaps.h"
@@ -267,13 +265,7 @@ jUpdatableChart* OpenLineMap(testsupport::TempFolder& folder, jDrawContext& cont
   RoadMapBuilder map("A-B-C");
   map.Road("AB");
   map.Road("BC");
-  const std::u16string path = folder.File(u"roads.dcm");
-  if (!testsupport::RoadMapFile{}.Write(path, map.Chart()) ||
-      !testsupport::AddUnopenedMap(context, path) || context.SelectMapByName(path) != 0) {
-    return nullptr;
-  }
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
+  return testsupport::OpenRoutableMap(context, folder.File(u"roads.dcm"), map.Chart());
 }
 
 // The leg calculation on the context's current map.
