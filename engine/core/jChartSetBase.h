@@ -10,6 +10,7 @@
 // destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -55,6 +56,9 @@ class jChartSetBase {
   double extentEast = 0.0;
   double extentFurther[2] = {};
   uint16_t flags = 0;
+  // Set while the map's graph or charts are being replaced (an update in progress): the frame's
+  // pending reloads wait for it; the route reload clears it.
+  std::atomic<uint8_t> busy{0};
   jRouter router;
 
  private:

@@ -22,6 +22,9 @@
 //                             text layers bring (docs/STANDINS.md, "Draw context")
 //   jDrawContextRoads.cpp     RoadSideAt and LogDrivenRoad (the road-graph services of taps
 //                             and guidance)
+//   jRouteServices.cpp        CalcRoute and ReloadRoute (neutral here), RequestRouteRecalc,
+//                             UndoJamSpeeds, SetSelectedObject; the routing layer defines
+//                             AnnounceStep and RunPendingActions (engine/route)
 //   jDrawContext.cpp          everything else: construction, destruction, the small own
 //                             operations, texts, colours, canvases, message buffer, settings,
 //                             map-table services
@@ -76,6 +79,9 @@ inline constexpr double kUnsetLatitude = 3.14159265358979323846;
 inline constexpr int32_t kRouteTargetFinish = 1;
 inline constexpr int32_t kRouteTargetViaPoint = 10;
 inline constexpr int32_t kRouteTargetMapEdge = 11;
+// Pending-action bits of RunPendingActions.
+inline constexpr uint8_t kPendingReloadRoute = 1;
+inline constexpr uint8_t kPendingReloadJams = 2;
 // Course value meaning "no course yet".
 inline constexpr double kUnsetCourse = -7200.0;
 // Fix state before the GPS reader ran.
@@ -271,6 +277,14 @@ class jDrawContext : public jContext {
   virtual double JamLineWidth() const;       // 3.0
   virtual int JamRampGreen() const;          // 175
   virtual int JamRampTop() const;            // 70
+  // Route computation, which lives above this level: plans the route from the start through the
+  // intermediate points to the finish (useHeading: the start heading counts); 1 when found.
+  // Neutral here (no route, 0); the GPS level fills it (docs/STANDINS.md).
+  virtual int CalcRoute(int useHeading);
+  // Undoes the jam speeds, restores the chart's speeds, turn bans and one-way rules and, with
+  // replan, plans again (or asks the guidance step to); CalcRoute's result, the port state or 0.
+  // Here without the chart updates, the busy flag or the plan; the GPS level fills it.
+  virtual int ReloadRoute(int replan);
 
   // ==== Plain operations ====
 
@@ -336,6 +350,13 @@ class jDrawContext : public jContext {
   // next turn and handles arrival at the finish or an intermediate point. Defined by the
   // routing layer (engine/route/jAnnounceStep.cpp), which a program that calls it links.
   void AnnounceStep(jChart* chart);
+  // Runs the reloads the pending-action bits ask for (bit 0 the route, bit 1 the jams) once no
+  // map of the table is busy; the bits stay while one is. Defined by the routing layer
+  // (engine/route/jPendingActions.cpp).
+  void RunPendingActions();
+  // With a start and a finish: asks the guidance step to plan again while the GPS can be
+  // followed, else shows "Seeking..." and plans at once.
+  void RequestRouteRecalc();
   // 1 when a fix is held and name equals the current or next street of the guidance.
   int IsGuidanceStreet(const char16_t* name);
   // Replaces the route line by the planned route (polyline, then the points beyond the current
@@ -417,6 +438,10 @@ class jDrawContext : public jContext {
   void ResetGpsState();
   // The map-table index of the map of smallest scale covering the point, or -1.
   int32_t FindMapAt(double latitude, double longitude) const;
+  // The map to switch to for a position (radians): a more detailed covering map when the
+  // current one covers it, else the most detailed covering map; its index goes to the map
+  // table's pending-switch index (`further`), which the painter opens. 1 when one was found.
+  int FindMapForPosition(double latitude, double longitude);
 
   // Drawing rectangle and horizon of one pass; the 3D library's view.
   void SetDrawingRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -547,6 +572,8 @@ class jDrawContext : public jContext {
   std::atomic<uint32_t> lastRerouteMs{0};
   std::atomic<int32_t> maneuverDistanceM{0};    // to the next manoeuvre
   std::atomic<int32_t> previousManeuverDistanceM{0};
+  // Reloads the next frame runs (RunPendingActions): bit 0 the route, bit 1 the jams.
+  std::atomic<uint8_t> pendingActions{0};
 
   // -- Key input
   uint16_t keyRepeatCount = 0;

@@ -6,7 +6,6 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jRouteServices.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"

@@ -611,6 +611,12 @@ int32_t jDrawContext::FindMapAt(double latitude, double longitude) const {
   return best;
 }
 
+int jDrawContext::FindMapForPosition(double latitude, double longitude) {
+  jMapTable& table = MapTable();
+  return jCoverage::SelectFor(table.Coverage(), table.current, table.further, latitude,
+                              longitude);
+}
+
 // ---- Drawing rectangle and the 3D library's view ----
 
 void jDrawContext::SetDrawingRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

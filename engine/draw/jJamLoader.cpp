@@ -271,7 +271,7 @@ int jDrawContext::LoadJams(int /*flag*/) {
     return result;
   }
 
-  if (appliedBefore) ReloadRoute(*this, 0);
+  if (appliedBefore) ReloadRoute(0);
   UndoJamSpeeds();
 
   // Every other failure of the file still merges and applies the user's marks.
@@ -292,7 +292,7 @@ int jDrawContext::LoadJams(int /*flag*/) {
         rerouteRequest.store((rerouteOption & 1) != 0 || times.longLivedMark ? 1 : 2);
       } else {
         ShowStatusText(nullptr, GetSeekingText().c_str());
-        if (CalcRoute(*this, 0) != 0) CheckAutoReroute();
+        if (CalcRoute(0) != 0) CheckAutoReroute();
       }
     }
     MarkMapDirty();

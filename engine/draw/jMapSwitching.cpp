@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jRouteServices.h"
 #include "engine/map/jChartSet.h"
 
 int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {
@@ -44,7 +43,7 @@ int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {
           context.rerouteRequest.store(1);
         } else if (context.GetStart(nullptr) != 0) {
           context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
-          CalcRoute(context, 0);
+          context.CalcRoute(0);
         }
       }
     }

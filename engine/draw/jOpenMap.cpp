@@ -9,7 +9,6 @@
 #include "engine/core/jMapTable.h"
 #include "engine/core/jNameValueFile.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jRouteServices.h"
 #include "engine/map/jAtlas.h"
 #include "engine/map/jChartSet.h"
 
@@ -140,7 +139,7 @@ int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, boo
       context.rerouteRequest.store(1);
     } else {
       if (showStatus) context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
-      if (CalcRoute(context, 0) != 0) context.CheckAutoReroute();
+      if (context.CalcRoute(0) != 0) context.CheckAutoReroute();
     }
   }
   if (showStatus) context.Invalidate(1);

@@ -28,7 +28,7 @@ int ApplyJamSpeeds(jDrawContext& context, int32_t count, const int32_t* roads,
   return applied;
 }
 
-void ReloadRoute(jDrawContext& context, int /*flag*/) {
+void RestoreGraphSpeeds(jDrawContext& context) {
   context.UndoJamSpeeds();
   jRouter* router = CurrentRouter(context);
   if (router == nullptr) return;
@@ -39,7 +39,22 @@ void ReloadRoute(jDrawContext& context, int /*flag*/) {
   ApplyOneWays(*router);
 }
 
-int CalcRoute(jDrawContext& /*context*/, int /*flag*/) { return 0; }
+int jDrawContext::CalcRoute(int /*useHeading*/) { return 0; }
+
+int jDrawContext::ReloadRoute(int /*replan*/) {
+  RestoreGraphSpeeds(*this);
+  return 0;
+}
+
+void jDrawContext::RequestRouteRecalc() {
+  if (GetStart(nullptr) == 0 || GetFinish(nullptr) == 0) return;
+  if (CanFollowGps() != 0) {
+    rerouteRequest.store(1);
+    return;
+  }
+  ShowStatusText(nullptr, GetSeekingText().c_str());
+  CalcRoute(0);
+}
 
 void jDrawContext::UndoJamSpeeds() { appliedJamSpeeds.Free(); }
 

@@ -1,9 +1,8 @@
 // What the drawing level asks of route computation and of the road graph's jam speeds: the jam
 // loader writes the jam speeds into the router and re-plans the route afterwards, the map switch
 // re-plans it on the new map. The jam speeds and the restores are the road graph's own
-// (engine/route/graph); route computation sits above this library and brings the real search
-// later: until then no route is found, so the callers take their "nothing changed" paths
-// (docs/STANDINS.md, "Draw context").
+// (engine/route/graph); route computation sits above this library and is reached through the
+// context's CalcRoute and ReloadRoute.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +16,6 @@ class jDrawContext;
 int ApplyJamSpeeds(jDrawContext& context, int32_t count, const int32_t* roads,
                    const int32_t* forward, const int32_t* backward);
 
-// Undoes the jam speeds, puts the chart's speeds, turn bans and one-way states back into the
-// current map's road graph (under LockRoute) and recalculates the route. Stand-in: the chart
-// updates, the busy flag and the re-plan are not done yet.
-void ReloadRoute(jDrawContext& context, int flag);
-
-// Plans the route from the current position, or from the start, to the finish through the via
-// points; non-zero when one was found. Stand-in: finds none, 0.
-int CalcRoute(jDrawContext& context, int flag);
+// Undoes the jam speeds and puts the chart's speeds, turn bans and one-way states back into the
+// current map's road graph (under LockRoute): the drawing level's share of ReloadRoute.
+void RestoreGraphSpeeds(jDrawContext& context);

@@ -30,7 +30,8 @@
 //                            the clock setting, the re-route check, the synthetic sources
 //   jGPSContextPort.cpp      OpenPort, ClosePort, the Bluetooth radio
 //   jGPSContextThreads.cpp   StartGps, StopGps, the two threads and their waits
-//   jGPSContextGuidance.cpp  the guidance step's stand-in
+//   jGPSContextGuidance.cpp  the guidance step: the fix, the route, re-routing, the street
+//   jGPSContextView.cpp      the guidance step's view stage and warnings, the route operations
 //   jGPSContextPresent.cpp   Present and PaintBackBuffer
 #pragma once
 
@@ -77,10 +78,19 @@ inline constexpr double kHeadingSpeedMps = 1.0;
 // The map turns to a new course only when it differs by more than this (one degree).
 inline constexpr double kMinRotationChangeRad = 0.0174533;
 
+// A paused guidance resumes once the car drives above this speed for longer than this.
+inline constexpr double kUnpauseSpeedMps = 5.5556;
+inline constexpr uint32_t kUnpauseAfterMs = 5000;
+
+// The first real fix looks for a better map at once.
+inline constexpr uint16_t kMapCheckFirstFix = 10;
+
 // Port handle values: closed, the synthetic sources' "open port", a device.
 inline constexpr int kPortClosed = -1;
 inline constexpr int kPortDevice = 0;
 inline constexpr int kPortSynthetic = 1;
+
+struct jGuidanceStepState;
 
 class jGPSContext : public jScreenContext {
  public:
@@ -114,6 +124,10 @@ class jGPSContext : public jScreenContext {
   int EndDrag(int32_t x, int32_t y) override;
   int ScrollStep(DeviceContext dc, int32_t dx, int32_t dy) override;
   int ScrollEnd(DeviceContext dc, int32_t dx, int32_t dy) override;
+  // Route computation through the routing layer (engine/route/jRouteComputation.h); a plan
+  // made on another chart than the street's drops a pending road transition.
+  int CalcRoute(int useHeading) override;
+  int ReloadRoute(int replan) override;
 
   // ==== This level's virtual operations, in slot order ====
 
@@ -132,8 +146,7 @@ class jGPSContext : public jScreenContext {
   // ==== Hooks of the later layers (stand-ins here) ====
 
   // The guidance step, run by the processing thread for each new fix; non-zero when the view
-  // must be redrawn. Here a stand-in that takes the fix as the guidance step's first steps do
-  // (jGPSContextGuidance.cpp); the routing layer replaces it.
+  // must be redrawn (jGPSContextGuidance.cpp).
   virtual int GuidanceStep();
   // The view lock for the processing thread: tried every kViewLockPollMs while the stop request
   // is waited on, given up (false) once the GPS is stopping, so that StopGps called by the view
@@ -199,6 +212,26 @@ class jGPSContext : public jScreenContext {
   // Minutes between the traffic worker's jam-report collections; 0 collects none. The shell's
   // document sets it from its jam-reception switch.
   std::atomic<int16_t> reportInterval{0};
+  // Set by the shell while guidance is paused: no route is followed and nothing warns until
+  // the car drives above kUnpauseSpeedMps for kUnpauseAfterMs.
+  std::atomic<uint8_t> paused{0};
+  // Road transitions are recorded for the traffic reports while set.
+  std::atomic<uint8_t> transitionRecording{0};
+  // A road transition was recorded and not yet taken; cleared when the chart changes.
+  std::atomic<int16_t> transitionPending{0};
+
+  // The last road transition (under LockTrail): the road entered (the path convention's sign:
+  // negative when entered forwards), the accepted-fix tick and the working position.
+  struct RoadTransition {
+    int32_t road = 0;
+    uint32_t tickMs = 0;
+    jGeoPoint position;
+  };
+  RoadTransition LastRoadTransition();
+  // The road the street name was taken from (0 = none); processing thread.
+  int32_t CurrentRoad() const { return m_currentRoad; }
+  // Where the car last came to a stand (latitude 0 = none); processing thread.
+  jGeoPoint StopPosition() const { return m_stopPosition; }
 
  protected:
   // The waits of the opening on the user-interface thread (the radio settling, a port retried):
@@ -240,8 +273,22 @@ class jGPSContext : public jScreenContext {
   void ResetGpsRecords();
   // Opens the device of the port number; logs nothing.
   platform::SerialResult OpenDevice();
-  // The guidance stand-in's view stage: follow and turn with the display position.
-  bool FollowDisplayPosition(const jGeoPoint& display, double speedMps, double courseDeg);
+  // What one guidance step carries from stage to stage (jGuidanceStep.h).
+  using StepState = jGuidanceStepState;
+  void SetGuidancePosition(const jGeoPoint& display);
+  // The stages of the guidance step (jGPSContextGuidance.cpp, jGPSContextView.cpp); each
+  // runs under LockView.
+  int GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& step);
+  int FollowRouteLine(StepState& step);
+  int PredictedStep(StepState& step);
+  void TrackRoadRoute(StepState& step);
+  void Reroute(StepState& step);
+  bool TryRoute(StepState& step, const jGeoPoint& start, double headingDeg, bool showSeeking,
+                int32_t oldTimeS);
+  void UpdateStreet(StepState& step);
+  int ViewStage(StepState& step);
+  void Warn(StepState& step);
+  void FollowView(StepState& step);
   // The rotation about the followed position's screen point (the view centre when unknown).
   void RotateAboutFollowed(double radians);
 
@@ -274,9 +321,18 @@ class jGPSContext : public jScreenContext {
   std::atomic<uint32_t> m_lastRerouteMs{0};
   std::atomic<bool> m_rerouteRaised{false};
 
-  // The guidance stand-in's own state (processing thread; the followed position under
-  // LockTrail).
+  // The guidance step's own state (processing thread; the followed position and the road
+  // transition under LockTrail).
   jFollowedPosition m_followed;
   double m_previousFixState = kFixStateReset;
   uint32_t m_lastRecentreMs = 0;
+  jGeoPoint m_stopPosition{0.0, 0.0};
+  uint16_t m_mapCheckCounter = kMapCheckFirstFix;
+  int32_t m_currentRoad = 0;
+  std::atomic<uint32_t> m_roadChartIdentity{0};
+  RoadTransition m_transition;
+  int64_t m_overspeedSinceMs = 0;  // 0 not over, -1 warned, else the tick it began
+  uint8_t m_approachWarned = 0;
+  uint8_t m_routeDirectionLatch = 0;
+  jPoint m_lastCursorPoint{INT32_MIN, INT32_MIN};
 };

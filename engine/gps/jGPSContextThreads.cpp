@@ -163,6 +163,14 @@ void jGPSContext::ResetGpsRecords() {
     jContextLock lock(*this, &jContext::LockTrail);
     m_followed = jFollowedPosition{};
     m_previousFixState = kFixStateReset;
+    m_transition = RoadTransition{};
   }
   m_lastRecentreMs = 0;
+  m_stopPosition = jGeoPoint{0.0, 0.0};
+  m_mapCheckCounter = kMapCheckFirstFix;
+  m_currentRoad = 0;
+  m_overspeedSinceMs = 0;
+  m_approachWarned = 0;
+  m_routeDirectionLatch = 0;
+  m_lastCursorPoint = jPoint{INT32_MIN, INT32_MIN};
 }

@@ -32,10 +32,16 @@ void jDrawContext::AnnounceStep(jChart* chart) {
   if (chart == nullptr || mapSet == nullptr || mapSet->router.chart != chart) return;
   jRouter& router = mapSet->router;
   const int16_t stageBefore = router.promptStage;
+  const int32_t maneuverBefore = router.firstStep;
+  const int16_t kindBefore = router.maneuverKind;
   int32_t distance = 0;
   router.AnnounceNextTurn(*this, distance, static_cast<int32_t>(std::lround(speedMps.load())));
   maneuverDistanceM = distance;
-  if (stageBefore == kFinalPromptStage || router.promptStage != kFinalPromptStage ||
+  // The final prompt of the manoeuvre before (a turn just short of the finish) is not arrival's.
+  const bool sameManeuver =
+      router.firstStep == maneuverBefore && router.maneuverKind == kindBefore;
+  if ((sameManeuver && stageBefore == kFinalPromptStage) ||
+      router.promptStage != kFinalPromptStage ||
       router.maneuverKind != routeTargetKind.load()) {
     return;
   }

@@ -272,13 +272,19 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
   if (currentStep < 0 || pathCount < 2) return;
   const jContextDefaults& defaults = context.Defaults();
   const int threshold = defaults.turnThreshold;
-  const auto endKind = static_cast<int16_t>(defaults.routeEndKind);
+  // A leg towards an intermediate point ends there: its end is a stop-over, which arrival
+  // matches against the route-target kind.
+  const auto endKind = context.routeTargetKind.load() == kRouteTargetViaPoint
+                           ? static_cast<int16_t>(kStopOver)
+                           : static_cast<int16_t>(defaults.routeEndKind);
   if (firstStep < 0 || currentStep < firstStep) {
     context.nextStreet[0] = 0;
     maneuverKind = followingKind = exitCount = promptStage = 0;
     firstStep = -1;
     if (currentStep == 0) {
+      // On the last road: the end is the manoeuvre, chosen once so its prompts are not repeated.
       maneuverKind = endKind;
+      firstStep = 0;
     } else {
       const bool leftTraffic = chart != nullptr && DrivesOnTheLeft(*chart, context);
       const Choice choice = Chooser(*this, threshold, leftTraffic, endKind).Choose();

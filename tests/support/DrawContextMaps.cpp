@@ -2,7 +2,12 @@
 
 #include "engine/core/jContext.h"
 #include "engine/core/jMapTable.h"
+#include "engine/draw/jDrawContext.h"
 #include "engine/map/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "tests/support/RoadMapBuilder.h"
 #include "tests/support/CatalogBuilder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
@@ -41,6 +46,16 @@ bool AddUnopenedMap(jContext& context, const std::u16string& path) {
   if (entry == nullptr || !entry->SetPath(path.c_str())) return false;
   entry->SetMapSet(new jChartSet(&context));
   return true;
+}
+
+jUpdatableChart* OpenRoutableMap(jDrawContext& context, const std::u16string& path,
+                                 const std::string& roadChart) {
+  if (!RoadMapFile{}.Write(path, roadChart) || !AddUnopenedMap(context, path) ||
+      context.SelectMapByName(path) != 0) {
+    return nullptr;
+  }
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
 }
 
 }  // namespace testsupport

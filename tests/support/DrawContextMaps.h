@@ -9,6 +9,8 @@
 #include <vector>
 
 class jContext;
+class jDrawContext;
+class jUpdatableChart;
 
 namespace testsupport {
 
@@ -25,5 +27,11 @@ bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec = {});
 
 // Appends a map-table entry for path with a fresh, unopened map set; false on failure.
 bool AddUnopenedMap(jContext& context, const std::u16string& path);
+
+// Writes a road chart (RoadMapBuilder::Chart) as the map file at path and makes it the context's
+// current map, its base chart loaded and its road graph on the heap: the base chart, or null
+// when a step fails.
+jUpdatableChart* OpenRoutableMap(jDrawContext& context, const std::u16string& path,
+                                 const std::string& roadChart);
 
 }  // namespace testsupport

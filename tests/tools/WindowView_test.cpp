@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,7 @@ namespace {
 // --simulate with the course east: the map turns heading-up (the course at the top) and the
 // followed car stays on the screen, low in the middle, while it drives.
 TEST(WindowViewGps, DrivingEastTurnsTheMapAndKeepsTheCarInView) {
+  constexpr int32_t kCourseWobbleDeg = 5;
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
   ASSERT_TRUE(testsupport::WriteDemoCityMap(folder));
@@ -354,12 +356,15 @@ TEST(WindowViewGps, DrivingEastTurnsTheMapAndKeepsTheCarInView) {
     };
     jPoint at;
     int32_t degrees = 0;
+    // The simulated drive wobbles its course by a few degrees about east; the map turns with
+    // the receiver's course.
+    auto eastwards = [](int32_t value) { return std::abs(value - 90) <= kCourseWobbleDeg; };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(carAt(at, degrees) && degrees == 90) &&
+    while (!(carAt(at, degrees) && eastwards(degrees)) &&
            std::chrono::steady_clock::now() < deadline) {
       view.Run(view.FramesPresented() + 1, 1000);
     }
-    ASSERT_EQ(degrees, 90);
+    ASSERT_TRUE(eastwards(degrees)) << degrees;
     // Some more frames as the car drives on: it stays in the view each time.
     const jBox rect = context.GetViewRect();
     for (int frame = 0; frame < 3; ++frame) {

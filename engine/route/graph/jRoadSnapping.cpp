@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/jAngle.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The results of one search: sorted by distance, the radius shrinking to the largest kept
 // distance once the list is full.
@@ -158,7 +157,7 @@ int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* o
     snap.distance = found[i].distance;
     snap.bearingDeg = 0.0;
     if (withBearing && (dx != 0.0 || dy != 0.0))
-      snap.bearingDeg = std::atan2(dy, dx) * kDegreesPerRadian;
+      snap.bearingDeg = CompassBearingDeg(-dy, dx);
   }
   return n;
 }

@@ -37,7 +37,9 @@ struct jRoadSnap {
   uint32_t road = 0;
   jPointD point;          // the nearest point on the road, chart units
   int32_t offset = 0;     // distance along the road from its first point, rounded chart units
-  double bearingDeg = 0;  // of the segment, when asked: atan2(dy, dx) in degrees, 0 for none
+  // Of the segment in the road's point order, when asked: a compass bearing (degrees clockwise
+  // from north, chart y growing southward), 0 for none.
+  double bearingDeg = 0;
   double distance = 0.0;  // from the searched point
 };
 

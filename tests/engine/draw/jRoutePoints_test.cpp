@@ -7,9 +7,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jRouteLineEdit.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/route/graph/jRoutingIndex.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/RoadMapBuilder.h"
@@ -186,13 +184,8 @@ class RoutePointsOnAMap : public ::testing::Test {
     map.Road("AB");
     map.Road("BC");
     map.Road("DE");
-    const std::u16string path = folder.File(u"roads.dcm");
-    ASSERT_TRUE(testsupport::RoadMapFile{}.Write(path, map.Chart()));
-    ASSERT_TRUE(testsupport::AddUnopenedMap(context, path));
-    ASSERT_EQ(context.SelectMapByName(path), 0);
-    chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+    chart = testsupport::OpenRoutableMap(context, folder.File(u"roads.dcm"), map.Chart());
     ASSERT_NE(chart, nullptr);
-    ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
     ASSERT_TRUE(context.SetViewSize(400, 400));
     router = context.RouterOf(context.CurrentChartSet());
     ASSERT_NE(router, nullptr);

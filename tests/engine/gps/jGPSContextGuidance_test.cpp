@@ -1,6 +1,6 @@
-// The guidance step's stand-in, called directly as the processing thread calls it: how it takes
-// a fix (new-data byte, accepted-fix times, followed position, the drawing level's fields), what
-// it drops, the view following the cursor, and the trail's crawl detection asking once.
+// The guidance step without a map, called directly as the processing thread calls it: how it
+// takes a fix (new-data byte, accepted-fix times, followed position, the drawing level's fields),
+// what it drops, the view following the cursor, and the trail's crawl detection asking once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,9 +18,9 @@ constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
 constexpr double kStartLatitude = 55.75 * kRadPerDeg;
 constexpr double kStartLongitude = 37.62 * kRadPerDeg;
 
-class GuidanceStandIn : public ::testing::Test {
+class GuidanceFix : public ::testing::Test {
  protected:
-  GuidanceStandIn() { context.SetViewSize(240, 320); }
+  GuidanceFix() { context.SetViewSize(240, 320); }
 
   // A receiver fix at the clock's tick.
   void Fix(double latitude, double longitude, double speedMps, double courseDeg,
@@ -36,7 +36,7 @@ class GuidanceStandIn : public ::testing::Test {
   GpsTestContext context{nullptr, &clock};
 };
 
-TEST_F(GuidanceStandIn, TakesAReceiverFixAsTheGuidanceStepWould) {
+TEST_F(GuidanceFix, TakesAReceiverFixAsTheGuidanceStepWould) {
   Fix(kStartLatitude, kStartLongitude, 10.0, 90.0, 1.2);
   EXPECT_EQ(context.GuidanceStep(), 1);
 
@@ -79,7 +79,7 @@ TEST_F(GuidanceStandIn, TakesAReceiverFixAsTheGuidanceStepWould) {
   EXPECT_EQ(context.FollowedPosition().previousSpeedMps, 10.0);
 }
 
-TEST_F(GuidanceStandIn, APredictedPositionMovesOnlyTheCursor) {
+TEST_F(GuidanceFix, APredictedPositionMovesOnlyTheCursor) {
   Fix(kStartLatitude, kStartLongitude, 10.0, 0.0);
   ASSERT_EQ(context.GuidanceStep(), 1);
   const jGeoPoint cursorBefore = context.guidancePosition;
@@ -94,7 +94,7 @@ TEST_F(GuidanceStandIn, APredictedPositionMovesOnlyTheCursor) {
   EXPECT_GT(context.guidancePosition.latitude, cursorBefore.latitude);
 }
 
-TEST_F(GuidanceStandIn, NoUsableFixCountsAsTheReceiverTalkingAndReportsOnlyChanges) {
+TEST_F(GuidanceFix, NoUsableFixCountsAsTheReceiverTalkingAndReportsOnlyChanges) {
   struct Step {
     const char* label;
     double state;
@@ -125,7 +125,7 @@ TEST_F(GuidanceStandIn, NoUsableFixCountsAsTheReceiverTalkingAndReportsOnlyChang
   }
 }
 
-TEST_F(GuidanceStandIn, DropsTheFixWhilePausedAndDoesNothingWithoutOne) {
+TEST_F(GuidanceFix, DropsTheFixWhilePausedAndDoesNothingWithoutOne) {
   EXPECT_EQ(context.GuidanceStep(), 0);
   context.busy.store(1);
   Fix(kStartLatitude, kStartLongitude, 10.0, 0.0);
@@ -135,9 +135,10 @@ TEST_F(GuidanceStandIn, DropsTheFixWhilePausedAndDoesNothingWithoutOne) {
   EXPECT_EQ(context.FollowedPosition().latitude, 0.0);
 }
 
-TEST_F(GuidanceStandIn, FollowingMovesTheViewAndHandsTheTurnToTheNextFrame) {
+TEST_F(GuidanceFix, FollowingMovesTheViewAndHandsTheTurnToTheNextFrame) {
   context.SetFollowPosition(1, 0);
   ASSERT_EQ(context.follow.load(), 1);
+  context.gpsValid = 2;  // a frame was drawn with a fix: the view follows
   Fix(kStartLatitude, kStartLongitude, 10.0, 90.0);
   ASSERT_EQ(context.GuidanceStep(), 1);
   jPoint cursor;
@@ -160,7 +161,7 @@ TEST_F(GuidanceStandIn, FollowingMovesTheViewAndHandsTheTurnToTheNextFrame) {
   EXPECT_EQ(context.pendingView.load(), 0);
 }
 
-TEST(GuidanceStandInTrail, CrawlingForTwoMinutesAsksForOneJamReport) {
+TEST(GuidanceTrail, CrawlingForTwoMinutesAsksForOneJamReport) {
   struct Case {
     const char* label;
     bool follow;

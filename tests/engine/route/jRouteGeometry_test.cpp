@@ -12,8 +12,6 @@
 #include "engine/core/jCoverage.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
-#include "engine/map/jMapTableOps.h"
-#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 #include "engine/route/jRouteToFinish.h"
 #include "tests/support/DrawContextMaps.h"
@@ -269,13 +267,7 @@ jUpdatableChart* OpenLineMap(testsupport::TempFolder& folder, jDrawContext& cont
   RoadMapBuilder map("A-B-C");
   map.Road("AB");
   map.Road("BC");
-  const std::u16string path = folder.File(u"roads.dcm");
-  if (!testsupport::RoadMapFile{}.Write(path, map.Chart()) ||
-      !testsupport::AddUnopenedMap(context, path) || context.SelectMapByName(path) != 0) {
-    return nullptr;
-  }
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
+  return testsupport::OpenRoutableMap(context, folder.File(u"roads.dcm"), map.Chart());
 }
 
 // The leg calculation on the context's current map.
@@ -430,6 +422,30 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   ASSERT_EQ(context.viaPointCount, 1);
   EXPECT_DOUBLE_EQ(context.viaPoints[0].longitude, via[1].longitude);
   EXPECT_EQ(context.rerouteRequest.load(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnnounceStep, TheFinishIsSaidOnceOnTheLastRoad) {
+  testsupport::TempFolder folder;
+  testsupport::RecordingDrawContext context;
+  jUpdatableChart* chart = OpenLineMap(folder, context);
+  ASSERT_NE(chart, nullptr);
+  jRouter& router = context.CurrentChartSet()->router;
+  jGeoPoint start, finish;
+  chart->Projection()->Inverse(jPointD{2500, 0}, start.latitude, start.longitude);
+  chart->Projection()->Inverse(jPointD{3500, 0}, finish.latitude, finish.longitude);
+  context.SetStart(start, kNoHeadingDeg);
+  context.SetFinish(finish);
+  ASSERT_EQ(RouteToFinish(context, context.CurrentChartSet(), kNoHeading), 1);
+  router.speak = 1;
+  for (int x = 2600; x <= 3500; x += 100) {
+    router.ExtractSteps(context, x, 0, kNoHeading, 300.0);
+    context.AnnounceStep(chart);
+  }
+  EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"Finish"}));
 }
 
 }  // namespace

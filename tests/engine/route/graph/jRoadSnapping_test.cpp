@@ -144,7 +144,7 @@ TEST_F(RoadSnapping, SnapToRoadsGivesThePointTheOffsetAndTheBearing) {
   EXPECT_NEAR(snaps[0].point.x, 5000, 1e-9);
   EXPECT_NEAR(snaps[0].point.y, 1000, 1e-9);
   EXPECT_EQ(snaps[0].offset, 4000 + 1414);
-  EXPECT_NEAR(snaps[0].bearingDeg, 45.0, 1e-9);
+  EXPECT_NEAR(snaps[0].bearingDeg, 135.0, 1e-9);  // east-south-east on the chart: south-east
   ASSERT_EQ(SnapToRoads(*chart, 5000 + 100, 1000 - 100, 1, snaps, 1000, false), 1);
   EXPECT_EQ(snaps[0].bearingDeg, 0.0);
   EXPECT_EQ(SnapToRoads(*chart, 5000, 1000, 4, snaps, 10, true), 1);

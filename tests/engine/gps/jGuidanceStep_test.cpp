@@ -1,0 +1,434 @@
+// The guidance step on a small drawn road map, driven fix by fix on a fake clock: tracking the
+// route, standing still, re-routing and its throttle, the warnings; and the route computation
+// it calls (legs through intermediate points, the router snapshot, the pending reloads).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jMapTable.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/gps/jGuidanceStep.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/jRouteComputation.h"
+#include "tests/support/DrawContextMaps.h"
+#include "tests/support/GpsTestContext.h"
+#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::RoadMapBuilder;
+using testsupport::RoadSpec;
+using testsupport::SharedFakeClock;
+
+TEST(GuidanceRules, CandidateRoadsByTheirDirection) {
+  struct Case {
+    const char* label;
+    double courseDeg, bearingDeg;
+    uint8_t state;
+    double expected;
+  } cases[] = {
+      {"29 degrees off a two-way road", 29.0, 0.0, kRoadBothWays, 29.0},
+      {"30 degrees off", 30.0, 0.0, kRoadBothWays, 30.0},
+      {"a two-way road seen at 170 degrees", 170.0, 0.0, kRoadBothWays, 10.0},
+      {"a road open against its points seen at 170", 170.0, 0.0, kRoadBackwardOnly, 10.0},
+      {"the same road seen at 10", 10.0, 0.0, kRoadBackwardOnly, 170.0},
+      {"a one-way road seen at 170", 170.0, 0.0, kRoadForwardOnly, 170.0},
+      {"across north", 350.0, 15.0, kRoadBothWays, 25.0},
+  };
+  for (const Case& c : cases) {
+    const double difference = CandidateDifferenceDeg(c.courseDeg, c.bearingDeg, c.state);
+    EXPECT_NEAR(difference, c.expected, 1e-9) << c.label;
+  }
+  // A candidate is tried below 30 degrees only.
+  EXPECT_LT(CandidateDifferenceDeg(29.0, 0.0, kRoadBothWays), kRoadDirectionToleranceDeg);
+  EXPECT_FALSE(CandidateDifferenceDeg(30.0, 0.0, kRoadBothWays) < kRoadDirectionToleranceDeg);
+}
+
+TEST(GuidanceRules, TheStreetRoadMustBeOpenTheWayTheCarDrives) {
+  struct Case {
+    const char* label;
+    double courseDeg;
+    uint8_t state;
+    bool fits;
+  } cases[] = {
+      {"along a two-way road", 20.0, kRoadBothWays, true},
+      {"30 degrees off", 30.0, kRoadBothWays, false},
+      {"along a one-way road", 0.0, kRoadForwardOnly, true},
+      {"against a one-way road", 180.0, kRoadForwardOnly, false},
+      {"against a road open backwards", 160.0, kRoadBackwardOnly, true},
+      {"along a road open backwards", 0.0, kRoadBackwardOnly, false},
+      {"across", 90.0, kRoadBothWays, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CourseFitsRoad(c.courseDeg, 0.0, c.state), c.fits) << c.label;
+}
+
+TEST(GuidanceRules, AHeldRouteGivesWayOnlyToAClearlyFasterOne) {
+  struct Case {
+    int32_t oldS, newS;
+    bool stays;
+  } cases[] = {
+      {560, 500, false}, {559, 500, true}, {880, 700, false}, {879, 700, true},
+      {660, 600, false}, {780, 601, true},  // 601 s is a long route: 180 s margin
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeldRouteStays(c.oldS, c.newS), c.stays) << c.oldS << " against " << c.newS;
+  }
+}
+
+TEST(GuidanceRules, ArrivalMarksAndHiddenPointsNeverWarn) {
+  EXPECT_TRUE(SilentPointName(u"Finish\n2026-03-14 09:26"));
+  EXPECT_TRUE(SilentPointName(u"Финиш\n2026-03-14 09:26"));
+  EXPECT_TRUE(SilentPointName(u"\n\n\nhidden"));
+  EXPECT_FALSE(SilentPointName(u"Finish line"));
+  EXPECT_FALSE(SilentPointName(nullptr));
+  EXPECT_EQ(std::u16string(ApproachEventName(1001)), u"appr2radar");
+  EXPECT_EQ(std::u16string(ApproachEventName(1002)), u"appr2fuel");
+  EXPECT_EQ(std::u16string(ApproachEventName(1003)), u"appr2police");
+  EXPECT_EQ(std::u16string(ApproachEventName(7)), u"approach");
+}
+
+// A GPS context that counts the route computations it is asked for.
+class CountingContext : public testsupport::GpsTestContext {
+ public:
+  using GpsTestContext::GpsTestContext;
+  int CalcRoute(int useHeading) override {
+    ++calcs;
+    return GpsTestContext::CalcRoute(useHeading);
+  }
+  int ReloadRoute(int replan) override {
+    ++reloads;
+    return GpsTestContext::ReloadRoute(replan);
+  }
+  int LoadJams(int /*flag*/) override {
+    ++jamLoads;
+    return 1;
+  }
+  int calcs = 0;
+  int reloads = 0;
+  int jamLoads = 0;
+};
+
+// A --- B --- C, with B - D - E - C below: the route from A to D turns right at B; C - E - D
+// takes a car that missed the turn back to D.
+RoadMapBuilder LoopMap() {
+  RoadMapBuilder map(R"(
+A-------B-------C
+        |       |
+        |       |
+        D-------E
+
+                        F---G
+)");
+  map.Road("AB", RoadSpec().Name(u"West Street"));
+  map.Road("BC", RoadSpec().Name(u"East Street"));
+  map.Road("BD", RoadSpec().Name(u"Cross Street (old)"));
+  map.Road("DE");
+  map.Road("CE");
+  map.Road("FG");  // not joined to the rest
+  return map;
+}
+
+class GuidanceStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context.SetViewSize(240, 320);
+    chart = testsupport::OpenRoutableMap(context, folder.File(u"roads.dcm"), map.Chart());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(Router().HasGraph());
+  }
+
+  jRouter& Router() { return context.CurrentChartSet()->router; }
+  // Geographic position of a chart point given from node A (x east, y south, 0.1 m units).
+  jGeoPoint Geo(double x, double y) const {
+    const jPoint a = map.At('A');
+    jGeoPoint g;
+    chart->Projection()->Inverse(jPointD{a.x + x, a.y + y}, g.latitude, g.longitude);
+    return g;
+  }
+  jPointD Chart(const jGeoPoint& g) const {
+    jPointD p;
+    chart->Projection()->Forward(g.latitude, g.longitude, p);
+    return FromA(p);
+  }
+  jPointD FromA(jPointD p) const {
+    const jPoint a = map.At('A');
+    return {p.x - a.x, p.y - a.y};
+  }
+  // A receiver fix at chart point (x, y), then one second passes.
+  int Fix(double x, double y, double speedMps, double courseDeg) {
+    const jGeoPoint g = Geo(x, y);
+    context.FixRecord().Update([&](jGpsFix& fix) {
+      fix.SetFix(g.latitude, g.longitude, speedMps, courseDeg, clock.TickCountMs());
+      fix.SetFixState(1.0);
+    });
+    const int result = context.GuidanceStep();
+    clock.Advance(1000);
+    return result;
+  }
+  void Plan(jPoint start, jPoint finish) {
+    context.SetStart(Geo(start.x, start.y), kNoHeadingDeg);
+    context.SetFinish(Geo(finish.x, finish.y));
+    ASSERT_EQ(context.CalcRoute(0), 1);
+  }
+  std::vector<std::u16string> Words() const {
+    std::vector<std::u16string> words;
+    for (const std::u16string& e : context.Events()) {
+      if (e != u"NewRoute") words.push_back(e);
+    }
+    return words;
+  }
+  int Count(const std::u16string& word) const {
+    const std::vector<std::u16string> events = context.Events();
+    return static_cast<int>(std::count(events.begin(), events.end(), word));
+  }
+
+  testsupport::QuietDebugOutput quiet;
+  testsupport::TempFolder folder;
+  SharedFakeClock clock{100000};
+  RoadMapBuilder map = LoopMap();
+  CountingContext context{nullptr, &clock};
+  jUpdatableChart* chart = nullptr;
+};
+
+TEST_F(GuidanceStep, FollowsTheRouteAnnouncesTheTurnAndArrives) {
+  Plan({500, 0}, {8000, 2500});
+  context.calcs = 0;
+  std::vector<int32_t> distances;
+  for (int x = 600; x <= 7900; x += 100) {
+    Fix(x, 0, 10.0, 90.0);
+    distances.push_back(context.maneuverDistanceM.load());
+    // The cursor sits on the route.
+    EXPECT_NEAR(Chart(context.guidancePosition).y, 0.0, 1.0) << x;
+    if (x == 5000) {
+      EXPECT_EQ(std::u16string(context.currentStreet), u"West Street");
+    }
+  }
+  for (int y = 100; y <= 2600; y += 100) Fix(8000, y, 10.0, 180.0);
+  const std::vector<std::u16string> words = Words();
+  ASSERT_FALSE(words.empty());
+  EXPECT_NE(std::find(words.begin(), words.end(), u"Right"), words.end());
+  EXPECT_EQ(words.back(), u"Finish");
+  EXPECT_EQ(context.calcs, 0);  // never off the route
+  // The distance to the turn shrinks with each fix (the cursor is 1.5 s ahead).
+  EXPECT_GT(distances.front(), distances[distances.size() / 2]);
+  EXPECT_EQ(std::u16string(context.currentStreet), u"Cross Street");
+}
+
+TEST_F(GuidanceStep, StandingStillTracksFromWhereTheCarStopped) {
+  Plan({500, 0}, {8000, 2500});
+  Fix(2000, 0, 10.0, 90.0);
+  Fix(3000, 0, 0.3, 90.0);  // stops here
+  EXPECT_NEAR(Chart(context.StopPosition()).x, 3000.0, 1.0);
+  // 25 m of receiver wander: the car stays where it stopped.
+  Fix(3250, 0, 0.3, 90.0);
+  EXPECT_NEAR(FromA(Router().nearestPoint).x, 3000.0, 1.0);
+  EXPECT_NEAR(Chart(context.StopPosition()).x, 3000.0, 1.0);
+  // 35 m: it moved, and the stop position with it.
+  Fix(3350, 0, 0.3, 90.0);
+  EXPECT_NEAR(FromA(Router().nearestPoint).x, 3350.0, 1.0);
+  EXPECT_NEAR(Chart(context.StopPosition()).x, 3350.0, 1.0);
+}
+
+TEST_F(GuidanceStep, LeavingTheRouteReplansFromTheRoadAhead) {
+  Plan({500, 0}, {8000, 2500});
+  for (int x = 600; x <= 7500; x += 500) Fix(x, 0, 10.0, 90.0);
+  context.calcs = 0;
+  // Straight on past the turn, onto East Street.
+  for (int x = 8000; x <= 11000; x += 100) Fix(x, 0, 10.0, 90.0);
+  EXPECT_EQ(context.calcs, 1);
+  const jRouter& router = Router();
+  ASSERT_GE(router.pathCount, 3);
+  // The new route starts on East Street and ends on Cross Street.
+  EXPECT_EQ(std::abs(router.path[router.pathCount - 1]), static_cast<int32_t>(map.RoadIndex("BC")));
+  EXPECT_EQ(std::abs(router.path[0]), static_cast<int32_t>(map.RoadIndex("BD")));
+  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.lastRerouteMs.load(), 0u);
+}
+
+TEST_F(GuidanceStep, AFailedReRouteIsNotTriedAgainForFifteenSeconds) {
+  // The finish lies on a road no other road reaches.
+  context.SetStart(Geo(500, 0), kNoHeadingDeg);
+  context.SetFinish(Geo(25000, 5000));
+  EXPECT_EQ(context.CalcRoute(0), 0);
+  EXPECT_NE(context.lastRerouteMs.load(), 0u);
+  context.lastRerouteMs = 0;
+  context.rerouteRequest = 1;
+  context.calcs = 0;
+  Fix(1000, 0, 10.0, 90.0);
+  EXPECT_EQ(context.calcs, 1);
+  const uint32_t failedAt = context.lastRerouteMs.load();
+  EXPECT_NE(failedAt, 0u);
+  for (int second = 1; second <= 14; ++second) Fix(1000 + 100 * second, 0, 10.0, 90.0);
+  EXPECT_EQ(context.calcs, 1);
+  Fix(2500, 0, 10.0, 90.0);  // 15 s after the failure: still within
+  Fix(2600, 0, 10.0, 90.0);
+  EXPECT_EQ(context.calcs, 2);
+}
+
+TEST_F(GuidanceStep, OverspeedIsReportedOnceAndRestartsAfterAFixAtTheLimit) {
+  context.speedLimit = 50;
+  context.gpsValid = 2;  // the view was drawn with a fix
+  auto drive = [&](int seconds, double speedMps) {
+    for (int i = 0; i < seconds; ++i) Fix(500, 0, speedMps, 90.0);
+  };
+  drive(6, 15.0);  // 54 km/h: the timer starts at the first, 5000 ms pass by the sixth
+  EXPECT_EQ(Count(u"overspeed"), 0);
+  drive(1, 15.0);
+  EXPECT_EQ(Count(u"overspeed"), 1);
+  drive(10, 15.0);
+  EXPECT_EQ(Count(u"overspeed"), 1);
+  drive(1, 50.0 / 3.6);  // at the limit: the timer stops
+  drive(6, 15.0);
+  EXPECT_EQ(Count(u"overspeed"), 1);
+  drive(1, 15.0);
+  EXPECT_EQ(Count(u"overspeed"), 2);
+}
+
+TEST_F(GuidanceStep, ApproachWarnsOnceAndNeverForArrivalMarks) {
+  context.approachDistM = 100;
+  context.gpsValid = 2;
+  const jGeoPoint near = Geo(1500, 0);
+  context.AddMark(near.latitude, near.longitude, u"Finish\n2026-03-14 09:26");
+  context.AddMark(near.latitude, near.longitude, u"Финиш\n2026-03-14 09:26");
+  jPointNode* hidden = context.Bookmarks().Push(near.latitude, near.longitude);
+  ASSERT_NE(hidden, nullptr);
+  hidden->pointClass = 1001;  // not flagged for warning
+  Fix(1000, 0, 10.0, 90.0);
+  EXPECT_TRUE(Words().empty());
+
+  jPointNode* fuel = context.FoundPoints().Push(near.latitude, near.longitude);
+  ASSERT_NE(fuel, nullptr);
+  fuel->pointClass = 1002;
+  Fix(1000, 0, 10.0, 90.0);
+  Fix(1200, 0, 10.0, 90.0);
+  EXPECT_EQ(Count(u"appr2fuel"), 1);
+  Fix(4000, 0, 10.0, 90.0);  // nothing near: the warning may come again
+  Fix(1400, 0, 10.0, 90.0);
+  EXPECT_EQ(Count(u"appr2fuel"), 2);
+  EXPECT_EQ(Count(u"appr2radar"), 0);
+}
+
+TEST_F(GuidanceStep, ARouteLineCountsTheRemainingTimeAtWalkingPaceAtLeast) {
+  const jGeoPoint a = Geo(0, 0), b = Geo(16000, 0);
+  auto* points = static_cast<jGeoPoint*>(jAlloc(2 * sizeof(jGeoPoint), __FILE__, __LINE__));
+  ASSERT_NE(points, nullptr);
+  points[0] = a;
+  points[1] = b;
+  context.routeLine.points = points;
+  context.routeLine.pointCount = 2;
+  context.routeLineActive = 1;
+  Fix(4000, 0, 0.5, 90.0);
+  const int32_t remaining = context.remainingDistanceM.load();
+  ASSERT_GT(remaining, 1000);
+  EXPECT_EQ(context.remainingTimeS.load(), static_cast<int32_t>(std::lround(remaining / 1.5)));
+  Fix(4100, 0, 10.0, 90.0);
+  EXPECT_EQ(context.remainingTimeS.load(),
+            static_cast<int32_t>(std::lround(context.remainingDistanceM.load() / 10.0)));
+}
+
+TEST_F(GuidanceStep, WithinAMinuteOfPlanningOnlyTheFirstLegIsPlannedAgain) {
+  context.SetStart(Geo(500, 0), kNoHeadingDeg);
+  const jGeoPoint via = Geo(16000, 1500);  // on C-E
+  ASSERT_EQ(context.AddRoutePoint(via), 1);
+  context.SetFinish(Geo(8000, 2500));
+  ASSERT_EQ(context.CalcRoute(0), 1);
+  jRouter& router = Router();
+  ASSERT_EQ(router.legPointCount, 2);
+  EXPECT_GT(router.multiMapPointCount, 1);
+  EXPECT_NEAR(router.multiMapRemainingM, 1000, 2);  // by E and D to the finish
+  EXPECT_EQ(context.routeTargetKind.load(), kRouteTargetViaPoint);
+  // Leg data a re-plan of the first leg keeps, and a whole plan replaces.
+  router.multiMapRemainingM = 12345;
+  clock.Advance(59000);
+  ASSERT_EQ(context.CalcRoute(0), 1);
+  EXPECT_EQ(router.multiMapRemainingM, 12345);
+  clock.Advance(61000);
+  ASSERT_EQ(context.CalcRoute(0), 1);
+  EXPECT_NEAR(router.multiMapRemainingM, 1000, 2);
+}
+
+TEST_F(GuidanceStep, PendingReloadsWaitWhileAMapIsBusy) {
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  context.pendingActions = kPendingReloadRoute;
+  mapSet->busy = 1;
+  context.RunPendingActions();
+  EXPECT_EQ(context.reloads, 0);
+  EXPECT_EQ(context.pendingActions.load(), kPendingReloadRoute);
+  mapSet->busy = 0;
+  context.RunPendingActions();
+  EXPECT_EQ(context.reloads, 1);
+  EXPECT_EQ(context.jamLoads, 0);
+  EXPECT_EQ(context.pendingActions.load(), 0);
+  // The jams bit reloads the jams alone.
+  context.pendingActions = kPendingReloadRoute | kPendingReloadJams;
+  context.RunPendingActions();
+  EXPECT_EQ(context.reloads, 1);
+  EXPECT_EQ(context.jamLoads, 1);
+  // With jams applied, a route reload loads them again after it.
+  context.jamsApplied = 1;
+  context.pendingActions = kPendingReloadRoute;
+  context.RunPendingActions();
+  EXPECT_EQ(context.reloads, 2);
+  EXPECT_EQ(context.jamLoads, 2);
+}
+
+TEST_F(GuidanceStep, AReloadOfTheRouteClearsTheBusyFlagAndAsksTheGuidanceOrPlans) {
+  Plan({500, 0}, {8000, 2500});
+  jChartSetBase* mapSet = context.CurrentChartSet();
+  mapSet->busy = 1;
+  context.calcs = 0;
+  EXPECT_EQ(context.ReloadRoute(0), 0);
+  EXPECT_EQ(mapSet->busy.load(), 0);
+  EXPECT_EQ(context.calcs, 0);
+  // No GPS port: it plans at once.
+  EXPECT_EQ(context.ReloadRoute(1), 1);
+  EXPECT_EQ(context.calcs, 1);
+}
+
+TEST_F(GuidanceStep, ARecalculationRequestPlansAtOnceWithoutAGpsToFollow) {
+  context.RequestRouteRecalc();  // no route ends: nothing
+  EXPECT_EQ(context.calcs, 0);
+  context.SetStart(Geo(500, 0), kNoHeadingDeg);
+  context.SetFinish(Geo(8000, 2500));
+  context.rerouteRequest = 0;
+  context.RequestRouteRecalc();
+  EXPECT_EQ(context.calcs, 1);
+  EXPECT_TRUE(Router().HasRoute());
+  EXPECT_EQ(context.rerouteRequest.load(), 0);
+}
+
+TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {
+  Plan({500, 0}, {8000, 2500});
+  Fix(2000, 0, 10.0, 90.0);
+  jRouter& router = Router();
+  const std::vector<int32_t> path(router.path, router.path + router.pathCount);
+  const int32_t current = router.currentStep;
+  ASSERT_GT(current, 0);
+  int32_t last[2] = {7, 7};
+  jRouterSnapshotPtr snapshot = SaveRouterState(context, last);
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(last[0], router.path[current - 1]);
+  EXPECT_EQ(last[1], router.path[current]);
+  router.Clear();
+  RestoreRouterState(context, std::move(snapshot));
+  ASSERT_EQ(router.pathCount, static_cast<int32_t>(path.size()));
+  EXPECT_TRUE(std::equal(path.begin(), path.end(), router.path));
+  EXPECT_EQ(router.currentStep, current);
+
+  snapshot = SaveRouterState(context, nullptr);
+  ASSERT_NE(snapshot, nullptr);
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  RestoreRouterState(context, std::move(snapshot));
+  jSetHeapFailureHook({});
+  EXPECT_EQ(router.pathCount, 0);
+  EXPECT_EQ(router.path, nullptr);
+  EXPECT_EQ(router.currentStep, -1);
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// Scripted drives through the guidance step with the drive tool: its command line, and drives on
+// the demo city and on Monaco, straight along the route and with a detour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tests/support/DemoCityFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tools/drive/DriveTool.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr double kMetresPerDegree = 111120.0;
+constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+// A prompt's distance and the along-track distance from the cursor to its junction agree this
+// well.
+constexpr double kPromptDistanceToleranceM = 15.0;
+
+struct Point {
+  double lat = 0.0, lon = 0.0;
+};
+
+// One JSON line of the drive.
+struct Line {
+  std::string text;
+  std::string Type() const { return Text("type"); }
+  std::string Text(const std::string& key) const {
+    const size_t at = text.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return {};
+    const size_t start = at + key.size() + 4;
+    return text.substr(start, text.find('"', start) - start);
+  }
+  double Number(const std::string& key) const {
+    const size_t at = text.find("\"" + key + "\":");
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(text.c_str() + at + key.size() + 3, nullptr);
+  }
+  bool Has(const std::string& key) const { return text.find("\"" + key + "\":") != std::string::npos; }
+  Point PointAt(const std::string& key) const {
+    const size_t at = text.find("\"" + key + "\":[");
+    Point p;
+    if (at == std::string::npos) return p;
+    const char* s = text.c_str() + at + key.size() + 4;
+    char* end = nullptr;
+    p.lat = std::strtod(s, &end);
+    p.lon = std::strtod(end + 1, nullptr);
+    return p;
+  }
+  // The words of a prompt, joined by spaces.
+  std::string Words() const {
+    const size_t at = text.find("\"words\":[");
+    if (at == std::string::npos) return {};
+    std::string words;
+    for (size_t i = at + 9; i < text.size() && text[i] != ']'; ++i) {
+      if (text[i] == '"') continue;
+      words += text[i] == ',' ? ' ' : text[i];
+    }
+    return words;
+  }
+  // The route line's points.
+  std::vector<Point> Points() const {
+    std::vector<Point> points;
+    const char* s = text.c_str() + text.find("\"points\":[") + 10;
+    while (*s == '[') {
+      char* end = nullptr;
+      Point p;
+      p.lat = std::strtod(s + 1, &end);
+      p.lon = std::strtod(end + 1, &end);
+      points.push_back(p);
+      s = end + 1;  // past ']'
+      if (*s == ',') ++s;
+    }
+    return points;
+  }
+};
+
+struct Drive {
+  int status = -1;
+  std::string error;
+  std::vector<Line> lines;
+
+  std::vector<Line> OfType(const std::string& type) const {
+    std::vector<Line> out;
+    for (const Line& line : lines) {
+      if (line.Type() == type) out.push_back(line);
+    }
+    return out;
+  }
+  // The kinds of the manoeuvres, in order.
+  std::vector<std::string> Maneuvers() const {
+    std::vector<std::string> kinds;
+    for (const Line& line : OfType("maneuver")) kinds.push_back(line.Text("kind"));
+    return kinds;
+  }
+  // The final prompt of each manoeuvre: its last prompt before the next manoeuvre.
+  std::vector<std::string> FinalPrompts() const {
+    std::vector<std::string> finals;
+    std::string last;
+    for (const Line& line : lines) {
+      if (line.Type() == "maneuver" && !last.empty()) finals.push_back(std::exchange(last, {}));
+      if (line.Type() == "prompt") last = line.Words();
+    }
+    if (!last.empty()) finals.push_back(last);
+    return finals;
+  }
+};
+
+Drive RunDrive(const Args& args) {
+  Drive drive;
+  std::string output;
+  drive.status = drivetool::RunDrive(args, output, drive.error);
+  std::istringstream in(output);
+  for (std::string text; std::getline(in, text);) drive.lines.push_back({text});
+  return drive;
+}
+
+double FlatMetres(const Point& a, const Point& b) {
+  const double dLat = b.lat - a.lat;
+  const double dLon = (b.lon - a.lon) * std::cos(a.lat * kRadPerDeg);
+  return std::hypot(dLat, dLon) * kMetresPerDegree;
+}
+
+// How far along the line (from its first point) the point lies nearest to it, metres.
+double AlongTrack(const std::vector<Point>& line, const Point& p) {
+  double best = 1e18, bestAlong = 0.0, walked = 0.0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const Point& a = line[i];
+    const Point& b = line[i + 1];
+    const double k = std::cos(a.lat * kRadPerDeg);
+    const double ax = 0, ay = 0;
+    const double bx = (b.lon - a.lon) * k, by = b.lat - a.lat;
+    const double px = (p.lon - a.lon) * k, py = p.lat - a.lat;
+    const double length2 = bx * bx + by * by;
+    double t = length2 > 0 ? ((px - ax) * bx + (py - ay) * by) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double d = std::hypot(px - t * bx, py - t * by) * kMetresPerDegree;
+    const double length = std::sqrt(length2) * kMetresPerDegree;
+    if (d < best) {
+      best = d;
+      bestAlong = walked + t * length;
+    }
+    walked += length;
+  }
+  return bestAlong;
+}
+
+// Every prompt with a junction says the distance the car still has to drive to it along the
+// route (from the cursor, 1.5 s ahead).
+void ExpectPromptDistancesAlongTheRoute(const Drive& drive, const std::vector<Point>& route) {
+  int checked = 0;
+  for (const Line& prompt : drive.OfType("prompt")) {
+    if (!prompt.Has("junction")) continue;
+    const double along =
+        AlongTrack(route, prompt.PointAt("junction")) - AlongTrack(route, prompt.PointAt("cursor"));
+    EXPECT_NEAR(prompt.Number("distance_m"), along, kPromptDistanceToleranceM) << prompt.text;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+double RouteLengthM(const std::vector<Point>& route) {
+  double metres = 0.0;
+  for (size_t i = 0; i + 1 < route.size(); ++i) metres += FlatMetres(route[i], route[i + 1]);
+  return metres;
+}
+
+TEST(DriveTool, RejectsAWrongCommandLine) {
+  const Args base = {"--folder", "f", "--map", "m", "--from", "55.75,37.62", "--to", "55.76,37.63"};
+  struct Case {
+    const char* label;
+    Args args;
+  } cases[] = {
+      {"no finish", {"--folder", "f", "--map", "m", "--from", "1,2"}},
+      {"a latitude beyond the pole", {"--folder", "f", "--map", "m", "--from", "91,2", "--to", "1,2"}},
+      {"a point without a comma", {"--folder", "f", "--map", "m", "--from", "1", "--to", "1,2"}},
+      {"junction 0", {"--folder", "f", "--map", "m", "--from", "1,2", "--to", "1,2", "--detour", "0"}},
+      {"no speed", {"--folder", "f", "--map", "m", "--from", "1,2", "--to", "1,2", "--speed-kmh", "0"}},
+      {"an unknown option", {"--folder", "f", "--map", "m", "--from", "1,2", "--to", "1,2", "-x"}},
+      {"a missing value", {"--folder", "f", "--map", "m", "--from", "1,2", "--to"}},
+  };
+  for (const Case& c : cases) {
+    const Drive drive = RunDrive(c.args);
+    EXPECT_EQ(drive.status, 2) << c.label;
+    EXPECT_NE(drive.error.find("usage: "), std::string::npos) << c.label;
+  }
+  drivetool::DriveOptions options;
+  std::string error;
+  Args withVia = base;
+  withVia.insert(withVia.end(), {"--via", "55.755,37.625", "--via", "55.756,37.626", "--detour",
+                                 "3", "--add-finish"});
+  ASSERT_TRUE(drivetool::ParseDriveOptions(withVia, options, error)) << error;
+  EXPECT_EQ(options.via.size(), 2u);
+  EXPECT_EQ(options.detour, 3);
+  EXPECT_TRUE(options.addFinishMark);
+  EXPECT_EQ(RunDrive({"--help"}).status, 0);
+}
+
+class DemoCityDrive : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testsupport::WriteDemoCityMap(folder)); }
+  Drive Run(Args extra) {
+    Args args = {"--folder", platform::Utf16ToUtf8(folder.Path()), "--map", "democity", "--from",
+                 "55.748,37.612", "--to", "55.752,37.628"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunDrive(args);
+  }
+  testsupport::TempFolder folder;
+};
+
+TEST_F(DemoCityDrive, NoMapOrNoRouteFails) {
+  const Drive noMap = RunDrive({"--folder", platform::Utf16ToUtf8(folder.Path()), "--map",
+                                "nowhere", "--from", "55.748,37.612", "--to", "55.752,37.628"});
+  EXPECT_EQ(noMap.status, 1);
+  EXPECT_NE(noMap.error.find("no map file"), std::string::npos);
+  const Drive noRoute = RunDrive({"--folder", platform::Utf16ToUtf8(folder.Path()), "--map",
+                                  "democity", "--from", "10,10", "--to", "55.752,37.628"});
+  EXPECT_EQ(noRoute.status, 1);
+  EXPECT_EQ(noRoute.error, "no route");
+}
+
+TEST_F(DemoCityDrive, AnnouncesEveryTurnAtItsDistanceAndArrives) {
+  const Drive drive = Run({});
+  ASSERT_EQ(drive.status, 0) << drive.error;
+  ASSERT_FALSE(drive.lines.empty());
+  ASSERT_EQ(drive.lines[0].Type(), "route");
+  const std::vector<Point> route = drive.lines[0].Points();
+  // The demo city's roads from the south-west to the north-east: right into the ring road,
+  // round it to the fourth exit, right twice, the fork kept right, right again to the finish.
+  EXPECT_EQ(drive.Maneuvers(), (std::vector<std::string>{"Right", "Circle", "Right", "KeepRight",
+                                                          "Right", "Finish"}));
+  EXPECT_EQ(drive.FinalPrompts(), (std::vector<std::string>{"Right", "Circle 4 Exit", "2 Right",
+                                                             "KeepRight", "Right", "Finish"}));
+  ExpectPromptDistancesAlongTheRoute(drive, route);
+  EXPECT_EQ(drive.OfType("off-route").size(), 0u);
+  ASSERT_EQ(drive.OfType("arrival").size(), 1u);
+  EXPECT_FALSE(drive.OfType("arrival")[0].Has("mark"));
+  // Nothing after the arrival says "Finish" again.
+  EXPECT_EQ(drive.lines.back().Type(), "arrival");
+}
+
+TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
+  const Drive drive = Run({"--detour", "2", "--add-finish"});
+  ASSERT_EQ(drive.status, 0) << drive.error;
+  ASSERT_EQ(drive.OfType("off-route").size(), 1u);
+  std::vector<Line> unasked;
+  for (const Line& plan : drive.OfType("reroute")) {
+    if (plan.Number("requested") == 0) unasked.push_back(plan);
+  }
+  ASSERT_EQ(unasked.size(), 1u);
+  EXPECT_EQ(unasked[0].Number("found"), 1);
+  EXPECT_EQ(unasked[0].Number("t"), drive.OfType("off-route")[0].Number("t"));
+  // The new route's manoeuvres follow the re-route, then the finish.
+  const std::vector<std::string> kinds = drive.Maneuvers();
+  ASSERT_GE(kinds.size(), 3u);
+  EXPECT_EQ(drive.FinalPrompts().back(), "Finish");
+  const std::vector<Line> arrival = drive.OfType("arrival");
+  ASSERT_EQ(arrival.size(), 1u);
+  EXPECT_EQ(arrival[0].Text("mark").substr(0, 8), "Finish\\n");
+}
+
+TEST_F(DemoCityDrive, AnIntermediatePointIsAnnouncedDroppedAndTheRestPlannedAgain) {
+  const Drive drive = Run({"--via", "55.750,37.619"});
+  ASSERT_EQ(drive.status, 0) << drive.error;
+  EXPECT_EQ(drive.Maneuvers(), (std::vector<std::string>{"Right", "StopOver", "Circle", "Right",
+                                                          "KeepRight", "Right", "Finish"}));
+  // Reaching the point asks for the plan of the rest.
+  int asked = 0;
+  for (const Line& plan : drive.OfType("reroute")) asked += plan.Number("requested") == 1 ? 1 : 0;
+  EXPECT_EQ(asked, 2);  // the first fix, and the intermediate point
+  EXPECT_EQ(drive.OfType("off-route").size(), 0u);
+  EXPECT_EQ(drive.OfType("arrival").size(), 1u);
+}
+
+class MonacoDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::FileExists(platform::Utf8ToUtf16(std::string(ORTNAV_MONACO_MAP_FOLDER) +
+                                                    "/monaco.dcm"))) {
+      GTEST_SKIP() << "no Monaco map in " << ORTNAV_MONACO_MAP_FOLDER;
+    }
+  }
+  Drive Run(Args extra) {
+    Args args = {"--folder", ORTNAV_MONACO_MAP_FOLDER, "--map", "monaco", "--from",
+                 "43.7310,7.4190", "--to", "43.7420,7.4260"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunDrive(args);
+  }
+};
+
+TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
+  const Drive drive = Run({});
+  ASSERT_EQ(drive.status, 0) << drive.error;
+  const std::vector<Point> route = drive.lines[0].Points();
+  EXPECT_GE(RouteLengthM(route), 1500.0);
+  const std::vector<std::string> kinds = drive.Maneuvers();
+  ASSERT_GE(kinds.size(), 5u);  // four turns and the finish
+  EXPECT_EQ(kinds.back(), "Finish");
+  // Every manoeuvre is announced, each with its own final prompt.
+  const std::vector<std::string> finals = drive.FinalPrompts();
+  ASSERT_EQ(finals.size(), kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_NE(finals[i].find(kinds[i]), std::string::npos) << i << ": " << finals[i];
+  }
+  ExpectPromptDistancesAlongTheRoute(drive, route);
+  EXPECT_EQ(drive.OfType("arrival").size(), 1u);
+
+  const Drive detour = Run({"--detour", "3"});
+  ASSERT_EQ(detour.status, 0) << detour.error;
+  EXPECT_EQ(detour.FinalPrompts().back(), "Finish");
+  EXPECT_EQ(detour.OfType("arrival").size(), 1u);
+  // The first manoeuvre is announced before the detour; the new route comes back onto the old
+  // one, so it ends with the manoeuvres the old one had after its first.
+  const std::vector<std::string> detourKinds = detour.Maneuvers();
+  ASSERT_GT(detourKinds.size(), kinds.size());
+  EXPECT_EQ(detourKinds[0], kinds[0]);
+  EXPECT_TRUE(std::equal(kinds.begin() + 1, kinds.end(),
+                         detourKinds.end() - static_cast<std::ptrdiff_t>(kinds.size() - 1)));
+  const std::vector<Line> offRoute = detour.OfType("off-route");
+  ASSERT_EQ(offRoute.size(), 1u);
+  const double offAt = offRoute[0].Number("t");
+  int replans = 0;
+  for (const Line& plan : detour.OfType("reroute")) replans += plan.Number("t") >= offAt ? 1 : 0;
+  EXPECT_EQ(replans, 1);
+}
+
+}  // namespace

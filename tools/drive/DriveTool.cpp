@@ -1,0 +1,643 @@
+#include "tools/drive/DriveTool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <numbers>
+#include <string_view>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jAngle.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/jCoverage.h"
+#include "engine/core/jMapTable.h"
+#include "engine/core/jRouterTypes.h"
+#include "engine/gps/jGPSContext.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "engine/route/jRouteSearch.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/PseudoTerminal.h"
+#include "platform/SerialPortTable.h"
+#include "platform/Text.h"
+#include "tools/nmea-feed/NmeaTrackGenerator.h"
+
+namespace drivetool {
+
+namespace {
+
+constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+// The serial port number the pseudo-terminal stands behind.
+constexpr int kDrivePort = 77;
+// How long one fix may take to reach the guidance step (a loaded machine under a sanitizer).
+constexpr auto kFixWait = std::chrono::seconds(30);
+constexpr uint32_t kWriteWaitMs = 10000;
+constexpr uint32_t kFixIntervalMs = 1000;
+// The generated fixes' UTC start: 2026-03-14 09:00:00.
+constexpr int64_t kStartUtcS = 1773478800;
+constexpr int16_t kArrivalStage = 3;
+constexpr int16_t kFinishKind = 1;
+
+constexpr char kUsage[] =
+    "usage: drive --folder DIR --map NAME --from LAT,LON --to LAT,LON [--via LAT,LON]...\n"
+    "             [--detour K] [--speed-kmh V] [--add-finish]\n"
+    "Drives from LAT,LON to LAT,LON (decimal degrees) on the map NAME of the program folder DIR\n"
+    "through the navigator's guidance: NMEA a second through a pseudo-terminal, on a fake clock.\n"
+    "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of its\n"
+    "junctions that have a branch road, drives the branch to its end and then the route planned\n"
+    "from there; --speed-kmh sets the speed (default 36); --add-finish leaves a \"Finish\" mark\n"
+    "on arrival.\n"
+    "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route,\n"
+    "\"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
+    "reason on standard error), 2 a wrong command line.\n";
+
+// The tool's clock: it moves only when the drive sends the next fix.
+class DriveClock final : public platform::Clock {
+ public:
+  DriveClock() { platform::SetClock(this); }
+  ~DriveClock() override { platform::SetClock(nullptr); }
+  DriveClock(const DriveClock&) = delete;
+  DriveClock& operator=(const DriveClock&) = delete;
+  uint32_t TickCountMs() override { return m_ticksMs.load(); }
+  platform::LocalDateTime LocalTime() override { return {2026, 3, 14, 9, 0, 0, 0, 6}; }
+  uint32_t Advance(uint32_t ms) { return m_ticksMs.fetch_add(ms) + ms; }
+
+ private:
+  std::atomic<uint32_t> m_ticksMs{100000};
+};
+
+struct NamedEvent {
+  std::u16string name;
+  int moreFollow = 0;
+};
+
+// A GPS context without a window that records what guidance says and plans.
+class DriveContext final : public jGPSContext {
+ public:
+  DriveContext() : jGPSContext(nullptr) {}
+  ~DriveContext() override {
+    StopGps();
+    StopPowerThread();
+  }
+
+  void OnNamedEvent(const char16_t* name, int flag) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back({name != nullptr ? name : u"", flag});
+  }
+  int CalcRoute(int useHeading) override {
+    const uint8_t request = rerouteRequest.load();
+    const int found = jGPSContext::CalcRoute(useHeading);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_plans.push_back({found, request});
+    return found;
+  }
+  int GuidanceStep() override {
+    const int result = jGPSContext::GuidanceStep();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (FixRecord().Snapshot().acceptedFixMs == m_awaitedTick) m_taken = true;
+    }
+    m_cv.notify_all();
+    return result;
+  }
+
+  void Await(uint32_t tick) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_awaitedTick = tick;
+    m_taken = false;
+  }
+  bool WaitTaken() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, kFixWait, [&] { return m_taken; });
+  }
+  std::vector<NamedEvent> TakeEvents() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_events, {});
+  }
+  struct Plan {
+    int found = 0;
+    uint8_t request = 0;
+  };
+  std::vector<Plan> TakePlans() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_plans, {});
+  }
+
+ protected:
+  void OpeningPause(uint32_t /*ms*/) override {}
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::vector<NamedEvent> m_events;
+  std::vector<Plan> m_plans;
+  uint32_t m_awaitedTick = 0;
+  bool m_taken = false;
+};
+
+bool ParseLatLon(std::string_view text, GeoDeg& out) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  auto number = [](std::string_view part, double& value) {
+    const char* end = part.data() + part.size();
+    const auto [ptr, ec] = std::from_chars(part.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+  };
+  return number(text.substr(0, comma), out.latitude) &&
+         number(text.substr(comma + 1), out.longitude) && std::fabs(out.latitude) <= 90.0 &&
+         std::fabs(out.longitude) <= 180.0;
+}
+
+jGeoPoint Radians(const GeoDeg& p) { return {p.latitude * kRadPerDeg, p.longitude * kRadPerDeg}; }
+
+std::string Number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.7f", value);
+  return text;
+}
+
+std::string JsonText(std::u16string_view text) {
+  std::string out = "\"";
+  for (char ch : platform::Utf16ToUtf8(text)) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", ch);
+      out += escape;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonPoint(const jGeoPoint& p) {
+  return "[" + Number(p.latitude / kRadPerDeg) + "," + Number(p.longitude / kRadPerDeg) + "]";
+}
+
+// The map of the folder made current, its base chart and road graph loaded.
+jUpdatableChart* OpenDriveMap(DriveContext& context, const DriveOptions& options,
+                              std::string& error) {
+  platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
+  std::string name = options.map;
+  if (name.find('.') == std::string::npos) name += ".dcm";
+  const std::u16string path = platform::Utf8ToUtf16(options.folder + "/" + name);
+  if (!platform::FileExists(path)) {
+    error = "no map file " + options.folder + "/" + name;
+    return nullptr;
+  }
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    jMapTableEntry* entry = context.MapTable().AddEntry();
+    if (entry == nullptr || !entry->SetPath(path.c_str())) {
+      error = "no memory for the map table";
+      return nullptr;
+    }
+    entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+  }
+  if (const int selected = context.SelectMapByName(path); selected != 0) {
+    error = "cannot open the map (result " + std::to_string(selected) + ")";
+    return nullptr;
+  }
+  jContextLock maps(context, &jContext::LockMapData);
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  if (chart == nullptr) {
+    error = "the map has no base chart";
+    return nullptr;
+  }
+  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (router == nullptr || (!router->HasGraph() && LoadRoutingIndex(context, *chart, u"*") != 1) ||
+      !router->HasGraph()) {
+    error = "the map has no road graph";
+    return nullptr;
+  }
+  return chart;
+}
+
+// The planned route's polyline in chart units, start first, then the later legs' points.
+struct PlannedRoute {
+  std::vector<jPoint> chartPoints;    // the first leg, start first
+  std::vector<jGeoPoint> geo;         // all of it, start first
+  std::vector<int32_t> path;          // finish end first
+};
+
+bool ReadPlannedRoute(DriveContext& context, const jChart& chart, PlannedRoute& route) {
+  jContextLock maps(context, &jContext::LockMapData);
+  jContextLock lock(context, &jContext::LockRoute);
+  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (router == nullptr || !router->HasRoute()) return false;
+  route = PlannedRoute{};
+  route.path.assign(router->path, router->path + router->pathCount);
+  int32_t count = 0;
+  jPoint* line = jRouteGeometry(*router, &context).Build(count);
+  if (line == nullptr || count < 1) {
+    jFree(line, __FILE__, __LINE__);
+    return false;
+  }
+  route.chartPoints.assign(line, line + count);
+  jFree(line, __FILE__, __LINE__);
+  std::reverse(route.chartPoints.begin(), route.chartPoints.end());
+  for (const jPoint& p : route.chartPoints) {
+    jGeoPoint g;
+    if (chart.Projection()->Inverse(jPointD{static_cast<double>(p.x), static_cast<double>(p.y)},
+                                    g.latitude, g.longitude)) {
+      route.geo.push_back(g);
+    }
+  }
+  if (router->multiMapPoints != nullptr) {
+    for (int32_t i = router->multiMapPointCount - 1; i >= 0; --i) {
+      route.geo.push_back({router->multiMapPoints[i].x * kRadiansPerTenth,
+                           router->multiMapPoints[i].y * kRadiansPerTenth});
+    }
+  }
+  return !route.geo.empty();
+}
+
+// The points of the road direction t (graph numbering), in travel order.
+std::vector<jPoint> DirectionPoints(const jChart& chart, uint32_t t, uint32_t roadCount) {
+  const uint32_t road = t < roadCount ? t : t - roadCount;
+  std::vector<jPoint> points;
+  const jObjectRecord* object = chart.Object(road);
+  if (object == nullptr) return points;
+  for (uint32_t i = 0; i < object->PointCount(); ++i) points.push_back(object->PointAt(i, chart));
+  if (t >= roadCount) std::reverse(points.begin(), points.end());
+  return points;
+}
+
+// A road direction leaving the junction at the end of direction from other than next: not the
+// way back, not banned, not closed; 0 when there is none.
+uint32_t BranchAt(const jRouter& router, uint32_t from, uint32_t next) {
+  const uint32_t n = router.roadCount;
+  for (uint32_t i = 1; i < router.LinkCountOf(from); ++i) {
+    const jRouterLink link = router.links[router.FirstLinkOf(from) + i];
+    const uint32_t t = link.Target();
+    if (t == 0 || t == n || t >= 2 * n || t == next || link.IsBanned() ||
+        router.edges[t].IsClosed() || t % n == from % n) {
+      continue;
+    }
+    return t;
+  }
+  return 0;
+}
+
+// The detour: the route to its K-th junction with a branch road, a branch road to its far end and the route
+// planned from there; false with a reason when the route has no such junction or branch.
+bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute& route,
+                  const DriveOptions& options, std::vector<jGeoPoint>& points,
+                  std::string& error) {
+  std::vector<jPoint> drive;
+  jGeoPoint branchEnd;
+  double headingDeg = kNoHeading;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    jContextLock lock(context, &jContext::LockRoute);
+    const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+    const auto count = static_cast<int32_t>(route.path.size());
+    if (router == nullptr) {
+      error = "no road graph";
+      return false;
+    }
+    const uint32_t n = router->roadCount;
+    // The junctions along the route that offer a branch road count; the K-th is left there.
+    uint32_t branch = 0;
+    jPoint junction{};
+    int found = 0;
+    for (int32_t p = count - 1; p >= 1 && found < options.detour; --p) {
+      const uint32_t from = PathEntryDirection(route.path[p], n);
+      const uint32_t next = PathEntryDirection(route.path[p - 1], n);
+      const uint32_t side = BranchAt(*router, from, next);
+      const std::vector<jPoint> arriving = DirectionPoints(chart, from, n);
+      if (side == 0 || arriving.empty()) continue;
+      if (++found == options.detour) {
+        branch = side;
+        junction = arriving.back();
+      }
+    }
+    if (branch == 0) {
+      error = "the route has no junction " + std::to_string(options.detour) + " with a branch road";
+      return false;
+    }
+    const auto at = std::find_if(route.chartPoints.begin(), route.chartPoints.end(),
+                                 [&](const jPoint& q) { return q.x == junction.x && q.y == junction.y; });
+    if (at == route.chartPoints.end()) {
+      error = "the junction is not on the route's line";
+      return false;
+    }
+    drive.assign(route.chartPoints.begin(), at + 1);
+    const std::vector<jPoint> side = DirectionPoints(chart, branch, n);
+    if (side.size() < 2) {
+      error = "the branch road has no length";
+      return false;
+    }
+    drive.insert(drive.end(), side.begin() + 1, side.end());
+    const jPoint a = side[side.size() - 2], b = side.back();
+    headingDeg = CompassBearingDeg(-(static_cast<double>(b.y) - a.y), static_cast<double>(b.x) - a.x);
+    chart.Projection()->Inverse(jPointD{static_cast<double>(b.x), static_cast<double>(b.y)},
+                                branchEnd.latitude, branchEnd.longitude);
+  }
+  for (const jPoint& p : drive) {
+    jGeoPoint g;
+    if (chart.Projection()->Inverse(jPointD{static_cast<double>(p.x), static_cast<double>(p.y)},
+                                    g.latitude, g.longitude)) {
+      points.push_back(g);
+    }
+  }
+  // Back to the route from the branch's end, then the drive's own plan again.
+  context.SetStart(branchEnd, headingDeg);
+  PlannedRoute back;
+  if (context.CalcRoute(1) == 0 || !ReadPlannedRoute(context, chart, back)) {
+    error = "no route from the end of the branch road";
+    return false;
+  }
+  points.insert(points.end(), back.geo.begin() + 1, back.geo.end());
+  context.SetStart(Radians(options.from), kNoHeadingDeg);
+  if (context.CalcRoute(0) == 0) {
+    error = "the route cannot be planned again";
+    return false;
+  }
+  return true;
+}
+
+// Words of one prompt: events up to one without "more follow".
+std::vector<std::vector<std::u16string>> Prompts(const std::vector<NamedEvent>& events,
+                                                 std::vector<std::u16string>& others) {
+  std::vector<std::vector<std::u16string>> prompts;
+  std::vector<std::u16string> words;
+  for (const NamedEvent& e : events) {
+    if (e.name == u"NewRoute" || e.name == u"overspeed" || e.name.rfind(u"appr", 0) == 0) {
+      others.push_back(e.name);
+      continue;
+    }
+    words.push_back(e.name);
+    if (e.moreFollow == 0) prompts.push_back(std::exchange(words, {}));
+  }
+  if (!words.empty()) prompts.push_back(words);
+  return prompts;
+}
+
+const char* KindName(int16_t kind) {
+  switch (kind) {
+    case 1: return "Finish";
+    case 3: return "Left";
+    case 4: return "Right";
+    case 5: return "KeepLeft";
+    case 6: return "KeepRight";
+    case 7: return "Uturn";
+    case 8: return "Circle";
+    case 9: return "Exit";
+    case 10: return "StopOver";
+    default: return "None";
+  }
+}
+
+// What guidance holds after a fix, read under its locks.
+struct GuidanceView {
+  bool hasRoute = false;
+  bool onRoute = false;
+  int16_t kind = 0;
+  int32_t firstStep = -1;
+  int16_t stage = 0;
+  jGeoPoint junction;
+  bool haveJunction = false;
+};
+
+GuidanceView ReadGuidance(DriveContext& context, const jChart& chart) {
+  GuidanceView view;
+  jContextLock maps(context, &jContext::LockMapData);
+  jContextLock lock(context, &jContext::LockRoute);
+  const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (router == nullptr || !router->HasRoute()) return view;
+  view.hasRoute = true;
+  view.onRoute = router->currentStep >= 0;
+  view.kind = router->maneuverKind;
+  view.firstStep = router->firstStep;
+  view.stage = router->promptStage;
+  // The manoeuvre's junction: the end of path road firstStep.
+  const int32_t p = router->firstStep;
+  if (p >= 1 && p < router->pathCount) {
+    const std::vector<jPoint> road =
+        DirectionPoints(chart, PathEntryDirection(router->path[p], router->roadCount),
+                        router->roadCount);
+    if (!road.empty()) {
+      view.haveJunction = chart.Projection()->Inverse(
+          jPointD{static_cast<double>(road.back().x), static_cast<double>(road.back().y)},
+          view.junction.latitude, view.junction.longitude);
+    }
+  }
+  return view;
+}
+
+std::string RouteLine(const std::vector<jGeoPoint>& points) {
+  std::string line = "{\"type\":\"route\",\"points\":[";
+  for (size_t i = 0; i < points.size(); ++i) line += (i > 0 ? "," : "") + JsonPoint(points[i]);
+  return line + "]}\n";
+}
+
+int Drive(const DriveOptions& options, std::string& output, std::string& error) {
+  DriveClock clock;
+  DriveContext context;
+  jUpdatableChart* chart = OpenDriveMap(context, options, error);
+  if (chart == nullptr) return 1;
+
+  context.addFinishMark = options.addFinishMark ? 1 : 0;
+  context.SetStart(Radians(options.from), kNoHeadingDeg);
+  for (const GeoDeg& via : options.via) context.AddRoutePoint(Radians(via));
+  context.SetFinish(Radians(options.to));
+  PlannedRoute route;
+  if (context.CalcRoute(0) == 0 || !ReadPlannedRoute(context, *chart, route)) {
+    error = "no route";
+    return 1;
+  }
+  std::vector<jGeoPoint> points = route.geo;
+  if (options.detour > 0) {
+    points.clear();
+    if (!DetourPoints(context, *chart, route, options, points, error)) return 1;
+  }
+  context.TakePlans();
+  output += RouteLine(route.geo);
+
+  std::vector<TrackPoint> track;
+  for (const jGeoPoint& p : points) track.push_back({p.latitude / kRadPerDeg, p.longitude / kRadPerDeg});
+  NmeaTrackGenerator generator(track, options.speedKmh, kStartUtcS);
+
+  platform::PseudoTerminal pty;
+  if (!pty.Open() || !pty.HoldSlaveOpen() ||
+      !platform::SetSerialPortDevice(kDrivePort, pty.SlavePath())) {
+    error = "no pseudo-terminal";
+    return 1;
+  }
+  context.SetPort(kDrivePort, 0);
+  if (context.StartGps() != 1) {
+    platform::ResetSerialPortTable();
+    error = "the GPS port does not open";
+    return 1;
+  }
+
+  GuidanceView before = ReadGuidance(context, *chart);
+  bool arrived = false;
+  bool offRoute = false;
+  NmeaFeedItem item;
+  int fixes = 0;
+  while (generator.Next(item)) {
+    const uint32_t tick = clock.Advance(kFixIntervalMs);
+    const int seconds = ++fixes;
+    context.Await(tick);
+    if (pty.Write(item.bytes.data(), item.bytes.size(), kWriteWaitMs) !=
+            static_cast<long>(item.bytes.size()) ||
+        !context.WaitTaken()) {
+      context.StopGps();
+      platform::ResetSerialPortTable();
+      error = "fix " + std::to_string(seconds) + " did not reach the guidance step";
+      return 1;
+    }
+    const GuidanceView now = ReadGuidance(context, *chart);
+    const std::string t = "\"t\":" + std::to_string(seconds);
+    const std::vector<DriveContext::Plan> plans = context.TakePlans();
+    // Off the route: guidance lost it, or planned anew without being asked to (a re-route from
+    // the road ahead within the same fix).
+    const bool unasked = std::any_of(plans.begin(), plans.end(),
+                                     [](const DriveContext::Plan& p) { return p.request == 0; });
+    if (!offRoute && ((now.hasRoute && !now.onRoute) || unasked)) {
+      output += "{\"type\":\"off-route\"," + t + "}\n";
+      offRoute = true;
+    } else if (now.onRoute && !unasked) {
+      offRoute = false;
+    }
+    for (const DriveContext::Plan& plan : plans) {
+      output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
+                ",\"requested\":" + std::to_string(plan.request) + "}\n";
+    }
+    if (now.onRoute && (now.firstStep != before.firstStep || now.kind != before.kind)) {
+      output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + KindName(now.kind) + "\"}\n";
+    }
+    std::vector<std::u16string> others;
+    for (const auto& words : Prompts(context.TakeEvents(), others)) {
+      std::string line = "{\"type\":\"prompt\"," + t + ",\"words\":[";
+      for (size_t i = 0; i < words.size(); ++i) line += (i > 0 ? "," : "") + JsonText(words[i]);
+      line += "],\"distance_m\":" + std::to_string(context.maneuverDistanceM.load());
+      line += ",\"cursor\":" + JsonPoint(context.predictedPosition);
+      if (now.haveJunction) line += ",\"junction\":" + JsonPoint(now.junction);
+      output += line + "}\n";
+    }
+    for (const std::u16string& name : others) {
+      output += "{\"type\":" + JsonText(name == u"NewRoute" ? u"NewRoute" : u"event") + "," + t +
+                ",\"name\":" + JsonText(name) + "}\n";
+    }
+    const bool finishGone = context.GetFinish(nullptr) == 0;
+    if (!arrived && ((now.stage == kArrivalStage && now.kind == kFinishKind) || finishGone)) {
+      arrived = true;
+      std::string line = "{\"type\":\"arrival\"," + t;
+      const jPointNode* mark = context.Marks().Head();
+      if (mark != nullptr && mark->name != nullptr) line += ",\"mark\":" + JsonText(mark->name);
+      output += line + "}\n";
+    }
+    before = now;
+  }
+  context.StopGps();
+  platform::ResetSerialPortTable();
+  return 0;
+}
+
+}  // namespace
+
+bool ParseDriveOptions(const std::vector<std::string>& args, DriveOptions& options,
+                       std::string& error) {
+  bool haveFrom = false, haveTo = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--folder") {
+      if (!value(options.folder)) return false;
+    } else if (arg == "--map") {
+      if (!value(options.map)) return false;
+    } else if (arg == "--from" || arg == "--to" || arg == "--via") {
+      GeoDeg point;
+      if (!value(text)) return false;
+      if (!ParseLatLon(text, point)) {
+        error = "bad point for " + arg + ": " + text;
+        return false;
+      }
+      if (arg == "--from") {
+        options.from = point;
+        haveFrom = true;
+      } else if (arg == "--to") {
+        options.to = point;
+        haveTo = true;
+      } else {
+        options.via.push_back(point);
+      }
+    } else if (arg == "--detour") {
+      if (!value(text)) return false;
+      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), options.detour);
+      if (ec != std::errc() || ptr != text.data() + text.size() || options.detour < 1) {
+        error = "bad junction number: " + text;
+        return false;
+      }
+    } else if (arg == "--speed-kmh") {
+      if (!value(text)) return false;
+      const auto [ptr, ec] =
+          std::from_chars(text.data(), text.data() + text.size(), options.speedKmh);
+      if (ec != std::errc() || ptr != text.data() + text.size() ||
+          !(options.speedKmh >= kMinTrackSpeedKmh && options.speedKmh <= kMaxTrackSpeedKmh)) {
+        error = "bad speed: " + text;
+        return false;
+      }
+    } else if (arg == "--add-finish") {
+      options.addFinishMark = true;
+    } else {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (options.folder.empty() || options.map.empty() || !haveFrom || !haveTo) {
+    error = "--folder, --map, --from and --to are needed";
+    return false;
+  }
+  return true;
+}
+
+int RunDrive(const std::vector<std::string>& args, std::string& output, std::string& error) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    output = kUsage;
+    return 0;
+  }
+  DriveOptions options;
+  if (!ParseDriveOptions(args, options, error)) {
+    error += "\n";
+    error += kUsage;
+    return 2;
+  }
+  // The context's notes (a missing font file) are not the drive's output.
+  platform::SetDebugOutputSink([](std::string_view) {});
+  const int result = Drive(options, output, error);
+  platform::SetDebugOutputSink({});
+  return result;
+}
+
+}  // namespace drivetool
