@@ -567,7 +567,9 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
           }
         }
       }
-      if (aa) EXPECT_GT(differing, 0);
+      if (aa) {
+        EXPECT_GT(differing, 0);
+      }
     }
   }
 }

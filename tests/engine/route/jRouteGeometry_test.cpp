@@ -12,6 +12,8 @@
 #include "engine/core/jCoverage.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 #include "engine/route/jRouteToFinish.h"
 #include "tests/support/DrawContextMaps.h"
