@@ -100,8 +100,8 @@ void CLayoutItem::PaintAll(platform::gdi::Dc& dc, const platform::gdi::Rect& rec
   walk.dc = &dc;
   walk.canvas = canvas;
   walk.rect = rect;
+  // The cell painter draws an embedded menu over its cell.
   ForEachCell(CellOp::kPaint, walk);
-  ForEachCell(CellOp::kPaintMenus, walk);
 }
 
 void CLayoutItem::Draw(platform::gdi::Dc& dc, const platform::gdi::Rect& rect,

@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/FocusSearch.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
@@ -43,6 +44,11 @@ constexpr const char16_t* kLayouts =
     u"<layout name='nocellwidth'><table width='10' height='10'><tr height='5'><td/></tr></table></layout>"
     u"<layout name='emptysize'><table width='10' height='10'><tr height='5'><td width=''/></tr></table></layout>"
     u"<layout name='nosize'><table><tr height='50%'><td width='50%'/></tr></table></layout>"
+    u"<menu name='inner' rows='1' cols='2'><items><item name='x1'/><item name='x2'/>"
+    u"<item name='x3'/></items></menu>"
+    u"<layout name='withmenu'><table width='200' height='100'><tr height='100'>"
+    u"<td width='100' invoke='go_a'/><td width='100' type='adm' menuname='inner'/>"
+    u"</tr></table></layout>"
     u"</skin>";
 
 class Owner : public CLayoutOwner {
@@ -221,6 +227,33 @@ TEST_F(LayoutTest, ArrowKeysWalkTheSelectableCellsAndWrap) {
   }
   EXPECT_EQ(item.Invoke(), 2);
   EXPECT_EQ(owner.commands, (std::vector<std::u16string>{u"cmd_c"}));
+}
+
+TEST_F(LayoutTest, EmbeddedMenusTakeTheRequestsAtTheirCells) {
+  ASSERT_EQ(CLayoutManager::Load(u"withmenu", 0, 0, 200, 100), 1);
+  CLayoutItem& item = *CLayoutManager::Find(u"withmenu");
+  Owner owner;
+  item.SetOwner(&owner);
+  auto* menu = dynamic_cast<CAdvancedMenu*>(item.FindMenu(u"inner"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(item.FindMenu(u"other"), nullptr);
+  // A square cell is laid out as landscape: two rows of one, the second the page button.
+  ASSERT_EQ(menu->Items().size(), 2u);
+  EXPECT_EQ(menu->Items()[0].Rect(), (Rect{101, 1, 199, 49}));
+  EXPECT_EQ(item.OnLButtonDown(150, 25), 1);
+  EXPECT_EQ(item.GetCurrentItem(), &menu->Items()[0]);
+  EXPECT_EQ(item.OnLButtonUp(150, 25), 2);
+  ASSERT_NE(item.GetActivatedItem(), nullptr);
+  EXPECT_EQ(item.GetActivatedItem()->GetName(), u"x1");
+  EXPECT_TRUE(owner.commands.empty());
+  CellWalk walk;
+  walk.text = std::u16string(kStdButtonNext);
+  EXPECT_EQ(item.ForEachCell(CellOp::kPageButtons, walk), 1);
+  EXPECT_EQ(menu->GetFirstVisible(), 1);
+  EXPECT_EQ(menu->Items()[0].GetName(), u"x2");
+  // The plain cell beside it still gives its command.
+  EXPECT_EQ(item.OnLButtonUp(50, 50), 2);
+  EXPECT_EQ(owner.commands, (std::vector<std::u16string>{u"cmd_a"}));
 }
 
 TEST(FocusSearch, NearestAheadWinsElseTheFarthestBehind) {
