@@ -327,7 +327,10 @@ platform::gdi::ColorRef CAdvancedMenu::GetSelectedClassColor(std::u16string_view
   return CAdvancedMenu::GetClassColor(name, className);
 }
 
-const CPropertyMap& CAdvancedMenu::LoadProps(std::u16string_view) { return m_props; }
+const CPropertyMap& CAdvancedMenu::LoadProps(std::u16string_view) {
+  m_props.Clear();
+  return m_props;
+}
 
 int32_t CAdvancedMenu::Load(const char16_t* name, bool keepHistory) {
   if (name == nullptr) return E_POINTER;
