@@ -371,7 +371,7 @@ void CAdvancedMenu::ClearResult() {
   m_resultValue = 0;
 }
 
-void CAdvancedMenu::AddButtonHandler(std::u16string_view name, ButtonHandler handler) {
+void CAdvancedMenu::AddButtonHandler(std::u16string_view name, MenuButtonHandler handler) {
   m_handlers[std::u16string(name)] = std::move(handler);
 }
 

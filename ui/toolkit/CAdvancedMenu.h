@@ -27,7 +27,7 @@ class CSkinImageStore;
 class CTinyXMLDocument;
 
 // Called as handler(menu, item, result); it may overwrite the result.
-using ButtonHandler = std::function<void(CAdvancedMenu&, SkinItem*, int&)>;
+using MenuButtonHandler = std::function<void(CAdvancedMenu&, SkinItem*, int&)>;
 
 inline constexpr uint32_t kAutoRepeatMs = 300;
 inline constexpr platform::gdi::ColorRef kControlClassColour = 0x5FA3FC;
@@ -103,7 +103,7 @@ class CAdvancedMenu : public CSkinMenuTarget {
   int32_t GetResultValue() const { return m_resultValue; }
   void SetResult(std::u16string_view name, int32_t value);
   void ClearResult();
-  void AddButtonHandler(std::u16string_view name, ButtonHandler handler);
+  void AddButtonHandler(std::u16string_view name, MenuButtonHandler handler);
   void SetImageStore(CSkinImageStore* store) { m_store = store; }
   SkinItem* FindItem(std::u16string_view name);
   int ActivateItemByName(std::u16string_view name);
@@ -139,7 +139,7 @@ class CAdvancedMenu : public CSkinMenuTarget {
   std::u16string m_name = u"main";
   MenuColours m_colours;
   std::deque<SkinItem> m_items;
-  std::map<std::u16string, ButtonHandler> m_handlers;
+  std::map<std::u16string, MenuButtonHandler> m_handlers;
   CTinyXMLDocument* m_document = nullptr;
   std::vector<std::u16string> m_history;
   uint32_t m_pressTimeMs = 0;
