@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/SkinMenuKit.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinUiState.h"
@@ -46,24 +47,12 @@ class MenuExTest : public ::testing::Test {
     m_dialog = GetDialogRect();
     shellbase::SetScreenSize(240, 320);
     SetDialogRect(Rect{});
-    CLangManager* lang = CLangManager::Instance();
-    lang->Clear();
-    auto doc = std::make_unique<CTinyXMLDocument>();
-    ASSERT_EQ(doc->Load(kSkin, false), S_OK);
-    ASSERT_EQ(lang->Load(*lang->AdoptDocument(std::move(doc))), S_OK);
-    lang->SetLanguage(1252);
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
   }
   void TearDown() override {
     shellbase::SetScreenSize(m_width, m_height);
     SetDialogRect(m_dialog);
     CLangManager::Instance()->Clear();
-  }
-  static int Tap(CAdvancedMenu& menu, std::u16string_view name) {
-    SkinItem* item = menu.FindItem(name);
-    if (item == nullptr) return -1;
-    const Rect r = item->Rect();
-    menu.OnLButtonDown((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    return menu.OnLButtonUp((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   CAdvancedMenuEx menu;
   const Rect m_screen{0, 0, 240, 320};
@@ -93,7 +82,7 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
   ASSERT_EQ(menu.Build(m_screen, 0), S_OK);
   EXPECT_TRUE(menu.ControlButtonNames().empty());
   EXPECT_EQ(menu.FindItem(u"kb")->Rect(), (Rect{1, 1, 119, 105}));  // no strip: whole height
-  ASSERT_EQ(Tap(menu, u"kb"), 1);
+  ASSERT_EQ(testsupport::TapItem(menu, u"kb"), 1);
   ASSERT_EQ(menu.GetMenuName(), u"alpha-en");
   EXPECT_EQ(menu.ControlButtonNames(),
             (NameList{u"Button_PrevLayout", u"Button_Caps", u"Button_NextLayout", u"Button_Hide"}));
@@ -113,16 +102,16 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
   EXPECT_EQ(menu.FindItem(u"Button_Caps")->ImageName(), u"caps_img");
   EXPECT_EQ(menu.FindItem(u"Button_Caps")->ClassName(), u"control");
 
-  EXPECT_EQ(Tap(menu, u"Button_NextLayout"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_NextLayout"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
-  EXPECT_EQ(Tap(menu, u"Button_NextLayout"), 1);  // wraps from the last language
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_NextLayout"), 1);  // wraps from the last language
   EXPECT_EQ(menu.GetMenuName(), u"alpha-en");
-  EXPECT_EQ(Tap(menu, u"Button_PrevLayout"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_PrevLayout"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
-  EXPECT_EQ(Tap(menu, u"Button_Caps"), 2);  // no caps form: a command, the menu stays
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_Caps"), 2);  // no caps form: a command, the menu stays
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
-  EXPECT_EQ(Tap(menu, u"Button_PrevLayout"), 1);
-  EXPECT_EQ(Tap(menu, u"Button_Caps"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_PrevLayout"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_Caps"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"alpha-en-cap");
   // Forced: its own buttons, the reference ignored, two to the width.
   EXPECT_EQ(menu.ControlButtonNames(), (NameList{u"Button_Caps", u"own"}));
@@ -135,7 +124,7 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
 TEST_F(MenuExTest, OverrideAndDialogWidthAndAStrayKeyboard) {
   ASSERT_EQ(menu.Load(u"stray", false), S_OK);
   ASSERT_EQ(menu.Build(m_screen, 0), S_OK);
-  EXPECT_EQ(Tap(menu, u"Button_NextLayout"), 1);  // no language has it: the first keyboard
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_NextLayout"), 1);  // no language has it: the first keyboard
   EXPECT_EQ(menu.GetMenuName(), u"alpha-en");
   EXPECT_EQ(menu.SetControlButtonsRef(u"alt"), u"");
   ASSERT_EQ(menu.Rebuild(), S_OK);

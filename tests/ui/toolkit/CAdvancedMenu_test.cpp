@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SkinMenuKit.h"
 #include "ui/toolkit/FocusSearch.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
@@ -53,12 +54,7 @@ class TestMenu : public CAdvancedMenu {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CLangManager* lang = CLangManager::Instance();
-    lang->Clear();
-    auto doc = std::make_unique<CTinyXMLDocument>();
-    ASSERT_EQ(doc->Load(Skin(), false), S_OK);
-    ASSERT_EQ(lang->Load(*lang->AdoptDocument(std::move(doc))), S_OK);
-    lang->SetLanguage(1252);
+    ASSERT_TRUE(testsupport::LoadTestSkin(Skin()));
     SetInputMode(kPaintFull);
   }
   void TearDown() override {
@@ -70,13 +66,6 @@ class MenuTest : public ::testing::Test {
     std::vector<std::u16string> out;
     for (const SkinItem& item : menu.Items()) out.push_back(item.GetName());
     return out;
-  }
-  static int Tap(CAdvancedMenu& menu, std::u16string_view name) {
-    SkinItem* item = menu.FindItem(name);
-    if (item == nullptr) return -1;
-    const Rect r = item->Rect();
-    menu.OnLButtonDown((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    return menu.OnLButtonUp((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   TestMenu menu;
 };
@@ -105,9 +94,9 @@ TEST_F(MenuTest, PagesByTheNextButtonAndWraps) {
   EXPECT_EQ(Names(menu), (NameList{u"i0", u"i1", u"i2", u"i3", u"i4", u"Button_Next"}));
   EXPECT_EQ(menu.Items().back().Rect(), (Rect{101, 201, 199, 299}));
   EXPECT_EQ(menu.Items().back().GetKind(), kItemNextPage);
-  EXPECT_EQ(Tap(menu, u"Button_Next"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_Next"), 1);
   EXPECT_EQ(Names(menu), (NameList{u"i5", u"i6", u"Button_Next"}));
-  EXPECT_EQ(Tap(menu, u"Button_Next"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_Next"), 1);
   EXPECT_EQ(menu.GetFirstVisible(), 0);
   EXPECT_EQ(Names(menu).front(), u"i0");
 
@@ -153,37 +142,37 @@ TEST_F(MenuTest, SubmenusKeepHistoryNextMenusDoNotAndCommandsEnd) {
   ASSERT_EQ(menu.Build(portrait, 0), S_OK);
   EXPECT_EQ(menu.Back(), 1);  // empty history: nothing changes
   EXPECT_EQ(menu.GetMenuName(), u"nav");
-  EXPECT_EQ(Tap(menu, u"sub"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"sub"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"m6");
   EXPECT_EQ(menu.HistoryDepth(), 1u);
   EXPECT_EQ(menu.Back(), 0);
   EXPECT_EQ(menu.GetMenuName(), u"nav");
   EXPECT_EQ(Names(menu).front(), u"sub");
-  EXPECT_EQ(Tap(menu, u"next"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"next"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"m9");
   EXPECT_EQ(menu.HistoryDepth(), 0u);
   EXPECT_EQ(menu.Back(), 1);
 
   ASSERT_EQ(menu.Load(u"nav", false), S_OK);
   ASSERT_EQ(menu.Build(portrait, 0), S_OK);
-  EXPECT_EQ(Tap(menu, u"cmd"), 2);
+  EXPECT_EQ(testsupport::TapItem(menu, u"cmd"), 2);
   EXPECT_EQ(menu.GetResult(), u"cmd");
   ASSERT_NE(menu.GetActivatedItem(), nullptr);
   EXPECT_EQ(menu.GetActivatedItem()->GetName(), u"cmd");
-  EXPECT_EQ(Tap(menu, u"Button_Done"), 2);  // its handler does nothing
+  EXPECT_EQ(testsupport::TapItem(menu, u"Button_Done"), 2);  // its handler does nothing
   int seen = 0;
   // Handler names are case-sensitive.
   menu.AddButtonHandler(u"CMD", [&](CAdvancedMenu&, SkinItem*, int& result) { seen = result = 7; });
-  EXPECT_EQ(Tap(menu, u"cmd"), 2);
+  EXPECT_EQ(testsupport::TapItem(menu, u"cmd"), 2);
   menu.AddButtonHandler(u"cmd", [&](CAdvancedMenu&, SkinItem*, int& result) { seen = result = 1; });
-  EXPECT_EQ(Tap(menu, u"cmd"), 1);
+  EXPECT_EQ(testsupport::TapItem(menu, u"cmd"), 1);
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(menu.defaults, (NameList{u"cmd", u"cmd"}));
   menu.ClearResult();
   EXPECT_EQ(menu.GetActivatedItem(), nullptr);
   EXPECT_EQ(menu.GetResult(), u"");
   // A sub-menu the skin does not have leaves the menu where it was.
-  EXPECT_EQ(Tap(menu, u"lost"), 0);
+  EXPECT_EQ(testsupport::TapItem(menu, u"lost"), 0);
   EXPECT_EQ(menu.GetMenuName(), u"nav");
   EXPECT_EQ(menu.HistoryDepth(), 0u);
   // A release away from every button activates nothing.

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
+#include "tests/support/SkinMenuKit.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinItem.h"
@@ -41,16 +42,11 @@ constexpr const char16_t* kSkin =
 class LayoutDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CLangManager* lang = CLangManager::Instance();
-    lang->Clear();
-    auto doc = std::make_unique<CTinyXMLDocument>();
-    ASSERT_EQ(doc->Load(kSkin, false), S_OK);
-    ASSERT_EQ(lang->Load(*lang->AdoptDocument(std::move(doc))), S_OK);
-    lang->SetLanguage(1252);
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
     ClearLayoutCache();
     ASSERT_EQ(CLayoutManager::Load(u"pg1_vert", 0, 0, 240, 320), 1);
     ASSERT_EQ(CLayoutManager::Load(u"pg2_vert", 0, 0, 240, 320), 1);
-    ASSERT_EQ(lang->ExpandMenuIcons(u"page1"), 1);
+    ASSERT_EQ(CLangManager::Instance()->ExpandMenuIcons(u"page1"), 1);
   }
   void TearDown() override {
     ClearLayoutCache();

@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/SkinMenuKit.h"
 #include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/FocusSearch.h"
 #include "ui/toolkit/LangManager.h"
@@ -64,12 +65,7 @@ class Owner : public CLayoutOwner {
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CLangManager* lang = CLangManager::Instance();
-    lang->Clear();
-    auto doc = std::make_unique<CTinyXMLDocument>();
-    ASSERT_EQ(doc->Load(kLayouts, false), S_OK);
-    ASSERT_EQ(lang->Load(*lang->AdoptDocument(std::move(doc))), S_OK);
-    lang->SetLanguage(1252);
+    ASSERT_TRUE(testsupport::LoadTestSkin(kLayouts));
     ClearLayoutCache();
     SetInputMode(kPaintFull);
     SetKeyNavigation(false);

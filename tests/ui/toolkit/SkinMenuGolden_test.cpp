@@ -9,6 +9,7 @@
 #include "tests/support/GoldenImage.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
+#include "tests/support/SkinMenuKit.h"
 #include "ui/toolkit/CADMBaseDialog.h"
 #include "ui/toolkit/CAdvancedMenuEx.h"
 #include "ui/toolkit/CLayoutDialog.h"
@@ -94,12 +95,7 @@ class MenuDialog : public CADMBaseDialog {
 class SkinMenuGolden : public ::testing::Test {
  protected:
   void SetUp() override {
-    CLangManager* lang = CLangManager::Instance();
-    lang->Clear();
-    auto doc = std::make_unique<CTinyXMLDocument>();
-    ASSERT_EQ(doc->Load(kSkin, false), S_OK);
-    ASSERT_EQ(lang->Load(*lang->AdoptDocument(std::move(doc))), S_OK);
-    lang->SetLanguage(1252);
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
     AddStyles();
   }
   void TearDown() override {
@@ -116,23 +112,22 @@ class SkinMenuGolden : public ::testing::Test {
     return testsupport::GoldenFolderBeside(__FILE__) + platform::Utf8ToUtf16(name) + u"_" +
            platform::Utf8ToUtf16(std::to_string(width)) + u".png";
   }
-  static std::string TapAt(const CAdvancedMenu& menu, std::u16string_view name) {
-    for (const SkinItem& item : menu.Items()) {
-      if (item.GetName() != name) continue;
-      const Rect r = item.Rect();
-      return "tap " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) + "\n";
-    }
-    return "tap -1 -1\n";
-  }
 };
 
-constexpr int32_t kWidths[] = {240, 480};
-
-TEST_F(SkinMenuGolden, SevenItemsPagedByTaps) {
-  for (const int32_t w : kWidths) {
+// Runs body(width, height, runner) at 240 x 320 and at 480 x 640.
+template <class Body>
+void AtBothSizes(Body body) {
+  for (const int32_t w : {240, 480}) {
     const int32_t h = w * 4 / 3;
+    SCOPED_TRACE(w);
     testsupport::ScreenSizeGuard screen(w, h);
     SkinDialogRunner runner({w, h});
+    body(w, h, runner);
+  }
+}
+
+TEST_F(SkinMenuGolden, SevenItemsPagedByTaps) {
+  AtBothSizes([&](int32_t w, int32_t h, SkinDialogRunner& runner) {
     CAdvancedMenu menu;
     MenuDialog dialog(menu, u"seven");
     // The page button sits in the bottom-right cell.
@@ -143,14 +138,11 @@ TEST_F(SkinMenuGolden, SevenItemsPagedByTaps) {
     EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("first"), Golden("menu_page1", w)));
     EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("second"), Golden("menu_page2", w)));
     EXPECT_TRUE(run.frames.at("third").pixels == run.frames.at("first").pixels);  // wrapped
-  }
+  });
 }
 
 TEST_F(SkinMenuGolden, KeyboardSwitchesLayoutAndCapsThenBackReturns) {
-  for (const int32_t w : kWidths) {
-    const int32_t h = w * 4 / 3;
-    testsupport::ScreenSizeGuard screen(w, h);
-    SkinDialogRunner runner({w, h});
+  AtBothSizes([&](int32_t w, int32_t h, SkinDialogRunner& runner) {
     CAdvancedMenuEx menu;
     MenuDialog dialog(menu, u"home");
     const int32_t strip = ControlStripHeight();
@@ -168,16 +160,13 @@ TEST_F(SkinMenuGolden, KeyboardSwitchesLayoutAndCapsThenBackReturns) {
     // Layout and caps switches kept the history: Back goes to the menu before the keyboard.
     EXPECT_EQ(menu.Back(), 0);
     EXPECT_EQ(menu.GetMenuName(), u"home");
-  }
+  });
 }
 
 TEST_F(SkinMenuGolden, ArrowKeysMoveTheFocusUnderKeyNavigation) {
   SetKeyNavigation(true);
   UiState().keepHighlight = true;
-  for (const int32_t w : kWidths) {
-    const int32_t h = w * 4 / 3;
-    testsupport::ScreenSizeGuard screen(w, h);
-    SkinDialogRunner runner({w, h});
+  AtBothSizes([&](int32_t w, int32_t, SkinDialogRunner& runner) {
     CAdvancedMenu menu;
     MenuDialog dialog(menu, u"seven");
     const auto run = runner.Run(dialog, "wait 100\nkey right\nwait 50\nkey down\nwait 100\nframe focus");
@@ -185,18 +174,15 @@ TEST_F(SkinMenuGolden, ArrowKeysMoveTheFocusUnderKeyNavigation) {
     ASSERT_NE(menu.GetCurrentItem(), nullptr);
     EXPECT_EQ(menu.GetCurrentItem()->GetName(), u"four");
     EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("focus"), Golden("menu_focus", w)));
-  }
+  });
 }
 
 TEST_F(SkinMenuGolden, LayoutDialogPagedBySwipeEndsWithACommand) {
-  for (const int32_t w : kWidths) {
-    const int32_t h = w * 4 / 3;
-    testsupport::ScreenSizeGuard screen(w, h);
+  AtBothSizes([&](int32_t w, int32_t h, SkinDialogRunner& runner) {
     ClearLayoutCache();
     ASSERT_EQ(CLayoutManager::Load(u"pg1_vert", 0, 0, w, h), 1);
     ASSERT_EQ(CLayoutManager::Load(u"pg2_vert", 0, 0, w, h), 1);
     ASSERT_EQ(CLangManager::Instance()->ExpandMenuIcons(u"page1"), 1);
-    SkinDialogRunner runner({w, h});
     CSimpleLayoutDlg dialog(u"pg1_vert");
     const std::string mid = std::to_string(h / 2);
     const auto run = runner.Run(dialog, "wait 100\nframe one\ndrag " + std::to_string(w - 10) + " " + mid +
@@ -206,7 +192,7 @@ TEST_F(SkinMenuGolden, LayoutDialogPagedBySwipeEndsWithACommand) {
     EXPECT_EQ(dialog.GetCommand(), u"cmd_go2");
     EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("one"), Golden("layout_page1", w)));
     EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("two"), Golden("layout_page2", w)));
-  }
+  });
 }
 
 }  // namespace
