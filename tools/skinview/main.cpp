@@ -24,6 +24,7 @@
 #include "ui/toolkit/CLayoutDialog.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinImageStore.h"
 #include "ui/toolkit/SkinPack.h"
 #include "ui/toolkit/SkinUiState.h"
@@ -180,6 +181,18 @@ int RunDialog(platform::fw::Dialog& dialog, const Options& o,
   return code;
 }
 
+// Everything the skin start opened is closed on every way out.
+struct SkinSession {
+  SkinSession() { toolkit::InitSkin(); }
+  ~SkinSession() {
+    toolkit::ClearLayoutCache();
+    toolkit::ClearSkin();
+    toolkit::CloseResourcePackage();
+  }
+  SkinSession(const SkinSession&) = delete;
+  SkinSession& operator=(const SkinSession&) = delete;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +212,7 @@ int main(int argc, char** argv) {
   config.title = u"Ortnav skinview";
   platform::SetProgramFolder(platform::Utf8ToUtf16(o.folder));
   shellbase::SetScreenSize(config.widthPx, config.heightPx);
-  toolkit::InitSkin();
+  SkinSession session;
   skinview::ApplySkinPalette(config.widthPx, config.heightPx, o.night);
   toolkit::UiState().nightPalette = o.night ? 1 : 0;
   toolkit::SetKeyNavigation(o.keynav);
@@ -233,7 +246,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("end %d command %s\n", code, platform::Utf16ToUtf8(command).c_str());
-  toolkit::ClearLayoutCache();
-  toolkit::ClearSkin();
   return 0;
 }
