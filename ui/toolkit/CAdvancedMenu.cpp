@@ -16,13 +16,6 @@ namespace {
 
 using platform::gdi::Rect;
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Reads attributes of one element through the document, the cursor put back afterwards.
 class ElementReader {
  public:
@@ -44,17 +37,7 @@ bool KeepHighlight() { return UiState().keepHighlight; }
 
 }  // namespace
 
-platform::gdi::ColorRef ParseMenuColour(std::u16string_view text) {
-  if (text.size() != 7 || text[0] != u'#') return 0xFFFFFF;
-  uint32_t parts[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const int hi = HexDigit(text[1 + 2 * i]);
-    const int lo = HexDigit(text[2 + 2 * i]);
-    if (hi < 0 || lo < 0) return 0xFFFFFF;
-    parts[i] = static_cast<uint32_t>(hi * 16 + lo);
-  }
-  return parts[0] | parts[1] << 8 | parts[2] << 16;
-}
+platform::gdi::ColorRef ParseMenuColour(std::u16string_view text) { return ParseSkinColour(text); }
 
 CAdvancedMenu::CAdvancedMenu() {
   // A tap on "Done" ends as a command without reaching OnDefaultCommand.

@@ -38,7 +38,7 @@ inline constexpr std::u16string_view kButtonBack = u"Button_Back";
 inline constexpr int32_t kBuildEmpty = 1;
 inline constexpr int32_t kBuildNoPaging = 2;
 
-// "#RRGGBB" as 0x00BBGGRR; anything else white.
+// "#RRGGBB" as 0x00BBGGRR; anything else white (the skin's colour rule).
 platform::gdi::ColorRef ParseMenuColour(std::u16string_view text);
 
 struct MenuColours {
