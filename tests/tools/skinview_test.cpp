@@ -66,10 +66,11 @@ TEST_F(SkinviewTest, HeadlessRunsPrintTheEndAndCommandAndWriteFrames) {
   EXPECT_TRUE(platform::FileExists(folder.File(u"shown.png")));
 
   out = RunTool("--folder " + dir + " --menu seven --palette night --size 480x640 --headless --script " +
-                    Script("wait 100\nframe menu\n"),
+                    Script("wait 100\nframe menu\n") + " --frames " + dir,
                 status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("end -2 command"), std::string::npos) << out;
+  EXPECT_TRUE(platform::FileExists(folder.File(u"menu.png")));
 
   out = RunTool("--folder " + dir + " --layout nowhere --headless --script " + Script("wait 10\n"), status);
   EXPECT_NE(status, 0);
