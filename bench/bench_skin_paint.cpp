@@ -1,7 +1,11 @@
 // Skin painting: an item painted from its cache, a full paint of a 12-item menu at 480 x 640
-// through the dialog base, and a horizontal screen transition (its frame count and frame time).
+// through the dialog base, a horizontal screen transition (its frame count and frame time), and
+// the skinned menu's build, first and repeat paint of 12 items at 480 x 640 and a 30-cell table
+// layout's build.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
@@ -11,6 +15,9 @@
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/SkinPaintKit.h"
 #include "ui/toolkit/CADMBaseDialog.h"
+#include "ui/toolkit/CAdvancedMenu.h"
+#include "ui/toolkit/CLayoutManager.h"
+#include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinItem.h"
 #include "ui/toolkit/SkinStyle.h"
 #include "ui/toolkit/SkinUiState.h"
@@ -130,5 +137,82 @@ void BM_HorizontalTransition(benchmark::State& state) {
   toolkit::FreeDialogCanvases();
 }
 BENCHMARK(BM_HorizontalTransition)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 12-item menu (3 x 4) and a layout of 5 rows of 5 cells with a nested table (30 cells).
+void LoadMenuSkin() {
+  toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
+  lang->Clear();
+  std::u16string xml = u"<skin><menu name='m12' rows='4' cols='3' class='button'><items>";
+  for (int i = 0; i < 12; ++i) {
+    xml += u"<item name='i" + std::u16string(1, static_cast<char16_t>(u'a' + i)) +
+           u"' tip='Menu item'/>";
+  }
+  xml += u"</items></menu><layout name='l30'><table width='100%' height='100%'>";
+  for (int r = 0; r < 5; ++r) {
+    xml += u"<tr height='" + std::u16string(r == 0 ? u"60" : u"25%") + u"'>";
+    for (int c = 0; c < 5; ++c) xml += u"<td width='20%' bgcolor='#203040' invoke='go'/>";
+    xml += u"</tr>";
+  }
+  xml += u"<tr height='40'><td width='100%'><table width='100%' height='100%'><tr height='100%'>"
+         u"<td width='50%'/><td width='50%'/></tr></table></td></tr></table></layout></skin>";
+  auto doc = std::make_unique<toolkit::CTinyXMLDocument>();
+  doc->Load(xml, false);
+  lang->Load(*lang->AdoptDocument(std::move(doc)));
+}
+
+void BM_MenuBuild12(benchmark::State& state) {
+  shellbase::SetScreenSize(kWidth, kHeight);
+  LoadMenuSkin();
+  toolkit::CAdvancedMenu menu;
+  menu.Load(u"m12", false);
+  for (auto _ : state) benchmark::DoNotOptimize(menu.Build(Rect{0, 0, kWidth, kHeight}, 0));
+  toolkit::CLangManager::Instance()->Clear();
+}
+BENCHMARK(BM_MenuBuild12)->Unit(benchmark::kMicrosecond);
+
+// The first paint of every item goes through styles and fonts (a fresh build each time).
+void BM_MenuFirstDraw12(benchmark::State& state) {
+  shellbase::SetScreenSize(kWidth, kHeight);
+  AddStyles();
+  LoadMenuSkin();
+  toolkit::CAdvancedMenu menu;
+  menu.Load(u"m12", false);
+  testsupport::TestCanvas window(kWidth, kHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    menu.Build(Rect{0, 0, kWidth, kHeight}, 0);
+    state.ResumeTiming();
+    menu.Draw(window.dc, Rect{0, 0, kWidth, kHeight}, window.canvas);
+  }
+  toolkit::CLangManager::Instance()->Clear();
+}
+BENCHMARK(BM_MenuFirstDraw12)->Unit(benchmark::kMicrosecond);
+
+// Aim: under 1 ms; every item comes from its cache.
+void BM_MenuRepeatDraw12(benchmark::State& state) {
+  shellbase::SetScreenSize(kWidth, kHeight);
+  AddStyles();
+  LoadMenuSkin();
+  toolkit::CAdvancedMenu menu;
+  menu.Load(u"m12", false);
+  menu.Build(Rect{0, 0, kWidth, kHeight}, 0);
+  testsupport::TestCanvas window(kWidth, kHeight);
+  menu.Draw(window.dc, Rect{0, 0, kWidth, kHeight}, window.canvas);
+  for (auto _ : state) menu.Draw(window.dc, Rect{0, 0, kWidth, kHeight}, window.canvas);
+  toolkit::CLangManager::Instance()->Clear();
+}
+BENCHMARK(BM_MenuRepeatDraw12)->Unit(benchmark::kMicrosecond);
+
+// Aim: under 0.5 ms.
+void BM_LayoutBuild30(benchmark::State& state) {
+  LoadMenuSkin();
+  toolkit::CLayoutItem item;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(toolkit::CLayoutManager::Build(item, u"l30", 0, 0, kWidth, kHeight));
+  }
+  state.counters["cells"] = static_cast<double>(item.Cells().size());
+  toolkit::CLangManager::Instance()->Clear();
+}
+BENCHMARK(BM_LayoutBuild30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/fw/Dialog.h"
 #include "platform/fw/HeadlessDisplay.h"
 #include "platform/fw/InputScript.h"
+#include "platform/fw/ScriptPlayer.h"
 #include "tests/support/FakeClock.h"
 
 namespace testsupport {
@@ -27,7 +28,7 @@ namespace testsupport {
 inline constexpr int kDialogStillOpen = -2;
 inline constexpr int kScriptError = -3;
 // The clock's slice while a script waits.
-inline constexpr uint32_t kRunnerSliceMs = 10;
+inline constexpr uint32_t kRunnerSliceMs = platform::fw::kScriptSliceMs;
 
 struct SkinDialogRun {
   int endCode = kDialogStillOpen;

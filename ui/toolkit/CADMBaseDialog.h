@@ -73,6 +73,8 @@ class CADMBaseDialog : public CFullScreenDialog {
  protected:
   // Paints now.
   void Repaint();
+  // The target of the stylus and of painting alone; the keyboard target stays.
+  void SetMouseTarget(CSkinMenuTarget* menu) { m_mouseTarget = menu; }
 
  private:
   void PageStep(int (CSkinMenuTarget::*step)());

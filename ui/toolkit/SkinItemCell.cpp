@@ -8,6 +8,7 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
+#include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/CSkinMenuTarget.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinImageStore.h"
@@ -35,7 +36,17 @@ void SkinItemCell::ReadAttributes(const CPropertyMap& map) {
   } else if (platform::EqualsNoCase(type, u"adm") && !attributes.GetRaw(u"menuname").empty()) {
     kind = kCellMenu;
     menuFlags = attributes.GetInt(u"flags", 0);
+    auto embedded = std::make_shared<CAdvancedMenu>();
+    embedded->SetImageStore(CSkinImageStore::Instance());
+    const std::u16string name = attributes.GetRaw(u"menuname");
+    // A menu the skin does not have stays empty: its cell shows nothing of it.
+    if (embedded->Load(name.c_str(), false) == 0) embedded->Build(rect, menuFlags);
+    menu = embedded.get();
+    ownedMenu = std::move(embedded);
+    return;
   }
+  if (ownedMenu != nullptr) menu = nullptr;
+  ownedMenu.reset();
 }
 
 void SkinItemCell::ReadText() {

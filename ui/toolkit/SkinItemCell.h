@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,15 @@ inline constexpr size_t kHiddenMinLength = 8;
 struct SkinItemCell {
   int32_t kind = kCellPlain;
   platform::gdi::Rect rect;
-  CSkinMenuTarget* menu = nullptr;  // kind 2: the embedded menu (not owned)
+  CSkinMenuTarget* menu = nullptr;  // kind 2: the embedded menu
+  // The menu an "adm" cell made for itself; copies of the cell share it until they re-read.
+  std::shared_ptr<CSkinMenuTarget> ownedMenu;
   int32_t menuFlags = 0;
   std::u16string text;
   CPropertyMap attributes;
 
+  // An "adm" cell loads its menu by "menuname" and builds it at rect with "flags", so rect is
+  // set first.
   void ReadAttributes(const CPropertyMap& map);
   void ReadText();
   // "@" + "invoke" resolved by the language manager; empty with a point outside the cell or
