@@ -1,10 +1,14 @@
 #include "platform/CancelSignal.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 
@@ -30,6 +34,24 @@ void CancelSignal::Reset() {
     }
   }
   m_fired.store(false, std::memory_order_release);
+}
+
+bool CancelSignal::WaitFired(uint32_t timeoutMs) const {
+  if (IsFired()) return true;
+  if (m_fd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return IsFired();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return IsFired();
+    pollfd fd{m_fd, POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+    if (ready > 0 || IsFired()) return IsFired();
+    if (ready < 0 && errno != EINTR) return IsFired();
+  }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace platform {
 
@@ -22,6 +23,9 @@ class CancelSignal {
   // A descriptor that polls readable while the signal is fired; -1 when none could be made
   // (waits then notice a fire only when they next look at IsFired).
   int PollHandle() const { return m_fd; }
+  // Waits up to timeoutMs (real time) for the signal; true when it fired. The pauses between
+  // connect attempts use it, so stopping a worker ends them at once.
+  bool WaitFired(uint32_t timeoutMs) const;
 
  private:
   int m_fd = -1;

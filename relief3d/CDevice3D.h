@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "relief3d/MaterialRecord.h"
+#include "relief3d/Matrix4.h"
 #include "relief3d/device/SoftBuffer.h"
 #include "relief3d/device/SoftDevice.h"
 #include "relief3d/device/SoftSurface.h"
@@ -15,6 +17,14 @@
 namespace relief3d {
 
 class IModelDatabase;
+
+// Both lay a matrix out as rows of four floats.
+inline device::DeviceMatrix ToDeviceMatrix(const Matrix4& m) {
+  device::DeviceMatrix d;
+  static_assert(sizeof d.m == sizeof m.m);
+  std::memcpy(d.m, m.m, sizeof d.m);
+  return d;
+}
 
 class CDevice3D {
  public:

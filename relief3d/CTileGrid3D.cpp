@@ -160,21 +160,11 @@ Vec3 CTileGrid3D::TileOffset(const CModelTile& tile) const {
           kTileSize * static_cast<float>(tile.Row() - m_row) - m_centreOffset.z};
 }
 
-namespace {
-
-device::DeviceMatrix ToDevice(const Matrix4& m) {
-  device::DeviceMatrix d;
-  std::memcpy(d.m, m.m, sizeof d.m);
-  return d;
-}
-
-}  // namespace
-
 void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
   if (m_device == nullptr || m_device->Device() == nullptr) return;
   if (m_scale != kNoScale && (m_scale < m_area.minScale || m_scale > m_area.maxScale)) return;
   device::SoftDevice* dev = m_device->Device();
-  const device::DeviceMatrix view = ToDevice(camera.View());
+  const device::DeviceMatrix view = ToDeviceMatrix(camera.View());
   dev->SetTransform(device::kTransformView, &view, device::kValueFloat);
   for (CModelTile* tile : m_tiles) {
     if (tile == nullptr || !tile->Loaded()) continue;
@@ -185,7 +175,7 @@ void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
     if (result == kBoxHidden) continue;
     Matrix4 world;
     MatrixTranslation(world, offset.x, offset.y, offset.z);
-    const device::DeviceMatrix worldMatrix = ToDevice(world);
+    const device::DeviceMatrix worldMatrix = ToDeviceMatrix(world);
     dev->SetTransform(device::kTransformWorld, &worldMatrix, device::kValueFloat);
     tile->DrawOpaque(camera, offset, result == kBoxPartly);
   }
@@ -200,7 +190,7 @@ void CTileGrid3D::DrawTranslucentTiles(const CCamera3D& camera) {
     const Vec3 offset = TileOffset(*tile);
     Matrix4 world;
     MatrixTranslation(world, offset.x, offset.y, offset.z);
-    const device::DeviceMatrix worldMatrix = ToDevice(world);
+    const device::DeviceMatrix worldMatrix = ToDeviceMatrix(world);
     dev->SetTransform(device::kTransformWorld, &worldMatrix, device::kValueFloat);
     tile->DrawTranslucent(camera, offset, tile->Visibility() == kBoxPartly);
   }

@@ -1,7 +1,14 @@
 #include "shell/OrtaviaContext.h"
 
+#include <atomic>
+#include <iterator>
+#include <vector>
+
+#include "engine/core/jContextLock.h"
 #include "engine/core/jHelpers.h"
+#include "engine/draw/jTiltCamera.h"
 #include "platform/ShellServices.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/SettingsTable.h"
 
@@ -18,27 +25,135 @@ jPoint CentrePixelOf(const jBox& view) {
   // The middle of the pixel box, rounded up on halves.
   return {(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
 }
+
+uint8_t Byte(int32_t value) { return static_cast<uint8_t>(value); }
+
+int32_t RerouteIndexOf(int32_t distanceM) {
+  for (size_t i = 0; i < std::size(kRerouteDistancesM); ++i) {
+    if (kRerouteDistancesM[i] == distanceM) return static_cast<int32_t>(i);
+  }
+  return 1;
+}
+
+// The settings the engine levels hold in a field of their own: read into it, written from it,
+// and (for the values marked so in the table) defaulted to what it holds at construction.
+struct FieldBinding {
+  std::string_view name;
+  int32_t (*get)(const OrtaviaContext&);
+  void (*set)(OrtaviaContext&, int32_t);
+};
+
+const FieldBinding kFieldBindings[] = {
+    {"Orienter", [](const OrtaviaContext& c) -> int32_t { return c.orienter.load(); },
+     [](OrtaviaContext& c, int32_t v) { c.orienter = v != 0 ? 1 : 0; }},
+    {"Restart", [](const OrtaviaContext& c) -> int32_t { return c.restart.load(); },
+     [](OrtaviaContext& c, int32_t v) { c.restart = v != 0 ? 1 : 0; }},
+    {"RerouteDist", [](const OrtaviaContext& c) { return RerouteIndexOf(c.rerouteDistanceM); },
+     [](OrtaviaContext& c, int32_t v) { c.SetRerouteDistance(v); }},
+    {"ShowScale", [](const OrtaviaContext& c) -> int32_t { return c.showScale; },
+     [](OrtaviaContext& c, int32_t v) { c.showScale = Byte(v); }},
+    {"WarnTime", [](const OrtaviaContext& c) -> int32_t { return c.Defaults().warnTimeS; },
+     // Setting the warning time resets the two turn thresholds with it.
+     [](OrtaviaContext& c, int32_t v) {
+       c.InitGuidanceDefaults(static_cast<int16_t>(v), c.Defaults().guidanceFlag);
+     }},
+    {"COMbaud", [](const OrtaviaContext& c) -> int32_t { return c.BaudIndex(); },
+     [](OrtaviaContext& c, int32_t v) { c.SetPort(c.PortNumber(), Byte(v)); }},
+    {"COMport", [](const OrtaviaContext& c) -> int32_t { return c.PortNumber(); },
+     [](OrtaviaContext& c, int32_t v) { c.SetPort(v, c.BaudIndex()); }},
+    {"Palette", [](const OrtaviaContext& c) -> int32_t { return c.night != 0 ? 1 : 0; },
+     [](OrtaviaContext& c, int32_t v) { c.SetNightMode(v != 0); }},
+    {"NextTurnMode", [](const OrtaviaContext& c) -> int32_t { return c.nextTurnMode; },
+     [](OrtaviaContext& c, int32_t v) { c.nextTurnMode = Byte(v); }},
+    {"NavPanStyle", [](const OrtaviaContext& c) -> int32_t { return c.navPanStyle; },
+     [](OrtaviaContext& c, int32_t v) { c.navPanStyle = Byte(v); }},
+    {"TextHoriz", [](const OrtaviaContext& c) -> int32_t { return c.textHoriz; },
+     [](OrtaviaContext& c, int32_t v) { c.textHoriz = v != 0 ? 1 : 0; }},
+    {"TextLarge", [](const OrtaviaContext& c) -> int32_t { return c.textScale > 1.0 ? 1 : 0; },
+     [](OrtaviaContext& c, int32_t v) { c.textScale = v != 0 ? 1.3 : 1.0; }},
+    {"RouteMode",
+     [](const OrtaviaContext& c) -> int32_t {
+       const auto& mode = c.Defaults().routeMode;
+       return (mode[0] != 0 ? 1 : 0) | (mode[1] != 0 ? 2 : 0) | (mode[2] != 0 ? 4 : 0);
+     },
+     [](OrtaviaContext& c, int32_t v) {
+       for (int bit = 0; bit < 3; ++bit) c.Defaults().routeMode[bit] = (v >> bit) & 1;
+     }},
+    {"AutoZoom", [](const OrtaviaContext& c) -> int32_t { return c.autoZoom; },
+     [](OrtaviaContext& c, int32_t v) { c.autoZoom = v != 0 ? 1 : 0; }},
+    {"AutoZoomScale", [](const OrtaviaContext& c) -> int32_t { return c.autoZoomLevel; },
+     [](OrtaviaContext& c, int32_t v) { c.autoZoomLevel = Byte(v); }},
+    {"ShowSpeed", [](const OrtaviaContext& c) -> int32_t { return c.showSpeed; },
+     [](OrtaviaContext& c, int32_t v) { c.showSpeed = v != 0 ? 1 : 0; }},
+    {"UseBth", [](const OrtaviaContext& c) -> int32_t { return c.useBluetooth.load(); },
+     [](OrtaviaContext& c, int32_t v) { c.useBluetooth = v != 0 ? 1 : 0; }},
+    {"UseLimitsUpd", [](const OrtaviaContext& c) -> int32_t { return c.useLimitsUpd; },
+     [](OrtaviaContext& c, int32_t v) { c.useLimitsUpd = v != 0 ? 1 : 0; }},
+    {"ShowJams", [](const OrtaviaContext& c) -> int32_t { return c.showJams; },
+     [](OrtaviaContext& c, int32_t v) { c.showJams = v; }},
+    {"CameraElevation",
+     [](const OrtaviaContext&) { return RoundToInt(jPerspective::Instance().GetTilt() * 10.0); },
+     // An elevation outside the camera's range leaves the camera as it is.
+     [](OrtaviaContext&, int32_t v) { jPerspective::Instance().SetTilt(v * 0.1); }},
+    {"JamsApplyed", [](const OrtaviaContext& c) -> int32_t { return c.jamsApplied; },
+     [](OrtaviaContext& c, int32_t v) { c.jamsApplied = v != 0 ? 1 : 0; }},
+    {"ApproachDist", [](const OrtaviaContext& c) -> int32_t { return c.approachDistM; },
+     [](OrtaviaContext& c, int32_t v) { c.approachDistM = v; }},
+    {"SpeedLimit", [](const OrtaviaContext& c) -> int32_t { return c.speedLimit; },
+     [](OrtaviaContext& c, int32_t v) { c.speedLimit = static_cast<int16_t>(v); }},
+    {"ShowDateTime", [](const OrtaviaContext& c) -> int32_t { return c.clockFlag != 0 ? 1 : 0; },
+     [](OrtaviaContext& c, int32_t v) { c.clockFlag = v != 0 ? 1 : 0; }},
+    {"MappedMemory", [](const OrtaviaContext& c) -> int32_t { return c.mappedMemory; },
+     [](OrtaviaContext& c, int32_t v) { c.mappedMemory = v != 0 ? 1 : 0; }},
+    {"DefState3D", [](const OrtaviaContext& c) -> int32_t { return c.startupViewMode; },
+     [](OrtaviaContext& c, int32_t v) { c.startupViewMode = v; }},
+};
+
+const FieldBinding* FindBinding(std::string_view name) {
+  for (const auto& binding : kFieldBindings) {
+    if (binding.name == name) return &binding;
+  }
+  return nullptr;
+}
+
+std::atomic<bool> g_waitCursor{false};
 }  // namespace
+
+bool WaitCursorEnabled() { return g_waitCursor.load(); }
+void SetWaitCursorEnabled(bool on) { g_waitCursor = on; }
 
 OrtaviaContext::OrtaviaContext(platform::fw::PresentTarget* display,
                                platform::SettingsStore& settings)
     : jGPSContext(display), m_settings(settings) {
+  codePage = shellbase::GetUiCodePage();
   ReadSettings();
 }
 
 void OrtaviaContext::ReadSettings() {
   for (const SettingSpec& spec : SettingsTable()) {
     if (spec.reader != SettingReader::Ctx || spec.type != SettingType::Int) continue;
+    const FieldBinding* binding = FindBinding(spec.name);
     int32_t fallback = spec.intDefault;
+    if (spec.ctxDefault && binding) fallback = binding->get(*this);
     if (spec.name == "No1PixLine") fallback = NeedsOnePixelLines() ? 1 : 0;
-    m_values[std::string(spec.name)] = m_settings.GetInt(spec.name, fallback);
+    const int32_t value = m_settings.GetInt(spec.name, fallback);
+    if (binding) {
+      binding->set(*this, value);
+    } else {
+      m_values[std::string(spec.name)] = value;
+    }
   }
   m_values["TouchButtons2"] = ReadTouchButtons(m_values["TouchButtons2"]);
+  SetWaitCursorEnabled(Value("WaitCursor") != 0);
+  const std::u16string mapperDir = m_settings.GetString("MapperDir", u"");
+  if (!mapperDir.empty()) graphMemoryLocation = mapperDir;
 
-  // 1. The view.
-  jGeoPoint centre{StoredToAngle(Value("StartLat")), StoredToAngle(Value("StartLon"))};
-  jPoint anchor = CentrePixelOf(GetViewRect());
-  SetView(static_cast<double>(Value("StartScale")), &centre, &anchor);
+  // 1. The view, unless the context is frozen.
+  if (paintSuspended.load() == 0) {
+    jGeoPoint centre{StoredToAngle(Value("StartLat")), StoredToAngle(Value("StartLon"))};
+    jPoint anchor = CentrePixelOf(GetViewRect());
+    SetView(static_cast<double>(Value("StartScale")), &centre, &anchor);
+  }
   // 2. The finish, through the route layer (not stored again).
   if (Value("FinishLat") != 0) {
     jDrawContext::SetFinish({StoredToAngle(Value("FinishLat")), StoredToAngle(Value("FinishLon"))});
@@ -47,17 +162,14 @@ void OrtaviaContext::ReadSettings() {
   for (const jGeoPoint& point : DecodeStopOvers(m_settings.GetString("StopOvers", u""))) {
     AddRoutePoint(point);
   }
-
-  // The values the drawing level holds itself.
-  showJams = Value("ShowJams");
-  showScale = static_cast<uint8_t>(Value("ShowScale"));
-  textScale = Value("TextLarge") != 0 ? 1.3 : 1.0;
-  clockFlag = Value("ShowDateTime") != 0 ? 1 : 0;
-  SetRerouteDistance(Value("RerouteDist"));
-  SetNightMode(Value("Palette") != 0);
+  // 4. The turn settings; a negative one keeps the built-in value.
+  auto turn = [this](std::string_view name) { return static_cast<int16_t>(Value(name)); };
+  SetTurnSettings(turn("Cross2Left"), turn("Cross2Right"), turn("Cross2Forward"),
+                  turn("Cross2UTurn"));
 }
 
 int32_t OrtaviaContext::Value(std::string_view name) const {
+  if (const FieldBinding* binding = FindBinding(name)) return binding->get(*this);
   auto found = m_values.find(name);
   if (found != m_values.end()) return found->second;
   const SettingSpec* spec = FindSetting(name);
@@ -65,6 +177,10 @@ int32_t OrtaviaContext::Value(std::string_view name) const {
 }
 
 void OrtaviaContext::SetValue(std::string_view name, int32_t value) {
+  if (const FieldBinding* binding = FindBinding(name)) {
+    binding->set(*this, value);
+    return;
+  }
   m_values[std::string(name)] = value;
 }
 
@@ -105,10 +221,6 @@ void OrtaviaContext::WriteSaveSettings() {
     if (!(spec.writes & kWriteSave)) continue;
     int32_t value = Value(spec.name);
     if (spec.name == "TouchButtons2") value = StoredTouchButtons(value);
-    if (spec.name == "ShowJams") value = showJams;
-    if (spec.name == "ShowScale") value = showScale;
-    if (spec.name == "TextLarge") value = textScale > 1.0 ? 1 : 0;
-    if (spec.name == "ShowDateTime") value = clockFlag != 0 ? 1 : 0;
     m_settings.SetInt(spec.name, value);
   }
 }
@@ -123,24 +235,27 @@ void OrtaviaContext::WriteCloseSettings() {
   }
   m_settings.SetInt("StartScale", RoundToInt(Scale()));
   // 2. The context's close values.
-  SetValue("Palette", night != 0 ? 1 : 0);
   for (std::string_view name : {"JamsApplyed", "Palette", "AutoZoom", "DefState3D"}) {
     m_settings.SetInt(name, Value(name));
   }
-  // 3. The finish (an unset one as 0).
+  // 3 and 4. The finish (an unset one as 0) and the intermediate points, read with the route
+  // line's switch cleared so the planned route's own points are what is kept.
   jGeoPoint finish;
-  if (GetFinish(&finish) != 0) {
-    m_settings.SetInt("FinishLat", AngleToStored(finish.latitude));
-    m_settings.SetInt("FinishLon", AngleToStored(finish.longitude));
-  } else {
-    m_settings.SetInt("FinishLat", 0);
-    m_settings.SetInt("FinishLon", 0);
+  bool hasFinish = false;
+  std::vector<jGeoPoint> points;
+  {
+    jContextLock lock(*this, &jContext::LockRoute);
+    const uint8_t routeLine = routeLineActive;
+    routeLineActive = 0;
+    hasFinish = GetFinish(&finish) != 0;
+    if (viaPoints != nullptr && viaPointCount > 0) {
+      points.assign(viaPoints, viaPoints + viaPointCount);
+    }
+    // 5. The switch as it was; the whole-settings save follows in the document.
+    routeLineActive = routeLine;
   }
-  // 4. The intermediate points.
-  std::span<const jGeoPoint> points;
-  if (viaPoints != nullptr && viaPointCount > 0) {
-    points = std::span<const jGeoPoint>(viaPoints, static_cast<size_t>(viaPointCount));
-  }
+  m_settings.SetInt("FinishLat", hasFinish ? AngleToStored(finish.latitude) : 0);
+  m_settings.SetInt("FinishLon", hasFinish ? AngleToStored(finish.longitude) : 0);
   m_settings.SetString("StopOvers", EncodeStopOvers(points));
 }
 

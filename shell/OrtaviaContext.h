@@ -14,6 +14,11 @@ namespace shell {
 
 class OrtaviaDoc;
 
+// The wait-cursor switch ("WaitCursor"), one flag for the program, set when the context reads
+// its settings.
+bool WaitCursorEnabled();
+void SetWaitCursorEnabled(bool on);
+
 class OrtaviaContext : public jGPSContext {
  public:
   // Reads the context's settings from the key (which outlives the context).
@@ -29,14 +34,16 @@ class OrtaviaContext : public jGPSContext {
   // terminator inside the given length; length becomes the bytes of text written.
   int GetJamKeyText(char* buffer, int32_t& length) override;
 
-  // A context value without an engine field (or its default from the table).
+  // A context setting by its name: the engine field that holds it, else the value kept here
+  // (or its default from the table).
   int32_t Value(std::string_view name) const;
   void SetValue(std::string_view name, int32_t value);
   uint32_t TouchButtons() const { return static_cast<uint32_t>(Value("TouchButtons2")); }
   bool IsNightPalette() const { return Value("Palette") != 0; }
   int RecentFinishRecords() const { return m_recentFinishRecords; }
 
-  // The values written at the whole-settings save and at close.
+  // The values written at the whole-settings save and at close. The close writes read the
+  // finish and the intermediate points with the route line's switch cleared for the moment.
   void WriteSaveSettings();
   void WriteCloseSettings();
 

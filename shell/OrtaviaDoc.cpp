@@ -2,6 +2,7 @@
 
 #include "engine/map/jAtlas.h"
 #include "shell/LoginScramble.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
@@ -9,14 +10,6 @@
 namespace shell {
 
 namespace {
-std::u16string StringSetting(const platform::SettingsStore& store, std::string_view name) {
-  const SettingSpec* spec = FindSetting(name);
-  return store.GetString(name, spec ? spec->strDefault : u"");
-}
-int32_t IntSetting(const platform::SettingsStore& store, std::string_view name) {
-  const SettingSpec* spec = FindSetting(name);
-  return store.GetInt(name, spec ? spec->intDefault : 0);
-}
 uint16_t Port(int32_t value, uint16_t fallback) {
   return value > 0 && value <= 0xFFFF ? static_cast<uint16_t>(value) : fallback;
 }
@@ -36,35 +29,37 @@ OrtaviaDoc::~OrtaviaDoc() {
 
 void OrtaviaDoc::ReadDocumentSettings() {
   const auto& s = m_settings;
-  clearJams = IntSetting(s, "ClearJams") != 0;
-  updateServer = StringSetting(s, "UpdServer");
-  trafficServer = StringSetting(s, "TrafficServer");
-  login = StringSetting(s, "UpdLogin");
-  password = UnscrambleLogin(login, StringSetting(s, "UpdLoginKey"));
-  logConversations = IntSetting(s, "UpdLog") != 0;
-  updatePort = Port(IntSetting(s, "UpdPort"), 1961);
-  trafficPort = Port(IntSetting(s, "TrafficPort"), 1966);
-  useButtons = IntSetting(s, "UseButtons");
-  DecodeKeyList(StringSetting(s, "Buttons"), buttons);
-  DecodeKeyList(StringSetting(s, "Buttons2"), buttons2);
-  DecodeKeyList(StringSetting(s, "Joystick"), joystick);
-  connectAttempts = IntSetting(s, "ConnectAttemptNum");
-  connectWaitS = static_cast<uint16_t>(IntSetting(s, "ConnectAttemptWait"));
-  connectTimeoutS = static_cast<uint16_t>(IntSetting(s, "ConnectTimeout"));
-  qwertyKeyboard = IntSetting(s, "qwertyKBD") != 0;
-  fastFind = !qwertyKeyboard && IntSetting(s, "FastFind") != 0;
-  warnErrorUpdate = IntSetting(s, "WarnErrUpd") != 0;
-  contextMenuMode = IntSetting(s, "ModeCM");
-  pauseGps = IntSetting(s, "PauseGPS") != 0;
-  autoStartGps = IntSetting(s, "AutoStartGPS") != 0;
-  showStartMenu = IntSetting(s, "ShowStartMenu") != 0;
-  sysIcon = IntSetting(s, "SysIcon");
+  clearJams = ReadIntSetting(s, "ClearJams") != 0;
+  updateServer = ReadStringSetting(s, "UpdServer");
+  trafficServer = ReadStringSetting(s, "TrafficServer");
+  login = ReadStringSetting(s, "UpdLogin");
+  password = UnscrambleLogin(login, ReadStringSetting(s, "UpdLoginKey"));
+  logConversations = ReadIntSetting(s, "UpdLog") != 0;
+  updatePort = Port(ReadIntSetting(s, "UpdPort"), 1961);
+  trafficPort = Port(ReadIntSetting(s, "TrafficPort"), 1966);
+  useButtons = ReadIntSetting(s, "UseButtons");
+  DecodeKeyList(ReadStringSetting(s, "Buttons"), buttons);
+  DecodeKeyList(ReadStringSetting(s, "Buttons2"), buttons2);
+  DecodeKeyList(ReadStringSetting(s, "Joystick"), joystick);
+  connectAttempts = ReadIntSetting(s, "ConnectAttemptNum");
+  connectWaitS = static_cast<uint16_t>(ReadIntSetting(s, "ConnectAttemptWait"));
+  connectTimeoutS = static_cast<uint16_t>(ReadIntSetting(s, "ConnectTimeout"));
+  // The keyboard choice is the screens' one global flag, not a document member.
+  const bool qwerty = ReadIntSetting(s, "qwertyKBD") != 0;
+  shellbase::SetQwertyKeyboard(qwerty);
+  fastFind = !qwerty && ReadIntSetting(s, "FastFind") != 0;
+  warnErrorUpdate = ReadIntSetting(s, "WarnErrUpd") != 0;
+  contextMenuMode = ReadIntSetting(s, "ModeCM");
+  pauseGps = ReadIntSetting(s, "PauseGPS") != 0;
+  autoStartGps = ReadIntSetting(s, "AutoStartGPS") != 0;
+  showStartMenu = ReadIntSetting(s, "ShowStartMenu") != 0;
+  sysIcon = ReadIntSetting(s, "SysIcon");
 }
 
 void OrtaviaDoc::LoadStartupSettings() {
-  fullScreen = IntSetting(m_settings, "FullScreen") != 0;
-  perspectiveScreen = IntSetting(m_settings, "Screen") != 0;
-  int32_t state = IntSetting(m_settings, "State3D");
+  fullScreen = ReadIntSetting(m_settings, "FullScreen") != 0;
+  perspectiveScreen = ReadIntSetting(m_settings, "Screen") != 0;
+  int32_t state = ReadIntSetting(m_settings, "State3D");
   buildings3D = (state & 1) != 0;
   sights3D = (state & 2) != 0;
 }
@@ -79,7 +74,7 @@ bool OrtaviaDoc::SaveSettings() {
   s.SetString("Buttons", EncodeKeyList(buttons));
   s.SetString("Buttons2", EncodeKeyList(buttons2));
   s.SetString("Joystick", EncodeKeyList(joystick));
-  s.SetInt("qwertyKBD", qwertyKeyboard ? 1 : 0);
+  s.SetInt("qwertyKBD", shellbase::IsQwertyKeyboard() ? 1 : 0);
   s.SetInt("FastFind", fastFind ? 1 : 0);
   s.SetInt("WarnErrUpd", warnErrorUpdate ? 1 : 0);
   s.SetInt("PauseGPS", pauseGps ? 1 : 0);

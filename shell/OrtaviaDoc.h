@@ -55,7 +55,6 @@ class OrtaviaDoc {
   std::array<uint32_t, kHardwareKeyCount> buttons{};
   std::array<uint32_t, kHardwareKey2Count> buttons2{};
   std::array<uint32_t, kJoystickKeyCount> joystick{};
-  bool qwertyKeyboard = true;
   bool fastFind = false;
   bool warnErrorUpdate = false;
   int32_t contextMenuMode = 0;

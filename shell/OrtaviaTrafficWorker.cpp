@@ -22,7 +22,8 @@ int OrtaviaTrafficWorker::GetConnectionSettings(std::u16string& server, uint16_t
   return 1;
 }
 
-int OrtaviaTrafficWorker::GetReportHeader(std::u16string& name, uint16_t& major, uint16_t& minor) {
+int OrtaviaTrafficWorker::GetReportHeader(std::u16string& name, uint16_t& mapId,
+                                          uint16_t& mapValue) {
   if (!m_doc || !m_doc->Context()) return 0;
   const jMapTable& table = m_doc->Context()->MapTable();
   const jMapTableEntry* entry = table.Entry(table.current);
@@ -30,12 +31,12 @@ int OrtaviaTrafficWorker::GetReportHeader(std::u16string& name, uint16_t& major,
   const jChartSet* maps = jChartSet::Of(entry->MapSet());
   if (!maps) return 0;
   name = std::u16string(platform::WithoutExtension(platform::FileNamePart(entry->Path())));
-  major = maps->version;
-  minor = maps->subversion;
+  mapId = maps->version;
+  mapValue = maps->subversion;
   return 1;
 }
 
-jDrawContext* OrtaviaTrafficWorker::GetContext() {
+jGPSContext* OrtaviaTrafficWorker::GetContext() {
   return m_doc ? m_doc->Context() : nullptr;
 }
 

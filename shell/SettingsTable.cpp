@@ -13,7 +13,8 @@ using R = SettingReader;
 constexpr SettingType I = SettingType::Int;
 constexpr SettingType S = SettingType::Str;
 
-// Values marked "ctx's built-in value" take the context's own defaults, given here.
+// Values marked true take the context's own value as their default (the number given here
+// stands for contexts that keep no field for them).
 const SettingSpec kTable[] = {
     {"MemorySize", I, 0, u"", R::Start, kWriteNever},
     {"MemoryDir", S, 0, u"", R::Start, kWriteNever},
@@ -23,14 +24,14 @@ const SettingSpec kTable[] = {
     {"StartLat", I, 104719755, u"", R::Ctx, kWriteClose},
     {"StartLon", I, 52941653, u"", R::Ctx, kWriteClose},
     {"StartScale", I, 1000000, u"", R::Ctx, kWriteClose},
-    {"Orienter", I, 0, u"", R::Ctx, kWriteSave},
-    {"Restart", I, 0, u"", R::Ctx, kWriteSave},
-    {"RerouteDist", I, 1, u"", R::Ctx, kWriteSave},
-    {"ShowScale", I, 1, u"", R::Ctx, kWriteSave},
+    {"Orienter", I, 1, u"", R::Ctx, kWriteSave, true},
+    {"Restart", I, 0, u"", R::Ctx, kWriteSave, true},
+    {"RerouteDist", I, 1, u"", R::Ctx, kWriteSave, true},
+    {"ShowScale", I, 1, u"", R::Ctx, kWriteSave, true},
     {"WaitCursor", I, 0, u"", R::Ctx, kWriteNever},
-    {"WarnNewRoute", I, 1, u"", R::Ctx, kWriteSave},
-    {"WarnTime", I, 3, u"", R::Ctx, kWriteSave},
-    {"COMbaud", I, 3, u"", R::Ctx, kWriteSave},
+    {"WarnNewRoute", I, 1, u"", R::Ctx, kWriteSave, true},
+    {"WarnTime", I, 3, u"", R::Ctx, kWriteSave, true},
+    {"COMbaud", I, 3, u"", R::Ctx, kWriteSave, true},
     {"COMport", I, 0, u"", R::Ctx, kWriteSave},
     {"TouchButtons2", I, kDefaultTouchButtons, u"", R::Ctx, kWriteSave},
     {"Palette", I, 0, u"", R::Ctx, kWriteClose},
@@ -39,22 +40,22 @@ const SettingSpec kTable[] = {
     {"Cross2Forward", I, -1, u"", R::Ctx, kWriteNever},
     {"Cross2Right", I, -1, u"", R::Ctx, kWriteNever},
     {"Cross2Left", I, -1, u"", R::Ctx, kWriteNever},
-    {"NavPanStyle", I, 0, u"", R::Ctx, kWriteSave},
+    {"NavPanStyle", I, 1, u"", R::Ctx, kWriteSave, true},
     {"FinishLat", I, 0, u"", R::Ctx, kWriteClose | kWriteNamed},
     {"FinishLon", I, 0, u"", R::Ctx, kWriteClose | kWriteNamed},
     {"StopOvers", S, 0, u"", R::Ctx, kWriteClose},
     {"TextHoriz", I, 0, u"", R::Ctx, kWriteSave},
     {"TextLarge", I, 1, u"", R::Ctx, kWriteSave},
     {"RouteMode", I, 0, u"", R::Ctx, kWriteSave},
-    {"AutoZoom", I, 0, u"", R::Ctx, kWriteClose},
-    {"AutoZoomScale", I, 5, u"", R::Ctx, kWriteSave},
-    {"ShowSpeed", I, 1, u"", R::Ctx, kWriteSave},
-    {"UseBth", I, 0, u"", R::Ctx, kWriteSave},
-    {"UseLimitsUpd", I, 0, u"", R::Ctx, kWriteSave},
+    {"AutoZoom", I, 1, u"", R::Ctx, kWriteClose, true},
+    {"AutoZoomScale", I, 4, u"", R::Ctx, kWriteSave, true},
+    {"ShowSpeed", I, 1, u"", R::Ctx, kWriteSave, true},
+    {"UseBth", I, 0, u"", R::Ctx, kWriteSave, true},
+    {"UseLimitsUpd", I, 0, u"", R::Ctx, kWriteSave, true},
     {"MapperDir", S, 0, u"", R::Ctx, kWriteNever},
     {"ShowJams", I, 3, u"", R::Ctx, kWriteSave},
-    {"CameraElevation", I, 0, u"", R::Ctx, kWriteSave},
-    {"JamsApplyed", I, 1, u"", R::Ctx, kWriteSave | kWriteClose},
+    {"CameraElevation", I, 800, u"", R::Ctx, kWriteSave, true},
+    {"JamsApplyed", I, 0, u"", R::Ctx, kWriteSave | kWriteClose, true},
     {"ApproachDist", I, 0, u"", R::Ctx, kWriteSave},
     {"SpeedLimit", I, 0, u"", R::Ctx, kWriteSave},
     {"WarnPOI", I, 0, u"", R::Ctx, kWriteSave},
@@ -134,6 +135,16 @@ const SettingSpec* FindSetting(std::string_view name) {
     if (platform::EqualsNoCaseAscii(spec.name, name)) return &spec;
   }
   return nullptr;
+}
+
+int32_t ReadIntSetting(const platform::SettingsStore& store, std::string_view name) {
+  const SettingSpec* spec = FindSetting(name);
+  return store.GetInt(name, spec ? spec->intDefault : 0);
+}
+
+std::u16string ReadStringSetting(const platform::SettingsStore& store, std::string_view name) {
+  const SettingSpec* spec = FindSetting(name);
+  return store.GetString(name, spec ? spec->strDefault : u"");
 }
 
 int32_t AngleToStored(double radians) { return RoundToInt(radians * 1e8); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/jGeoPoint.h"
+#include "platform/SettingsStore.h"
 
 namespace shell {
 
@@ -29,11 +30,17 @@ struct SettingSpec {
   std::u16string_view strDefault;
   SettingReader reader = SettingReader::Ctx;
   uint8_t writes = kWriteNever;
+  // The default is the context's own (built-in) value rather than intDefault.
+  bool ctxDefault = false;
 };
 
 std::span<const SettingSpec> SettingsTable();
 // Null for a name the table does not hold (names compare without regard to ASCII case).
 const SettingSpec* FindSetting(std::string_view name);
+
+// A value of the key, or the table's default for it when it is not stored.
+int32_t ReadIntSetting(const platform::SettingsStore& store, std::string_view name);
+std::u16string ReadStringSetting(const platform::SettingsStore& store, std::string_view name);
 
 // Default host of the map-update and jam servers.
 inline constexpr std::u16string_view kDefaultServiceHost = u"localhost";

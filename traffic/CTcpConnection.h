@@ -36,8 +36,9 @@ class CTcpConnection {
   // Exactly count bytes; the peer closing first (0 bytes) is a failure.
   bool ReceiveAll(void* buffer, size_t count);
   // SendAll and ReceiveAll that add the elapsed ticks to the counters, whatever the result.
-  bool Send(const void* bytes, size_t count);
-  bool Receive(void* buffer, size_t count);
+  // Virtual so that tests can make one step of a conversation fail.
+  virtual bool Send(const void* bytes, size_t count);
+  virtual bool Receive(void* buffer, size_t count);
   // One framed message loaded into object; false on any failure (the object may then be
   // partly filled). Lengths of 0 or above kMaxMessageBytes fail before anything is allocated.
   bool ReceiveObject(CWireObject& object);

@@ -11,7 +11,15 @@
 
 extern "C" {
 
-// Creates the device for the window; windowed is 1 for a window that is not full screen.
+// What Initialize's window argument points to: the caller's window as the library needs it,
+// read only during the call. A null record, a zero side or one beyond the device's limit fails.
+struct Relief3DWindow {
+  uint32_t clientWidth = 0;  // pixels
+  uint32_t clientHeight = 0;
+};
+
+// Creates the device for the window (a Relief3DWindow); windowed is 1 for a window that is not
+// full screen.
 using Relief3DInitializeFn = int32_t (*)(void* window, int32_t windowed, float fieldOfViewDeg);
 using Relief3DUninitializeFn = int32_t (*)();
 // 0, outputs untouched, without a device.
@@ -51,5 +59,8 @@ using Relief3DSetMapNamesFn = void (*)(int32_t count, const char16_t* const* nam
 using Relief3DUnitToGeoFn = int32_t (*)(const double* in, double* longitude, double* latitude);
 // Closes the open model file so that the next frame opens it again.
 using Relief3DPowerResumeFn = void (*)();
+// Whether the conversions follow the heading (non-zero) or take it as 0. The navigator does
+// not bind it.
+using Relief3DSetRotationFn = void (*)(int32_t rotation);
 
 }  // extern "C"

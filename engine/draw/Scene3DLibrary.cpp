@@ -107,7 +107,12 @@ int Scene3DLibrary::EnsureInitialized(void* window, int width, int height, int w
   if (m_initialized && width == m_width && height == m_height) return m_lastInitResult != 0 ? 1 : 0;
   m_width = width;
   m_height = height;
-  return Initialize(window, windowed, fieldOfViewDeg) != 0 ? 2 : 0;
+  // The library reads the client size from the record; the window itself stays here.
+  (void)window;
+  Relief3DWindow client;
+  client.clientWidth = width > 0 ? static_cast<uint32_t>(width) : 0;
+  client.clientHeight = height > 0 ? static_cast<uint32_t>(height) : 0;
+  return Initialize(&client, windowed, fieldOfViewDeg) != 0 ? 2 : 0;
 }
 
 void Scene3DLibrary::Uninitialize() {

@@ -53,11 +53,12 @@ class Scene3DLibrary {
   // ---- Forwarders: the library's arguments and results ----
 
   // Guard: loaded. Uninitialises a library initialised before, then initialises it; a 0 result
-  // unloads the library for the rest of the run.
+  // unloads the library for the rest of the run. window is a Relief3DWindow.
   int Initialize(void* window, int windowed, float fieldOfViewDeg);
   // Guard: loaded. Initialises only when not initialised or the window size changed: 1 when
   // the library was already initialised for this size (0 when that initialisation had failed),
-  // 2 when it was initialised anew, 0 when that failed.
+  // 2 when it was initialised anew, 0 when that failed. The library is given a Relief3DWindow
+  // of width × height; the window itself is not passed on.
   int EnsureInitialized(void* window, int width, int height, int windowed, float fieldOfViewDeg);
   // Guard: loaded. Clears the initialised and projection-set state and releases the device.
   void Uninitialize();

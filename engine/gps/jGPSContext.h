@@ -196,6 +196,9 @@ class jGPSContext : public jScreenContext {
   std::atomic<uint8_t> jamReportSuppress[2] = {0, 0};
   // The traffic service is busy with the position log: GetPositionLog hands nothing out.
   std::atomic<uint8_t> trafficBusy[2] = {0, 0};
+  // Minutes between the traffic worker's jam-report collections; 0 collects none. The shell's
+  // document sets it from its jam-reception switch.
+  std::atomic<int16_t> reportInterval{0};
 
  protected:
   // The waits of the opening on the user-interface thread (the radio settling, a port retried):

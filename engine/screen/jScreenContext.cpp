@@ -112,6 +112,13 @@ int jScreenContext::LockDrawing(int flag, int state) {
   return 1;
 }
 
+int jScreenContext::TryLockDrawing() {
+  if (!m_drawingLock.TryEnter()) return 0;
+  const int result = LockDrawing(1);  // re-enters the section this thread now holds
+  m_drawingLock.Leave();
+  return result;
+}
+
 const char16_t* jScreenContext::Transliterate(const char16_t* text, int32_t& length,
                                               char16_t* buffer) {
   if (text == nullptr) {

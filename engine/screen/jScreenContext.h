@@ -197,6 +197,9 @@ class jScreenContext : public jDrawContext {
   // busy state to state, or back to the kept one for a negative state. Both set the redraw flag
   // and request a paint. 1 when done, 0 when leaving a lock this thread does not hold.
   int LockDrawing(int flag, int state = -1);
+  // LockDrawing(1) when the drawing lock is free (or held by this thread); 0, nothing changed,
+  // while another thread holds it. Background threads try it in turns with their stop wait.
+  int TryLockDrawing();
   uint8_t DrawingBusy() const { return m_drawingBusy.load(); }
   uint8_t KeptBusyState() const { return m_keptBusy.load(); }
 

@@ -23,6 +23,9 @@ struct AdapterProfile {
   uint32_t systemPoolBytes = 64u << 20;
   uint32_t videoPoolBytes = 32u << 20;
   uint32_t maxTargetSide = 4096;
+  // Some drivers report a pitch narrower than a locked row; 0 reports width × 2. A narrower
+  // value here is given by every surface lock whose rows are wider.
+  uint32_t lockPitchBytes = 0;
 };
 
 AdapterProfile DefaultAdapterProfile();

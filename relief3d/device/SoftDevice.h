@@ -74,6 +74,7 @@ class SoftDevice : public DeviceObject {
   void EnableDrawLog(bool on) { m_logging = on; }
   const std::vector<DrawLogEntry>& DrawLog() const { return m_drawLog; }
   SoftSurface* BackBuffer() const { return m_backBuffer; }
+  const PresentParameters& Presentation() const { return m_present; }
 
  private:
   Result Refuse();

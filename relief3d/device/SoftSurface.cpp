@@ -39,7 +39,9 @@ Result SoftSurface::LockRect(LockedRect* locked, const void* rect, uint32_t /*fl
     return kErrInvalidCall;
   }
   m_locked = true;
-  locked->pitch = static_cast<int32_t>(m_width * 2);
+  const uint32_t narrower = DeviceTestHook::Current().lockPitchBytes;
+  locked->pitch = static_cast<int32_t>(narrower != 0 && narrower < m_width * 2 ? narrower
+                                                                              : m_width * 2);
   locked->bits = m_pixels.data();
   return kOk;
 }

@@ -3,6 +3,7 @@
 #include "platform/ShellServices.h"
 #include "platform/fw/Application.h"
 #include "platform/gdi/Shapes.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/base/InterfaceColors.h"
 
 namespace shellbase {
@@ -68,11 +69,21 @@ CMyButton& CJamSendDlg::Button(uint32_t id) {
 }
 
 bool CJamSendDlg::OnInitDialog() {
-  m_progress.Create(this, kProgressRect, u"");
-  m_yes.Create(this, kYesRect, m_yes.Title());
-  m_no.Create(this, kNoRect, m_no.Title());
+  int32_t width = 240, height = 320;
+  if (auto* app = platform::fw::Application::Current()) {
+    width = app->GetDisplay().ScreenWidth();
+    height = app->GetDisplay().ScreenHeight();
+  }
+  // The template's rectangles are of the reference screen; the controls get them scaled.
+  const int32_t screenPx = ReferenceScaleBase(width, height);
+  MoveItem(kIdcJamText, ScaleFromReference(kTextRect, screenPx));
+  m_progress.Create(this, ScaleFromReference(kProgressRect, screenPx), u"");
+  const Rect yes = ScaleFromReference(kYesRect, screenPx);
+  m_buttonLeft = yes.left;
+  m_yes.Create(this, yes, m_yes.Title());
+  m_no.Create(this, ScaleFromReference(kNoRect, screenPx), m_no.Title());
   // The template's Cancel is hidden; the modes that want it show it.
-  m_cancel.Create(this, kCancelRect, m_cancel.Title(), false);
+  m_cancel.Create(this, ScaleFromReference(kCancelRect, screenPx), m_cancel.Title(), false);
 
   m_progress.SetRange(0, kJamSendSteps);
   m_progress.SetPos(m_ticks);
@@ -96,11 +107,6 @@ bool CJamSendDlg::OnInitDialog() {
   }
   if (m_mode == 0 || m_mode == 1) m_yes.SetText(u"OK");
   platform::SetShellFullScreen(Handle(), platform::kShellFullScreenOn);
-  int32_t width = 240, height = 320;
-  if (auto* app = platform::fw::Application::Current()) {
-    width = app->GetDisplay().ScreenWidth();
-    height = app->GetDisplay().ScreenHeight();
-  }
   Move(Rect{0, 0, width, height});
   OnSize(width, height);
   return true;
@@ -144,12 +150,18 @@ void CJamSendDlg::OnTimer(uint32_t id) {
 void CJamSendDlg::OnSize(int32_t widthPx, int32_t heightPx) {
   Dialog::OnSize(widthPx, heightPx);
   if (!IsCreated() || !m_yes.IsCreated()) return;
+  // Every control keeps its top and height; the text and the progress bar their left margin.
   const int32_t r = widthPx;
-  const int32_t m = kTextRect.left;
-  MoveItem(kIdcJamText, Rect{m, kTextRect.top, r - m, kTextRect.bottom});
-  m_progress.Move(Rect{m, kProgressRect.top, r - m, kProgressRect.bottom});
-  const int32_t u = kYesRect.left;
-  const int32_t top = kYesRect.top, bottom = kYesRect.bottom;
+  const Rect text = GetDlgItem(kIdcJamText)->WindowRect();
+  const int32_t m = text.left;
+  MoveItem(kIdcJamText, Rect{m, text.top, r - m, text.bottom});
+  const Rect progress = m_progress.WindowRect();
+  m_progress.Move(Rect{m, progress.top, r - m, progress.bottom});
+  // u is the first button's left as made: the one-button layout moves that button, and taking
+  // its moved left would shift it again at every size change.
+  const Rect first = m_yes.WindowRect();
+  const int32_t u = m_buttonLeft;
+  const int32_t top = first.top, bottom = first.bottom;
   switch (m_mode) {
     case 0: {
       const int32_t x = (u + r) / 4;

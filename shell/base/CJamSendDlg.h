@@ -52,6 +52,7 @@ class CJamSendDlg : public platform::fw::Dialog {
   int m_mode;
   std::u16string m_text;
   uint16_t m_ticks = 0;
+  int32_t m_buttonLeft = 0;  // the first button's left as made (scaled)
   platform::fw::ProgressControl m_progress{kIdcJamProgress};
   CMyButton m_yes{kIdcJamYes};
   CMyButton m_no{kIdcJamNo};

@@ -1,5 +1,7 @@
 #include "shell/base/DeviceDependent.h"
 
+#include <algorithm>
+
 #include "engine/gps/jGPSContext.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
@@ -74,6 +76,20 @@ void SetActiveBookmarksDlg(void* dialog) { g_bookmarksDlg = dialog; }
 void* GetActiveBookmarksDlg() { return g_bookmarksDlg; }
 void SetBookmarksDlgFlag(uint8_t flag) { g_bookmarksDlgFlag = flag; }
 uint8_t GetBookmarksDlgFlag() { return g_bookmarksDlgFlag; }
+
+int32_t ReferenceScaleBase(int32_t screenWidthPx, int32_t screenHeightPx) {
+  return std::min(screenWidthPx, screenHeightPx);
+}
+
+int32_t ScaleFromReference(int32_t referencePx, int32_t screenPx) {
+  return static_cast<int32_t>(int64_t{referencePx} * screenPx / kReferenceScreenPx);
+}
+
+platform::gdi::Rect ScaleFromReference(const platform::gdi::Rect& reference, int32_t screenPx) {
+  return {ScaleFromReference(reference.left, screenPx), ScaleFromReference(reference.top, screenPx),
+          ScaleFromReference(reference.right, screenPx),
+          ScaleFromReference(reference.bottom, screenPx)};
+}
 
 int GetUiCodePage() { return g_codePage; }
 void SetUiCodePage(int codePage) { g_codePage = codePage == 1251 ? 1251 : 1252; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/jGeoPoint.h"
+#include "platform/gdi/GdiTypes.h"
 #include "shell/base/ShellHost.h"
 
 class jChartSetBase;
@@ -61,6 +62,12 @@ void SetUiCodePage(int codePage);
 inline int GetBaseDialogId() { return kBaseDialogId; }
 inline int GetUiTimerId() { return kUiTimerId; }
 inline int GetReferenceScreenSize() { return kReferenceScreenPx; }
+// What interface metrics scale with: the screen's shorter side, so that a landscape screen
+// scales like the same screen upright.
+int32_t ReferenceScaleBase(int32_t screenWidthPx, int32_t screenHeightPx);
+// A length or rectangle of the 240-pixel reference screen on a screen of screenPx (truncated).
+int32_t ScaleFromReference(int32_t referencePx, int32_t screenPx);
+platform::gdi::Rect ScaleFromReference(const platform::gdi::Rect& reference, int32_t screenPx);
 std::u16string GetAmbiguousResultText();
 std::u16string GetDeleteConfirmFormat();
 std::u16string GetAddBookmarkFormat();

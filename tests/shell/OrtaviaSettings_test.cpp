@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include <vector>
+
+#include "engine/draw/jTiltCamera.h"
 #include "platform/ShellServices.h"
 #include "shell/LoginScramble.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaTrafficWorker.h"
+#include "shell/SettingsTable.h"
+#include "shell/base/DeviceDependent.h"
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProfile.h"
@@ -44,9 +49,62 @@ TEST_F(OrtaviaSettingsTest, NoKeyGivesTheDefaults) {
   EXPECT_EQ(doc.trafficPort, 1966);
   EXPECT_TRUE(doc.login.empty());
   EXPECT_TRUE(doc.showStartMenu);
-  EXPECT_TRUE(doc.qwertyKeyboard);
+  EXPECT_TRUE(shellbase::IsQwertyKeyboard());
   EXPECT_FALSE(doc.fastFind);
   EXPECT_EQ(context.Value("No1PixLine"), 0);
+  // Values defaulting to the context's own keep what the engine levels start with.
+  EXPECT_EQ(context.orienter.load(), 1);
+  EXPECT_EQ(context.autoZoom, 1);
+  EXPECT_EQ(context.PortNumber(), 0);
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  EXPECT_EQ(context.rerouteDistanceM, 50);
+  EXPECT_EQ(context.Defaults().cross2Left, 12);
+  EXPECT_EQ(context.Defaults().cross2UTurn, 255);
+  EXPECT_TRUE(context.graphMemoryLocation.empty());
+  EXPECT_FALSE(WaitCursorEnabled());
+  EXPECT_EQ(context.codePage, shellbase::GetUiCodePage());
+}
+
+TEST_F(OrtaviaSettingsTest, ContextValuesReachTheEngineFields) {
+  {
+    auto store = profile.Open();
+    store->SetInt("Cross2Left", 20);
+    store->SetInt("Cross2Right", 0);
+    store->SetInt("Cross2Forward", -5);  // negative: the built-in value stays
+    store->SetInt("COMport", 7);
+    store->SetInt("COMbaud", 8);
+    store->SetString("MapperDir", u"#");
+    store->SetInt("WaitCursor", 1);
+    store->SetInt("RouteMode", 5);
+    store->SetInt("WarnTime", 4);
+    store->SetInt("RerouteDist", 6);
+    store->SetInt("TextLarge", 0);
+    store->SetInt("Orienter", 0);
+    store->SetInt("CameraElevation", 850);
+    ASSERT_TRUE(store->Flush());
+  }
+  auto store = profile.Open();
+  OrtaviaContext context(nullptr, *store);
+  const jContextDefaults& d = context.Defaults();
+  EXPECT_EQ(d.cross2Left, 20);
+  EXPECT_EQ(d.cross2Right, 0);
+  EXPECT_EQ(d.cross2Forward, 2);
+  EXPECT_EQ(d.cross2UTurn, 255);
+  EXPECT_EQ(context.PortNumber(), 7);
+  EXPECT_EQ(context.BaudIndex(), 8);
+  EXPECT_EQ(context.graphMemoryLocation, u"#");
+  EXPECT_TRUE(WaitCursorEnabled());
+  EXPECT_EQ(d.routeMode[0], 1);
+  EXPECT_EQ(d.routeMode[1], 0);
+  EXPECT_EQ(d.routeMode[2], 1);
+  EXPECT_EQ(d.warnTimeS, 4);
+  EXPECT_EQ(context.rerouteDistanceM, 500);
+  EXPECT_EQ(context.Value("RerouteDist"), 6);
+  EXPECT_DOUBLE_EQ(context.textScale, 1.0);
+  EXPECT_EQ(context.orienter.load(), 0);
+  EXPECT_DOUBLE_EQ(jPerspective::Instance().GetTilt(), 85.0);
+  jPerspective::Instance().SetTilt(jPerspective::kDefaultTilt);
+  SetWaitCursorEnabled(false);
 }
 
 TEST_F(OrtaviaSettingsTest, StoredValuesAreReadAndTheFinishAtZeroIsUnset) {
@@ -123,6 +181,102 @@ TEST_F(OrtaviaSettingsTest, CloseThenConstructRoundTrip) {
   EXPECT_FALSE(doc.sights3D);
   EXPECT_EQ(doc.contextMenuMode, 2);
   EXPECT_FALSE(doc.showStartMenu);
+}
+
+// Every value the save or the close writes, stored with a value other than its default, comes
+// back from a construct-then-close cycle unchanged; a second start reads it the same way.
+TEST_F(OrtaviaSettingsTest, EveryWrittenValueSurvivesConstructThenClose) {
+  struct Stored {
+    std::string_view name;
+    int32_t value;
+  };
+  const Stored ints[] = {
+      {"StartScale", 20000},  {"Orienter", 0},        {"Restart", 1},       {"RerouteDist", 4},
+      {"ShowScale", 2},       {"WarnNewRoute", 0},    {"WarnTime", 5},      {"COMbaud", 6},
+      {"COMport", 9},         {"TouchButtons2", 0x1085}, {"Palette", 1},    {"NextTurnMode", 2},
+      {"NavPanStyle", 3},     {"TextHoriz", 1},       {"TextLarge", 0},     {"RouteMode", 3},
+      {"AutoZoom", 0},        {"AutoZoomScale", 7},   {"ShowSpeed", 0},     {"UseBth", 1},
+      {"UseLimitsUpd", 1},    {"ShowJams", 1},        {"CameraElevation", 850},
+      {"JamsApplyed", 1},     {"ApproachDist", 300},  {"SpeedLimit", 90},   {"WarnPOI", 5},
+      {"ShowDateTime", 1},    {"SmoothDrag", 1},      {"MappedMemory", 1},  {"DefState3D", 1},
+      {"FinishLat", 100000000}, {"FinishLon", 50000000}, {"UseButtons", 1}, {"qwertyKBD", 0},
+      {"FastFind", 1},        {"WarnErrUpd", 1},      {"ModeCM", 2},        {"PauseGPS", 1},
+      {"AutoStartGPS", 1},    {"ShowStartMenu", 0},   {"SysIcon", 1},       {"FullScreen", 0},
+      {"Screen", 1},          {"State3D", 3},
+  };
+  std::vector<uint32_t> buttons(kHardwareKeyCount), buttons2(kHardwareKey2Count);
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i] = 0xC1 + static_cast<uint32_t>(i);
+  buttons2[7] = 0x72;
+  const uint32_t joystick[] = {0x20, 0x41, 0x57, 0x44, 0x53};
+  struct StoredText {
+    std::string_view name;
+    std::u16string value;
+  };
+  const StoredText texts[] = {
+      {"Buttons", EncodeKeyList(buttons)},
+      {"Buttons2", EncodeKeyList(buttons2)},
+      {"Joystick", EncodeKeyList(joystick)},
+      {"StopOvers", u"100000000 50000000|-25000000 12500000|"},
+  };
+  // The centre comes back through the view's pixels, so only nearly.
+  const int32_t startLat = 97337000, startLon = 65660000;
+
+  // The lists above hold every value written at the save or the close.
+  for (const SettingSpec& spec : SettingsTable()) {
+    if (!(spec.writes & (kWriteSave | kWriteClose)) || spec.name == "RecentFile") continue;
+    if (spec.name == "StartLat" || spec.name == "StartLon") continue;
+    bool listed = false;
+    for (const auto& v : ints) listed = listed || v.name == spec.name;
+    for (const auto& t : texts) listed = listed || t.name == spec.name;
+    EXPECT_TRUE(listed) << spec.name;
+  }
+
+  {
+    auto store = profile.Open();
+    for (const auto& v : ints) store->SetInt(v.name, v.value);
+    for (const auto& t : texts) store->SetString(t.name, t.value);
+    store->SetInt("StartLat", startLat);
+    store->SetInt("StartLon", startLon);
+    ASSERT_TRUE(store->Flush());
+  }
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    {
+      auto store = profile.Open();
+      OrtaviaContext context(nullptr, *store);
+      OrtaviaDoc doc(*store, &context);
+      ASSERT_TRUE(doc.WriteCloseSettings());
+    }
+    auto store = profile.Open();
+    for (const auto& v : ints) EXPECT_EQ(store->GetInt(v.name, -12345), v.value) << v.name;
+    for (const auto& t : texts) {
+      EXPECT_EQ(store->GetString(t.name, u"?"), t.value) << t.name;
+    }
+    EXPECT_NEAR(store->GetInt("StartLat", 0), startLat, 200);
+    EXPECT_NEAR(store->GetInt("StartLon", 0), startLon, 200);
+    // Nothing read-only was written.
+    for (std::string_view name : {"UpdLogin", "UpdServer", "MemorySize", "Language", "WaitCursor",
+                                  "Cross2Left", "MapperDir", "No1PixLine", "ClearJams"}) {
+      EXPECT_FALSE(store->Has(name)) << name;
+    }
+  }
+  jPerspective::Instance().SetTilt(jPerspective::kDefaultTilt);
+  shellbase::SetQwertyKeyboard(true);
+}
+
+TEST_F(OrtaviaSettingsTest, CloseKeepsThePlannedPointsWhileTheRouteLineIsOn) {
+  auto store = profile.Open();
+  OrtaviaContext context(nullptr, *store);
+  OrtaviaDoc doc(*store, &context);
+  ASSERT_EQ(context.AddRoutePoint({0.5, 0.25}), 1);
+  ASSERT_EQ(context.SetFinish({1.0, 0.5}), 1);
+  context.routeLineActive = 1;
+  ASSERT_TRUE(doc.WriteCloseSettings());
+  EXPECT_EQ(context.routeLineActive, 1);
+  auto reread = profile.Open();
+  EXPECT_EQ(reread->GetString("StopOvers", u""), u"50000000 25000000|");
+  EXPECT_EQ(reread->GetInt("FinishLat", 0), 100000000);
+  EXPECT_EQ(reread->GetInt("FinishLon", 0), 50000000);
 }
 
 TEST_F(OrtaviaSettingsTest, AFinishTheRouteLayerRefusesIsNotStored) {

@@ -1,5 +1,5 @@
-// traffic-check: runs the traffic client's exchanges by hand against a server. This build has
-// the program version check.
+// traffic-check: runs the traffic client's exchanges by hand against a server: the program
+// version check and a jam report.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,6 +7,7 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
+#include "tools/traffic-check/ReportCommand.h"
 #include "traffic/VersionCheck.h"
 
 namespace {
@@ -22,6 +23,7 @@ void PrintHelp() {
       "  --width W, --height H  the screen size (default 480 x 640)\n"
       "  --profile FILE  a settings key to read and keep the identifier in (needed without --id)\n",
       platform::Utf16ToUtf8(traffic::kDefaultBrevmoServer).c_str());
+  std::printf("%s", trafficcheck::ReportUsage());
 }
 
 bool ParseNumber(const char* text, long long low, long long high, long long* value) {
@@ -37,8 +39,9 @@ int main(int argc, char** argv) {
     PrintHelp();
     return 0;
   }
+  if (argc >= 2 && std::string(argv[1]) == "report") return trafficcheck::RunReportCommand(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "version") {
-    std::fprintf(stderr, "traffic-check: expected the subcommand \"version\" (see --help)\n");
+    std::fprintf(stderr, "traffic-check: expected the subcommand \"version\" or \"report\" (see --help)\n");
     return 2;
   }
   std::string url;

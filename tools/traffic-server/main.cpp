@@ -1,5 +1,5 @@
 // traffic-server: a local stand-in for the partner's services, on 127.0.0.1 only. This build
-// answers the program version check.
+// answers the program version check and takes jam reports.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "platform/Sync.h"
 #include "platform/TcpSocket.h"
 #include "tools/traffic-server/HttpExchange.h"
+#include "tools/traffic-server/ReportService.h"
 #include "traffic/Md5Text.h"
 #include "traffic/VersionCheck.h"
 
@@ -19,12 +20,14 @@ constexpr char kVersionPath[] = "/data/maps_mobile";
 
 void PrintHelp() {
   std::printf(
-      "usage: traffic-server [--version-reply TEXT] [--version-port N]\n"
+      "usage: traffic-server [--version-reply TEXT] [--version-port N] [--reports FILE]\n"
+      "                      [--report-port N] [--login L --password P]\n"
       "Serves on 127.0.0.1 until interrupted.\n"
       "  --version-reply TEXT  the reply to POST %s (default \"2.0|x|x|x|3|\")\n"
       "  --version-port N      the port of the version check (default %u)\n"
+      "%s"
       "A request whose digest q does not match its identifier d gets 403.\n",
-      kVersionPath, kVersionPort);
+      kVersionPath, kVersionPort, trafficserver::ReportOptionsHelp());
 }
 
 // The digest the client must send for its identifier, computed as the form describes it.
@@ -66,7 +69,15 @@ void Answer(platform::TcpSocket& socket, const std::string& versionReply) {
 int main(int argc, char** argv) {
   std::string versionReply = "2.0|x|x|x|3|";
   long port = kVersionPort;
+  trafficserver::ReportOptions reports;
   for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const trafficserver::OptionResult taken = trafficserver::TakeReportOption(argc, argv, i, reports);
+    if (taken == trafficserver::OptionResult::kTaken) continue;
+    if (taken == trafficserver::OptionResult::kBad) {
+      std::fprintf(stderr, "traffic-server: bad value of %s (see --help)\n", option.c_str());
+      return 2;
+    }
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
@@ -85,6 +96,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::string error;
+  if (!trafficserver::StartReportService(reports, &error)) {
+    std::fprintf(stderr, "traffic-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("traffic-server: jam reports on 127.0.0.1:%u\n", reports.port);
   platform::TcpListener listener;
   if (!listener.Listen(static_cast<uint16_t>(port))) {
     std::fprintf(stderr, "traffic-server: cannot listen on 127.0.0.1:%ld\n", port);

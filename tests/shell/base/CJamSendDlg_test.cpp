@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ShellServices.h"
+#include "shell/base/DeviceDependent.h"
 #include "platform/gdi/SysColor.h"
 #include "shell/base/InterfaceColors.h"
 #include "tests/support/CanvasProbe.h"
@@ -123,6 +124,61 @@ TEST_F(JamSendTest, ButtonsAnswerByModeAndLayOutOverTheScreen) {
     EXPECT_TRUE(platform::ShellServices().beeps.empty());
     platform::ResetShellServices();
   }
+}
+
+// A screen twice the reference size gets every rectangle doubled; a second size change of the
+// same size moves nothing (the one-button layout does not creep).
+struct JamSendLargeScreenTest : ::testing::Test {
+  testsupport::FakeClock clock;
+  platform::fw::HeadlessDisplay display{platform::fw::DisplayConfig{480, 640}};
+  testsupport::ScriptedApplication app{display, clock};
+  ~JamSendLargeScreenTest() override { platform::ResetShellServices(); }
+};
+
+TEST_F(JamSendLargeScreenTest, RectanglesScaleFromTheReferenceScreen) {
+  struct Case {
+    uint32_t flags;
+    Rect yes, no, cancel;
+  } cases[] = {
+      {0, {124, 240, 356, 300}, {}, {}},
+      {1, {16, 240, 232, 300}, {248, 240, 464, 300}, {}},
+      {3, {16, 240, 154, 300}, {165, 240, 315, 300}, {330, 240, 464, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    CJamSendDlg dialog(kJamSendTemplate, nullptr, 0, c.flags, u"");
+    Rect text, progress, first[3], second[3];
+    app.onIdle = [&] {
+      if (!dialog.IsCreated()) return;
+      text = dialog.GetDlgItem(kIdcJamText)->WindowRect();
+      progress = dialog.Progress().WindowRect();
+      const uint32_t ids[] = {kIdcJamYes, kIdcJamNo, kIdcJamCancel};
+      for (int i = 0; i < 3; ++i) first[i] = dialog.Button(ids[i]).WindowRect();
+      dialog.OnSize(480, 640);
+      for (int i = 0; i < 3; ++i) second[i] = dialog.Button(ids[i]).WindowRect();
+      dialog.OnCancel();
+    };
+    EXPECT_EQ(dialog.DoModal(), platform::fw::kIdCancel);
+    EXPECT_EQ(text, (Rect{16, 80, 464, 160}));
+    EXPECT_EQ(progress, (Rect{16, 180, 464, 208}));
+    EXPECT_EQ(first[0], c.yes);
+    if (c.flags != 0) {
+      EXPECT_EQ(first[1], c.no);
+    }
+    if (c.flags == 3) {
+      EXPECT_EQ(first[2], c.cancel);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(second[i], first[i]) << i;
+  }
+}
+
+TEST(ReferenceScaleTest, ShorterSideScalesTruncating) {
+  EXPECT_EQ(ReferenceScaleBase(640, 480), 480);
+  EXPECT_EQ(ReferenceScaleBase(240, 320), 240);
+  EXPECT_EQ(ScaleFromReference(8, 240), 8);
+  EXPECT_EQ(ScaleFromReference(8, 480), 16);
+  EXPECT_EQ(ScaleFromReference(7, 320), 9);  // 9.33 truncated
+  EXPECT_EQ(ScaleFromReference(Rect{8, 40, 232, 80}, 360), (Rect{12, 60, 348, 120}));
 }
 
 }  // namespace
