@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -377,6 +380,92 @@ TEST(ContentLines, ParseResultsAndCuts) {
     EXPECT_EQ(n, c.n) << c.line;
     EXPECT_STREQ(line.c_str(), c.name) << c.line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the uncompressed size an archive's central directory (and local header) declares for
+// the entry.
+bool DeclareEntrySize(std::string& zip, std::string_view entry, uint32_t size) {
+  bool patched = false;
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(size >> (8 * i));
+  };
+  for (size_t at = 0; at + 46 < zip.size(); ++at) {
+    const bool central = zip.compare(at, 4, "PK\x01\x02") == 0;
+    const bool local = zip.compare(at, 4, "PK\x03\x04") == 0;
+    if (!central && !local) continue;
+    const size_t nameAt = at + (central ? 46 : 30);
+    const size_t nameLength = static_cast<uint8_t>(zip[at + (central ? 28 : 26)]);
+    if (nameAt + nameLength > zip.size() || zip.compare(nameAt, nameLength, entry) != 0) continue;
+    put(at + (central ? 24 : 22));
+    patched = true;
+  }
+  return patched;
+}
+
+TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
+  const std::string good =
+      "Cafe^One|55.5|37.25\n#c\nBar|55.75|37.5|9\n" + std::string(300, 'L') + "|55|37\n";
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  for (int round = 0; round < 40; ++round) {
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(4)) break;
+    std::string lines = good;
+    switch (round % 4) {
+      case 0:
+        lines.resize(next() % lines.size());  // truncated
+        break;
+      case 1:
+        for (int i = 0; i < 6; ++i) lines[next() % lines.size()] = static_cast<char>(next());
+        break;
+      case 2:
+        std::replace(lines.begin(), lines.end(), '\n', '|');  // one endless line, no feed
+        break;
+      default:
+        lines[next() % lines.size()] = '\0';
+        break;
+    }
+    ASSERT_NE(OpenMap(lines), nullptr);
+    m_index.Refresh(screens::kRefreshRebuild);
+    m_index.Refresh(screens::kRefreshAll);
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    if (const toolkit::SearchGroup* group = engine.GetGroup(u"Кафе", false)) {
+      for (int32_t item : *group) {
+        char line[screens::kContentLineBytes];
+        int32_t n = 0;
+        jGeoPoint a;
+        jGeoPoint b;
+        screens::GetContentPoint(engine.GetItem(item)->Value(), "*poi.txt", line, n, a, b);
+        EXPECT_LT(std::strlen(line), static_cast<size_t>(screens::kContentLineBytes));
+      }
+    }
+    screens::LoadContentPoints(1001, u"");
+    std::u16string house;
+    double point[2] = {0, 0};
+    for (int32_t n = 1; n < 4; ++n) screens::GetHouse(house, MapSet(), 1, n, point);
+  }
+
+  // An entry that declares 4 GiB is refused before anything is allocated.
+  ASSERT_NE(OpenMap(good), nullptr);
+  const std::u16string path = m_folder.File(u"streets.dcm");
+  std::string zip;
+  ASSERT_TRUE(platform::ReadWholeFile(path, zip));
+  ASSERT_TRUE(DeclareEntrySize(zip, "poi.txt", 0xFFFFFFF0u));
+  ASSERT_TRUE(platform::WriteFileAtomically(path, zip));
+  jChartSet* mapSet = MapSet();
+  mapSet->LoseArchive();
+  ASSERT_EQ(mapSet->OpenArchive(path), 1);
+  EXPECT_EQ(screens::ReadArchiveText(mapSet->Archive(), "poi.txt"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  EXPECT_TRUE(Texts(u"Кафе").empty());
 }
 
 }  // namespace
