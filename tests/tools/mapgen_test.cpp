@@ -236,6 +236,11 @@ TEST(MapgenOptions, ParsesTheCommandLine) {
       {"value missing", {"--out"}, false, 0, 0},
       {"unknown option", {"--size", "3", "--out", "a.dcm"}, false, 0, 0},
       {"not a map name", {"--out", "a.zip"}, false, 0, 0},
+      {"names map", {"--names", "1000", "--kinds", "4", "--seed", "3", "--out", "a.dcm"}, true, 10, 3},
+      {"names with a grid", {"--names", "1000", "--grid", "5", "--out", "a.dcm"}, false, 0, 0},
+      {"no names", {"--names", "0", "--out", "a.dcm"}, false, 0, 0},
+      {"kinds without names", {"--kinds", "3", "--out", "a.dcm"}, false, 0, 0},
+      {"too many kinds", {"--names", "10", "--kinds", "65", "--out", "a.dcm"}, false, 0, 0},
   };
   for (const Case& c : cases) {
     mapgen::MapgenOptions options;

@@ -9,6 +9,8 @@
 #include "platform/Text.h"
 #include "tests/support/DemoCityFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tools/mapgen/NamesMap.h"
+#include "tools/mapwriter/NameCorpus.h"
 
 namespace {
 
@@ -46,6 +48,30 @@ TEST_F(AddressSearchToolTest, HousesAndCrossingStreetsOfAStreet) {
     EXPECT_EQ(line.find("\"name\":\"Речная\""), std::string::npos) << line;
   }
   Run({"--lang", "ru", "--crossroads", "Нет такой"}, 1);
+}
+
+TEST(AddressSearchToolNamesMap, StreetsOfANamesMapCrossAndHaveTheirHouses) {
+  testsupport::TempFolder folder;
+  mapgen::NamesMapSummary summary;
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteNamesMap({2000, 4, 5}, folder.File(u"names.dcm"), &summary, &error))
+      << error;
+  EXPECT_EQ(summary.streets, 500u);
+  EXPECT_EQ(summary.contentLines, 200u);
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--folder", folder.NativePath(), "--map", "names", "--lang", "ru"});
+    addrsearch::Options options;
+    EXPECT_TRUE(addrsearch::ParseOptions(args, options, error)) << error;
+    std::vector<std::string> lines;
+    EXPECT_EQ(addrsearch::Run(options, lines, error), 0) << error;
+    return lines;
+  };
+  // The first name is a street: it crosses others and has its five houses.
+  const std::vector<std::string> typed = run({"а"});
+  ASSERT_EQ(typed.size(), 1u);
+  const std::string first = platform::Utf16ToUtf8(mapwriter::NameCorpus(5).Next());
+  EXPECT_GE(run({"--houses", first}).size(), 5u);
+  EXPECT_FALSE(run({"--crossroads", first}).empty());
 }
 
 TEST(AddressSearchToolOptions, BadArgumentsAreRefused) {

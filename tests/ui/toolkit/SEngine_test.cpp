@@ -9,7 +9,7 @@
 
 #include "platform/Text.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 #include "tests/support/SearchEngineFill.h"
 #include "ui/toolkit/T9CharMap.h"
 #include "ui/toolkit/TimingLog.h"
@@ -109,14 +109,14 @@ void ReferencePrefixSort(const std::vector<std::u16string>& texts, std::vector<i
 }
 
 TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
-  std::vector<std::u16string> names = testsupport::NameCorpus::Make(3000, 7);
+  std::vector<std::u16string> names = mapwriter::NameCorpus::Make(3000, 7);
   // Texts equal but for case, and names shorter than two characters, to test the order of ties
   // and the character 0 of short texts.
   for (size_t i = 0; i < 300; ++i) names.push_back(platform::ToUpper(names[i * 7]));
   for (const char16_t* extra : {u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x", u"1"}) names.push_back(extra);
   CSearchEngine engine;
   testsupport::FillSearchEngine(engine, names, false);
-  testsupport::NameCorpus shuffle(99);
+  mapwriter::NameCorpus shuffle(99);
   for (const int depth : {0, 1}) {
     std::vector<int32_t> group(names.size());
     for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int32_t>(i);
