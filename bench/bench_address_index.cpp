@@ -40,16 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchSource : public screens::CContentSource {
- public:
-  jContext* Context() override { return context; }
-  bool SearchCentre(jGeoPoint& point) override {
-    point = {};
-    return true;
-  }
-  jContext* context = nullptr;
-};
-
 double Micros(Clock::duration d) {
   return std::chrono::duration<double, std::micro>(d).count();
 }
@@ -57,7 +47,7 @@ double Micros(Clock::duration d) {
 // One opened map with its index built.
 struct IndexedMap {
   testsupport::MapFixtureHost host;
-  BenchSource source;
+  screens::CFixedContentSource source;
   screens::CContentEnumerator index;
   jUpdatableChart* chart = nullptr;
   double rebuildUs = 0.0;

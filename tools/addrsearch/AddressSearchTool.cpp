@@ -82,26 +82,6 @@ class ToolHost final : public jMapHost {
   jContext& m_context;
 };
 
-class ToolSource final : public screens::CContentSource {
- public:
-  jContext* Context() override { return context; }
-  bool SearchCentre(jGeoPoint& point) override {
-    point = centre;
-    return true;
-  }
-  jContext* context = nullptr;
-  jGeoPoint centre;
-};
-
-// Restores the shell's source when the run ends.
-class SourceScope {
- public:
-  explicit SourceScope(screens::CContentSource* source) { screens::SetContentSource(source); }
-  ~SourceScope() { screens::SetContentSource(nullptr); }
-  SourceScope(const SourceScope&) = delete;
-  SourceScope& operator=(const SourceScope&) = delete;
-};
-
 std::string Json(std::u16string_view text) {
   const std::string utf8 = platform::Utf16ToUtf8(text);
   std::string out = "\"";
@@ -277,10 +257,10 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
     error = "the map has no base chart";
     return 1;
   }
-  ToolSource source;
+  screens::CFixedContentSource source;
   source.context = &context;
   if (options.atLatDeg) source.centre = {*options.atLatDeg * kDegree, *options.atLonDeg * kDegree};
-  SourceScope scope(&source);
+  screens::ContentSourceScope scope(&source);
 
   screens::CContentEnumerator index;
   index.Refresh(screens::kRefreshRebuild);

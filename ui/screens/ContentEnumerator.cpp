@@ -56,6 +56,38 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
   }
 };
 
+// The order BuildPrefixGroups gives is that of the upper-cased texts, code unit by code unit,
+// equal texts keeping their order; so merging sorted runs, earlier runs first on ties, gives
+// the order of sorting them joined.
+void MergeSortedRuns(const toolkit::CSearchEngine& engine,
+                     const std::vector<toolkit::SearchGroup>& runs, toolkit::SearchGroup& out) {
+  std::vector<std::u16string> upper(static_cast<size_t>(engine.GetItemCount()));
+  size_t count = 0;
+  for (const toolkit::SearchGroup& run : runs) {
+    count += run.size();
+    for (const int32_t number : run) {
+      const toolkit::SearchItem* item = engine.GetItem(number);
+      if (item != nullptr && upper[number].empty()) upper[number] = platform::ToUpper(item->Text());
+    }
+  }
+  auto key = [&](int32_t number) -> std::u16string_view {
+    return number >= 0 && static_cast<size_t>(number) < upper.size() ? std::u16string_view(upper[number])
+                                                                      : std::u16string_view();
+  };
+  toolkit::SearchGroup merged;
+  merged.reserve(count);
+  std::vector<size_t> next(runs.size(), 0);
+  while (merged.size() < count) {
+    size_t best = runs.size();
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (next[r] >= runs[r].size()) continue;
+      if (best == runs.size() || key(runs[r][next[r]]) < key(runs[best][next[best]])) best = r;
+    }
+    merged.push_back(runs[best][next[best]++]);
+  }
+  out = std::move(merged);
+}
+
 }  // namespace
 
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
@@ -263,7 +295,8 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   toolkit::CSearchEngine& engine = *m_current;
   // Emptied only when nothing listed since the rebuild would be lost.
   if (flags == kRefreshAll) engine.Clear();
-  engine.GetGroup(kTotalGroup, true);
+  // "total" (sorted already) and each new group, sorted, are merged rather than sorted whole.
+  std::vector<toolkit::SearchGroup> runs{*engine.GetGroup(kTotalGroup, true)};
   const std::u16string_view streetWord = GetStreetWord();
   for (const auto& [name, contentNumber] : m_categories) {
     const bool street = name == streetWord;
@@ -272,10 +305,9 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
     toolkit::SearchGroup& group = *engine.GetGroup(name, true);
     engine.BuildWordIndex(group);
     engine.BuildPrefixGroups(group, 0);
-    toolkit::SearchGroup& total = *engine.GetGroup(kTotalGroup, true);
-    total.insert(total.end(), group.begin(), group.end());
+    runs.push_back(group);
   }
-  engine.BuildPrefixGroups(*engine.GetGroup(kTotalGroup, true), 0);
+  MergeSortedRuns(engine, runs, *engine.GetGroup(kTotalGroup, true));
 }
 
 int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,

@@ -49,9 +49,29 @@ class CContentSource {
   // The search centre (radians): the GPS position with a fix, else the view's middle.
   virtual bool SearchCentre(jGeoPoint& centre);
 };
+// A context and a search centre given outright, for the tools and tests that run the index
+// without the shell.
+class CFixedContentSource final : public CContentSource {
+ public:
+  jContext* Context() override { return context; }
+  bool SearchCentre(jGeoPoint& point) override {
+    point = centre;
+    return true;
+  }
+  jContext* context = nullptr;
+  jGeoPoint centre;
+};
 // Null restores the shell's source.
 void SetContentSource(CContentSource* source);
 CContentSource& ContentSource();
+// Installs a source for its lifetime.
+class ContentSourceScope {
+ public:
+  explicit ContentSourceScope(CContentSource* source) { SetContentSource(source); }
+  ~ContentSourceScope() { SetContentSource(nullptr); }
+  ContentSourceScope(const ContentSourceScope&) = delete;
+  ContentSourceScope& operator=(const ContentSourceScope&) = delete;
+};
 
 inline constexpr char16_t kTotalGroup[] = u"total";
 // Names, labels and content texts are cut to this many characters.
@@ -105,7 +125,8 @@ class CContentEnumerator {
   int Enumerate(std::u16string_view category, int32_t contentNumber, ItemCallback itemCallback,
                 void* context);
 
-  // The new item's number; the item is grouped but not indexed.
+  // The new item's number; the item is grouped but not indexed. A text held by reference must
+  // be zero-ended and outlive the item (the index's own arena copies are).
   int32_t InsertItem(std::u16string_view category, std::u16string_view text, int32_t index,
                      void* data, bool byReference);
   // Adds one item and indexes it at once.

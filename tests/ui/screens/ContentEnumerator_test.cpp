@@ -32,6 +32,7 @@
 #include "tests/support/MapFixtures.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/TempFolder.h"
+#include "tools/mapgen/NamesMap.h"
 #include "ui/screens/ContentFileLines.h"
 #include "ui/screens/StreetGeometry.h"
 #include "ui/toolkit/LangManager.h"
@@ -67,17 +68,6 @@ std::string StreetChart() {
 }
 
 std::string Cp1251(std::u16string_view text) { return platform::EncodeCodePage(1251, text); }
-
-class TestSource : public screens::CContentSource {
- public:
-  jContext* Context() override { return context; }
-  bool SearchCentre(jGeoPoint& point) override {
-    point = centre;
-    return true;
-  }
-  jContext* context = nullptr;
-  jGeoPoint centre;
-};
 
 class ContentEnumeratorTest : public ::testing::Test {
  protected:
@@ -141,7 +131,7 @@ class ContentEnumeratorTest : public ::testing::Test {
 
   testsupport::MapFixtureHost m_host;
   testsupport::TempFolder m_folder;
-  TestSource m_source;
+  screens::CFixedContentSource m_source;
   CContentEnumerator m_index;
 };
 
@@ -190,6 +180,10 @@ TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests)
   EXPECT_EQ(Texts(screens::kTotalGroup),
             (std::vector<std::u16string>{u"Cafe One", u"Far", u"Короткая", u"Лесная", u"Одинокая",
                                          u"Парк", u"Речная"}));
+  // "total" is merged from sorted groups in the order a whole sort gives.
+  toolkit::SearchGroup resorted = *m_index.GetEngine().GetGroup(screens::kTotalGroup, false);
+  m_index.GetEngine().BuildPrefixGroups(resorted, 0);
+  EXPECT_EQ(resorted, *m_index.GetEngine().GetGroup(screens::kTotalGroup, false));
   m_index.Refresh(screens::kRefreshAll);  // all done: nothing changes
   EXPECT_EQ(Texts(screens::kTotalGroup).size(), 7u);
 
@@ -198,6 +192,23 @@ TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests)
   EXPECT_EQ(m_index.GetEngine().GetItemCount(), 0);
   m_index.Refresh(screens::kRefreshAll);
   EXPECT_EQ(Texts(screens::kTotalGroup).size(), 7u);
+}
+
+TEST_F(ContentEnumeratorTest, TotalOfManyNamesIsInTheOrderOfAWholeSort) {
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteNamesMap({3000, 5, 11}, m_folder.File(u"names.dcm"), nullptr, &error))
+      << error;
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, m_folder.File(u"names.dcm")), nullptr);
+  m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshOthers);
+  m_index.Refresh(screens::kRefreshAll);
+  toolkit::CSearchEngine& engine = m_index.GetEngine();
+  const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
+  EXPECT_EQ(total.size(), static_cast<size_t>(engine.GetItemCount()));
+  toolkit::SearchGroup resorted = total;
+  engine.BuildPrefixGroups(resorted, 0);
+  EXPECT_EQ(resorted, total);
 }
 
 TEST_F(ContentEnumeratorTest, ItemsAddedAndRemovedOneByOne) {
