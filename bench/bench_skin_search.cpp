@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 #include "tests/support/PhoneKeypad.h"
 #include "tests/support/SearchEngineFill.h"
 #include "ui/toolkit/LangManager.h"
@@ -42,7 +42,7 @@ const std::vector<std::u16string>& Names(size_t count) {
   static std::map<size_t, std::vector<std::u16string>> corpora;
   auto found = corpora.find(count);
   if (found == corpora.end()) {
-    found = corpora.emplace(count, testsupport::NameCorpus::Make(count, kCorpusSeed)).first;
+    found = corpora.emplace(count, mapwriter::NameCorpus::Make(count, kCorpusSeed)).first;
   }
   return found->second;
 }

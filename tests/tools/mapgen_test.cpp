@@ -239,6 +239,11 @@ TEST(MapgenOptions, ParsesTheCommandLine) {
       {"jams alone", {"--grid", "7", "--jam", "a.jam"}, true, 7, 1},
       {"jams and the map", {"--jam", "a.jam", "--out", "a.dcm"}, true, 10, 1},
       {"jams of an import", {"--osm", "x.osm", "--jam", "a.jam", "--out", "a.dcm"}, false, 0, 0},
+      {"names map", {"--names", "1000", "--kinds", "4", "--seed", "3", "--out", "a.dcm"}, true, 10, 3},
+      {"names with a grid", {"--names", "1000", "--grid", "5", "--out", "a.dcm"}, false, 0, 0},
+      {"no names", {"--names", "0", "--out", "a.dcm"}, false, 0, 0},
+      {"kinds without names", {"--kinds", "3", "--out", "a.dcm"}, false, 0, 0},
+      {"too many kinds", {"--names", "10", "--kinds", "65", "--out", "a.dcm"}, false, 0, 0},
   };
   for (const Case& c : cases) {
     mapgen::MapgenOptions options;

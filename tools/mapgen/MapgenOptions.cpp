@@ -26,6 +26,8 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
                         std::string& error) {
   options = {};
   bool cityGiven = false;
+  bool seedGiven = false;
+  bool kindsGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -40,7 +42,8 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.tracks = true;
       continue;
     }
-    if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam") {
+    if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam" &&
+        arg != "--names" && arg != "--kinds") {
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
@@ -50,7 +53,17 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
     }
     const std::string& value = args[++i];
     unsigned long long number = 0;
-    if (arg == "--grid" || arg == "--seed") cityGiven = true;
+    if (arg == "--grid") cityGiven = true;
+    if (arg == "--names" || arg == "--kinds") {
+      const unsigned long long limit = arg == "--names" ? kMaxNamesMapNames : kMaxNamesMapKinds;
+      if (!ParseUnsigned(value, number) || number < 1 || number > limit) {
+        error = arg + " takes a whole number from 1 to " + std::to_string(limit);
+        return false;
+      }
+      (arg == "--names" ? options.names.names : options.names.kinds) = static_cast<uint32_t>(number);
+      if (arg == "--kinds") kindsGiven = true;
+      continue;
+    }
     if (arg == "--osm") {
       if (value.empty()) {
         error = "--osm needs a file";
@@ -70,11 +83,22 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
         return false;
       }
       options.city.seed = number;
+      options.names.seed = number;
+      seedGiven = true;
     } else if (arg == "--jam") {
       options.jam = value;
     } else {
       options.out = value;
     }
+  }
+  if (!options.osm.empty() && seedGiven) cityGiven = true;
+  if (options.names.names > 0 && (cityGiven || !options.osm.empty())) {
+    error = "--names makes a map of its own: no --grid or --osm with it";
+    return false;
+  }
+  if (kindsGiven && options.names.names == 0) {
+    error = "--kinds goes with --names";
+    return false;
   }
   if (!options.osm.empty() && cityGiven) {
     error = "--osm imports a file; --grid and --seed are for the demo city";
@@ -86,6 +110,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
   }
   if (!options.jam.empty() && !options.osm.empty()) {
     error = "--jam writes the demo city's jams; it does not go with --osm";
+    return false;
+  }
+  if (!options.jam.empty() && options.names.names > 0) {
+    error = "--jam writes the demo city's jams; it does not go with --names";
     return false;
   }
   if (!options.jam.empty() && options.out.empty()) return true;

@@ -2,6 +2,7 @@
 //   mapgen --grid N --seed S [--router] --out NAME.dcm          the synthetic demo city
 //   mapgen --osm FILE [--tracks] [--router] --out NAME.dcm      an OpenStreetMap import
 //   mapgen [--grid N --seed S] --jam FILE                       the demo city's jam file
+//   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm      N named features in K kinds
 // N blocks per side (3 to 30, default 10), S any unsigned 64-bit decimal seed (default 1);
 // FILE an OpenStreetMap file (.osm.pbf or .osm XML), --tracks to take tracks as roads;
 // --router to put the road graph into the map as "Router.ndx", and the map file to write, whose
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tools/mapgen/CityModel.h"
+#include "tools/mapgen/NamesMap.h"
 
 namespace mapgen {
 
@@ -19,6 +21,7 @@ struct MapgenOptions {
   CityOptions city;
   std::string osm;  // UTF-8 path of an OpenStreetMap file; empty for the demo city
   bool tracks = false;
+  NamesMapOptions names;  // names.names > 0: the names map
   std::string out;  // UTF-8 path
   std::string jam;  // UTF-8 path of the demo city's jam file to write
   bool router = false;
@@ -29,10 +32,14 @@ inline constexpr char kMapgenUsage[] =
     "usage: mapgen --grid N --seed S [--router] --out NAME.dcm\n"
     "       mapgen --osm FILE [--tracks] [--router] --out NAME.dcm\n"
     "       mapgen [--grid N --seed S] --jam FILE.jam\n"
+    "       mapgen --names N [--kinds K] [--seed S] --out NAME.dcm\n"
     "  --grid N   blocks per side, 3 to 30 (default 10)\n"
     "  --seed S   unsigned decimal seed (default 1)\n"
     "  --osm F    import an OpenStreetMap file (.osm.pbf or .osm) instead of the demo city\n"
     "  --tracks   with --osm: tracks are roads too\n"
+    "  --names N  a map of N named features (1 to 2000000) for measuring the address index:\n"
+    "             streets crossing in clusters with houses, points, a content entry of N/10\n"
+    "  --kinds K  with --names: kinds of feature, the street among them (1 to 64, default 8)\n"
     "  --router   put the road graph into the map (\"Router.ndx\"); without it the\n"
     "             navigator builds the graph and caches it beside the map\n"
     "  --out F    map file to write, ending in .dcm or .dcm.zip\n"

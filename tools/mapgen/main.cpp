@@ -3,6 +3,7 @@
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
 //   mapgen --osm FILE.osm.pbf [--tracks] [--router] --out NAME.dcm
 //   mapgen [--grid N --seed S] --jam FILE.jam
+//   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm
 //
 // Exit status 0 when the map was written (or for --help), 1 when the file could not be read or
 // written, 2 for a wrong command line. An import lists what it left out on standard error, one line per kind.
@@ -60,6 +61,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.osm.empty()) return ImportOsm(options);
+  if (options.names.names > 0) {
+    mapgen::NamesMapSummary names;
+    if (!mapgen::WriteNamesMap(options.names, platform::Utf8ToUtf16(options.out), &names, &error)) {
+      std::fprintf(stderr, "mapgen: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("mapgen: %s: %u streets, %u points, %u houses, %u content lines\n",
+                options.out.c_str(), names.streets, names.points, names.houses, names.contentLines);
+    return 0;
+  }
   if (!options.jam.empty()) {
     int records = 0;
     if (!mapgen::WriteDemoJams(options.city, platform::Utf8ToUtf16(options.jam), &records, &error)) {

@@ -472,9 +472,10 @@ TEST_F(GridTown, EveryHouseIsFoundInFrontOfItOnItsStreet) {
     EXPECT_EQ(street, c.street);
     EXPECT_EQ(house, c.house);
   }
-  // The entry holds those four houses and no other.
+  // The entry holds those four houses and no other; "3bis", by another feature of Rue Alpha
+  // than its lowest, is also filed under the lowest, which holds the whole street.
   EXPECT_EQ(HouseNumbers(Entry("address")),
-            (std::multiset<std::string>{"12", "3bis", "2", "7"}));
+            (std::multiset<std::string>{"12", "3bis", "3bis", "2", "7"}));
   EXPECT_EQ(m_summary.houses, 4);
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/Text.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 #include "tests/support/SearchEngineFill.h"
 #include "tests/support/T9MapGuard.h"
 #include "ui/toolkit/T9CharMap.h"
@@ -103,7 +103,7 @@ void ReferencePrefixSort(const std::vector<std::u16string>& texts, std::vector<i
 }
 
 TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
-  std::vector<std::u16string> corpus = testsupport::NameCorpus::Make(3000, 7);
+  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(3000, 7);
   // Texts equal but for case, and names shorter than two characters, to test the order of ties
   // and the character 0 of short texts.
   for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 7]));
@@ -111,7 +111,7 @@ TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
   // The same with more distinct characters than fit a byte.
   std::vector<std::u16string> wide = corpus;
   for (size_t i = 0; i < 400; ++i) wide[i * 5].insert(i % 3, 1, static_cast<char16_t>(0x4E00 + i));
-  testsupport::NameCorpus shuffle(99);
+  mapwriter::NameCorpus shuffle(99);
   for (const std::vector<std::u16string>* names : {&corpus, &wide}) {
     CSearchEngine engine;
     testsupport::FillSearchEngine(engine, *names, false);

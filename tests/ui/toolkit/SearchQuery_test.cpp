@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 #include "tests/support/PhoneKeypad.h"
 #include "tests/support/SearchEngineFill.h"
 #include "tests/support/T9MapGuard.h"
@@ -236,10 +236,10 @@ TEST(SearchQuery, TypingGivesTheReferenceResults) {
   ASSERT_EQ(keypad->Load(testsupport::PhoneKeypadSkin(), false), S_OK);
   ASSERT_EQ(manager.Load(*keypad), S_OK);
 
-  const std::vector<std::u16string> names = testsupport::NameCorpus::Make(kNames, 2024);
+  const std::vector<std::u16string> names = mapwriter::NameCorpus::Make(kNames, 2024);
   CSearchEngine engine;
   testsupport::FillSearchEngine(engine, names);
-  testsupport::NameCorpus random(5);
+  mapwriter::NameCorpus random(5);
   // A second group: a part of the items in a shuffled order.
   SearchGroup& sub = *engine.GetGroup(u"sub", true);
   for (int32_t i = 0; i < static_cast<int32_t>(kNames); ++i) {

@@ -88,8 +88,17 @@ std::vector<mapwriter::AddressRecord> BuildAddressRecords(
     const OsmFrame& frame, int codePage, int* houseCount, std::map<std::string, int64_t>* skipped) {
   std::map<std::u16string, std::vector<uint32_t>> byName;
   std::map<std::u16string, std::vector<uint32_t>> byFoldedName;
+  // The lowest feature of each street name: the one the address index lists for the street.
+  std::map<std::u16string, uint32_t> lowestFeature;
+  std::map<uint32_t, const std::u16string*> nameOfObject;
   for (const OsmRoadGroup& group : network.groups) {
     if (group.name.empty()) continue;
+    for (uint32_t object : group.objects) {
+      if (object >= objectFeature.size()) continue;
+      nameOfObject[object] = &group.name;
+      auto [lowest, fresh] = lowestFeature.try_emplace(group.name, objectFeature[object]);
+      if (!fresh) lowest->second = std::min(lowest->second, objectFeature[object]);
+    }
     std::vector<uint32_t>& exact = byName[group.name];
     exact.insert(exact.end(), group.objects.begin(), group.objects.end());
     std::vector<uint32_t>& folded = byFoldedName[platform::ToUpper(group.name)];
@@ -138,11 +147,22 @@ std::vector<mapwriter::AddressRecord> BuildAddressRecords(
       }
     }
     const uint32_t feature = objectFeature[nearest];
+    const mapwriter::AddressHouse entry{static_cast<float>(at.lat * kRadiansPerDegree),
+                                        static_cast<float>(at.lon * kRadiansPerDegree),
+                                        platform::EncodeCodePage(codePage, number)};
     mapwriter::AddressRecord& record = records[feature];
     record.key = static_cast<int32_t>(feature);
-    record.houses.push_back({static_cast<float>(at.lat * kRadiansPerDegree),
-                             static_cast<float>(at.lon * kRadiansPerDegree),
-                             platform::EncodeCodePage(codePage, number)});
+    record.houses.push_back(entry);
+    // Every house of the street also under its lowest feature, so a street found by name finds
+    // all its houses.
+    if (const auto name = nameOfObject.find(nearest); name != nameOfObject.end()) {
+      const uint32_t lowest = lowestFeature[*name->second];
+      if (lowest != feature) {
+        mapwriter::AddressRecord& whole = records[lowest];
+        whole.key = static_cast<int32_t>(lowest);
+        whole.houses.push_back(entry);
+      }
+    }
     ++stored;
   }
   if (houseCount != nullptr) *houseCount = stored;

@@ -3,6 +3,8 @@
 // street nearest to it, since the address lookup names a point by the feature of the nearest
 // road and then looks for the nearest house of that feature. Streets match road names exactly,
 // else without regard to case. Houses whose street has no road are left out and counted.
+// Each house is also filed under the lowest feature of its street's name, the feature the
+// address index lists for the street, so the street's entry holds all of its houses.
 #pragma once
 
 #include <cstdint>

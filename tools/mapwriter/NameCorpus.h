@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace mapwriter {
 
 class NameCorpus {
  public:
@@ -35,4 +35,4 @@ class NameCorpus {
   uint64_t m_state;
 };
 
-}  // namespace testsupport
+}  // namespace mapwriter

@@ -1,11 +1,11 @@
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <span>
 
-namespace testsupport {
+namespace mapwriter {
 
 namespace {
 
@@ -236,4 +236,4 @@ std::vector<std::u16string> NameCorpus::Make(size_t count, uint64_t seed) {
   return names;
 }
 
-}  // namespace testsupport
+}  // namespace mapwriter

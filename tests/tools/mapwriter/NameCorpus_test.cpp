@@ -1,10 +1,10 @@
-#include "tests/support/NameCorpus.h"
+#include "tools/mapwriter/NameCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace testsupport {
+namespace mapwriter {
 namespace {
 
 uint64_t Fingerprint(const std::vector<std::u16string>& names) {
@@ -55,4 +55,4 @@ TEST(NameCorpus, LooksLikeAnAddressIndex) {
 }
 
 }  // namespace
-}  // namespace testsupport
+}  // namespace mapwriter

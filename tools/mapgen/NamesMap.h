@@ -1,0 +1,33 @@
+// A map made for measuring the address index: N named features of K kinds, names from the
+// seeded name corpus. Kind 0 is the street (type word "#"): streets come in clusters of five
+// east-west and five north-south streets, each a block of two parts, crossing the others of its
+// cluster at shared vertices, with five houses each in the "address" entry. The other kinds are
+// points. A content entry lists N/10 named points. The base chart is "@names"; the same
+// options give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mapgen {
+
+struct NamesMapOptions {
+  uint32_t names = 0;
+  uint32_t kinds = 8;
+  uint64_t seed = 1;
+};
+
+inline constexpr uint32_t kMaxNamesMapNames = 2000000;
+inline constexpr uint32_t kMaxNamesMapKinds = 64;
+
+struct NamesMapSummary {
+  uint32_t streets = 0;
+  uint32_t points = 0;
+  uint32_t houses = 0;
+  uint32_t contentLines = 0;
+};
+
+bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
+                   NamesMapSummary* summary, std::string* error);
+
+}  // namespace mapgen
