@@ -26,6 +26,7 @@
 //                             dispatch, direction lines and arcs, route overlay, the style and
 //                             attribute helpers (labels and street names: jLabels.h)
 //   jJamOverlay.cpp           DrawJamOverlay and DrawJamSymbol (the jam layer)
+//   jRoadGraphOverlay.cpp     DrawRoadGraphOverlay
 //   jCellPainterStandins.cpp  operations whose bodies the routing and route layers bring
 //                             (docs/STANDINS.md, "Draw context")
 //   jAreaDrawing.cpp, jLineDrawing.cpp, jPointDrawing.cpp   the routines of one feature
@@ -218,6 +219,11 @@ class jCellPainter : public jDrawList {
   static void DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_t n,
                             const jPointD* points, int32_t speed, int32_t direction, double fade,
                             const jBox& rect);
+
+  // The road-graph overlay of a base chart over the area (pixels): flags 1 one-way arrows,
+  // 2 banned turns, 4 speeds (jRoadGraphOverlay.cpp).
+  void DrawRoadGraphOverlay(DeviceContext dc, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom, uint32_t flags);
 
   // ---- Later layers (jCellPainterStandins.cpp) ----
 

@@ -17,6 +17,7 @@
 #include "engine/draw/jRunDrawing.h"
 #include "engine/route/graph/jJamSpeeds.h"
 #include "tests/support/CellPainterSetup.h"
+#include "tests/support/HandMadeGraph.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ using testsupport::CellPainterSetup;
 // Three roads running east (point order left to right) at these rows, objects 1 to 3.
 constexpr int32_t kRoadRows[] = {40, 75, 110};
 constexpr uint32_t kRoads = 4;  // object 0 and the three roads
-
-template <class T>
-T* Block(uint32_t count) {
-  return static_cast<T*>(jCalloc(count, sizeof(T), __FILE__, __LINE__));
-}
 
 class JamOverlayTest : public ::testing::Test {
  protected:
@@ -44,20 +40,7 @@ class JamOverlayTest : public ::testing::Test {
     }
     painter = setup.Load(builder, kChartFlagBase);
     ASSERT_NE(painter, nullptr);
-    jRouter& router = setup.MapSet()->router;
-    router.FreeGraph();
-    router.roadCount = kRoads;
-    router.edges = Block<jRouterEdge>(3 * kRoads);
-    router.roadInfo = reinterpret_cast<uint32_t*>(router.edges + 2 * kRoads);
-    router.roadFeature = Block<int32_t>(kRoads);
-    router.linkHeads = Block<uint32_t>(2 * kRoads);
-    router.links = Block<jRouterLink>(kReservedLinks);
-    ASSERT_TRUE(router.edges != nullptr && router.roadFeature != nullptr &&
-                router.linkHeads != nullptr && router.links != nullptr);
-    for (uint32_t road = 1; road < kRoads; ++road) {
-      SetRoad(road, kRoadBothWays, 50, 50);
-      router.roadFeature[road] = static_cast<int32_t>(road);
-    }
+    ASSERT_TRUE(testsupport::InstallHandMadeGraph(Router(), kRoads));
     ASSERT_TRUE(painter->PrepareScales());
     s = PointScaleMm(setup.Context());
   }
@@ -74,7 +57,7 @@ class JamOverlayTest : public ::testing::Test {
     Router().edges[kRoads + road].word = backward;
   }
   void Apply(const std::vector<uint32_t>& entries) {
-    auto* block = Block<uint32_t>(static_cast<uint32_t>(entries.size()));
+    auto* block = testsupport::CallocBlock<uint32_t>(static_cast<uint32_t>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) block[i] = entries[i];
     setup.Context().appliedJamSpeeds.Adopt(block, static_cast<int32_t>(entries.size()));
   }
