@@ -213,6 +213,9 @@ class jCellPainter : public jDrawList {
   // The jam overlay of a routing chart, mode = "ShowJams": 1 thin lines, 3 wide lines with
   // speed marks, 2 symbols (thin lines beyond five times the reference scale, flat view).
   void DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mode);
+  // The jam overlay over the paint rectangle when jams are applied and shown (outside plain
+  // drawing; with the speed overlay on, only in the tilted view, where that overlay is not).
+  void DrawJamsIfShown(DeviceContext dc);
   // One symbol at half the run's length (view pixels), nothing when that point lies outside
   // rect: the speed with a direction arrow (direction +1 / -1) or a disc (0), or for speed 0
   // without a direction the closed-road sign. fade: lightness divisor, 0 none.
