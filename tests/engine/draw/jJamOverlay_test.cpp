@@ -176,6 +176,23 @@ TEST_F(JamOverlayTest, ModeTwoTurnsToThinLinesWhenZoomedOutAndClosedRoadsVanish)
   EXPECT_EQ(setup.Count(closed, 0, 0, 199, 149), 0);
 }
 
+TEST_F(JamOverlayTest, CellDrawingShowsAppliedJamsWithoutARoute) {
+  Apply({MakeJamEntry(2, 20, kJamEntryForwardOnly)});
+  const ColorRef colour = JamColor(20, setup.Context());
+  const int32_t row = kRoadRows[1] + RoundToInt(2.0 * s);
+  setup.Context().showJams = 1;
+  setup.Context().jamsApplied = 0;
+  setup.Draw();
+  EXPECT_EQ(Band(colour, row), 0);
+  setup.Context().jamsApplied = 1;
+  setup.Draw();
+  EXPECT_GT(Band(colour, row), 50);
+  setup.Context().showJams = 0;
+  setup.Draw();
+  EXPECT_EQ(Band(colour, row), 0);
+  setup.Context().jamsApplied = 0;
+}
+
 TEST_F(JamOverlayTest, RoadIndexAtOrAboveTheRoadCountIsIgnored) {
   Apply({MakeJamEntry(kRoads, 20, 0), MakeJamEntry(kRoads + 100, 20, 0), MakeJamEntry(0, 20, 0)});
   Draw(1);
