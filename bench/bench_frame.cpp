@@ -3,7 +3,8 @@
 // build's program folder) at 1:5 000, 1:25 000 and 1:100 000, warm (the cells loaded by an
 // earlier frame) and cold (the first frame after opening the map); time per frame. And the
 // stroke of one round-joined 8-segment polyline, against Cairo stroking the same line with
-// round joins and caps into an RGB565 image in the same run.
+// round joins and caps into an RGB565 image in the same run. And the demo city at 1:10 000 with
+// its jams against the same frame without them.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -21,6 +22,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/mapgen/DemoJams.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {
@@ -31,38 +33,64 @@ constexpr int32_t kFrameHeight = 640;
 constexpr double kMonacoLatitudeDeg = 43.7340;
 constexpr double kMonacoLongitudeDeg = 7.4230;
 
-void BM_DemoCityFrame(benchmark::State& state) {
-  platform::SetDebugOutputSink([](std::string_view) {});
-  testsupport::ScopedProgramFolder folder;
+// Opens the demo city (with its jam file applied in the wide-line form when jams) in renderer
+// and draws the first frame, which loads the cells; false when the benchmark was skipped.
+bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
+                  double scale, bool jams, render::FrameRenderer& renderer) {
   std::string error;
   if (!mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"), nullptr,
                              &error) ||
       !platform::WriteFileAtomically(folder.File(u"system.oaf"),
-                                     testsupport::MapTextFontBytes())) {
+                                     testsupport::MapTextFontBytes()) ||
+      (jams && !mapgen::WriteDemoJams(mapgen::CityOptions{10, 1}, folder.File(u"democity.jam"),
+                                      nullptr, &error))) {
     state.SkipWithError("cannot write the demo folder");
-    return;
+    return false;
   }
   render::RenderOptions options;
   options.folder = folder.NativePath();
   options.map = "democity";
   options.latitudeDeg = mapgen::kCityLatitudeDeg;
   options.longitudeDeg = mapgen::kCityLongitudeDeg;
-  options.scale = static_cast<double>(state.range(0));
+  options.scale = scale;
   options.width = kFrameWidth;
   options.height = kFrameHeight;
+  options.jams = jams;
   options.out = folder.NativePath() + "frame.bmp";
-  render::FrameRenderer renderer;
   if (!renderer.Open(options, error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
-  renderer.Draw();  // the cells are loaded by the first frame
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(renderer.Draw());
+  renderer.Draw();
+  return true;
+}
+
+void BM_DemoCityFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  if (OpenDemoCity(state, folder, static_cast<double>(state.range(0)), false, renderer)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
   }
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_DemoCityFrame)->Arg(5000)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The demo city at 1:10 000 without (0) and with (1) its jams drawn as wide lines.
+void BM_DemoCityJamFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  if (OpenDemoCity(state, folder, 10000.0, state.range(0) != 0, renderer)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityJamFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Monaco as the build imported it, with the build's font; false (the benchmark skipped) when
 // the build had no OpenStreetMap data.

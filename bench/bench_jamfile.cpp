@@ -13,17 +13,17 @@
 #include <string>
 
 #include "engine/map/jJamFile.h"
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 namespace {
 
-using testsupport::JamEncoding;
-using testsupport::JamFileWriter;
-using testsupport::JamGroup;
+using mapwriter::JamEncoding;
+using mapwriter::JamFileWriter;
+using mapwriter::JamGroup;
 
 constexpr int kRecords = 1000000;
 // Groups in file order; the third and sixth carry both directions and are the largest.
-constexpr int kGroupRecords[testsupport::kJamGroups] = {150000, 150000, 250000,
+constexpr int kGroupRecords[mapwriter::kJamGroups] = {150000, 150000, 250000,
                                                         100000, 100000, 250000};
 
 std::string MillionRecordFile(JamEncoding encoding) {
@@ -31,7 +31,7 @@ std::string MillionRecordFile(JamEncoding encoding) {
   JamFileWriter writer;
   writer.Name("Bench").MapVersion(20240101);
   int32_t road = 1;
-  for (int g = 0; g < testsupport::kJamGroups; ++g) {
+  for (int g = 0; g < mapwriter::kJamGroups; ++g) {
     JamGroup group;
     group.baseTimeDays = 45500.25;
     group.encoding.fill(encoding);

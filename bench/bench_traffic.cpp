@@ -22,7 +22,7 @@
 #include "traffic/CFilePackage.h"
 #include "traffic/CTcpConnection.h"
 #include "traffic/CheckUpdates.h"
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -73,7 +73,7 @@ constexpr int kCheckStepMs = 10000;
 
 // A version-3 jam file of about kPackageBytes.
 std::vector<uint8_t> LargeJamFile() {
-  testsupport::JamFileWriter writer;
+  mapwriter::JamFileWriter writer;
   writer.Kind('M').Version(3).Name("Bench").MapVersion(1);
   const size_t records = kPackageBytes / kJamRecordBytes;
   for (size_t i = 0; i < records; ++i) {

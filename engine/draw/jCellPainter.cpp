@@ -248,10 +248,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
     auto* mapSet = dynamic_cast<jChartSet*>(context.CurrentChartSet());
     const jUpdatableChart* base = mapSet != nullptr ? mapSet->BaseChart() : nullptr;
     if (base != nullptr && base != Chart()) return;
-    if (!m_plain && context.showJams != 0 && context.jamsApplied != 0 &&
-        ((context.graphOverlayFlags & kGraphOverlaySpeed) == 0 || m_tilted)) {
-      DrawJamOverlay(dc, m_paintRect, context.showJams);
-    }
+    DrawJamsIfShown(dc);
     return;
   }
 
@@ -270,6 +267,19 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
     }
   }
   ReleaseVisible();
+  // Without a route the base chart draws its own roads; applied jams still go over them.
+  if (Chart()->HasFlag(kChartFlagBase)) {
+    m_paintRect = jBox{left, top, right, bottom};
+    DrawJamsIfShown(dc);
+  }
+}
+
+void jCellPainter::DrawJamsIfShown(DeviceContext dc) {
+  const jDrawContext& context = *m_context;
+  if (!m_plain && context.showJams != 0 && context.jamsApplied != 0 &&
+      ((context.graphOverlayFlags & kGraphOverlaySpeed) == 0 || m_tilted)) {
+    DrawJamOverlay(dc, m_paintRect, context.showJams);
+  }
 }
 
 const jAttrList* jCellPainter::FeatureAndList(int32_t featureIndex,

@@ -25,7 +25,9 @@
 //   jCellPainter.cpp          construction, object list, LoadRoutingIndex, DrawCell and its
 //                             dispatch, direction lines and arcs, route overlay, the style and
 //                             attribute helpers (labels and street names: jLabels.h)
-//   jCellPainterStandins.cpp  operations whose bodies the routing, route and jam layers bring
+//   jJamOverlay.cpp           DrawJamOverlay and DrawJamSymbol (the jam layer)
+//   jRoadGraphOverlay.cpp     DrawRoadGraphOverlay
+//   jCellPainterStandins.cpp  operations whose bodies the routing and route layers bring
 //                             (docs/STANDINS.md, "Draw context")
 //   jAreaDrawing.cpp, jLineDrawing.cpp, jPointDrawing.cpp   the routines of one feature
 //   jExtrudedDrawing.cpp      DrawExtrudedAreas, DrawExtrudedLines (the tilted view's pass)
@@ -206,10 +208,28 @@ class jCellPainter : public jDrawList {
   // scales and the clip box of the extraction.
   jLabelPainter LabelPainter() const;
 
+  // ---- The jam overlay (jJamOverlay.cpp) ----
+
+  // The jam overlay of a routing chart, mode = "ShowJams": 1 thin lines, 3 wide lines with
+  // speed marks, 2 symbols (thin lines beyond five times the reference scale, flat view).
+  void DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mode);
+  // The jam overlay over the paint rectangle when jams are applied and shown (outside plain
+  // drawing; with the speed overlay on, only in the tilted view, where that overlay is not).
+  void DrawJamsIfShown(DeviceContext dc);
+  // One symbol at half the run's length (view pixels), nothing when that point lies outside
+  // rect: the speed with a direction arrow (direction +1 / -1) or a disc (0), or for speed 0
+  // without a direction the closed-road sign. fade: lightness divisor, 0 none.
+  static void DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_t n,
+                            const jPointD* points, int32_t speed, int32_t direction, double fade,
+                            const jBox& rect);
+
+  // The road-graph overlay of a base chart over the area (pixels): flags 1 one-way arrows,
+  // 2 banned turns, 4 speeds (jRoadGraphOverlay.cpp).
+  void DrawRoadGraphOverlay(DeviceContext dc, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom, uint32_t flags);
+
   // ---- Later layers (jCellPainterStandins.cpp) ----
 
-  // The jam overlay of a routing chart, mode = "ShowJams".
-  void DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mode);
   // The found route along the roads within the widened rectangle: bit 0 with start, bit 1 with
   // end set when the route's ends on the roads are known.
   int DrawComputedRoute(DeviceContext dc, const jBox& rect, jPoint& end, jPoint& start);

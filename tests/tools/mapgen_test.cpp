@@ -23,7 +23,9 @@
 #include "platform/Text.h"
 #include "tests/support/HeadlessContext.h"
 #include "tests/support/TempFolder.h"
+#include "engine/map/jJamFile.h"
 #include "tools/mapgen/CityFrame.h"
+#include "tools/mapgen/DemoJams.h"
 #include "tools/mapgen/DemoCity.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/StreetNetwork.h"
@@ -735,6 +737,39 @@ TEST(Mapgen, EveryGridSizeBuildsAConsistentCity) {
     EXPECT_FALSE(city.bans.empty());
     EXPECT_FALSE(city.pois.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo city's jam file: version 4, jammed streets both ways and one way, a street closed
+// both ways and one closed one way, nothing expiring.
+TEST(DemoJams, VersionFourWithJamsAndClosuresThatNeverExpire) {
+  int written = 0;
+  const std::string bytes = mapgen::BuildDemoJams(mapgen::CityOptions{10, 1}, &written);
+  jJamFile file;
+  ASSERT_EQ(file.Parse(bytes.data(), bytes.size()), 1);
+  EXPECT_EQ(file.Version(), 4);
+  ASSERT_EQ(static_cast<int>(file.Count()), written);
+  int jammedBoth = 0;
+  int jammedOneWay = 0;
+  int closedBoth = 0;
+  int closedOneWay = 0;
+  for (uint32_t i = 0; i < file.Count(); ++i) {
+    const jJamRecord& r = file.Records()[i];
+    EXPECT_EQ(r.timeDays, 0.0);
+    EXPECT_GT(r.road, 0);
+    if (r.forward == 0) {
+      (r.backward == 0 ? closedBoth : closedOneWay) += 1;
+    } else if (r.forward > 0) {
+      (r.backward > 0 ? jammedBoth : jammedOneWay) += 1;
+    }
+  }
+  EXPECT_GT(jammedBoth, 0);
+  EXPECT_GT(jammedOneWay, 0);
+  EXPECT_GT(closedBoth, 0);
+  EXPECT_GT(closedOneWay, 0);
 }
 
 }  // namespace

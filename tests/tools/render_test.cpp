@@ -15,6 +15,7 @@
 #include "tests/support/DemoCityFolder.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TempFolder.h"
+#include "tools/mapgen/DemoJams.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {
@@ -58,6 +59,10 @@ TEST(RenderOptions, CommandLine) {
       {"rotated", with({"--rotate", "315"}), true},
       {"rotated a whole turn", with({"--rotate", "360"}), false},
       {"rotation not a number", with({"--rotate", "east"}), false},
+      {"jams", with({"--jams", "--jam-mode", "2"}), true},
+      {"jam mode out of range", with({"--jams", "--jam-mode", "4"}), false},
+      {"graph overlay", with({"--graph-overlay", "7"}), true},
+      {"graph overlay beyond its flags", with({"--graph-overlay", "8"}), false},
   };
   for (const Case& c : cases) {
     RenderOptions options;
@@ -170,6 +175,48 @@ TEST_F(DemoFrame, DrawsTheCityWithItsScaleBar) {
   context.autoZoom = 0;
   ASSERT_EQ(renderer.Draw(), 1);
   EXPECT_EQ(CountColour(canvas, autoZoomRed, scaleBarCorner), 0);
+}
+
+// The demo city's jams: symbols with their speeds in mode 2; without a jam file the frame is
+// drawn without them.
+TEST_F(DemoFrame, DrawsTheJamFileAndTheRoadGraph) {
+  auto speedTexts = [](const ScopedTextTrace& trace, const std::u16string& text) {
+    int count = 0;
+    for (const jTextTraceEntry& entry : trace.Entries()) count += entry.text == text;
+    return count;
+  };
+  RenderOptions options = Options(10000, 240, 320, false);
+  options.jams = true;
+  options.jamMode = 2;
+  {
+    ScopedTextTrace trace;
+    FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    ASSERT_EQ(renderer.Draw(), 1);
+    EXPECT_EQ(speedTexts(trace, u"15"), 0);
+  }
+  ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"democity.jam"),
+                                            mapgen::BuildDemoJams(mapgen::CityOptions{10, 1})));
+  {
+    ScopedTextTrace trace;
+    FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    ASSERT_EQ(renderer.Draw(), 1);
+    EXPECT_GT(speedTexts(trace, u"15"), 0);
+  }
+  // The road graph's speeds, without jams.
+  options.jams = false;
+  options.scale = 5000;
+  options.graphOverlay = 4;
+  ScopedTextTrace trace;
+  FrameRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+  EXPECT_EQ(speedTexts(trace, u"15"), 0);
+  EXPECT_GT(speedTexts(trace, u"50") + speedTexts(trace, u"40"), 0);
 }
 
 // A route file drawn as the active route line: the route's blue band and yellow core cross the

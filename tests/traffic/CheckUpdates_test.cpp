@@ -16,7 +16,7 @@
 #include "platform/Text.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeTrafficServer.h"
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UpdateOverlayWriter.h"
 #include "traffic/HistoryLog.h"
@@ -60,7 +60,7 @@ std::vector<uint8_t> NamesBlock(std::initializer_list<std::u16string_view> names
 }
 
 std::string ValidJam(const std::string& name = "Moscow") {
-  testsupport::JamFileWriter writer;
+  mapwriter::JamFileWriter writer;
   writer.Kind('M').Version(3).Name(name).MapVersion(7);
   writer.Record({12, 20, -1, 0.0, 0});
   return writer.Bytes();

@@ -1,22 +1,21 @@
 #include "tools/mapgen/DemoJams.h"
 
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
 #include "engine/map/jJamFile.h"
 #include "platform/File.h"
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 namespace mapgen {
 
 namespace {
 
-// The version-3 record: first, second, third value, 4 unused bytes, time (days), fourth value.
-constexpr size_t kRecordBytes = 28;
-constexpr char kVersionText[] = "03";
-// Records without a time never expire.
-constexpr double kNoExpiry = 0.0;
+// Groups of the version-4 body by the directions they carry: forward only, both.
+constexpr int kForwardGroup = 1;
+constexpr int kBothGroup = 2;
 
 struct Record {
   int32_t road;
@@ -24,24 +23,9 @@ struct Record {
   int32_t backward;
 };
 
-void PutU32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-void PutRecord(std::string& out, const Record& record) {
-  PutU32(out, static_cast<uint32_t>(record.road));
-  PutU32(out, static_cast<uint32_t>(record.forward));
-  PutU32(out, static_cast<uint32_t>(record.backward));
-  PutU32(out, 0);
-  uint64_t time = 0;
-  std::memcpy(&time, &kNoExpiry, sizeof time);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(time >> (8 * i)));
-  PutU32(out, 0);
-}
-
 std::vector<Record> DemoRecords(const City& city) {
   std::vector<Record> records;
-  bool closedOne = false;
+  int closed = 0;
   for (const Street& street : city.streets) {
     for (const int road : street.roads) {
       const int32_t object = road + 1;
@@ -51,10 +35,13 @@ std::vector<Record> DemoRecords(const City& city) {
         records.push_back({object, kDemoJamMainKmh, -1});
       }
     }
-    if (!closedOne && street.rank == StreetRank::Minor && street.roadKind == kRoadTwoWay &&
+    // Two minor streets closed: the first both ways, the second one way.
+    if (closed < 2 && street.rank == StreetRank::Minor && street.roadKind == kRoadTwoWay &&
         !street.roads.empty()) {
-      records.push_back({street.roads.front() + 1, kDemoJamClosedKmh, kDemoJamClosedKmh});
-      closedOne = true;
+      for (const int road : street.roads) {
+        records.push_back({road + 1, kDemoJamClosedKmh, closed == 0 ? kDemoJamClosedKmh : -1});
+      }
+      ++closed;
     }
   }
   return records;
@@ -66,18 +53,24 @@ std::string BuildDemoJams(const CityOptions& options, int* recordCount) {
   const City city = GenerateCity(options);
   const std::vector<Record> records = DemoRecords(city);
   if (recordCount != nullptr) *recordCount = static_cast<int>(records.size());
-  const std::string name = kDemoTitle;
-  std::string out = "JA";
-  out.push_back(jJamFile::kKindPlain);
-  out += kVersionText;
-  out.push_back(static_cast<char>(name.size()));
-  out += name;
-  PutU32(out, static_cast<uint32_t>(Catalog{}.version));
-  PutU32(out, 0);
-  PutU32(out, static_cast<uint32_t>(records.size()));
-  out.reserve(out.size() + records.size() * kRecordBytes);
-  for (const Record& record : records) PutRecord(out, record);
-  return out;
+  // Base time and offsets 0: no record expires.
+  mapwriter::JamGroup forward;
+  mapwriter::JamGroup both;
+  for (const Record& record : records) {
+    mapwriter::JamRecordV4 out;
+    out.first = record.road;
+    out.second = record.forward;
+    out.third = record.backward;
+    (record.backward < 0 ? forward : both).records.push_back(out);
+  }
+  return mapwriter::JamFileWriter()
+      .Kind(jJamFile::kKindPlain)
+      .Version(4)
+      .Name(kDemoTitle)
+      .MapVersion(static_cast<uint32_t>(Catalog{}.version))
+      .Group(kForwardGroup, forward)
+      .Group(kBothGroup, both)
+      .Bytes();
 }
 
 bool WriteDemoJams(const CityOptions& options, std::u16string_view path, int* records,

@@ -1,5 +1,6 @@
-// The demo city's jam file: a few jammed streets and one closed street, none of them expiring,
-// in the plain (version 3) jam-file format of engine/map/jJamFile.h. The records name the road
+// The demo city's jam file: jammed streets (the avenue both ways, the main streets one way) and
+// two closed minor streets (one both ways, one in one direction), none of them expiring, in the
+// plain version-4 jam-file format of engine/map/jJamFile.h. The records name the road
 // chart's objects, which are the road graph's roads: network road r is object r + 1.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace mapgen {
 
 // The jam speed of the avenue's roads, of the main streets (one way only) and of the closed
-// street, km/h.
+// streets, km/h.
 inline constexpr int kDemoJamAvenueKmh = 8;
 inline constexpr int kDemoJamMainKmh = 15;
 inline constexpr int kDemoJamClosedKmh = 0;

@@ -13,6 +13,7 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/jMapText.h"
+#include "engine/draw/jRoadGraphOverlay.h"
 #include "engine/draw/jRouteLineFile.h"
 #include "engine/draw/jRouteList.h"
 #include "engine/draw/Scene3DLibrary.h"
@@ -104,6 +105,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.models = true;
       continue;
     }
+    if (arg == "--jams") {
+      options.jams = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = "missing value after " + arg;
       return false;
@@ -145,6 +150,20 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       }
       options.tilt = number <= 1.0 ? number : kSceneCameraTilt;
       options.tiltDeg = number <= 1.0 ? 0.0 : number;
+    } else if (arg == "--jam-mode") {
+      if (!ParseNumber(value, number) || !(number == 1 || number == 2 || number == 3)) {
+        error = "bad --jam-mode " + value + " (1 thin lines, 2 symbols, 3 wide lines)";
+        return false;
+      }
+      options.jamMode = static_cast<int32_t>(number);
+    } else if (arg == "--graph-overlay") {
+      if (!ParseNumber(value, number) || number < 0 || number > 7 ||
+          number != std::floor(number)) {
+        error = "bad --graph-overlay " + value +
+                " (0 to 7: 1 one-way arrows, 2 banned turns, 4 speeds)";
+        return false;
+      }
+      options.graphOverlay = static_cast<uint32_t>(number);
     } else if (arg == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         error = "bad --size " + value + " (WxH, 16 to 8192 each)";
@@ -326,6 +345,13 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
     error = "cannot load the saved routes " + options.routesFile;
     return false;
   }
+  context.graphOverlayFlags = options.graphOverlay;
+  if (options.jams) {
+    context.showJams = options.jamMode;
+    // A missing or bad jam file leaves the map without jams; the loader has logged why.
+    const int jams = context.LoadJams(0);
+    if (jams != 0) std::fprintf(stderr, "render: no jams applied (result %d)\n", jams);
+  }
   // The 3D-library view is chosen before the camera tilts, as the program's mode switch does.
   if (options.models) context.SetScene3DMode(true);
   jPerspective::Instance().SetTilt(options.tiltDeg > 0.0 ? options.tiltDeg
@@ -467,6 +493,8 @@ int FrameRenderer::Draw() {
   CanvasClear(Canvas(), context.backgroundColor);
   PrepareScene3D(context, m_width, m_height);
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
+  // The shell draws the road-graph overlay over the map pass.
+  DrawShownRoadGraph(context, dc, jBox{0, 0, m_width - 1, m_height - 1});
   // The program's overlay pass draws an active route line over the finished map.
   if (context.routeLineActive != 0) DrawOverlays(context, dc);
   DrawStatusMessage(context, dc);
@@ -503,7 +531,8 @@ int RunRender(const std::vector<std::string>& args) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
-                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models]] --out frame.bmp\n"
+                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models]]\n"
+                 "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",

@@ -4,7 +4,8 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
-//          [--routes routes.dat] [--tilt T [--models]] --out frame.bmp
+//          [--routes routes.dat] [--tilt T [--models]] [--jams [--jam-mode 1|2|3]]
+//          [--graph-overlay FLAGS] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
@@ -14,6 +15,10 @@
 // 88 the camera's angle in degrees with the perspective view on. --models lays the 3D library's
 // building models (libRelief3D.so and the map's ".DC3" file in the folder) over the tilted view;
 // without the library the frame is drawn without them.
+//
+// --jams loads the map's jam file (beside the map, ".jam") and shows it in the form --jam-mode
+// sets ("ShowJams": 1 thin lines, 2 symbols, 3 wide lines, the default); --graph-overlay shows
+// the road graph's state: 1 one-way arrows, 2 banned turns, 4 speeds, added together.
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 banded, 2 column), status (text),
@@ -67,6 +72,9 @@ struct RenderOptions {
   double tilt = 0.0;           // --tilt: the perspective camera's tilt, 0 = plan view
   double tiltDeg = 0.0;        // --tilt 78 to 88: the camera's angle; 0 leaves the default
   bool models = false;         // --models: the 3D library's models over the tilted view
+  bool jams = false;           // --jams: the map's jam file applied
+  int32_t jamMode = 3;         // --jam-mode: "ShowJams"
+  uint32_t graphOverlay = 0;   // --graph-overlay: the graph-overlay flags
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };

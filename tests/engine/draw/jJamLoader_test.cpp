@@ -16,14 +16,14 @@
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using testsupport::HeadlessDrawContext;
-using testsupport::JamFileWriter;
-using testsupport::JamRecordV3;
+using mapwriter::JamFileWriter;
+using mapwriter::JamRecordV3;
 
 // The fake clock's local time, 2026-03-14 09:26:53.
 const jTimeT kNow = MakeTime(2026, 3, 14, 9, 26, 53);

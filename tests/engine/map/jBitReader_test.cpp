@@ -5,11 +5,11 @@
 #include <climits>
 #include <string>
 
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 namespace {
 
-using testsupport::JamBitWriter;
+using mapwriter::JamBitWriter;
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 namespace {
 
-using testsupport::JamBitWriter;
-using testsupport::JamEncoding;
+using mapwriter::JamBitWriter;
+using mapwriter::JamEncoding;
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
@@ -37,19 +37,19 @@ TEST(JamPackedBlock, DecodesEachEncoding) {
   negative13.Bits(0, 1).Bits(1, 2).Bits(4660, 13).Bits(1, 1).Bits(0, 2).Bits(0, 2).Bits(0, 5);
   const Case cases[] = {
       {"raw",
-       testsupport::JamRawBlock({5, -1, INT32_MIN, INT32_MAX}),
+       mapwriter::JamRawBlock({5, -1, INT32_MIN, INT32_MAX}),
        {5, -1, INT32_MIN, INT32_MAX}},
       {"scaled, fields last value first", HandScaledBlock(), {102, 104, 106}},
-      {"scaled width 0 repeats the base", testsupport::JamScaledBlock(7, 5, 0, {}), {7, 7, 7, 7}},
+      {"scaled width 0 repeats the base", mapwriter::JamScaledBlock(7, 5, 0, {}), {7, 7, 7, 7}},
       {"delta width 0 is a progression",
-       testsupport::JamDeltaBlock(3, 9, -10, 0, {}),
+       mapwriter::JamDeltaBlock(3, 9, -10, 0, {}),
        {-10, -7, -4, -1}},
-      {"delta with fields", testsupport::JamDeltaBlock(-10, 5, 50, 2, {0, 3, 2}), {50, 40, 45, 45}},
+      {"delta with fields", mapwriter::JamDeltaBlock(-10, 5, 50, 2, {0, 3, 2}), {50, 40, 45, 45}},
       {"negative 13-bit base", std::string(1, '\x01') + negative13.Bytes(), {-4660, -4660, -4660}},
       {"scaled sum wraps",
-       testsupport::JamScaledBlock(INT32_MAX, 1, 1, {0, 1}),
+       mapwriter::JamScaledBlock(INT32_MAX, 1, 1, {0, 1}),
        {INT32_MAX, INT32_MIN}},
-      {"single delta value", testsupport::JamDeltaBlock(0, 1, -77, 0, {}), {-77}},
+      {"single delta value", mapwriter::JamDeltaBlock(0, 1, -77, 0, {}), {-77}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -79,14 +79,14 @@ TEST(JamPackedBlock, RejectsBadBlocks) {
     std::string block;
     uint32_t count;
   };
-  std::string scaledHeaderOnly = testsupport::JamScaledBlock(0, 1, 31, {});
-  std::string deltaCut = testsupport::JamDeltaBlock(1, 1, 1, 8, {1, 2, 3});
+  std::string scaledHeaderOnly = mapwriter::JamScaledBlock(0, 1, 31, {});
+  std::string deltaCut = mapwriter::JamDeltaBlock(1, 1, 1, 8, {1, 2, 3});
   deltaCut.pop_back();
   const Case cases[] = {
       {"empty", "", 1},
       {"encoding 3", std::string(1, '\x03') + std::string(16, '\0'), 2},
       {"encoding 255", std::string(1, '\xFF') + std::string(16, '\0'), 2},
-      {"raw with too few values", testsupport::JamRawBlock({1, 2}), 3},
+      {"raw with too few values", mapwriter::JamRawBlock({1, 2}), 3},
       {"scaled fields past the block", scaledHeaderOnly, 100},
       {"delta fields cut", deltaCut, 4},
       {"numbers cut", std::string("\x02\xFF", 2), 1},
@@ -104,7 +104,7 @@ TEST(JamPackedBlock, ChunksInOrderDecodeAsTheWholeBlock) {
   for (int i = 0; i < 40; ++i) values.push_back(i * i - 300);
   for (JamEncoding encoding : {JamEncoding::kRaw, JamEncoding::kScaled, JamEncoding::kDelta}) {
     SCOPED_TRACE(static_cast<int>(encoding));
-    const std::string block = testsupport::JamBlock(values, encoding);
+    const std::string block = mapwriter::JamBlock(values, encoding);
     ASSERT_EQ(static_cast<JamEncoding>(block[0]), encoding);
     jPackedColumn column;
     ASSERT_TRUE(column.Open(40, Bytes(block), block.size()));

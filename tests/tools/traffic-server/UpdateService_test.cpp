@@ -13,7 +13,7 @@
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UpdateOverlayWriter.h"
 #include "tools/mapgen/DemoJams.h"
@@ -29,7 +29,7 @@ constexpr int kStepMs = 5000;
 constexpr uint32_t kAcceptMs = 10000;
 
 std::string Jam(const std::string& name) {
-  testsupport::JamFileWriter writer;
+  mapwriter::JamFileWriter writer;
   writer.Kind('M').Version(3).Name(name).MapVersion(1);
   writer.Record({3, 10, -1, 0.0, 0});
   return writer.Bytes();

@@ -1,5 +1,6 @@
 // Writes jam files (versions 3 and 4) from the format's description, independently of the
-// decoder, so that tests and benchmarks can build good files, and bad ones on purpose.
+// decoder, so that the demo generator writes its jam file and tests and benchmarks build good
+// files, and bad ones on purpose.
 //
 //   "JA", kind ('M' plain, 'C' scrambled), version as two decimal digits, u8 name length, name,
 //   u32 map version, u32 second header value, u32 record count N, body; all little-endian.
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace mapwriter {
 
 // An LSB-first bit stream.
 class JamBitWriter {
@@ -144,4 +145,4 @@ class JamFileWriter {
   std::string m_trailer;
 };
 
-}  // namespace testsupport
+}  // namespace mapwriter

@@ -1,11 +1,11 @@
-#include "tests/support/JamFileWriter.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numeric>
 
-namespace testsupport {
+namespace mapwriter {
 namespace {
 
 constexpr int kWidthFieldBits = 5;
@@ -267,4 +267,4 @@ std::string JamFileWriter::Bytes() const {
   return Header() + body + m_trailer;
 }
 
-}  // namespace testsupport
+}  // namespace mapwriter
