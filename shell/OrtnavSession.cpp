@@ -88,6 +88,14 @@ int Session::Start() {
     std::fprintf(stderr, "Cannot find file %s\n", platform::ToNativePath(font).c_str());
     return kExitStartFailed;
   }
+  if (!m_options.frames.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(m_options.frames, error);
+    if (error) {
+      std::fprintf(stderr, "ortnav: cannot make the frames folder %s\n", m_options.frames.c_str());
+      return kExitStartFailed;
+    }
+  }
   const std::u16string profile = m_options.profile.empty()
                                      ? DefaultProfilePath()
                                      : platform::Utf8ToUtf16(m_options.profile);

@@ -83,7 +83,7 @@ class OrtnavRunTest : public ::testing::Test {
             ("ortnav-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "frames");
+    fs::create_directories(m_dir);
     m_options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
     m_options.map = std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/democity.dcm";
     m_options.profile = (m_dir / "Settings.reg").string();
