@@ -17,7 +17,11 @@ uint16_t Port(int32_t value, uint16_t fallback) {
 
 OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context)
     : m_settings(settings), m_context(context), m_worker(std::make_unique<OrtaviaTrafficWorker>(this)) {
-  if (m_context) m_context->SetDocument(this);
+  if (m_context) {
+    m_context->SetDocument(this);
+    // The jam switch starts on; the jam refresh settings turn it off.
+    m_context->reportInterval.store(1);
+  }
   ReadDocumentSettings();
   LoadStartupSettings();
 }

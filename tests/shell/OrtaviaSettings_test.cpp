@@ -63,6 +63,7 @@ TEST_F(OrtaviaSettingsTest, NoKeyGivesTheDefaults) {
   EXPECT_TRUE(context.graphMemoryLocation.empty());
   EXPECT_FALSE(WaitCursorEnabled());
   EXPECT_EQ(context.codePage, shellbase::GetUiCodePage());
+  EXPECT_EQ(context.reportInterval.load(), 1);  // the jam switch
 }
 
 TEST_F(OrtaviaSettingsTest, ContextValuesReachTheEngineFields) {

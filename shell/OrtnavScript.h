@@ -1,0 +1,37 @@
+// The program's input script: the input lines of platform/fw/InputScript.h plus the lines
+// that wait for the program and answer its boxes:
+//
+//   await gps-fix|following|idle MS   wait (at most MS ms) for a GPS fix, for the map to follow
+//                                     the position, or for no event to be waiting
+//   answer menu NAME                  the next menu named NAME is answered (closed)
+//   answer message N                  the next message box is answered with button N
+//   close                             close the program as the window's close does
+//
+// A bad line stops the whole script before it runs, naming the line's number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fw/InputScript.h"
+
+namespace shell {
+
+enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
+                                      AnswerMessage, Close };
+
+struct ScriptLine {
+  ScriptLineKind kind = ScriptLineKind::Input;
+  platform::fw::InputStep input;  // Input
+  uint32_t ms = 0;                // await
+  std::string name;               // answer menu
+  int32_t button = 0;             // answer message
+  int line = 0;
+};
+
+// False with error "line N: reason" on the first bad line (lines then empty).
+bool ParseOrtnavScript(std::string_view text, std::vector<ScriptLine>& lines, std::string& error);
+
+}  // namespace shell

@@ -1,0 +1,52 @@
+// ortnav: the navigator. Options: OrtnavOptions.h; the run: OrtnavSession.h.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/StopSignals.h"
+#include "platform/Text.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/SdlDisplay.h"
+#include "shell/OrtnavOptions.h"
+#include "shell/OrtnavScript.h"
+#include "shell/OrtnavSession.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  shell::OrtnavOptions options;
+  std::string error;
+  if (!shell::ParseOrtnavOptions(args, options, error)) {
+    std::fprintf(stderr, "ortnav: %s\n%s", error.c_str(), shell::OrtnavUsage());
+    return shell::kExitStartFailed;
+  }
+  if (options.help) {
+    std::fputs(shell::OrtnavUsage(), stdout);
+    return shell::kExitOk;
+  }
+  std::vector<shell::ScriptLine> script;
+  if (!options.script.empty()) {
+    std::string text;
+    if (!platform::ReadWholeFile(platform::Utf8ToUtf16(options.script), text)) {
+      std::fprintf(stderr, "Cannot find file %s\n", options.script.c_str());
+      return shell::kExitStartFailed;
+    }
+    if (!shell::ParseOrtnavScript(text, script, error)) {
+      std::fprintf(stderr, "ortnav: %s: %s\n", options.script.c_str(), error.c_str());
+      return shell::kExitBadScript;
+    }
+  }
+  platform::InstallStopSignals();
+  // A script drives a headless display; without one, a window when a display can be opened.
+  std::unique_ptr<platform::fw::SdlDisplay> window;
+  if (!options.headless && options.script.empty()) {
+    window = platform::fw::SdlDisplay::Create(options.screen);
+  }
+  if (window != nullptr) {
+    window->WaitUntilShown(10000);
+    return shell::RunOrtnav(options, *window, nullptr, script);
+  }
+  platform::fw::HeadlessDisplay headless(options.screen);
+  return shell::RunOrtnav(options, headless, &headless, script);
+}

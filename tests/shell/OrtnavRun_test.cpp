@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SettingsStore.h"
+#include "platform/StopSignals.h"
+#include "platform/Text.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "shell/OrtnavOptions.h"
+#include "shell/OrtnavScript.h"
+#include "shell/OrtnavSession.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OrtnavOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
+  OrtnavOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseOrtnavOptions({"--folder", "d", "--profile", "p", "--screen", "480x640",
+                                  "--headless", "--script", "s", "--frames", "f", "m.dcm"},
+                                 o, error))
+      << error;
+  EXPECT_EQ(o.folder, "d");
+  EXPECT_EQ(o.profile, "p");
+  EXPECT_EQ(o.screen.widthPx, 480);
+  EXPECT_EQ(o.screen.dpi, 192);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "s");
+  EXPECT_EQ(o.frames, "f");
+  EXPECT_EQ(o.map, "m.dcm");
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--folder"}, {"--screen", "0x5"}, {"--bogus"}, {"a.dcm", "b.dcm"}};
+  for (const auto& args : bad) {
+    OrtnavOptions options;
+    EXPECT_FALSE(ParseOrtnavOptions(args, options, error)) << args[0];
+  }
+}
+
+TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseOrtnavScript(
+      "# start\nawait idle 100\ntap 1 2\n\nanswer menu StartUp1\nanswer message 2\n"
+      "await gps-fix 5000\nclose\n",
+      lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].kind, ScriptLineKind::AwaitIdle);
+  EXPECT_EQ(lines[0].ms, 100u);
+  EXPECT_EQ(lines[1].kind, ScriptLineKind::Input);
+  EXPECT_EQ(lines[1].input.line, 3);
+  EXPECT_EQ(lines[2].name, "StartUp1");
+  EXPECT_EQ(lines[3].button, 2);
+  EXPECT_EQ(lines[4].kind, ScriptLineKind::AwaitGpsFix);
+  EXPECT_EQ(lines[5].kind, ScriptLineKind::Close);
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"tap 1 2\nawait soon 10\n", "line 2:"},
+      {"close now\n", "line 1:"},
+      {"\n\ntap x 2\n", "line 3:"},
+      {"answer message -1\n", "line 1:"},
+      {"await idle 99999999999\n", "line 1:"}};
+  for (const auto& [text, prefix] : bad) {
+    EXPECT_FALSE(ParseOrtnavScript(text, lines, error)) << text;
+    EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+    EXPECT_TRUE(lines.empty());
+  }
+}
+
+class OrtnavRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("ortnav-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+    m_options.map = std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/democity.dcm";
+    m_options.profile = (m_dir / "Settings.reg").string();
+    m_options.frames = (m_dir / "frames").string();
+    m_options.script = "script";
+    m_options.headless = true;
+  }
+  void TearDown() override {
+    platform::SetProgramFolder(u"");
+    fs::remove_all(m_dir);
+  }
+  int Run(const std::string& text) {
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
+    platform::fw::HeadlessDisplay display(m_options.screen);
+    return RunOrtnav(m_options, display, &display, lines);
+  }
+
+  fs::path m_dir;
+  OrtnavOptions m_options;
+};
+
+TEST_F(OrtnavRunTest, DrawsTheMapKeepsTheDraggedViewAndOpensThereAgain) {
+  ASSERT_EQ(Run("await idle 1000\ndrag 120 160 60 100\nframe dragged\n"), kExitOk);
+  EXPECT_TRUE(fs::exists(m_dir / "frames" / "0000.bmp"));
+  EXPECT_TRUE(fs::exists(m_dir / "frames" / "dragged.bmp"));
+  int32_t lat = 0, lon = 0, scale = 0;
+  {
+    platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+    ASSERT_TRUE(stored.Has("StartLat"));
+    lat = stored.GetInt("StartLat", 0);
+    lon = stored.GetInt("StartLon", 0);
+    scale = stored.GetInt("StartScale", 0);
+  }
+  // The first frame is not all one colour: the map was drawn.
+  {
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(
+        platform::Utf8ToUtf16((m_dir / "frames" / "0000.bmp").string()), bytes));
+    ASSERT_GT(bytes.size(), 60u);
+    bool varied = false;
+    for (size_t i = 57; i < bytes.size() && !varied; i += 3) varied = bytes[i] != bytes[54];
+    EXPECT_TRUE(varied);
+  }
+  // A second run without input opens at the kept view and keeps it unchanged.
+  ASSERT_EQ(Run("await idle 1000\n"), kExitOk);
+  platform::SettingsStore again(platform::Utf8ToUtf16(m_options.profile));
+  EXPECT_NEAR(again.GetInt("StartLat", 0), lat, 1000);
+  EXPECT_NEAR(again.GetInt("StartLon", 0), lon, 1000);
+  EXPECT_EQ(again.GetInt("StartScale", 0), scale);
+
+  // A first start without the drag keeps another centre: the drag moved the view.
+  m_options.profile = (m_dir / "Fresh.reg").string();
+  ASSERT_EQ(Run("await idle 1000\n"), kExitOk);
+  platform::SettingsStore fresh(platform::Utf8ToUtf16(m_options.profile));
+  // 60 pixels each way at 1:10 000 are some 160 m, 2.5e-5 rad (2500 stored units).
+  EXPECT_GT(std::abs(fresh.GetInt("StartLat", 0) - lat), 1000);
+  EXPECT_GT(std::abs(fresh.GetInt("StartLon", 0) - lon), 1000);
+}
+
+TEST_F(OrtnavRunTest, MissingFontOrMapStopsWithOne) {
+  m_options.folder = m_dir.string();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("close\n"), kExitStartFailed);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot find file"), std::string::npos);
+
+  m_options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  m_options.map = (m_dir / "none.dcm").string();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("close\n"), kExitStartFailed);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot find file"), std::string::npos);
+}
+
+TEST_F(OrtnavRunTest, ATerminateSignalClosesAndKeepsTheSettings) {
+  m_options.script.clear();
+  platform::InstallStopSignals();
+  std::raise(SIGTERM);
+  const int result = Run("");
+  platform::ClearStopRequest();
+  EXPECT_EQ(result, kExitOk);
+  platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+  EXPECT_TRUE(stored.Has("StartScale"));
+}
+
+TEST_F(OrtnavRunTest, AnAwaitThatIsNeverMetStopsWithItsLine) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("await gps-fix 100\n"), kExitScriptTimeOut);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shell
