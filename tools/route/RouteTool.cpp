@@ -19,7 +19,6 @@
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/jManeuverList.h"
-#include "engine/route/jRouteToFinish.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -280,20 +279,32 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
 
 bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, double headingDeg,
               const std::function<void()>& onLeg, std::string& error) {
+  if (points.size() < 2) {
+    error = "a route needs a start and a finish";
+    return false;
+  }
+  context.ClearRoute();
+  context.SetStart(points.front(), headingDeg);
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    if (context.AddRoutePoint(points[i]) == 0) {
+      error = "no memory for the intermediate points";
+      return false;
+    }
+  }
+  context.SetFinish(points.back());
   for (size_t leg = 0; leg + 1 < points.size(); ++leg) {
-    const bool last = leg + 2 == points.size();
-    const double heading = leg == 0 ? headingDeg : kNoHeadingValue;
-    context.SetStartPoint(points[leg], heading);
-    context.SetFinishPoint(points[leg + 1]);
-    const int32_t kind = last ? kRouteTargetFinish : kRouteTargetViaPoint;
-    context.routeTargetKind = kind;
-    context.Defaults().routeEndKind = static_cast<uint8_t>(kind);
     context.startOutsideMap = 0;
-    if (RouteToFinish(context, context.CurrentChartSet(), heading) != 1) {
+    const int useHeading = leg == 0 && headingDeg != kNoHeadingValue ? 1 : 0;
+    if (context.CalcRoute(useHeading) != 1) {
       error = FailureReason(context, points, leg);
       return false;
     }
     if (onLeg) onLeg();
+    // On from the intermediate point just reached, as guidance goes on when the car reaches it.
+    if (leg + 2 < points.size()) {
+      context.DeleteRoutePoint(0);
+      context.SetStart(points[leg + 1], kNoHeadingValue);
+    }
   }
   return true;
 }
