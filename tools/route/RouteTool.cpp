@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jProjection.h"
@@ -18,6 +19,7 @@
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadSnapping.h"
+#include "engine/route/graph/jRouteGeometry.h"
 #include "engine/route/jManeuverList.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
@@ -166,6 +168,26 @@ std::string Word(int16_t kind) {
   return word != nullptr ? platform::Utf16ToUtf8(word) : std::string();
 }
 
+// Appends the router's route line (finish first in chart units) to line, start first, in
+// degrees; a leg's first point repeats the previous leg's last and is left out.
+void AddLine(jDrawContext& context, jRouter& router, std::vector<jGeoPoint>& line) {
+  const jProjection* projection = router.chart->Projection();
+  int32_t count = 0;
+  jPoint* points = jRouteGeometry(router, &context).Build(count);
+  for (int32_t i = count - 1; projection != nullptr && points != nullptr && i >= 0; --i) {
+    jGeoPoint point;
+    if (!projection->Inverse(jPointD{static_cast<double>(points[i].x),
+                                     static_cast<double>(points[i].y)},
+                             point.latitude, point.longitude)) {
+      continue;
+    }
+    point = {point.latitude / kDegToRad, point.longitude / kDegToRad};
+    if (i == count - 1 && !line.empty()) continue;
+    line.push_back(point);
+  }
+  jFree(points, __FILE__, __LINE__);
+}
+
 // Adds the route the current map's router holds (one leg) to the result.
 void AddLeg(jDrawContext& context, RouteResult& result) {
   jChartSetBase* mapSet = context.CurrentChartSet();
@@ -190,6 +212,7 @@ void AddLeg(jDrawContext& context, RouteResult& result) {
     }
     maneuvers = ListManeuvers(context, router, kListToleranceM / std::max(1e-9, metresPerUnit));
     for (jManeuver& maneuver : maneuvers) maneuver.fromStartM += offsetM;
+    AddLine(context, router, result.lineDeg);
   }
   for (const jManeuver& maneuver : maneuvers) {
     RouteManeuver out;

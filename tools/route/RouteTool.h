@@ -57,6 +57,7 @@ struct RouteResult {
   int32_t remainingS = 0;
   int endKind = 1;  // 1 the finish, 11 the edge of the current map (the route goes on beyond)
   std::vector<RouteManeuver> maneuvers;
+  std::vector<jGeoPoint> lineDeg;  // the route's line, start first, degrees (not in the JSON)
 };
 
 // Opens the maps and plans. False with a reason when a map cannot be opened or has no road
