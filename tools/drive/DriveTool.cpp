@@ -61,8 +61,8 @@ constexpr char kUsage[] =
     "junctions that have a branch road, drives the branch to its end and then the route planned\n"
     "from there; --speed-kmh sets the speed (default 36); --add-finish leaves a \"Finish\" mark\n"
     "on arrival.\n"
-    "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route,\n"
-    "\"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
+    "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route\n"
+    "(with the start and heading it was planned from), \"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
     "reason on standard error), 2 a wrong command line.\n";
 
 // The tool's clock: it moves only when the drive sends the next fix.
@@ -101,8 +101,11 @@ class DriveContext final : public jGPSContext {
   int CalcRoute(int useHeading) override {
     const uint8_t request = rerouteRequest.load();
     const int found = jGPSContext::CalcRoute(useHeading);
+    jGeoPoint start;
+    GetStart(&start);
+    const double headingDeg = startHeadingDeg;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_plans.push_back({found, request});
+    m_plans.push_back({found, request, start, headingDeg});
     return found;
   }
   int GuidanceStep() override {
@@ -131,6 +134,8 @@ class DriveContext final : public jGPSContext {
   struct Plan {
     int found = 0;
     uint8_t request = 0;
+    jGeoPoint start;  // where it was planned from, and the heading there
+    double headingDeg = kNoHeadingDeg;
   };
   std::vector<Plan> TakePlans() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -523,7 +528,9 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
     }
     for (const DriveContext::Plan& plan : plans) {
       output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
-                ",\"requested\":" + std::to_string(plan.request) + "}\n";
+                ",\"requested\":" + std::to_string(plan.request) +
+                ",\"start\":" + JsonPoint(plan.start) + ",\"heading\":" + Number(plan.headingDeg) +
+                "}\n";
     }
     if (now.onRoute && (now.firstStep != before.firstStep || now.kind != before.kind)) {
       output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + KindName(now.kind) + "\"}\n";

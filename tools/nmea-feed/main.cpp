@@ -6,6 +6,9 @@
 //   nmea-feed --generate POINTSFILE --speed-kmh V [--start YYYY-MM-DDThh:mm:ss] [OUTPUT] [--speed N]
 //       drives along the points at V km/h and sends a "GGA" and an "RMC" a second (of the
 //       feed's clock; the start time defaults to now, UTC).
+//   nmea-feed --generate ROUTE.way --folder DIR --map NAME [--map NAME ...] --speed-kmh V ...
+//       the same along the route planned (as the route tool plans it) from the route file's
+//       start through its intermediate points to its finish on the maps of the program folder.
 //
 // OUTPUT: by default a new pseudo-terminal, whose path is printed as the first line of standard
 // output; the navigator reads it as a serial port (ORTNAV_SERIAL_PORTS="1=PATH"). The feed's
@@ -17,6 +20,7 @@
 //
 // Exit status: 0 done (also for --help), 1 the input cannot be read or is malformed, 2 usage,
 // 3 the output cannot be opened or broke.
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +37,7 @@
 #include "tools/nmea-feed/FeedOutput.h"
 #include "tools/nmea-feed/NmeaLogReader.h"
 #include "tools/nmea-feed/NmeaTrackGenerator.h"
+#include "tools/route/RouteTool.h"
 
 namespace {
 
@@ -50,6 +55,8 @@ constexpr size_t kMaxPointsFileBytes = 16 * 1024 * 1024;
 struct Options {
   std::string logFile;
   std::string pointsFile;
+  std::string folder;             // for a route file: the program folder and its maps
+  std::vector<std::string> maps;
   double speedKmh = 0.0;
   bool haveSpeedKmh = false;
   std::string start;
@@ -66,7 +73,9 @@ void Usage(std::FILE* to) {
                "usage: nmea-feed [--device PATH|-] [--baud RATE] [--speed N] [--no-wait] "
                "[--linger MS] FILE\n"
                "       nmea-feed --generate POINTSFILE --speed-kmh V "
-               "[--start YYYY-MM-DDThh:mm:ss] [same output options]\n");
+               "[--start YYYY-MM-DDThh:mm:ss] [same output options]\n"
+               "       nmea-feed --generate ROUTE.way --folder DIR --map NAME [--map NAME ...] "
+               "--speed-kmh V [same options]\n");
 }
 
 bool ParseDouble(const char* text, double* value) {
@@ -79,6 +88,39 @@ bool ParseUnsigned(const char* text, uint32_t* value) {
   const char* end = text + std::strlen(text);
   const auto [last, ec] = std::from_chars(text, end, *value);
   return ec == std::errc() && last == end;
+}
+
+bool IsRouteFile(const std::string& path) {
+  constexpr std::string_view kExtension = ".way";
+  if (path.size() < kExtension.size()) return false;
+  for (size_t i = 0; i < kExtension.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - kExtension.size() + i])) !=
+        kExtension[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The route's line from a route file, planned on the options' maps; false after saying why.
+bool PlannedTrack(const Options& o, std::vector<TrackPoint>& points) {
+  routetool::RouteOptions route;
+  route.folder = o.folder;
+  route.map = o.maps.front();
+  route.otherMaps.assign(o.maps.begin() + 1, o.maps.end());
+  route.wayFile = o.pointsFile;
+  routetool::RouteResult result;
+  std::string error;
+  if (!routetool::FindRoute(route, result, error)) {
+    std::fprintf(stderr, "nmea-feed: %s: %s\n", o.pointsFile.c_str(), error.c_str());
+    return false;
+  }
+  for (const jGeoPoint& p : result.lineDeg) points.push_back({p.latitude, p.longitude});
+  if (points.empty()) {
+    std::fprintf(stderr, "nmea-feed: %s: the route has no line\n", o.pointsFile.c_str());
+    return false;
+  }
+  return true;
 }
 
 // False after printing what is wrong.
@@ -106,6 +148,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       }
     } else if (arg == "--generate" && hasValue) {
       o.pointsFile = value();
+    } else if (arg == "--folder" && hasValue) {
+      o.folder = value();
+    } else if (arg == "--map" && hasValue) {
+      o.maps.emplace_back(value());
     } else if (arg == "--speed-kmh" && hasValue) {
       o.haveSpeedKmh = true;
       if (!ParseDouble(value(), &o.speedKmh) || !(o.speedKmh >= kMinTrackSpeedKmh) ||
@@ -135,6 +181,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return false;
   }
   if (!generate) o.logFile = files[0];
+  if (IsRouteFile(o.pointsFile) != (!o.folder.empty() && !o.maps.empty())) {
+    std::fprintf(stderr, "nmea-feed: a route file (.way) and only it needs --folder and --map\n");
+    return false;
+  }
   return true;
 }
 
@@ -226,16 +276,20 @@ int main(int argc, char** argv) {
     }
     reader = std::make_unique<NmeaLogReader>(log);
   } else {
-    std::string text;
-    if (!ReadSmallFile(o.pointsFile, &text)) {
-      std::fprintf(stderr, "nmea-feed: cannot read %s\n", o.pointsFile.c_str());
-      return kExitInput;
-    }
     std::vector<TrackPoint> points;
-    std::string error;
-    if (!ParseTrackPoints(text, &points, &error)) {
-      std::fprintf(stderr, "nmea-feed: %s: %s\n", o.pointsFile.c_str(), error.c_str());
-      return kExitInput;
+    if (IsRouteFile(o.pointsFile)) {
+      if (!PlannedTrack(o, points)) return kExitInput;
+    } else {
+      std::string text;
+      if (!ReadSmallFile(o.pointsFile, &text)) {
+        std::fprintf(stderr, "nmea-feed: cannot read %s\n", o.pointsFile.c_str());
+        return kExitInput;
+      }
+      std::string error;
+      if (!ParseTrackPoints(text, &points, &error)) {
+        std::fprintf(stderr, "nmea-feed: %s: %s\n", o.pointsFile.c_str(), error.c_str());
+        return kExitInput;
+      }
     }
     int64_t startUtcS = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())

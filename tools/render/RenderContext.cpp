@@ -7,6 +7,7 @@
 #include "engine/Graphics/graphics.h"
 #include "engine/draw/jCellPainter.h"
 #include "engine/map/jUpdatableChart.h"
+#include "engine/route/jRouteComputation.h"
 #include "platform/Clock.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -43,6 +44,10 @@ void RenderContext::Invalidate(int flag) {
 }
 
 uint32_t RenderContext::GetTicks() { return platform::TickCountMs(); }
+
+int RenderContext::CalcRoute(int useHeading) { return PlanRoute(*this, useHeading); }
+
+int RenderContext::ReloadRoute(int replan) { return ReloadAndPlan(*this, replan); }
 
 bool RenderContext::CreateCellPainter(jUpdatableChart& chart, jChartSetBase* /*mapSet*/) {
   auto painter = std::unique_ptr<RenderCellPainter>(new (std::nothrow) RenderCellPainter(&chart));

@@ -1,7 +1,8 @@
 // A drawing context for drawing frames without a screen: the render tool's stand-in for the
 // screen, GPS and shell levels. It fills what those levels fill (locks, program folder, ticks,
 // colours as 0x00BBGGRR, text colours kept on the device context, the painter factory making
-// real cell painters) in the plainest way; status texts go to standard error.
+// real cell painters) in the plainest way; status texts go to standard error. Routes are planned
+// through the route computation, as the GPS level plans them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ class RenderContext final : public jDrawContext {
   int LockRoute(int flag) override { return Lock(m_route, flag); }
   int GetPortState() override { return 0; }
   void CheckAutoReroute() override {}
+  int CalcRoute(int useHeading) override;
+  int ReloadRoute(int replan) override;
   void Invalidate(int flag) override;
   void ScrollBy(DeviceContext, int32_t, int32_t) override {}
   uint32_t GetTicks() override;

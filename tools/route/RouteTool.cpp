@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jProjection.h"
@@ -18,8 +19,8 @@
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadSnapping.h"
+#include "engine/route/graph/jRouteGeometry.h"
 #include "engine/route/jManeuverList.h"
-#include "engine/route/jRouteToFinish.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -167,6 +168,26 @@ std::string Word(int16_t kind) {
   return word != nullptr ? platform::Utf16ToUtf8(word) : std::string();
 }
 
+// Appends the router's route line (finish first in chart units) to line, start first, in
+// degrees; a leg's first point repeats the previous leg's last and is left out.
+void AddLine(jDrawContext& context, jRouter& router, std::vector<jGeoPoint>& line) {
+  const jProjection* projection = router.chart->Projection();
+  int32_t count = 0;
+  jPoint* points = jRouteGeometry(router, &context).Build(count);
+  for (int32_t i = count - 1; projection != nullptr && points != nullptr && i >= 0; --i) {
+    jGeoPoint point;
+    if (!projection->Inverse(jPointD{static_cast<double>(points[i].x),
+                                     static_cast<double>(points[i].y)},
+                             point.latitude, point.longitude)) {
+      continue;
+    }
+    point = {point.latitude / kDegToRad, point.longitude / kDegToRad};
+    if (i == count - 1 && !line.empty()) continue;
+    line.push_back(point);
+  }
+  jFree(points, __FILE__, __LINE__);
+}
+
 // Adds the route the current map's router holds (one leg) to the result.
 void AddLeg(jDrawContext& context, RouteResult& result) {
   jChartSetBase* mapSet = context.CurrentChartSet();
@@ -191,6 +212,7 @@ void AddLeg(jDrawContext& context, RouteResult& result) {
     }
     maneuvers = ListManeuvers(context, router, kListToleranceM / std::max(1e-9, metresPerUnit));
     for (jManeuver& maneuver : maneuvers) maneuver.fromStartM += offsetM;
+    AddLine(context, router, result.lineDeg);
   }
   for (const jManeuver& maneuver : maneuvers) {
     RouteManeuver out;
@@ -280,20 +302,32 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
 
 bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, double headingDeg,
               const std::function<void()>& onLeg, std::string& error) {
+  if (points.size() < 2) {
+    error = "a route needs a start and a finish";
+    return false;
+  }
+  context.ClearRoute();
+  context.SetStart(points.front(), headingDeg);
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    if (context.AddRoutePoint(points[i]) == 0) {
+      error = "no memory for the intermediate points";
+      return false;
+    }
+  }
+  context.SetFinish(points.back());
   for (size_t leg = 0; leg + 1 < points.size(); ++leg) {
-    const bool last = leg + 2 == points.size();
-    const double heading = leg == 0 ? headingDeg : kNoHeadingValue;
-    context.SetStartPoint(points[leg], heading);
-    context.SetFinishPoint(points[leg + 1]);
-    const int32_t kind = last ? kRouteTargetFinish : kRouteTargetViaPoint;
-    context.routeTargetKind = kind;
-    context.Defaults().routeEndKind = static_cast<uint8_t>(kind);
     context.startOutsideMap = 0;
-    if (RouteToFinish(context, context.CurrentChartSet(), heading) != 1) {
+    const int useHeading = leg == 0 && headingDeg != kNoHeadingValue ? 1 : 0;
+    if (context.CalcRoute(useHeading) != 1) {
       error = FailureReason(context, points, leg);
       return false;
     }
     if (onLeg) onLeg();
+    // On from the intermediate point just reached, as guidance goes on when the car reaches it.
+    if (leg + 2 < points.size()) {
+      context.DeleteRoutePoint(0);
+      context.SetStart(points[leg + 1], kNoHeadingValue);
+    }
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The route tool: opens maps of a program folder as the program does (the first current, the
-// others there for routes that end beyond it), plans the route through its points leg by leg
-// with the route computation in a headless drawing context, and reports the route with the
+// others there for routes that end beyond it), plans the route through its points with the
+// context's route computation (CalcRoute) in a headless drawing context, and reports the route with the
 // manoeuvres guidance would announce on it.
 #pragma once
 
@@ -57,16 +57,19 @@ struct RouteResult {
   int32_t remainingS = 0;
   int endKind = 1;  // 1 the finish, 11 the edge of the current map (the route goes on beyond)
   std::vector<RouteManeuver> maneuvers;
+  std::vector<jGeoPoint> lineDeg;  // the route's line, start first, degrees (not in the JSON)
 };
 
 // Opens the maps and plans. False with a reason when a map cannot be opened or has no road
 // graph, the start lies outside the current map, a point snaps to no road, or no route exists.
 bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& error);
 
-// The route through points (radians) in turn on the context's current map: each leg from one
-// point to the next, ending at an intermediate point or (the last) at the finish; headingDeg
-// applies to the first start. onLeg is called after each leg is routed, while its route is the
-// current map's. False with a reason at the first leg that cannot be routed.
+// The route through points (radians) in turn on the context's current map, planned by the
+// context's CalcRoute from the start, the intermediate points and the finish it is given: the
+// first plan covers every leg, and each time a leg is done its intermediate point is dropped and
+// the rest planned again from it, as guidance does when the car reaches it. headingDeg applies to
+// the first start. onLeg is called after each leg is planned, while its route is the current
+// map's router's. False with a reason at the first leg that cannot be routed.
 bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, double headingDeg,
               const std::function<void()>& onLeg, std::string& error);
 

@@ -282,6 +282,17 @@ TEST_F(DemoCityDrive, AnIntermediatePointIsAnnouncedDroppedAndTheRestPlannedAgai
   EXPECT_EQ(drive.OfType("arrival").size(), 1u);
 }
 
+// The manoeuvres after the last line of a type, in order.
+std::vector<std::string> ManeuversAfter(const Drive& drive, const Line& mark) {
+  std::vector<std::string> kinds;
+  bool after = false;
+  for (const Line& line : drive.lines) {
+    if (after && line.Type() == "maneuver") kinds.push_back(line.Text("kind"));
+    if (line.text == mark.text) after = true;
+  }
+  return kinds;
+}
+
 class MonacoDrive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -290,11 +301,32 @@ class MonacoDrive : public ::testing::Test {
       GTEST_SKIP() << "no Monaco map in " << ORTNAV_MONACO_MAP_FOLDER;
     }
   }
+  static constexpr Point kFrom{43.7310, 7.4190};
+  static constexpr Point kTo{43.7420, 7.4260};
+
   Drive Run(Args extra) {
     Args args = {"--folder", ORTNAV_MONACO_MAP_FOLDER, "--map", "monaco", "--from",
                  "43.7310,7.4190", "--to", "43.7420,7.4260"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunDrive(args);
+  }
+  // The words the route tool lists for the route from a point (heading in degrees, or none) to
+  // the drive's finish.
+  static std::vector<std::string> Listed(const Point& from, double headingDeg) {
+    routetool::RouteOptions options;
+    options.folder = ORTNAV_MONACO_MAP_FOLDER;
+    options.map = "monaco";
+    options.fromLatDeg = from.lat;
+    options.fromLonDeg = from.lon;
+    options.toLatDeg = kTo.lat;
+    options.toLonDeg = kTo.lon;
+    options.headingDeg = headingDeg;
+    routetool::RouteResult result;
+    std::string error;
+    EXPECT_TRUE(routetool::FindRoute(options, result, error)) << error;
+    std::vector<std::string> words;
+    for (const routetool::RouteManeuver& m : result.maneuvers) words.push_back(m.word);
+    return words;
   }
 };
 
@@ -314,6 +346,8 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
   }
   ExpectPromptDistancesAlongTheRoute(drive, route);
   EXPECT_EQ(drive.OfType("arrival").size(), 1u);
+  // What guidance announced is what the route tool lists for the same route.
+  EXPECT_EQ(kinds, Listed(kFrom, -7200.0));
 
   const Drive detour = Run({"--detour", "3"});
   ASSERT_EQ(detour.status, 0) << detour.error;
@@ -330,7 +364,14 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
   ASSERT_EQ(offRoute.size(), 1u);
   const double offAt = offRoute[0].Number("t");
   int replans = 0;
-  for (const Line& plan : detour.OfType("reroute")) replans += plan.Number("t") >= offAt ? 1 : 0;
+  for (const Line& plan : detour.OfType("reroute")) {
+    if (plan.Number("t") < offAt) continue;
+    ++replans;
+    // After the re-route, the new route's manoeuvres as the route tool lists them from where
+    // guidance planned it, with the car's heading there.
+    EXPECT_EQ(ManeuversAfter(detour, plan), Listed(plan.PointAt("start"), plan.Number("heading")))
+        << plan.text;
+  }
   EXPECT_EQ(replans, 1);
 }
 

@@ -3,13 +3,20 @@
 // feed closes. Pacing is a log a few seconds long sped up 20 times; nothing here sleeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/draw/jRouteLineFile.h"
 #include "engine/gps/jNmeaParser.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tests/support/DemoCityFolder.h"
 #include "platform/SerialPort.h"
 #include "tests/support/TempFolder.h"
 
@@ -139,4 +146,95 @@ TEST(NmeaFeed, BadInputAndBadOptionsEndWithTheirExitCodes) {
     const int status = std::system((kRun + " " + c.arguments + " >/dev/null 2>&1").c_str());
     EXPECT_EQ(ExitCode(status), c.exitCode) << c.label;
   }
+}
+
+namespace {
+
+// Degrees from an NMEA "ddmm.mmmm" field and its hemisphere.
+double NmeaDegrees(const std::string& field, const std::string& hemisphere) {
+  const double value = std::strtod(field.c_str(), nullptr);
+  const double degrees = std::floor(value / 100.0) + std::fmod(value, 100.0) / 60.0;
+  return hemisphere == "S" || hemisphere == "W" ? -degrees : degrees;
+}
+
+// Flat metres from a point to the nearest point of a line (degrees).
+double MetresOffLine(const std::vector<jGeoPoint>& line, double lat, double lon) {
+  constexpr double kMetresPerDegree = 111120.0;
+  const double k = std::cos(lat * M_PI / 180.0);
+  double best = 1e18;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double ax = line[i].longitude * k, ay = line[i].latitude;
+    const double bx = line[i + 1].longitude * k - ax, by = line[i + 1].latitude - ay;
+    const double px = lon * k - ax, py = lat - ay;
+    const double length2 = bx * bx + by * by;
+    const double t = length2 > 0 ? std::clamp((px * bx + py * by) / length2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(px - t * bx, py - t * by) * kMetresPerDegree);
+  }
+  return best;
+}
+
+}  // namespace
+
+// A route file is driven along the route planned through its points, not straight between them.
+TEST(NmeaFeed, GeneratesAlongTheRoutePlannedFromARouteFile) {
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoCityMap(folder));
+  const routetool::RouteOptions demo = testsupport::DemoCityRoute(folder);
+  const double rad = M_PI / 180.0;
+  const jGeoPoint points[] = {
+      {demo.fromLatDeg * rad, demo.fromLonDeg * rad},
+      {(mapgen::kCityLatitudeDeg - 0.002) * rad, (mapgen::kCityLongitudeDeg - 0.001) * rad},
+      {demo.toLatDeg * rad, demo.toLonDeg * rad}};
+  const std::u16string way = folder.File(u"drive.way");
+  ASSERT_TRUE(platform::WriteFileAtomically(way, FormatRouteFile(points, 3)));
+  routetool::RouteOptions options;
+  options.folder = folder.NativePath();
+  options.map = "democity";
+  options.wayFile = platform::Utf16ToUtf8(way);
+  routetool::RouteResult route;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, route, error)) << error;
+  ASSERT_GE(route.lineDeg.size(), 4u);
+
+  std::FILE* feed = popen((kRun + " --generate " + options.wayFile + " --folder " +
+                           options.folder + " --map democity --speed-kmh 50 --device - --speed 0" +
+                           " 2>/dev/null")
+                              .c_str(),
+                          "r");
+  ASSERT_NE(feed, nullptr);
+  std::vector<std::pair<double, double>> fixes;
+  char line[256];
+  while (std::fgets(line, sizeof line, feed) != nullptr) {
+    std::vector<std::string> fields;
+    std::string text = line;
+    for (size_t at = 0;;) {
+      const size_t comma = text.find(',', at);
+      fields.push_back(text.substr(at, comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    if (fields[0] != "$GPGGA" || fields.size() < 6) continue;
+    fixes.emplace_back(NmeaDegrees(fields[2], fields[3]), NmeaDegrees(fields[4], fields[5]));
+  }
+  EXPECT_EQ(ExitCode(pclose(feed)), 0);
+  // 50 km/h is some 14 m a second: one fix a second along the route's whole length.
+  ASSERT_GE(fixes.size(), static_cast<size_t>(route.lengthM / 14.0));
+  for (const auto& [lat, lon] : fixes) {
+    EXPECT_LT(MetresOffLine(route.lineDeg, lat, lon), 1.0) << lat << "," << lon;
+  }
+  EXPECT_LT(MetresOffLine({route.lineDeg.back(), route.lineDeg.back()}, fixes.back().first,
+                          fixes.back().second),
+            1.0);
+
+  // Without the maps a route file is a wrong command line; with a map that is not there, bad
+  // input.
+  EXPECT_EQ(ExitCode(std::system((kRun + " --generate " + options.wayFile +
+                                  " --speed-kmh 50 --device - >/dev/null 2>&1")
+                                     .c_str())),
+            2);
+  EXPECT_EQ(ExitCode(std::system((kRun + " --generate " + options.wayFile + " --folder " +
+                                  options.folder +
+                                  " --map absent --speed-kmh 50 --device - >/dev/null 2>&1")
+                                     .c_str())),
+            1);
 }
