@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <new>
 
 #include "platform/File.h"
 
@@ -12,6 +14,8 @@ namespace {
 constexpr uint32_t kSkipPieceBytes = 256;
 // unzReadCurrentFile takes an unsigned count but reports it as int.
 constexpr uint32_t kMaxUnzipRead = 1u << 30;
+// Inflated bytes read ahead of the reader.
+constexpr uint32_t kReadAheadBytes = 16 * 1024;
 
 }  // namespace
 
@@ -80,6 +84,16 @@ jArchiveInStream::~jArchiveInStream() {
   if (m_archive != nullptr) unzCloseCurrentFile(m_archive);
 }
 
+bool jArchiveInStream::Refill() {
+  if (!m_buffer) m_buffer.reset(new (std::nothrow) unsigned char[kReadAheadBytes]);
+  if (!m_buffer) return false;
+  const int got = unzReadCurrentFile(m_archive, m_buffer.get(), kReadAheadBytes);
+  if (got <= 0) return false;
+  m_bufferBegin = 0;
+  m_bufferEnd = static_cast<uint32_t>(got);
+  return true;
+}
+
 bool jArchiveInStream::Read(uint32_t count, void* buffer) {
   if (count == 0) return true;
   if (m_archive == nullptr) {
@@ -89,13 +103,28 @@ bool jArchiveInStream::Read(uint32_t count, void* buffer) {
   auto* out = static_cast<unsigned char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    const uint32_t piece = std::min(count - done, kMaxUnzipRead);
-    const int got = unzReadCurrentFile(m_archive, out + done, piece);
-    if (got <= 0) {
+    if (m_bufferBegin < m_bufferEnd) {
+      const uint32_t piece = std::min(count - done, m_bufferEnd - m_bufferBegin);
+      std::memcpy(out + done, m_buffer.get() + m_bufferBegin, piece);
+      m_bufferBegin += piece;
+      done += piece;
+      continue;
+    }
+    // Large reads go straight to the caller's buffer.
+    if (count - done >= kReadAheadBytes) {
+      const uint32_t piece = std::min(count - done, kMaxUnzipRead);
+      const int got = unzReadCurrentFile(m_archive, out + done, piece);
+      if (got <= 0) {
+        Fail(kStreamReadError);
+        return false;
+      }
+      done += static_cast<uint32_t>(got);
+      continue;
+    }
+    if (!Refill()) {
       Fail(kStreamReadError);
       return false;
     }
-    done += static_cast<uint32_t>(got);
   }
   return true;
 }
@@ -130,5 +159,5 @@ bool jArchiveInStream::Seek(uint64_t position) {
 }
 
 uint64_t jArchiveInStream::Position() const {
-  return m_archive == nullptr ? 0 : unztell64(m_archive);
+  return m_archive == nullptr ? 0 : unztell64(m_archive) - (m_bufferEnd - m_bufferBegin);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -130,4 +131,13 @@ class jArchiveInStream : public jInStream {
   std::string m_entryName;
   std::u16string m_mapPath;
   jArchiveEntryInfo m_info;
+  // Inflated bytes not yet handed out: the reader asks for a few bytes at a time, and the
+  // inflater and its checksum cost far more per call than per byte when asked for less
+  // than a few hundred bytes.
+  std::unique_ptr<unsigned char[]> m_buffer;
+  uint32_t m_bufferBegin = 0;
+  uint32_t m_bufferEnd = 0;
+
+  // Refills the buffer (empty on entry); false at the entry's end or on an error.
+  bool Refill();
 };

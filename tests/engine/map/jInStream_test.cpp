@@ -67,6 +67,37 @@ TEST_F(ArchiveStreamTest, StoredAndDeflatedEntriesReadBackWhole) {
   }
 }
 
+// An entry several times the stream's read-ahead: small reads across its refills, a read
+// larger than it, positions and a forward seek all land on the right bytes.
+TEST_F(ArchiveStreamTest, LongEntryReadsAcrossReadAheadRefills) {
+  const std::string large = Pattern(70000);
+  const std::u16string path = m_folder.File(u"large.dcm");
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("large.bin", large, ArchiveMethod::Deflated)
+                  .Add("after.bin", "tail", ArchiveMethod::Stored)
+                  .WriteTo(path));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  {
+    jArchiveInStream stream(archive, "large.bin", path);
+    ASSERT_TRUE(stream.IsOpen());
+    std::string read;
+    while (read.size() < 20000) read += ReadAll(stream, 7);  // crosses the first refill
+    EXPECT_EQ(stream.Position(), read.size());
+    read += ReadAll(stream, 30001);  // partly from the read-ahead, the rest directly
+    EXPECT_EQ(stream.Position(), read.size());
+    ASSERT_TRUE(stream.Seek(60000));
+    EXPECT_EQ(ReadAll(stream, 10000), large.substr(60000));
+    EXPECT_EQ(read.substr(0, 50007), large.substr(0, 50007));
+    char extra = 0;
+    EXPECT_FALSE(stream.Read(1, &extra));
+    EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+  }
+  jArchiveInStream after(archive, "after.bin", path);
+  EXPECT_EQ(ReadAll(after, 4), "tail");
+  jCloseArchive(archive);
+}
+
 TEST_F(ArchiveStreamTest, EntriesAreFoundWithoutRegardToCase) {
   jArchiveInStream upper(m_archive, "STORED.BIN", m_path);
   ASSERT_TRUE(upper.IsOpen());
