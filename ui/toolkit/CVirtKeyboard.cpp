@@ -1,9 +1,13 @@
 #include "ui/toolkit/CVirtKeyboard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "ui/toolkit/CFullScreenDialog.h"
+#include "ui/toolkit/SkinUiState.h"
 
 namespace toolkit {
 
@@ -21,6 +25,14 @@ uint32_t NonZeroNow() {
 }
 
 CVirtKeyboard& Self(CAdvancedMenu& menu) { return static_cast<CVirtKeyboard&>(menu); }
+
+// Rows a screen holds: the basis of the row height.
+int32_t RowsPerScreen() {
+  const int32_t width = shellbase::GetScreenWidth();
+  const int32_t height = shellbase::GetScreenHeight();
+  if (width < height) return std::max(10, height / 50);
+  return std::max(10, static_cast<int32_t>(height * 0.028));
+}
 
 }  // namespace
 
@@ -326,6 +338,147 @@ int CVirtKeyboard::OnEditEnter() {
     if (SetCheck(-1, false, true) != 0) return 1;
   }
   return PressDoneButton();
+}
+
+int32_t CVirtKeyboard::Build(const platform::gdi::Rect& rect, int32_t flags) {
+  m_buildArgsRect = rect;
+  m_buildArgsFlags = flags;
+  const int32_t width = rect.Width();
+  const int32_t height = rect.bottom - rect.top;
+  const int32_t strip = ControlStripHeight();
+  const bool noKeyboard = (flags & kBuildEmpty) != 0;
+  const int32_t listBottom =
+      noKeyboard || m_collapsed ? height - strip : static_cast<int32_t>(std::lround(0.4 * height));
+  const int32_t caption = m_prompt.empty() ? 0 : (width < height ? height / 15 : height / 10);
+
+  const int32_t result = CAdvancedMenuEx::Build(
+      platform::gdi::Rect{rect.left, rect.top + listBottom + 1, rect.right, rect.bottom}, flags);
+
+  m_listRect = {0, caption, static_cast<int32_t>(std::lround(0.833 * width)) - 4, listBottom};
+  m_rowsRect = {0, caption, width - 4, listBottom};
+
+  const int32_t screenW = shellbase::GetScreenWidth();
+  const int32_t screenH = shellbase::GetScreenHeight();
+  const int32_t rowsPerScreen = RowsPerScreen();
+  const int32_t byScreen = screenW < screenH ? screenH / rowsPerScreen
+                                             : static_cast<int32_t>(screenH * 1.4 / rowsPerScreen);
+  const int32_t byControl = width < height ? height / rowsPerScreen
+                                           : static_cast<int32_t>(height * 1.4 / rowsPerScreen);
+  // A short control must not give rows of no height.
+  const int32_t listHeight = std::max(1, listBottom - caption);
+  int32_t rowHeight = std::max(1, std::min(byScreen, byControl));
+  const int32_t rows = listHeight / rowHeight;
+  rowHeight = std::max(1, rows >= 3 ? listHeight / rows : listHeight / 3);
+  m_rowHeight = rowHeight;
+  // Outside T9 one row band above the rows is the edit line.
+  m_rowsRect.top = m_t9 ? caption : caption + rowHeight - 1;
+  SetRowsPerPage((listBottom - m_rowsRect.top) / rowHeight);
+
+  SetDialogRect({m_rowsRect.left, m_rowsRect.top + 1, m_rowsRect.right + 4, listBottom});
+  if (!m_collapsed) {
+    SetKeyboardRect(noKeyboard ? platform::gdi::Rect{}
+                               : platform::gdi::Rect{rect.left, rect.top + listBottom + 1,
+                                                     rect.right, rect.bottom - strip});
+  }
+  SelectNext();
+  SelectPrev();
+  return result;
+}
+
+bool CVirtKeyboard::GetListRect(platform::gdi::Rect* rect) const {
+  if (rect != nullptr) *rect = m_listRect;
+  return true;
+}
+
+int CVirtKeyboard::OnLButtonDown(int32_t x, int32_t y) {
+  m_pressed = true;
+  m_pressX = x;
+  m_pressY = y;
+  int result = CAdvancedMenuEx::OnLButtonDown(x, y);
+  const int32_t key = m_edit.KeyAtPoint(x, y);
+  if (key >= 0) {
+    m_edit.SetCursor(key);
+    result = 1;
+  }
+  return result;
+}
+
+int CVirtKeyboard::OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) {
+  constexpr uint32_t kLeftButtonDown = 1;
+  if ((keyFlags & kLeftButtonDown) == 0 || !m_pressed) {
+    return CAdvancedMenuEx::OnMouseMove(keyFlags, x, y);
+  }
+  const int direction = CFullScreenDialog::TestSwipe(m_pressX, m_pressY, x, y);
+  if ((direction & (kSwipeUp | kSwipeDown)) != 0) {
+    // A list on one page has nothing to scroll.
+    if (m_source != nullptr && !NeedsScroll()) return 0;
+    m_pressed = false;
+    if ((direction & kSwipeUp) != 0) {
+      PageDown();
+      SetInputMode(1);
+    } else {
+      PageUp();
+      SetInputMode(2);
+    }
+    return 1;
+  }
+  if ((direction & (kSwipeLeft | kSwipeRight)) != 0) {
+    m_pressed = false;
+    if ((direction & kSwipeLeft) != 0) {
+      ScrollRight(true);
+    } else {
+      ScrollLeft(true);
+    }
+    SetInputMode(0);
+    return 1;
+  }
+  return CAdvancedMenuEx::OnMouseMove(keyFlags, x, y);
+}
+
+int CVirtKeyboard::OnLButtonUp(int32_t x, int32_t y) {
+  if (!m_pressed) return 0;
+  m_pressed = false;
+  const int result = CAdvancedMenuEx::OnLButtonUp(x, y);
+  if (m_source != nullptr && result == 0) return ListTap(x, y);
+  return result;
+}
+
+int CVirtKeyboard::ListTap(int32_t x, int32_t y) {
+  int result = 0;
+  const int32_t count = ResultCount();
+  for (int32_t r = 0; r <= m_rowsPerPage; ++r) {
+    const int32_t position = m_firstRow + r;
+    if (position >= count) break;
+    const int32_t item = m_query.Results()[static_cast<size_t>(position)];
+    const int32_t top = m_rowsRect.top + r * m_rowHeight;
+    const bool inRow = y >= top && y < top + m_rowHeight;
+    bool flipped = false;
+    if (inRow && m_checks != nullptr && !m_checksFixed && x >= m_rowsRect.left &&
+        x < m_rowsRect.left + m_checkWidthPx) {
+      flipped = SetCheck(item, false, true) != 0;
+      if (flipped) result = 1;
+    }
+    if (inRow && x >= m_rowsRect.left && x < m_rowsRect.right) {
+      if (flipped || position != m_selectedPos) {
+        SetSelection(item, position);
+        return 1;
+      }
+      // A second tap on the selected row confirms it.
+      return PressDoneButton();
+    }
+  }
+  return result;
+}
+
+int CVirtKeyboard::OnWheel(int32_t delta) {
+  if (delta < 0) {
+    PageDown();
+    SetInputMode(257);
+  } else {
+    PageUp();
+    SetInputMode(258);
+  }
+  return 1;
 }
 
 }  // namespace toolkit

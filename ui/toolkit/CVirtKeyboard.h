@@ -26,6 +26,13 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   CVirtKeyboard();
 
   int OnTimer(uint32_t id) override;
+  int OnLButtonDown(int32_t x, int32_t y) override;
+  int OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) override;
+  int OnLButtonUp(int32_t x, int32_t y) override;
+  int OnWheel(int32_t delta) override;
+  int32_t Build(const platform::gdi::Rect& rect, int32_t flags) override;
+  int32_t Rebuild() override { return Build(m_buildArgsRect, m_buildArgsFlags); }
+  bool GetListRect(platform::gdi::Rect* rect) const override;
   void OnDefaultCommand(SkinItem* item, int& result) override;
   bool IsAutoRepeat(std::u16string_view name) const override;
   int OnKey(uint32_t key) override;
@@ -59,6 +66,11 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   // The hardware back key: as the Backspace button.
   void OnBackKey() override;
 
+  void SetPrompt(std::u16string_view prompt) { m_prompt.assign(prompt); }
+  const platform::gdi::Rect& GetRowsRect() const { return m_rowsRect; }
+  int32_t GetRowHeight() const { return m_rowHeight; }
+  void SetChecksFixed(bool on) { m_checksFixed = on; }
+
   // Laid out by the build; never below one row.
   void SetRowsPerPage(int32_t rows) { m_rowsPerPage = rows < 1 ? 1 : rows; }
   int32_t GetRowsPerPage() const { return m_rowsPerPage; }
@@ -78,23 +90,35 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   void ApplyOneShotCaps();
   void ClearSelection();
   int PressDoneButton();
+  int ListTap(int32_t x, int32_t y);
   void RunHandler(std::u16string_view name);
 
+  platform::gdi::Rect m_buildArgsRect;
+  int32_t m_buildArgsFlags = 0;
   KeyTextBox m_edit;
   std::u16string m_doneButton{kButtonDone};
+  std::u16string m_prompt;
   std::u16string m_placeholder;
   std::map<std::u16string, MultiTapEntry> m_multiTap;
   std::u16string m_pending;  // empty: no character being cycled
   CSearchEngine* m_source = nullptr;
   std::vector<uint8_t>* m_checks = nullptr;
   const std::vector<std::u16string>* m_rowImages = nullptr;
+  int32_t m_checkWidthPx = 0;
+  platform::gdi::Rect m_listRect;
+  platform::gdi::Rect m_rowsRect;
   int32_t m_rowsPerPage = 1;
+  int32_t m_rowHeight = 30;
   int32_t m_firstRow = 0;
   int32_t m_hStep = 3;
   uint32_t m_multiTapStartMs = 0;
   bool m_t9 = false;
   bool m_checksFixed = false;
   int32_t m_hOffset = 0;
+  int32_t m_pressX = -10000;
+  int32_t m_pressY = -10000;
+  bool m_pressed = false;
+  bool m_collapsed = false;
   CSearchQuery m_query;
   bool m_oneShotCaps = true;
   int32_t m_selectedItem = -1;

@@ -200,4 +200,52 @@ TEST_F(VirtListTest, TypingFiltersAfterThePause) {
   EXPECT_EQ(list.GetSelection(), 0);
 }
 
+TEST_F(VirtKeyboardTest, ListTapSelectsThenSecondTapConfirms) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"Alpha", u"Beta", u"Gamma"});
+  keyboard.SetT9Mode(true);
+  LoadKeyboard(keyboard, u"alpha-en");
+  keyboard.SetItems(&engine, u"", nullptr);
+  keyboard.Rebuild();
+  ASSERT_GE(keyboard.GetRowsPerPage(), 3);
+  EXPECT_FALSE(keyboard.NeedsScroll());
+  const Rect rows = keyboard.GetRowsRect();
+  const int32_t h = keyboard.GetRowHeight();
+  const int32_t secondRowY = rows.top + h + h / 2;
+  keyboard.OnLButtonDown(20, secondRowY);
+  EXPECT_EQ(keyboard.OnLButtonUp(20, secondRowY), 1);
+  EXPECT_EQ(keyboard.GetSelection(), 1);
+  keyboard.OnLButtonDown(20, secondRowY);
+  EXPECT_EQ(keyboard.OnLButtonUp(20, secondRowY), 2);
+  EXPECT_EQ(keyboard.GetResult(), u"Button_Done");
+  ASSERT_NE(keyboard.GetActivatedItem(), nullptr);
+  // One page: a vertical swipe does nothing.
+  const int32_t top = keyboard.GetTopRow();
+  keyboard.OnLButtonDown(20, rows.top + 2);
+  EXPECT_EQ(keyboard.OnMouseMove(1, 20, rows.top + 150), 0);
+  EXPECT_EQ(keyboard.GetTopRow(), top);
+}
+
+TEST_F(VirtKeyboardTest, ShortControlsStillHaveRows) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"Alpha", u"Beta"});
+  LoadKeyboard(keyboard, u"alpha-en");
+  keyboard.SetItems(&engine, u"", nullptr);
+  for (const int32_t height : {20, 2, 0}) {
+    keyboard.Build(Rect{0, 0, 240, height}, 0);
+    EXPECT_GE(keyboard.GetRowHeight(), 1) << height;
+    EXPECT_GE(keyboard.GetRowsPerPage(), 1) << height;
+  }
+}
+
+TEST_F(VirtListTest, WheelAndSwipesPage) {
+  EXPECT_EQ(list.OnWheel(-120), 1);
+  EXPECT_EQ(GetInputMode(), 257);
+  EXPECT_EQ(list.GetTopRow(), 2);
+  EXPECT_EQ(list.OnWheel(120), 1);
+  EXPECT_EQ(GetInputMode(), 258);
+  EXPECT_EQ(list.GetTopRow(), 0);
+  SetInputMode(0);
+}
+
 }  // namespace
