@@ -2,6 +2,7 @@
 
 #include "shell/base/DeviceDependent.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/PreTranslateListKey.h"
 #include "ui/toolkit/SkinImageStore.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinUiState.h"
@@ -129,6 +130,15 @@ void CListBaseDlg::OnPointerUp(int32_t x, int32_t y) {
     return;
   }
   if (IsCreated()) Repaint();
+}
+
+bool CListBaseDlg::PreTranslateMessage(platform::fw::Message& message) {
+  if (PreTranslateListKey(m_list, MouseTarget(), message.message,
+                          static_cast<uint32_t>(message.wParam))) {
+    if (IsCreated()) Repaint();
+    return true;
+  }
+  return CADMBaseDialog::PreTranslateMessage(message);
 }
 
 }  // namespace toolkit

@@ -34,6 +34,7 @@ class CListBaseDlg : public CADMBaseDialog {
   bool OnInitDialog() override;
   void OnMenuKey(uint32_t key) override;
   void OnPointerUp(int32_t x, int32_t y) override;
+  bool PreTranslateMessage(platform::fw::Message& message) override;
 
   // Returns the item's index, which becomes its value.
   int32_t AddListItem(int32_t value, std::u16string_view text, std::u16string_view secondText,

@@ -124,25 +124,17 @@ void CVirtKeyboard::SetTopRow(int32_t row) {
   if (m_source != nullptr) m_firstRow = row;
 }
 
-void CVirtKeyboard::SelectNext() {
+void CVirtKeyboard::StepSelection(int32_t step) {
   const int32_t count = ResultCount();
   if (count == 0) return;
-  const int32_t position = ((m_selectedPos + 1) % count + count) % count;
-  m_selectedPos = position;
-  m_selectedItem = m_query.Results()[static_cast<size_t>(position)];
+  const int32_t position = ((m_selectedPos + step) % count + count) % count;
+  SetSelection(m_query.Results()[static_cast<size_t>(position)], position);
   m_firstRow = position - position % m_rowsPerPage;
-  m_hOffset = 0;
 }
 
-void CVirtKeyboard::SelectPrev() {
-  const int32_t count = ResultCount();
-  if (count == 0) return;
-  const int32_t position = ((m_selectedPos - 1) % count + count) % count;
-  m_selectedPos = position;
-  m_selectedItem = m_query.Results()[static_cast<size_t>(position)];
-  m_firstRow = position - position % m_rowsPerPage;
-  m_hOffset = 0;
-}
+void CVirtKeyboard::SelectNext() { StepSelection(1); }
+
+void CVirtKeyboard::SelectPrev() { StepSelection(-1); }
 
 int CVirtKeyboard::PageUp() {
   m_firstRow -= m_rowsPerPage;
@@ -159,19 +151,21 @@ int CVirtKeyboard::PageDown() {
   return 1;
 }
 
+int32_t CVirtKeyboard::ScrollStep(bool bySwipe) const {
+  if (!bySwipe) return m_hStep;
+  const SearchItem item = GetSelectedItem();
+  const int32_t length =
+      item.Text() != nullptr ? static_cast<int32_t>(std::u16string_view(item.Text()).size()) : 0;
+  return std::max(m_hStep, length / 3);
+}
+
 int CVirtKeyboard::ScrollLeft(bool bySwipe) {
   if (m_source == nullptr) {
     const int32_t before = m_edit.GetCursor();
     m_edit.SetCursor(before - 1);
     return m_edit.GetCursor() != before ? 1 : 0;
   }
-  int32_t step = m_hStep;
-  if (bySwipe) {
-    const SearchItem item = GetSelectedItem();
-    const int32_t length =
-        item.Text() != nullptr ? static_cast<int32_t>(std::u16string_view(item.Text()).size()) : 0;
-    step = std::max(m_hStep, length / 3);
-  }
+  const int32_t step = ScrollStep(bySwipe);
   const int32_t before = m_hOffset;
   m_hOffset = std::max(0, m_hOffset - step);
   return m_hOffset != before ? 1 : 0;
@@ -183,13 +177,7 @@ int CVirtKeyboard::ScrollRight(bool bySwipe) {
     m_edit.SetCursor(before + 1);
     return m_edit.GetCursor() != before ? 1 : 0;
   }
-  int32_t step = m_hStep;
-  if (bySwipe) {
-    const SearchItem item = GetSelectedItem();
-    const int32_t length =
-        item.Text() != nullptr ? static_cast<int32_t>(std::u16string_view(item.Text()).size()) : 0;
-    step = std::max(m_hStep, length / 3);
-  }
+  const int32_t step = ScrollStep(bySwipe);
   m_hOffset += step;
   return 1;
 }

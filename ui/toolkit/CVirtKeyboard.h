@@ -89,6 +89,8 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   void DoBackspace();
   void ApplyOneShotCaps();
   void ClearSelection();
+  void StepSelection(int32_t step);
+  int32_t ScrollStep(bool bySwipe) const;
   int PressDoneButton();
   int ListTap(int32_t x, int32_t y);
   void RunHandler(std::u16string_view name);

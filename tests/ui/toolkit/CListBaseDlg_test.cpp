@@ -7,7 +7,9 @@
 
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/SkinMenuKit.h"
+#include "platform/fw/Messages.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/PreTranslateListKey.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinUiState.h"
 
@@ -93,6 +95,23 @@ TEST_F(ListBaseDlgTest, LeavingTheKeyboardEntersNothing) {
   Confirm(u"Button1");
   EXPECT_TRUE(dialog.entered.empty());
   EXPECT_EQ(dialog.MouseTarget(), &dialog.ListControl());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListBaseDlgTest, ArrowKeysMoveTheListOnlyWhileItIsActive) {
+  dialog.ShowList();
+  const int32_t before = dialog.ListControl().GetSelection();
+  EXPECT_TRUE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                  platform::fw::kWmKeyDown, 40));
+  EXPECT_EQ(dialog.ListControl().GetSelection(), before + 1);
+  EXPECT_FALSE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                   platform::fw::kWmKeyDown, 13));
+  dialog.ShowKeyboard(u"");
+  EXPECT_FALSE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                   platform::fw::kWmKeyDown, 40));
 }
 
 }  // namespace
