@@ -1,0 +1,52 @@
+#include "ui/screens/CEditDlg.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/SkinMenuKit.h"
+#include "ui/toolkit/CListBaseDlg.h"
+#include "ui/toolkit/LangManager.h"
+
+namespace {
+
+using namespace screens;
+
+constexpr const char16_t* kSkin =
+    u"<skin><langlist name=''><lang id='1252' kbd='alpha-en'/></langlist>"
+    u"<menu name='alpha-en' rows='2' cols='2'><items><item name='abc'/></items></menu></skin>";
+
+class EditDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testsupport::LoadTestSkin(kSkin)); }
+  void TearDown() override { toolkit::CLangManager::Instance()->Clear(); }
+};
+
+TEST_F(EditDlgTest, ModeZeroLoadsTheLanguageKeyboard) {
+  CEditDlg text(u"Route Name", u"Home", 0, nullptr);
+  EXPECT_EQ(text.KeyboardName(), toolkit::InterfaceKeyboardName());
+  EXPECT_EQ(text.KeyboardName().rfind(u"alpha-en", 0), 0u);
+  CEditDlg numeric(u"Number", u"12", 1, nullptr);
+  EXPECT_EQ(numeric.KeyboardName().rfind(u"numeric", 0), 0u);
+}
+
+TEST_F(EditDlgTest, ShowEditorTitlesAndActivatesTheKeyboard) {
+  CEditDlg dialog(u"Route Name", u"Home", 0, nullptr);
+  dialog.ShowEditor(u"Home");
+  EXPECT_EQ(dialog.TitleText(), u"Route Name");
+  EXPECT_EQ(dialog.EditorState().kind, 2);
+  EXPECT_EQ(dialog.EditorState().length, 10);
+  EXPECT_EQ(dialog.MouseTarget(), &dialog.KeyboardControl());
+  EXPECT_EQ(dialog.ActiveMenuMode(), toolkit::kKeyboardMenuMode);
+  EXPECT_EQ(dialog.KeyboardControl().GetText(), u"Home");
+}
+
+TEST_F(EditDlgTest, AppliedTextSetsChangedOnlyWhenItDiffers) {
+  CEditDlg dialog(u"Route Name", u"Home", 0, nullptr);
+  EXPECT_EQ(dialog.GetText(), u"Home");
+  dialog.ApplyText(u"Home");
+  EXPECT_FALSE(dialog.IsChanged());
+  dialog.ApplyText(u"");
+  EXPECT_TRUE(dialog.IsChanged());
+  EXPECT_EQ(dialog.GetText(), u"");
+}
+
+}  // namespace

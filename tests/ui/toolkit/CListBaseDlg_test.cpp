@@ -1,0 +1,117 @@
+#include "ui/toolkit/CListBaseDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/SkinMenuKit.h"
+#include "platform/fw/Messages.h"
+#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/PreTranslateListKey.h"
+#include "ui/toolkit/SkinStatus.h"
+#include "ui/toolkit/SkinUiState.h"
+
+namespace {
+
+using platform::gdi::Rect;
+using namespace toolkit;
+
+constexpr const char16_t* kSkin =
+    u"<skin>"
+    u"<langlist name=''><lang id='1252' kbd='alpha-en'/></langlist>"
+    u"<controlbuttons name='fullkeyboard'><item name='Button1'/><item name='Button_Done'/>"
+    u"</controlbuttons>"
+    u"<menu name='alpha-en' rows='2' cols='2'><items><item name='abc'/></items>"
+    u"<controlbuttons ref='fullkeyboard'/></menu>"
+    u"<menu name='names' rows='1' cols='1'><items/><controlbuttons ref='fullkeyboard'/></menu>"
+    u"</skin>";
+
+class TestListDlg : public CListBaseDlg {
+ public:
+  TestListDlg() : CListBaseDlg(u"names", nullptr) {}
+  void OnTextEntered(std::u16string_view text) override { entered.emplace_back(text); }
+  std::vector<std::u16string> entered;
+};
+
+class ListBaseDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dialog = GetDialogRect();
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_EQ(dialog.ListControl().Load(u"names", false), S_OK);
+    ASSERT_EQ(dialog.KeyboardControl().Load(u"alpha-en", false), S_OK);
+    dialog.KeyboardControl().Build(Rect{0, 0, 240, 320}, 0);
+    for (const char16_t* name : {u"Alpha", u"Beta", u"Gamma", u"Delta"}) {
+      dialog.AddListItem(99, name, u"second", u"");
+    }
+    dialog.RefreshList();
+  }
+  void TearDown() override {
+    SetDialogRect(m_dialog);
+    CLangManager::Instance()->Clear();
+  }
+  void Confirm(std::u16string_view button) {
+    CVirtKeyboard& keyboard = dialog.KeyboardControl();
+    keyboard.SetCurrentItem(keyboard.FindItem(button));
+    dialog.OnMenuKey(13);
+  }
+
+  TestListDlg dialog;
+
+ private:
+  Rect m_dialog;
+};
+
+TEST_F(ListBaseDlgTest, ItemsAreNumberedInOrder) {
+  EXPECT_EQ(dialog.Engine().GetItemCount(), 4);
+  EXPECT_EQ(dialog.AddListItem(7, u"Epsilon", u"fifth", u"img"), 4);
+  const SearchItem* item = dialog.Engine().GetItem(4);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Value(), 4);
+  EXPECT_EQ(std::u16string(item->Text()), u"Epsilon");
+  dialog.RefreshList();
+  EXPECT_EQ(dialog.ListControl().Results().size(), 5u);
+}
+
+TEST_F(ListBaseDlgTest, DoneWithEmptyTextStillReportsItAndRestoresTheList) {
+  dialog.ListControl().SelectNext();
+  dialog.ListControl().SelectNext();
+  ASSERT_EQ(dialog.ListControl().GetSelection(), 2);
+  dialog.ShowKeyboard(u"");
+  EXPECT_EQ(dialog.MouseTarget(), &dialog.KeyboardControl());
+  EXPECT_EQ(dialog.ActiveMenuMode(), kKeyboardMenuMode);
+  Confirm(u"Button_Done");
+  EXPECT_EQ(dialog.entered, std::vector<std::u16string>{u""});
+  EXPECT_EQ(dialog.MouseTarget(), &dialog.ListControl());
+  EXPECT_EQ(dialog.ActiveMenuMode(), kListMenuMode);
+  EXPECT_EQ(dialog.ListControl().GetSelection(), 2);
+}
+
+TEST_F(ListBaseDlgTest, LeavingTheKeyboardEntersNothing) {
+  dialog.ShowKeyboard(u"abc");
+  EXPECT_EQ(dialog.KeyboardControl().GetText(), u"abc");
+  Confirm(u"Button1");
+  EXPECT_TRUE(dialog.entered.empty());
+  EXPECT_EQ(dialog.MouseTarget(), &dialog.ListControl());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListBaseDlgTest, ArrowKeysMoveTheListOnlyWhileItIsActive) {
+  dialog.ShowList();
+  const int32_t before = dialog.ListControl().GetSelection();
+  EXPECT_TRUE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                  platform::fw::kWmKeyDown, 40));
+  EXPECT_EQ(dialog.ListControl().GetSelection(), before + 1);
+  EXPECT_FALSE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                   platform::fw::kWmKeyDown, 13));
+  dialog.ShowKeyboard(u"");
+  EXPECT_FALSE(PreTranslateListKey(dialog.ListControl(), dialog.MouseTarget(),
+                                   platform::fw::kWmKeyDown, 40));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The list with an on-screen keyboard: a filtered, scrollable list of search items above a
+// skinned keyboard whose typing edits a text that filters the list (plainly or by T9 digits).
+// Without an item source it is a plain keyboard with an edit line. Multi-tap keys cycle their
+// characters until 800 ms of quiet commit the character and filter the list.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/CAdvancedMenuEx.h"
+#include "ui/toolkit/KeyTextBox.h"
+#include "ui/toolkit/SEngine.h"
+#include "ui/toolkit/SearchItem.h"
+#include "ui/toolkit/SearchQuery.h"
+
+namespace toolkit {
+
+inline constexpr uint32_t kMultiTapTimeoutMs = 800;
+inline constexpr std::u16string_view kButtonKbd = u"kbd";
+
+class CVirtKeyboard : public CAdvancedMenuEx {
+ public:
+  CVirtKeyboard();
+
+  int OnTimer(uint32_t id) override;
+  int OnLButtonDown(int32_t x, int32_t y) override;
+  int OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) override;
+  int OnLButtonUp(int32_t x, int32_t y) override;
+  int OnWheel(int32_t delta) override;
+  int32_t Build(const platform::gdi::Rect& rect, int32_t flags) override;
+  int32_t Rebuild() override { return Build(m_buildArgsRect, m_buildArgsFlags); }
+  bool GetListRect(platform::gdi::Rect* rect) const override;
+  void OnDefaultCommand(SkinItem* item, int& result) override;
+  bool IsAutoRepeat(std::u16string_view name) const override;
+  int OnKey(uint32_t key) override;
+  int OnEditEnter() override;
+  void SetListFocus(bool on) override;
+
+  // Checks: two bytes per item (checked, locked); not owned.
+  void SetItems(CSearchEngine* engine, std::u16string_view group, std::vector<uint8_t>* checks);
+  void SetText(std::u16string_view text);
+  const std::u16string& GetText() const { return m_edit.GetText(); }
+  void SetT9Mode(bool on);
+  bool IsT9Mode() const { return m_t9; }
+  void SetSelection(int32_t item, int32_t position);
+  int32_t GetSelection() const { return m_selectedPos; }
+  int32_t GetSelectedIndex() const { return m_selectedItem; }
+  SearchItem GetSelectedItem() const;
+  int SetCheck(int32_t item, bool value, bool toggle);
+  void SetRowImages(const std::vector<std::u16string>* names) { m_rowImages = names; }
+  void SetCaption(std::u16string_view placeholder) { m_placeholder.assign(placeholder); }
+  void SetDoneButton(std::u16string_view name) { m_doneButton.assign(name); }
+  int32_t GetTopRow() const { return m_firstRow; }
+  void SetTopRow(int32_t row);
+  void SelectNext();
+  void SelectPrev();
+  int PageUp();
+  int PageDown();
+  int ScrollLeft(bool bySwipe);
+  int ScrollRight(bool bySwipe);
+  bool NeedsScroll() const { return m_rowsPerPage < ResultCount(); }
+  void Refilter();
+  // The hardware back key: as the Backspace button.
+  void OnBackKey() override;
+
+  void SetPrompt(std::u16string_view prompt) { m_prompt.assign(prompt); }
+  const platform::gdi::Rect& GetRowsRect() const { return m_rowsRect; }
+  int32_t GetRowHeight() const { return m_rowHeight; }
+  void SetChecksFixed(bool on) { m_checksFixed = on; }
+
+  // Laid out by the build; never below one row.
+  void SetRowsPerPage(int32_t rows) { m_rowsPerPage = rows < 1 ? 1 : rows; }
+  int32_t GetRowsPerPage() const { return m_rowsPerPage; }
+  int32_t GetHorizontalOffset() const { return m_hOffset; }
+  const std::vector<int32_t>& Results() const { return m_query.Results(); }
+  KeyTextBox& Edit() { return m_edit; }
+
+ private:
+  struct MultiTapEntry {
+    uint32_t pressMs = 0;
+    int32_t index = -1;
+  };
+
+  int32_t ResultCount() const { return static_cast<int32_t>(m_query.Results().size()); }
+  void CommitPending();
+  void DoBackspace();
+  void ApplyOneShotCaps();
+  void ClearSelection();
+  void StepSelection(int32_t step);
+  int32_t ScrollStep(bool bySwipe) const;
+  int PressDoneButton();
+  int ListTap(int32_t x, int32_t y);
+  void RunHandler(std::u16string_view name);
+
+  platform::gdi::Rect m_buildArgsRect;
+  int32_t m_buildArgsFlags = 0;
+  KeyTextBox m_edit;
+  std::u16string m_doneButton{kButtonDone};
+  std::u16string m_prompt;
+  std::u16string m_placeholder;
+  std::map<std::u16string, MultiTapEntry> m_multiTap;
+  std::u16string m_pending;  // empty: no character being cycled
+  CSearchEngine* m_source = nullptr;
+  std::vector<uint8_t>* m_checks = nullptr;
+  const std::vector<std::u16string>* m_rowImages = nullptr;
+  int32_t m_checkWidthPx = 0;
+  platform::gdi::Rect m_listRect;
+  platform::gdi::Rect m_rowsRect;
+  int32_t m_rowsPerPage = 1;
+  int32_t m_rowHeight = 30;
+  int32_t m_firstRow = 0;
+  int32_t m_hStep = 3;
+  uint32_t m_multiTapStartMs = 0;
+  bool m_t9 = false;
+  bool m_checksFixed = false;
+  int32_t m_hOffset = 0;
+  int32_t m_pressX = -10000;
+  int32_t m_pressY = -10000;
+  bool m_pressed = false;
+  bool m_collapsed = false;
+  CSearchQuery m_query;
+  bool m_oneShotCaps = true;
+  int32_t m_selectedItem = -1;
+  int32_t m_selectedPos = -1;
+};
+
+}  // namespace toolkit
