@@ -6,8 +6,3 @@
 
 void jCellPainter::DrawJamOverlay(DeviceContext /*dc*/, const jBox& /*rect*/, int32_t /*mode*/) {}
 
-int jCellPainter::DrawComputedRoute(DeviceContext /*dc*/, const jBox& /*rect*/, jPoint& /*end*/,
-                                    jPoint& /*start*/) {
-  return 0;
-}
-

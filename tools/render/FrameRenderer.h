@@ -4,7 +4,8 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
-//          [--routes routes.dat] [--tilt T [--models]] --out frame.bmp
+//          [--routes routes.dat] [--tilt T [--models]]
+//          [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
@@ -30,6 +31,7 @@
 
 #include "engine/draw/jNavigationPanel.h"
 #include "tools/render/RenderContext.h"
+#include "tools/render/RouteFrame.h"
 
 struct GraphicsCanvas;
 
@@ -67,6 +69,7 @@ struct RenderOptions {
   double tilt = 0.0;           // --tilt: the perspective camera's tilt, 0 = plan view
   double tiltDeg = 0.0;        // --tilt 78 to 88: the camera's angle; 0 leaves the default
   bool models = false;         // --models: the 3D library's models over the tilted view
+  render::RouteFrameOptions route;  // --from, --to, --via, --heading, --fit (RouteFrame.h)
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
