@@ -129,8 +129,8 @@ jRouteEnds GatherComputedRoute(const jRouteWalk& walk, jPointD* work, const jRou
   if (count < 2 || router.path == nullptr || walk.transform == nullptr) return ends;
   // One road driven both ways: drawn once, between the two attachments.
   const bool oneRoad = count == 2 && router.path[0] == -router.path[1];
-  const int32_t first = count - 1;  // the start road
-  const int32_t last = oneRoad ? first : 0;
+  // Finish first, as the route polyline runs: the route line points its arrows that way.
+  const int32_t last = oneRoad ? 0 : count - 1;  // the start road
 
   jPointD* points = work + 1;  // work[0] is the sentinel
   work[0] = kSentinel;
@@ -139,7 +139,7 @@ jRouteEnds GatherComputedRoute(const jRouteWalk& walk, jPointD* work, const jRou
     if (n > 0) sink(n, points);
     n = 0;
   };
-  for (int32_t i = first; i >= last; --i) {
+  for (int32_t i = 0; i <= last; ++i) {
     const int32_t entry = router.path[i];
     const uint32_t road = RoadOf(entry);
     const jObjectRecord* object = walk.chart->Object(road);
@@ -153,21 +153,22 @@ jRouteEnds GatherComputedRoute(const jRouteWalk& walk, jPointD* work, const jRou
     if (!road_points.Ok()) continue;
     bool forward = PathEntryForward(entry);
     if (oneRoad) forward = router.startOffset <= router.finishOffset;
+    // Against the travel: from the road's far end back to its near one.
     const int32_t m = road_points.Count();
     for (int32_t k = 0; k < m; ++k) {
-      const jPoint& p = road_points[forward ? k : m - 1 - k];
+      const jPoint& p = road_points[forward ? m - 1 - k : k];
       jPointD d;
       if (!walk.transform->Forward(p.x, p.y, d)) continue;
       const jPointD& before = n > 0 ? points[n - 1] : work[0];
       if (d.x != before.x || d.y != before.y) points[n++] = d;
     }
-    if (n > 0 && i == first) {
-      ends.start = points[0];
-      ends.flags |= kRouteStartDrawn;
+    if (n > 0 && i == 0) {
+      ends.finish = points[0];
+      ends.flags |= kRouteFinishDrawn;
     }
     if (n > 0 && i == last) {
-      ends.finish = points[n - 1];
-      ends.flags |= kRouteFinishDrawn;
+      ends.start = points[n - 1];
+      ends.flags |= kRouteStartDrawn;
     }
   }
   flush();

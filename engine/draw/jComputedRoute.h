@@ -1,7 +1,8 @@
 // The found route drawn along the roads of a base chart, and the manoeuvre arrow.
 //
 // The router's path lists its roads from the finish end to the start end (jRouterTypes.h); the
-// drawing walks it from the start so that the route line's arrows point the way of travel. The
+// drawing walks it in that order, as the route polyline runs, and the route line's arrows point
+// towards its first point, the way of travel. The
 // start road is cut from the start attachment on in its direction of travel, the finish road up
 // to the finish attachment, as the route polyline is built (jRouteGeometry). Roads outside the
 // visible box (and, in the tilted view with buildings, roads drawn raised) break the line into
@@ -32,8 +33,8 @@ inline constexpr int kRouteFinishDrawn = 2;
 
 struct jRouteEnds {
   int flags = 0;
-  jPointD start;   // first point of the drawn line (drawing coordinates)
-  jPointD finish;  // last point
+  jPointD start;   // the drawn line's point at the start end (drawing coordinates)
+  jPointD finish;  // at the finish end
 };
 
 // One run of the route line, drawing coordinates.

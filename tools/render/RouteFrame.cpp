@@ -12,6 +12,8 @@ namespace render {
 
 namespace {
 
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
 bool ParseDouble(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;

@@ -100,8 +100,9 @@ TEST_F(ComputedRouteTest, OneRoadDrivenBothWaysIsDrawnBetweenTheAttachments) {
     const jRouteEnds ends = Gather(runs);
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].points.size(), 2u);
-    EXPECT_NEAR(runs[0].points[0].x, c.startX, 0.6);
-    EXPECT_NEAR(runs[0].points[1].x, c.finishX, 0.6);
+    // Finish first, as the route polyline runs.
+    EXPECT_NEAR(runs[0].points[0].x, c.finishX, 0.6);
+    EXPECT_NEAR(runs[0].points[1].x, c.startX, 0.6);
     EXPECT_EQ(ends.flags, kRouteStartDrawn | kRouteFinishDrawn);
     EXPECT_NEAR(ends.start.x, c.startX, 0.6);
     EXPECT_NEAR(ends.finish.x, c.finishX, 0.6);
@@ -123,7 +124,7 @@ TEST_F(ComputedRouteTest, EndsAreCutAlongTheTravelJoinsDropRepeatsAndFarRoadsSpl
   SetPath({-d, -c, -b, a}, 10, 50);
   std::vector<RouteRun> runs;
   const jRouteEnds ends = Gather(runs, {{0, 0}, {300, 300}});
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 2u);  // finish first
   for (const RouteRun& run : runs) {
     for (size_t i = 1; i < run.points.size(); ++i) {
       EXPECT_FALSE(run.points[i].x == run.points[i - 1].x &&
@@ -132,13 +133,15 @@ TEST_F(ComputedRouteTest, EndsAreCutAlongTheTravelJoinsDropRepeatsAndFarRoadsSpl
   }
   // Start: 10 units from a's first point (60, 20), driven towards that point; the rest of a,
   // behind the start, is left out.
-  ASSERT_EQ(runs[0].points.size(), 3u);
-  EXPECT_NEAR(runs[0].points[0].x, 50.0, 0.6);
-  EXPECT_NEAR(runs[0].points[1].x, 60.0, 0.6);
-  EXPECT_NEAR(runs[0].points[2].y, 60.0, 0.6);
-  ASSERT_EQ(runs[1].points.size(), 2u);
-  EXPECT_NEAR(runs[1].points[0].x, 100.0, 0.6);
-  EXPECT_NEAR(runs[1].points[1].x, 150.0, 0.6);
+  ASSERT_EQ(runs[1].points.size(), 3u);
+  EXPECT_NEAR(runs[1].points[0].y, 60.0, 0.6);
+  EXPECT_NEAR(runs[1].points[1].x, 60.0, 0.6);
+  EXPECT_NEAR(runs[1].points[2].x, 50.0, 0.6);
+  EXPECT_NEAR(ends.start.x, 50.0, 0.6);
+  // Finish: d driven forwards up to 50 units from its first point.
+  ASSERT_EQ(runs[0].points.size(), 2u);
+  EXPECT_NEAR(runs[0].points[0].x, 150.0, 0.6);
+  EXPECT_NEAR(runs[0].points[1].x, 100.0, 0.6);
   EXPECT_EQ(ends.flags, kRouteStartDrawn | kRouteFinishDrawn);
   EXPECT_NEAR(ends.finish.x, 150.0, 0.6);
 }
