@@ -220,8 +220,8 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
   const bool afterForward = PathEntryForward(after);
   const bool beforeForward = PathEntryForward(before);
   out.node = afterRoad->PointAt(afterForward ? 0 : na - 1, chart);
-  out.ahead = afterRoad->PointAt(afterForward ? 1 : na - 2, chart);
-  out.back = beforeRoad->PointAt(beforeForward ? nb - 2 : 1, chart);
+  out.head = afterRoad->PointAt(afterForward ? 1 : na - 2, chart);
+  out.tail = beforeRoad->PointAt(beforeForward ? nb - 2 : 1, chart);
   out.roadAfter = static_cast<int32_t>(RoadOf(after));
   out.roadBefore = static_cast<int32_t>(RoadOf(before));
   return true;
@@ -230,11 +230,11 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
 int ManeuverArrowForRoute(const jManeuverPoints& points, const jAffineTransform& transform,
                           const jRouteEnds& ends, const jManeuverArrowSize& size, jPointD* out) {
   jPointD node;
-  jPointD ahead;
-  jPointD back;
+  jPointD ahead;  // the shaft's end, on the road before
+  jPointD back;   // where the head points, on the road after
   if (!transform.Forward(points.node.x, points.node.y, node) ||
-      !transform.Forward(points.ahead.x, points.ahead.y, ahead) ||
-      !transform.Forward(points.back.x, points.back.y, back)) {
+      !transform.Forward(points.tail.x, points.tail.y, ahead) ||
+      !transform.Forward(points.head.x, points.head.y, back)) {
     return 0;
   }
   const double w = size.halfWidth;

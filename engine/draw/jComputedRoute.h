@@ -56,8 +56,10 @@ jRouteEnds GatherComputedRoute(const jRouteWalk& walk, jPointD* work, const jRou
 // Room ManeuverArrowOutline needs.
 inline constexpr int kManeuverArrowOutlineRoom = 12;
 
-// The outline of the arrow at node with back and ahead vectors and shaft half-width w: the
-// number of points written (closed: the last repeats the first); 0 when degenerate.
+// The outline of the arrow at node with back and ahead vectors and shaft half-width w: a shaft
+// from node + ahead through node to node + back, and a head of half-base 2w pointing on to
+// node + 2 back. The number of points written (closed: the last repeats the first); 0 when
+// degenerate.
 int ManeuverArrowOutline(double nodeX, double nodeY, double backX, double backY, double aheadX,
                          double aheadY, double w, jPointD* out);
 
@@ -70,12 +72,13 @@ struct jManeuverArrowSize {
 jManeuverArrowSize ManeuverArrowSize(double pointScale, bool tilted);
 
 // The three points of the manoeuvre the router's guidance points at (chart units): the node, a
-// point ahead on the road after it and one back on the road before it. False when there is no
-// such manoeuvre or a road is missing.
+// point on the road after it, where the head points, and one on the road before it, where the
+// shaft comes from. (Read along the search's path the outline's "back" vector leads onto the
+// road after the node.) False when there is no such manoeuvre or a road is missing.
 struct jManeuverPoints {
   jPoint node;
-  jPoint ahead;
-  jPoint back;
+  jPoint head;  // the second point of the road after, in the travel
+  jPoint tail;  // the last but one point of the road before
   int32_t roadAfter = 0;   // road indices
   int32_t roadBefore = 0;
 };

@@ -165,7 +165,7 @@ TEST_F(ComputedRouteTest, ArrowExclusions) {
   ASSERT_NE(painter, nullptr);
   const jAffineTransform& transform = *setup.Chart()->Transform();
   const jManeuverArrowSize size{11.0, 15.0, 4.0};
-  jManeuverPoints points{{100, 75}, {100, 10}, {20, 75}, 2, 1};
+  jManeuverPoints points{{100, 75}, {100, 10}, {20, 75}, 2, 1};  // node, head, tail
   jPointD out[kManeuverArrowOutlineRoom];
   jRouteEnds none;
   EXPECT_GT(ManeuverArrowForRoute(points, transform, none, size, out), 0);
@@ -176,10 +176,10 @@ TEST_F(ComputedRouteTest, ArrowExclusions) {
   jRouteEnds finishNotDrawn{kRouteStartDrawn, {0.0, 0.0}, {100.0, 75.0}};
   EXPECT_GT(ManeuverArrowForRoute(points, transform, finishNotDrawn, size, out), 0);
   jManeuverPoints shortBack = points;
-  shortBack.back = {92, 75};  // 8 < Lb
+  shortBack.head = {100, 67};  // 8 < Lb
   EXPECT_EQ(ManeuverArrowForRoute(shortBack, transform, none, size, out), 0);
   jManeuverPoints shortAhead = points;
-  shortAhead.ahead = {100, 69};  // 6 < La / 2
+  shortAhead.tail = {94, 75};  // 6 < La / 2
   EXPECT_EQ(ManeuverArrowForRoute(shortAhead, transform, none, size, out), 0);
 }
 
@@ -198,11 +198,11 @@ class ComputedRouteDrawTest : public ComputedRouteTest {
     router.currentStep = 0;
     router.firstStep = 0;
   }
-  int Draw() {
+  int Draw(const jBox& rect = {-10, -10, 209, 159}) {
     jPoint end;
     jPoint start;
     setup.Draw();
-    return painter->DrawComputedRoute(setup.Dc(), {-10, -10, 209, 159}, end, start);
+    return painter->DrawComputedRoute(setup.Dc(), rect, end, start);
   }
 };
 
@@ -210,6 +210,11 @@ TEST_F(ComputedRouteDrawTest, TheArrowsGreenLiesAtTheManoeuvreNode) {
   LoadTurn({100, 75});
   EXPECT_EQ(Draw(), kRouteStartDrawn | kRouteFinishDrawn);
   EXPECT_GT(setup.Count(kArrowGreen, 96, 71, 104, 79), 20);
+  // The shaft comes from the road before (left), the head points up the road after.
+  EXPECT_GT(setup.Count(kArrowGreen, 60, 73, 70, 77), 0);
+  EXPECT_GT(setup.Count(kArrowGreen, 98, 30, 102, 40), 0);
+  EXPECT_EQ(setup.Count(kArrowGreen, 120, 60, 199, 90), 0);
+  EXPECT_EQ(setup.Count(kArrowGreen, 90, 100, 110, 149), 0);
   // Night: a darker green.
   setup.Context().SetNightMode(true);
   Draw();
@@ -222,11 +227,12 @@ TEST_F(ComputedRouteDrawTest, TiltedArrowIsDrawnWholeOrNotAtAll) {
   struct Case {
     ChartPoint node;
     bool drawn;
-  } cases[] = {{{100, 120}, true}, {{3, 120}, false}};
+  } cases[] = {{{100, 120}, true}, {{5, 120}, false}};
   for (const Case& c : cases) {
     LoadTurn(c.node);
     setup.Context().SetCamera3D(jPerspective::kDefaultTilt);
-    Draw();
+    // The shaft reaches left of the rectangle from the node near its edge.
+    Draw({0, 0, 199, 149});
     const int64_t green = setup.Count(kArrowGreen, 0, 0, 199, 149);
     if (c.drawn) {
       EXPECT_GT(green, 0) << c.node.x;
