@@ -18,6 +18,7 @@
 #include "engine/draw/jOffsetPolyline.h"
 #include "engine/draw/jRoutePolyline.h"
 #include "engine/map/jChart.h"
+#include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jRouteGeometry.h"
 
@@ -322,6 +323,29 @@ bool DrawManeuverArrow(jDrawContext& context, GraphicsCanvas* canvas, const jRou
   }
   FillArrow(canvas, n, outline, context.IsNight() ? kArrowNight : kArrowDay);
   return true;
+}
+
+bool DrawRouteManeuvers(jDrawContext& context, DeviceContext dc) {
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr) return false;
+  jContextLock maps(context, &jContext::LockMapData);
+  if (!maps.Held()) return false;
+  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  jUpdatableChart* chart = mapSet != nullptr ? mapSet->BaseChart() : nullptr;
+  const jRouter* router = chart != nullptr ? chart->Router() : nullptr;
+  const jAffineTransform* transform = chart != nullptr ? chart->Transform() : nullptr;
+  if (router == nullptr || transform == nullptr) return false;
+  jContextLock route(context, &jContext::LockRoute);
+  if (!route.Held() || router->pathCount < 2 || router->path == nullptr) return false;
+  const jBox view = context.jContext::GetViewRect();
+  const int32_t margin = RoundToInt(kRouteClipMarginPoints * PointScaleMm(context));
+  const jBox rect{view.left - margin, view.top - margin, view.right + margin,
+                  view.bottom + margin};
+  jChartBounds visible;
+  if (!VisibleBox(context, *transform, rect, visible)) return false;
+  // Over the finished frame the route's drawn ends are not known: no end exclusion.
+  return DrawManeuverArrow(context, canvas, *router, *chart, *transform, visible, rect,
+                           jRouteEnds{});
 }
 
 int jCellPainter::DrawComputedRoute(DeviceContext dc, const jBox& rect, jPoint& end,

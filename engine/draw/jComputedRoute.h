@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
 #include "engine/map/jChartRecords.h"
@@ -98,3 +99,7 @@ bool RoadHasHeight(const jRouter& router, const jChart& chart, uint32_t road, bo
 bool DrawManeuverArrow(jDrawContext& context, GraphicsCanvas* canvas, const jRouter& router,
                        const jChart& chart, const jAffineTransform& transform,
                        const jChartBounds& visible, const jBox& rect, const jRouteEnds& ends);
+
+// The next manoeuvre's arrow of the current map's route over a finished frame in dc (guidance
+// while following); true when drawn. Takes the map-table and route locks.
+bool DrawRouteManeuvers(jDrawContext& context, DeviceContext dc);

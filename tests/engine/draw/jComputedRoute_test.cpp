@@ -252,4 +252,14 @@ TEST_F(ComputedRouteDrawTest, NoArrowWithoutAChosenManoeuvre) {
   EXPECT_EQ(setup.Count(kArrowGreen, 0, 0, 199, 149), 0);
 }
 
+TEST_F(ComputedRouteDrawTest, CellsLeaveTheArrowToGuidanceOverTheFrame) {
+  LoadTurn({100, 75});
+  setup.Context().arrowOverFrame = true;
+  EXPECT_EQ(Draw(), kRouteStartDrawn | kRouteFinishDrawn);
+  EXPECT_EQ(setup.Count(kArrowGreen, 0, 0, 199, 149), 0);
+  setup.Context().arrowOverFrame = false;
+  // Without a current map the frame's arrow has nothing to draw.
+  EXPECT_FALSE(DrawRouteManeuvers(setup.Context(), setup.Dc()));
+}
+
 }  // namespace
