@@ -118,6 +118,16 @@ inline constexpr int kFinishSaveStart = 64;
 // Heading and bearing value for "none", degrees.
 inline constexpr double kNoHeading = -7200.0;
 
+// The direction a found-path entry travels on a graph of roadCount roads: -r is road r from its
+// first point to its last (direction r), r from its last point to its first (direction N + r).
+inline uint32_t PathEntryDirection(int32_t entry, uint32_t roadCount) {
+  return entry < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(entry))
+                   : static_cast<uint32_t>(entry) + roadCount;
+}
+
+// True when a found-path entry travels its road from the first point to the last.
+inline bool PathEntryForward(int32_t entry) { return entry < 0; }
+
 // Cost of one direction: length * 50.0 / speed rounded to the nearest integer; 0x3FFFFF when
 // the speed is 0 or the cost does not fit in 22 bits.
 uint32_t RouteEdgeCost(double length, uint8_t speedKmh);

@@ -27,8 +27,7 @@
 //                             attribute helpers (labels and street names: jLabels.h)
 //   jJamOverlay.cpp           DrawJamOverlay and DrawJamSymbol (the jam layer)
 //   jRoadGraphOverlay.cpp     DrawRoadGraphOverlay
-//   jCellPainterStandins.cpp  operations whose bodies the routing and route layers bring
-//                             (docs/STANDINS.md, "Draw context")
+//   jComputedRoute.cpp        DrawComputedRoute and the manoeuvre arrow (the found route)
 //   jAreaDrawing.cpp, jLineDrawing.cpp, jPointDrawing.cpp   the routines of one feature
 //   jExtrudedDrawing.cpp      DrawExtrudedAreas, DrawExtrudedLines (the tilted view's pass)
 #pragma once
@@ -228,7 +227,7 @@ class jCellPainter : public jDrawList {
   void DrawRoadGraphOverlay(DeviceContext dc, int32_t left, int32_t top, int32_t right,
                             int32_t bottom, uint32_t flags);
 
-  // ---- Later layers (jCellPainterStandins.cpp) ----
+  // ---- The found route (jComputedRoute.cpp) and the route line (jRoutePolyline.cpp) ----
 
   // The found route along the roads within the widened rectangle: bit 0 with start, bit 1 with
   // end set when the route's ends on the roads are known.

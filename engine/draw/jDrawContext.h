@@ -186,6 +186,9 @@ class jDrawContext : public jContext {
   // Bit 0 the GPS port is open, bit 1 a replay runs; 0 when the GPS is off. Upper level.
   virtual int GetPortState() = 0;
   virtual bool IsNight() const;
+  // True while guidance draws the manoeuvre arrow over the finished frame, so the map's cells
+  // leave theirs out.
+  virtual bool ManeuverArrowOverFrame() const { return false; }
   // [view] Follow the GPS position (on 1) or stop; argument is the guidance step's, passed
   // through.
   virtual void SetFollowPosition(int on, int argument);

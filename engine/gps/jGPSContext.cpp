@@ -4,6 +4,7 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/jErrorLog.h"
+#include "engine/draw/jComputedRoute.h"
 
 jGPSContext::jGPSContext(platform::fw::PresentTarget* display)
     : jScreenContext(display),
@@ -82,7 +83,9 @@ void jGPSContext::OnGpsSilence(uint32_t /*silenceLimitMs*/, uint32_t /*lastFixMs
 
 int jGPSContext::ReadNmea() { return m_reader.ReadNmea(); }
 
-void jGPSContext::DrawGuidanceArrow(DeviceContext /*dc*/) {}
+void jGPSContext::DrawGuidanceArrow(DeviceContext dc) {
+  if (ManeuverArrowOverFrame()) DrawRouteManeuvers(*this, dc);
+}
 
 void jGPSContext::SetPort(int portNumber, uint8_t baudIndex) {
   m_portNumber = portNumber < 0 ? 0 : portNumber;

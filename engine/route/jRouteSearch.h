@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "engine/core/jRouterTypes.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jOpenList.h"
 
@@ -50,13 +51,6 @@ struct jRouteSearchOptions {
 
 // The options the context holds: its three route-mode bytes and four turn settings.
 jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults);
-
-// The direction a found-path entry travels on a graph of roadCount roads: -r is road r from its
-// first point to its last (direction r), r from its last point to its first (direction N + r).
-inline uint32_t PathEntryDirection(int32_t entry, uint32_t roadCount) {
-  return entry < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(entry))
-                   : static_cast<uint32_t>(entry) + roadCount;
-}
 
 // What one search did, for measurements.
 struct jRouteSearchStats {

@@ -30,6 +30,9 @@ class HeadlessDrawContext : public jDrawContext {
   // ---- What the upper levels fill ----
   std::u16string GetModulePath(std::u16string_view fileName) const override;
   int LockMapData(int flag) override { return locks.Lock(HeadlessLocks::kMapData, flag); }
+  // What ManeuverArrowOverFrame answers (guidance draws the arrow over the frame).
+  bool arrowOverFrame = false;
+  bool ManeuverArrowOverFrame() const override { return arrowOverFrame; }
   int LockView(int flag) override { return locks.Lock(HeadlessLocks::kView, flag); }
   int LockTrail(int flag) override { return locks.Lock(HeadlessLocks::kTrail, flag); }
   int LockPositionLog(int flag) override {

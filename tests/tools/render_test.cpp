@@ -338,4 +338,43 @@ TEST_F(DemoFrame, TheToolsExitStatus) {
             1);
 }
 
+// A found route: planned through the context, drawn along the roads with its flags; the route
+// options are checked together; no route stops the tool with status 1.
+TEST_F(DemoFrame, PlansAndDrawsAFoundRoute) {
+  RenderOptions options = Options(10000, 240, 320, false);
+  std::string error;
+  ASSERT_TRUE(ParseRenderOptions({"--folder", options.folder, "--map", "democity", "--lat",
+                                  "55.75", "--lon", "37.62", "--from", "55.745,37.61", "--to",
+                                  "55.752,37.625", "--via", "55.75,37.62", "--heading", "45",
+                                  "--fit", "--out", options.out},
+                                 options, error))
+      << error;
+  EXPECT_TRUE(options.route.fit);
+  EXPECT_EQ(options.route.via.size(), 1u);
+  options.route.via.clear();
+  options.width = 240;
+  options.height = 320;
+  FrameRenderer renderer;
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  ASSERT_EQ(renderer.Draw(), 1);
+  const GraphicsCanvas* canvas = renderer.Canvas();
+  render::RenderContext& context = *renderer.Context();
+  const jBox all{0, 0, 239, 319};
+  EXPECT_GT(CountColour(canvas, ColorToPixel(canvas, context.MakeColor(255, 255, 0)), all), 300);
+
+  RenderOptions bad;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--from", "55.745,37.61"}, {"--to", "91,0", "--from", "1,1"},
+        {"--fit"}, {"--from", "1,1", "--to", "1,1", "--heading", "360"}}) {
+    std::vector<std::string> all_args{"--folder", "f", "--map", "m", "--lat", "1", "--lon", "1",
+                                      "--out", "o.bmp"};
+    all_args.insert(all_args.end(), args.begin(), args.end());
+    EXPECT_FALSE(ParseRenderOptions(all_args, bad, error)) << args[0];
+  }
+  EXPECT_EQ(render::RunRender({"--folder", options.folder, "--map", "democity", "--lat", "55.75",
+                               "--lon", "37.62", "--from", "10,10", "--to", "55.745,37.61",
+                               "--out", options.out}),
+            1);
+}
+
 }  // namespace

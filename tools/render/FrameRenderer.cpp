@@ -109,13 +109,20 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.jams = true;
       continue;
     }
+    if (arg == "--fit") {
+      options.route.fit = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = "missing value after " + arg;
       return false;
     }
     const std::string& value = args[++i];
     double number = 0.0;
-    if (arg == "--folder") {
+    bool ok = true;
+    if (ParseRouteOption(arg, value, options.route, ok, error)) {
+      if (!ok) return false;
+    } else if (arg == "--folder") {
       options.folder = value;
     } else if (arg == "--map") {
       options.map = value;
@@ -220,6 +227,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     error = "--lat and --lon are required";
     return false;
   }
+  if (!CheckRouteOptions(options.route, error)) return false;
   if (options.models && !(options.tilt > 0.0)) {
     error = "--models goes with --tilt (the models stand in the tilted view)";
     return false;
@@ -352,6 +360,7 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
     const int jams = context.LoadJams(0);
     if (jams != 0) std::fprintf(stderr, "render: no jams applied (result %d)\n", jams);
   }
+  if (!PlanFrameRoute(context, options.route, error)) return false;
   // The 3D-library view is chosen before the camera tilts, as the program's mode switch does.
   if (options.models) context.SetScene3DMode(true);
   jPerspective::Instance().SetTilt(options.tiltDeg > 0.0 ? options.tiltDeg
@@ -532,7 +541,8 @@ int RunRender(const std::vector<std::string>& args) {
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
                  "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models]]\n"
-                 "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS] --out frame.bmp\n"
+                 "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS]\n"
+                 "              [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
                  "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",

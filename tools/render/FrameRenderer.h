@@ -5,7 +5,8 @@
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
 //          [--routes routes.dat] [--tilt T [--models]] [--jams [--jam-mode 1|2|3]]
-//          [--graph-overlay FLAGS] --out frame.bmp
+//          [--graph-overlay FLAGS]
+//          [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
 //
@@ -35,6 +36,7 @@
 
 #include "engine/draw/jNavigationPanel.h"
 #include "tools/render/RenderContext.h"
+#include "tools/render/RouteFrame.h"
 
 struct GraphicsCanvas;
 
@@ -75,6 +77,7 @@ struct RenderOptions {
   bool jams = false;           // --jams: the map's jam file applied
   int32_t jamMode = 3;         // --jam-mode: "ShowJams"
   uint32_t graphOverlay = 0;   // --graph-overlay: the graph-overlay flags
+  render::RouteFrameOptions route;  // --from, --to, --via, --heading, --fit (RouteFrame.h)
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
