@@ -25,9 +25,8 @@ class RenderContext final : public jDrawContext {
   int LockPositionLog(int flag) override { return Lock(m_positionLog, flag); }
   int LockRoute(int flag) override { return Lock(m_route, flag); }
   int GetPortState() override { return 0; }
-  // Plans through the routing layer, as the GPS level does (RouteFrame.cpp).
-  int CalcRoute(int useHeading) override;
   void CheckAutoReroute() override {}
+  // Plan and re-plan through the routing layer, as the GPS level does.
   int CalcRoute(int useHeading) override;
   int ReloadRoute(int replan) override;
   void Invalidate(int flag) override;

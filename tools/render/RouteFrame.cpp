@@ -99,6 +99,4 @@ bool PlanFrameRoute(jDrawContext& context, const RouteFrameOptions& options, std
   return true;
 }
 
-int RenderContext::CalcRoute(int useHeading) { return PlanRoute(*this, useHeading); }
-
 }  // namespace render
