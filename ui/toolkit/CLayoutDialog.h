@@ -35,6 +35,8 @@ class CLayoutDialog : public CADMBaseDialog {
   int LoadLayout(std::u16string_view menuName);
 
   virtual int OnItem(SkinItem*) { return 0; }
+  // A layout's command text; the window's numeric command stays reachable beside it.
+  using CADMBaseDialog::OnCommand;
   virtual int OnCommand(std::u16string_view) { return 0; }
 
   bool OnInitDialog() override;
