@@ -23,15 +23,17 @@ bool ParseDouble(const std::string& text, double& value) {
 
 }  // namespace
 
-bool ParseLatLon(const std::string& text, jGeoPoint& point) {
+bool ParseLatLonDeg(const std::string& text, double& latDeg, double& lonDeg) {
   const size_t comma = text.find(',');
+  return comma != std::string::npos && ParseDouble(text.substr(0, comma), latDeg) &&
+         ParseDouble(text.substr(comma + 1), lonDeg) && std::fabs(latDeg) < 90.0 &&
+         std::fabs(lonDeg) <= 180.0;
+}
+
+bool ParseLatLon(const std::string& text, jGeoPoint& point) {
   double lat = 0.0;
   double lon = 0.0;
-  if (comma == std::string::npos || !ParseDouble(text.substr(0, comma), lat) ||
-      !ParseDouble(text.substr(comma + 1), lon) || !(std::fabs(lat) < 90.0) ||
-      !(std::fabs(lon) <= 180.0)) {
-    return false;
-  }
+  if (!ParseLatLonDeg(text, lat, lon)) return false;
   point = {lat * kDegToRad, lon * kDegToRad};
   return true;
 }

@@ -28,7 +28,9 @@ struct RouteFrameOptions {
   bool Wanted() const { return haveFrom || haveTo; }
 };
 
-// "LAT,LON" in degrees (latitude within +-90, longitude within +-180) to radians.
+// "LAT,LON" in degrees (latitude within +-90, longitude within +-180), kept in degrees.
+bool ParseLatLonDeg(const std::string& text, double& latDeg, double& lonDeg);
+// The same, to radians.
 bool ParseLatLon(const std::string& text, jGeoPoint& point);
 
 // True when arg is one of the route options taking a value; then reads value into options,

@@ -26,6 +26,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/render/RenderContext.h"
+#include "tools/render/RouteFrame.h"
 
 namespace routetool {
 namespace {
@@ -49,14 +50,6 @@ bool ParseNumber(const std::string& text, double& value) {
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(value);
-}
-
-bool ParsePoint(const std::string& text, double& latDeg, double& lonDeg) {
-  const size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  return ParseNumber(text.substr(0, comma), latDeg) &&
-         ParseNumber(text.substr(comma + 1), lonDeg) && std::fabs(latDeg) < 90.0 &&
-         std::fabs(lonDeg) <= 180.0;
 }
 
 std::u16string MapPath(const std::string& folder, const std::string& map) {
@@ -247,19 +240,19 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
     } else if (key == "--map") {
       (options.map.empty() ? options.map : options.otherMaps.emplace_back()) = value;
     } else if (key == "--from") {
-      from = ParsePoint(value, options.fromLatDeg, options.fromLonDeg);
+      from = render::ParseLatLonDeg(value, options.fromLatDeg, options.fromLonDeg);
       if (!from) {
         error = "bad --from " + value + " (LAT,LON in degrees)";
         return false;
       }
     } else if (key == "--to") {
-      to = ParsePoint(value, options.toLatDeg, options.toLonDeg);
+      to = render::ParseLatLonDeg(value, options.toLatDeg, options.toLonDeg);
       if (!to) {
         error = "bad --to " + value + " (LAT,LON in degrees)";
         return false;
       }
     } else if (key == "--via") {
-      if (!ParsePoint(value, lat, lon)) {
+      if (!render::ParseLatLonDeg(value, lat, lon)) {
         error = "bad --via " + value + " (LAT,LON in degrees)";
         return false;
       }
