@@ -105,7 +105,7 @@ OptionResult TakeReportOption(int argc, char** argv, int& i, ReportOptions& opti
 const char* ReportOptionsHelp() {
   return "  --reports FILE        append each jam report (\"DK02\") to FILE as a JSON line\n"
          "  --report-port N       the port of the jam reports (default 1966)\n"
-         "  --login L, --password P  the only login taken (default: any)\n";
+         "  --login L, --password P  the only login taken, for reports and updates (default: any)\n";
 }
 
 std::string ReportJsonLine(const std::u16string& name, uint16_t mapId, uint16_t mapValue,

@@ -119,7 +119,6 @@ std::string FormatReport(const UpdateConversationReport& report) {
 const char kUpdateServiceHelp[] =
     "  --folder DIR          serve \"DK03\" update downloads from DIR: per map the client names,\n"
     "                        its stem's .prod.upd, then its .jam, then the notices\n"
-    "  --login L, --password P  the only login let in (default: any)\n"
     "  --notice TEXT         a notice for every client (repeatable)\n"
     "  --updates-port N      the update port (default 1961; 0: a free one, printed)\n"
     "  --once                serve one update conversation, then end (no other service)\n"
