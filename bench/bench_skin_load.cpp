@@ -43,7 +43,7 @@ void BM_InitSkin(benchmark::State& state) {
   for (int d = 0; d < kDocuments; ++d) pack.AddXml("xml/doc" + std::to_string(d) + ".xml", Document(d));
   for (int i = 0; i < kImages; ++i) {
     pack.AddGif(std::string(kSections[i % 4]) + "/img" + std::to_string(i) + ".gif",
-                testsupport::GradientGif(16, 16, 8));
+                gifwriter::GradientGif(16, 16, 8));
   }
   if (!pack.WriteTo(folder.File(toolkit::kLangPackName))) {
     state.SkipWithError("pack not written");

@@ -66,11 +66,11 @@ SkinPackBuilder& SkinPackBuilder::AddXml(std::string_view name, std::string_view
 }
 
 SkinPackBuilder& SkinPackBuilder::AddGif(std::string_view name) {
-  return AddGif(name, GradientGif(2, 2));
+  return AddGif(name, gifwriter::GradientGif(2, 2));
 }
 
-SkinPackBuilder& SkinPackBuilder::AddGif(std::string_view name, const GifSpec& spec) {
-  return AddRaw(name, WriteGif(spec));
+SkinPackBuilder& SkinPackBuilder::AddGif(std::string_view name, const gifwriter::GifSpec& spec) {
+  return AddRaw(name, gifwriter::WriteGif(spec));
 }
 
 SkinPackBuilder& SkinPackBuilder::AddRaw(std::string_view name, std::string_view bytes) {

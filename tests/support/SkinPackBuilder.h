@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/GifWriter.h"
+#include "tools/gifwriter/GifWriter.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace testsupport {
@@ -23,7 +23,7 @@ class SkinPackBuilder {
   SkinPackBuilder& AddXml(std::string_view name, std::string_view utf8, bool withBom = true);
   // A 2 x 2 image of the GIF writer when spec is not given.
   SkinPackBuilder& AddGif(std::string_view name);
-  SkinPackBuilder& AddGif(std::string_view name, const GifSpec& spec);
+  SkinPackBuilder& AddGif(std::string_view name, const gifwriter::GifSpec& spec);
   SkinPackBuilder& AddRaw(std::string_view name, std::string_view bytes);
   // After writing, the central directory states this uncompressed size for the entry.
   SkinPackBuilder& DeclareSize(std::string_view name, uint32_t sizeBytes);

@@ -4,15 +4,15 @@
 
 #include <fstream>
 
-#include "tests/support/GifWriter.h"
+#include "tools/gifwriter/GifWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace shellbase {
 namespace {
 
-using testsupport::GifSpec;
-using testsupport::WriteGif;
+using gifwriter::GifSpec;
+using gifwriter::WriteGif;
 
 struct GifImageTest : ::testing::Test {
   testsupport::TempFolder folder;
@@ -29,7 +29,7 @@ struct GifImageTest : ::testing::Test {
 TEST_F(GifImageTest, LoadsFileWithPaddedRowsAndPalette) {
   for (int width : {1, 3, 5}) {
     SCOPED_TRACE(width);
-    auto dib = LoadGifBitmap(WriteFile(u"g.gif", WriteGif(testsupport::GradientGif(width, 3))));
+    auto dib = LoadGifBitmap(WriteFile(u"g.gif", WriteGif(gifwriter::GradientGif(width, 3))));
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(GetLastGifError(), 0);
     EXPECT_EQ(dib->Width(), width);
@@ -45,9 +45,9 @@ TEST_F(GifImageTest, LoadsFileWithPaddedRowsAndPalette) {
 }
 
 TEST_F(GifImageTest, BothVersionsInterlaceAndFirstFrameOnly) {
-  GifSpec spec = testsupport::GradientGif(4, 11);
+  GifSpec spec = gifwriter::GradientGif(4, 11);
   spec.frames[0].interlaced = true;
-  testsupport::GifFrame second = spec.frames[0];
+  gifwriter::GifFrame second = spec.frames[0];
   second.width = 2;
   second.interlaced = false;
   second.pixels.assign(2 * 11, 1);
@@ -62,7 +62,7 @@ TEST_F(GifImageTest, BothVersionsInterlaceAndFirstFrameOnly) {
 }
 
 TEST_F(GifImageTest, TransparencyAndColourMaps) {
-  GifSpec spec = testsupport::GradientGif(2, 2);
+  GifSpec spec = gifwriter::GradientGif(2, 2);
   spec.frames[0].transparentIndex = 2;
   auto dib = LoadGifBitmap(WriteFile(u"t.gif", WriteGif(spec)));
   ASSERT_NE(dib, nullptr);
@@ -76,7 +76,7 @@ TEST_F(GifImageTest, TransparencyAndColourMaps) {
   for (int j = 0; j < 4; ++j) EXPECT_EQ(dib->Palette()[j].reserved, 0xFF);
 
   // Only a local map: it is used; indices beyond it are clamped.
-  GifSpec local = testsupport::GradientGif(3, 1, 4);
+  GifSpec local = gifwriter::GradientGif(3, 1, 4);
   local.globalColors.clear();
   local.frames[0].localColors = {{10, 20, 30}, {40, 50, 60}};
   local.frames[0].pixels = {0, 1, 3};
@@ -98,11 +98,11 @@ TEST_F(GifImageTest, FailuresGiveGiflibCodes) {
   EXPECT_EQ(OpenGif(WriteFile(u"png.gif", "\x89PNG\r\n\x1a\n")), nullptr);
   EXPECT_EQ(GetLastGifError(), kGifErrNotGif);
   // "GIF" and any three bytes pass the signature test.
-  std::string odd = WriteGif(testsupport::GradientGif(2, 2));
+  std::string odd = WriteGif(gifwriter::GradientGif(2, 2));
   odd.replace(3, 3, "xyz");
   EXPECT_NE(OpenGif(WriteFile(u"odd.gif", odd)), nullptr);
 
-  std::string whole = WriteGif(testsupport::GradientGif(16, 16));
+  std::string whole = WriteGif(gifwriter::GradientGif(16, 16));
   EXPECT_EQ(LoadGifBitmap(WriteFile(u"cut.gif", whole.substr(0, whole.size() / 2))), nullptr);
   EXPECT_NE(GetLastGifError(), 0);
   // Garbage after a good header never crashes.
@@ -114,7 +114,7 @@ TEST_F(GifImageTest, FailuresGiveGiflibCodes) {
 }
 
 TEST_F(GifImageTest, PackEntriesOverCapAndTruncated) {
-  std::string gif = WriteGif(testsupport::GradientGif(4, 4));
+  std::string gif = WriteGif(gifwriter::GradientGif(4, 4));
   std::u16string pack = folder.File(u"LangPack.rsr");
   ASSERT_TRUE(mapwriter::MapArchiveBuilder().Add("day/set_gps.gif", gif).WriteTo(pack));
   auto dib = LoadGifBitmap(pack + u"\\day/set_gps.gif");
@@ -138,7 +138,7 @@ TEST_F(GifImageTest, PackEntriesOverCapAndTruncated) {
 }
 
 TEST_F(GifImageTest, TruncatedPackEntryIsAReadFailure) {
-  std::string gif = WriteGif(testsupport::GradientGif(4, 4));
+  std::string gif = WriteGif(gifwriter::GradientGif(4, 4));
   std::u16string pack = folder.File(u"p.rsr");
   ASSERT_TRUE(mapwriter::MapArchiveBuilder()
                   .Add("a.gif", gif, mapwriter::ArchiveMethod::Stored)

@@ -26,7 +26,7 @@ class StatusRecorder : public shellbase::ShellHost {
   std::vector<std::u16string> texts;
 };
 
-std::string GifOfWidth(int width) { return testsupport::WriteGif(testsupport::GradientGif(width, 1)); }
+std::string GifOfWidth(int width) { return gifwriter::WriteGif(gifwriter::GradientGif(width, 1)); }
 
 class SkinPackTest : public ::testing::Test {
  protected:

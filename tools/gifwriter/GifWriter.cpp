@@ -1,8 +1,8 @@
-#include "tests/support/GifWriter.h"
+#include "tools/gifwriter/GifWriter.h"
 
 #include <gif_lib.h>
 
-namespace testsupport {
+namespace gifwriter {
 
 namespace {
 int Append(GifFileType* file, const GifByteType* bytes, int count) {
@@ -87,4 +87,4 @@ GifSpec GradientGif(int32_t width, int32_t height, int colours) {
   return spec;
 }
 
-}  // namespace testsupport
+}  // namespace gifwriter

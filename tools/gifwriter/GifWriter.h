@@ -1,4 +1,4 @@
-// Writes small GIF images through giflib's encoder, for the image loaders' tests.
+// Writes GIF images through giflib's encoder: the image tools' pictures and the loaders' test images.
 #pragma once
 
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace gifwriter {
 
 struct GifColor {
   uint8_t red = 0, green = 0, blue = 0;
@@ -34,4 +34,4 @@ std::string WriteGif(const GifSpec& spec);
 // colours grey levels.
 GifSpec GradientGif(int32_t width, int32_t height, int colours = 4);
 
-}  // namespace testsupport
+}  // namespace gifwriter
