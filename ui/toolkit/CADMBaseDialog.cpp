@@ -156,7 +156,7 @@ void CADMBaseDialog::OnPointerDown(int32_t x, int32_t y) {
 }
 
 void CADMBaseDialog::OnPointerMove(int32_t x, int32_t y) {
-  if (m_mouseTarget != nullptr && m_mouseTarget->OnMouseMove(0, x, y) == 1) Repaint();
+  if (m_mouseTarget != nullptr && m_mouseTarget->OnMouseMove(kStylusHeld, x, y) == 1) Repaint();
 }
 
 void CADMBaseDialog::OnPointerUp(int32_t x, int32_t y) {

@@ -23,6 +23,9 @@ class SkinItem;
 
 inline constexpr std::u16string_view kFilterPressed = u"sel_btn_draw";
 inline constexpr std::u16string_view kFilterExtra = u"extra";
+// The key flag of a stylus move with the stylus on the screen (the only moves the platform
+// delivers).
+inline constexpr uint32_t kStylusHeld = 1;
 
 class CSkinMenuTarget {
  public:

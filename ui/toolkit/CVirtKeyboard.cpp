@@ -26,14 +26,6 @@ uint32_t NonZeroNow() {
 
 CVirtKeyboard& Self(CAdvancedMenu& menu) { return static_cast<CVirtKeyboard&>(menu); }
 
-// Rows a screen holds: the basis of the row height.
-int32_t RowsPerScreen() {
-  const int32_t width = shellbase::GetScreenWidth();
-  const int32_t height = shellbase::GetScreenHeight();
-  if (width < height) return std::max(10, height / 50);
-  return std::max(10, static_cast<int32_t>(height * 0.028));
-}
-
 }  // namespace
 
 CVirtKeyboard::CVirtKeyboard() {
@@ -60,6 +52,10 @@ CVirtKeyboard::CVirtKeyboard() {
   AddButtonHandler(u"cursorright", [](CAdvancedMenu& menu, SkinItem*, int& result) {
     KeyTextBox& edit = Self(menu).Edit();
     edit.SetCursor(edit.GetCursor() + 1);
+    result = 1;
+  });
+  AddButtonHandler(kButtonKbd, [](CAdvancedMenu& menu, SkinItem*, int& result) {
+    Self(menu).Expand();
     result = 1;
   });
   m_query.SetT9(false);
@@ -328,51 +324,6 @@ int CVirtKeyboard::OnEditEnter() {
   return PressDoneButton();
 }
 
-int32_t CVirtKeyboard::Build(const platform::gdi::Rect& rect, int32_t flags) {
-  m_buildArgsRect = rect;
-  m_buildArgsFlags = flags;
-  const int32_t width = rect.Width();
-  const int32_t height = rect.bottom - rect.top;
-  const int32_t strip = ControlStripHeight();
-  const bool noKeyboard = (flags & kBuildEmpty) != 0;
-  const int32_t listBottom =
-      noKeyboard || m_collapsed ? height - strip : static_cast<int32_t>(std::lround(0.4 * height));
-  const int32_t caption = m_prompt.empty() ? 0 : (width < height ? height / 15 : height / 10);
-
-  const int32_t result = CAdvancedMenuEx::Build(
-      platform::gdi::Rect{rect.left, rect.top + listBottom + 1, rect.right, rect.bottom}, flags);
-
-  m_listRect = {0, caption, static_cast<int32_t>(std::lround(0.833 * width)) - 4, listBottom};
-  m_rowsRect = {0, caption, width - 4, listBottom};
-
-  const int32_t screenW = shellbase::GetScreenWidth();
-  const int32_t screenH = shellbase::GetScreenHeight();
-  const int32_t rowsPerScreen = RowsPerScreen();
-  const int32_t byScreen = screenW < screenH ? screenH / rowsPerScreen
-                                             : static_cast<int32_t>(screenH * 1.4 / rowsPerScreen);
-  const int32_t byControl = width < height ? height / rowsPerScreen
-                                           : static_cast<int32_t>(height * 1.4 / rowsPerScreen);
-  // A short control must not give rows of no height.
-  const int32_t listHeight = std::max(1, listBottom - caption);
-  int32_t rowHeight = std::max(1, std::min(byScreen, byControl));
-  const int32_t rows = listHeight / rowHeight;
-  rowHeight = std::max(1, rows >= 3 ? listHeight / rows : listHeight / 3);
-  m_rowHeight = rowHeight;
-  // Outside T9 one row band above the rows is the edit line.
-  m_rowsRect.top = m_t9 ? caption : caption + rowHeight - 1;
-  SetRowsPerPage((listBottom - m_rowsRect.top) / rowHeight);
-
-  SetDialogRect({m_rowsRect.left, m_rowsRect.top + 1, m_rowsRect.right + 4, listBottom});
-  if (!m_collapsed) {
-    SetKeyboardRect(noKeyboard ? platform::gdi::Rect{}
-                               : platform::gdi::Rect{rect.left, rect.top + listBottom + 1,
-                                                     rect.right, rect.bottom - strip});
-  }
-  SelectNext();
-  SelectPrev();
-  return result;
-}
-
 bool CVirtKeyboard::GetListRect(platform::gdi::Rect* rect) const {
   if (rect != nullptr) *rect = m_listRect;
   return true;
@@ -388,12 +339,23 @@ int CVirtKeyboard::OnLButtonDown(int32_t x, int32_t y) {
     m_edit.SetCursor(key);
     result = 1;
   }
+  if (m_source != nullptr || result != 1) return result;
+  const SkinItem* pressed = GetCurrentItem();
+  const std::u16string name = pressed != nullptr ? pressed->GetName() : std::u16string();
+  if (name == m_lastActivated) return result;
+  // Another button than the last: the first letter's caps may switch the keyboard under the
+  // stylus, so the press is taken again on what is there now.
+  const std::u16string keyboard = GetMenuName();
+  ApplyOneShotCaps();
+  m_lastActivated.clear();
+  result = CAdvancedMenuEx::OnLButtonDown(x, y);
+  // A new keyboard is painted whole, not just its pressed key.
+  if (GetMenuName() != keyboard) SetInputMode(kPaintFull);
   return result;
 }
 
 int CVirtKeyboard::OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) {
-  constexpr uint32_t kLeftButtonDown = 1;
-  if ((keyFlags & kLeftButtonDown) == 0 || !m_pressed) {
+  if ((keyFlags & kStylusHeld) == 0 || !m_pressed) {
     return CAdvancedMenuEx::OnMouseMove(keyFlags, x, y);
   }
   const int direction = CFullScreenDialog::TestSwipe(m_pressX, m_pressY, x, y);
@@ -401,7 +363,9 @@ int CVirtKeyboard::OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) {
     // A list on one page has nothing to scroll.
     if (m_source != nullptr && !NeedsScroll()) return 0;
     m_pressed = false;
-    if ((direction & kSwipeUp) != 0) {
+    if (HasKeyboardRect() && m_collapsible && !m_collapsed) {
+      Collapse();
+    } else if ((direction & kSwipeUp) != 0) {
       PageDown();
       SetInputMode(1);
     } else {
@@ -427,7 +391,12 @@ int CVirtKeyboard::OnLButtonUp(int32_t x, int32_t y) {
   if (!m_pressed) return 0;
   m_pressed = false;
   const int result = CAdvancedMenuEx::OnLButtonUp(x, y);
-  if (m_source != nullptr && result == 0) return ListTap(x, y);
+  if (m_source == nullptr) {
+    const SkinItem* activated = GetActivatedItem();
+    if (activated != nullptr) m_lastActivated = activated->GetName();
+    return result;
+  }
+  if (result == 0) return ListTap(x, y);
   return result;
 }
 

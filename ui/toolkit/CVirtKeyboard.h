@@ -20,11 +20,24 @@ namespace toolkit {
 
 inline constexpr uint32_t kMultiTapTimeoutMs = 800;
 inline constexpr std::u16string_view kButtonKbd = u"kbd";
+// Build flags of the control (beside CAdvancedMenu's): a symbols page beside the keyboard, and
+// rows drawn without their numbers.
+inline constexpr int32_t kBuildSymbols = 4;
+inline constexpr int32_t kBuildUnnumbered = 0x10;
+// The paint mode of an expanding keyboard: it slides up into the list's lower part.
+inline constexpr int32_t kPaintKeyboardUp = 16;
+inline constexpr std::u16string_view kClassText = u"text";
 
 class CVirtKeyboard : public CAdvancedMenuEx {
  public:
   CVirtKeyboard();
 
+  void DrawBackground(platform::gdi::Dc& dc, const platform::gdi::Rect& rect,
+                      GraphicsCanvas* canvas) override;
+  void DrawItems(platform::gdi::Dc& dc, const platform::gdi::Rect& rect, GraphicsCanvas* canvas,
+                 std::u16string_view filter) override;
+  SkinItem* HitTest(int32_t x, int32_t y) override;
+  int ActivateItem(SkinItem* item) override;
   int OnTimer(uint32_t id) override;
   int OnLButtonDown(int32_t x, int32_t y) override;
   int OnMouseMove(uint32_t keyFlags, int32_t x, int32_t y) override;
@@ -66,7 +79,18 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   // The hardware back key: as the Backspace button.
   void OnBackKey() override;
 
+  // Collapse: the owner allows it; an up or down swipe then hides the letter keys and gives the
+  // list the whole height above the control strip, and the "kbd" button brings them back.
+  void SetCollapsible(bool on) { m_collapsible = on; }
+  bool IsCollapsed() const { return m_collapsed; }
+  void Collapse();
+  void Expand();
+  const std::vector<SkinItem>& HiddenControls() const { return m_hiddenControls; }
+
   void SetPrompt(std::u16string_view prompt) { m_prompt.assign(prompt); }
+  const std::u16string& GetPrompt() const { return m_prompt; }
+  const std::u16string& GetCaption() const { return m_placeholder; }
+  int32_t GetCheckImageWidth() const { return m_checkWidthPx; }
   const platform::gdi::Rect& GetRowsRect() const { return m_rowsRect; }
   int32_t GetRowHeight() const { return m_rowHeight; }
   void SetChecksFixed(bool on) { m_checksFixed = on; }
@@ -94,6 +118,20 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   int PressDoneButton();
   int ListTap(int32_t x, int32_t y);
   void RunHandler(std::u16string_view name);
+  bool IsHiddenKey(const SkinItem& item) const;
+  // Build steps of their own: the symbols page, the extra-buttons column, the collapsed strip.
+  void BuildSymbols(const platform::gdi::Rect& keys);
+  void BuildExtraButtons(int32_t width, int32_t height, int32_t caption, int32_t listBottom);
+  void GatherControls();
+  // Painting (CVirtKeyboardPaint.cpp).
+  void DrawList(platform::gdi::Dc& dc, const platform::gdi::Rect& rect, GraphicsCanvas* canvas);
+  void DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32_t row, int32_t position,
+               platform::gdi::ColorRef textColour);
+  // The image before a row's text: its left edge, and the width it takes with its gap.
+  int32_t DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t top);
+  // Text from matchFrom on is what the typed T9 digits are matched in (npos: nowhere).
+  void DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom, int32_t left,
+                   int32_t top, bool selected, platform::gdi::ColorRef colour);
 
   platform::gdi::Rect m_buildArgsRect;
   int32_t m_buildArgsFlags = 0;
@@ -121,6 +159,9 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   int32_t m_pressY = -10000;
   bool m_pressed = false;
   bool m_collapsed = false;
+  bool m_collapsible = false;
+  std::vector<SkinItem> m_hiddenControls;
+  std::u16string m_lastActivated;  // keyboard only: the name of the last button released on
   CSearchQuery m_query;
   bool m_oneShotCaps = true;
   int32_t m_selectedItem = -1;

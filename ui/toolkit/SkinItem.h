@@ -67,6 +67,7 @@ class SkinItem {
   void SetRect(const platform::gdi::Rect& rect) { m_rect = rect; }
   const std::u16string& Caption() const { return m_caption; }
   const std::u16string& ClassName() const { return m_class; }
+  void SetClassName(std::u16string_view name) { m_class.assign(name); }
   const std::u16string& ImageName() const { return m_imageName; }
   TiXmlElement* Element() const { return m_element; }
   CTinyXMLDocument* Document() const { return m_document; }

@@ -61,18 +61,18 @@ class VirtKeyboardTest : public ::testing::Test {
 
 TEST_F(VirtKeyboardTest, MultiTapCyclesWithinThePauseAndCommitsAfterIt) {
   LoadKeyboard(keyboard, u"alpha-en-cap");
-  keyboard.SetText(u"x");  // past the one-shot capital
+  keyboard.SetText(u"xy");  // past the one-shot capital
   Tap(u"ABC");
   clock.Advance(500);
   EXPECT_EQ(keyboard.OnTimer(1), 0);
   Tap(u"ABC");
   clock.Advance(700);
   Tap(u"ABC");
-  EXPECT_EQ(keyboard.GetText(), u"xC");
-  EXPECT_EQ(keyboard.Edit().GetCursor(), 1);  // still on the cycling character
+  EXPECT_EQ(keyboard.GetText(), u"xyC");
+  EXPECT_EQ(keyboard.Edit().GetCursor(), 2);  // still on the cycling character
   clock.Advance(801);
   EXPECT_EQ(keyboard.OnTimer(1), 1);
-  EXPECT_EQ(keyboard.Edit().GetCursor(), 2);
+  EXPECT_EQ(keyboard.Edit().GetCursor(), 3);
 }
 
 TEST_F(VirtKeyboardTest, KeyAfterQuietAddsANewCharacter) {

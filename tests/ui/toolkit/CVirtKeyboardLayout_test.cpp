@@ -1,0 +1,289 @@
+// The list keyboard's layout and paint: extra buttons, the symbols page, collapse and expand,
+// the re-press after a caps switch, and what the list paints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/base/DeviceDependent.h"
+#include "platform/Text.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SearchEngineFill.h"
+#include "tests/support/SkinMenuKit.h"
+#include "tests/support/SkinPaintKit.h"
+#include "tests/support/T9MapGuard.h"
+#include "ui/toolkit/CVirtKeyboard.h"
+#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/SkinStatus.h"
+#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/T9CharMap.h"
+
+namespace {
+
+using platform::gdi::Rect;
+using namespace toolkit;
+
+constexpr const char16_t* kSkin =
+    u"<skin>"
+    u"<langlist name=''><lang id='1252' kbd='alpha-en' caps_nextmenu='alpha-en-cap'/>"
+    u"<lang id='1253' kbd='alpha-en-cap' caps_nextmenu='alpha-en'/></langlist>"
+    u"<controlbuttons name='std'><item name='Button_Caps'/><item name='Button_NextLayout'/>"
+    u"<item name='Button_Done'/></controlbuttons>"
+    u"<extrabuttons name='scrolls'><item name='ScrollUp'/><item name='Info'/>"
+    u"<item name='ScrollDown'/></extrabuttons>"
+    u"<menu name='alpha-en' rows='2' cols='2' rgbBG='#000080' rgbT9BG='#00FF00' "
+    u"rgbMarkBG='#FF0000'><items><item name='abc'/><item name='d'/><item name='e'/></items>"
+    u"<controlbuttons ref='std'/><extrabuttons ref='scrolls'/></menu>"
+    u"<menu name='alpha-en-cap' rows='2' cols='2'><items><item name='ABC'/><item name='D'/>"
+    u"<item name='E'/></items><controlbuttons ref='std'/></menu>"
+    u"<menu name='symbols' rows='2' cols='1'><items><item name='.'/><item name=','/></items></menu>"
+    u"<menu name='symbols_qwerty' rows='1' cols='1'><items><item name='!'/></items></menu>"
+    u"</skin>";
+
+std::vector<std::u16string> Names(int count) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < count; ++i) names.push_back(u"Name" + std::u16string(1, u'a' + i % 26));
+  return names;
+}
+
+class KeyboardLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dialog = GetDialogRect();
+    m_keys = GetKeyboardRect();
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_EQ(keyboard.Load(u"alpha-en", false), S_OK);
+  }
+  void TearDown() override {
+    SetDialogRect(m_dialog);
+    SetKeyboardRect(m_keys);
+    SetInputMode(kPaintFull);
+    shellbase::SetQwertyKeyboard(false);
+    CLangManager::Instance()->Clear();
+  }
+  void Fill(int count) {
+    testsupport::FillSearchEngine(engine, Names(count));
+    keyboard.SetItems(&engine, u"", nullptr);
+  }
+  std::vector<std::u16string> ItemNames() const {
+    std::vector<std::u16string> names;
+    for (const SkinItem& item : keyboard.Items()) names.push_back(item.GetName());
+    return names;
+  }
+  static bool Has(const std::vector<std::u16string>& names, std::u16string_view name) {
+    for (const auto& n : names) {
+      if (n == name) return true;
+    }
+    return false;
+  }
+
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::FakeClock clock;
+  CSearchEngine engine;
+  CVirtKeyboard keyboard;
+
+ private:
+  Rect m_dialog;
+  Rect m_keys;
+};
+
+TEST_F(KeyboardLayoutTest, ExtraButtonsStandInAColumnAndScrollOnlyALongList) {
+  Fill(40);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  ASSERT_TRUE(keyboard.NeedsScroll());
+  const SkinItem* up = keyboard.FindItem(u"ScrollUp");
+  const SkinItem* info = keyboard.FindItem(u"Info");
+  const SkinItem* down = keyboard.FindItem(u"ScrollDown");
+  ASSERT_TRUE(up && info && down);
+  const double step = (320 - 5) * 2.0 / 15.0;  // 42
+  EXPECT_EQ(up->Rect(), (Rect{198, 0, 238, 42}));
+  EXPECT_EQ(info->Rect(), (Rect{198, 42, 238, 84}));
+  EXPECT_EQ(down->Rect(), (Rect{198, 128 - static_cast<int32_t>(step), 238, 128}));
+  EXPECT_EQ(up->ClassName(), u"extra");
+  // A list on one page has nothing to scroll.
+  CSearchEngine few;
+  testsupport::FillSearchEngine(few, Names(2));
+  keyboard.SetItems(&few, u"", nullptr);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  const auto names = ItemNames();
+  EXPECT_FALSE(Has(names, u"ScrollUp"));
+  EXPECT_FALSE(Has(names, u"ScrollDown"));
+  EXPECT_TRUE(Has(names, u"Info"));
+}
+
+TEST_F(KeyboardLayoutTest, SymbolsPageTakesTheRightThirdOfTheKeys) {
+  for (const bool qwerty : {false, true}) {
+    SCOPED_TRACE(qwerty);
+    shellbase::SetQwertyKeyboard(qwerty);
+    keyboard.Build(Rect{0, 0, 240, 320}, kBuildSymbols);
+    const auto names = ItemNames();
+    EXPECT_EQ(Has(names, u"."), !qwerty);
+    EXPECT_EQ(Has(names, u"!"), qwerty);
+    const SkinItem* symbol = keyboard.FindItem(qwerty ? u"!" : u".");
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_GE(symbol->Rect().left, 160);
+    EXPECT_LE(symbol->Rect().right, 240);
+    EXPECT_GT(symbol->Rect().top, 128);
+    for (const char16_t* key : {u"abc", u"d", u"e"}) {
+      EXPECT_LE(keyboard.FindItem(key)->Rect().right, 160) << platform::Utf16ToUtf8(key);
+    }
+    // The strip still spans the whole width.
+    EXPECT_GT(keyboard.FindItem(u"Button_Done")->Rect().right, 200);
+  }
+  // Symbol keys type like letters.
+  keyboard.SetText(u"ab");
+  EXPECT_EQ(testsupport::TapItem(keyboard, u"!"), 1);
+  EXPECT_EQ(keyboard.GetText(), u"ab!");
+}
+
+TEST_F(KeyboardLayoutTest, SwipeCollapsesAndKbdExpandsToTheSameSelection) {
+  Fill(40);
+  keyboard.SetCollapsible(true);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  const int32_t rowsBefore = keyboard.GetRowsPerPage();
+  keyboard.SelectNext();
+  keyboard.SelectNext();
+  keyboard.PageDown();
+  const int32_t selection = keyboard.GetSelection();
+  const int32_t top = keyboard.GetTopRow();
+  const Rect dKey = keyboard.FindItem(u"d")->Rect();
+  const Rect caps = keyboard.FindItem(u"Button_Caps")->Rect();
+  const Rect next = keyboard.FindItem(u"Button_NextLayout")->Rect();
+  ASSERT_TRUE(HasKeyboardRect());
+
+  keyboard.OnLButtonDown(100, 60);
+  EXPECT_EQ(keyboard.OnMouseMove(kStylusHeld, 100, 10), 1);  // up
+  EXPECT_TRUE(keyboard.IsCollapsed());
+  EXPECT_GT(keyboard.GetRowsPerPage(), rowsBefore);
+  EXPECT_EQ(keyboard.HitTest((dKey.left + dKey.right) / 2, (dKey.top + dKey.bottom) / 2), nullptr);
+  const auto names = ItemNames();
+  EXPECT_FALSE(Has(names, u"Button_Caps"));
+  EXPECT_TRUE(Has(names, u"Button_Done"));
+  ASSERT_EQ(keyboard.HiddenControls().size(), 2u);
+  const SkinItem* kbd = keyboard.FindItem(u"kbd");
+  ASSERT_NE(kbd, nullptr);
+  EXPECT_EQ(kbd->Rect(), (Rect{caps.left, caps.top, next.right, next.bottom}));
+  EXPECT_EQ(kbd->GetKind(), kItemCommandOnly);
+
+  keyboard.SetSelection(engine.GetItem(selection)->Value(), selection);
+  keyboard.SetTopRow(top);
+  EXPECT_EQ(testsupport::TapItem(keyboard, u"kbd"), 1);
+  EXPECT_FALSE(keyboard.IsCollapsed());
+  EXPECT_EQ(GetInputMode(), kPaintKeyboardUp);
+  EXPECT_EQ(keyboard.GetSelection(), selection);
+  EXPECT_EQ(keyboard.GetTopRow(), top);
+  EXPECT_EQ(keyboard.FindItem(u"kbd"), nullptr);
+  EXPECT_NE(keyboard.FindItem(u"Button_Caps"), nullptr);
+  EXPECT_TRUE(keyboard.HiddenControls().empty());
+}
+
+TEST_F(KeyboardLayoutTest, NotCollapsibleSwipesPage) {
+  Fill(40);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  keyboard.OnLButtonDown(100, 60);
+  EXPECT_EQ(keyboard.OnMouseMove(kStylusHeld, 100, 10), 1);
+  EXPECT_FALSE(keyboard.IsCollapsed());
+  EXPECT_EQ(keyboard.GetTopRow(), keyboard.GetRowsPerPage());
+  // Moves without the stylus held are not swipes.
+  keyboard.OnLButtonDown(100, 60);
+  EXPECT_EQ(keyboard.OnMouseMove(0, 100, 10), 0);
+}
+
+TEST_F(KeyboardLayoutTest, FirstPressOnSmallLettersLandsOnTheCapital) {
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  keyboard.SetText(u"");
+  const Rect d = keyboard.FindItem(u"d")->Rect();
+  const int32_t x = (d.left + d.right) / 2;
+  const int32_t y = (d.top + d.bottom) / 2;
+  EXPECT_EQ(keyboard.OnLButtonDown(x, y), 1);
+  EXPECT_EQ(keyboard.GetMenuName(), u"alpha-en-cap");
+  ASSERT_NE(keyboard.GetCurrentItem(), nullptr);
+  EXPECT_EQ(keyboard.GetCurrentItem()->GetName(), u"D");
+  EXPECT_EQ(GetInputMode(), kPaintFull);  // the new keyboard is painted whole
+  keyboard.OnLButtonUp(x, y);
+  EXPECT_EQ(keyboard.GetText(), u"D");
+  EXPECT_EQ(keyboard.GetMenuName(), u"alpha-en");
+  // The same key again: no switch, a small letter.
+  keyboard.OnLButtonDown(x, y);
+  EXPECT_EQ(keyboard.GetMenuName(), u"alpha-en");
+  keyboard.OnLButtonUp(x, y);
+  EXPECT_EQ(keyboard.GetText(), u"Dd");
+}
+
+class KeyboardPaintTest : public KeyboardLayoutTest {
+ protected:
+  uint16_t Pixel565(uint32_t bgr) const {
+    const uint32_t r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+    return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  }
+  // How many pixels of a row band have the colour.
+  int Count(const testsupport::TestCanvas& c, int32_t top, int32_t bottom, uint32_t bgr) const {
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t x = 0; x < 240; ++x) n += c.Pixel(x, y) == Pixel565(bgr) ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+TEST_F(KeyboardPaintTest, T9MatchIsHighlightedOnlyWhereItMatches) {
+  testsupport::T9MapGuard t9;
+  // A keypad without 1 and 7-letter keys: enough for the names below.
+  for (char16_t c = u'a'; c <= u'z'; ++c) {
+    const auto key = static_cast<char16_t>(u'2' + (c - u'a') / 3);
+    GetT9CharMap()[c] = key;
+    GetT9CharMap()[static_cast<char16_t>(c - u'a' + u'A')] = key;
+  }
+  testsupport::FillSearchEngine(engine, {u"Oslo", u"Bergen", u"Stavanger"});
+  keyboard.SetT9Mode(true);
+  keyboard.SetItems(&engine, u"", nullptr);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  keyboard.SetText(u"237");  // "ber" of Bergen
+  ASSERT_EQ(keyboard.Results().size(), 1u);
+  testsupport::TestCanvas canvas(240, 320);
+  keyboard.DrawBackground(canvas.dc, Rect{0, 0, 240, 320}, canvas.canvas);
+  const Rect rows = keyboard.GetRowsRect();
+  const int32_t h = keyboard.GetRowHeight();
+  EXPECT_GT(Count(canvas, rows.top, rows.top + h, 0x00FF00), 20);
+  // The whole text is typed on: the list shows all and nothing matches a blank query.
+  keyboard.SetText(u"");
+  testsupport::TestCanvas plain(240, 320);
+  keyboard.DrawBackground(plain.dc, Rect{0, 0, 240, 320}, plain.canvas);
+  EXPECT_EQ(Count(plain, rows.top, rows.top + 3 * h, 0x00FF00), 0);
+}
+
+TEST_F(KeyboardPaintTest, SelectedRowIsMarkedAndCollapsedKeysAreNotPainted) {
+  Fill(5);
+  keyboard.SetT9Mode(true);
+  keyboard.SetCollapsible(true);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  keyboard.SelectNext();  // position 1
+  testsupport::TestCanvas canvas(240, 320);
+  keyboard.Draw(canvas.dc, Rect{0, 0, 240, 320}, canvas.canvas);
+  const Rect rows = keyboard.GetRowsRect();
+  const int32_t h = keyboard.GetRowHeight();
+  EXPECT_EQ(Count(canvas, rows.top + 2, rows.top + h - 2, 0x0000FF), 0);
+  EXPECT_GT(Count(canvas, rows.top + h + 2, rows.top + 2 * h - 2, 0x0000FF), 100);
+
+  // The keys alone, before and after the collapse: the letter keys go, the strip stays.
+  const Rect d = keyboard.FindItem(u"d")->Rect();
+  const Rect done = keyboard.FindItem(u"Button_Done")->Rect();
+  const auto inked = [&](const testsupport::TestCanvas& c, const Rect& r) {
+    int n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) n += c.Pixel(x, y) != 0 ? 1 : 0;
+    }
+    return n;
+  };
+  testsupport::TestCanvas open(240, 320);
+  keyboard.DrawItems(open.dc, Rect{0, 0, 240, 320}, open.canvas, u"");
+  EXPECT_GT(inked(open, d), 0);
+  keyboard.Collapse();
+  testsupport::TestCanvas collapsed(240, 320);
+  keyboard.DrawItems(collapsed.dc, Rect{0, 0, 240, 320}, collapsed.canvas, u"");
+  EXPECT_EQ(inked(collapsed, d), 0);
+  EXPECT_GT(inked(collapsed, done), 0);
+}
+
+}  // namespace
