@@ -35,6 +35,8 @@ void CEditDlg::ShowEditor(std::u16string_view text) {
   keyboard.SetText(text);
   MutableEditorState() = {kEditorKind, kEditorLength};
   SetTitleText(m_prompt);
+  // The keyboard shows the title in its caption area.
+  keyboard.SetPrompt(m_prompt);
   SetActiveMenu(&keyboard, toolkit::kKeyboardMenuMode);
   const platform::gdi::Rect client = ClientRect();
   LayoutMenus(client.Width(), client.bottom - client.top);

@@ -66,10 +66,16 @@ int32_t CListBaseDlg::AddListItem(int32_t /*value*/, std::u16string_view text,
   const CWordList empty;
   m_engine.SetWords(WordKind::kPlain, index, empty);
   m_engine.SetWords(WordKind::kT9, index, empty);
+  m_indexStale = true;
   return index;
 }
 
 void CListBaseDlg::RefreshList() {
+  // Typing finds nothing in items without words: index what was added since the last time.
+  if (m_indexStale) {
+    if (const SearchGroup* all = m_engine.GetGroup(u"", false)) m_engine.BuildWordIndex(*all);
+    m_indexStale = false;
+  }
   m_list.SetItems(&m_engine, u"", nullptr);
   m_list.Rebuild();
 }

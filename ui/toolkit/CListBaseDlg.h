@@ -56,6 +56,7 @@ class CListBaseDlg : public CADMBaseDialog {
   std::deque<std::u16string> m_itemTexts;  // two per item; a deque keeps them in place
   std::vector<std::u16string> m_rowImages;
   std::u16string m_menuName;
+  bool m_indexStale = false;  // items were added since the word index was built
   // After the texts: the engine points into them and goes first.
   CSearchEngine m_engine;
   CVirtKeyboard m_list;

@@ -1,0 +1,88 @@
+// The text-entry dialog on a skin pack, run through the headless dialog runner at 240 x 320 and
+// 480 x 640 in the day and night palettes: "Дом 12" typed by multi-tap after a layout switch,
+// its first letter a capital by the one-shot caps, ending with OK.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "tests/support/TempFolder.h"
+#include "tools/skinview/SkinPalette.h"
+#include "ui/screens/CEditDlg.h"
+#include "ui/toolkit/ResourcePackage.h"
+#include "ui/toolkit/SkinPack.h"
+#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/SkinUiState.h"
+
+namespace {
+
+using platform::gdi::Point;
+
+std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+class EditDlgGolden : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shellbase::SetQwertyKeyboard(false);
+    ASSERT_TRUE(testsupport::WriteKeyboardSkinPack(folder.File(toolkit::kLangPackName)));
+    toolkit::InitSkin();
+  }
+  void TearDown() override {
+    toolkit::ClearSkinStyles();
+    toolkit::FreeDialogCanvases();
+    toolkit::SetInputMode(toolkit::kPaintFull);
+    toolkit::SetDialogRect({});
+    toolkit::SetKeyboardRect({});
+    toolkit::ClearSkin();
+    toolkit::CloseResourcePackage();
+    shellbase::SetQwertyKeyboard(true);
+  }
+  static std::u16string Golden(const std::string& name, bool night, int32_t width) {
+    return testsupport::GoldenFolderBeside(__FILE__) +
+           platform::Utf8ToUtf16(name + (night ? "_night_" : "_day_") + std::to_string(width) +
+                                 ".png");
+  }
+
+  testsupport::ScopedProgramFolder folder;
+};
+
+TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
+  for (const bool night : {false, true}) {
+    for (const int32_t w : {240, 480}) {
+      const int32_t h = w * 4 / 3;
+      SCOPED_TRACE(std::to_string(w) + (night ? " night" : " day"));
+      testsupport::ScreenSizeGuard screen(w, h);
+      // The strip spans the last dialog's rectangle: none from the run before.
+      toolkit::SetDialogRect({});
+      skinview::ApplySkinPalette(w, h, night);
+      testsupport::SkinDialogRunner runner({w, h});
+      screens::CEditDlg dialog(u"Route Name", u"", 0, nullptr);
+      const auto key = [&](int32_t index) { return Tap(testsupport::KeyCentre(w, h, index)); };
+      // Next layout: the Russian capitals. "ДЕЁЖЗ" once, "МНОП" three times (the press that
+      // follows the capital falls back to small letters), a pause, "мноп" once, a pause,
+      // then the space, 1 and 2.
+      std::string script = "wait 100\n" + Tap(testsupport::StripCentre(w, h, 2, 4)) +
+                           "wait 100\nframe russian\n";
+      script += key(1) + "wait 100\n" + key(3) + "wait 100\n" + key(3) + "wait 100\n" + key(3) +
+                "wait 1000\n" + key(3) + "wait 1000\n";
+      script += key(8) + "wait 100\n" + key(9) + "wait 100\n" + key(10) + "wait 1000\nframe typed\n";
+      script += Tap(testsupport::StripCentre(w, h, 3, 4)) + "wait 100\n";
+      const auto run = runner.Run(dialog, script);
+      EXPECT_EQ(run.endCode, 1);
+      EXPECT_EQ(dialog.GetText(), u"Дом 12");
+      EXPECT_TRUE(dialog.IsChanged());
+      for (const char* frame : {"russian", "typed"}) {
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame),
+                                               Golden(std::string("edit_") + frame, night, w)))
+            << frame;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The searchable list dialog on a skin pack, run through the headless dialog runner at 240 x 320
+// and 480 x 640 in the day and night palettes: 200 names filtered by T9 digits with the match
+// highlighted, then the full keyboard, then the list again with its selection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "tests/support/T9MapGuard.h"
+#include "tests/support/TempFolder.h"
+#include "tools/skinview/SkinPalette.h"
+#include "ui/toolkit/CListBaseDlg.h"
+#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/ResourcePackage.h"
+#include "ui/toolkit/SkinPack.h"
+#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/SkinUiState.h"
+
+namespace {
+
+using namespace toolkit;
+using platform::gdi::Point;
+
+// The places list: every name with its county as the second text; ABC opens the keyboard.
+class PlacesDlg : public CListBaseDlg {
+ public:
+  PlacesDlg() : CListBaseDlg(u"names", nullptr) {
+    AddButtonHandler(u"Button_Abc",
+                     [](CADMBaseDialog& d) { static_cast<PlacesDlg&>(d).ShowKeyboard(u""); });
+  }
+  bool OnInitDialog() override {
+    if (!CListBaseDlg::OnInitDialog()) return false;
+    for (const std::u16string& name : testsupport::PlaceNames()) {
+      AddListItem(0, name, name + u" county", u"");
+    }
+    RefreshList();
+    return true;
+  }
+};
+
+std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+class ListDialogGolden : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shellbase::SetQwertyKeyboard(false);
+    ASSERT_TRUE(testsupport::WriteKeyboardSkinPack(folder.File(kLangPackName)));
+    InitSkin();
+  }
+  void TearDown() override {
+    ClearSkinStyles();
+    FreeDialogCanvases();
+    SetInputMode(kPaintFull);
+    SetDialogRect({});
+    SetKeyboardRect({});
+    ClearSkin();
+    CloseResourcePackage();
+    shellbase::SetQwertyKeyboard(true);
+  }
+  static std::u16string Golden(const std::string& name, bool night, int32_t width) {
+    return testsupport::GoldenFolderBeside(__FILE__) +
+           platform::Utf8ToUtf16(name + (night ? "_night_" : "_day_") + std::to_string(width) +
+                                 ".png");
+  }
+
+  testsupport::T9MapGuard t9;
+  testsupport::ScopedProgramFolder folder;
+};
+
+TEST_F(ListDialogGolden, T9FilterThenKeyboardAndBack) {
+  for (const bool night : {false, true}) {
+    for (const int32_t w : {240, 480}) {
+      const int32_t h = w * 4 / 3;
+      SCOPED_TRACE(std::to_string(w) + (night ? " night" : " day"));
+      testsupport::ScreenSizeGuard screen(w, h);
+      // The strip spans the last dialog's rectangle: none from the run before.
+      SetDialogRect({});
+      skinview::ApplySkinPalette(w, h, night);
+      testsupport::SkinDialogRunner runner({w, h});
+      PlacesDlg dialog;
+      // "237" types "ber" on the keypad; the second row is then tapped once.
+      std::string script = "wait 100\n" + Tap(testsupport::KeyCentre(w, h, 1)) + "wait 100\n" +
+                           Tap(testsupport::KeyCentre(w, h, 2)) + "wait 100\n" +
+                           Tap(testsupport::KeyCentre(w, h, 6)) + "wait 1000\n";
+      const int32_t rowY = static_cast<int32_t>(h * 0.4) / 4 * 3 / 2;
+      script += "tap 20 " + std::to_string(rowY) + "\nwait 100\nframe filtered\n";
+      script += Tap(testsupport::StripCentre(w, h, 0, 3)) + "wait 100\nframe keyboard\n";
+      script += Tap(testsupport::StripCentre(w, h, 0, 4)) + "wait 100\nframe back\n";
+      const auto run = runner.Run(dialog, script);
+      EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+      EXPECT_EQ(dialog.ListControl().GetSelection(), 1);
+      EXPECT_EQ(dialog.ListControl().Results().size(), 200u);
+      for (const char* frame : {"filtered", "keyboard", "back"}) {
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), Golden(std::string("list_") + frame, night, w)))
+            << frame;
+      }
+    }
+  }
+}
+
+}  // namespace
