@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Graphics/graphics.h"
 #include "platform/Clock.h"
@@ -21,7 +23,10 @@
 #include "tools/skinview/SkinPalette.h"
 #include "ui/toolkit/CADMBaseDialog.h"
 #include "ui/toolkit/CAdvancedMenuEx.h"
+#include "ui/screens/CEditDlg.h"
 #include "ui/toolkit/CLayoutDialog.h"
+#include "ui/toolkit/CListBaseDlg.h"
+#include "ui/toolkit/CVirtKeyboard.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/ResourcePackage.h"
@@ -33,18 +38,33 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: skinview --folder DIR [--size WxH[@DPI]] [--palette day|night] [--keynav]\n"
-    "                (--menu NAME | --layout MENU) [--headless --script FILE --frames DIR]\n"
-    "Shows a menu or a menu's layout screen of the skin pack LangPack.rsr in DIR in a window,\n"
-    "or headless, playing the input script FILE and writing its frames as DIR/NAME.png.\n"
-    "Prints the end code (1 OK, 2 Cancel, -2 still open when the script ran out) and command.\n";
+    "                [--qwerty on|off]\n"
+    "                (--menu NAME | --layout MENU | --list MENU --items FILE [--t9] |\n"
+    "                 --keyboard NAME | --edit PROMPT [--numeric])\n"
+    "                [--headless --script FILE --frames DIR]\n"
+    "Shows a menu, a menu's layout screen, a searchable list (the list menu MENU over the\n"
+    "lines of FILE, each \"text\" or \"text<TAB>second text\"; --t9 filters by T9 digits), an\n"
+    "on-screen keyboard or the text-entry dialog (--numeric: the numeric keyboard) of the skin\n"
+    "pack LangPack.rsr in DIR in a window, or headless, playing the input script FILE and\n"
+    "writing its frames as DIR/NAME.png.\n"
+    "Prints the end code (1 OK, 2 Cancel, -2 still open when the script ran out) and command,\n"
+    "and for a list, keyboard or text entry the text typed and the item chosen.\n";
 
 struct Options {
   std::string folder;
   std::string size = "240x320";
   bool night = false;
   bool keynav = false;
+  int qwerty = -1;  // -1: the setting as it stands
   std::string menu;
   std::string layout;
+  std::string list;
+  std::string items;
+  bool t9 = false;
+  std::string keyboard;
+  std::string edit;
+  bool editGiven = false;
+  bool numeric = false;
   bool headless = false;
   std::string script;
   std::string frames;
@@ -73,8 +93,26 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.night = palette == "night";
     }
     else if (arg == "--keynav") o.keynav = true;
+    else if (arg == "--qwerty") {
+      std::string on;
+      if (!value(on)) return false;
+      if (on != "on" && on != "off") {
+        error = "--qwerty is on or off";
+        return false;
+      }
+      o.qwerty = on == "on" ? 1 : 0;
+    }
     else if (arg == "--menu") { if (!value(o.menu)) return false; }
     else if (arg == "--layout") { if (!value(o.layout)) return false; }
+    else if (arg == "--list") { if (!value(o.list)) return false; }
+    else if (arg == "--items") { if (!value(o.items)) return false; }
+    else if (arg == "--t9") o.t9 = true;
+    else if (arg == "--keyboard") { if (!value(o.keyboard)) return false; }
+    else if (arg == "--edit") {
+      if (!value(o.edit)) return false;
+      o.editGiven = true;
+    }
+    else if (arg == "--numeric") o.numeric = true;
     else if (arg == "--headless") o.headless = true;
     else if (arg == "--script") { if (!value(o.script)) return false; }
     else if (arg == "--frames") { if (!value(o.frames)) return false; }
@@ -83,8 +121,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
+  const int views = !o.menu.empty() + !o.layout.empty() + !o.list.empty() + !o.keyboard.empty() +
+                    o.editGiven;
   if (o.folder.empty()) error = "--folder is required";
-  else if (o.menu.empty() == o.layout.empty()) error = "give one of --menu and --layout";
+  else if (views != 1) error = "give one of --menu, --layout, --list, --keyboard and --edit";
+  else if (!o.list.empty() && o.items.empty()) error = "--list needs --items";
+  else if (o.list.empty() && (!o.items.empty() || o.t9)) error = "--items and --t9 go with --list";
+  else if (!o.editGiven && o.numeric) error = "--numeric goes with --edit";
   else if (o.headless && o.script.empty()) error = "--headless needs --script";
   return error.empty();
 }
@@ -124,6 +167,83 @@ class MenuView final : public toolkit::CADMBaseDialog {
  private:
   toolkit::CAdvancedMenuEx m_menu;
 };
+
+// The searchable list over the lines of a file; the list's done button ends the view with OK.
+class ListView final : public toolkit::CListBaseDlg {
+ public:
+  ListView(const std::u16string& menu, std::vector<std::pair<std::u16string, std::u16string>> items,
+           bool t9)
+      : CListBaseDlg(menu, nullptr), m_items(std::move(items)), m_t9(t9) {}
+  bool OnInitDialog() override {
+    if (!CListBaseDlg::OnInitDialog()) return false;
+    for (const auto& [text, second] : m_items) AddListItem(0, text, second, u"");
+    ListControl().SetT9Mode(m_t9);
+    RefreshList();
+    LayoutClient();
+    return true;
+  }
+  void OnTextEntered(std::u16string_view text) override { m_entered.assign(text); }
+  int OnItemCommand(toolkit::SkinItem*, int32_t) override {
+    OnOK();
+    return 0;
+  }
+  std::u16string Chosen() {
+    const toolkit::SearchItem item = ListControl().GetSelectedItem();
+    return item.Text() != nullptr ? std::u16string(item.Text()) : std::u16string();
+  }
+  const std::u16string& Entered() const { return m_entered; }
+
+ private:
+  std::vector<std::pair<std::u16string, std::u16string>> m_items;
+  bool m_t9;
+  std::u16string m_entered;
+};
+
+// One keyboard with its edit line over the whole client area; a command ends the view with OK.
+class KeyboardView final : public toolkit::CADMBaseDialog {
+ public:
+  explicit KeyboardView(const std::u16string& name) : CADMBaseDialog(nullptr) {
+    m_keyboard.SetImageStore(toolkit::CSkinImageStore::Instance());
+    m_keyboard.Load(name.c_str(), false);
+  }
+  ~KeyboardView() override { ResetMenus(); }
+  bool OnInitDialog() override {
+    CADMBaseDialog::OnInitDialog();
+    SetActiveMenu(&m_keyboard, toolkit::kKeyboardMenuMode);
+    toolkit::SetDialogRect(ClientRect());
+    LayoutMenus(ClientRect().Width(), ClientRect().Height());
+    return true;
+  }
+  int OnItemCommand(toolkit::SkinItem*, int32_t) override {
+    OnOK();
+    return 0;
+  }
+  std::u16string Command() const { return m_keyboard.GetResult(); }
+  std::u16string Text() const { return m_keyboard.GetText(); }
+
+ private:
+  toolkit::CVirtKeyboard m_keyboard;
+};
+
+// "text" or "text<TAB>second text" per line; false when the file cannot be read.
+bool ReadItems(const std::string& path, std::vector<std::pair<std::u16string, std::u16string>>& out) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes)) return false;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    out.emplace_back(platform::Utf8ToUtf16(line.substr(0, tab)),
+                     tab == std::string::npos ? std::u16string()
+                                              : platform::Utf8ToUtf16(line.substr(tab + 1)));
+  }
+  return true;
+}
 
 class ScriptApplication final : public platform::fw::Application {
  public:
@@ -216,11 +336,41 @@ int main(int argc, char** argv) {
   skinview::ApplySkinPalette(config.widthPx, config.heightPx, o.night);
   toolkit::UiState().nightPalette = o.night ? 1 : 0;
   toolkit::SetKeyNavigation(o.keynav);
+  if (o.qwerty >= 0) shellbase::SetQwertyKeyboard(o.qwerty == 1);
   toolkit::UiState().keepHighlight = o.keynav;
 
   int code = -1;
   std::u16string command;
-  if (!o.menu.empty()) {
+  std::u16string text;
+  std::u16string chosen;
+  bool showText = false;
+  bool showItem = false;
+  if (!o.list.empty()) {
+    std::vector<std::pair<std::u16string, std::u16string>> items;
+    if (!ReadItems(o.items, items)) {
+      std::fprintf(stderr, "skinview: cannot read %s\n", o.items.c_str());
+      return 1;
+    }
+    ListView view(platform::Utf8ToUtf16(o.list), std::move(items), o.t9);
+    code = RunDialog(view, o, config, error);
+    command = view.ListControl().GetResult();
+    text = view.Entered();
+    chosen = view.Chosen();
+    showText = true;
+    showItem = true;
+  } else if (!o.keyboard.empty()) {
+    KeyboardView view(platform::Utf8ToUtf16(o.keyboard));
+    code = RunDialog(view, o, config, error);
+    command = view.Command();
+    text = view.Text();
+    showText = true;
+  } else if (o.editGiven) {
+    screens::CEditDlg dialog(platform::Utf8ToUtf16(o.edit), u"", o.numeric ? 1 : 0, nullptr);
+    code = RunDialog(dialog, o, config, error);
+    command = dialog.IsChanged() ? u"changed" : u"unchanged";
+    text = dialog.GetText();
+    showText = true;
+  } else if (!o.menu.empty()) {
     MenuView view(platform::Utf8ToUtf16(o.menu));
     code = RunDialog(view, o, config, error);
     command = view.Command();
@@ -246,5 +396,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("end %d command %s\n", code, platform::Utf16ToUtf8(command).c_str());
+  if (showText) std::printf("text %s\n", platform::Utf16ToUtf8(text).c_str());
+  if (showItem) std::printf("item %s\n", platform::Utf16ToUtf8(chosen).c_str());
   return 0;
 }
