@@ -14,6 +14,7 @@
 #include "tests/support/T9MapGuard.h"
 #include "ui/toolkit/CVirtKeyboard.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/SkinImageStore.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinStyle.h"
 #include "ui/toolkit/SkinUiState.h"
@@ -284,6 +285,59 @@ TEST_F(KeyboardPaintTest, SelectedRowIsMarkedAndCollapsedKeysAreNotPainted) {
   keyboard.DrawItems(collapsed.dc, Rect{0, 0, 240, 320}, collapsed.canvas, u"");
   EXPECT_EQ(inked(collapsed, d), 0);
   EXPECT_GT(inked(collapsed, done), 0);
+}
+
+TEST_F(KeyboardPaintTest, CheckImagesFollowTheTextHeightRuleAndTapsFlipThem) {
+  // Rows of 32 pixels in T9 mode: text 22 pixels high. An image between 0.7 and 1.4 times
+  // that keeps its size and a 5-pixel gap; a much smaller one is drawn 22 high.
+  struct Case {
+    int32_t w, h;
+    int32_t checkWidth;
+  } cases[] = {{16, 20, 5 + 16 + 5}, {10, 10, 5 + 22 + 11}};
+  CSkinImageStore store;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    store.AddImage(u"unselected", testsupport::MakeTestImage(c.w, c.h, 0x00FFFF, 0x00FFFF));
+    store.AddImage(u"selected", testsupport::MakeTestImage(c.w, c.h, 0xFFFF00, 0xFFFF00));
+    CSearchEngine few;
+    testsupport::FillSearchEngine(few, {u"Oslo", u"Bergen", u"Stavanger"});
+    std::vector<uint8_t> checks(6, 0);
+    keyboard.SetImageStore(&store);
+    keyboard.SetT9Mode(true);
+    keyboard.SetItems(&few, u"", &checks);
+    keyboard.Build(Rect{0, 0, 240, 320}, 0);
+    ASSERT_EQ(keyboard.GetRowHeight(), 32);
+    testsupport::TestCanvas canvas(240, 320);
+    keyboard.DrawBackground(canvas.dc, Rect{0, 0, 240, 320}, canvas.canvas);
+    EXPECT_EQ(keyboard.GetCheckImageWidth(), c.checkWidth);
+    EXPECT_GT(Count(canvas, 32, 64, 0x00FFFF), 0);  // the unchecked image of the second row
+    // A tap on the second row's box flips its check and selects it; one beside it only selects.
+    const int32_t y = 32 + 16;
+    keyboard.OnLButtonDown(8, y);
+    EXPECT_EQ(keyboard.OnLButtonUp(8, y), 1);
+    EXPECT_EQ(checks[2], 1);
+    EXPECT_EQ(keyboard.GetSelection(), 1);
+    keyboard.OnLButtonDown(8, 64 + 16);
+    keyboard.OnLButtonUp(8, 64 + 16);
+    EXPECT_EQ(checks[4], 1);
+    keyboard.OnLButtonDown(c.checkWidth + 20, 64 + 16);
+    EXPECT_EQ(keyboard.OnLButtonUp(c.checkWidth + 20, 64 + 16), 2);  // selected already: done
+    EXPECT_EQ(checks[4], 1);
+  }
+  keyboard.SetImageStore(nullptr);
+}
+
+TEST_F(KeyboardPaintTest, ATapOnTheEditLinePutsTheCursorThere) {
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  keyboard.SetText(u"abcdef");
+  testsupport::TestCanvas canvas(240, 320);
+  keyboard.DrawBackground(canvas.dc, Rect{0, 0, 240, 320}, canvas.canvas);
+  const std::vector<KeyRect>& keys = keyboard.Edit().GetKeyRects();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_GT(Count(canvas, keys[0].rect.top, keys[0].rect.bottom, 0xFFFFFF), 0);  // the text
+  const Rect c = keys[2].rect;
+  EXPECT_EQ(keyboard.OnLButtonDown((c.left + c.right) / 2, (c.top + c.bottom) / 2), 1);
+  EXPECT_EQ(keyboard.Edit().GetCursor(), 2);
 }
 
 }  // namespace
