@@ -17,8 +17,8 @@
 #include "platform/gdi/Dc.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/SearchEngineFill.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SearchEngineFill.h"
 #include "tools/mapwriter/NameCorpus.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/toolkit/CVirtKeyboard.h"
@@ -33,7 +33,8 @@ constexpr int32_t kHeightPx = 640;
 constexpr size_t kListNames = 300000;
 constexpr uint64_t kCorpusSeed = 11;
 
-// The pack in a program folder of its own, started once for the process.
+// The pack in a program folder of its own, started once for the process. The skin stays to the
+// end: clearing it while the process's statics go would free what they hold.
 void StartSkin() {
   static std::unique_ptr<testsupport::ScopedProgramFolder> folder;
   if (folder) return;

@@ -18,6 +18,18 @@ int32_t ControlStripHeight() {
   return std::max(kMinStripHeightPx, SkinRoundToInt(0.1 * side));
 }
 
+SharedButtonSet OpenSharedButtonSet(std::u16string_view kind, std::u16string_view name) {
+  SharedButtonSet shared;
+  shared.document = CLangManager::Instance()->FindNode(kind, name);
+  if (shared.document == nullptr) return shared;
+  shared.document->PushCursor();
+  const std::u16string path = u"\\\\" + std::u16string(kind) + u":name=" + std::u16string(name);
+  if (shared.document->SelectNode(path, 0) == S_OK && shared.document->GetNode() != nullptr) {
+    shared.set = shared.document->GetNode()->ToElement();
+  }
+  return shared;
+}
+
 CAdvancedMenuEx::CAdvancedMenuEx() {
   AddButtonHandler(kButtonNextLayout, [](CAdvancedMenu& menu, SkinItem*, int& result) {
     static_cast<CAdvancedMenuEx&>(menu).SwitchKeyboard(
@@ -100,16 +112,12 @@ void CAdvancedMenuEx::BuildStrip(TiXmlElement* controls, const Rect& rect, int32
   const bool forced = doc->GetIntAttribute(u"forced", 0) != 0;
   const std::u16string setName = !m_controlsRef.empty() ? m_controlsRef : doc->GetAttribute(u"ref");
   TiXmlElement* set = controls;
-  CTinyXMLDocument* shared = nullptr;
+  SharedButtonSet shared;
   if (!forced && !setName.empty()) {
-    shared = CLangManager::Instance()->FindNode(u"controlbuttons", setName);
-    if (shared != nullptr) {
-      shared->PushCursor();
-      if (shared->SelectNode(u"\\\\controlbuttons:name=" + setName, 0) == S_OK &&
-          shared->GetNode() != nullptr) {
-        set = shared->GetNode()->ToElement();
-        doc = shared;  // the shared set's buttons belong to its document
-      }
+    shared = OpenSharedButtonSet(u"controlbuttons", setName);
+    if (shared.set != nullptr) {
+      set = shared.set;
+      doc = shared.document;  // the shared set's buttons belong to its document
     }
   }
   std::vector<TiXmlElement*> elements;
@@ -134,7 +142,7 @@ void CAdvancedMenuEx::BuildStrip(TiXmlElement* controls, const Rect& rect, int32
     if (SkinItem* item = LoadControl(e, &r)) m_controlNames.push_back(item->GetName());
   }
   m_document = menuDoc;
-  if (shared != nullptr) shared->PopCursor();
+  if (shared.document != nullptr) shared.document->PopCursor();
   menuDoc->PopCursor();
 }
 

@@ -21,6 +21,15 @@ inline constexpr int32_t kMinStripHeightPx = 35;
 // max(35, the larger screen side / 10 rounded).
 int32_t ControlStripHeight();
 
+// A top-level set of buttons (the path "\\\\KIND:name=NAME") in the document the language
+// manager holds it in. When the document is known its cursor is pushed (and left on the set
+// when it was found): the caller pops it.
+struct SharedButtonSet {
+  CTinyXMLDocument* document = nullptr;
+  TiXmlElement* set = nullptr;
+};
+SharedButtonSet OpenSharedButtonSet(std::u16string_view kind, std::u16string_view name);
+
 class CAdvancedMenuEx : public CAdvancedMenu {
  public:
   CAdvancedMenuEx();

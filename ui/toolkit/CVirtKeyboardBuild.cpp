@@ -124,7 +124,7 @@ void CVirtKeyboard::BuildExtraButtons(int32_t width, int32_t height, int32_t cap
   menuDoc->PushCursor();
   TiXmlElement* set = nullptr;
   CTinyXMLDocument* setDoc = menuDoc;
-  CTinyXMLDocument* shared = nullptr;
+  SharedButtonSet shared;
   if (menuDoc->SelectNode(u"\\\\menu:name=" + m_name, 0) == S_OK && menuDoc->GetNode() != nullptr) {
     set = menuDoc->GetNode()->FirstChildElement("extrabuttons");
   }
@@ -132,14 +132,10 @@ void CVirtKeyboard::BuildExtraButtons(int32_t width, int32_t height, int32_t cap
     menuDoc->SetCursor(set);
     const std::u16string ref = menuDoc->GetAttribute(u"ref");
     if (!ref.empty()) {
-      shared = CLangManager::Instance()->FindNode(u"extrabuttons", ref);
-      if (shared != nullptr) {
-        shared->PushCursor();
-        if (shared->SelectNode(u"\\\\extrabuttons:name=" + ref, 0) == S_OK &&
-            shared->GetNode() != nullptr) {
-          set = shared->GetNode()->ToElement();
-          setDoc = shared;
-        }
+      shared = OpenSharedButtonSet(u"extrabuttons", ref);
+      if (shared.set != nullptr) {
+        set = shared.set;
+        setDoc = shared.document;
       }
     }
   }
@@ -164,7 +160,7 @@ void CVirtKeyboard::BuildExtraButtons(int32_t width, int32_t height, int32_t cap
     if (SkinItem* item = LoadControl(elements[i], &r)) item->SetClassName(kClassExtra);
   }
   m_document = menuDoc;
-  if (shared != nullptr) shared->PopCursor();
+  if (shared.document != nullptr) shared.document->PopCursor();
   menuDoc->PopCursor();
 }
 

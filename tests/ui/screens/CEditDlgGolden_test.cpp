@@ -5,18 +5,12 @@
 
 #include <string>
 
-#include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
-#include "tests/support/TempFolder.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/screens/CEditDlg.h"
-#include "ui/toolkit/ResourcePackage.h"
-#include "ui/toolkit/SkinPack.h"
-#include "ui/toolkit/SkinStyle.h"
 #include "ui/toolkit/SkinUiState.h"
 
 namespace {
@@ -27,28 +21,9 @@ std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_s
 
 class EditDlgGolden : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shellbase::SetQwertyKeyboard(false);
-    ASSERT_TRUE(testsupport::WriteKeyboardSkinPack(folder.File(toolkit::kLangPackName)));
-    toolkit::InitSkin();
-  }
-  void TearDown() override {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
-  static std::u16string Golden(const std::string& name, bool night, int32_t width) {
-    return testsupport::GoldenFolderBeside(__FILE__) +
-           platform::Utf8ToUtf16(name + (night ? "_night_" : "_day_") + std::to_string(width) +
-                                 ".png");
-  }
+  void SetUp() override { ASSERT_TRUE(skin.Written()); }
 
-  testsupport::ScopedProgramFolder folder;
+  testsupport::KeyboardSkinSession skin;
 };
 
 TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
@@ -78,7 +53,7 @@ TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
       EXPECT_TRUE(dialog.IsChanged());
       for (const char* frame : {"russian", "typed"}) {
         EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame),
-                                               Golden(std::string("edit_") + frame, night, w)))
+                                               testsupport::PaletteGolden(__FILE__, std::string("edit_") + frame, night, w)))
             << frame;
       }
     }

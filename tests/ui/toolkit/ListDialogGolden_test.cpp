@@ -5,20 +5,14 @@
 
 #include <string>
 
-#include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
 #include "tests/support/T9MapGuard.h"
-#include "tests/support/TempFolder.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/toolkit/CListBaseDlg.h"
 #include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/ResourcePackage.h"
-#include "ui/toolkit/SkinPack.h"
-#include "ui/toolkit/SkinStyle.h"
 #include "ui/toolkit/SkinUiState.h"
 
 namespace {
@@ -47,29 +41,10 @@ std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_s
 
 class ListDialogGolden : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shellbase::SetQwertyKeyboard(false);
-    ASSERT_TRUE(testsupport::WriteKeyboardSkinPack(folder.File(kLangPackName)));
-    InitSkin();
-  }
-  void TearDown() override {
-    ClearSkinStyles();
-    FreeDialogCanvases();
-    SetInputMode(kPaintFull);
-    SetDialogRect({});
-    SetKeyboardRect({});
-    ClearSkin();
-    CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
-  static std::u16string Golden(const std::string& name, bool night, int32_t width) {
-    return testsupport::GoldenFolderBeside(__FILE__) +
-           platform::Utf8ToUtf16(name + (night ? "_night_" : "_day_") + std::to_string(width) +
-                                 ".png");
-  }
+  void SetUp() override { ASSERT_TRUE(skin.Written()); }
 
   testsupport::T9MapGuard t9;
-  testsupport::ScopedProgramFolder folder;
+  testsupport::KeyboardSkinSession skin;
 };
 
 TEST_F(ListDialogGolden, T9FilterThenKeyboardAndBack) {
@@ -96,7 +71,7 @@ TEST_F(ListDialogGolden, T9FilterThenKeyboardAndBack) {
       EXPECT_EQ(dialog.ListControl().GetSelection(), 1);
       EXPECT_EQ(dialog.ListControl().Results().size(), 200u);
       for (const char* frame : {"filtered", "keyboard", "back"}) {
-        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), Golden(std::string("list_") + frame, night, w)))
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), testsupport::PaletteGolden(__FILE__, std::string("list_") + frame, night, w)))
             << frame;
       }
     }
