@@ -100,7 +100,8 @@ BENCHMARK(BM_KeyRelease)->Unit(benchmark::kMicrosecond);
 
 void BM_ListFilter(benchmark::State& state) {
   StartSkin();
-  static const std::vector<std::u16string> names = mapwriter::NameCorpus::Make(kListNames, kCorpusSeed);
+  static const std::vector<std::u16string> names =
+      mapwriter::NameCorpus::Make(kListNames, kCorpusSeed);
   toolkit::CSearchEngine engine;
   testsupport::FillSearchEngine(engine, names);
   toolkit::CVirtKeyboard list;

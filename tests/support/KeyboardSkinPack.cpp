@@ -136,6 +136,10 @@ platform::gdi::Point StripCentre(int32_t widthPx, int32_t heightPx, int32_t inde
   return {index * slot + slot / 2, heightPx - strip / 2};
 }
 
+std::string TapStep(platform::gdi::Point point) {
+  return "tap " + std::to_string(point.x) + " " + std::to_string(point.y) + "\n";
+}
+
 std::vector<std::u16string> PlaceNames() {
   static const char* const kFirst[] = {"Al", "Ber", "Cor", "Dun", "El", "Far", "Gal", "Hol",
                                        "Ing", "Jor"};
@@ -144,7 +148,9 @@ std::vector<std::u16string> PlaceNames() {
                                      "port",  "bridge", "stone", "vale", "haven", "holm"};
   std::vector<std::u16string> names;
   for (const char* end : kEnd) {
-    for (const char* first : kFirst) names.push_back(platform::Utf8ToUtf16(std::string(first) + end));
+    for (const char* first : kFirst) {
+      names.push_back(platform::Utf8ToUtf16(std::string(first) + end));
+    }
   }
   return names;
 }

@@ -34,6 +34,9 @@ platform::gdi::Point KeyCentre(int32_t widthPx, int32_t heightPx, int32_t index)
 platform::gdi::Point StripCentre(int32_t widthPx, int32_t heightPx, int32_t index,
                                  int32_t buttons);
 
+// The input-script step that taps a point ("tap X Y" and a new line).
+std::string TapStep(platform::gdi::Point point);
+
 // 200 place names: ten first syllables times twenty endings.
 std::vector<std::u16string> PlaceNames();
 

@@ -82,6 +82,10 @@ TEST_F(SkinviewTest, HeadlessRunsPrintTheEndAndCommandAndWriteFrames) {
   EXPECT_NE(out.find("--list needs --items"), std::string::npos) << out;
 }
 
+using testsupport::KeyCentre;
+using testsupport::StripCentre;
+const auto Tap = testsupport::TapStep;
+
 // The list, keyboard and text-entry views on the keyboard pack.
 class SkinviewKeyboardTest : public ::testing::Test {
  protected:
@@ -93,21 +97,19 @@ class SkinviewKeyboardTest : public ::testing::Test {
     EXPECT_TRUE(platform::WriteFileAtomically(path, text));
     return platform::Utf16ToUtf8(path);
   }
-  std::string Tap(platform::gdi::Point p) {
-    return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
-  }
   testsupport::TempFolder folder;
 };
 
 TEST_F(SkinviewKeyboardTest, ListKeyboardAndEditViewsPrintWhatWasTyped) {
-  const std::string dir = folder.NativePath() + " --qwerty off --headless --frames " + folder.NativePath();
+  const std::string dir =
+      folder.NativePath() + " --qwerty off --headless --frames " + folder.NativePath();
   int status = -1;
   // T9 "23" keeps the names with "be" and the like; the first, selected, is chosen by a tap on it.
   const std::string items = File(u"items.txt", "Alby\tfirst\nBerby\tsecond\nCorby\nBerden\n");
   std::string out = RunTool(
       "--folder " + dir + " --list names --items " + items + " --t9 --script " +
-          File(u"list.txt", "wait 50\n" + Tap(testsupport::KeyCentre(240, 320, 1)) + "wait 50\n" +
-                                Tap(testsupport::KeyCentre(240, 320, 2)) +
+          File(u"list.txt", "wait 50\n" + Tap(KeyCentre(240, 320, 1)) + "wait 50\n" +
+                                Tap(KeyCentre(240, 320, 2)) +
                                 "wait 1000\nframe list\ntap 20 16\nwait 50\n"),
       status);
   EXPECT_EQ(status, 0) << out;
@@ -116,16 +118,16 @@ TEST_F(SkinviewKeyboardTest, ListKeyboardAndEditViewsPrintWhatWasTyped) {
   EXPECT_TRUE(platform::FileExists(folder.File(u"list.png")));
 
   out = RunTool("--folder " + dir + " --keyboard alpha-ru --script " +
-                    File(u"keys.txt", "wait 50\n" + Tap(testsupport::KeyCentre(240, 320, 0)) +
-                                          "wait 1000\n" + Tap(testsupport::KeyCentre(240, 320, 9)) +
+                    File(u"keys.txt", "wait 50\n" + Tap(KeyCentre(240, 320, 0)) +
+                                          "wait 1000\n" + Tap(KeyCentre(240, 320, 9)) +
                                           "wait 50\n"),
                 status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("text А1"), std::string::npos) << out;
 
   out = RunTool("--folder " + dir + " --edit Name --script " +
-                    File(u"edit.txt", "wait 50\n" + Tap(testsupport::KeyCentre(240, 320, 10)) +
-                                          "wait 50\n" + Tap(testsupport::StripCentre(240, 320, 3, 4)) +
+                    File(u"edit.txt", "wait 50\n" + Tap(KeyCentre(240, 320, 10)) +
+                                          "wait 50\n" + Tap(StripCentre(240, 320, 3, 4)) +
                                           "wait 50\n"),
                 status);
   EXPECT_EQ(status, 0) << out;

@@ -226,7 +226,8 @@ class KeyboardView final : public toolkit::CADMBaseDialog {
 };
 
 // "text" or "text<TAB>second text" per line; false when the file cannot be read.
-bool ReadItems(const std::string& path, std::vector<std::pair<std::u16string, std::u16string>>& out) {
+bool ReadItems(const std::string& path,
+               std::vector<std::pair<std::u16string, std::u16string>>& out) {
   std::string bytes;
   if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes)) return false;
   size_t start = 0;

@@ -171,7 +171,8 @@ void CVirtKeyboard::GatherControls() {
   std::deque<SkinItem>& items = MutableItems();
   for (auto it = items.begin(); it != items.end();) {
     const std::u16string name = it->GetName();
-    if (name == kButtonKbd || !platform::EqualsNoCase(it->ClassName(), kClassControl) || StaysWhenCollapsed(name)) {
+    if (name == kButtonKbd || !platform::EqualsNoCase(it->ClassName(), kClassControl) ||
+        StaysWhenCollapsed(name)) {
       ++it;
       continue;
     }

@@ -138,7 +138,8 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
                      band.bottom - 1};
     const SearchItem selected = GetSelectedItem();
     if (m_selectedItem >= 0 && selected.Key() != nullptr) {
-      DrawRowText(dc, selected.Key(), kNoMatch, inner.left, inner.top, false, m_colours.rgbEditText);
+      DrawRowText(dc, selected.Key(), kNoMatch, inner.left, inner.top, false,
+                  m_colours.rgbEditText);
     } else if (m_edit.GetText().empty() && !m_placeholder.empty()) {
       Rect r = inner;
       platform::gdi::DrawText(dc, m_placeholder, r,

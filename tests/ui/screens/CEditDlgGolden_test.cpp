@@ -15,9 +15,7 @@
 
 namespace {
 
-using platform::gdi::Point;
-
-std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+using testsupport::TapStep;
 
 class EditDlgGolden : public ::testing::Test {
  protected:
@@ -37,24 +35,25 @@ TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
       skinview::ApplySkinPalette(w, h, night);
       testsupport::SkinDialogRunner runner({w, h});
       screens::CEditDlg dialog(u"Route Name", u"", 0, nullptr);
-      const auto key = [&](int32_t index) { return Tap(testsupport::KeyCentre(w, h, index)); };
+      const auto key = [&](int32_t index) { return TapStep(testsupport::KeyCentre(w, h, index)); };
       // Next layout: the Russian capitals. "ДЕЁЖЗ" once, "МНОП" three times (the press that
       // follows the capital falls back to small letters), a pause, "мноп" once, a pause,
       // then the space, 1 and 2.
-      std::string script = "wait 100\n" + Tap(testsupport::StripCentre(w, h, 2, 4)) +
+      std::string script = "wait 100\n" + TapStep(testsupport::StripCentre(w, h, 2, 4)) +
                            "wait 100\nframe russian\n";
       script += key(1) + "wait 100\n" + key(3) + "wait 100\n" + key(3) + "wait 100\n" + key(3) +
                 "wait 1000\n" + key(3) + "wait 1000\n";
-      script += key(8) + "wait 100\n" + key(9) + "wait 100\n" + key(10) + "wait 1000\nframe typed\n";
-      script += Tap(testsupport::StripCentre(w, h, 3, 4)) + "wait 100\n";
+      script += key(8) + "wait 100\n" + key(9) + "wait 100\n" + key(10) +
+                "wait 1000\nframe typed\n";
+      script += TapStep(testsupport::StripCentre(w, h, 3, 4)) + "wait 100\n";
       const auto run = runner.Run(dialog, script);
       EXPECT_EQ(run.endCode, 1);
       EXPECT_EQ(dialog.GetText(), u"Дом 12");
       EXPECT_TRUE(dialog.IsChanged());
       for (const char* frame : {"russian", "typed"}) {
-        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame),
-                                               testsupport::PaletteGolden(__FILE__, std::string("edit_") + frame, night, w)))
-            << frame;
+        const std::u16string golden =
+            testsupport::PaletteGolden(__FILE__, std::string("edit_") + frame, night, w);
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), golden)) << frame;
       }
     }
   }

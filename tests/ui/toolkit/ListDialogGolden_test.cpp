@@ -18,7 +18,7 @@
 namespace {
 
 using namespace toolkit;
-using platform::gdi::Point;
+using testsupport::TapStep;
 
 // The places list: every name with its county as the second text; ABC opens the keyboard.
 class PlacesDlg : public CListBaseDlg {
@@ -36,8 +36,6 @@ class PlacesDlg : public CListBaseDlg {
     return true;
   }
 };
-
-std::string Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
 class ListDialogGolden : public ::testing::Test {
  protected:
@@ -59,20 +57,21 @@ TEST_F(ListDialogGolden, T9FilterThenKeyboardAndBack) {
       testsupport::SkinDialogRunner runner({w, h});
       PlacesDlg dialog;
       // "237" types "ber" on the keypad; the second row is then tapped once.
-      std::string script = "wait 100\n" + Tap(testsupport::KeyCentre(w, h, 1)) + "wait 100\n" +
-                           Tap(testsupport::KeyCentre(w, h, 2)) + "wait 100\n" +
-                           Tap(testsupport::KeyCentre(w, h, 6)) + "wait 1000\n";
+      std::string script = "wait 100\n" + TapStep(testsupport::KeyCentre(w, h, 1)) + "wait 100\n" +
+                           TapStep(testsupport::KeyCentre(w, h, 2)) + "wait 100\n" +
+                           TapStep(testsupport::KeyCentre(w, h, 6)) + "wait 1000\n";
       const int32_t rowY = static_cast<int32_t>(h * 0.4) / 4 * 3 / 2;
       script += "tap 20 " + std::to_string(rowY) + "\nwait 100\nframe filtered\n";
-      script += Tap(testsupport::StripCentre(w, h, 0, 3)) + "wait 100\nframe keyboard\n";
-      script += Tap(testsupport::StripCentre(w, h, 0, 4)) + "wait 100\nframe back\n";
+      script += TapStep(testsupport::StripCentre(w, h, 0, 3)) + "wait 100\nframe keyboard\n";
+      script += TapStep(testsupport::StripCentre(w, h, 0, 4)) + "wait 100\nframe back\n";
       const auto run = runner.Run(dialog, script);
       EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
       EXPECT_EQ(dialog.ListControl().GetSelection(), 1);
       EXPECT_EQ(dialog.ListControl().Results().size(), 200u);
       for (const char* frame : {"filtered", "keyboard", "back"}) {
-        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), testsupport::PaletteGolden(__FILE__, std::string("list_") + frame, night, w)))
-            << frame;
+        const std::u16string golden =
+            testsupport::PaletteGolden(__FILE__, std::string("list_") + frame, night, w);
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), golden)) << frame;
       }
     }
   }
