@@ -41,7 +41,7 @@ std::string Tip(const std::string& name, bool t9) {
 
 constexpr const char* kColours =
     " rgbBG='#203048' rgbText='#FFFFFF' rgbTypeText='#FFFFFF' rgbEditFrame='#6080A0'"
-    " rgbEditText='#FFFFFF' rgbMarkBG='#F0A030' rgbMarkFrame='#FFFFFF' rgbT9BG='#40C040'"
+    " rgbEditText='#D05000' rgbMarkBG='#F0A030' rgbMarkFrame='#FFFFFF' rgbT9BG='#40C040'"
     " rgbT9Text='#000000' rgbSeparator='#7890A8'";
 
 std::string SkinXml() {

@@ -41,8 +41,9 @@ TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
       // then the space, 1 and 2.
       std::string script = "wait 100\n" + TapStep(testsupport::StripCentre(w, h, 2, 4)) +
                            "wait 100\nframe russian\n";
+      // The cycling character is underlined until the pause commits it.
       script += key(1) + "wait 100\n" + key(3) + "wait 100\n" + key(3) + "wait 100\n" + key(3) +
-                "wait 1000\n" + key(3) + "wait 1000\n";
+                "wait 100\nframe cycling\nwait 1000\n" + key(3) + "wait 1000\n";
       script += key(8) + "wait 100\n" + key(9) + "wait 100\n" + key(10) +
                 "wait 1000\nframe typed\n";
       script += TapStep(testsupport::StripCentre(w, h, 3, 4)) + "wait 100\n";
@@ -50,7 +51,7 @@ TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
       EXPECT_EQ(run.endCode, 1);
       EXPECT_EQ(dialog.GetText(), u"Дом 12");
       EXPECT_TRUE(dialog.IsChanged());
-      for (const char* frame : {"russian", "typed"}) {
+      for (const char* frame : {"russian", "cycling", "typed"}) {
         const std::u16string golden =
             testsupport::PaletteGolden(__FILE__, std::string("edit_") + frame, night, w);
         EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), golden)) << frame;
