@@ -3,6 +3,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "ui/toolkit/CListBaseDlg.h"
 #include "ui/toolkit/SkinImageStore.h"
+#include "ui/toolkit/SkinUiState.h"
 
 namespace screens {
 
@@ -26,6 +27,8 @@ bool CEditDlg::OnInitDialog() {
   keyboard.SetImageStore(toolkit::CSkinImageStore::Instance());
   keyboard.Load(KeyboardName().c_str(), false);
   keyboard.SetControlButtonsRef(toolkit::FullKeyboardControls());
+  // The control strip spans the dialog rectangle: this dialog's, not the last one shown.
+  toolkit::SetDialogRect(ClientRect());
   ShowEditor(m_text);
   return true;
 }

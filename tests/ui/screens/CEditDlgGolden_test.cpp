@@ -30,8 +30,7 @@ TEST_F(EditDlgGolden, TypesACyrillicNameByMultiTap) {
       const int32_t h = w * 4 / 3;
       SCOPED_TRACE(std::to_string(w) + (night ? " night" : " day"));
       testsupport::ScreenSizeGuard screen(w, h);
-      // The strip spans the last dialog's rectangle: none from the run before.
-      toolkit::SetDialogRect({});
+      // No reset of the dialog rectangle between runs: the dialog sets its own.
       skinview::ApplySkinPalette(w, h, night);
       testsupport::SkinDialogRunner runner({w, h});
       screens::CEditDlg dialog(u"Route Name", u"", 0, nullptr);
