@@ -315,6 +315,41 @@ TEST(FillPath, BusyRowsMatchTheStepByStepScan) {
   }
 }
 
+// Narrow slanted bands, as roads are: every quarter row holds one span, ending inside a pixel
+// or across pixels, running off either side of the canvas, one to a few pixels wide.
+TEST(FillPath, NarrowBandsMatchTheStepByStepScan) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int64_t> end(-60, 240);  // quarter pixels; canvas 0..~180
+  std::uniform_int_distribution<int64_t> width(1, 24);
+  for (int i = 0; i < 200; ++i) {
+    const int64_t x0 = end(random), y0 = end(random), x1 = end(random), y1 = end(random);
+    const int64_t w = width(random);
+    const std::vector<RefPoint> band = {{x0, y0, kPathKindMove},
+                                        {x1, y1, kPathKindLine},
+                                        {x1 + w, y1 + i % 3, kPathKindLine},
+                                        {x0 + w, y0 + i % 3, kPathKindLine},
+                                        {x0, y0, kPathKindLine}};
+    const int level = i % 5 == 4 ? 3 : 0;
+    const int clip = i % 7 == 6 ? 1 : 0;
+    SCOPED_TRACE(testing::Message() << "band " << i);
+    CanvasPtr ours = MakeCanvas(45, 37, kGreyPixel);
+    CanvasPtr reference = MakeCanvas(45, 37, kGreyPixel);
+    for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
+      CanvasResetClipMask(c, 1);
+      SetPath(c, Square(30, 30, 120, 100));
+      CanvasClipToPath(c, 0);
+      CanvasEnableClipMask(c, clip);
+    }
+    SetPath(ours.get(), band);
+    ASSERT_EQ(FillPathAA(ours.get(), kWhite, level), 1);
+    testsupport::RefFillPath(reference.get(), band, true, ColorToPixel(reference.get(), kWhite),
+                             level);
+    ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
+    ASSERT_TRUE(CoverageRowIsZero(ours.get()));
+    ASSERT_TRUE(EdgeListsAreEmpty(ours.get()));
+  }
+}
+
 // Vertices at 2^30 pixels and beyond (clamped into the path): in-canvas pixels as for the
 // same edges drawn from near vertices, no long walks.
 TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
