@@ -271,6 +271,18 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
   }
   for (int32_t row = grid->first; row <= grid->last; ++row) {
     CanvasEdgeList& list = grid->lists[row];
+    if (list.count == 2) {
+      // Most rows: one crossing in each direction (or, for even-odd fills, any two).
+      int32_t* c = list.crossings;
+      if (c[0] > c[1]) std::swap(c[0], c[1]);
+      if (winding) {
+        const bool span = ((c[0] ^ c[1]) & 1) != 0;
+        c[0] >>= 1;
+        c[1] >>= 1;
+        list.count = span ? 2 : 1;
+      }
+      continue;
+    }
     if (list.count > 1) SortCrossings(list);
     if (winding) ResolveWinding(list);
   }
@@ -607,10 +619,13 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
   FullRuns buffers[3];
   for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
     CanvasEdgeList* rows[4];
+    bool empty = true;
     for (int k = 0; k < 4; ++k) {
       const int32_t r = 4 * y + k;
       rows[k] = r >= grid.first && r <= grid.last ? &grid.lists[r] : nullptr;
+      if (rows[k] && rows[k]->count > 0) empty = false;
     }
+    if (empty) continue;  // between the figures of a path
     if (FillSingleSpanRow(canvas, y, rows, maxQ, pixel, level)) {
       for (CanvasEdgeList* list : rows) {
         if (list) list->count = 0;
