@@ -13,7 +13,9 @@
 // The anti-aliased fill counts quarter-pixel samples per pixel in the canvas's coverage row
 // (at most 16 per pixel), writes each pixel row once after its four quarter rows and leaves the
 // coverage row zero. Pixels inside a span in all four quarter rows are written directly as
-// fully covered instead of being counted. A span running past the right edge of the canvas
+// fully covered instead of being counted. A pixel row whose quarter rows hold one span each at
+// most (most rows of roads and buildings) skips the coverage row: each pixel's sum is formed
+// from the four spans directly. A span running past the right edge of the canvas
 // covers the last column fully, as it would any interior pixel. Every fill empties the crossing
 // lists it used.
 #include <algorithm>
@@ -269,6 +271,18 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
   }
   for (int32_t row = grid->first; row <= grid->last; ++row) {
     CanvasEdgeList& list = grid->lists[row];
+    if (list.count == 2) {
+      // Most rows: one crossing in each direction (or, for even-odd fills, any two).
+      int32_t* c = list.crossings;
+      if (c[0] > c[1]) std::swap(c[0], c[1]);
+      if (winding) {
+        const bool span = ((c[0] ^ c[1]) & 1) != 0;
+        c[0] >>= 1;
+        c[1] >>= 1;
+        list.count = span ? 2 : 1;
+      }
+      continue;
+    }
     if (list.count > 1) SortCrossings(list);
     if (winding) ResolveWinding(list);
   }
@@ -437,15 +451,51 @@ void AccumulateQuarterRow(uint8_t* cov, const CanvasEdgeList& list, int32_t maxQ
   }
 }
 
+// Writes one pixel of a row from its coverage in quarter-pixel samples.
+class CoverageWriter {
+ public:
+  CoverageWriter(GraphicsCanvas* canvas, int32_t y, uint16_t pixel, int level)
+      : m_canvas(canvas),
+        m_row(CanvasRow(canvas, y)),
+        m_y(y),
+        m_pixel(pixel),
+        m_level(level),
+        m_cap(level > 0 ? static_cast<int>(kFullCoverage) / level
+                        : static_cast<int>(kFullCoverage)),
+        m_clip(canvas->clipEnabled != 0) {}
+
+  uint16_t* Row() const { return m_row; }
+  bool Clip() const { return m_clip; }
+  // Full coverage writes the colour itself.
+  bool SolidFull() const { return m_level <= 1; }
+
+  void Write(int32_t x, unsigned c) const {
+    if (c == 0 || (m_clip && !CanvasClipBit(m_canvas, x, m_y))) return;
+    const unsigned v = m_level > 0 ? c / static_cast<unsigned>(m_level) : c;
+    if (v >= kFullCoverage) {
+      m_row[x] = m_pixel;
+    } else if (v >= 1) {
+      ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+    }
+  }
+
+ private:
+  GraphicsCanvas* m_canvas;
+  uint16_t* m_row;
+  int32_t m_y;
+  uint16_t m_pixel;
+  int m_level;
+  int m_cap;
+  bool m_clip;
+};
+
 // Writes pixels from..to of a row from their coverage and zeroes it.
 void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, uint16_t pixel,
                    int level) {
-  uint16_t* row = CanvasRow(canvas, y);
+  const CoverageWriter writer(canvas, y, pixel, level);
+  uint16_t* row = writer.Row();
   uint8_t* cov = canvas->coverageRow;
-  const bool clip = canvas->clipEnabled != 0;
-  const bool solidFull = level <= 1;  // full coverage writes the colour itself
-  const int cap =
-      level > 0 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
+  const bool fastFull = writer.SolidFull() && !writer.Clip();
   const uint64_t pixels4 = pixel * 0x0001000100010001ull;
   int32_t x = from;
   while (x <= to) {
@@ -456,7 +506,7 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
         x += 8;
         continue;
       }
-      if (word == kFullCoverageWord && solidFull && !clip) {
+      if (word == kFullCoverageWord && fastFull) {
         const uint64_t zero = 0;
         std::memcpy(cov + x, &zero, sizeof zero);
         std::memcpy(row + x, &pixels4, sizeof pixels4);
@@ -467,14 +517,7 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
     }
     const unsigned c = cov[x];
     cov[x] = 0;
-    if (c != 0 && (!clip || CanvasClipBit(canvas, x, y))) {
-      const unsigned v = level > 0 ? c / static_cast<unsigned>(level) : c;
-      if (v >= kFullCoverage) {
-        row[x] = pixel;
-      } else if (v >= 1) {
-        ShadeCanvasPixel(*canvas, &row[x], static_cast<int>(v), pixel, cap);
-      }
-    }
+    writer.Write(x, c);
     ++x;
   }
 }
@@ -502,6 +545,73 @@ void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int
   }
 }
 
+// The quarter-pixel samples [from, to) of a row that one span adds, as the accumulation adds
+// them: a span over several pixels gives its end pixel x1 - 4q, a span inside one pixel
+// x1 - x0 + 1, and a span running past the right edge covers the last column fully. False when
+// the span is off the canvas.
+struct Samples {
+  int32_t from, to;
+};
+
+inline bool SpanSamples(int32_t x0, int32_t x1, int32_t maxQ, Samples* out) {
+  if (x0 > maxQ || x1 < 0) return false;
+  x0 = std::max(x0, 0);
+  if (x1 > maxQ) {
+    *out = {x0, maxQ + 1};
+  } else if ((x0 >> 2) == (x1 >> 2)) {
+    *out = {x0, x1 + 1};
+  } else {
+    *out = {x0, x1};
+  }
+  return true;
+}
+
+// A pixel row whose quarter rows hold one span each at most: most rows of a road or a building.
+// Each pixel's coverage is the sum of the spans' samples over it, the same sum the coverage row
+// would collect, computed directly. False (nothing drawn) when a quarter row holds more spans.
+bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, CanvasEdgeList* const rows[4],
+                       int32_t maxQ, uint16_t pixel, int level) {
+  Samples spans[4];
+  int n = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (!rows[k]) continue;
+    const CanvasEdgeList& list = *rows[k];
+    if (list.count > 2) return false;
+    if (list.count == 2 && SpanSamples(list.crossings[0], list.crossings[1], maxQ, &spans[n])) ++n;
+  }
+  if (n == 0) return true;
+  int32_t lo = INT32_MAX;
+  int32_t hi = -1;
+  // Pixels inside all four spans are fully covered.
+  int32_t fullLo = 0;
+  int32_t fullHi = n == 4 ? INT32_MAX : -1;
+  for (int i = 0; i < n; ++i) {
+    lo = std::min(lo, spans[i].from >> 2);
+    hi = std::max(hi, (spans[i].to - 1) >> 2);
+    fullLo = std::max(fullLo, (spans[i].from + 3) >> 2);
+    fullHi = std::min(fullHi, (spans[i].to >> 2) - 1);
+  }
+  const CoverageWriter writer(canvas, y, pixel, level);
+  auto partial = [&](int32_t from, int32_t to) {
+    for (int32_t x = from; x <= to; ++x) {
+      const int32_t left = 4 * x;
+      int32_t c = 0;
+      for (int i = 0; i < n; ++i) {
+        c += std::max(0, std::min(spans[i].to, left + 4) - std::max(spans[i].from, left));
+      }
+      writer.Write(x, static_cast<unsigned>(c));
+    }
+  };
+  if (fullLo > fullHi) {
+    partial(lo, hi);
+    return true;
+  }
+  partial(lo, fullLo - 1);
+  FillFullRun(canvas, y, {fullLo, fullHi}, pixel, level);
+  partial(fullHi + 1, hi);
+  return true;
+}
+
 void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
   const int32_t maxQ = 4 * canvas->stride - 1;
   const int32_t maxPixel = canvas->stride - 1;
@@ -509,9 +619,18 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
   FullRuns buffers[3];
   for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
     CanvasEdgeList* rows[4];
+    bool empty = true;
     for (int k = 0; k < 4; ++k) {
       const int32_t r = 4 * y + k;
       rows[k] = r >= grid.first && r <= grid.last ? &grid.lists[r] : nullptr;
+      if (rows[k] && rows[k]->count > 0) empty = false;
+    }
+    if (empty) continue;  // between the figures of a path
+    if (FillSingleSpanRow(canvas, y, rows, maxQ, pixel, level)) {
+      for (CanvasEdgeList* list : rows) {
+        if (list) list->count = 0;
+      }
+      continue;
     }
     const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
     int32_t lo = INT32_MAX;

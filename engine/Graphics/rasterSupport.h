@@ -54,6 +54,18 @@ inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int 
                              uint16_t colorPixel, int cap) {
   const int64_t weight = std::min(cap & 0xFF, (level + canvas.shade) & 0xFF);
   const uint16_t old = *pixel;
+  if (weight <= 16 && canvas.redMask == 0xF800 && canvas.greenMask == 0x07E0 &&
+      canvas.blueMask == 0x001F) {
+    // 5-6-5 with green moved to the high half: the three weighted sums (at most 16 x 63) keep
+    // clear of each other, so one multiply per colour gives each channel's floor as below.
+    constexpr uint32_t kSpread = 0x07E0F81Fu;
+    const uint32_t c = (colorPixel | uint32_t{colorPixel} << 16) & kSpread;
+    const uint32_t o = (old | uint32_t{old} << 16) & kSpread;
+    const auto w = static_cast<uint32_t>(weight);
+    const uint32_t v = ((w * c + (16 - w) * o) >> 4) & kSpread;
+    *pixel = static_cast<uint16_t>(v | v >> 16);
+    return;
+  }
   auto channel = [&](uint16_t mask) {
     const int64_t v = (weight * (colorPixel & mask) + (16 - weight) * (old & mask)) >> 4;
     return static_cast<uint32_t>(v) & mask;

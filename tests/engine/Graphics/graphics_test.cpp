@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/core/jAlloc.h"
@@ -317,6 +318,30 @@ TEST(Blending, ShadePixelLevelsCapsAndShade) {
     uint16_t pixel = c.old;
     ShadePixel(canvas.get(), &pixel, c.level, c.color, c.cap);
     EXPECT_EQ(pixel, c.result);
+  }
+}
+
+// Every weight over many pixel pairs: each 5-6-5 channel becomes the floor of its weighted mean,
+// also for weights above full (cap and level past 16) where the colour's side outweighs.
+TEST(Blending, ShadePixelWeighsEachChannelApart) {
+  CanvasPtr canvas = MakeCanvas(2, 2);
+  ASSERT_NE(canvas, nullptr);
+  auto channel = [](int weight, uint16_t color, uint16_t old, uint16_t mask) {
+    const int64_t v = (weight * (color & mask) + (16 - weight) * (old & mask)) >> 4;
+    return static_cast<uint16_t>(static_cast<uint32_t>(v) & mask);
+  };
+  std::mt19937 random(565);
+  for (int weight = 0; weight <= 20; ++weight) {
+    for (int i = 0; i < 500; ++i) {
+      const auto old = static_cast<uint16_t>(i < 2 ? 0xFFFF * i : random());
+      const auto color = static_cast<uint16_t>(i < 2 ? 0xFFFF * (1 - i) : random());
+      const auto expected = static_cast<uint16_t>(channel(weight, color, old, 0xF800) |
+                                                  channel(weight, color, old, 0x07E0) |
+                                                  channel(weight, color, old, 0x001F));
+      uint16_t pixel = old;
+      ShadePixel(canvas.get(), &pixel, weight, color, 255);
+      ASSERT_EQ(pixel, expected) << "weight " << weight << " old " << old << " colour " << color;
+    }
   }
 }
 

@@ -242,6 +242,33 @@ TEST(FillPath, ClipMask) {
   }
 }
 
+// FillPathAA of `path` on a fresh grey canvas against the step-by-step reference, both with
+// the clip mask cut to `clipShape` and obeyed when `clip` is set; the fill must also leave its
+// coverage row and crossing lists empty.
+::testing::AssertionResult AntiAliasedFillMatchesTheReference(
+    int32_t width, int32_t height, const std::vector<RefPoint>& path,
+    const std::vector<RefPoint>& clipShape, int clip, int level) {
+  CanvasPtr ours = MakeCanvas(width, height, kGreyPixel);
+  CanvasPtr reference = MakeCanvas(width, height, kGreyPixel);
+  for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
+    CanvasResetClipMask(c, 1);
+    SetPath(c, clipShape);
+    CanvasClipToPath(c, 0);
+    CanvasEnableClipMask(c, clip);
+  }
+  SetPath(ours.get(), path);
+  if (FillPathAA(ours.get(), kWhite, level) != 1) return ::testing::AssertionFailure() << "fill";
+  testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhite),
+                           level);
+  if (!SameSurface(ours.get(), reference.get())) {
+    return ::testing::AssertionFailure() << "pixels differ from the reference";
+  }
+  if (!CoverageRowIsZero(ours.get()) || !EdgeListsAreEmpty(ours.get())) {
+    return ::testing::AssertionFailure() << "coverage row or crossing lists left behind";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Shapes reaching outside the canvas: the walks skip what lies outside in closed form and must
 // give the pixels of the step-by-step walk.
 TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
@@ -297,21 +324,32 @@ TEST(FillPath, BusyRowsMatchTheStepByStepScan) {
     for (int level : {0, 2}) {
       for (int clip = 0; clip <= 1; ++clip) {
         SCOPED_TRACE(testing::Message() << teeth << " teeth, level " << level << ", clip " << clip);
-        CanvasPtr ours = MakeCanvas(256, 64, kGreyPixel);
-        CanvasPtr reference = MakeCanvas(256, 64, kGreyPixel);
-        for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
-          CanvasResetClipMask(c, 1);
-          SetPath(c, Square(40, 40, 700, 200));
-          CanvasClipToPath(c, 0);
-          CanvasEnableClipMask(c, clip);
-        }
-        SetPath(ours.get(), path);
-        ASSERT_EQ(FillPathAA(ours.get(), kWhite, level), 1);
-        testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhite),
-                                 level);
-        ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
+        ASSERT_TRUE(
+            AntiAliasedFillMatchesTheReference(256, 64, path, Square(40, 40, 700, 200), clip, level));
       }
     }
+  }
+}
+
+// Narrow slanted bands, as roads are: every quarter row holds one span, ending inside a pixel
+// or across pixels, running off either side of the canvas, one to a few pixels wide.
+TEST(FillPath, NarrowBandsMatchTheStepByStepScan) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int64_t> end(-60, 240);  // quarter pixels; canvas 0..~180
+  std::uniform_int_distribution<int64_t> width(1, 24);
+  for (int i = 0; i < 200; ++i) {
+    const int64_t x0 = end(random), y0 = end(random), x1 = end(random), y1 = end(random);
+    const int64_t w = width(random);
+    const std::vector<RefPoint> band = {{x0, y0, kPathKindMove},
+                                        {x1, y1, kPathKindLine},
+                                        {x1 + w, y1 + i % 3, kPathKindLine},
+                                        {x0 + w, y0 + i % 3, kPathKindLine},
+                                        {x0, y0, kPathKindLine}};
+    const int level = i % 5 == 4 ? 3 : 0;
+    const int clip = i % 7 == 6 ? 1 : 0;
+    SCOPED_TRACE(testing::Message() << "band " << i);
+    ASSERT_TRUE(
+        AntiAliasedFillMatchesTheReference(45, 37, band, Square(30, 30, 120, 100), clip, level));
   }
 }
 
