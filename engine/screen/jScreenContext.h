@@ -296,6 +296,9 @@ class jScreenContext : public jDrawContext {
   // The screen point of a geographic point as the flags and the cursor are placed; false when
   // it has none.
   bool ScreenPointOf(const jGeoPoint& point, bool keepBelowPanel, jPoint& out) const;
+  // The first overlays of a frame: the route line while it is edited, else the start and finish
+  // flags (not below the navigation panel).
+  void DrawRouteEnds(DeviceContext dc);
   // Runs a resume or suspend from the power thread.
   void HandlePowerEvent(jPowerMonitor::Event event);
   // Re-opens the map sets after a resume (jPowerResume.cpp); true when a chart was rebuilt from
