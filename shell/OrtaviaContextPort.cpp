@@ -11,7 +11,6 @@
 #include "shell/ContextHost.h"
 #include "shell/ContextStrings.h"
 #include "shell/OrtaviaContext.h"
-#include "shell/base/DeviceDependent.h"
 
 namespace shell {
 
@@ -132,13 +131,12 @@ void OrtaviaContext::SetGameInputWanted(bool wanted) {
 }
 
 void OrtaviaContext::OpenGameInput() {
-  if (gameInputState == 1 && shellbase::OpenGameInput()) gameInputState = 2;
+  if (gameInputState == 1 && platform::HoldGameKeys(true)) gameInputState = 2;
 }
 
 void OrtaviaContext::CloseGameInput() {
   if (gameInputState != 2) return;
-  shellbase::CloseGameInput();
-  gameInputState = 1;
+  if (platform::HoldGameKeys(false)) gameInputState = 1;
 }
 
 }  // namespace shell
