@@ -191,11 +191,12 @@ void OrtaviaContext::DrawMarkerButtons(DeviceContext dc) {
   for (int i = 0; i < kMarkerButtonCount; ++i) {
     const jBox r = buttons.Rect(i);
     const int32_t half = r.top + (r.bottom - r.top + 1) / 2;
-    // The halves overlap by the radius where both are light grey, so no seam shows.
+    // One translucent light grey shape, then the lower half darkened towards grey by a second
+    // layer whose weight grows from nothing: no row is blended twice at full weight, so no
+    // seam shows where the halves meet.
+    CanvasFillRoundRectAlpha(canvas, r.left, r.top, r.right, r.bottom, outer, light, alpha);
     CanvasGradientRoundRectAlphaV(canvas, r.left, std::max(r.top, half - outer), r.right,
-                                  r.bottom, outer, light, mid, alpha, alpha);
-    CanvasFillRoundRectAlpha(canvas, r.left, r.top, r.right, std::min(r.bottom, half + outer),
-                             outer, light, alpha);
+                                  r.bottom, outer, mid, mid, 0, alpha);
     CanvasFrameRoundRect(canvas, r.left, r.top, r.right, r.bottom, outer, dark);
 
     const int32_t height = r.bottom - r.top + 1;
