@@ -76,30 +76,22 @@ std::atomic<uint32_t> g_searchAnimation{0};
 
 void OrtaviaContext::ShowOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/,
                                   int32_t /*width*/, int32_t /*height*/) {
-  // 1. The second buffer holds the finished frame; without it the caller's canvas.
-  GraphicsCanvas* second = Canvas(1);
-  GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
-  if (target == nullptr) return;
-  DeviceContext targetDc = CanvasGetDC(target);
+  // The route ends and the status bar's signal indicator first. The saved routes, the scale bar
+  // and the compass are in the map image already; the rubber band is drawn by the GPS level
+  // over the frame.
+  DeviceContext targetDc = BeginOverlays(dc);
+  if (targetDc == nullptr) return;
   const jBox view = jContext::GetViewRect();
-  DrawRouteEnds(targetDc);
-  if (second == nullptr) return;
-
-  // 2. The status bar's signal indicator. The saved routes, the scale bar and the compass are
-  // in the map image already; the rubber band is drawn by the GPS level over the frame.
-  DrawGpsSignal(*this, targetDc, -7, -5);
-  // 3.
   DrawHighlight(targetDc);
-  // 4. The drawing context's markers (route points, flags) are part of the map pass.
+  // The drawing context's markers (route points, flags) are part of the map pass; the
+  // perspective camera has no indicator of its own in this drawing.
   if (portSearchStep.load() != 0) DrawSearchIndicator(targetDc);
-  // 5. The perspective camera has no indicator of its own in this drawing.
   if (slideShow == 0) {
-    // 6.
     DrawStatusBlock(*this, targetDc);
     ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
     DrawAppOverlays(targetDc);
   } else {
-    // 7.
+    // The turn slide-show has its caption instead of the status block and the marker buttons.
     DrawSlideShowCaption(targetDc);
     ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
   }

@@ -83,15 +83,11 @@ int OrtaviaContext::OnKeyRight(int32_t x, int32_t y) {
 }
 
 int OrtaviaContext::OnPointAction(int32_t x, int32_t y) {
-  if (x == kKeyShortPress || x == kKeyHeld) {
-    if (keyMode == 0) {
-      EnterZoomKeys();
-    } else {
-      LeaveZoomKeys();
-    }
-    return 1;
+  // The key toggles and the centring of the scrolling keys are the drawing level's; the zooming
+  // keys open the view's tap menu instead.
+  if (x == kKeyShortPress || x == kKeyHeld || keyMode == 0) {
+    return jGPSContext::OnKeyAction(x, y);
   }
-  if (keyMode == 0) return CenterOnScreenPoint(x, y) ? 1 : 0;
   if (m_host != nullptr) m_host->ShowTapMenu(x, y);
   return 0;
 }

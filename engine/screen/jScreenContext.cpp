@@ -365,19 +365,24 @@ void jScreenContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
 
 void jScreenContext::PaintOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/,
                                    int32_t /*width*/, int32_t /*height*/) {
-  GraphicsCanvas* second = Canvas(1);
-  GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
-  if (target == nullptr) return;
-  DeviceContext targetDc = CanvasGetDC(target);
+  DeviceContext targetDc = BeginOverlays(dc);
+  if (targetDc == nullptr) return;
   const jBox view = jContext::GetViewRect();
-
-  DrawRouteEnds(targetDc);
-  if (second == nullptr) return;
-  DrawGpsSignal(*this, targetDc, -7, -5);
   DrawAppOverlays(targetDc);
   ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
   DrawStatusBlock(*this, targetDc);
   DrawBusyIndicator(targetDc);
+}
+
+DeviceContext jScreenContext::BeginOverlays(DeviceContext dc) {
+  GraphicsCanvas* second = Canvas(1);
+  GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
+  if (target == nullptr) return nullptr;
+  DeviceContext targetDc = CanvasGetDC(target);
+  DrawRouteEnds(targetDc);
+  if (second == nullptr) return nullptr;
+  DrawGpsSignal(*this, targetDc, -7, -5);
+  return targetDc;
 }
 
 void jScreenContext::DrawRouteEnds(DeviceContext dc) {
