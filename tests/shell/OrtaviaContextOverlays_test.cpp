@@ -19,6 +19,7 @@
 #include "shell/MapButtonLayout.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/base/ShellHost.h"
 #include "tests/support/CanvasProbe.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeContextHost.h"
@@ -98,9 +99,8 @@ class OverlayRig {
   }
   ~OverlayRig() { context.reset(); }
 
-  // Opens the demo city and shows its middle at scale.
-  bool OpenDemoCity(double scale) {
-    const std::u16string path = DemoFolder() + u"/democity.dcm";
+  // Opens the demo city (the build's, or a copy at path) and shows its middle at scale.
+  bool OpenDemoCity(double scale, std::u16string path = DemoFolder() + u"/democity.dcm") {
     jMapTableEntry* entry = context->MapTable().AddEntry();
     if (entry == nullptr || !entry->SetPath(path.c_str())) return false;
     entry->SetMapSet(new jChartSet(context.get()));
@@ -260,6 +260,47 @@ TEST_F(OverlaysTest, PanelBottomIsTheManoeuvreAreasLowerEdgeWhileThePanelShows) 
   EXPECT_EQ(rig.context->PanelBottom(), 93);
   rig.context->overviewFlag = 1;
   EXPECT_EQ(rig.context->PanelBottom(), -1);
+}
+
+TEST_F(OverlaysTest, TheMapsTextFilesAndWarningClassesComeWithTheMapAndItsTitle) {
+  OverlayRig rig({240, 320, 96});
+  std::string map;
+  ASSERT_TRUE(platform::ReadWholeFile(DemoFolder() + u"/democity.dcm", map));
+  const std::u16string path = rig.folder.File(u"democity.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, map));
+  // A warning class 1002 (fuel) beside the map, and a file of another map.
+  ASSERT_TRUE(platform::WriteFileAtomically(rig.folder.File(u"democity.dcm.fuel.txt"),
+                                            "1|Fuel|1252|fuel|0|1002\nStation|55.5|37.25\n"));
+  ASSERT_TRUE(platform::WriteFileAtomically(rig.folder.File(u"other.dcm.radar.txt"),
+                                            "1|Radar|1252|radar|0|1001\nCamera|55.5|37.25\n"));
+  ASSERT_TRUE(rig.OpenDemoCity(5000.0, path));
+  // The address index reaches the map through the document's host.
+  struct Host final : shellbase::ShellHost {
+    jGPSContext* context = nullptr;
+    jGPSContext* GetContext() override { return context; }
+  } host;
+  host.context = rig.context.get();
+  shellbase::SetShellHost(&host);
+  struct Restore {
+    ~Restore() { shellbase::SetShellHost(nullptr); }
+  } restore;
+  const jChartSet* set = jChartSet::Of(rig.context->CurrentChartSet());
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->mapInfoCount, 1);
+
+  rig.context->UpdateTitle();
+  EXPECT_FALSE(rig.host.title.empty());
+  EXPECT_NE(rig.host.title, u"Trafeo@Brevmo");
+  EXPECT_EQ(rig.context->FoundPoints().Head(), nullptr);
+
+  // Bit 1 of the warnings: the fuel stations become found points.
+  rig.context->SetValue("WarnPOI", 2);
+  rig.context->UpdateTitle();
+  ASSERT_NE(rig.context->FoundPoints().Head(), nullptr);
+  EXPECT_EQ(rig.context->FoundPoints().Count(), 1);
+  rig.context->SetValue("WarnPOI", 1);
+  rig.context->UpdateTitle();
+  EXPECT_EQ(rig.context->FoundPoints().Head(), nullptr);
 }
 
 TEST(MarkerButtonLayoutTest, SixButtonsInTwoRowsByTheScreensShape) {
