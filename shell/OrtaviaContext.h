@@ -78,8 +78,8 @@ class OrtaviaContext : public jGPSContext {
 
   // The program's windows (may be null: the display's redraw request serves alone). The host
   // outlives the context or is detached first.
-  void SetHost(ContextHost* host) { m_host = host; }
-  ContextHost* Host() const { return m_host; }
+  void SetHost(ContextHost* host) { m_host.store(host); }
+  ContextHost* Host() const { return m_host.load(); }
 
   // Map extras: the map's ".*.txt" information texts, then the address index's refresh.
   void LoadMapExtras();
@@ -202,7 +202,7 @@ class OrtaviaContext : public jGPSContext {
 
   platform::SettingsStore& m_settings;
   OrtaviaDoc* m_doc = nullptr;
-  ContextHost* m_host = nullptr;
+  std::atomic<ContextHost*> m_host{nullptr};  // read by the GPS and power threads
   std::atomic<uint32_t> m_pendingStatusId{0};
   uint8_t m_stylusSelect = 0;
   std::atomic<uint32_t> m_positionTicks{0};

@@ -52,21 +52,21 @@ void OrtaviaContext::OnResume() {
   jGPSContext::OnResume();
   wakingUp.store(0);
   Scene3DLibrary::Instance().PowerResume();
-  if (m_host != nullptr) m_host->PostToFrame(kMsgPowerResumed, 0, 0);
+  if (Host() != nullptr) Host()->PostToFrame(kMsgPowerResumed, 0, 0);
 }
 
 void OrtaviaContext::OnGpsSilence(uint32_t silenceLimitMs, uint32_t lastFixMs) {
   jGPSContext::OnGpsSilence(silenceLimitMs, lastFixMs);
-  if (m_host != nullptr) m_host->PostToFrame(kMsgGpsSilence, 0, 0);
+  if (Host() != nullptr) Host()->PostToFrame(kMsgGpsSilence, 0, 0);
 }
 
 int OrtaviaContext::OpenPort() {
   const int opened = jGPSContext::OpenPort();
   if (opened == 0) return opened;
   HoldBacklight();
-  if (jamRefreshMinutes != 0 && m_host != nullptr) {
-    m_host->SetViewTimer(kJamTimerId, kJamTimerMs);
-    m_host->SetNextJamRefresh(LocalSeconds(platform::LocalNow()) + kFirstJamRefreshS);
+  if (jamRefreshMinutes != 0 && Host() != nullptr) {
+    Host()->SetViewTimer(kJamTimerId, kJamTimerMs);
+    Host()->SetNextJamRefresh(LocalSeconds(platform::LocalNow()) + kFirstJamRefreshS);
   }
   return opened;
 }
@@ -78,9 +78,9 @@ int OrtaviaContext::ClosePort() {
     return result;
   }
   ReleaseBacklight();
-  if (m_host != nullptr) {
-    m_host->SetNextJamRefresh(0);
-    m_host->KillViewTimer(kJamTimerId);
+  if (Host() != nullptr) {
+    Host()->SetNextJamRefresh(0);
+    Host()->KillViewTimer(kJamTimerId);
   }
   return result;
 }

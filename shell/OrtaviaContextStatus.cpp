@@ -91,14 +91,14 @@ void OrtaviaContext::ShowStatusText(DeviceContext dc, const char16_t* text) {
 
 void OrtaviaContext::ShowClock(int on) {
   jGPSContext::ShowClock(on);
-  if (m_host != nullptr && m_host->HasView()) {
+  if (Host() != nullptr && Host()->HasView()) {
     if (on != 0) {
       // To the next full minute, so the shown minute turns with the real one.
       const platform::LocalDateTime now = platform::LocalNow();
       const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
-      m_host->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
+      Host()->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
     } else {
-      m_host->KillViewTimer(kClockTimerId);
+      Host()->KillViewTimer(kClockTimerId);
     }
   }
   SetRedraw();
@@ -132,7 +132,7 @@ void OrtaviaContext::UpdateTitle() {
     title = platform::DecodeCodePage(mapSet->codePage, name);
   }
   if (title.empty()) title = kApplicationTitle;
-  if (m_host != nullptr) m_host->SetFrameTitle(title);
+  if (Host() != nullptr) Host()->SetFrameTitle(title);
 
   ClearFoundPoints();
   const int32_t warnings = Value("WarnPOI");

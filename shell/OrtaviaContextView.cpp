@@ -88,14 +88,14 @@ int OrtaviaContext::OnPointAction(int32_t x, int32_t y) {
   if (x == kKeyShortPress || x == kKeyHeld || keyMode == 0) {
     return jGPSContext::OnKeyAction(x, y);
   }
-  if (m_host != nullptr) m_host->ShowTapMenu(x, y);
+  if (Host() != nullptr) Host()->ShowTapMenu(x, y);
   return 0;
 }
 
 int OrtaviaContext::RequestJamReport(int32_t chart) {
   // The chart goes along as an identity for the question's answer; the frame never reads it.
-  if (m_host != nullptr) {
-    m_host->PostToFrame(kMsgJamReportQuestion, static_cast<uintptr_t>(chart),
+  if (Host() != nullptr) {
+    Host()->PostToFrame(kMsgJamReportQuestion, static_cast<uintptr_t>(chart),
                         reinterpret_cast<intptr_t>(CurrentChartSet()));
   }
   return 1;
@@ -103,12 +103,12 @@ int OrtaviaContext::RequestJamReport(int32_t chart) {
 
 void OrtaviaContext::SetFollowPosition(int on, int argument) {
   jGPSContext::SetFollowPosition(on, argument);
-  if (m_host != nullptr) m_host->CheckCommandButton(kCmdShowPosition, follow.load() != 0);
+  if (Host() != nullptr) Host()->CheckCommandButton(kCmdShowPosition, follow.load() != 0);
 }
 
 void OrtaviaContext::SetStylusSelect(int value) {
   m_stylusSelect = static_cast<uint8_t>(value);
-  if (m_host != nullptr) m_host->CheckCommandButton(kCmdStylusSelect, value == 0);
+  if (Host() != nullptr) Host()->CheckCommandButton(kCmdStylusSelect, value == 0);
 }
 
 void OrtaviaContext::Invalidate(int full) {
@@ -117,11 +117,11 @@ void OrtaviaContext::Invalidate(int full) {
   // A key scroll shows the moved buffer itself; a plain redraw would snap it back.
   if (full == 0 && GetScrollOffset(dx, dy) != 0) return;
   jGPSContext::Invalidate(full);
-  if (m_host != nullptr) m_host->InvalidateViews();
+  if (Host() != nullptr) Host()->InvalidateViews();
 }
 
 void OrtaviaContext::ShowViewPopup() {
-  if (m_host == nullptr) return;
+  if (Host() == nullptr) return;
   platform::fw::Menu menu = ViewPopupMenu(GetCodePage());
   const jRouter* router = RouterOf(CurrentChartSet());
   const bool route = routeLineActive != 0 || (router != nullptr && router->HasRoute());
@@ -131,7 +131,7 @@ void OrtaviaContext::ShowViewPopup() {
   }
   if (GetRotation() == 0.0) menu.EnableItem(kCmdNorthUp, false);
   if (Bookmarks().Head() == nullptr) menu.EnableItem(kCmdBookmarks, false);
-  m_host->TrackViewMenu(menu);
+  Host()->TrackViewMenu(menu);
 }
 
 }  // namespace shell
