@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/jPointList.h"
+#include "engine/draw/jTransliterate.h"
 #include "platform/Power.h"
 #include "platform/ShellServices.h"
 #include "platform/fw/HeadlessDisplay.h"
@@ -20,6 +21,9 @@
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProfile.h"
+#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/SkinStatus.h"
+#include "ui/toolkit/TinyXMLDocument.h"
 
 namespace shell {
 namespace {
@@ -317,6 +321,24 @@ TEST_F(ContextOverridesTest, SmallHelpers) {
   EXPECT_TRUE(context->IsNightPalette());
   context->SetNightPalette(0);
   EXPECT_FALSE(context->IsNight());
+}
+
+TEST_F(ContextOverridesTest, MapTextsFollowTheLanguagesTransliteration) {
+  // Without rules from the pack, the drawing level's transliteration.
+  EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Zhuk");
+  toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
+  auto document = std::make_unique<toolkit::CTinyXMLDocument>();
+  ASSERT_EQ(document->Load(u"<skin><translit><item name='\u0416' value='J'/>"
+                           u"<item name='\u0443' value='ou'/></translit></skin>",
+                           false),
+            toolkit::S_OK);
+  toolkit::CTinyXMLDocument* kept = lang->AdoptDocument(std::move(document));
+  ASSERT_EQ(lang->Load(*kept), toolkit::S_OK);
+  EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Jouк");
+  // The Russian interface draws map texts as they are.
+  shellbase::SetUiCodePage(1251);
+  EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Жук");
+  lang->Clear();
 }
 
 TEST_F(ContextOverridesTest, PausingTheGpsRemembersFollowingAndResumingRestoresIt) {
