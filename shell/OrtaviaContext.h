@@ -64,8 +64,7 @@ class OrtaviaContext : public jGPSContext {
   // ==== The overrides through which the engine reaches the application ====
   // Where they live:
   //   OrtaviaContextView.cpp     view moves with their status ids, keys, invalidate, follow,
-  //                              route points, stylus selection, the jam-report question, the
-  //                              view pop-up
+  //                              stylus selection, the jam-report question, the view pop-up
   //   OrtaviaContextStatus.cpp   status texts, the title and the map extras, the clock, the
   //                              code page, the map-table hook, pattern fill, small helpers
   //   OrtaviaContextPort.cpp     resume, GPS silence, the port with the backlight, the NMEA
@@ -115,7 +114,7 @@ class OrtaviaContext : public jGPSContext {
   void UpdateTitle();
   void SetStylusSelect(int value);
   uint8_t StylusSelect() const { return m_stylusSelect; }
-  // dc 1: the screen; null: the first view; else the canvas of dc.
+  // Only while the status display is on and for a text that is not empty; dc null: the window.
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   int GetUiCodePage() const { return GetCodePage(); }
   int GetCodePage() const override;
@@ -134,7 +133,8 @@ class OrtaviaContext : public jGPSContext {
   int ReadNmea() override;
   void OnMapTableChanged() override;
   int AllowPatternFill() const override;
-  // New: the night or day palette of the drawing and the interface colours' flag.
+  // The night or day palette of the drawing; the interface colours read it through the
+  // document's host.
   void SetNightPalette(int on);
 
   // The overlay pass over a finished frame (the screen context's overlay operation).
@@ -179,7 +179,7 @@ class OrtaviaContext : public jGPSContext {
   uint8_t routePointInsert = 0;             // the marker's route point is inserted
   int32_t highlightObject = 0;              // object index of the current chart, drawn once
   int32_t slideShow = 0;                    // the turn slide-show's number, 0 = off
-  int gpsPauseState = 0;                    // kGps... below
+  int gpsPauseState = 0;                    // kGpsOff ... kGpsPausedFollowing
   int gameInputState = 0;                   // 0 not used, 1 wanted but closed, 2 open
   uint8_t jamRefreshMinutes = 3;            // the document's jam refresh period, 0 = off
   // The pending status string id (0 = none), taken by the next status text.
