@@ -2,22 +2,36 @@
 // engine has a field for are applied to it; the others are kept here by name.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/gps/jGPSContext.h"
 #include "platform/SettingsStore.h"
+#include "platform/gdi/Dib8.h"
 
 namespace shell {
 
+class ContextHost;
 class OrtaviaDoc;
 
 // The wait-cursor switch ("WaitCursor"), one flag for the program, set when the context reads
 // its settings.
 bool WaitCursorEnabled();
 void SetWaitCursorEnabled(bool on);
+
+// The document's GPS states.
+inline constexpr int kGpsOff = 0;
+inline constexpr int kGpsOn = 1;
+inline constexpr int kGpsPaused = 2;
+inline constexpr int kGpsPausedFollowing = 3;
+
+// "Search GPS on COM%d %d..." in the interface language; baud indices outside 1..8 show 0.
+std::u16string GpsPortSearchText(int port, int baudIndex, int codePage);
 
 class OrtaviaContext : public jGPSContext {
  public:
@@ -47,13 +61,154 @@ class OrtaviaContext : public jGPSContext {
   void WriteSaveSettings();
   void WriteCloseSettings();
 
+  // ==== The overrides through which the engine reaches the application ====
+  // Where they live:
+  //   OrtaviaContextView.cpp     view moves with their status ids, keys, invalidate, follow,
+  //                              stylus selection, the jam-report question, the view pop-up
+  //   OrtaviaContextStatus.cpp   status texts, the title and the map extras, the clock, the
+  //                              code page, the map-table hook, pattern fill, small helpers
+  //   OrtaviaContextPort.cpp     resume, GPS silence, the port with the backlight, the NMEA
+  //                              tick, the port-search text, the GPS pause, game input
+  //   OrtaviaContext3D.cpp       Draw3DFrame, Reset3DView, the ready test
+  //   OrtaviaContextPaint.cpp    PaintBackBuffer and the on-screen buttons
+  //   OrtaviaContextOverlays.cpp ShowOverlays, the marker buttons, the panel bottom, the
+  //                              language's conversion of map texts
+  ~OrtaviaContext() override;
+
+  // The program's windows (may be null: the display's redraw request serves alone). The host
+  // outlives the context or is detached first.
+  void SetHost(ContextHost* host) { m_host.store(host); }
+  ContextHost* Host() const { return m_host.load(); }
+
+  // Map extras: the map's ".*.txt" information texts, then the address index's refresh.
+  void LoadMapExtras();
+  void OnMapChanged() override { LoadMapExtras(); }
+  bool SetView(double scale, const jGeoPoint* point, const jPoint* anchor) override;
+  bool ViewBack() override;
+  bool ZoomToScreenRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double factor) override;
+  bool PanLeft() override;
+  bool PanUp() override;
+  bool PanRight() override;
+  bool PanDown() override;
+  bool ZoomIn() override;
+  bool ZoomOut() override;
+  bool CenterOnScreenPoint(int32_t x, int32_t y) override;
+  // 1 once the first drawing is done and drawing is not held.
+  int IsDrawReady() const;
+  int ShellHook() override { return IsDrawReady(); }
+  int OnKeyRight(int32_t x, int32_t y) override;
+  // The action key or a tap on the map (engine: OnKeyAction).
+  int OnPointAction(int32_t x, int32_t y);
+  int OnKeyAction(int32_t x, int32_t y) override { return OnPointAction(x, y); }
+  int RequestJamReport(int32_t chart) override;
+  void SetFollowPosition(int on, int argument) override;
+  void Invalidate(int full) override;
+  std::u16string GetStatusText() override;
+  std::u16string GetDrawingText() override;
+  std::u16string GetSeekingText() override;
+  std::u16string GetIndexingText() override;
+  std::u16string GetScanningText() override;
+  std::u16string GetLoadingText(const char16_t* mapName, int flag) override;
+  std::u16string GetApplyingJamsText() override;
+  // The main window's title from the current map, then the map's extras.
+  void UpdateTitle();
+  void SetStylusSelect(int value);
+  uint8_t StylusSelect() const { return m_stylusSelect; }
+  // Only while the status display is on and for a text that is not empty; dc null: the window.
+  void ShowStatusText(DeviceContext dc, const char16_t* text) override;
+  int GetUiCodePage() const { return GetCodePage(); }
+  int GetCodePage() const override;
+  void ShowClock(int on) override;
+  // The 3D library initialised for the main window when the 3D view is on, then the buffers.
+  int Draw3DFrame(DeviceContext dc, int32_t width, int32_t height);
+  int AllocBackBuffers(DeviceContext dc, int32_t width, int32_t height) override {
+    return Draw3DFrame(dc, width, height);
+  }
+  void PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_t width,
+                       int32_t height) override;
+  void OnResume() override;
+  void OnGpsSilence(uint32_t silenceLimitMs, uint32_t lastFixMs) override;
+  int OpenPort() override;
+  int ClosePort() override;
+  int ReadNmea() override;
+  void OnMapTableChanged() override;
+  int AllowPatternFill() const override;
+  // The night or day palette of the drawing; the interface colours read it through the
+  // document's host.
+  void SetNightPalette(int on);
+
+  // The overlay pass over a finished frame (the screen context's overlay operation).
+  void ShowOverlays(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height);
+  void PaintOverlays(DeviceContext dc, int32_t x, int32_t y, int32_t width,
+                     int32_t height) override {
+    ShowOverlays(dc, x, y, width, height);
+  }
+  void DrawMarkerButtons(DeviceContext dc);
+  void DrawAppOverlays(DeviceContext dc) override { DrawMarkerButtons(dc); }
+  int32_t PanelBottom() const override;
+  const char16_t* ConvertByLanguage(const char16_t* text, int32_t& length,
+                                    char16_t* buffer) override;
+
+  // ---- Helpers of the shell ----
+  // Pixels per typographic point.
+  double PointScale() const;
+  // Stores the auto-zoom level clamped to 1..10; true when it changed.
+  bool SetAutoZoomScale(int level);
+  // 1 while texts are drawn large.
+  int IsTextLarge() const { return textScale != 1.0 ? 1 : 0; }
+  // flag 0 clears the back buffer; 1 renders it whole at the screen size in the 3D view.
+  void Reset3DView(int flag);
+  // Status text of the GPS port search: port and the baud rate of baudIndex (0 outside 1..8).
+  void ShowPortSearchText(int port, int baudIndex);
+  // The document's GPS pause: kGpsOff, kGpsOn, kGpsPaused, kGpsPausedFollowing.
+  void PauseGps();
+  void ResumeGps();
+  // The document's game input: wanted (from "UseButtons") and opened or closed.
+  void SetGameInputWanted(bool wanted);
+  void OpenGameInput();
+  void CloseGameInput();
+
+  // ---- State of the overrides ----
+  std::atomic<int16_t> markerMode{0};      // 0 none, 1 just hidden, 2 shown (the view sets it)
+  std::atomic<uint16_t> portSearchStep{0};  // non-zero while the GPS port search runs
+  std::atomic<uint8_t> firstDrawingDone{0};
+  std::atomic<uint8_t> drawingHold{0};
+  std::atomic<uint8_t> wakingUp{0};         // set while the context resumes from suspend
+  uint8_t tiltPanel = 0;                    // the perspective view shows the tilt buttons
+  uint8_t parking = 0;                      // the GPS button shows "P"
+  uint8_t routePointInsert = 0;             // the marker's route point is inserted
+  int32_t highlightObject = 0;              // object index of the current chart, drawn once
+  int32_t slideShow = 0;                    // the turn slide-show's number, 0 = off
+  int gpsPauseState = 0;                    // kGpsOff ... kGpsPausedFollowing
+  int gameInputState = 0;                   // 0 not used, 1 wanted but closed, 2 open
+  uint8_t jamRefreshMinutes = 3;            // the document's jam refresh period, 0 = off
+  // The pending status string id (0 = none), taken by the next status text.
+  uint32_t PendingStatusId() const { return m_pendingStatusId.load(); }
+
  private:
   void ReadSettings();
   // Stand-in until the start-up work keeps the recent-finish list: counts the calls.
   void RecordRecentFinish(const jGeoPoint&) { ++m_recentFinishRecords; }
 
+  // Sets the pending status id of a move that succeeded (english id; Russian at id + 1).
+  bool MoveStatus(bool moved, uint32_t englishId);
+  void ReadMapInfoTexts();
+  void ShowViewPopup();
+  void DrawScreenButtons(DeviceContext dc);
+  void DrawHighlight(DeviceContext dc);
+  void DrawSearchIndicator(DeviceContext dc);
+  void DrawSlideShowCaption(DeviceContext dc);
+  const platform::gdi::Dib8* SkinImage(int index);
+
   platform::SettingsStore& m_settings;
   OrtaviaDoc* m_doc = nullptr;
+  std::atomic<ContextHost*> m_host{nullptr};  // read by the GPS and power threads
+  std::atomic<uint32_t> m_pendingStatusId{0};
+  uint8_t m_stylusSelect = 0;
+  std::atomic<uint32_t> m_positionTicks{0};
+  // Skin images, loaded once: the six marker buttons, then "set_gps", "functions_GPS_off".
+  std::array<std::unique_ptr<platform::gdi::Dib8>, 8> m_images;
+  std::array<bool, 8> m_imageTried{};
   std::map<std::string, int32_t, std::less<>> m_values;
   int m_recentFinishRecords = 0;
 };

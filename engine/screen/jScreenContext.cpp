@@ -365,14 +365,30 @@ void jScreenContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
 
 void jScreenContext::PaintOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/,
                                    int32_t /*width*/, int32_t /*height*/) {
+  DeviceContext targetDc = BeginOverlays(dc);
+  if (targetDc == nullptr) return;
+  const jBox view = jContext::GetViewRect();
+  DrawAppOverlays(targetDc);
+  ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
+  DrawStatusBlock(*this, targetDc);
+  DrawBusyIndicator(targetDc);
+}
+
+DeviceContext jScreenContext::BeginOverlays(DeviceContext dc) {
   GraphicsCanvas* second = Canvas(1);
   GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
-  if (target == nullptr) return;
+  if (target == nullptr) return nullptr;
   DeviceContext targetDc = CanvasGetDC(target);
-  const jBox view = jContext::GetViewRect();
+  DrawRouteEnds(targetDc);
+  if (second == nullptr) return nullptr;
+  DrawGpsSignal(*this, targetDc, -7, -5);
+  return targetDc;
+}
 
+void jScreenContext::DrawRouteEnds(DeviceContext dc) {
+  const jBox view = jContext::GetViewRect();
   if (routeLineEditing != 0) {
-    DrawRouteLineOverlay(targetDc);
+    DrawRouteLineOverlay(dc);
   } else {
     const jChartSet* mapSet = jChartSet::Of(CurrentChartSet());
     if (mapSet == nullptr || mapSet->layerCount < 2) {
@@ -386,19 +402,13 @@ void jScreenContext::PaintOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*
       jGeoPoint end;
       jPoint at;
       if (GetFinish(&end) != 0 && ScreenPointOf(end, false, at) && within(at)) {
-        DrawFinishFlag(*this, targetDc, at.x, at.y);
+        DrawFinishFlag(*this, dc, at.x, at.y);
       }
       if (GetStart(&end) != 0 && ScreenPointOf(end, false, at) && within(at)) {
-        DrawStartFlag(*this, targetDc, at.x, at.y);
+        DrawStartFlag(*this, dc, at.x, at.y);
       }
     }
   }
-  if (second == nullptr) return;
-  DrawGpsSignal(*this, targetDc, -7, -5);
-  DrawAppOverlays(targetDc);
-  ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
-  DrawStatusBlock(*this, targetDc);
-  DrawBusyIndicator(targetDc);
 }
 
 // ---- Status caption ----

@@ -296,6 +296,12 @@ class jScreenContext : public jDrawContext {
   // The screen point of a geographic point as the flags and the cursor are placed; false when
   // it has none.
   bool ScreenPointOf(const jGeoPoint& point, bool keepBelowPanel, jPoint& out) const;
+  // The first overlays of a frame into the second buffer (else dc's canvas): the route line
+  // while it is edited, else the start and finish flags (not below the navigation panel), then
+  // the GPS signal indicator. The second buffer's device context, where the rest of the overlays
+  // go; null when there is no second buffer (the flags are then all that is drawn).
+  DeviceContext BeginOverlays(DeviceContext dc);
+  void DrawRouteEnds(DeviceContext dc);
   // Runs a resume or suspend from the power thread.
   void HandlePowerEvent(jPowerMonitor::Event event);
   // Re-opens the map sets after a resume (jPowerResume.cpp); true when a chart was rebuilt from

@@ -40,5 +40,32 @@ TEST(FolderScanTest, RegularFilesInNameOrderWithoutLinksDotNamesOrDeepFolders) {
   fs::remove_all(root);
 }
 
+TEST(FolderScanTest, FilesLikeAPatternInOneFolderOnly) {
+  const fs::path root =
+      fs::temp_directory_path() /
+      ("files-like-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(root);
+  fs::create_directories(root / "city.dcm.dir.txt");
+  fs::create_directories(root / "sub");
+  for (const fs::path& file : {root / "city.dcm.radar.txt", root / "city.dcm.fuel.txt",
+                               root / "city.dcm..txt", root / "city.dcm.txt",
+                               root / "city.dcm.radar.txt.bak", root / "town.dcm.fuel.txt",
+                               root / "sub" / "city.dcm.deep.txt"}) {
+    std::ofstream(file) << "x";
+  }
+  fs::create_symlink(root / "city.dcm.fuel.txt", root / "city.dcm.link.txt");
+
+  std::vector<std::string> names;
+  for (const std::u16string& path :
+       FindFilesLike(FromNativePath(root.string()), u"city.dcm.", u".txt")) {
+    names.push_back(fs::path(ToNativePath(path)).filename().string());
+  }
+  // The '*' may be empty; folders, links and files of other folders are not taken.
+  EXPECT_EQ(names, (std::vector<std::string>{"city.dcm..txt", "city.dcm.fuel.txt",
+                                             "city.dcm.radar.txt"}));
+  EXPECT_TRUE(FindFilesLike(FromNativePath((root / "missing").string()), u"a", u"b").empty());
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace platform

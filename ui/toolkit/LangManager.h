@@ -75,6 +75,8 @@ class CLangManager {
   std::u16string GetKeyboardName(int32_t languageId, bool caps, bool qwerty) const;
   // count -1: up to the first NUL. 0 when source or out is null, else 1.
   int32_t Transliterate(const char16_t* source, int32_t count, std::u16string* out) const;
+  // True once a document brought transliteration rules.
+  bool HasTransliteration() const { return !m_translit.empty(); }
   int32_t SetProps(const CPropertyMap* props);
   int32_t ExpandMenuIcons(std::u16string_view menuName);
   void Clear();
