@@ -44,7 +44,7 @@ template <typename Visit>
 void ForEachLine(const std::string& text, Visit visit) {
   size_t start = 0;
   int number = 1;
-  while (start <= text.size()) {
+  while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     visit(std::string_view(text).substr(start, end - start), number);
