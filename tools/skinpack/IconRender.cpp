@@ -1,8 +1,10 @@
 // Drawing an icon's commands through the raster layer (shapes, anti-aliased) and platform/gdi
 // (text), twice: once in colour over the matte, once in white over black to learn which pixels
 // any command touched. Untouched pixels become the key colour.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"

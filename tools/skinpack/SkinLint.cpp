@@ -3,8 +3,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>

@@ -1,6 +1,7 @@
 // Skin icons: the command syntax, what the drawing leaves undrawn, and the GIF they become.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "platform/File.h"
