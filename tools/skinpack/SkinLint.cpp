@@ -16,6 +16,7 @@
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
+#include "ui/toolkit/T9CharMap.h"
 #include "ui/toolkit/TinyXMLDocument.h"
 
 namespace skinpack {
@@ -380,6 +381,8 @@ class Linter {
 
   void CheckLanguages() {
     if (m_langs.empty()) Error("no language lists");
+    // T9 search maps typed letters through the keypad of a listed keyboard.
+    if (toolkit::GetT9CharMap().empty()) Error("no T9 keypad (type kbd, t9 1) among the listed keyboards");
     for (const Registered& lang : m_langs) {
       const std::string where = "language list entry " + Attr(lang.node, "kbd");
       for (const char* attr : {"kbd", "caps_nextmenu"}) {

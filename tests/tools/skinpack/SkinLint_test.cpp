@@ -113,6 +113,8 @@ TEST(SkinLint, EachDamageFailsNamingTheItem) {
        {}, {"menu index item Street", "submenu nowhere is no menu"}},
       {"a caps keyboard gone", [](auto& s) { Replace(Document(s, "keyboards"), "\"alpha-ru-cap\"", "\"alpha-ru-kap\""); },
        {}, {"caps_nextmenu alpha-ru-cap is no menu"}},
+      {"the T9 keypad out of the lists", [](auto& s) { Replace(Document(s, "languages"), "kbd=\"t9\"", "kbd=\"numeric\""); },
+       {}, {"no T9 keypad"}},
       {"the options pages gone", [](auto& s) { Replace(Document(s, "finish"), "<menulist>", "<menulist_>"); Replace(Document(s, "finish"), "</menulist>", "</menulist_>"); },
        {}, {"the finish document has no menulist"}},
       {"an image alias hiding a text", [](auto& s) { s.texts[skinpack::kEnglishLangId]["ic_fin_address"] = "Address"; },
