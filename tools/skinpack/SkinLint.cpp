@@ -309,8 +309,17 @@ class Linter {
       const bool screen = props && !Attr(props, "layout").empty();
       if (props) {
         const std::string layout = Attr(props, "layout");
+        int itemCount = 0;
+        Children(items, "item", [&](const TiXmlElement*) { ++itemCount; });
         for (const char* suffix : {"_hor", "_vert"}) {
-          if (!layout.empty() && !Find("layout", layout + suffix)) Error(where + ": props layout " + layout + suffix + " is no layout");
+          const Registered* built = layout.empty() ? nullptr : Find("layout", layout + suffix);
+          if (!layout.empty() && !built) Error(where + ": props layout " + layout + suffix + " is no layout");
+          // A cell of a slot past the menu's items would show its text's key.
+          const int slots = built ? MaxIconSlot(built->node) : 0;
+          if (slots > itemCount) {
+            Error(where + ": layout " + layout + suffix + " shows " + std::to_string(slots) + " items, the menu has " +
+                  std::to_string(itemCount));
+          }
         }
         for (const char* attr : {"nextmenu", "prevmenu"}) {
           const std::string target = Attr(props, attr);
@@ -357,6 +366,21 @@ class Linter {
                        std::string(kind) + " " + Attr(set.node, "name"));
       }
     }
+  }
+
+  // The highest N of the "iconN_" texts a layout's cells use (0 for none).
+  static int MaxIconSlot(const TiXmlElement* e) {
+    int most = 0;
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+      const std::string value = a->Value();
+      for (size_t at = value.find("icon"); at != std::string::npos; at = value.find("icon", at + 1)) {
+        size_t end = at + 4;
+        while (end < value.size() && std::isdigit(static_cast<unsigned char>(value[end]))) ++end;
+        if (end > at + 4 && end < value.size() && value[end] == '_') most = std::max(most, std::atoi(value.c_str() + at + 4));
+      }
+    }
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) most = std::max(most, MaxIconSlot(c));
+    return most;
   }
 
   static bool IsT9Keypad(const TiXmlElement* items) {

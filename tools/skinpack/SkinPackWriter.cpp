@@ -1,5 +1,7 @@
 #include "tools/skinpack/SkinPackWriter.h"
 
+#include <tinyxml.h>
+
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
@@ -62,6 +64,14 @@ bool BuildPackEntries(const SkinSources& sources, std::vector<PackEntry>& entrie
   const size_t errorsBefore = errors.size();
   entries.push_back({kStringTableEntry, Utf16LeWithBom(StringTableXml(sources.texts))});
   for (const SourceDocument& d : sources.documents) {
+    // A document the program could not parse would be dropped without a word at start-up.
+    TiXmlDocument parsed;
+    parsed.Parse(d.utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (parsed.Error()) {
+      errors.push_back("xml/" + d.name + ".xml (includes expanded):" + std::to_string(parsed.ErrorRow()) + ":" +
+                       std::to_string(parsed.ErrorCol()) + ": " + parsed.ErrorDesc());
+      continue;
+    }
     entries.push_back({"xml/" + d.name + ".xml", Utf16LeWithBom(d.utf8)});
   }
   std::vector<IconDescription> icons(sources.icons.size());

@@ -2,9 +2,9 @@
 // ask for, so a new text in the code cannot be forgotten in the skin.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -45,7 +45,8 @@ TEST(RequiredNames, EveryAtTextOfTheProgramIsListed) {
     if (n.kind == "text") texts.insert(n.name);
   }
   // A UTF-16 literal u"@key" names a skin text.
-  const std::regex literal(R"re(u"@([A-Za-z0-9_]+)")re");
+  const std::string opening = "u\"@";
+  auto isKeyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   int found = 0;
   for (const char* folder : {"ui", "shell", "engine"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORTNAV_SOURCE_DIR) + "/" + folder)) {
@@ -55,9 +56,13 @@ TEST(RequiredNames, EveryAtTextOfTheProgramIsListed) {
       std::stringstream source;
       source << in.rdbuf();
       const std::string code = source.str();
-      for (auto m = std::sregex_iterator(code.begin(), code.end(), literal); m != std::sregex_iterator(); ++m) {
+      for (size_t at = code.find(opening); at != std::string::npos; at = code.find(opening, at + 1)) {
+        size_t end = at + opening.size();
+        while (end < code.size() && isKeyChar(code[end])) ++end;
+        if (end == at + opening.size() || end >= code.size() || code[end] != '"') continue;
+        const std::string key = code.substr(at + opening.size(), end - at - opening.size());
         ++found;
-        EXPECT_TRUE(texts.count((*m)[1].str())) << entry.path().string() << " asks for @" << (*m)[1].str();
+        EXPECT_TRUE(texts.count(key)) << entry.path().string() << " asks for @" << key;
       }
     }
   }

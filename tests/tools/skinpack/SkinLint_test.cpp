@@ -50,14 +50,36 @@ std::string& Document(skinpack::SkinSources& s, const std::string& name) {
   return s.documents.front().utf8;
 }
 
+// The default images, drawn once for all cases.
+const std::vector<skinpack::PackEntry>& DefaultImageEntries() {
+  static const std::vector<skinpack::PackEntry> images = [] {
+    std::vector<skinpack::PackEntry> entries, kept;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(skinpack::BuildPackEntries(DefaultSources(), entries, errors));
+    for (auto& e : entries) {
+      if (!e.name.starts_with("xml/")) kept.push_back(std::move(e));
+    }
+    return kept;
+  }();
+  return images;
+}
+
 // Writes the pack of the sources (changed by editSources, its entries by editEntries) and lints it.
 skinpack::LintReport Lint(const std::function<void(skinpack::SkinSources&)>& editSources,
                           const std::function<void(std::vector<skinpack::PackEntry>&)>& editEntries = {}) {
   skinpack::SkinSources sources = DefaultSources();
   if (editSources) editSources(sources);
+  // Only icons a case added are drawn here.
+  std::erase_if(sources.icons, [](const skinpack::SourceIcon& icon) {
+    for (const auto& d : DefaultSources().icons) {
+      if (d.name == icon.name) return true;
+    }
+    return false;
+  });
   std::vector<skinpack::PackEntry> entries;
   std::vector<std::string> errors;
   EXPECT_TRUE(skinpack::BuildPackEntries(sources, entries, errors));
+  entries.insert(entries.end(), DefaultImageEntries().begin(), DefaultImageEntries().end());
   if (editEntries) editEntries(entries);
   testsupport::TempFolder folder;
   const std::string path = folder.NativePath() + "pack.rsr";
@@ -115,6 +137,8 @@ TEST(SkinLint, EachDamageFailsNamingTheItem) {
        {}, {"caps_nextmenu alpha-ru-cap is no menu"}},
       {"the T9 keypad out of the lists", [](auto& s) { Replace(Document(s, "languages"), "kbd=\"t9\"", "kbd=\"numeric\""); },
        {}, {"no T9 keypad"}},
+      {"a screen with fewer items than its layout shows", [](auto& s) { Replace(Document(s, "screens"), "<item name=\"open\" image=\"@su_open\" tip=\"@open\"/>", ""); },
+       {}, {"menu mainscreens: layout grid12_vert shows 12 items, the menu has 11"}},
       {"the options pages gone", [](auto& s) { Replace(Document(s, "finish"), "<menulist>", "<menulist_>"); Replace(Document(s, "finish"), "</menulist>", "</menulist_>"); },
        {}, {"the finish document has no menulist"}},
       {"an image alias hiding a text", [](auto& s) { s.texts[skinpack::kEnglishLangId]["ic_fin_address"] = "Address"; },
@@ -155,6 +179,16 @@ TEST(SkinLint, UnusedImagesAndCaseTwinsAreWarningsOnly) {
   }
   EXPECT_TRUE(spare);
   EXPECT_TRUE(twins);
+}
+
+TEST(SkinPack, ADocumentThatDoesNotParseIsNamedAndNotPacked) {
+  skinpack::SkinSources sources = DefaultSources();
+  Replace(Document(sources, "lists"), "</menu>", "</men>");
+  std::vector<skinpack::PackEntry> entries;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(skinpack::BuildPackEntries(sources, entries, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("xml/lists.xml (includes expanded):", 0), 0u) << errors[0];
 }
 
 TEST(SkinPack, TheSameSourcesGiveTheSameBytes) {
