@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   if (!error.empty()) errors.push_back(error);
   for (const std::string& e : errors) std::fprintf(stderr, "skinpack: %s\n", e.c_str());
   if (!ok) return 1;
-  std::printf("skinpack: %s: %zu documents, %zu images in %zu sets\n", out.c_str(),
-              sources.documents.size() + 1, sources.icons.size(), skinpack::ImageSets().size());
+  size_t general = 0;
+  for (const skinpack::PackEntry& e : entries) general += e.name.starts_with(skinpack::kGeneralSet);
+  std::printf("skinpack: %s: %zu documents, %zu images in each of %zu sets, %zu also in %s\n", out.c_str(),
+              sources.documents.size() + 1, sources.icons.size(), skinpack::ImageSets().size(), general,
+              skinpack::kGeneralSet);
   return 0;
 }
