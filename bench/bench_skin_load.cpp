@@ -3,15 +3,22 @@
 //    and a menu of 10 items) and 400 images in four sections (aim: under 30 ms). Images are only
 //    registered, so this is the walk and the documents' parse and take-in.
 //  - BM_SelectNodeCached: an absolute SelectNode answered from the path cache (aim: under 1 us).
+//  - BM_DefaultPackStart: the default pack built from data/skin, started as on a 480 x 640
+//    screen: InitSkin, then every image of the day_2x set decoded through the image store, as
+//    the screens preload them (aim: under 100 ms together).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "shell/base/ShellHost.h"
+#include "shell/base/DeviceDependent.h"
 #include "tests/support/SkinPackBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "ui/toolkit/LangManager.h"
+#include "tools/skinpack/SkinPackWriter.h"
+#include "tools/skinpack/SkinSource.h"
 #include "ui/toolkit/ResourcePackage.h"
+#include "ui/toolkit/SkinImageStore.h"
 #include "ui/toolkit/SkinPack.h"
 #include "ui/toolkit/TinyXMLDocument.h"
 
@@ -72,5 +79,35 @@ void BM_SelectNodeCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SelectNodeCached);
+
+void BM_DefaultPackStart(benchmark::State& state) {
+  testsupport::ScopedProgramFolder folder;
+  skinpack::SkinSources sources;
+  std::vector<skinpack::PackEntry> entries;
+  std::vector<std::string> errors;
+  std::string error;
+  if (!skinpack::ReadSkinSources(ORTNAV_SOURCE_DIR "/data/skin", sources, errors) ||
+      !skinpack::BuildPackEntries(sources, entries, errors) ||
+      !skinpack::WritePack(entries, folder.NativePath() + "LangPack.rsr", error)) {
+    state.SkipWithError("default pack not built");
+    return;
+  }
+  shellbase::SetScreenSize(480, 640);
+  toolkit::CSkinImageStore& store = *toolkit::CSkinImageStore::Instance();
+  int decoded = 0;
+  for (auto _ : state) {
+    toolkit::ClearSkin();
+    toolkit::InitSkin();
+    decoded = 0;
+    for (const skinpack::SourceIcon& icon : sources.icons) {
+      decoded += store.GetImage(u"day_2x:" + std::u16string(icon.name.begin(), icon.name.end()), u"", u"", false) != nullptr;
+    }
+  }
+  state.counters["images"] = decoded;
+  state.counters["documents"] = static_cast<double>(toolkit::CLangManager::Instance()->DocumentCount());
+  toolkit::ClearSkin();
+  toolkit::CloseResourcePackage();
+}
+BENCHMARK(BM_DefaultPackStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

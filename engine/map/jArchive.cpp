@@ -3,15 +3,49 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Path.h"
 
 namespace {
 
-// minizip's own mode for "not case-sensitive" (ASCII letters only).
-constexpr int kCaseInsensitive = 2;
 constexpr int kUnzipNameLimit = 256;  // minizip refuses longer names
+
+// Where each entry of an open archive lies, by its ASCII-lower-cased name, made on the archive's
+// first look-up: minizip's own look-up walks the whole central directory every time, which
+// costs a skin pack of a few hundred entries most of its start-up. The first entry of a name
+// wins, as in that walk.
+using EntryIndex = std::unordered_map<std::string, unz64_file_pos>;
+std::mutex g_indexMutex;
+std::unordered_map<jArchiveHandle, EntryIndex> g_indexes;
+
+std::string LowerAscii(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+EntryIndex BuildIndex(jArchiveHandle archive) {
+  EntryIndex index;
+  unz64_file_pos saved{};
+  const bool hadCurrent = unzGetFilePos64(archive, &saved) == UNZ_OK;
+  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    char buffer[kUnzipNameLimit] = {};
+    unz_file_info64 header{};
+    unz64_file_pos position{};
+    if (unzGetCurrentFileInfo64(archive, &header, buffer, sizeof buffer, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        header.size_filename >= kUnzipNameLimit || unzGetFilePos64(archive, &position) != UNZ_OK) {
+      continue;
+    }
+    index.emplace(LowerAscii(std::string_view(buffer, header.size_filename)), position);
+  }
+  if (hadCurrent) unzGoToFilePos64(archive, &saved);
+  return index;
+}
 
 }  // namespace
 
@@ -22,15 +56,28 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
 }
 
 void jCloseArchive(jArchiveHandle archive) {
-  if (archive != nullptr) unzClose(archive);
+  if (archive == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    g_indexes.erase(archive);
+  }
+  unzClose(archive);
 }
 
 bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name) {
   if (archive == nullptr || name.empty() || name.size() >= kUnzipNameLimit) return false;
   // A name with an embedded zero would match a shorter entry.
   if (name.find('\0') != std::string_view::npos) return false;
-  const std::string terminated(name);
-  return unzLocateFile(archive, terminated.c_str(), kCaseInsensitive) == UNZ_OK;
+  unz64_file_pos position{};
+  {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    auto index = g_indexes.find(archive);
+    if (index == g_indexes.end()) index = g_indexes.emplace(archive, BuildIndex(archive)).first;
+    const auto found = index->second.find(LowerAscii(name));
+    if (found == index->second.end()) return false;
+    position = found->second;
+  }
+  return unzGoToFilePos64(archive, &position) == UNZ_OK;
 }
 
 bool jGetCurrentEntryInfo(jArchiveHandle archive, jArchiveEntryInfo& info) {

@@ -50,6 +50,35 @@ TEST(Archive, LocatesEntriesWithoutRegardToCaseAndReadsTheirHeaders) {
   jCloseArchive(archive);
 }
 
+// Look-ups go through an index made on the first one: it must answer as the archive does, for
+// every archive anew, and leave the walk over the entries working.
+TEST(Archive, LookUpsFindTheFirstEntryOfANameInEachArchiveOpened) {
+  testsupport::TempFolder folder;
+  const std::u16string first = folder.File(u"a.zip"), second = folder.File(u"b.zip");
+  ASSERT_TRUE(MapArchiveBuilder().Add("dir/x.gif", "one").Add("DIR/X.GIF", "second copy").Add("y", "yy").WriteTo(first));
+  ASSERT_TRUE(MapArchiveBuilder().Add("z", "zzz").WriteTo(second));
+  jArchiveEntryInfo info;
+  for (int round = 0; round < 2; ++round) {
+    jArchiveHandle a = jOpenArchive(first);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(jLocateArchiveEntry(a, "Dir/X.gif"));
+    ASSERT_TRUE(jGetCurrentEntryInfo(a, info));
+    EXPECT_EQ(info.uncompressedSize, 3u);
+    EXPECT_FALSE(jLocateArchiveEntry(a, "z"));
+    std::string name;
+    ASSERT_TRUE(jGoToNextArchiveEntry(a));
+    ASSERT_TRUE(jGetCurrentEntryName(a, name));
+    EXPECT_EQ(name, "DIR/X.GIF");
+    jCloseArchive(a);
+    // A new archive, possibly at the old handle's address, has only its own entries.
+    jArchiveHandle b = jOpenArchive(second);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(jLocateArchiveEntry(b, "y"));
+    EXPECT_TRUE(jLocateArchiveEntry(b, "Z"));
+    jCloseArchive(b);
+  }
+}
+
 TEST(Archive, FilesThatAreNotArchivesDoNotOpen) {
   testsupport::TempFolder folder;
   EXPECT_EQ(jOpenArchive(folder.File(u"missing.dcm")), nullptr);

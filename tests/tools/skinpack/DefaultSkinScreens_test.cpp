@@ -1,0 +1,70 @@
+// The default pack's screens as the skin viewer shows them: the start menu and the first
+// settings page at the three screen sizes, by day and by night, against golden images; and the
+// destination pages turned by a swipe.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// Runs skinview headless on the program folder's pack with the script; its output, and the
+// frame "shown" when the script keeps one.
+bool RunSkinview(const std::string& arguments, const std::string& script, std::string& output,
+                 testsupport::RgbImage* shown = nullptr) {
+  testsupport::TempFolder folder;
+  const std::string dir = folder.NativePath();
+  if (!platform::WriteFileAtomically(folder.File(u"script.txt"), script)) return false;
+  // The interface language follows the locale: English, whatever the machine says.
+  const std::string command = "LANG=C LC_ALL=C " + std::string(SKINVIEW_PATH) + " --folder " +
+                              ORTNAV_PROGRAM_FOLDER_DIR + " " + arguments + " --headless --script " + dir +
+                              "script.txt --frames " + dir + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pclose(pipe) != 0) return false;
+  if (shown == nullptr) return true;
+  std::string png, error;
+  return platform::ReadWholeFile(folder.File(u"shown.png"), png) && testsupport::DecodePng(png, *shown, error);
+}
+
+TEST(DefaultSkinGolden, StartMenuAndSettingsPageAtEverySizeByDayAndNight) {
+  for (const char* menu : {"StartUp1", "settings1"}) {
+    for (const char* size : {"240x320", "320x240", "480x640"}) {
+      for (const char* palette : {"day", "night"}) {
+        const std::string name = std::string(menu) + "_" + size + "_" + palette;
+        testsupport::RgbImage image;
+        std::string output;
+        ASSERT_TRUE(RunSkinview(std::string("--layout ") + menu + " --size " + size + " --palette " + palette,
+                                "wait 100\nframe shown\n", output, &image))
+            << name << ": " << output;
+        EXPECT_TRUE(testsupport::MatchesGoldenImage(
+            image, testsupport::GoldenFolderBeside(__FILE__) + platform::Utf8ToUtf16(name + ".png")))
+            << name;
+      }
+    }
+  }
+}
+
+// A left swipe on the destination screen turns to the next page of its chain (search), whose
+// first cell then gives that page's first command; a right swipe turns back.
+TEST(DefaultSkinScreens, DestinationPagesTurnBySwipe) {
+  std::string output;
+  ASSERT_TRUE(RunSkinview("--layout finish", "wait 100\ndrag 200 160 40 160\nwait 1000\ntap 60 80\nwait 100\n", output))
+      << output;
+  EXPECT_NE(output.find("end 1 command address"), std::string::npos) << output;
+  output.clear();
+  ASSERT_TRUE(RunSkinview("--layout finish",
+                          "wait 100\ndrag 200 160 40 160\nwait 1000\ndrag 40 160 200 160\nwait 1000\ntap 60 80\nwait 100\n",
+                          output))
+      << output;
+  EXPECT_NE(output.find("end 1 command fin_address"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// skinlint: checks a skin and language pack against the names the program asks of it.
+//
+//   skinlint build/demo/LangPack.rsr --required data/skin/required.txt
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tools/skinpack/RequiredNames.h"
+#include "tools/skinpack/SkinLint.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: skinlint PACK --required FILE\n"
+    "Loads the skin pack PACK as the program does and checks it against the required names in\n"
+    "FILE (KIND NAME MODULE lines) and for its own consistency. Prints one line a finding\n"
+    "(\"error: ...\" or \"warning: ...\") and a summary. Exit status 1 when there are errors.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pack, requiredPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--required" && i + 1 < argc) {
+      requiredPath = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && pack.empty()) {
+      pack = arg;
+    } else {
+      std::fprintf(stderr, "skinlint: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (pack.empty() || requiredPath.empty()) {
+    std::fprintf(stderr, "skinlint: PACK and --required are required\n%s", kUsage);
+    return 2;
+  }
+  std::string text;
+  std::vector<std::string> errors;
+  std::vector<skinpack::RequiredName> required;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(requiredPath), text)) {
+    errors.push_back("cannot read " + requiredPath);
+  } else {
+    skinpack::ParseRequiredNames(text, requiredPath, required, errors);
+  }
+  for (const std::string& e : errors) std::printf("error: %s\n", e.c_str());
+  const skinpack::LintReport report = skinpack::LintPack(pack, required);
+  for (const skinpack::LintFinding& f : report.findings) {
+    std::printf("%s: %s\n", f.error ? "error" : "warning", f.text.c_str());
+  }
+  const int errorCount = report.Errors() + static_cast<int>(errors.size());
+  std::printf("skinlint: %s: %d errors, %d warnings\n", pack.c_str(), errorCount, report.Warnings());
+  return errorCount > 0 ? 1 : 0;
+}
