@@ -53,15 +53,6 @@ jPointD UnitBetween(const PathPoint& a, const PathPoint& b, const jPointD& fallb
   return {dx / length, dy / length};
 }
 
-uint32_t ShiftChannels(uint32_t colour, int32_t shift) {
-  uint32_t result = 0;
-  for (int bits = 0; bits <= 16; bits += 8) {
-    const int32_t channel = std::clamp(static_cast<int32_t>((colour >> bits) & 0xFFu) + shift, 0, 255);
-    result |= static_cast<uint32_t>(channel) << bits;
-  }
-  return result;
-}
-
 bool InPaintBand(double y) { return y >= kPaintLowY && y <= kPaintHighY; }
 
 // Orders faces by key; a key that is not a number goes last, so the order stays strict.
@@ -99,6 +90,18 @@ void PaintSorted(GraphicsCanvas* canvas, FaceArray<FaceQuad>& faces) {
 }
 
 }  // namespace
+
+uint32_t ShadeWallColour(uint32_t colour, double light, double sign) {
+  const double lit = std::isnan(light) ? 0.0 : std::clamp(light, -1.0, 1.0);
+  const auto shift = static_cast<int32_t>(lit * (sign < 0.0 ? -1.0 : 1.0) * kWallShade);
+  uint32_t result = 0;
+  for (int bits = 0; bits <= 16; bits += 8) {
+    const int32_t channel =
+        std::clamp(static_cast<int32_t>((colour >> bits) & 0xFFu) + shift, 0, 255);
+    result |= static_cast<uint32_t>(channel) << bits;
+  }
+  return result;
+}
 
 bool RingTurnsAt(const jPointD* ring, int32_t n, int32_t k) {
   if (ring == nullptr || n <= 0 || k < 0 || k >= n) return false;
@@ -202,9 +205,7 @@ void jPerspectiveRenderer::AddWalls(const jPointD* ring, int32_t n, double sign,
         m_perspective.MapToScreen3D(p, height, quad.corners[3]) == 0) {
       continue;
     }
-    light = std::clamp(light, -1.0, 1.0);
-    const auto shift = static_cast<int32_t>(light * sign * kWallShade);
-    quad.colourFlags = ShiftChannels(colour, shift);
+    quad.colourFlags = ShadeWallColour(colour, light, sign);
     // The wall's two foot ends: the lower on the screen, the nearer.
     quad.key = quad.corners[0].y + quad.corners[1].y;
     FaceQuad* slot = m_walls.At(m_walls.Count());

@@ -121,6 +121,10 @@ class jPerspectiveRenderer {
 // The renderer a drawing context makes when it is constructed; null when there is no memory.
 std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& perspective);
 
+// A wall's colour: each channel of colour moved by the light scalar (clamped to -1 .. 1) x sign x
+// -50, truncated toward zero, and held within 0 .. 255; no flag bits.
+uint32_t ShadeWallColour(uint32_t colour, double light, double sign);
+
 // The winding test of a ring of n points at vertex k: true when the ring turns one way at k,
 // judged from the first points on either side whose x differs from k's; false when there are
 // none.
