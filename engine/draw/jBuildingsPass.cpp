@@ -21,6 +21,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jRibbonPreparation.h"
 #include "engine/draw/jTiltDrawing.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartSet.h"
@@ -144,16 +145,19 @@ bool FeatureReversesRoad(const jChart& chart, const jFeature& feature, uint32_t 
   return reversed;
 }
 
-// A road's points in drawing coordinates, in the feature's order, without repeats.
+// A road's points in drawing coordinates, in the feature's order, without repeats, prepared for
+// the ribbon as the raised lines under it are (a short road is resampled, so its ribbon follows
+// the same heights and a segment leaving the screen takes only its own piece along).
 class RibbonPoints {
  public:
   RibbonPoints(const jChart& chart, const jObjectRecord& object,
                const jAffineTransform& transform, bool reversed) {
     const int32_t count = static_cast<int32_t>(object.PointCount());
-    m_points = count <= kStackRoadPoints
+    const int32_t capacity = std::max(count, kRibbonMinPoints);
+    m_points = capacity <= kStackRoadPoints
                    ? m_local
-                   : static_cast<jPointD*>(jAlloc(static_cast<uint32_t>(count) * sizeof(jPointD),
-                                                  kAllocName, __LINE__));
+                   : static_cast<jPointD*>(jAlloc(
+                         static_cast<uint32_t>(capacity) * sizeof(jPointD), kAllocName, __LINE__));
     if (m_points == nullptr) return;
     for (int32_t k = 0; k < count; ++k) {
       const jPoint p = object.PointAt(static_cast<uint32_t>(reversed ? count - 1 - k : k), chart);
@@ -162,6 +166,7 @@ class RibbonPoints {
       if (m_count > 0 && d.x == m_points[m_count - 1].x && d.y == m_points[m_count - 1].y) continue;
       m_points[m_count++] = d;
     }
+    m_count = PrepareRibbonPolyline(m_count, m_points, capacity);
   }
   ~RibbonPoints() {
     if (m_points != m_local) jFree(m_points, kAllocName, __LINE__);
