@@ -38,9 +38,9 @@ class jPerspectiveDrawing {
 };
 
 // Hands the shapes to the face collector: a building stands from the map plane up to its upper
-// height; a line becomes a raised strip along its whole length, half as wide as the quarter
-// width, its shadow on the ground when it is raised and tapered ends when it is grounded. Without
-// a collector (no memory for it) the shapes are dropped.
+// height; a line becomes a raised strip along its whole length, the quarter width on either side
+// of it, with its shadow on the ground when it is raised and tapered ends when it is grounded.
+// Without a collector (no memory for it) the shapes are dropped.
 class jRendererDrawing final : public jPerspectiveDrawing {
  public:
   explicit jRendererDrawing(jPerspectiveRenderer* renderer) : m_renderer(renderer) {}
