@@ -17,6 +17,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/Scene3DLibrary.h"
 #include "engine/draw/jCellPainter.h"
+#include "engine/draw/jComputedRoute.h"
 #include "engine/draw/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapPass.h"
@@ -105,25 +106,6 @@ void ChooseSpacing(jDrawContext& context, double pointScale, bool library, Ribbo
   }
   style.spacing = p / divisor;
   style.widened = doublings > 0;
-}
-
-// The visible box of the widened rectangle in chart units; with the 3D library's scene over a
-// north-up projection, taken with the rotation the scene shows.
-bool RibbonBox(jDrawContext& context, const jAffineTransform& transform, const jBox& rect,
-               jChartBounds& box) {
-  const bool turn = context.scene3DView != 0 && context.RotationKeptFor3D();
-  const jBox view = context.jContext::GetViewRect();
-  const int32_t cx = (view.left + view.right + 1) / 2;
-  const int32_t cy = view.bottom + 1;
-  if (turn) context.jContext::SetRotation(cx, cy, context.sceneRotation);
-  jPointD min;
-  jPointD max;
-  const bool ok = transform.InverseBox(rect.left, rect.top, rect.right, rect.bottom, min, max);
-  if (turn) context.jContext::SetRotation(cx, cy, 0.0);
-  if (!ok) return false;
-  box.min = {RoundToInt(min.x), RoundToInt(min.y)};
-  box.max = {RoundToInt(max.x), RoundToInt(max.y)};
-  return true;
 }
 
 // The feature walks its road from the last point to the first: the geometry word's reversed
@@ -247,7 +229,7 @@ void AddRouteRibbon(jDrawContext& context, jChartSet& mapSet, double factor,
   const jBox grown{view.left - margin, view.top - margin, view.right + margin,
                    view.bottom + margin};
   jChartBounds visible;
-  if (!RibbonBox(context, *transform, grown, visible)) return;
+  if (!VisibleBox(context, *transform, grown, visible)) return;
 
   const int32_t count = router->pathCount;
   const bool oneRoad = count == 2 && router->path[0] == -router->path[1];
