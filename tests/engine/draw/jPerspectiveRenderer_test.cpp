@@ -167,8 +167,8 @@ TEST_F(StubRenderer, AShapeWithoutRoomIsLeftOutWhole) {
   {
     // The arrays' first blocks fail (the smallest is the roof entries'); the small path blocks
     // do not, and are freed again.
-    const uint32_t arrayBytes = jPerspectiveRenderer::kRoofEntryCapacity * sizeof(RoofEntry);
-    HeapFailure failure([arrayBytes](uint32_t size) { return size >= arrayBytes; });
+    constexpr uint32_t kArrayBytes = jPerspectiveRenderer::kRoofEntryCapacity * sizeof(RoofEntry);
+    HeapFailure failure([](uint32_t size) { return size >= kArrayBytes; });
     m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
     m_renderer.AddArrows(line, 2, kBlue, 0.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
     const jPointD square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
