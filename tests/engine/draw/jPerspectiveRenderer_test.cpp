@@ -187,11 +187,11 @@ TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
   GraphicsCanvas* canvas = CreateDibCanvas(nullptr, 240, 320);
   ASSERT_NE(canvas, nullptr);
   CanvasClear(canvas, kWhite);
-  // A flat roof over (41..121, 152..212) on the screen, its walls winding so that they face
-  // the eye.
+  // A building standing on (41..121, 152..212) on the screen, its roof 30 rows higher, its walls
+  // winding so that they face the eye.
   const jPointD square[] = {{20, 50}, {20, 70}, {60, 70}, {60, 50}, {20, 50}};
   const int32_t rings[] = {5, 0};
-  m_renderer.DrawBuildingFace(square, rings, kBlue, 0.0, jBox{0, 0, 239, 319}, 10000.0);
+  m_renderer.DrawBuildingFace(square, rings, kBlue, 30.0, jBox{0, 0, 239, 319}, 10000.0);
   EXPECT_EQ(m_renderer.RoofEntries().Count(), 1);
   EXPECT_EQ(m_renderer.Walls().Count(), 4);  // the stub's walls all face the eye
   // Two crossing ground strips, the one added first with the larger key, and one reaching
@@ -217,6 +217,10 @@ TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
   const std::vector<double> overRoof = shares(81, 180);
   EXPECT_GT(overRoof[1], overRoof[2]) << "green over blue";
   EXPECT_EQ(testsupport::PixelAt(canvas, 50, 180), ColorToPixel(canvas, kBlue));
+  // The roof covers the far wall behind it; the near wall shows below it, shaded.
+  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 140), ColorToPixel(canvas, kBlue));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 200),
+            ColorToPixel(canvas, ShadeWallColour(kBlue, -0.5, 1.0)));
   // Nothing of the strip above the screen.
   for (int32_t y = 0; y < 60; ++y) {
     EXPECT_EQ(testsupport::PixelAt(canvas, 201, y), ColorToPixel(canvas, kWhite)) << y;
