@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
+#include "engine/core/jRouterTypes.h"
 #include "engine/draw/jPerspectiveRenderer.h"
 #include "engine/draw/jTiltCamera.h"
+#include "engine/map/jChartSet.h"
 #include "platform/DebugOutput.h"
 #include "tests/support/DemoCityFolder.h"
 #include "tests/support/GoldenImage.h"
@@ -86,6 +88,31 @@ TEST_F(BuildingsFrame, WithoutTheBuildingsFlagNothingIsRaisedAndTheNightSkyIsDar
   EXPECT_EQ(context.segmentValues.Count(), 0);
   EXPECT_EQ(context.renderer->Walls().Count(), 0);
   EXPECT_EQ(context.renderer->RoofEntries().Count(), 0);
+  EXPECT_EQ(context.renderer->Strips().Count(), 0);
+}
+
+TEST_F(BuildingsFrame, WithoutRecordedSegmentValuesTheRouteIsNotLifted) {
+  FrameRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Open(Options({"--buildings"}), error)) << error;
+  render::RenderContext& context = *renderer.Context();
+  // The junctions drawn as an ordinary chart record no heights: the route over the flyover's
+  // roads, which the router still holds, gets no ribbon.
+  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  ASSERT_NE(mapSet, nullptr);
+  bool found = false;
+  for (int32_t i = 0; i < mapSet->chartCount; ++i) {
+    jChartEntry& entry = mapSet->entries[i];
+    if (std::string(entry.Name()) == mapgen::kJunctionChartEntry) {
+      entry.flags &= static_cast<uint16_t>(~jChartEntry::kFlagJunction);
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  ASSERT_EQ(renderer.Draw(), 1);
+  ASSERT_TRUE(jContext::RouterOf(mapSet)->HasRoute());
+  EXPECT_EQ(context.segmentValues.Count(), 0);
+  EXPECT_GT(context.renderer->RoofEntries().Count(), 0);
   EXPECT_EQ(context.renderer->Strips().Count(), 0);
 }
 
