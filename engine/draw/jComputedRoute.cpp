@@ -261,8 +261,6 @@ int ManeuverArrowForRoute(const jManeuverPoints& points, const jAffineTransform&
   return ManeuverArrowOutline(node.x, node.y, bx, by, ax, ay, w, out);
 }
 
-namespace {
-
 // The visible box of the widened rectangle in chart units; with the 3D library's scene over a
 // north-up projection, taken with the scene's rotation the map is drawn at.
 bool VisibleBox(jDrawContext& context, const jAffineTransform& transform, const jBox& rect,
@@ -281,6 +279,8 @@ bool VisibleBox(jDrawContext& context, const jAffineTransform& transform, const 
   box.max = {RoundToInt(max.x), RoundToInt(max.y)};
   return true;
 }
+
+namespace {
 
 void FillArrow(GraphicsCanvas* canvas, int n, const jPointD* outline, ColorRef fill) {
   CanvasBeginPath(canvas);

@@ -90,6 +90,12 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
 int ManeuverArrowForRoute(const jManeuverPoints& points, const jAffineTransform& transform,
                           const jRouteEnds& ends, const jManeuverArrowSize& size, jPointD* out);
 
+// The chart box (chart units) of the screen rectangle rect through the chart's transform; with
+// the 3D library's scene over a north-up projection, taken with the rotation the scene shows.
+// False when the transform cannot take it back.
+bool VisibleBox(jDrawContext& context, const jAffineTransform& transform, const jBox& rect,
+                jChartBounds& box);
+
 // True when the road's feature carries a lower (1691) and, with both, an upper height (1692).
 bool RoadHasHeight(const jRouter& router, const jChart& chart, uint32_t road, bool both);
 

@@ -9,7 +9,8 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"
-#include "engine/draw/jTiltRenderer.h"
+#include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
@@ -41,8 +42,8 @@ jDrawContext::jDrawContext(double pixelsPerMm) : jContext(pixelsPerMm) {
   SetRerouteDistance(1);
   // A missing or bad font file leaves the font null: text drawing then does nothing.
   glyphFont = LoadBitmapFont(kSystemFontFile);
-  // The renderer of the tilted view comes with the perspective pass; until then the context
-  // holds none (renderer stays null) and the perspective passes skip it.
+  // Without memory for it the tilted view is drawn without raised shapes.
+  renderer = InitRenderer(jPerspective::Instance());
 }
 
 jDrawContext::~jDrawContext() { ReleaseOwned(); }

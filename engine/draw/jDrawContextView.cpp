@@ -638,12 +638,22 @@ void jDrawContext::SetDrawingRect(int32_t left, int32_t top, int32_t right, int3
     horizonFlag = row > 0.0 ? 1 : 0;
     return;
   }
-  jHorizonClip clip;
-  if (!ClipRectToHorizon(Camera(), drawingRect, clip)) return;
-  ViewProjection().SetPixelBox(clip.planeBox.x0, clip.planeBox.y0, clip.planeBox.x1,
-                               clip.planeBox.y1);
-  horizonRow = clip.horizonRow;
-  horizonFlag = clip.horizon ? 1 : 0;
+  double flatLeft = left;
+  double flatTop = top;
+  double flatRight = right;
+  double flatBottom = bottom;
+  uint8_t clipped = 0;
+  double skyLine = 0.0;
+  if (Camera().FlatAreaOfScreenRect(flatLeft, flatTop, flatRight, flatBottom, &clipped,
+                                    &skyLine) == 0) {
+    return;
+  }
+  ViewProjection().SetPixelBox(flatLeft, flatTop, flatRight, flatBottom);
+  // The first whole row of ground under the lowered top.
+  const double row = std::ceil(skyLine + jPerspective::kSkyLineRows);
+  horizonRow = static_cast<int32_t>(
+      std::clamp(row, static_cast<double>(top), static_cast<double>(bottom)));
+  horizonFlag = clipped;
 }
 
 void jDrawContext::EndDrawingRect(jBox* out) {

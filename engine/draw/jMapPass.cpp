@@ -501,21 +501,6 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
   jFree(cells, kAllocName, __LINE__);
 }
 
-void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& /*mapSet*/,
-                     const jBox& rect, bool /*has3D*/, uint32_t& timeMs, int32_t count,
-                     jChartEntry* const* cells) {
-  context.segmentValues.Clear();
-  context.buildingsMs = 0;
-  context.totalMs = 0;
-  context.renderMs = 0;
-  // The extruded collection of the tilted view is not wired yet: every cell is painted.
-  const uint32_t before = context.GetTicks();
-  for (int32_t k = 0; k < count; ++k) {
-    if (cells[k] != nullptr) DrawChartCell(cells[k]->chart, dc, rect);
-  }
-  timeMs += context.GetTicks() - before;
-}
-
 jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {
   if (mapSet == nullptr || !mapSet->HasArchive()) return nullptr;
   if (jChartEntry* remembered = mapSet->Entry(mapSet->activeEntry)) {

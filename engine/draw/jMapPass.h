@@ -40,10 +40,14 @@ int32_t& MapAge(jChartSet& mapSet);
 void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
                        const jBox& rect, double scale, bool drawBase);
 
-// Draws the sorted cells of a set. In the flat view (or without 3D content, or with the
-// buildings flag clear) every listed cell with a loaded chart is painted in list order; the
-// milliseconds spent are added to timeMs. The tilted 3D collection is not part of this pass yet:
-// there every cell is painted flat too.
+// Draws the sorted cells of a set (jBuildingsPass.cpp). In the flat view (or without 3D content,
+// with the buildings flag clear or without a renderer) every listed cell with a loaded chart is
+// painted in list order and the milliseconds spent are added to timeMs. In the tilted view with
+// buildings the cells before the first with 3D content are painted; the 3D cells hand their
+// buildings and raised junctions to the context's renderer, the route over raised roads becomes
+// a lifted ribbon (when the cells recorded segment values), all of it is painted in one go, and
+// the remaining cells without 3D content are painted last. The 3D part's time goes to timeMs and
+// the context's timing words; a part slower than 5000 ms is written to the error log.
 void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
                      const jBox& rect, bool has3D, uint32_t& timeMs, int32_t count,
                      jChartEntry* const* cells);

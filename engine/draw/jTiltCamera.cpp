@@ -11,6 +11,10 @@ namespace {
 
 // Degrees the light direction is measured from.
 constexpr double kLightOffsetDeg = 135.0;
+// Share of the way to the horizon the flat area may reach at most, and the sevenths of the
+// view's depth that are drawn as ground.
+constexpr double kFlatAreaHorizonShare = 0.99;
+constexpr double kFlatAreaSevenths = 7.0;
 // How far the effective tilt grows with the view's height-to-width ratio, degrees.
 constexpr double kTiltPerAspect = 3.2;
 
@@ -197,5 +201,46 @@ int jPerspective::ScalarViewLight(const jPointD& p, const jPointD& q, double& vi
   if (!(sight > 0.0)) return 0;
   viewScalar = (nx * wx + ny * wy) / sight;
   lightScalar = m_lightCos * ny + m_lightSin * nx;
+  return 1;
+}
+
+int jPerspective::FlatAreaOfScreenRect(double& left, double& top, double& right, double& bottom,
+                                       uint8_t* clipped, double* skyLine) const {
+  if (clipped != nullptr) *clipped = 0;
+  if (!(m_distance > 0.0) || !(m_cosTilt > 0.0) || !(m_zoom > 0.0)) return 0;
+  double screenTop = top;
+  double screenBottom = bottom;
+  bool lowered = false;
+  const double nearLimit = kFlatAreaHorizonShare * m_distance / m_cosTilt - (m_depthLimit - 1.0);
+  if ((screenBottom - m_centreY) / m_zoom > nearLimit) screenBottom = nearLimit * m_zoom + m_centreY;
+  const double farLimit = -kFlatAreaHorizonShare * m_distanceSin / m_cosTilt;
+  if ((screenTop - m_centreY) / m_zoom < farLimit) {
+    screenTop = m_centreY + m_zoom * farLimit;
+    lowered = true;
+  }
+  // The far seventh of the ground before the horizon is left to the sky band.
+  const double shown = m_centreY + (screenBottom - m_centreY) / kFlatAreaSevenths -
+                       (kFlatAreaSevenths - 1.0) * m_zoom * m_distanceSin /
+                           (kFlatAreaSevenths * m_cosTilt);
+  if (screenTop < shown) {
+    screenTop = shown;
+    lowered = true;
+  }
+  double flatLeft = 0.0;
+  double flatTop = 0.0;
+  double flatRight = 0.0;
+  double flatBottom = 0.0;
+  double unused = 0.0;
+  if (ScreenToMap(left, screenTop, flatLeft, unused) == 0 ||
+      ScreenToMap(right, screenTop, flatRight, flatTop) == 0 ||
+      ScreenToMap(right, screenBottom, unused, flatBottom) == 0) {
+    return 0;
+  }
+  if (clipped != nullptr) *clipped = lowered ? 1 : 0;
+  if (skyLine != nullptr) *skyLine = screenTop - kSkyLineRows;
+  left = flatLeft;
+  top = flatTop;
+  right = flatRight;
+  bottom = flatBottom;
   return 1;
 }

@@ -46,6 +46,8 @@ class jPerspective {
   static constexpr double kDefaultFieldOfView = 30.0;
   static constexpr double kDefaultZoom = 1.0;
   static constexpr double kDefaultDepthLimit = 100.0;
+  // Rows between the sky line and the top of the ground (FlatAreaOfScreenRect).
+  static constexpr double kSkyLineRows = 25.0;
 
   // The program's camera, bound to Scene3DLibrary::Instance().
   static jPerspective& Instance();
@@ -87,6 +89,16 @@ class jPerspective {
   // or above the horizon, with outY = kAboveHorizonY and outX unwritten.
   int ScreenToMap(double x, double y, double& outX, double& outY) const;
   int ScreenToMapInt(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+
+  // The part of the flat view that the screen rectangle left, top, right, bottom (pixels) shows:
+  // its top is lowered to six sevenths of the way from the bottom row to the horizon (and never
+  // reaches the horizon), its bottom kept within the depth limit; clipped (when given) tells
+  // whether the top was lowered and skyLine (when given) is the lowered top less 25 rows. Then
+  // left and right become the flat x of the top corners and top and bottom the flat y of the
+  // right-hand corners. 1 on success; 0, nothing written, when the camera has not been set up for
+  // a view or a corner cannot be taken back.
+  int FlatAreaOfScreenRect(double& left, double& top, double& right, double& bottom,
+                           uint8_t* clipped, double* skyLine) const;
 
   // Shading of a wall standing on the flat-view edge p -> q: the cosine between the wall's
   // horizontal normal and the line of sight to the edge's middle, and the light falling on it.

@@ -4,11 +4,9 @@
 // orders them by depth and paints them in one pass at the end of the frame; the painter only
 // describes them, in flat-view pixels (the camera's plane), and never draws them itself.
 //
-// The buildings pass of the drawing context owns the object that receives them and passes it to
-// jCellPainter::DrawExtrudedAreas and DrawExtrudedLines. Until the perspective module's face
-// collector exists, jNullPerspectiveDrawing takes the shapes and drops them (the tilted view then
-// shows the flat map without raised shapes); tests record the calls with
-// jRecordingPerspectiveDrawing.
+// The buildings pass of the drawing context hands jCellPainter::DrawExtrudedAreas and
+// DrawExtrudedLines a jRendererDrawing over the context's face collector (jPerspectiveRenderer);
+// tests record the calls with jRecordingPerspectiveDrawing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
+#include "engine/draw/jPerspectiveRenderer.h"
 
 class jPerspectiveDrawing {
  public:
@@ -38,13 +37,32 @@ class jPerspectiveDrawing {
                            double upperHeight, bool raised, bool grounded) = 0;
 };
 
-// Takes every shape and draws nothing: the stand-in until the perspective module collects them.
-class jNullPerspectiveDrawing final : public jPerspectiveDrawing {
+// Hands the shapes to the face collector: a building stands from the map plane up to its upper
+// height; a line becomes a raised strip along its whole length, the quarter width on either side
+// of it, with its shadow on the ground when it is raised and tapered ends when it is grounded.
+// Without a collector (no memory for it) the shapes are dropped.
+class jRendererDrawing final : public jPerspectiveDrawing {
  public:
-  void DrawBuildingFace(const jPointD*, const int32_t*, uint32_t, double, double, const jBox&,
-                        double) override {}
-  void ExtrudeLine(const jPointD*, int32_t, uint32_t, double, double, double, double, double,
-                   bool, bool) override {}
+  explicit jRendererDrawing(jPerspectiveRenderer* renderer) : m_renderer(renderer) {}
+
+  void DrawBuildingFace(const jPointD* points, const int32_t* ringCounts, uint32_t colour,
+                        double /*lowerHeight*/, double upperHeight, const jBox& rect,
+                        double scale) override {
+    if (m_renderer != nullptr) {
+      m_renderer->DrawBuildingFace(points, ringCounts, colour, upperHeight, rect, scale);
+    }
+  }
+  void ExtrudeLine(const jPointD* points, int32_t count, uint32_t colour, double level,
+                   double quarterWidth, double lowerHeight, double middleHeight,
+                   double upperHeight, bool raised, bool grounded) override {
+    if (m_renderer != nullptr) {
+      m_renderer->AddRaisedStrip(points, count, colour, level, quarterWidth, lowerHeight,
+                                 middleHeight, upperHeight, raised, 0.0, 1.0, grounded);
+    }
+  }
+
+ private:
+  jPerspectiveRenderer* m_renderer;
 };
 
 // Keeps a copy of every shape handed over, for tests.

@@ -27,6 +27,7 @@
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/DemoJams.h"
 #include "tools/mapgen/DemoCity.h"
+#include "tools/mapgen/Flyover.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/StreetNetwork.h"
 
@@ -41,6 +42,9 @@ constexpr uint16_t kKeyRoadType = 1697;
 constexpr uint16_t kKeyRoadKind = 1698;
 constexpr uint16_t kKeySpeed = 1699;
 constexpr uint16_t kKeyStyle = 1655;
+constexpr uint16_t kKeyLevel = 1653;
+constexpr uint16_t kKeyLowerHeight = 1691;
+constexpr uint16_t kKeyUpperHeight = 1692;
 constexpr double kDegree = M_PI / 180.0;
 
 struct CatalogChartLine {
@@ -312,12 +316,13 @@ TEST(Mapgen, ArchiveListsTheCatalogItsChartsAndEntries) {
   std::vector<std::string> names;
   for (const CatalogChartLine& chart : catalog.charts) names.push_back(chart.name);
   const std::vector<std::string> expected = {"@*roads",  "areas",    "streets", "houses9",
-                                             "houses18", "houses33", "symbols"};
+                                             "houses18", "houses33", "symbols", "junctions"};
   EXPECT_EQ(names, expected);
-  // The street names are drawn over the buildings, not under them.
+  // The buildings and the raised junctions stand over the streets in the tilted view (the street
+  // names are placed after the whole map).
   for (const CatalogChartLine& chart : catalog.charts) {
-    if (chart.name.rfind("houses", 0) == 0) {
-      EXPECT_LT(chart.order, catalog.charts[2].order) << chart.name;
+    if (chart.name.rfind("houses", 0) == 0 || chart.name == "junctions") {
+      EXPECT_GT(chart.order, catalog.charts[2].order) << chart.name;
     }
   }
   EXPECT_EQ(catalog.contents, std::vector<std::string>{"poi.txt"});
@@ -339,16 +344,18 @@ TEST(Mapgen, OpensAsAMapSetWithItsPointsOfInterest) {
   EXPECT_STREQ(set.title, "Demo City");
   EXPECT_EQ(set.codePage, 1251);
   EXPECT_EQ(set.subversion, map.Summary().subversion);
-  ASSERT_EQ(set.chartCount, 7);
+  ASSERT_EQ(set.chartCount, 8);
   ASSERT_EQ(set.LastBaseEntry(), 0);
   EXPECT_TRUE(set.Entry(0)->HasStarFlag());
   EXPECT_STREQ(set.Entry(0)->Name(), "roads");
-  // The building charts, and only they, are drawn by the 3D pass; they share one layer.
-  const int16_t heights[] = {0, 0, 0, 9, 18, 33, 0};
+  // The building charts and the raised junctions, and only they, are drawn by the 3D pass; the
+  // buildings share one layer, the junctions are always shown.
+  const int16_t heights[] = {0, 0, 0, 9, 18, 33, 0, 0};
   for (int32_t i = 0; i < set.chartCount; ++i) {
     SCOPED_TRACE(set.Entry(i)->name);
     EXPECT_EQ(set.Entry(i)->areaHeight, heights[i]);
-    EXPECT_EQ(set.Entry(i)->layer != 0, i >= 3);
+    EXPECT_EQ(set.Entry(i)->layer != 0, i >= 3 && i <= 6);
+    EXPECT_EQ((set.Entry(i)->flags & jChartEntry::kFlagJunction) != 0, i == 7);
   }
   EXPECT_EQ(set.Entry(3)->layer, set.Entry(5)->layer);
   EXPECT_EQ(set.Entry(1)->scaleUpper, jChartEntry::kNoUpperScale);
@@ -395,12 +402,16 @@ class RoadChartTest : public ::testing::Test {
 
   const jChart& Chart() const { return *m_chart; }
 
-  // Street features (road kinds 1 to 3) by feature index.
-  std::vector<uint32_t> StreetFeatures() const {
+  // Street features (road kinds 1 to 3) by feature index; with raised, the flyover's roads
+  // (features of their own that carry heights) instead.
+  std::vector<uint32_t> StreetFeatures(bool raised = false) const {
     std::vector<uint32_t> streets;
     for (uint32_t f = 1; f < Chart().FeatureCount(); ++f) {
-      const int kind = RoadKindOf(Chart(), *Chart().Feature(f));
-      if (kind >= 1 && kind <= 3) streets.push_back(f);
+      const jFeature& feature = *Chart().Feature(f);
+      const int kind = RoadKindOf(Chart(), feature);
+      const jAttrList* list = Chart().AttrListOf(feature);
+      const bool heights = list != nullptr && list->Find(kKeyLowerHeight, Chart()) != nullptr;
+      if (kind >= 1 && kind <= 3 && heights == raised) streets.push_back(f);
     }
     return streets;
   }
@@ -459,10 +470,12 @@ TEST_F(RoadChartTest, EveryStreetFeatureCarriesItsFiveAttributes) {
 }
 
 TEST_F(RoadChartTest, RoadsMeetOnlyAtSharedEndPoints) {
-  // Every road object belongs to exactly one street.
+  // Every road object belongs to exactly one street or to the flyover.
   std::vector<int> owners(Chart().ObjectCount(), 0);
   std::vector<DirectedRoad> roads;
-  for (uint32_t f : StreetFeatures()) {
+  std::vector<uint32_t> features = StreetFeatures();
+  for (uint32_t f : StreetFeatures(true)) features.push_back(f);
+  for (uint32_t f : features) {
     for (const DirectedRoad& part : Parts(Chart(), *Chart().Feature(f))) {
       ASSERT_LT(part.object, owners.size());
       ++owners[part.object];
@@ -594,6 +607,48 @@ TEST_F(RoadChartTest, EveryRoadDirectionReachesEveryOther) {
     EXPECT_TRUE(forwards[d]) << "direction " << d << " cannot be reached";
     EXPECT_TRUE(backwards[d]) << "direction " << d << " leads nowhere";
   }
+}
+
+TEST_F(RoadChartTest, TheFlyoverIsTwoAvenueRoadsThatRiseAndFallAtTheirSharedEnd) {
+  const std::vector<uint32_t> flyover = StreetFeatures(true);
+  ASSERT_EQ(flyover.size(), 2u);
+  std::vector<jPoint> ends;
+  for (size_t k = 0; k < flyover.size(); ++k) {
+    const jFeature& feature = *Chart().Feature(flyover[k]);
+    const jAttrList* list = Chart().AttrListOf(feature);
+    EXPECT_EQ(Text(list->Find(kKeyKind, Chart()), Chart()), u"проспект");
+    // One road each, climbing to the flyover's height and coming down again.
+    const jAttrBlock* block = Chart().AttrBlock(feature.Geometry().Index());
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->Count(), 1u);
+    const jObjectRecord* road = Chart().Object(block->Word(0, Chart()).Index());
+    ASSERT_NE(road, nullptr);
+    ends.push_back(road->PointAt(0, Chart()));
+    ends.push_back(road->PointAt(road->PointCount() - 1, Chart()));
+    EXPECT_EQ(list->Find(kKeyLowerHeight, Chart())->IntValue(), k == 0 ? 0 : mapgen::kFlyoverHeight);
+    EXPECT_EQ(list->Find(kKeyUpperHeight, Chart())->IntValue(), k == 0 ? mapgen::kFlyoverHeight : 0);
+  }
+  EXPECT_EQ(ends[1].x, ends[2].x);
+  EXPECT_EQ(ends[1].y, ends[2].y);
+
+  // The chart of raised junctions holds the same two lines, raised, with the same heights.
+  const std::unique_ptr<jChart> loaded = m_map.Chart(ArchiveName(mapgen::kJunctionChartEntry));
+  ASSERT_TRUE(loaded->IsLoaded());
+  const jChart& junctions = *loaded;
+  int lines = 0;
+  for (uint32_t f = 1; f < junctions.FeatureCount(); ++f) {
+    const jFeature& feature = *junctions.Feature(f);
+    const jAttrList* list = junctions.AttrListOf(feature);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Find(kKeyLevel, junctions)->IntValue(), 1);
+    const jObjectRecord* line = junctions.Object(feature.Geometry().Index());
+    ASSERT_NE(line, nullptr);
+    const jPoint first = line->PointAt(0, junctions);
+    EXPECT_EQ(first.x, ends[2 * lines].x);
+    EXPECT_EQ(first.y, ends[2 * lines].y);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(RoadChartTest, AddressEntryListsTheHousesOfEveryStreet) {

@@ -41,11 +41,17 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
   line(std::to_string(kExtentLineMarker) + " " + ExtentFields(catalog.extent) + " " +
        Degrees(catalog.centreLatitude) + " " + Degrees(catalog.centreLongitude) + " 0");
   int32_t areaHeight = 0;
+  bool junction = false;
   for (const CatalogChart& chart : catalog.charts) {
     if (chart.name.empty() || chart.name.size() >= kChartNameBytes) return false;
     if (chart.areaHeight != areaHeight) {
       areaHeight = chart.areaHeight;
       line(kCatalogAreaHeight + std::to_string(areaHeight));
+    }
+    if (chart.junction != junction) {
+      junction = chart.junction;
+      line(junction ? std::string(kCatalogJunction)
+                    : std::string(kCatalogJunction) + " " + kCatalogOff);
     }
     std::string chartLine =
         chart.name + " " + ExtentFields(chart.extent) + " " + std::to_string(chart.scaleLower) +
@@ -57,6 +63,7 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
     line(chartLine);
   }
   if (areaHeight != 0) line(kCatalogAreaHeight + std::string("0"));
+  if (junction) line(std::string(kCatalogJunction) + " " + kCatalogOff);
   text = std::move(out);
   return true;
 }

@@ -29,6 +29,7 @@ struct CatalogChart {
   int32_t scaleUpper = 0;  // 0: no limit
   int32_t drawOrder = 0;
   int32_t areaHeight = 0;
+  bool junction = false;  // a chart of raised junctions ("#junction" in force)
   std::string layer;  // empty: always shown
 };
 

@@ -25,6 +25,8 @@ constexpr int32_t kParkLabelLimit = 30000;
 constexpr int32_t kCityLabelFrom = 20000;  // the city's name shows only when zoomed out
 
 constexpr int32_t kOneWayArrowLimit = 15000;
+// The level of a raised line.
+constexpr int32_t kRaisedLevel = 1;
 constexpr uint8_t kParkGlyph = 'M';
 constexpr uint8_t kArrowAlong = 'a';
 constexpr uint8_t kArrowAgainst = 't';
@@ -126,10 +128,33 @@ void AddRoadObjects(ChartBuilder& chart, const City& city, const CityFrame& fram
   for (const NetworkRoad& road : city.network.Roads()) chart.AddObject(ToChart(frame, road.points));
 }
 
-uint32_t StreetBlock(ChartBuilder& chart, const Street& street) {
+uint32_t StreetBlock(ChartBuilder& chart, const Street& street, const Flyover& skip = {}) {
   std::vector<ChartWord> words;
-  for (int r : street.roads) words.push_back(ChartWord::Part(static_cast<uint32_t>(r) + 1));
+  for (int r : street.roads) {
+    if (!skip.Holds(r)) words.push_back(ChartWord::Part(static_cast<uint32_t>(r) + 1));
+  }
   return chart.AddPartsBlock(std::move(words));
+}
+
+// The attributes the road graph and the guidance read of a street's roads.
+std::vector<ChartAttr> RoadAttributes(const Street& street) {
+  // The address index takes a named object of a kind from exactly these three keys.
+  std::vector<ChartAttr> attrs = {
+      ChartAttr::Text(kKeyStreetName, street.name),
+      ChartAttr::Text(kKeyStreetKind, street.kind),
+      ChartAttr::Int(kKeyMinScale, 0),
+      ChartAttr::Int(kKeyRoadKind, street.roadKind),
+      ChartAttr::Int(kKeySpeed, street.speedKmh),
+  };
+  if (street.roadType != 0) attrs.push_back(ChartAttr::Int(kKeyRoadType, street.roadType));
+  return attrs;
+}
+
+std::vector<ChartAttr> WithHeights(std::vector<ChartAttr> attrs, const Flyover& flyover,
+                                   int road) {
+  attrs.push_back(ChartAttr::Int(kKeyLowerHeight, flyover.StartHeight(road)));
+  attrs.push_back(ChartAttr::Int(kKeyUpperHeight, flyover.EndHeight(road)));
+  return attrs;
 }
 
 std::vector<ChartAttr> WithScaleLimit(std::vector<ChartAttr> attrs, int32_t limit) {
@@ -177,24 +202,15 @@ uint8_t PoiGlyph(PoiKind kind) {
 }
 
 std::string RoadChart(const City& city, const CityFrame& frame,
-                      std::vector<uint32_t>* streetFeatures) {
+                      std::vector<uint32_t>* streetFeatures, const Flyover& flyover) {
   ChartBuilder chart = NewChart(city, frame);
   AddRoadObjects(chart, city, frame);
   std::vector<uint32_t> features(city.streets.size(), 0);
   for (size_t s = 0; s < city.streets.size(); ++s) {
     const Street& street = city.streets[s];
     if (street.roads.empty()) continue;
-    // The address index takes a named object of a kind from exactly these three keys.
-    std::vector<ChartAttr> attrs = {
-        ChartAttr::Text(kKeyStreetName, street.name),
-        ChartAttr::Text(kKeyStreetKind, street.kind),
-        ChartAttr::Int(kKeyMinScale, 0),
-        ChartAttr::Int(kKeyRoadKind, street.roadKind),
-        ChartAttr::Int(kKeySpeed, street.speedKmh),
-    };
-    if (street.roadType != 0) attrs.push_back(ChartAttr::Int(kKeyRoadType, street.roadType));
-    const uint32_t list = chart.AddAttrList(kClassRoad, attrs);
-    features[s] = chart.AddPartsFeature(StreetBlock(chart, street), list);
+    const uint32_t list = chart.AddAttrList(kClassRoad, RoadAttributes(street));
+    features[s] = chart.AddPartsFeature(StreetBlock(chart, street, flyover), list);
   }
   for (const TurnBan& ban : city.bans) {
     const uint32_t block = chart.AddPartsBlock(
@@ -203,6 +219,14 @@ std::string RoadChart(const City& city, const CityFrame& frame,
     const uint32_t list =
         chart.AddAttrList(kClassNotDrawn, {ChartAttr::Int(kKeyRoadKind, kRoadKindTurnBan)});
     chart.AddPartsFeature(block, list);
+  }
+  for (int road : {flyover.rising, flyover.falling}) {
+    if (!flyover.Exists()) break;
+    const Street& street = city.streets[city.network.Roads()[road].street];
+    const uint32_t list =
+        chart.AddAttrList(kClassRoad, WithHeights(RoadAttributes(street), flyover, road));
+    chart.AddPartsFeature(
+        chart.AddPartsBlock({ChartWord::Part(static_cast<uint32_t>(road) + 1)}), list);
   }
   if (streetFeatures != nullptr) *streetFeatures = std::move(features);
   return chart.Build();
@@ -266,6 +290,23 @@ std::string StreetChart(const City& city, const CityFrame& frame) {
                         ChartAttr::Int(kKeyColour, static_cast<int32_t>(kStreetNameColour))},
                        limit));
     chart.AddPartsFeature(blocks[s], list);
+  }
+  return chart.Build();
+}
+
+std::string JunctionChart(const City& city, const CityFrame& frame, const Flyover& flyover) {
+  ChartBuilder chart = NewChart(city, frame);
+  for (int road : {flyover.rising, flyover.falling}) {
+    if (!flyover.Exists()) break;
+    const Street& street = city.streets[city.network.Roads()[road].street];
+    const StreetLook look = LookOf(street.rank);
+    const uint32_t object = chart.AddObject(ToChart(frame, city.network.Roads()[road].points));
+    const std::u16string style = std::u16string(look.casing) + look.core;
+    const uint32_t list = chart.AddAttrList(
+        kClassLine, WithHeights({ChartAttr::Int(kKeyLevel, kRaisedLevel),
+                                 ChartAttr::Text(kKeyStyle, style)},
+                                flyover, road));
+    chart.AddObjectFeature(object, list);
   }
   return chart.Build();
 }

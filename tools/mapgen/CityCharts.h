@@ -11,6 +11,7 @@
 
 #include "tools/mapgen/CityFrame.h"
 #include "tools/mapgen/CityModel.h"
+#include "tools/mapgen/Flyover.h"
 
 namespace mapgen {
 
@@ -21,13 +22,18 @@ inline constexpr int kPoiSymbolSizePt = 14;
 uint8_t PoiGlyph(PoiKind kind);
 
 // The routing chart. streetFeatures receives the feature index of every street (0 for a
-// street without roads), the key of its houses in the "address" entry.
+// street without roads), the key of its houses in the "address" entry. The flyover's roads are
+// features of their own after the streets and the turn bans, with the avenue's attributes and
+// their heights.
 std::string RoadChart(const City& city, const CityFrame& frame,
-                      std::vector<uint32_t>* streetFeatures);
+                      std::vector<uint32_t>* streetFeatures, const Flyover& flyover = {});
 std::string AreaChart(const City& city, const CityFrame& frame);
 std::string StreetChart(const City& city, const CityFrame& frame);
 // The buildings of one height class.
 std::string BuildingChart(const City& city, const CityFrame& frame, int heightClass);
 std::string SymbolChart(const City& city, const CityFrame& frame);
+// The chart of raised junctions: the flyover's two lines in the avenue's look, raised with their
+// heights.
+std::string JunctionChart(const City& city, const CityFrame& frame, const Flyover& flyover);
 
 }  // namespace mapgen

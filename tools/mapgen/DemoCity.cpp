@@ -16,10 +16,12 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 // Drawing order of the charts (the routing chart last: its painter draws the route on top). The
-// streets come after the buildings, which would otherwise cover their names.
+// buildings and the raised junctions come after the streets: in the tilted view they stand over
+// them (the street names are placed after the whole map, so nothing covers them).
 constexpr int32_t kOrderAreas = 10;
-constexpr int32_t kOrderBuildings = 30;
 constexpr int32_t kOrderStreets = 35;
+constexpr int32_t kOrderBuildings = 36;
+constexpr int32_t kOrderJunctions = 37;
 constexpr int32_t kOrderSymbols = 40;
 constexpr int32_t kOrderRoads = 90;
 // Buildings and symbols leave the map when it is zoomed out beyond these denominators.
@@ -63,8 +65,9 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
 
   std::vector<MapEntry> entries;
   auto addChart = [&](const std::string& name, std::string bytes, int32_t scaleUpper, int32_t order,
-                      int32_t areaHeight, const std::string& layer) {
+                      int32_t areaHeight, const std::string& layer, bool junction = false) {
     CatalogChart chart;
+    chart.junction = junction;
     chart.name = name;
     chart.extent = extent;
     chart.scaleUpper = scaleUpper;
@@ -76,7 +79,9 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   };
 
   std::vector<uint32_t> streetFeatures;
-  addChart(kRoadChartEntry, RoadChart(city, frame, &streetFeatures), 0, kOrderRoads, 0, "");
+  const Flyover flyover = ChooseFlyover(city);
+  addChart(kRoadChartEntry, RoadChart(city, frame, &streetFeatures, flyover), 0, kOrderRoads, 0,
+           "");
   addChart(kAreaChartEntry, AreaChart(city, frame), 0, kOrderAreas, 0, "");
   addChart(kStreetChartEntry, StreetChart(city, frame), 0, kOrderStreets, 0, "");
   for (int c = 0; c < kBuildingClassCount; ++c) {
@@ -85,6 +90,10 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   }
   addChart(kSymbolChartEntry, SymbolChart(city, frame), kSymbolsUpTo, kOrderSymbols, 0,
            "Points of interest");
+  if (flyover.Exists()) {
+    addChart(kJunctionChartEntry, JunctionChart(city, frame, flyover), kBuildingsUpTo,
+             kOrderJunctions, 0, "", true);
+  }
 
   std::vector<mapwriter::AddressRecord> records;
   for (size_t s = 0; s < city.streets.size(); ++s) {

@@ -20,6 +20,8 @@ inline constexpr char kRoadChartEntry[] = "@*roads";
 inline constexpr char kAreaChartEntry[] = "areas";
 inline constexpr char kStreetChartEntry[] = "streets";
 inline constexpr char kSymbolChartEntry[] = "symbols";
+// The raised junctions (the flyover), extruded in the tilted view.
+inline constexpr char kJunctionChartEntry[] = "junctions";
 inline constexpr char kPoiEntryName[] = "poi.txt";
 // Building charts are "houses" followed by their height in metres.
 std::string BuildingChartEntry(int heightClass);

@@ -109,6 +109,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.jams = true;
       continue;
     }
+    if (arg == "--buildings") {
+      options.buildings = true;
+      continue;
+    }
     if (arg == "--fit") {
       options.route.fit = true;
       continue;
@@ -157,6 +161,12 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       }
       options.tilt = number <= 1.0 ? number : kSceneCameraTilt;
       options.tiltDeg = number <= 1.0 ? 0.0 : number;
+    } else if (arg == "--fov") {
+      if (!ParseNumber(value, number) || !(number > 0.0 && number < 90.0)) {
+        error = "bad --fov " + value + " (the tilted camera's field of view, above 0 and below 90)";
+        return false;
+      }
+      options.fieldOfViewDeg = number;
     } else if (arg == "--jam-mode") {
       if (!ParseNumber(value, number) || !(number == 1 || number == 2 || number == 3)) {
         error = "bad --jam-mode " + value + " (1 thin lines, 2 symbols, 3 wide lines)";
@@ -230,6 +240,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
   if (!CheckRouteOptions(options.route, error)) return false;
   if (options.models && !(options.tilt > 0.0)) {
     error = "--models goes with --tilt (the models stand in the tilted view)";
+    return false;
+  }
+  if (options.buildings && !(options.tilt > 0.0)) {
+    error = "--buildings goes with --tilt (the buildings rise in the tilted view)";
     return false;
   }
   const int sources = (options.gpsDevice.empty() ? 0 : 1) + (options.simulate ? 1 : 0) +
@@ -365,7 +379,9 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
   if (options.models) context.SetScene3DMode(true);
   jPerspective::Instance().SetTilt(options.tiltDeg > 0.0 ? options.tiltDeg
                                                          : jPerspective::kDefaultTilt);
+  jPerspective::Instance().SetFieldOfView(options.fieldOfViewDeg);
   if (options.tilt > 0.0) context.SetCamera3D(options.tilt);
+  context.buildings = options.buildings ? 1 : 0;
   return true;
 }
 
@@ -540,7 +556,7 @@ int RunRender(const std::vector<std::string>& args) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
-                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models]]\n"
+                 "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models] [--buildings] [--fov DEG]]\n"
                  "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS]\n"
                  "              [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "

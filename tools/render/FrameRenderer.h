@@ -4,7 +4,8 @@
 //
 //   render --folder DIR --map NAME --lat DEG --lon DEG --scale N --size WxH [--night]
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
-//          [--routes routes.dat] [--tilt T [--models]] [--jams [--jam-mode 1|2|3]]
+//          [--routes routes.dat] [--tilt T [--models] [--buildings] [--fov DEG]]
+//          [--jams [--jam-mode 1|2|3]]
 //          [--graph-overlay FLAGS]
 //          [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
@@ -15,7 +16,10 @@
 // the perspective camera's tilt (0.2 is the program's perspective view), or with a value of 78 to
 // 88 the camera's angle in degrees with the perspective view on. --models lays the 3D library's
 // building models (libRelief3D.so and the map's ".DC3" file in the folder) over the tilted view;
-// without the library the frame is drawn without them.
+// without the library the frame is drawn without them. --buildings raises the map's buildings
+// (the charts with an area height) and its raised junctions out of the tilted view, with the
+// found route lifted over raised roads. --fov widens the tilted camera's field of view (30
+// degrees by default), which brings the horizon and the sky above it into the frame.
 //
 // --jams loads the map's jam file (beside the map, ".jam") and shows it in the form --jam-mode
 // sets ("ShowJams": 1 thin lines, 2 symbols, 3 wide lines, the default); --graph-overlay shows
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "engine/draw/jNavigationPanel.h"
+#include "engine/draw/jTiltCamera.h"
 #include "tools/render/RenderContext.h"
 #include "tools/render/RouteFrame.h"
 
@@ -74,6 +79,8 @@ struct RenderOptions {
   double tilt = 0.0;           // --tilt: the perspective camera's tilt, 0 = plan view
   double tiltDeg = 0.0;        // --tilt 78 to 88: the camera's angle; 0 leaves the default
   bool models = false;         // --models: the 3D library's models over the tilted view
+  bool buildings = false;      // --buildings: the map's buildings raised in the tilted view
+  double fieldOfViewDeg = jPerspective::kDefaultFieldOfView;  // --fov
   bool jams = false;           // --jams: the map's jam file applied
   int32_t jamMode = 3;         // --jam-mode: "ShowJams"
   uint32_t graphOverlay = 0;   // --graph-overlay: the graph-overlay flags

@@ -12,6 +12,8 @@
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
+#include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jTiltCamera.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
@@ -73,7 +75,11 @@ TEST(DrawContextConstruction, StartValuesWithoutAFontFile) {
   EXPECT_EQ(context.statusCanvasValue, 160);
   EXPECT_EQ(context.drawingRect.left, -1);
   EXPECT_EQ(context.drawingRect.bottom, -1);
-  EXPECT_EQ(context.renderer, nullptr);  // the perspective passes skip it
+  // The tilted view's renderer, bound to the program's camera, empty until a pass fills it.
+  ASSERT_NE(context.renderer, nullptr);
+  EXPECT_EQ(&context.renderer->Perspective(), &jPerspective::Instance());
+  EXPECT_EQ(context.renderer->Walls().Count(), 0);
+  EXPECT_EQ(context.renderer->Walls().Capacity(), 0);
   EXPECT_EQ(context.tilt, 0.0);
   EXPECT_EQ(context.Canvas(0), nullptr);
 }

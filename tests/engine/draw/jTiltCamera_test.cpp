@@ -234,6 +234,58 @@ TEST(jPerspective, CameraWithoutAViewProjectsNothing) {
   EXPECT_EQ(p.GetFieldOfView(), jPerspective::kDefaultFieldOfView);
 }
 
+TEST(jPerspective, FlatAreaOfScreenRectStopsTheGroundShortOfTheHorizon) {
+  // Without a view set up nothing is written.
+  Scene3DLibrary none;
+  jPerspective unset(none);
+  double left = 0.0, top = 0.0, right = 239.0, bottom = 319.0;
+  uint8_t clipped = 7;
+  double sky = -1.0;
+  EXPECT_EQ(unset.FlatAreaOfScreenRect(left, top, right, bottom, &clipped, &sky), 0);
+  EXPECT_EQ(clipped, 0);
+  EXPECT_EQ(top, 0.0);
+  EXPECT_EQ(sky, -1.0);
+
+  // The program's camera sees no horizon: the whole rectangle is ground, its top the far edge.
+  Camera flat;
+  const jPerspective& p = flat.perspective;
+  left = 0.0, top = 0.0, right = 239.0, bottom = 319.0;
+  ASSERT_EQ(p.FlatAreaOfScreenRect(left, top, right, bottom, &clipped, &sky), 1);
+  EXPECT_EQ(clipped, 0);
+  EXPECT_EQ(sky, -25.0);
+  double x = 0.0, y = 0.0;
+  ASSERT_EQ(p.ScreenToMap(0.0, 0.0, x, y), 1);
+  EXPECT_DOUBLE_EQ(left, x);
+  EXPECT_DOUBLE_EQ(top, y);
+  ASSERT_EQ(p.ScreenToMap(239.0, 0.0, x, y), 1);
+  EXPECT_DOUBLE_EQ(right, x);
+  EXPECT_NEAR(bottom, 319.0, 0.5);  // the bottom row is the camera's own
+  // Null outputs are allowed.
+  left = 0.0, top = 0.0, right = 239.0, bottom = 319.0;
+  EXPECT_EQ(p.FlatAreaOfScreenRect(left, top, right, bottom, nullptr, nullptr), 1);
+
+  // A wide field of view brings the horizon down: the ground ends six sevenths of the way there.
+  Scene3DLibrary library;
+  jPerspective wide(library);
+  ASSERT_EQ(wide.SetTilt(78.0), 1);
+  ASSERT_EQ(wide.SetFieldOfView(80.0), 1);
+  wide.Setup(240, 320, 135.0);
+  const double horizon = 320.0 - wide.DistanceSinTilt() / wide.CosTilt();
+  ASSERT_GT(horizon, 0.0);
+  const double groundTop = 320.0 - 1.0 / 7.0 - 6.0 / 7.0 * (320.0 - horizon);
+  left = 0.0, top = 0.0, right = 239.0, bottom = 319.0;
+  ASSERT_EQ(wide.FlatAreaOfScreenRect(left, top, right, bottom, &clipped, &sky), 1);
+  EXPECT_EQ(clipped, 1);
+  EXPECT_NEAR(sky, groundTop - 25.0, 1e-9);
+  ASSERT_EQ(wide.ScreenToMap(239.0, groundTop, x, y), 1);
+  EXPECT_NEAR(top, y, 1e-6);
+  EXPECT_NEAR(right, x, 1e-6);
+  // A rectangle wholly below that row keeps its top.
+  left = 0.0, top = 300.0, right = 239.0, bottom = 319.0;
+  ASSERT_EQ(wide.FlatAreaOfScreenRect(left, top, right, bottom, &clipped, nullptr), 1);
+  EXPECT_EQ(clipped, 0);
+}
+
 TEST(jPerspective, WallShadingFollowsTheWallAndTheLight) {
   Scene3DLibrary library;
   jPerspective p(library);
