@@ -327,6 +327,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   uint16_t* pixels = colour->Pixels();
   const int64_t width = colour->Width();
   const int64_t columns = x1 - x0;
+  // The depth's change from one pixel to the next along a row.
+  const double zStep = -((dy[0] << kSubpixelBits) * invArea * p[0].z +
+                         (dy[1] << kSubpixelBits) * invArea * p[1].z +
+                         (dy[2] << kSubpixelBits) * invArea * p[2].z);
   float diffuse[4];
   float texel[4];
   const StageOperation colourStage(s.colourOp, s.colourArg1, s.colourArg2, diffuse, texel);
@@ -356,15 +360,22 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     if (first > last) continue;
     for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
     const int64_t rowStart = y * width;
-    for (int64_t x = x0 + first; x <= x0 + last; ++x) {
+    // The depth runs on along the span by its step (a pixel hidden behind the depth buffer costs
+    // only that); the other values are interpolated afresh at each pixel drawn.
+    double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
+    for (int64_t x = x0 + first; x <= x0 + last; ++x, z += zStep) {
+      float* depth = target.depth != nullptr ? &target.depth[rowStart + x] : nullptr;
+      const float zf = static_cast<float>(z);
+      if (depth != nullptr && !(zf <= *depth)) {
+        e[0] -= step[0];
+        e[1] -= step[1];
+        e[2] -= step[2];
+        continue;
+      }
       const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
       e[0] -= step[0];
       e[1] -= step[1];
       e[2] -= step[2];
-      const double z = l0 * p[0].z + l1 * p[1].z + l2 * p[2].z;
-      float* depth = target.depth != nullptr ? &target.depth[rowStart + x] : nullptr;
-      const float zf = static_cast<float>(z);
-      if (depth != nullptr && !(zf <= *depth)) continue;
       const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
       const double w = 1.0 / iw;
       for (int c = 0; c < 4; ++c) {
