@@ -47,6 +47,16 @@ bool jSimulatedDrive::StartAlong(std::vector<jGeoPoint> points, double speedMps)
   const jGeoPoint start = points[0];
   const double courseDeg = BearingDeg(points[0], points[1]);
   path->points = std::move(points);
+  Begin(start, speedMps, courseDeg, std::move(path));
+  return true;
+}
+
+void jSimulatedDrive::Start(const jGeoPoint& start, double speedMps, double courseDeg) {
+  Begin(start, speedMps, courseDeg, nullptr);
+}
+
+void jSimulatedDrive::Begin(const jGeoPoint& start, double speedMps, double courseDeg,
+                            std::shared_ptr<const Path> path) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_fields.mode = 1;
   m_fields.state = kStartRequested;
@@ -55,18 +65,6 @@ bool jSimulatedDrive::StartAlong(std::vector<jGeoPoint> points, double speedMps)
   m_fields.courseDeg = courseDeg;
   m_fields.path = std::move(path);
   m_fields.alongM = 0.0;
-  ++m_fields.generation;
-  return true;
-}
-
-void jSimulatedDrive::Start(const jGeoPoint& start, double speedMps, double courseDeg) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_fields.mode = 1;
-  m_fields.state = kStartRequested;
-  m_fields.start = start;
-  m_fields.speedMps = speedMps;
-  m_fields.courseDeg = courseDeg;
-  m_fields.path.reset();
   ++m_fields.generation;
 }
 

@@ -51,6 +51,9 @@ class jSimulatedDrive {
     std::vector<double> distanceM;
   };
 
+  // Simulation mode on from start, wandering (no path) or along path.
+  void Begin(const jGeoPoint& start, double speedMps, double courseDeg,
+             std::shared_ptr<const Path> path);
   // One pass; false when it was skipped (the last step was not taken yet).
   bool Pass(int pass, jGpsFixRecord& record, jNmeaHost& host);
 
