@@ -588,3 +588,45 @@ TEST(WindowViewRoute, TheSimulatedDriveFollowsTheRouteAndTheArrowMovesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// --replay with --to and no --from: the guidance plans the route from the track's first
+// position, and the arrow of its first manoeuvre is shown.
+TEST(WindowViewRoute, AReplayedTrackGetsItsRouteFromTheFirstPosition) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  const double lat = mapgen::kCityLatitudeDeg;
+  const double lon = mapgen::kCityLongitudeDeg;
+  // South down the street of the one-arrow test, 20 m a point.
+  std::string track;
+  for (int i = 0; i < 6; ++i) {
+    track += std::to_string(lat - 0.0012 - i * 0.00018) + " " + std::to_string(lon + 0.0025) + "\n";
+  }
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"track.txt"), track));
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", folder.NativePath(), "--map", "democity", "--lat", std::to_string(lat),
+       "--lon", std::to_string(lon), "--scale", "5000", "--size", "240x320", "--window",
+       "--replay", folder.NativePath() + "track.txt", "--to",
+       std::to_string(lat - 0.004) + "," + std::to_string(lon + 0.006)},
+      options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    EXPECT_EQ(NextManeuverRoad(context), -1);  // nothing planned before a position
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (NextManeuverRoad(context) < 1 && std::chrono::steady_clock::now() < deadline) {
+      view.Run(view.FramesPresented() + 1, 1000);
+    }
+    EXPECT_GE(NextManeuverRoad(context), 1);
+  }
+  platform::SetDebugOutputSink({});
+}
+
+}  // namespace
