@@ -4,7 +4,9 @@
 // earlier frame) and cold (the first frame after opening the map); time per frame. And the
 // stroke of one round-joined 8-segment polyline, against Cairo stroking the same line with
 // round joins and caps into an RGB565 image in the same run. And the demo city at 1:10 000 with
-// its jams against the same frame without them.
+// its jams against the same frame without them. And frames with a planned route across the
+// view (its line, manoeuvre arrow and flags), flat, against the same frames without it: the
+// demo city at 1:10 000 (also with its jams) and Monaco at 1:10 000.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -36,7 +38,8 @@ constexpr double kMonacoLongitudeDeg = 7.4230;
 // Opens the demo city (with its jam file applied in the wide-line form when jams) in renderer
 // and draws the first frame, which loads the cells; false when the benchmark was skipped.
 bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
-                  double scale, bool jams, render::FrameRenderer& renderer) {
+                  double scale, bool jams, render::FrameRenderer& renderer,
+                  const render::RouteFrameOptions& route = {}) {
   std::string error;
   if (!mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"), nullptr,
                              &error) ||
@@ -56,6 +59,7 @@ bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolde
   options.width = kFrameWidth;
   options.height = kFrameHeight;
   options.jams = jams;
+  options.route = route;
   options.out = folder.NativePath() + "frame.bmp";
   if (!renderer.Open(options, error)) {
     state.SkipWithError(error.c_str());
@@ -92,6 +96,40 @@ void BM_DemoCityJamFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoCityJamFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+// A route between two points (degrees).
+render::RouteFrameOptions RouteBetween(double fromLatDeg, double fromLonDeg, double toLatDeg,
+                                       double toLonDeg) {
+  render::RouteFrameOptions route;
+  route.haveFrom = true;
+  route.haveTo = true;
+  route.from = {fromLatDeg * kDegToRad, fromLonDeg * kDegToRad};
+  route.to = {toLatDeg * kDegToRad, toLonDeg * kDegToRad};
+  return route;
+}
+
+// The demo city at 1:10 000 without a route (0), with one from the south-west of the view to
+// its north-east (1), and with that route and the demo jams as wide lines (2).
+void BM_DemoCityRouteFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  const render::RouteFrameOptions route =
+      state.range(0) == 0 ? render::RouteFrameOptions{}
+                          : RouteBetween(mapgen::kCityLatitudeDeg - 0.003,
+                                         mapgen::kCityLongitudeDeg - 0.004,
+                                         mapgen::kCityLatitudeDeg + 0.003,
+                                         mapgen::kCityLongitudeDeg + 0.004);
+  if (OpenDemoCity(state, folder, 10000.0, state.range(0) == 2, renderer, route)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityRouteFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // Monaco as the build imported it, with the build's font; false (the benchmark skipped) when
 // the build had no OpenStreetMap data.
 bool MonacoOptions(benchmark::State& state, render::RenderOptions& options) {
@@ -125,6 +163,30 @@ void BM_MonacoFrame(benchmark::State& state) {
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Monaco at 1:10 000 without (0) and with (1) a route from the foot of the Rock along the
+// harbour to Monte-Carlo.
+void BM_MonacoRouteFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  if (!MonacoOptions(state, options)) return;
+  if (state.range(1) != 0) options.route = RouteBetween(43.7308, 7.4197, 43.7395, 7.4270);
+  if (!renderer.Open(options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  renderer.Draw();  // the cells are loaded by the first frame
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoRouteFrame)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The first frame after the map was opened: its cells are loaded on the way.
 void BM_MonacoColdFrame(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jRouteLineEdit.h"
+#include "engine/draw/jRouteServices.h"
 #include "engine/map/jChart.h"
 #include "engine/route/graph/jGraphEdits.h"
 #include "engine/route/graph/jRouteGeometry.h"
@@ -349,46 +350,54 @@ int jDrawContext::LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) {
   return 1;
 }
 
-// Copies the planned route (its polyline, then the points beyond the current map) into the
-// route line, finish last.
-int jDrawContext::RebuildRouteLine() {
-  jRouter* router = RouterOf(CurrentChartSet());
+bool PlannedRoutePoints(jDrawContext& context, std::vector<jGeoPoint>& points) {
+  points.clear();
+  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
   if (router == nullptr || router->pathCount < 2 || router->chart == nullptr ||
       router->chart->Projection() == nullptr) {
-    return 0;
+    return false;
   }
-  jRouteGeometry geometry(*router, this);
+  jRouteGeometry geometry(*router, &context);
   int32_t geometryCount = 0;
   jPoint* polyline = geometry.Build(geometryCount);
   if (polyline == nullptr) geometryCount = 0;
-  jContextLock lock(*this, &jContext::LockRoute);
+  jContextLock lock(context, &jContext::LockRoute);
   const int32_t extra = router->multiMapPoints != nullptr ? router->multiMapPointCount : 0;
-  const int64_t total = static_cast<int64_t>(geometryCount) + extra;
-  jGeoPoint* points = total > 0 && total < kMaxViaPoints ? AllocPoints(static_cast<int32_t>(total))
-                                                         : nullptr;
-  if (points == nullptr || !lock.Held()) {
-    jFree(points, kAllocName, __LINE__);
-    jFree(polyline, kAllocName, __LINE__);
-    return 0;
-  }
-  int32_t n = 0;
-  for (int32_t i = geometryCount - 1; i >= 0; --i) {
-    jGeoPoint& p = points[n];
-    const jPointD chartPoint{static_cast<double>(polyline[i].x), static_cast<double>(polyline[i].y)};
-    if (router->chart->Projection()->Inverse(chartPoint, p.latitude, p.longitude)) ++n;
-  }
-  for (int32_t i = extra - 1; i >= 0; --i) {
-    points[n++] = {router->multiMapPoints[i].x * kRadiansPerTenth,
-                   router->multiMapPoints[i].y * kRadiansPerTenth};
+  if (lock.Held()) {
+    points.reserve(static_cast<size_t>(geometryCount) + static_cast<size_t>(extra));
+    for (int32_t i = geometryCount - 1; i >= 0; --i) {
+      jGeoPoint p;
+      const jPointD chartPoint{static_cast<double>(polyline[i].x),
+                               static_cast<double>(polyline[i].y)};
+      if (router->chart->Projection()->Inverse(chartPoint, p.latitude, p.longitude)) {
+        points.push_back(p);
+      }
+    }
+    for (int32_t i = extra - 1; i >= 0; --i) {
+      points.push_back({router->multiMapPoints[i].x * kRadiansPerTenth,
+                        router->multiMapPoints[i].y * kRadiansPerTenth});
+    }
   }
   jFree(polyline, kAllocName, __LINE__);
-  if (n < 2) {
+  if (points.size() < 2) points.clear();
+  return !points.empty();
+}
+
+// Copies the planned route (its polyline, then the points beyond the current map) into the
+// route line, finish last.
+int jDrawContext::RebuildRouteLine() {
+  std::vector<jGeoPoint> planned;
+  if (!PlannedRoutePoints(*this, planned) || planned.size() >= size_t{kMaxViaPoints}) return 0;
+  jContextLock lock(*this, &jContext::LockRoute);
+  jGeoPoint* points = AllocPoints(static_cast<int32_t>(planned.size()));
+  if (points == nullptr || !lock.Held()) {
     jFree(points, kAllocName, __LINE__);
     return 0;
   }
+  std::copy(planned.begin(), planned.end(), points);
   routeLine.Reset();
   routeLine.points = points;
-  routeLine.pointCount = n;
+  routeLine.pointCount = static_cast<int32_t>(planned.size());
   routeLine.RestartPrompts();
   return 1;
 }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/core/jGeoPoint.h"
 
 class jDrawContext;
 
@@ -19,3 +22,8 @@ int ApplyJamSpeeds(jDrawContext& context, int32_t count, const int32_t* roads,
 // Undoes the jam speeds and puts the chart's speeds, turn bans and one-way states back into the
 // current map's road graph (under LockRoute): the drawing level's share of ReloadRoute.
 void RestoreGraphSpeeds(jDrawContext& context);
+
+// The planned route of the current map as geographic points (radians), start first: its
+// polyline on the map, then the points of its legs beyond the map. False, with points empty,
+// when there is no route or it gives fewer than two points.
+bool PlannedRoutePoints(jDrawContext& context, std::vector<jGeoPoint>& points);

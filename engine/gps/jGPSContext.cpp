@@ -144,6 +144,10 @@ void jGPSContext::StartSimulation(const jGeoPoint& start, double speedMps, doubl
   m_reader.Simulation().Start(start, speedMps, courseDeg);
 }
 
+bool jGPSContext::StartSimulationAlong(std::vector<jGeoPoint> path, double speedMps) {
+  return m_reader.Simulation().StartAlong(std::move(path), speedMps);
+}
+
 void jGPSContext::StopSimulation() { m_reader.Simulation().Stop(); }
 
 bool jGPSContext::StartReplay(std::vector<jGeoPoint> points) {

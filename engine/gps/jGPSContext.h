@@ -186,6 +186,9 @@ class jGPSContext : public jScreenContext {
   // Synthetic sources in place of the port (they count as an open port). A replay needs at
   // least two points (radians); false otherwise.
   void StartSimulation(const jGeoPoint& start, double speedMps, double courseDeg);
+  // A simulated drive along path (radians, first point first) at speedMps; false with fewer
+  // than two points.
+  bool StartSimulationAlong(std::vector<jGeoPoint> path, double speedMps);
   void StopSimulation();
   bool StartReplay(std::vector<jGeoPoint> points);
   void StopReplay();

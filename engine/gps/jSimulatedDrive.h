@@ -1,7 +1,8 @@
 // Simulated driving: a car that starts at a point with a speed and a course and then wanders
 // (speed and course swing gently) for about 500 steps, for demonstrations and for trying the
-// guidance without a receiver. It moves the followed position itself and stores each step as a
-// fix, four steps a quarter of a second apart per read pass.
+// guidance without a receiver. Given a path instead (a planned route's points), the car drives
+// along it at the speed and stands at its end. It moves the followed position itself and stores
+// each step as a fix, four steps a quarter of a second apart per read pass.
 //
 // States: 0 off (no signal is reported), 2 start requested, 1 moving. Start and Stop may come
 // from any thread; a small lock of its own guards the fields (never held while sleeping or
@@ -9,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/jGeoPoint.h"
 
@@ -29,6 +32,9 @@ class jSimulatedDrive {
 
   // Simulation mode on, starting at start (radians) with speedMps along courseDeg.
   void Start(const jGeoPoint& start, double speedMps, double courseDeg);
+  // Simulation mode on, driving along path (radians, first point first) at speedMps and then
+  // standing at its last point; false, and nothing changes, with fewer than two points.
+  bool StartAlong(std::vector<jGeoPoint> path, double speedMps);
   // Simulation mode off: the reader reads its port again.
   void Stop();
   bool Active() const;
@@ -39,6 +45,15 @@ class jSimulatedDrive {
   int Run(jGpsFixRecord& record, jNmeaHost& host);
 
  private:
+  // The points of a path drive and the distance along them to each point (metres).
+  struct Path {
+    std::vector<jGeoPoint> points;
+    std::vector<double> distanceM;
+  };
+
+  // Simulation mode on from start, wandering (no path) or along path.
+  void Begin(const jGeoPoint& start, double speedMps, double courseDeg,
+             std::shared_ptr<const Path> path);
   // One pass; false when it was skipped (the last step was not taken yet).
   bool Pass(int pass, jGpsFixRecord& record, jNmeaHost& host);
 
@@ -52,7 +67,13 @@ class jSimulatedDrive {
     uint32_t wobble = 0;
     uint32_t lastPassMs = 0;
     uint32_t generation = 0;  // counts Start and Stop calls
+    std::shared_ptr<const Path> path;  // null: wandering
+    double alongM = 0.0;               // how far along the path the car is
   };
+
+  // One pass of a path drive: the car on along the path by the time since the last pass.
+  static void DriveAlong(Fields& fields, uint32_t nowMs, int pass, jGpsFixRecord& record,
+                         jNmeaHost& host);
 
   mutable std::mutex m_mutex;
   Fields m_fields;

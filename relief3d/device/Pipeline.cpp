@@ -82,20 +82,30 @@ void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
   }
 }
 
-float Argument(uint32_t arg, const float* diffuse, const float* texel, int channel) {
-  return arg == kArgTexture ? texel[channel] : diffuse[channel];
-}
+// One texture stage's operation with its two arguments, chosen once for a triangle: each
+// argument points at the pixel's texel or its diffuse colour.
+struct StageOperation {
+  uint32_t op;
+  const float* arg1;
+  const float* arg2;
+  const float* diffuse;
 
-float Combine(uint32_t op, uint32_t arg1, uint32_t arg2, const float* diffuse, const float* texel,
-              int channel) {
-  switch (op) {
-    case kOpSelectArg1: return Argument(arg1, diffuse, texel, channel);
-    case kOpSelectArg2: return Argument(arg2, diffuse, texel, channel);
-    case kOpModulate:
-      return Argument(arg1, diffuse, texel, channel) * Argument(arg2, diffuse, texel, channel);
-    default: return diffuse[channel];
+  StageOperation(uint32_t operation, uint32_t a1, uint32_t a2, const float* diffuseColour,
+                 const float* texel)
+      : op(operation),
+        arg1(a1 == kArgTexture ? texel : diffuseColour),
+        arg2(a2 == kArgTexture ? texel : diffuseColour),
+        diffuse(diffuseColour) {}
+
+  float operator()(int channel) const {
+    switch (op) {
+      case kOpSelectArg1: return arg1[channel];
+      case kOpSelectArg2: return arg2[channel];
+      case kOpModulate: return arg1[channel] * arg2[channel];
+      default: return diffuse[channel];
+    }
   }
-}
+};
 
 float BlendFactor(uint32_t factor, float srcAlpha) {
   switch (factor) {
@@ -105,6 +115,13 @@ float BlendFactor(uint32_t factor, float srcAlpha) {
     default: return 1.0f;
   }
 }
+
+// Integer division rounding towards minus and plus infinity (divisor above 0).
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Signed distance of a clip-space vertex from clip plane `plane`; inside when >= 0.
 double PlaneDistance(const Pipeline::Vertex& v, int plane) {
@@ -309,51 +326,79 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   const double invArea = 1.0 / static_cast<double>(area);
   uint16_t* pixels = colour->Pixels();
   const int64_t width = colour->Width();
+  const int64_t columns = x1 - x0;
+  // The depth's change from one pixel to the next along a row.
+  const double zStep = -((dy[0] << kSubpixelBits) * invArea * p[0].z +
+                         (dy[1] << kSubpixelBits) * invArea * p[1].z +
+                         (dy[2] << kSubpixelBits) * invArea * p[2].z);
+  float diffuse[4];
+  float texel[4];
+  const StageOperation colourStage(s.colourOp, s.colourArg1, s.colourArg2, diffuse, texel);
+  const StageOperation alphaStage(s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse, texel);
   for (int64_t y = y0; y <= y1; ++y) {
     const int64_t py = (y << kSubpixelBits) + half;
     const int64_t px0 = (x0 << kSubpixelBits) + half;
+    // Each edge function falls by step[k] a pixel to the right; the pixels where all three pass
+    // form one span of the row, found exactly in integers instead of testing every pixel.
     int64_t e[3];
+    int64_t step[3];
+    int64_t first = 0;
+    int64_t last = columns;
     for (int k = 0; k < 3; ++k) {
       const Screen& a = p[(k + 1) % 3];
       e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
-    }
-    for (int64_t x = x0; x <= x1; ++x) {
-      if (e[0] + bias[0] >= 0 && e[1] + bias[1] >= 0 && e[2] + bias[2] >= 0) {
-        const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
-        const double z = l0 * p[0].z + l1 * p[1].z + l2 * p[2].z;
-        float* depth = target.depth != nullptr ? &target.depth[y * width + x] : nullptr;
-        const float zf = static_cast<float>(z);
-        if (depth == nullptr || zf <= *depth) {
-          const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
-          const double w = 1.0 / iw;
-          float diffuse[4];
-          for (int c = 0; c < 4; ++c) {
-            diffuse[c] = static_cast<float>(
-                (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
-          }
-          float texel[4];
-          const float u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-          const float t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-          Texel(s.texture, u, t, texel);
-          float out[4];
-          for (int c = 0; c < 3; ++c) {
-            out[c] = Combine(s.colourOp, s.colourArg1, s.colourArg2, diffuse, texel, c);
-          }
-          out[3] = Combine(s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse, texel, 3);
-          uint16_t& dst = pixels[y * width + x];
-          if (s.alphaBlend != 0) {
-            const float d[3] = {Widen5(dst >> 11) / 255.0f, Widen6((dst >> 5) & 63) / 255.0f,
-                                Widen5(dst & 31) / 255.0f};
-            const float a = Clamp01(out[3]);
-            const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
-            for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
-          }
-          dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
-          if (depth != nullptr) *depth = zf;
-          ++counters.pixelsWritten;
-        }
+      step[k] = dy[k] << kSubpixelBits;
+      const int64_t reach = e[k] + bias[k];  // the pixel passes while reach - step * t >= 0
+      if (step[k] == 0) {
+        if (reach < 0) last = -1;
+      } else if (step[k] > 0) {
+        last = std::min(last, FloorDiv(reach, step[k]));
+      } else {
+        first = std::max(first, CeilDiv(-reach, -step[k]));
       }
-      for (int k = 0; k < 3; ++k) e[k] -= dy[k] << kSubpixelBits;
+    }
+    if (first > last) continue;
+    for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
+    const int64_t rowStart = y * width;
+    // The depth runs on along the span by its step (a pixel hidden behind the depth buffer costs
+    // only that); the other values are interpolated afresh at each pixel drawn.
+    double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
+    for (int64_t x = x0 + first; x <= x0 + last; ++x, z += zStep) {
+      float* depth = target.depth != nullptr ? &target.depth[rowStart + x] : nullptr;
+      const float zf = static_cast<float>(z);
+      if (depth != nullptr && !(zf <= *depth)) {
+        e[0] -= step[0];
+        e[1] -= step[1];
+        e[2] -= step[2];
+        continue;
+      }
+      const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
+      e[0] -= step[0];
+      e[1] -= step[1];
+      e[2] -= step[2];
+      const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
+      const double w = 1.0 / iw;
+      for (int c = 0; c < 4; ++c) {
+        diffuse[c] = static_cast<float>(
+            (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
+      }
+      const float u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+      const float t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+      Texel(s.texture, u, t, texel);
+      float out[4];
+      for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
+      out[3] = alphaStage(3);
+      uint16_t& dst = pixels[rowStart + x];
+      if (s.alphaBlend != 0) {
+        const float d[3] = {Widen5(dst >> 11) / 255.0f, Widen6((dst >> 5) & 63) / 255.0f,
+                            Widen5(dst & 31) / 255.0f};
+        const float a = Clamp01(out[3]);
+        const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+        for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
+      }
+      dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+      if (depth != nullptr) *depth = zf;
+      ++counters.pixelsWritten;
     }
   }
 }

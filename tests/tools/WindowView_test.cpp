@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
+#include "engine/core/jRouterTypes.h"
 #include "engine/gps/jGPSContext.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
@@ -375,6 +376,255 @@ TEST(WindowViewGps, DrivingEastTurnsTheMapAndKeepsTheCarInView) {
       EXPECT_GE(at.y, (rect.top + rect.bottom) / 2) << frame;  // heading-up: in the lower half
       EXPECT_LE(at.y, rect.bottom) << frame;
     }
+  }
+  platform::SetDebugOutputSink({});
+}
+
+}  // namespace
+
+namespace {
+
+// --to with a GPS source: without --from the route starts where the car is.
+TEST(WindowOptions, RouteFromTheGpsPosition) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> extra;
+    bool ok;
+    bool startAtGps;
+  };
+  const Case cases[] = {
+      {"a simulated drive starts the route", {"--simulate", "55.75,37.62,90,12", "--to", "55.7,37.6"},
+       true, false},
+      {"a track's first position", {"--replay", "t.txt", "--to", "55.7,37.6"}, true, true},
+      {"a receiver's first position", {"--gps", "/dev/ttyUSB0", "--to", "55.7,37.6"}, true, true},
+      {"--from still wins", {"--gps", "/dev/x", "--from", "55.7,37.5", "--to", "55.7,37.6"}, true,
+       false},
+      {"no GPS source, no start", {"--to", "55.7,37.6"}, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--folder", "f", "--map", "m", "--lat", "1", "--lon", "2",
+                                     "--window"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    render::RenderOptions options;
+    std::string error;
+    ASSERT_EQ(render::ParseRenderOptions(args, options, error), c.ok) << c.label << ": " << error;
+    if (c.ok) {
+      EXPECT_EQ(options.route.startAtGps, c.startAtGps) << c.label;
+    }
+  }
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", "f", "--map", "m", "--lat", "1", "--lon", "2", "--window", "--simulate",
+       "55.75,37.62,90,12", "--to", "55.7,37.6"},
+      options, error));
+  EXPECT_TRUE(options.route.haveFrom);
+  EXPECT_NEAR(options.route.from.latitude, 55.75 * 3.14159265358979323846 / 180.0, 1e-12);
+  EXPECT_TRUE(options.route.haveHeading);
+  EXPECT_EQ(options.route.headingDeg, 90.0);
+}
+
+constexpr uint16_t kArrowGreen565 = 0x07E0;  // the manoeuvre arrow's fill by day
+constexpr int32_t kArrowAreaPx = 24;          // half the side of a box round an arrow
+
+// The manoeuvre arrows of a frame: patches of the arrow's fill of at least a few pixels.
+struct ArrowPatch {
+  int32_t pixels = 0;
+  double x = 0.0;  // centre of the patch
+  double y = 0.0;
+};
+
+std::vector<ArrowPatch> ArrowPatches(const Frame565& frame) {
+  constexpr int32_t kMinPatchPixels = 8;
+  std::vector<ArrowPatch> patches;
+  std::vector<uint8_t> seen(frame.pixels.size(), 0);
+  std::vector<int32_t> stack;
+  for (int32_t start = 0; start < static_cast<int32_t>(frame.pixels.size()); ++start) {
+    if (seen[start] != 0 || frame.pixels[start] != kArrowGreen565) continue;
+    ArrowPatch patch;
+    seen[start] = 1;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const int32_t i = stack.back();
+      stack.pop_back();
+      const int32_t x = i % frame.width;
+      const int32_t y = i / frame.width;
+      ++patch.pixels;
+      patch.x += x;
+      patch.y += y;
+      const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < frame.width ? i + 1 : -1,
+                               y > 0 ? i - frame.width : -1,
+                               y + 1 < frame.height ? i + frame.width : -1};
+      for (int32_t n : next) {
+        if (n >= 0 && seen[n] == 0 && frame.pixels[n] == kArrowGreen565) {
+          seen[n] = 1;
+          stack.push_back(n);
+        }
+      }
+    }
+    if (patch.pixels < kMinPatchPixels) continue;
+    patch.x /= patch.pixels;
+    patch.y /= patch.pixels;
+    patches.push_back(patch);
+  }
+  return patches;
+}
+
+// The path index of the route's next manoeuvre (the road it leads from), -1 when none.
+int32_t NextManeuverRoad(jGPSContext& context) {
+  jContextLock maps(context, &jContext::LockMapData);
+  jContextLock route(context, &jContext::LockRoute);
+  const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (router == nullptr || router->pathCount < 2) return -1;
+  const int32_t index = router->currentStep - router->firstStep;
+  if (router->currentStep < 0 || index < 0 || index >= router->stepCount) return -1;
+  return router->steps[index].pathIndex;
+}
+
+// The window's GPS context with a planned route (in its map table): not following, the cells
+// draw the next manoeuvre's arrow; following, they leave it to the guidance arrow drawn over
+// the finished frame. Either way the frame shows that one arrow, in the same place.
+TEST(WindowViewRoute, AFollowingContextShowsOneArrow) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  // South down a street from below the centre, then east at its end: the turn lies clear of
+  // the flags and the scale bar.
+  const double lat = mapgen::kCityLatitudeDeg;
+  const double lon = mapgen::kCityLongitudeDeg;
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", folder.NativePath(), "--map", "democity", "--lat", std::to_string(lat - 0.0032),
+       "--lon", std::to_string(lon + 0.0035), "--scale", "5000", "--size", "240x320", "--window",
+       "--from", std::to_string(lat - 0.0012) + "," + std::to_string(lon + 0.0025), "--heading",
+       "180", "--to", std::to_string(lat - 0.004) + "," + std::to_string(lon + 0.006)},
+      options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    ASSERT_GE(NextManeuverRoad(context), 1);
+    std::vector<ArrowPatch> arrows[2];
+    Frame565 frames[2];
+    for (uint8_t follow : {0, 1}) {
+      context.follow.store(follow);
+      context.Invalidate(1);
+      view.Run(view.FramesPresented() + 1, 0);
+      Frame565 frame;
+      ASSERT_TRUE(display.ReadFrame(frame));
+      arrows[follow] = ArrowPatches(frame);
+      frames[follow] = frame;
+    }
+    ASSERT_EQ(arrows[0].size(), 1u);
+    ASSERT_EQ(arrows[1].size(), 1u);
+    // Drawn once either way: an arrow drawn twice over itself darkens its smoothed border (some
+    // hundred pixels); drawn over the finished frame it may cover a pixel or two of what the
+    // map draws after its cells.
+    const auto cx = static_cast<int32_t>(arrows[0][0].x);
+    const auto cy = static_cast<int32_t>(arrows[0][0].y);
+    int32_t compared = 0;
+    int32_t differing = 0;
+    for (int32_t y = std::max(0, cy - kArrowAreaPx); y <= std::min(319, cy + kArrowAreaPx); ++y) {
+      for (int32_t x = std::max(0, cx - kArrowAreaPx); x <= std::min(239, cx + kArrowAreaPx); ++x) {
+        ++compared;
+        differing += frames[0].pixels[y * 240 + x] != frames[1].pixels[y * 240 + x] ? 1 : 0;
+      }
+    }
+    EXPECT_GT(compared, 400);
+    EXPECT_LE(differing, 4);
+    context.follow.store(0);
+  }
+  platform::SetDebugOutputSink({});
+}
+
+// --simulate with --to: the car drives the planned route; as it passes a manoeuvre the arrow
+// moves on to the next one, and every frame on the way shows one arrow.
+TEST(WindowViewRoute, TheSimulatedDriveFollowsTheRouteAndTheArrowMovesOn) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  const routetool::RouteOptions route = testsupport::DemoCityRoute(folder);
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", folder.NativePath(), "--map", "democity", "--lat",
+       std::to_string(route.fromLatDeg), "--lon", std::to_string(route.fromLonDeg), "--scale",
+       "5000", "--size", "240x320", "--window", "--simulate",
+       std::to_string(route.fromLatDeg) + "," + std::to_string(route.fromLonDeg) + ",0,60",
+       "--to", std::to_string(route.toLatDeg) + "," + std::to_string(route.toLonDeg)},
+      options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    ASSERT_EQ(context.follow.load(), 1);
+    std::vector<int32_t> maneuvers;
+    int oneArrowFrames = 0;
+    // The route's two manoeuvres lie some 250 m apart: about four seconds at 60 m/s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (maneuvers.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+      view.Run(view.FramesPresented() + 1, 1000);
+      const int32_t next = NextManeuverRoad(context);
+      if (next < 1 || (!maneuvers.empty() && maneuvers.back() == next)) continue;
+      maneuvers.push_back(next);
+      // The frame just shown while following points at this manoeuvre with one arrow, unless
+      // the frame came before the guidance moved on.
+      Frame565 frame;
+      ASSERT_TRUE(display.ReadFrame(frame));
+      oneArrowFrames += ArrowPatches(frame).size() == 1 ? 1 : 0;
+      EXPECT_LE(ArrowPatches(frame).size(), 1u);
+    }
+    // Path indices count down from the start end: each new manoeuvre lies further on.
+    ASSERT_EQ(maneuvers.size(), 2u);
+    for (size_t i = 1; i < maneuvers.size(); ++i) EXPECT_LT(maneuvers[i], maneuvers[i - 1]);
+    EXPECT_GE(oneArrowFrames, 1);
+  }
+  platform::SetDebugOutputSink({});
+}
+
+}  // namespace
+
+namespace {
+
+// --replay with --to and no --from: the guidance plans the route from the track's first
+// position, and the arrow of its first manoeuvre is shown.
+TEST(WindowViewRoute, AReplayedTrackGetsItsRouteFromTheFirstPosition) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  const double lat = mapgen::kCityLatitudeDeg;
+  const double lon = mapgen::kCityLongitudeDeg;
+  // South down the street of the one-arrow test, 20 m a point.
+  std::string track;
+  for (int i = 0; i < 6; ++i) {
+    track += std::to_string(lat - 0.0012 - i * 0.00018) + " " + std::to_string(lon + 0.0025) + "\n";
+  }
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"track.txt"), track));
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", folder.NativePath(), "--map", "democity", "--lat", std::to_string(lat),
+       "--lon", std::to_string(lon), "--scale", "5000", "--size", "240x320", "--window",
+       "--replay", folder.NativePath() + "track.txt", "--to",
+       std::to_string(lat - 0.004) + "," + std::to_string(lon + 0.006)},
+      options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    EXPECT_EQ(NextManeuverRoad(context), -1);  // nothing planned before a position
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (NextManeuverRoad(context) < 1 && std::chrono::steady_clock::now() < deadline) {
+      view.Run(view.FramesPresented() + 1, 1000);
+    }
+    EXPECT_GE(NextManeuverRoad(context), 1);
   }
   platform::SetDebugOutputSink({});
 }

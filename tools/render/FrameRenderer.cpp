@@ -237,6 +237,23 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     error = "--lat and --lon are required";
     return false;
   }
+  const int sources = (options.gpsDevice.empty() ? 0 : 1) + (options.simulate ? 1 : 0) +
+                      (options.replayFile.empty() ? 0 : 1);
+  // In the window with a GPS source, --to alone guides from where the car is: the simulated
+  // drive's start (and course), or the first position of a receiver or a track.
+  if (options.window && sources > 0 && options.route.haveTo && !options.route.haveFrom) {
+    if (options.simulate) {
+      options.route.from = {options.simulateLatitudeDeg * kDegToRad,
+                            options.simulateLongitudeDeg * kDegToRad};
+      options.route.haveFrom = true;
+      if (!options.route.haveHeading) {
+        options.route.headingDeg = options.simulateCourseDeg;
+        options.route.haveHeading = true;
+      }
+    } else {
+      options.route.startAtGps = true;
+    }
+  }
   if (!CheckRouteOptions(options.route, error)) return false;
   if (options.models && !(options.tilt > 0.0)) {
     error = "--models goes with --tilt (the models stand in the tilted view)";
@@ -246,8 +263,6 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     error = "--buildings goes with --tilt (the buildings rise in the tilted view)";
     return false;
   }
-  const int sources = (options.gpsDevice.empty() ? 0 : 1) + (options.simulate ? 1 : 0) +
-                      (options.replayFile.empty() ? 0 : 1);
   if (sources > 1) {
     error = "--gps, --simulate and --replay exclude each other";
     return false;
@@ -561,7 +576,8 @@ int RunRender(const std::vector<std::string>& args) {
                  "              [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
-                 "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n",
+                 "              [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]\n"
+                 "              [[--from LAT,LON] --to LAT,LON [--via LAT,LON]...]\n",
                  help ? "" : "render: ", error.c_str(), help ? "" : "\n");
     return help ? 0 : 2;
   }

@@ -9,7 +9,8 @@
 //          [--graph-overlay FLAGS]
 //          [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
-//          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE
+//          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE, and
+//          guide along a route to --to from where the car is
 //
 // --route-line loads a route file as the active route line, drawn over the map; --routes loads
 // saved routes, whose points are drawn on the map; --tilt sets

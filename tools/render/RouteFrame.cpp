@@ -72,7 +72,7 @@ bool ParseRouteOption(const std::string& arg, const std::string& value, RouteFra
 }
 
 bool CheckRouteOptions(const RouteFrameOptions& options, std::string& error) {
-  if (options.haveFrom != options.haveTo) {
+  if (options.haveFrom != options.haveTo && !(options.startAtGps && options.haveTo)) {
     error = "--from and --to go together";
     return false;
   }
@@ -85,7 +85,9 @@ bool CheckRouteOptions(const RouteFrameOptions& options, std::string& error) {
 
 bool PlanFrameRoute(jDrawContext& context, const RouteFrameOptions& options, std::string& error) {
   if (!options.Wanted()) return true;
-  context.SetStart(options.from, options.haveHeading ? options.headingDeg : kNoHeadingDeg);
+  if (options.haveFrom) {
+    context.SetStart(options.from, options.haveHeading ? options.headingDeg : kNoHeadingDeg);
+  }
   context.SetFinishPoint(options.to);
   for (const jGeoPoint& point : options.via) {
     if (context.AddRoutePoint(point) == 0) {
@@ -93,6 +95,7 @@ bool PlanFrameRoute(jDrawContext& context, const RouteFrameOptions& options, std
       return false;
     }
   }
+  if (!options.haveFrom) return true;
   if (context.CalcRoute(options.haveHeading ? 1 : 0) == 0) {
     error = "no route between the points on this map";
     return false;

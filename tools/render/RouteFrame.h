@@ -24,6 +24,9 @@ struct RouteFrameOptions {
   bool haveHeading = false;
   double headingDeg = 0.0;  // compass bearing of the start
   bool fit = false;
+  // No --from: the route starts where the window's GPS source puts the car, planned by the
+  // guidance from its first position.
+  bool startAtGps = false;
 
   bool Wanted() const { return haveFrom || haveTo; }
 };
@@ -38,11 +41,13 @@ bool ParseLatLon(const std::string& text, jGeoPoint& point);
 bool ParseRouteOption(const std::string& arg, const std::string& value, RouteFrameOptions& options,
                       bool& ok, std::string& error);
 
-// Checks the options together: --from and --to go together, --via, --heading and --fit need them.
+// Checks the options together: --from and --to go together (--to alone when the start is the
+// GPS position), --via, --heading and --fit need them.
 bool CheckRouteOptions(const RouteFrameOptions& options, std::string& error);
 
 // Plans the route on the context's current map and, with fit, fits the view to it. False with
-// a reason ("no route ...") when none was found.
+// a reason ("no route ...") when none was found. With the start at the GPS position only the
+// finish and the intermediate points are set: the guidance plans from the first position.
 bool PlanFrameRoute(jDrawContext& context, const RouteFrameOptions& options, std::string& error);
 
 }  // namespace render

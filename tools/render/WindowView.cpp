@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
+#include "engine/draw/jRouteServices.h"
 #include "engine/gps/jGPSContext.h"
 #include "platform/Path.h"
 #include "platform/SerialPortTable.h"
@@ -84,9 +85,15 @@ bool WindowView::StartGps(const RenderOptions& options, std::string& error) {
     platform::SetSerialPortDevice(kWindowGpsPort, options.gpsDevice);
     m_context->SetPort(kWindowGpsPort, kDefaultBaudIndex);
   } else if (options.simulate) {
-    const jGeoPoint start{options.simulateLatitudeDeg * kDegToRad,
-                          options.simulateLongitudeDeg * kDegToRad};
-    m_context->StartSimulation(start, options.simulateSpeedMps, options.simulateCourseDeg);
+    std::vector<jGeoPoint> route;
+    if (options.route.Wanted() && PlannedRoutePoints(*m_context, route)) {
+      // The car drives the planned route.
+      m_context->StartSimulationAlong(std::move(route), options.simulateSpeedMps);
+    } else {
+      const jGeoPoint start{options.simulateLatitudeDeg * kDegToRad,
+                            options.simulateLongitudeDeg * kDegToRad};
+      m_context->StartSimulation(start, options.simulateSpeedMps, options.simulateCourseDeg);
+    }
   } else {
     std::vector<jGeoPoint> track;
     if (!ReadReplayTrack(options.replayFile, track, error)) return false;

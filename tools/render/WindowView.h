@@ -5,6 +5,7 @@
 //   render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] [--size WxH]
 //          [--night] [--ppm N] [--window-frames N]
 //          [--gps DEVICE | --simulate LAT,LON,COURSE,SPEED | --replay FILE]
+//          [[--from LAT,LON] --to LAT,LON [--via LAT,LON]... [--heading DEG]]
 //
 // The loop: a redraw request presents one frame (and shows it); pointer down, move and up drag
 // the map; Up or '+' zooms in, Down or '-' zooms out; Escape or closing the window quits.
@@ -16,6 +17,14 @@
 // a speed (m/s), wandering gently; --replay plays a track file back (ReplayTrack.h). The map
 // follows the position and turns with the course; dragging the map stops following, Return
 // starts it again.
+//
+// Route: --to with a GPS source guides to the finish along the drawn route, as the program
+// does: the next manoeuvre's arrow moves on as the car passes each one, and the guidance plans
+// anew when the car leaves the route. The route starts at --from when given, else where the car
+// is: the simulated drive's start (its course the start's heading), planned when the window
+// opens, or the first position of a receiver or a track, planned by the guidance. The simulated
+// drive then drives the planned route at its speed instead of wandering, and stands at the
+// finish.
 #pragma once
 
 #include <cstdint>

@@ -381,3 +381,44 @@ TEST_F(NmeaReaderTest, SimulatedDriveMovesTheFollowedPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Given a path, the simulated car drives along it at its speed, heading along each leg, and
+// stands at its end with speed 0.
+TEST_F(NmeaReaderTest, SimulatedDriveAlongAPathFollowsItAndStandsAtItsEnd) {
+  // North 50 m, then east 50 m (radians; the east leg widened by the latitude).
+  const double lat = 0.9;
+  const double north = 50.0 * kRadiansPerMetre;
+  const double east = north / std::cos(lat);
+  const std::vector<jGeoPoint> path = {{lat, 0.5}, {lat + north, 0.5}, {lat + north, 0.5 + east}};
+  EXPECT_FALSE(reader.Simulation().StartAlong({path[0]}, 10.0));
+  ASSERT_TRUE(reader.Simulation().StartAlong(path, 10.0));
+  host.onSleep = [&] { reader.Record().Take(nullptr); };
+
+  // Each read is four passes a quarter of a second apart; the first starts at the path's first
+  // point heading north and ends 0.75 s on.
+  struct Step {
+    double northM;
+    double eastM;
+    double courseDeg;
+    double speedMps;
+  } steps[] = {{7.5, 0, 0, 10},   {17.5, 0, 0, 10},  {27.5, 0, 0, 10},  {37.5, 0, 0, 10},
+               {47.5, 0, 0, 10},  {50, 7.5, 90, 10}, {50, 17.5, 90, 10}, {50, 27.5, 90, 10},
+               {50, 37.5, 90, 10}, {50, 47.5, 90, 10}, {50, 50, 90, 0},   {50, 50, 90, 0}};
+  for (const Step& s : steps) {
+    ASSERT_EQ(reader.ReadNmea(), 1);
+    const jGpsFix fix = Fix();
+    // Within a centimetre: the east leg's length is measured at its own latitude.
+    EXPECT_NEAR((fix.latitude - lat) / kRadiansPerMetre, s.northM, 0.01) << s.northM << "," << s.eastM;
+    EXPECT_NEAR((fix.longitude - 0.5) * std::cos(lat) / kRadiansPerMetre, s.eastM, 0.01)
+        << s.northM << "," << s.eastM;
+    EXPECT_NEAR(fix.courseDeg, s.courseDeg, 1e-6) << s.northM << "," << s.eastM;
+    EXPECT_EQ(fix.speedMps, s.speedMps) << s.northM << "," << s.eastM;
+    EXPECT_EQ(host.FollowedPosition().latitude, fix.latitude);
+  }
+  EXPECT_EQ(reader.Simulation().State(), jSimulatedDrive::kMoving);
+  EXPECT_EQ(host.portReads, 0);
+}
+
+}  // namespace

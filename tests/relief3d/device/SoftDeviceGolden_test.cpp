@@ -280,6 +280,65 @@ TEST(SoftDeviceGolden, TrianglesSharingAnEdgeWriteEachPixelOnce) {
   EXPECT_TRUE(scene.Golden("shared_edge.png"));
 }
 
+// Thin slivers fanned around an off-grid centre, with edges of every slope sign, some clipped
+// at the target's sides: the rows' spans leave no gap between neighbours and write
+// no pixel twice, and the fan covers what the same polygon as a strip covers.
+TEST(SoftDeviceGolden, SliversInEveryDirectionMeetWithoutGapsOrOverlaps) {
+  constexpr int kSlivers = 37;
+  const float cx = 0.0731f;
+  const float cy = -0.0457f;
+  std::vector<float> rim;
+  for (int i = 0; i < kSlivers; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * i / kSlivers + 0.01;
+    // An ellipse reaching beyond the left and right sides.
+    rim.push_back(static_cast<float>(cx + 1.27 * std::cos(angle)));
+    rim.push_back(static_cast<float>(cy + 0.83 * std::sin(angle)));
+  }
+  const float c = ColourBits(0x80FFFFFF);
+  auto draw = [&](bool fan, std::vector<uint16_t>& pixels, uint64_t& written) {
+    DeviceScene scene(kSide, kSide);
+    dev::SoftDevice* d = scene.Device();
+    Start(d, Identity(), Identity(), 0x000000);
+    ASSERT_EQ(d->SetRenderState(dev::kStateAlphaBlend, 1), dev::kOk);
+    ASSERT_EQ(d->SetTextureStageState(0, dev::kStageAlphaArg1, dev::kArgDiffuse), dev::kOk);
+    std::vector<float> v;
+    auto add = [&](float x, float y) { v.insert(v.end(), {x, y, 0.5f, c}); };
+    for (int i = 0; i < kSlivers; ++i) {
+      const int j = (i + 1) % kSlivers;
+      if (fan) {
+        add(cx, cy);
+      } else if (i == 0 || j == 0) {
+        continue;  // the strip's triangles all start at rim point 0
+      } else {
+        add(rim[0], rim[1]);
+      }
+      add(rim[2 * i], rim[2 * i + 1]);
+      add(rim[2 * j], rim[2 * j + 1]);
+    }
+    const auto triangles = static_cast<uint32_t>(v.size() / 12);
+    ASSERT_EQ(d->SetStreamSource(0, scene.Vertices(v, kPosColour), 16), dev::kOk);
+    ASSERT_EQ(d->DrawPrimitive(dev::kTriangleList, 0, triangles), dev::kOk);
+    ASSERT_EQ(d->EndScene(), dev::kOk);
+    pixels = scene.Pixels();
+    written = d->Counters().pixelsWritten;
+  };
+  std::vector<uint16_t> fanPixels;
+  std::vector<uint16_t> stripPixels;
+  uint64_t fanWritten = 0;
+  uint64_t stripWritten = 0;
+  draw(true, fanPixels, fanWritten);
+  draw(false, stripPixels, stripWritten);
+  std::set<uint16_t> colours;
+  uint64_t covered = 0;
+  for (uint16_t p : fanPixels) {
+    if (p != 0) colours.insert(p), ++covered;
+  }
+  EXPECT_EQ(colours.size(), 1u);  // half white everywhere: no pixel written twice
+  EXPECT_EQ(fanWritten, covered);
+  EXPECT_EQ(stripWritten, covered);
+  EXPECT_EQ(fanPixels, stripPixels);
+}
+
 TEST(SoftDeviceGolden, UntouchedPixelsKeepTheClearColour) {
   DeviceScene scene(kSide, kSide);
   dev::SoftDevice* d = scene.Device();

@@ -101,7 +101,7 @@ class LibraryTest : public ::testing::Test {
 
   // The rest of the frame: the clip in caller units (x = east, y = south, 1e-5 degrees), the
   // map names, the viewport and the image. Empty when a call failed.
-  std::vector<uint16_t> Frame() {
+  std::vector<uint16_t> Frame(uint32_t fadeColour = kFadeColour) {
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     if (library.GetClipGeoArea(&x1, &y1, &x2, &y2) == 0) return {};
     const double low[2] = {x1 * kCallerUnitsPerDegree, -y2 * kCallerUnitsPerDegree};
@@ -113,7 +113,7 @@ class LibraryTest : public ::testing::Test {
     uint32_t height = 0;
     if (library.GetViewPortSize(&width, &height) == 0) return {};
     std::vector<uint16_t> pixels(size_t{width} * height);
-    if (library.Get3DImage565(kSkyColour, 1.0, kFadeColour, width * height * 2, pixels.data()) ==
+    if (library.Get3DImage565(kSkyColour, 1.0, fadeColour, width * height * 2, pixels.data()) ==
         0) {
       return {};
     }
@@ -337,6 +337,50 @@ TEST_F(LibraryTest, UninitializeThenInitializeDrawsTheSameFrame) {
   library.PowerResume();
   ASSERT_EQ(Project(), 1);
   EXPECT_EQ(Frame(), first);
+}
+
+// Models far off fade to the ground colour the caller passes (0x00RRGGBB), but only when the
+// ground's far edge is on the screen and the ground there lies beyond 500 m. Drawn once with a
+// reddish and once with the byte-swapped, bluish ground: where the frames differ the block took
+// each ground's own hue.
+TEST_F(LibraryTest, FarModelsFadeToTheGroundColourInItsOwnChannelOrder) {
+  constexpr uint32_t kReddish = 0xC04020;
+  constexpr uint32_t kBluish = 0x2040C0;
+  struct Case {
+    const char* label;
+    float tiltDeg;
+    double scale;
+    bool fades;
+  } cases[] = {
+      {"the far edge above the screen", kViewTiltDeg, kViewScale, false},
+      {"the far edge on the screen nearer than 500 m", 30.0f, 0.6 * kViewScale, false},
+      {"the block on the far ground", 30.0f, kViewScale, true},
+  };
+  Ready();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(Project(c.tiltDeg, c.scale), 1);
+    const std::vector<uint16_t> red = Frame(kReddish);
+    ASSERT_EQ(Project(c.tiltDeg, c.scale), 1);
+    const std::vector<uint16_t> blue = Frame(kBluish);
+    ASSERT_EQ(red.size(), size_t{kFrameWidth} * kFrameHeight);
+    ASSERT_EQ(blue.size(), red.size());
+    int differing = 0;
+    int ownHue = 0;
+    for (size_t i = 0; i < red.size(); ++i) {
+      if (red[i] == blue[i]) continue;
+      ++differing;
+      const int redOfRed = red[i] >> 11, blueOfRed = red[i] & 31;
+      const int redOfBlue = blue[i] >> 11, blueOfBlue = blue[i] & 31;
+      ownHue += redOfRed > blueOfRed && blueOfBlue > redOfBlue ? 1 : 0;
+    }
+    if (c.fades) {
+      EXPECT_GT(differing, 200);
+      EXPECT_EQ(ownHue, differing);
+    } else {
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 }  // namespace
