@@ -1,11 +1,15 @@
 #include "shell/OrtaviaDoc.h"
 
+#include <atomic>
+
 #include "engine/map/jAtlas.h"
+#include "platform/ShellServices.h"
 #include "shell/LoginScramble.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
+#include "shell/UiText.h"
 
 namespace shell {
 
@@ -13,22 +17,87 @@ namespace {
 uint16_t Port(int32_t value, uint16_t fallback) {
   return value > 0 && value <= 0xFFFF ? static_cast<uint16_t>(value) : fallback;
 }
+
+// The platform's major version from which on the system is not old.
+constexpr int kNewSystemMajor = 5;
+
+std::atomic<OrtaviaDoc*> g_document{nullptr};
+
+int MajorVersion(const std::u16string& text) {
+  int major = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') break;
+    major = major * 10 + (c - u'0');
+    if (major > 100000) break;
+  }
+  return major;
+}
 }  // namespace
+
+OrtaviaDoc* GetDocument() { return g_document.load(); }
+
+jGPSContext* GetContext() {
+  OrtaviaDoc* doc = g_document.load();
+  return doc != nullptr ? doc->GetContext() : nullptr;
+}
 
 OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context)
     : m_settings(settings), m_context(context), m_worker(std::make_unique<OrtaviaTrafficWorker>(this)) {
-  if (m_context) {
-    m_context->SetDocument(this);
-    // The jam switch starts on; the jam refresh settings turn it off.
-    m_context->reportInterval.store(1);
-  }
+  // 1. The context comes made; the document becomes the one the shell knows.
+  ShowStatus(u"Загрузка документа...", u"Loading document...");
+  if (m_context) m_context->SetDocument(this);
+  g_document.store(this);
+  shellbase::SetShellHost(this);
+  // 2-4. The settings; the jam switch starts on (the jam refresh settings turn it off).
+  if (m_context) m_context->reportInterval.store(1);
   ReadDocumentSettings();
   LoadStartupSettings();
+  jamRefreshMinutes = kDefaultJamRefreshMinutes;
+  if (m_context) m_context->SetValue("subset_confirm", 1);
+  // 5. The platform's version.
+  oldSystem = MajorVersion(platform::OsVersionText()) < kNewSystemMajor;
+  // 6. The traffic worker.
+  m_worker->Start();
+  ShowStatus(u"Загрузка графики...", u"Loading graphics...");
 }
 
 OrtaviaDoc::~OrtaviaDoc() {
+  SaveOnClose();
+  // A close cut short still leaves no thread behind.
   m_worker->Stop();
+  if (m_updateThread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(m_updateMutex);
+      m_updateStop = true;
+    }
+    m_updateCv.notify_all();
+    m_updateThread.join();
+  }
+  if (m_starterThread.joinable()) m_starterThread.join();
   if (m_context) m_context->SetDocument(nullptr);
+  OrtaviaDoc* self = this;
+  if (g_document.compare_exchange_strong(self, nullptr)) shellbase::SetShellHost(nullptr);
+}
+
+void OrtaviaDoc::ShowStatus(std::u16string_view russian, std::u16string_view english) {
+  ShowStartupStatus(UiText(russian, english));
+}
+
+std::function<void(std::u16string_view)>& OrtaviaDoc::StatusLine() {
+  static std::function<void(std::u16string_view)> line;
+  return line;
+}
+
+void OrtaviaDoc::ShowStartupStatus(std::u16string_view text) {
+  if (!text.empty() && StatusLine()) StatusLine()(text);
+}
+
+jGPSContext* OrtaviaDoc::GetContext() { return m_context; }
+
+bool OrtaviaDoc::IsNightPalette() { return m_context != nullptr && m_context->IsNight(); }
+
+void OrtaviaDoc::InvalidateMap(bool full) {
+  if (m_context != nullptr) m_context->Invalidate(full ? 1 : 0);
 }
 
 void OrtaviaDoc::ReadDocumentSettings() {
