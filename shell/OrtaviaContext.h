@@ -112,6 +112,10 @@ class OrtaviaContext : public jGPSContext {
   void WriteSaveSettings();
   void WriteCloseSettings();
 
+ protected:
+  // The drawing level's jam load (tests stand in for it).
+  virtual int LoadMapJams(int flag);
+
  private:
   void ReadSettings();
   // The pending map switch of the guidance step (the map table's `further`), opened before

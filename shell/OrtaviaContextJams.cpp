@@ -50,9 +50,11 @@ void ForgetReportedMapVersion() {
 
 int OrtaviaContext::LoadJams(int flag) { return ApplyJams(flag); }
 
+int OrtaviaContext::LoadMapJams(int flag) { return jDrawContext::LoadJams(flag); }
+
 int OrtaviaContext::ApplyJams(int interactive) {
   KillViewTimer(kJamTimerId);
-  const int result = jDrawContext::LoadJams(interactive);
+  const int result = LoadMapJams(interactive);
 
   if (result > kJamsOtherVersion) {
     const int required = result - kJamsOtherVersion;

@@ -142,6 +142,7 @@ class OrtaviaDoc : public shellbase::ShellHost {
   // The refresh command: redraw, refresh and apply the jams at once.
   void RefreshJamsNow();
   bool UpdateBusy() const { return m_updateBusy.load() != 0; }
+  bool UpdateThreadMade() const { return m_updateThread.joinable(); }
   // Downloads run since the start (tests wait for them).
   uint32_t UpdatesDone() const;
   // Blocks until at least count downloads ran or timeoutMs passed (tests, benchmarks).

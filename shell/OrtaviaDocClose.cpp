@@ -60,7 +60,7 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 2. The port search and the hardware keys.
   if (m_context != nullptr && m_context->PortSearchRunning()) m_context->SearchGpsPort(0);
-  while (shellbase::GameInputOpenCount() > 0) shellbase::CloseGameInput();
+  for (int held = shellbase::GameInputOpenCount(); held > 0; --held) shellbase::CloseGameInput();
 
   // 3. The traffic worker.
   ShowStatus(u"Завершение связи...", u"Closing connection...");
