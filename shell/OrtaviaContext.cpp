@@ -126,7 +126,9 @@ void SetWaitCursorEnabled(bool on) { g_waitCursor = on; }
 OrtaviaContext::OrtaviaContext(platform::fw::PresentTarget* display,
                                platform::SettingsStore& settings)
     : jGPSContext(display), m_settings(settings) {
-  shellbase::Host().ShowStartupStatus(UiText(u"Загрузка контекста...", u"Loading context..."));
+  if (OrtaviaDoc::StatusLine()) {
+    OrtaviaDoc::StatusLine()(UiText(u"Загрузка контекста...", u"Loading context..."));
+  }
   codePage = shellbase::GetUiCodePage();
   searchSpeedIndex = kDefaultBaudIndex;
   ReadSettings();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/SettingsStore.h"
+#include "shell/MapUpdateDownload.h"
 #include "shell/base/ShellHost.h"
 
 class jGPSContext;
@@ -217,7 +218,7 @@ class OrtaviaDoc : public shellbase::ShellHost {
   void Notify(std::u16string_view text, bool startup);
   void OpenFoundMaps(const std::vector<std::u16string>& found);
   void UpdateThreadBody();
-  void RunOneUpdate();
+  void RunOneUpdate(const MapUpdateSettings& settings, int stepTimeoutMs, bool warnError);
   // Joins a thread, logging when it takes longer than waitMs.
   static void JoinLogged(std::thread& thread, uint32_t waitMs, const char* line);
 
@@ -236,6 +237,10 @@ class OrtaviaDoc : public shellbase::ShellHost {
   mutable std::mutex m_updateMutex;
   std::condition_variable m_updateCv;
   uint32_t m_updateRequests = 0;
+  // The settings of the latest request and the switches the thread reads, copied with it.
+  MapUpdateSettings m_requestSettings;
+  int m_requestStepTimeoutMs = 0;
+  bool m_requestWarnError = false;
   uint32_t m_updatesDone = 0;
   bool m_updateStop = false;
   std::atomic<uint8_t> m_updateBusy{0};

@@ -54,6 +54,9 @@ void OrtaviaDoc::StartMapUpdate() {
     std::lock_guard<std::mutex> lock(m_updateMutex);
     if (m_updateStop) return;
     ++m_updateRequests;
+    m_requestSettings = MapUpdateSettingsOf(*this);
+    m_requestStepTimeoutMs = updateStepTimeoutMs;
+    m_requestWarnError = warnErrorUpdate;
   }
   if (!m_updateThread.joinable()) m_updateThread = std::thread([this] { UpdateThreadBody(); });
   m_updateCv.notify_all();
@@ -61,16 +64,22 @@ void OrtaviaDoc::StartMapUpdate() {
 
 void OrtaviaDoc::UpdateThreadBody() {
   for (;;) {
+    MapUpdateSettings settings;
+    int stepTimeoutMs = 0;
+    bool warnError = false;
     {
       std::unique_lock<std::mutex> lock(m_updateMutex);
       m_updateCv.wait(lock, [this] { return m_updateStop || m_updateRequests > 0; });
       if (m_updateStop) return;
       m_updateRequests = 0;
+      settings = m_requestSettings;
+      stepTimeoutMs = m_requestStepTimeoutMs;
+      warnError = m_requestWarnError;
       // Set under the lock the close work reads it under: a download it does not see busy
       // never starts.
       m_updateBusy.store(1);
     }
-    RunOneUpdate();
+    RunOneUpdate(settings, stepTimeoutMs, warnError);
     {
       std::lock_guard<std::mutex> lock(m_updateMutex);
       m_updateBusy.store(0);
@@ -80,12 +89,14 @@ void OrtaviaDoc::UpdateThreadBody() {
   }
 }
 
-void OrtaviaDoc::RunOneUpdate() {
+void OrtaviaDoc::RunOneUpdate(const MapUpdateSettings& settings, int stepTimeoutMs,
+                              bool warnError) {
   std::u16string first, second;
   if (m_context != nullptr) FindUpdateMaps(*m_context, first, second);
   if (m_context != nullptr) SetMapBusy(*m_context, first, true);
   std::vector<std::u16string> notices;
-  const uint32_t result = DownloadMapUpdates(*this, first, second, notices, updateStepTimeoutMs);
+  const uint32_t result =
+      DownloadMapUpdates(m_context, settings, first, second, notices, stepTimeoutMs);
   if (m_context != nullptr) SetMapBusy(*m_context, first, false);
 
   {
@@ -97,7 +108,7 @@ void OrtaviaDoc::RunOneUpdate() {
     m_context->updateResult.store(result);
     m_context->Invalidate(1);
   } else {
-    if (warnErrorUpdate) m_context->OnNamedEvent(u"ErrorUpdate", 0);
+    if (warnError) m_context->OnNamedEvent(u"ErrorUpdate", 0);
     // The notices still reach the screen.
     m_context->Invalidate(0);
   }
