@@ -44,14 +44,16 @@ class OrtaviaContext : public jGPSContext {
   OrtaviaContext(platform::fw::PresentTarget* display, platform::SettingsStore& settings);
 
   // ==== Paint entry, jams, route points, GPS port search and tuning ====
-  // (OrtaviaContextPaint.cpp, OrtaviaContextJams.cpp, OrtaviaContextPort.cpp)
+  // (OrtaviaContextPaint.cpp, OrtaviaContextJams.cpp, OrtaviaContextPort.cpp,
+  // OrtaviaContextRoute.cpp). The five locks and the tick source are the screen level's: each
+  // lock its own recursive critical section, the tick the platform's millisecond count.
 
   // Stops the GPS threads and the power thread before the lower levels go.
   ~OrtaviaContext() override;
   // The night palette.
   bool IsNight() const override;
-  // The lower level's add; a point added to a route outside the insert mode is also kept among
-  // the recent finishes.
+  // The lower level's add; a point added to a route with a finish, while the route line is not
+  // being edited, is also kept among the recent finishes.
   int AddRoutePoint(const jGeoPoint& point) override;
   // The drawing level's jam load as the program has it: ApplyJams(flag).
   int LoadJams(int flag) override;

@@ -49,8 +49,10 @@ void OrtaviaDoc::LoadMaps() {
   // 1. The screen modes.
   if (fullScreen) shellbase::SetFullScreen(MainWindowHandle(), true);
   if (perspectiveScreen) context.SetViewMode(context.startupViewMode);
-  if (buildings3D) context.SetScene3DMode(true);
-  if (sights3D && Scene3DLibrary::Instance().IsLoaded()) context.buildings = 1;
+  // Bit 0 of "State3D": the map's objects raised; bit 1: the 3D library's buildings, which
+  // need the library.
+  if (buildings3D) context.buildings = 1;
+  if (sights3D && Scene3DLibrary::Instance().IsLoaded()) context.SetScene3DMode(true);
 
   // 2. The skin pack's contents, the menus, the map list.
   ShowStatus(u"Загрузка LangPack...", u"Loading LangPack...");

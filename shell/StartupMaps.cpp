@@ -45,6 +45,7 @@ std::vector<std::u16string> ScanMapFolders(const std::vector<std::u16string>& fo
       const std::u16string_view name = FileName(path);
       if (name.size() >= kMinMapNameChars && EndsWithNoCase(name, kMapExtension)) {
         maps.push_back(std::move(path));
+        if (maps.size() >= platform::kMaxScanFiles) return maps;
       }
     }
   }

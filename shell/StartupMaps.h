@@ -24,7 +24,7 @@ struct StartupMapChoice {
 
 // The map files under each folder (symbolic links, dot-names and other non-regular files left
 // out), in the folders' order and each folder's name order: names of at least five characters
-// ending in ".dcm" without regard to case.
+// ending in ".dcm" without regard to case; at most platform::kMaxScanFiles in all.
 std::vector<std::u16string> ScanMapFolders(const std::vector<std::u16string>& folders);
 
 // From the last found path to the first, the first of each named map ("78spb.dcm", "47len.dcm",
