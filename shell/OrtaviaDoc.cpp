@@ -4,6 +4,7 @@
 
 #include "engine/map/jAtlas.h"
 #include "platform/ShellServices.h"
+#include "shell/CNotificationWnd.h"
 #include "shell/LoginScramble.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"

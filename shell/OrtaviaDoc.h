@@ -40,6 +40,7 @@ class jGPSContext;
 
 namespace shell {
 
+class CNotificationWnd;
 class OrtaviaContext;
 class OrtaviaDoc;
 class OrtaviaTrafficWorker;
@@ -128,9 +129,14 @@ class OrtaviaDoc : public shellbase::ShellHost {
   // The start-up form: on screen until closed.
   void PostStartupNotification(std::u16string_view text);
   const std::u16string& LinkAddress() const { return m_linkAddress; }
-  // Where notifications go (the frame's window); without one they are kept in Notifications().
+  // Where notifications go instead of their window (tests); every one is also kept in
+  // Notifications() (the latest few).
   std::function<void(const Notification&)> notificationSink;
   const std::vector<Notification>& Notifications() const { return m_notifications; }
+  // The notification windows on screen (closed ones are dropped at the next notification).
+  const std::vector<std::unique_ptr<CNotificationWnd>>& NotificationWindows() const {
+    return m_notificationWindows;
+  }
   // Where the message box goes instead of the dialog (a script's answer, a test); 0 shows the
   // dialog.
   std::function<int(std::u16string_view text, uint32_t flags)> messageAnswer;
@@ -229,6 +235,7 @@ class OrtaviaDoc : public shellbase::ShellHost {
   bool m_loaded = false;
   std::u16string m_linkAddress;
   std::vector<Notification> m_notifications;
+  std::vector<std::unique_ptr<CNotificationWnd>> m_notificationWindows;
 
   std::thread m_starterThread;
 

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/Window.h"
+#include "shell/CNotificationWnd.h"
 #include "shell/DocStrings.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
@@ -129,7 +130,16 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
 
   if (m_notifications.size() >= kKeptNotifications) m_notifications.erase(m_notifications.begin());
   m_notifications.push_back(note);
-  if (notificationSink) notificationSink(note);
+  if (notificationSink) {
+    notificationSink(note);
+    return;
+  }
+  // On screen, its commands going to the main window (which hands them to the view).
+  std::erase_if(m_notificationWindows, [](const auto& window) { return !window->IsCreated(); });
+  if (platform::fw::Application::Current() == nullptr) return;
+  platform::fw::Window* main = MainWindow();
+  auto window = std::make_unique<CNotificationWnd>(std::move(note), main != nullptr ? main->Handle() : 0);
+  if (window->Open()) m_notificationWindows.push_back(std::move(window));
 }
 
 }  // namespace shell
