@@ -84,6 +84,8 @@ class OrtaviaContext : public jGPSContext {
 
   // The last map-update download's result (the files stored), set by the map-update thread.
   std::atomic<uint32_t> updateResult{0};
+  // The confirmation switch ("subset_confirm"), switched on by the document.
+  uint8_t confirmation = 0;
   // The drawing-hold byte, set when the context is made.
   uint8_t drawingHold = 0;
   // The port search: steps left (non-zero while it runs), the port tried (0..9) and its baud

@@ -49,12 +49,17 @@ OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* contex
   if (m_context) m_context->SetDocument(this);
   g_document.store(this);
   shellbase::SetShellHost(this);
-  // 2-4. The settings; the jam switch starts on (the jam refresh settings turn it off).
-  if (m_context) m_context->reportInterval.store(1);
+  // 2-4. The settings; the hold-connection and jam switches start on (the settings menu turns
+  // them off), and so does the confirmation switch.
   ReadDocumentSettings();
   LoadStartupSettings();
+  holdConnection = true;
+  m_worker->holdConnection = true;
   jamRefreshMinutes = kDefaultJamRefreshMinutes;
-  if (m_context) m_context->SetValue("subset_confirm", 1);
+  if (m_context) {
+    m_context->reportInterval.store(1);
+    m_context->confirmation = 1;
+  }
   // 5. The platform's version.
   oldSystem = MajorVersion(platform::OsVersionText()) < kNewSystemMajor;
   // 6. The traffic worker.

@@ -20,6 +20,7 @@
 #include "platform/fw/Dialog.h"
 #include "platform/fw/HeadlessDisplay.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaTrafficWorker.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeTrafficServer.h"
 #include "tests/support/FwTestKit.h"
@@ -96,7 +97,11 @@ TEST_F(OrtaviaDocTest, TheDocumentIsTheShellsHost) {
   EXPECT_EQ(GetDocument(), &doc);
   EXPECT_EQ(GetContext(), &context);
   EXPECT_EQ(shellbase::Host().GetContext(), &context);
+  // The switches the document turns on when it is made.
   EXPECT_EQ(context.reportInterval.load(), 1);
+  EXPECT_EQ(context.confirmation, 1);
+  EXPECT_TRUE(doc.holdConnection);
+  EXPECT_TRUE(doc.TrafficWorker().holdConnection.load());
   EXPECT_EQ(doc.jamRefreshMinutes, kDefaultJamRefreshMinutes);
 }
 
