@@ -24,12 +24,13 @@ constexpr int kNewSystemMajor = 5;
 
 std::atomic<OrtaviaDoc*> g_document{nullptr};
 
+// The first number of the platform's version text ("Linux 6.1.0" gives 6); 0 without one.
 int MajorVersion(const std::u16string& text) {
   int major = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') break;
-    major = major * 10 + (c - u'0');
-    if (major > 100000) break;
+  size_t i = 0;
+  while (i < text.size() && (text[i] < u'0' || text[i] > u'9')) ++i;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && major < 100000; ++i) {
+    major = major * 10 + (text[i] - u'0');
   }
   return major;
 }
@@ -68,18 +69,8 @@ OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* contex
 }
 
 OrtaviaDoc::~OrtaviaDoc() {
+  // The close work stops and joins every thread the document started.
   SaveOnClose();
-  // A close cut short still leaves no thread behind.
-  m_worker->Stop();
-  if (m_updateThread.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(m_updateMutex);
-      m_updateStop = true;
-    }
-    m_updateCv.notify_all();
-    m_updateThread.join();
-  }
-  if (m_starterThread.joinable()) m_starterThread.join();
   if (m_context) m_context->SetDocument(nullptr);
   OrtaviaDoc* self = this;
   if (g_document.compare_exchange_strong(self, nullptr)) shellbase::SetShellHost(nullptr);

@@ -42,7 +42,7 @@ std::vector<std::u16string> OrtaviaDoc::ScanMaps() {
 }
 
 void OrtaviaDoc::LoadMaps() {
-  if (m_loaded || m_context == nullptr) return;
+  if (m_loaded || m_closed || m_context == nullptr) return;
   m_loaded = true;
   OrtaviaContext& context = *m_context;
 
