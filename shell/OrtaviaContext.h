@@ -72,8 +72,8 @@ class OrtaviaContext : public jGPSContext {
   bool PortSearchRunning() const { return portSearchCountdown > 0; }
   // The search text of the current candidate ("Search GPS on COM%d %d...").
   std::u16string PortSearchText() const;
-  // Adds the point to the recent finishes and saves "bmfinish.dat" (a latitude of 2 pi or more
-  // is no point).
+  // Adds the point to the recent finishes and saves "bmfinish.dat"; an unset point (latitude pi
+  // or more) is not kept.
   void RecordRecentFinish(double latitude, double longitude);
 
   // The view's timers (jam reload 16, port search 1512, jam refresh 23): on the view window

@@ -15,7 +15,6 @@
 namespace shell {
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr uint32_t kWarningBox = 48;
 }  // namespace
 
@@ -29,7 +28,8 @@ int OrtaviaContext::AddRoutePoint(const jGeoPoint& point) {
 }
 
 void OrtaviaContext::RecordRecentFinish(double latitude, double longitude) {
-  if (!(latitude < kTwoPi)) return;
+  // Clearing the route sets the unset finish (latitude pi): that is no destination to keep.
+  if (!(latitude < kUnsetLatitude)) return;
   const jUpdatableChart* chart = nullptr;
   {
     jContextLock maps(*this, &jContext::LockMapData);

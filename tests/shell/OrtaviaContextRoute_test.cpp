@@ -36,8 +36,11 @@ TEST_F(OrtaviaContextRouteTest, AddedRoutePointsBecomeRecentFinishes) {
   jPointList reread;
   ASSERT_EQ(LoadPointListFile(folder.File(kRecentPointsFileName), reread, 1252), 1);
   EXPECT_EQ(reread.Count(), 1);
-  // No point at all: nothing recorded.
+  // No point at all, or the unset finish that clearing the route sets: nothing recorded.
   context.RecordRecentFinish(7.0, 0.5);
+  context.RecordRecentFinish(kUnsetLatitude, kUnsetLatitude);
+  context.ClearRouteLine(1);
+  EXPECT_EQ(context.GetFinish(nullptr), 0);
   EXPECT_EQ(context.RecentPoints().Count(), 1);
 }
 
