@@ -8,8 +8,7 @@
 #include "shell/OrtaviaContext.h"
 #include "tests/support/FwTestKit.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
@@ -41,7 +40,7 @@ class MainWindow : public testsupport::RecordingWindow {
   std::vector<uint32_t> commands;
 };
 
-struct NotificationWndTest : testsupport::FwFixture {
+struct NotificationWndTest : testsupport::FwFixture, testsupport::ShellDocument<> {
   NotificationWndTest() {
     main.Create(nullptr, platform::gdi::Rect{0, 0, 240, 320});
     app.SetMainWindow(&main);
@@ -52,12 +51,6 @@ struct NotificationWndTest : testsupport::FwFixture {
   }
   CNotificationWnd& Window(size_t i) { return *doc.NotificationWindows().at(i); }
 
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  OrtaviaContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
   MainWindow main;
 };
 

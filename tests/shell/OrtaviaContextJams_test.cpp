@@ -9,8 +9,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
@@ -33,7 +32,7 @@ class JamContext : public OrtaviaContext {
   }
 };
 
-struct OrtaviaContextJamsTest : ::testing::Test {
+struct OrtaviaContextJamsTest : ::testing::Test, testsupport::ShellDocument<JamContext> {
   OrtaviaContextJamsTest() {
     ForgetReportedMapVersion();
     doc.messageAnswer = [this](std::u16string_view text, uint32_t flags) {
@@ -42,12 +41,6 @@ struct OrtaviaContextJamsTest : ::testing::Test {
     };
   }
   testsupport::SharedFakeClock clock;  // local time stands still
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  JamContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
   std::vector<std::pair<std::u16string, uint32_t>> boxes;
 };
 

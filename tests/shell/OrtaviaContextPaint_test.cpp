@@ -9,8 +9,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
@@ -26,7 +25,7 @@ class CountingContext : public OrtaviaContext {
   int statusTexts = 0;
 };
 
-struct OrtaviaContextPaintTest : ::testing::Test {
+struct OrtaviaContextPaintTest : ::testing::Test, testsupport::ShellDocument<CountingContext> {
   void SetUp() override {
     const std::filesystem::path source =
         std::filesystem::path(ORTNAV_PROGRAM_FOLDER_DIR) / "democity.dcm";
@@ -41,12 +40,6 @@ struct OrtaviaContextPaintTest : ::testing::Test {
   }
   void Paint() { context.Paint(nullptr, jBox{0, 0, 239, 319}); }
 
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  CountingContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
 };
 
 TEST_F(OrtaviaContextPaintTest, ThePendingMapSwitchOpensBeforeTheFrame) {

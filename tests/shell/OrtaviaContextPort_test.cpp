@@ -12,9 +12,8 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/GpsTestContext.h"
+#include "tests/support/ShellDocument.h"
 #include "tests/support/NmeaBuilder.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
 
 namespace shell {
 namespace {
@@ -55,7 +54,7 @@ class PortContext : public OrtaviaContext {
   int m_passes = 0;
 };
 
-struct OrtaviaContextPortTest : ::testing::Test {
+struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<PortContext> {
   void SetUp() override {
     ASSERT_TRUE(pty.Open());
     ASSERT_TRUE(pty.HoldSlaveOpen());
@@ -65,13 +64,7 @@ struct OrtaviaContextPortTest : ::testing::Test {
   }
   void TearDown() override { platform::ResetSerialPortTable(); }
 
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
   platform::PseudoTerminal pty;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  PortContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
 };
 
 TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {

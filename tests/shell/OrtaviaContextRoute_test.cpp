@@ -9,19 +9,12 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
 
-struct OrtaviaContextRouteTest : ::testing::Test {
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  OrtaviaContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
+struct OrtaviaContextRouteTest : ::testing::Test, testsupport::ShellDocument<> {
 };
 
 TEST_F(OrtaviaContextRouteTest, AddedRoutePointsBecomeRecentFinishes) {

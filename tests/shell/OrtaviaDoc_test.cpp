@@ -25,8 +25,7 @@
 #include "tests/support/FakeTrafficServer.h"
 #include "tests/support/FwTestKit.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
@@ -35,15 +34,6 @@ using testsupport::TrafficStep;
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr uint32_t kWaitMs = 20000;
-
-std::vector<uint8_t> Utf16Le(std::u16string_view text) {
-  std::vector<uint8_t> out;
-  for (const char16_t c : text) {
-    out.push_back(static_cast<uint8_t>(c & 0xFF));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return out;
-}
 
 // A download without a current map: logged in, the empty names block, then steps.
 testsupport::TrafficScript UpdateScript(std::vector<TrafficStep> then) {
@@ -54,7 +44,7 @@ testsupport::TrafficScript UpdateScript(std::vector<TrafficStep> then) {
   return script;
 }
 
-struct OrtaviaDocTest : ::testing::Test {
+struct OrtaviaDocTest : ::testing::Test, testsupport::ShellDocument<> {
   OrtaviaDocTest() { platform::ResetShellServices(); }
   ~OrtaviaDocTest() override { platform::ResetShellServices(); }
 
@@ -85,12 +75,6 @@ struct OrtaviaDocTest : ::testing::Test {
     doc.updateStepTimeoutMs = 5000;
   }
 
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  OrtaviaContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
 };
 
 TEST_F(OrtaviaDocTest, TheDocumentIsTheShellsHost) {
@@ -241,7 +225,7 @@ TEST_F(OrtaviaDocTest, NotificationsEscapeOutsideTextAndKeepTheLink) {
 TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   testsupport::FakeTrafficServer server(
       {UpdateScript({TrafficStep::SendU16(4), TrafficStep::ReadU16(),
-                     TrafficStep::SendFramedPackage(u"n", 0, Utf16Le(u"Maps\r\nupdated")),
+                     TrafficStep::SendFramedPackage(u"n", 0, testsupport::Utf16LeBytes(u"Maps\r\nupdated")),
                      TrafficStep::ReadU16(), TrafficStep::SendU16(5)}),
        UpdateScript({TrafficStep::SendU16(5)})});
   UseServer(server.Port());
