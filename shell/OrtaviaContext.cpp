@@ -11,6 +11,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/SettingsTable.h"
+#include "shell/UiText.h"
 
 namespace shell {
 
@@ -125,8 +126,13 @@ void SetWaitCursorEnabled(bool on) { g_waitCursor = on; }
 OrtaviaContext::OrtaviaContext(platform::fw::PresentTarget* display,
                                platform::SettingsStore& settings)
     : jGPSContext(display), m_settings(settings) {
+  if (OrtaviaDoc::StatusLine()) {
+    OrtaviaDoc::StatusLine()(UiText(u"Загрузка контекста...", u"Loading context..."));
+  }
   codePage = shellbase::GetUiCodePage();
+  searchSpeedIndex = kDefaultBaudIndex;
   ReadSettings();
+  drawingHold = 1;
 }
 
 void OrtaviaContext::ReadSettings() {
@@ -158,9 +164,10 @@ void OrtaviaContext::ReadSettings() {
   if (Value("FinishLat") != 0) {
     jDrawContext::SetFinish({StoredToAngle(Value("FinishLat")), StoredToAngle(Value("FinishLon"))});
   }
-  // 3. The intermediate points, in the order of the text.
+  // 3. The intermediate points, in the order of the text (the lower level's add: points read
+  // back are no new destinations).
   for (const jGeoPoint& point : DecodeStopOvers(m_settings.GetString("StopOvers", u""))) {
-    AddRoutePoint(point);
+    jDrawContext::AddRoutePoint(point);
   }
   // 4. The turn settings; a negative one keeps the built-in value.
   auto turn = [this](std::string_view name) { return static_cast<int16_t>(Value(name)); };
@@ -195,7 +202,7 @@ int OrtaviaContext::SetFinish(const jGeoPoint& point) {
     m_settings.SetInt("FinishLat", 0);
     m_settings.SetInt("FinishLon", 0);
   }
-  RecordRecentFinish(point);
+  RecordRecentFinish(point.latitude, point.longitude);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,25 @@ namespace shell {
 
 class ContextHost;
 class OrtaviaDoc;
+
+// The view's timers the context and the document arm: the jam reload at the jams' expiry, the
+// next step of the GPS port search, the periodic jam refresh.
+inline constexpr uint32_t kJamTimerId = 16;
+inline constexpr uint32_t kPortSearchTimerId = 1512;
+inline constexpr uint32_t kJamRefreshTimerId = 23;
+inline constexpr uint32_t kPortSearchStepMs = 500;
+// The jam timer is armed only for a delay above this many milliseconds.
+inline constexpr int64_t kMinJamTimerMs = 7;
+// Steps of kPortSearchStepMs each candidate port gets to deliver data.
+inline constexpr uint16_t kPortSearchSteps = 10;
+// The last candidate port of the search and the two baud indices it tries (4800, 9600).
+inline constexpr uint16_t kLastSearchPort = 9;
+inline constexpr uint16_t kLastSearchSpeedIndex = 4;
+// The jam refresh period the document starts with (minutes).
+inline constexpr uint8_t kDefaultJamRefreshMinutes = 3;
+
+// Forgets the map-version mismatch last reported, so the next one is reported again (tests).
+void ForgetReportedMapVersion();
 
 // The wait-cursor switch ("WaitCursor"), one flag for the program, set when the context reads
 // its settings.
@@ -38,6 +58,52 @@ class OrtaviaContext : public jGPSContext {
   // Reads the context's settings from the key (which outlives the context).
   OrtaviaContext(platform::fw::PresentTarget* display, platform::SettingsStore& settings);
 
+  // ==== Paint entry, jams, route points, GPS port search and tuning ====
+  // (OrtaviaContextFrame.cpp, OrtaviaContextJams.cpp, OrtaviaContextPortSearch.cpp,
+  // OrtaviaContextRoute.cpp). The five locks and the tick source are the screen level's: each
+  // lock its own recursive critical section, the tick the platform's millisecond count.
+
+  // The night palette.
+  bool IsNight() const override;
+  // The lower level's add; a point added to a route with a finish, while the route line is not
+  // being edited, is also kept among the recent finishes.
+  int AddRoutePoint(const jGeoPoint& point) override;
+  // The drawing level's jam load as the program has it: ApplyJams(flag).
+  int LoadJams(int flag) override;
+  // Loads the current map's jams, tells the user when the map is too old for the jam file (a
+  // box when interactive, else one notice per version triple) and arms the jam timer for the
+  // expiry. The loader's result.
+  int ApplyJams(int interactive);
+  double RunLabelScale2() const override;
+  // One frame: the pending reloads, the pending map switch, then the GPS level's frame, with
+  // the status texts held back while following at a small scale; the port search's text.
+  void Paint(DeviceContext dc, const jBox& rect);
+  // One step of the search for a GPS receiver over ports 1 to 9 at 4800, then 9600 baud
+  // (timer 1512 with start 1; the GPS switch with start 1 or 0). Minus the port being tried
+  // while the search runs, the port state once a receiver answered, else 0.
+  int SearchGpsPort(int start);
+  bool PortSearchRunning() const { return portSearchStep.load() > 0; }
+  // The search text of the current candidate ("Search GPS on COM%d %d...").
+  std::u16string PortSearchText() const;
+  // Adds the point to the recent finishes and saves "bmfinish.dat"; an unset point (latitude pi
+  // or more) is not kept.
+  void RecordRecentFinish(double latitude, double longitude);
+
+  // The view's timers (jam reload 16, port search 1512, jam refresh 23): on the view window
+  // when the display is one; the period armed is kept either way (0: not armed).
+  virtual void SetViewTimer(uint32_t id, uint32_t periodMs);
+  virtual void KillViewTimer(uint32_t id);
+  uint32_t ViewTimerPeriod(uint32_t id) const;
+
+  // The last map-update download's result (the files stored), set by the map-update thread.
+  std::atomic<uint32_t> updateResult{0};
+  // The confirmation switch ("subset_confirm"), switched on by the document.
+  uint8_t confirmation = 0;
+  // The port search (its steps left are portSearchStep): the port tried (0..9) and its baud
+  // index.
+  uint16_t searchPort = 0;
+  uint16_t searchSpeedIndex = kDefaultBaudIndex;
+
   void SetDocument(OrtaviaDoc* doc) { m_doc = doc; }
   OrtaviaDoc* Document() const { return m_doc; }
 
@@ -54,7 +120,6 @@ class OrtaviaContext : public jGPSContext {
   void SetValue(std::string_view name, int32_t value);
   uint32_t TouchButtons() const { return static_cast<uint32_t>(Value("TouchButtons2")); }
   bool IsNightPalette() const { return Value("Palette") != 0; }
-  int RecentFinishRecords() const { return m_recentFinishRecords; }
 
   // The values written at the whole-settings save and at close. The close writes read the
   // finish and the intermediate points with the route line's switch cleared for the moment.
@@ -170,9 +235,9 @@ class OrtaviaContext : public jGPSContext {
 
   // ---- State of the overrides ----
   std::atomic<int16_t> markerMode{0};      // 0 none, 1 just hidden, 2 shown (the view sets it)
-  std::atomic<uint16_t> portSearchStep{0};  // non-zero while the GPS port search runs
+  std::atomic<uint16_t> portSearchStep{0};  // steps left of the GPS port search's candidate
   std::atomic<uint8_t> firstDrawingDone{0};
-  std::atomic<uint8_t> drawingHold{0};
+  std::atomic<uint8_t> drawingHold{0};      // set when the context is made until the start-up drawing
   std::atomic<uint8_t> wakingUp{0};         // set while the context resumes from suspend
   uint8_t tiltPanel = 0;                    // the perspective view shows the tilt buttons
   uint8_t parking = 0;                      // the GPS button shows "P"
@@ -181,14 +246,19 @@ class OrtaviaContext : public jGPSContext {
   int32_t slideShow = 0;                    // the turn slide-show's number, 0 = off
   int gpsPauseState = 0;                    // kGpsOff ... kGpsPausedFollowing
   int gameInputState = 0;                   // 0 not used, 1 wanted but closed, 2 open
-  uint8_t jamRefreshMinutes = 3;            // the document's jam refresh period, 0 = off
+  uint8_t jamRefreshMinutes = kDefaultJamRefreshMinutes;  // the jam refresh period, 0 = off
   // The pending status string id (0 = none), taken by the next status text.
   uint32_t PendingStatusId() const { return m_pendingStatusId.load(); }
 
+ protected:
+  // The drawing level's jam load (tests stand in for it).
+  virtual int LoadMapJams(int flag);
+
  private:
   void ReadSettings();
-  // Stand-in until the start-up work keeps the recent-finish list: counts the calls.
-  void RecordRecentFinish(const jGeoPoint&) { ++m_recentFinishRecords; }
+  // The pending map switch of the guidance step (the map table's `further`), opened before
+  // the frame.
+  void OpenPendingMap();
 
   // Sets the pending status id of a move that succeeded (english id; Russian at id + 1).
   bool MoveStatus(bool moved, uint32_t englishId);
@@ -210,7 +280,8 @@ class OrtaviaContext : public jGPSContext {
   std::array<std::unique_ptr<platform::gdi::Dib8>, 8> m_images;
   std::array<bool, 8> m_imageTried{};
   std::map<std::string, int32_t, std::less<>> m_values;
-  int m_recentFinishRecords = 0;
+  mutable std::mutex m_timerMutex;
+  std::map<uint32_t, uint32_t> m_viewTimers;
 };
 
 }  // namespace shell

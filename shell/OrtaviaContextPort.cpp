@@ -17,7 +17,6 @@ namespace shell {
 namespace {
 
 // The view's jam-refresh timer: first after this long, the refresh itself 45 s after the start.
-constexpr uint32_t kJamTimerId = 23;
 constexpr uint32_t kJamTimerMs = 30000;
 constexpr int64_t kFirstJamRefreshS = 45;
 // The reader's ticks between two wake-ups of the device.
@@ -65,7 +64,7 @@ int OrtaviaContext::OpenPort() {
   if (opened == 0) return opened;
   HoldBacklight();
   if (jamRefreshMinutes != 0 && Host() != nullptr) {
-    Host()->SetViewTimer(kJamTimerId, kJamTimerMs);
+    SetViewTimer(kJamRefreshTimerId, kJamTimerMs);
     Host()->SetNextJamRefresh(LocalSeconds(platform::LocalNow()) + kFirstJamRefreshS);
   }
   return opened;
@@ -80,7 +79,7 @@ int OrtaviaContext::ClosePort() {
   ReleaseBacklight();
   if (Host() != nullptr) {
     Host()->SetNextJamRefresh(0);
-    Host()->KillViewTimer(kJamTimerId);
+    KillViewTimer(kJamRefreshTimerId);
   }
   return result;
 }

@@ -96,9 +96,9 @@ void OrtaviaContext::ShowClock(int on) {
       // To the next full minute, so the shown minute turns with the real one.
       const platform::LocalDateTime now = platform::LocalNow();
       const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
-      Host()->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
+      SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
     } else {
-      Host()->KillViewTimer(kClockTimerId);
+      KillViewTimer(kClockTimerId);
     }
   }
   SetRedraw();

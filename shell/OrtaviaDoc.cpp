@@ -1,11 +1,16 @@
 #include "shell/OrtaviaDoc.h"
 
+#include <atomic>
+
 #include "engine/map/jAtlas.h"
+#include "platform/ShellServices.h"
+#include "shell/CNotificationWnd.h"
 #include "shell/LoginScramble.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
+#include "shell/UiText.h"
 
 namespace shell {
 
@@ -13,22 +18,82 @@ namespace {
 uint16_t Port(int32_t value, uint16_t fallback) {
   return value > 0 && value <= 0xFFFF ? static_cast<uint16_t>(value) : fallback;
 }
+
+// The platform's major version from which on the system is not old.
+constexpr int kNewSystemMajor = 5;
+
+std::atomic<OrtaviaDoc*> g_document{nullptr};
+
+// The first number of the platform's version text ("Linux 6.1.0" gives 6); 0 without one.
+int MajorVersion(const std::u16string& text) {
+  int major = 0;
+  size_t i = 0;
+  while (i < text.size() && (text[i] < u'0' || text[i] > u'9')) ++i;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && major < 100000; ++i) {
+    major = major * 10 + (text[i] - u'0');
+  }
+  return major;
+}
 }  // namespace
+
+OrtaviaDoc* GetDocument() { return g_document.load(); }
+
+jGPSContext* GetContext() {
+  OrtaviaDoc* doc = g_document.load();
+  return doc != nullptr ? doc->GetContext() : nullptr;
+}
 
 OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context)
     : m_settings(settings), m_context(context), m_worker(std::make_unique<OrtaviaTrafficWorker>(this)) {
-  if (m_context) {
-    m_context->SetDocument(this);
-    // The jam switch starts on; the jam refresh settings turn it off.
-    m_context->reportInterval.store(1);
-  }
+  // 1. The context comes made; the document becomes the one the shell knows.
+  ShowStatus(u"Загрузка документа...", u"Loading document...");
+  if (m_context) m_context->SetDocument(this);
+  g_document.store(this);
+  shellbase::SetShellHost(this);
+  // 2-4. The settings; the hold-connection and jam switches start on (the settings menu turns
+  // them off), and so does the confirmation switch.
   ReadDocumentSettings();
   LoadStartupSettings();
+  holdConnection = true;
+  m_worker->holdConnection = true;
+  if (m_context) {
+    m_context->reportInterval.store(1);
+    m_context->confirmation = 1;
+  }
+  // 5. The platform's version.
+  oldSystem = MajorVersion(platform::OsVersionText()) < kNewSystemMajor;
+  // 6. The traffic worker.
+  m_worker->Start();
+  ShowStatus(u"Загрузка графики...", u"Loading graphics...");
 }
 
 OrtaviaDoc::~OrtaviaDoc() {
-  m_worker->Stop();
+  // The close work stops and joins every thread the document started.
+  SaveOnClose();
   if (m_context) m_context->SetDocument(nullptr);
+  OrtaviaDoc* self = this;
+  if (g_document.compare_exchange_strong(self, nullptr)) shellbase::SetShellHost(nullptr);
+}
+
+void OrtaviaDoc::ShowStatus(std::u16string_view russian, std::u16string_view english) {
+  ShowStartupStatus(UiText(russian, english));
+}
+
+std::function<void(std::u16string_view)>& OrtaviaDoc::StatusLine() {
+  static std::function<void(std::u16string_view)> line;
+  return line;
+}
+
+void OrtaviaDoc::ShowStartupStatus(std::u16string_view text) {
+  if (!text.empty() && StatusLine()) StatusLine()(text);
+}
+
+jGPSContext* OrtaviaDoc::GetContext() { return m_context; }
+
+bool OrtaviaDoc::IsNightPalette() { return m_context != nullptr && m_context->IsNight(); }
+
+void OrtaviaDoc::InvalidateMap(bool full) {
+  if (m_context != nullptr) m_context->Invalidate(full ? 1 : 0);
 }
 
 void OrtaviaDoc::ReadDocumentSettings() {

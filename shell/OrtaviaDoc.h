@@ -1,29 +1,98 @@
-// The document's settings and service state: what it reads from the Settings key when it is
-// made, the whole-settings save and the close work's writes. The document owns the engine
-// context and the traffic worker.
+// The program's one document: the engine context's partner, the traffic-service settings and
+// the traffic worker, the start-up load (LoadMaps), the close work (SaveOnClose), the messages
+// and notifications, and two threads: the starter thread (the first drawing while the start
+// menu is shown) and the map-update thread. It is the shell's host (ShellHost), so the skin
+// toolkit and shell/base reach it without knowing it; one global pointer refers to it.
+//
+// The map-update thread waits on a condition variable for download requests (StartMapUpdate)
+// and for its stop flag. Each request runs the traffic client's download with the map set's
+// busy flag and the document's busy byte set, then hands its notices and its result to the
+// user-interface thread (RunPostedWork, which the context's paint entry calls) and asks for a
+// paint. The close work cancels a running download, waits up to 30 s for the thread (logging
+// when it has to wait longer) and always joins it.
+//
+// Where the operations live:
+//   OrtaviaDoc.cpp           construction, destruction, settings, GetDocument, the host rows
+//   OrtaviaDocStartup.cpp    LoadMaps, the map scan, the starter thread
+//   OrtaviaDocClose.cpp      SaveOnClose
+//   OrtaviaDocMessages.cpp   ShowMessage, ShowResourceMessage, PostNotification
+//   OrtaviaDocUpdate.cpp     StartMapUpdate, the map-update thread, RefreshJams, RefreshJamsNow
+//   OrtaviaDocCommandStandins.cpp  OpenNamedMenu and ConnectGps until the document commands
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/SettingsStore.h"
+#include "shell/MapUpdateDownload.h"
+#include "shell/base/ShellHost.h"
+
+class jGPSContext;
 
 namespace shell {
 
+class CNotificationWnd;
 class OrtaviaContext;
+class OrtaviaDoc;
 class OrtaviaTrafficWorker;
+
+// The document and its context; null while there is none.
+OrtaviaDoc* GetDocument();
+jGPSContext* GetContext();
+
+// The notification command of links (opens the address in the browser), of the Close button,
+// and the link opening with the command filled in.
+inline constexpr uint32_t kOpenLinkCommand = 32910;
+inline constexpr uint32_t kNotificationCloseCommand = 225;
+inline constexpr char16_t kOpenLinkOpening[] = u"<a href=\"cmd:32910\">";
+// Posted notices go to the tray after this long; start-up ones stay on screen.
+inline constexpr uint32_t kPostedNotificationMs = 20000;
+// The close work's waits.
+inline constexpr uint32_t kUpdateThreadStopWaitMs = 30000;
+// The margin of the next jam refresh time.
+inline constexpr int64_t kJamRefreshMarginS = 30;
+// The map-update result from which on the download failed.
+inline constexpr uint32_t kUpdateFailedFrom = 0x10000;
+// The skin menu shown at start-up while the first drawing runs.
+inline constexpr char16_t kStartMenuName[] = u"StartUp1";
+inline constexpr char16_t kMainScreensMenu[] = u"mainscreens";
+
+// One notification as the document hands it to the screen: the page, the title, the identity
+// ({n-3C1E-4C25-A7AD-91F6291BA6B8}, n counting notifications), the link's address and how long
+// it stays (0: on screen until closed).
+struct Notification {
+  std::u16string text;  // as posted, "\r\n" already turned into "<br>"
+  std::u16string page;
+  std::u16string title;
+  std::u16string identity;
+  std::u16string linkAddress;
+  uint32_t linkCommand = kOpenLinkCommand;
+  uint32_t closeCommand = kNotificationCloseCommand;
+  uint32_t iconId = kNotificationCloseCommand;
+  uint32_t durationMs = 0;
+  bool forcedOnScreen = false;
+};
 
 inline constexpr int kHardwareKeyCount = 17;
 inline constexpr int kHardwareKey2Count = 8;
 inline constexpr int kJoystickKeyCount = 5;
 
-class OrtaviaDoc {
+class OrtaviaDoc : public shellbase::ShellHost {
  public:
   // settings: the Settings key, which outlives the document. context may be null (no view).
+  // Becomes the global document and the shell's host; starts the traffic worker.
   OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context);
-  ~OrtaviaDoc();
+  // The close work (nothing when done), then the threads, the worker and the host.
+  ~OrtaviaDoc() override;
   OrtaviaDoc(const OrtaviaDoc&) = delete;
   OrtaviaDoc& operator=(const OrtaviaDoc&) = delete;
 
@@ -35,6 +104,80 @@ class OrtaviaDoc {
   bool SaveSettings();
   // The close work's writes (after the threads have stopped), ending with SaveSettings.
   bool WriteCloseSettings();
+
+  // ---- Start-up load and close work
+  // The start-up load, once, after the window exists.
+  void LoadMaps();
+  // The close work, once: the threads stopped and joined, the settings written, the maps
+  // closed. Later calls do nothing.
+  void SaveOnClose();
+  bool Closed() const { return m_closed; }
+  // The map files under the program folder and the storage cards (at most 256 kept), and the
+  // named maps' choice among them: the view the start opens with.
+  static std::vector<std::u16string> ScanMaps();
+  // Waits for the starter thread (the view does before its first paint).
+  void JoinStarterThread();
+
+  // ---- Messages and notifications (user-interface thread)
+  // The timed message box (flags: 16 error, 48 warning, 3 yes/no/cancel, 4 yes/no); its
+  // result, 1 OK, 2 Cancel, 6 Yes, 7 No. ShowResourceMessage: -1 when the string is missing.
+  int ShowMessage(std::u16string_view text, uint32_t flags) override;
+  int ShowResourceMessage(uint32_t id, uint32_t flags);
+  // Shows text as a notification and keeps its link's address.
+  void PostNotification(std::u16string_view text);
+  // The start-up form: on screen until closed.
+  void PostStartupNotification(std::u16string_view text);
+  const std::u16string& LinkAddress() const { return m_linkAddress; }
+  // Where notifications go instead of their window (tests); every one is also kept in
+  // Notifications() (the latest few).
+  std::function<void(const Notification&)> notificationSink;
+  const std::vector<Notification>& Notifications() const { return m_notifications; }
+  // The notification windows on screen (closed ones are dropped at the next notification).
+  const std::vector<std::unique_ptr<CNotificationWnd>>& NotificationWindows() const {
+    return m_notificationWindows;
+  }
+  // Where the message box goes instead of the dialog (a script's answer, a test); 0 shows the
+  // dialog.
+  std::function<int(std::u16string_view text, uint32_t flags)> messageAnswer;
+
+  // ---- Map update and jams
+  // Wakes the map-update thread (made on first use) for one download.
+  void StartMapUpdate();
+  // The jam refresh of timer 23: the next download and the timer re-armed.
+  void RefreshJams();
+  // The refresh command: redraw, refresh and apply the jams at once.
+  void RefreshJamsNow();
+  bool UpdateBusy() const { return m_updateBusy.load() != 0; }
+  bool UpdateThreadMade() const { return m_updateThread.joinable(); }
+  // Downloads run since the start (tests wait for them).
+  uint32_t UpdatesDone() const;
+  // Blocks until at least count downloads ran or timeoutMs passed (tests, benchmarks).
+  bool WaitForUpdates(uint32_t count, uint32_t timeoutMs);
+  // Runs what the map-update thread left for the user-interface thread (notices, the result).
+  void RunPostedWork();
+  // Each network step's bound of the download (tests shorten it).
+  int updateStepTimeoutMs = 10000;
+  // The next refresh time (local seconds), 0 = none.
+  int64_t nextJamRefreshS = 0;
+
+  // ---- Commands of the start-up load not built yet (OrtaviaDocCommandStandins.cpp)
+  void OpenNamedMenu(std::u16string_view name) override;
+  void ConnectGps();
+  // What OpenNamedMenu runs until the menus exist; nothing when unset.
+  std::function<void(std::u16string_view name)> namedMenuRunner;
+  // The starter thread's body (the first drawing while the start menu is shown).
+  std::function<void(OrtaviaContext&)> starterBody;
+
+  // ---- ShellHost
+  jGPSContext* GetContext() override;
+  bool IsFastFind() override { return fastFind; }
+  int GameInputState() override { return useButtons; }
+  bool IsNightPalette() override;
+  void InvalidateMap(bool full) override;
+  // The start-up status line: through StatusLine().
+  void ShowStartupStatus(std::u16string_view text) override;
+  // Where the document's status texts go: the application's status line (nothing until set).
+  static std::function<void(std::u16string_view)>& StatusLine();
 
   // ---- Service settings
   std::u16string updateServer;
@@ -61,6 +204,9 @@ class OrtaviaDoc {
   bool pauseGps = false;
   bool autoStartGps = false;
   bool showStartMenu = true;
+  bool startMenuOpen = false;
+  bool oldSystem = false;
+  std::u16string mainScreenMenu;
 
   // ---- Read at the start-up load, written at close
   bool fullScreen = true;
@@ -72,10 +218,42 @@ class OrtaviaDoc {
  private:
   void ReadDocumentSettings();
   void LoadStartupSettings();
+  void ShowStatus(std::u16string_view russian, std::u16string_view english);
+  void Notify(std::u16string_view text, bool startup);
+  void OpenFoundMaps(const std::vector<std::u16string>& found);
+  void UpdateThreadBody();
+  void RunOneUpdate(const MapUpdateSettings& settings, int stepTimeoutMs, bool warnError);
+  // Joins a thread, logging when it takes longer than waitMs.
+  static void JoinLogged(std::thread& thread, uint32_t waitMs, const char* line);
 
   platform::SettingsStore& m_settings;
   OrtaviaContext* m_context;
   std::unique_ptr<OrtaviaTrafficWorker> m_worker;
+  bool m_closed = false;
+  bool m_loaded = false;
+  std::u16string m_linkAddress;
+  std::vector<Notification> m_notifications;
+  std::vector<std::unique_ptr<CNotificationWnd>> m_notificationWindows;
+
+  std::thread m_starterThread;
+
+  // The map-update thread and its requests.
+  std::thread m_updateThread;
+  mutable std::mutex m_updateMutex;
+  std::condition_variable m_updateCv;
+  uint32_t m_updateRequests = 0;
+  // The settings of the latest request and the switches the thread reads, copied with it.
+  MapUpdateSettings m_requestSettings;
+  int m_requestStepTimeoutMs = 0;
+  bool m_requestWarnError = false;
+  uint32_t m_updatesDone = 0;
+  bool m_updateStop = false;
+  std::atomic<uint8_t> m_updateBusy{0};
+  // Left by the thread for the user-interface thread.
+  std::mutex m_postedMutex;
+  std::vector<std::u16string> m_postedNotices;
+  bool m_postedResult = false;
+  uint32_t m_postedResultValue = 0;
 };
 
 }  // namespace shell

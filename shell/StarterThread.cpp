@@ -31,6 +31,8 @@ int StarterThread::Run(OrtaviaContext& context) {
       context.ClearBackBuffer();
     }
   }
+  // The hold the context was made with lasts until this first drawing is done.
+  context.drawingHold.store(0);
   context.firstDrawingDone.store(1);
   context.Invalidate(1);
   return 0;

@@ -9,8 +9,7 @@
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/FakeTrafficServer.h"
 #include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/ShellDocument.h"
 
 namespace shell {
 namespace {
@@ -19,7 +18,7 @@ using testsupport::TrafficStep;
 
 constexpr int kStepMs = 5000;
 
-struct MapUpdateDownloadTest : ::testing::Test {
+struct MapUpdateDownloadTest : ::testing::Test, testsupport::ShellDocument<> {
   void SetUp() override {
     platform::ResetShellServices();
     doc.updateServer = u"127.0.0.1";
@@ -28,12 +27,6 @@ struct MapUpdateDownloadTest : ::testing::Test {
     doc.connectAttempts = 0;
     doc.connectWaitS = 0;
   }
-  testsupport::QuietDebugOutput quiet;
-  testsupport::ScopedProgramFolder folder;
-  testsupport::TempProfile profile;
-  std::unique_ptr<platform::SettingsStore> store = profile.Open();
-  OrtaviaContext context{nullptr, *store};
-  OrtaviaDoc doc{*store, &context};
   std::vector<std::u16string> notices;
 };
 

@@ -287,11 +287,11 @@ TEST_F(OrtaviaSettingsTest, AFinishTheRouteLayerRefusesIsNotStored) {
   if (context.jDrawContext::SetFinish({1.0, 0.5}) == 0) {
     EXPECT_EQ(context.SetFinish({1.0, 0.5}), 0);
     EXPECT_FALSE(store->Has("FinishLat"));
-    EXPECT_EQ(context.RecentFinishRecords(), 0);
+    EXPECT_EQ(context.RecentPoints().Count(), 0);
   } else {
     EXPECT_NE(context.SetFinish({1.0, 0.5}), 0);
     EXPECT_EQ(store->GetInt("FinishLat", 0), 100000000);
-    EXPECT_EQ(context.RecentFinishRecords(), 1);
+    EXPECT_EQ(context.RecentPoints().Count(), 1);
   }
 }
 

@@ -31,6 +31,16 @@ std::vector<uint8_t> WireU32(uint32_t value) {
           static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
 }
 
+std::vector<uint8_t> Utf16LeBytes(std::u16string_view text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c & 0xFF));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
 std::vector<uint8_t> WireString(std::u16string_view text) {
   // FF, the UTF-16 sign FFFE, then one of three length forms.
   std::vector<uint8_t> out = {kEscape, 0xFE, 0xFF};

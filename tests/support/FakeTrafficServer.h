@@ -24,6 +24,8 @@ namespace testsupport {
 std::vector<uint8_t> WireU16(uint16_t value);
 std::vector<uint8_t> WireU32(uint32_t value);
 std::vector<uint8_t> WireString(std::u16string_view text);
+// The characters alone, two bytes each (a notice's data, a map name of the names block).
+std::vector<uint8_t> Utf16LeBytes(std::u16string_view text);
 std::vector<uint8_t> WireFilePackageBody(std::u16string_view name, int64_t timeUtc,
                                          const std::vector<uint8_t>& data);
 std::vector<uint8_t> WireRequestBody(std::u16string_view login, std::u16string_view password,

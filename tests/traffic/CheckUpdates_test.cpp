@@ -26,6 +26,7 @@ namespace {
 using testsupport::Concat;
 using testsupport::TrafficScript;
 using testsupport::TrafficStep;
+using testsupport::Utf16LeBytes;
 using testsupport::WireU16;
 using testsupport::WireU32;
 
@@ -36,24 +37,14 @@ constexpr int kStepMs = 2000;
 constexpr int kStallStepMs = 200;
 constexpr size_t kStampChars = 20;  // "YYYY-MM-DD hh:mm:ss "
 
-
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<uint8_t> Utf16Le(std::u16string_view text) {
-  std::vector<uint8_t> out;
-  for (const char16_t c : text) {
-    out.push_back(static_cast<uint8_t>(c & 0xFF));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return out;
-}
 
 // The names block as the server expects it, written apart from the client's encoder.
 std::vector<uint8_t> NamesBlock(std::initializer_list<std::u16string_view> names) {
   std::vector<uint8_t> out = WireU32(static_cast<uint32_t>(names.size()));
   for (const std::u16string_view name : names) {
     out.push_back(static_cast<uint8_t>(name.size()));
-    const std::vector<uint8_t> chars = Utf16Le(name);
+    const std::vector<uint8_t> chars = Utf16LeBytes(name);
     out.insert(out.end(), chars.begin(), chars.end());
   }
   return out;
@@ -289,7 +280,7 @@ TEST_F(CheckUpdatesTest, EveryFailedSendIsLoggedWhereItHappens) {
     TrafficScript script = {TrafficStep::SendByte(kKey), TrafficStep::SendU16(1),
                             TrafficStep::SendU16(file ? 3 : 4),
                             file ? TrafficStep::SendFramedPackage(u"Moscow.jam", kPackageTime, Bytes(ValidJam()))
-                                 : TrafficStep::SendFramedPackage(u"News", kPackageTime, Utf16Le(u"Hi")),
+                                 : TrafficStep::SendFramedPackage(u"News", kPackageTime, Utf16LeBytes(u"Hi")),
                             TrafficStep::SendU16(5), TrafficStep::Stall()};
     return script;
   };
@@ -408,12 +399,12 @@ TEST_F(CheckUpdatesTest, NoticesAreConfirmedAndKeptInOrder) {
     script.push_back(TrafficStep::SendFramedPackage(name, kPackageTime, data));
     if (taken) script.push_back(TrafficStep::ReadU16());
   };
-  notice(u"first", Utf16Le(u"Привет"), true);
+  notice(u"first", Utf16LeBytes(u"Привет"), true);
   notice(u"empty", {}, false);
-  std::vector<uint8_t> odd = Utf16Le(u"ab");
+  std::vector<uint8_t> odd = Utf16LeBytes(u"ab");
   odd.push_back('c');
   notice(u"odd", odd, true);
-  std::vector<uint8_t> nul = Utf16Le(u"cut");
+  std::vector<uint8_t> nul = Utf16LeBytes(u"cut");
   nul.insert(nul.end(), {0, 0, 'x', 0});
   notice(u"nul", nul, true);
   script.push_back(TrafficStep::SendU16(5));

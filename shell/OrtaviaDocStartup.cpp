@@ -1,0 +1,148 @@
+// The document's start-up load: the view's modes, the skin pack, the map list (or the maps
+// found by searching), the point lists and saved routes, the start menu with the first drawing
+// behind it, and the GPS when it starts by itself.
+#include <string>
+#include <vector>
+
+#include "engine/core/jContextLock.h"
+#include "engine/core/jPointListFile.h"
+#include "engine/draw/Scene3DLibrary.h"
+#include "engine/draw/jMapSwitching.h"
+#include "engine/draw/jOpenMap.h"
+#include "engine/draw/jRouteList.h"
+#include "engine/map/jAtlas.h"
+#include "engine/map/jChartSet.h"
+#include "platform/Path.h"
+#include "platform/ShellServices.h"
+#include "platform/fw/Application.h"
+#include "platform/fw/Window.h"
+#include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
+#include "shell/StartupMaps.h"
+#include "shell/base/DeviceDependent.h"
+#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/SkinPack.h"
+
+namespace shell {
+
+namespace {
+constexpr char16_t kRoutesFileName[] = u"routes.dat";
+
+uint32_t MainWindowHandle() {
+  platform::fw::Application* app = platform::fw::Application::Current();
+  platform::fw::Window* main = app != nullptr ? app->MainWindow() : nullptr;
+  return main != nullptr ? main->Handle() : 0;
+}
+}  // namespace
+
+std::vector<std::u16string> OrtaviaDoc::ScanMaps() {
+  std::vector<std::u16string> folders{platform::ProgramFolder()};
+  for (std::u16string& card : platform::StorageCards()) folders.push_back(std::move(card));
+  return ScanMapFolders(folders);
+}
+
+void OrtaviaDoc::LoadMaps() {
+  if (m_loaded || m_closed || m_context == nullptr) return;
+  m_loaded = true;
+  OrtaviaContext& context = *m_context;
+
+  // 1. The screen modes.
+  if (fullScreen) shellbase::SetFullScreen(MainWindowHandle(), true);
+  if (perspectiveScreen) context.SetViewMode(context.startupViewMode);
+  // Bit 0 of "State3D": the map's objects raised; bit 1: the 3D library's buildings, which
+  // need the library.
+  if (buildings3D) context.buildings = 1;
+  if (sights3D && Scene3DLibrary::Instance().IsLoaded()) context.SetScene3DMode(true);
+
+  // 2. The skin pack's contents, the menus, the map list.
+  ShowStatus(u"Загрузка LangPack...", u"Loading LangPack...");
+  toolkit::InitSkin();
+  ShowStatus(u"Загрузка растров...", u"Loading rasters...");
+  ShowStatus(u"Загрузка атласа...", u"Loading atlas...");
+  const int atlasRead = LoadAtlas(context);
+
+  // 3. Without a list, the maps found by searching.
+  if (atlasRead == 0) {
+    ShowStatus(u"Поиск карт...", u"Searching maps...");
+    OpenFoundMaps(ScanMaps());
+  }
+
+  // 4. The point lists.
+  ShowStatus(u"Загрузка закладок...", u"Loading bookmarks...");
+  context.LoadBookmarks(context.GetModulePath(kBookmarksFileName));
+  context.LoadRecentPoints(context.GetModulePath(kRecentPointsFileName));
+  context.LoadFavorites(context.GetModulePath(kFavoritesFileName));
+
+  // 5. The saved routes.
+  ShowStatus(u"Загрузка маршрутов...", u"Loading routes...");
+  {
+    jContextLock route(context, &jContext::LockRoute);
+    jRouteList::Load(context.GetModulePath(kRoutesFileName), context.savedRoutes);
+  }
+
+  // 6. The interface language.
+  toolkit::CLangManager::Instance()->SetLanguage(shellbase::GetUiCodePage());
+  context.Invalidate(1);
+
+  // 7. The start menu, with the first drawing behind it.
+  if (showStartMenu) {
+    ShowStatus(u"Загрузка меню...", u"Loading menu...");
+    if (starterBody) {
+      m_starterThread = std::thread([this] { starterBody(*m_context); });
+    }
+    startMenuOpen = true;
+    OpenNamedMenu(kStartMenuName);
+    startMenuOpen = false;
+    if (m_closed) return;
+  }
+
+  // 8. The main screen.
+  mainScreenMenu = kMainScreensMenu;
+  context.ShowClock(context.Value("ShowDateTime"));
+  context.Invalidate(1);
+  if (autoStartGps && context.PortNumber() != 0) ConnectGps();
+}
+
+void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
+  OrtaviaContext& context = *m_context;
+  const StartupMapChoice choice = ChooseStartupMaps(found);
+  if (choice.maps.empty()) return;
+  OpenMap(context, choice.maps, false);
+
+  std::u16string first;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    const jMapTable& table = context.MapTable();
+    if (const jMapTableEntry* entry = table.Entry(0); entry != nullptr && entry->Path()) {
+      first = entry->Path();
+    }
+    // With a named view, the map that covers its centre.
+    if (choice.namedView) {
+      const int32_t index = context.FindMapAt(choice.centre.latitude, choice.centre.longitude);
+      if (const jMapTableEntry* entry = table.Entry(index); entry != nullptr && entry->Path()) {
+        first = entry->Path();
+      }
+    }
+  }
+  if (first.empty() || ChangeMap(context, first, false) != 0) return;
+
+  const jBox view = context.GetViewRect();
+  const jPoint anchor{(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
+  if (choice.namedView) {
+    context.SetView(choice.scale, &choice.centre, &anchor);
+    return;
+  }
+  // The first map's own centre and scale.
+  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  const jChartEntry* base = mapSet != nullptr ? mapSet->Entry(mapSet->LastBaseEntry()) : nullptr;
+  if (base == nullptr) return;
+  const jGeoPoint centre{(static_cast<double>(base->north) + base->south) / 2,
+                         (static_cast<double>(base->west) + base->east) / 2};
+  context.SetView(mapSet->scale > 0 ? mapSet->scale : context.Scale(), &centre, &anchor);
+}
+
+void OrtaviaDoc::JoinStarterThread() {
+  if (m_starterThread.joinable()) m_starterThread.join();
+}
+
+}  // namespace shell
