@@ -42,6 +42,10 @@ class OrtaviaContext : public jGPSContext {
   bool IsNightPalette() const { return Value("Palette") != 0; }
   int RecentFinishRecords() const { return m_recentFinishRecords; }
 
+  // The frame entry: the pending actions, then one frame over rect for the window (dc null)
+  // or a canvas's dc.
+  void Paint(DeviceContext dc, const jBox& rect);
+
   // The values written at the whole-settings save and at close. The close writes read the
   // finish and the intermediate points with the route line's switch cleared for the moment.
   void WriteSaveSettings();

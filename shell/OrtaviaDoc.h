@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/SettingsStore.h"
+#include "platform/fw/DocTemplate.h"
 
 namespace shell {
 
@@ -19,11 +20,11 @@ inline constexpr int kHardwareKeyCount = 17;
 inline constexpr int kHardwareKey2Count = 8;
 inline constexpr int kJoystickKeyCount = 5;
 
-class OrtaviaDoc {
+class OrtaviaDoc : public platform::fw::Document {
  public:
   // settings: the Settings key, which outlives the document. context may be null (no view).
   OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context);
-  ~OrtaviaDoc();
+  ~OrtaviaDoc() override;
   OrtaviaDoc(const OrtaviaDoc&) = delete;
   OrtaviaDoc& operator=(const OrtaviaDoc&) = delete;
 
@@ -35,6 +36,19 @@ class OrtaviaDoc {
   bool SaveSettings();
   // The close work's writes (after the threads have stopped), ending with SaveSettings.
   bool WriteCloseSettings();
+
+  // ---- Start-up load, close work and notifications
+  // The start-up load, once, after the window exists.
+  void LoadMaps();
+  // The close work, once (later calls do nothing).
+  void SaveOnClose();
+  void PostNotification(std::u16string_view text);
+  // Runs the skin menu name modally; a command it chose runs afterwards.
+  void OpenNamedMenu(std::u16string_view name);
+  // Connects the GPS and follows the position.
+  void ConnectGps();
+  bool closed = false;
+  bool startMenuOpen = false;
 
   // ---- Service settings
   std::u16string updateServer;

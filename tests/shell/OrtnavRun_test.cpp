@@ -100,15 +100,18 @@ class OrtnavRunTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
     platform::fw::HeadlessDisplay display(m_options.screen);
-    return RunOrtnav(m_options, display, &display, lines);
+    return RunOrtnav(m_options, display, &display, lines, m_versionCheck);
   }
 
   fs::path m_dir;
   OrtnavOptions m_options;
+  // Nothing to say: no notice, no network.
+  VersionCheck m_versionCheck = [](std::u16string&, std::u16string&) { return 3; };
 };
 
 TEST_F(OrtnavRunTest, DrawsTheMapKeepsTheDraggedViewAndOpensThereAgain) {
-  ASSERT_EQ(Run("await idle 1000\ndrag 120 160 60 100\nframe dragged\n"), kExitOk);
+  // The tap closes the start menu; the drag moves the map.
+  ASSERT_EQ(Run("await idle 1000\ntap 120 160\ndrag 120 160 60 100\nframe dragged\n"), kExitOk);
   EXPECT_TRUE(fs::exists(m_dir / "frames" / "0000.bmp"));
   EXPECT_TRUE(fs::exists(m_dir / "frames" / "dragged.bmp"));
   int32_t lat = 0, lon = 0, scale = 0;
