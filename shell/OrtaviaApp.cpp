@@ -213,6 +213,8 @@ bool OrtaviaApp::InitInstance() {
     ClosePack();
     return false;
   }
+  // The intro stays over the new frame until the start-up is done.
+  if (m_intro) m_intro->Raise();
 
   // 13. Sockets, the window's place and the document's start-up load; an expired version
   // closes instead.

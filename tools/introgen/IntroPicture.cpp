@@ -28,6 +28,14 @@ constexpr ColorRef kRoute = Rgb(240, 160, 40);
 constexpr ColorRef kWhite = Rgb(255, 255, 255);
 constexpr ColorRef kPale = Rgb(190, 215, 235);
 
+// Ordered dithering spreads the cube's coarse steps over the gradient instead of banding it.
+constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+int Dither(int value, int levels, int32_t x, int32_t y) {
+  const int step = 255 / (levels - 1);
+  return std::clamp(value + (kBayer4[y & 3][x & 3] * 2 - 15) * step / 32, 0, 255);
+}
+
 int Level(int value, int levels) {
   return std::clamp((value * (levels - 1) + 127) / 255, 0, levels - 1);
 }
@@ -115,8 +123,9 @@ gifwriter::GifSpec DrawIntro(BitmapFont* font, const IntroSpec& spec) {
     const uint16_t* row = c->pixels + static_cast<ptrdiff_t>(y) * c->stride;
     for (int32_t x = 0; x < w; ++x) {
       frame.pixels[static_cast<size_t>(y) * w + x] =
-          CubeIndex(Expand(row[x], c->redMask), Expand(row[x], c->greenMask),
-                    Expand(row[x], c->blueMask));
+          CubeIndex(Dither(Expand(row[x], c->redMask), kRedLevels, x, y),
+                    Dither(Expand(row[x], c->greenMask), kGreenLevels, x, y),
+                    Dither(Expand(row[x], c->blueMask), kBlueLevels, x, y));
     }
   }
   gif.frames.push_back(std::move(frame));

@@ -30,6 +30,13 @@ class CMenuStandInWnd final : public platform::fw::Window {
   ~CMenuStandInWnd() override { Destroy(); }
 
   const std::u16string& Name() const { return m_name; }
+  bool Ready() const { return !m_ready || m_ready(); }
+  // The window shows once the frame it lies over is ready, so the screen goes from what it
+  // showed straight to the map.
+  void Refresh() {
+    if (!IsVisible() && Ready()) Show(true);
+    Invalidate();
+  }
   void Finish(int result) {
     if (platform::fw::Application* app = platform::fw::Application::Current()) {
       app->EndModal(*this, result);
@@ -39,7 +46,7 @@ class CMenuStandInWnd final : public platform::fw::Window {
   void OnPaint(gdi::Dc& dc) override {
     const gdi::Rect client = ClientRect();
     bool copied = false;
-    if (m_context != nullptr && (!m_ready || m_ready())) {
+    if (m_context != nullptr && Ready()) {
       GraphicsCanvas* frame = CreateDibCanvas(nullptr, client.Width(), client.Height());
       if (frame != nullptr && m_context->CopyScreenImage(frame)) {
         gdi::Dc source(frame->memoryDC);
@@ -91,7 +98,7 @@ int RunMainMenu(std::u16string_view name, jScreenContext* context, std::function
   const platform::fw::Display& display = app->GetDisplay();
   CMenuStandInWnd window(name, context, std::move(mapReady));
   if (!window.Create(nullptr, gdi::Rect{0, 0, display.ScreenWidth(), display.ScreenHeight()},
-                     name)) {
+                     name, window.Ready())) {
     return -1;
   }
   CMenuStandInWnd* outer = g_open;
@@ -110,7 +117,7 @@ bool AnswerOpenMenu(std::u16string_view name) {
 }
 
 void RefreshOpenMenu() {
-  if (g_open != nullptr) g_open->Invalidate();
+  if (g_open != nullptr) g_open->Refresh();
 }
 
 }  // namespace screens

@@ -15,8 +15,8 @@ namespace screens {
 void BuildMainMenus();
 void FreeSharedDialogBuffers();
 
-// Runs the menu name modally over the context's finished frame (a plain background until
-// mapReady says the frame exists). 1 when an item chose a command (then in command), else 0;
+// Runs the menu name modally over the context's finished frame (shown once mapReady says the
+// frame exists; RefreshOpenMenu looks again). 1 when an item chose a command (then in command), else 0;
 // -1 when the window could not be made. The stand-in chooses nothing: 0.
 int RunMainMenu(std::u16string_view name, jScreenContext* context,
                 std::function<bool()> mapReady, std::u16string& command);
@@ -24,7 +24,7 @@ int RunMainMenu(std::u16string_view name, jScreenContext* context,
 std::u16string OpenMenuName();
 // Closes the open menu when its name is name (without regard to case); true when it did.
 bool AnswerOpenMenu(std::u16string_view name);
-// Asks the open menu to paint again (its frame may have become ready).
+// Asks the open menu to show and paint again (its frame may have become ready).
 void RefreshOpenMenu();
 
 }  // namespace screens
