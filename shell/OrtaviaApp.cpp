@@ -11,6 +11,7 @@
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "platform/fw/Messages.h"
+#include "shell/CAboutDlg.h"
 #include "shell/CIntroWnd.h"
 #include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
@@ -318,6 +319,14 @@ void OrtaviaApp::OnHelp() {
   }
 }
 
-void OrtaviaApp::OnAppAbout() {}
+void OrtaviaApp::OnAppAbout() {
+  OrtaviaDoc* doc = Document();
+  shellbase::Host().LeaveFullScreenForDialog();
+  CAboutDlg box(shellbase::GetUiCodePage(), m_context.get(),
+                doc != nullptr ? doc->login : std::u16string());
+  box.DoModal();
+  shellbase::Host().RestoreFullScreen();
+  if (m_context) m_context->Invalidate(0);
+}
 
 }  // namespace shell
