@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -271,6 +272,53 @@ TEST_F(OrtaviaAppTest, ARequiredVersionLoadsNoticesAndEnds) {
   EXPECT_EQ(StartUpSocketCalls(), 1u);
   EXPECT_NE(m_stderr.find("1.5 &lt;beta&gt;"), std::string::npos) << m_stderr;
   EXPECT_EQ(AtlasMaps(m_folder), 1u);
+}
+
+TEST_F(OrtaviaAppTest, HelpOpensTheManualOfTheProgramFolder) {
+  Store("ShowStartMenu", 0);
+  platform::ShellServices().runOpenCommand = false;
+  platform::SetProgramFolder(platform::Utf8ToUtf16(m_options.folder));
+  platform::fw::HeadlessDisplay display(m_options.screen);
+  OrtaviaAppConfig config;
+  config.profilePath = platform::Utf8ToUtf16(m_options.profile);
+  config.versionCheck = m_versionCheck;
+  OrtaviaApp app(display, config);
+  ASSERT_TRUE(app.InitInstance());
+  app.RouteCommand(kIdHelp, nullptr);
+  app.ExitInstance();
+  ASSERT_EQ(platform::ShellServices().opened.size(), 1u);
+  EXPECT_EQ(platform::ShellServices().opened[0],
+            (fs::path(m_options.folder) / "Help/OrtaviaManual.htm").lexically_normal().string());
+}
+
+// The time zone's globals follow the zone's rule, not the time of year the program starts in.
+TEST(OrtaviaAppGlobalsTest, TimeZoneOffsetAndDaylightFlag) {
+  struct Case {
+    const char* zone;
+    int32_t offsetS;
+    bool daylight;
+  };
+  const Case cases[] = {{"UTC0", 0, false},
+                        {"CET-1CEST,M3.5.0,M10.5.0/3", -3600, true},
+                        {"EST5EDT,M3.2.0,M11.1.0", 5 * 3600, true},
+                        {"MSK-3", -3 * 3600, false}};
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    platform::fw::HeadlessDisplay display;
+    OrtaviaApp app(display, OrtaviaAppConfig{});
+    EXPECT_EQ(TimeZoneOffsetSeconds(), c.offsetS);
+    EXPECT_EQ(DaylightSavingZone(), c.daylight);
+  }
+  if (before) {
+    ::setenv("TZ", before->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(VersionNoticeTest, TextsOfTheAnswers) {
