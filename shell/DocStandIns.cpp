@@ -20,10 +20,6 @@ namespace {
 
 constexpr char16_t kStartMenu[] = u"StartUp1";
 
-std::u16string Text(std::u16string_view russian, std::u16string_view english) {
-  return std::u16string(shellbase::GetUiCodePage() == 1251 ? russian : english);
-}
-
 }  // namespace
 
 void RunStartupLoadStandIn(OrtaviaDoc& doc) {
@@ -31,7 +27,7 @@ void RunStartupLoadStandIn(OrtaviaDoc& doc) {
   if (context == nullptr) return;
   screens::BuildMainMenus();
   if (context->CurrentChartSet() == nullptr) {
-    shellbase::ShowStartupStatus(Text(u"Поиск карт...", u"Searching maps..."));
+    shellbase::ShowStartupStatus(shellbase::UiText(u"Поиск карт...", u"Searching maps..."));
     const std::u16string folder = platform::ProgramFolder();
     const std::u16string map = FirstMapInFolder(folder);
     std::string error;
@@ -43,7 +39,7 @@ void RunStartupLoadStandIn(OrtaviaDoc& doc) {
   }
   context->Invalidate(1);
   if (doc.showStartMenu) {
-    shellbase::ShowStartupStatus(Text(u"Загрузка меню...", u"Loading menu..."));
+    shellbase::ShowStartupStatus(shellbase::UiText(u"Загрузка меню...", u"Loading menu..."));
     DocumentStarterThread().Start(context);
     doc.startMenuOpen = true;
     doc.OpenNamedMenu(kStartMenu);

@@ -35,10 +35,6 @@ bool g_daylightSaving = false;
 uint32_t g_startTick = 0;
 OrtaviaApp* g_app = nullptr;
 
-std::u16string Text(std::u16string_view russian, std::u16string_view english) {
-  return std::u16string(shellbase::GetUiCodePage() == 1251 ? russian : english);
-}
-
 std::u16string EscapeHtml(std::u16string_view text) {
   std::u16string out;
   for (const char16_t c : text) {
@@ -177,7 +173,7 @@ bool OrtaviaApp::InitInstance() {
   }
 
   // 9. An Internet connection: not having one is no reason to stop.
-  shellbase::ShowStartupStatus(Text(u"Установка соединения...", u"Connecting..."));
+  shellbase::ShowStartupStatus(shellbase::UiText(u"Установка соединения...", u"Connecting..."));
   platform::InternetRequest request;
   request.destination = platform::kInternetDestination;
   request.timeoutMs = kInternetTimeoutMs;
@@ -208,7 +204,8 @@ bool OrtaviaApp::InitInstance() {
                                           : traffic::VersionCheckRequest(m_newVersion, m_downloadLink);
 
   // 12. The command line: the document, the frame and the view, and the map it names.
-  shellbase::ShowStartupStatus(Text(u"Загрузка параметров...", u"Loading parameters..."));
+  shellbase::ShowStartupStatus(
+      shellbase::UiText(u"Загрузка параметров...", u"Loading parameters..."));
   if (!m_template->ProcessShellCommand(m_config.arguments) || !OpenCommandLineMap()) {
     CloseIntro();
     ClosePack();

@@ -65,8 +65,7 @@ void OrtaviaView::OnPaint(platform::gdi::Dc&) {
   CStarterThread& starter = DocumentStarterThread();
   if (starter.Exists()) {
     if (!starter.FirstDrawingDone()) {
-      context->ShowStatusText(nullptr, shellbase::GetUiCodePage() == 1251 ? kWaitTextRussian
-                                                                          : kWaitText);
+      context->ShowStatusText(nullptr, shellbase::UiText(kWaitTextRussian, kWaitText).c_str());
     }
     starter.Join(kStarterJoinWaitMs);
   }

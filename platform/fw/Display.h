@@ -125,7 +125,9 @@ class Display : public PresentTarget {
   virtual bool ReadFrame(Frame565& frame) = 0;
   // Called after every present that reached the screen (the program keeps its frames with
   // it); empty: none. User-interface thread.
-  void SetPresentListener(std::function<void()> listener) { m_presentListener = std::move(listener); }
+  void SetPresentListener(std::function<void()> listener) {
+    m_presentListener = std::move(listener);
+  }
 
   void SetCapture() override;
   void ReleaseCapture() override;
