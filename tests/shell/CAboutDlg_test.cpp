@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/jTime.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/StartupMap.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/FwTestKit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TempProfile.h"
 
 namespace shell {
@@ -36,7 +39,12 @@ TEST(CAboutDlgTest, FieldTexts) {
 
 TEST(CAboutDlgTest, ShowsTheMapItsJamsTheLoginAndTheVersion) {
   testsupport::FakeClock clock;
-  platform::SetProgramFolder(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR));
+  // The map and a jam file beside it: only the jam file's time is read.
+  testsupport::TempFolder folder;
+  std::filesystem::copy_file(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/democity.dcm",
+                             folder.NativePath() + "/democity.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"democity.jam"), "jams"));
+  platform::SetProgramFolder(folder.Path());
   shellbase::SetUiCodePage(1252);
   platform::fw::HeadlessDisplay display;
   testsupport::ScriptedApplication app(display, clock);
@@ -45,11 +53,7 @@ TEST(CAboutDlgTest, ShowsTheMapItsJamsTheLoginAndTheVersion) {
   OrtaviaContext context(&display, *settings);
   context.SetViewSize(240, 320);
   std::string error;
-  ASSERT_TRUE(OpenMapFile(context,
-                          platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) +
-                                                "/democity.dcm"),
-                          error))
-      << error;
+  ASSERT_TRUE(OpenMapFile(context, folder.File(u"democity.dcm"), error)) << error;
   CAboutDlg box(1252, &context, u"driver");
   std::u16string map, version, jams, login, program;
   app.onIdle = [&] {
@@ -66,7 +70,7 @@ TEST(CAboutDlgTest, ShowsTheMapItsJamsTheLoginAndTheVersion) {
   EXPECT_EQ(map.find(u"<no active map>"), std::u16string::npos);
   EXPECT_EQ(version.rfind(u"Version: ", 0), 0u);
   EXPECT_NE(version.find(u'.'), std::u16string::npos);
-  // The demo city's jam file lies beside it: its time replaces "none".
+  // The jam file's time replaces "none".
   EXPECT_EQ(jams.find(u"none"), std::u16string::npos) << platform::Utf16ToUtf8(jams);
   EXPECT_EQ(jams.rfind(u"Jams: ", 0), 0u);
   EXPECT_EQ(login, u"driver");
