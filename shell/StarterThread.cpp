@@ -13,9 +13,12 @@ int StarterThread(OrtaviaContext* context) {
   // The window's whole screen is the view's pixel box.
   const jBox screen = context->GetViewRect();
   jContextLock view(*context, &jContext::LockView);
+  // The start menu shows this frame: the "Drawing..." caption of a redraw does not belong in it.
+  const uint8_t status = context->statusDisplay.exchange(kStatusDisplayHidden);
   context->ClearBackBuffer();
   context->Paint(nullptr, screen);
   context->ClearBackBuffer();
+  context->statusDisplay.store(status);
   return 0;
 }
 

@@ -259,7 +259,7 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
   // The first frame that is not the intro with a status line is the map: its background.
   bool sawMap = false;
   for (int i = 1; i < 100 && !sawMap; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "/%04d.bmp", i);
     const std::vector<uint32_t> frame = ReadFrame(base + "/first" + name, 240, 320);
     ASSERT_FALSE(frame.empty()) << name;
