@@ -25,32 +25,34 @@ constexpr int64_t kDayS = 86400;
 constexpr char16_t kNoMap[] = u"<no active map>";
 constexpr char16_t kNoMapRussian[] = u"<нет активной карты>";
 
+struct AboutTexts {
+  std::u16string_view caption, version, map, mapVersion, copyright, jams;
+};
+constexpr AboutTexts kEnglish{u"Information",         u"Version: 1.4", u"Map: <no active map>",
+                              u"Version: <no active map>", u"<no active map>", u"Jams: none"};
+constexpr AboutTexts kRussian{u"Информация", u"Версия: 1.4", u"Карта: <нет активной карты>",
+                              u"Версия: <нет активной карты>", u"<нет активной карты>",
+                              u"Пробки: нет"};
+
 // Rectangles of the 240-pixel reference screen.
+DialogTemplate MakeTemplate(int id, const AboutTexts& t) {
+  auto text = [](std::u16string_view v) { return std::u16string(v); };
+  return DialogTemplate{
+      static_cast<uint32_t>(id),
+      text(t.caption),
+      Rect{0, 0, 240, 240},
+      {{kIdcAboutVersion, ControlKind::Static, text(t.version), Rect{8, 8, 232, 28}},
+       {kIdcAboutMap, ControlKind::Static, text(t.map), Rect{8, 36, 232, 56}},
+       {kIdcAboutMapVersion, ControlKind::Static, text(t.mapVersion), Rect{8, 60, 232, 80}},
+       {kIdcAboutCopyright, ControlKind::Static, text(t.copyright), Rect{8, 84, 232, 120}},
+       {kIdcAboutJams, ControlKind::Static, text(t.jams), Rect{8, 124, 232, 144}},
+       {kIdcAboutLogin, ControlKind::Static, u"", Rect{8, 148, 232, 168}},
+       {platform::fw::kIdOk, ControlKind::Button, u"OK", Rect{80, 190, 160, 220}}}};
+}
+
 const DialogTemplate& TemplateFor(int id) {
-  static const DialogTemplate english{
-      kAboutTemplate,
-      u"Information",
-      Rect{0, 0, 240, 240},
-      {{kIdcAboutVersion, ControlKind::Static, u"Version: 1.4", Rect{8, 8, 232, 28}},
-       {kIdcAboutMap, ControlKind::Static, u"Map: <no active map>", Rect{8, 36, 232, 56}},
-       {kIdcAboutMapVersion, ControlKind::Static, u"Version: <no active map>",
-        Rect{8, 60, 232, 80}},
-       {kIdcAboutCopyright, ControlKind::Static, u"<no active map>", Rect{8, 84, 232, 120}},
-       {kIdcAboutJams, ControlKind::Static, u"Jams: none", Rect{8, 124, 232, 144}},
-       {kIdcAboutLogin, ControlKind::Static, u"", Rect{8, 148, 232, 168}},
-       {platform::fw::kIdOk, ControlKind::Button, u"OK", Rect{80, 190, 160, 220}}}};
-  static const DialogTemplate russian{
-      kAboutTemplateRussian,
-      u"Информация",
-      Rect{0, 0, 240, 240},
-      {{kIdcAboutVersion, ControlKind::Static, u"Версия: 1.4", Rect{8, 8, 232, 28}},
-       {kIdcAboutMap, ControlKind::Static, u"Карта: <нет активной карты>", Rect{8, 36, 232, 56}},
-       {kIdcAboutMapVersion, ControlKind::Static, u"Версия: <нет активной карты>",
-        Rect{8, 60, 232, 80}},
-       {kIdcAboutCopyright, ControlKind::Static, u"<нет активной карты>", Rect{8, 84, 232, 120}},
-       {kIdcAboutJams, ControlKind::Static, u"Пробки: нет", Rect{8, 124, 232, 144}},
-       {kIdcAboutLogin, ControlKind::Static, u"", Rect{8, 148, 232, 168}},
-       {platform::fw::kIdOk, ControlKind::Button, u"OK", Rect{80, 190, 160, 220}}}};
+  static const DialogTemplate english = MakeTemplate(kAboutTemplate, kEnglish);
+  static const DialogTemplate russian = MakeTemplate(kAboutTemplateRussian, kRussian);
   return id == kAboutTemplateRussian ? russian : english;
 }
 
