@@ -28,8 +28,9 @@ constexpr char16_t kNoMapRussian[] = u"<нет активной карты>";
 struct AboutTexts {
   std::u16string_view caption, version, map, mapVersion, copyright, jams;
 };
-constexpr AboutTexts kEnglish{u"Information",         u"Version: 1.4", u"Map: <no active map>",
+constexpr AboutTexts kEnglish{u"Information", u"Version: 1.4", u"Map: <no active map>",
                               u"Version: <no active map>", u"<no active map>", u"Jams: none"};
+// The Russian labels around the placeholder and "нет" are the project's own.
 constexpr AboutTexts kRussian{u"Информация", u"Версия: 1.4", u"Карта: <нет активной карты>",
                               u"Версия: <нет активной карты>", u"<нет активной карты>",
                               u"Пробки: нет"};
