@@ -117,8 +117,7 @@ OrtaviaDoc* OrtaviaApp::Document() const {
 }
 
 void OrtaviaApp::CannotFind(const std::u16string& path) {
-  shellbase::RunMessageBox(u"Cannot find file " + platform::FromNativePath(platform::ToNativePath(path)),
-                           shellbase::kMbOk | shellbase::kMbIconError);
+  shellbase::RunMessageBox(u"Cannot find file " + path, shellbase::kMbOk | shellbase::kMbIconError);
 }
 
 void OrtaviaApp::ClosePack() {
@@ -247,10 +246,9 @@ bool OrtaviaApp::OpenCommandLineMap() {
 void OrtaviaApp::PlaceMainWindow() {
   platform::fw::Window* main = MainWindow();
   if (main == nullptr) return;
-  // The work area is the whole screen here, and there is no menu bar to leave room for.
+  // The work area is the whole screen here, and the shell has no menu bar to leave room for
+  // (platform::FindMenuBar finds none).
   const platform::gdi::Rect work{0, 0, GetDisplay().ScreenWidth(), GetDisplay().ScreenHeight()};
-  const uint32_t menuBar = platform::FindMenuBar(main->Handle());
-  (void)menuBar;
   main->Move(work);
   main->Show(true);
 }
