@@ -1,5 +1,6 @@
-// Start to close of the navigator on a headless screen: the settings, the context, the map
-// opened at its view, the first frame drawn and presented, the close settings written. Aim:
+// Start to close of the navigator on a headless screen: the application's start (pack, font,
+// intro, settings, the document and its view), the map opened at its view, the first frame
+// drawn under the start menu, the close settings written. No version check goes out. Aim:
 // under 200 ms on the demo city and on Monaco.
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,18 @@ void StartToFirstFrame(benchmark::State& state, const char* mapName) {
   options.map = map;
   options.profile = profile.string();
   options.headless = true;
-  options.script = "close";
+  options.script = "script";
   platform::fw::ParseDisplayConfig("480x640", options.screen);
   std::vector<shell::ScriptLine> script;
   std::string error;
-  shell::ParseOrtnavScript("close\n", script, error);
+  // Up to the first frame: the start menu shows over it, then the program closes.
+  shell::ParseOrtnavScript("await idle 10000\nclose\n", script, error);
+  const shell::VersionCheck noCheck = [](std::u16string&, std::u16string&) { return 3; };
   for (auto _ : state) {
     // Every start is a first one: the map's own centre and scale.
     std::filesystem::remove(profile);
     platform::fw::HeadlessDisplay display(options.screen);
-    if (shell::RunOrtnav(options, display, &display, script) != shell::kExitOk ||
+    if (shell::RunOrtnav(options, display, &display, script, noCheck) != shell::kExitOk ||
         display.PresentCount() == 0) {
       state.SkipWithError("the run did not draw a frame");
       break;

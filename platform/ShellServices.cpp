@@ -1,5 +1,7 @@
 #include "platform/ShellServices.h"
 
+#include <algorithm>
+
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -200,6 +202,27 @@ TimeZone TimeZoneInfo() {
   if (localtime_r(&now, &local)) {
     zone.biasMinutes = static_cast<int32_t>(-local.tm_gmtoff / 60);
     if (local.tm_zone) zone.name = Utf8ToUtf16(local.tm_zone);
+    // The offsets in the middle of winter and of summer tell whether the zone keeps daylight
+    // time; the smaller one is the standard time's.
+    int32_t offsets[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      std::tm probe{};
+      probe.tm_year = local.tm_year;
+      probe.tm_mon = i == 0 ? 0 : 6;
+      probe.tm_mday = 15;
+      probe.tm_hour = 12;
+      probe.tm_isdst = -1;
+      std::time_t t = std::mktime(&probe);
+      std::tm out{};
+      offsets[i] = localtime_r(&t, &out) ? static_cast<int32_t>(out.tm_gmtoff / 60) : 0;
+    }
+    const int32_t standard = std::min(offsets[0], offsets[1]);
+    zone.biasOfZoneMinutes = -standard;
+    if (offsets[0] != offsets[1]) {
+      zone.hasStandardDate = true;
+      zone.hasDaylightDate = true;
+      zone.daylightBiasMinutes = -(std::max(offsets[0], offsets[1]) - standard);
+    }
   }
   return zone;
 }

@@ -107,8 +107,16 @@ std::u16string OemInfoText();
 std::u16string OsVersionText();
 
 struct TimeZone {
-  int32_t biasMinutes = 0;  // UTC = local time + bias
+  int32_t biasMinutes = 0;  // UTC = local time + bias, now
   std::u16string name;
+  // The zone's rule as the device describes it: the standard time's bias is biasOfZone +
+  // standardBias, the daylight time's biasOfZone + daylightBias; each "date" says the zone
+  // changes into that time during the year.
+  int32_t biasOfZoneMinutes = 0;
+  int32_t standardBiasMinutes = 0;
+  int32_t daylightBiasMinutes = 0;
+  bool hasStandardDate = false;
+  bool hasDaylightDate = false;
 };
 TimeZone TimeZoneInfo();
 

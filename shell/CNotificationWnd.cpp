@@ -6,7 +6,6 @@
 #include "platform/fw/Messages.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
-#include "shell/UiText.h"
 #include "shell/base/DeviceDependent.h"
 
 namespace shell {
@@ -87,7 +86,7 @@ bool CNotificationWnd::Open() {
   const int32_t buttonWidth = scaled(kButtonWidthRef);
   m_close.Create(this, platform::gdi::Rect{width - margin - buttonWidth, buttonTop, width - margin,
                                            windowHeight - margin},
-                 UiText(u"Закрыть", u"Close"));
+                 shellbase::UiText(u"Закрыть", u"Close"));
   if (!m_note.linkAddress.empty()) {
     m_link.Create(this,
                   platform::gdi::Rect{margin, buttonTop, width - 2 * margin - buttonWidth,

@@ -11,7 +11,6 @@
 #include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/SettingsTable.h"
-#include "shell/UiText.h"
 
 namespace shell {
 
@@ -127,7 +126,7 @@ OrtaviaContext::OrtaviaContext(platform::fw::PresentTarget* display,
                                platform::SettingsStore& settings)
     : jGPSContext(display), m_settings(settings) {
   if (OrtaviaDoc::StatusLine()) {
-    OrtaviaDoc::StatusLine()(UiText(u"Загрузка контекста...", u"Loading context..."));
+    OrtaviaDoc::StatusLine()(shellbase::UiText(u"Загрузка контекста...", u"Loading context..."));
   }
   codePage = shellbase::GetUiCodePage();
   searchSpeedIndex = kDefaultBaudIndex;

@@ -10,9 +10,9 @@
 #include "engine/draw/jJamLoader.h"
 #include "engine/map/jChartSet.h"
 #include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
-#include "shell/UiText.h"
 
 namespace shell {
 
@@ -71,7 +71,7 @@ int OrtaviaContext::ApplyJams(int interactive) {
       if (m_doc != nullptr) m_doc->ShowMessage(text, kErrorBox);
     } else if (g_lastReportedMajor.load() != major || g_lastReportedMinor.load() != minor ||
                g_lastReportedRequired.load() != required) {
-      std::u16string notice(UiText(u"Ошибка применения корректуры:\r\n", u"Cannot apply update:\r\n"));
+      std::u16string notice(shellbase::UiText(u"Ошибка применения корректуры:\r\n", u"Cannot apply update:\r\n"));
       notice += text;
       if (m_doc != nullptr) m_doc->PostNotification(notice);
       g_lastReportedMajor = major;

@@ -8,9 +8,9 @@
 #include "engine/map/jChartSet.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
-#include "shell/UiText.h"
 
 namespace shell {
 
@@ -42,7 +42,7 @@ void OrtaviaContext::RecordRecentFinish(double latitude, double longitude) {
   if (SaveRecentPoints(path) != 0) return;
   const std::string native = platform::ToNativePath(path);
   jErrorLogDated("cannot save the recent finishes %s", native.c_str());
-  std::u16string text(UiText(u"Ошибка сохранения <", u"Cannot save <"));
+  std::u16string text(shellbase::UiText(u"Ошибка сохранения <", u"Cannot save <"));
   text += platform::Utf8ToUtf16(native);
   text += u">";
   if (m_doc != nullptr) m_doc->ShowMessage(text, kWarningBox);

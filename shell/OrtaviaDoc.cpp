@@ -7,10 +7,10 @@
 #include "shell/CNotificationWnd.h"
 #include "shell/LoginScramble.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/base/StartupStatus.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
-#include "shell/UiText.h"
 
 namespace shell {
 
@@ -76,7 +76,7 @@ OrtaviaDoc::~OrtaviaDoc() {
 }
 
 void OrtaviaDoc::ShowStatus(std::u16string_view russian, std::u16string_view english) {
-  ShowStartupStatus(UiText(russian, english));
+  ShowStartupStatus(shellbase::UiText(russian, english));
 }
 
 std::function<void(std::u16string_view)>& OrtaviaDoc::StatusLine() {
@@ -85,7 +85,12 @@ std::function<void(std::u16string_view)>& OrtaviaDoc::StatusLine() {
 }
 
 void OrtaviaDoc::ShowStartupStatus(std::u16string_view text) {
-  if (!text.empty() && StatusLine()) StatusLine()(text);
+  if (text.empty()) return;
+  if (StatusLine()) {
+    StatusLine()(text);
+  } else {
+    shellbase::ShowStartupStatus(text);
+  }
 }
 
 jGPSContext* OrtaviaDoc::GetContext() { return m_context; }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/SettingsStore.h"
+#include "platform/fw/DocTemplate.h"
 #include "shell/MapUpdateDownload.h"
 #include "shell/base/ShellHost.h"
 
@@ -86,7 +87,7 @@ inline constexpr int kHardwareKeyCount = 17;
 inline constexpr int kHardwareKey2Count = 8;
 inline constexpr int kJoystickKeyCount = 5;
 
-class OrtaviaDoc : public shellbase::ShellHost {
+class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
  public:
   // settings: the Settings key, which outlives the document. context may be null (no view).
   // Becomes the global document and the shell's host; starts the traffic worker.
@@ -117,6 +118,11 @@ class OrtaviaDoc : public shellbase::ShellHost {
   static std::vector<std::u16string> ScanMaps();
   // Waits for the starter thread (the view does before its first paint).
   void JoinStarterThread();
+  // With no map on show: the listed map under the view, else the current or first listed map at
+  // its own centre and scale.
+  void ShowMapUnderView();
+  // The current map's own centre and scale.
+  void ShowMapOwnView();
 
   // ---- Messages and notifications (user-interface thread)
   // The timed message box (flags: 16 error, 48 warning, 3 yes/no/cancel, 4 yes/no); its
@@ -165,8 +171,11 @@ class OrtaviaDoc : public shellbase::ShellHost {
   void ConnectGps();
   // What OpenNamedMenu runs until the menus exist; nothing when unset.
   std::function<void(std::u16string_view name)> namedMenuRunner;
-  // The starter thread's body (the first drawing while the start menu is shown).
+  // The starter thread's body (the first drawing while the start menu is shown); unset: the
+  // start-up drawing (StarterThread::Run).
   std::function<void(OrtaviaContext&)> starterBody;
+  // The starter thread was started and not joined yet (user-interface thread).
+  bool StarterThreadRunning() const { return m_starterThread.joinable(); }
 
   // ---- ShellHost
   jGPSContext* GetContext() override;

@@ -14,7 +14,7 @@
 #include "shell/DocStrings.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
-#include "shell/UiText.h"
+#include "shell/base/MessageBoxes.h"
 #include "shell/base/CJamSendDlg.h"
 #include "shell/base/DeviceDependent.h"
 
@@ -69,20 +69,14 @@ std::u16string NotificationIdentity(uint32_t counter) {
 int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
   if (messageAnswer) return messageAnswer(text, flags);
   if (platform::fw::Application::Current() == nullptr) {
-    // No screen to ask on: the box's own answer when nobody presses a button.
+    // No screen to ask on: the text for whoever runs the program, and the box's default button.
     std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
-    return platform::fw::kIdCancel;
+    return shellbase::DefaultButtonResult(flags);
   }
   platform::fw::Window* main = MainWindow();
   const uint32_t handle = main != nullptr ? main->Handle() : 0;
   if (fullScreen) shellbase::SetFullScreen(handle, false);
-  const int templateId = shellbase::GetUiCodePage() == 1251 ? shellbase::kJamSendTemplateRussian
-                                                             : shellbase::kJamSendTemplate;
-  int result = platform::fw::kIdCancel;
-  {
-    shellbase::CJamSendDlg dialog(templateId, main, IsNightPalette() ? 1 : 0, flags, text);
-    result = dialog.DoModal();
-  }
+  const int result = shellbase::RunMessageBox(text, flags, main, IsNightPalette() ? 1 : 0);
   if (fullScreen) shellbase::SetFullScreen(handle, true);
   InvalidateMap(true);
   return result;
@@ -123,7 +117,7 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
                 kNotificationCloseCommand,
                 shellbase::GetUiCodePage() == 1251 ? "Закрыть" : "Close");
   note.page = platform::Utf8ToUtf16(page) + note.text + u"</p></body></html>";
-  note.title = UiText(u"Уведомление", u"Notification");
+  note.title = shellbase::UiText(u"Уведомление", u"Notification");
   note.identity = NotificationIdentity(++g_notificationCounter);
   note.forcedOnScreen = startup;
   note.durationMs = startup ? 0 : kPostedNotificationMs;

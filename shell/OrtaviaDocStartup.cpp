@@ -18,6 +18,7 @@
 #include "platform/fw/Window.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
+#include "shell/StarterThread.h"
 #include "shell/StartupMaps.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/toolkit/LangManager.h"
@@ -61,11 +62,21 @@ void OrtaviaDoc::LoadMaps() {
   ShowStatus(u"Загрузка атласа...", u"Loading atlas...");
   const int atlasRead = LoadAtlas(context);
 
-  // 3. Without a list, the maps found by searching.
-  if (atlasRead == 0) {
+  // 3. Without a list, the maps found by searching. A list of no maps (an atlas written while no
+  // map was open) counts as none: the program would otherwise start without maps for good.
+  bool listedMaps = false;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    listedMaps = context.MapTable().count > 0;
+  }
+  if (atlasRead == 0 || !listedMaps) {
     ShowStatus(u"Поиск карт...", u"Searching maps...");
     OpenFoundMaps(ScanMaps());
   }
+
+  // The view lands on a map: the listed map under the stored view, else the list's first map at
+  // its own centre and scale (a view over no map would show an empty screen).
+  if (context.CurrentChartSet() == nullptr) ShowMapUnderView();
 
   // 4. The point lists.
   ShowStatus(u"Загрузка закладок...", u"Loading bookmarks...");
@@ -87,9 +98,13 @@ void OrtaviaDoc::LoadMaps() {
   // 7. The start menu, with the first drawing behind it.
   if (showStartMenu) {
     ShowStatus(u"Загрузка меню...", u"Loading menu...");
-    if (starterBody) {
-      m_starterThread = std::thread([this] { starterBody(*m_context); });
-    }
+    m_starterThread = std::thread([this] {
+      if (starterBody) {
+        starterBody(*m_context);
+      } else {
+        StarterThread::Run(*m_context);
+      }
+    });
     startMenuOpen = true;
     OpenNamedMenu(kStartMenuName);
     startMenuOpen = false;
@@ -132,7 +147,42 @@ void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
     context.SetView(choice.scale, &choice.centre, &anchor);
     return;
   }
-  // The first map's own centre and scale.
+  ShowMapOwnView();
+}
+
+void OrtaviaDoc::ShowMapUnderView() {
+  OrtaviaContext& context = *m_context;
+  const jBox view = context.GetViewRect();
+  double latitude = 0;
+  double longitude = 0;
+  std::u16string path;
+  bool underView = false;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    const jMapTable& table = context.MapTable();
+    if (context.ScreenToGeo((view.left + view.right + 1) / 2.0, (view.top + view.bottom + 1) / 2.0,
+                           latitude, longitude)) {
+      const int32_t index = context.FindMapAt(latitude, longitude);
+      if (const jMapTableEntry* entry = table.Entry(index); entry != nullptr && entry->Path()) {
+        path = entry->Path();
+        underView = true;
+      }
+    }
+    if (path.empty()) {
+      const int32_t index = table.current >= 0 ? table.current : 0;
+      if (const jMapTableEntry* entry = table.Entry(index); entry != nullptr && entry->Path()) {
+        path = entry->Path();
+      }
+    }
+  }
+  if (path.empty() || ChangeMap(context, path, false) != 0) return;
+  if (!underView) ShowMapOwnView();
+}
+
+void OrtaviaDoc::ShowMapOwnView() {
+  OrtaviaContext& context = *m_context;
+  const jBox view = context.GetViewRect();
+  const jPoint anchor{(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
   jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
   const jChartEntry* base = mapSet != nullptr ? mapSet->Entry(mapSet->LastBaseEntry()) : nullptr;
   if (base == nullptr) return;

@@ -4,10 +4,10 @@
 //          [--frames DIR] [MAP]
 //
 // --folder: the program folder (maps, fonts, skins); --profile: the settings file (else
-// "Settings.reg" in the user's configuration folder); --screen: the screen size and density;
-// --headless: no window even when a display could be opened; --script: an input script run
-// headless; --frames: every presented frame as a numbered .bmp (at most kMaxSavedFrames);
-// MAP: the map to open (else the map scan of the program folder).
+// Zandro/Trafeo@Brevmo/Settings.reg in the user's configuration folder); --screen: the screen
+// size and density; --headless: no window even when a display could be opened; --script: an
+// input script run headless; --frames: every presented frame as a numbered .bmp (at most
+// kMaxSavedFrames); MAP: the map to open (else the map scan of the program folder).
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,14 @@
-// One run of the program on a display: the settings, the context and the document, the map,
-// the event loop (drawing, dragging the map, the input script on a headless display, the
-// close request of the window or of a signal) and the close work, which keeps the view for the
-// next start.
+// One run of the program on a display: the application's start, its message loop and its exit,
+// with what a run without a person adds: the input script played step by step whenever the
+// loop is idle (in the start menu's loop as in the map's), the script's answers to menus and
+// message boxes (headless, an unanswered box prints its text on stderr and takes its default
+// button), the presented frames kept as pictures, and the close request of a signal.
 #pragma once
 
 #include <vector>
 
 #include "platform/fw/HeadlessDisplay.h"
+#include "shell/OrtaviaApp.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 
@@ -17,11 +19,10 @@ inline constexpr int kExitStartFailed = 1;
 inline constexpr int kExitBadScript = 2;
 inline constexpr int kExitScriptTimeOut = 3;
 
-// headless: the display itself when it is one (the script runs only there); exit status.
+// headless: the display itself when it is one (the script runs only there). versionCheck:
+// the program-version check (empty: the traffic client's). The exit status.
 int RunOrtnav(const OrtnavOptions& options, platform::fw::Display& display,
-              platform::fw::HeadlessDisplay* headless, const std::vector<ScriptLine>& script);
-
-// The settings file without --profile: $XDG_CONFIG_HOME (else ~/.config) /Ortnav/Settings.reg.
-std::u16string DefaultProfilePath();
+              platform::fw::HeadlessDisplay* headless, const std::vector<ScriptLine>& script,
+              const VersionCheck& versionCheck = {});
 
 }  // namespace shell

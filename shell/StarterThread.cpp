@@ -1,5 +1,7 @@
 #include "shell/StarterThread.h"
 
+#include <algorithm>
+
 #include "engine/core/jContextLock.h"
 #include "engine/Graphics/graphics.h"
 #include "platform/fw/PresentTarget.h"
@@ -27,6 +29,11 @@ int StarterThread::Run(OrtaviaContext& context) {
       context.ClearBackBuffer();
       if (GraphicsCanvas* first = context.Canvas(0)) {
         context.PaintBackBuffer(CanvasGetDC(first), 0, 0, width, height);
+        // The second buffer keeps the finished drawing: the start menu shows it under itself.
+        if (GraphicsCanvas* second = context.Canvas(1)) {
+          BlitSurfaceBlock(CanvasGetDC(second), 0, 0, std::min(second->width, first->width),
+                           std::min(second->height, first->height), CanvasGetDC(first), 0, 0);
+        }
       }
       context.ClearBackBuffer();
     }

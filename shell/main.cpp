@@ -1,10 +1,15 @@
-// ortnav: the navigator. Options: OrtnavOptions.h; the run: OrtnavSession.h.
+// ortnav: the navigator. Options: OrtnavOptions.h; the run: OrtnavSession.h; the application:
+// OrtaviaApp.h. The 3D library's binding is a global loaded before the application starts and
+// unloaded after it has ended.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/draw/Scene3DLibrary.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "platform/fw/HeadlessDisplay.h"
@@ -12,6 +17,24 @@
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
+
+namespace {
+
+int Run(const shell::OrtnavOptions& options, const std::vector<shell::ScriptLine>& script) {
+  // A script drives a headless display; without one, a window when a display can be opened.
+  std::unique_ptr<platform::fw::SdlDisplay> window;
+  if (!options.headless && options.script.empty()) {
+    window = platform::fw::SdlDisplay::Create(options.screen);
+  }
+  if (window != nullptr) {
+    window->WaitUntilShown(10000);
+    return shell::RunOrtnav(options, *window, nullptr, script);
+  }
+  platform::fw::HeadlessDisplay headless(options.screen);
+  return shell::RunOrtnav(options, headless, &headless, script);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -38,15 +61,14 @@ int main(int argc, char** argv) {
     }
   }
   platform::InstallStopSignals();
-  // A script drives a headless display; without one, a window when a display can be opened.
-  std::unique_ptr<platform::fw::SdlDisplay> window;
-  if (!options.headless && options.script.empty()) {
-    window = platform::fw::SdlDisplay::Create(options.screen);
+  if (!options.folder.empty()) {
+    // The module's own folder is a full path; a relative --folder becomes one.
+    std::error_code ignored;
+    platform::SetProgramFolder(
+        platform::Utf8ToUtf16(std::filesystem::absolute(options.folder, ignored).string()));
   }
-  if (window != nullptr) {
-    window->WaitUntilShown(10000);
-    return shell::RunOrtnav(options, *window, nullptr, script);
-  }
-  platform::fw::HeadlessDisplay headless(options.screen);
-  return shell::RunOrtnav(options, headless, &headless, script);
+  Scene3DLibrary::Instance();
+  const int status = Run(options, script);
+  Scene3DLibrary::Instance().Unload();
+  return status;
 }

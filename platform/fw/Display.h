@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,11 @@ class Display : public PresentTarget {
   bool Present(const Canvas565& canvas, const PixelRect* rect) override = 0;
   // What the screen shows now; false when it cannot be read.
   virtual bool ReadFrame(Frame565& frame) = 0;
+  // Called after every present that reached the screen (the program keeps its frames with
+  // it); empty: none. User-interface thread.
+  void SetPresentListener(std::function<void()> listener) {
+    m_presentListener = std::move(listener);
+  }
 
   void SetCapture() override;
   void ReleaseCapture() override;
@@ -162,6 +168,9 @@ class Display : public PresentTarget {
   void SetScreenSize(int32_t widthPx, int32_t heightPx);
   void SetMinimised(bool minimised) { m_minimised.store(minimised, std::memory_order_relaxed); }
   MessageQueue& Queue() { return m_queue; }
+  void NotifyPresented() {
+    if (m_presentListener) m_presentListener();
+  }
 
  private:
   std::atomic<int32_t> m_widthPx;
@@ -171,6 +180,7 @@ class Display : public PresentTarget {
   MessageQueue m_queue;
   TimerSet m_timers;
   PointerTracker m_pointer;
+  std::function<void()> m_presentListener;
 };
 
 // The part of rect (whole canvas when null) that lies on both the canvas and a screen of

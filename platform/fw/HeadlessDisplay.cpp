@@ -27,6 +27,7 @@ bool HeadlessDisplay::Present(const Canvas565& canvas, const PixelRect* rect) {
     std::memcpy(dst, src, static_cast<size_t>(r.width) * sizeof(uint16_t));
   }
   ++m_presentCount;
+  NotifyPresented();
   return true;
 }
 

@@ -161,6 +161,7 @@ bool SdlDisplay::Present(const Canvas565& canvas, const PixelRect* rect) {
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+  NotifyPresented();
   return true;
 }
 

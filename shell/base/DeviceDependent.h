@@ -58,6 +58,10 @@ uint8_t GetBookmarksDlgFlag();
 
 // 1251 or 1252.
 int GetUiCodePage();
+// The member of a text pair the interface code page picks.
+inline std::u16string UiText(std::u16string_view russian, std::u16string_view english) {
+  return std::u16string(GetUiCodePage() == 1251 ? russian : english);
+}
 void SetUiCodePage(int codePage);
 inline int GetBaseDialogId() { return kBaseDialogId; }
 inline int GetUiTimerId() { return kUiTimerId; }

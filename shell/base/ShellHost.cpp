@@ -1,11 +1,17 @@
 #include "shell/base/ShellHost.h"
 
+#include "shell/base/StartupStatus.h"
+
 namespace shellbase {
 
 namespace {
 ShellHost g_neutral;
 ShellHost* g_host = nullptr;
 }  // namespace
+
+void ShellHost::ShowStartupStatus(std::u16string_view text) {
+  shellbase::ShowStartupStatus(text);
+}
 
 ShellHost& Host() { return g_host ? *g_host : g_neutral; }
 bool HasDocument() { return g_host != nullptr; }

@@ -28,7 +28,8 @@ class ShellHost {
   virtual void SaveRoutesList() {}
   virtual bool ExecuteNamedCommand(std::u16string_view) { return false; }
   virtual void ApplySettingsSubset(std::u16string_view) {}
-  virtual void ShowStartupStatus(std::u16string_view) {}
+  // The start-up status line needs no document: it paints it (StartupStatus.h).
+  virtual void ShowStartupStatus(std::u16string_view text);
   virtual void LeaveFullScreenForDialog() {}
   virtual void RestoreFullScreen() {}
 };

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "platform/fw/HeadlessDisplay.h"
+#include "platform/gdi/Dc.h"
+#include "shell/base/GifImage.h"
+#include "shell/base/StartupStatus.h"
+#include "tests/support/TempFolder.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
@@ -76,6 +81,18 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   }
 }
 
+// A private copy of the program folder's start-up files: each run writes the map list
+// ("atlas") into its program folder, and tests running at the same time must not share one.
+std::string ProgramFolderCopy(const fs::path& into) {
+  fs::create_directories(into);
+  for (const char* name : {"LangPack.rsr", "system.oaf", "oa_intro.gif", "democity.dcm",
+                           "democity.jam", "democity.ndx"}) {
+    const fs::path from = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / name;
+    if (fs::exists(from)) fs::copy_file(from, into / name, fs::copy_options::overwrite_existing);
+  }
+  return into.string();
+}
+
 class OrtnavRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,8 +101,8 @@ class OrtnavRunTest : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    m_options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
-    m_options.map = std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/democity.dcm";
+    m_options.folder = ProgramFolderCopy(m_dir / "program");
+    m_options.map = m_options.folder + "/democity.dcm";
     m_options.profile = (m_dir / "Settings.reg").string();
     m_options.frames = (m_dir / "frames").string();
     m_options.script = "script";
@@ -100,15 +117,18 @@ class OrtnavRunTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
     platform::fw::HeadlessDisplay display(m_options.screen);
-    return RunOrtnav(m_options, display, &display, lines);
+    return RunOrtnav(m_options, display, &display, lines, m_versionCheck);
   }
 
   fs::path m_dir;
   OrtnavOptions m_options;
+  // Nothing to say: no notice, no network.
+  VersionCheck m_versionCheck = [](std::u16string&, std::u16string&) { return 3; };
 };
 
 TEST_F(OrtnavRunTest, DrawsTheMapKeepsTheDraggedViewAndOpensThereAgain) {
-  ASSERT_EQ(Run("await idle 1000\ndrag 120 160 60 100\nframe dragged\n"), kExitOk);
+  // The tap closes the start menu; the drag moves the map.
+  ASSERT_EQ(Run("await idle 1000\ntap 120 160\ndrag 120 160 60 100\nframe dragged\n"), kExitOk);
   EXPECT_TRUE(fs::exists(m_dir / "frames" / "0000.bmp"));
   EXPECT_TRUE(fs::exists(m_dir / "frames" / "dragged.bmp"));
   int32_t lat = 0, lon = 0, scale = 0;
@@ -151,7 +171,7 @@ TEST_F(OrtnavRunTest, MissingFontOrMapStopsWithOne) {
   EXPECT_EQ(Run("close\n"), kExitStartFailed);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot find file"), std::string::npos);
 
-  m_options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  m_options.folder = ProgramFolderCopy(m_dir / "program");
   m_options.map = (m_dir / "none.dcm").string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run("close\n"), kExitStartFailed);
@@ -173,6 +193,113 @@ TEST_F(OrtnavRunTest, AnAwaitThatIsNeverMetStopsWithItsLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run("await gps-fix 100\n"), kExitScriptTimeOut);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("line 1"), std::string::npos);
+}
+
+// A frame file's pixels as 0xRRGGBB, rows top first; empty when it cannot be read.
+std::vector<uint32_t> ReadFrame(const std::string& path, int32_t width, int32_t height) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes)) return {};
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (bytes.size() < 54 + stride * height) return {};
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = 54 + static_cast<size_t>(height - 1 - y) * stride;
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = row + static_cast<size_t>(x) * 3;
+      pixels.push_back(uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 16 |
+                       uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 8 |
+                       static_cast<uint8_t>(bytes[at]));
+    }
+  }
+  return pixels;
+}
+
+// The intro picture as the screen shows it, in the frame files' colours.
+std::vector<uint32_t> IntroAsShown(int32_t width, int32_t height) {
+  auto picture = shellbase::LoadGifBitmap(
+      platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/oa_intro.gif"));
+  if (!picture) return {};
+  platform::gdi::OwnedSurface surface(width, height);
+  platform::gdi::Dc dc(surface.Surface());
+  shellbase::DrawIntroPicture(dc, *picture, width, height);
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint16_t p = surface.PixelAt(x, y);
+      pixels.push_back(uint32_t(((p >> 11) & 0x1F) * 255 / 31) << 16 |
+                       uint32_t(((p >> 5) & 0x3F) * 255 / 63) << 8 | (p & 0x1F) * 255 / 31);
+    }
+  }
+  return pixels;
+}
+
+uint32_t Dominant(const std::vector<uint32_t>& pixels) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t p : pixels) ++counts[p];
+  uint32_t best = 0;
+  size_t most = 0;
+  for (const auto& [colour, n] : counts) {
+    if (n > most) best = colour, most = n;
+  }
+  return best;
+}
+
+// The program as a user starts it: the intro first, then the demo city under the start menu; a
+// tap closes the menu, a drag moves the map, the close keeps the view, and the next start opens
+// there.
+TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.NativePath();
+  const std::string folder = ProgramFolderCopy(fs::path(base) / "program");
+  const std::string profile = base + "/P.reg";
+  const auto run = [&](const std::string& name, const std::string& script) {
+    const std::string scriptPath = base + "/" + name + ".txt";
+    EXPECT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(scriptPath), script));
+    const std::string command = std::string(ORTNAV_BINARY) + " --folder " +
+                                folder + " --headless --profile " + profile +
+                                " --script " + scriptPath + " --frames " + base + "/" + name +
+                                " 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run("first", "await idle 10000\ntap 120 160\ndrag 120 160 60 100\nframe dragged\n"
+                         "close\n"),
+            0);
+  const std::vector<uint32_t> intro = IntroAsShown(240, 320);
+  ASSERT_FALSE(intro.empty());
+  EXPECT_EQ(ReadFrame(base + "/first/0000.bmp", 240, 320), intro);
+  const std::vector<uint32_t> dragged = ReadFrame(base + "/first/dragged.bmp", 240, 320);
+  ASSERT_FALSE(dragged.empty());
+  // The first frame that is not the intro with a status line is the map: its background.
+  bool sawMap = false;
+  for (int i = 1; i < 100 && !sawMap; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "/%04d.bmp", i);
+    const std::vector<uint32_t> frame = ReadFrame(base + "/first" + name, 240, 320);
+    ASSERT_FALSE(frame.empty()) << name;
+    if (std::equal(frame.begin() + 240 * 40, frame.end(), intro.begin() + 240 * 40)) continue;
+    EXPECT_EQ(Dominant(frame), Dominant(dragged)) << name;
+    sawMap = true;
+  }
+  EXPECT_TRUE(sawMap);
+
+  int32_t lat = 0, lon = 0, scale = 0;
+  {
+    platform::SettingsStore stored(platform::Utf8ToUtf16(profile));
+    ASSERT_TRUE(stored.Has("StartLat") && stored.Has("StartLon") && stored.Has("StartScale"));
+    lat = stored.GetInt("StartLat", 0);
+    lon = stored.GetInt("StartLon", 0);
+    scale = stored.GetInt("StartScale", 0);
+  }
+  ASSERT_EQ(run("second", "await idle 10000\ntap 120 160\nframe reopened\nclose\n"), 0);
+  const std::vector<uint32_t> reopened = ReadFrame(base + "/second/reopened.bmp", 240, 320);
+  ASSERT_EQ(reopened.size(), dragged.size());
+  size_t same = 0;
+  for (size_t i = 0; i < reopened.size(); ++i) same += reopened[i] == dragged[i];
+  EXPECT_GT(same, reopened.size() * 95 / 100);
+  platform::SettingsStore again(platform::Utf8ToUtf16(profile));
+  EXPECT_NEAR(again.GetInt("StartLat", 0), lat, 1000);
+  EXPECT_NEAR(again.GetInt("StartLon", 0), lon, 1000);
+  EXPECT_EQ(again.GetInt("StartScale", 0), scale);
 }
 
 }  // namespace

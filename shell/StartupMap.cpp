@@ -1,0 +1,77 @@
+#include "shell/StartupMap.h"
+
+#include <new>
+
+#include "engine/core/jContextLock.h"
+#include "engine/core/jMapTable.h"
+#include "engine/map/jChartSet.h"
+#include "platform/File.h"
+#include "platform/FolderScan.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "shell/OrtaviaContext.h"
+#include "shell/SettingsTable.h"
+
+namespace shell {
+namespace {
+
+constexpr int32_t kFallbackScale = 25000;
+
+bool IsMapFile(std::u16string_view path) {
+  std::u16string ext(platform::ExtensionOf(path));
+  for (char16_t& c : ext) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return ext == u".dcm";
+}
+
+}  // namespace
+
+std::u16string FirstMapInFolder(const std::u16string& folder) {
+  for (const std::u16string& path : platform::ScanFolder(folder)) {
+    if (IsMapFile(path)) return path;
+  }
+  return {};
+}
+
+bool OpenMapFile(OrtaviaContext& context, const std::u16string& path, std::string& error) {
+  if (!platform::FileExists(path)) {
+    error = "Cannot find file " + platform::ToNativePath(path);
+    return false;
+  }
+  jContextLock view(context, &jContext::LockView);
+  jMapTableEntry* entry = context.MapTable().AddEntry();
+  if (entry == nullptr || !entry->SetPath(path.c_str())) {
+    error = "no memory for the map table";
+    return false;
+  }
+  entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+  const int selected = context.SelectMapByName(path);
+  if (selected != 0) {
+    error = "cannot open the map " + platform::ToNativePath(path) + " (result " +
+            std::to_string(selected) + ")";
+    return false;
+  }
+  jChartSet* set = jChartSet::Of(context.CurrentChartSet());
+  context.ChooseCell(set);
+
+  const jChartEntry* base = set ? set->Entry(set->LastBaseEntry()) : nullptr;
+  double lat = StoredToAngle(context.Value("StartLat"));
+  double lon = StoredToAngle(context.Value("StartLon"));
+  double scale = context.Value("StartScale");
+  if (base != nullptr &&
+      !(lat <= base->north && lat >= base->south && lon >= base->west && lon <= base->east)) {
+    lat = (static_cast<double>(base->north) + base->south) / 2;
+    lon = (static_cast<double>(base->west) + base->east) / 2;
+    scale = set->scale > 0 ? set->scale : kFallbackScale;
+  }
+  const jGeoPoint centre{lat, lon};
+  const jBox rect = context.GetViewRect();
+  const jPoint anchor{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
+  context.SetTrueScale(true);
+  context.SetView(scale, &centre, &anchor);
+  context.Invalidate(1);
+  return true;
+}
+
+}  // namespace shell
