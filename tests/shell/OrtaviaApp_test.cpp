@@ -328,11 +328,12 @@ TEST(OrtaviaAppGlobalsTest, TimeZoneOffsetAndDaylightFlag) {
 }
 
 TEST(VersionNoticeTest, TextsOfTheAnswers) {
+  // Raw texts: the document's notification escapes them (and keeps the link's address).
   EXPECT_EQ(VersionNotice(kVersionNoAnswer, u"", u"", u"data.example"),
             u"Нет соединения с сервером <a href=\"cmd:32910\">data.example</a>");
   EXPECT_EQ(VersionNotice(kVersionAvailable, u"2.0", u"http://x/y?a=1&b=2", u"h"),
             u"Доступна новая версия Trafeo@Brevmo:\r\n2.0\r\n\r\nСсылка для скачивания:\r\n"
-            u"<a href=\"cmd:32910\">http://x/y?a=1&amp;b=2</a>");
+            u"<a href=\"cmd:32910\">http://x/y?a=1&b=2</a>");
   EXPECT_EQ(VersionNotice(kVersionRequired, u"2.0", u"l", u"h").rfind(
                 u"Для дальнейшей работы необходима новая версия Trafeo@Brevmo:\r\n2.0", 0),
             0u);

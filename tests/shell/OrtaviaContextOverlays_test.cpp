@@ -94,6 +94,8 @@ class OverlayRig {
     store = profile.Open();
     context = std::make_unique<OrtaviaContext>(&display, *store);
     context->SetHost(&host);
+    // As after the start-up drawing, which lifts the hold the context is made with.
+    context->drawingHold = 0;
     context->SetViewSize(screen.width, screen.height);
     rect = jBox{0, 0, screen.width - 1, screen.height - 1};
   }

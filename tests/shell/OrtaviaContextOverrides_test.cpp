@@ -324,7 +324,9 @@ TEST_F(ContextOverridesTest, SmallHelpers) {
 }
 
 TEST_F(ContextOverridesTest, MapTextsFollowTheLanguagesTransliteration) {
-  // Without rules from the pack, the drawing level's transliteration.
+  // Without rules from the pack (an earlier start-up in this process may have left some), the
+  // drawing level's transliteration.
+  toolkit::CLangManager::Instance()->Clear();
   EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Zhuk");
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   auto document = std::make_unique<toolkit::CTinyXMLDocument>();
