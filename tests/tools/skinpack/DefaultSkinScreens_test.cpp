@@ -1,5 +1,6 @@
-// The default pack's screens as the skin viewer shows them: the start menu and the first
-// settings page at the three screen sizes, by day and by night, against golden images; and the
+// The default pack's screens as the skin viewer shows them: the start menu, the first settings
+// page, a list with the T9 keypad and the Russian capitals keyboard at the three screen sizes, by
+// day and by night, against golden images; a street name typed on the Russian keyboard; and the
 // destination pages turned by a swipe.
 #include <gtest/gtest.h>
 
@@ -34,14 +35,30 @@ bool RunSkinview(const std::string& arguments, const std::string& script, std::s
   return platform::ReadWholeFile(folder.File(u"shown.png"), png) && testsupport::DecodePng(png, *shown, error);
 }
 
-TEST(DefaultSkinGolden, StartMenuAndSettingsPageAtEverySizeByDayAndNight) {
-  for (const char* menu : {"StartUp1", "settings1"}) {
+TEST(DefaultSkinGolden, ScreensListAndKeyboardAtEverySizeByDayAndNight) {
+  // Names long enough to meet the list's side buttons, in both scripts, with and without a
+  // second text.
+  testsupport::TempFolder folder;
+  const std::u16string items = folder.File(u"items.txt");
+  ASSERT_TRUE(platform::WriteFileAtomically(
+      items, "Тверская улица\tМосква\nАрбат\tМосква\nНевский проспект\tСанкт-Петербург\n"
+             "Baker Street\tLondon\nСадовая улица\nМира проспект\n"));
+  const struct {
+    const char* golden;
+    std::string arguments;
+  } views[] = {
+      {"StartUp1", "--layout StartUp1"},
+      {"settings1", "--layout settings1"},
+      {"list_t9", "--list bookmarks --t9 --items " + platform::Utf16ToUtf8(items)},
+      {"alpha-ru-cap", "--keyboard alpha-ru-cap"},
+  };
+  for (const auto& view : views) {
     for (const char* size : {"240x320", "320x240", "480x640"}) {
       for (const char* palette : {"day", "night"}) {
-        const std::string name = std::string(menu) + "_" + size + "_" + palette;
+        const std::string name = std::string(view.golden) + "_" + size + "_" + palette;
         testsupport::RgbImage image;
         std::string output;
-        ASSERT_TRUE(RunSkinview(std::string("--layout ") + menu + " --size " + size + " --palette " + palette,
+        ASSERT_TRUE(RunSkinview(view.arguments + " --size " + size + " --palette " + palette,
                                 "wait 100\nframe shown\n", output, &image))
             << name << ": " << output;
         EXPECT_TRUE(testsupport::MatchesGoldenImage(
@@ -50,6 +67,21 @@ TEST(DefaultSkinGolden, StartMenuAndSettingsPageAtEverySizeByDayAndNight) {
       }
     }
   }
+}
+
+// A street name typed by multi-tap on the Russian keyboard: a second tap on a key within the
+// second takes its next letter, a pause commits it, and the first letter comes out a capital.
+TEST(DefaultSkinScreens, StreetNameTypedOnTheRussianKeyboard) {
+  const std::string key2 = "tap 120 148\n";  // абвг
+  const std::string key6 = "tap 200 187\n";  // рсту
+  const std::string commit = "wait 1000\n";
+  std::string output;
+  ASSERT_TRUE(RunSkinview("--keyboard alpha-ru",
+                          "wait 100\n" + key2 + commit + key6 + commit + key2 + key2 + commit + key2 +
+                              commit + key6 + key6 + key6 + commit + "tap 229 300\nwait 100\n",
+                          output))
+      << output;
+  EXPECT_NE(output.find("end 1 command Button_Done\ntext Арбат\n"), std::string::npos) << output;
 }
 
 // A left swipe on the destination screen turns to the next page of its chain (search), whose
