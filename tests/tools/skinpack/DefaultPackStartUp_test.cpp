@@ -60,8 +60,9 @@ TEST(DefaultPackStartUp, LoadingTextsOverTheIntroThenTheMap) {
     }
   }
   EXPECT_TRUE(sawMap);
-  // Parameters, document, graphics, the pack, rasters, atlas, bookmarks, routes, menu...
-  EXPECT_GE(statusLines.size(), 8u);
+  // Connecting, parameters, document, graphics, the pack, rasters, atlas...: a few at least, as
+  // texts from the starter thread may meet in one drawing.
+  EXPECT_GE(statusLines.size(), 5u);
 }
 
 }  // namespace
