@@ -17,13 +17,11 @@
 #include "platform/gdi/Dc.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/SearchEngineFill.h"
 #include "tools/mapwriter/NameCorpus.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/toolkit/CVirtKeyboard.h"
-#include "ui/toolkit/ResourcePackage.h"
-#include "ui/toolkit/SkinPack.h"
 #include "ui/toolkit/SkinUiState.h"
 
 namespace {
@@ -33,16 +31,13 @@ constexpr int32_t kHeightPx = 640;
 constexpr size_t kListNames = 300000;
 constexpr uint64_t kCorpusSeed = 11;
 
-// The pack in a program folder of its own, started once for the process. The skin stays to the
-// end: clearing it while the process's statics go would free what they hold.
+// The pack in a program folder of its own, started once for the process and cleared as the
+// process ends.
 void StartSkin() {
-  static std::unique_ptr<testsupport::ScopedProgramFolder> folder;
-  if (folder) return;
-  folder = std::make_unique<testsupport::ScopedProgramFolder>();
+  static std::unique_ptr<testsupport::KeyboardSkinSession> session;
+  if (session) return;
   shellbase::SetScreenSize(kWidthPx, kHeightPx);
-  shellbase::SetQwertyKeyboard(false);
-  testsupport::WriteKeyboardSkinPack(folder->File(toolkit::kLangPackName));
-  toolkit::InitSkin();
+  session = std::make_unique<testsupport::KeyboardSkinSession>();
   skinview::ApplySkinPalette(kWidthPx, kHeightPx, false);
 }
 

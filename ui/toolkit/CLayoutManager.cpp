@@ -23,7 +23,8 @@ struct LayoutCache {
 };
 
 LayoutCache& Cache() {
-  static LayoutCache cache;
+  // Never destroyed: a skin torn down at exit still empties it (see CLangManager::Instance).
+  static LayoutCache& cache = *new LayoutCache;
   return cache;
 }
 

@@ -50,8 +50,10 @@ std::u16string Decimal(int value) {
 }  // namespace
 
 CLangManager* CLangManager::Instance() {
-  static CLangManager manager;
-  return &manager;
+  // Never destroyed, like the other skin singletons: the skin may be cleared from a static's
+  // destructor at exit, after a destroyed manager would already have freed its documents.
+  static CLangManager* const manager = new CLangManager;
+  return manager;
 }
 
 int32_t CLangManager::SetLanguage(int32_t languageId) {
@@ -290,10 +292,14 @@ int32_t CLangManager::ExpandMenuIcons(std::u16string_view menuName) {
 }
 
 void CLangManager::Clear() {
+  // Everything a document brought goes: a rule or language name left behind would outlive the
+  // pack that declared it and apply to the next one.
   m_tables.clear();
   m_lists.clear();
   m_registry.clear();
   m_documents.clear();
+  m_names.clear();
+  m_translit.clear();
   m_currentLanguage = 0;
 }
 

@@ -17,7 +17,9 @@ struct PackageTable {
 };
 
 PackageTable& Packages() {
-  static PackageTable table;
+  // Never destroyed: the skin closes its archives from wherever it is torn down, a static's
+  // destructor at exit included; the lock and the handles must still be there.
+  static PackageTable& table = *new PackageTable;
   return table;
 }
 

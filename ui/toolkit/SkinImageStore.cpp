@@ -17,8 +17,9 @@ std::u16string SkinImageKey(std::u16string_view dir, std::u16string_view name) {
 }
 
 CSkinImageStore* CSkinImageStore::Instance() {
-  static CSkinImageStore store;
-  return &store;
+  // Never destroyed: clearing the skin at exit must find it whole (see CLangManager::Instance).
+  static CSkinImageStore* const store = new CSkinImageStore;
+  return store;
 }
 
 void CSkinImageStore::AddPackageImage(std::u16string_view key, std::u16string_view packagePath) {

@@ -22,7 +22,8 @@ int HexDigit(char16_t c) {
 }
 
 std::map<std::u16string, SkinStyle>& Styles() {
-  static std::map<std::u16string, SkinStyle> styles;
+  // Never destroyed: a skin torn down at exit still empties it (see CLangManager::Instance).
+  static auto& styles = *new std::map<std::u16string, SkinStyle>;
   return styles;
 }
 

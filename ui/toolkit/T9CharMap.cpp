@@ -31,7 +31,8 @@ void AddKeys(T9CharMap& map, CTinyXMLDocument& doc) {
 }  // namespace
 
 T9CharMap& GetT9CharMap() {
-  static T9CharMap map;
+  // Never destroyed: clearing the skin at exit must find it whole (see CLangManager::Instance).
+  static T9CharMap& map = *new T9CharMap;
   return map;
 }
 

@@ -5,8 +5,9 @@
 namespace toolkit {
 
 CTimingLog* CTimingLog::Instance() {
-  static CTimingLog log;
-  return &log;
+  // Never destroyed: start-up and tear-down steps may log from a static's destructor at exit.
+  static CTimingLog* const log = new CTimingLog;
+  return log;
 }
 
 void CTimingLog::Add(std::u16string_view text) {

@@ -137,6 +137,28 @@ TEST(LangManager, LanguageNamesGiveKeyboardNamesAndFonts) {
   EXPECT_EQ(manager.Transliterate(u"a", -1, nullptr), 0);
 }
 
+TEST(LangManager, ClearForgetsEverythingADocumentBrought) {
+  CLangManager manager;
+  Take(manager, kLanguages);
+  Take(manager, kTexts);
+  manager.SetLanguage(1251);
+  manager.Clear();
+  EXPECT_EQ(manager.GetLanguage(), 0);
+  EXPECT_EQ(manager.DocumentCount(), 0u);
+  EXPECT_TRUE(manager.GetLanguageIds().empty());
+  EXPECT_TRUE(manager.LanguageLists().empty());
+  EXPECT_TRUE(manager.LanguageNames().empty());
+  EXPECT_EQ(manager.FindLanguage(1251), nullptr);
+  EXPECT_FALSE(manager.HasTransliteration());
+
+  // A later table converts only what it names; the earlier rules are gone.
+  Take(manager, u"<skin><translit><item name='\u0436' value='J'/></translit></skin>");
+  std::u16string out;
+  EXPECT_EQ(manager.Transliterate(u"\u0436\u0430", -1, &out), 1);
+  EXPECT_EQ(out, u"J\u0430");
+  EXPECT_EQ(manager.LanguageNames().size(), 0u);
+}
+
 std::u16string MenuWithItems(int count) {
   std::u16string text =
       u"<skin><stringtable><table langid='1252'><string name='curpalette' value='day'/>"

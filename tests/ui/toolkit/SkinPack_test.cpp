@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "engine/core/jErrorLog.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/GifImage.h"
@@ -13,6 +16,8 @@
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinImageStore.h"
+#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/T9CharMap.h"
 
 namespace toolkit {
 namespace {
@@ -202,6 +207,41 @@ TEST_F(SkinPackTest, PackagePathsOfOneArchiveShareAHandle) {
   EXPECT_EQ(CloseResourcePackage(), 0);
   // Closed handles open again on the next use.
   EXPECT_NE(shellbase::LoadGifBitmap(u"LangPack.rsr\\day/x.gif"), nullptr);
+}
+
+// A program that keeps its skin in a static and tears it down from that static's destructor at
+// exit: the skin's singletons are made after it, so they would go first.
+struct SkinClearedAtExit {
+  ~SkinClearedAtExit() {
+    ClearSkinStyles();
+    ClearSkin();
+    ClearSkin();
+    CloseResourcePackage();
+  }
+};
+
+void StartSkinAndExit() {
+  static SkinClearedAtExit clearAtExit;
+  static std::unique_ptr<testsupport::ScopedProgramFolder> folder;
+  folder = std::make_unique<testsupport::ScopedProgramFolder>();
+  testsupport::SkinPackBuilder pack;
+  pack.AddRaw("day/btn.gif", GifOfWidth(3))
+      .AddXml("xml/a.xml",
+              "<skin><menu name='main'/><translit><item name='x' value='y'/></translit>"
+              "<palette name='day'><class name='btn'/></palette></skin>");
+  if (!pack.WriteTo(folder->File(kLangPackName))) std::exit(2);
+  InitSkin();
+  if (CLangManager::Instance()->DocumentCount() != 1) std::exit(3);
+  if (!CSkinImageStore::Instance()->GetImage(u"btn", u"", u"day", false)) std::exit(4);
+  AddSkinStyle(u"btn", SkinStyle());
+  GetT9CharMap()[u'a'] = u'A';
+  std::exit(0);
+}
+
+TEST(SkinTeardown, ClearingTheSkinFromAStaticDestructorAtExitIsSafe) {
+  // A fresh process, so the skin's singletons are first made after the static above.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartSkinAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 class RecordingIndex : public ContentIndexHook {
