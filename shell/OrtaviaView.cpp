@@ -395,7 +395,7 @@ void OrtaviaView::OnTimer(uint32_t id) {
       const platform::LocalDateTime now = platform::LocalNow();
       if (GetLocalTimeT() / 60 != m_lastPaintS / 60) Redraw();
       const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
-      SetTimer(kClockTimerId, kMsPerMinute - second * 1000);
+      context->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
       return;
     }
     case kPortSearchTimerId:

@@ -15,6 +15,19 @@
 namespace shell {
 namespace {
 
+// Counts the jam loads the timers ask for instead of loading.
+class CountingContext : public OrtaviaContext {
+ public:
+  using OrtaviaContext::OrtaviaContext;
+  int jamLoads = 0;
+
+ protected:
+  int LoadMapJams(int) override {
+    ++jamLoads;
+    return 0;
+  }
+};
+
 struct OrtaviaViewTest : testsupport::FwFixture {
   OrtaviaViewTest() {
     EXPECT_TRUE(frame.Create(nullptr, platform::gdi::Rect{0, 0, 240, 320}));
@@ -36,7 +49,7 @@ struct OrtaviaViewTest : testsupport::FwFixture {
     }
   }
 
-  testsupport::ShellDocument<> shell;
+  testsupport::ShellDocument<CountingContext> shell;
   ViewTarget target{display};
   CMainFrame frame;
   OrtaviaView view{target};
@@ -125,6 +138,29 @@ TEST_F(OrtaviaViewTest, APressWhileTheMarkerIsUpHidesItAndTheTapShowsItAgain) {
   ASSERT_TRUE(shell.context.ScreenToGeo(120, 20, tapped.latitude, tapped.longitude));
   EXPECT_DOUBLE_EQ(view.LastTapPoint().latitude, tapped.latitude);
   EXPECT_DOUBLE_EQ(view.LastTapPoint().longitude, tapped.longitude);
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(OrtaviaViewTest, TheContextsTimersRunOnTheView) {
+  // The jam reload.
+  shell.context.SetViewTimer(kJamTimerId, 1000);
+  RunFor(990);
+  EXPECT_EQ(shell.context.jamLoads, 0);
+  RunFor(20);
+  EXPECT_EQ(shell.context.jamLoads, 1);
+  // The clock: armed for the next full minute, then re-armed a whole minute on.
+  shell.context.ShowClock(1);
+  const uint32_t toMinute = 60000u - static_cast<uint32_t>(clock.LocalTime().second) * 1000u;
+  ASSERT_LT(toMinute, 60000u);
+  EXPECT_EQ(shell.context.ViewTimerPeriod(182), toMinute);
+  RunFor(toMinute);
+  EXPECT_EQ(shell.context.ViewTimerPeriod(182), 60000u);
+  shell.context.ShowClock(0);
 }
 
 }  // namespace
