@@ -78,7 +78,19 @@ bool ViewTarget::HasCapture() const {
   return window != nullptr && window->HasCapture();
 }
 
-OrtaviaView::~OrtaviaView() { m_target.SetWindow(nullptr); }
+OrtaviaView::~OrtaviaView() {
+  // The framework's own destruction no longer reaches OnDestroy here: the host goes with us.
+  DropHost();
+  m_target.SetWindow(nullptr);
+}
+
+void OrtaviaView::DropHost() {
+  // The context the host went to: the document may already be gone from this view.
+  if (m_hostContext != nullptr && m_host != nullptr && m_hostContext->Host() == m_host.get()) {
+    m_hostContext->SetHost(nullptr);
+  }
+  m_hostContext = nullptr;
+}
 
 OrtaviaDoc* OrtaviaView::Document() const { return dynamic_cast<OrtaviaDoc*>(GetDocument()); }
 
@@ -93,17 +105,18 @@ void OrtaviaView::OnCreate() {
 }
 
 void OrtaviaView::OnDestroy() {
-  OrtaviaContext* context = Context();
-  if (context != nullptr && m_host != nullptr && context->Host() == m_host.get()) {
-    context->SetHost(nullptr);
-  }
+  DropHost();
   m_target.SetWindow(nullptr);
 }
 
 void OrtaviaView::InstallHost() {
   if (m_host == nullptr) m_host = std::make_unique<WindowContextHost>(this, Parent());
   OrtaviaContext* context = Context();
-  if (context != nullptr && context->Host() != m_host.get()) context->SetHost(m_host.get());
+  if (context != nullptr && context->Host() != m_host.get()) {
+    if (context != m_hostContext) DropHost();
+    context->SetHost(m_host.get());
+    m_hostContext = context;
+  }
 }
 
 void OrtaviaView::Redraw() {

@@ -86,6 +86,7 @@ class OrtaviaView final : public platform::fw::View {
 
  private:
   ButtonHitState HitState() const;
+  void DropHost();
   // The release table's action for hit code; true when handled.
   void ActOnButton(int32_t code);
   void ReleaseZoom(int32_t code);
@@ -93,6 +94,7 @@ class OrtaviaView final : public platform::fw::View {
 
   ViewTarget& m_target;
   std::unique_ptr<WindowContextHost> m_host;
+  OrtaviaContext* m_hostContext = nullptr;  // where m_host is installed
   bool m_pressed = false;          // a press began and its release is not handled yet
   bool m_moved = false;            // the press left the zoom button it began on
   int32_t m_pressX = 0;

@@ -36,10 +36,6 @@ struct OrtaviaViewTest : testsupport::FwFixture {
     view.InstallHost();
     shell.context.SetViewSize(240, 320);
   }
-  ~OrtaviaViewTest() override {
-    view.SetDocument(nullptr);
-    shell.context.SetHost(nullptr);
-  }
 
   // Moves the clock on in steps of 10 ms, running the due timers and messages.
   void RunFor(uint32_t ms) {
@@ -63,6 +59,16 @@ TEST_F(OrtaviaViewTest, TheContextReachesTheViewThroughItsHost) {
   ContextHost* host = shell.context.Host();
   view.InstallHost();
   EXPECT_EQ(shell.context.Host(), host);
+  // A view that goes takes its host from the context.
+  {
+    OrtaviaView second{target};
+    second.SetDocument(&shell.doc);
+    second.InstallHost();
+    EXPECT_NE(shell.context.Host(), host);
+    // Its document leaves it first, as the framework's template has it at the end.
+    second.SetDocument(nullptr);
+  }
+  EXPECT_EQ(shell.context.Host(), nullptr);
 }
 
 TEST_F(OrtaviaViewTest, AZoomButtonHeldFor1200MsChangesTheScaleOnceAtRelease) {
