@@ -152,6 +152,18 @@ TEST_F(OrtaviaViewTest, APressWhileTheMarkerIsUpHidesItAndTheTapShowsItAgain) {
 namespace shell {
 namespace {
 
+TEST_F(OrtaviaViewTest, InContextMenuMode1OnlyAPressOfMoreThan500MsIsATap) {
+  shell.doc.contextMenuMode = 1;
+  view.OnPointerDown(120, 150);
+  RunFor(400);
+  view.OnPointerUp(120, 150);
+  EXPECT_EQ(shell.context.markerMode.load(), 0);
+  view.OnPointerDown(120, 150);
+  RunFor(600);
+  view.OnPointerUp(120, 150);
+  EXPECT_EQ(shell.context.markerMode.load(), 2);
+}
+
 TEST_F(OrtaviaViewTest, TheContextsTimersRunOnTheView) {
   // The jam reload.
   shell.context.SetViewTimer(kJamTimerId, 1000);
