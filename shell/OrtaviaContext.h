@@ -249,6 +249,9 @@ class OrtaviaContext : public jGPSContext {
   uint8_t jamRefreshMinutes = kDefaultJamRefreshMinutes;  // the jam refresh period, 0 = off
   // The pending status string id (0 = none), taken by the next status text.
   uint32_t PendingStatusId() const { return m_pendingStatusId.load(); }
+  // When moved, the status string englishId (or its Russian form) becomes the pending status
+  // text. moved, passed on.
+  bool MoveStatus(bool moved, uint32_t englishId);
 
  protected:
   // The drawing level's jam load (tests stand in for it).
@@ -260,8 +263,6 @@ class OrtaviaContext : public jGPSContext {
   // the frame.
   void OpenPendingMap();
 
-  // Sets the pending status id of a move that succeeded (english id; Russian at id + 1).
-  bool MoveStatus(bool moved, uint32_t englishId);
   void ReadMapInfoTexts();
   void ShowViewPopup();
   void DrawScreenButtons(DeviceContext dc);

@@ -1,7 +1,15 @@
 #include "shell/OrtaviaView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/jContextLock.h"
+#include "engine/core/jTime.h"
+#include "engine/draw/jMapText.h"
+#include "engine/draw/jNavigationPanel.h"
+#include "platform/Clock.h"
 #include "platform/fw/Window.h"
+#include "shell/ContextStrings.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
@@ -10,6 +18,31 @@ namespace shell {
 namespace {
 constexpr char16_t kWaitText[] = u"Wait, please...";
 constexpr char16_t kWaitTextRussian[] = u"Подождите, пожалуйста...";
+
+constexpr uint32_t kMarkerTimerId = 175;
+constexpr uint32_t kClockTimerId = 182;
+constexpr uint32_t kMarkerTimerMs = 5000;
+// The marker is gone at the first paint this long after it was shown, should its timer be late.
+constexpr int64_t kMarkerLifeS = 6;
+constexpr uint32_t kMsPerMinute = 60000;
+constexpr int16_t kMarkerNone = 0;
+constexpr int16_t kMarkerJustHidden = 1;
+constexpr int16_t kMarkerShown = 2;
+
+// Commands the buttons run (the document's command set).
+constexpr uint32_t kCmdPosition = 32801;
+constexpr uint32_t kCmdFind = 32802;
+constexpr uint32_t kCmdNorthUp = 32808;
+constexpr uint32_t kCmdFullScreen = 32868;
+
+// The tilt buttons keep the camera between 78 and 82 degrees, one degree a tap.
+constexpr double kTiltTop = 82.5;
+constexpr int kTiltUpBase = 83;
+constexpr int kTiltDownBase = 81;
+constexpr int kTiltDownSteps = 4;
+
+// A ModeCM 1 tap opens the tap menu only after a press this long.
+constexpr uint32_t kLongTapMs = 500;
 }  // namespace
 
 bool ViewTarget::Present(const platform::fw::Canvas565& canvas,
@@ -45,7 +78,19 @@ bool ViewTarget::HasCapture() const {
   return window != nullptr && window->HasCapture();
 }
 
-OrtaviaView::~OrtaviaView() { m_target.SetWindow(nullptr); }
+OrtaviaView::~OrtaviaView() {
+  // The framework's own destruction no longer reaches OnDestroy here: the host goes with us.
+  DropHost();
+  m_target.SetWindow(nullptr);
+}
+
+void OrtaviaView::DropHost() {
+  // The context the host went to: the document may already be gone from this view.
+  if (m_hostContext != nullptr && m_host != nullptr && m_hostContext->Host() == m_host.get()) {
+    m_hostContext->SetHost(nullptr);
+  }
+  m_hostContext = nullptr;
+}
 
 OrtaviaDoc* OrtaviaView::Document() const { return dynamic_cast<OrtaviaDoc*>(GetDocument()); }
 
@@ -54,9 +99,33 @@ OrtaviaContext* OrtaviaView::Context() const {
   return doc != nullptr ? doc->Context() : nullptr;
 }
 
-void OrtaviaView::OnCreate() { m_target.SetWindow(this); }
+void OrtaviaView::OnCreate() {
+  m_target.SetWindow(this);
+  InstallHost();
+}
 
-void OrtaviaView::OnDestroy() { m_target.SetWindow(nullptr); }
+void OrtaviaView::OnDestroy() {
+  DropHost();
+  m_target.SetWindow(nullptr);
+}
+
+void OrtaviaView::InstallHost() {
+  if (m_host == nullptr) m_host = std::make_unique<WindowContextHost>(this, Parent());
+  OrtaviaContext* context = Context();
+  if (context != nullptr && context->Host() != m_host.get()) {
+    if (context != m_hostContext) DropHost();
+    context->SetHost(m_host.get());
+    m_hostContext = context;
+  }
+}
+
+void OrtaviaView::Redraw() {
+  if (OrtaviaContext* context = Context()) {
+    context->Invalidate(1);
+  } else {
+    Invalidate();
+  }
+}
 
 void OrtaviaView::OnPaint(platform::gdi::Dc&) {
   OrtaviaContext* context = Context();
@@ -68,9 +137,15 @@ void OrtaviaView::OnPaint(platform::gdi::Dc&) {
     }
     doc->JoinStarterThread();
   }
+  InstallHost();
+  const int64_t now = GetLocalTimeT();
+  if (m_markerExpiryS != 0 && now > m_markerExpiryS) HideMarker();
   const platform::gdi::Rect client = ClientRect();
-  jContextLock view(*context, &jContext::LockView);
-  context->Paint(nullptr, jBox{0, 0, client.Width() - 1, client.Height() - 1});
+  {
+    jContextLock view(*context, &jContext::LockView);
+    context->Paint(nullptr, jBox{0, 0, client.Width() - 1, client.Height() - 1});
+  }
+  m_lastPaintS = now;
 }
 
 void OrtaviaView::OnSize(int32_t widthPx, int32_t heightPx) {
@@ -81,10 +156,116 @@ void OrtaviaView::OnSize(int32_t widthPx, int32_t heightPx) {
   }
 }
 
+// ---- Buttons
+
+int32_t OrtaviaView::GetButtonSize(int32_t* margin) const {
+  if (margin != nullptr) *margin = 0;
+  OrtaviaContext* context = Context();
+  return context != nullptr ? ButtonSize(PointUnit(context->PixelsPerMm())) : 0;
+}
+
+MarkerButtons OrtaviaView::GetMarkerButtons() const {
+  const platform::gdi::Rect client = ClientRect();
+  return shell::GetMarkerButtons(jBox{0, 0, client.Width() - 1, client.Height() - 1},
+                                 ScreenWidth(), ScreenHeight());
+}
+
+ButtonHitState OrtaviaView::HitState() const {
+  ButtonHitState state;
+  const platform::gdi::Rect client = ClientRect();
+  state.client = jBox{0, 0, client.Width() - 1, client.Height() - 1};
+  state.marker = GetMarkerButtons();
+  OrtaviaContext* context = Context();
+  if (context == nullptr) return state;
+  state.pointUnit = PointUnit(context->PixelsPerMm());
+  state.touchButtons = context->TouchButtons();
+  state.perspective = context->CameraOn();
+  state.tiltPanel = context->tiltPanel != 0;
+  state.markerMode = context->markerMode.load();
+  if (context->PanelBottom() >= 0) {
+    state.panelShown = true;
+    state.panelScaled = GetPanelScale(*context, state.panelRect, state.panelScale);
+    state.panelStyle = context->navPanStyle;
+  }
+  return state;
+}
+
+int32_t OrtaviaView::HitTestButtons(int32_t x, int32_t y) {
+  const ButtonHitState state = HitState();
+  const int32_t code = shell::HitTestButtons(state, x, y);
+  if (state.markerMode != 0) HideMarker();
+  return code;
+}
+
+// ---- Marker
+
+void OrtaviaView::ShowMarker() {
+  OrtaviaContext* context = Context();
+  if (context == nullptr) return;
+  SetTimer(kMarkerTimerId, kMarkerTimerMs);
+  context->markerMode.store(kMarkerShown);
+  m_markerExpiryS = GetLocalTimeT() + kMarkerLifeS;
+  Redraw();
+}
+
+void OrtaviaView::HideMarker() {
+  m_markerExpiryS = 0;
+  KillTimer(kMarkerTimerId);
+  if (OrtaviaContext* context = Context()) {
+    if (context->markerMode.load() != kMarkerNone) context->markerMode.store(kMarkerJustHidden);
+  }
+}
+
+void OrtaviaView::ShowTapMenu(int32_t x, int32_t y) {
+  OrtaviaContext* context = Context();
+  if (context == nullptr) return;
+  jGeoPoint point;
+  {
+    jContextLock view(*context, &jContext::LockView);
+    if (!context->ScreenToGeo(x, y, point.latitude, point.longitude)) return;
+  }
+  m_tapPoint = point;
+  ShowMarker();
+}
+
+// ---- Stylus
+
 void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
   OrtaviaContext* context = Context();
   if (context == nullptr) return;
+  InstallHost();
   m_pressed = true;
+  m_pressX = x;
+  m_pressY = y;
+  m_pressMs = platform::TickCountMs();
+  m_pressedButton = kHitNone;
+  if (context->TouchButtons() != 0) {
+    const int32_t code = HitTestButtons(x, y);
+    switch (code) {
+      case kHitInfo:
+      case kHitRouteStart:
+      case kHitRouteFinish:
+      case kHitAddPoint:
+      case kHitDeletePoint:
+      case kHitBookmark:
+        // The marker buttons' commands act on the last tap point (still to come).
+        m_pressed = false;
+        return;
+      case kHitOffMarker:
+        Redraw();
+        break;
+      case kHitZoomIn:
+      case kHitZoomOut:
+        m_zoom.Start(static_cast<uint32_t>(code));
+        SetTimer(static_cast<uint32_t>(code), kZoomFirstRepeatMs);
+        m_pressedButton = code;
+        break;
+      default:
+        m_pressedButton = code;
+        break;
+    }
+  }
+  m_moved = false;
   SetCapture();
   jContextLock view(*context, &jContext::LockView);
   context->BeginDrag(x, y);
@@ -92,18 +273,170 @@ void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
 
 void OrtaviaView::OnPointerMove(int32_t x, int32_t y) {
   OrtaviaContext* context = Context();
-  if (context == nullptr || !m_pressed) return;
+  if (context == nullptr || !m_pressed || m_zoom.Count() != 0) return;
+  const int32_t code = shell::HitTestButtons(HitState(), x, y);
+  if (m_zoom.Running() && code != static_cast<int32_t>(m_zoom.TimerId())) m_moved = true;
+  if (m_pressedButton != kHitNone && code == m_pressedButton) return;
   jContextLock view(*context, &jContext::LockView);
   context->DragTo(x, y);
 }
 
 void OrtaviaView::OnPointerUp(int32_t x, int32_t y) {
   OrtaviaContext* context = Context();
-  if (context == nullptr || !m_pressed) return;
+  if (context == nullptr) return;
+  const uint32_t zoomTimer = m_zoom.TimerId();
+  if (zoomTimer != 0) KillTimer(zoomTimer);
+  if (!m_pressed) return;
   m_pressed = false;
   ReleaseCapture();
-  jContextLock view(*context, &jContext::LockView);
-  if (context->EndDrag(x, y) != 0) context->Invalidate(1);
+  const int32_t pressed = m_pressedButton;
+  m_pressedButton = kHitNone;
+  if (pressed != kHitNone && shell::HitTestButtons(HitState(), x, y) == pressed) {
+    {
+      jContextLock view(*context, &jContext::LockView);
+      context->EndDrag(m_pressX, m_pressY);
+    }
+    ActOnButton(pressed);
+    m_zoom.Stop();
+    m_moved = false;
+    m_pressMs = 0;
+    return;
+  }
+  m_zoom.Stop();
+  int changed = 0;
+  {
+    jContextLock view(*context, &jContext::LockView);
+    changed = context->EndDrag(x, y);
+  }
+  if (changed != 0) {
+    context->Invalidate(1);
+  } else if (!m_moved) {
+    const OrtaviaDoc* doc = Document();
+    const int32_t mode = doc != nullptr ? doc->contextMenuMode : 0;
+    if (mode == 0 || (mode == 1 && platform::TickCountMs() - m_pressMs > kLongTapMs)) {
+      ShowTapMenu(x, y);
+    }
+  }
+  m_moved = false;
+  m_pressMs = 0;
+}
+
+void OrtaviaView::ActOnButton(int32_t code) {
+  OrtaviaContext* context = Context();
+  OrtaviaDoc* doc = Document();
+  if (context == nullptr) return;
+  switch (code) {
+    case kHitMenu:
+      if (doc != nullptr) doc->OpenNamedMenu(kStartMenuName);
+      break;
+    case kHitQuick:
+      if (doc != nullptr) doc->OpenNamedMenu(u"QuickMenu");
+      break;
+    case kHitFinishMenu:
+      if (doc != nullptr) doc->OpenNamedMenu(u"FinishCM");
+      break;
+    case kHitNorthUp:
+      OnCommand(kCmdNorthUp);
+      break;
+    case kHitTiltToggle:
+      context->tiltPanel = context->tiltPanel != 0 ? 0 : 1;
+      Redraw();
+      break;
+    case kHitTiltUp: {
+      const int w = static_cast<int>(kTiltTop - context->CameraTilt());
+      if (w > 0) context->SetCamera3D(kTiltUpBase - w);
+      Redraw();
+      break;
+    }
+    case kHitTiltDown: {
+      const int t = static_cast<int>(kTiltTop - context->CameraTilt());
+      if (t < kTiltDownSteps) context->SetCamera3D(kTiltDownBase - t);
+      Redraw();
+      break;
+    }
+    case kHitZoomIn:
+    case kHitZoomOut:
+      ReleaseZoom(code);
+      break;
+    case kHitGps:
+      Redraw();
+      OnCommand(kCmdPosition);
+      break;
+    case kCmdFind:
+    case kCmdFullScreen:
+      OnCommand(static_cast<uint32_t>(code));
+      break;
+    default:
+      break;
+  }
+}
+
+void OrtaviaView::ReleaseZoom(int32_t code) {
+  OrtaviaContext* context = Context();
+  const bool in = code == kHitZoomIn;
+  if (m_zoom.Count() != 0) {
+    jContextLock view(*context, &jContext::LockView);
+    const double scale = m_zoom.ReleasedScale(context->Scale());
+    context->MoveStatus(context->SetView(scale, nullptr, nullptr),
+                        in ? kStrZoomingIn : kStrZoomingOut);
+    m_zoom.ResetCount();
+  } else if (in) {
+    context->ZoomIn();
+  } else {
+    context->ZoomOut();
+  }
+  Redraw();
+}
+
+// ---- Timers
+
+void OrtaviaView::OnTimer(uint32_t id) {
+  OrtaviaContext* context = Context();
+  if (context == nullptr) return;
+  switch (id) {
+    case kJamTimerId:
+      context->ApplyJams(0);
+      return;
+    case kJamRefreshTimerId:
+      if (OrtaviaDoc* doc = Document()) doc->RefreshJams();
+      return;
+    case kMarkerTimerId:
+      HideMarker();
+      Redraw();
+      return;
+    case kClockTimerId: {
+      const platform::LocalDateTime now = platform::LocalNow();
+      if (GetLocalTimeT() / 60 != m_lastPaintS / 60) Redraw();
+      const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
+      context->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
+      return;
+    }
+    case kPortSearchTimerId:
+      context->SearchGpsPort(1);
+      return;
+    case kHitZoomIn:
+    case kHitZoomOut:
+      if (id != m_zoom.TimerId()) {
+        KillTimer(id);
+        return;
+      }
+      switch (m_zoom.OnTick(m_moved)) {
+        case ZoomRepeat::Tick::Stop:
+          KillTimer(id);
+          return;
+        case ZoomRepeat::Tick::Rearm:
+          SetTimer(id, kZoomRepeatMs);
+          break;
+        case ZoomRepeat::Tick::Keep:
+          break;
+      }
+      if (context->CameraOn() && context->tiltPanel != 0) return;
+      if (context->ZoomPreview(nullptr, m_zoom.PreviewFactor()) == 0) m_zoom.TakeBack();
+      return;
+    default:
+      View::OnTimer(id);
+      return;
+  }
 }
 
 }  // namespace shell

@@ -1,14 +1,22 @@
-// The map view (stand-in until the full view with its buttons, keys and timers exists,
-// docs/STANDINS.md): the one view of the document's frame. It waits for the start-up drawing
-// before its first paint, paints through the context's paint entry, and drags the map with the
-// stylus. ViewTarget is what the context presents to: the view once it exists.
+// The map view: the one view of the document's frame. It waits for the start-up drawing before
+// its first paint, paints through the context's paint entry, turns stylus presses into the
+// on-screen buttons' actions and map drags, repeats the zoom buttons while held, shows the
+// map marker and runs the view's timers. (Keys, the tap menu and the road edits are still to
+// come: docs/STANDINS.md.) ViewTarget is what the context presents to: the view once it exists.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/DocTemplate.h"
 #include "platform/fw/PresentTarget.h"
+#include "engine/core/jGeoPoint.h"
+#include "shell/ContextHost.h"
+#include "shell/MapButtonLayout.h"
+#include "shell/OrtaviaViewButtons.h"
+#include "shell/OrtaviaViewZoom.h"
 
 namespace shell {
 
@@ -51,10 +59,52 @@ class OrtaviaView final : public platform::fw::View {
   void OnPointerDown(int32_t x, int32_t y) override;
   void OnPointerMove(int32_t x, int32_t y) override;
   void OnPointerUp(int32_t x, int32_t y) override;
+  void OnTimer(uint32_t id) override;
+
+  // Puts the windows' host (this view and its frame) under the document's context, so that the
+  // context's timers, redraws and title reach them. Done again harmlessly.
+  void InstallHost();
+  WindowContextHost* Host() const { return m_host.get(); }
+
+  // The hit code under client point (x, y). With the marker up only the marker buttons count,
+  // and any test hides the marker.
+  int32_t HitTestButtons(int32_t x, int32_t y);
+  // Margin and size of the on-screen buttons.
+  int32_t GetButtonSize(int32_t* margin) const;
+  MarkerButtons GetMarkerButtons() const;
+
+  // The temporary map marker at the last tap point: gone after 5 s, or at the first paint after
+  // 6 s should the timer be late.
+  void ShowMarker();
+  void HideMarker();
+  // The tap on the map (plan view): the tap point becomes the last tap point and the marker.
+  void ShowTapMenu(int32_t x, int32_t y);
+  const jGeoPoint& LastTapPoint() const { return m_tapPoint; }
+  int64_t MarkerExpiry() const { return m_markerExpiryS; }
+  const ZoomRepeat& Zoom() const { return m_zoom; }
+  int32_t PressedButton() const { return m_pressedButton; }
 
  private:
+  ButtonHitState HitState() const;
+  void DropHost();
+  // The release table's action for hit code; true when handled.
+  void ActOnButton(int32_t code);
+  void ReleaseZoom(int32_t code);
+  void Redraw();
+
   ViewTarget& m_target;
-  bool m_pressed = false;
+  std::unique_ptr<WindowContextHost> m_host;
+  OrtaviaContext* m_hostContext = nullptr;  // where m_host is installed
+  bool m_pressed = false;          // a press began and its release is not handled yet
+  bool m_moved = false;            // the press left the zoom button it began on
+  int32_t m_pressX = 0;
+  int32_t m_pressY = 0;
+  uint32_t m_pressMs = 0;          // tick of the press, 0 = none
+  int32_t m_pressedButton = kHitNone;
+  ZoomRepeat m_zoom;
+  int64_t m_markerExpiryS = 0;     // local seconds, 0 = none
+  int64_t m_lastPaintS = 0;
+  jGeoPoint m_tapPoint{0.0, 0.0};
 };
 
 }  // namespace shell
