@@ -125,16 +125,16 @@ bool RingTurnsAt(const jPointD* ring, int32_t n, int32_t k) {
   return xa < xb;
 }
 
-jPerspectiveRenderer::jPerspectiveRenderer(const jPerspective& perspective)
-    : m_perspective(perspective),
-      m_walls(kWallCapacity, perspective),
-      m_roofEntries(kRoofEntryCapacity, perspective),
-      m_roofPoints(kRoofPointCapacity, perspective),
-      m_strips(kStripCapacity, perspective) {}
+jPerspectiveRenderer::jPerspectiveRenderer(const jPerspective& camera)
+    : m_camera(camera),
+      m_walls(kWallCapacity, camera),
+      m_roofEntries(kRoofEntryCapacity, camera),
+      m_roofPoints(kRoofPointCapacity, camera),
+      m_strips(kStripCapacity, camera) {}
 
-std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& perspective) {
+std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& camera) {
   return std::unique_ptr<jPerspectiveRenderer>(new (std::nothrow)
-                                                   jPerspectiveRenderer(perspective));
+                                                   jPerspectiveRenderer(camera));
 }
 
 void jPerspectiveRenderer::ResetFaces() {
@@ -167,7 +167,7 @@ void jPerspectiveRenderer::DrawBuildingFace(const jPointD* points, const int32_t
   double centreY = kNearCentreY;
   if (!(scale < kWallsAlwaysBelowScale)) {
     jPointD screen;
-    m_perspective.MapToScreenPt({(minX + maxX) * 0.5, (minY + maxY) * 0.5}, screen);
+    m_camera.MapToScreenPt({(minX + maxX) * 0.5, (minY + maxY) * 0.5}, screen);
     centreY = screen.y;
   }
   const int64_t h = int64_t{rect.bottom} - rect.top;
@@ -195,14 +195,14 @@ void jPerspectiveRenderer::AddWalls(const jPointD* ring, int32_t n, double sign,
     const jPointD& q = ring[i + 1];
     double view = 0.0;
     double light = 0.0;
-    if (m_perspective.ScalarViewLight(p, q, view, light) == 0) continue;
+    if (m_camera.ScalarViewLight(p, q, view, light) == 0) continue;
     // Walls facing away from the eye are never projected.
     if (view > kMaxViewScalar || view * sign < 0.0) continue;
     FaceQuad quad;
-    if (m_perspective.MapToScreenPt(p, quad.corners[0]) == 0 ||
-        m_perspective.MapToScreenPt(q, quad.corners[1]) == 0 ||
-        m_perspective.MapToScreen3D(q, height, quad.corners[2]) == 0 ||
-        m_perspective.MapToScreen3D(p, height, quad.corners[3]) == 0) {
+    if (m_camera.MapToScreenPt(p, quad.corners[0]) == 0 ||
+        m_camera.MapToScreenPt(q, quad.corners[1]) == 0 ||
+        m_camera.MapToScreen3D(q, height, quad.corners[2]) == 0 ||
+        m_camera.MapToScreen3D(p, height, quad.corners[3]) == 0) {
       continue;
     }
     quad.colourFlags = ShadeWallColour(colour, light, sign);
@@ -226,7 +226,7 @@ int32_t jPerspectiveRenderer::AddRoofPoints(const jPointD* points, const int32_t
   for (const int32_t* count = ringCounts; *count > 0; ++count) {
     for (int32_t i = 0; i < *count; ++i, ++point, ++out) {
       jPointD screen;
-      if (m_perspective.MapToScreen3D(*point, height, screen) == 0) return -1;
+      if (m_camera.MapToScreen3D(*point, height, screen) == 0) return -1;
       *out = RoofPoint{screen.x, screen.y, i == 0 ? kRoofRingStart : kRoofRingPoint};
     }
   }
@@ -284,14 +284,14 @@ void jPerspectiveRenderer::AddRaisedStrip(const jPointD* points, int32_t count, 
     bool shadowProjected = false;
     const bool hasShadow = shadows && p.value > 0.0 && p.valueNext > 0.0;
     if (hasShadow) {
-      shadowProjected = m_perspective.MapToScreenArray(4, flat, shadow.corners) != 0;
+      shadowProjected = m_camera.MapToScreenArray(4, flat, shadow.corners) != 0;
       shadow.colourFlags = kFaceStrip | kFaceTranslucent;
       shadow.key = m_shadowKey;
     }
     const double heights[4] = {p.value, p.value, p.valueNext, p.valueNext};
     bool raised = true;
     for (int c = 0; c < 4 && raised; ++c) {
-      raised = m_perspective.MapToScreen3D(flat[c], heights[c], quad.corners[c]) != 0;
+      raised = m_camera.MapToScreen3D(flat[c], heights[c], quad.corners[c]) != 0;
     }
     if (!raised) continue;
     m_strips.Append(quad);
@@ -334,10 +334,10 @@ void jPerspectiveRenderer::AddArrows(const jPointD* points, int32_t count, uint3
     const double tipHeight = p.value + (d - before + s) * slope;
     const double baseHeight = p.value + (d - before - s) * slope;
     FaceQuad quad;
-    if (m_perspective.MapToScreen3D(tip, tipHeight, quad.corners[0]) == 0 ||
-        m_perspective.MapToScreen3D(Add(base, Mul(side, w * kTaper)), baseHeight,
+    if (m_camera.MapToScreen3D(tip, tipHeight, quad.corners[0]) == 0 ||
+        m_camera.MapToScreen3D(Add(base, Mul(side, w * kTaper)), baseHeight,
                                     quad.corners[2]) == 0 ||
-        m_perspective.MapToScreen3D(Sub(base, Mul(side, w * kTaper)), baseHeight,
+        m_camera.MapToScreen3D(Sub(base, Mul(side, w * kTaper)), baseHeight,
                                     quad.corners[3]) == 0) {
       continue;
     }

@@ -5,10 +5,10 @@
 // (DrawFaces): the walls from the far ones to the near ones, the roofs in the order they came,
 // then the strips, shadows and arrows, again ordered by their key.
 //
-// Every shape becomes flat polygons in screen pixels through the perspective camera the renderer
-// is bound to (jPerspective::Instance() for the program); a face whose projection fails is
-// dropped. The four arrays keep their memory from pass to pass. Nothing here throws: a shape
-// that finds no room (a growth that fails) is left out whole.
+// Every shape becomes flat polygons in screen pixels through the tilted view's camera the
+// renderer is bound to (jPerspective::Instance() for the program); a face whose projection
+// fails is dropped. The four arrays keep their memory from pass to pass. Nothing here throws: a
+// shape that finds no room (a growth that fails) is left out whole.
 //
 // One renderer per drawing context, used only by the thread that draws it.
 #pragma once
@@ -63,8 +63,8 @@ class jPerspectiveRenderer {
   // Share of a strip's or arrow's level in its key.
   static constexpr double kLevelFactor = 0.001;
 
-  // The renderer's initialisation: empty arrays bound to the perspective.
-  explicit jPerspectiveRenderer(const jPerspective& perspective);
+  // The renderer's initialisation: empty arrays bound to the camera.
+  explicit jPerspectiveRenderer(const jPerspective& camera);
   virtual ~jPerspectiveRenderer() = default;
   jPerspectiveRenderer(const jPerspectiveRenderer&) = delete;
   jPerspectiveRenderer& operator=(const jPerspectiveRenderer&) = delete;
@@ -101,7 +101,7 @@ class jPerspectiveRenderer {
   const FaceArray<RoofEntry>& RoofEntries() const { return m_roofEntries; }
   const FaceArray<RoofPoint>& RoofPoints() const { return m_roofPoints; }
   const FaceArray<FaceQuad>& Strips() const { return m_strips; }
-  const jPerspective& Perspective() const { return m_perspective; }
+  const jPerspective& Camera() const { return m_camera; }
 
  private:
   void AddWalls(const jPointD* ring, int32_t n, double sign, uint32_t colour, double height);
@@ -109,7 +109,7 @@ class jPerspectiveRenderer {
   // projected or there was no room (nothing kept then).
   int32_t AddRoofPoints(const jPointD* points, const int32_t* ringCounts, double height);
 
-  const jPerspective& m_perspective;
+  const jPerspective& m_camera;
   FaceArray<FaceQuad> m_walls;
   FaceArray<RoofEntry> m_roofEntries;
   FaceArray<RoofPoint> m_roofPoints;
@@ -119,7 +119,7 @@ class jPerspectiveRenderer {
 };
 
 // The renderer a drawing context makes when it is constructed; null when there is no memory.
-std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& perspective);
+std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& camera);
 
 // A wall's colour: each channel of colour moved by the light scalar (clamped to -1 .. 1) x sign x
 // -50, truncated toward zero, and held within 0 .. 255; no flag bits.

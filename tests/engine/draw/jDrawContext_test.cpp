@@ -77,7 +77,7 @@ TEST(DrawContextConstruction, StartValuesWithoutAFontFile) {
   EXPECT_EQ(context.drawingRect.bottom, -1);
   // The tilted view's renderer, bound to the program's camera, empty until a pass fills it.
   ASSERT_NE(context.renderer, nullptr);
-  EXPECT_EQ(&context.renderer->Perspective(), &jPerspective::Instance());
+  EXPECT_EQ(&context.renderer->Camera(), &jPerspective::Instance());
   EXPECT_EQ(context.renderer->Walls().Count(), 0);
   EXPECT_EQ(context.renderer->Walls().Capacity(), 0);
   EXPECT_EQ(context.tilt, 0.0);

@@ -42,7 +42,7 @@ class StubRenderer : public ::testing::Test {
     ASSERT_EQ(m_library.SetProjection(37.6, 55.7, 2000.0, 60.0f, 0.1f, 240, 320, 0.0f, 35.0f,
                                       4.0f, 1),
               1);
-    m_perspective.Setup(240, 320, 135.0);
+    m_camera.Setup(240, 320, 135.0);
   }
 
   // The flat point a screen corner at height h came from.
@@ -61,8 +61,8 @@ class StubRenderer : public ::testing::Test {
 
   stubtest::StubControl m_stub{stubtest::CompleteStubPath()};
   Scene3DLibrary m_library{stubtest::CompleteStubPath()};
-  jPerspective m_perspective{m_library};
-  jPerspectiveRenderer m_renderer{m_perspective};
+  jPerspective m_camera{m_library};
+  jPerspectiveRenderer m_renderer{m_camera};
 };
 
 TEST_F(StubRenderer, AStripIsOneRectangleAndCapsTaperItsEnds) {
@@ -231,19 +231,19 @@ TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
 // A camera of the program's kind (no library) for the buildings' horizon rules.
 struct OwnCamera {
   OwnCamera() {
-    EXPECT_EQ(perspective.SetTilt(80.0), 1);
-    perspective.Setup(240, 320, 135.0);
+    EXPECT_EQ(view.SetTilt(80.0), 1);
+    view.Setup(240, 320, 135.0);
   }
   // A 6 x 6 square footprint whose centre lands on screen row y.
   std::vector<jPointD> SquareAt(double y) const {
     double x = 0.0;
     double flatY = 0.0;
-    EXPECT_EQ(perspective.ScreenToMap(120.0, y, x, flatY), 1);
+    EXPECT_EQ(view.ScreenToMap(120.0, y, x, flatY), 1);
     return {{x - 3, flatY - 3}, {x + 3, flatY - 3}, {x + 3, flatY + 3},
             {x - 3, flatY + 3}, {x - 3, flatY - 3}};
   }
   Scene3DLibrary library;
-  jPerspective perspective{library};
+  jPerspective view{library};
 };
 
 TEST(jPerspectiveRenderer, BuildingsNearTheHorizonLoseTheirWallsThenEverything) {
@@ -263,7 +263,7 @@ TEST(jPerspectiveRenderer, BuildingsNearTheHorizonLoseTheirWallsThenEverything) 
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "y " << c.centreY << " scale " << c.scale);
     OwnCamera camera;
-    jPerspectiveRenderer renderer(camera.perspective);
+    jPerspectiveRenderer renderer(camera.view);
     const std::vector<jPointD> square = camera.SquareAt(c.centreY);
     renderer.DrawBuildingFace(square.data(), rings, kRed, 5.0, jBox{0, 0, 239, 320}, c.scale);
     EXPECT_EQ(renderer.Walls().Count() > 0, c.walls);
@@ -274,7 +274,7 @@ TEST(jPerspectiveRenderer, BuildingsNearTheHorizonLoseTheirWallsThenEverything) 
 
 TEST(jPerspectiveRenderer, WallsNeedARingOfThreeAndNoClosingEdgeIsAdded) {
   OwnCamera camera;
-  jPerspectiveRenderer renderer(camera.perspective);
+  jPerspectiveRenderer renderer(camera.view);
   const jBox view{0, 0, 239, 319};
   const jPointD two[] = {{100, 200}, {140, 200}};
   const int32_t twoRings[] = {2, 0};
