@@ -25,6 +25,7 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jRouteGeometry.h"
+#include "engine/route/jManeuverList.h"
 #include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 #include "platform/Clock.h"
@@ -310,7 +311,7 @@ bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute
                   std::string& error) {
   std::vector<jPoint> drive;
   jGeoPoint branchEnd;
-  double headingDeg = kNoHeading;
+  double headingDeg = kNoHeadingDeg;
   {
     jContextLock maps(context, &jContext::LockMapData);
     jContextLock lock(context, &jContext::LockRoute);
@@ -398,19 +399,10 @@ std::vector<std::vector<std::u16string>> Prompts(const std::vector<NamedEvent>& 
   return prompts;
 }
 
-const char* KindName(int16_t kind) {
-  switch (kind) {
-    case 1: return "Finish";
-    case 3: return "Left";
-    case 4: return "Right";
-    case 5: return "KeepLeft";
-    case 6: return "KeepRight";
-    case 7: return "Uturn";
-    case 8: return "Circle";
-    case 9: return "Exit";
-    case 10: return "StopOver";
-    default: return "None";
-  }
+// The manoeuvre's word, "None" for a kind without one.
+std::string ManeuverName(int16_t kind) {
+  const char16_t* word = ManeuverWord(kind);
+  return platform::Utf16ToUtf8(word != nullptr ? word : u"None");
 }
 
 // What guidance holds after a fix, read under its locks.
@@ -533,7 +525,7 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
                 "}\n";
     }
     if (now.onRoute && (now.firstStep != before.firstStep || now.kind != before.kind)) {
-      output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + KindName(now.kind) + "\"}\n";
+      output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + ManeuverName(now.kind) + "\"}\n";
     }
     std::vector<std::u16string> others;
     for (const auto& words : Prompts(context.TakeEvents(), others)) {

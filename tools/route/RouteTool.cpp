@@ -32,7 +32,6 @@ namespace routetool {
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
-constexpr double kNoHeadingValue = -7200.0;
 // The route computation snaps to the nearest road whatever its distance.
 constexpr double kSnapLimit = 1e10;
 // How far off the route a position still counts as on it while the manoeuvres are listed.
@@ -310,7 +309,7 @@ bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, doubl
   context.SetFinish(points.back());
   for (size_t leg = 0; leg + 1 < points.size(); ++leg) {
     context.startOutsideMap = 0;
-    const int useHeading = leg == 0 && headingDeg != kNoHeadingValue ? 1 : 0;
+    const int useHeading = leg == 0 && headingDeg != kNoHeadingDeg ? 1 : 0;
     if (context.CalcRoute(useHeading) != 1) {
       error = FailureReason(context, points, leg);
       return false;
@@ -319,7 +318,7 @@ bool PlanLegs(jDrawContext& context, const std::vector<jGeoPoint>& points, doubl
     // On from the intermediate point just reached, as guidance goes on when the car reaches it.
     if (leg + 2 < points.size()) {
       context.DeleteRoutePoint(0);
-      context.SetStart(points[leg + 1], kNoHeadingValue);
+      context.SetStart(points[leg + 1], kNoHeadingDeg);
     }
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/jGeoPoint.h"
+#include "engine/draw/jRouteLine.h"
 
 class jDrawContext;
 
@@ -27,7 +28,7 @@ struct RouteOptions {
   std::vector<jGeoPoint> viaDeg;  // intermediate points, degrees (latitude, longitude)
   std::string wayFile;            // a route file: start, intermediate points, finish; when set,
                                   // the points above are not used
-  double headingDeg = -7200.0;    // compass bearing at the start, -7200 none
+  double headingDeg = kNoHeadingDeg;  // compass bearing at the start, kNoHeadingDeg none
   bool distance = false;          // --mode distance: shortest instead of fastest
 };
 

@@ -26,6 +26,8 @@
 namespace skinpack {
 
 inline constexpr uint32_t kKeyColourRgb = 0xFF00FF;
+// The nearest drawable colour to the key colour, for a drawn pixel that happens to be it.
+inline constexpr uint32_t kNearKeyRgb = 0xF800F8;
 inline constexpr int kMaxIconSidePx = 480;  // at scale 1
 
 struct IconCommand {

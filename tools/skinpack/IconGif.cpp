@@ -14,7 +14,6 @@ namespace skinpack {
 namespace {
 
 constexpr int kMaxDrawnColours = 255;
-constexpr uint32_t kNearKeyRgb = 0xF800F8;
 
 gifwriter::GifColor ToGif(uint32_t rgb) {
   return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};

@@ -22,8 +22,6 @@ using Kind = IconCommand::Kind;
 
 constexpr int kCircleSegments = 96;
 constexpr uint32_t kWhiteRgb = 0xFFFFFF;
-// The nearest drawable colour to the key colour, for a drawn pixel that happens to be it.
-constexpr uint32_t kNearKeyRgb = 0xF800F8;
 
 platform::gdi::ColorRef ToColorRef(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fw/VirtualKeys.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
@@ -12,11 +13,6 @@
 namespace toolkit {
 
 namespace {
-
-constexpr uint32_t kVkLeft = 37;
-constexpr uint32_t kVkUp = 38;
-constexpr uint32_t kVkRight = 39;
-constexpr uint32_t kVkDown = 40;
 
 // A tick count of 0 means "not set".
 uint32_t NonZeroNow() {
@@ -285,14 +281,14 @@ void CVirtKeyboard::RunHandler(std::u16string_view name) {
 int CVirtKeyboard::OnKey(uint32_t key) {
   if (!IsListFocused()) return 0;
   switch (key) {
-    case kVkLeft:
+    case platform::fw::kVkLeft:
       return ScrollLeft(false);
-    case kVkUp:
+    case platform::fw::kVkUp:
       SelectPrev();
       return 1;
-    case kVkRight:
+    case platform::fw::kVkRight:
       return ScrollRight(false);
-    case kVkDown:
+    case platform::fw::kVkDown:
       SelectNext();
       return 1;
     default:
