@@ -1,6 +1,6 @@
-// A growable array of the perspective renderer's faces in one engine block. It starts without
-// memory, grows by doubling from its initial capacity through jRealloc and keeps its memory
-// from frame to frame; emptying it only sets the count to 0.
+// A growable array of faces for the tilted view's face collector, in one engine block. It
+// starts without memory, grows by doubling from its initial capacity through jRealloc and keeps
+// its memory from frame to frame; emptying it only sets the count to 0.
 //
 // Nothing here throws: an index outside the capacity gives null, a count outside 0 .. capacity
 // is refused, and a growth that fails leaves the array as it was and answers false, so the
@@ -12,15 +12,13 @@
 
 #include "engine/core/jAlloc.h"
 
-class jPerspective;
 
 template <typename Item>
 class FaceArray {
   static_assert(std::is_trivially_copyable_v<Item>);
 
  public:
-  FaceArray(int32_t initialCapacity, const jPerspective& perspective)
-      : m_initialCapacity(initialCapacity), m_perspective(&perspective) {}
+  explicit FaceArray(int32_t initialCapacity) : m_initialCapacity(initialCapacity) {}
   ~FaceArray() { jFree(m_data, "FaceArray", __LINE__); }
   FaceArray(const FaceArray&) = delete;
   FaceArray& operator=(const FaceArray&) = delete;
@@ -61,12 +59,10 @@ class FaceArray {
   int32_t Capacity() const { return m_capacity; }
   Item* Data() { return m_data; }
   const Item* Data() const { return m_data; }
-  const jPerspective& Perspective() const { return *m_perspective; }
 
  private:
   Item* m_data = nullptr;
   int32_t m_count = 0;
   int32_t m_capacity = 0;
   int32_t m_initialCapacity;
-  const jPerspective* m_perspective;
 };

@@ -127,10 +127,10 @@ bool RingTurnsAt(const jPointD* ring, int32_t n, int32_t k) {
 
 jPerspectiveRenderer::jPerspectiveRenderer(const jPerspective& camera)
     : m_camera(camera),
-      m_walls(kWallCapacity, camera),
-      m_roofEntries(kRoofEntryCapacity, camera),
-      m_roofPoints(kRoofPointCapacity, camera),
-      m_strips(kStripCapacity, camera) {}
+      m_walls(kWallCapacity),
+      m_roofEntries(kRoofEntryCapacity),
+      m_roofPoints(kRoofPointCapacity),
+      m_strips(kStripCapacity) {}
 
 std::unique_ptr<jPerspectiveRenderer> InitRenderer(const jPerspective& camera) {
   return std::unique_ptr<jPerspectiveRenderer>(new (std::nothrow)
@@ -246,7 +246,7 @@ void jPerspectiveRenderer::AddRaisedStrip(const jPointD* points, int32_t count, 
   if (!m_strips.Reserve(int64_t{m_strips.Count()} + (shadows ? 2 : 1) * int64_t{segments})) {
     return;
   }
-  double bias = level * m_levelFactor;
+  double bias = level * kLevelFactor;
   // Strips on the ground go under every raised one.
   if (!(startValue > 0.0 || middleValue > 0.0 || endValue > 0.0)) bias -= 1.0;
   const double w = halfWidth;
@@ -286,7 +286,7 @@ void jPerspectiveRenderer::AddRaisedStrip(const jPointD* points, int32_t count, 
     if (hasShadow) {
       shadowProjected = m_camera.MapToScreenArray(4, flat, shadow.corners) != 0;
       shadow.colourFlags = kFaceStrip | kFaceTranslucent;
-      shadow.key = m_shadowKey;
+      shadow.key = kShadowKey;
     }
     const double heights[4] = {p.value, p.value, p.valueNext, p.valueNext};
     bool raised = true;
@@ -343,7 +343,7 @@ void jPerspectiveRenderer::AddArrows(const jPointD* points, int32_t count, uint3
     }
     quad.corners[1] = quad.corners[0];
     quad.colourFlags = (colour & kFaceColourMask) | (outline ? kFaceOutline : 0u);
-    quad.key = level * m_levelFactor + std::max(p.value, p.valueNext);
+    quad.key = level * kLevelFactor + std::max(p.value, p.valueNext);
     m_strips.Append(quad);
   }
 }

@@ -114,8 +114,6 @@ class jPerspectiveRenderer {
   FaceArray<RoofEntry> m_roofEntries;
   FaceArray<RoofPoint> m_roofPoints;
   FaceArray<FaceQuad> m_strips;
-  double m_shadowKey = kShadowKey;
-  double m_levelFactor = kLevelFactor;
 };
 
 // The renderer a drawing context makes when it is constructed; null when there is no memory.

@@ -160,8 +160,7 @@ int jGPSContext::FollowRouteLine(StepState& step) {
       routeLine.points[0].longitude == routeLine.points[1].longitude) {
     routeLine.points[0] = step.working;
   }
-  const double toleranceRad =
-      (FlatDistanceM(step.working, step.predicted) / 2.0 + rerouteDistanceM) * kRadiansPerMetre;
+  const double toleranceRad = RerouteToleranceRad(step, rerouteDistanceM);
   jGeoPoint on;
   if (routeLine.UpdatePrompt(step.predicted, kNoHeadingDeg, toleranceRad, &on, this) != 0) {
     remainingDistanceM = routeLine.remainingM;
