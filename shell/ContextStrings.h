@@ -27,9 +27,5 @@ inline constexpr uint32_t kCyrillicUiCodePage = 1251;
 std::u16string ContextString(uint32_t id);
 // The English id's text in the interface language: the Russian id for code page 1251.
 std::u16string ContextStringFor(uint32_t englishId, uint32_t russianId, int codePage);
-// One of a pair of literals by the interface code page.
-inline const char16_t* ByCodePage(int codePage, const char16_t* english, const char16_t* russian) {
-  return static_cast<uint32_t>(codePage) == kCyrillicUiCodePage ? russian : english;
-}
 
 }  // namespace shell

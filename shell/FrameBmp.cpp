@@ -1,9 +1,11 @@
 #include "shell/FrameBmp.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <string_view>
 #include <vector>
+
+#include "platform/File.h"
+#include "platform/Text.h"
 
 namespace shell {
 namespace {
@@ -59,25 +61,9 @@ bool WriteFrameBmp(const platform::fw::Frame565& frame, const std::string& path)
       out.push_back(0);
     }
   }
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(out.data()),
-                    static_cast<std::streamsize>(out.size()))) {
-      std::remove(temp.c_str());
-      return false;
-    }
-    file.close();
-    if (!file) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomically(
+      platform::Utf8ToUtf16(path),
+      std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace shell

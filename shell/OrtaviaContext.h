@@ -181,7 +181,6 @@ class OrtaviaContext : public jGPSContext {
   uint8_t StylusSelect() const { return m_stylusSelect; }
   // Only while the status display is on and for a text that is not empty; dc null: the window.
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
-  int GetUiCodePage() const { return GetCodePage(); }
   int GetCodePage() const override;
   void ShowClock(int on) override;
   // The 3D library initialised for the main window when the 3D view is on, then the buffers.

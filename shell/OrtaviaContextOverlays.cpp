@@ -25,6 +25,7 @@
 #include "shell/ContextStrings.h"
 #include "shell/MapButtonLayout.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/base/DeviceDependent.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace shell {
@@ -141,7 +142,7 @@ void OrtaviaContext::DrawSearchIndicator(DeviceContext dc) {
 void OrtaviaContext::DrawSlideShowCaption(DeviceContext dc) {
   const jBox view = jContext::GetViewRect();
   const std::u16string text =
-      ByCodePage(GetCodePage(), u"Turns slide-show: ", u"Просмотр поворотов: ") +
+      shellbase::UiText(u"Просмотр поворотов: ", u"Turns slide-show: ") +
       std::u16string(platform::Utf8ToUtf16(std::to_string(slideShow)));
   const bool nightOn = IsNight();
   SetDCTextColor(dc, nightOn ? Grey(kCaptionNightGrey) : Grey(255));

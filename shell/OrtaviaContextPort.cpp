@@ -11,6 +11,7 @@
 #include "shell/ContextHost.h"
 #include "shell/ContextStrings.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/base/DeviceDependent.h"
 
 namespace shell {
 
@@ -46,7 +47,7 @@ OrtaviaContext::~OrtaviaContext() {
 }
 
 void OrtaviaContext::OnResume() {
-  ShowStatusText(nullptr, ByCodePage(GetCodePage(), u"Waking up...", u"Пробуждение..."));
+  ShowStatusText(nullptr, shellbase::UiText(u"Пробуждение...", u"Waking up...").c_str());
   wakingUp.store(1);
   jGPSContext::OnResume();
   wakingUp.store(0);
@@ -100,7 +101,8 @@ std::u16string GpsPortSearchText(int port, int baudIndex, int codePage) {
                             ? platform::BaudRateForIndex(static_cast<uint8_t>(baudIndex))
                             : 0;
   const std::string numbers = std::to_string(port) + " " + std::to_string(baud) + "...";
-  return std::u16string(ByCodePage(codePage, u"Search GPS on COM", u"Поиск GPS на COM")) +
+  const bool russian = static_cast<uint32_t>(codePage) == kCyrillicUiCodePage;
+  return std::u16string(russian ? u"Поиск GPS на COM" : u"Search GPS on COM") +
          platform::Utf8ToUtf16(numbers);
 }
 

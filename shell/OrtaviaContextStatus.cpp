@@ -56,7 +56,7 @@ std::u16string OrtaviaContext::GetStatusText() {
 }
 
 std::u16string OrtaviaContext::GetDrawingText() {
-  return ByCodePage(GetCodePage(), u"Drawing...", u"Отрисовка...");
+  return shellbase::UiText(u"Отрисовка...", u"Drawing...");
 }
 
 std::u16string OrtaviaContext::GetSeekingText() {
@@ -70,15 +70,15 @@ std::u16string OrtaviaContext::GetIndexingText() {
 }
 
 std::u16string OrtaviaContext::GetScanningText() {
-  return ByCodePage(GetCodePage(), u"Scanning...", u"Поиск карт...");
+  return shellbase::UiText(u"Поиск карт...", u"Scanning...");
 }
 
 std::u16string OrtaviaContext::GetLoadingText(const char16_t* /*mapName*/, int /*flag*/) {
-  return ByCodePage(GetCodePage(), u"Loading...", u"Загрузка...");
+  return shellbase::UiText(u"Загрузка...", u"Loading...");
 }
 
 std::u16string OrtaviaContext::GetApplyingJamsText() {
-  return ByCodePage(GetCodePage(), u"Applying Jams...", u"Применение пробок...");
+  return shellbase::UiText(u"Применение пробок...", u"Applying Jams...");
 }
 
 int OrtaviaContext::GetCodePage() const { return shellbase::GetUiCodePage(); }

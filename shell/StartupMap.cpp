@@ -6,7 +6,6 @@
 #include "engine/core/jMapTable.h"
 #include "engine/map/jChartSet.h"
 #include "platform/File.h"
-#include "platform/FolderScan.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/OrtaviaContext.h"
@@ -17,22 +16,7 @@ namespace {
 
 constexpr int32_t kFallbackScale = 25000;
 
-bool IsMapFile(std::u16string_view path) {
-  std::u16string ext(platform::ExtensionOf(path));
-  for (char16_t& c : ext) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return ext == u".dcm";
-}
-
 }  // namespace
-
-std::u16string FirstMapInFolder(const std::u16string& folder) {
-  for (const std::u16string& path : platform::ScanFolder(folder)) {
-    if (IsMapFile(path)) return path;
-  }
-  return {};
-}
 
 bool OpenMapFile(OrtaviaContext& context, const std::u16string& path, std::string& error) {
   if (!platform::FileExists(path)) {

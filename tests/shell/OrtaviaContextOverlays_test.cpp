@@ -25,6 +25,7 @@
 #include "tests/support/FakeContextHost.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GpsTestContext.h"
+#include "tests/support/DrawContextMaps.h"
 #include "tests/support/SkinPackBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProfile.h"
@@ -103,9 +104,7 @@ class OverlayRig {
 
   // Opens the demo city (the build's, or a copy at path) and shows its middle at scale.
   bool OpenDemoCity(double scale, std::u16string path = DemoFolder() + u"/democity.dcm") {
-    jMapTableEntry* entry = context->MapTable().AddEntry();
-    if (entry == nullptr || !entry->SetPath(path.c_str())) return false;
-    entry->SetMapSet(new jChartSet(context.get()));
+    if (!testsupport::AddUnopenedMap(*context, path)) return false;
     if (context->SelectMapByName(path) != 0) return false;
     jChartSet* set = jChartSet::Of(context->CurrentChartSet());
     if (set == nullptr || context->ChooseCell(set) == nullptr) return false;
