@@ -90,11 +90,14 @@ void OrtaviaContext::ShowOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/
   if (slideShow == 0) {
     DrawStatusBlock(*this, targetDc);
     ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
+    // The position the view shows (the tap marker), then its buttons.
+    DrawGpsCursor(targetDc);
     DrawAppOverlays(targetDc);
   } else {
     // The turn slide-show has its caption instead of the status block and the marker buttons.
     DrawSlideShowCaption(targetDc);
     ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
+    DrawGpsCursor(targetDc);
   }
   DrawBusyIndicator(targetDc);
 }

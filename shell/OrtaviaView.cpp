@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/fw/Window.h"
 #include "shell/ContextStrings.h"
+#include "shell/MapMarker.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
@@ -19,15 +20,8 @@ namespace {
 constexpr char16_t kWaitText[] = u"Wait, please...";
 constexpr char16_t kWaitTextRussian[] = u"Подождите, пожалуйста...";
 
-constexpr uint32_t kMarkerTimerId = 175;
 constexpr uint32_t kClockTimerId = 182;
-constexpr uint32_t kMarkerTimerMs = 5000;
-// The marker is gone at the first paint this long after it was shown, should its timer be late.
-constexpr int64_t kMarkerLifeS = 6;
 constexpr uint32_t kMsPerMinute = 60000;
-constexpr int16_t kMarkerNone = 0;
-constexpr int16_t kMarkerJustHidden = 1;
-constexpr int16_t kMarkerShown = 2;
 
 // Commands the buttons run (the document's command set).
 constexpr uint32_t kCmdPosition = 32801;
@@ -102,6 +96,7 @@ OrtaviaContext* OrtaviaView::Context() const {
 void OrtaviaView::OnCreate() {
   m_target.SetWindow(this);
   InstallHost();
+  RegisterTapCommands();
 }
 
 void OrtaviaView::OnDestroy() {
@@ -197,37 +192,6 @@ int32_t OrtaviaView::HitTestButtons(int32_t x, int32_t y) {
   return code;
 }
 
-// ---- Marker
-
-void OrtaviaView::ShowMarker() {
-  OrtaviaContext* context = Context();
-  if (context == nullptr) return;
-  SetTimer(kMarkerTimerId, kMarkerTimerMs);
-  context->markerMode.store(kMarkerShown);
-  m_markerExpiryS = GetLocalTimeT() + kMarkerLifeS;
-  Redraw();
-}
-
-void OrtaviaView::HideMarker() {
-  m_markerExpiryS = 0;
-  KillTimer(kMarkerTimerId);
-  if (OrtaviaContext* context = Context()) {
-    if (context->markerMode.load() != kMarkerNone) context->markerMode.store(kMarkerJustHidden);
-  }
-}
-
-void OrtaviaView::ShowTapMenu(int32_t x, int32_t y) {
-  OrtaviaContext* context = Context();
-  if (context == nullptr) return;
-  jGeoPoint point;
-  {
-    jContextLock view(*context, &jContext::LockView);
-    if (!context->ScreenToGeo(x, y, point.latitude, point.longitude)) return;
-  }
-  m_tapPoint = point;
-  ShowMarker();
-}
-
 // ---- Stylus
 
 void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
@@ -239,7 +203,11 @@ void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
   m_pressY = y;
   m_pressMs = platform::TickCountMs();
   m_pressedButton = kHitNone;
-  if (context->TouchButtons() != 0) {
+  if (m_firstTurnRoad != 0) {
+    // While a turn ban waits for its second road only the compass and info buttons count.
+    const int32_t code = HitTestButtons(x, y);
+    if (code == kHitCompass || code == kHitInfo) m_pressedButton = code;
+  } else if (context->TouchButtons() != 0) {
     const int32_t code = HitTestButtons(x, y);
     switch (code) {
       case kHitInfo:
@@ -248,8 +216,8 @@ void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
       case kHitAddPoint:
       case kHitDeletePoint:
       case kHitBookmark:
-        // The marker buttons' commands act on the last tap point (still to come).
         m_pressed = false;
+        OnMarkerButton(code);
         return;
       case kHitOffMarker:
         Redraw();

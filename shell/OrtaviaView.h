@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/fw/DocTemplate.h"
+#include "platform/fw/Menu.h"
 #include "platform/fw/PresentTarget.h"
 #include "engine/core/jGeoPoint.h"
 #include "shell/ContextHost.h"
@@ -77,12 +79,28 @@ class OrtaviaView final : public platform::fw::View {
   // 6 s should the timer be late.
   void ShowMarker();
   void HideMarker();
-  // The tap on the map (plan view): the tap point becomes the last tap point and the marker.
+  // The tap on the map: completes a turn ban in progress, else takes the tap point (and, while
+  // the map is edited, the road under it) and shows the pop-up or the marker.
   void ShowTapMenu(int32_t x, int32_t y);
   const jGeoPoint& LastTapPoint() const { return m_tapPoint; }
   int64_t MarkerExpiry() const { return m_markerExpiryS; }
   const ZoomRepeat& Zoom() const { return m_zoom; }
   int32_t PressedButton() const { return m_pressedButton; }
+
+  // ==== The marker buttons, the tap pop-up's point and road commands (OrtaviaViewTapMenu.cpp,
+  // OrtaviaViewRoadEdits.cpp, OrtaviaViewRoute.cpp) ====
+  // A press on marker button code (5 point information, 6 start, 7 finish, 8 add point,
+  // 9 delete point, 10 bookmark): its command at the last tap point.
+  void OnMarkerButton(int32_t code);
+  // Where the tap pop-up is run instead of the framework's (tests): the chosen id, 0 = none.
+  std::function<uint32_t(platform::fw::Menu& menu, int32_t screenX, int32_t screenY)>
+      tapMenuRunner;
+  void SetLastTapPoint(const jGeoPoint& point) { m_tapPoint = point; }
+  // The road the last tap selected (0 none) and the side it was tapped on (1 along the road,
+  // 255 against it); the first road of a turn ban in progress (0 none).
+  int32_t SelectedRoad() const { return m_selectedRoad; }
+  uint8_t SelectedDirection() const { return m_selectedDirection; }
+  int32_t FirstTurnRoad() const { return m_firstTurnRoad; }
 
  private:
   ButtonHitState HitState() const;
@@ -105,6 +123,30 @@ class OrtaviaView final : public platform::fw::View {
   int64_t m_markerExpiryS = 0;     // local seconds, 0 = none
   int64_t m_lastPaintS = 0;
   jGeoPoint m_tapPoint{0.0, 0.0};
+
+  // ---- Tap pop-up, road edits, route points (the files named above)
+  void RegisterTapCommands();
+  // The map is being edited in one of the traffic-editing modes (speed, one-way, turn ban).
+  bool MapEditing() const;
+  // After a road or route-point change: plan again unless the route line is being edited.
+  void Replan();
+  void OnSpeedCommand(uint32_t id);
+  void OnNoTurn();
+  void OnOneWay();
+  void OnSplitTraffic();
+  // Toggles the ban of the turn from the first road into second, marks the map changed.
+  void FinishTurnBan(int32_t second);
+  void OnRouteStart();
+  void OnRouteFinish();
+  void OnAddPoint();
+  void OnDeletePoint();
+  void OnAddBookmarkHere();
+  void OnSetCenter();
+  void OnCloseMenu();
+  void ShowPointInfoHere();
+  int32_t m_selectedRoad = 0;
+  int32_t m_firstTurnRoad = 0;
+  uint8_t m_selectedDirection = 1;
 };
 
 }  // namespace shell
