@@ -47,7 +47,8 @@ Menu OneWayMenu(bool ru) {
 Menu SplitMenu(bool ru) {
   return Menu::FromTable(
       {{0, 0, ru ? u"Направления" : u"Directions"},
-       {1, kCmdSplitTraffic, ru ? u"Разделить направления" : u"Split traffic"}});
+       {1, kCmdSplitTraffic, ru ? u"Разделить направления" : u"Split traffic"},
+       {1, 0, u""}});
 }
 
 Menu FullScreenMenu(bool ru) {
