@@ -16,6 +16,7 @@
 #include "platform/gdi/Dc.h"
 #include "shell/base/GifImage.h"
 #include "shell/base/StartupStatus.h"
+#include "tests/support/ProgramFolderCopy.h"
 #include "tests/support/TempFolder.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
@@ -81,16 +82,8 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   }
 }
 
-// A private copy of the program folder's start-up files: each run writes the map list
-// ("atlas") into its program folder, and tests running at the same time must not share one.
 std::string ProgramFolderCopy(const fs::path& into) {
-  fs::create_directories(into);
-  for (const char* name : {"LangPack.rsr", "system.oaf", "oa_intro.gif", "democity.dcm",
-                           "democity.jam", "democity.ndx"}) {
-    const fs::path from = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / name;
-    if (fs::exists(from)) fs::copy_file(from, into / name, fs::copy_options::overwrite_existing);
-  }
-  return into.string();
+  return testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, into);
 }
 
 class OrtnavRunTest : public ::testing::Test {

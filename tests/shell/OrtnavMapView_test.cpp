@@ -1,0 +1,126 @@
+// The map view in the program's own session on the demo city (240 x 320, 96 dots per inch): the
+// map drawn under the start menu, a zoom button held for 1.2 s changing the scale once at
+// release, and a tap on the map bringing the marker buttons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "shell/OrtnavOptions.h"
+#include "shell/OrtnavScript.h"
+#include "shell/OrtnavSession.h"
+#include "tests/support/ProgramFolderCopy.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The 24-bit picture of a frame file (rows bottom-up, 3 bytes a pixel, no row padding at 240
+// pixels).
+struct FramePicture {
+  std::string bytes;
+  int32_t width = 240;
+  int32_t height = 320;
+  uint32_t Pixel(int32_t x, int32_t y) const {
+    const size_t at = 54 + (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+           static_cast<uint8_t>(bytes[at + 2]) << 16;
+  }
+};
+
+class OrtnavMapViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("ortnav-view-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    m_options.folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, m_dir / "program");
+    m_options.map = m_options.folder + "/democity.dcm";
+    m_options.frames = (m_dir / "frames").string();
+    m_options.script = "script";
+    m_options.headless = true;
+  }
+  void TearDown() override {
+    platform::SetProgramFolder(u"");
+    if (std::getenv("ORTNAV_KEEP_FRAMES") == nullptr) fs::remove_all(m_dir);
+  }
+  // Runs the script with a fresh Settings key; the scale kept at close.
+  int32_t RunForScale(const std::string& profile, const std::string& text) {
+    m_options.profile = (m_dir / profile).string();
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
+    platform::fw::HeadlessDisplay display(m_options.screen);
+    VersionCheck quiet = [](std::u16string&, std::u16string&) { return 3; };
+    EXPECT_EQ(RunOrtnav(m_options, display, &display, lines, quiet), kExitOk);
+    platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+    return stored.GetInt("StartScale", 0);
+  }
+  FramePicture Frame(const std::string& name) {
+    FramePicture picture;
+    EXPECT_TRUE(platform::ReadWholeFile(
+        platform::Utf8ToUtf16((m_dir / "frames" / (name + ".bmp")).string()), picture.bytes));
+    EXPECT_GE(picture.bytes.size(), 54u + 240u * 320u * 3u);
+    return picture;
+  }
+
+  fs::path m_dir;
+  OrtnavOptions m_options;
+};
+
+TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerButtons) {
+  // The zoom-in button: right column, second cell from the bottom; at 96 dots per inch a cell
+  // is round(40 x 4/3) = 53 pixels.
+  const std::string script =
+      "await idle 3000\n"
+      "frame startmenu\n"
+      "tap 120 160\n"          // closes the start menu
+      "await idle 1000\n"
+      "hold 213 240 1200\n"    // zoom in, held
+      "await idle 1000\n"
+      "frame map\n"
+      "tap 120 100\n"          // a tap on the map: the marker and its buttons
+      "await idle 1000\n"
+      "frame marker\n";
+  const int32_t before = RunForScale("Plain.reg", "await idle 3000\ntap 120 160\n");
+  const int32_t after = RunForScale("Held.reg", script);
+  ASSERT_GT(before, 0);
+  // One change of 0.9^n, n the repeat ticks of the hold (750 ms, then every 100 ms: five in
+  // 1.2 s, a few more when the release comes late on a busy machine).
+  const double steps = std::log(static_cast<double>(after) / before) / std::log(0.9);
+  EXPECT_GE(steps, 0.99);
+  EXPECT_LE(steps, 10.01);
+  const long n = std::lround(steps);
+  EXPECT_NEAR(after, before * std::pow(0.9, n), 1.0);
+
+  // The map was drawn under the start menu: the top of the screen is not one colour.
+  const FramePicture menu = Frame("startmenu");
+  bool varied = false;
+  for (int32_t x = 0; x < 240 && !varied; ++x) varied = menu.Pixel(x, 5) != menu.Pixel(0, 5);
+  EXPECT_TRUE(varied);
+  // The marker buttons cover the lower half: most of it changed with the tap.
+  const FramePicture map = Frame("map");
+  const FramePicture marker = Frame("marker");
+  int changed = 0;
+  int total = 0;
+  for (int32_t y = 170; y < 310; y += 2) {
+    for (int32_t x = 5; x < 235; x += 2) {
+      ++total;
+      if (map.Pixel(x, y) != marker.Pixel(x, y)) ++changed;
+    }
+  }
+  EXPECT_GT(changed, total / 2);
+}
+
+}  // namespace
+}  // namespace shell
