@@ -2,6 +2,7 @@
 
 #include "platform/fw/Menu.h"
 #include "platform/fw/Window.h"
+#include "shell/OrtaviaView.h"
 
 namespace shell {
 
@@ -40,7 +41,9 @@ uint32_t WindowContextHost::TrackViewMenu(platform::fw::Menu& menu) {
   return id;
 }
 
-void WindowContextHost::ShowTapMenu(int32_t /*x*/, int32_t /*y*/) {}
+void WindowContextHost::ShowTapMenu(int32_t x, int32_t y) {
+  if (auto* view = dynamic_cast<OrtaviaView*>(m_view)) view->ShowTapMenu(x, y);
+}
 
 void WindowContextHost::SetNextJamRefresh(int64_t localSeconds) { m_nextJamRefresh = localSeconds; }
 

@@ -46,8 +46,8 @@ class ContextHost {
   virtual void SetNextJamRefresh(int64_t localSeconds) = 0;
 };
 
-// The host over framework windows (either may be null). The tap menu and the jam refresh
-// belong to the map view, which replaces them.
+// The host over framework windows (either may be null). The tap menu goes to the view when it
+// is the map view; the jam refresh belongs to the map view, which replaces it.
 class WindowContextHost : public ContextHost {
  public:
   WindowContextHost(platform::fw::Window* view, platform::fw::Window* frame)

@@ -253,3 +253,18 @@ TEST_F(OrtaviaViewEditsTest, PopUpCommandsCentreTheViewAndCloseTheSelection) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(OrtaviaViewEditsTest, TheContextsTapReachesTheViewThroughItsHost) {
+  // The zooming keys' action key on the map is the view's tap.
+  context().keyMode = 1;
+  const jPoint at = PixelOf(2000, -500);
+  context().OnPointAction(at.x, at.y);
+  EXPECT_EQ(context().markerMode.load(), 2);
+  EXPECT_TRUE(Near(context().Position(), view.LastTapPoint()));
+}
+
+}  // namespace
+}  // namespace shell
