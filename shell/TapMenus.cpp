@@ -32,35 +32,15 @@ Menu PointMenu(bool ru) {
   });
 }
 
-Menu NoTurnMenu(bool ru) {
-  return Menu::FromTable({{0, 0, ru ? u"Поворот" : u"Turn"},
-                          {1, kCmdNoTurn, ru ? u"Запрет поворота" : u"No Turn"},
-                          {1, 0, u""}});
-}
-
-Menu OneWayMenu(bool ru) {
-  return Menu::FromTable({{0, 0, ru ? u"Направление" : u"Direction"},
-                          {1, kCmdOneWay, ru ? u"Одностороннее" : u"One Way"},
-                          {1, 0, u""}});
-}
-
-Menu SplitMenu(bool ru) {
-  return Menu::FromTable(
-      {{0, 0, ru ? u"Направления" : u"Directions"},
-       {1, kCmdSplitTraffic, ru ? u"Разделить направления" : u"Split traffic"},
-       {1, 0, u""}});
-}
-
-Menu FullScreenMenu(bool ru) {
-  return Menu::FromTable({{0, 0, ru ? u"Экран" : u"Screen"},
-                          {1, kCmdToggleFullScreen, ru ? u"Полный экран" : u"Full Screen"},
-                          {1, 0, u""}});
-}
-
-Menu CloseMenu(bool ru) {
-  return Menu::FromTable({{0, 0, ru ? u"Меню" : u"Menu"},
-                          {1, 0, u""},
-                          {1, kCmdCloseMenu, ru ? u"Закрыть меню" : u"Close Menu"}});
+// A bar whose pop-up holds one command, with a separator after it (before it for "Close Menu",
+// which ends the pop-up).
+Menu OneCommandMenu(const char16_t* title, uint32_t id, const char16_t* text) {
+  Menu bar;
+  Menu& popup = bar.AppendSubMenu(title);
+  if (id == kCmdCloseMenu) popup.AppendSeparator();
+  popup.AppendItem(id, text);
+  if (id != kCmdCloseMenu) popup.AppendSeparator();
+  return bar;
 }
 
 // The speeds in one sub-menu, so the pop-up stays short on a small screen.
@@ -113,14 +93,25 @@ void AppendPopupOf(Menu& to, uint32_t englishId, bool russian) {
 }  // namespace
 
 Menu TapMenuTable(uint32_t englishId, bool russian) {
+  const bool ru = russian;
   switch (englishId) {
-    case kMenuPoint: return PointMenu(russian);
-    case kMenuNoTurn: return NoTurnMenu(russian);
-    case kMenuSpeeds: return SpeedMenu(russian);
-    case kMenuOneWay: return OneWayMenu(russian);
-    case kMenuClose: return CloseMenu(russian);
-    case kMenuSplit: return SplitMenu(russian);
-    case kMenuFullScreen: return FullScreenMenu(russian);
+    case kMenuPoint: return PointMenu(ru);
+    case kMenuSpeeds: return SpeedMenu(ru);
+    case kMenuNoTurn:
+      return OneCommandMenu(ru ? u"Поворот" : u"Turn", kCmdNoTurn,
+                            ru ? u"Запрет поворота" : u"No Turn");
+    case kMenuOneWay:
+      return OneCommandMenu(ru ? u"Направление" : u"Direction", kCmdOneWay,
+                            ru ? u"Одностороннее" : u"One Way");
+    case kMenuClose:
+      return OneCommandMenu(ru ? u"Меню" : u"Menu", kCmdCloseMenu,
+                            ru ? u"Закрыть меню" : u"Close Menu");
+    case kMenuSplit:
+      return OneCommandMenu(ru ? u"Направления" : u"Directions", kCmdSplitTraffic,
+                            ru ? u"Разделить направления" : u"Split traffic");
+    case kMenuFullScreen:
+      return OneCommandMenu(ru ? u"Экран" : u"Screen", kCmdToggleFullScreen,
+                            ru ? u"Полный экран" : u"Full Screen");
     default: return Menu();
   }
 }
