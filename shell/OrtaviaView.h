@@ -1,8 +1,9 @@
 // The map view: the one view of the document's frame. It waits for the start-up drawing before
 // its first paint, paints through the context's paint entry, turns stylus presses into the
 // on-screen buttons' actions and map drags, repeats the zoom buttons while held, shows the
-// map marker and runs the view's timers. (Keys, the tap menu and the road edits are still to
-// come: docs/STANDINS.md.) ViewTarget is what the context presents to: the view once it exists.
+// map marker and runs the view's timers, and turns taps on the map into the marker or the
+// pop-up of point and road commands. (Keys are still to come: docs/STANDINS.md.) ViewTarget
+// is what the context presents to: the view once it exists.
 #pragma once
 
 #include <atomic>
