@@ -1,6 +1,7 @@
 #include "shell/CKeyCaptureDlg.h"
 
 #include "platform/fw/EditControl.h"
+#include "platform/gdi/Shapes.h"
 #include "shell/SettingsTable.h"
 #include "shell/base/DialogTemplates.h"
 
@@ -112,6 +113,12 @@ bool CKeyCaptureDlg::OnCommand(uint32_t id) {
     return true;
   }
   return Dialog::OnCommand(id);
+}
+
+void CKeyCaptureDlg::OnPaint(platform::gdi::Dc& dc) {
+  Dialog::OnPaint(dc);
+  // A frame sets the dialog off from the page it lies over.
+  platform::gdi::FrameRect(dc, ClientRect(), 0x000000);
 }
 
 void CKeyCaptureDlg::OnOK() {

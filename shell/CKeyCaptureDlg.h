@@ -37,6 +37,7 @@ class CKeyCaptureDlg final : public platform::fw::Dialog {
   bool PreTranslateMessage(platform::fw::Message& message) override;
   bool OnCommand(uint32_t id) override;
   void OnOK() override;
+  void OnPaint(platform::gdi::Dc& dc) override;
 
  private:
   void ShowCode();

@@ -32,8 +32,9 @@ void FitDialogToScreen(platform::fw::Dialog& dialog, bool centre) {
     rect = {left, top, left + rect.Width(), top + rect.Height()};
   }
   dialog.Move(rect);
-  for (const auto& control : dialog.Template().controls) {
-    dialog.MoveItem(control.id, ScaleFromReference(control.rect, screen));
+  // By window rather than by id: unnamed statics share one id.
+  for (platform::fw::Window* control : dialog.Children()) {
+    control->Move(ScaleFromReference(control->WindowRect(), screen));
   }
 }
 
