@@ -74,8 +74,9 @@ int ListBoxControl::VisibleRows() const {
 int ListBoxControl::RowAt(int32_t x, int32_t y) const {
   const gdi::Rect inside{1, 1, ClientRect().right - 1, ClientRect().bottom - 1};
   if (!inside.Contains(x, y)) return -1;
-  const int row = m_top + (y - 1) / RowHeightPx();
-  return row < Count() ? row : -1;
+  const int shown = (y - 1) / RowHeightPx();
+  const int row = m_top + shown;
+  return shown < VisibleRows() && row < Count() ? row : -1;
 }
 
 gdi::Rect ListBoxControl::ScrollBarRect() const {
@@ -91,7 +92,7 @@ void ListBoxControl::OnPaint(gdi::Dc& dc) {
   dc.SetBkMode(gdi::BkMode::Transparent);
   const int32_t rowPx = RowHeightPx();
   const int32_t textRight = HasScrollBar() ? ScrollBarRect().left : r.right - 1;
-  for (int i = 0; i <= VisibleRows() && m_top + i < Count(); ++i) {
+  for (int i = 0; i < VisibleRows() && m_top + i < Count(); ++i) {
     const int row = m_top + i;
     gdi::Rect rowRect{1, 1 + i * rowPx, textRight, 1 + (i + 1) * rowPx};
     rowRect.bottom = std::min(rowRect.bottom, r.bottom - 1);

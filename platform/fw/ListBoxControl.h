@@ -1,8 +1,9 @@
-// A list box: a column of text rows, one of them selected (or none), scrolled so that rows
-// below its height are reached by the keys, the wheel or the scroll bar along its right edge.
-// A tap on a row, or Up/Down/Home/End while it has the focus, selects a row; when the selection
-// changes that way the list sends its id to its parent as a command (the parent reads
-// CurSel). SetCurSel selects without a command. A disabled list draws grey and takes no input.
+// A list box: a column of text rows, one of them selected (or none), showing whole rows only,
+// scrolled so that rows below its height are reached by the keys, the wheel or the scroll bar
+// along its right edge. A tap on a row, or Up/Down/Home/End while it has the focus, selects a
+// row; when the selection changes that way the list sends its id to its parent as a command
+// (the parent reads CurSel). SetCurSel selects without a command. A disabled list draws grey
+// and takes no input.
 #pragma once
 
 #include <cstdint>

@@ -178,7 +178,7 @@ TEST(HardwareKeysPageTemplates, ChosenByLanguageAndScreenShape) {
   EXPECT_EQ(HardwareKeysTemplate(kHardwareKeysTemplateRussian).caption, u"Настройка клавиш");
 }
 
-// The page and the capture dialog as they look, upright in English and wide in Russian.
+// The page and the capture dialog as they look, upright and wide.
 struct PagePicture {
   int32_t width;
   int32_t height;
@@ -192,6 +192,7 @@ TEST(HardwareKeysPagePicture, PageAndCaptureDialog) {
   const PagePicture pictures[] = {
       {240, 320, 1252, 1, u"keys_page_en_240x320.png", u"key_capture_en_240x320.png"},
       {320, 240, 1251, 0, u"keys_page_ru_320x240.png", u"key_capture_ru_320x240.png"},
+      {240, 320, 1251, 1, u"keys_page_ru_240x320.png", u"key_capture_ru_240x320.png"},
   };
   for (const PagePicture& p : pictures) {
     platform::ResetShellServices();
