@@ -9,7 +9,6 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/fw/Application.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/VersionResource.h"
 #include "shell/base/DeviceDependent.h"
