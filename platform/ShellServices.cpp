@@ -41,6 +41,7 @@ void SetShellFullScreen(uint32_t windowHandle, uint32_t flags) {
 }
 
 bool HoldGameKeys(bool hold) {
+  if (!g_record.gameKeysResult) return false;
   g_record.gameKeyHolds += hold ? 1 : -1;
   return true;
 }

@@ -54,6 +54,7 @@ struct ShellServiceRecord {
 
   // Results a test may set.
   bool internetResult = true;
+  bool gameKeysResult = true;  // false: HoldGameKeys fails (and changes nothing)
   uint32_t internetStatus = 0;
   uint32_t internetFailure = kInternetFailed;  // the result when internetResult is false
   bool internetReleaseResult = true;
@@ -68,7 +69,8 @@ ShellServiceRecord& ShellServices();
 void ResetShellServices();
 
 void SetShellFullScreen(uint32_t windowHandle, uint32_t flags);
-// Holds the device's application keys for this program (true) or gives them back.
+// Holds the device's application keys for this program (true) or gives them back; false when
+// the device refuses (the record's gameKeysResult).
 bool HoldGameKeys(bool hold);
 // Opens a link or a file with the desktop's handler, through an argument vector (never a shell).
 // A link keeps "http://" or "https://", gets "http://" without a scheme; any other scheme is

@@ -9,10 +9,10 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/fw/Application.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/VersionResource.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/base/DialogTemplates.h"
 
 namespace shell {
 namespace {
@@ -121,15 +121,7 @@ CAboutDlg::CAboutDlg(int codePage, OrtaviaContext* context, std::u16string login
       m_login(std::move(login)) {}
 
 bool CAboutDlg::OnInitDialog() {
-  // The template is the reference screen's; the dialog and its controls scale to this one.
-  if (platform::fw::Application* app = platform::fw::Application::Current()) {
-    const int32_t screen = shellbase::ReferenceScaleBase(app->GetDisplay().ScreenWidth(),
-                                                         app->GetDisplay().ScreenHeight());
-    Move(shellbase::ScaleFromReference(Template().rect, screen));
-    for (const auto& control : Template().controls) {
-      MoveItem(control.id, shellbase::ScaleFromReference(control.rect, screen));
-    }
-  }
+  shellbase::FitDialogToScreen(*this, false);
   const int codePage = shellbase::GetUiCodePage();
   const jChartSet* set =
       m_context != nullptr ? jChartSet::Of(m_context->CurrentChartSet()) : nullptr;

@@ -1,6 +1,9 @@
 #include "platform/fw/Dialog.h"
 
 #include "platform/fw/Application.h"
+#include "platform/fw/CheckBoxControl.h"
+#include "platform/fw/EditControl.h"
+#include "platform/fw/ListBoxControl.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/SysColor.h"
@@ -10,13 +13,22 @@ namespace {
 
 constexpr int32_t kControlFontHeightPx = -12;
 
-std::shared_ptr<gdi::Font> ControlFont() {
+std::unique_ptr<Window> MakeStandardControl(const DialogControl& c) {
+  switch (c.kind) {
+    case ControlKind::Edit: return std::make_unique<EditControl>(c.id);
+    case ControlKind::CheckBox: return std::make_unique<CheckBoxControl>(c.id);
+    case ControlKind::ListBox: return std::make_unique<ListBoxControl>(c.id);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<gdi::Font> DialogControlFont() {
   static const std::shared_ptr<gdi::Font> font =
       gdi::Font::Create(gdi::FontSpec{u"Tahoma", kControlFontHeightPx});
   return font;
 }
-
-}  // namespace
 
 DialogItem::DialogItem(Dialog& dialog, const DialogControl& control)
     : m_dialog(dialog), m_id(control.id), m_kind(control.kind) {}
@@ -30,7 +42,7 @@ void DialogItem::SetText(std::u16string_view text) {
 
 void DialogItem::OnPaint(gdi::Dc& dc) {
   const gdi::Rect r = ClientRect();
-  dc.SelectFont(ControlFont());
+  dc.SelectFont(DialogControlFont());
   dc.SetBkMode(gdi::BkMode::Transparent);
   dc.SetTextColor(gdi::GetSysColor(8));
   gdi::Rect text = r;
@@ -72,6 +84,7 @@ Dialog::Dialog(const DialogTemplate& dialogTemplate, Window* parent)
     : m_template(dialogTemplate), m_parentWindow(parent) {}
 
 Dialog::~Dialog() {
+  m_controls.clear();
   m_items.clear();
   Destroy();
 }
@@ -81,12 +94,17 @@ int Dialog::DoModal() {
   if (app == nullptr || IsCreated()) return -1;
   if (!Create(nullptr, m_template.rect, m_template.caption)) return -1;
   for (const DialogControl& c : m_template.controls) {
+    if (auto control = MakeStandardControl(c)) {
+      if (control->Create(this, c.rect, c.text)) m_controls.emplace_back(c.id, std::move(control));
+      continue;
+    }
     auto item = std::make_unique<DialogItem>(*this, c);
     if (!item->Create(this, c.rect, c.text)) continue;
     m_items.push_back(std::move(item));
   }
   if (OnInitDialog()) SetFocus();
   const int result = app->RunModal(*this);
+  m_controls.clear();
   m_items.clear();
   Destroy();
   return result;
@@ -109,22 +127,31 @@ DialogItem* Dialog::GetDlgItem(uint32_t id) const {
   return nullptr;
 }
 
+Window* Dialog::GetControl(uint32_t id) const {
+  if (DialogItem* item = GetDlgItem(id)) return item;
+  for (const auto& [controlId, control] : m_controls) {
+    if (controlId == id) return control.get();
+  }
+  return nullptr;
+}
+
 bool Dialog::SetDlgItemText(uint32_t id, std::u16string_view text) {
-  DialogItem* item = GetDlgItem(id);
+  Window* item = GetControl(id);
   if (item == nullptr) return false;
-  item->SetText(text);
+  item->SetTitle(text);
+  item->Invalidate();
   return true;
 }
 
 bool Dialog::ShowItem(uint32_t id, bool visible) {
-  DialogItem* item = GetDlgItem(id);
+  Window* item = GetControl(id);
   if (item == nullptr) return false;
   item->Show(visible);
   return true;
 }
 
 bool Dialog::MoveItem(uint32_t id, const gdi::Rect& rect) {
-  DialogItem* item = GetDlgItem(id);
+  Window* item = GetControl(id);
   if (item == nullptr) return false;
   item->Move(rect);
   return true;

@@ -3,12 +3,14 @@
 // the dialog modally until EndDialog; input reaches only the dialog (its PreTranslateMessage
 // sees keys first, for key filters). Controls are child windows that paint themselves: static
 // texts on the background that the static-colour hook gives, push buttons that send their id
-// as a command to the dialog. The controls the program's dialogs need beyond these come with
-// those dialogs.
+// as a command to the dialog. Edit, check-box and list-box entries become EditControl,
+// CheckBoxControl and ListBoxControl windows (GetControl); the controls the program's dialogs
+// need beyond these come with those dialogs.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/Window.h"
@@ -35,6 +37,9 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
 class Dialog;
+
+// The font of the dialogs' controls.
+std::shared_ptr<gdi::Font> DialogControlFont();
 
 // A control of a dialog: a child window with its template entry.
 class DialogItem final : public Window {
@@ -75,6 +80,12 @@ class Dialog : public Window {
   virtual gdi::ColorRef OnCtlColorStatic(DialogItem& control);
 
   DialogItem* GetDlgItem(uint32_t id) const;
+  // Any control of the dialog by id (a DialogItem or one of the standard controls), or null.
+  Window* GetControl(uint32_t id) const;
+  template <class Control>
+  Control* GetControl(uint32_t id) const {
+    return dynamic_cast<Control*>(GetControl(id));
+  }
   bool SetDlgItemText(uint32_t id, std::u16string_view text);
   bool ShowItem(uint32_t id, bool visible);
   bool MoveItem(uint32_t id, const gdi::Rect& rect);
@@ -90,6 +101,8 @@ class Dialog : public Window {
   const DialogTemplate& m_template;
   Window* m_parentWindow;
   std::vector<std::unique_ptr<DialogItem>> m_items;
+  // The standard controls by id.
+  std::vector<std::pair<uint32_t, std::unique_ptr<Window>>> m_controls;
 };
 
 }  // namespace platform::fw
