@@ -270,6 +270,11 @@ bool SdlDisplay::Translate(const SDL_Event& e, DisplayEvent& event) {
         return false;
       }
       event.type = down ? DisplayEventType::PointerDown : DisplayEventType::PointerUp;
+      // The window system counts the presses of a click run: every second one is a double
+      // click, as on the device (press, double click, press, double click ...).
+      if (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0) {
+        event.type = DisplayEventType::PointerDoubleClick;
+      }
       event.x = e.button.x;
       event.y = e.button.y;
       return true;
