@@ -118,6 +118,9 @@ class OrtaviaView final : public platform::fw::View {
   // asked (docs/STANDINS.md).
   const std::vector<int>& KeyActionsToCome() const { return m_keyActionsToCome; }
   int PointInfoRequests() const { return m_pointInfoRequests; }
+  // The route legend (flag 1 from the navigation panel's button): outside route editing, with
+  // a route and a current map.
+  void OpenRouteLegend(int flag);
 
   // ---- Painting and size (OrtaviaViewDraw.cpp)
   // A jam reload asked at local time requestS: the first paint more than 30 s later applies
@@ -135,9 +138,6 @@ class OrtaviaView final : public platform::fw::View {
   void ActAtPosition(int32_t code);
   // The first paint's map: the one on show at the last close, when no map is current.
   void SelectRecentMap();
-  // The route legend (flag 1 from the navigation panel): outside route editing, with a route
-  // and a current map; a chosen row's extent is centred and marked.
-  void OpenRouteLegend(int flag);
   ButtonHitState HitState() const;
   void DropHost();
   // The release table's action for hit code; true when handled.

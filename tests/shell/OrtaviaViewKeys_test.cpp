@@ -9,7 +9,10 @@
 #include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaView.h"
+#include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/DrawContextMaps.h"
+#include "ui/screens/LegendStandIn.h"
 #include "tests/support/FwTestKit.h"
 #include "tests/support/ShellDocument.h"
 #include "ui/screens/MainScreensStandIn.h"
@@ -264,6 +267,88 @@ TEST_F(OrtaviaViewKeysTest, OnlyATurnedScreenRebuildsTheMainScreens) {
   EXPECT_EQ(screens::MainScreensBuilds(), builds + 1);
   shellbase::SetScreenSize(240, 320);
   toolkit::SetBuiltScreenRect(0, 0, 240, 320);
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+std::u16string DemoCity() {
+  return platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR) + u"/democity.dcm";
+}
+
+TEST_F(OrtaviaViewKeysTest, KeysReachingTheFrameGoToItsView) {
+  frame.SetActiveView(&view);
+  const double scale = shell.context.Scale();
+  display.InjectKeyDown(0xC1);
+  display.InjectKeyUp(0xC1);
+  app.PumpPending();
+  EXPECT_LT(shell.context.Scale(), scale);
+  frame.SetActiveView(nullptr);
+}
+
+TEST_F(OrtaviaViewKeysTest, TheZoomAnimationRunsOneStepATickAndStopsItsTimer) {
+  jGeoPoint centre;
+  ASSERT_TRUE(shell.context.ScreenToGeo(120, 160, centre.latitude, centre.longitude));
+  const double stepRad = 0.001;
+  std::vector<jAnimationStep> steps(2);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].latitude = centre.latitude + stepRad * static_cast<double>(i + 1);
+    steps[i].longitude = centre.longitude;
+  }
+  jAnimationStep last = steps.back();
+  last.latitude += stepRad;
+  shell.context.QueueAnimation(steps, last, false);
+  view.SetTimer(kZoomAnimationTimerId, 50);
+  RunFor(100);
+  EXPECT_EQ(shell.context.AnimationCount(), 1);
+  RunFor(100);
+  EXPECT_EQ(shell.context.AnimationCount(), 0);
+  // The timer went with the last step: a new queue waits for whoever arms it again.
+  shell.context.QueueAnimation(steps, last, false);
+  RunFor(200);
+  EXPECT_EQ(shell.context.AnimationCount(), 3);
+}
+
+TEST_F(OrtaviaViewKeysTest, TheFirstPaintShowsTheMapOnShowAtTheLastClose) {
+  const std::u16string path = DemoCity();
+  ASSERT_TRUE(testsupport::AddUnopenedMap(shell.context, path));
+  shell.doc.Settings().SetString("RecentFile", path);
+  ASSERT_LT(shell.context.MapTable().current, 0);
+  view.Invalidate();
+  view.UpdateWindow();
+  EXPECT_EQ(shell.context.MapTable().current, 0);
+}
+
+TEST_F(OrtaviaViewKeysTest, TheRouteLegendNeedsAMapAndARoute) {
+  screens::ClearLegendRequests();
+  shellbase::SetUiCodePage(1252);
+  view.OpenRouteLegend(1);
+  EXPECT_TRUE(screens::LegendRequests().empty());
+  const std::u16string path = DemoCity();
+  ASSERT_TRUE(testsupport::AddUnopenedMap(shell.context, path));
+  ASSERT_EQ(shell.context.SelectMapByName(path), 0);
+  view.OpenRouteLegend(1);
+  EXPECT_TRUE(screens::LegendRequests().empty());
+  // A finish alone: a legend without ends.
+  shell.context.routeFinish = jGeoPoint{1.04, 0.53};
+  view.OpenRouteLegend(1);
+  ASSERT_EQ(screens::LegendRequests().size(), 1u);
+  EXPECT_FALSE(screens::LegendRequests()[0].withFinish);
+  EXPECT_EQ(screens::LegendRequests()[0].flag, 1);
+  EXPECT_EQ(screens::LegendRequests()[0].codePage, 1252);
+  shell.context.routeStart = jGeoPoint{1.03, 0.53};
+  view.OpenRouteLegend(0);
+  ASSERT_EQ(screens::LegendRequests().size(), 2u);
+  EXPECT_TRUE(screens::LegendRequests()[1].withStart);
+  EXPECT_TRUE(screens::LegendRequests()[1].withFinish);
+  // Not while the route line is edited.
+  shell.context.routeLineActive = 1;
+  view.OpenRouteLegend(1);
+  EXPECT_EQ(screens::LegendRequests().size(), 2u);
+  screens::ClearLegendRequests();
 }
 
 }  // namespace
