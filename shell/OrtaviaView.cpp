@@ -7,6 +7,7 @@
 #include "engine/core/jTime.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jNavigationPanel.h"
+#include "engine/draw/jTiltCamera.h"
 #include "platform/Clock.h"
 #include "platform/fw/Window.h"
 #include "shell/ContextStrings.h"
@@ -329,15 +330,21 @@ void OrtaviaView::ActOnButton(int32_t code) {
       context->tiltPanel = context->tiltPanel != 0 ? 0 : 1;
       Redraw();
       break;
-    case kHitTiltUp: {
-      const int w = static_cast<int>(kTiltTop - context->CameraTilt());
-      if (w > 0) context->SetCamera3D(kTiltUpBase - w);
-      Redraw();
-      break;
-    }
+    case kHitTiltUp:
     case kHitTiltDown: {
-      const int t = static_cast<int>(kTiltTop - context->CameraTilt());
-      if (t < kTiltDownSteps) context->SetCamera3D(kTiltDownBase - t);
+      // The buttons turn the perspective's tilt in degrees (the context's camera value only
+      // says that the view is tilted); the camera's setup takes the new tilt on.
+      jPerspective& camera = jPerspective::Instance();
+      const int room = static_cast<int>(kTiltTop - camera.GetTilt());
+      bool turned = false;
+      if (code == kHitTiltUp && room > 0) turned = camera.SetTilt(kTiltUpBase - room) != 0;
+      if (code == kHitTiltDown && room < kTiltDownSteps) {
+        turned = camera.SetTilt(kTiltDownBase - room) != 0;
+      }
+      if (turned) {
+        jContextLock view(*context, &jContext::LockView);
+        context->SetCamera3D(context->CameraTilt());
+      }
       Redraw();
       break;
     }
