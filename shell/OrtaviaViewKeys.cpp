@@ -6,6 +6,7 @@
 // keyboard cursor is the zoom frame left off the view's centre: while it is up, the arrow keys
 // move it, Enter ends the scroll at it and the zoom keys zoom about it.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/jContextLock.h"
 #include "platform/fw/Messages.h"
