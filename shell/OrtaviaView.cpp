@@ -7,19 +7,16 @@
 #include "engine/core/jTime.h"
 #include "engine/draw/jMapText.h"
 #include "engine/draw/jNavigationPanel.h"
+#include "engine/draw/jTiltCamera.h"
 #include "platform/Clock.h"
 #include "platform/fw/Window.h"
 #include "shell/ContextStrings.h"
 #include "shell/MapMarker.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
 
 namespace shell {
 namespace {
-constexpr char16_t kWaitText[] = u"Wait, please...";
-constexpr char16_t kWaitTextRussian[] = u"Подождите, пожалуйста...";
-
 constexpr uint32_t kClockTimerId = 182;
 constexpr uint32_t kMsPerMinute = 60000;
 
@@ -122,35 +119,6 @@ void OrtaviaView::Redraw() {
   }
 }
 
-void OrtaviaView::OnPaint(platform::gdi::Dc&) {
-  OrtaviaContext* context = Context();
-  if (context == nullptr) return;
-  OrtaviaDoc* doc = Document();
-  if (doc != nullptr && doc->StarterThreadRunning()) {
-    if (context->firstDrawingDone.load() == 0) {
-      context->ShowStatusText(nullptr, shellbase::UiText(kWaitTextRussian, kWaitText).c_str());
-    }
-    doc->JoinStarterThread();
-  }
-  InstallHost();
-  const int64_t now = GetLocalTimeT();
-  if (m_markerExpiryS != 0 && now > m_markerExpiryS) HideMarker();
-  const platform::gdi::Rect client = ClientRect();
-  {
-    jContextLock view(*context, &jContext::LockView);
-    context->Paint(nullptr, jBox{0, 0, client.Width() - 1, client.Height() - 1});
-  }
-  m_lastPaintS = now;
-}
-
-void OrtaviaView::OnSize(int32_t widthPx, int32_t heightPx) {
-  if (OrtaviaContext* context = Context()) {
-    jContextLock view(*context, &jContext::LockView);
-    context->SetViewSize(widthPx, heightPx);
-    context->Invalidate(1);
-  }
-}
-
 // ---- Buttons
 
 int32_t OrtaviaView::GetButtonSize(int32_t* margin) const {
@@ -234,6 +202,12 @@ void OrtaviaView::OnPointerDown(int32_t x, int32_t y) {
     }
   }
   m_moved = false;
+  // Any press but on the position buttons takes the crosshair away.
+  const OrtaviaDoc* doc = Document();
+  if (context->markerMode.load() != kMarkerShown && m_pressedButton != kHitCompass &&
+      m_pressedButton != kHitInfo && doc != nullptr && doc->contextMenuMode == 2) {
+    SetCrosshair(nullptr);
+  }
   SetCapture();
   jContextLock view(*context, &jContext::LockView);
   context->BeginDrag(x, y);
@@ -276,13 +250,19 @@ void OrtaviaView::OnPointerUp(int32_t x, int32_t y) {
     jContextLock view(*context, &jContext::LockView);
     changed = context->EndDrag(x, y);
   }
+  const OrtaviaDoc* doc = Document();
+  const int32_t mode = doc != nullptr ? doc->contextMenuMode : 0;
   if (changed != 0) {
     context->Invalidate(1);
-  } else if (!m_moved) {
-    const OrtaviaDoc* doc = Document();
-    const int32_t mode = doc != nullptr ? doc->contextMenuMode : 0;
-    if (mode == 0 || (mode == 1 && platform::TickCountMs() - m_pressMs > kLongTapMs)) {
+  } else {
+    if (!m_moved &&
+        (mode == 0 || (mode == 1 && platform::TickCountMs() - m_pressMs > kLongTapMs))) {
       ShowTapMenu(x, y);
+    }
+    if (mode == 2) {
+      const jPoint point{x, y};
+      SetCrosshair(&point);
+      SetTimer(kCrosshairTimerId, kCrosshairTimerMs);
     }
   }
   m_moved = false;
@@ -303,6 +283,14 @@ void OrtaviaView::ActOnButton(int32_t code) {
     case kHitFinishMenu:
       if (doc != nullptr) doc->OpenNamedMenu(u"FinishCM");
       break;
+    case kHitCompass:
+    case kHitInfo:
+      ActAtPosition(code);
+      break;
+    case kHitPanel:
+      context->ClearBackBuffer();
+      OpenRouteLegend(1);
+      break;
     case kHitNorthUp:
       OnCommand(kCmdNorthUp);
       break;
@@ -310,15 +298,21 @@ void OrtaviaView::ActOnButton(int32_t code) {
       context->tiltPanel = context->tiltPanel != 0 ? 0 : 1;
       Redraw();
       break;
-    case kHitTiltUp: {
-      const int w = static_cast<int>(kTiltTop - context->CameraTilt());
-      if (w > 0) context->SetCamera3D(kTiltUpBase - w);
-      Redraw();
-      break;
-    }
+    case kHitTiltUp:
     case kHitTiltDown: {
-      const int t = static_cast<int>(kTiltTop - context->CameraTilt());
-      if (t < kTiltDownSteps) context->SetCamera3D(kTiltDownBase - t);
+      // The buttons turn the perspective's tilt in degrees (the context's camera value only
+      // says that the view is tilted); the camera's setup takes the new tilt on.
+      jPerspective& camera = jPerspective::Instance();
+      const int room = static_cast<int>(kTiltTop - camera.GetTilt());
+      bool turned = false;
+      if (code == kHitTiltUp && room > 0) turned = camera.SetTilt(kTiltUpBase - room) != 0;
+      if (code == kHitTiltDown && room < kTiltDownSteps) {
+        turned = camera.SetTilt(kTiltDownBase - room) != 0;
+      }
+      if (turned) {
+        jContextLock view(*context, &jContext::LockView);
+        context->SetCamera3D(context->CameraTilt());
+      }
       Redraw();
       break;
     }
@@ -381,6 +375,12 @@ void OrtaviaView::OnTimer(uint32_t id) {
     }
     case kPortSearchTimerId:
       context->SearchGpsPort(1);
+      return;
+    case kZoomAnimationTimerId:
+      if (context->AnimationStep() == 0) KillTimer(id);
+      return;
+    case kCrosshairTimerId:
+      SetCrosshair(nullptr);
       return;
     case kHitZoomIn:
     case kHitZoomOut:

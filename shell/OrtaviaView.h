@@ -1,16 +1,26 @@
 // The map view: the one view of the document's frame. It waits for the start-up drawing before
 // its first paint, paints through the context's paint entry, turns stylus presses into the
 // on-screen buttons' actions and map drags, repeats the zoom buttons while held, shows the
-// map marker and runs the view's timers, and turns taps on the map into the marker or the
-// pop-up of point and road commands. (Keys are still to come: docs/STANDINS.md.) ViewTarget
-// is what the context presents to: the view once it exists.
+// map marker and runs the view's timers, turns taps on the map into the marker or the pop-up
+// of point and road commands, and runs the keys assigned to the map's actions. ViewTarget is
+// what the context presents to: the view once it exists.
+//
+// Where the operations live:
+//   OrtaviaView.cpp          the host, buttons, stylus and timers
+//   OrtaviaViewTapMenu.cpp   the marker and the tap pop-up
+//   OrtaviaViewRoadEdits.cpp, OrtaviaViewRoute.cpp   the pop-up's road and route-point commands
+//   OrtaviaViewKeys.cpp      the keys and their actions, the keyboard cursor, the crosshair, the
+//                            double click
+//   OrtaviaViewDraw.cpp      OnPaint (the paint's steps around the context's frame) and OnSize
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fw/DocTemplate.h"
 #include "platform/fw/Menu.h"
@@ -22,6 +32,12 @@
 #include "shell/OrtaviaViewZoom.h"
 
 namespace shell {
+
+// The view's own timers beside the marker's and the zoom buttons': the screen context's zoom
+// animation and the crosshair's life.
+inline constexpr uint32_t kZoomAnimationTimerId = 185;
+inline constexpr uint32_t kCrosshairTimerId = 32909;
+inline constexpr uint32_t kCrosshairTimerMs = 3000;
 
 class OrtaviaContext;
 class OrtaviaDoc;
@@ -102,8 +118,46 @@ class OrtaviaView final : public platform::fw::View {
   int32_t SelectedRoad() const { return m_selectedRoad; }
   uint8_t SelectedDirection() const { return m_selectedDirection; }
   int32_t FirstTurnRoad() const { return m_firstTurnRoad; }
+  // ---- Keys, crosshair, double click (OrtaviaViewKeys.cpp)
+  // The second press of a double click is a press like the first.
+  void OnPointerDoubleClick(int32_t x, int32_t y) override;
+  // Keys assigned to the map's actions (the document's 29 codes) and, in keyboard-cursor mode,
+  // the arrows and Enter; the rest go to the framework's default handling.
+  void OnKeyDown(uint32_t key, uint32_t repeatCount) override;
+  void OnKeyUp(uint32_t key) override;
+  // The action (0..28) the key is assigned to, -1 for none.
+  int KeyAction(uint32_t key) const;
+  bool KeyboardCursor() const { return m_keyCursor; }
+  uint8_t KeyDownCount() const { return m_keyDownCount; }
+  // The crosshair of context-menu mode 2 at client point (x, y), or none (null): it shows the
+  // position buttons while it is up and goes after 3 s, at the next press or with buttons 4 and
+  // 5. Its map point is kept here until the screen context carries a marker position.
+  void SetCrosshair(const jPoint* point);
+  const std::optional<jGeoPoint>& Crosshair() const { return m_crosshair; }
+  // Key actions and point-information requests whose owners are not built yet, in the order
+  // asked (docs/STANDINS.md).
+  const std::vector<int>& KeyActionsToCome() const { return m_keyActionsToCome; }
+  int PointInfoRequests() const { return m_pointInfoRequests; }
+  // The route legend (flag 1 from the navigation panel's button): outside route editing, with
+  // a route and a current map.
+  void OpenRouteLegend(int flag);
+
+  // ---- Painting and size (OrtaviaViewDraw.cpp)
+  // A jam reload asked at local time requestS: the first paint more than 30 s later applies
+  // the jams.
+  void RequestJamReload(int64_t requestS) { m_jamReloadS = requestS; }
+  int64_t JamReloadTime() const { return m_jamReloadS; }
 
  private:
+  // The key's action, run at its release; nonzero when the map changed.
+  int RunKeyAction(int action);
+  // The keyboard cursor's key-up; true when the key was the cursor's alone.
+  bool KeyUpInCursorMode(uint32_t key, int action);
+  // Buttons 4 and 5 of context-menu mode 2: the tap menu, or point information, at the GPS
+  // position.
+  void ActAtPosition(int32_t code);
+  // The first paint's map: the one on show at the last close, when no map is current.
+  void SelectRecentMap();
   ButtonHitState HitState() const;
   void DropHost();
   // The release table's action for hit code; true when handled.
@@ -148,6 +202,14 @@ class OrtaviaView final : public platform::fw::View {
   int32_t m_selectedRoad = 0;
   int32_t m_firstTurnRoad = 0;
   uint8_t m_selectedDirection = 1;
+  // Keys, crosshair, painting.
+  bool m_keyCursor = false;        // the arrows move the keyboard cursor
+  uint8_t m_keyDownCount = 0;      // nonzero while a handled key waits for its release
+  std::optional<jGeoPoint> m_crosshair;
+  std::vector<int> m_keyActionsToCome;
+  int m_pointInfoRequests = 0;
+  int64_t m_jamReloadS = 0;        // local seconds of a pending jam reload, 0 = none
+  bool m_firstPaint = true;
 };
 
 }  // namespace shell

@@ -348,6 +348,7 @@ void Application::DispatchInput(const DisplayEvent& event) {
   Window* target = nullptr;
   switch (event.type) {
     case DisplayEventType::PointerDown:
+    case DisplayEventType::PointerDoubleClick:
     case DisplayEventType::PointerMove:
     case DisplayEventType::PointerUp: {
       target = PointerTarget(event.x, event.y);
@@ -355,9 +356,10 @@ void Application::DispatchInput(const DisplayEvent& event) {
       const gdi::Rect s = target->ScreenRect();
       m.x = event.x - s.left;
       m.y = event.y - s.top;
-      m.message = event.type == DisplayEventType::PointerDown   ? kWmPointerDown
-                  : event.type == DisplayEventType::PointerMove ? kWmPointerMove
-                                                                : kWmPointerUp;
+      m.message = event.type == DisplayEventType::PointerDown          ? kWmPointerDown
+                  : event.type == DisplayEventType::PointerDoubleClick ? kWmPointerDoubleClick
+                  : event.type == DisplayEventType::PointerMove        ? kWmPointerMove
+                                                                       : kWmPointerUp;
       break;
     }
     case DisplayEventType::Wheel: {
@@ -392,6 +394,7 @@ void Application::DispatchInput(const DisplayEvent& event) {
   if (target == nullptr) return;
   switch (m.message) {
     case kWmPointerDown: target->OnPointerDown(m.x, m.y); break;
+    case kWmPointerDoubleClick: target->OnPointerDoubleClick(m.x, m.y); break;
     case kWmPointerMove: target->OnPointerMove(m.x, m.y); break;
     case kWmPointerUp: target->OnPointerUp(m.x, m.y); break;
     case kWmKeyDown:

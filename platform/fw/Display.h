@@ -91,6 +91,8 @@ enum class DisplayEventType : uint8_t {
   Redraw,
   Timer,
   Wheel,  // the wheel turned by delta with the pointer at (x, y)
+  // The second press of a double click, in place of its PointerDown; a PointerUp follows.
+  PointerDoubleClick,
 };
 
 struct DisplayEvent {

@@ -73,6 +73,14 @@ void FrameWindow::OnSize(int32_t widthPx, int32_t heightPx) {
 
 void FrameWindow::OnDestroy() { m_activeView = nullptr; }
 
+void FrameWindow::OnKeyDown(uint32_t key, uint32_t repeatCount) {
+  if (m_activeView != nullptr) m_activeView->OnKeyDown(key, repeatCount);
+}
+
+void FrameWindow::OnKeyUp(uint32_t key) {
+  if (m_activeView != nullptr) m_activeView->OnKeyUp(key);
+}
+
 SingleDocTemplate::SingleDocTemplate(DocumentFactory document, FrameFactory frame,
                                      ViewFactory view)
     : m_makeDocument(std::move(document)),

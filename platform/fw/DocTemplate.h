@@ -60,6 +60,9 @@ class FrameWindow : public Window {
   bool RouteFromFrame(uint32_t id, CmdUI* ui);
   void OnSize(int32_t widthPx, int32_t heightPx) override;
   void OnDestroy() override;
+  // Keys that reach the frame go to its active view, which has the focus inside the frame.
+  void OnKeyDown(uint32_t key, uint32_t repeatCount) override;
+  void OnKeyUp(uint32_t key) override;
 
  private:
   View* m_activeView = nullptr;

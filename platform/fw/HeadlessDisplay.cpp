@@ -71,6 +71,10 @@ void HeadlessDisplay::InjectPointerDown(int32_t x, int32_t y) {
   Inject(PointerEvent(DisplayEventType::PointerDown, x, y));
 }
 
+void HeadlessDisplay::InjectPointerDoubleClick(int32_t x, int32_t y) {
+  Inject(PointerEvent(DisplayEventType::PointerDoubleClick, x, y));
+}
+
 void HeadlessDisplay::InjectPointerMove(int32_t x, int32_t y) {
   Inject(PointerEvent(DisplayEventType::PointerMove, x, y));
 }
@@ -152,6 +156,7 @@ bool HeadlessDisplay::PollInput(DisplayEvent& event) {
     }
     switch (e.type) {
       case DisplayEventType::PointerDown:
+      case DisplayEventType::PointerDoubleClick:
         if (!AcceptPointer(PointerAction::Down, e.x, e.y)) continue;
         break;
       case DisplayEventType::PointerMove:

@@ -33,6 +33,8 @@ class HeadlessDisplay final : public Display {
   void InjectPointerDown(int32_t x, int32_t y);
   void InjectPointerMove(int32_t x, int32_t y);
   void InjectPointerUp(int32_t x, int32_t y);
+  // The second press of a double click (a release follows it as after any press).
+  void InjectPointerDoubleClick(int32_t x, int32_t y);
   // A wheel turn of delta (kWheelDelta a notch) with the pointer at (x, y).
   void InjectWheel(int32_t x, int32_t y, int32_t delta);
   void InjectKeyDown(uint32_t key, bool autoRepeat = false);

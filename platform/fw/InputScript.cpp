@@ -58,6 +58,7 @@ std::string ParseLine(const std::vector<std::string_view>& w, InputStep& step) {
       {"drag", InputStepKind::Drag, 4, 5},     {"hold", InputStepKind::Hold, 3, 3},
       {"key", InputStepKind::Key, 1, 1},       {"wheel", InputStepKind::Wheel, 3, 3},
       {"wait", InputStepKind::Wait, 1, 1},     {"frame", InputStepKind::Frame, 1, 1},
+      {"doubletap", InputStepKind::DoubleTap, 2, 2},
   };
   const Verb* found = nullptr;
   for (const Verb& v : kVerbs) {
@@ -180,6 +181,12 @@ void InjectInputStep(HeadlessDisplay& display, const InputStep& step) {
   switch (step.kind) {
     case InputStepKind::Tap:
       display.InjectPointerDown(step.x, step.y);
+      display.InjectPointerUp(step.x, step.y);
+      break;
+    case InputStepKind::DoubleTap:
+      display.InjectPointerDown(step.x, step.y);
+      display.InjectPointerUp(step.x, step.y);
+      display.InjectPointerDoubleClick(step.x, step.y);
       display.InjectPointerUp(step.x, step.y);
       break;
     case InputStepKind::Press:

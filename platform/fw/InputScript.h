@@ -3,6 +3,7 @@
 // '#' are skipped; numbers are decimal integers, coordinates screen pixels.
 //
 //   tap X Y              press and release at one point
+//   doubletap X Y        a double click: press, release, the double click's press, release
 //   press X Y            pointer down          move X Y    pointer move
 //   release X Y          pointer up
 //   drag X0 Y0 X1 Y1 [N] press, N moves (default 8) along the line, release at the end
@@ -28,7 +29,9 @@
 
 namespace platform::fw {
 
-enum class InputStepKind : uint8_t { Tap, Press, Move, Release, Drag, Hold, Key, Wheel, Wait, Frame };
+enum class InputStepKind : uint8_t {
+  Tap, Press, Move, Release, Drag, Hold, Key, Wheel, Wait, Frame, DoubleTap
+};
 
 struct InputStep {
   InputStepKind kind = InputStepKind::Tap;

@@ -17,6 +17,8 @@ inline constexpr uint32_t kWmTimer = 0x0113;
 inline constexpr uint32_t kWmPointerMove = 0x0200;
 inline constexpr uint32_t kWmPointerDown = 0x0201;
 inline constexpr uint32_t kWmPointerUp = 0x0202;
+// The second press of a double click, in place of its kWmPointerDown.
+inline constexpr uint32_t kWmPointerDoubleClick = 0x0203;
 inline constexpr uint32_t kWmMouseWheel = 0x020A;
 // One notch of a wheel: a positive delta turns away from the user.
 inline constexpr int32_t kWheelDelta = 120;

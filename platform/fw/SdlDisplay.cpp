@@ -259,6 +259,8 @@ void SdlDisplay::WaitForInput(uint32_t timeoutMs) {
   if (Translate(sdlEvent, event)) m_pending.push_back(event);
 }
 
+bool IsDoubleClickPress(uint32_t clicks) { return clicks >= 2 && clicks % 2 == 0; }
+
 bool SdlDisplay::Translate(const SDL_Event& e, DisplayEvent& event) {
   event = DisplayEvent{};
   switch (e.type) {
@@ -270,6 +272,9 @@ bool SdlDisplay::Translate(const SDL_Event& e, DisplayEvent& event) {
         return false;
       }
       event.type = down ? DisplayEventType::PointerDown : DisplayEventType::PointerUp;
+      if (down && IsDoubleClickPress(e.button.clicks)) {
+        event.type = DisplayEventType::PointerDoubleClick;
+      }
       event.x = e.button.x;
       event.y = e.button.y;
       return true;

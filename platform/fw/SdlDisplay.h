@@ -24,6 +24,9 @@ namespace platform::fw {
 
 // The virtual-key code of an SDL key code, or 0 for a key the program has no code for.
 uint32_t VirtualKeyFromSdlKeycode(int32_t sdlKeycode);
+// Whether the press that is the clicks-th of a run of quick clicks is a double click: every
+// second one, as on the device (press, double click, press, double click ...).
+bool IsDoubleClickPress(uint32_t clicks);
 
 class SdlDisplay final : public Display {
  public:

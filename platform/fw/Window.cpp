@@ -247,6 +247,7 @@ void Window::OnSize(int32_t, int32_t) {}
 void Window::OnPointerDown(int32_t, int32_t) {}
 void Window::OnPointerMove(int32_t, int32_t) {}
 void Window::OnPointerUp(int32_t, int32_t) {}
+void Window::OnPointerDoubleClick(int32_t x, int32_t y) { OnPointerDown(x, y); }
 void Window::OnKeyDown(uint32_t, uint32_t) {}
 void Window::OnKeyUp(uint32_t) {}
 void Window::OnTimer(uint32_t) {}

@@ -90,6 +90,9 @@ class Window : public PresentTarget, public CommandTarget {
   virtual void OnPointerDown(int32_t x, int32_t y);
   virtual void OnPointerMove(int32_t x, int32_t y);
   virtual void OnPointerUp(int32_t x, int32_t y);
+  // The second press of a double click. A window that does not take double clicks sees it as a
+  // plain press (the default).
+  virtual void OnPointerDoubleClick(int32_t x, int32_t y);
   virtual void OnKeyDown(uint32_t key, uint32_t repeatCount);
   virtual void OnKeyUp(uint32_t key);
   // A wheel turn of delta (kWheelDelta a notch) with the pointer at (x, y); true when handled,

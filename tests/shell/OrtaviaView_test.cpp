@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/draw/jTiltCamera.h"
 #include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
 #include "tests/support/FwTestKit.h"
@@ -179,6 +180,43 @@ TEST_F(OrtaviaViewTest, TheContextsTimersRunOnTheView) {
   RunFor(toMinute);
   EXPECT_EQ(shell.context.ViewTimerPeriod(182), 60000u);
   shell.context.ShowClock(0);
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(OrtaviaViewTest, TheTiltButtonsTurnThePerspectiveOneDegreeBetween78And82) {
+  jPerspective& camera = jPerspective::Instance();
+  shell.context.SetValue("TouchButtons2", static_cast<int32_t>(kButtonZoom | kButtonTilt));
+  shell.context.SetCamera3D(0.2);
+  shell.context.tiltPanel = 1;
+  const int32_t s = view.GetButtonSize(nullptr);
+  const int32_t x = 240 - s / 2;
+  const int32_t up = 320 - s - s / 2;
+  const int32_t down = 320 - s / 2;
+  ASSERT_EQ(view.HitTestButtons(x, up), kHitTiltUp);
+  ASSERT_EQ(view.HitTestButtons(x, down), kHitTiltDown);
+  auto tap = [&](int32_t y) {
+    view.OnPointerDown(x, y);
+    view.OnPointerUp(x, y);
+    return camera.GetTilt();
+  };
+  ASSERT_EQ(camera.SetTilt(80.0), 1);
+  EXPECT_DOUBLE_EQ(tap(up), 81.0);
+  EXPECT_DOUBLE_EQ(tap(up), 82.0);
+  EXPECT_DOUBLE_EQ(tap(up), 82.0);
+  // The view stays tilted: only the perspective's angle moved.
+  EXPECT_DOUBLE_EQ(shell.context.CameraTilt(), 0.2);
+  for (double expected : {81.0, 80.0, 79.0, 78.0, 78.0}) EXPECT_DOUBLE_EQ(tap(down), expected);
+  // From the settings' 85 degrees the first step down is to 83.
+  ASSERT_EQ(camera.SetTilt(85.0), 1);
+  EXPECT_DOUBLE_EQ(tap(up), 85.0);
+  EXPECT_DOUBLE_EQ(tap(down), 83.0);
+  camera.SetTilt(jPerspective::kDefaultTilt);
+  shell.context.SetCamera3D(0.0);
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ bool WindowView::Handle(const platform::fw::DisplayEvent& event) {
       PresentFrame();
       return true;
     case DisplayEventType::PointerDown:
+    case DisplayEventType::PointerDoubleClick:  // a second press like any other
       m_pointerDown = true;
       m_context->BeginDrag(event.x, event.y);
       return true;

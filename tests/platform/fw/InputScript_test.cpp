@@ -89,6 +89,36 @@ TEST_F(InputScriptRun, DragAndWheelReachTheWindow) {
   EXPECT_EQ(w.wheels[0].y, 40);
 }
 
+// A window that takes double clicks, beside one that does not (it sees a second press).
+struct DoubleClickWindow : testsupport::RecordingWindow {
+  void OnPointerDoubleClick(int32_t x, int32_t y) override { doubleClicks.push_back({x, y}); }
+  std::vector<platform::gdi::Point> doubleClicks;
+};
+
+TEST_F(InputScriptRun, ADoubleTapIsAPressThenADoubleClickForWhoTakesIt) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("doubletap 40 50", script, error)) << error;
+  ASSERT_EQ(script.steps.size(), 1u);
+  EXPECT_EQ(script.steps[0].kind, InputStepKind::DoubleTap);
+  EXPECT_FALSE(ParseInputScript("doubletap 40", script, error));
+
+  DoubleClickWindow taker;
+  ASSERT_TRUE(taker.Create(nullptr, platform::gdi::Rect{0, 0, 120, 320}));
+  testsupport::RecordingWindow plain;
+  ASSERT_TRUE(plain.Create(nullptr, platform::gdi::Rect{120, 0, 240, 320}));
+  ASSERT_TRUE(ParseInputScript("doubletap 40 50\ndoubletap 150 60", script, error)) << error;
+  for (const auto& step : script.steps) platform::fw::InjectInputStep(display, step);
+  app.PumpPending();
+  ASSERT_EQ(taker.taps.size(), 1u);
+  ASSERT_EQ(taker.doubleClicks.size(), 1u);
+  EXPECT_EQ(taker.doubleClicks[0].x, 40);
+  EXPECT_EQ(taker.doubleClicks[0].y, 50);
+  ASSERT_EQ(plain.taps.size(), 2u);
+  EXPECT_EQ(plain.taps[1].x, 30);
+  EXPECT_EQ(plain.taps[1].y, 60);
+}
+
 TEST_F(InputScriptRun, ScrollPixelsMovesARectangleOfTheWindowAndShowsIt) {
   testsupport::RecordingWindow w(0x000000);
   ASSERT_TRUE(w.Create(nullptr, platform::gdi::Rect{0, 0, 240, 320}));

@@ -51,3 +51,10 @@ TEST(SdlDisplay, TranslatesKeysToVirtualKeyCodes) {
     EXPECT_EQ(VirtualKeyFromSdlKeycode(c.sdlKeycode), c.expected) << c.label;
   }
 }
+
+TEST(SdlDisplay, EverySecondPressOfAClickRunIsADoubleClick) {
+  const bool expected[] = {false, false, true, false, true, false};
+  for (uint32_t clicks = 0; clicks < 6; ++clicks) {
+    EXPECT_EQ(IsDoubleClickPress(clicks), expected[clicks]) << clicks << " clicks";
+  }
+}
