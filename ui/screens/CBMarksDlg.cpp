@@ -18,15 +18,6 @@
 
 namespace screens {
 
-namespace {
-
-std::u16string_view ShownName(const jPointNode* node) {
-  const std::u16string_view name = node->Name();
-  return name.empty() ? std::u16string_view(kUnnamedPointText) : name;
-}
-
-}  // namespace
-
 CBMarksDlg::CBMarksDlg(jPointList* listHead, bool t9, std::u16string_view menuName,
                        std::u16string_view actionMenuName, platform::fw::Window* parent,
                        jPointNode* firstNode)
@@ -58,7 +49,7 @@ void CBMarksDlg::CollectPoints() {
   if (m_isBookmarks) {
     // Stable, as the address index sorts, so that entries and points keep one order.
     std::stable_sort(m_points.begin(), m_points.end(), [](const jPointNode* a, const jPointNode* b) {
-      return shellbase::CompareText(ShownName(a), ShownName(b)) < 0;
+      return shellbase::CompareText(ShownPointName(a), ShownPointName(b)) < 0;
     });
   }
 }
@@ -105,7 +96,7 @@ void CBMarksDlg::RewriteGeneratedMenu() {
     for (size_t i = 0; i < m_points.size(); ++i) {
       if (doc->AddChild(u"item", true) != toolkit::S_OK) break;
       const bool written =
-          doc->SetAttribute(u"name", ShownName(m_points[i])) == toolkit::S_OK &&
+          doc->SetAttribute(u"name", ShownPointName(m_points[i])) == toolkit::S_OK &&
           doc->SetAttribute(u"BookmarkID", platform::Utf8ToUtf16(std::to_string(i))) ==
               toolkit::S_OK;
       doc->GoParent();

@@ -26,14 +26,12 @@
 #include <vector>
 
 #include "engine/core/jGeoPoint.h"
+#include "engine/core/jPointList.h"
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/toolkit/CADMBaseDialog.h"
 #include "ui/toolkit/CAdvancedMenuEx.h"
 #include "ui/toolkit/CVirtKeyboard.h"
 #include "ui/toolkit/SEngine.h"
-
-class jPointList;
-struct jPointNode;
 
 namespace screens {
 
@@ -49,6 +47,12 @@ inline constexpr char16_t kBookmarksMenu[] = u"bookmarks";
 inline constexpr char16_t kGeneratedBookmarksMenu[] = u"GeneratedBookmarks";
 // The list menu of every list but the bookmarks list.
 inline constexpr char16_t kPointListControlsMenu[] = u"bmfavctrl";
+
+// A point's name as the screen shows it: "..." for a point without one.
+inline std::u16string_view ShownPointName(const jPointNode* node) {
+  const std::u16string_view name = node->Name();
+  return name.empty() ? std::u16string_view(kUnnamedPointText) : name;
+}
 
 // Screen states.
 inline constexpr int32_t kBMarksStateNone = 0;

@@ -20,11 +20,6 @@ namespace {
 constexpr uint32_t kAskFlags = 49;
 constexpr int kAnswerOk = 1;
 
-std::u16string_view ShownName(const jPointNode* node) {
-  const std::u16string_view name = node->Name();
-  return name.empty() ? std::u16string_view(kUnnamedPointText) : name;
-}
-
 // The question with the name in place of its "%s".
 std::u16string Question(std::u16string format, std::u16string_view name) {
   const size_t at = format.find(u"%s");
@@ -93,7 +88,7 @@ void CBMarksDlg::StoreAndEnd(const jPointNode& node, int code) {
 void CBMarksDlg::StartRename() {
   const jPointNode* node = GetSelectedBookmark();
   if (node == nullptr) return;
-  const std::u16string_view shown = ShownName(node);
+  const std::u16string_view shown = ShownPointName(node);
   SetActiveState(kBMarksStateRename);
   toolkit::SetInputMode(toolkit::kPaintFull);
   m_renameKeyboard.SetText(shown == kUnnamedPointText ? std::u16string_view() : shown);
@@ -117,7 +112,7 @@ void CBMarksDlg::FinishRename() {
          walk = walk->next) {
       ++position;
     }
-    toolkit::ContentAddItem(m_group, ShownName(node),
+    toolkit::ContentAddItem(m_group, ShownPointName(node),
                             reinterpret_cast<void*>(static_cast<intptr_t>(position)), node);
     changed = 1;
     CollectPoints();
@@ -144,7 +139,7 @@ void CBMarksDlg::SelectEntryByText(std::u16string_view text) {
 }
 
 void CBMarksDlg::DeletePoint(jPointNode* node) {
-  if (shellbase::ShowMessageBox(Question(shellbase::GetDeleteConfirmFormat(), ShownName(node)),
+  if (shellbase::ShowMessageBox(Question(shellbase::GetDeleteConfirmFormat(), ShownPointName(node)),
                                 kAskFlags) != kAnswerOk) {
     return;
   }
@@ -170,7 +165,7 @@ void CBMarksDlg::DeletePoint(jPointNode* node) {
 }
 
 void CBMarksDlg::CopyToBookmarks(const jPointNode& node) {
-  if (shellbase::ShowMessageBox(Question(shellbase::GetAddBookmarkFormat(), ShownName(&node)),
+  if (shellbase::ShowMessageBox(Question(shellbase::GetAddBookmarkFormat(), ShownPointName(&node)),
                                 kAskFlags) != kAnswerOk) {
     return;
   }

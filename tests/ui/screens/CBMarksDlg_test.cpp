@@ -193,6 +193,17 @@ TEST_F(BMarksDlgTest, OnlyTheBookmarksListIsSortedByName) {
   }
 }
 
+// Without key navigation the arrow keys move the list's selection, wrapping at the ends.
+TEST_F(BMarksDlgTest, ArrowKeysMoveTheListSelection) {
+  jPointList& recent = context.RecentPoints();
+  Fill(recent, {u"one", u"two", u"three"});
+  TestBMarks dialog(&recent, false, u"finishbm", u"bmfinishaction", nullptr);
+  EXPECT_EQ(runner.Run(dialog, "wait 50\nkey down\nkey down\nkey up\nkey up\nkey up\nwait 50\n")
+                .endCode,
+            testsupport::kDialogStillOpen);
+  EXPECT_EQ(dialog.GetSelectedBookmark(), NodeAt(recent, 2));
+}
+
 TEST_F(BMarksDlgTest, GeneratedBookmarksListsThePointsAndPreselectsThePointToRename) {
   jPointList& bookmarks = context.Bookmarks();
   Fill(bookmarks, {u"beta", u"Alpha", u"gamma"});
