@@ -10,13 +10,11 @@
 
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/TempFolder.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
-#include "ui/toolkit/SkinStyle.h"
-#include "ui/toolkit/SkinUiState.h"
 
 namespace testsupport {
 
@@ -33,15 +31,8 @@ class DefaultSkinSession {
     m_started = m_copied && toolkit::InitSkin() == 1;
   }
   ~DefaultSkinSession() {
-    toolkit::ClearSkinStyles();
     toolkit::ClearLayoutCache();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
+    EndSkinSession();
     shellbase::SetUiCodePage(m_codePage);
   }
   DefaultSkinSession(const DefaultSkinSession&) = delete;
