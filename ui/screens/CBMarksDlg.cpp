@@ -18,11 +18,11 @@
 
 namespace screens {
 
-CBMarksDlg::CBMarksDlg(jPointList* listHead, bool t9, std::u16string_view menuName,
+CBMarksDlg::CBMarksDlg(jPointList* listHead, uint8_t t9, std::u16string_view menuName,
                        std::u16string_view actionMenuName, platform::fw::Window* parent,
                        jPointNode* firstNode)
     : CADMBaseDialog(parent),
-      m_t9(t9 ? 1 : 0),
+      m_t9(t9 != 0 ? 1 : 0),
       m_listHead(listHead),
       m_firstNode(firstNode),
       m_menuName(menuName),

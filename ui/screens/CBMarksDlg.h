@@ -64,7 +64,7 @@ class CBMarksDlg : public toolkit::CADMBaseDialog {
  public:
   // firstNode: the node the shown points start at (the main menu's favourite); null for the
   // whole list. A node not in the list shows nothing.
-  CBMarksDlg(jPointList* listHead, bool t9, std::u16string_view menuName,
+  CBMarksDlg(jPointList* listHead, uint8_t t9, std::u16string_view menuName,
              std::u16string_view actionMenuName, platform::fw::Window* parent,
              jPointNode* firstNode = nullptr);
   ~CBMarksDlg() override;
@@ -99,6 +99,9 @@ class CBMarksDlg : public toolkit::CADMBaseDialog {
   uint8_t changed = 0;       // a point of the list was renamed or deleted
   int32_t closedByBack = 0;  // the list's "Button1" ended the screen
 
+  jPointList* ListHead() const { return m_listHead; }
+  const std::u16string& MenuName() const { return m_menuName; }
+  const std::u16string& ActionMenuName() const { return m_actionMenuName; }
   int32_t State() const { return m_state; }
   bool ListHasFocus() const { return m_listHasFocus != 0; }
   int32_t Preselect() const { return m_preselect; }
