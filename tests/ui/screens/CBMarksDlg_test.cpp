@@ -40,6 +40,7 @@ constexpr int32_t kHeight = 320;
 constexpr double kDeg = 0.017453292519943295;
 constexpr uint32_t kKeyTyped = platform::fw::kVkF12;
 constexpr uint32_t kKeyFilter = platform::fw::kVkF12 - 1;
+constexpr uint32_t kKeyOk = platform::fw::kVkF12 - 2;  // the framework's OK
 
 class BMarksHost final : public shellbase::ShellHost {
  public:
@@ -71,6 +72,8 @@ class TestBMarks : public CBMarksDlg {
     } else if (key == kKeyFilter) {
       ListControl().SetText(filter);
       Repaint();
+    } else if (key == kKeyOk) {
+      OnOK();
     } else {
       CBMarksDlg::OnKeyDown(key, flags);
     }
@@ -202,6 +205,36 @@ TEST_F(BMarksDlgTest, ArrowKeysMoveTheListSelection) {
                 .endCode,
             testsupport::kDialogStillOpen);
   EXPECT_EQ(dialog.GetSelectedBookmark(), NodeAt(recent, 2));
+}
+
+// OK on the list does what a tap on "Button_Done" does; elsewhere nothing.
+TEST_F(BMarksDlgTest, OkOnTheListActsAsDone) {
+  jPointList& recent = context.RecentPoints();
+  Fill(recent, {u"one", u"two"});
+  {
+    TestBMarks dialog(&recent, false, u"finishbm", u"bmfinishaction", nullptr);
+    dialog.finishAtOnce = 1;
+    EXPECT_EQ(runner.Run(dialog, "wait 50\n" + Key(kKeyOk)).endCode, kBMarksFinish);
+  }
+  {
+    TestBMarks dialog(&recent, false, u"finishbm", u"bmfinishaction", nullptr);
+    EXPECT_EQ(runner.Run(dialog, "wait 50\n" + Key(kKeyOk) + Key(kKeyOk) + "wait 50\n").endCode,
+              testsupport::kDialogStillOpen);
+    EXPECT_EQ(dialog.State(), kBMarksStateAction);
+  }
+}
+
+// While renaming, left and right move the edit cursor.
+TEST_F(BMarksDlgTest, ArrowKeysMoveTheRenameCursor) {
+  jPointList& bookmarks = context.Bookmarks();
+  Fill(bookmarks, {u"home"});
+  TestBMarks dialog(&bookmarks, false, u"bookmarks", u"bmaction", nullptr);
+  dialog.renameNode = bookmarks.Head();
+  EXPECT_EQ(runner.Run(dialog, "wait 50\nkey left\nkey left\nkey left\nkey right\nwait 50\n")
+                .endCode,
+            testsupport::kDialogStillOpen);
+  EXPECT_EQ(dialog.State(), kBMarksStateRename);
+  EXPECT_EQ(dialog.RenameKeyboard().Edit().GetCursor(), 2);
 }
 
 TEST_F(BMarksDlgTest, GeneratedBookmarksListsThePointsAndPreselectsThePointToRename) {
