@@ -551,3 +551,38 @@ TEST_F(BMarksDlgTest, WithoutAPointTheActionsDoNothing) {
 
 }  // namespace
 }  // namespace screens
+
+namespace screens {
+namespace {
+
+// A point that is not in the list the screen deletes through stays, and so does the screen; a
+// missing action menu leaves that menu empty and the screen running.
+TEST_F(BMarksDlgTest, DeleteOfAPointOutsideTheListAndAMissingMenuChangeNothing) {
+  jPointList& favourites = context.Favorites();
+  Fill(favourites, {u"Elsewhere"});
+  jPointList& bookmarks = context.Bookmarks();
+  Fill(bookmarks, {u"Home"});
+  const ScreenLayout layout = Probe(&bookmarks, u"finishbm", u"bmfinishaction", favourites.Head());
+  {
+    TestBMarks dialog(&bookmarks, false, u"finishbm", u"bmfinishaction", nullptr, favourites.Head());
+    dialog.actionFirst = 1;
+    EXPECT_EQ(runner.Run(dialog, "wait 50\n" + TapStep(layout.action.at(u"delete")) + "wait 50\n")
+                  .endCode,
+              testsupport::kDialogStillOpen);
+    EXPECT_EQ(dialog.changed, 0);
+    EXPECT_EQ(Names(favourites), std::vector<std::u16string>{u"Elsewhere"});
+    EXPECT_EQ(Names(bookmarks), std::vector<std::u16string>{u"Home"});
+  }
+  {
+    TestBMarks dialog(&bookmarks, false, u"finishbm", u"nosuchmenu", nullptr);
+    EXPECT_EQ(runner.Run(dialog, "wait 50\n" + TapStep(layout.list.at(u"Button_Done")) +
+                                     "wait 50\n" + TapStep(layout.action.at(u"delete")) + "wait 50\n")
+                  .endCode,
+              testsupport::kDialogStillOpen);
+    EXPECT_EQ(dialog.State(), kBMarksStateAction);
+    EXPECT_TRUE(dialog.ActionMenu().Items().empty());
+  }
+}
+
+}  // namespace
+}  // namespace screens
