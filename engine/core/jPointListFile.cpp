@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/jDamagedFile.h"
 #include "engine/core/jErrorLog.h"
 #include "engine/core/jTextNumbers.h"
 #include "platform/File.h"
@@ -188,8 +189,10 @@ std::optional<long long> ParseHeader(std::string_view line) {
 }
 
 // Reads the text form into list in file order; false when the first line is not valid.
-// badPositions counts the point lines skipped for a position off the earth.
-bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, int& badPositions) {
+// badPositions counts the point lines skipped for a position off the earth, badLines the lines
+// that are neither blank, a comment nor a point.
+bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, int& badPositions,
+                    int& badLines) {
   std::string line;
   if (!ReadLine(file, line)) return false;
   const std::optional<long long> declared = ParseHeader(line);
@@ -198,10 +201,14 @@ bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, in
 
   while (ReadLine(file, line)) {
     if (!line.empty() && line.front() == kCommentMark) continue;
+    if (TrimBlanks(line).empty()) continue;
     const size_t first = line.find(kFieldSeparator);
-    if (first == std::string::npos) continue;
-    const size_t second = line.find(kFieldSeparator, first + 1);
-    if (second == std::string::npos) continue;
+    const size_t second =
+        first == std::string::npos ? first : line.find(kFieldSeparator, first + 1);
+    if (second == std::string::npos) {
+      ++badLines;
+      continue;
+    }
     const std::string_view text(line);
     const std::optional<double> latitude = ParseDecimal(text.substr(first + 1, second - first - 1));
     const std::optional<double> longitude = ParseDecimal(text.substr(second + 1));
@@ -243,21 +250,35 @@ int LoadPointListFile(std::u16string_view path, jPointList& list, int interfaceC
   jPointList loaded;
   uint16_t magic = 0;
   uint16_t count = 0;
+  // Whatever was skipped is kept aside before a save can drop it for good.
+  bool damaged = false;
   if (ReadU16(file.get(), magic) && magic == kPointListBinaryMagic && ReadU16(file.get(), count)) {
     const std::string problem = ReadBinaryPoints(file.get(), count, loaded);
-    if (!problem.empty()) LogBadPointList(path, problem);
+    if (!problem.empty()) {
+      LogBadPointList(path, problem);
+      damaged = true;
+    }
   } else {
     std::rewind(file.get());
     int badPositions = 0;
-    if (!ReadTextPoints(file.get(), interfaceCodePage, loaded, badPositions)) {
+    int badLines = 0;
+    if (!ReadTextPoints(file.get(), interfaceCodePage, loaded, badPositions, badLines)) {
       LogBadPointList(path, "neither a binary point list nor text with a valid first line");
+      file.reset();
+      KeepDamagedFile(path);
       return 0;
     }
     if (badPositions > 0) {
       LogBadPointList(path,
                       std::to_string(badPositions) + " lines without a valid position skipped");
     }
+    if (badLines > 0) {
+      LogBadPointList(path, std::to_string(badLines) + " lines that are not points skipped");
+    }
+    damaged = badPositions > 0 || badLines > 0;
   }
+  file.reset();
+  if (damaged) KeepDamagedFile(path);
   // The nodes were pushed in file order, so the last point read is at the head.
   loaded.Reverse();
   list.PrependList(std::move(loaded));

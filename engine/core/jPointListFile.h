@@ -29,7 +29,8 @@ inline constexpr uint16_t kPointListMaxBinaryName = 255;  // UTF-16 units
 inline constexpr int kPointListTextVersion = 1;
 
 // Reads the file's points into list, ahead of the nodes it already holds and in file order (the
-// file's first point at the head). 1 when read, also when the file does not exist (list
+// file's first point at the head). A file read with damage (a bad first line, a skipped point
+// line, a truncated record) is copied to "NAME.bad" first (KeepDamagedFile). 1 when read, also when the file does not exist (list
 // unchanged) or ends early (the points before the break are kept); 0 when the file exists but is
 // neither a binary point list nor text with a valid first line. interfaceCodePage decodes a text
 // file whose first line declares a code page this program does not know.

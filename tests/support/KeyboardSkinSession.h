@@ -18,6 +18,19 @@
 
 namespace testsupport {
 
+// Puts back what a test's skin start changed: the skin, styles, dialog canvases, shared dialog
+// state and the QWERTY setting.
+inline void EndSkinSession() {
+  toolkit::ClearSkinStyles();
+  toolkit::FreeDialogCanvases();
+  toolkit::SetInputMode(toolkit::kPaintFull);
+  toolkit::SetDialogRect({});
+  toolkit::SetKeyboardRect({});
+  toolkit::ClearSkin();
+  toolkit::CloseResourcePackage();
+  shellbase::SetQwertyKeyboard(true);
+}
+
 class KeyboardSkinSession {
  public:
   KeyboardSkinSession() {
@@ -25,16 +38,7 @@ class KeyboardSkinSession {
     m_written = WriteKeyboardSkinPack(m_folder.File(toolkit::kLangPackName));
     toolkit::InitSkin();
   }
-  ~KeyboardSkinSession() {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
+  ~KeyboardSkinSession() { EndSkinSession(); }
   KeyboardSkinSession(const KeyboardSkinSession&) = delete;
   KeyboardSkinSession& operator=(const KeyboardSkinSession&) = delete;
 

@@ -373,4 +373,25 @@ void CContentEnumerator::RemoveItem(std::u16string_view category, std::u16string
   }
 }
 
+void CContentEnumerator::RemoveItemsOf(const void* data) {
+  if (data == nullptr) return;
+  std::vector<int32_t> numbers;
+  for (int32_t number = 0; number < m_engine.GetItemCount(); ++number) {
+    if (m_engine.GetItem(number)->UserData() == data) numbers.push_back(number);
+  }
+  if (numbers.empty()) return;
+  const auto dropped = [&](int32_t number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+  };
+  for (const auto& [name, members] : m_engine.Groups()) {
+    toolkit::SearchGroup* group = m_engine.GetGroup(name, false);
+    group->erase(std::remove_if(group->begin(), group->end(), dropped), group->end());
+  }
+  for (const int32_t number : numbers) {
+    const toolkit::SearchItem* item = m_engine.GetItem(number);
+    m_engine.SetItem(number, toolkit::SearchItem(item->Key(), item->Text(), item->Value(), nullptr,
+                                                 item->IsExternal()));
+  }
+}
+
 }  // namespace screens

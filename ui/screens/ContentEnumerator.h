@@ -132,6 +132,9 @@ class CContentEnumerator {
   // Adds one item and indexes it at once.
   void AddItem(std::u16string_view category, std::u16string_view text, int32_t index, void* data);
   void RemoveItem(std::u16string_view category, std::u16string_view text);
+  // Drops every item whose user data is data from every group and forgets the data, so that no
+  // search reaches a point that is about to be freed or was renamed.
+  void RemoveItemsOf(const void* data);
 
   const NameMap* TypeNames(std::u16string_view typeWord) const;
   bool IsStreetWord(std::u16string_view word) const { return m_streetWords.count(word) != 0; }

@@ -515,3 +515,49 @@ TEST_F(PointListFileTest, LoadingWithAFailingHeapKeepsWhatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file read with damage is copied aside as NAME.bad before anything can rewrite it; the points
+// that could be read are still loaded, and a clean file leaves no copy behind.
+TEST_F(PointListFileTest, DamagedFilesAreKeptAsBadCopies) {
+  PointListFileBuilder binary;
+  binary.Point(0.1, 0.2, u"one").Point(0.3, 0.4, u"two");
+  struct Case {
+    const char* label;
+    const char16_t* file;
+    std::string bytes;
+    int result;
+    int points;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"a broken line", kBookmarksFileName, "1|bookmark|1252\nHome|10|20\nbroken line\nWork|1|2\n", 1,
+       2, true},
+      {"a position off the earth", kRecentPointsFileName, "1|bookmark|1252\nA|1|2\nB|91|0\n", 1, 1,
+       true},
+      {"a bad first line", kFavoritesFileName, "Hello\nA|1|2\n", 0, 0, true},
+      {"a truncated record", kBookmarksFileName, binary.Bytes(binary.Bytes().size() - 3), 1, 1, true},
+      {"comments and blank lines only", kBookmarksFileName, "1|bookmark|1252\n# note\n\nA|1|2\n", 1,
+       1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path = File(c.file);
+    const std::u16string bad = path + u".bad";
+    platform::RemoveFile(bad);
+    ASSERT_TRUE(WriteBytes(bad, "an older copy"));
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    if (!c.damaged) platform::RemoveFile(bad);
+    jPointList list;
+    EXPECT_EQ(LoadPointListFile(path, list, 1252), c.result);
+    EXPECT_EQ(list.Count(), c.points);
+    EXPECT_EQ(platform::FileExists(bad), c.damaged);
+    if (c.damaged) {
+      EXPECT_EQ(testsupport::ReadFileText(bad), c.bytes);
+      EXPECT_NE(ErrorLog().find(platform::Utf16ToUtf8(bad)), std::string::npos) << ErrorLog();
+    }
+  }
+}
+
+}  // namespace

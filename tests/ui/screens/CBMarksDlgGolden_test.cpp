@@ -1,0 +1,91 @@
+// The bookmarks screen on the default pack at 240 x 320, in Russian and English, day and night:
+// the bookmarks list filtered by "СА", the action menu of its first point and the rename keyboard
+// with that point's name. F11 stands in for typing the filter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/jPointList.h"
+#include "platform/fw/VirtualKeys.h"
+#include "tests/support/DefaultSkinSession.h"
+#include "tests/support/GpsTestContext.h"
+#include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/KeyboardSkinSession.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "tools/skinview/SkinPalette.h"
+#include "ui/screens/CBMarksDlg.h"
+#include "ui/toolkit/SkinItem.h"
+
+namespace {
+
+constexpr int32_t kWidth = 240;
+constexpr int32_t kHeight = 320;
+constexpr uint32_t kKeyFilter = platform::fw::kVkF12 - 1;
+
+class FilteringBMarks : public screens::CBMarksDlg {
+ public:
+  using CBMarksDlg::CBMarksDlg;
+  void OnKeyDown(uint32_t key, uint32_t flags) override {
+    if (key != kKeyFilter) {
+      CBMarksDlg::OnKeyDown(key, flags);
+      return;
+    }
+    ListControl().SetText(u"СА");
+    Repaint();
+  }
+};
+
+platform::gdi::Point CentreOf(const toolkit::CAdvancedMenu& menu, std::u16string_view name) {
+  for (const toolkit::SkinItem& item : menu.Items()) {
+    if (item.GetName() == name) {
+      const platform::gdi::Rect& r = item.Rect();
+      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+  }
+  ADD_FAILURE() << "no item";
+  return {-1, -1};
+}
+
+TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
+  testsupport::QuietDebugOutput quiet;
+  testsupport::ScreenSizeGuard screen(kWidth, kHeight);
+  jPointList bookmarks;
+  for (const char16_t* name : {u"Вокзал", u"Сауна", u"Работа", u"Самолёт", u"Дом", u"Садовая 5"}) {
+    bookmarks.Push(0.97, 0.65)->SetName(name);
+  }
+  for (const int codePage : {1251, 1252}) {
+    testsupport::DefaultSkinSession skin(ORTNAV_PROGRAM_FOLDER_DIR "/LangPack.rsr", codePage);
+    ASSERT_TRUE(skin.Started());
+    for (const bool night : {false, true}) {
+      const std::string language = codePage == 1251 ? "ru" : "en";
+      SCOPED_TRACE(language + (night ? " night" : " day"));
+      skinview::ApplySkinPalette(kWidth, kHeight, night);
+      testsupport::SkinDialogRunner runner({kWidth, kHeight});
+      platform::gdi::Point done;
+      platform::gdi::Point edit;
+      {
+        screens::CBMarksDlg probe(&bookmarks, false, u"bookmarks", u"bmaction", nullptr);
+        runner.Run(probe, "wait 50\n");
+        done = CentreOf(probe.ListControl(), u"Button_Done");
+        edit = CentreOf(probe.ActionMenu(), u"edit");
+      }
+      FilteringBMarks dialog(&bookmarks, false, u"bookmarks", u"bmaction", nullptr);
+      const std::string script = "wait 100\nkey " + std::to_string(kKeyFilter) +
+                                 "\nwait 100\nframe filtered\n" + testsupport::TapStep(done) +
+                                 "wait 100\nframe actions\n" + testsupport::TapStep(edit) +
+                                 "wait 100\nframe rename\n";
+      const auto run = runner.Run(dialog, script);
+      EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+      EXPECT_EQ(dialog.State(), screens::kBMarksStateRename);
+      EXPECT_EQ(dialog.RenameKeyboard().GetText(), u"Садовая 5");
+      for (const char* frame : {"filtered", "actions", "rename"}) {
+        const std::u16string golden = testsupport::PaletteGolden(
+            __FILE__, std::string("bmarks_") + frame + "_" + language, night, kWidth);
+        EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), golden)) << frame;
+      }
+    }
+  }
+}
+
+}  // namespace
