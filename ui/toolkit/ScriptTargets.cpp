@@ -1,6 +1,7 @@
 #include "ui/toolkit/ScriptTargets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Text.h"
@@ -31,11 +32,40 @@ platform::fw::InputStep TapAt(const CADMBaseDialog& dialog, const platform::gdi:
   return tap;
 }
 
-const SkinItem* FindInMenu(CSkinMenuTarget* target, std::u16string_view name) {
+inline constexpr int32_t kProbeStepPx = 2;
+
+// A point of the item that a tap reaches: its centre unless an item before it covers that, else
+// the reachable point nearest the centre; false when every point is covered.
+bool ReachablePoint(CSkinMenuTarget& menu, const SkinItem& item, platform::gdi::Rect& point) {
+  const platform::gdi::Rect& r = item.Rect();
+  const int32_t cx = (r.left + r.right) / 2;
+  const int32_t cy = (r.top + r.bottom) / 2;
+  bool found = menu.HitTest(cx, cy) == &item;
+  int64_t best = found ? 0 : INT64_MAX;
+  point = {cx, cy, cx + 1, cy + 1};
+  for (int32_t y = r.top; !found && y < r.bottom; y += kProbeStepPx) {
+    for (int32_t x = r.left; x < r.right; x += kProbeStepPx) {
+      const int64_t d = int64_t{x - cx} * (x - cx) + int64_t{y - cy} * (y - cy);
+      if (d < best && menu.HitTest(x, y) == &item) {
+        best = d;
+        point = {x, y, x + 1, y + 1};
+      }
+    }
+  }
+  return best != INT64_MAX;
+}
+
+// The named item of a menu as a one-pixel rectangle a tap reaches.
+const SkinItem* FindInMenu(CSkinMenuTarget* target, std::u16string_view name,
+                           platform::gdi::Rect* point = nullptr) {
   auto* menu = dynamic_cast<CAdvancedMenu*>(target);
   if (menu == nullptr) return nullptr;
-  const SkinItem* item = menu->FindItem(name);
-  return item != nullptr && !item->Rect().IsEmpty() ? item : nullptr;
+  SkinItem* item = menu->FindItem(name);
+  if (item == nullptr || item->Rect().IsEmpty()) return nullptr;
+  platform::gdi::Rect reach;
+  if (!ReachablePoint(*menu, *item, reach)) return nullptr;
+  if (point != nullptr) *point = reach;
+  return item;
 }
 
 // A layout cell is named by its "name" or its "invoke"; an embedded menu by its items.
@@ -48,10 +78,7 @@ bool FindInLayout(CSkinMenuTarget* target, std::u16string_view name, platform::g
       rect = cell.rect;
       return true;
     }
-    if (const SkinItem* item = FindInMenu(cell.menu, name)) {
-      rect = item->Rect();
-      return true;
-    }
+    if (FindInMenu(cell.menu, name, &rect) != nullptr) return true;
   }
   return false;
 }
@@ -63,11 +90,7 @@ class Resolver final : public platform::fw::ScriptTargetResolver {
     if (dialog == nullptr) return false;
     for (CSkinMenuTarget* target : {dialog->MouseTarget(), dialog->KeyboardTarget()}) {
       platform::gdi::Rect rect;
-      if (const SkinItem* item = FindInMenu(target, name)) {
-        rect = item->Rect();
-      } else if (!FindInLayout(target, name, rect)) {
-        continue;
-      }
+      if (FindInMenu(target, name, &rect) == nullptr && !FindInLayout(target, name, rect)) continue;
       const platform::fw::InputStep tap = TapAt(*dialog, rect);
       x = tap.x;
       y = tap.y;
@@ -99,6 +122,8 @@ class Resolver final : public platform::fw::ScriptTargetResolver {
         }
         continue;
       }
+      platform::gdi::Rect reach;
+      if (!ReachablePoint(*keyboard, item, reach)) continue;
       const bool multiTap = !oneTap && name.size() >= 2;
       if (multiTap && m_lastKeyboard == keyboard && m_lastKey == name) {
         platform::fw::InputStep wait;
@@ -107,16 +132,18 @@ class Resolver final : public platform::fw::ScriptTargetResolver {
         steps.push_back(wait);
       }
       const size_t taps = multiTap ? at + 1 : 1;
-      for (size_t i = 0; i < taps; ++i) steps.push_back(TapAt(*dialog, item.Rect()));
+      for (size_t i = 0; i < taps; ++i) steps.push_back(TapAt(*dialog, reach));
       m_lastKeyboard = keyboard;
       m_lastKey = multiTap ? name : std::u16string();
       return 1;
     }
     // Another case or another layout: switch and try the same character again.
-    const SkinItem* change = caseless != nullptr ? keyboard->FindItem(kButtonCaps) : nullptr;
-    if (change == nullptr) change = keyboard->FindItem(kButtonNextLayout);
-    if (change == nullptr || change->Rect().IsEmpty()) return -1;
-    steps.push_back(TapAt(*dialog, change->Rect()));
+    platform::gdi::Rect reach;
+    const SkinItem* change =
+        caseless != nullptr ? FindInMenu(keyboard, kButtonCaps, &reach) : nullptr;
+    if (change == nullptr) change = FindInMenu(keyboard, kButtonNextLayout, &reach);
+    if (change == nullptr) return -1;
+    steps.push_back(TapAt(*dialog, reach));
     m_lastKey.clear();
     return 0;
   }

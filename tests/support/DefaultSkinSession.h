@@ -1,0 +1,56 @@
+// The program's own skin and language pack (the build's "LangPack.rsr" from data/skin) started as
+// the application starts it, in a program folder of its own, in the interface language asked
+// for; the end puts back the code page, the skin, styles, dialog canvases and shared dialog state.
+// Header-only; the test target defines ORTNAV_PROGRAM_FOLDER_DIR and depends on the pack.
+#pragma once
+
+#include <string>
+
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/TempFolder.h"
+#include "ui/toolkit/CLayoutManager.h"
+#include "ui/toolkit/ResourcePackage.h"
+#include "ui/toolkit/SkinPack.h"
+#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/SkinUiState.h"
+
+namespace testsupport {
+
+class DefaultSkinSession {
+ public:
+  explicit DefaultSkinSession(int codePage = 1252) : m_codePage(shellbase::GetUiCodePage()) {
+    shellbase::SetUiCodePage(codePage);
+    shellbase::SetQwertyKeyboard(false);
+    std::string bytes;
+    const std::u16string built =
+        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/LangPack.rsr");
+    m_written = platform::ReadWholeFile(built, bytes) &&
+                platform::WriteFileAtomically(m_folder.File(toolkit::kLangPackName), bytes);
+    toolkit::InitSkin();
+  }
+  ~DefaultSkinSession() {
+    toolkit::ClearSkinStyles();
+    toolkit::FreeDialogCanvases();
+    toolkit::SetInputMode(toolkit::kPaintFull);
+    toolkit::SetDialogRect({});
+    toolkit::SetKeyboardRect({});
+    toolkit::ClearLayoutCache();
+    toolkit::ClearSkin();
+    toolkit::CloseResourcePackage();
+    shellbase::SetQwertyKeyboard(true);
+    shellbase::SetUiCodePage(m_codePage);
+  }
+  DefaultSkinSession(const DefaultSkinSession&) = delete;
+  DefaultSkinSession& operator=(const DefaultSkinSession&) = delete;
+
+  bool Written() const { return m_written; }
+
+ private:
+  int m_codePage;
+  ScopedProgramFolder m_folder;
+  bool m_written = false;
+};
+
+}  // namespace testsupport
