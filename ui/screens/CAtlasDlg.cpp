@@ -168,9 +168,7 @@ void CAtlasDlg::FillLanguageEntries(const OAChoiceList::Item* choices, int32_t c
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   for (size_t i = 0; i < entries.size(); ++i) {
     const OAChoiceList::Item& choice = choices[i];
-    size_t length = 0;
-    while (length < OAChoiceList::kTextChars && choice.text[length] != 0) ++length;
-    const std::u16string id(choice.text, length);
+    const std::u16string id(OAFieldText(choice.text, OAChoiceList::kTextChars));
     AtlasEntry& entry = entries[i];
     if (lang != nullptr) {
       // The lookup gives the key back without its "@" when the table has no text for it.

@@ -21,26 +21,20 @@ namespace {
 
 constexpr std::u16string_view kSetCheck = u"setcheck";
 
-std::u16string_view FieldText(const char16_t* field, size_t capacity) {
-  size_t length = 0;
-  while (length < capacity && field[length] != 0) ++length;
-  return std::u16string_view(field, length);
-}
-
 // The language text of "@" + name; the name itself when the pack has none.
 std::u16string LanguageText(toolkit::CLangManager& lang, std::u16string_view name) {
   return lang.GetText(u"@" + std::u16string(name));
 }
 
 std::u16string ChoiceText(toolkit::CLangManager& lang, const OAChoiceList::Item& choice) {
-  return LanguageText(lang, FieldText(choice.text, OAChoiceList::kTextChars));
+  return LanguageText(lang, OAFieldText(choice.text, OAChoiceList::kTextChars));
 }
 
 // What a record's row shows after its title: the value of a text or choice record.
 std::u16string RowValue(toolkit::CLangManager& lang, OASettingRecord& record) {
   const OAChoiceList choices = record.Choices();
   switch (record.type) {
-    case kOASettingText: return std::u16string(FieldText(record.text, OASettingRecord::kTextChars));
+    case kOASettingText: return std::u16string(OAFieldText(record.text, OASettingRecord::kTextChars));
     case kOASettingCheckList: {
       std::u16string joined;
       for (int32_t i = 0; i < choices.Count(); ++i) {
@@ -95,7 +89,7 @@ int COptionsDlg::FillList() {
   for (int32_t i = 0; i < m_page.count; ++i) {
     OASettingRecord& record = m_page.records[i];
     const std::u16string title =
-        LanguageText(*lang, FieldText(record.name, OASettingRecord::kNameChars));
+        LanguageText(*lang, OAFieldText(record.name, OASettingRecord::kNameChars));
     const bool isSwitch = record.type == kOASettingSwitch;
     m_checks.push_back(isSwitch ? record.switchValue : 0);
     m_checks.push_back(isSwitch ? 0 : 1);
@@ -216,7 +210,7 @@ void COptionsDlg::EditSetting() {
       changed = true;
       break;
     case kOASettingText:
-      ShowTextKeyboard(std::u16string(FieldText(record->text, OASettingRecord::kTextChars)));
+      ShowTextKeyboard(std::u16string(OAFieldText(record->text, OASettingRecord::kTextChars)));
       break;
     case kOASettingCheckList:
     case kOASettingSingleChoice:
