@@ -120,6 +120,35 @@ TEST_F(AtlasDlgTest, AnotherSkinItemClosesTheScreenAsItsCommand) {
   EXPECT_EQ(dialog.CommandName(), u"Button_Done");
 }
 
+TEST_F(AtlasDlgTest, OkTogglesAndClosesOnlyASingleChoice) {
+  // Sends the OK command once the screen is shown.
+  struct Probe final : CAtlasDlg {
+    using CAtlasDlg::CAtlasDlg;
+    void OnTimer(uint32_t id) override {
+      if (!sentOk) {
+        sentOk = true;
+        OnCommand(platform::fw::kIdOk);
+      }
+      CAtlasDlg::OnTimer(id);
+    }
+    bool sentOk = false;
+  };
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single choice" : "check list");
+    auto entries = Entries({{u"one", 0}, {u"two", 0}});
+    Probe dialog(u"atlassel", nullptr);
+    dialog.SetItems(entries.data(), 2, single, false);
+    dialog.Select(1);
+    const auto run = runner.Run(dialog, "wait 300");
+    EXPECT_TRUE(dialog.sentOk);
+    EXPECT_EQ(run.endCode, single ? screens::kAtlasChosen : testsupport::kDialogStillOpen);
+    EXPECT_EQ(dialog.GetSelectedIndex(), 1);
+    if (!single) {
+      EXPECT_EQ(dialog.CheckStates(), (std::vector<uint8_t>{0, 0, 1, 0}));
+    }
+  }
+}
+
 TEST_F(AtlasDlgTest, LanguageEntriesFallBackFromTheLanguageKeyToThePlainKey) {
   toolkit::CLangManager& lang = *toolkit::CLangManager::Instance();
   lang.SetTextAllLanguages(u"xx_ln", u"Language X");
