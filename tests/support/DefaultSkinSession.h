@@ -9,12 +9,10 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/TempFolder.h"
 #include "ui/toolkit/CLayoutManager.h"
-#include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
-#include "ui/toolkit/SkinStyle.h"
-#include "ui/toolkit/SkinUiState.h"
 
 namespace testsupport {
 
@@ -31,15 +29,8 @@ class DefaultSkinSession {
     toolkit::InitSkin();
   }
   ~DefaultSkinSession() {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
     toolkit::ClearLayoutCache();
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
+    EndTestSkin();
     shellbase::SetUiCodePage(m_codePage);
   }
   DefaultSkinSession(const DefaultSkinSession&) = delete;

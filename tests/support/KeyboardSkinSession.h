@@ -18,6 +18,19 @@
 
 namespace testsupport {
 
+// What a test's skin start changed, put back for the next test: styles, dialog canvases and
+// shared dialog state, the skin and its pack handles, the QWERTY setting's default.
+inline void EndTestSkin() {
+  toolkit::ClearSkinStyles();
+  toolkit::FreeDialogCanvases();
+  toolkit::SetInputMode(toolkit::kPaintFull);
+  toolkit::SetDialogRect({});
+  toolkit::SetKeyboardRect({});
+  toolkit::ClearSkin();
+  toolkit::CloseResourcePackage();
+  shellbase::SetQwertyKeyboard(true);
+}
+
 class KeyboardSkinSession {
  public:
   KeyboardSkinSession() {
@@ -25,16 +38,7 @@ class KeyboardSkinSession {
     m_written = WriteKeyboardSkinPack(m_folder.File(toolkit::kLangPackName));
     toolkit::InitSkin();
   }
-  ~KeyboardSkinSession() {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
+  ~KeyboardSkinSession() { EndTestSkin(); }
   KeyboardSkinSession(const KeyboardSkinSession&) = delete;
   KeyboardSkinSession& operator=(const KeyboardSkinSession&) = delete;
 

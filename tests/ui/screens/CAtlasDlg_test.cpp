@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/DefaultSkinSession.h"
+#include "tests/support/OkCommandProbe.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
 #include "ui/toolkit/LangManager.h"
@@ -121,22 +122,10 @@ TEST_F(AtlasDlgTest, AnotherSkinItemClosesTheScreenAsItsCommand) {
 }
 
 TEST_F(AtlasDlgTest, OkTogglesAndClosesOnlyASingleChoice) {
-  // Sends the OK command once the screen is shown.
-  struct Probe final : CAtlasDlg {
-    using CAtlasDlg::CAtlasDlg;
-    void OnTimer(uint32_t id) override {
-      if (!sentOk) {
-        sentOk = true;
-        OnCommand(platform::fw::kIdOk);
-      }
-      CAtlasDlg::OnTimer(id);
-    }
-    bool sentOk = false;
-  };
   for (const bool single : {false, true}) {
     SCOPED_TRACE(single ? "single choice" : "check list");
     auto entries = Entries({{u"one", 0}, {u"two", 0}});
-    Probe dialog(u"atlassel", nullptr);
+    testsupport::OkCommandProbe<CAtlasDlg> dialog(u"atlassel", nullptr);
     dialog.SetItems(entries.data(), 2, single, false);
     dialog.Select(1);
     const auto run = runner.Run(dialog, "wait 300");

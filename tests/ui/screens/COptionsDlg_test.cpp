@@ -9,6 +9,7 @@
 
 #include "engine/core/OASettings.h"
 #include "tests/support/DefaultSkinSession.h"
+#include "tests/support/OkCommandProbe.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
 
@@ -86,18 +87,7 @@ TEST_F(OptionsDlgTest, TogglingTwiceKeepsTheValueButMarksTheChange) {
 
 TEST_F(OptionsDlgTest, OkEditsTheSelectedRowWithoutClosing) {
   page.AddSwitch(u"gps", true);
-  // Sends the OK command once the page is shown.
-  struct Probe final : COptionsDlg {
-    using COptionsDlg::COptionsDlg;
-    void OnTimer(uint32_t id) override {
-      if (!sentOk) {
-        sentOk = true;
-        OnCommand(platform::fw::kIdOk);
-      }
-      COptionsDlg::OnTimer(id);
-    }
-    bool sentOk = false;
-  } probe(screens::kOptionsMenu, nullptr);
+  testsupport::OkCommandProbe<COptionsDlg> probe(screens::kOptionsMenu, nullptr);
   probe.SetPage(page.Records(), page.Count());
   const auto run = runner.Run(probe, "wait 300");
   EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);

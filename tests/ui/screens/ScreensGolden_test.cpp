@@ -29,14 +29,25 @@ struct Look {
 constexpr Look kLooks[] = {
     {1252, "en", false}, {1252, "en", true}, {1251, "ru", false}, {1251, "ru", true}};
 
+// The skin in the look's language and palette on a 240 x 320 screen, and its runner.
+struct LookSession {
+  explicit LookSession(const Look& look) : skin(look.codePage) {
+    skinview::ApplySkinPalette(kWidth, kHeight, look.night);
+  }
+  testsupport::DefaultSkinSession skin;
+  testsupport::ScreenSizeGuard screen{kWidth, kHeight};
+  testsupport::SkinDialogRunner runner{{kWidth, kHeight}};
+};
+
+std::u16string Golden(const char* name, const Look& look) {
+  return testsupport::PaletteGolden(__FILE__, std::string(name) + look.language, look.night, kWidth);
+}
+
 TEST(ScreensGolden, AMapListWithGroupsAndTicks) {
   for (const Look& look : kLooks) {
     SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
-    testsupport::DefaultSkinSession skin(look.codePage);
-    ASSERT_TRUE(skin.Written());
-    testsupport::ScreenSizeGuard screen(kWidth, kHeight);
-    skinview::ApplySkinPalette(kWidth, kHeight, look.night);
-    testsupport::SkinDialogRunner runner({kWidth, kHeight});
+    LookSession session(look);
+    ASSERT_TRUE(session.skin.Written());
     std::vector<std::u16string> texts = {u"democity", u"Europe\\Andorra", u"Europe\\Monaco",
                                          u"Россия\\Москва", u"Россия\\Санкт-Петербург"};
     std::vector<screens::AtlasEntry> entries(texts.size());
@@ -47,11 +58,9 @@ TEST(ScreensGolden, AMapListWithGroupsAndTicks) {
     screens::CAtlasDlg dialog(u"atlas", nullptr);
     dialog.SetItems(entries.data(), static_cast<int32_t>(entries.size()), false, true);
     dialog.Select(2);
-    const auto run = runner.Run(dialog, "wait 200\nframe list");
+    const auto run = session.runner.Run(dialog, "wait 200\nframe list");
     ASSERT_EQ(run.error, "");
-    const std::u16string golden = testsupport::PaletteGolden(
-        __FILE__, std::string("atlas_groups_") + look.language, look.night, kWidth);
-    EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("list"), golden));
+    EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("list"), Golden("atlas_groups_", look)));
   }
 }
 
@@ -60,11 +69,8 @@ TEST(ScreensGolden, AnOptionsPageWithCheckAndChoiceRows) {
   const char16_t* const scale[] = {u"scale_none", u"scale_linear", u"scale_numeric"};
   for (const Look& look : kLooks) {
     SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
-    testsupport::DefaultSkinSession skin(look.codePage);
-    ASSERT_TRUE(skin.Written());
-    testsupport::ScreenSizeGuard screen(kWidth, kHeight);
-    skinview::ApplySkinPalette(kWidth, kHeight, look.night);
-    testsupport::SkinDialogRunner runner({kWidth, kHeight});
+    LookSession session(look);
+    ASSERT_TRUE(session.skin.Written());
     OASettings page;
     page.AddSwitch(u"gps", true);
     page.AddSwitch(u"north_up", false);
@@ -75,11 +81,9 @@ TEST(ScreensGolden, AnOptionsPageWithCheckAndChoiceRows) {
     page.AddText(u"subset_login", u"driver");
     screens::COptionsDlg dialog(screens::OptionsMenuFor(page.Records(), page.Count()), nullptr);
     dialog.SetPage(page.Records(), page.Count());
-    const auto run = runner.Run(dialog, "wait 200\nkey down\nkey down\nkey down\nwait 100\nframe page");
+    const auto run = session.runner.Run(dialog, "wait 200\nkey down\nkey down\nkey down\nwait 100\nframe page");
     ASSERT_EQ(run.error, "");
-    const std::u16string golden = testsupport::PaletteGolden(
-        __FILE__, std::string("options_page_") + look.language, look.night, kWidth);
-    EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("page"), golden));
+    EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("page"), Golden("options_page_", look)));
   }
 }
 
