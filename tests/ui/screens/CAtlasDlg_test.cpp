@@ -74,6 +74,17 @@ TEST_F(AtlasDlgTest, ASplitEntryIsListedInItsFolderAndChosenWhole) {
   EXPECT_EQ(dialog.GetSelectedIndex(), 1);
 }
 
+TEST_F(AtlasDlgTest, TypingNarrowsTheListByT9AndTheMatchIsChosen) {
+  auto entries = Entries({{u"democity", 1}, {u"Europe\\Andorra", 0}, {u"Europe\\Monaco", 0}});
+  CAtlasDlg dialog(u"atlas", nullptr);
+  dialog.SetItems(entries.data(), 3, false, true);
+  const auto run = runner.Run(dialog, "wait 100\ntype mon\nwait 1000\ntap item load\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, screens::kAtlasChosen);
+  EXPECT_EQ(dialog.GetSelectedText(), u"Europe\\Monaco");
+  EXPECT_EQ(Ticks(entries), (std::vector<uint8_t>{1, 0, 0}));
+}
+
 TEST_F(AtlasDlgTest, ClosingACheckListStillWritesTheTicks) {
   struct Case {
     const char* script;
