@@ -24,9 +24,8 @@ constexpr uint32_t kNameSeed = 7;
 
 void BM_OpenBookmarks(benchmark::State& state) {
   shellbase::SetScreenSize(kWidthPx, kHeightPx);
-  static auto skin = std::make_unique<testsupport::DefaultSkinSession>(
-      ORTNAV_PROGRAM_FOLDER_DIR "/LangPack.rsr", 1252);
-  if (!skin->Started()) {
+  static auto skin = std::make_unique<testsupport::DefaultSkinSession>(1252);
+  if (!skin->Written()) {
     state.SkipWithError("no default pack");
     return;
   }

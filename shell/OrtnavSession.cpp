@@ -64,6 +64,8 @@ class Session {
   size_t m_next = 0;
   uint32_t m_waitLeftMs = 0;
   std::optional<platform::fw::InputStep> m_hold;
+  // What an item tap or a typed text stands for, played before the next line.
+  std::deque<platform::fw::InputStep> m_expanded;
   const ScriptLine* m_await = nullptr;
   Clock::time_point m_awaitEnd;
   std::vector<std::string> m_menuAnswers;
@@ -106,6 +108,11 @@ bool Session::Step() {
     }
   } else if (m_await != nullptr) {
     again = AwaitStep();
+  } else if (!m_expanded.empty()) {
+    ScriptLine line;
+    line.input = std::move(m_expanded.front());
+    m_expanded.pop_front();
+    again = RunLine(line);
   } else if (m_next >= m_script.size()) {
     // The script's end closes the program as "close" does.
     m_busy = false;
@@ -149,7 +156,16 @@ bool Session::RunLine(const ScriptLine& line) {
   switch (line.kind) {
     case ScriptLineKind::Input: {
       const platform::fw::InputStep& step = line.input;
-      if (step.kind == InputStepKind::Wait) {
+      if (step.kind == InputStepKind::TapItem || step.kind == InputStepKind::Type) {
+        std::vector<platform::fw::InputStep> steps;
+        std::string error;
+        if (!platform::fw::ExpandScriptStep(step, steps, error)) {
+          std::fprintf(stderr, "ortnav: %s\n", error.c_str());
+          Stop(kExitBadScript);
+          return false;
+        }
+        m_expanded.insert(m_expanded.begin(), steps.begin(), steps.end());
+      } else if (step.kind == InputStepKind::Wait) {
         m_waitLeftMs = step.ms;
       } else if (step.kind == InputStepKind::Frame) {
         SaveFrame(step.name);

@@ -12,13 +12,6 @@ namespace {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// The text of a fixed field: up to its terminator, never past the field.
-std::u16string_view FieldText(const char16_t* field, size_t capacity) {
-  size_t length = 0;
-  while (length < capacity && field[length] != 0) ++length;
-  return std::u16string_view(field, length);
-}
-
 // Copies text into a field of capacity characters, cut to fit with its terminator; a cut never
 // leaves half a surrogate pair behind.
 void CopyToField(char16_t* field, size_t capacity, const char16_t* text) {
@@ -32,11 +25,17 @@ void CopyToField(char16_t* field, size_t capacity, const char16_t* text) {
 }
 
 bool Equals(const char16_t* field, size_t capacity, const char16_t* text) {
-  return text != nullptr && platform::EqualsNoCase(FieldText(field, capacity),
+  return text != nullptr && platform::EqualsNoCase(OAFieldText(field, capacity),
                                                    std::u16string_view(text));
 }
 
 }  // namespace
+
+std::u16string_view OAFieldText(const char16_t* field, size_t capacity) {
+  size_t length = 0;
+  while (length < capacity && field[length] != 0) ++length;
+  return std::u16string_view(field, length);
+}
 
 // ---- OAChoiceList ----
 

@@ -15,7 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
+
+// The text of a fixed field of a record or choice: up to its terminator, never past the field.
+std::u16string_view OAFieldText(const char16_t* field, size_t capacity);
 
 // Values of OASettingRecord::type; other values are never set by the table and are ignored.
 enum OASettingType : int32_t {

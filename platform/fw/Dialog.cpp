@@ -102,8 +102,11 @@ int Dialog::DoModal() {
     if (!item->Create(this, c.rect, c.text)) continue;
     m_items.push_back(std::move(item));
   }
+  m_endedEarly = false;
+  m_initialising = true;
   if (OnInitDialog()) SetFocus();
-  const int result = app->RunModal(*this);
+  m_initialising = false;
+  const int result = m_endedEarly ? m_earlyResult : app->RunModal(*this);
   m_controls.clear();
   m_items.clear();
   Destroy();
@@ -111,6 +114,11 @@ int Dialog::DoModal() {
 }
 
 void Dialog::EndDialog(int result) {
+  // No modal loop runs yet to take the result.
+  if (m_initialising && !m_endedEarly) {
+    m_endedEarly = true;
+    m_earlyResult = result;
+  }
   if (Application* app = Application::Current()) app->EndModal(*this, result);
 }
 

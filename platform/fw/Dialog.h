@@ -71,6 +71,7 @@ class Dialog : public Window {
   // Creates, initialises and runs the dialog; the EndDialog result, or -1 when it could not be
   // made.
   int DoModal();
+  // Also from OnInitDialog: the dialog then ends before its loop runs.
   void EndDialog(int result);
   // Called once the controls exist; true lets the framework give the focus to the dialog.
   virtual bool OnInitDialog();
@@ -103,6 +104,9 @@ class Dialog : public Window {
   std::vector<std::unique_ptr<DialogItem>> m_items;
   // The standard controls by id.
   std::vector<std::pair<uint32_t, std::unique_ptr<Window>>> m_controls;
+  bool m_initialising = false;
+  bool m_endedEarly = false;
+  int m_earlyResult = 0;
 };
 
 }  // namespace platform::fw

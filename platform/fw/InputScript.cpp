@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/Text.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
 
@@ -33,6 +34,21 @@ bool ParseInt(std::string_view word, int64_t low, int64_t high, int64_t& value) 
   return ec == std::errc{} && end == word.data() + word.size() && value >= low && value <= high;
 }
 
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// What follows the verb ("tap item" counts as one), for the actions that take a text.
+std::string_view RestOfLine(std::string_view line, const std::vector<std::string_view>& w) {
+  const std::string_view last = w.size() > 1 && w[0] == "tap" && w[1] == "item" ? w[1] : w[0];
+  const size_t after = static_cast<size_t>(last.data() - line.data()) + last.size();
+  return Trim(line.substr(after));
+}
+
 bool ValidFrameName(std::string_view name) {
   if (name.empty() || name.size() > kMaxFrameNameLength) return false;
   for (const char c : name) {
@@ -44,7 +60,9 @@ bool ValidFrameName(std::string_view name) {
 }
 
 // Parses one line's words into step; an empty reason when it is good.
-std::string ParseLine(const std::vector<std::string_view>& w, InputStep& step) {
+// rest: the line after the verb (after "tap item" for an item tap), blanks trimmed.
+std::string ParseLine(const std::vector<std::string_view>& w, std::string_view rest,
+                      InputStep& step) {
   const std::string_view verb = w[0];
   struct Verb {
     std::string_view name;
@@ -60,6 +78,17 @@ std::string ParseLine(const std::vector<std::string_view>& w, InputStep& step) {
       {"wait", InputStepKind::Wait, 1, 1},     {"frame", InputStepKind::Frame, 1, 1},
       {"doubletap", InputStepKind::DoubleTap, 2, 2},
   };
+  if (verb == "type" || (verb == "tap" && w.size() > 1 && w[1] == "item")) {
+    const bool typing = verb == "type";
+    step.kind = typing ? InputStepKind::Type : InputStepKind::TapItem;
+    step.name = rest;
+    if (step.name.empty()) return typing ? "\"type\" needs a text" : "\"tap item\" needs a name";
+    if (step.name.size() > kMaxScriptTextBytes) return "the text is too long";
+    if (platform::Utf16ToUtf8(platform::Utf8ToUtf16(step.name)) != step.name) {
+      return "the text is not UTF-8";
+    }
+    return {};
+  }
   const Verb* found = nullptr;
   for (const Verb& v : kVerbs) {
     if (v.name == verb) found = &v;
@@ -165,7 +194,7 @@ bool ParseInputScript(std::string_view text, InputScript& script, std::string& e
     }
     InputStep step;
     step.line = lineNumber;
-    const std::string reason = ParseLine(words, step);
+    const std::string reason = ParseLine(words, RestOfLine(line, words), step);
     if (!reason.empty()) {
       error = "line " + std::to_string(lineNumber) + ": " + reason;
       script.steps.clear();
@@ -208,12 +237,58 @@ void InjectInputStep(HeadlessDisplay& display, const InputStep& step) {
       break;
     case InputStepKind::Wheel: display.InjectWheel(step.x, step.y, step.count * kWheelDelta); break;
     case InputStepKind::Wait:
-    case InputStepKind::Frame: break;
+    case InputStepKind::Frame:
+    case InputStepKind::TapItem:
+    case InputStepKind::Type: break;
   }
 }
 
 void InjectHoldRelease(HeadlessDisplay& display, const InputStep& step) {
   display.InjectPointerUp(step.x, step.y);
+}
+
+namespace {
+ScriptTargetResolver* g_resolver = nullptr;
+}  // namespace
+
+void SetScriptTargetResolver(ScriptTargetResolver* resolver) { g_resolver = resolver; }
+
+bool ExpandScriptStep(const InputStep& step, std::vector<InputStep>& out, std::string& error) {
+  auto fail = [&](const std::string& reason) {
+    error = "line " + std::to_string(step.line) + ": " + reason;
+    return false;
+  };
+  if (step.kind != InputStepKind::TapItem && step.kind != InputStepKind::Type) {
+    out.push_back(step);
+    return true;
+  }
+  if (g_resolver == nullptr) return fail("no skinned screen to act on");
+  const std::u16string text = platform::Utf8ToUtf16(step.name);
+  if (step.kind == InputStepKind::TapItem) {
+    InputStep tap;
+    tap.kind = InputStepKind::Tap;
+    tap.line = step.line;
+    if (!g_resolver->LocateItem(text, tap.x, tap.y)) return fail("no item \"" + step.name + "\"");
+    out.push_back(tap);
+    return true;
+  }
+  std::vector<InputStep> steps;
+  const int32_t typed = g_resolver->TypeSteps(text, steps);
+  // count: keyboard switches in a row, so a character no layout has ends instead of cycling.
+  if (typed < 0 || (typed == 0 && step.count >= kMaxTypingSwitches)) {
+    return fail("cannot type \"" + platform::Utf16ToUtf8(text.substr(0, 1)) + "\" here");
+  }
+  for (InputStep& s : steps) {
+    s.line = step.line;
+    out.push_back(s);
+  }
+  if (static_cast<size_t>(typed) < text.size()) {
+    InputStep rest = step;
+    rest.name = platform::Utf16ToUtf8(std::u16string_view(text).substr(static_cast<size_t>(typed)));
+    rest.count = typed == 0 ? step.count + 1 : 0;
+    out.push_back(rest);
+  }
+  return true;
 }
 
 }  // namespace platform::fw

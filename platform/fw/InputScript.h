@@ -14,10 +14,15 @@
 //   wheel X Y N          N notches of the wheel at (X, Y), positive away from the user
 //   wait MS              let MS milliseconds of the clock pass
 //   frame NAME           keep what the screen shows under NAME (letters, digits, '_', '-', '.')
+//   tap item NAME        a tap at the centre of the named item of the top skinned screen
+//   type TEXT            the on-screen keyboard's key presses that type TEXT (the rest of the
+//                        line, UTF-8)
 //
 // Parsing is all or nothing: a bad line stops the whole script before it runs, and the error
 // names the line's number. Running a step injects it into a headless display; waits and frames
-// belong to whoever runs the script, as only it knows its clock and where pictures go.
+// belong to whoever runs the script, as only it knows its clock and where pictures go. Item taps
+// and typing are turned into plain steps when they are reached (ExpandScriptStep), as only the
+// screen shown then knows where its items and keys are.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +35,7 @@
 namespace platform::fw {
 
 enum class InputStepKind : uint8_t {
-  Tap, Press, Move, Release, Drag, Hold, Key, Wheel, Wait, Frame, DoubleTap
+  Tap, Press, Move, Release, Drag, Hold, Key, Wheel, Wait, Frame, DoubleTap, TapItem, Type
 };
 
 struct InputStep {
@@ -42,7 +47,7 @@ struct InputStep {
   int32_t count = 0;   // drag: moves; wheel: notches
   uint32_t ms = 0;     // hold, wait
   uint32_t key = 0;
-  std::string name;    // frame
+  std::string name;    // frame; tap item: the item's name; type: the text
   int line = 0;        // where it stood in the script
 };
 
@@ -56,6 +61,9 @@ inline constexpr int32_t kMaxDragMoves = 1000;
 inline constexpr int32_t kDefaultDragMoves = 8;
 inline constexpr int32_t kMaxWheelNotches = 100;
 inline constexpr size_t kMaxFrameNameLength = 64;
+inline constexpr size_t kMaxScriptTextBytes = 1024;
+// Keyboard switches (capitals, layouts) tried in a row before a character counts as untypable.
+inline constexpr int32_t kMaxTypingSwitches = 8;
 
 // False with error "line N: reason" on the first bad line (script then empty).
 bool ParseInputScript(std::string_view text, InputScript& script, std::string& error);
@@ -66,5 +74,24 @@ uint32_t ParseScriptKey(std::string_view word);
 // only: the runner waits and then calls InjectHoldRelease. Waits and frames inject nothing.
 void InjectInputStep(HeadlessDisplay& display, const InputStep& step);
 void InjectHoldRelease(HeadlessDisplay& display, const InputStep& step);
+
+// What the skinned screens answer for item taps and typing; the toolkit installs it.
+class ScriptTargetResolver {
+ public:
+  virtual ~ScriptTargetResolver() = default;
+  // The screen point at the centre of the named item of the top screen; false without one.
+  virtual bool LocateItem(std::u16string_view name, int32_t& x, int32_t& y) = 0;
+  // The steps that type the start of text on the keyboard shown now: the number of characters
+  // they type, 0 when they only switch the keyboard (capitals, layout) and the same text is to be
+  // typed again afterwards, -1 when the text cannot be typed here.
+  virtual int32_t TypeSteps(std::u16string_view text, std::vector<InputStep>& steps) = 0;
+};
+// Not owned; null removes it.
+void SetScriptTargetResolver(ScriptTargetResolver* resolver);
+
+// A tap item or type step as the plain steps it stands for now, in order (a type step leaves the
+// rest of its text as a last type step). Other steps come back as they are. False with error
+// "line N: reason" when the item or a key is not found.
+bool ExpandScriptStep(const InputStep& step, std::vector<InputStep>& out, std::string& error);
 
 }  // namespace platform::fw

@@ -14,6 +14,8 @@ void ScriptPlayer::Start(Dialog& dialog, const InputScript& script,
   m_waitMs = 0;
   m_holdPending = false;
   m_ranOut = false;
+  m_expanded.clear();
+  m_error.clear();
 }
 
 bool ScriptPlayer::Step() {
@@ -26,15 +28,36 @@ bool ScriptPlayer::Step() {
   }
   if (m_holdPending) {
     m_holdPending = false;
-    InjectHoldRelease(m_display, m_script->steps[m_next - 1]);
+    InjectHoldRelease(m_display, m_holding);
     return true;
   }
-  if (m_next >= m_script->steps.size()) {
+  if (m_expanded.empty() && m_next >= m_script->steps.size()) {
     m_ranOut = true;
     m_dialog->EndDialog(m_stillOpenCode);
     return false;
   }
-  const InputStep& step = m_script->steps[m_next++];
+  InputStep step;
+  if (!m_expanded.empty()) {
+    step = std::move(m_expanded.front());
+    m_expanded.pop_front();
+  } else {
+    step = m_script->steps[m_next++];
+  }
+  if (step.kind == InputStepKind::TapItem || step.kind == InputStepKind::Type) {
+    std::vector<InputStep> steps;
+    if (!ExpandScriptStep(step, steps, m_error)) {
+      m_ranOut = true;
+      m_dialog->EndDialog(m_stillOpenCode);
+      return false;
+    }
+    m_expanded.insert(m_expanded.begin(), steps.begin(), steps.end());
+    return true;
+  }
+  Play(step);
+  return true;
+}
+
+void ScriptPlayer::Play(const InputStep& step) {
   switch (step.kind) {
     case InputStepKind::Wait: m_waitMs = step.ms; break;
     case InputStepKind::Frame: {
@@ -47,10 +70,10 @@ bool ScriptPlayer::Step() {
       InjectInputStep(m_display, step);
       m_waitMs = step.ms;
       m_holdPending = true;
+      m_holding = step;
       break;
     default: InjectInputStep(m_display, step); break;
   }
-  return true;
 }
 
 }  // namespace platform::fw

@@ -1,11 +1,14 @@
 // Plays an input script into a headless display, one step per idle call of a modal loop: a wait
 // moves the caller's clock on in small slices (so due timers fire in their order), a frame keeps
 // what the screen shows, a hold releases after its time. When the script has run out, the dialog
-// is ended with the caller's still-open code. The headless dialog runner of the tests and the
-// skin viewer's headless mode play their scripts through it.
+// is ended with the caller's still-open code. Item taps and typing are expanded when reached; one
+// that finds no item or key ends the dialog with the still-open code and keeps the reason
+// (Error). The headless dialog runner of the tests and the skin viewer's headless mode play their
+// scripts through it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,10 +32,13 @@ class ScriptPlayer {
              int stillOpenCode);
   void Stop() { m_script = nullptr; }
   bool RanOut() const { return m_ranOut; }
+  const std::string& Error() const { return m_error; }
   // One idle step; false when there is nothing to play.
   bool Step();
 
  private:
+  void Play(const InputStep& step);
+
   HeadlessDisplay& m_display;
   AdvanceClock m_advance;
   Dialog* m_dialog = nullptr;
@@ -43,6 +49,9 @@ class ScriptPlayer {
   uint32_t m_waitMs = 0;
   bool m_holdPending = false;
   bool m_ranOut = false;
+  std::deque<InputStep> m_expanded;  // steps an item tap or a typed text stands for, not yet run
+  InputStep m_holding;
+  std::string m_error;
 };
 
 }  // namespace platform::fw

@@ -188,6 +188,12 @@ TEST_F(OrtnavRunTest, AnAwaitThatIsNeverMetStopsWithItsLine) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("line 1"), std::string::npos);
 }
 
+TEST_F(OrtnavRunTest, AnItemTapThatFindsNoItemStopsWithItsLine) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("await idle 20000\ntap item NoSuchItem\nwait 100\n"), kExitBadScript);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line 2: "), std::string::npos);
+}
+
 // A frame file's pixels as 0xRRGGBB, rows top first; empty when it cannot be read.
 std::vector<uint32_t> ReadFrame(const std::string& path, int32_t width, int32_t height) {
   std::string bytes;

@@ -1,13 +1,13 @@
-// The default skin pack the build wrote (LangPack.rsr of the program folder) started as the
-// application starts its skin, in a program folder of its own, in the interface language of the
-// code page given and with the QWERTY setting off; the end puts back the skin, styles, layouts,
-// dialog canvases, shared dialog state and the code page. Header-only: the toolkit is the test's
-// own dependency.
+// The program's own skin and language pack (the build's "LangPack.rsr" from data/skin) started as
+// the application starts it, in a program folder of its own, in the interface language asked
+// for and with the QWERTY setting off; the end puts back the code page, the skin, styles,
+// layouts, dialog canvases and shared dialog state. Header-only; the test target defines
+// ORTNAV_PROGRAM_FOLDER_DIR and depends on the pack.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/KeyboardSkinSession.h"
@@ -20,15 +20,15 @@ namespace testsupport {
 
 class DefaultSkinSession {
  public:
-  // packPath: the LangPack.rsr the build wrote.
-  DefaultSkinSession(const std::string& packPath, int codePage)
-      : m_codePage(shellbase::GetUiCodePage()) {
-    shellbase::SetQwertyKeyboard(false);
+  explicit DefaultSkinSession(int codePage = 1252) : m_codePage(shellbase::GetUiCodePage()) {
     shellbase::SetUiCodePage(codePage);
-    std::error_code error;
-    std::filesystem::copy_file(packPath, m_folder.NativePath() + "LangPack.rsr", error);
-    m_copied = !error;
-    m_started = m_copied && toolkit::InitSkin() == 1;
+    shellbase::SetQwertyKeyboard(false);
+    std::string bytes;
+    const std::u16string built =
+        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/LangPack.rsr");
+    m_written = platform::ReadWholeFile(built, bytes) &&
+                platform::WriteFileAtomically(m_folder.File(toolkit::kLangPackName), bytes);
+    m_started = m_written && toolkit::InitSkin() == 1;
   }
   ~DefaultSkinSession() {
     toolkit::ClearLayoutCache();
@@ -38,7 +38,8 @@ class DefaultSkinSession {
   DefaultSkinSession(const DefaultSkinSession&) = delete;
   DefaultSkinSession& operator=(const DefaultSkinSession&) = delete;
 
-  bool Started() const { return m_started; }
+  // The pack copied into the session's program folder and the skin started on it.
+  bool Written() const { return m_started; }
   // Switches the interface language of the running skin.
   static void SetLanguage(int codePage) {
     shellbase::SetUiCodePage(codePage);
@@ -46,9 +47,9 @@ class DefaultSkinSession {
   }
 
  private:
-  ScopedProgramFolder m_folder;
   int m_codePage;
-  bool m_copied = false;
+  ScopedProgramFolder m_folder;
+  bool m_written = false;
   bool m_started = false;
 };
 

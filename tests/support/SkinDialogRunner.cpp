@@ -32,6 +32,10 @@ SkinDialogRun SkinDialogRunner::Run(platform::fw::Dialog& dialog, std::string_vi
   m_app->player.Start(dialog, parsed, run.frames, kDialogStillOpen);
   const int result = dialog.DoModal();
   run.endCode = m_app->player.RanOut() ? kDialogStillOpen : result;
+  if (!m_app->player.Error().empty()) {
+    run.error = m_app->player.Error();
+    run.endCode = kScriptError;
+  }
   m_app->player.Stop();
   return run;
 }

@@ -33,7 +33,8 @@ inline constexpr uint32_t kRunnerSliceMs = platform::fw::kScriptSliceMs;
 struct SkinDialogRun {
   int endCode = kDialogStillOpen;
   std::map<std::string, platform::fw::Frame565> frames;
-  std::string error;  // the script's parse error (endCode kScriptError)
+  // The script's parse error, or an item or key it did not find (endCode kScriptError).
+  std::string error;
 };
 
 class SkinDialogRunner {

@@ -293,6 +293,7 @@ int RunDialog(platform::fw::Dialog& dialog, const Options& o,
   app.player.Start(dialog, script, frames, -2);
   int code = dialog.DoModal();
   if (app.player.RanOut()) code = -2;
+  if (!app.player.Error().empty()) std::fprintf(stderr, "skinview: %s\n", app.player.Error().c_str());
   app.player.Stop();
   platform::SetClock(nullptr);
   for (const auto& [name, frame] : frames) {

@@ -53,7 +53,8 @@ void CEditDlg::ApplyText(std::u16string_view text) {
 void CEditDlg::OnEditorCommand(std::u16string_view command) {
   if (command == toolkit::kButtonDone) {
     ApplyText(KeyboardControl().GetText());
-    OnOK();
+    // The options page's OK edits its selected row: the editor ends itself.
+    EndDialog(platform::fw::kIdOk);
   } else if (command == u"Button1") {
     OnCancel();
   }

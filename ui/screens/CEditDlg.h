@@ -19,7 +19,9 @@ class CEditDlg : public COptionsDlg {
   bool OnInitDialog() override;
   void OnPointerUp(int32_t x, int32_t y) override;
   void ShowEditor(std::u16string_view text);
-  void ApplyText(std::u16string_view text) override;
+  void ApplyText(std::u16string_view text);
+  // The keyboard's confirmed text is this dialog's text.
+  void CommitText(std::u16string_view text) override { ApplyText(text); }
 
   const std::u16string& GetText() const { return m_text; }
   bool IsChanged() const { return m_changed; }

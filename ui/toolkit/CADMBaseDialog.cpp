@@ -5,6 +5,7 @@
 #include "platform/fw/VirtualKeys.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/DialogTemplates.h"
+#include "ui/toolkit/ScriptTargets.h"
 #include "ui/toolkit/SkinItem.h"
 #include "ui/toolkit/SkinUiState.h"
 
@@ -26,7 +27,10 @@ CADMBaseDialog::CADMBaseDialog(platform::fw::Window* parent)
                    [](CADMBaseDialog& d) { d.PageStep(&CSkinMenuTarget::PrevPage); });
 }
 
-CADMBaseDialog::~CADMBaseDialog() { Destroy(); }
+CADMBaseDialog::~CADMBaseDialog() {
+  Destroy();
+  NoteDialogGone(this);
+}
 
 void CADMBaseDialog::PageStep(int (CSkinMenuTarget::*step)()) {
   if (m_keyboardTarget == nullptr) return;
@@ -114,6 +118,7 @@ bool CADMBaseDialog::PreTranslateMessage(platform::fw::Message& m) {
 
 bool CADMBaseDialog::OnInitDialog() {
   CFullScreenDialog::OnInitDialog();
+  NoteDialogShown(this);
   m_initialRedraw = true;
   Invalidate();
   SetTimer(static_cast<uint32_t>(shellbase::GetUiTimerId()), kMenuTimerMs);
@@ -136,6 +141,7 @@ void CADMBaseDialog::OnTimer(uint32_t id) {
 }
 
 void CADMBaseDialog::OnDestroy() {
+  NoteDialogGone(this);
   KillTimer(static_cast<uint32_t>(shellbase::GetUiTimerId()));
   CFullScreenDialog::OnDestroy();
 }

@@ -104,6 +104,9 @@ class CAdvancedMenu : public CSkinMenuTarget {
   void SetResult(std::u16string_view name, int32_t value);
   void ClearResult();
   void AddButtonHandler(std::u16string_view name, MenuButtonHandler handler);
+  bool HasButtonHandler(std::u16string_view name) const {
+    return m_handlers.count(std::u16string(name)) != 0;
+  }
   void SetImageStore(CSkinImageStore* store) { m_store = store; }
   SkinItem* FindItem(std::u16string_view name);
   int ActivateItemByName(std::u16string_view name);

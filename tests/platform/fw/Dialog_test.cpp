@@ -144,3 +144,19 @@ TEST_F(FwFixture, CommandsRouteViewDocumentFrameApplicationAndTheFileArgumentOpe
   app.PumpPending();
   EXPECT_EQ(g_route, std::vector<std::string>{"document"});
 }
+
+TEST_F(FwFixture, ADialogEndingInItsInitialisationEndsWithoutALoop) {
+  struct Refusing final : Dialog {
+    Refusing() : Dialog(kQuestion, nullptr) {}
+    bool OnInitDialog() override {
+      EndDialog(kIdCancel);
+      EndDialog(kIdOk);  // the first end counts
+      return false;
+    }
+  } dialog;
+  int idles = 0;
+  app.onIdle = [&] { ++idles; };
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+  EXPECT_EQ(idles, 0);
+  EXPECT_FALSE(dialog.IsCreated());
+}

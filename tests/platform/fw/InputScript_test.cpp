@@ -60,6 +60,76 @@ TEST(InputScript, ABadLineStopsTheScriptAndNamesItsNumber) {
   }
 }
 
+TEST(InputScript, ItemTapsAndTypingKeepTheRestOfTheLine) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("tap item  StdButtonClose \ntype Дом 12\ntap 1 2", script, error))
+      << error;
+  ASSERT_EQ(script.steps.size(), 3u);
+  EXPECT_EQ(script.steps[0].kind, InputStepKind::TapItem);
+  EXPECT_EQ(script.steps[0].name, "StdButtonClose");
+  EXPECT_EQ(script.steps[1].kind, InputStepKind::Type);
+  EXPECT_EQ(script.steps[1].name, "Дом 12");
+  EXPECT_EQ(script.steps[2].kind, InputStepKind::Tap);
+  for (const char* bad : {"type", "tap item", "type \xff\xfe"}) {
+    EXPECT_FALSE(ParseInputScript(bad, script, error)) << bad;
+  }
+}
+
+// Answers from a fixed table, as a skinned screen would.
+struct TableResolver : platform::fw::ScriptTargetResolver {
+  bool LocateItem(std::u16string_view name, int32_t& x, int32_t& y) override {
+    if (name != u"ok") return false;
+    x = 5;
+    y = 6;
+    return true;
+  }
+  int32_t TypeSteps(std::u16string_view text, std::vector<platform::fw::InputStep>& steps) override {
+    platform::fw::InputStep tap;
+    tap.x = text[0] == u'a' ? 1 : 2;
+    steps.push_back(tap);
+    // "A" needs the capitals first; "?" is on no keyboard.
+    if (text[0] == u'A') return 0;
+    return text[0] == u'?' ? -1 : 1;
+  }
+};
+
+TEST(InputScript, ExpandingAStepAsksTheScreenAndKeepsTheRestOfTheText) {
+  TableResolver resolver;
+  platform::fw::SetScriptTargetResolver(&resolver);
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("tap item ok\ntap item gone\ntype ab\ntype ?\ntype A", script,
+                               error));
+  std::vector<platform::fw::InputStep> out;
+  ASSERT_TRUE(platform::fw::ExpandScriptStep(script.steps[0], out, error));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputStepKind::Tap);
+  EXPECT_EQ(out[0].y, 6);
+  EXPECT_FALSE(platform::fw::ExpandScriptStep(script.steps[1], out, error));
+  EXPECT_EQ(error, "line 2: no item \"gone\"");
+  out.clear();
+  ASSERT_TRUE(platform::fw::ExpandScriptStep(script.steps[2], out, error));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].x, 1);
+  EXPECT_EQ(out[1].kind, InputStepKind::Type);
+  EXPECT_EQ(out[1].name, "b");
+  EXPECT_FALSE(platform::fw::ExpandScriptStep(script.steps[3], out, error));
+  EXPECT_EQ(error, "line 4: cannot type \"?\" here");
+  // A character that only ever switches the keyboard stops after a bounded number of switches.
+  platform::fw::InputStep step = script.steps[4];
+  int switches = 0;
+  for (;;) {
+    out.clear();
+    if (!platform::fw::ExpandScriptStep(step, out, error)) break;
+    ASSERT_EQ(out.back().kind, InputStepKind::Type);
+    step = out.back();
+    ++switches;
+  }
+  EXPECT_EQ(switches, platform::fw::kMaxTypingSwitches);
+  platform::fw::SetScriptTargetResolver(nullptr);
+}
+
 struct WheelWindow : testsupport::RecordingWindow {
   bool OnWheel(int32_t delta, int32_t x, int32_t y) override {
     wheels.push_back({delta, x, y});

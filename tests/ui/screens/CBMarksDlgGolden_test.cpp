@@ -55,8 +55,8 @@ TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
     bookmarks.Push(0.97, 0.65)->SetName(name);
   }
   for (const int codePage : {1251, 1252}) {
-    testsupport::DefaultSkinSession skin(ORTNAV_PROGRAM_FOLDER_DIR "/LangPack.rsr", codePage);
-    ASSERT_TRUE(skin.Started());
+    testsupport::DefaultSkinSession skin(codePage);
+    ASSERT_TRUE(skin.Written());
     for (const bool night : {false, true}) {
       const std::string language = codePage == 1251 ? "ru" : "en";
       SCOPED_TRACE(language + (night ? " night" : " day"));

@@ -132,7 +132,7 @@ jPointNode* NodeAt(const jPointList& list, int index) {
 class BMarksDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(skin.Started());
+    ASSERT_TRUE(skin.Written());
     shellbase::SetShellHost(&host);
     toolkit::SetKeyNavigation(false);
   }
@@ -165,7 +165,7 @@ class BMarksDlgTest : public ::testing::Test {
 
   testsupport::QuietDebugOutput quiet;
   testsupport::ScreenSizeGuard screen{kWidth, kHeight};
-  testsupport::DefaultSkinSession skin{ORTNAV_PROGRAM_FOLDER_DIR "/LangPack.rsr", 1252};
+  testsupport::DefaultSkinSession skin{1252};
   testsupport::GpsTestContext context;
   BMarksHost host{&context};
   testsupport::SkinDialogRunner runner{{kWidth, kHeight}};

@@ -85,6 +85,17 @@ TEST_F(LayoutDialogTest, ACellCommandEndsOkAndCloseDlgCancels) {
   EXPECT_EQ(second.PopPage(), u"");
 }
 
+TEST_F(LayoutDialogTest, AScriptTapsALayoutCellByItsInvoke) {
+  SkinDialogRunner runner({240, 320});
+  CSimpleLayoutDlg dialog(u"pg1_vert");
+  EXPECT_EQ(runner.Run(dialog, "wait 100\ntap item go\nwait 50").endCode, kOk);
+  EXPECT_EQ(dialog.GetCommand(), u"cmd_go");
+  CSimpleLayoutDlg second(u"pg1_vert");
+  const auto run = runner.Run(second, "wait 100\ntap item nowhere\nwait 50");
+  EXPECT_EQ(run.endCode, testsupport::kScriptError);
+  EXPECT_EQ(run.error, "line 2: no item \"nowhere\"");
+}
+
 TEST_F(LayoutDialogTest, SwipesTurnPagesWithoutPressingAndOnlyWithANextPage) {
   SkinDialogRunner runner({240, 320});
   CSimpleLayoutDlg dialog(u"pg1_vert");
