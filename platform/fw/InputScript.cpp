@@ -9,7 +9,6 @@
 namespace platform::fw {
 namespace {
 
-inline constexpr uint32_t kVkApp1 = 0xC1;
 inline constexpr int32_t kMaxCoordinate = 1 << 20;
 
 std::vector<std::string_view> Words(std::string_view line) {

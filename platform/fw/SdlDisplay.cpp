@@ -28,9 +28,9 @@ uint32_t VirtualKeyFromSdlKeycode(int32_t sdlKeycode) {
   if (k >= SDLK_a && k <= SDLK_z) return kVkA + static_cast<uint32_t>(k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return kVk0 + static_cast<uint32_t>(k - SDLK_0);
   if (k >= SDLK_F1 && k <= SDLK_F12) return kVkF1 + static_cast<uint32_t>(k - SDLK_F1);
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
-    return kVkNumpad0 + 1 + static_cast<uint32_t>(k - SDLK_KP_1);
-  }
+  // Keypad 1..9 stand for the device's application keys, so the default key assignments work
+  // on a PC keyboard.
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return kVkApp1 + static_cast<uint32_t>(k - SDLK_KP_1);
   switch (k) {
     case SDLK_KP_0: return kVkNumpad0;
     case SDLK_BACKSPACE: return kVkBack;

@@ -32,6 +32,8 @@ inline constexpr uint32_t kVkDelete = 46;
 inline constexpr uint32_t kVk0 = 48;  // '0'..'9' are 48..57
 inline constexpr uint32_t kVkA = 65;  // 'A'..'Z' are 65..90
 inline constexpr uint32_t kVkNumpad0 = 96;  // numeric keypad 0..9 are 96..105
+// The handheld's application keys 1..9 are 0xC1..0xC9.
+inline constexpr uint32_t kVkApp1 = 0xC1;
 inline constexpr uint32_t kVkF1 = 112;      // F1..F12 are 112..123
 inline constexpr uint32_t kVkF12 = 123;
 
