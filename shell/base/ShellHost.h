@@ -30,8 +30,10 @@ class ShellHost {
   virtual void ApplySettingsSubset(std::u16string_view) {}
   // The start-up status line needs no document: it paints it (StartupStatus.h).
   virtual void ShowStartupStatus(std::u16string_view text);
-  virtual void LeaveFullScreenForDialog() {}
-  virtual void RestoreFullScreen() {}
+  // Full screen around a modal dialog: leaving it answers whether it was on, which restoring
+  // takes back.
+  virtual bool LeaveFullScreenForDialog() { return false; }
+  virtual void RestoreFullScreen(bool /*previous*/) {}
 };
 
 // The installed host, or a neutral one; null restores the neutral one.
