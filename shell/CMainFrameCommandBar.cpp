@@ -131,6 +131,7 @@ bool CCommandBar::Create(int32_t screenWidthPx, int32_t screenHeightPx,
     return false;
   }
   Layout(screenWidthPx, height);
+  m_states.assign(m_buttons.size(), State{});
   Show(true);
   return !m_buttons.empty() && m_fontHeightPx > 0;
 }
@@ -172,6 +173,31 @@ void CCommandBar::OnSize(int32_t widthPx, int32_t heightPx) {
   if (!m_buttons.empty()) Layout(widthPx, heightPx);
 }
 
+std::vector<CCommandBar::State> CCommandBar::CurrentStates() const {
+  // The check a context host keeps for the frame (the position button) counts as well.
+  const OrtaviaDoc* doc = GetDocument();
+  const auto* host = doc != nullptr && doc->Context() != nullptr
+                         ? dynamic_cast<const WindowContextHost*>(doc->Context()->Host())
+                         : nullptr;
+  std::vector<State> states(m_buttons.size());
+  for (size_t i = 0; i < m_buttons.size(); ++i) {
+    const uint32_t command = m_buttons[i].command;
+    if (command == 0) continue;
+    platform::fw::CmdUI ui(command);
+    states[i].enabled = m_frame.RouteCommand(command, &ui) && ui.Enabled();
+    states[i].checked = ui.Checked() || (host != nullptr && host->CommandButtonChecked(command));
+  }
+  return states;
+}
+
+bool CCommandBar::UpdateStates() {
+  std::vector<State> states = CurrentStates();
+  if (states == m_states) return false;
+  m_states = std::move(states);
+  Invalidate();
+  return true;
+}
+
 int CCommandBar::HitTest(int32_t x, int32_t y) const {
   for (size_t i = 0; i < m_buttons.size(); ++i) {
     if (m_buttons[i].rect.Contains(x, y)) return static_cast<int>(i);
@@ -183,21 +209,12 @@ void CCommandBar::OnPaint(platform::gdi::Dc& dc) {
   const platform::gdi::Rect client = ClientRect();
   platform::gdi::FillRect(dc, client, kBarColour);
   platform::gdi::FillRect(dc, platform::gdi::Rect{0, 0, client.right, 1}, kEdgeColour);
-  // The check a context host keeps for the frame (the position button) counts as well.
-  const OrtaviaDoc* doc = GetDocument();
-  const auto* host = doc != nullptr && doc->Context() != nullptr
-                         ? dynamic_cast<const WindowContextHost*>(doc->Context()->Host())
-                         : nullptr;
+  m_states = CurrentStates();
   dc.SetBkMode(platform::gdi::BkMode::Transparent);
   for (size_t i = 0; i < m_buttons.size(); ++i) {
     const Button& button = m_buttons[i];
-    bool enabled = true;
-    bool checked = false;
-    if (button.command != 0) {
-      platform::fw::CmdUI ui(button.command);
-      enabled = m_frame.RouteCommand(button.command, &ui) && ui.Enabled();
-      checked = ui.Checked() || (host != nullptr && host->CommandButtonChecked(button.command));
-    }
+    const bool enabled = m_states[i].enabled;
+    const bool checked = m_states[i].checked;
     platform::gdi::Rect face{button.rect.left, 1, button.rect.right, client.bottom};
     if (checked || static_cast<int>(i) == m_pressed) platform::gdi::FillRect(dc, face, kPressedColour);
     if (i + 1 < m_buttons.size()) {

@@ -50,6 +50,11 @@ class CCommandBar final : public platform::fw::Window {
   int32_t FontHeightPx() const { return m_fontHeightPx; }
   // The button under a client point, or -1.
   int HitTest(int32_t x, int32_t y) const;
+  // Asks the command route for every button's state (the idle update); repaints the bar when
+  // one changed. True when one did.
+  bool UpdateStates();
+  bool ButtonEnabled(size_t index) const { return m_states[index].enabled; }
+  bool ButtonChecked(size_t index) const { return m_states[index].checked; }
 
   void OnSize(int32_t widthPx, int32_t heightPx) override;
   void OnPaint(platform::gdi::Dc& dc) override;
@@ -59,8 +64,16 @@ class CCommandBar final : public platform::fw::Window {
  private:
   void Layout(int32_t widthPx, int32_t heightPx);
 
+  struct State {
+    bool enabled = true;
+    bool checked = false;
+    bool operator==(const State&) const = default;
+  };
+  std::vector<State> CurrentStates() const;
+
   CMainFrame& m_frame;
   std::vector<Button> m_buttons;
+  std::vector<State> m_states;
   int32_t m_fontHeightPx = 0;
   int32_t m_scaleBase = 0;  // what the reference sizes scale with
   int m_pressed = -1;

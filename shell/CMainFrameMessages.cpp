@@ -188,6 +188,8 @@ void CMainFrame::OnShellChange(uint32_t event, std::u16string_view path) {
         if (table.chosen == i) table.chosen = -1;
         context->SetViewChanged(true);
       }
+      // Nor is it kept loaded beside the current map.
+      if (i == table.further) table.further = -1;
       affected = true;
     }
   }

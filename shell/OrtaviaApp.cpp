@@ -14,6 +14,7 @@
 #include "shell/CAboutDlg.h"
 #include "shell/CIntroWnd.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainFrameCommandBar.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaView.h"
@@ -301,8 +302,12 @@ int OrtaviaApp::ExitInstance() {
 
 bool OrtaviaApp::OnIdle(int count) {
   bool again = m_idleHook && m_idleHook();
-  // A request for memory is answered even while no message comes.
-  if (auto* frame = dynamic_cast<CMainFrame*>(MainWindow())) frame->FreeMemoryIfAsked();
+  // A request for memory is answered even while no message comes; the command bar's buttons
+  // follow the commands' states.
+  if (auto* frame = dynamic_cast<CMainFrame*>(MainWindow())) {
+    frame->FreeMemoryIfAsked();
+    if (frame->CommandBar() != nullptr) frame->CommandBar()->UpdateStates();
+  }
   // The start-up drawing ended: what shows its frame paints again.
   if (!m_firstDrawingSeen && m_context != nullptr && m_context->firstDrawingDone.load() != 0) {
     m_firstDrawingSeen = true;

@@ -211,10 +211,19 @@ TEST_F(MainFrameTest, AButtonSendsItsCommandAndIsGreyWhileNobodyHandlesIt) {
   bar.OnPointerUp(zoomIn.right + 2, 5);
   EXPECT_EQ(ran, std::vector<uint32_t>{32777});
 
-  platform::fw::CmdUI handled(32777);
-  EXPECT_TRUE(frame->RouteCommand(32777, &handled));
-  platform::fw::CmdUI unhandled(32778);
-  EXPECT_FALSE(frame->RouteCommand(32778, &unhandled));
+  // The idle update: a command nobody handles is grey; an update rule's check shows; an
+  // unchanged state repaints nothing.
+  bool following = true;
+  shell.doc.OnCommandId(32801, [] {}, [&](platform::fw::CmdUI& ui) { ui.SetCheck(following ? 1 : 0); });
+  EXPECT_TRUE(bar.UpdateStates());
+  EXPECT_TRUE(bar.ButtonEnabled(1));
+  EXPECT_FALSE(bar.ButtonEnabled(2));
+  EXPECT_TRUE(bar.ButtonChecked(4));
+  EXPECT_FALSE(bar.ButtonChecked(1));
+  EXPECT_FALSE(bar.UpdateStates());
+  following = false;
+  EXPECT_TRUE(bar.UpdateStates());
+  EXPECT_FALSE(bar.ButtonChecked(4));
 }
 
 TEST_F(MainFrameTest, FullScreenSwitchesTheBarTheWindowAndTheShellsBars) {
