@@ -133,7 +133,7 @@ bool CCommandBar::Create(int32_t screenWidthPx, int32_t screenHeightPx,
   Layout(screenWidthPx, height);
   m_states.assign(m_buttons.size(), State{});
   Show(true);
-  return !m_buttons.empty() && m_fontHeightPx > 0;
+  return true;
 }
 
 void CCommandBar::Layout(int32_t widthPx, int32_t heightPx) {
@@ -145,7 +145,7 @@ void CCommandBar::Layout(int32_t widthPx, int32_t heightPx) {
   for (int32_t font = shellbase::ScaleFromReference(kFontRef, base); font >= kMinFontPx; --font) {
     const auto normal = LabelFont(font, false);
     const auto bold = LabelFont(font, true);
-    if (normal == nullptr || bold == nullptr) return;
+    if (normal == nullptr || bold == nullptr) break;
     int32_t total = 0;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
       widths[i] = LabelWidth(i == 0 ? *bold : *normal, m_buttons[i].text) + 2 * padding;
@@ -166,6 +166,12 @@ void CCommandBar::Layout(int32_t widthPx, int32_t heightPx) {
       }
       return;
     }
+  }
+  // Without a font the buttons still work: equal parts, no labels.
+  const int32_t count = static_cast<int32_t>(m_buttons.size());
+  for (int32_t i = 0; i < count; ++i) {
+    m_buttons[static_cast<size_t>(i)].rect =
+        platform::gdi::Rect{widthPx * i / count, 0, widthPx * (i + 1) / count, heightPx};
   }
 }
 
@@ -221,6 +227,7 @@ void CCommandBar::OnPaint(platform::gdi::Dc& dc) {
       platform::gdi::FillRect(dc, platform::gdi::Rect{face.right - 1, 3, face.right, client.bottom - 3},
                               kEdgeColour);
     }
+    if (m_fontHeightPx == 0) continue;
     dc.SelectFont(LabelFont(m_fontHeightPx, button.command == 0));
     dc.SetTextColor(enabled ? kTextColour : kGreyTextColour);
     platform::gdi::Rect measure = face;
