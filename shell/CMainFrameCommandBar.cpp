@@ -84,14 +84,15 @@ std::shared_ptr<platform::gdi::Font> LabelFont(int32_t heightPx, bool bold) {
   return platform::gdi::Font::Create(spec);
 }
 
-}  // namespace
-
+// The text of a command-bar string id; empty for an id the bar has no text for.
 std::u16string CommandBarString(uint32_t id) {
   for (const StringEntry& entry : kStrings) {
     if (entry.id == id) return entry.text;
   }
   return {};
 }
+
+}  // namespace
 
 std::vector<std::u16string> CommandBarButtonTexts(int codePage) {
   const bool russian = codePage == 1251;

@@ -29,8 +29,6 @@ inline constexpr int32_t kCommandBarHeightRef = 26;
 
 // The six button texts of the interface code page (1251 Russian, else English).
 std::vector<std::u16string> CommandBarButtonTexts(int codePage);
-// The text of a command-bar string id; empty for an id the bar has no text for.
-std::u16string CommandBarString(uint32_t id);
 
 class CCommandBar final : public platform::fw::Window {
  public:
