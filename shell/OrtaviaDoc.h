@@ -196,6 +196,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // Full screen around a modal dialog, through the frame; without one nothing changes.
   bool LeaveFullScreenForDialog() override;
   void RestoreFullScreen(bool previous) override;
+  using shellbase::ShellHost::RestoreFullScreen;
   // Full screen on or off through the frame (with repaint); without a frame the shell's state
   // of the main window alone.
   void SetFrameFullScreen(bool on);

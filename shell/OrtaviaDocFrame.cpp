@@ -14,7 +14,8 @@ CMainFrame* OrtaviaDoc::MainFrame() {
 
 bool OrtaviaDoc::LeaveFullScreenForDialog() {
   CMainFrame* frame = MainFrame();
-  return frame != nullptr && frame->LeaveFullScreenForDialog();
+  m_fullScreenLeft = frame != nullptr && frame->LeaveFullScreenForDialog();
+  return m_fullScreenLeft;
 }
 
 void OrtaviaDoc::RestoreFullScreen(bool previous) {

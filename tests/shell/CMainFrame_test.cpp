@@ -271,6 +271,11 @@ TEST_F(MainFrameTest, DialogsLeaveFullScreenAndGiveItBack) {
   EXPECT_FALSE(frame->FullScreen());
   shell.doc.RestoreFullScreen(true);
   EXPECT_TRUE(frame->FullScreen());
+  // Without an argument the last answer is taken back.
+  shell.doc.LeaveFullScreenForDialog();
+  EXPECT_FALSE(frame->FullScreen());
+  shellbase::Host().RestoreFullScreen();
+  EXPECT_TRUE(frame->FullScreen());
 
   // The document's message box does the same around itself.
   EXPECT_EQ(shell.doc.ShowMessage(u"Hello", shellbase::kMbOk), shellbase::kIdNo);
