@@ -99,6 +99,31 @@ bool ShellOpen(std::u16string_view target) {
 
 void ShowTrayIcon(bool show) { g_record.trayIconShown = show; }
 
+bool AddTrayIcon(const TrayIcon& icon) {
+  if (!g_record.trayAddResult) return false;
+  g_record.trayIcons.push_back(icon);
+  g_record.trayIconShown = true;
+  return true;
+}
+
+bool DeleteTrayIcon(uint32_t window, uint32_t id) {
+  g_record.deletedTrayIcons.push_back(TrayIcon{window, id, 0, 0, 0});
+  auto& icons = g_record.trayIcons;
+  const auto found = std::find_if(icons.begin(), icons.end(), [&](const TrayIcon& icon) {
+    return icon.window == window && icon.id == id;
+  });
+  if (found == icons.end()) return false;
+  icons.erase(found);
+  g_record.trayIconShown = !icons.empty();
+  return true;
+}
+
+uint32_t LoadProgramIcon(uint32_t resourceId) {
+  // Icon handles only need to be distinct and non-zero; the resource id makes them so.
+  constexpr uint32_t kIconHandleBase = 0x10000;
+  return kIconHandleBase + resourceId;
+}
+
 bool OpenInternet(uint32_t* status) {
   InternetRequest request;
   request.destination = kInternetDestination;
@@ -170,6 +195,13 @@ std::vector<std::u16string> StorageCards() {
 bool TakeLowMemoryNotice() {
   if (g_record.pendingLowMemoryNotices <= 0) return false;
   --g_record.pendingLowMemoryNotices;
+  return true;
+}
+
+bool TakeShellChangeNotice(ShellChangeNotice& notice) {
+  if (g_record.pendingShellChanges.empty()) return false;
+  notice = std::move(g_record.pendingShellChanges.front());
+  g_record.pendingShellChanges.pop_front();
   return true;
 }
 

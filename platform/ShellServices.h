@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ inline constexpr uint32_t kShellFullScreenOn = 42;
 inline constexpr uint32_t kShellFullScreenOff = 21;
 // Sound of a question (the one the message dialog plays).
 inline constexpr uint32_t kBeepQuestion = 0x20;
+
+// A tray icon as the shell keeps it: the window that owns it, its id, what the record carries
+// (flags: 1 a callback message, 2 an icon), the callback message and the icon's handle.
+struct TrayIcon {
+  uint32_t window = 0;
+  uint32_t id = 0;
+  uint32_t flags = 0;
+  uint32_t callbackMessage = 0;
+  uint32_t icon = 0;
+};
+inline constexpr uint32_t kTrayIconMessage = 0x1;
+inline constexpr uint32_t kTrayIconIcon = 0x2;
+
+// The shell's change notice of a removed storage card (its event number and the card's path).
+inline constexpr uint32_t kShellChangeDriveRemoved = 128;
+struct ShellChangeNotice {
+  uint32_t event = 0;
+  std::u16string path;
+};
 
 // The connection manager's request for a connection (its synchronous establish).
 struct InternetRequest {
@@ -43,6 +63,8 @@ struct ShellServiceRecord {
   int gameKeyHolds = 0;  // HoldGameKeys(true) minus HoldGameKeys(false)
   std::vector<std::string> opened;  // ShellOpen targets that were accepted
   bool trayIconShown = false;
+  std::vector<TrayIcon> trayIcons;       // the icons in the tray now
+  std::vector<TrayIcon> deletedTrayIcons;  // (window, id) of every deletion asked, in order
   int internetOpen = 0;
   int comInits = 0;
   int socketStarts = 0;
@@ -62,6 +84,8 @@ struct ShellServiceRecord {
   bool runOpenCommand = true;  // false: accept and record, but start no program
   std::u16string oemInfo;      // the device's OEM text; empty here
   int pendingLowMemoryNotices = 0;
+  std::deque<ShellChangeNotice> pendingShellChanges;  // injected card removals
+  bool trayAddResult = true;  // false: adding an icon fails
 };
 
 ShellServiceRecord& ShellServices();
@@ -79,6 +103,12 @@ bool ShellOpen(std::u16string_view target);
 // The text ShellOpen hands on, or empty when it refuses the target.
 std::u16string NormalizeOpenTarget(std::u16string_view target);
 void ShowTrayIcon(bool show);
+// Adds an icon to the tray: false (nothing added) when the shell refuses. Deleting finds the
+// icon by window and id; false when there is none.
+bool AddTrayIcon(const TrayIcon& icon);
+bool DeleteTrayIcon(uint32_t window, uint32_t id);
+// The handle of the program's icon resource id (a stand-in value, never 0).
+uint32_t LoadProgramIcon(uint32_t resourceId);
 // The connection manager: a result and a status the tests set.
 bool OpenInternet(uint32_t* status);
 void ReleaseInternet();
@@ -99,6 +129,8 @@ void ResetIdleTimer();
 std::vector<std::u16string> StorageCards();
 // True once for each injected low-memory notice.
 bool TakeLowMemoryNotice();
+// The oldest injected change notice of the shell, taken; false when none is waiting.
+bool TakeShellChangeNotice(ShellChangeNotice& notice);
 // The menu bar of a window: there is none here.
 uint32_t FindMenuBar(uint32_t windowHandle);
 // The system language as the locale names it ("ru_RU" from LANG=ru_RU.UTF-8; "" when unset).

@@ -14,6 +14,7 @@
 #include "shell/CAboutDlg.h"
 #include "shell/CIntroWnd.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainFrameCommandBar.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaView.h"
@@ -219,6 +220,8 @@ bool OrtaviaApp::InitInstance() {
   }
   // The intro stays over the new frame until the start-up is done.
   if (m_intro) m_intro->Raise();
+  // The frame's command 32910 opens the version check's address.
+  if (auto* frame = dynamic_cast<CMainFrame*>(MainWindow())) frame->SetWebAddress(m_downloadLink);
 
   // 13. Sockets, the window's place and the document's start-up load; an expired version
   // closes instead.
@@ -253,8 +256,11 @@ bool OrtaviaApp::OpenCommandLineMap() {
 void OrtaviaApp::PlaceMainWindow() {
   platform::fw::Window* main = MainWindow();
   if (main == nullptr) return;
-  // The work area is the whole screen here, and the shell has no menu bar to leave room for
-  // (platform::FindMenuBar finds none).
+  // The work area is the whole screen here; the frame leaves room for its command bar.
+  if (auto* frame = dynamic_cast<CMainFrame*>(main)) {
+    frame->PlaceNormal();
+    return;
+  }
   const platform::gdi::Rect work{0, 0, GetDisplay().ScreenWidth(), GetDisplay().ScreenHeight()};
   main->Move(work);
   main->Show(true);
@@ -296,6 +302,12 @@ int OrtaviaApp::ExitInstance() {
 
 bool OrtaviaApp::OnIdle(int count) {
   bool again = m_idleHook && m_idleHook();
+  // A request for memory is answered even while no message comes; the command bar's buttons
+  // follow the commands' states.
+  if (auto* frame = dynamic_cast<CMainFrame*>(MainWindow())) {
+    frame->FreeMemoryIfAsked();
+    if (frame->CommandBar() != nullptr) frame->CommandBar()->UpdateStates();
+  }
   // The start-up drawing ended: what shows its frame paints again.
   if (!m_firstDrawingSeen && m_context != nullptr && m_context->firstDrawingDone.load() != 0) {
     m_firstDrawingSeen = true;
@@ -322,11 +334,11 @@ void OrtaviaApp::OnHelp() {
 
 void OrtaviaApp::OnAppAbout() {
   OrtaviaDoc* doc = Document();
-  shellbase::Host().LeaveFullScreenForDialog();
+  const bool fullScreen = shellbase::Host().LeaveFullScreenForDialog();
   CAboutDlg box(shellbase::GetUiCodePage(), m_context.get(),
                 doc != nullptr ? doc->login : std::u16string());
   box.DoModal();
-  shellbase::Host().RestoreFullScreen();
+  shellbase::Host().RestoreFullScreen(fullScreen);
   if (m_context) m_context->Invalidate(0);
 }
 

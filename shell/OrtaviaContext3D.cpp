@@ -2,7 +2,9 @@
 // are made, and the whole-buffer render of the menus' background.
 #include "engine/draw/Scene3DLibrary.h"
 #include "platform/fw/PresentTarget.h"
+#include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
 
 namespace shell {
 
@@ -51,17 +53,28 @@ void OrtaviaContext::Reset3DView(int flag) {
     ClearBackBuffer();
     return;
   }
+  CMainFrame* frame = OrtaviaDoc::MainFrame();
   if (scene3DView == 0 || !CameraOn() || Window() == nullptr ||
-      !Scene3DLibrary::Instance().IsLoaded()) {
+      !Scene3DLibrary::Instance().IsLoaded() || (frame != nullptr && frame->FullScreen())) {
     RenderFullBackBuffer();
     return;
   }
   Scene3DLibrary& library = Scene3DLibrary::Instance();
-  // The menus show the whole screen's map behind them: render it at the screen's size, then
-  // give the library the view's size back.
+  // The menus show the whole screen's map behind them: render it over the whole screen, then
+  // give the window and the library the view's size back. The plan view stands in while the
+  // frame changes size, so the perspective is not rebuilt for the passing size.
   const jBox view = GetViewRect();
+  const int mode = viewMode;
+  auto switchFrame = [&](bool fullScreen) {
+    if (frame == nullptr) return;
+    SetViewMode(kViewPlan);
+    frame->SetFullScreen(fullScreen, false);
+    SetViewMode(mode);
+  };
+  switchFrame(true);
   InitScene(*this, library, Window()->ScreenWidth(), Window()->ScreenHeight());
   RenderFullBackBuffer();
+  switchFrame(false);
   InitScene(*this, library, view.right - view.left + 1, view.bottom - view.top + 1);
 }
 

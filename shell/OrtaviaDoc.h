@@ -18,6 +18,7 @@
 //   OrtaviaDocMessages.cpp   ShowMessage, ShowResourceMessage, PostNotification
 //   OrtaviaDocUpdate.cpp     StartMapUpdate, the map-update thread, RefreshJams, RefreshJamsNow
 //   OrtaviaDocCommandStandins.cpp  OpenNamedMenu and ConnectGps until the document commands
+//   OrtaviaDocFrame.cpp      full screen through the main frame
 #pragma once
 
 #include <array>
@@ -41,6 +42,7 @@ class jGPSContext;
 
 namespace shell {
 
+class CMainFrame;
 class CNotificationWnd;
 class OrtaviaContext;
 class OrtaviaDoc;
@@ -187,6 +189,17 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void ShowStartupStatus(std::u16string_view text) override;
   // Where the document's status texts go: the application's status line (nothing until set).
   static std::function<void(std::u16string_view)>& StatusLine();
+
+  // ---- The main frame (OrtaviaDocFrame.cpp)
+  // The application's main window as the main frame, or null (no application, another window).
+  static CMainFrame* MainFrame();
+  // Full screen around a modal dialog, through the frame; without one nothing changes.
+  bool LeaveFullScreenForDialog() override;
+  void RestoreFullScreen(bool previous) override;
+  using shellbase::ShellHost::RestoreFullScreen;
+  // Full screen on or off through the frame (with repaint); without a frame the shell's state
+  // of the main window alone.
+  void SetFrameFullScreen(bool on);
 
   // ---- Service settings
   std::u16string updateServer;

@@ -95,9 +95,10 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 7. The maps; full screen left.
   if (m_context != nullptr) m_context->ClearMapTable();
-  platform::fw::Application* app = platform::fw::Application::Current();
-  platform::fw::Window* main = app != nullptr ? app->MainWindow() : nullptr;
-  shellbase::SetFullScreen(main != nullptr ? main->Handle() : 0, false);
+  // The state written above stays what it was: leaving full screen is the program's end.
+  const bool written = fullScreen;
+  SetFrameFullScreen(false);
+  fullScreen = written;
   m_closed = true;
 }
 

@@ -74,10 +74,16 @@ int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
     return shellbase::DefaultButtonResult(flags);
   }
   platform::fw::Window* main = MainWindow();
-  const uint32_t handle = main != nullptr ? main->Handle() : 0;
-  if (fullScreen) shellbase::SetFullScreen(handle, false);
+  // Without the frame only the shell's bars are switched.
+  const bool hasFrame = MainFrame() != nullptr;
+  const bool wasFullScreen = hasFrame ? LeaveFullScreenForDialog() : fullScreen;
+  if (!hasFrame && wasFullScreen) SetFrameFullScreen(false);
   const int result = shellbase::RunMessageBox(text, flags, main, IsNightPalette() ? 1 : 0);
-  if (fullScreen) shellbase::SetFullScreen(handle, true);
+  if (hasFrame) {
+    RestoreFullScreen(wasFullScreen);
+  } else if (wasFullScreen) {
+    SetFrameFullScreen(true);
+  }
   InvalidateMap(true);
   return result;
 }

@@ -28,12 +28,6 @@ namespace shell {
 
 namespace {
 constexpr char16_t kRoutesFileName[] = u"routes.dat";
-
-uint32_t MainWindowHandle() {
-  platform::fw::Application* app = platform::fw::Application::Current();
-  platform::fw::Window* main = app != nullptr ? app->MainWindow() : nullptr;
-  return main != nullptr ? main->Handle() : 0;
-}
 }  // namespace
 
 std::vector<std::u16string> OrtaviaDoc::ScanMaps() {
@@ -48,7 +42,7 @@ void OrtaviaDoc::LoadMaps() {
   OrtaviaContext& context = *m_context;
 
   // 1. The screen modes.
-  if (fullScreen) shellbase::SetFullScreen(MainWindowHandle(), true);
+  if (fullScreen) SetFrameFullScreen(true);
   if (perspectiveScreen) context.SetViewMode(context.startupViewMode);
   // Bit 0 of "State3D": the map's objects raised; bit 1: the 3D library's buildings, which
   // need the library.

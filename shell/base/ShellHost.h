@@ -30,8 +30,14 @@ class ShellHost {
   virtual void ApplySettingsSubset(std::u16string_view) {}
   // The start-up status line needs no document: it paints it (StartupStatus.h).
   virtual void ShowStartupStatus(std::u16string_view text);
-  virtual void LeaveFullScreenForDialog() {}
-  virtual void RestoreFullScreen() {}
+  // Full screen around a modal dialog: leaving it answers whether it was on, which restoring
+  // takes back. Without an argument, restoring takes back what the last leaving answered.
+  virtual bool LeaveFullScreenForDialog() { return false; }
+  virtual void RestoreFullScreen(bool /*previous*/) {}
+  void RestoreFullScreen() { RestoreFullScreen(m_fullScreenLeft); }
+ protected:
+  // What the last LeaveFullScreenForDialog answered (the hosts that serve it keep it).
+  bool m_fullScreenLeft = false;
 };
 
 // The installed host, or a neutral one; null restores the neutral one.

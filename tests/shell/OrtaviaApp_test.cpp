@@ -191,6 +191,30 @@ TEST_F(OrtaviaAppTest, WithoutAnIntroTheStatusIsAGreyBoxAtAQuarterOfTheHeight) {
   EXPECT_EQ(BmpPixel(first, 240, 320, 120, 200), 0x000000u);
 }
 
+TEST_F(OrtaviaAppTest, TheCommandBarShowsBelowTheMapOutsideFullScreen) {
+  // The bar's colour at its middle row, and the map's in full screen.
+  constexpr uint32_t kBarColour = 0xC8D0D8;
+  struct Case {
+    int32_t fullScreen;
+    bool barShown;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.fullScreen);
+    Store("FullScreen", c.fullScreen);
+    Store("SysIcon", 1);
+    ASSERT_EQ(Run("answer menu StartUp1\nawait idle 5000\nwait 500\nframe shot\nclose\n"), kExitOk)
+        << m_stderr;
+    std::string shot;
+    ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(m_options.frames + "/shot.bmp"), shot));
+    EXPECT_EQ(Near(BmpPixel(shot, 240, 320, 1, 316), kBarColour), c.barShown)
+        << std::hex << BmpPixel(shot, 240, 320, 1, 316);
+    // The state is kept for the next start; the tray icon went with the window.
+    EXPECT_EQ(Stored()->GetInt("FullScreen", -1), c.fullScreen);
+    EXPECT_EQ(Stored()->GetString("SysIconSign", u"<none>"), u"");
+    EXPECT_TRUE(platform::ShellServices().trayIcons.empty());
+  }
+}
+
 TEST_F(OrtaviaAppTest, TheLanguageComesFromTheSettingOrElseTheSystem) {
   {
     // An unsupported system language: a warning (printed headless), English used and stored.
