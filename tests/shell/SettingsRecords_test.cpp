@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/jNameValueFile.h"
 #include "engine/core/jTime.h"
+#include "engine/draw/jOpenMap.h"
+#include "engine/map/jChartSet.h"
 #include "platform/Text.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/StartupSettings.h"
+#include "tests/support/DrawContextMaps.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingCommandSeam.h"
 #include "tests/support/ShellDocument.h"
@@ -315,6 +320,38 @@ TEST_F(SettingsRecordsTest, ThreeDModelsWithoutTheLibraryWarnAndAreUnticked) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(doc.sights3D);
   EXPECT_EQ(context.startupViewMode, 2);
+}
+
+TEST_F(SettingsRecordsTest, LayersSwitchedOffAreKeptInTheLayersFileAndTheAtlas) {
+  testsupport::TestMapSpec spec;
+  spec.layers = {"houses", "trees", "water"};
+  const std::u16string path = folder.File(u"City.dcm");
+  ASSERT_TRUE(testsupport::WriteTestMap(path, spec));
+  ASSERT_EQ(OpenMap(context, {path}, false), kOpenMapDone);
+  ASSERT_EQ(context.SelectMapByName(path), 0);
+  ASSERT_EQ(BuildSettingsList(records), 1);
+  OASettingRecord& layers = Record(u"layers");
+  ASSERT_EQ(layers.choiceCount, 3);
+  EXPECT_EQ(std::u16string(layers.choices[1].text), u"trees");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(layers.choices[i].selected, 1) << i;
+
+  // The same ticks again: nothing is written.
+  layers.changed = 1;
+  ASSERT_EQ(ApplySettingsSubset(&layers, 1), 1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.NativePath()) / "layers"));
+
+  layers.choices[1].selected = 0;
+  ASSERT_EQ(ApplySettingsSubset(&layers, 1), 1);
+  const jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  ASSERT_NE(mapSet, nullptr);
+  EXPECT_EQ(mapSet->HiddenLayerMask(), 0x2u);
+  EXPECT_EQ(context.MapTable().Entry(0)->HiddenLayerMask(), 0x2u);
+  jNameValueFile stored;
+  ASSERT_GT(stored.Read(folder.File(kLayersFileName)), 0);
+  const int32_t index = stored.Find(path);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(stored.Entry(index)->value, 0x2u);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder.NativePath()) / "atlas"));
 }
 
 TEST_F(SettingsRecordsTest, TextsReplaceTheLoginForThisRunOnly) {
