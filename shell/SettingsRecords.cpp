@@ -238,7 +238,6 @@ constexpr int32_t kRouteModes[] = {0, 1, 3, 7};
 // The camera's elevation of the first tilt item, and where the ticked item is read from.
 constexpr int32_t kTopElevationDeg = 82;
 constexpr double kElevationTickBase = 82.5;
-constexpr int32_t kPerspAngleCount = 5;
 
 struct OneOfRecord {
   const char16_t* name;
