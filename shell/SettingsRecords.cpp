@@ -60,7 +60,10 @@ void ToggleTo(Target& t, bool on) {
 bool GpsRunning(Target& t) { return t.ctx.GetPortState() != 0; }
 bool Parking(Target& t) { return t.ctx.parking != 0; }
 bool DayPalette(Target& t) { return !t.ctx.IsNight(); }
-bool ViewTurned(Target& t) { return t.ctx.GetRotation() != 0.0; }
+bool ViewTurned(Target& t) {
+  jContextLock view(t.ctx, &jContext::LockView);
+  return t.ctx.GetRotation() != 0.0;
+}
 bool AutoZoomOn(Target& t) { return t.ctx.autoZoom != 0; }
 bool JamsApplied(Target& t) { return t.ctx.jamsApplied != 0; }
 bool LimitsOverlays(Target& t) { return t.ctx.useLimitsUpd != 0; }
@@ -310,7 +313,11 @@ int32_t KeyboardTicked(Target& t) {
 const OneOfRecord kOneOfs[] = {
     {u"scale",
      [](Target&) { return Formatted("%d", kScalePresets); },
-     [](Target& t) { return ScalePresetIndex(t.ctx.Scale()); },
+     [](Target& t) {
+       // The start menu's records are built while the first drawing runs.
+       jContextLock view(t.ctx, &jContext::LockView);
+       return ScalePresetIndex(t.ctx.Scale());
+     },
      [](Target& t, int32_t i) {
        if (t.ctx.SetScale(static_cast<double>(kScalePresets[i]))) t.ctx.Invalidate(1);
      }},

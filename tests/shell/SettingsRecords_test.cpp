@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/StartupSettings.h"
+#include "shell/base/DeviceDependent.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingCommandSeam.h"
@@ -33,12 +34,16 @@ class PortContext : public OrtaviaContext {
 };
 
 struct SettingsRecordsTest : ::testing::Test, testsupport::ShellDocument<PortContext> {
+  // The language test chooses the interface language, which is one global.
   SettingsRecordsTest() {
+    shellbase::SetUiCodePage(1252);
     doc.messageAnswer = [this](std::u16string_view text, uint32_t flags) {
       boxes.emplace_back(text, flags);
       return 1;
     };
   }
+
+  ~SettingsRecordsTest() override { shellbase::SetUiCodePage(1252); }
 
   OASettingRecord& Record(const char16_t* name) {
     OASettingRecord* record = records.Find(name);
@@ -311,6 +316,12 @@ TEST_F(SettingsRecordsTest, ThreeDModelsWithoutTheLibraryWarnAndAreUnticked) {
   EXPECT_TRUE(doc.buildings3D);
   EXPECT_FALSE(doc.sights3D);
   EXPECT_EQ(context.startupViewMode, 1);
+  // In Russian the box says it in Russian.
+  shellbase::SetUiCodePage(1251);
+  mode.choices[1].selected = 1;
+  ASSERT_EQ(ApplySettingsSubset(&mode, 1), 1);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].first, kNo3DModelsRussian);
   // With the library the models are kept.
   seam.relief3D = true;
   boxes.clear();

@@ -129,7 +129,8 @@ bool AnswerOpenMenu(std::u16string_view name, std::u16string_view command) {
 }
 
 bool AnswerOpenMenuRecord(std::u16string_view name, std::u16string_view value) {
-  if (g_open == nullptr || g_settings == nullptr) return false;
+  // Not before the frame behind the menu is drawn: the records change what that drawing reads.
+  if (g_open == nullptr || g_settings == nullptr || !g_open->Ready()) return false;
   const std::u16string key(name);
   const std::u16string text(value);
   OASettingRecord* record = g_settings->Find(key.c_str());
