@@ -557,6 +557,13 @@ void ApplyScreenButtons(Target& t, OASettingRecord* records, int32_t count) {
   t.ctx.Invalidate(1);
 }
 
+// A record's text field handed back by a menu: up to its terminator, never past the field.
+std::u16string FieldText(const char16_t* field, size_t capacity) {
+  size_t length = 0;
+  while (length < capacity && field[length] != 0) ++length;
+  return std::u16string(field, length);
+}
+
 template <typename Table>
 auto Find(const Table& table, const char16_t* name) -> decltype(&table[0]) {
   for (const auto& entry : table) {
@@ -642,10 +649,12 @@ int ApplySettingsSubset(OrtaviaDoc& doc, OASettingRecord* records, int32_t count
           if (entry->apply) entry->apply(t, record.switchValue != 0);
         }
         break;
-      case kOASettingText:
-        if (platform::EqualsNoCase(record.name, u"subset_login")) doc.login = record.text;
-        if (platform::EqualsNoCase(record.name, u"subset_password")) doc.password = record.text;
+      case kOASettingText: {
+        const std::u16string text = FieldText(record.text, OASettingRecord::kTextChars);
+        if (platform::EqualsNoCase(record.name, u"subset_login")) doc.login = text;
+        if (platform::EqualsNoCase(record.name, u"subset_password")) doc.password = text;
         break;
+      }
       case kOASettingSingleChoice:
         if (const OneOfRecord* entry = Find(kOneOfs, record.name)) {
           // A list handed back with more items than the program offers applies only ours.
