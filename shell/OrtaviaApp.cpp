@@ -16,6 +16,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CMainFrameCommandBar.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/NamedCommands.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaView.h"
 #include "shell/StartupMap.h"
@@ -106,9 +107,11 @@ void OrtaviaApp::RunNamedMenu(std::u16string_view name) {
            (context != nullptr && context->firstDrawingDone.load() != 0);
   };
   std::u16string command;
-  screens::RunMainMenu(name.empty() ? std::u16string_view(kStartMenuName) : name, context, mapReady,
-                       command);
+  const int chosen = screens::RunMainMenu(name.empty() ? std::u16string_view(kStartMenuName) : name,
+                                          context, mapReady, command);
   if (context != nullptr) context->Invalidate(0);
+  // The menu's chosen command runs once the menu is gone.
+  if (chosen == 1 && doc != nullptr) ExecuteMenuCommand(*doc, command);
 }
 
 OrtaviaDoc* OrtaviaApp::Document() const {

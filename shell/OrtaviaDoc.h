@@ -181,6 +181,9 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
 
   // ---- ShellHost
   jGPSContext* GetContext() override;
+  // The menus' named commands and settings records (NamedCommands.h, SettingsRecords.h).
+  int ExecuteNamedCommand(std::u16string_view name) override;
+  int ApplySettingsSubset(OASettingRecord* records, int32_t count) override;
   bool IsFastFind() override { return fastFind; }
   int GameInputState() override { return useButtons; }
   bool IsNightPalette() override;
@@ -236,6 +239,10 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   bool buildings3D = false;
   bool sights3D = false;
   int32_t sysIcon = 0;
+
+  // ---- Settings records
+  // The new-message switch of the settings menu (no setting of its own).
+  bool showNewSms = true;
 
  private:
   void ReadDocumentSettings();

@@ -38,12 +38,20 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
     return "";
   }
   // answer
-  if (w.size() != 3) return "answer needs menu NAME or message N";
-  if (w[1] == "menu") {
+  if (w.size() >= 2 && w[1] == "menu" && (w.size() == 3 || w.size() == 4)) {
     out.kind = ScriptLineKind::AnswerMenu;
     out.name = w[2];
+    if (w.size() == 4) out.value = w[3];
     return "";
   }
+  if (w.size() >= 2 && w[1] == "record") {
+    if (w.size() != 4) return "answer record needs NAME VALUE";
+    out.kind = ScriptLineKind::AnswerRecord;
+    out.name = w[2];
+    out.value = w[3];
+    return "";
+  }
+  if (w.size() != 3) return "answer needs menu NAME, record NAME VALUE or message N";
   if (w[1] == "message") {
     out.kind = ScriptLineKind::AnswerMessage;
     if (!Number(w[2], out.button) || out.button < 0) return "bad button " + w[2];

@@ -3,7 +3,10 @@
 //
 //   await gps-fix|following|idle MS   wait (at most MS ms) for a GPS fix, for the map to follow
 //                                     the position, or for no event to be waiting
-//   answer menu NAME                  the next menu named NAME is answered (closed)
+//   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
+//                                     COMMAND when one is given
+//   answer record NAME VALUE          the next menu with settings records sets record NAME from
+//                                     VALUE ("1" on, "0" off, a choice's text) and applies it
 //   answer message N                  the next message box is answered with button N
 //   close                             close the program as the window's close does
 //
@@ -20,13 +23,14 @@
 namespace shell {
 
 enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
-                                      AnswerMessage, Close };
+                                      AnswerMessage, Close, AnswerRecord };
 
 struct ScriptLine {
   ScriptLineKind kind = ScriptLineKind::Input;
   platform::fw::InputStep input;  // Input
   uint32_t ms = 0;                // await
-  std::string name;               // answer menu
+  std::string name;               // answer menu, answer record
+  std::string value;              // answer menu's command, answer record's value
   int32_t button = 0;             // answer message
   int line = 0;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Path.h"
@@ -51,6 +52,14 @@ class Session {
   // Runs script line m_next; true when it was one.
   bool RunLine(const ScriptLine& line);
   bool AwaitStep();
+  static bool AnswerMenu(const std::pair<std::string, std::string>& answer) {
+    return screens::AnswerOpenMenu(platform::Utf8ToUtf16(answer.first),
+                                   platform::Utf8ToUtf16(answer.second));
+  }
+  static bool AnswerRecord(const std::pair<std::string, std::string>& answer) {
+    return screens::AnswerOpenMenuRecord(platform::Utf8ToUtf16(answer.first),
+                                         platform::Utf8ToUtf16(answer.second));
+  }
   void Stop(int status);
   void SaveFrame(const std::string& name);
 
@@ -68,7 +77,9 @@ class Session {
   std::deque<platform::fw::InputStep> m_expanded;
   const ScriptLine* m_await = nullptr;
   Clock::time_point m_awaitEnd;
-  std::vector<std::string> m_menuAnswers;
+  // Menu answers (name, command) and record answers (name, value) waiting for their menu.
+  std::vector<std::pair<std::string, std::string>> m_menuAnswers;
+  std::vector<std::pair<std::string, std::string>> m_recordAnswers;
   std::deque<int> m_boxAnswers;
   bool m_closing = false;
   bool m_busy = false;
@@ -92,8 +103,12 @@ bool Session::Step() {
     return false;
   }
   // An answer given before its menu opened closes the menu as soon as it is there.
+  // Record answers go first: they belong to the menu that is open now.
+  while (!m_recordAnswers.empty() && AnswerRecord(m_recordAnswers.front())) {
+    m_recordAnswers.erase(m_recordAnswers.begin());
+  }
   for (auto it = m_menuAnswers.begin(); it != m_menuAnswers.end();) {
-    it = screens::AnswerOpenMenu(platform::Utf8ToUtf16(*it)) ? m_menuAnswers.erase(it) : it + 1;
+    it = AnswerMenu(*it) ? m_menuAnswers.erase(it) : it + 1;
   }
   if (!m_scripted) return false;
   m_busy = true;
@@ -185,8 +200,11 @@ bool Session::RunLine(const ScriptLine& line) {
       m_awaitEnd = Clock::now() + std::chrono::milliseconds(line.ms);
       return true;
     case ScriptLineKind::AnswerMenu:
-      if (!screens::AnswerOpenMenu(platform::Utf8ToUtf16(line.name))) {
-        m_menuAnswers.push_back(line.name);
+      if (!AnswerMenu({line.name, line.value})) m_menuAnswers.emplace_back(line.name, line.value);
+      return true;
+    case ScriptLineKind::AnswerRecord:
+      if (!m_recordAnswers.empty() || !AnswerRecord({line.name, line.value})) {
+        m_recordAnswers.emplace_back(line.name, line.value);
       }
       return true;
     case ScriptLineKind::AnswerMessage:

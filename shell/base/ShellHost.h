@@ -8,6 +8,7 @@
 
 class jGPSContext;
 struct jPointRecord;
+struct OASettingRecord;
 
 namespace shellbase {
 
@@ -26,8 +27,10 @@ class ShellHost {
   virtual void DoPointAction(int, const void*, const void*, void*, void*, int) {}
   virtual void ShowMainMenu() {}
   virtual void SaveRoutesList() {}
-  virtual bool ExecuteNamedCommand(std::u16string_view) { return false; }
-  virtual void ApplySettingsSubset(std::u16string_view) {}
+  // A menu item's command name: 1 handled, 3 closing, 0 not a command (also without a document).
+  virtual int ExecuteNamedCommand(std::u16string_view) { return 0; }
+  // Applies the records whose changed byte is set: 1, or 0 without a document.
+  virtual int ApplySettingsSubset(OASettingRecord*, int32_t) { return 0; }
   // The start-up status line needs no document: it paints it (StartupStatus.h).
   virtual void ShowStartupStatus(std::u16string_view text);
   // Full screen around a modal dialog: leaving it answers whether it was on, which restoring

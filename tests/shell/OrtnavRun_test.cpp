@@ -56,10 +56,11 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   std::string error;
   ASSERT_TRUE(ParseOrtnavScript(
       "# start\nawait idle 100\ntap 1 2\n\nanswer menu StartUp1\nanswer message 2\n"
-      "await gps-fix 5000\nclose\n",
+      "await gps-fix 5000\nclose\nanswer menu settings1 screenshot\n"
+      "answer record subset_show_datetime 1\n",
       lines, error))
       << error;
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0].kind, ScriptLineKind::AwaitIdle);
   EXPECT_EQ(lines[0].ms, 100u);
   EXPECT_EQ(lines[1].kind, ScriptLineKind::Input);
@@ -68,13 +69,21 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   EXPECT_EQ(lines[3].button, 2);
   EXPECT_EQ(lines[4].kind, ScriptLineKind::AwaitGpsFix);
   EXPECT_EQ(lines[5].kind, ScriptLineKind::Close);
+  EXPECT_EQ(lines[6].kind, ScriptLineKind::AnswerMenu);
+  EXPECT_EQ(lines[6].name, "settings1");
+  EXPECT_EQ(lines[6].value, "screenshot");
+  EXPECT_EQ(lines[7].kind, ScriptLineKind::AnswerRecord);
+  EXPECT_EQ(lines[7].name, "subset_show_datetime");
+  EXPECT_EQ(lines[7].value, "1");
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"tap 1 2\nawait soon 10\n", "line 2:"},
       {"close now\n", "line 1:"},
       {"\n\ntap x 2\n", "line 3:"},
       {"answer message -1\n", "line 1:"},
-      {"await idle 99999999999\n", "line 1:"}};
+      {"await idle 99999999999\n", "line 1:"},
+      {"answer record gps\n", "line 1:"},
+      {"answer menu a b c\n", "line 1:"}};
   for (const auto& [text, prefix] : bad) {
     EXPECT_FALSE(ParseOrtnavScript(text, lines, error)) << text;
     EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
@@ -156,6 +165,17 @@ TEST_F(OrtnavRunTest, DrawsTheMapKeepsTheDraggedViewAndOpensThereAgain) {
   // 60 pixels each way at 1:10 000 are some 160 m, 2.5e-5 rad (2500 stored units).
   EXPECT_GT(std::abs(fresh.GetInt("StartLat", 0) - lat), 1000);
   EXPECT_GT(std::abs(fresh.GetInt("StartLon", 0) - lon), 1000);
+}
+
+TEST_F(OrtnavRunTest, AnsweredRecordsApplyAndTheProfileKeepsThem) {
+  // The start menu's records: a choice (the menu stays), then the clock switched on, which
+  // closes the menu as a switch item does.
+  ASSERT_EQ(Run("answer record subset_cm_mode cm_button\nanswer record subset_show_datetime 1\n"
+                "await idle 1000\n"),
+            kExitOk);
+  platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+  EXPECT_EQ(stored.GetInt("ShowDateTime", 0), 1);
+  EXPECT_EQ(stored.GetInt("ModeCM", 0), 2);
 }
 
 TEST_F(OrtnavRunTest, MissingFontOrMapStopsWithOne) {

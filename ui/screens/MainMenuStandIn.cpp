@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Graphics/graphics.h"
+#include "engine/core/OASettings.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/Text.h"
 #include "platform/fw/Application.h"
@@ -11,6 +12,7 @@
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Shapes.h"
+#include "shell/base/ShellHost.h"
 
 namespace screens {
 namespace {
@@ -37,11 +39,13 @@ class CMenuStandInWnd final : public platform::fw::Window {
     if (!IsVisible() && Ready()) Show(true);
     Invalidate();
   }
-  void Finish(int result) {
+  void Finish(int result, std::u16string_view command = {}) {
+    m_command = command;
     if (platform::fw::Application* app = platform::fw::Application::Current()) {
       app->EndModal(*this, result);
     }
   }
+  const std::u16string& Command() const { return m_command; }
 
   void OnPaint(gdi::Dc& dc) override {
     const gdi::Rect client = ClientRect();
@@ -78,12 +82,16 @@ class CMenuStandInWnd final : public platform::fw::Window {
 
  private:
   std::u16string m_name;
+  std::u16string m_command;
   jScreenContext* m_context;
   std::function<bool()> m_ready;
   bool m_pressed = false;
 };
 
 CMenuStandInWnd* g_open = nullptr;
+OASettings* g_settings = nullptr;
+// The result of a menu that chose a command.
+constexpr int kChoseCommand = 1;
 
 }  // namespace
 
@@ -103,16 +111,32 @@ int RunMainMenu(std::u16string_view name, jScreenContext* context, std::function
   }
   CMenuStandInWnd* outer = g_open;
   g_open = &window;
-  app->RunModal(window);
+  const int result = app->RunModal(window);
   g_open = outer;
-  return 0;
+  if (result != kChoseCommand) return 0;
+  command = window.Command();
+  return kChoseCommand;
 }
+
+void SetMainMenuSettings(OASettings* records) { g_settings = records; }
 
 std::u16string OpenMenuName() { return g_open != nullptr ? g_open->Name() : std::u16string(); }
 
-bool AnswerOpenMenu(std::u16string_view name) {
+bool AnswerOpenMenu(std::u16string_view name, std::u16string_view command) {
   if (g_open == nullptr || platform::CompareNoCase(g_open->Name(), name) != 0) return false;
-  g_open->Finish(0);
+  g_open->Finish(command.empty() ? 0 : kChoseCommand, command);
+  return true;
+}
+
+bool AnswerOpenMenuRecord(std::u16string_view name, std::u16string_view value) {
+  // Not before the frame behind the menu is drawn: the records change what that drawing reads.
+  if (g_open == nullptr || g_settings == nullptr || !g_open->Ready()) return false;
+  const std::u16string key(name);
+  const std::u16string text(value);
+  OASettingRecord* record = g_settings->Find(key.c_str());
+  if (record == nullptr || g_settings->SetFromText(key.c_str(), text.c_str()) == 0) return false;
+  shellbase::Host().ApplySettingsSubset(record, 1);
+  if (record->type == kOASettingSwitch) g_open->Finish(kChoseCommand, record->name);
   return true;
 }
 

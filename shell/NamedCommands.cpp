@@ -1,0 +1,177 @@
+#include "shell/NamedCommands.h"
+
+#include "engine/draw/Scene3DLibrary.h"
+#include "platform/Text.h"
+#include "platform/fw/Application.h"
+#include "platform/fw/Messages.h"
+#include "platform/fw/Window.h"
+#include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
+#include "shell/RouteListing.h"
+
+namespace shell {
+
+namespace {
+
+CommandSeam g_neutral;
+CommandSeam* g_seam = nullptr;
+
+platform::fw::Window* MainWindow() {
+  platform::fw::Application* app = platform::fw::Application::Current();
+  return app != nullptr ? app->MainWindow() : nullptr;
+}
+
+// A route exists: the route line has points while it is followed, else a start, a finish or an
+// intermediate point is set.
+bool RouteExists(OrtaviaContext& context) {
+  if (context.routeLineActive != 0) return context.routeLine.HasPoints();
+  return context.GetStart(nullptr) != 0 || context.GetFinish(nullptr) != 0 ||
+         (context.viaPoints != nullptr && context.viaPointCount > 0);
+}
+
+struct Search {
+  std::u16string_view name;
+  std::u16string_view what;
+  bool finish;  // mode "finish" with choosing, else "search" without
+};
+constexpr Search kSearches[] = {
+    {u"all", u"all", false},          {u"address", u"addr", false},
+    {u"POI", u"place", false},        {u"crossroads", u"cross", false},
+    {u"bookmarks", u"bookmarks", false}, {u"last10", u"finish", false},
+    {u"fin_bookmarks", u"bookmarks", true}, {u"fin_address", u"addr", true},
+    {u"fin_crossroads", u"cross", true},    {u"fin_POI", u"place", true},
+    {u"fin_last10", u"finish", true},
+};
+
+// The commands that are a command-set number and nothing more.
+struct NumberedCommand {
+  std::u16string_view name;
+  uint32_t id;
+};
+
+bool Is(std::u16string_view name, std::u16string_view command) {
+  return platform::EqualsNoCase(name, command);
+}
+
+}  // namespace
+
+bool CommandSeam::SendCommand(uint32_t id) {
+  platform::fw::Window* window = MainWindow();
+  return window != nullptr && window->OnCommand(id);
+}
+
+void CommandSeam::PostClose() {
+  if (platform::fw::Window* window = MainWindow()) window->PostMessage(platform::fw::kWmClose);
+}
+
+bool CommandSeam::Relief3DBound() { return Scene3DLibrary::Instance().IsLoaded(); }
+
+CommandSeam& Commands() { return g_seam != nullptr ? *g_seam : g_neutral; }
+void SetCommandSeam(CommandSeam* seam) { g_seam = seam; }
+
+int ExecuteMenuCommand(std::u16string_view name) {
+  OrtaviaDoc* doc = GetDocument();
+  return doc != nullptr ? ExecuteMenuCommand(*doc, name) : kNamedCommandUnknown;
+}
+
+int ExecuteMenuCommand(OrtaviaDoc& doc, std::u16string_view name) {
+  if (name.empty()) return kNamedCommandHandled;
+  CommandSeam& seam = Commands();
+  OrtaviaContext* context = doc.Context();
+
+  // The table's order: a name is tested against each entry in turn.
+  if (Is(name, u"exit")) {
+    doc.SaveOnClose();
+    seam.PostClose();
+    return kNamedCommandClosing;
+  }
+  static constexpr NumberedCommand kFirst[] = {
+      {u"open", kCmdOpenMaps},         {u"fullscreen", kCmdFullScreen}, {u"help", kCmdHelp},
+      {u"highlight_off", kCmdHighlightOff}, {u"info", kCmdAbout},      {u"rs_info", kCmdAbout},
+  };
+  for (const NumberedCommand& command : kFirst) {
+    if (Is(name, command.name)) {
+      seam.SendCommand(command.id);
+      return kNamedCommandHandled;
+    }
+  }
+  if (Is(name, u"screenshot")) {
+    seam.MakeScreenshot();
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"routelist")) {
+    ListRoutes(doc);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"routesave")) {
+    SaveRoute(doc);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"route_view")) {
+    seam.SendCommand(kCmdRouteOverview);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"route_off")) {
+    seam.SendCommand(kCmdRemoveRoute);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"routeedit")) {
+    if (context != nullptr && RouteExists(*context)) seam.SendCommand(kCmdEditRoute);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"route_delstop")) {
+    seam.SendCommand(kCmdRemovePoint);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"2D3D")) {
+    seam.SwitchScreen();
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"r_listing")) {
+    seam.SendCommand(kCmdLegend);
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"forward") || Is(name, u"backward")) {
+    if (context != nullptr) {
+      const int shown = Is(name, u"forward") ? context->NextRoutePoint() : context->PrevRoutePoint();
+      if (shown != 0) context->Invalidate(0);
+    }
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"minimize")) {
+    seam.Minimize();
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"rs_refresh")) {
+    doc.RefreshJamsNow();
+    return kNamedCommandHandled;
+  }
+  if (Is(name, u"s_default")) {
+    seam.RestoreDefaults();
+    return kNamedCommandHandled;
+  }
+  for (const Search& search : kSearches) {
+    if (Is(name, search.name)) {
+      seam.OpenSearch(search.what, search.finish ? u"finish" : u"search", search.finish);
+      return kNamedCommandHandled;
+    }
+  }
+  if (Is(name, u"fin_favorites")) return kNamedCommandHandled;
+  if (Is(name, u"s_buttons")) {
+    seam.ShowHardwareKeys();
+    doc.SaveSettings();
+    if (context != nullptr) context->Invalidate(1);
+    return kNamedCommandHandled;
+  }
+  return kNamedCommandUnknown;
+}
+
+int OrtaviaDoc::ExecuteNamedCommand(std::u16string_view name) {
+  return ExecuteMenuCommand(*this, name);
+}
+
+int ExecuteNamedCommand(const char* name) {
+  return ExecuteMenuCommand(platform::Utf8ToUtf16(name != nullptr ? name : ""));
+}
+
+}  // namespace shell

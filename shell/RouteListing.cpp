@@ -1,0 +1,128 @@
+#include "shell/RouteListing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/jContextLock.h"
+#include "engine/core/jErrorLog.h"
+#include "engine/draw/jRouteLineFile.h"
+#include "engine/draw/jRouteList.h"
+#include "engine/map/jChartSet.h"
+#include "engine/core/jRouterTypes.h"
+#include "platform/Path.h"
+#include "platform/FolderScan.h"
+#include "platform/Text.h"
+#include "shell/NamedCommands.h"
+#include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
+#include "shell/base/DeviceDependent.h"
+#include "shell/base/MessageBoxes.h"
+#include "ui/screens/RouteDlgStandIn.h"
+
+namespace shell {
+
+namespace {
+
+// The planned road route of the current map has more than one path entry: it can become the
+// route line again.
+bool HasRoadRoute(OrtaviaContext& context) {
+  jContextLock maps(context, &jContext::LockMapData);
+  jContextLock route(context, &jContext::LockRoute);
+  const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  return router != nullptr && router->pathCount > 1;
+}
+
+std::u16string FileNameOf(std::u16string_view path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::vector<std::u16string> RouteFileNames(std::u16string_view folder) {
+  std::vector<std::u16string> names;
+  const std::u16string_view suffix(kRouteFileSuffix);
+  for (const std::u16string& path : platform::FindFilesLike(folder, u"", suffix)) {
+    std::u16string name = FileNameOf(path);
+    name.resize(name.size() - suffix.size());
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  std::stable_sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    return platform::CompareNoCase(a, b) < 0;
+  });
+  return names;
+}
+
+void ListRoutes(OrtaviaDoc& doc) {
+  OrtaviaContext* context = doc.Context();
+  if (context == nullptr) return;
+  if (context->routeLineActive == 0) {
+    screens::ShowRoutesDialog(shellbase::GetUiCodePage());
+    return;
+  }
+  const std::u16string folder = context->GetModulePath(u"");
+  const bool roadRoute = HasRoadRoute(*context);
+  std::vector<std::u16string> entries;
+  if (roadRoute) entries.push_back(shellbase::UiText(u"<Текущий дорожный>", u"<Current road route>"));
+  const std::vector<std::u16string> names = RouteFileNames(folder);
+  entries.insert(entries.end(), names.begin(), names.end());
+
+  const int chosen = Commands().ChooseFromMapList(entries);
+  if (chosen < 0 || chosen >= static_cast<int>(entries.size())) return;
+  if (roadRoute && chosen == 0) {
+    if (context->RebuildRouteLine() != 0) context->Invalidate(1);
+    return;
+  }
+  const std::u16string path = platform::PathJoin(folder, entries[chosen] + kRouteFileSuffix);
+  if (LoadRouteLine(*context, path) == 0) {
+    doc.ShowMessage(shellbase::UiText(u"Ошибка чтения файла ", u"Error reading file ") + path,
+                    shellbase::kMbIconError);
+    return;
+  }
+  context->Invalidate(1);
+}
+
+int SaveRoute(OrtaviaDoc& doc) {
+  OrtaviaContext* context = doc.Context();
+  if (context == nullptr) return 0;
+  context->ShowStatusText(nullptr,
+                          shellbase::UiText(u"Сохранение маршрута...", u"Saving route...").c_str());
+  {
+    jContextLock maps(*context, &jContext::LockMapData);
+    jContextLock route(*context, &jContext::LockRoute);
+    jGeoPoint start, finish;
+    const bool hasStart = context->GetStart(&start) != 0;
+    const bool hasFinish = context->GetFinish(&finish) != 0;
+    // The intermediate points of the route line while it is followed, else the route's own.
+    std::vector<jGeoPoint> points;
+    if (context->routeLineActive != 0 && context->routeLine.HasPoints()) {
+      points.assign(context->routeLine.points,
+                    context->routeLine.points + context->routeLine.pointCount);
+    } else if (context->viaPoints != nullptr && context->viaPointCount > 0) {
+      points.assign(context->viaPoints, context->viaPoints + context->viaPointCount);
+    }
+    if (!hasStart && !hasFinish && points.empty()) return 0;
+    const jUpdatableChart* chart = nullptr;
+    if (maps.Held()) {
+      if (jChartSet* mapSet = jChartSet::Of(context->CurrentChartSet())) chart = mapSet->BaseChart();
+    }
+    if (jRouteList::AddFromRoute(context->savedRoutes, chart, hasFinish ? &finish : nullptr,
+                                 hasStart ? &start : nullptr, points.data(),
+                                 static_cast<int32_t>(points.size()), nullptr) == nullptr) {
+      return 0;
+    }
+  }
+  const std::u16string path = context->GetModulePath(kSavedRoutesFileName);
+  if (jRouteList::Save(path, context->savedRoutes, shellbase::GetUiCodePage()) != 0) {
+    context->Invalidate(0);
+    return 1;
+  }
+  const std::string native = platform::ToNativePath(path);
+  jErrorLogDated("cannot save the saved routes %s", native.c_str());
+  doc.ShowMessage(shellbase::UiText(u"Ошибка сохранения <", u"Cannot save <") +
+                      platform::Utf8ToUtf16(native) + u">",
+                  shellbase::kMbIconWarning);
+  return 0;
+}
+
+}  // namespace shell
