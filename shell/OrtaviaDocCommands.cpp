@@ -16,6 +16,7 @@
 #include "engine/draw/jRouteList.h"
 #include "engine/map/jChartSet.h"
 #include "platform/Clock.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
@@ -143,9 +144,24 @@ bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
   OrtaviaContext& context = *m_context;
   context.Invalidate(1);
   bool hadMap = false;
+  bool listed = false;
+  std::vector<std::u16string> paths;
   {
     jContextLock maps(context, &jContext::LockMapData);
     hadMap = context.CurrentChartSet() != nullptr;
+    const jMapTable& table = context.MapTable();
+    for (int32_t i = 0; i < table.count; ++i) {
+      if (const jMapTableEntry* entry = table.Entry(i); entry != nullptr && entry->Path()) {
+        paths.emplace_back(entry->Path());
+        listed = listed || paths.back() == path;
+      }
+    }
+  }
+  // A map named by path alone joins the map table first.
+  if (!listed) {
+    if (!platform::FileExists(path)) return false;
+    paths.push_back(path);
+    OpenMap(context, paths, false);
   }
   if (ChangeMap(context, path, true) != 0) return false;
 
