@@ -61,7 +61,10 @@ std::u16string OrtaviaDoc::MakeScreenshot() {
   // Each level is made on its own; a level that cannot be made shows in the failed write.
   platform::CreateFolders(folder);
   const std::u16string path = ScreenshotPath(folder, platform::LocalNow());
-  c.RenderFullBackBuffer();
+  // The whole view painted again, buttons and overlays too: the picture is what the screen
+  // shows.
+  c.SetRedraw();
+  c.Paint(nullptr, c.GetViewRect());
   const bool saved = c.SaveScreen(path.c_str()) != 0;
   c.Invalidate(1);
   if (!saved) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
+#include "engine/Graphics/DibImage.h"
+#include "engine/Graphics/graphics.h"
 #include "engine/draw/jRouteLineEdit.h"
 #include "engine/map/jChartSet.h"
 #include "platform/File.h"
@@ -300,6 +302,45 @@ TEST_F(OrtaviaDocCommandsTest, ScreenshotsGoToTheCardWithoutOverwriting) {
   EXPECT_EQ(boxes[0].text, u"Cannot make screenshot " + first);
   EXPECT_EQ(boxes[0].flags, 16u);
   unsetenv("ORTNAV_STORAGE_CARDS");
+}
+
+TEST_F(OrtaviaDocCommandsTest, AScreenshotIsTheViewAtRgb555) {
+  testsupport::TempFolder card;
+  setenv("ORTNAV_STORAGE_CARDS", card.NativePath().c_str(), 1);
+  ASSERT_TRUE(doc.OpenMapFile(CopyDemoMap("democity.dcm")));
+  context.ResizeView(160, 120);
+  const std::u16string shot = doc.MakeScreenshot();
+  unsetenv("ORTNAV_STORAGE_CARDS");
+  ASSERT_FALSE(shot.empty());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(shot, bytes));
+  auto u16 = [&](size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+  };
+  auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+  ASSERT_GE(bytes.size(), 66u);
+  ASSERT_EQ(u32(18), 160u);
+  ASSERT_EQ(u32(22), 120u);
+  const uint32_t offset = u32(10);
+  const uint32_t rowBytes = (160 * 2 + 3) / 4 * 4;
+  ASSERT_EQ(bytes.size(), offset + rowBytes * 120);
+  GraphicsCanvas* screen = context.Canvas(1);
+  ASSERT_NE(screen, nullptr);
+  const ChannelMasks16 from = SurfaceBitmapMasks(CanvasGetBitmap(screen));
+  const ChannelMasks16 to{0x7C00, 0x03E0, 0x001F};
+  int mismatches = 0;
+  int colours = 0;
+  uint16_t last = 0;
+  for (int32_t y = 0; y < 120; ++y) {
+    for (int32_t x = 0; x < 160; ++x) {
+      const uint16_t pixel = u16(offset + static_cast<size_t>(119 - y) * rowBytes + 2 * static_cast<size_t>(x));
+      if (pixel != ConvertPixel16(CanvasRow(screen, y)[x], from, to)) ++mismatches;
+      if (pixel != last) ++colours;
+      last = pixel;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(colours, 10);  // the map, not an empty buffer
 }
 
 TEST_F(OrtaviaDocCommandsTest, WithoutACardScreenshotsGoToTheDocumentsFolder) {
