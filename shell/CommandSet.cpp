@@ -1,5 +1,7 @@
 #include "shell/CommandSet.h"
 
+#include <vector>
+
 #include "shell/CommandIds.h"
 #include "shell/ContextStrings.h"
 
@@ -56,113 +58,75 @@ constexpr Prompt kPrompts[] = {
     {kCmdStylusPan, u"Panning by Stylus"},
 };
 
-Menu EnglishMainMenu() {
-  return Menu::FromTable({
-      {0, 0, u"File"},
-      {1, kCmdOpenMaps, u"Open maps..."},
-      {1, kCmdBookmarks, u"Bookmarks..."},
-      {1, kCmdFind, u"Find..."},
-      {1, kCmdHighlightOff, u"Highlight Off"},
-      {1, 0, u""},
-      {1, 0, u"Route"},
-      {2, kCmdRouteOverview, u"Overview"},
-      {2, kCmdLegend, u"Legend..."},
-      {2, kCmdEditRoute, u"Edit..."},
-      {2, 0, u""},
-      {2, kCmdLoadRoute, u"Load..."},
-      {2, kCmdSaveRoute, u"Save"},
-      {2, 0, u""},
-      {2, kCmdRemoveRoute, u"Remove Route"},
-      {2, kCmdRemovePoint, u"Remove Point"},
-      {1, 0, u"SMS"},
-      {2, kCmdSmsSend, u"Send..."},
-      {2, kCmdSmsReceived, u"Received..."},
-      {1, 0, u""},
-      {1, kCmdGps, u"GPS"},
-      {1, kCmdShowPosition, u"Position"},
-      {1, 0, u""},
-      {1, kCmdSettings, u"Settings..."},
-      {1, 0, u""},
-      {1, kCmdExit, u"Exit"},
-      {0, 0, u"View"},
-      {1, kCmdOverview, u"Overview"},
-      {1, kCmdZoomIn, u"Zoom In"},
-      {1, kCmdZoomOut, u"Zoom Out"},
-      {1, kCmdStepBack, u"Step Back"},
-      {1, 0, u""},
-      {1, kCmdAutoZoom, u"Auto-Zoom"},
-      {1, kCmdNorthUp, u"Orient to North"},
-      {1, 0, u""},
-      {1, 0, u"Screen"},
-      {2, kCmdPlanView, u"Map"},
-      {2, kCmdPerspective, u"Perspective"},
-      {1, 0, u"Traffic"},
-      {2, kCmdTrafficUpdate, u"Update"},
-      {2, kCmdJams, u"Jams"},
-      {1, 0, u""},
-      {1, kCmdFullScreen, u"Full Screen"},
-      {1, kCmdNightPalette, u"Night Palette"},
-      {0, kCmdHelp, u"Help"},
-      {0, kCmdAbout, u"Information..."},
-  });
-}
+// One row of the main menus: depth and id as in a menu table, the English text and the
+// Russian one (the Russian texts are the project's own).
+struct MainMenuRow {
+  int depth;
+  uint32_t id;
+  const char16_t* english;
+  const char16_t* russian;
+};
+constexpr MainMenuRow kMainMenuRows[] = {
+    {0, 0, u"File", u"Файл"},
+    {1, kCmdOpenMaps, u"Open maps...", u"Открыть карты..."},
+    {1, kCmdBookmarks, u"Bookmarks...", u"Закладки..."},
+    {1, kCmdFind, u"Find...", u"Найти..."},
+    {1, kCmdHighlightOff, u"Highlight Off", u"Убрать найденное"},
+    {1, 0, u"", u""},
+    {1, 0, u"Route", u"Маршрут"},
+    {2, kCmdRouteOverview, u"Overview", u"Показать"},
+    {2, kCmdLegend, u"Legend...", u"Легенда..."},
+    {2, kCmdEditRoute, u"Edit...", u"Редактировать..."},
+    {2, 0, u"", u""},
+    {2, kCmdLoadRoute, u"Load...", u"Загрузить..."},
+    {2, kCmdSaveRoute, u"Save", u"Сохранить"},
+    {2, 0, u"", u""},
+    {2, kCmdRemoveRoute, u"Remove Route", u"Удалить маршрут"},
+    {2, kCmdRemovePoint, u"Remove Point", u"Удалить точку"},
+    {1, 0, u"SMS", u"SMS"},
+    {2, kCmdSmsSend, u"Send...", u"Отправить..."},
+    {2, kCmdSmsReceived, u"Received...", u"Полученные..."},
+    {1, 0, u"", u""},
+    {1, kCmdGps, u"GPS", u"GPS"},
+    {1, kCmdShowPosition, u"Position", u"Местоположение"},
+    {1, 0, u"", u""},
+    {1, kCmdSettings, u"Settings...", u"Настройки..."},
+    {1, 0, u"", u""},
+    {1, kCmdExit, u"Exit", u"Выход"},
+    {0, 0, u"View", u"Вид"},
+    {1, kCmdOverview, u"Overview", u"Вся карта"},
+    {1, kCmdZoomIn, u"Zoom In", u"Увеличить"},
+    {1, kCmdZoomOut, u"Zoom Out", u"Уменьшить"},
+    {1, kCmdStepBack, u"Step Back", u"Шаг назад"},
+    {1, 0, u"", u""},
+    {1, kCmdAutoZoom, u"Auto-Zoom", u"Автомасштаб"},
+    {1, kCmdNorthUp, u"Orient to North", u"Север вверху"},
+    {1, 0, u"", u""},
+    {1, 0, u"Screen", u"Экран"},
+    {2, kCmdPlanView, u"Map", u"Карта"},
+    {2, kCmdPerspective, u"Perspective", u"Перспектива"},
+    {1, 0, u"Traffic", u"Пробки"},
+    {2, kCmdTrafficUpdate, u"Update", u"Обновить"},
+    {2, kCmdJams, u"Jams", u"Пробки"},
+    {1, 0, u"", u""},
+    {1, kCmdFullScreen, u"Full Screen", u"Полный экран"},
+    {1, kCmdNightPalette, u"Night Palette", u"Ночная палитра"},
+    {0, kCmdHelp, u"Help", u"Помощь"},
+    {0, kCmdAbout, u"Information...", u"Информация..."},
+};
 
-// The Russian texts are the project's own.
-Menu RussianMainMenu() {
-  return Menu::FromTable({
-      {0, 0, u"Файл"},
-      {1, kCmdOpenMaps, u"Открыть карты..."},
-      {1, kCmdBookmarks, u"Закладки..."},
-      {1, kCmdFind, u"Найти..."},
-      {1, kCmdHighlightOff, u"Убрать найденное"},
-      {1, 0, u""},
-      {1, 0, u"Маршрут"},
-      {2, kCmdRouteOverview, u"Показать"},
-      {2, kCmdLegend, u"Легенда..."},
-      {2, kCmdEditRoute, u"Редактировать..."},
-      {2, 0, u""},
-      {2, kCmdLoadRoute, u"Загрузить..."},
-      {2, kCmdSaveRoute, u"Сохранить"},
-      {2, 0, u""},
-      {2, kCmdRemoveRoute, u"Удалить маршрут"},
-      {2, kCmdRemovePoint, u"Удалить точку"},
-      {1, 0, u"SMS"},
-      {2, kCmdSmsSend, u"Отправить..."},
-      {2, kCmdSmsReceived, u"Полученные..."},
-      {1, 0, u""},
-      {1, kCmdGps, u"GPS"},
-      {1, kCmdShowPosition, u"Местоположение"},
-      {1, 0, u""},
-      {1, kCmdSettings, u"Настройки..."},
-      {1, 0, u""},
-      {1, kCmdExit, u"Выход"},
-      {0, 0, u"Вид"},
-      {1, kCmdOverview, u"Вся карта"},
-      {1, kCmdZoomIn, u"Увеличить"},
-      {1, kCmdZoomOut, u"Уменьшить"},
-      {1, kCmdStepBack, u"Шаг назад"},
-      {1, 0, u""},
-      {1, kCmdAutoZoom, u"Автомасштаб"},
-      {1, kCmdNorthUp, u"Север вверху"},
-      {1, 0, u""},
-      {1, 0, u"Экран"},
-      {2, kCmdPlanView, u"Карта"},
-      {2, kCmdPerspective, u"Перспектива"},
-      {1, 0, u"Пробки"},
-      {2, kCmdTrafficUpdate, u"Обновить"},
-      {2, kCmdJams, u"Пробки"},
-      {1, 0, u""},
-      {1, kCmdFullScreen, u"Полный экран"},
-      {1, kCmdNightPalette, u"Ночная палитра"},
-      {0, kCmdHelp, u"Помощь"},
-      {0, kCmdAbout, u"Информация..."},
-  });
+Menu BuildMainMenu(bool russian) {
+  std::vector<platform::fw::MenuEntry> entries;
+  for (const MainMenuRow& row : kMainMenuRows) {
+    entries.push_back({row.depth, row.id, russian ? row.russian : row.english});
+  }
+  return Menu::FromTable(std::span<const platform::fw::MenuEntry>(entries));
 }
 }  // namespace
 
 Menu MainMenu(uint32_t menuId) {
-  if (menuId == kMainMenuEnglish) return EnglishMainMenu();
-  if (menuId == kMainMenuRussian) return RussianMainMenu();
+  if (menuId == kMainMenuEnglish) return BuildMainMenu(false);
+  if (menuId == kMainMenuRussian) return BuildMainMenu(true);
   return Menu();
 }
 
