@@ -114,7 +114,7 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
   auto needsRoute = rule([](OrtaviaContext& c, CmdUI& ui) { ui.Enable(RouteExists(c)); });
   doc.OnCommandId(kCmdRouteOverview, with([](OrtaviaContext& c) {
                     if (!RouteExists(c)) return;
-                    c.SetFollowPosition(0, 0);
+                    c.SetFollowPosition(c.follow.load(), 0);
                     if (c.FitViewToRoute() != 0) Redraw(c);
                   }),
                   needsRoute);

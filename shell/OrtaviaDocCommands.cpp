@@ -287,7 +287,9 @@ void OrtaviaDoc::ConnectGps() {
   OrtaviaContext& context = *m_context;
   const bool running = context.GetPortState() != 0;
   if (running && context.GetFixState() == 2) {
-    context.ShowStatusText(nullptr, u"Reconnecting GPS...");
+    // The Russian text is the project's own.
+    context.ShowStatusText(nullptr, shellbase::UiText(u"Переподключение GPS...",
+                                                      u"Reconnecting GPS...").c_str());
     ToggleGps();
     ToggleGps();
   } else if (running && context.parking != 0) {
