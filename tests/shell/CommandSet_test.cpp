@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/draw/jRouteLineEdit.h"
 #include "engine/map/jChartSet.h"
+#include "platform/Path.h"
 #include "platform/ShellServices.h"
 #include "platform/fw/Menu.h"
 #include "platform/fw/Window.h"
@@ -263,6 +265,50 @@ TEST_F(CommandSetTest, TogglesFollowTheirState) {
   const uint8_t autoZoom = context.autoZoom;
   ASSERT_TRUE(Run(kCmdAutoZoom));
   EXPECT_NE(context.autoZoom, autoZoom);
+}
+
+TEST_F(CommandSetTest, TheLegendMarksTheChosenRow) {
+  const std::filesystem::path source = std::filesystem::path(ORTNAV_PROGRAM_FOLDER_DIR) / "democity.dcm";
+  const std::filesystem::path target = std::filesystem::path(folder.NativePath()) / "democity.dcm";
+  std::filesystem::copy_file(source, target);
+  context.ResizeView(240, 320);
+  ASSERT_TRUE(doc.OpenMapFile(platform::FromNativePath(target.string())));
+  const jGeoPoint start{0.9, 0.5};
+  const jGeoPoint finish{0.91, 0.51};
+  const jGeoPoint chosen{0.905, 0.505};
+  int builds = 0;
+  screens::CLegendDlg::BuildAnswer() = [&](screens::CLegendDlg& dialog) {
+    ++builds;
+    EXPECT_EQ(dialog.automatic, 1);
+    EXPECT_NE(dialog.Start(), nullptr);
+    dialog.SetRows(builds == 1 ? 0 : 3);
+    return 1;
+  };
+  screens::CLegendDlg::Answer() = [&](screens::CLegendDlg& dialog) {
+    dialog.Choose(chosen);
+    return 1;
+  };
+  const int runs = screens::CLegendDlg::Runs();
+  // No route: nothing is built.
+  ShowLegend(doc, 1);
+  EXPECT_EQ(builds, 0);
+  context.SetStartPoint(start, kNoHeadingDeg);
+  context.SetFinishPoint(finish);
+  // No rows: nothing is shown.
+  ShowLegend(doc, 1);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(screens::CLegendDlg::Runs(), runs);
+  ShowLegend(doc, 1);
+  EXPECT_EQ(screens::CLegendDlg::Runs(), runs + 1);
+  ASSERT_NE(context.Marks().Head(), nullptr);
+  EXPECT_EQ(context.Marks().Head()->Name(), u" ");
+  EXPECT_EQ(context.Marks().Head()->latitude, chosen.latitude);
+  // Not while the route line is edited.
+  context.routeLineActive = 1;
+  ShowLegend(doc, 1);
+  EXPECT_EQ(builds, 2);
+  screens::CLegendDlg::BuildAnswer() = nullptr;
+  screens::CLegendDlg::Answer() = nullptr;
 }
 
 TEST_F(CommandSetTest, TheLinkGoesOnToTheFrameWhileTheDocumentHoldsNone) {
