@@ -17,9 +17,7 @@ void CAtlasDlg::SetItems(AtlasEntry* entries, int32_t count, bool singleChoice, 
 }
 
 int CAtlasDlg::DoModal() {
-  ++Runs();
-  LastName() = m_menuName;
-  return Answer() ? Answer()(*this) : kStandInClosed;
+  return Run(*this, m_menuName, kStandInClosed);
 }
 
 std::u16string CAtlasDlg::GetSelectedText() const {
@@ -27,23 +25,9 @@ std::u16string CAtlasDlg::GetSelectedText() const {
   return m_entries[m_selected].text != nullptr ? m_entries[m_selected].text : u"";
 }
 
-std::function<int(CAtlasDlg&)>& CAtlasDlg::Answer() {
-  static std::function<int(CAtlasDlg&)> answer;
-  return answer;
-}
-int& CAtlasDlg::Runs() {
-  static int runs = 0;
-  return runs;
-}
-std::u16string& CAtlasDlg::LastName() {
-  static std::u16string name;
-  return name;
-}
 
 int CFullSearch::DoModal() {
-  ++Runs();
-  LastName() = m_startScreen;
-  return Answer() ? Answer()(*this) : kStandInClosed;
+  return Run(*this, m_startScreen, kStandInClosed);
 }
 
 int CFullSearch::GetResult(jGeoPoint& a, jGeoPoint& b, std::u16string& name) const {
@@ -61,41 +45,15 @@ void CFullSearch::SetResult(int action, const jGeoPoint& a, const jGeoPoint& b,
   m_name = name;
 }
 
-std::function<int(CFullSearch&)>& CFullSearch::Answer() {
-  static std::function<int(CFullSearch&)> answer;
-  return answer;
-}
-int& CFullSearch::Runs() {
-  static int runs = 0;
-  return runs;
-}
-std::u16string& CFullSearch::LastName() {
-  static std::u16string name;
-  return name;
-}
 
 CBMarksDlg::CBMarksDlg(jPointList* listHead, uint8_t, std::u16string_view menuName,
                        std::u16string_view actionMenuName, platform::fw::Window*)
     : m_listHead(listHead), m_menuName(menuName), m_actionMenuName(actionMenuName) {}
 
 int CBMarksDlg::DoModal() {
-  ++Runs();
-  LastName() = m_menuName;
-  return Answer() ? Answer()(*this) : kStandInOk;
+  return Run(*this, m_menuName, kStandInOk);
 }
 
-std::function<int(CBMarksDlg&)>& CBMarksDlg::Answer() {
-  static std::function<int(CBMarksDlg&)> answer;
-  return answer;
-}
-int& CBMarksDlg::Runs() {
-  static int runs = 0;
-  return runs;
-}
-std::u16string& CBMarksDlg::LastName() {
-  static std::u16string name;
-  return name;
-}
 
 CLegendDlg::CLegendDlg(platform::fw::Window*) {}
 
@@ -111,8 +69,7 @@ int CLegendDlg::Build(jRouter* route, const jGeoPoint* start, const jGeoPoint* f
 }
 
 int CLegendDlg::DoModal() {
-  ++Runs();
-  return Answer() ? Answer()(*this) : kStandInClosed;
+  return Run(*this, u"legend", kStandInClosed);
 }
 
 int CLegendDlg::GetChosenPoint(jGeoPoint& out) const {
@@ -124,14 +81,6 @@ int CLegendDlg::GetChosenPoint(jGeoPoint& out) const {
 std::function<int(CLegendDlg&)>& CLegendDlg::BuildAnswer() {
   static std::function<int(CLegendDlg&)> answer;
   return answer;
-}
-std::function<int(CLegendDlg&)>& CLegendDlg::Answer() {
-  static std::function<int(CLegendDlg&)> answer;
-  return answer;
-}
-int& CLegendDlg::Runs() {
-  static int runs = 0;
-  return runs;
 }
 
 void ShowRoutePointsDialog(int) { ++RoutePointsDialogRuns(); }

@@ -24,6 +24,33 @@ class Window;
 
 namespace screens {
 
+// What every stand-in shares: the answer a test or script installed, the runs counted and the
+// last menu or list name run.
+template <class Dialog>
+class StandInRecord {
+ public:
+  static std::function<int(Dialog&)>& Answer() {
+    static std::function<int(Dialog&)> answer;
+    return answer;
+  }
+  static int& Runs() {
+    static int runs = 0;
+    return runs;
+  }
+  static std::u16string& LastName() {
+    static std::u16string name;
+    return name;
+  }
+
+ protected:
+  // One modal run: the installed answer, else the neutral result.
+  static int Run(Dialog& dialog, std::u16string_view name, int neutral) {
+    ++Runs();
+    LastName() = name;
+    return Answer() ? Answer()(dialog) : neutral;
+  }
+};
+
 // The dialogs' modal results.
 inline constexpr int kStandInOk = 1;
 inline constexpr int kStandInClosed = 2;
@@ -37,7 +64,7 @@ struct AtlasEntry {
 };
 
 // The map choice and check-list screen.
-class CAtlasDlg {
+class CAtlasDlg : public StandInRecord<CAtlasDlg> {
  public:
   CAtlasDlg(std::u16string_view menuName, platform::fw::Window* parent);
   void SetItems(AtlasEntry* entries, int32_t count, bool singleChoice, bool split);
@@ -52,9 +79,6 @@ class CAtlasDlg {
   int32_t Count() const { return m_count; }
   void Select(int32_t index) { m_selected = index; }
 
-  static std::function<int(CAtlasDlg&)>& Answer();
-  static int& Runs();
-  static std::u16string& LastName();
 
  private:
   std::u16string m_menuName;
@@ -66,7 +90,7 @@ class CAtlasDlg {
 
 // The address search. GetResult's codes: 0 nothing, 1 show, 2 show all, 3 start, 4 finish,
 // 5 bookmark, 6 intermediate point.
-class CFullSearch {
+class CFullSearch : public StandInRecord<CFullSearch> {
  public:
   CFullSearch() = default;
   void SetFastFind(bool on) { m_fastFind = on; }
@@ -84,9 +108,6 @@ class CFullSearch {
   uint8_t directFinish = 0;
   uint8_t recordDestination = 0;
 
-  static std::function<int(CFullSearch&)>& Answer();
-  static int& Runs();
-  static std::u16string& LastName();
 
  private:
   bool m_fastFind = false;
@@ -100,7 +121,7 @@ class CFullSearch {
 
 // The bookmarks screen. End codes 377 finish, 378 start, 380 intermediate point, 379 show,
 // 400 pick, 401 back, 1 closed.
-class CBMarksDlg {
+class CBMarksDlg : public StandInRecord<CBMarksDlg> {
  public:
   CBMarksDlg(jPointList* listHead, uint8_t t9, std::u16string_view menuName,
              std::u16string_view actionMenuName, platform::fw::Window* parent);
@@ -120,9 +141,6 @@ class CBMarksDlg {
   uint8_t actionFirst = 0;
   jPointNode* renameNode = nullptr;
 
-  static std::function<int(CBMarksDlg&)>& Answer();
-  static int& Runs();
-  static std::u16string& LastName();
 
  private:
   jPointList* m_listHead;
@@ -132,7 +150,7 @@ class CBMarksDlg {
 };
 
 // The route legend: rows over the route the current map set's router found.
-class CLegendDlg {
+class CLegendDlg : public StandInRecord<CLegendDlg> {
  public:
   explicit CLegendDlg(platform::fw::Window* parent);
   // 1 when it ran; the stand-in builds no rows.
@@ -151,10 +169,8 @@ class CLegendDlg {
   const jGeoPoint* Start() const { return m_hasStart ? &m_start : nullptr; }
   const jGeoPoint* Finish() const { return m_hasFinish ? &m_finish : nullptr; }
 
-  // Called by Build (rows) and DoModal (result).
+  // Called by Build (rows); Answer() by DoModal (result).
   static std::function<int(CLegendDlg&)>& BuildAnswer();
-  static std::function<int(CLegendDlg&)>& Answer();
-  static int& Runs();
 
  private:
   int m_rows = 0;
