@@ -8,7 +8,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/LegendStandIn.h"
 
 namespace shell {
 

@@ -46,6 +46,11 @@ class jGPSContext;
 struct jGeoPoint;
 struct jPointNode;
 
+namespace screens {
+class CAtlasDlg;
+class CBMarksDlg;
+}  // namespace screens
+
 namespace shell {
 
 class CNotificationWnd;
@@ -184,6 +189,10 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose);
   // The bookmarks screen; renameNode may name a bookmark to rename at once.
   void OpenBookmarks(jPointNode* renameNode = nullptr);
+  // The modal runs of the map choice and the bookmarks screen, set up and read by the command
+  // around them (a script or a test runs them instead); unset: the screen's own DoModal.
+  std::function<int(screens::CAtlasDlg& dialog)> mapChoiceDialog;
+  std::function<int(screens::CBMarksDlg& dialog)> bookmarksDialog;
   void ToggleGps();
   void ConnectGps();
   void SaveRouteFile();

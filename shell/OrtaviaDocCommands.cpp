@@ -27,6 +27,8 @@
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/MessageBoxes.h"
+#include "ui/screens/CAtlasDlg.h"
+#include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/CEditDlg.h"
 #include "ui/screens/ScreenStandIns.h"
 #include "ui/toolkit/TimingLog.h"
@@ -35,14 +37,9 @@ namespace shell {
 
 namespace {
 constexpr char16_t kAtlasMenu[] = u"atlas";
-constexpr char16_t kBookmarksMenu[] = u"bookmarks";
 constexpr char16_t kBookmarkActionMenu[] = u"bmaction";
 constexpr char16_t kRouteFileExtension[] = u".way";
 constexpr char16_t kRoutesFile[] = u"routes.dat";
-// The bookmarks screen's end codes the document acts on.
-constexpr int kBookmarkFinish = 377;
-constexpr int kBookmarkStart = 378;
-constexpr int kBookmarkViaPoint = 380;
 // The GPS port's failure text (string resource; Russian at + 1).
 constexpr uint32_t kCannotOpenPortString = 143;
 // The skin menus that re-render the 3D view before they open.
@@ -125,7 +122,8 @@ void OrtaviaDoc::OpenMaps() {
   screens::CAtlasDlg dialog(kAtlasMenu, nullptr);
   dialog.SetItems(entries.data(), static_cast<int32_t>(entries.size()), false, false);
   if (currentIndex >= 0) dialog.Select(currentIndex);
-  if (dialog.DoModal() != screens::kStandInOk) {
+  const int result = mapChoiceDialog ? mapChoiceDialog(dialog) : dialog.DoModal();
+  if (result != screens::kAtlasChosen) {
     context.Invalidate(1);
     return;
   }
@@ -220,19 +218,19 @@ void OrtaviaDoc::OpenSearch(std::u16string_view what, std::u16string_view mode, 
 void OrtaviaDoc::OpenBookmarks(jPointNode* renameNode) {
   if (m_context == nullptr) return;
   OrtaviaContext& context = *m_context;
-  screens::CBMarksDlg dialog(&context.Bookmarks(), fastFind ? 1 : 0, kBookmarksMenu,
+  screens::CBMarksDlg dialog(&context.Bookmarks(), fastFind ? 1 : 0, screens::kBookmarksMenu,
                              kBookmarkActionMenu, nullptr);
   dialog.renameNode = renameNode;
-  const int result = dialog.DoModal();
+  const int result = bookmarksDialog ? bookmarksDialog(dialog) : dialog.DoModal();
   const jGeoPoint point = dialog.chosenPosition;
   switch (result) {
-    case kBookmarkFinish:
+    case screens::kBMarksFinish:
       ApplyPointAction(4, point, point, u"", false);
       break;
-    case kBookmarkStart:
+    case screens::kBMarksStart:
       ApplyPointAction(3, point, point, u"", false);
       break;
-    case kBookmarkViaPoint:
+    case screens::kBMarksPoint:
       ApplyPointAction(6, point, point, u"", false);
       break;
     default:

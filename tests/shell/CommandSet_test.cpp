@@ -18,6 +18,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "tests/support/ShellDocument.h"
+#include "ui/screens/LegendStandIn.h"
 #include "ui/screens/ScreenStandIns.h"
 
 namespace shell {

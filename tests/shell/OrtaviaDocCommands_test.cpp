@@ -22,8 +22,13 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/ScreenshotNames.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ShellDocument.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "ui/screens/CAtlasDlg.h"
+#include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/ScreenStandIns.h"
 #include "ui/toolkit/TimingLog.h"
 
@@ -46,8 +51,6 @@ struct OrtaviaDocCommandsTest : ::testing::Test, testsupport::ShellDocument<> {
     };
   }
   ~OrtaviaDocCommandsTest() override {
-    screens::CAtlasDlg::Answer() = nullptr;
-    screens::CBMarksDlg::Answer() = nullptr;
     screens::CFullSearch::Answer() = nullptr;
     platform::ResetShellServices();
   }
@@ -61,34 +64,51 @@ struct OrtaviaDocCommandsTest : ::testing::Test, testsupport::ShellDocument<> {
   int answer = 1;
 };
 
-TEST_F(OrtaviaDocCommandsTest, TheMapChoiceNamesFoundMapsAndOpensTheChosenOne) {
+// The map choice on the program's own skin, in the document's program folder, run by a script.
+struct OrtaviaDocMapChoiceTest : OrtaviaDocCommandsTest {
+  OrtaviaDocMapChoiceTest() {
+    doc.mapChoiceDialog = [this](screens::CAtlasDlg& dialog) {
+      ++runs;
+      const testsupport::SkinDialogRun run = runner.Run(dialog, script);
+      EXPECT_EQ(run.error, "");
+      chosenText = dialog.GetSelectedText();
+      return run.endCode;
+    };
+  }
+  void SetUp() override { ASSERT_TRUE(skin.Written()); }
+
+  testsupport::DefaultSkinSession skin{folder};
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+  std::string script;
+  int runs = 0;
+  std::u16string chosenText;
+};
+
+TEST_F(OrtaviaDocMapChoiceTest, TheMapChoiceNamesFoundMapsAndOpensTheChosenOne) {
   const std::u16string map = CopyDemoMap("democity.dcm");
   // A cache without its header is no cache.
   ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"filelist"), std::string("x\0\n\0", 4)));
-  std::vector<std::u16string> listed;
-  screens::CAtlasDlg::Answer() = [&](screens::CAtlasDlg& dialog) {
-    EXPECT_EQ(dialog.MenuName(), u"atlas");
-    for (int32_t i = 0; i < dialog.Count(); ++i) listed.emplace_back(dialog.Entries()[i].text);
-    dialog.Entries()[0].checked = 1;
-    dialog.Select(0);
-    return screens::kStandInOk;
-  };
+  script = "wait 100\ntap item setcheck\ntap item load\nwait 100";
   doc.OpenMaps();
-  ASSERT_EQ(listed.size(), 1u);
-  EXPECT_FALSE(listed[0].empty());
+  ASSERT_EQ(runs, 1);
+  EXPECT_FALSE(chosenText.empty());
   std::vector<MapNameEntry> cached;
   ASSERT_TRUE(ParseMapNameCache(testsupport::ReadFileText(folder.File(u"filelist")), cached));
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached[0].path, map);
-  EXPECT_EQ(cached[0].name, listed[0]);
+  EXPECT_EQ(cached[0].name, chosenText);
   jContextLock maps(context, &jContext::LockMapData);
   ASSERT_NE(context.CurrentChartSet(), nullptr);
   EXPECT_EQ(std::u16string(context.MapTable().Entry(context.MapTable().current)->Path()), map);
 }
 
-TEST_F(OrtaviaDocCommandsTest, ClosingTheMapChoiceChangesNothing) {
+TEST_F(OrtaviaDocMapChoiceTest, ClosingTheMapChoiceChangesNothing) {
   CopyDemoMap("democity.dcm");
+  // Ticked, then closed: the tick is not a choice.
+  script = "wait 100\ntap item setcheck\ntap item StdButtonClose\nwait 100";
   doc.OpenMaps();
+  ASSERT_EQ(runs, 1);
   EXPECT_EQ(context.MapTable().count, 0);
 }
 
@@ -179,7 +199,7 @@ TEST_F(OrtaviaDocCommandsTest, BookmarkEndCodesPickTheAction) {
   for (const Case& c : cases) {
     context.ClearRouteLine(1);
     context.routeStart = {kUnsetLatitude, 0};
-    screens::CBMarksDlg::Answer() = [&](screens::CBMarksDlg& dialog) {
+    doc.bookmarksDialog = [&](screens::CBMarksDlg& dialog) {
       EXPECT_EQ(dialog.MenuName(), u"bookmarks");
       EXPECT_EQ(dialog.ActionMenuName(), u"bmaction");
       EXPECT_EQ(dialog.ListHead(), &context.Bookmarks());
