@@ -240,6 +240,8 @@ class OrtaviaContext : public jGPSContext {
   std::atomic<uint8_t> wakingUp{0};         // set while the context resumes from suspend
   uint8_t tiltPanel = 0;                    // the perspective view shows the tilt buttons
   uint8_t parking = 0;                      // the GPS button shows "P"
+  int32_t parkingCount = 0;                 // fixes counted while parked
+  int64_t parkingSinceS = 0;                // local seconds the parking began, 0 = none
   uint8_t routePointInsert = 0;             // the marker's route point is inserted
   int32_t highlightObject = 0;              // object index of the current chart, drawn once
   int32_t slideShow = 0;                    // the turn slide-show's number, 0 = off

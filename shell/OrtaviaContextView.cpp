@@ -5,6 +5,7 @@
 #include "engine/core/jPointList.h"
 #include "engine/core/jRouterTypes.h"
 #include "platform/fw/Menu.h"
+#include "shell/CommandIds.h"
 #include "shell/ContextHost.h"
 #include "shell/ContextStrings.h"
 #include "shell/OrtaviaContext.h"
@@ -12,17 +13,6 @@
 namespace shell {
 
 namespace {
-
-// Commands of the view pop-up.
-constexpr uint32_t kCmdZoomIn = 32777;
-constexpr uint32_t kCmdZoomOut = 32778;
-constexpr uint32_t kCmdStepBack = 32798;
-constexpr uint32_t kCmdShowPosition = 32801;
-constexpr uint32_t kCmdRemoveRoute = 32806;
-constexpr uint32_t kCmdNorthUp = 32808;
-constexpr uint32_t kCmdRouteOverview = 32812;
-constexpr uint32_t kCmdBookmarks = 32818;
-constexpr uint32_t kCmdStylusSelect = 32819;
 
 // Menus 209 (English) and 210 (Russian): the view and route pop-up of the context-menu key.
 platform::fw::Menu ViewPopupMenu(int codePage) {

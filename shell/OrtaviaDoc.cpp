@@ -5,6 +5,7 @@
 #include "engine/map/jAtlas.h"
 #include "platform/ShellServices.h"
 #include "shell/CNotificationWnd.h"
+#include "shell/CommandSet.h"
 #include "shell/LoginScramble.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/StartupStatus.h"
@@ -64,6 +65,7 @@ OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* contex
   oldSystem = MajorVersion(platform::OsVersionText()) < kNewSystemMajor;
   // 6. The traffic worker.
   m_worker->Start();
+  RegisterDocumentCommands(*this);
   ShowStatus(u"Загрузка графики...", u"Loading graphics...");
 }
 

@@ -17,8 +17,14 @@
 //   OrtaviaDocClose.cpp      SaveOnClose
 //   OrtaviaDocMessages.cpp   ShowMessage, ShowResourceMessage, PostNotification
 //   OrtaviaDocUpdate.cpp     StartMapUpdate, the map-update thread, RefreshJams, RefreshJamsNow
-//   OrtaviaDocCommandStandins.cpp  OpenNamedMenu and ConnectGps until the document commands
 //   OrtaviaDocFrame.cpp      full screen through the main frame
+//   OrtaviaDocCommands.cpp   the document commands: maps, search, bookmarks, GPS, route file,
+//                            link, named menus, defaults
+//   OrtaviaDocPointActions.cpp  ApplyPointAction and the shell host's point action
+//   OrtaviaDocScreenshot.cpp MakeScreenshot
+//   CommandSet*.cpp          the command table, the main menus and their handlers
+//   SettingsRecords.cpp, NamedCommands.cpp, RouteListing.cpp   the settings menu's records, the
+//                            named commands, the saved routes' list and save
 #pragma once
 
 #include <array>
@@ -39,6 +45,13 @@
 #include "shell/base/ShellHost.h"
 
 class jGPSContext;
+struct jGeoPoint;
+struct jPointNode;
+
+namespace screens {
+class CAtlasDlg;
+class CBMarksDlg;
+}  // namespace screens
 
 namespace shell {
 
@@ -168,11 +181,56 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // The next refresh time (local seconds), 0 = none.
   int64_t nextJamRefreshS = 0;
 
-  // ---- Commands of the start-up load not built yet (OrtaviaDocCommandStandins.cpp)
-  void OpenNamedMenu(std::u16string_view name) override;
+  // ---- Document commands (OrtaviaDocCommands.cpp, OrtaviaDocPointActions.cpp,
+  // OrtaviaDocScreenshot.cpp) and the command set (CommandSet*.cpp)
+  // The map choice: the maps found, named through "filelist", chosen and opened.
+  void OpenMaps();
+  // Point actions: 1, 2 show (centre on point, or fit point..corner), 3 start, 4 finish,
+  // 5 bookmark, 6 intermediate point. record keeps a finish among the recent ones.
+  void ApplyPointAction(int type, const jGeoPoint& point, const jGeoPoint& corner,
+                        std::u16string_view name, bool record);
+  void OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose);
+  // The bookmarks screen; renameNode may name a bookmark to rename at once.
+  void OpenBookmarks(jPointNode* renameNode = nullptr);
+  // The modal runs of the map choice and the bookmarks screen, set up and read by the command
+  // around them (a script or a test runs them instead); unset: the screen's own DoModal.
+  std::function<int(screens::CAtlasDlg& dialog)> mapChoiceDialog;
+  std::function<int(screens::CBMarksDlg& dialog)> bookmarksDialog;
+  void ToggleGps();
   void ConnectGps();
+  void SaveRouteFile();
+  void OpenLinkAddress();
+  // The screenshot's file, or empty when none was written.
+  std::u16string MakeScreenshot();
+  void OpenNamedMenu(std::u16string_view name) override;
+  void RestoreDefaults();
+  bool SaveBookmarks();
+  // The map file at path as the current map, with the view's centre-and-scale rule.
+  bool OpenMapFile(const std::u16string& path);
+  // The saved routes read from "routes.dat" (start-up) and written back.
+  void SaveRoutesList() override;
+  void ShowMainMenu() override;
+  void DoPointAction(int type, const void* point, const void* corner, void* name, void* record,
+                     int flag) override;
   // What OpenNamedMenu runs until the menus exist; nothing when unset.
   std::function<void(std::u16string_view name)> namedMenuRunner;
+  // The skin menu's modal run: 1 and the chosen command name, else 0. Unset: namedMenuRunner.
+  std::function<int(std::u16string_view name, std::u16string& command)> namedMenuDialog;
+  // The main frame's full-screen state and switch (the frame installs them; unset: the
+  // document's own flag and the shell's state).
+  std::function<bool()> frameFullScreen;
+  std::function<void(bool on, bool repaint)> setFrameFullScreen;
+  // The main window's minimize (the frame installs it).
+  std::function<void()> minimizeFrame;
+  // The "Route Name" entry: true (OK) with name changed to the typed text. Unset: the text
+  // entry dialog.
+  std::function<bool(std::u16string& name)> routeNameEntry;
+  bool AskRouteName(std::u16string& name);
+  // The document's route: the link command goes on to the frame while the document holds no
+  // address of its own.
+  bool RouteCommand(uint32_t id, platform::fw::CmdUI* ui) override;
+  // The route file name of the route loaded or saved last; the "Remove Route" clears it.
+  std::u16string routeFileName;
   // The starter thread's body (the first drawing while the start menu is shown); unset: the
   // start-up drawing (StarterThread::Run).
   std::function<void(OrtaviaContext&)> starterBody;

@@ -11,12 +11,12 @@
 #include "engine/core/jContextLock.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
+#include "shell/CommandSet.h"
 #include "shell/MapButtonLayout.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaView.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/LegendStandIn.h"
 
 namespace shell {
 namespace {
@@ -327,30 +327,8 @@ void OrtaviaView::ActAtPosition(int32_t code) {
 }
 
 void OrtaviaView::OpenRouteLegend(int flag) {
-  OrtaviaContext* context = Context();
-  if (context == nullptr || context->routeLineActive != 0) return;
-  jRouter* router = nullptr;
-  jGeoPoint start;
-  jGeoPoint finish;
-  {
-    jContextLock maps(*context, &jContext::LockMapData);
-    if (context->MapTable().current < 0) return;
-    router = jContext::RouterOf(context->CurrentChartSet());
-    jContextLock route(*context, &jContext::LockRoute);
-    start = context->routeStart;
-    finish = context->routeFinish;
-  }
-  const bool hasStart = start.latitude < kUnsetLatitude;
-  const bool hasFinish = finish.latitude < kUnsetLatitude;
-  const bool routeExists = (router != nullptr && router->HasRoute()) || hasStart || hasFinish;
-  if (!routeExists) return;
-  const bool bothEnds = hasStart && hasFinish;
-  screens::CRouteLegend legend(router, bothEnds ? &start : nullptr, bothEnds ? &finish : nullptr,
-                               shellbase::GetUiCodePage(), flag);
-  if (legend.RowCount() == 0) return;
-  // Centring the view on a chosen row, and its mark, come with the legend screen.
-  screens::CLegendDlg dialog(legend);
-  dialog.DoModal();
+  // The document's legend command, in its automatic mode from the navigation panel.
+  if (OrtaviaDoc* doc = Document()) ShowLegend(*doc, flag);
 }
 
 }  // namespace shell

@@ -24,6 +24,10 @@ Menu& Menu::operator=(const Menu& other) {
 }
 
 Menu Menu::FromTable(std::initializer_list<MenuEntry> table) {
+  return FromTable(std::span<const MenuEntry>(table.begin(), table.size()));
+}
+
+Menu Menu::FromTable(std::span<const MenuEntry> table) {
   Menu root;
   std::vector<Menu*> levels{&root};
   for (const MenuEntry& e : table) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class Menu {
   Menu(const Menu& other);
   Menu& operator=(const Menu& other);
   static Menu FromTable(std::initializer_list<MenuEntry> table);
+  static Menu FromTable(std::span<const MenuEntry> table);
 
   void AppendItem(uint32_t id, std::u16string text);
   void AppendSeparator();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/jTime.h"
 #include "platform/fw/VirtualKeys.h"
@@ -323,32 +324,46 @@ TEST_F(OrtaviaViewKeysTest, TheFirstPaintShowsTheMapOnShowAtTheLastClose) {
 }
 
 TEST_F(OrtaviaViewKeysTest, TheRouteLegendNeedsAMapAndARoute) {
-  screens::ClearLegendRequests();
+  // What each legend was built with.
+  struct Built {
+    bool withStart;
+    bool withFinish;
+    int codePage;
+    int automatic;
+  };
+  std::vector<Built> built;
+  screens::CLegendDlg::BuildAnswer() = [&](screens::CLegendDlg& dialog) {
+    built.push_back({dialog.Start() != nullptr, dialog.Finish() != nullptr, dialog.codePage,
+                     dialog.automatic});
+    return 1;
+  };
   shellbase::SetUiCodePage(1252);
   view.OpenRouteLegend(1);
-  EXPECT_TRUE(screens::LegendRequests().empty());
+  EXPECT_TRUE(built.empty());
   const std::u16string path = DemoCity();
   ASSERT_TRUE(testsupport::AddUnopenedMap(shell.context, path));
   ASSERT_EQ(shell.context.SelectMapByName(path), 0);
   view.OpenRouteLegend(1);
-  EXPECT_TRUE(screens::LegendRequests().empty());
-  // A finish alone: a legend without ends.
+  EXPECT_TRUE(built.empty());
+  // A finish alone: a legend without ends, in the panel's automatic mode.
   shell.context.routeFinish = jGeoPoint{1.04, 0.53};
   view.OpenRouteLegend(1);
-  ASSERT_EQ(screens::LegendRequests().size(), 1u);
-  EXPECT_FALSE(screens::LegendRequests()[0].withFinish);
-  EXPECT_EQ(screens::LegendRequests()[0].flag, 1);
-  EXPECT_EQ(screens::LegendRequests()[0].codePage, 1252);
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_FALSE(built[0].withStart);
+  EXPECT_FALSE(built[0].withFinish);
+  EXPECT_EQ(built[0].automatic, 1);
+  EXPECT_EQ(built[0].codePage, 1252);
   shell.context.routeStart = jGeoPoint{1.03, 0.53};
   view.OpenRouteLegend(0);
-  ASSERT_EQ(screens::LegendRequests().size(), 2u);
-  EXPECT_TRUE(screens::LegendRequests()[1].withStart);
-  EXPECT_TRUE(screens::LegendRequests()[1].withFinish);
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_TRUE(built[1].withStart);
+  EXPECT_TRUE(built[1].withFinish);
+  EXPECT_EQ(built[1].automatic, 0);
   // Not while the route line is edited.
   shell.context.routeLineActive = 1;
   view.OpenRouteLegend(1);
-  EXPECT_EQ(screens::LegendRequests().size(), 2u);
-  screens::ClearLegendRequests();
+  EXPECT_EQ(built.size(), 2u);
+  screens::CLegendDlg::BuildAnswer() = nullptr;
 }
 
 }  // namespace

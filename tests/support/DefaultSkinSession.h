@@ -1,10 +1,12 @@
 // The program's own skin and language pack (the build's "LangPack.rsr" from data/skin) started as
-// the application starts it, in a program folder of its own, in the interface language asked
+// the application starts it, in a program folder of its own (or in the test's program folder when
+// one is given, so a document's files and the skin share it), in the interface language asked
 // for and with the QWERTY setting off; the end puts back the code page, the skin, styles,
 // layouts, dialog canvases and shared dialog state. Header-only; the test target defines
 // ORTNAV_PROGRAM_FOLDER_DIR and depends on the pack.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/File.h"
@@ -21,14 +23,12 @@ namespace testsupport {
 class DefaultSkinSession {
  public:
   explicit DefaultSkinSession(int codePage = 1252) : m_codePage(shellbase::GetUiCodePage()) {
-    shellbase::SetUiCodePage(codePage);
-    shellbase::SetQwertyKeyboard(false);
-    std::string bytes;
-    const std::u16string built =
-        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/LangPack.rsr");
-    m_written = platform::ReadWholeFile(built, bytes) &&
-                platform::WriteFileAtomically(m_folder.File(toolkit::kLangPackName), bytes);
-    m_started = m_written && toolkit::InitSkin() == 1;
+    Start(m_ownFolder.emplace(), codePage);
+  }
+  // In programFolder, which is already the program folder and outlives the session.
+  explicit DefaultSkinSession(const ScopedProgramFolder& programFolder, int codePage = 1252)
+      : m_codePage(shellbase::GetUiCodePage()) {
+    Start(programFolder, codePage);
   }
   ~DefaultSkinSession() {
     toolkit::ClearLayoutCache();
@@ -47,8 +47,19 @@ class DefaultSkinSession {
   }
 
  private:
+  void Start(const ScopedProgramFolder& folder, int codePage) {
+    shellbase::SetUiCodePage(codePage);
+    shellbase::SetQwertyKeyboard(false);
+    std::string bytes;
+    const std::u16string built =
+        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/LangPack.rsr");
+    m_written = platform::ReadWholeFile(built, bytes) &&
+                platform::WriteFileAtomically(folder.File(toolkit::kLangPackName), bytes);
+    m_started = m_written && toolkit::InitSkin() == 1;
+  }
+
   int m_codePage;
-  ScopedProgramFolder m_folder;
+  std::optional<ScopedProgramFolder> m_ownFolder;
   bool m_written = false;
   bool m_started = false;
 };
