@@ -17,6 +17,8 @@ inline constexpr uint32_t kShellFullScreenOn = 42;
 inline constexpr uint32_t kShellFullScreenOff = 21;
 // Sound of a question (the one the message dialog plays).
 inline constexpr uint32_t kBeepQuestion = 0x20;
+// Sound of an exclamation (a done deed: a bookmark kept, the beep command).
+inline constexpr uint32_t kBeepExclamation = 0x30;
 
 // A tray icon as the shell keeps it: the window that owns it, its id, what the record carries
 // (flags: 1 a callback message, 2 an icon), the callback message and the icon's handle.

@@ -41,7 +41,7 @@ bool ParseTraySign(std::u16string_view sign, uint32_t& icon, uint32_t& window) {
 }
 }  // namespace
 
-CMainFrame::CMainFrame() { OnCommandId(kCmdOpenUrl, [this] { OnOpenUrl(); }); }
+CMainFrame::CMainFrame() { OnCommandId(kCmdOpenLink, [this] { OnOpenUrl(); }); }
 
 CMainFrame::~CMainFrame() { Destroy(); }
 
@@ -64,6 +64,7 @@ void CMainFrame::OnCreate() {
     Destroy();
     return;
   }
+  InstallDocumentHooks(GetDocument());
   RemoveStaleTrayIcon();
   platform::SettingsStore* key = SettingsKey();
   SetTrayIcon(key != nullptr && key->GetInt(kTrayIconSetting, 0) != 0);
@@ -72,6 +73,13 @@ void CMainFrame::OnCreate() {
 void CMainFrame::OnDestroy() {
   // The icon would otherwise outlive its window in the tray.
   SetTrayIcon(false);
+  // The document may outlive the frame: its hooks must not reach a frame that is gone.
+  if (m_hookedDocument != nullptr && m_hookedDocument == GetDocument()) {
+    m_hookedDocument->frameFullScreen = nullptr;
+    m_hookedDocument->setFrameFullScreen = nullptr;
+    m_hookedDocument->minimizeFrame = nullptr;
+  }
+  m_hookedDocument = nullptr;
   m_commandBar.reset();
   FrameWindow::OnDestroy();
 }
@@ -79,6 +87,14 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::OnClose() {
   if (OrtaviaDoc* doc = Document()) doc->SaveOnClose();
   Destroy();
+}
+
+void CMainFrame::InstallDocumentHooks(OrtaviaDoc* doc) {
+  m_hookedDocument = doc;
+  if (doc == nullptr) return;
+  doc->frameFullScreen = [this] { return FullScreen(); };
+  doc->setFrameFullScreen = [this](bool on, bool repaint) { SetFullScreen(on, repaint); };
+  doc->minimizeFrame = [this] { Minimise(); };
 }
 
 void CMainFrame::OnActivate(bool active) {

@@ -26,6 +26,7 @@
 
 #include "platform/fw/DocTemplate.h"
 #include "platform/fw/Menu.h"
+#include "shell/CommandIds.h"
 
 namespace shell {
 
@@ -41,11 +42,6 @@ inline constexpr uint32_t kWmHibernate = 0x3FF;
 inline constexpr uint32_t kTrayIconId = 199;
 inline constexpr uint32_t kProgramIconId = 128;
 inline constexpr uint32_t kTrayLeftButtonUp = 0x202;
-// The main menus of the command bar.
-inline constexpr uint32_t kMainMenuEnglish = 128;
-inline constexpr uint32_t kMainMenuRussian = 139;
-// The command that opens the stored web address.
-inline constexpr uint32_t kCmdOpenUrl = 32910;
 // Card removals are not acted on this soon after the start (the shell reports the cards it
 // finds while the program comes up).
 inline constexpr uint32_t kShellChangeQuietMs = 3000;
@@ -129,10 +125,13 @@ class CMainFrame final : public platform::fw::FrameWindow {
  private:
   OrtaviaDoc* Document() const;
   OrtaviaContext* Context() const;
+  // The document's full-screen state, switch and minimize become this frame's.
+  void InstallDocumentHooks(OrtaviaDoc* doc);
   void RemoveStaleTrayIcon();
   void WriteTraySign(std::u16string_view sign);
 
   std::unique_ptr<CCommandBar> m_commandBar;
+  OrtaviaDoc* m_hookedDocument = nullptr;
   bool m_fullScreen = false;
   // The command bar's height and the window's top when full screen was switched on.
   int32_t m_menuBarHeightPx = 0;

@@ -99,7 +99,7 @@ bool CNotificationWnd::Open() {
 }
 
 bool CNotificationWnd::OnCommand(uint32_t id) {
-  if (id != kNotificationCloseCommand && id != kOpenLinkCommand) return Window::OnCommand(id);
+  if (id != kCmdNotificationClose && id != kCmdOpenLink) return Window::OnCommand(id);
   platform::fw::Application* app = platform::fw::Application::Current();
   if (app != nullptr && m_sinkHandle != 0) {
     app->PostWindowMessage(m_sinkHandle, platform::fw::kWmCommand, id, 0);

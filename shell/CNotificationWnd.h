@@ -38,8 +38,8 @@ class CNotificationWnd : public platform::fw::Window {
   Notification m_note;
   uint32_t m_sinkHandle;
   int32_t m_scaleBase = 240;  // the screen's side the sizes scale with
-  platform::fw::ButtonControl m_close{kNotificationCloseCommand};
-  platform::fw::ButtonControl m_link{kOpenLinkCommand};
+  platform::fw::ButtonControl m_close{kCmdNotificationClose};
+  platform::fw::ButtonControl m_link{kCmdOpenLink};
 };
 
 }  // namespace shell

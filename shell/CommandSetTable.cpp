@@ -17,7 +17,6 @@ using platform::fw::CmdUI;
 
 constexpr char16_t kSettingsMenu[] = u"settings1";
 constexpr char16_t kSearchMenu[] = u"search";
-constexpr uint32_t kExclamationSound = 0x30;
 
 bool HasOverview(OrtaviaContext& c) {
   if (c.overviewFlag.load() != 0) return true;
@@ -207,7 +206,7 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
   doc.OnCommandId(kCmdSmsSend, [] {});
   doc.OnCommandId(kCmdSmsSendGreyed, [] {}, [](CmdUI& ui) { ui.Enable(false); });
   doc.OnCommandId(kCmdSmsReceived, [] {}, [](CmdUI& ui) { ui.Enable(false); });
-  doc.OnCommandId(kCmdBeep, [] { platform::Beep(kExclamationSound); });
+  doc.OnCommandId(kCmdBeep, [] { platform::Beep(platform::kBeepExclamation); });
 }
 
 }  // namespace shell

@@ -5,9 +5,13 @@
 #include "platform/fw/Application.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/Window.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandSet.h"
+#include "shell/HardwareKeysSettings.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/RouteListing.h"
+#include "ui/screens/CAtlasDlg.h"
 
 namespace shell {
 
@@ -62,6 +66,52 @@ bool CommandSeam::SendCommand(uint32_t id) {
 
 void CommandSeam::PostClose() {
   if (platform::fw::Window* window = MainWindow()) window->PostMessage(platform::fw::kWmClose);
+}
+
+// The program's answers go to the one document (and its main frame); without them nothing
+// happens.
+void CommandSeam::MakeScreenshot() {
+  if (OrtaviaDoc* doc = GetDocument()) doc->MakeScreenshot();
+}
+
+void CommandSeam::OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose) {
+  if (OrtaviaDoc* doc = GetDocument()) doc->OpenSearch(what, mode, choose);
+}
+
+void CommandSeam::RestoreDefaults() {
+  if (OrtaviaDoc* doc = GetDocument()) doc->RestoreDefaults();
+}
+
+void CommandSeam::SwitchScreen() {
+  if (OrtaviaDoc* doc = GetDocument()) shell::SwitchScreen(*doc);
+}
+
+void CommandSeam::ToggleParking() {
+  if (OrtaviaDoc* doc = GetDocument()) shell::ToggleParking(*doc);
+}
+
+void CommandSeam::Minimize() {
+  if (OrtaviaDoc* doc = GetDocument()) MinimizeProgram(*doc);
+}
+
+void CommandSeam::SetTrayIcon(bool on) {
+  if (CMainFrame* frame = OrtaviaDoc::MainFrame()) frame->SetTrayIcon(on);
+}
+
+void CommandSeam::ShowHardwareKeys() {
+  if (OrtaviaDoc* doc = GetDocument()) OpenHardwareKeysSettings(*doc);
+}
+
+int CommandSeam::ChooseFromMapList(const std::vector<std::u16string>& entries) {
+  OrtaviaDoc* doc = GetDocument();
+  if (doc == nullptr || entries.empty()) return -1;
+  std::vector<screens::AtlasEntry> items(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) items[i].text = entries[i].c_str();
+  screens::CAtlasDlg dialog(u"atlas", nullptr);
+  dialog.SetItems(items.data(), static_cast<int32_t>(items.size()), false, false);
+  const int result = doc->mapChoiceDialog ? doc->mapChoiceDialog(dialog) : dialog.DoModal();
+  if (result != screens::kAtlasChosen) return -1;
+  return dialog.GetSelectedIndex();
 }
 
 bool CommandSeam::Relief3DBound() { return Scene3DLibrary::Instance().IsLoaded(); }
@@ -159,8 +209,6 @@ int ExecuteMenuCommand(OrtaviaDoc& doc, std::u16string_view name) {
   if (Is(name, u"fin_favorites")) return kNamedCommandHandled;
   if (Is(name, u"s_buttons")) {
     seam.ShowHardwareKeys();
-    doc.SaveSettings();
-    if (context != nullptr) context->Invalidate(1);
     return kNamedCommandHandled;
   }
   return kNamedCommandUnknown;

@@ -6,7 +6,7 @@
 // A command that has a number in the command set is sent to the main window as that number, so
 // the command set's handler (and its update rule) stays the one place that does it. What has no
 // number, and the document commands and dialogs that other parts of the shell own, go through
-// CommandSeam; the installed seam does nothing until those parts install theirs.
+// CommandSeam, whose base answers with the document, the command set and the main frame.
 #pragma once
 
 #include <cstdint>
@@ -14,35 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/CommandIds.h"
+
 namespace shell {
 
 class OrtaviaDoc;
-
-// Command numbers the named commands and the settings records send to the main window.
-inline constexpr uint32_t kCmdOpenMaps = 57601;
-inline constexpr uint32_t kCmdAbout = 57664;
-inline constexpr uint32_t kCmdHelp = 57670;
-inline constexpr uint32_t kCmdHighlightOff = 32803;
-inline constexpr uint32_t kCmdRouteOverview = 32812;
-inline constexpr uint32_t kCmdRemoveRoute = 32806;
-inline constexpr uint32_t kCmdEditRoute = 32905;
-inline constexpr uint32_t kCmdRemovePoint = 32907;
-inline constexpr uint32_t kCmdLegend = 32892;
-inline constexpr uint32_t kCmdFullScreen = 32868;
-inline constexpr uint32_t kCmdGps = 32799;
-inline constexpr uint32_t kCmdNightPalette = 32877;
-inline constexpr uint32_t kCmdNorthUp = 32808;
-inline constexpr uint32_t kCmdAutoZoom = 302;
-inline constexpr uint32_t kCmdJams = 32862;
 
 // Results of ExecuteMenuCommand.
 inline constexpr int kNamedCommandUnknown = 0;
 inline constexpr int kNamedCommandHandled = 1;
 inline constexpr int kNamedCommandClosing = 3;
 
-// What the named commands and the settings records ask of parts built elsewhere in the shell.
-// The base does nothing (SendCommand and PostClose reach the application's main window when
-// there is one).
+// What the named commands and the settings records ask of other parts of the shell. The base
+// gives the program's answers on the global document and its main frame (nothing without them);
+// tests install a seam of their own. SendCommand and PostClose reach the application's main
+// window when there is one.
 class CommandSeam {
  public:
   virtual ~CommandSeam() = default;
@@ -52,21 +38,20 @@ class CommandSeam {
   // The close request to the main window.
   virtual void PostClose();
   // Document commands.
-  virtual void MakeScreenshot() {}
-  virtual void OpenSearch(std::u16string_view /*what*/, std::u16string_view /*mode*/,
-                          bool /*choose*/) {}
-  virtual void RestoreDefaults() {}
+  virtual void MakeScreenshot();
+  virtual void OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose);
+  virtual void RestoreDefaults();
   // The command set's actions that have no number: the map/perspective switch, parking and
   // minimise.
-  virtual void SwitchScreen() {}
-  virtual void ToggleParking() {}
-  virtual void Minimize() {}
+  virtual void SwitchScreen();
+  virtual void ToggleParking();
+  virtual void Minimize();
   // The frame's tray icon.
-  virtual void SetTrayIcon(bool /*on*/) {}
-  // The hardware-key page.
-  virtual void ShowHardwareKeys() {}
-  // The map list dialog (menu "atlas") over entries: the chosen index, or -1 when cancelled.
-  virtual int ChooseFromMapList(const std::vector<std::u16string>& /*entries*/) { return -1; }
+  virtual void SetTrayIcon(bool on);
+  // The hardware-key page (it saves the settings and redraws the map).
+  virtual void ShowHardwareKeys();
+  // The map list screen (menu "atlas") over entries: the chosen index, or -1 when cancelled.
+  virtual int ChooseFromMapList(const std::vector<std::u16string>& entries);
   // Whether the 3D library is bound (the program's binding by default).
   virtual bool Relief3DBound();
 };

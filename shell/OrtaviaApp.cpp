@@ -15,6 +15,7 @@
 #include "shell/CIntroWnd.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMainFrameCommandBar.h"
+#include "shell/CommandSet.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/NamedCommands.h"
 #include "shell/OrtaviaDoc.h"
@@ -205,7 +206,11 @@ bool OrtaviaApp::InitInstance() {
         }
         return doc;
       },
-      [] { return std::make_unique<CMainFrame>(); },
+      [] {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->menuSource = [](uint32_t menuId) { return MainMenu(menuId); };
+        return frame;
+      },
       [this] { return std::make_unique<OrtaviaView>(*m_viewTarget); });
 
   // 11. The program-version check.

@@ -41,6 +41,7 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/fw/DocTemplate.h"
+#include "shell/CommandIds.h"
 #include "shell/MapUpdateDownload.h"
 #include "shell/base/ShellHost.h"
 
@@ -65,10 +66,7 @@ class OrtaviaTrafficWorker;
 OrtaviaDoc* GetDocument();
 jGPSContext* GetContext();
 
-// The notification command of links (opens the address in the browser), of the Close button,
-// and the link opening with the command filled in.
-inline constexpr uint32_t kOpenLinkCommand = 32910;
-inline constexpr uint32_t kNotificationCloseCommand = 225;
+// The link opening of notifications with the link command (kCmdOpenLink) filled in.
 inline constexpr char16_t kOpenLinkOpening[] = u"<a href=\"cmd:32910\">";
 // Posted notices go to the tray after this long; start-up ones stay on screen.
 inline constexpr uint32_t kPostedNotificationMs = 20000;
@@ -91,9 +89,9 @@ struct Notification {
   std::u16string title;
   std::u16string identity;
   std::u16string linkAddress;
-  uint32_t linkCommand = kOpenLinkCommand;
-  uint32_t closeCommand = kNotificationCloseCommand;
-  uint32_t iconId = kNotificationCloseCommand;
+  uint32_t linkCommand = kCmdOpenLink;
+  uint32_t closeCommand = kCmdNotificationClose;
+  uint32_t iconId = kCmdNotificationClose;
   uint32_t durationMs = 0;
   bool forcedOnScreen = false;
 };
@@ -199,6 +197,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void ToggleGps();
   void ConnectGps();
   void SaveRouteFile();
+  // The notification's link address; without one the main frame's web address.
   void OpenLinkAddress();
   // The screenshot's file, or empty when none was written.
   std::u16string MakeScreenshot();
@@ -226,9 +225,6 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // entry dialog.
   std::function<bool(std::u16string& name)> routeNameEntry;
   bool AskRouteName(std::u16string& name);
-  // The document's route: the link command goes on to the frame while the document holds no
-  // address of its own.
-  bool RouteCommand(uint32_t id, platform::fw::CmdUI* ui) override;
   // The route file name of the route loaded or saved last; the "Remove Route" clears it.
   std::u16string routeFileName;
   // The starter thread's body (the first drawing while the start menu is shown); unset: the

@@ -21,6 +21,7 @@
 #include "platform/Path.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
+#include "shell/CMainFrame.h"
 #include "shell/DocStrings.h"
 #include "shell/MapNameCache.h"
 #include "shell/OrtaviaContext.h"
@@ -354,17 +355,16 @@ void OrtaviaDoc::SaveRoutesList() {
 }
 
 void OrtaviaDoc::OpenLinkAddress() {
-  if (m_linkAddress.empty()) return;
+  if (m_linkAddress.empty()) {
+    // Without a link of its own the frame opens the version check's address.
+    if (CMainFrame* frame = MainFrame()) frame->OnOpenUrl();
+    return;
+  }
   std::u16string link = m_linkAddress;
   if (link.rfind(u"http://", 0) != 0 && link.rfind(u"https://", 0) != 0) link = u"http://" + link;
   if (!platform::ShellOpen(link)) {
     jErrorLogDated("cannot open the link %s", platform::Utf16ToUtf8(link).c_str());
   }
-}
-
-bool OrtaviaDoc::RouteCommand(uint32_t id, platform::fw::CmdUI* ui) {
-  if (id == kOpenLinkCommand && m_linkAddress.empty()) return false;
-  return Document::RouteCommand(id, ui);
 }
 
 // ---- Named menus
@@ -419,6 +419,7 @@ void OrtaviaDoc::RestoreDefaults() {
   useButtons = 0;
   shellbase::SetQwertyKeyboard(true);
   fastFind = false;
+  showNewSms = true;
   // The limits overlays go with their switch: the current map is opened again without them.
   if (c.useLimitsUpd != 0) {
     c.SetValue("UseLimitsUpd", 0);

@@ -120,7 +120,7 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
   std::snprintf(page, sizeof page,
                 "<html><body><p><form method=\"POST\" action=><p align=right><input type=button "
                 "name='cmd:%u' value='%s'></p><p>",
-                kNotificationCloseCommand,
+                kCmdNotificationClose,
                 shellbase::GetUiCodePage() == 1251 ? "Закрыть" : "Close");
   note.page = platform::Utf8ToUtf16(page) + note.text + u"</p></body></html>";
   note.title = shellbase::UiText(u"Уведомление", u"Notification");

@@ -10,6 +10,7 @@
 #include "engine/draw/jTiltCamera.h"
 #include "platform/Clock.h"
 #include "platform/fw/Window.h"
+#include "shell/CommandIds.h"
 #include "shell/ContextStrings.h"
 #include "shell/MapMarker.h"
 #include "shell/OrtaviaContext.h"
@@ -19,12 +20,6 @@ namespace shell {
 namespace {
 constexpr uint32_t kClockTimerId = 182;
 constexpr uint32_t kMsPerMinute = 60000;
-
-// Commands the buttons run (the document's command set).
-constexpr uint32_t kCmdPosition = 32801;
-constexpr uint32_t kCmdFind = 32802;
-constexpr uint32_t kCmdNorthUp = 32808;
-constexpr uint32_t kCmdFullScreen = 32868;
 
 // The tilt buttons keep the camera between 78 and 82 degrees, one degree a tap.
 constexpr double kTiltTop = 82.5;
@@ -322,7 +317,7 @@ void OrtaviaView::ActOnButton(int32_t code) {
       break;
     case kHitGps:
       Redraw();
-      OnCommand(kCmdPosition);
+      OnCommand(kCmdShowPosition);
       break;
     case kCmdFind:
     case kCmdFullScreen:

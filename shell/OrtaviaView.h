@@ -134,10 +134,6 @@ class OrtaviaView final : public platform::fw::View {
   // 5. Its map point is kept here until the screen context carries a marker position.
   void SetCrosshair(const jPoint* point);
   const std::optional<jGeoPoint>& Crosshair() const { return m_crosshair; }
-  // Key actions and point-information requests whose owners are not built yet, in the order
-  // asked (docs/STANDINS.md).
-  const std::vector<int>& KeyActionsToCome() const { return m_keyActionsToCome; }
-  int PointInfoRequests() const { return m_pointInfoRequests; }
   // The route legend (flag 1 from the navigation panel's button): outside route editing, with
   // a route and a current map.
   void OpenRouteLegend(int flag);
@@ -196,6 +192,9 @@ class OrtaviaView final : public platform::fw::View {
   void OnAddPoint();
   void OnDeletePoint();
   void OnAddBookmarkHere();
+  // The key's bookmark: at the GPS position, at the view's centre without a fix; saved, then a
+  // beep.
+  void AddBookmarkAtPosition();
   void OnSetCenter();
   void OnCloseMenu();
   void ShowPointInfoHere();
@@ -206,8 +205,6 @@ class OrtaviaView final : public platform::fw::View {
   bool m_keyCursor = false;        // the arrows move the keyboard cursor
   uint8_t m_keyDownCount = 0;      // nonzero while a handled key waits for its release
   std::optional<jGeoPoint> m_crosshair;
-  std::vector<int> m_keyActionsToCome;
-  int m_pointInfoRequests = 0;
   int64_t m_jamReloadS = 0;        // local seconds of a pending jam reload, 0 = none
   bool m_firstPaint = true;
 };

@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "engine/core/jContextLock.h"
+#include "platform/ShellServices.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
+#include "shell/CommandIds.h"
 #include "shell/CommandSet.h"
 #include "shell/MapButtonLayout.h"
 #include "shell/OrtaviaContext.h"
@@ -62,11 +64,14 @@ struct CommandAction {
   uint32_t command;
 };
 constexpr CommandAction kCommandActions[] = {
-    {kActPosition, 32801},     {kActBookmarks, 32818},   {kActFind, 32802},
-    {kActHighlightOff, 32803}, {kActRouteOverview, 32812}, {kActLegend, 32892},
-    {kActEditRoute, 32905},    {kActLoadRoute, 32904},   {kActSaveRoute, 32900},
-    {kActRemoveRoute, 32806},  {kActGps, 32799},         {kActUpdate, 32860},
-    {kActJams, 32862},         {kActFullScreen, 32868},  {kActNightPalette, 32877},
+    {kActPosition, kCmdShowPosition},       {kActBookmarks, kCmdBookmarks},
+    {kActFind, kCmdFind},                   {kActHighlightOff, kCmdHighlightOff},
+    {kActRouteOverview, kCmdRouteOverview}, {kActLegend, kCmdLegend},
+    {kActEditRoute, kCmdEditRoute},         {kActLoadRoute, kCmdLoadRoute},
+    {kActSaveRoute, kCmdSaveRoute},         {kActRemoveRoute, kCmdRemoveRoute},
+    {kActGps, kCmdGps},                     {kActUpdate, kCmdTrafficUpdate},
+    {kActJams, kCmdJams},                   {kActFullScreen, kCmdFullScreen},
+    {kActNightPalette, kCmdNightPalette},
 };
 
 // No-signal answer of the fix state.
@@ -268,11 +273,36 @@ int OrtaviaView::RunKeyAction(int action) {
       jContextLock view(*context, &jContext::LockView);
       return context->KeyScrollEnd(nullptr, 0, 0);
     }
+    case kActAddBookmark:
+      AddBookmarkAtPosition();
+      return 0;
+    case kActScreenshot:
+      if (doc != nullptr) doc->MakeScreenshot();
+      return 0;
     default:
-      // Add Bookmark and Screenshot: the document's commands that do them are still to come.
-      m_keyActionsToCome.push_back(action);
       return 0;
   }
+}
+
+void OrtaviaView::AddBookmarkAtPosition() {
+  OrtaviaContext* context = Context();
+  OrtaviaDoc* doc = Document();
+  if (context == nullptr || doc == nullptr) return;
+  jGeoPoint point;
+  if (context->GetGpsPosition(&point, nullptr, nullptr) == 0) {
+    jContextLock view(*context, &jContext::LockView);
+    const jBox rect = context->GetViewRect();
+    const int32_t x = (rect.left + rect.right + 1) / 2;
+    const int32_t y = (rect.top + rect.bottom + 1) / 2;
+    if (!context->ScreenToGeo(x, y, point.latitude, point.longitude)) return;
+  }
+  jPointNode* node = nullptr;
+  {
+    jContextLock maps(*context, &jContext::LockMapData);
+    node = context->AddBookmark(point.latitude, point.longitude);
+  }
+  if (node == nullptr || !doc->SaveBookmarks()) return;
+  platform::Beep(platform::kBeepExclamation);
 }
 
 // ---- Crosshair
@@ -322,8 +352,7 @@ void OrtaviaView::ActAtPosition(int32_t code) {
     if (!context->ScreenToGeo(position.x, position.y, point.latitude, point.longitude)) return;
   }
   m_tapPoint = point;
-  // The point-information screen at the last tap point comes with the marker buttons' commands.
-  ++m_pointInfoRequests;
+  ShowPointInfoHere();
 }
 
 void OrtaviaView::OpenRouteLegend(int flag) {

@@ -8,9 +8,9 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jMapSwitching.h"
 #include "shell/OrtaviaContext.h"
+#include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaView.h"
 #include "shell/OrtaviaViewButtons.h"
-#include "shell/ViewPointStandIns.h"
 #include "shell/ViewRouteEditing.h"
 #include "ui/screens/PointInfoStandIn.h"
 
@@ -72,7 +72,7 @@ void OrtaviaView::OnRouteFinish() {
   OrtaviaContext* context = Context();
   if (context == nullptr) return;
   context->highlightObject = 0;
-  SetFinishByPointAction(*context, m_tapPoint);
+  if (OrtaviaDoc* doc = Document()) doc->ApplyPointAction(4, m_tapPoint, m_tapPoint, u"", false);
   Redraw();
 }
 
@@ -95,7 +95,8 @@ void OrtaviaView::OnAddBookmarkHere() {
   OrtaviaContext* context = Context();
   if (context == nullptr) return;
   OnCloseMenu();
-  HandOverBookmark(*context, context->AddBookmark(m_tapPoint.latitude, m_tapPoint.longitude));
+  // The document's bookmark point action adds it and saves the list (a warning when it cannot).
+  if (OrtaviaDoc* doc = Document()) doc->ApplyPointAction(5, m_tapPoint, m_tapPoint, u"", false);
 }
 
 void OrtaviaView::OnSetCenter() {

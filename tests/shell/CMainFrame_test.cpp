@@ -211,8 +211,9 @@ TEST_F(MainFrameTest, AButtonSendsItsCommandAndIsGreyWhileNobodyHandlesIt) {
   bar.OnPointerUp(zoomIn.right + 2, 5);
   EXPECT_EQ(ran, std::vector<uint32_t>{32777});
 
-  // The idle update: a command nobody handles is grey; an update rule's check shows; an
-  // unchanged state repaints nothing.
+  // The idle update: a command nobody handles is grey (the zoom-out's handler taken away from
+  // the command set); an update rule's check shows; an unchanged state repaints nothing.
+  shell.doc.OnCommandId(32778, nullptr);
   bool following = true;
   shell.doc.OnCommandId(32801, [] {}, [&](platform::fw::CmdUI& ui) { ui.SetCheck(following ? 1 : 0); });
   EXPECT_TRUE(bar.UpdateStates());
@@ -557,7 +558,7 @@ TEST_F(MainFrameTest, TheWebAddressOpensWhenTheDocumentHoldsNone) {
   for (const Case& c : cases) {
     platform::ShellServices().opened.clear();
     frame->SetWebAddress(c.address);
-    EXPECT_TRUE(frame->OnCommand(kCmdOpenUrl));
+    EXPECT_TRUE(frame->OnCommand(kCmdOpenLink));
     EXPECT_EQ(platform::ShellServices().opened, c.opened) << platform::Utf16ToUtf8(c.address);
   }
   // The document's own address is the document's to open.

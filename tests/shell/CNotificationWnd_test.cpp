@@ -66,11 +66,11 @@ TEST_F(NotificationWndTest, TheLinkButtonSendsItsCommandToTheMainWindow) {
   app.PumpPending();
   EXPECT_GT(window.WindowRect().Height(), 0);
 
-  window.PostMessage(platform::fw::kWmCommand, kOpenLinkCommand);
+  window.PostMessage(platform::fw::kWmCommand, kCmdOpenLink);
   app.PumpPending();
   app.PumpPending();
   EXPECT_FALSE(window.IsCreated());
-  EXPECT_EQ(main.commands, std::vector<uint32_t>{kOpenLinkCommand});
+  EXPECT_EQ(main.commands, std::vector<uint32_t>{kCmdOpenLink});
 }
 
 TEST_F(NotificationWndTest, CloseSendsItsCommandAndPostedOnesCloseByThemselves) {
@@ -87,11 +87,11 @@ TEST_F(NotificationWndTest, CloseSendsItsCommandAndPostedOnesCloseByThemselves) 
   EXPECT_TRUE(Window(1).IsCreated());
   EXPECT_TRUE(main.commands.empty());
 
-  Window(1).PostMessage(platform::fw::kWmCommand, kNotificationCloseCommand);
+  Window(1).PostMessage(platform::fw::kWmCommand, kCmdNotificationClose);
   app.PumpPending();
   app.PumpPending();
   EXPECT_FALSE(Window(1).IsCreated());
-  EXPECT_EQ(main.commands, std::vector<uint32_t>{kNotificationCloseCommand});
+  EXPECT_EQ(main.commands, std::vector<uint32_t>{kCmdNotificationClose});
   // Closed windows go with the next notification.
   doc.PostNotification(u"next");
   EXPECT_EQ(doc.NotificationWindows().size(), 1u);

@@ -312,9 +312,12 @@ TEST_F(CommandSetTest, TheLegendMarksTheChosenRow) {
   screens::CLegendDlg::Answer() = nullptr;
 }
 
-TEST_F(CommandSetTest, TheLinkGoesOnToTheFrameWhileTheDocumentHoldsNone) {
-  EXPECT_FALSE(Run(kCmdOpenLink));
+TEST_F(CommandSetTest, TheLinkOpensTheDocumentsAddressElseGoesToTheFrame) {
+  // Without an address of its own the document hands the command to the main frame (none
+  // here, so nothing opens).
   platform::ShellServices().runOpenCommand = false;
+  EXPECT_TRUE(Run(kCmdOpenLink));
+  EXPECT_TRUE(platform::ShellServices().opened.empty());
   doc.notificationSink = [](const Notification&) {};
   doc.PostNotification(u"New version <a href=\"cmd:32910\">example.org/get</a>");
   ASSERT_FALSE(doc.LinkAddress().empty());

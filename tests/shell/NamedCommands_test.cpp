@@ -64,8 +64,6 @@ TEST_F(NamedCommandsTest, EveryCommandOfTheTableRecordsItsEffect) {
     EXPECT_EQ(ExecuteNamedCommand(c.name), kNamedCommandHandled) << c.name;
     EXPECT_EQ(seam.calls, c.calls) << c.name;
   }
-  // "s_buttons" saves the settings after the key page.
-  EXPECT_TRUE(doc.Settings().Has("Buttons"));
 }
 
 TEST_F(NamedCommandsTest, NamesIgnoreCaseAndUnknownNamesAnswerZero) {

@@ -232,6 +232,7 @@ TEST_F(OrtaviaDocCommandsTest, RestoringDefaultsAsksFirst) {
   context.SetValue("Restart", 1);
   context.textScale = 1.0;
   doc.fastFind = true;
+  doc.showNewSms = false;
   answer = 7;
   doc.RestoreDefaults();
   EXPECT_EQ(boxes.at(0).text, u"Restore default settings?");
@@ -257,6 +258,7 @@ TEST_F(OrtaviaDocCommandsTest, RestoringDefaultsAsksFirst) {
   EXPECT_FALSE(doc.showStartMenu);
   EXPECT_TRUE(doc.fullScreen);
   EXPECT_TRUE(doc.warnErrorUpdate);
+  EXPECT_TRUE(doc.showNewSms);
 }
 
 TEST_F(OrtaviaDocCommandsTest, AGpsPortThatDoesNotOpenIsReported) {

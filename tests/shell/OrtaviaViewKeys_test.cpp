@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/core/jTime.h"
+#include "engine/core/jPointListFile.h"
+#include "platform/File.h"
+#include "platform/ShellServices.h"
 #include "platform/fw/VirtualKeys.h"
 #include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
@@ -106,11 +109,21 @@ TEST_F(OrtaviaViewKeysTest, AssignedKeysActAtTheirRelease) {
   EXPECT_LT(shell.context.Scale(), scale);
   Press(0xC3);  // step back
   EXPECT_DOUBLE_EQ(shell.context.Scale(), scale);
-  // Actions whose commands are still to come are recorded.
-  shell.doc.buttons[5] = 0xC5;
+}
+
+TEST_F(OrtaviaViewKeysTest, TheBookmarkKeyKeepsTheViewCentreWithoutAFixSavesAndBeeps) {
+  platform::ResetShellServices();
+  jGeoPoint centre;
+  ASSERT_TRUE(shell.context.ScreenToGeo(120, 160, centre.latitude, centre.longitude));
+  const int before = shell.context.Bookmarks().Count();
+  shell.doc.buttons[5] = 0xC5;  // Add Bookmark
   Press(0xC5);
-  ASSERT_EQ(view.KeyActionsToCome().size(), 1u);
-  EXPECT_EQ(view.KeyActionsToCome()[0], 5);
+  ASSERT_EQ(shell.context.Bookmarks().Count(), before + 1);
+  const jPointNode* added = shell.context.Bookmarks().Head();
+  EXPECT_NEAR(added->latitude, centre.latitude, 1e-9);
+  EXPECT_NEAR(added->longitude, centre.longitude, 1e-9);
+  EXPECT_TRUE(platform::FileExists(shell.context.GetModulePath(kBookmarksFileName)));
+  EXPECT_EQ(platform::ShellServices().beeps, std::vector<uint32_t>{platform::kBeepExclamation});
 }
 
 TEST_F(OrtaviaViewKeysTest, ALeftKeyReleasedAfterOneStepPansTheMap) {
