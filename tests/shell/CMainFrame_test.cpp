@@ -227,6 +227,27 @@ TEST_F(MainFrameTest, AButtonSendsItsCommandAndIsGreyWhileNobodyHandlesIt) {
   EXPECT_FALSE(bar.ButtonChecked(4));
 }
 
+TEST_F(MainFrameTest, TheDocumentsFullScreenAndMinimizeAreTheFramesUntilItGoes) {
+  Make();
+  frame->PlaceNormal();
+  ASSERT_TRUE(shell.doc.frameFullScreen);
+  // The Full Screen command of the command set switches the frame.
+  EXPECT_TRUE(frame->OnCommand(kCmdFullScreen));
+  EXPECT_TRUE(frame->FullScreen());
+  EXPECT_TRUE(shell.doc.frameFullScreen());
+  EXPECT_FALSE(frame->CommandBar()->IsVisible());
+  EXPECT_TRUE(frame->OnCommand(kCmdFullScreen));
+  EXPECT_FALSE(frame->FullScreen());
+  shell.doc.minimizeFrame();
+  EXPECT_TRUE(frame->IsMinimised());
+  // A document that outlives its frame calls no frame that is gone.
+  app.SetMainWindow(nullptr);
+  frame.reset();
+  EXPECT_FALSE(shell.doc.frameFullScreen);
+  EXPECT_FALSE(shell.doc.setFrameFullScreen);
+  EXPECT_FALSE(shell.doc.minimizeFrame);
+}
+
 TEST_F(MainFrameTest, FullScreenSwitchesTheBarTheWindowAndTheShellsBars) {
   Make();
   frame->PlaceNormal();

@@ -104,6 +104,27 @@ TEST_F(NamedCommandsTest, TheRouteListOutsideTheRouteLineIsTheRoutesScreen) {
   EXPECT_TRUE(seam.calls.empty());
 }
 
+// Without a seam of a test's own the commands reach the document and its command set.
+struct ProgramCommandsTest : ::testing::Test, testsupport::ShellDocument<> {};
+
+TEST_F(ProgramCommandsTest, TheCommandsWithoutANumberActOnTheDocument) {
+  int minimized = 0;
+  doc.minimizeFrame = [&] { ++minimized; };
+  EXPECT_EQ(ExecuteMenuCommand(u"minimize"), kNamedCommandHandled);
+  EXPECT_EQ(minimized, 1);
+
+  context.parking = 0;
+  Commands().ToggleParking();
+  EXPECT_EQ(context.parking, 1);
+
+  doc.messageAnswer = [](std::u16string_view, uint32_t) { return 6; };  // Yes
+  doc.showNewSms = false;
+  doc.fastFind = true;
+  EXPECT_EQ(ExecuteMenuCommand(u"s_default"), kNamedCommandHandled);
+  EXPECT_TRUE(doc.showNewSms);
+  EXPECT_FALSE(doc.fastFind);
+}
+
 TEST(NamedCommandsNoDocument, NothingRuns) {
   testsupport::RecordingCommandSeam seam;
   EXPECT_EQ(ExecuteNamedCommand("exit"), kNamedCommandUnknown);
