@@ -249,7 +249,12 @@ int OrtaviaView::RunKeyAction(int action) {
     case kActZoomOut: return context->ZoomOut() ? 1 : 0;
     case kActStepBack: return context->ViewBack() ? 1 : 0;
     case kActParking:
-      context->parking = context->parking != 0 ? 0 : 1;
+      // The command set's parking switch, which also restarts the parked count and time.
+      if (doc != nullptr) {
+        ToggleParking(*doc);
+      } else {
+        context->parking = context->parking != 0 ? 0 : 1;
+      }
       return 1;
     case kActMinimize:
       if (doc != nullptr && doc->pauseGps) context->PauseGps();

@@ -109,6 +109,12 @@ TEST_F(OrtaviaViewKeysTest, AssignedKeysActAtTheirRelease) {
   EXPECT_LT(shell.context.Scale(), scale);
   Press(0xC3);  // step back
   EXPECT_DOUBLE_EQ(shell.context.Scale(), scale);
+  // Parking is the command set's switch: the parked count starts again.
+  shell.doc.buttons[15] = 0xC6;
+  shell.context.parkingCount = 7;
+  Press(0xC6);
+  EXPECT_EQ(shell.context.parking, 1);
+  EXPECT_EQ(shell.context.parkingCount, 0);
 }
 
 TEST_F(OrtaviaViewKeysTest, TheBookmarkKeyKeepsTheViewCentreWithoutAFixSavesAndBeeps) {
