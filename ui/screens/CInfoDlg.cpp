@@ -15,12 +15,13 @@
 #include "engine/draw/jDrawStyle.h"
 #include "engine/draw/jStyleString.h"
 #include "engine/draw/jTransliterate.h"
+#include "engine/gps/jGPSContext.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dib8.h"
 #include "shell/base/ShellHost.h"
-#include "engine/gps/jGPSContext.h"
+#include "ui/screens/LanguagePack.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinImageStore.h"
 
@@ -64,14 +65,6 @@ constexpr Category kCategories[] = {
     {u't', u" Парковка"},   {u'w', u" Парковка"},   {u'x', u" Место отдыха"},
     {u'y', u" Точка доступа Wi-Fi"}, {u'z', u" Магазин"},
 };
-
-std::u16string Ascii(const char* text) {
-  std::u16string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-  return out;
-}
-
-bool HasLanguagePack() { return toolkit::CLangManager::Instance()->DocumentCount() > 0; }
 
 int64_t RoundHalfAway(double value) { return static_cast<int64_t>(std::llround(value)); }
 
@@ -183,17 +176,17 @@ const char16_t* PoiCategoryText(char16_t code) {
 std::u16string PoiIconName(char16_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "%d_gliph", static_cast<int>(code));
-  return Ascii(text);
+  return platform::Utf8ToUtf16(text);
 }
 
 std::u16string CoordinateText(const jGeoPoint& point) {
   char text[64];
   std::snprintf(text, sizeof text, "%c%.5f", point.latitude < 0 ? 'S' : 'N',
                 std::abs(point.latitude * kDegreesPerRadian));
-  std::u16string out = Ascii(text) + u"° : ";
+  std::u16string out = platform::Utf8ToUtf16(text) + u"° : ";
   std::snprintf(text, sizeof text, "%c%.5f", point.longitude < 0 ? 'W' : 'E',
                 std::abs(point.longitude * kDegreesPerRadian));
-  return out + Ascii(text) + u"°";
+  return out + platform::Utf8ToUtf16(text) + u"°";
 }
 
 CInfoDlg::CInfoDlg(platform::fw::Window* parent) : CListBaseDlg(u"point_info", parent) {

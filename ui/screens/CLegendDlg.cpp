@@ -1,6 +1,7 @@
 #include "ui/screens/CLegendDlg.h"
 
 #include "platform/fw/Messages.h"
+#include "ui/screens/LanguagePack.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinUiState.h"
 
@@ -36,9 +37,6 @@ const RowLook* LookOf(int32_t kind) {
   }
   return nullptr;
 }
-
-// The toolkit's manager exists always; without a loaded pack it has nothing to say.
-bool HasLanguagePack() { return toolkit::CLangManager::Instance()->DocumentCount() > 0; }
 
 }  // namespace
 

@@ -1,15 +1,15 @@
 #include "ui/screens/CRPointsDlg.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/core/jPointList.h"
+#include "ui/screens/LanguagePack.h"
 #include "ui/screens/RouteRows.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace screens {
 namespace {
-
-bool HasLanguagePack() { return toolkit::CLangManager::Instance()->DocumentCount() > 0; }
 
 // Exchanges what two nodes hold, their links staying: the list order of the two is swapped.
 void SwapNodes(jPointNode& a, jPointNode& b) {

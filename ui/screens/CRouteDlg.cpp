@@ -4,13 +4,12 @@
 
 #include "engine/draw/jRouteList.h"
 #include "ui/screens/CRPointsDlg.h"
+#include "ui/screens/LanguagePack.h"
 #include "ui/screens/RouteRows.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace screens {
 namespace {
-
-bool HasLanguagePack() { return toolkit::CLangManager::Instance()->DocumentCount() > 0; }
 
 std::u16string GroupKey(int32_t position, int32_t count, const std::u16string& pointWord) {
   char text[32];

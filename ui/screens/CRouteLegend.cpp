@@ -9,13 +9,13 @@
 #include "engine/core/jPointLabel.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/gps/jGPSContext.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "platform/Text.h"
 #include "shell/base/ShellHost.h"
-#include "engine/gps/jGPSContext.h"
 
 namespace screens {
 namespace {
@@ -38,11 +38,6 @@ struct RouteCopy {
   std::optional<jGeoPoint> endPoint;
 };
 
-std::u16string Ascii(const char* text) {
-  std::u16string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-  return out;
-}
 
 const jAttrList* RoadAttributes(const jChart& chart, const jRouter& router, uint32_t road) {
   if (router.roadFeature == nullptr || road >= router.roadCount) return nullptr;
@@ -144,7 +139,7 @@ std::u16string LegendTimeText(int32_t seconds) {
   if (seconds == 0) return u"--:--'";
   char text[32];
   std::snprintf(text, sizeof text, "%d:%02d'", seconds / 3600, (seconds / 60) % 60);
-  return Ascii(text);
+  return platform::Utf8ToUtf16(text);
 }
 
 CRouteLegend::CRouteLegend() {
@@ -169,10 +164,10 @@ std::u16string CRouteLegend::FormatDistance(double km) const {
   if (km >= 1.0) {
     std::snprintf(text, sizeof text, "%i.%i ", static_cast<int>(km),
                   static_cast<int>(km * 10.0) % 10);
-    return Ascii(text) + (cyrillic ? u"км" : u"km");
+    return platform::Utf8ToUtf16(text) + (cyrillic ? u"км" : u"km");
   }
   std::snprintf(text, sizeof text, "%d ", static_cast<int>(km * 100.0) * 10);
-  return Ascii(text) + (cyrillic ? u"м" : u"m");
+  return platform::Utf8ToUtf16(text) + (cyrillic ? u"м" : u"m");
 }
 
 std::u16string CRouteLegend::PointLabel(const jGeoPoint& point, const jChart& chart) const {
