@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/TempFolder.h"
+#include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
@@ -17,6 +18,18 @@
 #include "ui/toolkit/SkinUiState.h"
 
 namespace testsupport {
+
+// Puts back the skin, styles, dialog canvases and shared dialog state a skin session changed.
+inline void ResetSkinSessionState() {
+  toolkit::ClearSkinStyles();
+  toolkit::FreeDialogCanvases();
+  toolkit::SetInputMode(toolkit::kPaintFull);
+  toolkit::SetDialogRect({});
+  toolkit::SetKeyboardRect({});
+  toolkit::ClearSkin();
+  toolkit::CloseResourcePackage();
+  shellbase::SetQwertyKeyboard(true);
+}
 
 class DefaultSkinSession {
  public:
@@ -31,16 +44,7 @@ class DefaultSkinSession {
                toolkit::CLangManager::Instance()->DocumentCount() > 0;
     if (m_loaded) toolkit::CLangManager::Instance()->SetLanguage(languageId);
   }
-  ~DefaultSkinSession() {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
+  ~DefaultSkinSession() { ResetSkinSessionState(); }
   DefaultSkinSession(const DefaultSkinSession&) = delete;
   DefaultSkinSession& operator=(const DefaultSkinSession&) = delete;
 
@@ -50,5 +54,15 @@ class DefaultSkinSession {
   ScopedProgramFolder m_folder;
   bool m_loaded = false;
 };
+
+// The script step that taps the centre of a named item of a menu as it was last laid out
+// (run the screen once to lay it out); empty when the menu has no such item.
+inline std::string TapStepOn(toolkit::CAdvancedMenu& menu, std::u16string_view name) {
+  const toolkit::SkinItem* item = menu.FindItem(name);
+  if (item == nullptr) return "";
+  const platform::gdi::Rect r = item->Rect();
+  return "tap " + std::to_string((r.left + r.right) / 2) + " " +
+         std::to_string((r.top + r.bottom) / 2) + "\n";
+}
 
 }  // namespace testsupport

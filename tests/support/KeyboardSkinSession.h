@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinPack.h"
 #include "tests/support/TempFolder.h"
@@ -25,16 +26,7 @@ class KeyboardSkinSession {
     m_written = WriteKeyboardSkinPack(m_folder.File(toolkit::kLangPackName));
     toolkit::InitSkin();
   }
-  ~KeyboardSkinSession() {
-    toolkit::ClearSkinStyles();
-    toolkit::FreeDialogCanvases();
-    toolkit::SetInputMode(toolkit::kPaintFull);
-    toolkit::SetDialogRect({});
-    toolkit::SetKeyboardRect({});
-    toolkit::ClearSkin();
-    toolkit::CloseResourcePackage();
-    shellbase::SetQwertyKeyboard(true);
-  }
+  ~KeyboardSkinSession() { ResetSkinSessionState(); }
   KeyboardSkinSession(const KeyboardSkinSession&) = delete;
   KeyboardSkinSession& operator=(const KeyboardSkinSession&) = delete;
 

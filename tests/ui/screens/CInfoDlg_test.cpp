@@ -137,14 +137,8 @@ TEST_F(InfoDlg, ShowTakesTheSelectedLinesPositionAndCloseNone) {
   probe.FillLines(centre, nullptr);
   testsupport::SkinDialogRunner probeRunner({kWidth, kHeight});
   probeRunner.Run(probe, "wait 100\n");
-  const auto tap = [&](std::u16string_view name) {
-    const toolkit::SkinItem* item = probe.ListControl().FindItem(name);
-    if (item == nullptr) return std::string();
-    const platform::gdi::Rect r = item->Rect();
-    return "tap " + std::to_string((r.left + r.right) / 2) + " " +
-           std::to_string((r.top + r.bottom) / 2) + "\n";
-  };
-  const std::string show = tap(u"show"), close = tap(u"StdButtonClose");
+  const std::string show = testsupport::TapStepOn(probe.ListControl(), u"show");
+  const std::string close = testsupport::TapStepOn(probe.ListControl(), u"StdButtonClose");
   ASSERT_FALSE(show.empty());
   ASSERT_FALSE(close.empty());
 

@@ -13,6 +13,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jUpdatableChart.h"
 #include "tests/support/DefaultSkinSession.h"
+#include "tests/support/HandMadeGraph.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/SkinDialogRunner.h"
 #include "tests/support/SkinPaintKit.h"
@@ -41,28 +42,19 @@ A---B---C
     chart = std::make_unique<jUpdatableChart>();
     ASSERT_TRUE(testsupport::LoadChartBytes(*chart, map.Chart()));
     ASSERT_EQ(router.BuildGraph(chart.get()), 1);
-    const std::vector<int32_t> path = {-cd, bc, -ab};
-    router.path = static_cast<int32_t*>(jAlloc(3 * sizeof(int32_t), __FILE__, __LINE__));
-    for (size_t i = 0; i < path.size(); ++i) router.path[i] = path[i];
-    router.pathCount = 3;
-    router.startOffset = 1000;
-    router.finishOffset = 500;
+    ASSERT_TRUE(testsupport::SetFoundPath(router, {-cd, bc, -ab}, 1000, 500));
     router.remainingM = 1500;
     router.remainingS = 3725;
   }
 
-  // The centre of a named button of the legend's list, as the screen lays it out.
+  // The tap on a named button of the legend's list, as the screen lays it out.
   std::string TapOn(std::u16string_view name) {
     CLegendDlg probe(nullptr);
     probe.codePage = 1252;
     probe.Build(&router, nullptr, nullptr);
     testsupport::SkinDialogRunner runner({kWidth, kHeight});
     runner.Run(probe, "wait 100\n");
-    const toolkit::SkinItem* item = probe.ListControl().FindItem(name);
-    if (item == nullptr) return "";
-    const platform::gdi::Rect r = item->Rect();
-    return "tap " + std::to_string((r.left + r.right) / 2) + " " +
-           std::to_string((r.top + r.bottom) / 2) + "\n";
+    return testsupport::TapStepOn(probe.ListControl(), name);
   }
 
   std::vector<std::u16string> Keys(CLegendDlg& dialog) {

@@ -13,6 +13,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jUpdatableChart.h"
 #include "platform/Text.h"
+#include "tests/support/HandMadeGraph.h"
 #include "tests/support/RoadMapBuilder.h"
 
 namespace {
@@ -58,13 +59,7 @@ class Legend : public ::testing::Test {
     ASSERT_EQ(router.BuildGraph(chart.get()), 1);
   }
   void SetPath(std::vector<int32_t> entries, int32_t startOffset, int32_t finishOffset) {
-    jFree(router.path, __FILE__, __LINE__);
-    router.path = static_cast<int32_t*>(
-        jAlloc(static_cast<uint32_t>(entries.size() * sizeof(int32_t)), __FILE__, __LINE__));
-    for (size_t i = 0; i < entries.size(); ++i) router.path[i] = entries[i];
-    router.pathCount = static_cast<int32_t>(entries.size());
-    router.startOffset = startOffset;
-    router.finishOffset = finishOffset;
+    ASSERT_TRUE(testsupport::SetFoundPath(router, entries, startOffset, finishOffset));
     router.remainingM = 1500;
     router.remainingS = 3725;
   }

@@ -67,11 +67,7 @@ class RouteScreens : public ::testing::Test {
   std::string TapOn(Dialog& probe, std::u16string_view name) {
     testsupport::SkinDialogRunner runner({kWidth, kHeight});
     runner.Run(probe, "wait 100\n");
-    const toolkit::SkinItem* item = probe.ListControl().FindItem(name);
-    if (item == nullptr) return "";
-    const platform::gdi::Rect r = item->Rect();
-    return "tap " + std::to_string((r.left + r.right) / 2) + " " +
-           std::to_string((r.top + r.bottom) / 2) + "\n";
+    return testsupport::TapStepOn(probe.ListControl(), name);
   }
   std::string PointsButton(std::u16string_view name) {
     jRouteList* group = AddGroup(u"probe", {u"a", u"b"}, true, true);

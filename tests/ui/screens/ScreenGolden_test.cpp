@@ -14,6 +14,7 @@
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HandMadeGraph.h"
 #include "tests/support/HeadlessDrawContext.h"
 #include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/RoadMapBuilder.h"
@@ -73,12 +74,7 @@ A---B---C
   ASSERT_TRUE(testsupport::LoadChartBytes(*chart, map.Chart()));
   jRouter router;
   ASSERT_EQ(router.BuildGraph(chart.get()), 1);
-  const std::vector<int32_t> path = {-de, -cd, -bc, -ab};
-  router.path = static_cast<int32_t*>(jAlloc(4 * sizeof(int32_t), __FILE__, __LINE__));
-  for (size_t i = 0; i < path.size(); ++i) router.path[i] = path[i];
-  router.pathCount = 4;
-  router.startOffset = 1000;
-  router.finishOffset = 3000;
+  ASSERT_TRUE(testsupport::SetFoundPath(router, {-de, -cd, -bc, -ab}, 1000, 3000));
   router.remainingM = 1200;
   router.remainingS = 3725;
   CompareEveryLook("legend", [&](int32_t codePage, const auto& run) {
