@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinPack.h"
 #include "tests/support/TempFolder.h"
