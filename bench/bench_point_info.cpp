@@ -28,9 +28,9 @@ void BM_PointInfoFillLines(benchmark::State& state) {
     state.SkipWithError("no monaco.dcm in the build's program folder");
     return;
   }
-  testsupport::DefaultSkinSession skin(folder + "/LangPack.rsr");
+  testsupport::DefaultSkinSession skin;
   testsupport::HeadlessDrawContext context;
-  if (!skin.Loaded() || !testsupport::AddUnopenedMap(context, map) ||
+  if (!skin.Written() || !testsupport::AddUnopenedMap(context, map) ||
       context.SelectMapByName(map) != 0) {
     state.SkipWithError("Monaco or the skin pack could not be opened");
     return;

@@ -12,11 +12,12 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
-#include "tests/support/KeyboardSkinSession.h"
+#include "tests/support/SkinSessionEnd.h"
 #include "tests/support/TempFolder.h"
 #include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 
 namespace screens {
 
-void RunRouteLegend(jDrawContext& context, int codePage, bool automatic) {
+void RunRouteLegend(jDrawContext& context, int codePage, bool automatic, const LegendRun& run) {
   if (context.routeLineActive != 0) return;
   jGeoPoint start, finish;
   const bool hasStart = context.GetStart(&start) != 0;
@@ -22,7 +22,8 @@ void RunRouteLegend(jDrawContext& context, int codePage, bool automatic) {
   const bool both = hasStart && hasFinish;
   if (dialog.Build(router, both ? &start : nullptr, both ? &finish : nullptr) != 1) return;
   jGeoPoint chosen;
-  if (dialog.DoModal() == platform::fw::kIdOk && dialog.GetChosenPoint(&chosen) == 1) {
+  const int result = run ? run(dialog) : dialog.DoModal();
+  if (result == platform::fw::kIdOk && dialog.GetChosenPoint(&chosen) == 1) {
     MarkAndCentre(context, chosen, kBlankMarkName, false);
   }
 }

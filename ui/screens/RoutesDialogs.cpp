@@ -114,13 +114,14 @@ void LoadRouteGroup(jDrawContext& context, const jRouteList& group, bool fit) {
   context.MarkMapDirty();
 }
 
-void ShowRoutesDialog(jDrawContext& context, int codePage) {
+void ShowRoutesDialog(jDrawContext& context, int codePage, const RoutesRun& run) {
   jRouteList* current = AddCurrentRouteGroup(context, codePage);
   CRouteDlg dialog(nullptr);
   dialog.context = &context;
   dialog.listHead = &context.savedRoutes;
   dialog.Fill();
-  if (dialog.DoModal() == platform::fw::kIdOk) {
+  const int result = run ? run(dialog) : dialog.DoModal();
+  if (result == platform::fw::kIdOk) {
     if (dialog.endCode == kRoutesShowGroup && dialog.chosenGroup != nullptr) {
       LoadRouteGroup(context, *dialog.chosenGroup, true);
     } else if (dialog.endCode == kRoutesUseGroup && dialog.chosenGroup != nullptr) {
@@ -133,7 +134,7 @@ void ShowRoutesDialog(jDrawContext& context, int codePage) {
   if (dialog.changed) shellbase::Host().SaveRoutesList();
 }
 
-void ShowRoutePointsDialog(jDrawContext& context, int codePage) {
+void ShowRoutePointsDialog(jDrawContext& context, int codePage, const RoutePointsRun& run) {
   jRouteList* current = AddCurrentRouteGroup(context, codePage);
   if (current == nullptr) return;
   CRPointsDlg dialog(nullptr);
@@ -142,7 +143,8 @@ void ShowRoutePointsDialog(jDrawContext& context, int codePage) {
   dialog.startFlag = current->withStart != 0;
   dialog.finishFlag = current->withFinish != 0;
   dialog.Fill();
-  if (dialog.DoModal() == platform::fw::kIdOk) {
+  const int result = run ? run(dialog) : dialog.DoModal();
+  if (result == platform::fw::kIdOk) {
     if (dialog.endCode == 1 && dialog.chosenPoint != nullptr) {
       MarkChosenPoint(context, *dialog.chosenPoint);
     } else if (dialog.endCode == 2 && dialog.changed) {

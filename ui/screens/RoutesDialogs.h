@@ -4,12 +4,20 @@
 // is still the head and still so named.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class jDrawContext;
 class jRouteList;
 
 namespace screens {
+
+class CRouteDlg;
+class CRPointsDlg;
+
+// Run a filled screen instead of its DoModal (a script or a test); empty: DoModal.
+using RoutesRun = std::function<int(CRouteDlg& dialog)>;
+using RoutePointsRun = std::function<int(CRPointsDlg& dialog)>;
 
 std::u16string CurrentRouteGroupName(int codePage);
 // The current route as a group at the head of the saved-routes list (start, intermediate
@@ -19,9 +27,9 @@ jRouteList* AddCurrentRouteGroup(jDrawContext& context, int codePage);
 void RemoveCurrentRouteGroup(jDrawContext& context, jRouteList* added, int codePage);
 
 // The saved routes screen; saves the list (through the document) when something changed.
-void ShowRoutesDialog(jDrawContext& context, int codePage);
+void ShowRoutesDialog(jDrawContext& context, int codePage, const RoutesRun& run = {});
 // The current route's points; an edited route is loaded as the route when asked. Saves nothing.
-void ShowRoutePointsDialog(jDrawContext& context, int codePage);
+void ShowRoutePointsDialog(jDrawContext& context, int codePage, const RoutePointsRun& run = {});
 
 // Makes the group the route: first point the start (start flag), last the finish (finish flag),
 // the others intermediate points; one point is centred, two or more fitted when fit is set;
