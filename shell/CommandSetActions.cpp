@@ -8,14 +8,11 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/LegendStandIn.h"
+#include "ui/screens/RouteLegendCommand.h"
 
 namespace shell {
 
 namespace {
-// The legend's mark at the chosen row: one blank.
-constexpr char16_t kLegendMarkName[] = u" ";
-
 bool IsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
 
 uint32_t MainWindowHandle() {
@@ -107,29 +104,10 @@ void RemovePoint(OrtaviaDoc& doc) {
 }
 
 void ShowLegend(OrtaviaDoc& doc, int flag) {
+  // The legend itself checks for a route, its ends and the current map's router.
   OrtaviaContext* c = doc.Context();
-  if (c == nullptr || RouteEditing(*c) || !RouteExists(*c)) return;
-  jRouter* router = nullptr;
-  {
-    jContextLock maps(*c, &jContext::LockMapData);
-    if (jChartSetBase* mapSet = c->CurrentChartSet()) router = jContext::RouterOf(mapSet);
-  }
-  if (router == nullptr) return;
-  screens::CLegendDlg dialog(nullptr);
-  dialog.codePage = shellbase::GetUiCodePage();
-  dialog.automatic = flag != 0 ? 1 : 0;
-  jGeoPoint start;
-  jGeoPoint finish;
-  const bool ends = c->GetStart(&start) != 0 && c->GetFinish(&finish) != 0;
-  if (dialog.Build(router, ends ? &start : nullptr, ends ? &finish : nullptr) != 1 ||
-      dialog.RowCount() <= 0) {
-    return;
-  }
-  jGeoPoint chosen;
-  if (dialog.DoModal() != 1 || dialog.GetChosenPoint(chosen) == 0) return;
-  c->CenterOnMapPoint(chosen.latitude, chosen.longitude);
-  jContextLock maps(*c, &jContext::LockMapData);
-  c->AddMark(chosen.latitude, chosen.longitude, kLegendMarkName);
+  if (c == nullptr) return;
+  screens::RunRouteLegend(*c, shellbase::GetUiCodePage(), flag != 0, doc.legendDialog);
 }
 
 void ToggleParking(OrtaviaDoc& doc) {

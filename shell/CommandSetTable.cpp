@@ -8,6 +8,7 @@
 #include "shell/OrtaviaDoc.h"
 #include "shell/RouteListing.h"
 #include "shell/base/DeviceDependent.h"
+#include "ui/screens/RoutesDialogs.h"
 #include "ui/screens/ScreenStandIns.h"
 
 namespace shell {
@@ -127,9 +128,12 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
     Redraw(*c);
   }, needsRoute);
   doc.OnCommandId(kCmdSaveRoute, [d] { d->SaveRouteFile(); }, needsRoute);
-  doc.OnCommandId(kCmdEditRoute, with([](OrtaviaContext& c) {
+  doc.OnCommandId(kCmdEditRoute, with([d](OrtaviaContext& c) {
                     c.ClearBackBuffer();
-                    if (RouteExists(c)) screens::ShowRoutePointsDialog(shellbase::GetUiCodePage());
+                    if (RouteExists(c)) {
+                      screens::ShowRoutePointsDialog(c, shellbase::GetUiCodePage(),
+                                                     d->routePointsDialog);
+                    }
                     Redraw(c);
                   }),
                   rule([](OrtaviaContext& c, CmdUI& ui) { ui.Enable(RouteEditing(c) || RouteExists(c)); }));

@@ -12,7 +12,7 @@
 #include "shell/OrtaviaView.h"
 #include "shell/OrtaviaViewButtons.h"
 #include "shell/ViewRouteEditing.h"
-#include "ui/screens/PointInfoStandIn.h"
+#include "ui/screens/PointInfo.h"
 
 namespace shell {
 namespace {
@@ -123,7 +123,7 @@ void OrtaviaView::ShowPointInfoHere() {
   // The marker stands on the point while its information is shown.
   context->SetPosition(&m_tapPoint);
   Redraw();
-  screens::ShowPointInfo(m_tapPoint);
+  screens::ShowPointInfo(*context, m_tapPoint);
   context->SetPosition(nullptr);
   Redraw();
 }

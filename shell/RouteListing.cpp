@@ -17,7 +17,7 @@
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/MessageBoxes.h"
-#include "ui/screens/RouteDlgStandIn.h"
+#include "ui/screens/RoutesDialogs.h"
 
 namespace shell {
 
@@ -57,7 +57,7 @@ void ListRoutes(OrtaviaDoc& doc) {
   OrtaviaContext* context = doc.Context();
   if (context == nullptr) return;
   if (context->routeLineActive == 0) {
-    screens::ShowRoutesDialog(shellbase::GetUiCodePage());
+    screens::ShowRoutesDialog(*context, shellbase::GetUiCodePage(), doc.routesDialog);
     return;
   }
   const std::u16string folder = context->GetModulePath(u"");

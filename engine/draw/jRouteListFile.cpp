@@ -75,6 +75,17 @@ void LogRouteList(std::u16string_view path, const std::string& problem) {
   jErrorLogDated("saved routes %s: %s", platform::Utf16ToUtf8(path).c_str(), problem.c_str());
 }
 
+// A damaged file is kept beside as NAME.bad (an older one replaced) before anything can write
+// the list over it.
+void KeepDamaged(std::u16string_view path, const std::string& text) {
+  const std::u16string bad = std::u16string(path) + u".bad";
+  if (platform::WriteFileAtomically(bad, text)) {
+    LogRouteList(path, "kept as " + platform::Utf16ToUtf8(bad));
+  } else {
+    LogRouteList(path, "could not be kept as " + platform::Utf16ToUtf8(bad));
+  }
+}
+
 }  // namespace
 
 int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
@@ -88,11 +99,13 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   std::string_view line;
   if (!NextTextLine(rest, line)) {
     LogRouteList(path, "empty");
+    KeepDamaged(path, text);
     return 0;
   }
   const std::optional<long long> declared = ParseHeader(line);
   if (!declared) {
     LogRouteList(path, "the first line is not a saved-routes header");
+    KeepDamaged(path, text);
     return 0;
   }
   const int codePage = NameCodePage(*declared);
@@ -148,7 +161,10 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
       node->SetName(platform::DecodeCodePage(codePage, line.substr(0, first)));
     }
   }
-  if (badLines > 0) LogRouteList(path, std::to_string(badLines) + " bad lines skipped");
+  if (badLines > 0) {
+    LogRouteList(path, std::to_string(badLines) + " bad lines skipped");
+    KeepDamaged(path, text);
+  }
 
   jRouteList** tail = &head;
   while (*tail != nullptr) tail = &(*tail)->next;

@@ -17,8 +17,12 @@
 #include "shell/CommandIds.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/ShellDocument.h"
-#include "ui/screens/LegendStandIn.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "ui/screens/CLegendDlg.h"
+#include "ui/screens/CRPointsDlg.h"
 #include "ui/screens/ScreenStandIns.h"
 
 namespace shell {
@@ -268,7 +272,21 @@ TEST_F(CommandSetTest, TogglesFollowTheirState) {
   EXPECT_NE(context.autoZoom, autoZoom);
 }
 
-TEST_F(CommandSetTest, TheLegendMarksTheChosenRow) {
+// The route screens on the program's own skin, run by a script.
+struct CommandSetScreensTest : CommandSetTest {
+  void SetUp() override { ASSERT_TRUE(skin.Written()); }
+  testsupport::SkinDialogRun RunScript(platform::fw::Dialog& dialog, const std::string& script) {
+    testsupport::SkinDialogRun run = runner.Run(dialog, script);
+    EXPECT_EQ(run.error, "");
+    return run;
+  }
+
+  testsupport::DefaultSkinSession skin{folder};
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+};
+
+TEST_F(CommandSetScreensTest, TheLegendMarksTheChosenRow) {
   const std::filesystem::path source = std::filesystem::path(ORTNAV_PROGRAM_FOLDER_DIR) / "democity.dcm";
   const std::filesystem::path target = std::filesystem::path(folder.NativePath()) / "democity.dcm";
   std::filesystem::copy_file(source, target);
@@ -276,40 +294,58 @@ TEST_F(CommandSetTest, TheLegendMarksTheChosenRow) {
   ASSERT_TRUE(doc.OpenMapFile(platform::FromNativePath(target.string())));
   const jGeoPoint start{0.9, 0.5};
   const jGeoPoint finish{0.91, 0.51};
-  const jGeoPoint chosen{0.905, 0.505};
-  int builds = 0;
-  screens::CLegendDlg::BuildAnswer() = [&](screens::CLegendDlg& dialog) {
-    ++builds;
-    EXPECT_EQ(dialog.automatic, 1);
-    EXPECT_NE(dialog.Start(), nullptr);
-    dialog.SetRows(builds == 1 ? 0 : 3);
-    return 1;
+  std::string script;
+  std::vector<bool> automatic;
+  doc.legendDialog = [&](screens::CLegendDlg& dialog) {
+    automatic.push_back(dialog.automatic);
+    EXPECT_EQ(dialog.codePage, 1252);
+    return RunScript(dialog, script).endCode;
   };
-  screens::CLegendDlg::Answer() = [&](screens::CLegendDlg& dialog) {
-    dialog.Choose(chosen);
-    return 1;
-  };
-  const int runs = screens::CLegendDlg::Runs();
-  // No route: nothing is built.
-  ShowLegend(doc, 1);
-  EXPECT_EQ(builds, 0);
+  // No route: no legend.
+  ShowLegend(doc, 0);
+  EXPECT_TRUE(automatic.empty());
   context.SetStartPoint(start, kNoHeadingDeg);
   context.SetFinishPoint(finish);
-  // No rows: nothing is shown.
-  ShowLegend(doc, 1);
-  EXPECT_EQ(builds, 1);
-  EXPECT_EQ(screens::CLegendDlg::Runs(), runs);
-  ShowLegend(doc, 1);
-  EXPECT_EQ(screens::CLegendDlg::Runs(), runs + 1);
+  // Closed: nothing marked.
+  script = "wait 100\ntap item StdButtonClose\nwait 100";
+  ShowLegend(doc, 0);
+  ASSERT_EQ(automatic, std::vector<bool>{false});
+  EXPECT_EQ(context.Marks().Head(), nullptr);
+  // The first row is the start: marked with one blank and centred.
+  script = "wait 100\ntap item show\nwait 100";
+  ASSERT_TRUE(Run(kCmdLegend));
+  ASSERT_EQ(automatic.size(), 2u);
   ASSERT_NE(context.Marks().Head(), nullptr);
   EXPECT_EQ(context.Marks().Head()->Name(), u" ");
-  EXPECT_EQ(context.Marks().Head()->latitude, chosen.latitude);
+  EXPECT_DOUBLE_EQ(context.Marks().Head()->latitude, start.latitude);
   // Not while the route line is edited.
   context.routeLineActive = 1;
   ShowLegend(doc, 1);
-  EXPECT_EQ(builds, 2);
-  screens::CLegendDlg::BuildAnswer() = nullptr;
-  screens::CLegendDlg::Answer() = nullptr;
+  EXPECT_EQ(automatic.size(), 2u);
+}
+
+TEST_F(CommandSetScreensTest, RouteEditListsTheCurrentRoutesPointsForTheScreensTimeOnly) {
+  std::vector<std::u16string> keys;
+  doc.routePointsDialog = [&](screens::CRPointsDlg& dialog) {
+    for (int32_t i = 0; i < dialog.Engine().GetItemCount(); ++i) {
+      keys.emplace_back(dialog.Engine().GetItem(i)->Key());
+    }
+    return RunScript(dialog, "wait 100\ntap item StdButtonClose\nwait 100").endCode;
+  };
+  // No route: no screen.
+  Run(kCmdEditRoute);
+  EXPECT_TRUE(keys.empty());
+  context.SetStartPoint({0.9, 0.5}, kNoHeadingDeg);
+  context.AddRoutePoint({0.905, 0.505});
+  context.SetFinishPoint({0.91, 0.51});
+  ASSERT_TRUE(Run(kCmdEditRoute));
+  toolkit::CLangManager& lang = *toolkit::CLangManager::Instance();
+  EXPECT_EQ(keys, (std::vector<std::u16string>{lang.GetText(u"@start"), u"1",
+                                               lang.GetText(u"@finish")}));
+  EXPECT_EQ(context.savedRoutes, nullptr);
+  jGeoPoint kept;
+  ASSERT_NE(context.GetFinish(&kept), 0);
+  EXPECT_DOUBLE_EQ(kept.latitude, 0.91);
 }
 
 TEST_F(CommandSetTest, TheLinkOpensTheDocumentsAddressElseGoesToTheFrame) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "ui/screens/RouteDlgStandIn.h"
 #include "tests/support/RecordingCommandSeam.h"
 #include "tests/support/ShellDocument.h"
 
@@ -97,10 +96,14 @@ TEST_F(NamedCommandsTest, RoutePointCommandsNeedARoute) {
 }
 
 TEST_F(NamedCommandsTest, TheRouteListOutsideTheRouteLineIsTheRoutesScreen) {
-  const int runs = screens::RouteDlgRuns();
+  int runs = 0;
+  doc.routesDialog = [&runs](screens::CRouteDlg&) {
+    ++runs;
+    return 2;
+  };
   context.routeLineActive = 0;
   EXPECT_EQ(ExecuteMenuCommand(u"routelist"), kNamedCommandHandled);
-  EXPECT_EQ(screens::RouteDlgRuns(), runs + 1);
+  EXPECT_EQ(runs, 1);
   EXPECT_TRUE(seam.calls.empty());
 }
 

@@ -22,7 +22,8 @@
 #include "tests/support/FwTestKit.h"
 #include "tests/support/RoadMapBuilder.h"
 #include "tests/support/ShellDocument.h"
-#include "ui/screens/PointInfoStandIn.h"
+#include "tests/support/SkinMenuKit.h"
+#include "ui/screens/CInfoDlg.h"
 
 namespace shell {
 namespace {
@@ -50,7 +51,6 @@ struct OrtaviaViewEditsTest : testsupport::FwFixture {
       shown.push_back(menu);
       return choose;
     };
-    screens::ForgetPointInfoRequests();
   }
 
   OrtaviaContext& context() { return shell.context; }
@@ -218,11 +218,28 @@ TEST_F(OrtaviaViewEditsTest, MarkerButtonsSetTheRouteAtTheTapPoint) {
   EXPECT_EQ(context().RecentPoints().Count(), 2);
 
   // The point information, with the marker on the point meanwhile, and the point deleted.
+  // The screen's list menu from a small skin; the idle step notes the open screen and closes it.
+  ASSERT_TRUE(testsupport::LoadTestSkin(
+      u"<skin><menu name='point_info' rows='2' cols='2'><items/></menu></skin>"));
+  int infoShown = 0;
+  jGeoPoint infoPoint;
+  bool markerOn = false;
+  app.onIdle = [&] {
+    if (auto* info = dynamic_cast<screens::CInfoDlg*>(app.TopModal())) {
+      ++infoShown;
+      infoPoint = info->point;
+      markerOn = context().Position().latitude < kUnsetLatitude;
+      info->EndDialog(2);
+    }
+  };
   view.SetLastTapPoint(c);
   view.ShowMarker();
   PressMarkerButton(5);
-  EXPECT_EQ(screens::PointInfoRequested().count, 1u);
-  EXPECT_TRUE(Near(screens::PointInfoRequested().last, c));
+  app.onIdle = nullptr;
+  toolkit::CLangManager::Instance()->Clear();
+  EXPECT_EQ(infoShown, 1);
+  EXPECT_TRUE(Near(infoPoint, c));
+  EXPECT_TRUE(markerOn);
   EXPECT_FALSE(context().Position().latitude < kUnsetLatitude);
   view.ShowMarker();
   PressMarkerButton(4);

@@ -3,22 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/core/jTime.h"
 #include "engine/core/jPointListFile.h"
 #include "platform/File.h"
 #include "platform/ShellServices.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "platform/Path.h"
 #include "platform/fw/VirtualKeys.h"
 #include "shell/CMainFrame.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaView.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/DrawContextMaps.h"
-#include "ui/screens/LegendStandIn.h"
 #include "tests/support/FwTestKit.h"
 #include "tests/support/ShellDocument.h"
+#include "ui/screens/CLegendDlg.h"
 #include "ui/screens/MainScreensStandIn.h"
 #include "ui/toolkit/CLayoutManager.h"
 
@@ -343,46 +348,53 @@ TEST_F(OrtaviaViewKeysTest, TheFirstPaintShowsTheMapOnShowAtTheLastClose) {
 }
 
 TEST_F(OrtaviaViewKeysTest, TheRouteLegendNeedsAMapAndARoute) {
-  // What each legend was built with.
+  // What each legend was built with; the start row carries the start only when both ends went
+  // in. The screen is closed at once.
   struct Built {
-    bool withStart;
-    bool withFinish;
+    bool withEnds;
     int codePage;
-    int automatic;
+    bool automatic;
   };
   std::vector<Built> built;
-  screens::CLegendDlg::BuildAnswer() = [&](screens::CLegendDlg& dialog) {
-    built.push_back({dialog.Start() != nullptr, dialog.Finish() != nullptr, dialog.codePage,
-                     dialog.automatic});
-    return 1;
+  testsupport::DefaultSkinSession skin{shell.folder};
+  ASSERT_TRUE(skin.Written());
+  shell.doc.legendDialog = [&](screens::CLegendDlg& dialog) {
+    built.push_back({dialog.RowPoint(0).latitude != 0.0, dialog.codePage, dialog.automatic});
+    return 2;
   };
   shellbase::SetUiCodePage(1252);
   view.OpenRouteLegend(1);
   EXPECT_TRUE(built.empty());
-  const std::u16string path = DemoCity();
+  // A copy of the demo city, whose graph files stay in the test's folder.
+  const std::u16string path = shell.folder.File(u"democity.dcm");
+  std::filesystem::copy_file(platform::ToNativePath(DemoCity()), platform::ToNativePath(path));
   ASSERT_TRUE(testsupport::AddUnopenedMap(shell.context, path));
   ASSERT_EQ(shell.context.SelectMapByName(path), 0);
   view.OpenRouteLegend(1);
   EXPECT_TRUE(built.empty());
-  // A finish alone: a legend without ends, in the panel's automatic mode.
+  // The legend walks the map's road graph.
+  jUpdatableChart* chart = BaseChartOf(shell.context.MapHost(), shell.context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(LoadRoutingIndex(shell.context, *chart, u"*"), 1);
+  // A finish alone: a legend without ends.
   shell.context.routeFinish = jGeoPoint{1.04, 0.53};
-  view.OpenRouteLegend(1);
+  view.OpenRouteLegend(0);
   ASSERT_EQ(built.size(), 1u);
-  EXPECT_FALSE(built[0].withStart);
-  EXPECT_FALSE(built[0].withFinish);
-  EXPECT_EQ(built[0].automatic, 1);
+  EXPECT_FALSE(built[0].withEnds);
+  EXPECT_FALSE(built[0].automatic);
   EXPECT_EQ(built[0].codePage, 1252);
   shell.context.routeStart = jGeoPoint{1.03, 0.53};
   view.OpenRouteLegend(0);
   ASSERT_EQ(built.size(), 2u);
-  EXPECT_TRUE(built[1].withStart);
-  EXPECT_TRUE(built[1].withFinish);
-  EXPECT_EQ(built[1].automatic, 0);
+  EXPECT_TRUE(built[1].withEnds);
+  // The panel's automatic mode.
+  view.OpenRouteLegend(1);
+  ASSERT_EQ(built.size(), 3u);
+  EXPECT_TRUE(built[2].automatic);
   // Not while the route line is edited.
   shell.context.routeLineActive = 1;
   view.OpenRouteLegend(1);
-  EXPECT_EQ(built.size(), 2u);
-  screens::CLegendDlg::BuildAnswer() = nullptr;
+  EXPECT_EQ(built.size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The route list and the saved route: the route files listed by name (without regard to case),
-// the chosen one becoming the route line or its read error shown, and the current route kept in
-// "routes.dat" or the failure to write it shown.
+// the chosen one becoming the route line or its read error shown, the saved routes screen outside
+// the route line, and the current route kept in "routes.dat" or the failure to write it shown.
 #include "shell/RouteListing.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,12 @@
 #include "engine/draw/jRouteLineFile.h"
 #include "engine/draw/jRouteList.h"
 #include "platform/File.h"
+#include "tests/support/DefaultSkinSession.h"
 #include "tests/support/RecordingCommandSeam.h"
 #include "tests/support/ShellDocument.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "ui/screens/CRouteDlg.h"
 
 namespace shell {
 namespace {
@@ -101,6 +105,49 @@ TEST_F(RouteListingTest, ASavedRouteThatCannotBeWrittenIsShown) {
   EXPECT_EQ(boxes[0].second, 48u);
   // The group stays in memory.
   EXPECT_NE(context.savedRoutes, nullptr);
+}
+
+TEST_F(RouteListingTest, OutsideTheRouteLineTheSavedRoutesScreenLoadsTheChosenGroup) {
+  testsupport::DefaultSkinSession skin{folder};
+  ASSERT_TRUE(skin.Written());
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+  context.ResizeView(240, 320);
+  // One saved route from a start to a finish, and no route now.
+  context.SetStart({1.0, 0.5}, -7200.0);
+  context.SetFinishPoint({1.001, 0.501});
+  ASSERT_EQ(SaveRoute(doc), 1);
+  context.routeStart = {kUnsetLatitude, 0.0};
+  context.routeFinish = {kUnsetLatitude, 0.0};
+  // The screen lists the current route first (empty here) for its time; the saved one is
+  // chosen below it.
+  std::string script = "wait 100\nkey down\nwait 100\ntap item show\nwait 100";
+  std::vector<std::u16string> listed;
+  doc.routesDialog = [&](screens::CRouteDlg& dialog) {
+    listed.clear();
+    for (const jRouteList* group = *dialog.listHead; group != nullptr; group = group->next) {
+      listed.emplace_back(jRouteList::GetName(group));
+    }
+    const testsupport::SkinDialogRun run = runner.Run(dialog, script);
+    EXPECT_EQ(run.error, "");
+    return run.endCode;
+  };
+  ListRoutes(doc);
+  EXPECT_TRUE(seam.listShown.empty());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], u"<...Current>");
+  jGeoPoint start, finish;
+  ASSERT_NE(context.GetStart(&start), 0);
+  ASSERT_NE(context.GetFinish(&finish), 0);
+  EXPECT_DOUBLE_EQ(start.latitude, 1.0);
+  EXPECT_DOUBLE_EQ(finish.latitude, 1.001);
+  // Closed: nothing changes, and the current route's group is gone again.
+  script = "wait 100\ntap item StdButtonClose\nwait 100";
+  ListRoutes(doc);
+  EXPECT_EQ(listed.size(), 2u);
+  ASSERT_NE(context.savedRoutes, nullptr);
+  EXPECT_EQ(context.savedRoutes->next, nullptr);
+  EXPECT_NE(std::u16string(jRouteList::GetName(context.savedRoutes)), u"<...Current>");
 }
 
 }  // namespace

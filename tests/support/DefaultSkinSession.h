@@ -12,10 +12,12 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
-#include "tests/support/KeyboardSkinSession.h"
+#include "tests/support/SkinSessionEnd.h"
 #include "tests/support/TempFolder.h"
+#include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/CLayoutManager.h"
 #include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
 
 namespace testsupport {
@@ -63,5 +65,15 @@ class DefaultSkinSession {
   bool m_written = false;
   bool m_started = false;
 };
+
+// The script step that taps the centre of a named item of a menu as it was last laid out
+// (run the screen once to lay it out); empty when the menu has no such item.
+inline std::string TapStepOn(toolkit::CAdvancedMenu& menu, std::u16string_view name) {
+  const toolkit::SkinItem* item = menu.FindItem(name);
+  if (item == nullptr) return "";
+  const platform::gdi::Rect r = item->Rect();
+  return "tap " + std::to_string((r.left + r.right) / 2) + " " +
+         std::to_string((r.top + r.bottom) / 2) + "\n";
+}
 
 }  // namespace testsupport

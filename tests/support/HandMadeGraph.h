@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
@@ -38,6 +39,19 @@ inline bool InstallHandMadeGraph(jRouter& router, uint32_t roads, int32_t linkCo
     router.roadFeature[road] = static_cast<int32_t>(road);
   }
   return true;
+}
+
+// Gives the router a found path (signed road references, finish end first) and the offsets of
+// its two ends; the router frees the path.
+inline bool SetFoundPath(jRouter& router, const std::vector<int32_t>& entries,
+                         int32_t startOffset, int32_t finishOffset) {
+  jFree(router.path, __FILE__, __LINE__);
+  router.path = CallocBlock<int32_t>(static_cast<uint32_t>(entries.size()));
+  router.pathCount = router.path != nullptr ? static_cast<int32_t>(entries.size()) : 0;
+  for (int32_t i = 0; i < router.pathCount; ++i) router.path[i] = entries[static_cast<size_t>(i)];
+  router.startOffset = startOffset;
+  router.finishOffset = finishOffset;
+  return router.path != nullptr;
 }
 
 }  // namespace testsupport

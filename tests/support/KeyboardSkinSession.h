@@ -10,6 +10,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinPack.h"
+#include "tests/support/SkinSessionEnd.h"
 #include "tests/support/TempFolder.h"
 #include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinPack.h"
@@ -17,19 +18,6 @@
 #include "ui/toolkit/SkinUiState.h"
 
 namespace testsupport {
-
-// Puts back what a test's skin start changed: the skin, styles, dialog canvases, shared dialog
-// state and the QWERTY setting.
-inline void EndSkinSession() {
-  toolkit::ClearSkinStyles();
-  toolkit::FreeDialogCanvases();
-  toolkit::SetInputMode(toolkit::kPaintFull);
-  toolkit::SetDialogRect({});
-  toolkit::SetKeyboardRect({});
-  toolkit::ClearSkin();
-  toolkit::CloseResourcePackage();
-  shellbase::SetQwertyKeyboard(true);
-}
 
 class KeyboardSkinSession {
  public:

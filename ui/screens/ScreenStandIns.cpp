@@ -21,12 +21,6 @@ void CFullSearch::SetResult(int action, const jGeoPoint& a, const jGeoPoint& b,
   m_name = name;
 }
 
-void ShowRoutePointsDialog(int) { ++RoutePointsDialogRuns(); }
-int& RoutePointsDialogRuns() {
-  static int runs = 0;
-  return runs;
-}
-
 void ApplyMenuPalette(bool night) { AppliedMenuPalettes().push_back(night); }
 std::vector<bool>& AppliedMenuPalettes() {
   static std::vector<bool> applied;

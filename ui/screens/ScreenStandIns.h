@@ -1,9 +1,9 @@
 // Stand-ins of the application screens the shell's commands open before those screens exist
-// (docs/STANDINS.md): the address search, the route points and the main menu's palette (the
-// route legend's is in LegendStandIn.h). Each has the screen's own name, construction and
-// result interface; run, it shows nothing and gives the neutral answer (closed, nothing chosen),
-// unless a test or a script installed an answer with Answer(). Every run is counted in Runs()
-// and its menu or list name kept in LastName(), so callers can be checked.
+// (docs/STANDINS.md): the address search and the main menu's palette. Each has the screen's own
+// name, construction and result interface; run, it shows nothing and gives the neutral answer
+// (closed, nothing chosen), unless a test or a script installed an answer with Answer(). Every
+// run is counted in Runs() and its menu or list name kept in LastName(), so callers can be
+// checked.
 #pragma once
 
 #include <cstdint>
@@ -76,10 +76,6 @@ class CFullSearch : public StandInRecord<CFullSearch> {
   jGeoPoint m_b;
   std::u16string m_name;
 };
-
-// The route points screen over the current route, in the interface code page.
-void ShowRoutePointsDialog(int codePage);
-int& RoutePointsDialogRuns();
 
 // Re-applies the day or night palette to the main menu.
 void ApplyMenuPalette(bool night);

@@ -70,6 +70,14 @@ int32_t CListBaseDlg::AddListItem(int32_t /*value*/, std::u16string_view text,
   return index;
 }
 
+void CListBaseDlg::ClearListItems() {
+  // The engine's items point into the texts: they go first.
+  m_engine.Clear();
+  m_itemTexts.clear();
+  m_rowImages.clear();
+  m_indexStale = false;
+}
+
 void CListBaseDlg::RefreshList() {
   // Typing finds nothing in items without words: index what was added since the last time.
   if (m_indexStale) {

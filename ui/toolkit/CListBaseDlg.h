@@ -40,6 +40,8 @@ class CListBaseDlg : public CADMBaseDialog {
   int32_t AddListItem(int32_t value, std::u16string_view text, std::u16string_view secondText,
                       std::u16string_view image);
   void RefreshList();
+  // Empties the rows (items, texts, images) before a screen fills them again.
+  void ClearListItems();
 
   CVirtKeyboard& ListControl() { return m_list; }
   CVirtKeyboard& KeyboardControl() { return m_keyboard; }

@@ -190,7 +190,12 @@ void CVirtKeyboard::CommitPending() {
 }
 
 void CVirtKeyboard::OnDefaultCommand(SkinItem* item, int& result) {
-  if (item == nullptr || IsControlButton(item) || item->Element() == nullptr) return;
+  // The list's extra buttons ("show", "StdButtonClose" ...) are commands for the dialog, not
+  // keys to type.
+  if (item == nullptr || IsControlButton(item) || item->Element() == nullptr ||
+      platform::EqualsNoCase(item->ClassName(), kClassExtra)) {
+    return;
+  }
   const std::u16string label = item->GetName();
   if (label.empty()) return;
   const uint32_t now = NonZeroNow();

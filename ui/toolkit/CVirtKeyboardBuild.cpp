@@ -224,10 +224,14 @@ bool CVirtKeyboard::IsHiddenKey(const SkinItem& item) const {
 }
 
 SkinItem* CVirtKeyboard::HitTest(int32_t x, int32_t y) {
+  // The extra buttons are drawn over the keys they overlap, so they take the tap first.
+  SkinItem* key = nullptr;
   for (SkinItem& item : MutableItems()) {
-    if (!IsHiddenKey(item) && item.ContainsPoint(x, y)) return &item;
+    if (IsHiddenKey(item) || !item.ContainsPoint(x, y)) continue;
+    if (platform::EqualsNoCase(item.ClassName(), kClassExtra)) return &item;
+    if (key == nullptr) key = &item;
   }
-  return nullptr;
+  return key;
 }
 
 int CVirtKeyboard::ActivateItem(SkinItem* item) {

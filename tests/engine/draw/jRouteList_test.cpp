@@ -207,21 +207,24 @@ TEST_F(RouteListFile, ReadingRules) {
     int result;
     std::vector<std::u16string> groups;
     std::vector<size_t> points;
+    bool kept;  // damaged: a copy stays as routes.dat.bad
   } cases[] = {
-      {"1|router|1251\n", 1, {}, {}},
-      {"2|router|1251\n#A|0|0\n", 0, {}, {}},
-      {"1|kind|1251\n#A|0|0\n", 0, {}, {}},
-      {"1|router|\n", 0, {}, {}},
-      {"", 0, {}, {}},
+      {"1|router|1251\n", 1, {}, {}, false},
+      {"2|router|1251\n#A|0|0\n", 0, {}, {}, true},
+      {"1|kind|1251\n#A|0|0\n", 0, {}, {}, true},
+      {"1|router|\n", 0, {}, {}, true},
+      {"", 0, {}, {}, true},
       // Points before the first group are ignored; a group line without a bar takes the rest
       // as its name; one bar only drops the group with its points.
       {"1|router|1252\nP|1|2\n#Whole name\nP|1|2\n#Half|1\nP|1|2\n#C|0|7\nQ|3|4\n", 1,
-       {u"Whole name", u"C"}, {1, 1}},
+       {u"Whole name", u"C"}, {1, 1}, true},
       // Bad positions drop their line only.
-      {"1|router|1252\n#A|0|0\nP|91|2\nP|nan|2\nP|1|181\nP|x|y\nP|1|2\n", 1, {u"A"}, {1}},
+      {"1|router|1252\n#A|0|0\nP|91|2\nP|nan|2\nP|1|181\nP|x|y\nP|1|2\n", 1, {u"A"}, {1}, true},
   };
+  const std::u16string bad = folder.File(u"routes.dat.bad");
   for (const Case& c : cases) {
     FreeRouteList(loaded);
+    platform::RemoveFile(bad);
     EXPECT_EQ(jRouteList::Load(Write(c.text), loaded), c.result) << c.text;
     EXPECT_EQ(GroupNames(loaded), c.groups) << c.text;
     std::vector<size_t> counts;
@@ -229,6 +232,11 @@ TEST_F(RouteListFile, ReadingRules) {
       counts.push_back(static_cast<size_t>(g->points.Count()));
     }
     EXPECT_EQ(counts, c.points) << c.text;
+    std::string kept;
+    EXPECT_EQ(platform::ReadWholeFile(bad, kept), c.kept) << c.text;
+    if (c.kept) {
+      EXPECT_EQ(kept, c.text);
+    }
   }
   FreeRouteList(loaded);
   EXPECT_EQ(jRouteList::Load(folder.File(u"none.dat"), loaded), 0);

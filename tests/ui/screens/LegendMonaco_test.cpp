@@ -1,0 +1,85 @@
+// The legend of a route across Monaco planned as the route tool plans it: its rows name the
+// streets the route takes, in the order the tool's manoeuvres reach them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/jContextLock.h"
+#include "engine/map/jChartSet.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "tools/render/RenderContext.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "engine/route/jManeuverList.h"
+#include "tools/route/RouteTool.h"
+#include "ui/screens/CRouteLegend.h"
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
+constexpr double kToLat = 43.7420, kToLon = 7.4260;
+constexpr double kToleranceUnits = 300.0;  // 30 m
+
+class NamingLegend : public screens::CRouteLegend {
+ public:
+  void AddRow(int32_t row, const std::u16string& text, int32_t kind, double distanceKm,
+              const jGeoPoint* point, double timeH) override {
+    CRouteLegend::AddRow(row, text, kind, distanceKm, point, timeH);
+    if (kind >= screens::kLegendGoOn && kind <= screens::kLegendUturn) names.push_back(text);
+  }
+  std::vector<std::u16string> names;
+};
+
+TEST(LegendMonaco, RowsNameTheRoutesStreetsInOrder) {
+  const std::string folder = ORTNAV_MONACO_MAP_FOLDER;
+  const std::u16string map = platform::Utf8ToUtf16(folder + "/monaco.dcm");
+  if (!platform::FileExists(map)) GTEST_SKIP() << "no Monaco map in " << folder;
+
+  // The route planned as the route tool plans it, its legend, and the streets after the
+  // manoeuvres guidance would announce on it, a street said once while it goes on.
+  render::RenderContext context(4.0);
+  context.graphMemoryLocation.assign(1, u'*');
+  jMapTableEntry* entry = context.MapTable().AddEntry();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->SetPath(map.c_str()));
+  entry->SetMapSet(new jChartSet(&context));
+  ASSERT_EQ(context.OpenMapFile(entry, u""), 0);
+  ASSERT_EQ(context.SelectMapByName(map), 0);
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  std::vector<std::u16string> streets;
+  std::string error;
+  NamingLegend legend;
+  legend.context = &context;
+  legend.codePage = 1252;
+  ASSERT_TRUE(routetool::PlanLegs(
+      context, {{kFromLat * kDeg, kFromLon * kDeg}, {kToLat * kDeg, kToLon * kDeg}},
+      kNoHeadingDeg,
+      [&] {
+        jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+        legend.Build(router, nullptr, nullptr);
+        for (const jManeuver& m : ListManeuvers(context, *router, kToleranceUnits)) {
+          if (!m.street.empty() && (streets.empty() || streets.back() != m.street)) {
+            streets.push_back(m.street);
+          }
+        }
+      },
+      error))
+      << error;
+  ASSERT_FALSE(legend.names.empty());
+  ASSERT_GE(streets.size(), 2u);
+  // Every street the tool turns into appears among the rows, in the tool's order.
+  size_t at = 0;
+  for (const std::u16string& name : legend.names) {
+    if (at < streets.size() && name.rfind(streets[at], 0) == 0) ++at;
+  }
+  EXPECT_EQ(at, streets.size()) << "first street not reached: " << platform::Utf16ToUtf8(
+                                       at < streets.size() ? streets[at] : u"");
+}
+
+}  // namespace
