@@ -7,6 +7,7 @@
 #include "shell/CKeyCaptureDlg.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/DialogTemplates.h"
+#include "shell/base/MessageBoxes.h"
 
 namespace shell {
 namespace {
@@ -144,7 +145,7 @@ void CHardwareKeysPage::SelectAction(int action) {
   const bool wasOpen = earlier == kGameInputOpen;
   if (!wasOpen && platform::HoldGameKeys(true)) m_gameInputState = kGameInputOpen;
   if (m_gameInputState != kGameInputOpen) {
-    shellbase::ShowMessageBox(CannotSetHardwareKeyText(CodePage()), kMbIconStop);
+    shellbase::ShowMessageBox(CannotSetHardwareKeyText(CodePage()), shellbase::kMbIconError);
     return;
   }
   const int captureTemplate =

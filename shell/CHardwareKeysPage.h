@@ -20,7 +20,6 @@ inline constexpr int kHardwareKeysTemplateWide = 516;
 inline constexpr int kHardwareKeysTemplateWideRussian = 517;
 inline constexpr uint32_t kIdcUseHotkeys = 230;
 inline constexpr uint32_t kIdcOperations = 231;
-inline constexpr uint32_t kMbIconStop = 0x10;
 
 // The page's template for the interface language and the screen's shape.
 int HardwareKeysTemplateId(int codePage, int32_t screenWidthPx, int32_t screenHeightPx);

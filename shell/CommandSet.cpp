@@ -130,11 +130,6 @@ Menu MainMenu(uint32_t menuId) {
   return Menu();
 }
 
-Menu MainMenuForCodePage(int codePage) {
-  return MainMenu(static_cast<uint32_t>(codePage) == kCyrillicUiCodePage ? kMainMenuRussian
-                                                                          : kMainMenuEnglish);
-}
-
 std::u16string_view CommandPrompt(uint32_t id) {
   for (const Prompt& prompt : kPrompts) {
     if (prompt.id == id) return prompt.text;

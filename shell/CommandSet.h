@@ -21,8 +21,6 @@ class OrtaviaDoc;
 
 // Menu 128 or 139 with every item and separator; an empty menu for any other id.
 platform::fw::Menu MainMenu(uint32_t menuId);
-// The main menu of the interface code page.
-platform::fw::Menu MainMenuForCodePage(int codePage);
 // A command's prompt string; empty when it has none.
 std::u16string_view CommandPrompt(uint32_t id);
 // The scale denominator of preset 32780..32797; 0 for other ids.

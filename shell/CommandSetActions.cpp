@@ -14,12 +14,6 @@ namespace shell {
 
 namespace {
 bool IsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
-
-uint32_t MainWindowHandle() {
-  platform::fw::Application* app = platform::fw::Application::Current();
-  platform::fw::Window* main = app != nullptr ? app->MainWindow() : nullptr;
-  return main != nullptr ? main->Handle() : 0;
-}
 }  // namespace
 
 bool RouteEditing(const OrtaviaContext& context) { return context.routeLineActive != 0; }
@@ -81,7 +75,7 @@ void ToggleFullScreen(OrtaviaDoc& doc) {
   if (doc.setFrameFullScreen) {
     doc.setFrameFullScreen(on, true);
   } else {
-    shellbase::SetFullScreen(MainWindowHandle(), on);
+    doc.SetFrameFullScreen(on);
     if (c != nullptr) c->Invalidate(1);
   }
   doc.fullScreen = on;

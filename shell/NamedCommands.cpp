@@ -25,14 +25,6 @@ platform::fw::Window* MainWindow() {
   return app != nullptr ? app->MainWindow() : nullptr;
 }
 
-// A route exists: the route line has points while it is followed, else a start, a finish or an
-// intermediate point is set.
-bool RouteExists(OrtaviaContext& context) {
-  if (context.routeLineActive != 0) return context.routeLine.HasPoints();
-  return context.GetStart(nullptr) != 0 || context.GetFinish(nullptr) != 0 ||
-         (context.viaPoints != nullptr && context.viaPointCount > 0);
-}
-
 struct Search {
   std::u16string_view name;
   std::u16string_view what;
@@ -166,7 +158,7 @@ int ExecuteMenuCommand(OrtaviaDoc& doc, std::u16string_view name) {
     return kNamedCommandHandled;
   }
   if (Is(name, u"routeedit")) {
-    if (context != nullptr && RouteExists(*context)) seam.SendCommand(kCmdEditRoute);
+    if (context != nullptr && shell::RouteExists(*context)) seam.SendCommand(kCmdEditRoute);
     return kNamedCommandHandled;
   }
   if (Is(name, u"route_delstop")) {

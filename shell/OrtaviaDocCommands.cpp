@@ -360,10 +360,9 @@ void OrtaviaDoc::OpenLinkAddress() {
     if (CMainFrame* frame = MainFrame()) frame->OnOpenUrl();
     return;
   }
-  std::u16string link = m_linkAddress;
-  if (link.rfind(u"http://", 0) != 0 && link.rfind(u"https://", 0) != 0) link = u"http://" + link;
-  if (!platform::ShellOpen(link)) {
-    jErrorLogDated("cannot open the link %s", platform::Utf16ToUtf8(link).c_str());
+  // The platform's open adds "http://" to a bare address and refuses other schemes.
+  if (!platform::ShellOpen(m_linkAddress)) {
+    jErrorLogDated("cannot open the link %s", platform::Utf16ToUtf8(m_linkAddress).c_str());
   }
 }
 

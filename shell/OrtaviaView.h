@@ -118,9 +118,8 @@ class OrtaviaView final : public platform::fw::View {
   int32_t SelectedRoad() const { return m_selectedRoad; }
   uint8_t SelectedDirection() const { return m_selectedDirection; }
   int32_t FirstTurnRoad() const { return m_firstTurnRoad; }
-  // ---- Keys, crosshair, double click (OrtaviaViewKeys.cpp)
-  // The second press of a double click is a press like the first.
-  void OnPointerDoubleClick(int32_t x, int32_t y) override;
+  // ---- Keys, crosshair (OrtaviaViewKeys.cpp); the second press of a double click is a press
+  // like the first (the window's default).
   // Keys assigned to the map's actions (the document's 29 codes) and, in keyboard-cursor mode,
   // the arrows and Enter; the rest go to the framework's default handling.
   void OnKeyDown(uint32_t key, uint32_t repeatCount) override;

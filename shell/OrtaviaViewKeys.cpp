@@ -102,7 +102,6 @@ bool IsStep(const jPoint& direction) { return direction.x != 0 || direction.y !=
 
 }  // namespace
 
-void OrtaviaView::OnPointerDoubleClick(int32_t x, int32_t y) { OnPointerDown(x, y); }
 
 int OrtaviaView::KeyAction(uint32_t key) const {
   const OrtaviaDoc* doc = Document();
@@ -351,12 +350,11 @@ void OrtaviaView::ActAtPosition(int32_t code) {
     ShowTapMenu(position.x, position.y);
     return;
   }
-  jGeoPoint point;
   {
+    // The displayed position itself: a screen round trip would miss it in the tilted view.
     jContextLock view(*context, &jContext::LockView);
-    if (!context->ScreenToGeo(position.x, position.y, point.latitude, point.longitude)) return;
+    m_tapPoint = context->Position();
   }
-  m_tapPoint = point;
   ShowPointInfoHere();
 }
 

@@ -32,18 +32,13 @@ bool HasRoadRoute(OrtaviaContext& context) {
   return router != nullptr && router->pathCount > 1;
 }
 
-std::u16string FileNameOf(std::u16string_view path) {
-  const size_t slash = path.find_last_of(u"/\\");
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 }  // namespace
 
 std::vector<std::u16string> RouteFileNames(std::u16string_view folder) {
   std::vector<std::u16string> names;
   const std::u16string_view suffix(kRouteFileSuffix);
   for (const std::u16string& path : platform::FindFilesLike(folder, u"", suffix)) {
-    std::u16string name = FileNameOf(path);
+    std::u16string name(platform::FileNamePart(path));
     name.resize(name.size() - suffix.size());
     if (!name.empty()) names.push_back(std::move(name));
   }

@@ -110,7 +110,7 @@ Menu TapMenuTable(uint32_t englishId, bool russian) {
       return OneCommandMenu(ru ? u"Направления" : u"Directions", kCmdSplitTraffic,
                             ru ? u"Разделить направления" : u"Split traffic");
     case kMenuFullScreen:
-      return OneCommandMenu(ru ? u"Экран" : u"Screen", kCmdToggleFullScreen,
+      return OneCommandMenu(ru ? u"Экран" : u"Screen", kCmdFullScreen,
                             ru ? u"Полный экран" : u"Full Screen");
     default: return Menu();
   }
@@ -128,7 +128,7 @@ Menu BuildTapMenu(const TapMenuFacts& facts, bool russian) {
   }
   if (facts.fullScreen) {
     AppendPopupOf(menu, kMenuFullScreen, russian);
-    menu.CheckItem(kCmdToggleFullScreen, true);
+    menu.CheckItem(kCmdFullScreen, true);
   }
   AppendPopupOf(menu, kMenuPoint, russian);
   AppendPopupOf(menu, kMenuClose, russian);

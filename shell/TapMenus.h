@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/fw/Menu.h"
+#include "shell/CommandIds.h"
 
 namespace shell {
 
@@ -24,7 +25,6 @@ inline constexpr uint32_t kCmdSpeedLast = 32835;   // 120 km/h
 inline constexpr uint32_t kCmdNoTurn = 32843;
 inline constexpr uint32_t kCmdOneWay = 32845;
 inline constexpr uint32_t kCmdSplitTraffic = 32859;
-inline constexpr uint32_t kCmdToggleFullScreen = 32868;
 
 // The speed of one step of the speed list, and the highest one.
 inline constexpr int32_t kSpeedStepKmh = 10;

@@ -11,6 +11,7 @@
 #include "platform/fw/CheckBoxControl.h"
 #include "platform/fw/ListBoxControl.h"
 #include "shell/CKeyCaptureDlg.h"
+#include "shell/base/MessageBoxes.h"
 #include "shell/base/ShellHost.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/FwTestKit.h"
@@ -162,7 +163,7 @@ TEST_F(HardwareKeysPageTest, AFailedGameInputOpenShowsCannotSetHardwareKey) {
   EXPECT_EQ(page.DoModal(), kIdOk);
   EXPECT_FALSE(captureShown);
   EXPECT_EQ(host.messages, std::vector<std::u16string>{u"Cannot set hardware key"});
-  EXPECT_EQ(host.flags, std::vector<uint32_t>{kMbIconStop});
+  EXPECT_EQ(host.flags, std::vector<uint32_t>{shellbase::kMbIconError});
   EXPECT_EQ(buttons[kFind], 0u);
   // Checked on OK and still refused: wanted but closed.
   EXPECT_EQ(gameInput, 1);

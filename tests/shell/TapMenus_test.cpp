@@ -85,7 +85,7 @@ TEST(TapMenusTest, DeletePointGreyedAndTheListedSpeedChecked) {
       ASSERT_NE(menu.FindItem(id), nullptr);
       EXPECT_EQ(menu.FindItem(id)->checked, id == c.checked) << id;
     }
-    EXPECT_TRUE(menu.FindItem(kCmdToggleFullScreen)->checked);
+    EXPECT_TRUE(menu.FindItem(kCmdFullScreen)->checked);
     EXPECT_FALSE(menu.FindItem(kCmdDeletePoint)->enabled);
   }
   facts.routePointThere = true;
