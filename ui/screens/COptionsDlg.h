@@ -92,7 +92,6 @@ class COptionsDlg : public toolkit::CADMBaseDialog {
  protected:
   void SetTitleText(std::u16string_view title) { m_title.assign(title); }
   OptionsEditorState& MutableEditorState() { return m_editor; }
-  void MarkChanged() { m_changed = 1; }
 
  private:
   // The choice screen over a record's choices; true when it ended with a choice made.
