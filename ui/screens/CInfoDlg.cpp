@@ -33,7 +33,6 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kAddressStepRad = 1.5706706731410453e-05;
 constexpr double kNoProjectionRadius = 100000.0;
 constexpr int32_t kToleranceStepPx = 10;
-constexpr int32_t kCyrillicCodePage = 1251;
 constexpr uint16_t kPoiCode = 1651;
 constexpr uint16_t kAttrStyleText = 1655;
 constexpr uint16_t kAttrSymbolScale = 1674;
