@@ -14,7 +14,7 @@
 
 #include "engine/core/jPointD.h"
 #include "engine/core/jTypes.h"
-#include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jTiltRenderer.h"
 
 class jPerspectiveDrawing {
  public:

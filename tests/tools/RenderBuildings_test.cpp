@@ -7,8 +7,8 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/draw/jPerspectiveRenderer.h"
 #include "engine/draw/jTiltCamera.h"
+#include "engine/draw/jTiltRenderer.h"
 #include "engine/map/jChartSet.h"
 #include "platform/DebugOutput.h"
 #include "tests/support/DemoCityFolder.h"

@@ -1,4 +1,4 @@
-#include "engine/draw/jPerspectiveRenderer.h"
+#include "engine/draw/jTiltRenderer.h"
 
 #include <gtest/gtest.h>
 
