@@ -1,5 +1,6 @@
 #include "shell/CommandSet.h"
 
+#include <iterator>
 #include <vector>
 
 #include "shell/CommandIds.h"
@@ -10,10 +11,7 @@ namespace shell {
 namespace {
 using platform::fw::Menu;
 
-constexpr double kPresetScales[] = {1000,    2000,    5000,    10000,   20000,    25000,
-                                    50000,   75000,   100000,  200000,  250000,   500000,
-                                    750000,  1000000, 2000000, 5000000, 10000000, 250000000};
-static_assert(sizeof kPresetScales / sizeof kPresetScales[0] == kCmdLastScale - kCmdFirstScale + 1);
+static_assert(std::size(kScalePresets) == kCmdLastScale - kCmdFirstScale + 1);
 
 struct Prompt {
   uint32_t id;
@@ -139,7 +137,7 @@ std::u16string_view CommandPrompt(uint32_t id) {
 
 double PresetScale(uint32_t id) {
   if (id < kCmdFirstScale || id > kCmdLastScale) return 0;
-  return kPresetScales[id - kCmdFirstScale];
+  return static_cast<double>(kScalePresets[id - kCmdFirstScale]);
 }
 
 }  // namespace shell

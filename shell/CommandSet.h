@@ -25,6 +25,11 @@ platform::fw::Menu MainMenu(uint32_t menuId);
 std::u16string_view CommandPrompt(uint32_t id);
 // The scale denominator of preset 32780..32797; 0 for other ids.
 double PresetScale(uint32_t id);
+// The scale presets (denominators) of commands 32780..32797, also the settings' "scale" list.
+inline constexpr int32_t kScalePresets[] = {1000,    2000,    5000,     10000,    20000,   25000,
+                                            50000,   75000,   100000,   200000,   250000,  500000,
+                                            750000,  1000000, 2000000,  5000000,  10000000,
+                                            250000000};
 
 // Declares the document's commands and update rules.
 void RegisterDocumentCommands(OrtaviaDoc& doc);

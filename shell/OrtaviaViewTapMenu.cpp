@@ -97,20 +97,6 @@ void OrtaviaView::ShowTapMenu(int32_t x, int32_t y) {
     }
   }
 
-  TapMenuFacts facts;
-  const OrtaviaDoc* doc = Document();
-  facts.fullScreen = doc != nullptr && doc->fullScreen;
-  facts.road = road != 0;
-  facts.speedMode = (modes & kRoadGraphSpeeds) != 0;
-  facts.oneWayMode = (modes & kRoadGraphArrows) != 0;
-  facts.turnBanMode = (modes & kRoadGraphBannedTurns) != 0;
-  if (road != 0) {
-    facts.offerSplit = forward == reverse && road != context->selectedObject &&
-                       GetRoadDirection(*context, static_cast<uint32_t>(road)) == kBothWays;
-    facts.speedKmh = (forward != reverse && m_selectedDirection == 255) ? reverse : forward;
-  }
-  facts.routePointThere = context->FindRoutePoint(point, 0) >= 0;
-
   if (editing) {
     // The selection, drawn highlighted by the context.
     m_selectedRoad = road;
@@ -122,6 +108,20 @@ void OrtaviaView::ShowTapMenu(int32_t x, int32_t y) {
       m_selectedRoad = 0;
       context->AddRoutePoint(point);
     } else {
+      // What the pop-up offers, read only when it shows.
+      TapMenuFacts facts;
+      const OrtaviaDoc* doc = Document();
+      facts.fullScreen = doc != nullptr && doc->fullScreen;
+      facts.road = road != 0;
+      facts.speedMode = (modes & kRoadGraphSpeeds) != 0;
+      facts.oneWayMode = (modes & kRoadGraphArrows) != 0;
+      facts.turnBanMode = (modes & kRoadGraphBannedTurns) != 0;
+      if (road != 0) {
+        facts.offerSplit = forward == reverse && road != context->selectedObject &&
+                           GetRoadDirection(*context, static_cast<uint32_t>(road)) == kBothWays;
+        facts.speedKmh = (forward != reverse && m_selectedDirection == 255) ? reverse : forward;
+      }
+      facts.routePointThere = context->FindRoutePoint(point, 0) >= 0;
       platform::fw::Menu menu =
           BuildTapMenu(facts, static_cast<uint32_t>(context->GetCodePage()) == 1251);
       const platform::gdi::Rect screen = ScreenRect();
@@ -141,12 +141,12 @@ void OrtaviaView::ShowTapMenu(int32_t x, int32_t y) {
 void OrtaviaView::ShowMarker() {
   OrtaviaContext* context = Context();
   if (context == nullptr) return;
-  context->SetPosition(&m_tapPoint);
   if (InRouteEditing(*context)) {
     // The tap places the edited route's point instead.
     context->SetPosition(nullptr);
     context->AddRoutePoint(m_tapPoint);
   } else {
+    context->SetPosition(&m_tapPoint);
     SetTimer(kMarkerTimerId, kMarkerTimerMs);
     context->markerMode.store(kMarkerShown);
     m_markerExpiryS = GetLocalTimeT() + kMarkerLifeS;

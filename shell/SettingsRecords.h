@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/core/OASettings.h"
+#include "shell/CommandSet.h"
 
 namespace shell {
 
@@ -25,13 +26,9 @@ inline constexpr int32_t kSettingsSeveralOfCount = 3;
 inline constexpr int32_t kSettingsRecordCount =
     kSettingsSwitchCount + kSettingsTextCount + kSettingsOneOfCount + kSettingsSeveralOfCount;
 
-// The scale presets of the "scale" list (denominators); the ticked one is the preset whose band
+// The "scale" list shows the command set's kScalePresets; the ticked one is the preset whose band
 // (from the midpoint with the previous preset up to, not including, the midpoint with the next;
 // the last band ends at kScaleBandEnd) holds the view's scale.
-inline constexpr int32_t kScalePresets[] = {1000,    2000,    5000,     10000,    20000,   25000,
-                                            50000,   75000,   100000,   200000,   250000,  500000,
-                                            750000,  1000000, 2000000,  5000000,  10000000,
-                                            250000000};
 inline constexpr double kScaleBandEnd = 1e9;
 // The preset index whose band holds scale, or -1 when none does.
 int32_t ScalePresetIndex(double scale);
