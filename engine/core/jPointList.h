@@ -49,6 +49,11 @@ struct jPointNode {
 inline constexpr char16_t kObjectMarkName[] = u"\n\n\n";
 // What a node without a name is shown and saved as.
 inline constexpr char16_t kUnnamedPointText[] = u"...";
+// A node's name as lists show it: kUnnamedPointText for a node without one.
+inline std::u16string_view ShownPointName(const jPointNode* node) {
+  const std::u16string_view name = node->Name();
+  return name.empty() ? std::u16string_view(kUnnamedPointText) : name;
+}
 
 class jPointList {
  public:

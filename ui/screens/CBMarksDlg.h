@@ -48,11 +48,6 @@ inline constexpr char16_t kGeneratedBookmarksMenu[] = u"GeneratedBookmarks";
 // The list menu of every list but the bookmarks list.
 inline constexpr char16_t kPointListControlsMenu[] = u"bmfavctrl";
 
-// A point's name as the screen shows it: "..." for a point without one.
-inline std::u16string_view ShownPointName(const jPointNode* node) {
-  const std::u16string_view name = node->Name();
-  return name.empty() ? std::u16string_view(kUnnamedPointText) : name;
-}
 
 // Screen states.
 inline constexpr int32_t kBMarksStateNone = 0;

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/CBMarksDlg.h"
+#include "ui/screens/RouteRows.h"
 #include "ui/toolkit/CAdvancedMenu.h"
 #include "ui/toolkit/CListBaseDlg.h"
 #include "ui/toolkit/ContentIndexHook.h"
@@ -88,10 +89,9 @@ void CBMarksDlg::StoreAndEnd(const jPointNode& node, int code) {
 void CBMarksDlg::StartRename() {
   const jPointNode* node = GetSelectedBookmark();
   if (node == nullptr) return;
-  const std::u16string_view shown = ShownPointName(node);
   SetActiveState(kBMarksStateRename);
   toolkit::SetInputMode(toolkit::kPaintFull);
-  m_renameKeyboard.SetText(shown == kUnnamedPointText ? std::u16string_view() : shown);
+  m_renameKeyboard.SetText(EditableName(ShownPointName(node)));
 }
 
 void CBMarksDlg::FinishRename() {

@@ -40,8 +40,7 @@ CRPointsDlg::CRPointsDlg(platform::fw::Window* parent) : CListBaseDlg(u"rpoints"
   AddButtonHandler(u"show", [this](toolkit::CADMBaseDialog&) { OnOK(); });
   AddButtonHandler(u"edit", [this](toolkit::CADMBaseDialog&) {
     if (jPointNode* node = SelectedPoint()) {
-      const std::u16string_view name = node->Name();
-      ShowKeyboard(EditableName(name.empty() ? std::u16string_view(kUnnamedPointText) : name));
+      ShowKeyboard(EditableName(ShownPointName(node)));
       Repaint();
     }
   });
@@ -60,8 +59,7 @@ void CRPointsDlg::Fill() {
   int32_t position = 0;
   for (jPointNode* node = points->Head(); node != nullptr; node = node->next, ++position) {
     const PointRowLook look = PointRow(position, node->next == nullptr, startFlag, finishFlag);
-    const std::u16string_view name = node->Name();
-    AddListItem(position, name.empty() ? std::u16string(kUnnamedPointText) : std::u16string(name),
+    AddListItem(position, std::u16string(ShownPointName(node)),
                 lang.GetText(look.key), look.icon);
   }
   RefreshList();
@@ -82,8 +80,7 @@ void CRPointsDlg::OnOK() {
 void CRPointsDlg::DeleteSelected() {
   jPointNode* node = SelectedPoint();
   if (node == nullptr) return;
-  const std::u16string_view name = node->Name();
-  if (!ConfirmDelete(name.empty() ? std::u16string_view(kUnnamedPointText) : name)) return;
+  if (!ConfirmDelete(ShownPointName(node))) return;
   if (UnderMapDataLock(context, [&] { return points->Remove(node); }) < 0) return;
   Fill();
   changed = true;
