@@ -214,7 +214,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // The map file at path as the current map, with the view's centre-and-scale rule.
   bool OpenMapFile(const std::u16string& path);
   // The saved routes read from "routes.dat" (start-up) and written back.
-  void SaveRoutesList() override;
+  bool SaveRoutesList() override;
   void ShowMainMenu() override;
   void DoPointAction(int type, const void* point, const void* corner, void* name, void* record,
                      int flag) override;

@@ -43,8 +43,6 @@ namespace shell {
 namespace {
 constexpr char16_t kAtlasMenu[] = u"atlas";
 constexpr char16_t kBookmarkActionMenu[] = u"bmaction";
-constexpr char16_t kRouteFileExtension[] = u".way";
-constexpr char16_t kRoutesFile[] = u"routes.dat";
 // The GPS port's failure text (string resource; Russian at + 1).
 constexpr uint32_t kCannotOpenPortString = 143;
 // The skin menus that re-render the 3D view before they open.
@@ -330,7 +328,7 @@ void OrtaviaDoc::SaveRouteFile() {
   }
   std::u16string name = proposed;
   if (!AskRouteName(name)) return;
-  const std::u16string path = context.GetModulePath(name + kRouteFileExtension);
+  const std::u16string path = context.GetModulePath(name + kRouteFileSuffix);
   // A name with a folder in it would write outside the program folder.
   if (!IsPlainFileName(name) || SaveRouteLine(context, path) == 0) {
     ShowMessage(shellbase::UiText(u"Ошибка записи файла ", u"Error writing file ") + path,
@@ -340,18 +338,20 @@ void OrtaviaDoc::SaveRouteFile() {
   routeFileName = path;
 }
 
-void OrtaviaDoc::SaveRoutesList() {
-  if (m_context == nullptr) return;
-  const std::u16string path = m_context->GetModulePath(kRoutesFile);
+bool OrtaviaDoc::SaveRoutesList() {
+  if (m_context == nullptr) return false;
+  const std::u16string path = m_context->GetModulePath(kSavedRoutesFileName);
   int saved = 0;
   {
     jContextLock route(*m_context, &jContext::LockRoute);
     saved = jRouteList::Save(path, m_context->savedRoutes, shellbase::GetUiCodePage());
   }
-  if (saved != 0) return;
+  if (saved != 0) return true;
+  jErrorLogDated("cannot save the saved routes %s", platform::ToNativePath(path).c_str());
   const std::u16string format = shellbase::UiText(u"Ошибка сохранения <%s>", u"Cannot save <%s>");
   ShowMessage(format.substr(0, format.find(u"%s")) + path + u">",
               shellbase::kMbOk | shellbase::kMbIconWarning);
+  return false;
 }
 
 void OrtaviaDoc::OpenLinkAddress() {

@@ -18,6 +18,7 @@
 #include "platform/fw/Window.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
+#include "shell/RouteListing.h"
 #include "shell/StarterThread.h"
 #include "shell/StartupMaps.h"
 #include "shell/base/DeviceDependent.h"
@@ -25,10 +26,6 @@
 #include "ui/toolkit/SkinPack.h"
 
 namespace shell {
-
-namespace {
-constexpr char16_t kRoutesFileName[] = u"routes.dat";
-}  // namespace
 
 std::vector<std::u16string> OrtaviaDoc::ScanMaps() {
   std::vector<std::u16string> folders{platform::ProgramFolder()};
@@ -82,7 +79,7 @@ void OrtaviaDoc::LoadMaps() {
   ShowStatus(u"Загрузка маршрутов...", u"Loading routes...");
   {
     jContextLock route(context, &jContext::LockRoute);
-    jRouteList::Load(context.GetModulePath(kRoutesFileName), context.savedRoutes);
+    jRouteList::Load(context.GetModulePath(kSavedRoutesFileName), context.savedRoutes);
   }
 
   // 6. The interface language.

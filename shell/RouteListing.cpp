@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jErrorLog.h"
 #include "engine/draw/jRouteLineFile.h"
 #include "engine/draw/jRouteList.h"
 #include "engine/map/jChartSet.h"
@@ -82,42 +81,17 @@ int SaveRoute(OrtaviaDoc& doc) {
   if (context == nullptr) return 0;
   context->ShowStatusText(nullptr,
                           shellbase::UiText(u"Сохранение маршрута...", u"Saving route...").c_str());
-  {
+  // Named by the date and time; a route without any point is not kept.
+  jRouteList* group = screens::AddRouteGroup(*context, nullptr);
+  if (group == nullptr) return 0;
+  if (group->points.IsEmpty()) {
     jContextLock maps(*context, &jContext::LockMapData);
-    jContextLock route(*context, &jContext::LockRoute);
-    jGeoPoint start, finish;
-    const bool hasStart = context->GetStart(&start) != 0;
-    const bool hasFinish = context->GetFinish(&finish) != 0;
-    // The intermediate points of the route line while it is followed, else the route's own.
-    std::vector<jGeoPoint> points;
-    if (context->routeLineActive != 0 && context->routeLine.HasPoints()) {
-      points.assign(context->routeLine.points,
-                    context->routeLine.points + context->routeLine.pointCount);
-    } else if (context->viaPoints != nullptr && context->viaPointCount > 0) {
-      points.assign(context->viaPoints, context->viaPoints + context->viaPointCount);
-    }
-    if (!hasStart && !hasFinish && points.empty()) return 0;
-    const jUpdatableChart* chart = nullptr;
-    if (maps.Held()) {
-      if (jChartSet* mapSet = jChartSet::Of(context->CurrentChartSet())) chart = mapSet->BaseChart();
-    }
-    if (jRouteList::AddFromRoute(context->savedRoutes, chart, hasFinish ? &finish : nullptr,
-                                 hasStart ? &start : nullptr, points.data(),
-                                 static_cast<int32_t>(points.size()), nullptr) == nullptr) {
-      return 0;
-    }
+    RemoveRouteGroup(context->savedRoutes, group);
+    return 0;
   }
-  const std::u16string path = context->GetModulePath(kSavedRoutesFileName);
-  if (jRouteList::Save(path, context->savedRoutes, shellbase::GetUiCodePage()) != 0) {
-    context->Invalidate(0);
-    return 1;
-  }
-  const std::string native = platform::ToNativePath(path);
-  jErrorLogDated("cannot save the saved routes %s", native.c_str());
-  doc.ShowMessage(shellbase::UiText(u"Ошибка сохранения <", u"Cannot save <") +
-                      platform::Utf8ToUtf16(native) + u">",
-                  shellbase::kMbIconWarning);
-  return 0;
+  if (!doc.SaveRoutesList()) return 0;
+  context->Invalidate(0);
+  return 1;
 }
 
 }  // namespace shell

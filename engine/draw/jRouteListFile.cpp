@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/jDamagedFile.h"
 #include "engine/core/jErrorLog.h"
 #include "engine/core/jTextNumbers.h"
 #include "engine/draw/jRouteList.h"
@@ -75,17 +76,6 @@ void LogRouteList(std::u16string_view path, const std::string& problem) {
   jErrorLogDated("saved routes %s: %s", platform::Utf16ToUtf8(path).c_str(), problem.c_str());
 }
 
-// A damaged file is kept beside as NAME.bad (an older one replaced) before anything can write
-// the list over it.
-void KeepDamaged(std::u16string_view path, const std::string& text) {
-  const std::u16string bad = std::u16string(path) + u".bad";
-  if (platform::WriteFileAtomically(bad, text)) {
-    LogRouteList(path, "kept as " + platform::Utf16ToUtf8(bad));
-  } else {
-    LogRouteList(path, "could not be kept as " + platform::Utf16ToUtf8(bad));
-  }
-}
-
 }  // namespace
 
 int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
@@ -99,13 +89,13 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   std::string_view line;
   if (!NextTextLine(rest, line)) {
     LogRouteList(path, "empty");
-    KeepDamaged(path, text);
+    KeepDamagedFile(path);
     return 0;
   }
   const std::optional<long long> declared = ParseHeader(line);
   if (!declared) {
     LogRouteList(path, "the first line is not a saved-routes header");
-    KeepDamaged(path, text);
+    KeepDamagedFile(path);
     return 0;
   }
   const int codePage = NameCodePage(*declared);
@@ -163,7 +153,7 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   }
   if (badLines > 0) {
     LogRouteList(path, std::to_string(badLines) + " bad lines skipped");
-    KeepDamaged(path, text);
+    KeepDamagedFile(path);
   }
 
   jRouteList** tail = &head;

@@ -26,7 +26,7 @@ class ShellHost {
   virtual void OpenNamedMenu(std::u16string_view) {}
   virtual void DoPointAction(int, const void*, const void*, void*, void*, int) {}
   virtual void ShowMainMenu() {}
-  virtual void SaveRoutesList() {}
+  virtual bool SaveRoutesList() { return false; }
   // A menu item's command name: 1 handled, 3 closing, 0 not a command (also without a document).
   virtual int ExecuteNamedCommand(std::u16string_view) { return 0; }
   // Applies the records whose changed byte is set: 1, or 0 without a document.

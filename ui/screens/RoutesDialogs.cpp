@@ -29,7 +29,7 @@ const jUpdatableChart* LabelChart(jDrawContext& context) {
 
 }  // namespace
 
-jRouteList* AddCurrentRouteGroup(jDrawContext& context, int codePage) {
+jRouteList* AddRouteGroup(jDrawContext& context, const char16_t* name) {
   jGeoPoint start, finish;
   const bool hasStart = context.GetStart(&start) != 0;
   const bool hasFinish = context.GetFinish(&finish) != 0;
@@ -47,12 +47,16 @@ jRouteList* AddCurrentRouteGroup(jDrawContext& context, int codePage) {
       points.assign(context.viaPoints, context.viaPoints + context.viaPointCount);
     }
   }
-  const std::u16string name = CurrentRouteGroupName(codePage);
   const jUpdatableChart* chart = LabelChart(context);
   jContextLock lock(context, &jContext::LockMapData);
   return jRouteList::AddFromRoute(context.savedRoutes, chart, hasFinish ? &finish : nullptr,
                                   hasStart ? &start : nullptr, points.data(),
-                                  static_cast<int32_t>(points.size()), name.c_str());
+                                  static_cast<int32_t>(points.size()), name);
+}
+
+jRouteList* AddCurrentRouteGroup(jDrawContext& context, int codePage) {
+  const std::u16string name = CurrentRouteGroupName(codePage);
+  return AddRouteGroup(context, name.c_str());
 }
 
 void RemoveCurrentRouteGroup(jDrawContext& context, jRouteList* added, int codePage) {

@@ -20,8 +20,11 @@ using RoutesRun = std::function<int(CRouteDlg& dialog)>;
 using RoutePointsRun = std::function<int(CRPointsDlg& dialog)>;
 
 std::u16string CurrentRouteGroupName(int codePage);
-// The current route as a group at the head of the saved-routes list (start, intermediate
-// points, finish), or null when it cannot be made.
+// The current route as a group named name (null: its date and time) at the head of the
+// saved-routes list (start, intermediate points, finish; none when there is no route), or null
+// when it cannot be made.
+jRouteList* AddRouteGroup(jDrawContext& context, const char16_t* name);
+// The same under the current-route name.
 jRouteList* AddCurrentRouteGroup(jDrawContext& context, int codePage);
 // Removes that group again while it is the head and still has the current-route name.
 void RemoveCurrentRouteGroup(jDrawContext& context, jRouteList* added, int codePage);

@@ -31,7 +31,10 @@ class RecordingHost : public shellbase::ShellHost {
     questions.emplace_back(text);
     return answer;
   }
-  void SaveRoutesList() override { ++saves; }
+  bool SaveRoutesList() override {
+    ++saves;
+    return true;
+  }
   int answer = 1;
   int saves = 0;
   std::vector<std::u16string> questions;
