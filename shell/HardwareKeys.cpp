@@ -104,8 +104,9 @@ std::u16string HardwareKeyListEntry(int action, uint32_t code, int codePage) {
   return entry;
 }
 
-HardwareKeySlots MapHardwareKeys(std::span<uint32_t, 17> buttons, std::span<uint32_t, 8> buttons2,
-                                 std::span<uint32_t, 5> joystick) {
+HardwareKeySlots MapHardwareKeys(std::span<uint32_t, kHardwareKeyCount> buttons,
+                                 std::span<uint32_t, kHardwareKey2Count> buttons2,
+                                 std::span<uint32_t, kJoystickKeyCount> joystick) {
   HardwareKeySlots slots{};
   for (int i = 0; i < kButtonsActions; ++i) slots[static_cast<size_t>(i)] = &buttons[static_cast<size_t>(i)];
   for (int i = 0; i < kButtons2Actions; ++i) {

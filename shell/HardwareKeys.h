@@ -15,6 +15,10 @@
 namespace shell {
 
 inline constexpr int kHardwareActionCount = 29;
+// The key codes the settings keep: "Buttons", "Buttons2" and "Joystick".
+inline constexpr int kHardwareKeyCount = 17;
+inline constexpr int kHardwareKey2Count = 8;
+inline constexpr int kJoystickKeyCount = 5;
 // Actions whose code lives in "Buttons", then in "Buttons2" (the rest of the 8 is kept unused),
 // then the joystick's four directions and its action key.
 inline constexpr int kButtonsActions = 17;
@@ -47,8 +51,9 @@ std::u16string HardwareKeyListEntry(int action, uint32_t code, int codePage);
 // Where the 29 actions' codes live: "Buttons"[i] serves action i (0-16), "Buttons2"[i] action
 // 17 + i (17-23), "Joystick" holds the action key (28) and then left, up, right, down (24-27).
 using HardwareKeySlots = std::array<uint32_t*, kHardwareActionCount>;
-HardwareKeySlots MapHardwareKeys(std::span<uint32_t, 17> buttons, std::span<uint32_t, 8> buttons2,
-                                 std::span<uint32_t, 5> joystick);
+HardwareKeySlots MapHardwareKeys(std::span<uint32_t, kHardwareKeyCount> buttons,
+                                 std::span<uint32_t, kHardwareKey2Count> buttons2,
+                                 std::span<uint32_t, kJoystickKeyCount> joystick);
 
 // "KeyScanEnabled" / "KeyScanDisabled": hexadecimal codes separated by blanks; zeros are
 // skipped; reading stops at the first word that is not hexadecimal, after kMaxKeyScanCodes

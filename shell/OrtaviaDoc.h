@@ -42,6 +42,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/fw/DocTemplate.h"
 #include "shell/CommandIds.h"
+#include "shell/HardwareKeys.h"
 #include "shell/MapUpdateDownload.h"
 #include "shell/base/ShellHost.h"
 
@@ -98,10 +99,6 @@ struct Notification {
   uint32_t durationMs = 0;
   bool forcedOnScreen = false;
 };
-
-inline constexpr int kHardwareKeyCount = 17;
-inline constexpr int kHardwareKey2Count = 8;
-inline constexpr int kJoystickKeyCount = 5;
 
 class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
  public:

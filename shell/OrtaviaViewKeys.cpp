@@ -55,9 +55,6 @@ enum KeyActionId : int {
   kActDown = 27,
   kActCursor = 28,
 };
-// "Buttons2" holds eight codes; its eighth serves no action (kept and written back).
-constexpr int kButtons2Actions = 7;
-
 // The document's commands that key actions run.
 struct CommandAction {
   int action;
