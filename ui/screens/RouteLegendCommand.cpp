@@ -1,5 +1,6 @@
 #include "ui/screens/RouteLegendCommand.h"
 
+#include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
 #include "ui/screens/CLegendDlg.h"
 #include "ui/screens/MarkPoint.h"
@@ -12,15 +13,19 @@ void RunRouteLegend(jDrawContext& context, int codePage, bool automatic, const L
   const bool hasStart = context.GetStart(&start) != 0;
   const bool hasFinish = context.GetFinish(&finish) != 0;
   if (!hasStart && !hasFinish && context.viaPointCount == 0) return;
-  jChartSetBase* mapSet = context.CurrentChartSet();
-  jRouter* router = mapSet != nullptr ? jContext::RouterOf(mapSet) : nullptr;
-  if (router == nullptr) return;
   CLegendDlg dialog(nullptr);
   dialog.context = &context;
   dialog.codePage = codePage;
   dialog.automatic = automatic;
-  const bool both = hasStart && hasFinish;
-  if (dialog.Build(router, both ? &start : nullptr, both ? &finish : nullptr) != 1) return;
+  {
+    // The map set and its road graph stay while the rows are copied out of the route.
+    jContextLock maps(context, &jContext::LockMapData);
+    jChartSetBase* mapSet = context.CurrentChartSet();
+    jRouter* router = mapSet != nullptr ? jContext::RouterOf(mapSet) : nullptr;
+    if (router == nullptr) return;
+    const bool both = hasStart && hasFinish;
+    if (dialog.Build(router, both ? &start : nullptr, both ? &finish : nullptr) != 1) return;
+  }
   jGeoPoint chosen;
   const int result = run ? run(dialog) : dialog.DoModal();
   if (result == platform::fw::kIdOk && dialog.GetChosenPoint(&chosen) == 1) {
