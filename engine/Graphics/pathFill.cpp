@@ -573,24 +573,28 @@ bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, CanvasEdgeList* const 
                        int32_t maxQ, uint16_t pixel, int level) {
   Samples spans[4];
   int n = 0;
+  int32_t lo = INT32_MAX;
+  int32_t hi = -1;
+  // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
+  // read: reading them back from the array stalls on the stores just made.
+  int32_t fullLo = 0;
+  int32_t fullHi = INT32_MAX;
   for (int k = 0; k < 4; ++k) {
     if (!rows[k]) continue;
     const CanvasEdgeList& list = *rows[k];
     if (list.count > 2) return false;
-    if (list.count == 2 && SpanSamples(list.crossings[0], list.crossings[1], maxQ, &spans[n])) ++n;
+    Samples span;
+    if (list.count != 2 || !SpanSamples(list.crossings[0], list.crossings[1], maxQ, &span)) {
+      continue;
+    }
+    spans[n++] = span;
+    lo = std::min(lo, span.from >> 2);
+    hi = std::max(hi, (span.to - 1) >> 2);
+    fullLo = std::max(fullLo, (span.from + 3) >> 2);
+    fullHi = std::min(fullHi, (span.to >> 2) - 1);
   }
   if (n == 0) return true;
-  int32_t lo = INT32_MAX;
-  int32_t hi = -1;
-  // Pixels inside all four spans are fully covered.
-  int32_t fullLo = 0;
-  int32_t fullHi = n == 4 ? INT32_MAX : -1;
-  for (int i = 0; i < n; ++i) {
-    lo = std::min(lo, spans[i].from >> 2);
-    hi = std::max(hi, (spans[i].to - 1) >> 2);
-    fullLo = std::max(fullLo, (spans[i].from + 3) >> 2);
-    fullHi = std::min(fullHi, (spans[i].to >> 2) - 1);
-  }
+  if (n < 4) fullHi = -1;
   const CoverageWriter writer(canvas, y, pixel, level);
   auto partial = [&](int32_t from, int32_t to) {
     for (int32_t x = from; x <= to; ++x) {

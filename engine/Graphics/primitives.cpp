@@ -190,10 +190,28 @@ struct OutlineFrame {
   int64_t p, q;  // 45-degree points of the half octagon
 };
 
+// Widths up to this many quarter pixels keep the 64-bit products of ComputeOutline in range.
+constexpr int32_t kMaxOutlineWidth = 1 << 20;
+
 bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFrame* f) {
   const UInt128 sq = UInt128(Int128{dx} * dx) + UInt128(Int128{dy} * dy);
   const Int128 n = static_cast<Int128>(ISqrt128(sq));
   if (n <= 0) return false;
+  // Nearly every segment: the products fit 64 bits, and the 64-bit divisions truncate as the
+  // 128-bit ones do (which are library calls).
+  constexpr int64_t kSmall = int64_t{1} << 31;
+  if (dx > -kSmall && dx < kSmall && dy > -kSmall && dy < kSmall && width >= 0 &&
+      width <= kMaxOutlineWidth) {
+    const auto n64 = static_cast<int64_t>(n);
+    f->a = ((dx * width) >> 1) / n64;
+    f->b = ((dy * width) >> 1) / n64;
+    f->p = f->q = 0;
+    if (round) {
+      f->p = ((dy + dx) * width * 100) / (n64 * 283);
+      f->q = ((dx - dy) * width * 100) / (n64 * 283);
+    }
+    return true;
+  }
   f->a = SaturateOffset(((Int128{dx} * width) >> 1) / n);
   f->b = SaturateOffset(((Int128{dy} * width) >> 1) / n);
   f->p = f->q = 0;
@@ -304,7 +322,9 @@ void DrawLineDouble(GraphicsCanvas* canvas, double x0, double y0, double x1, dou
 // segments' bodies, the outer wedges of the joints and the two ends, each wound the same way,
 // and the non-zero fill covers what the segments' own round-ended outlines cover, however short
 // the segments are (a point near a joint but beyond a short segment lies nearer to the next
-// joint). Only the polygons of the round parts differ, by a pixel's shade at some joints. A turn
+// joint). Where both segments are long enough, the inner side cuts straight across from one
+// segment's corner to the next one's instead (ChordInside). Only the polygons of the round parts
+// differ, by a pixel's shade at some joints. A turn
 // of 90 degrees or more ends the figure and starts the next one there, overlapping as separate
 // outlines do. Quarter pixels throughout.
 constexpr int32_t kJoinedPointsPerSegment = kRoundOutlinePoints;
@@ -384,7 +404,7 @@ class JoinedStroke {
         if (Cross(f.q, f.p, -g.b, g.a) * Cross(-f.b, f.a, f.q, f.p) > 0) {
           Point(v.x + f.q, v.y + f.p, kPathKindLine);
         }
-      } else {
+      } else if (!ChordInside(j, {v.x - f.b, v.y + f.a}, {v.x - g.b, v.y + g.a})) {
         Point(v.x, v.y, kPathKindLine);
       }
       Point(v.x - g.b, v.y + g.a, kPathKindLine);
@@ -408,11 +428,28 @@ class JoinedStroke {
         if (Cross(f.p, -f.q, g.b, -g.a) * Cross(f.b, -f.a, f.p, -f.q) > 0) {
           Point(v.x + f.p, v.y - f.q, kPathKindLine);
         }
-      } else {
+      } else if (!ChordInside(j - 1, {v.x + f.b, v.y - f.a}, {v.x + g.b, v.y - g.a})) {
         Point(v.x, v.y, kPathKindLine);
       }
       Point(v.x + f.b, v.y - f.a, kPathKindLine);
     }
+  }
+
+  // On the inner side of joint j + 1 (between segments j and j + 1), the corner where segment j
+  // ends and the corner where segment j + 1 starts each lie within the other segment's body when
+  // neither segment is shorter than the corner is behind the joint. The straight chord between
+  // them then stays inside the stroke and encloses what the way through the joint does, but a
+  // fill row no longer crosses the stroke's inner half twice more at every joint.
+  bool ChordInside(size_t j, const Vertex& endOfJ, const Vertex& startOfNext) const {
+    const Vertex& u = m_points[j];
+    const Vertex& v = m_points[j + 1];
+    const Vertex& w = m_points[j + 2];
+    return Dot(startOfNext.x - u.x, startOfNext.y - u.y, v.x - u.x, v.y - u.y) >= 0 &&
+           Dot(w.x - endOfJ.x, w.y - endOfJ.y, w.x - v.x, w.y - v.y) >= 0;
+  }
+
+  static Int128 Dot(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    return Int128{ax} * bx + Int128{ay} * by;
   }
 
   static int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
@@ -491,7 +528,8 @@ void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int
     return;
   }
   // Long lines go in pieces, so the path stays small; a piece starts where the last one ended.
-  JoinedStroke stroke;
+  // Kept between calls, so its lists grow once instead of for every road of a frame.
+  static thread_local JoinedStroke stroke;
   for (int32_t start = 0; start + 1 < n; start += kStrokePieceSegments) {
     const int32_t end = std::min(n - 1, start + kStrokePieceSegments);
     if (!PathReserve(canvas, int64_t{end - start} * kJoinedPointsPerSegment +

@@ -595,6 +595,14 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
        9.0},
       {"turns of 80 degrees", {{6.0, 40.0}, {20.0, 36.0}, {25.0, 20.0}, {40.0, 14.0}, {44.0, 4.0}},
        6.0},
+      // Inner corners cut straight across where both segments are long enough, through the
+      // joint where they are not.
+      {"long segments turning 60 degrees",
+       {{8.0, 40.0}, {22.0, 40.0}, {29.0, 27.9}, {43.0, 27.9}, {50.0, 15.8}}, 10.0},
+      {"short segments turning 60 degrees",
+       {{20.0, 30.0}, {21.5, 30.0}, {22.25, 28.7}, {21.5, 27.4}, {20.0, 27.4}, {19.25, 28.7},
+        {20.0, 30.0}, {21.5, 30.0}},
+       10.0},
       {"a spiral that meets itself",
        {{10.5, 10.5}, {50.5, 12.5}, {52.5, 38.5}, {20.5, 40.5}, {18.5, 20.5}, {40.0, 22.0}, {42.0, 30.0}},
        8.0},
@@ -621,6 +629,51 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
             EXPECT_EQ(pixel, 0) << x << "," << y << " at " << d;
           }
         }
+      }
+    }
+  }
+}
+
+// Random lines of short and long segments with turns of up to 80 degrees either way, drawn
+// anti-aliased as the map draws them: the one outline (inner corners cut straight across or passing through the joint) differs from the
+// segments' own outlines only where two segments meet.
+TEST(PolylineRound, RandomLinesDifferFromTheirSegmentsOnlyAtJoins) {
+  // The round parts are octagons, whose shaded edge pixels reach up to two pixels past the
+  // half width.
+  constexpr double kReach = 2.0;
+  std::mt19937 random(21);
+  std::uniform_real_distribution<double> length(2.0, 14.0);
+  std::uniform_real_distribution<double> turn(-1.4, 1.4);
+  std::uniform_real_distribution<double> width(1.5, 14.0);
+  std::uniform_real_distribution<double> start(16.0, 48.0);
+  for (int line = 0; line < 120; ++line) {
+    std::vector<jPointD> points = {{start(random), start(random) * 0.75}};
+    double heading = turn(random) * 2.0;
+    for (int k = 0; k < 7; ++k) {
+      heading += turn(random);
+      const double step = length(random);
+      points.push_back({points.back().x + step * std::cos(heading),
+                        points.back().y + step * std::sin(heading)});
+    }
+    const double w = width(random);
+    SCOPED_TRACE("line " + std::to_string(line));
+    CanvasPtr stroke = MakeCanvas(64, 48);
+    CanvasPtr segments = MakeCanvas(64, 48);
+    CanvasSetAntiAlias(stroke.get(), 1);
+    CanvasSetAntiAlias(segments.get(), 1);
+    CanvasDrawPolylineRoundF(stroke.get(), points.data(), static_cast<int32_t>(points.size()), w,
+                             kWhite);
+    DrawSegments(segments.get(), points, w);
+    for (int32_t y = 0; y < 48; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        if (PixelAt(stroke.get(), x, y) == PixelAt(segments.get(), x, y)) continue;
+        int near = 0;
+        for (size_t k = 1; k < points.size(); ++k) {
+          if (DistanceToSegment(x + 0.5, y + 0.5, points[k - 1], points[k]) <= w / 2 + kReach) {
+            ++near;
+          }
+        }
+        ASSERT_GE(near, 2) << x << "," << y;
       }
     }
   }
