@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@
 
 #include "engine/core/jGeoPoint.h"
 #include "platform/gdi/GdiTypes.h"
+#include "ui/screens/CAtlasDlg.h"
+#include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/StreetGeometry.h"
 #include "ui/toolkit/CADMBaseDialog.h"
@@ -66,6 +69,10 @@ inline constexpr int32_t kSearchLayoutDistance = 17;
 inline constexpr size_t kHouseGroupChars = 256;
 
 inline constexpr char16_t kSearchRuntimeClass[] = u"CFullSearch";
+
+// A typed search radius in kilometres as whole metres: not a finite number of at least 0 gives
+// 0, more than the longest radius gives the longest.
+int32_t TypedRadiusM(std::u16string_view typed);
 
 // One list's remembered state.
 struct ListState {
@@ -112,6 +119,8 @@ class CFullSearch : public toolkit::CADMBaseDialog {
   int HandleArrowKey(uint32_t key);
 
   // ---- Screens ----
+  // The enter action of a screen name of the enter table; null for another name.
+  ScreenEnter EnterActionOf(std::u16string_view screen) const;
   // With an action: pushes and runs it. Without: back, when the stack holds two or more.
   void GoToScreen(ScreenEnter action);
   void OpenScreenByName(std::u16string_view name);
@@ -121,6 +130,8 @@ class CFullSearch : public toolkit::CADMBaseDialog {
                       int32_t layoutMode);
   static std::u16string GetKeyboardLayoutName();
   static std::u16string GetNumericLayoutName();
+  // "@within" with the radius in kilometres: one decimal below 1000 m, else whole kilometres.
+  static std::u16string RadiusText(int32_t radiusM);
   void AddListItem(std::u16string_view group, std::u16string_view text, int32_t index,
                    void* userData, bool borrow);
   // The engine's item adder (CContentEnumerator::Enumerate hands the objects here).
@@ -204,6 +215,10 @@ class CFullSearch : public toolkit::CADMBaseDialog {
   // screens without a modal loop.
   int EndCode() const { return m_endCode; }
 
+  // The nested screens' modal runs (tests); unset: DoModal.
+  std::function<int(CAtlasDlg& dialog)> mapChoiceDialog;
+  std::function<int(CBMarksDlg& dialog)> pointListDialog;
+
  private:
   void BackOrMenu();
   // House and Crossroad "Button_Done": the chosen target from the list; false to stay.
@@ -215,6 +230,8 @@ class CFullSearch : public toolkit::CADMBaseDialog {
   // The list filled, laid out and selected as every alphabetic list screen ends.
   void ShowAlphabeticList(bool selectFirst);
   void OpenPurposeMenu();
+  // Ends every enter action: the window invalidated, the screen number set.
+  void Finish(int32_t screen);
   int ResolveAction(std::u16string_view name);
 
   std::u16string m_houseGroup;
