@@ -48,11 +48,6 @@ bool CurrentPlace(Place& place) {
   return place.mapSet != nullptr;
 }
 
-// The dialog's address index; the global one when the dialog was built without it.
-CContentEnumerator& AddressIndex(CContentEnumerator* own) {
-  return own != nullptr ? *own : GetContentEnumerator();
-}
-
 // The content line of the number into line and its point into at; false when the line cannot
 // be read or has no point.
 bool ReadContentLine(const jMapInfo& record, int32_t number, char* line, jGeoPoint& at) {
@@ -122,8 +117,8 @@ bool MidpointOf(const jChart& chart, uint32_t geometry, jGeoPoint& out) {
 CFullSearch::ItemKind CFullSearch::ChosenItemKind() const {
   const std::u16string_view group = KeyOf(m_item);
   if (group == GetBookmarksCategoryName()) return ItemKind::kBookmark;
-  if (TextOf(m_item) != GetStreetWord()) {
-    const auto& categories = AddressIndex(m_index).GetCategoryMap();
+  if (m_index != nullptr && TextOf(m_item) != GetStreetWord()) {
+    const auto& categories = m_index->GetCategoryMap();
     const auto found = categories.find(group);
     if (found != categories.end() && found->second != 0) return ItemKind::kContent;
   }
@@ -132,7 +127,7 @@ CFullSearch::ItemKind CFullSearch::ChosenItemKind() const {
 
 int32_t CFullSearch::ScanChartFeatures(int32_t from, bool transliterate,
                                        std::u16string* foundName) const {
-  const jChart* chart = AddressIndex(m_index).GetCurrentChart();
+  const jChart* chart = m_index != nullptr ? m_index->GetCurrentChart() : nullptr;
   if (chart == nullptr || !HasItem(m_item)) return -1;
   NamedFeature named;
   const int32_t index =
@@ -145,7 +140,7 @@ int32_t CFullSearch::ScanChartFeatures(int32_t from, bool transliterate,
 
 int CFullSearch::ShowResult() {
   Place place;
-  if (!HasItem(m_item) || !CurrentPlace(place)) return 0;
+  if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
   jContext& context = *place.context;
   switch (ChosenItemKind()) {
     case ItemKind::kBookmark: {
@@ -158,7 +153,7 @@ int CFullSearch::ShowResult() {
       return 1;
     }
     case ItemKind::kContent: {
-      const jMapInfo* record = ContentRecordOfItem(AddressIndex(m_index), *place.mapSet, m_item);
+      const jMapInfo* record = ContentRecordOfItem(*m_index, *place.mapSet, m_item);
       char line[kContentLineBytes];
       jGeoPoint a;
       if (record == nullptr || !ReadContentLine(*record, m_item.Value(), line, a)) return 0;
@@ -176,7 +171,7 @@ int CFullSearch::ShowResult() {
       break;
   }
 
-  jChart* chart = AddressIndex(m_index).GetCurrentChart();
+  jChart* chart = m_index->GetCurrentChart();
   if (chart == nullptr) return 0;
   jContextLock lock(context, &jContext::LockMapData);
   context.ClearMarks();
@@ -234,13 +229,13 @@ int CFullSearch::ShowAllResults() {
     return ShowResult();
   }
   Place place;
-  if (!HasItem(m_item) || !CurrentPlace(place)) return 0;
+  if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
   jContext& context = *place.context;
   const toolkit::CSearchEngine* engine = m_list.Engine();
   const std::vector<int32_t>& results = m_list.Results();
 
   if (kind == ItemKind::kContent) {
-    const jMapInfo* record = ContentRecordOfItem(AddressIndex(m_index), *place.mapSet, m_item);
+    const jMapInfo* record = ContentRecordOfItem(*m_index, *place.mapSet, m_item);
     if (record == nullptr) return 0;
     std::unordered_set<int32_t> wanted;
     for (auto result = results.rbegin(); engine != nullptr && result != results.rend(); ++result) {
@@ -268,7 +263,7 @@ int CFullSearch::ShowAllResults() {
     return 1;
   }
 
-  jChart* chart = AddressIndex(m_index).GetCurrentChart();
+  jChart* chart = m_index->GetCurrentChart();
   if (chart == nullptr) return 0;
   jContextLock lock(context, &jContext::LockMapData);
   context.ClearMarks();
@@ -314,7 +309,7 @@ int CFullSearch::ShowAllResults() {
 
 int CFullSearch::ResolveRoutePoint() {
   Place place;
-  if (!HasItem(m_item) || !CurrentPlace(place)) return 0;
+  if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
   switch (ChosenItemKind()) {
     case ItemKind::kBookmark: {
       const auto* node = static_cast<const jPointNode*>(m_item.UserData());
@@ -324,7 +319,7 @@ int CFullSearch::ResolveRoutePoint() {
       return 1;
     }
     case ItemKind::kContent: {
-      const jMapInfo* record = ContentRecordOfItem(AddressIndex(m_index), *place.mapSet, m_item);
+      const jMapInfo* record = ContentRecordOfItem(*m_index, *place.mapSet, m_item);
       char line[kContentLineBytes];
       jGeoPoint a;
       if (record == nullptr || !ReadContentLine(*record, m_item.Value(), line, a)) return 0;
@@ -335,7 +330,7 @@ int CFullSearch::ResolveRoutePoint() {
     case ItemKind::kChart:
       break;
   }
-  const jChart* chart = AddressIndex(m_index).GetCurrentChart();
+  const jChart* chart = m_index->GetCurrentChart();
   if (chart == nullptr) return 0;
   m_pointA = m_pointB = jGeoPoint{0.0, 0.0};
   m_resultName = TextOf(m_item);
@@ -370,7 +365,7 @@ int CFullSearch::ResolveRoutePoint() {
 
 int CFullSearch::ResolveBookmark() {
   Place place;
-  if (!HasItem(m_item) || !CurrentPlace(place)) return 0;
+  if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
   switch (ChosenItemKind()) {
     case ItemKind::kBookmark: {
       const auto* node = static_cast<const jPointNode*>(m_item.UserData());
@@ -384,7 +379,7 @@ int CFullSearch::ResolveBookmark() {
     case ItemKind::kChart:
       break;
   }
-  const jChart* chart = AddressIndex(m_index).GetCurrentChart();
+  const jChart* chart = m_index->GetCurrentChart();
   if (chart == nullptr) return 0;
   NamedFeature named;
   if (FindChartFeature(*chart, INT32_MAX, KeyOf(m_item), TextOf(m_item), true, &named) < 0) return 0;
