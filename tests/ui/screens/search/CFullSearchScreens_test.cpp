@@ -25,6 +25,7 @@
 #include "tests/support/TempFolder.h"
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/StreetGeometry.h"
+#include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/TinyXMLDocument.h"
@@ -116,6 +117,33 @@ TEST_F(SearchScreensTest, AStreetItsHouseAndTheFinishGiveTheHouseNamedStreetComm
                     search.ChosenItem().Value(), search.ChosenHouse().Value(), point);
   EXPECT_EQ(house, u"12");
   EXPECT_EQ(a.latitude, point[0]);
+}
+
+TEST_F(SearchScreensTest, ACrossroadIsChosenFromTheStreetsThatCrossInBothCodePages) {
+  ASSERT_TRUE(OpenDemoCity());
+  for (const int codePage : {1251, 1252}) {
+    SCOPED_TRACE(codePage);
+    testsupport::DefaultSkinSession::SetLanguage(codePage);
+    screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
+    // The street as the list shows it: transliterated under 1252.
+    const std::u16string street = screens::ListedChartName(u"Речная");
+    const std::string typed = platform::Utf16ToUtf8(street.substr(0, 3));
+    CFullSearch search;
+    search.SetStartScreen(u"cross");
+    const auto run = runner.Run(search, "wait 100\ntype " + typed +
+                                            "\nwait 1000\ntap item Button_Done\nwait 100\n"
+                                            "tap item Button_Done\nwait 100\ntap item Show\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(std::u16string(search.ChosenItem().Text()), street);
+    EXPECT_FALSE(search.Crossings().empty());
+    EXPECT_NE(search.ChosenCrossStreet().Value(), 0);
+    EXPECT_EQ(run.endCode, platform::fw::kIdOk);
+    EXPECT_EQ(search.ActionCode(), screens::kSearchShow);
+    EXPECT_EQ(search.PointA().latitude, search.PointB().latitude);
+    EXPECT_NE(search.PointA().latitude, 0.0);
+    m_host.context.ClearMarks();
+  }
+  testsupport::DefaultSkinSession::SetLanguage(1251);
 }
 
 TEST_F(SearchScreensTest, TheDirectFinishSkipsTheActionScreen) {
