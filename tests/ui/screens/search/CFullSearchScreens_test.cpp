@@ -13,6 +13,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jPointList.h"
 #include "engine/map/jChartSet.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/ShellHost.h"
@@ -371,6 +372,35 @@ TEST_F(SearchScreensTest, ThePointListScreensEndCodesSetTheAction) {
   };
   EXPECT_EQ(runner.Run(back, "wait 100").endCode, testsupport::kDialogStillOpen);
   EXPECT_EQ(back.Screen(), screens::kSearchIndex);
+}
+
+TEST_F(SearchScreensTest, OfTwoMapsOfOneTitleTheChosenRowBecomesCurrent) {
+  ASSERT_TRUE(testsupport::WriteDemoCityMap(m_folder));
+  const std::u16string first = m_folder.File(u"first.dcm");
+  const std::u16string second = m_folder.File(u"second.dcm");
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(m_folder.File(u"democity.dcm"), bytes));
+  ASSERT_TRUE(platform::WriteFileAtomically(first, bytes));
+  ASSERT_TRUE(platform::WriteFileAtomically(second, bytes));
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, first), nullptr);
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, second), nullptr);
+  jMapTable& table = m_host.context.MapTable();
+  ASSERT_EQ(table.count, 2);
+  table.current = 1;
+  // The later map is listed first and starts ticked; the row below it is the first map.
+  CFullSearch search;
+  search.SetStartScreen(u"addr");
+  const auto run = runner.Run(search, "wait 100\nkey down\ntap item select\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(table.current, 0);
+  EXPECT_EQ(search.Screen(), screens::kSearchStreet);
+
+  // Closing the map choice closes the search with nothing chosen.
+  CFullSearch closed;
+  closed.SetStartScreen(u"all");
+  EXPECT_EQ(runner.Run(closed, "wait 100\ntap item StdButtonClose\nwait 100").endCode,
+            platform::fw::kIdCancel);
+  EXPECT_EQ(closed.ActionCode(), screens::kSearchNone);
 }
 
 TEST_F(SearchScreensTest, ArrowKeysMoveTheListOnlyWithoutKeyNavigation) {
