@@ -177,6 +177,33 @@ TEST_F(SearchScreensTest, EnterConfirmsAListAsItsDoneButtonAndBackRestoresTheLis
   EXPECT_EQ(search.ListStates().count(u"street"), 1u);
 }
 
+TEST_F(SearchScreensTest, AHouseIsTheSelectedRowTheExactTypedTextOrNone) {
+  ASSERT_TRUE(OpenDemoCity());
+  struct Case {
+    const char* house;  // the House screen's input
+    int32_t screen;
+    const char16_t* chosen;
+  };
+  const Case cases[] = {
+      // Nothing selected, nothing typed: no house, the street itself.
+      {"", screens::kSearchAction, u""},
+      {"type 12\nwait 1000\n", screens::kSearchAction, u"12"},
+      // A number no house has keeps the user on the screen.
+      {"type 9999\nwait 1000\n", screens::kSearchHouse, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.house);
+    CFullSearch search;
+    search.SetStartScreen(u"addr");
+    const auto run = runner.Run(search, std::string("wait 100\ntype РЕЧ\nwait 1000\ntap item Button_Done\nwait 100\n") +
+                                            c.house + "tap item Button_Done\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(search.Screen(), c.screen);
+    EXPECT_EQ(std::u16string(search.ChosenHouse().Text()), c.chosen);
+    EXPECT_EQ(search.ChosenHouse().Value() != 0, c.chosen[0] != u'\0');
+  }
+}
+
 TEST_F(SearchScreensTest, BackOnTheFirstScreenOpensThePurposeOrStays) {
   ASSERT_TRUE(OpenDemoCity());
   struct Case {
