@@ -93,6 +93,11 @@ bool CFullSearch::PreTranslateMessage(platform::fw::Message& message) {
   if (message.message == platform::fw::kWmKeyDown) {
     const auto key = static_cast<uint32_t>(message.wParam);
     if (key >= platform::fw::kVkLeft && key <= platform::fw::kVkDown) HandleArrowKey(key);
+    // The dialog's Enter key (with key navigation the focused item takes it instead).
+    if (key == platform::fw::kVkReturn && !toolkit::IsKeyNavigation()) {
+      OnOK();
+      return true;
+    }
   }
   return CADMBaseDialog::PreTranslateMessage(message);
 }
