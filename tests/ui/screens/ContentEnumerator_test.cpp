@@ -168,6 +168,21 @@ TEST_F(ContentEnumeratorTest, TypeWordsBecomeCategoriesOnceWithTheLowestFeature)
   EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
 }
 
+TEST_F(ContentEnumeratorTest, ARequestBeforeAnyRebuildOrAfterAMapChangeRebuildsFirst) {
+  // The program's first map came up before anything rebuilt the index.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\n"), nullptr);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  // Another map set made current without a rebuild: its own categories, listed afresh.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\nBar|55.1|37.1\n", "Бары"), nullptr);
+  m_index.Refresh(screens::kRefreshOthers);
+  EXPECT_EQ(Texts(u"Бары"), (std::vector<std::u16string>{u"Bar", u"Cafe"}));
+  EXPECT_EQ(Texts(u"Кафе").size(), 0u);
+  EXPECT_EQ(Texts(u"улица").size(), 0u);
+}
+
 TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests) {
   ASSERT_NE(OpenMap("Cafe^One|55.0|37.0\n#comment\n\nBad|55.1\nFar|56.0|38.0|3\n"), nullptr);
   m_index.Refresh(screens::kRefreshRebuild);
