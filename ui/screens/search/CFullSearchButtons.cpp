@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/jErrorLog.h"
 #include "platform/Text.h"
 #include "ui/screens/search/CFullSearch.h"
 
@@ -38,7 +39,12 @@ void CFullSearch::OnIndexButton(std::u16string_view name) {
   m_house = toolkit::SearchItem();
   m_item = toolkit::SearchItem();
   m_crossStreet = toolkit::SearchItem();
-  OpenScreenByName(name);
+  try {
+    OpenScreenByName(name);
+  } catch (int32_t code) {
+    jErrorLogDated("address search: opening a screen failed with 0x%08x", static_cast<unsigned>(code));
+    Cancel();
+  }
 }
 
 void CFullSearch::OnPlaceButton(std::u16string_view name) {

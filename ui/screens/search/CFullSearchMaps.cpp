@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/jContext.h"
+#include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/jChartSet.h"
 #include "platform/Text.h"
@@ -38,10 +39,18 @@ std::u16string MapTitle(const jChartSet& mapSet) {
 bool MakeCurrent(jContext& context, int32_t entry) {
   jMapTable& table = context.MapTable();
   if (table.current == entry) return true;
-  auto* drawing = dynamic_cast<jDrawContext*>(&context);
   const jMapTableEntry* chosen = table.Entry(entry);
-  if (drawing == nullptr || chosen == nullptr || chosen->Path() == nullptr) return false;
-  return drawing->SelectMapByName(chosen->Path()) == 0;
+  if (chosen == nullptr || chosen->MapSet() == nullptr) return false;
+  auto* drawing = dynamic_cast<jDrawContext*>(&context);
+  // Two entries may share a path only in a table the drawing level never made; it selects by
+  // path, with the view's changes that go with a map switch.
+  if (drawing != nullptr && chosen->Path() != nullptr && table.FindByPath(chosen->Path()) == entry) {
+    return drawing->SelectMapByName(chosen->Path()) == 0;
+  }
+  jContextLock lock(context, &jContext::LockMapData);
+  if (!lock.Held()) return false;
+  table.current = entry;
+  return true;
 }
 
 void Check(int32_t result) {

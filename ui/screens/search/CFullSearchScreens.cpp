@@ -11,7 +11,9 @@
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/ShellHost.h"
+#include "engine/map/jChart.h"
 #include "ui/screens/search/CFullSearch.h"
+#include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinTextFormat.h"
@@ -185,7 +187,7 @@ void CFullSearch::ShowScreenMenu(toolkit::CAdvancedMenuEx& control, std::u16stri
 std::u16string CFullSearch::GetKeyboardLayoutName() {
   const toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   const bool qwerty = shellbase::IsQwertyKeyboard();
-  if (lang == nullptr) return qwerty ? u"alpha-en-qwerty" : u"alpha-en";
+  if (lang == nullptr || lang->FindLanguage(lang->GetLanguage()) == nullptr) return u"alpha-en";
   return lang->GetKeyboardName(lang->GetLanguage(), true, qwerty);
 }
 
@@ -399,13 +401,19 @@ void CFullSearch::EnterCrossroad() {
   m_current = &m_engine2;
   m_engine2.Clear();
   m_crossings.clear();
-  if (FindCrossroad(m_item.Text(), m_item.Key() != nullptr ? m_item.Key() : u"", chart,
-                    m_crossings) == 0) {
-    m_crossings.clear();
+  // The list may show the street's name transliterated; the chart knows it as stored.
+  const std::u16string_view type = m_item.Key() != nullptr ? m_item.Key() : u"";
+  std::u16string street(m_item.Text());
+  NamedFeature stored;
+  if (FindChartFeature(*chart, static_cast<int32_t>(chart->FeatureCount()), type, street, true,
+                       &stored) >= 0 &&
+      stored.name != nullptr) {
+    street = stored.name;
   }
+  if (FindCrossroad(street, type, chart, m_crossings) == 0) m_crossings.clear();
   for (size_t i = 0; i < m_crossings.size(); ++i) {
-    AddListItem(m_crossings[i].typeWord, m_crossings[i].name, static_cast<int32_t>(i + 1), nullptr,
-                false);
+    AddListItem(m_crossings[i].typeWord, ListedChartName(m_crossings[i].name),
+                static_cast<int32_t>(i + 1), nullptr, false);
   }
   // Every crossing street is listed, whatever its type word: "total" gathers them all.
   toolkit::SearchGroup& total = *m_engine2.GetGroup(kTotalGroup, true);

@@ -13,6 +13,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jPointList.h"
 #include "engine/map/jChartSet.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/ShellHost.h"
@@ -25,6 +26,7 @@
 #include "tests/support/TempFolder.h"
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/StreetGeometry.h"
+#include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/TinyXMLDocument.h"
@@ -116,6 +118,33 @@ TEST_F(SearchScreensTest, AStreetItsHouseAndTheFinishGiveTheHouseNamedStreetComm
                     search.ChosenItem().Value(), search.ChosenHouse().Value(), point);
   EXPECT_EQ(house, u"12");
   EXPECT_EQ(a.latitude, point[0]);
+}
+
+TEST_F(SearchScreensTest, ACrossroadIsChosenFromTheStreetsThatCrossInBothCodePages) {
+  ASSERT_TRUE(OpenDemoCity());
+  for (const int codePage : {1251, 1252}) {
+    SCOPED_TRACE(codePage);
+    testsupport::DefaultSkinSession::SetLanguage(codePage);
+    screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
+    // The street as the list shows it: transliterated under 1252.
+    const std::u16string street = screens::ListedChartName(u"Речная");
+    const std::string typed = platform::Utf16ToUtf8(street.substr(0, 3));
+    CFullSearch search;
+    search.SetStartScreen(u"cross");
+    const auto run = runner.Run(search, "wait 100\ntype " + typed +
+                                            "\nwait 1000\ntap item Button_Done\nwait 100\n"
+                                            "tap item Button_Done\nwait 100\ntap item Show\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(std::u16string(search.ChosenItem().Text()), street);
+    EXPECT_FALSE(search.Crossings().empty());
+    EXPECT_NE(search.ChosenCrossStreet().Value(), 0);
+    EXPECT_EQ(run.endCode, platform::fw::kIdOk);
+    EXPECT_EQ(search.ActionCode(), screens::kSearchShow);
+    EXPECT_EQ(search.PointA().latitude, search.PointB().latitude);
+    EXPECT_NE(search.PointA().latitude, 0.0);
+    m_host.context.ClearMarks();
+  }
+  testsupport::DefaultSkinSession::SetLanguage(1251);
 }
 
 TEST_F(SearchScreensTest, TheDirectFinishSkipsTheActionScreen) {
@@ -343,6 +372,35 @@ TEST_F(SearchScreensTest, ThePointListScreensEndCodesSetTheAction) {
   };
   EXPECT_EQ(runner.Run(back, "wait 100").endCode, testsupport::kDialogStillOpen);
   EXPECT_EQ(back.Screen(), screens::kSearchIndex);
+}
+
+TEST_F(SearchScreensTest, OfTwoMapsOfOneTitleTheChosenRowBecomesCurrent) {
+  ASSERT_TRUE(testsupport::WriteDemoCityMap(m_folder));
+  const std::u16string first = m_folder.File(u"first.dcm");
+  const std::u16string second = m_folder.File(u"second.dcm");
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(m_folder.File(u"democity.dcm"), bytes));
+  ASSERT_TRUE(platform::WriteFileAtomically(first, bytes));
+  ASSERT_TRUE(platform::WriteFileAtomically(second, bytes));
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, first), nullptr);
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, second), nullptr);
+  jMapTable& table = m_host.context.MapTable();
+  ASSERT_EQ(table.count, 2);
+  table.current = 1;
+  // The later map is listed first and starts ticked; the row below it is the first map.
+  CFullSearch search;
+  search.SetStartScreen(u"addr");
+  const auto run = runner.Run(search, "wait 100\nkey down\ntap item select\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(table.current, 0);
+  EXPECT_EQ(search.Screen(), screens::kSearchStreet);
+
+  // Closing the map choice closes the search with nothing chosen.
+  CFullSearch closed;
+  closed.SetStartScreen(u"all");
+  EXPECT_EQ(runner.Run(closed, "wait 100\ntap item StdButtonClose\nwait 100").endCode,
+            platform::fw::kIdCancel);
+  EXPECT_EQ(closed.ActionCode(), screens::kSearchNone);
 }
 
 TEST_F(SearchScreensTest, ArrowKeysMoveTheListOnlyWithoutKeyNavigation) {
