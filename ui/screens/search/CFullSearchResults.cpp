@@ -364,21 +364,10 @@ int CFullSearch::ResolveRoutePoint() {
 }
 
 int CFullSearch::ResolveBookmark() {
+  // A bookmark and a content line give a new bookmark what they give a route point.
+  if (ChosenItemKind() != ItemKind::kChart) return ResolveRoutePoint();
   Place place;
   if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
-  switch (ChosenItemKind()) {
-    case ItemKind::kBookmark: {
-      const auto* node = static_cast<const jPointNode*>(m_item.UserData());
-      if (node == nullptr) return 0;
-      m_pointA = m_pointB = jGeoPoint{node->latitude, node->longitude};
-      m_resultName = ShownPointName(node);
-      return 1;
-    }
-    case ItemKind::kContent:
-      return ResolveRoutePoint();
-    case ItemKind::kChart:
-      break;
-  }
   const jChart* chart = m_index->GetCurrentChart();
   if (chart == nullptr) return 0;
   NamedFeature named;

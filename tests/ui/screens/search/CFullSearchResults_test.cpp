@@ -28,10 +28,10 @@
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "tests/support/AddressEntryBuilder.h"
-#include "tests/support/CatalogBuilder.h"
 #include "tests/support/DemoCityFolder.h"
 #include "tests/support/MapFixtures.h"
 #include "tests/support/RoadMapBuilder.h"
+#include "tests/support/StreetMapArchive.h"
 #include "tests/support/TempFolder.h"
 #include "tools/mapgen/CityCharts.h"
 #include "ui/screens/ContentEnumerator.h"
@@ -103,29 +103,17 @@ class SearchResultsTest : public ::testing::Test {
 
   // The small street map, current, with the address index rebuilt and fully listed.
   bool OpenStreets() {
-    testsupport::CatalogBuilder catalog;
-    testsupport::CatalogChart base;
-    base.name = "@roads";
-    base.north = 56.0;
-    base.west = 36.0;
-    base.south = 54.0;
-    base.east = 38.0;
-    catalog.Title("Streets").CodePage(1251).Version(1).Scale(10000).Extent(56.0, 36.0, 54.0, 38.0);
-    catalog.Chart(base).MapInfo("poi.txt");
     testsupport::AddressEntryBuilder address;
     address.House(1, 55.0 * kDeg, 37.0 * kDeg, "12").House(1, 55.1 * kDeg, 37.1 * kDeg, Cp1251(u"14а"));
-    mapwriter::MapArchiveBuilder archive;
-    archive.Add("Catalog", catalog.Build(), mapwriter::ArchiveMethod::Stored)
-        .Add("roads", StreetChart(), mapwriter::ArchiveMethod::Deflated)
-        .Add("poi.txt",
-             Cp1251(u"1|Кафе|1251|cafe:7|5|1001\n") + "Cafe^One|55.0|37.0\nFar|55.5|37.5|3\nNoPlace|55\n",
-             mapwriter::ArchiveMethod::Deflated)
-        .Add(mapwriter::kAddressEntryName, address.Build(), mapwriter::ArchiveMethod::Deflated);
-    return OpenMapFile(m_folder.File(u"streets.dcm"), &archive);
+    const std::u16string path = m_folder.File(u"streets.dcm");
+    return testsupport::WriteStreetMapArchive(
+               path, StreetChart(),
+               Cp1251(u"1|Кафе|1251|cafe:7|5|1001\n") + "Cafe^One|55.0|37.0\nFar|55.5|37.5|3\nNoPlace|55\n",
+               address.Build()) &&
+           OpenMapFile(path);
   }
 
-  bool OpenMapFile(const std::u16string& path, mapwriter::MapArchiveBuilder* archive = nullptr) {
-    if (archive != nullptr && !archive->WriteTo(path)) return false;
+  bool OpenMapFile(const std::u16string& path) {
     if (testsupport::OpenRoadMap(m_host, path) == nullptr) return false;
     m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
     screens::CContentEnumerator& index = screens::GetContentEnumerator();
