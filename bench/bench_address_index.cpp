@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AddressBlocks.h"
 #include "engine/core/jAlloc.h"
 #include "engine/map/jAddressEntry.h"
 #include "engine/map/jChart.h"
@@ -222,32 +223,9 @@ void BM_GetHouse(benchmark::State& state, MapKind kind) {
     state.SkipWithError("map not available");
     return;
   }
-  // The largest record from the entry's directory (u16 880, u32 n, n x i32 key, u32 offset,
-  // u32 size), read once: reading each street's record would inflate the entry each time.
-  int32_t block = 0;
-  uint32_t largest = 0;
-  uint64_t size = 0;
-  char* entry = screens::ReadArchiveEntry(map->MapSet()->Archive(), kAddressEntryName, size);
-  if (entry != nullptr && size >= 6) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(entry);
-    const uint32_t count = ReadU32LE(bytes + 2);
-    for (uint64_t r = 0; r < count && 6 + 12 * (r + 1) <= size; ++r) {
-      const uint8_t* directory = bytes + 6 + 12 * r;
-      const int32_t key = ReadI32LE(directory);
-      if (ReadU32LE(directory + 8) > largest && streets != nullptr) {
-        largest = ReadU32LE(directory + 8);
-        block = key;
-      }
-    }
-  }
-  jFree(entry, __FILE__, __LINE__);
-  int32_t houses = 0;
-  jAddressRecord record;
-  if (record.Read(*map->MapSet(), block)) {
-    jHouseWalker walker = record.Houses();
-    jHouseRecord house;
-    while (walker.Next(house)) ++houses;
-  }
+  const benchsupport::HouseBlock largest = benchsupport::LargestHouseBlock(*map->MapSet());
+  const int32_t block = largest.key;
+  const int32_t houses = largest.houses;
   std::u16string text;
   double point[2] = {0.0, 0.0};
   for (auto _ : state) {
@@ -256,7 +234,7 @@ void BM_GetHouse(benchmark::State& state, MapKind kind) {
   }
   screens::ForgetHouseBlock();
   state.counters["houses"] = houses;
-  state.counters["block_bytes"] = largest;
+  state.counters["block_bytes"] = largest.bytes;
 }
 
 }  // namespace

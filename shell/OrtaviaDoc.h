@@ -53,6 +53,7 @@ struct jPointNode;
 namespace screens {
 class CAtlasDlg;
 class CBMarksDlg;
+class CFullSearch;
 class CLegendDlg;
 class CRouteDlg;
 class CRPointsDlg;
@@ -190,11 +191,12 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose);
   // The bookmarks screen; renameNode may name a bookmark to rename at once.
   void OpenBookmarks(jPointNode* renameNode = nullptr);
-  // The modal runs of the map choice, the bookmarks, the route legend, the saved routes and the
-  // route points screens, set up and read by the command around them (a script or a test runs
-  // them instead); unset: the screen's own DoModal.
+  // The modal runs of the map choice, the bookmarks, the address search, the route legend, the
+  // saved routes and the route points screens, set up and read by the command around them (a
+  // script or a test runs them instead); unset: the screen's own DoModal.
   std::function<int(screens::CAtlasDlg& dialog)> mapChoiceDialog;
   std::function<int(screens::CBMarksDlg& dialog)> bookmarksDialog;
+  std::function<int(screens::CFullSearch& dialog)> searchDialog;
   std::function<int(screens::CLegendDlg& dialog)> legendDialog;
   std::function<int(screens::CRouteDlg& dialog)> routesDialog;
   std::function<int(screens::CRPointsDlg& dialog)> routePointsDialog;

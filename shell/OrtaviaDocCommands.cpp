@@ -35,7 +35,7 @@
 #include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/CEditDlg.h"
 #include "ui/screens/MainMenuStandIn.h"
-#include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/search/CFullSearch.h"
 #include "ui/toolkit/TimingLog.h"
 
 namespace shell {
@@ -205,11 +205,15 @@ void OrtaviaDoc::OpenSearch(std::u16string_view what, std::u16string_view mode, 
   toolkit::CTimingLog::Instance()->Clear();
   toolkit::CTimingLog::Instance()->Add(u"FSearch start");
   screens::CFullSearch search;
-  search.SetFastFind(fastFind);
+  search.SetFastFind(fastFind ? 1 : 0);
   search.SetStartScreen(what);
   search.SetPurpose(mode);
   search.directFinish = choose ? 1 : 0;
-  search.DoModal();
+  if (searchDialog) {
+    searchDialog(search);
+  } else {
+    search.DoModal();
+  }
   jGeoPoint a;
   jGeoPoint b;
   std::u16string name;

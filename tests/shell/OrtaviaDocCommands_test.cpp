@@ -29,7 +29,7 @@
 #include "tests/support/SkinPaintKit.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/CBMarksDlg.h"
-#include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/search/CFullSearch.h"
 #include "ui/toolkit/TimingLog.h"
 
 namespace shell {
@@ -51,7 +51,6 @@ struct OrtaviaDocCommandsTest : ::testing::Test, testsupport::ShellDocument<> {
     };
   }
   ~OrtaviaDocCommandsTest() override {
-    screens::CFullSearch::Answer() = nullptr;
     platform::ResetShellServices();
   }
   std::u16string CopyDemoMap(const char* name) {
@@ -213,10 +212,14 @@ TEST_F(OrtaviaDocCommandsTest, BookmarkEndCodesPickTheAction) {
 }
 
 TEST_F(OrtaviaDocCommandsTest, TheSearchIsTimedAndItsResultApplied) {
-  screens::CFullSearch::Answer() = [](screens::CFullSearch& search) {
+  doc.searchDialog = [](screens::CFullSearch& search) {
     EXPECT_EQ(search.StartScreen(), u"addr");
     EXPECT_EQ(search.Purpose(), u"finish");
-    search.SetResult(3, {0.9, 0.5}, {0.9, 0.5}, u"Main Street");
+    EXPECT_EQ(search.directFinish, 1);
+    search.SetActionCode(screens::kSearchSetStart);
+    search.PointA() = {0.9, 0.5};
+    search.PointB() = {0.9, 0.5};
+    search.ResultName() = u"Main Street";
     return 1;
   };
   doc.OpenSearch(u"addr", u"finish", true);

@@ -117,6 +117,18 @@ CContentEnumerator& GetContentEnumerator() {
   return index;
 }
 
+namespace {
+// The global index stands from static initialisation: the shell's first map change already
+// finds the toolkit's hook and rebuilds it, before any screen has asked for it.
+[[maybe_unused]] const bool kGlobalIndexStands = (GetContentEnumerator(), true);
+}  // namespace
+
+CContentEnumerator::BuiltFor CContentEnumerator::CurrentBuild() const {
+  jContext* context = ContentSource().Context();
+  const jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
+  return {mapSet, mapSet != nullptr && GetCurrentChart() != nullptr};
+}
+
 jChart* CContentEnumerator::GetCurrentChart() const {
   jContext* context = ContentSource().Context();
   jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
@@ -281,8 +293,13 @@ int CContentEnumerator::Refresh(uint32_t flags) {
     RebuildTypeHash();
     m_engine.Clear();
     m_done = flags;
+    m_builtFor = CurrentBuild();
     return 1;
   }
+  // A map made current without the application's rebuild (at start, or by a map choice that
+  // found it current already) would otherwise be searched through another map's categories,
+  // or none.
+  if (m_done == 0 || !(CurrentBuild() == m_builtFor)) Refresh(kRefreshRebuild);
   const uint32_t wanted = flags & kRefreshAll & ~m_done;
   if (wanted == 0) return 1;
   m_done |= wanted;

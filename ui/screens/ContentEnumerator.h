@@ -19,7 +19,8 @@
 // Refresh: 1 rebuilds the type words and categories and empties the engine; 2 lists the street
 // category and 4 every other one, each half once until the next rebuild; 6 after a rebuild
 // empties the engine first. A request lists only the halves not yet listed, so "addr" (2) and
-// then "all" (6) lists the objects too.
+// then "all" (6) lists the objects too. A request made before any rebuild, or after the current
+// map set changed (or got its chart) since the last one, rebuilds first.
 #pragma once
 
 #include <cstdint>
@@ -154,6 +155,13 @@ class CContentEnumerator {
   int EnumerateObjects(std::u16string_view category, const Window* window,
                        ItemCallback itemCallback, void* context);
   std::u16string_view Keep(std::u16string_view text) { return m_arena.Copy(text); }
+  // The map set a rebuild described, and whether it had a chart then.
+  struct BuiltFor {
+    const jChartSet* mapSet = nullptr;
+    bool withChart = false;
+    bool operator==(const BuiltFor&) const = default;
+  };
+  BuiltFor CurrentBuild() const;
 
   std::unordered_map<std::u16string_view, NameMap> m_typeWords;
   std::unordered_map<std::u16string_view, int32_t> m_streetWords;
@@ -163,6 +171,7 @@ class CContentEnumerator {
   std::map<std::u16string, int32_t, std::less<>> m_categories;
   uint32_t m_done = 0;
   NameArena m_arena;
+  BuiltFor m_builtFor;
 };
 
 // The global index; registers it as the toolkit's content-index hook on first use.

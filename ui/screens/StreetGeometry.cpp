@@ -88,51 +88,6 @@ bool WalkObject(const jChart& chart, uint32_t index, bool backwards, double& len
   return false;
 }
 
-// The objects of a feature that crossroads look at: its object, or every part of its block.
-void CollectObjects(const jChart& chart, uint32_t word, std::vector<uint32_t>& objects) {
-  switch (KindOf(word)) {
-    case GeometryKind::kObject:
-      if (chart.Object(IndexOf(word)) != nullptr) objects.push_back(IndexOf(word));
-      break;
-    case GeometryKind::kParts: {
-      const jAttrBlock* block = chart.AttrBlock(IndexOf(word));
-      if (block == nullptr || IndexOf(word) == 0) break;
-      for (uint32_t i = 0; i < block->Count(); ++i) {
-        const uint32_t object = block->Word(i, chart).Index();
-        if (chart.Object(object) != nullptr) objects.push_back(object);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-struct NamedFeature {
-  const char16_t* name = nullptr;
-  const char16_t* typeWord = nullptr;
-};
-
-// The name and type word of a feature that may be a street, or false.
-bool NamedStreetFeature(const jChart& chart, uint32_t index, NamedFeature& named, uint32_t& word) {
-  const jFeature* feature = chart.Feature(index);
-  if (feature == nullptr) return false;
-  const jAttrList* list = chart.AttrListOf(*feature);
-  if (list == nullptr || list->ClassCode() == kClassNotStreet) return false;
-  const jAttribute* name = list->Find(kKeyName, chart);
-  const jAttribute* type = list->Find(kKeyTypeWord, chart);
-  if (name == nullptr || type == nullptr) return false;
-  named.name = name->TextValue(chart);
-  named.typeWord = type->TextValue(chart);
-  if (named.name == nullptr || named.typeWord == nullptr) return false;
-  word = feature->Geometry().value;
-  return true;
-}
-
-std::u16string_view ListedTypeWord(std::u16string_view typeWord) {
-  return IsStreetTypeWord(typeWord) ? GetStreetWord() : typeWord;
-}
-
 struct HouseCache {
   const jChartSet* mapSet = nullptr;
   jArchiveHandle archive = nullptr;
@@ -149,6 +104,44 @@ HouseCache& Houses() {
 
 bool IsStreetTypeWord(std::u16string_view typeWord) {
   return typeWord == u"#" || typeWord == u"улица";
+}
+
+std::u16string_view ListedTypeWord(std::u16string_view typeWord) {
+  return IsStreetTypeWord(typeWord) ? GetStreetWord() : typeWord;
+}
+
+bool ReadNamedFeature(const jChart& chart, uint32_t index, NamedFeature& named) {
+  const jFeature* feature = chart.Feature(index);
+  if (feature == nullptr) return false;
+  const jAttrList* list = chart.AttrListOf(*feature);
+  if (list == nullptr || list->ClassCode() == kClassNotStreet) return false;
+  const jAttribute* name = list->Find(kKeyName, chart);
+  const jAttribute* type = list->Find(kKeyTypeWord, chart);
+  if (name == nullptr || type == nullptr) return false;
+  named.name = name->TextValue(chart);
+  named.typeWord = type->TextValue(chart);
+  if (named.name == nullptr || named.typeWord == nullptr) return false;
+  named.geometry = feature->Geometry().value;
+  return true;
+}
+
+void FeatureObjects(const jChart& chart, uint32_t word, std::vector<uint32_t>& objects) {
+  switch (KindOf(word)) {
+    case GeometryKind::kObject:
+      if (chart.Object(IndexOf(word)) != nullptr) objects.push_back(IndexOf(word));
+      break;
+    case GeometryKind::kParts: {
+      const jAttrBlock* block = chart.AttrBlock(IndexOf(word));
+      if (block == nullptr || IndexOf(word) == 0) break;
+      for (uint32_t i = 0; i < block->Count(); ++i) {
+        const uint32_t object = block->Word(i, chart).Index();
+        if (chart.Object(object) != nullptr) objects.push_back(object);
+      }
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 bool FeatureBox(const jChart& chart, uint32_t word, jPoint& min, jPoint& max) {
@@ -276,10 +269,9 @@ int FindCrossroad(std::u16string_view streetName, std::u16string_view streetType
   };
   for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
     NamedFeature named;
-    uint32_t word = 0;
-    if (!NamedStreetFeature(*chart, index, named, word) || !isStreet(named)) continue;
+    if (!ReadNamedFeature(*chart, index, named) || !isStreet(named)) continue;
     const size_t before = streetObjects.size();
-    CollectObjects(*chart, word, streetObjects);
+    FeatureObjects(*chart, named.geometry, streetObjects);
     for (size_t i = before; i < streetObjects.size(); ++i) {
       jPoint min;
       jPoint max;
@@ -296,11 +288,10 @@ int FindCrossroad(std::u16string_view streetName, std::u16string_view streetType
   std::vector<uint32_t> near;
   for (uint32_t index = count - 1; index >= 1; --index) {
     NamedFeature named;
-    uint32_t word = 0;
-    if (!NamedStreetFeature(*chart, index, named, word) || isStreet(named)) continue;
+    if (!ReadNamedFeature(*chart, index, named) || isStreet(named)) continue;
     objects.clear();
     near.clear();
-    CollectObjects(*chart, word, objects);
+    FeatureObjects(*chart, named.geometry, objects);
     for (uint32_t object : objects) {
       jPoint min;
       jPoint max;

@@ -73,5 +73,20 @@ void ForgetHouseBlock();
 // The chart type words "#" and the street word's Russian spelling stand for the street word of
 // the interface language.
 bool IsStreetTypeWord(std::u16string_view typeWord);
+// The group a chart type word is listed under: the street word for "#" and "улица".
+std::u16string_view ListedTypeWord(std::u16string_view typeWord);
+
+// A feature that may be a street, a crossing street or a found object: its stored name and type
+// word (both zero-ended, living as long as the chart) and its geometry word.
+struct NamedFeature {
+  const char16_t* name = nullptr;
+  const char16_t* typeWord = nullptr;
+  uint32_t geometry = 0;
+};
+// False for a feature without an attribute list, of class 1659, or without a name or a type word.
+bool ReadNamedFeature(const jChart& chart, uint32_t index, NamedFeature& named);
+// The objects of a feature: its one object, or every part of its block of parts; other kinds
+// add nothing.
+void FeatureObjects(const jChart& chart, uint32_t geometryWord, std::vector<uint32_t>& objects);
 
 }  // namespace screens

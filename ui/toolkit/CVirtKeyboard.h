@@ -100,6 +100,8 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   int32_t GetRowsPerPage() const { return m_rowsPerPage; }
   int32_t GetHorizontalOffset() const { return m_hOffset; }
   const std::vector<int32_t>& Results() const { return m_query.Results(); }
+  // The engine the list shows (Results are its item numbers), or null.
+  CSearchEngine* Engine() const { return m_source; }
   KeyTextBox& Edit() { return m_edit; }
 
  private:

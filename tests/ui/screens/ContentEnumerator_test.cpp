@@ -31,6 +31,7 @@
 #include "tests/support/CatalogBuilder.h"
 #include "tests/support/MapFixtures.h"
 #include "tests/support/RoadMapBuilder.h"
+#include "tests/support/StreetMapArchive.h"
 #include "tests/support/TempFolder.h"
 #include "tools/mapgen/NamesMap.h"
 #include "ui/screens/ContentFileLines.h"
@@ -86,26 +87,15 @@ class ContentEnumeratorTest : public ::testing::Test {
 
   // The map with the content entry "*poi.txt" (whose lines are given) and houses of feature 1.
   jUpdatableChart* OpenMap(const std::string& contentLines, const std::string& parkTitle = "Кафе") {
-    testsupport::CatalogBuilder catalog;
-    testsupport::CatalogChart base;
-    base.name = "@roads";
-    base.north = 56.0;
-    base.west = 36.0;
-    base.south = 54.0;
-    base.east = 38.0;
-    catalog.Title("Streets").CodePage(1251).Version(1).Scale(10000).Extent(56.0, 36.0, 54.0, 38.0);
-    catalog.Chart(base).MapInfo("poi.txt");
     testsupport::AddressEntryBuilder address;
     address.House(1, 55.0 * kDeg, 37.0 * kDeg, Cp1251(u"1а")).House(1, 55.1 * kDeg, 37.1 * kDeg, "3");
-    mapwriter::MapArchiveBuilder archive;
-    archive.Add("Catalog", catalog.Build(), mapwriter::ArchiveMethod::Stored)
-        .Add("roads", StreetChart(), mapwriter::ArchiveMethod::Deflated)
-        .Add("poi.txt", Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" +
-                            contentLines,
-             mapwriter::ArchiveMethod::Deflated)
-        .Add(mapwriter::kAddressEntryName, address.Build(), mapwriter::ArchiveMethod::Deflated);
     const std::u16string path = m_folder.File(u"streets.dcm");
-    if (!archive.WriteTo(path)) return nullptr;
+    if (!testsupport::WriteStreetMapArchive(
+            path, StreetChart(),
+            Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" + contentLines,
+            address.Build())) {
+      return nullptr;
+    }
     jUpdatableChart* chart = testsupport::OpenRoadMap(m_host, path);
     m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
     return chart;
@@ -166,6 +156,21 @@ TEST_F(ContentEnumeratorTest, TypeWordsBecomeCategoriesOnceWithTheLowestFeature)
   EXPECT_EQ(categories, (std::vector<std::u16string>{u"street", u"парк"}));
   EXPECT_EQ(m_index.GetCategoryMap().at(u"парк"), 0);
   EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
+}
+
+TEST_F(ContentEnumeratorTest, ARequestBeforeAnyRebuildOrAfterAMapChangeRebuildsFirst) {
+  // The program's first map came up before anything rebuilt the index.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\n"), nullptr);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  // Another map set made current without a rebuild: its own categories, listed afresh.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\nBar|55.1|37.1\n", "Бары"), nullptr);
+  m_index.Refresh(screens::kRefreshOthers);
+  EXPECT_EQ(Texts(u"Бары"), (std::vector<std::u16string>{u"Bar", u"Cafe"}));
+  EXPECT_EQ(Texts(u"Кафе").size(), 0u);
+  EXPECT_EQ(Texts(u"улица").size(), 0u);
 }
 
 TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests) {

@@ -1,0 +1,96 @@
+// The address search's script (tests/ui/screens/scripts/search-finish.txt) run in the program on
+// Monaco: two streets typed in the search become the route's start and finish; the map then shows
+// the route, and the recent destinations hold the finish under the street's name.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "shell/OrtnavOptions.h"
+#include "shell/OrtnavScript.h"
+#include "shell/OrtnavSession.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The route line's colour on the day palette (0xRRGGBB).
+constexpr uint32_t kRouteYellow = 0xFFFF00;
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+         static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+}
+
+// How many pixels of a kept 24-bit frame have the colour; -1 when the file is no such frame.
+int64_t CountColour(const std::string& path, uint32_t rgb) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes) || bytes.size() < 54) return -1;
+  const uint32_t offset = U32At(bytes, 10);
+  const uint32_t width = U32At(bytes, 18);
+  const uint32_t height = U32At(bytes, 22);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  if (offset + stride * height > bytes.size()) return -1;
+  int64_t count = 0;
+  for (size_t y = 0; y < height; ++y) {
+    for (size_t x = 0; x < width; ++x) {
+      const size_t at = offset + y * stride + x * 3;
+      const uint32_t pixel = static_cast<uint8_t>(bytes[at + 2]) << 16 |
+                             static_cast<uint8_t>(bytes[at + 1]) << 8 | static_cast<uint8_t>(bytes[at]);
+      count += pixel == rgb;
+    }
+  }
+  return count;
+}
+
+TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestination) {
+  const fs::path monaco = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
+  if (!fs::exists(monaco)) GTEST_SKIP() << "no Monaco map in the build";
+  testsupport::TempFolder dir;
+  OrtnavOptions options;
+  options.folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, fs::path(dir.NativePath()) / "program");
+  // Monaco alone: the search then needs no map choice.
+  fs::remove(fs::path(options.folder) / "democity.dcm");
+  fs::copy_file(monaco, fs::path(options.folder) / "monaco.dcm");
+  options.map = options.folder + "/monaco.dcm";
+  options.profile = dir.NativePath() + "/Settings.reg";
+  options.frames = dir.NativePath() + "/frames";
+  options.script = "search-finish.txt";
+  options.headless = true;
+
+  std::string text;
+  // Beside this test's folder: its golden folder's parent is tests/shell.
+  const std::u16string script =
+      testsupport::GoldenFolderBeside(__FILE__) + u"../../ui/screens/scripts/search-finish.txt";
+  ASSERT_TRUE(platform::ReadWholeFile(script, text));
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
+  platform::fw::HeadlessDisplay display(options.screen);
+  VersionCheck nothingToSay = [](std::u16string&, std::u16string&) { return 3; };
+  ASSERT_EQ(RunOrtnav(options, display, &display, lines, nothingToSay), kExitOk);
+  platform::SetProgramFolder(u"");
+
+  // The route between the two streets is drawn; before it, the search showed no route.
+  EXPECT_EQ(CountColour(options.frames + "/action.bmp", kRouteYellow), 0);
+  EXPECT_GT(CountColour(options.frames + "/finish.bmp", kRouteYellow), 300);
+  // The finish is the first recent destination, named by its street, and "last10" showed it.
+  std::string recent;
+  ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(options.folder + "/bmfinish.dat"), recent));
+  EXPECT_NE(recent.find("\nAvenue Princesse Grace|43.7"), std::string::npos) << recent;
+  // The list covers the map.
+  EXPECT_EQ(CountColour(options.frames + "/last10.bmp", kRouteYellow), 0);
+}
+
+}  // namespace
+}  // namespace shell
