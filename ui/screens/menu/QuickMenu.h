@@ -13,6 +13,9 @@
 
 #include "ui/screens/CAtlasDlg.h"
 
+class jPointList;
+struct jPointNode;
+
 namespace screens {
 
 inline constexpr int kQuickSlotCount = 6;
@@ -32,10 +35,25 @@ std::map<std::u16string, std::u16string>& QuickSlotMap();
 void SetQuickSlot(int n, std::u16string_view text, std::u16string_view image);
 // The favourite slots' texts from the first six nodes of the favourites list.
 void LoadFavoriteSlots();
+// Puts bookmark's position and name into the node of favourite slot n, first filling the list
+// up to six nodes with empty ones (position 0, empty name). False, and only the filling done,
+// when n is not one of the six slots or a node could not be made.
+bool StoreFavorite(jPointList& favorites, int n, const jPointNode& bookmark);
+// "quick%d" of slot n + 1.
+std::u16string QuickSlotName(int n);
+
+// What LoadQuickMenu read: whether there was a file, its slot lines and how many of them were
+// damaged (shown as placeholders; the file is then kept as "QM.dat.bad").
+struct QuickMenuLoad {
+  bool read = false;
+  int slotLines = 0;
+  int badLines = 0;
+};
+
 // Reads "QM.dat" from the program folder; a missing file changes nothing.
-void LoadQuickMenu();
-// Writes "QM.dat" whole, or leaves the old one.
-void SaveQuickMenu();
+QuickMenuLoad LoadQuickMenu();
+// Writes "QM.dat" whole, or leaves the old one; false when nothing was written.
+bool SaveQuickMenu();
 // The first "quick%d" whose command equals command (any case); empty when none.
 std::u16string FindQuickSlotOfCommand(std::u16string_view command);
 
@@ -53,5 +71,9 @@ void AddCommandEntry(CommandList& list, std::u16string_view current, std::u16str
                      std::u16string_view item);
 // The image of command in "MainCommands", else "SET:su_COMMAND".
 std::u16string CommandImage(std::u16string_view command);
+// Gives slot n (named slotName) the command of the list ("MENU.ITEM", or an item of
+// "MainCommands"): the item's tip and image become the slot's, the map takes the item, and
+// "QM.dat" is written. False (nothing assigned) when the skin has no such item.
+bool AssignQuickSlot(int n, std::u16string_view slotName, std::u16string_view command);
 
 }  // namespace screens
