@@ -47,6 +47,8 @@ class CLayoutDialog : public CADMBaseDialog {
   void OnTimer(uint32_t id) override;
 
   const std::u16string& MenuName() const { return m_menuName; }
+  // The layout the next run shows (a dialog made without one).
+  void SetMenuName(std::u16string_view name) { m_menuName = name; }
   const std::u16string& LayoutName() const { return m_layoutName; }
 
  private:

@@ -42,6 +42,8 @@ void ApplyPalette();
 // The shell's entry points: after a turn of the screen, after the night palette command, and
 // at shutdown.
 void BuildMainScreens();
+// How often the screens were built in this process (tests, the benchmark).
+int MainScreensBuilds();
 void ApplyMenuPalette();
 void FreeDialogBuffers();
 
