@@ -1,7 +1,7 @@
 // What the main menu's slot and settings tests share: a document host over a test context that
-// records the settings it is asked to apply, and the reset of the menu module's process-wide
-// state (quick-slot map, dynamic items, options pages, screen list) so that no test sees
-// another's. Header-only.
+// records the settings it is asked to apply, the reset of the menu module's process-wide state
+// (quick-slot map, dynamic items, options pages, screen list) so that no test sees another's,
+// and a scripted run of the menu. Header-only.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 
 #include "engine/core/OASettings.h"
 #include "shell/base/ShellHost.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SettingItems.h"
@@ -45,6 +47,12 @@ inline void ResetMenuState() {
   for (int n = 0; n < screens::kQuickSlotCount; ++n) {
     screens::SetQuickSlot(n, screens::kEmptySlotText, screens::kEmptySlotImage);
   }
+}
+
+// Runs the main menu (its own DoModal, around the framework's) through the runner's script.
+inline SkinDialogRun RunMenu(SkinDialogRunner& runner, screens::CMainMenuDlg& menu,
+                             std::string_view script) {
+  return runner.Run(menu, script, [&menu] { return menu.DoModal(); });
 }
 
 }  // namespace testsupport

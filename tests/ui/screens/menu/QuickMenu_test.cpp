@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/File.h"
@@ -16,6 +17,7 @@
 #include "tests/support/SkinPaintKit.h"
 #include "tests/support/TempFolder.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace screens {
@@ -217,6 +219,87 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   EXPECT_EQ(list.rows[std::find(list.commands.begin(), list.commands.end(), u"route.route_view") -
                       list.commands.begin()].checked, 1);
   for (const AtlasEntry& row : list.rows) EXPECT_EQ(row.text, row.owner.c_str());
+}
+
+class QuickSlotEditorTest : public QuickMenuTest {
+ protected:
+  // Runs the quick-slot editor on slot for the row whose command is wanted, chosen or closed.
+  void Pick(std::u16string_view slot, std::u16string_view wanted, bool choose) {
+    CMainMenuDlg menu(0, u"QuickMenuSet");
+    menu.SetParam(u"QuickMenuSet");
+    menu.atlasRunner = [&](CAtlasDlg& atlas) {
+      CommandList list;
+      BuildCommandList(list, u"");
+      const auto at = std::find(list.commands.begin(), list.commands.end(), wanted);
+      atlas.Select(static_cast<int32_t>(at - list.commands.begin()));
+      return runner.Run(atlas, choose ? "wait 100\ntap item select\nwait 100"
+                                      : "wait 100\ntap item StdButtonClose\nwait 100").endCode;
+    };
+    EXPECT_EQ(menu.OnSetSlot(slot, slot), 1);
+    EXPECT_EQ(menu.GetParam(), u"QuickMenuSet");
+  }
+
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+};
+
+TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile) {
+  Pick(u"quick2", u"help", true);
+  EXPECT_EQ(Mapped(u"quick2"), u"help");
+  EXPECT_EQ(SlotText(2), u"Help");
+  EXPECT_EQ(SlotImage(2), u"su_help");
+  EXPECT_NE(testsupport::ReadFileText(FilePath()).find("\"su_help\" \"help\"\n"), std::string::npos);
+
+  // A screen's item: its own tip and image.
+  Pick(u"quick1", u"route.r_listing", true);
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
+  EXPECT_EQ(SlotImage(1), Text(u"@su_r_listing"));
+  EXPECT_EQ(FindQuickSlotOfCommand(u"R_LISTING"), u"quick1");
+
+  // A menu row names a menu that "MainCommands" does not hold; a closed screen picks nothing.
+  Pick(u"quick3", u"search", true);
+  Pick(u"quick4", u"exit", false);
+  EXPECT_EQ(Mapped(u"quick3"), u"<unassigned>");
+  EXPECT_EQ(Mapped(u"quick4"), u"<unassigned>");
+
+  // Not a slot: not the editor's.
+  CMainMenuDlg menu(0, u"QuickMenuSet");
+  menu.SetParam(u"QuickMenuSet");
+  EXPECT_EQ(menu.OnSetSlot(u"help", u"help"), 0);
+}
+
+
+// The whole way through the menu: an unassigned slot opens the editor, the pick is kept in
+// "QM.dat", and after a restart (a new menu reads the file again) the slot runs its command.
+TEST_F(QuickSlotEditorTest, AQuickSlotSetInTheMenuSurvivesARestartAndRunsItsCommand) {
+  InitMainMenus();
+  {
+    CMainMenuDlg menu(0, u"QuickMenu");
+    menu.atlasRunner = [&](CAtlasDlg& atlas) {
+      CommandList list;
+      BuildCommandList(list, u"");
+      const auto at = std::find(list.commands.begin(), list.commands.end(), u"route.r_listing");
+      atlas.Select(static_cast<int32_t>(at - list.commands.begin()));
+      return atlas.DoModal();
+    };
+    const auto run = testsupport::RunMenu(
+        runner, menu, "wait 100\ntap item quick1\nwait 100\ntap item select\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+    EXPECT_EQ(menu.GetParam(), u"QuickMenuSet");
+  }
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+
+  testsupport::ResetMenuState();
+  InitMainMenus();
+  CMainMenuDlg menu(0, u"QuickMenu");
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
+  const auto run = testsupport::RunMenu(runner, menu, "wait 100\ntap item quick1\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, kMainMenuCommand);
+  EXPECT_EQ(menu.GetCommand(), u"r_listing");
 }
 
 }  // namespace
