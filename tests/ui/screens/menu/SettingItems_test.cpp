@@ -12,6 +12,10 @@
 #include "platform/Text.h"
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/MenuSlotsHost.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "ui/screens/CAtlasDlg.h"
+#include "ui/screens/COptionsDlg.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
@@ -183,6 +187,89 @@ TEST_F(SettingItemsTest, ASwitchTappedInTheMenuTogglesAppliesAndCloses) {
   EXPECT_EQ(menu.OnSetting(u"fin_address"), 0);
   EXPECT_EQ(menu.OnSetting(u"subset_login"), 1);
   EXPECT_EQ(std::u16string(store.Find(u"subset_login")->text), u"driver");
+  EXPECT_EQ(host.applied.size(), 1u);
+}
+
+class SettingsInMenuTest : public SettingItemsTest {
+ protected:
+  void SetUp() override {
+    SettingItemsTest::SetUp();
+    FillStore();
+    InitMainMenus();
+  }
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+};
+
+TEST_F(SettingsInMenuTest, ASwitchItemClosesTheMenuWithItsName) {
+  CMainMenuDlg menu(0, u"settings1");
+  menu.SetSettingsStore(&store);
+  const auto run = testsupport::RunMenu(runner, menu, "wait 100\ntap item north_up\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, kMainMenuCommand);
+  EXPECT_EQ(menu.GetCommand(), u"north_up");
+  EXPECT_EQ(store.Find(u"north_up")->switchValue, 1);
+  EXPECT_EQ(host.applied, (std::vector<std::u16string>{u"north_up"}));
+  // The next menu shows the switch's new state on its item.
+  CMainMenuDlg next(0, u"settings1");
+  next.SetSettingsStore(&store);
+  testsupport::RunMenu(runner, next, "wait 50");
+  EXPECT_EQ(ItemAttribute(u"settings1", u"north_up", u"image"), u"@settings1_north_up_off");
+}
+
+TEST_F(SettingsInMenuTest, AChoiceIsMadeOnTheListAndKeptWhenTheListIsClosed) {
+  CMainMenuDlg menu(0, u"settings2");
+  menu.SetSettingsStore(&store);
+  // Shortest -> On foot, then the list closed without a choice: the menu stays open.
+  const auto run = testsupport::RunMenu(
+      runner, menu,
+      "wait 100\ntap item route_type\nwait 100\nkey down\ntap item select\nwait 100\n"
+      "tap item route_type\nwait 100\nkey up\ntap item StdButtonClose\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+  const OASettingRecord* route = store.Find(u"route_type");
+  EXPECT_EQ(OAChoiceList(route->choices, route->choiceCount).FirstSelectedIndex(), 2);
+  EXPECT_EQ(host.applied, (std::vector<std::u16string>{u"route_type"}));
+  EXPECT_EQ(menu.GetParam(), u"settings2");
+
+  // A check list takes exactly the ticked rows.
+  CMainMenuDlg languages(0, u"settings2");
+  languages.SetSettingsStore(&store);
+  testsupport::RunMenu(runner, languages,
+                       "wait 100\ntap item subset_language\nwait 100\nkey down\nkey enter\n"
+                       "tap item select\nwait 100");
+  const OASettingRecord* language = store.Find(u"subset_language");
+  EXPECT_EQ(language->choices[0].selected, 0);
+  EXPECT_EQ(language->choices[1].selected, 1);
+}
+
+TEST_F(SettingsInMenuTest, AnOptionsPageOpensOnACopyThatGoesBackWhenChanged) {
+  OptionsPageMap()[u"opt_gps"] = {u"north_up", u"gps"};
+  std::vector<std::u16string> menus;
+  CMainMenuDlg menu(0, u"settings3");
+  menu.SetSettingsStore(&store);
+  menu.optionsRunner = [&](COptionsDlg& options) {
+    menus.push_back(options.MenuName());
+    return options.DoModal();
+  };
+  const auto run = testsupport::RunMenu(
+      runner, menu,
+      "wait 100\ntap item opt_gps\nwait 100\ntap item setcheck\nwait 50\n"
+      "tap item StdButtonClose\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+  EXPECT_EQ(store.Find(u"north_up")->switchValue, 1);
+  EXPECT_EQ(host.applied, (std::vector<std::u16string>{u"north_up"}));
+
+  // A page with a choice among its records uses the full options menu; unchanged, nothing
+  // goes back.
+  OptionsPageMap()[u"opt_gps"] = {u"gps", u"route_type"};
+  CMainMenuDlg second(0, u"settings3");
+  second.SetSettingsStore(&store);
+  second.optionsRunner = menu.optionsRunner;
+  testsupport::RunMenu(runner, second, "wait 100\ntap item opt_gps\nwait 100\n"
+                                       "tap item StdButtonClose\nwait 100");
+  EXPECT_EQ(menus, (std::vector<std::u16string>{u"options_checkonly", u"options"}));
   EXPECT_EQ(host.applied.size(), 1u);
 }
 
