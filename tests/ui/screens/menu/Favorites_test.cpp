@@ -38,13 +38,12 @@ std::vector<std::u16string> Names(const jPointList& list) {
   return names;
 }
 
-class FavoritesTest : public ::testing::Test {
+class FavoritesTest : public testsupport::MenuSlotsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(skin.Written());
-    shellbase::SetShellHost(&host);
+    MenuSlotsTest::SetUp();
+    host.context = &context;
   }
-  void TearDown() override { shellbase::SetShellHost(nullptr); }
 
   // Slot n's text and image as the skin shows them.
   static std::pair<std::u16string, std::u16string> Slot(int number) {
@@ -54,9 +53,7 @@ class FavoritesTest : public ::testing::Test {
 
   testsupport::QuietDebugOutput quiet;
   testsupport::ScreenSizeGuard screen{240, 320};
-  testsupport::DefaultSkinSession skin{1252};
   testsupport::GpsTestContext context;
-  testsupport::MenuSlotsHost host{&context};
   testsupport::SkinDialogRunner runner{{240, 320}};
 };
 

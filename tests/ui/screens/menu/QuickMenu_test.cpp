@@ -29,17 +29,8 @@ std::u16string Text(std::u16string_view key) {
 // What the placeholder reads in English.
 constexpr std::u16string_view kAssign = u"Assign";
 
-class QuickMenuTest : public ::testing::Test {
+class QuickMenuTest : public testsupport::MenuSlotsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(skin.Written());
-    shellbase::SetShellHost(&host);
-    testsupport::ResetMenuState();
-  }
-  void TearDown() override {
-    testsupport::ResetMenuState();
-    shellbase::SetShellHost(nullptr);
-  }
   std::u16string FilePath() const { return platform::ProgramFolder() + u"QM.dat"; }
   void WriteQm(std::string_view bytes) const {
     ASSERT_TRUE(platform::WriteFileAtomically(FilePath(), bytes));
@@ -55,9 +46,6 @@ class QuickMenuTest : public ::testing::Test {
     const auto found = QuickSlotMap().find(std::u16string(slot));
     return found == QuickSlotMap().end() ? u"<unassigned>" : found->second;
   }
-
-  testsupport::DefaultSkinSession skin{1252};
-  testsupport::MenuSlotsHost host;
 };
 
 TEST_F(QuickMenuTest, SlotNamesAreTheirPrefixAndANumber) {

@@ -41,17 +41,8 @@ std::u16string ItemAttribute(std::u16string_view menu, std::u16string_view item,
   return PathAttribute(*doc, MenuPath(menu, u"items\\item:name=" + std::u16string(item)), name);
 }
 
-class SettingItemsTest : public ::testing::Test {
+class SettingItemsTest : public testsupport::MenuSlotsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(skin.Written());
-    shellbase::SetShellHost(&host);
-    testsupport::ResetMenuState();
-  }
-  void TearDown() override {
-    testsupport::ResetMenuState();
-    shellbase::SetShellHost(nullptr);
-  }
   // gps (on), north_up (off), subset_login (text), route_type (shortest), subset_language
   // (check list, nothing chosen).
   void FillStore() {
@@ -66,8 +57,6 @@ class SettingItemsTest : public ::testing::Test {
                     u"tel_info", u"chart_info"};
   }
 
-  testsupport::DefaultSkinSession skin{1252};
-  testsupport::MenuSlotsHost host;
   OASettings store;
 };
 
