@@ -89,7 +89,8 @@ TEST_F(QuickMenuTest, AFileIsReadInTheCodePageOfItsHeaderOr1251WithoutOne) {
 
 TEST_F(QuickMenuTest, ALineNamingItsOwnSlotInAnyCaseLeavesThePlaceholderAndAnEarlierCommand) {
   QuickSlotMap()[u"quick2"] = u"exit";
-  WriteQm("1|QM|1252\n\"Help\" \"su_help\" \"help\"\n\"x\" \"y\" \"QUICK2\"\n\"x\" \"y\" \"quick3\"\n");
+  WriteQm("1|QM|1252\n\"Help\" \"su_help\" \"help\"\n"
+          "\"x\" \"y\" \"QUICK2\"\n\"x\" \"y\" \"quick3\"\n");
   const QuickMenuLoad load = LoadQuickMenu();
   EXPECT_EQ(load.badLines, 0);
   EXPECT_EQ(SlotText(1), u"Help");
@@ -170,7 +171,8 @@ TEST_F(QuickMenuTest, TextsTheInterfaceCodePageCannotHoldAreSavedAsUtf8) {
   QuickSlotMap()[u"quick1"] = u"open";
   ASSERT_TRUE(SaveQuickMenu());
   const std::string written = testsupport::ReadFileText(FilePath());
-  EXPECT_TRUE(written.starts_with("1|QM|65001\n\"Карта новая\" \"add\" \"open\"\n")) << written;
+  EXPECT_TRUE(written.starts_with("1|QM|65001\n\"Карта новая\" \"add\" \"open\"\n"))
+      << written;
   testsupport::ResetMenuState();
   LoadQuickMenu();
   EXPECT_EQ(SlotText(1), u"Карта новая");
@@ -236,7 +238,8 @@ TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile
   EXPECT_EQ(Mapped(u"quick2"), u"help");
   EXPECT_EQ(SlotText(2), u"Help");
   EXPECT_EQ(SlotImage(2), u"su_help");
-  EXPECT_NE(testsupport::ReadFileText(FilePath()).find("\"su_help\" \"help\"\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFileText(FilePath()).find("\"su_help\" \"help\"\n"),
+            std::string::npos);
 
   // A screen's item: its own tip and image.
   Pick(u"quick1", u"route.r_listing", true);

@@ -49,7 +49,9 @@ class SettingItemsTest : public testsupport::MenuSlotsTest {
     store.AddSwitch(u"gps", true);
     store.AddSwitch(u"north_up", false);
     store.AddText(u"subset_login", u"driver");
-    store.AddChoices(kOASettingSingleChoice, u"route_type", kRouteTypes, 3)->choices[1].selected = 1;
+    OASettingRecord* route =
+        store.AddChoices(kOASettingSingleChoice, u"route_type", kRouteTypes, 3);
+    route->choices[1].selected = 1;
     store.AddChoices(kOASettingCheckList, u"subset_language", kLanguages, 2);
   }
   static void ListTheScreens() {
