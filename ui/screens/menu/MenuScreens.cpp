@@ -1,8 +1,10 @@
 #include "ui/screens/menu/MenuScreens.h"
 
+#include <tinyxml.h>
+
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/menu/MenuSkin.h"
+#include "ui/screens/menu/SkinElements.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SettingItems.h"
 #include "ui/toolkit/CLayoutDialog.h"
@@ -92,17 +94,14 @@ void BuildScreenList() {
   std::u16string name(kFirstListedScreen);
   while (true) {
     CTinyXMLDocument* doc = MenuDocument(name);
-    if (doc == nullptr) break;
-    SkinCursor back(*doc);
-    if (doc->SelectNode(MenuPath(name), 0) != 0) break;
-    std::u16string next;
-    if (doc->SelectNode(u"props", 0) == 0) next = doc->GetAttribute(u"nextmenu");
+    if (doc == nullptr || !Selects(*doc, MenuPath(name))) break;
+    const std::u16string next = PathAttribute(*doc, MenuPath(name, u"props"), u"nextmenu");
     list.push_back(name);
     // A chain back to the first screen, or one that loops on itself, ends here.
     bool seen = false;
     for (const std::u16string& earlier : list) seen = seen || earlier == next;
     if (next.empty() || next == kFirstListedScreen || seen) break;
-    name = std::move(next);
+    name = next;
   }
   for (std::u16string_view closing : kClosingScreens) list.emplace_back(closing);
 }
@@ -116,9 +115,7 @@ void BuildScreens() {
   ForScreens(true, [&](std::u16string_view name) {
     CTinyXMLDocument* doc = MenuDocument(name);
     if (doc == nullptr) return;
-    SkinCursor back(*doc);
-    if (doc->SelectNode(MenuPath(name, u"props"), 0) != 0) return;
-    const std::u16string layout = doc->GetAttribute(u"layout");
+    const std::u16string layout = PathAttribute(*doc, MenuPath(name, u"props"), u"layout");
     if (layout.empty()) return;
     toolkit::CLayoutManager::Load(toolkit::AddOrientationSuffix(layout), 0, 0, width, height);
   });
@@ -132,17 +129,14 @@ void SetImageSet(std::u16string_view name) {
   lang->SetTextAllLanguages(u"curpalette", name);
   MadeCurrent() = name;
   CTinyXMLDocument* doc = MenuDocument(kFirstListedScreen);
-  if (doc == nullptr) return;
-  SkinCursor back(*doc);
-  if (doc->SelectNode(kDefaultPalette, 0) != 0) return;
-  ForEachChild(*doc, u"image", [&](CTinyXMLDocument& image) {
-    const std::u16string alias = image.GetAttribute(u"name");
-    if (alias.empty()) return true;
+  if (doc == nullptr || !Selects(*doc, kDefaultPalette)) return;
+  for (TiXmlElement* image : ChildElements(*doc, kDefaultPalette, u"image")) {
+    const std::u16string alias = ElementAttribute(*doc, image, u"name");
+    if (alias.empty()) continue;
     const std::u16string full = Joined(name, alias);
     lang->SetTextAllLanguages(alias, full);
     Fetch(full);
-    return true;
-  });
+  }
   PreloadScreenImages(name);
   ApplyPalette();
 }
@@ -151,13 +145,10 @@ void PreloadScreenImages(std::u16string_view imageSet) {
   ForScreens(false, [&](std::u16string_view name) {
     CTinyXMLDocument* doc = MenuDocument(name);
     if (doc == nullptr) return;
-    SkinCursor back(*doc);
-    if (doc->SelectNode(MenuPath(name, u"items"), 0) != 0) return;
-    ForEachChild(*doc, u"item", [&](CTinyXMLDocument& item) {
-      const std::u16string image = item.GetAttribute(u"image");
+    for (TiXmlElement* item : ChildElements(*doc, MenuPath(name, u"items"), u"item")) {
+      const std::u16string image = ElementAttribute(*doc, item, u"image");
       if (!image.empty()) Fetch(ItemImage(imageSet, image));
-      return true;
-    });
+    }
   });
   for (const DynamicItem& dynamic : DynamicItems()) {
     const std::u16string stem = Joined(imageSet, dynamic.menu) + u"_" + dynamic.item;
@@ -169,21 +160,19 @@ void PreloadScreenImages(std::u16string_view imageSet) {
 void ApplyPalette() {
   CTinyXMLDocument* doc = MenuDocument(kFirstListedScreen);
   if (doc == nullptr) return;
-  SkinCursor back(*doc);
-  const bool night = shellbase::Host().IsNightPalette();
-  if (doc->SelectNode(night ? kNightPalette : kDayPalette, 0) != 0 &&
-      doc->SelectNode(kDefaultPalette, 0) != 0) {
-    return;
-  }
+  std::u16string_view palette = shellbase::Host().IsNightPalette() ? kNightPalette : kDayPalette;
+  if (!Selects(*doc, palette)) palette = kDefaultPalette;
+  if (!Selects(*doc, palette)) return;
   toolkit::ClearSkinStyles();
-  ForEachChild(*doc, u"class", [](CTinyXMLDocument& element) {
-    const std::u16string name = element.GetAttribute(u"name");
-    if (name.empty()) return true;
+  DocumentCursor back(*doc);
+  for (TiXmlElement* element : ChildElements(*doc, palette, u"class")) {
+    doc->SetCursor(element);
+    const std::u16string name = doc->GetAttribute(u"name");
+    if (name.empty()) continue;
     toolkit::SkinStyle style;
-    style.Read(element.GetAttributes());
+    style.Read(doc->GetAttributes());
     toolkit::AddSkinStyle(name, style);
-    return true;
-  });
+  }
 }
 
 void BuildMainScreens() { BuildScreens(); }

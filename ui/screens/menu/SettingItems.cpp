@@ -126,7 +126,7 @@ void UpdateSettingItem(const OASettings* store, std::u16string_view prefix,
     default:
       return;
   }
-  SkinCursor keep(*doc);
+  DocumentCursor keep(*doc);
   if (doc->SelectNode(MenuPath(menu, u"items"), 0) != toolkit::S_OK ||
       doc->SelectNode(u"item:name=" + std::u16string(itemName), 0) != toolkit::S_OK) {
     return;

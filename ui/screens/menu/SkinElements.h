@@ -1,19 +1,36 @@
-// Reading the menu screens' skin documents beside MenuSkin.h: the child elements under a path,
-// an element's attributes and whether a path selects. Each read puts the document's cursor back
-// where it was, so callers never leave it inside a menu.
+// Reading the menu screens' skin documents: the document that holds a menu, the path of a menu
+// or of something inside it, the child elements under a path and an element's attributes. Each
+// read puts the document's cursor back where it was, so callers never leave it inside a menu.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ui/screens/menu/MenuSkin.h"
 #include "ui/toolkit/TinyXMLDocument.h"
 
 class TiXmlElement;
 
 namespace screens {
 
+// Keeps a document's cursor for the scope and puts it back at the end.
+class DocumentCursor {
+ public:
+  explicit DocumentCursor(toolkit::CTinyXMLDocument& document) : m_document(document) {
+    m_document.PushCursor();
+  }
+  ~DocumentCursor() { m_document.PopCursor(); }
+  DocumentCursor(const DocumentCursor&) = delete;
+  DocumentCursor& operator=(const DocumentCursor&) = delete;
+
+ private:
+  toolkit::CTinyXMLDocument& m_document;
+};
+
+// The loaded document in which the menu of that name was registered; null when none was.
+toolkit::CTinyXMLDocument* MenuDocument(std::u16string_view menu);
+// "\\menu:name=MENU", followed by "\REST" when rest is not empty.
+std::u16string MenuPath(std::u16string_view menu, std::u16string_view rest = {});
 // The tag children, in document order, of the element that path selects; empty when the path
 // selects nothing.
 std::vector<TiXmlElement*> ChildElements(toolkit::CTinyXMLDocument& document,
