@@ -9,7 +9,7 @@
 #include "shell/RouteListing.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/RoutesDialogs.h"
-#include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/menu/MenuScreens.h"
 
 namespace shell {
 
@@ -186,7 +186,7 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
   doc.OnCommandId(kCmdNightPalette, with([](OrtaviaContext& c) {
                     const bool night = !c.IsNight();
                     c.SetNightPalette(night ? 1 : 0);
-                    screens::ApplyMenuPalette(night);
+                    screens::ApplyMenuPalette();
                     Redraw(c);
                   }),
                   rule([](OrtaviaContext& c, CmdUI& ui) { ui.SetCheck(c.IsNight()); }));
