@@ -10,6 +10,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/RoutesDialogs.h"
 #include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/menu/MenuScreens.h"
 
 namespace shell {
 
@@ -186,7 +187,7 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
   doc.OnCommandId(kCmdNightPalette, with([](OrtaviaContext& c) {
                     const bool night = !c.IsNight();
                     c.SetNightPalette(night ? 1 : 0);
-                    screens::ApplyMenuPalette(night);
+                    screens::ApplyMenuPalette();
                     Redraw(c);
                   }),
                   rule([](OrtaviaContext& c, CmdUI& ui) { ui.SetCheck(c.IsNight()); }));

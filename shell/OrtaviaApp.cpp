@@ -26,7 +26,7 @@
 #include "shell/base/MessageBoxes.h"
 #include "shell/base/StartupStatus.h"
 #include "traffic/VersionCheck.h"
-#include "ui/screens/MainMenuStandIn.h"
+#include "ui/screens/menu/OpenMenu.h"
 #include "ui/toolkit/ResourcePackage.h"
 
 namespace shell {
@@ -98,22 +98,6 @@ OrtaviaApp::~OrtaviaApp() {
 }
 
 OrtaviaApp* OrtaviaApp::Get() { return g_app; }
-
-void OrtaviaApp::RunNamedMenu(std::u16string_view name) {
-  OrtaviaDoc* doc = Document();
-  OrtaviaContext* context = m_context.get();
-  // The start menu shows the map once the start-up drawing behind it is done.
-  auto mapReady = [doc, context] {
-    return doc == nullptr || !doc->StarterThreadRunning() ||
-           (context != nullptr && context->firstDrawingDone.load() != 0);
-  };
-  std::u16string command;
-  const int chosen = screens::RunMainMenu(name.empty() ? std::u16string_view(kStartMenuName) : name,
-                                          context, mapReady, command);
-  if (context != nullptr) context->Invalidate(0);
-  // The menu's chosen command runs once the menu is gone.
-  if (chosen == 1 && doc != nullptr) ExecuteMenuCommand(*doc, command);
-}
 
 OrtaviaDoc* OrtaviaApp::Document() const {
   return m_template ? dynamic_cast<OrtaviaDoc*>(m_template->GetDocument()) : nullptr;
@@ -197,7 +181,17 @@ bool OrtaviaApp::InitInstance() {
         // The stored view is a centre: it stays the centre of the screen-sized view.
         m_context->ResizeView(GetDisplay().ScreenWidth(), GetDisplay().ScreenHeight());
         auto doc = std::make_unique<OrtaviaDoc>(settings, m_context.get());
-        doc->namedMenuRunner = [this](std::u16string_view name) { RunNamedMenu(name); };
+        doc->mainMenuRunner = [this](std::u16string_view name, OASettings& records,
+                                     std::u16string& command) {
+          OrtaviaDoc* owner = Document();
+          OrtaviaContext* context = m_context.get();
+          // Settings a script sets wait for the start-up drawing behind the menu: it reads them.
+          auto drawn = [owner, context] {
+            return owner == nullptr || !owner->StarterThreadRunning() ||
+                   (context != nullptr && context->firstDrawingDone.load() != 0);
+          };
+          return screens::RunMainMenu(name, &records, command, drawn);
+        };
         if (m_config.noticesOnStderr) {
           doc->notificationSink = [](const Notification& note) {
             std::fprintf(stderr, "ortnav: notification: %s\n",

@@ -85,8 +85,6 @@ class OrtaviaApp : public platform::fw::Application {
   void RequestClose();
 
   OrtaviaDoc* Document() const;
-  // A named skin menu run modally: the main-menu stand-in until the menus exist.
-  void RunNamedMenu(std::u16string_view name);
   OrtaviaContext* Context() const { return m_context.get(); }
   platform::fw::SingleDocTemplate* DocTemplate() const { return m_template.get(); }
   // The program folder, ending in a separator.

@@ -14,6 +14,7 @@
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/base/DeviceDependent.h"
 #include "traffic/CheckUpdates.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/ResourcePackage.h"
 #include "ui/toolkit/SkinImageStore.h"
 
@@ -46,6 +47,7 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 1. The skin pack; the map on show for the next start.
   toolkit::CloseResourcePackage();
+  screens::FreeDialogBuffers();
   if (!startMenuOpen && m_context != nullptr) {
     std::u16string current;
     {

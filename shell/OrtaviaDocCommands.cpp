@@ -34,8 +34,8 @@
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/CEditDlg.h"
-#include "ui/screens/MainMenuStandIn.h"
 #include "ui/screens/ScreenStandIns.h"
+#include "ui/screens/menu/OpenMenu.h"
 #include "ui/toolkit/TimingLog.h"
 
 namespace shell {
@@ -379,13 +379,13 @@ void OrtaviaDoc::OpenNamedMenu(std::u16string_view name) {
     // The records live for the menu's run: its items show them and hand back what they changed.
     OASettings records;
     BuildSettingsList(*this, records);
-    screens::SetMainMenuSettings(&records);
     if (namedMenuDialog) {
       result = namedMenuDialog(menu, command);
     } else if (namedMenuRunner) {
       namedMenuRunner(menu);
+    } else if (mainMenuRunner) {
+      result = mainMenuRunner(menu, records, command);
     }
-    screens::SetMainMenuSettings(nullptr);
   }
   if (m_closed) return;
   if (m_context != nullptr) m_context->Invalidate(1);

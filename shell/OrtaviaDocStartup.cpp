@@ -21,6 +21,7 @@
 #include "shell/StarterThread.h"
 #include "shell/StartupMaps.h"
 #include "shell/base/DeviceDependent.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinPack.h"
 
@@ -52,6 +53,7 @@ void OrtaviaDoc::LoadMaps() {
   // 2. The skin pack's contents, the menus, the map list.
   ShowStatus(u"Загрузка LangPack...", u"Loading LangPack...");
   toolkit::InitSkin();
+  screens::InitMainMenus();
   ShowStatus(u"Загрузка растров...", u"Loading rasters...");
   ShowStatus(u"Загрузка атласа...", u"Loading atlas...");
   const int atlasRead = LoadAtlas(context);

@@ -10,7 +10,7 @@
 #include "shell/OrtaviaView.h"
 #include "shell/SettingsTable.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/MainScreensStandIn.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/CLayoutManager.h"
 
 namespace shell {

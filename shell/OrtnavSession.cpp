@@ -18,7 +18,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/MessageBoxes.h"
-#include "ui/screens/MainMenuStandIn.h"
+#include "ui/screens/menu/OpenMenu.h"
 
 namespace shell {
 namespace {

@@ -24,6 +24,7 @@
 #include "ui/screens/CLegendDlg.h"
 #include "ui/screens/CRPointsDlg.h"
 #include "ui/screens/ScreenStandIns.h"
+#include "ui/toolkit/SkinStyle.h"
 
 namespace shell {
 namespace {
@@ -249,11 +250,16 @@ TEST_F(CommandSetTest, TogglesFollowTheirState) {
   ASSERT_TRUE(Run(kCmdFullScreen));
   EXPECT_TRUE(frame);
   EXPECT_TRUE(Shown(kMainMenuEnglish).FindItem(kCmdFullScreen)->checked);
-  // Night palette: the context and the main menu's palette.
-  screens::AppliedMenuPalettes().clear();
-  ASSERT_TRUE(Run(kCmdNightPalette));
-  EXPECT_TRUE(context.IsNight());
-  EXPECT_EQ(screens::AppliedMenuPalettes(), std::vector<bool>{true});
+  // Night palette: the context and the main menu's palette (the skin's night styles).
+  {
+    testsupport::DefaultSkinSession skin{folder};
+    ASSERT_TRUE(skin.Written());
+    ASSERT_TRUE(Run(kCmdNightPalette));
+    EXPECT_TRUE(context.IsNight());
+    const toolkit::SkinStyle* screen = toolkit::FindSkinStyle(u"screen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->bgcolor, platform::gdi::ColorRef{0x101010});
+  }
   EXPECT_TRUE(Shown(kMainMenuEnglish).FindItem(kCmdNightPalette)->checked);
   // Perspective and back.
   ASSERT_TRUE(Run(kCmdPerspective));

@@ -24,7 +24,7 @@
 #include "tests/support/FwTestKit.h"
 #include "tests/support/ShellDocument.h"
 #include "ui/screens/CLegendDlg.h"
-#include "ui/screens/MainScreensStandIn.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/CLayoutManager.h"
 
 namespace shell {

@@ -23,6 +23,11 @@ SkinDialogRunner::~SkinDialogRunner() = default;
 platform::fw::Application& SkinDialogRunner::App() { return *m_app; }
 
 SkinDialogRun SkinDialogRunner::Run(platform::fw::Dialog& dialog, std::string_view script) {
+  return Run(dialog, script, [&dialog] { return dialog.DoModal(); });
+}
+
+SkinDialogRun SkinDialogRunner::Run(platform::fw::Dialog& dialog, std::string_view script,
+                                    const std::function<int()>& modal) {
   SkinDialogRun run;
   platform::fw::InputScript parsed;
   if (!platform::fw::ParseInputScript(script, parsed, run.error)) {
@@ -30,7 +35,7 @@ SkinDialogRun SkinDialogRunner::Run(platform::fw::Dialog& dialog, std::string_vi
     return run;
   }
   m_app->player.Start(dialog, parsed, run.frames, kDialogStillOpen);
-  const int result = dialog.DoModal();
+  const int result = modal();
   run.endCode = m_app->player.RanOut() ? kDialogStillOpen : result;
   if (!m_app->player.Error().empty()) {
     run.error = m_app->player.Error();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class SkinDialogRunner {
   ~SkinDialogRunner();
 
   SkinDialogRun Run(platform::fw::Dialog& dialog, std::string_view script);
+  // The same for a dialog with a modal run of its own (its DoModal wraps the framework's).
+  SkinDialogRun Run(platform::fw::Dialog& dialog, std::string_view script,
+                    const std::function<int()>& modal);
 
   FakeClock clock;
   platform::fw::HeadlessDisplay display;

@@ -21,10 +21,4 @@ void CFullSearch::SetResult(int action, const jGeoPoint& a, const jGeoPoint& b,
   m_name = name;
 }
 
-void ApplyMenuPalette(bool night) { AppliedMenuPalettes().push_back(night); }
-std::vector<bool>& AppliedMenuPalettes() {
-  static std::vector<bool> applied;
-  return applied;
-}
-
 }  // namespace screens

@@ -77,9 +77,4 @@ class CFullSearch : public StandInRecord<CFullSearch> {
   std::u16string m_name;
 };
 
-// Re-applies the day or night palette to the main menu.
-void ApplyMenuPalette(bool night);
-// The palettes applied, oldest first (tests).
-std::vector<bool>& AppliedMenuPalettes();
-
 }  // namespace screens

@@ -47,6 +47,8 @@ class CLayoutDialog : public CADMBaseDialog {
   void OnTimer(uint32_t id) override;
 
   const std::u16string& MenuName() const { return m_menuName; }
+  // The layout the next run shows (a dialog made without one).
+  void SetMenuName(std::u16string_view name) { m_menuName = name; }
   const std::u16string& LayoutName() const { return m_layoutName; }
 
  private:
@@ -76,6 +78,9 @@ class CSimpleLayoutDlg : public CLayoutDialog {
   bool OnArrowKey(uint32_t key);
   const std::u16string& GetCommand() const { return m_command; }
   const std::u16string& GetParam() const { return m_page; }
+  // The current page and the last command, set by a derived menu without touching the history.
+  void SetParam(std::u16string_view page) { m_page = page; }
+  void SetCommand(std::u16string_view command) { m_command = command; }
   SkinItem* LastItem() const { return m_lastItem; }
   const std::vector<std::u16string>& PageHistory() const { return m_history; }
 

@@ -68,13 +68,17 @@ const SkinItem* FindInMenu(CSkinMenuTarget* target, std::u16string_view name,
   return item;
 }
 
-// A layout cell is named by its "name" or its "invoke"; an embedded menu by its items.
+// A layout cell is named by its "name", its "invoke" or the command that invokes (the item a
+// menu screen shows there); an embedded menu by its items.
 bool FindInLayout(CSkinMenuTarget* target, std::u16string_view name, platform::gdi::Rect& rect) {
   auto* layout = dynamic_cast<CLayoutItem*>(target);
   if (layout == nullptr) return false;
   for (const SkinItemCell& cell : layout->Cells()) {
+    std::u16string command;
+    cell.GetInvoke(command, nullptr);
     if (platform::EqualsNoCase(cell.attributes.GetRaw(u"name"), name) ||
-        platform::EqualsNoCase(cell.attributes.GetRaw(u"invoke"), name)) {
+        platform::EqualsNoCase(cell.attributes.GetRaw(u"invoke"), name) ||
+        (!command.empty() && platform::EqualsNoCase(command, name))) {
       rect = cell.rect;
       return true;
     }

@@ -1,0 +1,27 @@
+// Plays a WAV file asynchronously. With the windowed display running, the sound goes out through
+// the audio device; without one (headless runs, tests) or when no device opens, the call is
+// recorded instead. Either way a missing or unreadable file, or one that is not a WAV, is a
+// failure, so callers can stop trying.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Flags of the handheld's sound call, kept for callers; only these are understood.
+inline constexpr uint32_t kSoundAsync = 0x0001;
+inline constexpr uint32_t kSoundNoDefault = 0x0002;
+inline constexpr uint32_t kSoundFileName = 0x00020000;
+
+// true when the file was read as a WAV and handed to the device or recorded.
+bool PlaySoundFile(std::u16string_view path, uint32_t flags);
+
+// The calls recorded (path, in order) and every attempt, played or not (tests).
+std::vector<std::u16string>& RecordedSounds();
+int SoundAttempts();
+void ResetRecordedSounds();
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include "ui/screens/menu/OpenMenu.h"
+
+#include "engine/core/OASettings.h"
+#include "platform/Text.h"
+#include "shell/base/ShellHost.h"
+#include "ui/screens/menu/CMainMenuDlg.h"
+#include "ui/toolkit/CLayoutItem.h"
+#include "ui/toolkit/SkinItemCell.h"
+
+namespace screens {
+namespace {
+
+CMainMenuDlg* g_open = nullptr;
+std::function<bool()> g_ready;
+
+bool Ready() { return !g_ready || g_ready(); }
+
+// The invoke of the active layout's cell whose name or invoke is name; empty when none.
+std::u16string CellCommand(CMainMenuDlg& menu, std::u16string_view name) {
+  toolkit::CLayoutItem* layout = menu.GetActiveLayout();
+  if (layout == nullptr) return {};
+  for (const toolkit::SkinItemCell& cell : layout->Cells()) {
+    std::u16string invoke;
+    cell.GetInvoke(invoke, nullptr);
+    if (invoke.empty()) continue;
+    if (platform::EqualsNoCase(invoke, name) ||
+        platform::EqualsNoCase(cell.attributes.GetRaw(u"name"), name)) {
+      return invoke;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunMainMenu(std::u16string_view name, OASettings* records, std::u16string& command,
+                std::function<bool()> ready) {
+  command.clear();
+  CMainMenuDlg menu(0, name.empty() ? kStartScreen : name);
+  menu.SetSettingsStore(records);
+  std::function<bool()> outerReady = std::move(g_ready);
+  g_ready = std::move(ready);
+  const int result = menu.DoModal();
+  g_ready = std::move(outerReady);
+  command = menu.GetCommand();
+  return result;
+}
+
+OpenMenuScope::OpenMenuScope(CMainMenuDlg& menu) : m_outer(g_open) { g_open = &menu; }
+OpenMenuScope::~OpenMenuScope() { g_open = m_outer; }
+
+std::u16string OpenMenuName() { return g_open != nullptr ? g_open->GetParam() : std::u16string(); }
+
+bool AnswerOpenMenu(std::u16string_view name, std::u16string_view command) {
+  // Only a menu on show: until its window exists there is nothing to tap or close.
+  if (g_open == nullptr || !g_open->IsCreated()) return false;
+  if (!platform::EqualsNoCase(g_open->GetParam(), name) &&
+      !platform::EqualsNoCase(g_open->ScreenName(), name)) {
+    return false;
+  }
+  CMainMenuDlg& menu = *g_open;
+  if (command.empty()) {
+    menu.SetCommand({});
+    menu.OnCancel();
+    return true;
+  }
+  const std::u16string cell = CellCommand(menu, command);
+  const std::u16string chosen = cell.empty() ? std::u16string(command) : cell;
+  if (!cell.empty()) {
+    menu.SetCommand(chosen);
+    menu.OnCommand(chosen);
+    return true;
+  }
+  menu.SetCommand(chosen);
+  menu.OnOK();
+  return true;
+}
+
+bool AnswerOpenMenuRecord(std::u16string_view name, std::u16string_view value) {
+  if (g_open == nullptr || !g_open->IsCreated() || !Ready()) return false;
+  OASettings* store = g_open->SettingsStore();
+  if (store == nullptr) return false;
+  const std::u16string key(name);
+  const std::u16string text(value);
+  OASettingRecord* record = store->Find(key.c_str());
+  if (record == nullptr || store->SetFromText(key.c_str(), text.c_str()) == 0) return false;
+  shellbase::Host().ApplySettingsSubset(record, 1);
+  if (record->type == kOASettingSwitch) {
+    g_open->SetCommand(record->name);
+    g_open->OnOK();
+    return true;
+  }
+  g_open->RefreshSettingItems();
+  g_open->LoadLayout(g_open->GetParam());
+  g_open->Invalidate();
+  return true;
+}
+
+void RefreshOpenMenu() {
+  if (g_open != nullptr && g_open->IsCreated()) g_open->Invalidate();
+}
+
+}  // namespace screens
