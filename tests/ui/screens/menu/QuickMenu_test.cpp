@@ -192,8 +192,9 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   BuildCommandList(list, u"help");
   ASSERT_EQ(list.rows.size(), list.commands.size());
   ASSERT_EQ(list.rows.size(), list.images.size());
-  // The chain from "finish" to "settings3": six menus of a menu row and six items each.
-  ASSERT_EQ(list.rows.size(), 6u * 7u + 3u);
+  // The chain from "finish" to "settings3": six menus of a menu row and six items each, but the
+  // search page's eight.
+  ASSERT_EQ(list.rows.size(), 6u * 7u + 2u + 3u);
   const std::u16string set = Text(u"@curpalette");
   EXPECT_EQ(list.commands[0], u"finish");
   EXPECT_EQ(std::u16string(list.rows[0].text), u"  \\ " + Text(u"@title_finish"));
