@@ -150,9 +150,11 @@ TEST_F(OrtaviaAppTest, AMissingPackOrFontStopsWithItsPath) {
 }
 
 TEST_F(OrtaviaAppTest, TheIntroShowsFirstAndGivesTheTaskBarBack) {
-  // The document's own full-screen switch stays off: only the intro's calls are counted.
+  // The document's own full-screen switch stays off, and no start menu takes the screen: only
+  // the intro's calls are counted.
   Store("FullScreen", 0);
-  ASSERT_EQ(Run("await idle 5000\ntap 120 100\nclose\n"), kExitOk) << m_stderr;
+  Store("ShowStartMenu", 0);
+  ASSERT_EQ(Run("await idle 5000\nclose\n"), kExitOk) << m_stderr;
   // The intro window took the full screen and gave it back.
   const auto& calls = platform::ShellServices().fullScreenCalls;
   ASSERT_GE(calls.size(), 2u);
@@ -178,6 +180,7 @@ TEST_F(OrtaviaAppTest, TheIntroShowsFirstAndGivesTheTaskBarBack) {
 TEST_F(OrtaviaAppTest, WithoutAnIntroTheStatusIsAGreyBoxAtAQuarterOfTheHeight) {
   fs::remove(fs::path(m_folder.NativePath()) / "oa_intro.gif");
   Store("FullScreen", 0);
+  Store("ShowStartMenu", 0);
   ASSERT_EQ(Run("close\n"), kExitOk) << m_stderr;
   // Nothing took the full screen (the close work only gives it back).
   const auto& calls = platform::ShellServices().fullScreenCalls;

@@ -84,15 +84,16 @@ TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerB
   const std::string script =
       "await idle 3000\n"
       "frame startmenu\n"
-      "tap 120 160\n"          // closes the start menu
+      "answer menu StartUp1\n"  // closes the start menu
       "await idle 1000\n"
+      "frame closed\n"
       "hold 213 240 1200\n"    // zoom in, held
       "await idle 1000\n"
       "frame map\n"
       "tap 120 100\n"          // a tap on the map: the marker and its buttons
       "await idle 1000\n"
       "frame marker\n";
-  const int32_t before = RunForScale("Plain.reg", "await idle 3000\ntap 120 160\n");
+  const int32_t before = RunForScale("Plain.reg", "await idle 3000\nanswer menu StartUp1\n");
   const int32_t after = RunForScale("Held.reg", script);
   ASSERT_GT(before, 0);
   // One change of 0.9^n, n the repeat ticks of the hold (750 ms, then every 100 ms: five in
@@ -103,11 +104,16 @@ TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerB
   const long n = std::lround(steps);
   EXPECT_NEAR(after, before * std::pow(0.9, n), 1.0);
 
-  // The map was drawn under the start menu: the top of the screen is not one colour.
+  // The map was drawn under the start menu: the frame as it closes shows it (the top of the
+  // screen is not one colour), where the menu covered the screen.
   const FramePicture menu = Frame("startmenu");
+  const FramePicture closed = Frame("closed");
   bool varied = false;
-  for (int32_t x = 0; x < 240 && !varied; ++x) varied = menu.Pixel(x, 5) != menu.Pixel(0, 5);
+  for (int32_t x = 0; x < 240 && !varied; ++x) varied = closed.Pixel(x, 5) != closed.Pixel(0, 5);
   EXPECT_TRUE(varied);
+  bool covered = false;
+  for (int32_t x = 0; x < 240 && !covered; ++x) covered = menu.Pixel(x, 5) != closed.Pixel(x, 5);
+  EXPECT_TRUE(covered);
   // The marker buttons cover the lower half: most of it changed with the tap.
   const FramePicture map = Frame("map");
   const FramePicture marker = Frame("marker");

@@ -263,9 +263,8 @@ uint32_t Dominant(const std::vector<uint32_t>& pixels) {
   return best;
 }
 
-// The program as a user starts it: the intro first, then the demo city under the start menu; a
-// tap closes the menu, a drag moves the map, the close keeps the view, and the next start opens
-// there.
+// The program as a user starts it: the intro first, then the demo city under the start menu; the
+// menu closed, a drag moves the map, the close keeps the view, and the next start opens there.
 TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
   testsupport::TempFolder dir;
   const std::string base = dir.NativePath();
@@ -280,15 +279,19 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
                                 " 2>/dev/null";
     return std::system(command.c_str());
   };
-  ASSERT_EQ(run("first", "await idle 10000\ntap 120 160\ndrag 120 160 60 100\nframe dragged\n"
-                         "close\n"),
+  ASSERT_EQ(run("first", "await idle 10000\nframe menu\nanswer menu StartUp1\nawait idle 1000\n"
+                         "drag 120 160 60 100\nframe dragged\nclose\n"),
             0);
   const std::vector<uint32_t> intro = IntroAsShown(240, 320);
   ASSERT_FALSE(intro.empty());
   EXPECT_EQ(ReadFrame(base + "/first/0000.bmp", 240, 320), intro);
   const std::vector<uint32_t> dragged = ReadFrame(base + "/first/dragged.bmp", 240, 320);
   ASSERT_FALSE(dragged.empty());
-  // The first frame that is not the intro with a status line is the map: its background.
+  const std::vector<uint32_t> menu = ReadFrame(base + "/first/menu.bmp", 240, 320);
+  ASSERT_FALSE(menu.empty());
+  ASSERT_NE(Dominant(menu), Dominant(dragged));
+  // The first frame that is neither the intro with a status line nor the start menu is the
+  // map: its background.
   bool sawMap = false;
   for (int i = 1; i < 100 && !sawMap; ++i) {
     char name[24];
@@ -296,6 +299,7 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
     const std::vector<uint32_t> frame = ReadFrame(base + "/first" + name, 240, 320);
     ASSERT_FALSE(frame.empty()) << name;
     if (std::equal(frame.begin() + 240 * 40, frame.end(), intro.begin() + 240 * 40)) continue;
+    if (Dominant(frame) == Dominant(menu)) continue;
     EXPECT_EQ(Dominant(frame), Dominant(dragged)) << name;
     sawMap = true;
   }

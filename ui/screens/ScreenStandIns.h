@@ -1,5 +1,5 @@
 // Stand-ins of the application screens the shell's commands open before those screens exist
-// (docs/STANDINS.md): the address search and the main menu's palette. Each has the screen's own
+// (docs/STANDINS.md): the address search. It has the screen's own
 // name, construction and result interface; run, it shows nothing and gives the neutral answer
 // (closed, nothing chosen), unless a test or a script installed an answer with Answer(). Every
 // run is counted in Runs() and its menu or list name kept in LastName(), so callers can be

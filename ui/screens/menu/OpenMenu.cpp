@@ -5,6 +5,7 @@
 #include "shell/base/ShellHost.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/toolkit/CLayoutItem.h"
+#include "ui/toolkit/ScriptTargets.h"
 #include "ui/toolkit/SkinItemCell.h"
 
 namespace screens {
@@ -14,6 +15,11 @@ CMainMenuDlg* g_open = nullptr;
 std::function<bool()> g_ready;
 
 bool Ready() { return !g_ready || g_ready(); }
+
+// The menu on show and on top: a screen it opened answers its own script steps.
+bool Answerable() {
+  return g_open != nullptr && g_open->IsCreated() && toolkit::TopSkinnedDialog() == g_open;
+}
 
 // The invoke of the active layout's cell whose name or invoke is name; empty when none.
 std::u16string CellCommand(CMainMenuDlg& menu, std::u16string_view name) {
@@ -53,7 +59,7 @@ std::u16string OpenMenuName() { return g_open != nullptr ? g_open->GetParam() : 
 
 bool AnswerOpenMenu(std::u16string_view name, std::u16string_view command) {
   // Only a menu on show: until its window exists there is nothing to tap or close.
-  if (g_open == nullptr || !g_open->IsCreated()) return false;
+  if (!Answerable()) return false;
   if (!platform::EqualsNoCase(g_open->GetParam(), name) &&
       !platform::EqualsNoCase(g_open->ScreenName(), name)) {
     return false;
@@ -77,7 +83,7 @@ bool AnswerOpenMenu(std::u16string_view name, std::u16string_view command) {
 }
 
 bool AnswerOpenMenuRecord(std::u16string_view name, std::u16string_view value) {
-  if (g_open == nullptr || !g_open->IsCreated() || !Ready()) return false;
+  if (!Answerable() || !Ready()) return false;
   OASettings* store = g_open->SettingsStore();
   if (store == nullptr) return false;
   const std::u16string key(name);

@@ -1,5 +1,6 @@
 #include "ui/screens/menu/QuickMenu.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -49,7 +50,9 @@ int SlotIndex(std::u16string_view name, std::u16string_view prefix) {
   return number - 1;
 }
 
-std::u16string CurrentImageSet() { return toolkit::CLangManager::Instance()->GetText(u"@curpalette"); }
+std::u16string CurrentImageSet() {
+  return toolkit::CLangManager::Instance()->GetText(u"@curpalette");
+}
 
 std::u16string QuickMenuPath() {
   return platform::PathJoin(platform::ProgramFolder(), kQuickMenuFile);
@@ -135,8 +138,11 @@ struct CommandTarget {
 
 CommandTarget SplitCommand(std::u16string_view command) {
   const size_t dot = command.find(u'.');
-  if (dot == std::u16string_view::npos) return {std::u16string(kCommandsMenu), std::u16string(command)};
-  CommandTarget target{std::u16string(command.substr(0, dot)), std::u16string(command.substr(dot + 1))};
+  if (dot == std::u16string_view::npos) {
+    return {std::u16string(kCommandsMenu), std::u16string(command)};
+  }
+  CommandTarget target{std::u16string(command.substr(0, dot)),
+                       std::u16string(command.substr(dot + 1))};
   if (target.menu.empty()) target.menu = kCommandsMenu;
   return target;
 }

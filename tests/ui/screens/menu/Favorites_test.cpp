@@ -12,6 +12,11 @@
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/MenuSlotsHost.h"
+#include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinPaintKit.h"
+#include "ui/screens/CBMarksDlg.h"
+#include "ui/screens/menu/CMainMenuDlg.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/toolkit/LangManager.h"
 
@@ -33,13 +38,12 @@ std::vector<std::u16string> Names(const jPointList& list) {
   return names;
 }
 
-class FavoritesTest : public ::testing::Test {
+class FavoritesTest : public testsupport::MenuSlotsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(skin.Written());
-    shellbase::SetShellHost(&host);
+    MenuSlotsTest::SetUp();
+    host.context = &context;
   }
-  void TearDown() override { shellbase::SetShellHost(nullptr); }
 
   // Slot n's text and image as the skin shows them.
   static std::pair<std::u16string, std::u16string> Slot(int number) {
@@ -48,9 +52,9 @@ class FavoritesTest : public ::testing::Test {
   }
 
   testsupport::QuietDebugOutput quiet;
-  testsupport::DefaultSkinSession skin{1252};
+  testsupport::ScreenSizeGuard screen{240, 320};
   testsupport::GpsTestContext context;
-  testsupport::MenuSlotsHost host{&context};
+  testsupport::SkinDialogRunner runner{{240, 320}};
 };
 
 TEST_F(FavoritesTest, ABookmarkForSlotFourOfAOneNodeListFillsItToSixNodes) {
@@ -105,6 +109,39 @@ TEST_F(FavoritesTest, OnlyTheSixSlotsTakeABookmark) {
   shellbase::SetShellHost(nullptr);
   LoadFavoriteSlots();
   EXPECT_EQ(Slot(1).first, u"Assign");
+}
+
+// Through the menu: an empty favourite tapped outside the favourites modes opens the editor,
+// the bookmark picked there is saved with the favourites, and a new menu after a restart shows
+// it in its slot.
+TEST_F(FavoritesTest, AFavouritePickedInTheMenuIsSavedAndShownAfterARestart) {
+  InitMainMenus();
+  context.Favorites().Push(10 * kDeg, 20 * kDeg)->SetName(u"Home");
+  context.Bookmarks().Push(48.5 * kDeg, 2.25 * kDeg)->SetName(u"Work");
+  int picks = 0;
+  {
+    CMainMenuDlg menu(0, u"Favorites");
+    menu.bookmarksRunner = [&](CBMarksDlg& bookmarks) {
+      ++picks;
+      EXPECT_EQ(bookmarks.pickMode, 1);
+      EXPECT_EQ(bookmarks.MenuName(), u"bookmarks");
+      return bookmarks.DoModal();
+    };
+    const auto run = testsupport::RunMenu(
+        runner, menu, "wait 100\ntap item fav4\nwait 100\ntap item Button_Done\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+    EXPECT_EQ(menu.GetParam(), u"FavoritesSet");
+  }
+  EXPECT_EQ(picks, 1);
+  EXPECT_EQ(Names(context.Favorites()),
+            (std::vector<std::u16string>{u"Home", u"", u"", u"Work", u"", u""}));
+
+  context.Favorites().Clear();
+  ASSERT_EQ(context.LoadFavorites(context.GetModulePath(kFavoritesFileName)), 1);
+  CMainMenuDlg restarted(0, u"Favorites");
+  EXPECT_EQ(Slot(4), (std::pair<std::u16string, std::u16string>{u"Work", u""}));
+  EXPECT_EQ(Slot(2).first, u"Assign");
 }
 
 }  // namespace

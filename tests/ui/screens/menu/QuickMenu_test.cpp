@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/File.h"
@@ -16,6 +17,7 @@
 #include "tests/support/SkinPaintKit.h"
 #include "tests/support/TempFolder.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace screens {
@@ -27,17 +29,8 @@ std::u16string Text(std::u16string_view key) {
 // What the placeholder reads in English.
 constexpr std::u16string_view kAssign = u"Assign";
 
-class QuickMenuTest : public ::testing::Test {
+class QuickMenuTest : public testsupport::MenuSlotsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(skin.Written());
-    shellbase::SetShellHost(&host);
-    testsupport::ResetMenuState();
-  }
-  void TearDown() override {
-    testsupport::ResetMenuState();
-    shellbase::SetShellHost(nullptr);
-  }
   std::u16string FilePath() const { return platform::ProgramFolder() + u"QM.dat"; }
   void WriteQm(std::string_view bytes) const {
     ASSERT_TRUE(platform::WriteFileAtomically(FilePath(), bytes));
@@ -53,9 +46,6 @@ class QuickMenuTest : public ::testing::Test {
     const auto found = QuickSlotMap().find(std::u16string(slot));
     return found == QuickSlotMap().end() ? u"<unassigned>" : found->second;
   }
-
-  testsupport::DefaultSkinSession skin{1252};
-  testsupport::MenuSlotsHost host;
 };
 
 TEST_F(QuickMenuTest, SlotNamesAreTheirPrefixAndANumber) {
@@ -99,7 +89,8 @@ TEST_F(QuickMenuTest, AFileIsReadInTheCodePageOfItsHeaderOr1251WithoutOne) {
 
 TEST_F(QuickMenuTest, ALineNamingItsOwnSlotInAnyCaseLeavesThePlaceholderAndAnEarlierCommand) {
   QuickSlotMap()[u"quick2"] = u"exit";
-  WriteQm("1|QM|1252\n\"Help\" \"su_help\" \"help\"\n\"x\" \"y\" \"QUICK2\"\n\"x\" \"y\" \"quick3\"\n");
+  WriteQm("1|QM|1252\n\"Help\" \"su_help\" \"help\"\n"
+          "\"x\" \"y\" \"QUICK2\"\n\"x\" \"y\" \"quick3\"\n");
   const QuickMenuLoad load = LoadQuickMenu();
   EXPECT_EQ(load.badLines, 0);
   EXPECT_EQ(SlotText(1), u"Help");
@@ -180,7 +171,8 @@ TEST_F(QuickMenuTest, TextsTheInterfaceCodePageCannotHoldAreSavedAsUtf8) {
   QuickSlotMap()[u"quick1"] = u"open";
   ASSERT_TRUE(SaveQuickMenu());
   const std::string written = testsupport::ReadFileText(FilePath());
-  EXPECT_TRUE(written.starts_with("1|QM|65001\n\"Карта новая\" \"add\" \"open\"\n")) << written;
+  EXPECT_TRUE(written.starts_with("1|QM|65001\n\"Карта новая\" \"add\" \"open\"\n"))
+      << written;
   testsupport::ResetMenuState();
   LoadQuickMenu();
   EXPECT_EQ(SlotText(1), u"Карта новая");
@@ -218,6 +210,88 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   EXPECT_EQ(list.rows[std::find(list.commands.begin(), list.commands.end(), u"route.route_view") -
                       list.commands.begin()].checked, 1);
   for (const AtlasEntry& row : list.rows) EXPECT_EQ(row.text, row.owner.c_str());
+}
+
+class QuickSlotEditorTest : public QuickMenuTest {
+ protected:
+  // Runs the quick-slot editor on slot for the row whose command is wanted, chosen or closed.
+  void Pick(std::u16string_view slot, std::u16string_view wanted, bool choose) {
+    CMainMenuDlg menu(0, u"QuickMenuSet");
+    menu.SetParam(u"QuickMenuSet");
+    menu.atlasRunner = [&](CAtlasDlg& atlas) {
+      CommandList list;
+      BuildCommandList(list, u"");
+      const auto at = std::find(list.commands.begin(), list.commands.end(), wanted);
+      atlas.Select(static_cast<int32_t>(at - list.commands.begin()));
+      return runner.Run(atlas, choose ? "wait 100\ntap item select\nwait 100"
+                                      : "wait 100\ntap item StdButtonClose\nwait 100").endCode;
+    };
+    EXPECT_EQ(menu.OnSetSlot(slot, slot), 1);
+    EXPECT_EQ(menu.GetParam(), u"QuickMenuSet");
+  }
+
+  testsupport::ScreenSizeGuard screen{240, 320};
+  testsupport::SkinDialogRunner runner{{240, 320}};
+};
+
+TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile) {
+  Pick(u"quick2", u"help", true);
+  EXPECT_EQ(Mapped(u"quick2"), u"help");
+  EXPECT_EQ(SlotText(2), u"Help");
+  EXPECT_EQ(SlotImage(2), u"su_help");
+  EXPECT_NE(testsupport::ReadFileText(FilePath()).find("\"su_help\" \"help\"\n"),
+            std::string::npos);
+
+  // A screen's item: its own tip and image.
+  Pick(u"quick1", u"route.r_listing", true);
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
+  EXPECT_EQ(SlotImage(1), Text(u"@su_r_listing"));
+  EXPECT_EQ(FindQuickSlotOfCommand(u"R_LISTING"), u"quick1");
+
+  // A menu row names a menu that "MainCommands" does not hold; a closed screen picks nothing.
+  Pick(u"quick3", u"search", true);
+  Pick(u"quick4", u"exit", false);
+  EXPECT_EQ(Mapped(u"quick3"), u"<unassigned>");
+  EXPECT_EQ(Mapped(u"quick4"), u"<unassigned>");
+
+  // Not a slot: not the editor's.
+  CMainMenuDlg menu(0, u"QuickMenuSet");
+  menu.SetParam(u"QuickMenuSet");
+  EXPECT_EQ(menu.OnSetSlot(u"help", u"help"), 0);
+}
+
+
+// The whole way through the menu: an unassigned slot opens the editor, the pick is kept in
+// "QM.dat", and after a restart (a new menu reads the file again) the slot runs its command.
+TEST_F(QuickSlotEditorTest, AQuickSlotSetInTheMenuSurvivesARestartAndRunsItsCommand) {
+  InitMainMenus();
+  {
+    CMainMenuDlg menu(0, u"QuickMenu");
+    menu.atlasRunner = [&](CAtlasDlg& atlas) {
+      CommandList list;
+      BuildCommandList(list, u"");
+      const auto at = std::find(list.commands.begin(), list.commands.end(), u"route.r_listing");
+      atlas.Select(static_cast<int32_t>(at - list.commands.begin()));
+      return atlas.DoModal();
+    };
+    const auto run = testsupport::RunMenu(
+        runner, menu, "wait 100\ntap item quick1\nwait 100\ntap item select\nwait 100");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
+    EXPECT_EQ(menu.GetParam(), u"QuickMenuSet");
+  }
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+
+  testsupport::ResetMenuState();
+  InitMainMenus();
+  CMainMenuDlg menu(0, u"QuickMenu");
+  EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
+  const auto run = testsupport::RunMenu(runner, menu, "wait 100\ntap item quick1\nwait 100");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.endCode, kMainMenuCommand);
+  EXPECT_EQ(menu.GetCommand(), u"r_listing");
 }
 
 }  // namespace
