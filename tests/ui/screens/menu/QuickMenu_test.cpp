@@ -249,10 +249,11 @@ TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile
   EXPECT_EQ(SlotImage(1), Text(u"@su_r_listing"));
   EXPECT_EQ(FindQuickSlotOfCommand(u"R_LISTING"), u"quick1");
 
-  // A menu row names a menu that "MainCommands" does not hold; a closed screen picks nothing.
+  // A menu row assigns the page through its "MainCommands" item; a closed screen picks nothing.
   Pick(u"quick3", u"search", true);
   Pick(u"quick4", u"exit", false);
-  EXPECT_EQ(Mapped(u"quick3"), u"<unassigned>");
+  EXPECT_EQ(Mapped(u"quick3"), u"search");
+  EXPECT_EQ(SlotText(3), Text(u"@scr_search"));
   EXPECT_EQ(Mapped(u"quick4"), u"<unassigned>");
 
   // Not a slot: not the editor's.
