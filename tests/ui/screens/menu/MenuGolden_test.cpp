@@ -11,6 +11,7 @@
 #include "shell/base/ShellHost.h"
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/GoldenLooks.h"
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/KeyboardSkinSession.h"
 #include "tests/support/MenuSlotsHost.h"
@@ -24,15 +25,6 @@ namespace screens {
 namespace {
 
 constexpr double kDeg = 0.017453292519943295;
-
-struct Look {
-  int codePage;
-  const char* language;
-  bool night;
-};
-
-constexpr Look kLooks[] = {
-    {1252, "en", false}, {1252, "en", true}, {1251, "ru", false}, {1251, "ru", true}};
 
 struct Size {
   int32_t width;
@@ -83,7 +75,7 @@ void AddRecords(OASettings& store) {
 
 TEST(MenuGolden, TheMenuScreensAtBothSizesInBothLanguagesByDayAndNight) {
   for (const Size& size : kSizes) {
-    for (const Look& look : kLooks) {
+    for (const testsupport::GoldenLook& look : testsupport::kGoldenLooks) {
       SCOPED_TRACE(std::string(look.language) + (look.night ? " night " : " day ") + std::to_string(size.width));
       testsupport::QuietDebugOutput quiet;
       testsupport::DefaultSkinSession skin(look.codePage);
