@@ -14,6 +14,7 @@
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/MenuSlotsHost.h"
 #include "tests/support/SkinDialogRunner.h"
+#include "tests/support/SkinMenuKit.h"
 #include "tests/support/SkinPaintKit.h"
 #include "tests/support/TempFolder.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
@@ -210,6 +211,25 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   EXPECT_EQ(list.rows[std::find(list.commands.begin(), list.commands.end(), u"route.route_view") -
                       list.commands.begin()].checked, 1);
   for (const AtlasEntry& row : list.rows) EXPECT_EQ(row.text, row.owner.c_str());
+}
+
+// A "nextmenu" chain that loops without coming back to "finish" still ends, each menu listed
+// once; the favourite slots are not commands.
+TEST(CommandList, ALoopingChainEndsAndFavouriteSlotsAreLeftOut) {
+  ASSERT_TRUE(testsupport::LoadTestSkin(
+      u"<skin><stringtable><table langid='1252'><string name='curpalette' value='day'/>"
+      u"</table></stringtable>"
+      u"<menu name='finish'><props nextmenu='a' title='F'/><items><item name='x' image='@i'/>"
+      u"<item name='fav1'/></items></menu>"
+      u"<menu name='a'><props nextmenu='b'/></menu><menu name='b'><props nextmenu='a'/></menu>"
+      u"</skin>"));
+  CommandList list;
+  BuildCommandList(list, u"x");
+  EXPECT_EQ(list.commands, (std::vector<std::u16string>{u"finish", u"finish.x", u"a", u"b", u"help",
+                                                        u"exit", u"search_favorites"}));
+  EXPECT_EQ(list.images[1], u"day:i");
+  EXPECT_EQ(list.rows[1].checked, 1);
+  toolkit::CLangManager::Instance()->Clear();
 }
 
 class QuickSlotEditorTest : public QuickMenuTest {
