@@ -247,8 +247,13 @@ QuickMenuLoad LoadQuickMenu() {
     }
     ++result.slotLines;
   }
-  // What the damaged lines held is kept before the next save rewrites the file.
-  if (result.badLines > 0) KeepDamagedFile(path);
+  // What the damaged lines held is kept before the next save rewrites the file; every menu
+  // reads the file again, so a copy already kept is not made (and logged) again.
+  std::string kept;
+  if (result.badLines > 0 &&
+      !(platform::ReadWholeFile(path + kDamagedFileSuffix, kept) && kept == contents)) {
+    KeepDamagedFile(path);
+  }
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/jErrorLog.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -135,6 +136,11 @@ TEST_F(QuickMenuTest, ADamagedFileLoadsItsGoodSlotsAndIsKeptAsBad) {
   // A damaged line is a placeholder; it removes no assignment.
   EXPECT_EQ(Mapped(u"quick2"), u"earlier");
   EXPECT_EQ(testsupport::ReadFileText(FilePath() + u".bad"), damaged);
+  // Read again (each menu does), the same damage is not copied or logged again.
+  const std::string log = testsupport::ReadFileText(jErrorLogPath());
+  EXPECT_NE(log.find("QM.dat"), std::string::npos) << log;
+  LoadQuickMenu();
+  EXPECT_EQ(testsupport::ReadFileText(jErrorLogPath()), log);
 
   // A missing file changes nothing.
   ASSERT_TRUE(platform::RemoveFile(FilePath()));
