@@ -11,6 +11,7 @@
 
 #include "platform/Text.h"
 #include "shell/base/GifImage.h"
+#include "tools/skinpack/MenuReach.h"
 #include "tools/skinpack/SkinPackWriter.h"
 #include "tools/skinpack/SkinSource.h"
 #include "ui/toolkit/LangManager.h"
@@ -66,6 +67,7 @@ class Linter {
     CheckLayouts();
     CheckFinishDocument();
     CheckDynamicItems();
+    CheckMenuReach();
     CheckPaletteClasses();
     WarnCaseTwins();
     WarnUnused();
@@ -168,6 +170,23 @@ class Linter {
       if (r.kind == "text" && r.runtime && r.name == key) return true;
     }
     return false;
+  }
+  bool IsRequiredText(const std::string& key) const {
+    for (const RequiredName& r : m_required) {
+      if (r.kind == "text" && r.name == key) return true;
+    }
+    return false;
+  }
+  // A text as the language manager gives it in English: "@" chains followed, a key without an
+  // entry without its "@".
+  std::string EnglishText(const std::string& text) {
+    std::string current = text;
+    for (int step = 0; step < kMaxChainSteps && current.size() > 1 && current[0] == '@'; ++step) {
+      auto found = m_texts[kEnglishLangId].find(current.substr(1));
+      if (found == m_texts[kEnglishLangId].end()) return current.substr(1);
+      current = found->second;
+    }
+    return current;
   }
   bool HasImage(const std::string& set, const std::string& name) const {
     auto s = m_images.find(Upper(set));
@@ -477,9 +496,10 @@ class Linter {
     }
   }
 
-  // The screens in the order the program looks for the items that show a setting's state.
-  std::vector<std::string> ScreenOrder() {
-    std::vector<std::string> order(std::begin(kDynamicScreens), std::end(kDynamicScreens));
+  // The main menu's screen list: "finish", the pages its "nextmenu" chain leads to, "tel_info"
+  // and "chart_info".
+  std::vector<std::string> ScreenList() {
+    std::vector<std::string> order;
     std::string name = "finish";
     for (int guard = 0; guard < kMaxChainSteps && !name.empty(); ++guard) {
       const Registered* menu = Find("menu", name);
@@ -494,6 +514,14 @@ class Linter {
     return order;
   }
 
+  // The screens in the order the program looks for the items that show a setting's state.
+  std::vector<std::string> ScreenOrder() {
+    std::vector<std::string> order(std::begin(kDynamicScreens), std::end(kDynamicScreens));
+    const std::vector<std::string> list = ScreenList();
+    order.insert(order.end(), list.begin(), list.end());
+    return order;
+  }
+
   void CheckDynamicItems() {
     if (!m_dynamic.node) return;
     const std::vector<std::string> screens = ScreenOrder();
@@ -505,6 +533,11 @@ class Linter {
         Children(menu ? menu->node->FirstChildElement("items") : nullptr, "item",
                  [&](const TiXmlElement* i) { holds = holds || Upper(Attr(i, "name")) == Upper(item); });
         if (!holds) continue;
+        // A switch shows its state by image and tip; a choice shows its title and value.
+        if (!IsRequiredText(item + "_on")) {
+          CheckTextRef("@" + item, "dynamic item " + item);
+          return;
+        }
         for (const char* state : {"_on", "_off"}) {
           CheckImage(screen + "_" + item + state, "day", false, "dynamic item " + item);
           CheckTextRef("@" + item + state, "dynamic item " + item);
@@ -516,6 +549,31 @@ class Linter {
     // The quick-slot editor's command list shows "su_" images for rows without a command image.
     for (const std::string& screen : screens) m_usedImages.insert(Upper("su_" + screen));
     for (const char* row : kCommandRows) m_usedImages.insert(Upper(std::string("su_") + row));
+  }
+
+  // Every required command is given, or its screen shown, on the main menu's screens reached
+  // from the start screen, in each orientation.
+  void CheckMenuReach() {
+    MenuSkin skin;
+    skin.menu = [this](const std::string& name) {
+      const Registered* r = Find("menu", name);
+      return r != nullptr ? r->node : nullptr;
+    };
+    skin.layout = [this](const std::string& name) {
+      const Registered* r = Find("layout", name);
+      return r != nullptr ? r->node : nullptr;
+    };
+    skin.text = [this](const std::string& text) { return EnglishText(text); };
+    skin.screenList = ScreenList();
+    for (const char* suffix : {"_vert", "_hor"}) {
+      const std::set<std::string> reached = ReachFromStartScreen(skin, suffix);
+      for (const RequiredName& r : m_required) {
+        if (r.kind == "command" && !reached.count(Upper(r.name))) {
+          Error("required command " + r.name + " (" + r.module + "): not reachable from " + kStartScreen +
+                " with the " + suffix + " layouts");
+        }
+      }
+    }
   }
 
   void CheckPaletteClasses() {

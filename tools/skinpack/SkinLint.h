@@ -5,7 +5,8 @@
 // props layout (both orientations), caps_nextmenu and language keyboard names something that
 // exists, every class is in every palette, every image an item or cell names exists in every
 // image set, every menu has items, the "finish" document holds the palettes, the dynamic item
-// list and the options pages, T9 keys list both letter cases, and entry names are ASCII.
+// list and the options pages, T9 keys list both letter cases, entry names are ASCII, and every
+// required command is reached from the start screen in both orientations (MenuReach.h).
 // Warnings: button names that differ only in case, images and texts nothing uses.
 #pragma once
 

@@ -1,6 +1,7 @@
 // skinview: shows a menu (in the skinned dialog base) or the layout screen of a menu (in the paged
 // layout dialog) of the skin pack in DIR, in a window or headless with an input script, and
 // prints how the dialog ended and the command it ended with.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -303,6 +304,29 @@ int RunDialog(platform::fw::Dialog& dialog, const Options& o,
   return code;
 }
 
+// Builds the layouts of the menu and of the pages its "nextmenu" and "prevmenu" chains reach, as
+// the main menu builds its screens, so that a page turn finds its layout; the menu's own texts
+// are expanded last. False when the menu itself has no layout.
+bool BuildPageLayouts(toolkit::CLangManager& lang, const std::u16string& menu, int32_t widthPx, int32_t heightPx) {
+  std::vector<std::u16string> pending{menu}, seen;
+  bool built = false;
+  while (!pending.empty()) {
+    const std::u16string name = pending.back();
+    pending.pop_back();
+    if (std::find(seen.begin(), seen.end(), name) != seen.end() || lang.ExpandMenuIcons(name) == 0) continue;
+    seen.push_back(name);
+    const std::u16string layout = toolkit::AddOrientationSuffix(lang.GetText(u"@layout", 0, u""));
+    const bool loaded = !layout.empty() && toolkit::CLayoutManager::Load(layout, 0, 0, widthPx, heightPx) != 0;
+    if (name == menu) built = loaded;
+    for (const char16_t* link : {u"nextmenu", u"prevmenu"}) {
+      const std::u16string next = lang.GetText(std::u16string(u"@") + link, 0, u"");
+      if (!next.empty() && next != link) pending.push_back(next);
+    }
+  }
+  lang.ExpandMenuIcons(menu);
+  return built;
+}
+
 // Everything the skin start opened is closed on every way out.
 struct SkinSession {
   SkinSession() { toolkit::InitSkin(); }
@@ -383,12 +407,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "skinview: the skin has no menu %s\n", o.layout.c_str());
       return 1;
     }
-    const std::u16string layout = toolkit::AddOrientationSuffix(lang->GetText(u"@layout", 0, u""));
-    if (layout.empty() ||
-        toolkit::CLayoutManager::Load(layout, 0, 0, config.widthPx, config.heightPx) == 0) {
+    if (!BuildPageLayouts(*lang, menu, config.widthPx, config.heightPx)) {
       std::fprintf(stderr, "skinview: no layout for the menu %s\n", o.layout.c_str());
       return 1;
     }
+    const std::u16string layout = toolkit::AddOrientationSuffix(lang->GetText(u"@layout", 0, u""));
     toolkit::CSimpleLayoutDlg dialog(layout);
     code = RunDialog(dialog, o, config, error);
     command = dialog.GetCommand();

@@ -191,8 +191,9 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   BuildCommandList(list, u"help");
   ASSERT_EQ(list.rows.size(), list.commands.size());
   ASSERT_EQ(list.rows.size(), list.images.size());
-  // The chain from "finish" to "settings3": six menus of a menu row and six items each.
-  ASSERT_EQ(list.rows.size(), 6u * 7u + 3u);
+  // The chain from "finish" to "settings3": six menus of a menu row and six items each, but the
+  // search page's eight.
+  ASSERT_EQ(list.rows.size(), 6u * 7u + 2u + 3u);
   const std::u16string set = Text(u"@curpalette");
   EXPECT_EQ(list.commands[0], u"finish");
   EXPECT_EQ(std::u16string(list.rows[0].text), u"  \\ " + Text(u"@title_finish"));
@@ -274,10 +275,11 @@ TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile
   EXPECT_EQ(SlotImage(1), Text(u"@su_r_listing"));
   EXPECT_EQ(FindQuickSlotOfCommand(u"R_LISTING"), u"quick1");
 
-  // A menu row names a menu that "MainCommands" does not hold; a closed screen picks nothing.
+  // A menu row assigns the page through its "MainCommands" item; a closed screen picks nothing.
   Pick(u"quick3", u"search", true);
   Pick(u"quick4", u"exit", false);
-  EXPECT_EQ(Mapped(u"quick3"), u"<unassigned>");
+  EXPECT_EQ(Mapped(u"quick3"), u"search");
+  EXPECT_EQ(SlotText(3), Text(u"@scr_search"));
   EXPECT_EQ(Mapped(u"quick4"), u"<unassigned>");
 
   // Not a slot: not the editor's.

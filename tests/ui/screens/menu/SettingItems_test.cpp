@@ -77,11 +77,13 @@ TEST_F(SettingItemsTest, TheFirstScreenInVisitingOrderHoldsEachDynamicItem) {
   ListTheScreens();
   BuildDynamicItems();
   // "gps" is on "StartUp1" and "settings1", "2D3D" and "fullscreen" on "settings1" and
-  // "chart_info": the fixed screens come first, then the listed ones in list order.
+  // "chart_info": the fixed screens come first, then the listed ones in list order, each
+  // screen's items in its own order (the choices of "settings2" around its switch).
   const std::vector<std::pair<std::u16string, std::u16string>> expected = {
-      {u"gps", u"StartUp1"},       {u"palette", u"settings1"},  {u"2D3D", u"settings1"},
-      {u"north_up", u"settings1"}, {u"autoscale", u"settings1"}, {u"fullscreen", u"settings1"},
-      {u"rs_jams", u"settings2"}};
+      {u"gps", u"StartUp1"},         {u"palette", u"settings1"},     {u"2D3D", u"settings1"},
+      {u"north_up", u"settings1"},   {u"autoscale", u"settings1"},   {u"fullscreen", u"settings1"},
+      {u"scale", u"settings2"},      {u"route_type", u"settings2"},  {u"rs_jams", u"settings2"},
+      {u"rs_jamsview", u"settings2"}, {u"subset_language", u"settings2"}, {u"s_scale_view", u"settings2"}};
   std::vector<std::pair<std::u16string, std::u16string>> found;
   for (const DynamicItem& item : DynamicItems()) found.emplace_back(item.item, item.menu);
   EXPECT_EQ(found, expected);
