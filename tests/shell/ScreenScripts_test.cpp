@@ -66,8 +66,11 @@ class ScreenScriptTest : public ::testing::Test {
     VersionCheck nothingToSay = [](std::u16string&, std::u16string&) { return 3; };
     return RunOrtnav(m_options, display, &display, lines, nothingToSay);
   }
+  // A kept frame; a missing one fails the test (and counts no pixels).
   FramePixels Frame(const std::string& name) const {
-    return testsupport::ReadFrameBmpFile(m_options.frames + "/" + name + ".bmp");
+    FramePixels frame = testsupport::ReadFrameBmpFile(m_options.frames + "/" + name + ".bmp");
+    EXPECT_FALSE(frame.pixels.empty()) << "no frame " << name;
+    return frame;
   }
   void WriteProgramFile(const std::string& name, const std::string& text) const {
     ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(m_folder + "/" + name), text));
@@ -110,8 +113,6 @@ TEST_F(ScreenScriptTest, OpenPicksMonacoFromTheMapListAndTheViewMovesThere) {
   EXPECT_NEAR(longitude, 7.42, 0.05);
   const FramePixels list = Frame("list");
   const FramePixels shown = Frame("monaco");
-  ASSERT_FALSE(list.pixels.empty());
-  ASSERT_FALSE(shown.pixels.empty());
   EXPECT_NE(testsupport::DominantColour(shown), testsupport::DominantColour(list));
 }
 
@@ -131,8 +132,6 @@ TEST_F(ScreenScriptTest, WhatIsHereShowsThePointInformationOverTheLowerScreen) {
   ASSERT_EQ(RunScript("point-info.txt"), kExitOk);
   const FramePixels map = Frame("map");
   const FramePixels info = Frame("info");
-  ASSERT_FALSE(map.pixels.empty());
-  ASSERT_FALSE(info.pixels.empty());
   // Portrait: the screen covers the lower 60 %; the map stays above it.
   const int32_t top = info.height * 2 / 5;
   const uint32_t background = testsupport::DominantColour(info, top);
@@ -145,8 +144,6 @@ TEST_F(ScreenScriptTest, TheLegendOfARoutePlannedByMapTaps) {
   ASSERT_EQ(RunScript("legend.txt"), kExitOk);
   const FramePixels route = Frame("route");
   const FramePixels legend = Frame("legend");
-  ASSERT_FALSE(route.pixels.empty());
-  ASSERT_FALSE(legend.pixels.empty());
   EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 300u);
   // The legend covers the whole map.
   EXPECT_EQ(testsupport::CountColour(legend, kRouteYellow), 0u);
@@ -162,8 +159,6 @@ TEST_F(ScreenScriptTest, RoutelistLoadsASavedRouteAndTheMapShowsIt) {
   ASSERT_EQ(RunScript("routelist.txt"), kExitOk);
   const FramePixels before = Frame("before");
   const FramePixels route = Frame("route");
-  ASSERT_FALSE(before.pixels.empty());
-  ASSERT_FALSE(route.pixels.empty());
   EXPECT_EQ(testsupport::CountColour(before, kRouteYellow), 0u);
   EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 500u);
   // Showing a saved route changes no saved route.

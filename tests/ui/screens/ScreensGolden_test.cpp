@@ -169,6 +169,10 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   options.scale = 10000.0;
   options.width = kWidth;
   options.height = kHeight;
+  // The renderer makes the options' folder the program's; the next tests start without one.
+  struct ProgramFolderReset {
+    ~ProgramFolderReset() { platform::SetProgramFolder(u""); }
+  } reset;
   render::FrameRenderer renderer;
   std::string error;
   ASSERT_TRUE(renderer.Open(options, error)) << error;
@@ -202,7 +206,6 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
     poi.FillLines(point, chart);
     ExpectGolden(poi, "point_info_poi_", look, 3);
   }
-  platform::SetProgramFolder(u"");
 }
 
 constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
