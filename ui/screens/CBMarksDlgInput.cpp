@@ -95,6 +95,7 @@ void CBMarksDlg::ListDone(bool byTap) {
   if (byTap) {
     // The action menu is shown and takes the stylus; the keys stay with the list.
     m_state = kBMarksStateAction;
+    SetMouseTarget(&m_actionMenu);
     toolkit::SetInputMode(toolkit::kPaintFull);
     return;
   }

@@ -28,6 +28,19 @@ inline constexpr int32_t kBuildUnnumbered = 0x10;
 inline constexpr int32_t kPaintKeyboardUp = 16;
 inline constexpr std::u16string_view kClassText = u"text";
 
+// One shown button of a list's extra-button column: its position among the set's items and
+// whether it is the one that sits at the bottom of the list ("ScrollDown").
+struct ExtraButtonSlot {
+  int32_t index = 0;
+  bool atBottom = false;
+};
+// The shown extra buttons' rectangles, in order, for a width x height control whose list runs
+// from caption to listBottom: the column's own step while every button stays beside the list
+// clear of the bottom one, else the buttons close up and share the list's height.
+std::vector<platform::gdi::Rect> PlaceExtraButtons(const std::vector<ExtraButtonSlot>& slots,
+                                                   int32_t width, int32_t height, int32_t caption,
+                                                   int32_t listBottom);
+
 class CVirtKeyboard : public CAdvancedMenuEx {
  public:
   CVirtKeyboard();

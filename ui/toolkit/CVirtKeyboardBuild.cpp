@@ -117,6 +117,40 @@ void CVirtKeyboard::BuildSymbols(const Rect& keyArea) {
   doc->PopCursor();
 }
 
+std::vector<Rect> PlaceExtraButtons(const std::vector<ExtraButtonSlot>& slots, int32_t width,
+                                    int32_t height, int32_t caption, int32_t listBottom) {
+  const int32_t right = width - 2;
+  const int32_t left = right - SkinRoundToInt(0.166 * width);
+  const auto place = [&](double step, bool byShownOrder) {
+    std::vector<Rect> rects;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      if (slots[k].atBottom) {
+        rects.push_back({left, SkinRoundToInt(listBottom - step), right, listBottom});
+        continue;
+      }
+      const double position = byShownOrder ? static_cast<double>(k) : slots[k].index;
+      const int32_t top = caption + SkinRoundToInt(position * step);
+      rects.push_back({left, top, right, SkinRoundToInt(top + step)});
+    }
+    return rects;
+  };
+  // The column's own step, as long as every button stays beside the list and clear of the
+  // bottom one; else the buttons close up and share the list's height, so that none covers
+  // another or the keys below the list.
+  const std::vector<Rect> column = place((height - 5) * 2.0 / 15.0, false);
+  int32_t floor = listBottom;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (slots[k].atBottom) floor = std::min(floor, column[k].top);
+  }
+  bool fits = true;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (!slots[k].atBottom && column[k].bottom > floor) fits = false;
+  }
+  if (fits || slots.empty()) return column;
+  const double shared = static_cast<double>(listBottom - caption) / static_cast<double>(slots.size());
+  return place(std::min((height - 5) * 2.0 / 15.0, shared), true);
+}
+
 void CVirtKeyboard::BuildExtraButtons(int32_t width, int32_t height, int32_t caption,
                                       int32_t listBottom) {
   if (m_document == nullptr) return;
@@ -141,23 +175,21 @@ void CVirtKeyboard::BuildExtraButtons(int32_t width, int32_t height, int32_t cap
   }
   std::vector<TiXmlElement*> elements;
   if (set != nullptr) CTinyXMLDocument::FindChildren(set, u"item", &elements);
-  const int32_t right = width - 2;
-  const int32_t left = right - SkinRoundToInt(0.166 * width);
-  const double step = (height - 5) * 2.0 / 15.0;
   const bool scrolls = NeedsScroll();
-  m_document = setDoc;  // LoadControl reads the elements through their own document
+  std::vector<ExtraButtonSlot> slots;
   for (size_t i = 0; i < elements.size(); ++i) {
     setDoc->SetCursor(elements[i]);
     const std::u16string name = setDoc->GetAttribute(u"name");
     if (IsScrollButton(name) && !scrolls) continue;
-    Rect r;
-    if (platform::EqualsNoCase(name, u"ScrollDown")) {
-      r = {left, SkinRoundToInt(listBottom - step), right, listBottom};
-    } else {
-      const int32_t top = caption + SkinRoundToInt(static_cast<double>(i) * step);
-      r = {left, top, right, SkinRoundToInt(top + step)};
+    slots.push_back({static_cast<int32_t>(i), platform::EqualsNoCase(name, u"ScrollDown")});
+  }
+  const std::vector<Rect> rects = PlaceExtraButtons(slots, width, height, caption, listBottom);
+  m_document = setDoc;  // LoadControl reads the elements through their own document
+  for (size_t k = 0; k < slots.size(); ++k) {
+    Rect r = rects[k];
+    if (SkinItem* item = LoadControl(elements[static_cast<size_t>(slots[k].index)], &r)) {
+      item->SetClassName(kClassExtra);
     }
-    if (SkinItem* item = LoadControl(elements[i], &r)) item->SetClassName(kClassExtra);
   }
   m_document = menuDoc;
   if (shared.document != nullptr) shared.document->PopCursor();

@@ -394,6 +394,11 @@ TEST_F(BMarksDlgTest, DoneEndsByModeOnATapAndOpensTheActionsOnEnter) {
     EXPECT_EQ(dialog.KeyboardTarget(), &dialog.ListControl());
   }
   {
+    // The stylus target is the action menu, so a script's item tap reaches its items.
+    TestBMarks dialog(&recent, false, u"finishbm", u"bmfinishaction", nullptr);
+    EXPECT_EQ(runner.Run(dialog, tapDone + "tap item point\nwait 50\n").endCode, kBMarksPoint);
+  }
+  {
     toolkit::SetKeyNavigation(true);
     class EnterOnDone : public TestBMarks {
      public:

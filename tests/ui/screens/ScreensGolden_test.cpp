@@ -1,17 +1,36 @@
-// The map choice list with groups, an options page with check and choice rows, and the address
-// search's screens on the demo city, on the program's own skin at 240 x 320 (the street list at
-// 480 x 640 too), in English and Russian, by day and by night.
+// The program's own skin at 240 x 320, in English and Russian, by day and by night: the map
+// choice list with groups, an options page with check and choice rows, the address search's
+// screens on the demo city (the street list at 480 x 640 too), and on the build's real maps the
+// point information (demo city), a Monaco route's legend and the saved routes and route points
+// made from Monaco points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/OASettings.h"
+#include "engine/core/jContextLock.h"
+#include "engine/draw/jRouteList.h"
+#include "engine/map/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
+#include "engine/map/jUpdatableChart.h"
+#include "engine/route/graph/jRoutingIndex.h"
+#include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "tests/support/DemoCityFolder.h"
+#include "tests/support/DrawContextMaps.h"
 #include "tests/support/MapFixtures.h"
 #include "tests/support/RoadMapBuilder.h"
+#include "tools/render/FrameRenderer.h"
+#include "tools/render/RenderContext.h"
+#include "tools/route/RouteTool.h"
+#include "ui/screens/CInfoDlg.h"
+#include "ui/screens/CLegendDlg.h"
+#include "ui/screens/CRPointsDlg.h"
+#include "ui/screens/CRouteDlg.h"
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardSkinSession.h"
@@ -28,6 +47,12 @@ namespace {
 
 constexpr int32_t kWidth = 240;
 constexpr int32_t kHeight = 320;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+// Point-of-interest symbols are point features of this object code.
+constexpr uint16_t kPoiCode = 1651;
+// The demo city's middle.
+constexpr double kDemoCityLatDeg = 55.75;
+constexpr double kDemoCityLonDeg = 37.62;
 
 struct Look {
   int codePage;
@@ -183,6 +208,181 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
       }
     }
   }
+}
+
+// Runs a list screen as the program shows it and compares the frame after downs steps down.
+void ExpectGolden(platform::fw::Dialog& dialog, const char* name, const Look& look, int downs = 1) {
+  testsupport::SkinDialogRunner runner({kWidth, kHeight});
+  std::string script = "wait 100\n";
+  for (int i = 0; i < downs; ++i) script += "key down\n";
+  const auto run = runner.Run(dialog, script + "wait 100\nframe shown\n");
+  ASSERT_EQ(run.error, "");
+  EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at("shown"), Golden(name, look)));
+}
+
+std::u16string BuildMap(const char* name) {
+  return platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/" + name);
+}
+
+// The point-of-interest symbol of the map set's loaded charts nearest the middle of its first
+// chart's coverage.
+bool NearestPoi(const jChartSet& mapSet, jGeoPoint& out) {
+  if (mapSet.entries == nullptr || mapSet.chartCount <= 0) return false;
+  const jChartEntry& first = mapSet.entries[0];
+  const double middleLat = (static_cast<double>(first.north) + first.south) / 2;
+  const double middleLon = (static_cast<double>(first.west) + first.east) / 2;
+  double best = std::numeric_limits<double>::infinity();
+  for (int32_t e = 0; e < mapSet.chartCount; ++e) {
+    jUpdatableChart* chart = mapSet.entries[e].chart;
+    const jMercatorProjection* projection = chart != nullptr ? chart->Projection() : nullptr;
+    jPointD middle;
+    if (projection == nullptr || !projection->Forward(middleLat, middleLon, middle)) continue;
+    for (uint32_t i = 1; i < chart->FeatureCount(); ++i) {
+      const jFeature* feature = chart->Feature(i);
+      if (feature == nullptr || (feature->Kind() & 1u) == 0) continue;
+      const jAttrList* list = chart->AttrListOf(*feature);
+      const jPackedPoint* at = chart->PointAt(feature->Index());
+      if (list == nullptr || list->ClassCode() != kPoiCode || at == nullptr) continue;
+      const double distance = std::hypot(at->X() - middle.x, at->Y() - middle.y);
+      if (distance < best &&
+          projection->Inverse(jPointD{static_cast<double>(at->X()), static_cast<double>(at->Y())},
+                              out.latitude, out.longitude)) {
+        best = distance;
+      }
+    }
+  }
+  return std::isfinite(best);
+}
+
+TEST(ScreensGolden, PointInformationOnTheDemoCity) {
+  if (!platform::FileExists(BuildMap("democity.dcm"))) GTEST_SKIP() << "no demo city in the build";
+  // The charts of the symbols load as the map is drawn, as in the program.
+  render::RenderOptions options;
+  options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  options.map = "democity";
+  options.latitudeDeg = kDemoCityLatDeg;
+  options.longitudeDeg = kDemoCityLonDeg;
+  options.scale = 10000.0;
+  options.width = kWidth;
+  options.height = kHeight;
+  // The renderer makes the options' folder the program's; the next tests start without one.
+  struct ProgramFolderReset {
+    ~ProgramFolderReset() { platform::SetProgramFolder(u""); }
+  } reset;
+  render::FrameRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Open(options, error)) << error;
+  renderer.Draw();
+  jDrawContext& context = *renderer.Context();
+  const jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  ASSERT_NE(mapSet, nullptr);
+  jGeoPoint point;
+  ASSERT_TRUE(NearestPoi(*mapSet, point));
+  renderer.SetView(point.latitude / kDeg, point.longitude / kDeg, options.scale, false);
+  renderer.Draw();
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  ASSERT_NE(chart, nullptr);
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
+    LookSession session(look);
+    ASSERT_TRUE(session.skin.Written());
+    context.codePage = look.codePage;
+    screens::CInfoDlg dialog(nullptr);
+    dialog.context = &context;
+    // Where the map view places it on a portrait screen.
+    dialog.SetPlacement({0, 40, 100, 100});
+    ASSERT_EQ(dialog.FillLines(point, chart), 1);
+    // Title, address, coordinates and at least one point-of-interest line.
+    ASSERT_GE(dialog.linePositions.size(), 4u);
+    ExpectGolden(dialog, "point_info_", look);
+    // The page of the first point-of-interest line, with its icon.
+    screens::CInfoDlg poi(nullptr);
+    poi.context = &context;
+    poi.SetPlacement({0, 40, 100, 100});
+    poi.FillLines(point, chart);
+    ExpectGolden(poi, "point_info_poi_", look, 3);
+  }
+}
+
+constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
+constexpr double kViaLat = 43.7375, kViaLon = 7.4240;
+constexpr double kToLat = 43.7420, kToLon = 7.4260;
+
+// Monaco opened for routing as the route tool opens it.
+struct MonacoRouting {
+  MonacoRouting() : context(4.0) {}
+  bool Open(const std::u16string& map) {
+    context.graphMemoryLocation.assign(1, u'*');
+    jMapTableEntry* entry = context.MapTable().AddEntry();
+    if (entry == nullptr || !entry->SetPath(map.c_str())) return false;
+    entry->SetMapSet(new jChartSet(&context));
+    if (context.OpenMapFile(entry, u"") != 0 || context.SelectMapByName(map) != 0) return false;
+    chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+    return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1;
+  }
+  render::RenderContext context;
+  jUpdatableChart* chart = nullptr;
+};
+
+TEST(ScreensGolden, AMonacoRoutesLegend) {
+  const std::u16string map = BuildMap("monaco.dcm");
+  if (!platform::FileExists(map)) GTEST_SKIP() << "no Monaco map in the build";
+  MonacoRouting monaco;
+  ASSERT_TRUE(monaco.Open(map));
+  std::string error;
+  ASSERT_TRUE(routetool::PlanLegs(
+      monaco.context, {{kFromLat * kDeg, kFromLon * kDeg}, {kToLat * kDeg, kToLon * kDeg}},
+      kNoHeadingDeg,
+      [&] {
+        jRouter* router = jContext::RouterOf(monaco.context.CurrentChartSet());
+        for (const Look& look : kLooks) {
+          SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
+          LookSession session(look);
+          ASSERT_TRUE(session.skin.Written());
+          screens::CLegendDlg dialog(nullptr);
+          dialog.context = &monaco.context;
+          dialog.codePage = look.codePage;
+          ASSERT_EQ(dialog.Build(router, nullptr, nullptr), 1);
+          ASSERT_GE(dialog.RowCount(), 4u);
+          ExpectGolden(dialog, "legend_", look);
+        }
+      },
+      error))
+      << error;
+}
+
+TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
+  const std::u16string map = BuildMap("monaco.dcm");
+  if (!platform::FileExists(map)) GTEST_SKIP() << "no Monaco map in the build";
+  MonacoRouting monaco;
+  ASSERT_TRUE(monaco.Open(map));
+  // Points named by the streets they lie on, as keeping the current route names them.
+  const jGeoPoint from{kFromLat * kDeg, kFromLon * kDeg};
+  const jGeoPoint via{kViaLat * kDeg, kViaLon * kDeg};
+  const jGeoPoint to{kToLat * kDeg, kToLon * kDeg};
+  jRouteList* head = nullptr;
+  ASSERT_NE(jRouteList::AddFromRoute(head, monaco.chart, &to, &from, nullptr, 0, u"Fontvieille"),
+            nullptr);
+  ASSERT_NE(jRouteList::AddFromRoute(head, monaco.chart, &to, &from, &via, 1, u"Монте-Карло"),
+            nullptr);
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
+    LookSession session(look);
+    ASSERT_TRUE(session.skin.Written());
+    {
+      screens::CRouteDlg dialog(nullptr);
+      dialog.listHead = &head;
+      dialog.Fill();
+      ExpectGolden(dialog, "routes_", look);
+    }
+    screens::CRPointsDlg dialog(nullptr);
+    dialog.points = &head->points;
+    dialog.startFlag = head->withStart != 0;
+    dialog.finishFlag = head->withFinish != 0;
+    dialog.Fill();
+    ExpectGolden(dialog, "rpoints_", look);
+  }
+  FreeRouteList(head);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the re-press after a caps switch, and what the list paints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,45 @@ TEST_F(KeyboardLayoutTest, ExtraButtonsStandInAColumnAndScrollOnlyALongList) {
   EXPECT_FALSE(Has(names, u"ScrollUp"));
   EXPECT_FALSE(Has(names, u"ScrollDown"));
   EXPECT_TRUE(Has(names, u"Info"));
+}
+
+// Where the list's own step would put a button under the bottom one or beside the keys, the
+// column closes up within the list; a column that fits keeps the step and its gaps.
+TEST(ExtraButtonColumn, StaysBesideTheListAndNoButtonCoversAnother) {
+  struct Case {
+    const char* label;
+    int32_t height;
+    std::vector<ExtraButtonSlot> slots;
+    std::vector<Rect> expected;
+  };
+  const std::vector<Case> cases = {
+      {"scroll pair only: the own step", 320, {{0, false}, {1, true}},
+       {{198, 0, 238, 42}, {198, 86, 238, 128}}},
+      {"no scrolling, two buttons: the own step, a gap for the missing first", 320,
+       {{1, false}, {2, false}},
+       {{198, 42, 238, 84}, {198, 84, 238, 126}}},
+      {"a button under the bottom one: closed up", 320,
+       {{0, false}, {1, false}, {2, false}, {3, true}},
+       {{198, 0, 238, 32}, {198, 32, 238, 64}, {198, 64, 238, 96}, {198, 96, 238, 128}}},
+      {"a column beside the keys: closed up", 320,
+       {{1, false}, {2, false}, {3, false}, {4, false}},
+       {{198, 0, 238, 32}, {198, 32, 238, 64}, {198, 64, 238, 96}, {198, 96, 238, 128}}},
+      {"a short screen: closed up in its list", 192,
+       {{0, false}, {1, false}, {2, false}, {3, true}},
+       {{198, 0, 238, 19}, {198, 19, 238, 38}, {198, 39, 238, 58}, {198, 58, 238, 77}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int32_t listBottom = static_cast<int32_t>(std::lround(0.4 * c.height));
+    const std::vector<Rect> rects = PlaceExtraButtons(c.slots, 240, c.height, 0, listBottom);
+    EXPECT_EQ(rects, c.expected);
+    for (size_t i = 0; i < rects.size(); ++i) {
+      EXPECT_LE(rects[i].bottom, listBottom);
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        EXPECT_TRUE(rects[i].bottom <= rects[j].top || rects[j].bottom <= rects[i].top) << i << j;
+      }
+    }
+  }
 }
 
 TEST_F(KeyboardLayoutTest, SymbolsPageTakesTheRightThirdOfTheKeys) {

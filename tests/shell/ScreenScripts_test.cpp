@@ -1,0 +1,169 @@
+// The screens' scripts of tests/ui/screens/scripts run in the program on the demo city, each in
+// its own program folder and profile, and each checked by what it leaves behind: the frames it
+// kept, the profile and the user's files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "platform/fw/HeadlessDisplay.h"
+#include "shell/OrtnavOptions.h"
+#include "shell/OrtnavScript.h"
+#include "shell/OrtnavSession.h"
+#include "tests/support/FrameBmpFile.h"
+#include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FramePixels;
+
+// The route line's colour on the day palette.
+constexpr uint32_t kRouteYellow = 0xFFFF00;
+constexpr double kRadiansToDegrees = 57.29577951308232;
+// Stored angles are radians × 1e8.
+constexpr double kStoredPerRadian = 1e8;
+
+std::string ScriptText(const std::string& name) {
+  std::ifstream in(std::string(ORTNAV_SCREEN_SCRIPTS_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ScreenScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR,
+                                              fs::path(m_dir.NativePath()) / "program");
+    m_options.folder = m_folder;
+    m_options.map = m_folder + "/democity.dcm";
+    m_options.profile = m_dir.NativePath() + "/Settings.reg";
+    m_options.frames = m_dir.NativePath() + "/frames";
+    m_options.script = "script";
+    m_options.headless = true;
+  }
+  void TearDown() override { platform::SetProgramFolder(u""); }
+
+  // Runs the named script of the screens' folder; its exit status.
+  int RunScript(const std::string& name) {
+    const std::string text = ScriptText(name);
+    EXPECT_FALSE(text.empty()) << name;
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << name << ": " << error;
+    platform::fw::HeadlessDisplay display(m_options.screen);
+    VersionCheck nothingToSay = [](std::u16string&, std::u16string&) { return 3; };
+    return RunOrtnav(m_options, display, &display, lines, nothingToSay);
+  }
+  // A kept frame; a missing one fails the test (and counts no pixels).
+  FramePixels Frame(const std::string& name) const {
+    FramePixels frame = testsupport::ReadFrameBmpFile(m_options.frames + "/" + name + ".bmp");
+    EXPECT_FALSE(frame.pixels.empty()) << "no frame " << name;
+    return frame;
+  }
+  void WriteProgramFile(const std::string& name, const std::string& text) const {
+    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(m_folder + "/" + name), text));
+  }
+  std::string ReadProgramFile(const std::string& name) const {
+    std::string text;
+    platform::ReadWholeFile(platform::Utf8ToUtf16(m_folder + "/" + name), text);
+    return text;
+  }
+
+  testsupport::TempFolder m_dir;
+  std::string m_folder;
+  OrtnavOptions m_options;
+};
+
+TEST_F(ScreenScriptTest, EveryScriptOfTheFolderParses) {
+  size_t scripts = 0;
+  for (const auto& entry : fs::directory_iterator(ORTNAV_SCREEN_SCRIPTS_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++scripts;
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(ParseOrtnavScript(ScriptText(entry.path().filename().string()), lines, error))
+        << entry.path() << ": " << error;
+    EXPECT_FALSE(lines.empty()) << entry.path();
+  }
+  EXPECT_GE(scripts, 5u);
+}
+
+TEST_F(ScreenScriptTest, OpenPicksMonacoFromTheMapListAndTheViewMovesThere) {
+  const fs::path monaco = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
+  if (!fs::exists(monaco)) GTEST_SKIP() << "no Monaco map in the build";
+  fs::copy_file(monaco, fs::path(m_folder) / "monaco.dcm");
+  ASSERT_EQ(RunScript("open.txt"), kExitOk);
+
+  platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+  const double latitude = stored.GetInt("StartLat", 0) / kStoredPerRadian * kRadiansToDegrees;
+  const double longitude = stored.GetInt("StartLon", 0) / kStoredPerRadian * kRadiansToDegrees;
+  EXPECT_NEAR(latitude, 43.74, 0.05);
+  EXPECT_NEAR(longitude, 7.42, 0.05);
+  const FramePixels list = Frame("list");
+  const FramePixels shown = Frame("monaco");
+  EXPECT_NE(testsupport::DominantColour(shown), testsupport::DominantColour(list));
+}
+
+TEST_F(ScreenScriptTest, BookmarksFromTheCommandBarRenamesAPointAndSavesIt) {
+  WriteProgramFile("bookmarks.dat",
+                   "1|bookmark|1252\nHome|55.75100000|37.61900000\n"
+                   "Work|55.74900000|37.62100000\nSchool|55.75000000|37.62300000\n");
+  ASSERT_EQ(RunScript("bookmarks.txt"), kExitOk);
+  const std::string saved = ReadProgramFile("bookmarks.dat");
+  EXPECT_NE(saved.find("Lyceum|55.75000000|37.62300000\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("School"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Home|"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Work|"), std::string::npos) << saved;
+}
+
+TEST_F(ScreenScriptTest, WhatIsHereShowsThePointInformationOverTheLowerScreen) {
+  ASSERT_EQ(RunScript("point-info.txt"), kExitOk);
+  const FramePixels map = Frame("map");
+  const FramePixels info = Frame("info");
+  // Portrait: the screen covers the lower 60 %; the map stays above it.
+  const int32_t top = info.height * 2 / 5;
+  const uint32_t background = testsupport::DominantColour(info, top);
+  EXPECT_NE(background, testsupport::DominantColour(map, top));
+  EXPECT_GT(testsupport::CountColour(info, background, top), static_cast<size_t>(info.width * 30));
+  EXPECT_EQ(testsupport::DominantColour(info, 0, top / 2), testsupport::DominantColour(map, 0, top / 2));
+}
+
+TEST_F(ScreenScriptTest, TheLegendOfARoutePlannedByMapTaps) {
+  ASSERT_EQ(RunScript("legend.txt"), kExitOk);
+  const FramePixels route = Frame("route");
+  const FramePixels legend = Frame("legend");
+  EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 300u);
+  // The legend covers the whole map.
+  EXPECT_EQ(testsupport::CountColour(legend, kRouteYellow), 0u);
+  const uint32_t background = testsupport::DominantColour(legend);
+  EXPECT_NE(background, testsupport::DominantColour(route));
+  EXPECT_GT(testsupport::CountColour(legend, background), legend.pixels.size() / 4);
+}
+
+TEST_F(ScreenScriptTest, RoutelistLoadsASavedRouteAndTheMapShowsIt) {
+  WriteProgramFile("routes.dat",
+                   "1|router|1252\n#Trip|1|1\nStart|55.74850000|37.61600000\n"
+                   "Finish|55.75150000|37.62400000\n");
+  ASSERT_EQ(RunScript("routelist.txt"), kExitOk);
+  const FramePixels before = Frame("before");
+  const FramePixels route = Frame("route");
+  EXPECT_EQ(testsupport::CountColour(before, kRouteYellow), 0u);
+  EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 500u);
+  // Showing a saved route changes no saved route.
+  EXPECT_EQ(ReadProgramFile("routes.dat").find("#<"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shell
