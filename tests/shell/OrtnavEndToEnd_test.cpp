@@ -43,9 +43,9 @@ std::string WriteDrive(const std::string& base) {
   return path;
 }
 
-// Taps on the map view at 96 dots per inch: the start menu closes by a tap on the map; the GPS
-// button is the bottom row's middle cell (53 pixels).
-constexpr char kCloseStartMenu[] = "await idle 5000\ntap 120 160\nawait idle 1000\n";
+// The start menu closed as soon as it shows, and the first drawing done. The GPS button is the
+// bottom row's middle cell (53 pixels at 96 dots per inch).
+constexpr char kCloseStartMenu[] = "answer menu StartUp1\nawait idle 5000\nawait idle 1000\n";
 constexpr char kGpsButton[] = "tap 120 293\n";
 
 TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDrive) {

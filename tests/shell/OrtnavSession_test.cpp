@@ -96,8 +96,9 @@ constexpr char kFirstRun[] =
     "await idle 1000\n"
     "close\n";
 
-// The second run: the start menu closed by a tap, the map as the first run left it.
-constexpr char kSecondRun[] = "await idle 5000\ntap 120 160\nawait idle 1000\nframe again\nclose\n";
+// The second run: the start menu closed, the map as the first run left it.
+constexpr char kSecondRun[] =
+    "answer menu StartUp1\nawait idle 5000\nawait idle 1000\nframe again\nclose\n";
 
 struct Kept {
   int32_t lat = 0, lon = 0, scale = 0, palette = 0, clock = 0, finishLat = 0, finishLon = 0,
