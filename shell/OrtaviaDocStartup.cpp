@@ -168,23 +168,7 @@ std::u16string OrtaviaDoc::CurrentMapPath(OrtaviaContext& context) {
 
 void OrtaviaDoc::KeepNamedMap(const std::u16string& path) {
   OrtaviaContext& context = *m_context;
-  std::vector<std::u16string> paths;
-  bool listed = false;
-  {
-    jContextLock maps(context, &jContext::LockMapData);
-    const jMapTable& table = context.MapTable();
-    for (int32_t i = 0; i < table.count; ++i) {
-      if (const jMapTableEntry* entry = table.Entry(i); entry != nullptr && entry->Path()) {
-        paths.emplace_back(entry->Path());
-        listed = listed || paths.back() == path;
-      }
-    }
-  }
-  if (!listed) {
-    paths.push_back(path);
-    OpenMap(context, paths, false);
-  }
-  if (CurrentMapPath(context) != path) ChangeMap(context, path, false);
+  if (JoinMapTable(context, path) && CurrentMapPath(context) != path) ChangeMap(context, path, false);
 }
 
 void OrtaviaDoc::ShowMapUnderView() {
