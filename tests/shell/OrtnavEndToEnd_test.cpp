@@ -56,7 +56,7 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   ASSERT_FALSE(feed.Path().empty());
   run.SetGpsPort(feed.Path());
 
-  const size_t threadsBefore = testsupport::ProcessThreadCount();
+  const size_t threadsBefore = testsupport::ProcessThreadBaseline();
   // The search gets 5 s to find port 1 and the view to follow it.
   const int status = run.Run(std::string(kCloseStartMenu) + "frame before\n" + kGpsButton +
                              "await gps-fix 5000\nawait following 5000\nframe follow1\n"
@@ -91,7 +91,7 @@ TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
     profile.SetString("Buttons2", u"0 0 0 0 0 C6");
     ASSERT_TRUE(profile.Flush());
   }
-  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait idle 1000\nclose\n"),
+  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "wait 1000\nframe view\nkey app6\nawait idle 1000\nclose\n"),
             kExitOk);
   const fs::path folder = fs::path(run.card) / "Ortavia" / "ScreenShots";
   std::vector<fs::path> shots;

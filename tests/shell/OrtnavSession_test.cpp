@@ -131,7 +131,7 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   ASSERT_FALSE(feed.Path().empty());
   run.SetGpsPort(feed.Path());
 
-  const size_t threadsBefore = testsupport::ProcessThreadCount();
+  const size_t threadsBefore = testsupport::ProcessThreadBaseline();
   const int status = run.Run(kFirstRun);
   feed.Stop();
   ASSERT_EQ(status, kExitOk);

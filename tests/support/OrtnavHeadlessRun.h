@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Path.h"
@@ -81,7 +82,8 @@ class OrtnavHeadlessRun {
   TempFolder m_dir;
 };
 
-// The threads of this process now.
+// The threads of this process now. A first thread started and joined before a baseline is
+// taken lets a sanitizer's own helper thread, made with the first thread, exist already.
 inline size_t ProcessThreadCount() {
   size_t n = 0;
   std::error_code error;
@@ -90,6 +92,11 @@ inline size_t ProcessThreadCount() {
     ++n;
   }
   return n;
+}
+
+inline size_t ProcessThreadBaseline() {
+  std::thread([] {}).join();
+  return ProcessThreadCount();
 }
 
 }  // namespace testsupport
