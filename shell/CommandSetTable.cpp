@@ -105,7 +105,11 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
   doc.OnCommandId(kCmdStepBack, with([](OrtaviaContext& c) {
                     if (c.ViewBack()) Redraw(c);
                   }),
-                  rule([](OrtaviaContext& c, CmdUI& ui) { ui.Enable(c.HasViewHistory()); }));
+                  rule([](OrtaviaContext& c, CmdUI& ui) {
+                    // The GPS thread's moves add to the history meanwhile.
+                    jContextLock view(c, &jContext::LockView);
+                    ui.Enable(view.Held() && c.HasViewHistory());
+                  }));
   doc.OnCommandRange(kCmdFirstScale, kCmdLastScale, [ctx](uint32_t id) {
     OrtaviaContext* c = ctx();
     if (c != nullptr && c->SetScale(PresetScale(id))) Redraw(*c);

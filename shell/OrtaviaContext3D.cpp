@@ -1,5 +1,6 @@
 // The context's 3D frame: the building library initialised for the window before the buffers
 // are made, and the whole-buffer render of the menus' background.
+#include "engine/core/jContextLock.h"
 #include "engine/draw/Scene3DLibrary.h"
 #include "platform/fw/PresentTarget.h"
 #include "shell/CMainFrame.h"
@@ -50,7 +51,9 @@ int OrtaviaContext::Draw3DFrame(DeviceContext dc, int32_t width, int32_t height)
 
 void OrtaviaContext::Reset3DView(int flag) {
   if (flag == 0) {
-    ClearBackBuffer();
+    // The start-up drawing may still be painting into the back buffer.
+    jContextLock view(*this, &jContext::LockView);
+    if (view.Held()) ClearBackBuffer();
     return;
   }
   CMainFrame* frame = OrtaviaDoc::MainFrame();

@@ -315,6 +315,13 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void ShowStatus(std::u16string_view russian, std::u16string_view english);
   void Notify(std::u16string_view text, bool startup);
   void OpenFoundMaps(const std::vector<std::u16string>& found);
+  // The current map's path; empty when none is open.
+  static std::u16string CurrentMapPath(OrtaviaContext& context);
+  // Adds the map file at path to the map table unless it is listed; false when it is neither
+  // listed nor there.
+  static bool JoinMapTable(OrtaviaContext& context, const std::u16string& path);
+  // The map the command line opened stays in the table and current, at the view it has.
+  void KeepNamedMap(const std::u16string& path);
   void UpdateThreadBody();
   void RunOneUpdate(const MapUpdateSettings& settings, int stepTimeoutMs, bool warnError);
   // Joins a thread, logging when it takes longer than waitMs.

@@ -140,16 +140,11 @@ void OrtaviaDoc::OpenMaps() {
   if (chosen >= 0 && chosen < static_cast<int32_t>(names.size())) OpenMapFile(names[chosen].path);
 }
 
-bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
-  if (m_context == nullptr) return false;
-  OrtaviaContext& context = *m_context;
-  context.Invalidate(1);
-  bool hadMap = false;
+bool OrtaviaDoc::JoinMapTable(OrtaviaContext& context, const std::u16string& path) {
   bool listed = false;
   std::vector<std::u16string> paths;
   {
     jContextLock maps(context, &jContext::LockMapData);
-    hadMap = context.CurrentChartSet() != nullptr;
     const jMapTable& table = context.MapTable();
     for (int32_t i = 0; i < table.count; ++i) {
       if (const jMapTableEntry* entry = table.Entry(i); entry != nullptr && entry->Path()) {
@@ -158,12 +153,24 @@ bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
       }
     }
   }
-  // A map named by path alone joins the map table first.
-  if (!listed) {
-    if (!platform::FileExists(path)) return false;
-    paths.push_back(path);
-    OpenMap(context, paths, false);
+  if (listed) return true;
+  if (!platform::FileExists(path)) return false;
+  paths.push_back(path);
+  OpenMap(context, paths, false);
+  return true;
+}
+
+bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
+  if (m_context == nullptr) return false;
+  OrtaviaContext& context = *m_context;
+  context.Invalidate(1);
+  bool hadMap = false;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    hadMap = context.CurrentChartSet() != nullptr;
   }
+  // A map named by path alone joins the map table first.
+  if (!JoinMapTable(context, path)) return false;
   if (ChangeMap(context, path, true) != 0) return false;
 
   // The map's own centre and scale: its base chart's middle and the catalog's scale, else the

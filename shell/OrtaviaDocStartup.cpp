@@ -47,6 +47,10 @@ void OrtaviaDoc::LoadMaps() {
   if (buildings3D) context.buildings = 1;
   if (sights3D && Scene3DLibrary::Instance().IsLoaded()) context.SetScene3DMode(true);
 
+  // The map the command line named is open and shown already; the map list and the scan must
+  // not take its place.
+  const std::u16string namedMap = CurrentMapPath(context);
+
   // 2. The skin pack's contents, the menus, the map list.
   ShowStatus(u"Загрузка LangPack...", u"Loading LangPack...");
   toolkit::InitSkin();
@@ -64,12 +68,21 @@ void OrtaviaDoc::LoadMaps() {
   }
   if (atlasRead == 0 || !listedMaps) {
     ShowStatus(u"Поиск карт...", u"Searching maps...");
-    OpenFoundMaps(ScanMaps());
+    if (namedMap.empty()) {
+      OpenFoundMaps(ScanMaps());
+    } else {
+      OpenMap(context, ChooseStartupMaps(ScanMaps()).maps, false);
+    }
   }
 
-  // The view lands on a map: the listed map under the stored view, else the list's first map at
-  // its own centre and scale (a view over no map would show an empty screen).
-  if (context.CurrentChartSet() == nullptr) ShowMapUnderView();
+  // The view lands on a map: the named map with the view its opening chose; else the listed
+  // map under the stored view, else the list's first map at its own centre and scale (a view
+  // over no map would show an empty screen).
+  if (!namedMap.empty()) {
+    KeepNamedMap(namedMap);
+  } else if (context.CurrentChartSet() == nullptr) {
+    ShowMapUnderView();
+  }
 
   // 4. The point lists.
   ShowStatus(u"Загрузка закладок...", u"Loading bookmarks...");
@@ -141,6 +154,20 @@ void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
     return;
   }
   ShowMapOwnView();
+}
+
+std::u16string OrtaviaDoc::CurrentMapPath(OrtaviaContext& context) {
+  jContextLock maps(context, &jContext::LockMapData);
+  const jMapTable& table = context.MapTable();
+  const jMapTableEntry* entry = table.Entry(table.current);
+  return context.CurrentChartSet() != nullptr && entry != nullptr && entry->Path()
+             ? std::u16string(entry->Path())
+             : std::u16string();
+}
+
+void OrtaviaDoc::KeepNamedMap(const std::u16string& path) {
+  OrtaviaContext& context = *m_context;
+  if (JoinMapTable(context, path) && CurrentMapPath(context) != path) ChangeMap(context, path, false);
 }
 
 void OrtaviaDoc::ShowMapUnderView() {

@@ -12,7 +12,10 @@ const char* OrtnavUsage() {
          "  --headless        draw into memory, even when a window could be opened\n"
          "  --script FILE     input script to run (headless); its end closes the program\n"
          "  --frames DIR      keep every presented frame as DIR/NNNN.bmp (at most 1000)\n"
-         "  MAP               the map file to open; default: the first map found in the folder\n";
+         "  MAP               the map file to open; default: the first map found in the folder\n"
+         "environment:\n"
+         "  ORTNAV_SERIAL_PORTS=\"1=PATH;2=PATH\"  the devices of the GPS ports\n"
+         "  ORTNAV_STORAGE_CARDS=DIR:DIR       the storage cards (maps, screenshots)\n";
 }
 
 bool ParseOrtnavOptions(const std::vector<std::string>& args, OrtnavOptions& options,

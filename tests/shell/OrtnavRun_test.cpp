@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "platform/fw/HeadlessDisplay.h"
-#include "platform/gdi/Dc.h"
-#include "shell/base/GifImage.h"
-#include "shell/base/StartupStatus.h"
+#include "tests/support/OrtnavFrames.h"
 #include "tests/support/ProgramFolderCopy.h"
 #include "tests/support/TempFolder.h"
 #include "shell/OrtnavOptions.h"
@@ -215,54 +212,8 @@ TEST_F(OrtnavRunTest, AnItemTapThatFindsNoItemStopsWithItsLine) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("line 2: "), std::string::npos);
 }
 
-// A frame file's pixels as 0xRRGGBB, rows top first; empty when it cannot be read.
-std::vector<uint32_t> ReadFrame(const std::string& path, int32_t width, int32_t height) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes)) return {};
-  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  if (bytes.size() < 54 + stride * height) return {};
-  std::vector<uint32_t> pixels;
-  for (int32_t y = 0; y < height; ++y) {
-    const size_t row = 54 + static_cast<size_t>(height - 1 - y) * stride;
-    for (int32_t x = 0; x < width; ++x) {
-      const size_t at = row + static_cast<size_t>(x) * 3;
-      pixels.push_back(uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 16 |
-                       uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 8 |
-                       static_cast<uint8_t>(bytes[at]));
-    }
-  }
-  return pixels;
-}
-
-// The intro picture as the screen shows it, in the frame files' colours.
-std::vector<uint32_t> IntroAsShown(int32_t width, int32_t height) {
-  auto picture = shellbase::LoadGifBitmap(
-      platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/oa_intro.gif"));
-  if (!picture) return {};
-  platform::gdi::OwnedSurface surface(width, height);
-  platform::gdi::Dc dc(surface.Surface());
-  shellbase::DrawIntroPicture(dc, *picture, width, height);
-  std::vector<uint32_t> pixels;
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint16_t p = surface.PixelAt(x, y);
-      pixels.push_back(uint32_t(((p >> 11) & 0x1F) * 255 / 31) << 16 |
-                       uint32_t(((p >> 5) & 0x3F) * 255 / 63) << 8 | (p & 0x1F) * 255 / 31);
-    }
-  }
-  return pixels;
-}
-
-uint32_t Dominant(const std::vector<uint32_t>& pixels) {
-  std::map<uint32_t, size_t> counts;
-  for (uint32_t p : pixels) ++counts[p];
-  uint32_t best = 0;
-  size_t most = 0;
-  for (const auto& [colour, n] : counts) {
-    if (n > most) best = colour, most = n;
-  }
-  return best;
-}
+using testsupport::DominantColour;
+using testsupport::ReadFrameFile;
 
 // The program as a user starts it: the intro first, then the demo city under the start menu; the
 // menu closed, a drag moves the map, the close keeps the view, and the next start opens there.
@@ -283,25 +234,25 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
   ASSERT_EQ(run("first", "await idle 10000\nframe menu\nanswer menu StartUp1\nawait idle 1000\n"
                          "drag 120 160 60 100\nframe dragged\nclose\n"),
             0);
-  const std::vector<uint32_t> intro = IntroAsShown(240, 320);
+  const std::vector<uint32_t> intro = testsupport::IntroAsShown(ORTNAV_PROGRAM_FOLDER_DIR, 240, 320);
   ASSERT_FALSE(intro.empty());
-  EXPECT_EQ(ReadFrame(base + "/first/0000.bmp", 240, 320), intro);
-  const std::vector<uint32_t> dragged = ReadFrame(base + "/first/dragged.bmp", 240, 320);
+  EXPECT_EQ(ReadFrameFile(base + "/first/0000.bmp", 240, 320), intro);
+  const std::vector<uint32_t> dragged = ReadFrameFile(base + "/first/dragged.bmp", 240, 320);
   ASSERT_FALSE(dragged.empty());
-  const std::vector<uint32_t> menu = ReadFrame(base + "/first/menu.bmp", 240, 320);
+  const std::vector<uint32_t> menu = ReadFrameFile(base + "/first/menu.bmp", 240, 320);
   ASSERT_FALSE(menu.empty());
-  ASSERT_NE(Dominant(menu), Dominant(dragged));
+  ASSERT_NE(DominantColour(menu), DominantColour(dragged));
   // The first frame that is neither the intro with a status line nor the start menu is the
   // map: its background.
   bool sawMap = false;
   for (int i = 1; i < 100 && !sawMap; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "/%04d.bmp", i);
-    const std::vector<uint32_t> frame = ReadFrame(base + "/first" + name, 240, 320);
+    const std::vector<uint32_t> frame = ReadFrameFile(base + "/first" + name, 240, 320);
     ASSERT_FALSE(frame.empty()) << name;
     if (std::equal(frame.begin() + 240 * 40, frame.end(), intro.begin() + 240 * 40)) continue;
-    if (Dominant(frame) == Dominant(menu)) continue;
-    EXPECT_EQ(Dominant(frame), Dominant(dragged)) << name;
+    if (DominantColour(frame) == DominantColour(menu)) continue;
+    EXPECT_EQ(DominantColour(frame), DominantColour(dragged)) << name;
     sawMap = true;
   }
   EXPECT_TRUE(sawMap);
@@ -317,7 +268,7 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
   ASSERT_EQ(run("second", "await idle 10000\nanswer menu StartUp1\nawait idle 1000\nframe reopened\n"
                           "close\n"),
             0);
-  const std::vector<uint32_t> reopened = ReadFrame(base + "/second/reopened.bmp", 240, 320);
+  const std::vector<uint32_t> reopened = ReadFrameFile(base + "/second/reopened.bmp", 240, 320);
   ASSERT_EQ(reopened.size(), dragged.size());
   size_t same = 0;
   for (size_t i = 0; i < reopened.size(); ++i) same += reopened[i] == dragged[i];

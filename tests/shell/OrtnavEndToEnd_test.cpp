@@ -1,0 +1,185 @@
+// The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
+// pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
+// the drive; the close stops every thread the run started; a screenshot taken by its assigned
+// key is the view at 15 bits a pixel; and a map named on the command line opens on that map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "tests/support/NmeaFeedProcess.h"
+#include "tests/support/OrtnavFrames.h"
+#include "tests/support/OrtnavHeadlessRun.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::OrtnavHeadlessRun;
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+// A stored angle (radians x 10^8) in degrees.
+double StoredDegrees(const platform::SettingsStore& store, const char* name) {
+  return store.GetInt(name, 0) * 1e-8 * kDegreesPerRadian;
+}
+
+// The drive: west to east along one street of the demo city (centre 55.7495 N 37.6201 E).
+constexpr double kDriveLatitude = 55.7495;
+constexpr double kDriveWest = 37.6170;
+constexpr double kDriveEast = 37.6240;
+
+std::string WriteDrive(const std::string& base) {
+  const std::string path = base + "/drive.txt";
+  std::ofstream(path) << kDriveLatitude << ' ' << kDriveWest << '\n'
+                      << kDriveLatitude << ' ' << kDriveEast << '\n';
+  return path;
+}
+
+// The start menu closed as soon as it shows, and the first drawing done. The GPS button is the
+// bottom row's middle cell (53 pixels at 96 dots per inch).
+constexpr char kCloseStartMenu[] = "answer menu StartUp1\nawait idle 5000\nawait idle 1000\n";
+constexpr char kGpsButton[] = "tap 120 293\n";
+
+TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDrive) {
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  // 40 km/h four times faster: some 44 m of the street a second.
+  testsupport::NmeaFeedProcess feed(
+      NMEA_FEED_PROGRAM, "--generate " + WriteDrive(run.Base()) + " --speed-kmh 40 --speed 4");
+  ASSERT_FALSE(feed.Path().empty());
+  run.SetGpsPort(feed.Path());
+
+  const size_t threadsBefore = testsupport::ProcessThreadBaseline();
+  // The search gets 5 s to find port 1 and the view to follow it.
+  const int status = run.Run(std::string(kCloseStartMenu) + "frame before\n" + kGpsButton +
+                             "await gps-fix 5000\nawait following 5000\nframe follow1\n"
+                             "wait 1000\nframe follow2\nclose\n");
+  feed.Stop();
+  ASSERT_EQ(status, kExitOk);
+  // The close joined every thread of the run: the GPS reader, the port search, the drawing and
+  // traffic threads.
+  EXPECT_EQ(testsupport::ProcessThreadCount(), threadsBefore);
+
+  // The map moved under the car between the two frames, and from where it stood before.
+  const std::vector<uint32_t> before = run.Frame("before");
+  const std::vector<uint32_t> follow1 = run.Frame("follow1");
+  const std::vector<uint32_t> follow2 = run.Frame("follow2");
+  ASSERT_FALSE(before.empty() || follow1.empty() || follow2.empty());
+  EXPECT_GT(testsupport::ChangedShare(follow1, follow2), 0.2);
+  EXPECT_GT(testsupport::ChangedShare(before, follow2), 0.2);
+  // The view the close kept lies on the drive, not at the demo city's centre it opened on.
+  platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
+  EXPECT_NEAR(StoredDegrees(stored, "StartLat"), kDriveLatitude, 0.002);
+  const double longitude = StoredDegrees(stored, "StartLon");
+  EXPECT_GT(longitude, kDriveWest - 0.002);
+  EXPECT_LT(longitude, kDriveEast + 0.002);
+  EXPECT_GT(std::abs(longitude - 37.6201), 0.0005);
+}
+
+TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  {
+    // "Screenshot" is the sixth action of "Buttons2": application key 6.
+    platform::SettingsStore profile(platform::Utf8ToUtf16(run.options.profile));
+    profile.SetString("Buttons2", u"0 0 0 0 0 C6");
+    ASSERT_TRUE(profile.Flush());
+  }
+  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "wait 1000\nframe view\nkey app6\nawait idle 1000\nclose\n"),
+            kExitOk);
+  const fs::path folder = fs::path(run.card) / "Ortavia" / "ScreenShots";
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder)) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].extension(), ".bmp");
+
+  std::string bmp;
+  ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(shots[0].string()), bmp));
+  const auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bmp[at]) |
+                                 static_cast<uint8_t>(bmp[at + 1]) << 8);
+  };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  ASSERT_GE(bmp.size(), 66u);
+  EXPECT_EQ(u32(18), 240u);
+  EXPECT_EQ(u32(22), 320u);
+  EXPECT_EQ(u16(28), 16u);
+  // Bit fields 5-5-5.
+  EXPECT_EQ(u32(30), 3u);
+  EXPECT_EQ(u32(54), 0x7C00u);
+  EXPECT_EQ(u32(58), 0x03E0u);
+  EXPECT_EQ(u32(62), 0x001Fu);
+  const size_t offset = u32(10);
+  ASSERT_EQ(bmp.size(), offset + 240u * 320u * 2u);
+
+  const std::vector<uint32_t> view = run.Frame("view");
+  ASSERT_EQ(view.size(), 240u * 320u);
+  size_t differing = 0;
+  for (int32_t y = 0; y < 320; ++y) {
+    for (int32_t x = 0; x < 240; ++x) {
+      const uint32_t rgb = view[static_cast<size_t>(y) * 240 + x];
+      const uint32_t expected =
+          (rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F);
+      differing += u16(offset + (static_cast<size_t>(319 - y) * 240 + x) * 2) != expected;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+// Monaco's extent, a little widened.
+constexpr double kMonacoSouth = 43.70;
+constexpr double kMonacoNorth = 43.78;
+constexpr double kMonacoWest = 7.38;
+constexpr double kMonacoEast = 7.46;
+
+// `ortnav monaco.dcm` as a user types it, in a program folder that holds the demo city too: on a
+// first start, and after a run on the demo city left its view in the profile, with and without
+// the map list ("atlas") that run wrote.
+TEST(OrtnavEndToEndTest, AMapOnTheCommandLineOpensOnThatMap) {
+  const fs::path imported = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
+  if (!fs::exists(imported)) GTEST_SKIP() << "the build imported no Monaco";
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  const std::string monaco = run.options.folder + "/monaco.dcm";
+  fs::copy_file(imported, monaco);
+  const std::string script = run.Base() + "/script.txt";
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(script), "await idle 10000\nclose\n"));
+  const auto start = [&](const std::string& map) {
+    const std::string command = std::string(ORTNAV_BINARY) + " --headless --folder " +
+                                run.options.folder + " --profile " + run.options.profile +
+                                " --script " + script + " " + map + " 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  const auto centre = [&] {
+    platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
+    return std::pair(StoredDegrees(stored, "StartLat"), StoredDegrees(stored, "StartLon"));
+  };
+
+  const auto inMonaco = [&] {
+    const auto [latitude, longitude] = centre();
+    return latitude > kMonacoSouth && latitude < kMonacoNorth && longitude > kMonacoWest &&
+           longitude < kMonacoEast;
+  };
+  const std::string atlas = run.options.folder + "/atlas";
+  // Without a map list the start searches the folder, which finds the demo city first.
+  ASSERT_EQ(start(monaco), 0);
+  EXPECT_TRUE(inMonaco());
+  ASSERT_TRUE(fs::exists(atlas));
+  ASSERT_EQ(start(run.options.folder + "/democity.dcm"), 0);
+  EXPECT_NEAR(centre().first, 55.75, 0.05);
+  // Over the demo city's view: once searching again, once from the list.
+  fs::remove(atlas);
+  ASSERT_EQ(start(monaco), 0);
+  EXPECT_TRUE(inMonaco());
+  ASSERT_EQ(start(run.options.folder + "/democity.dcm"), 0);
+  ASSERT_EQ(start(monaco), 0);
+  EXPECT_TRUE(inMonaco());
+}
+
+}  // namespace
+}  // namespace shell
