@@ -92,6 +92,9 @@ Dialog::~Dialog() {
 int Dialog::DoModal() {
   Application* app = Application::Current();
   if (app == nullptr || IsCreated()) return -1;
+  // The window that had the keys gets them back when the dialog is gone, as the owner's
+  // activation restores its focused child.
+  const uint32_t focusBefore = app->FocusWindow() != nullptr ? app->FocusWindow()->Handle() : 0;
   if (!Create(nullptr, m_template.rect, m_template.caption)) return -1;
   for (const DialogControl& c : m_template.controls) {
     if (auto control = MakeStandardControl(c)) {
@@ -110,6 +113,9 @@ int Dialog::DoModal() {
   m_controls.clear();
   m_items.clear();
   Destroy();
+  if (Window* previous = app->FromHandle(focusBefore); previous != nullptr && previous->IsShowing()) {
+    previous->SetFocus();
+  }
   return result;
 }
 

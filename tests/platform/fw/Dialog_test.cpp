@@ -160,3 +160,21 @@ TEST_F(FwFixture, ADialogEndingInItsInitialisationEndsWithoutALoop) {
   EXPECT_EQ(idles, 0);
   EXPECT_FALSE(dialog.IsCreated());
 }
+
+TEST_F(FwFixture, TheWindowThatHadTheKeysHasThemAgainAfterADialog) {
+  // A frame with a view inside, the view focused, as the map view is under its frame.
+  Window frame;
+  ASSERT_TRUE(frame.Create(nullptr, Rect{0, 0, 240, 320}, u"frame"));
+  Window view;
+  ASSERT_TRUE(view.Create(&frame, Rect{0, 0, 240, 300}, u"view"));
+  view.SetFocus();
+  ASSERT_TRUE(view.HasFocus());
+  QuestionDialog dialog;
+  int step = 0;
+  app.onIdle = [&] {
+    if (step++ == 0) display.InjectKeyDown(kVkReturn);
+  };
+  EXPECT_EQ(dialog.DoModal(), kIdOk);
+  // Not the frame, the next top-level window down: keys go on reaching the view.
+  EXPECT_TRUE(view.HasFocus());
+}
