@@ -117,11 +117,9 @@ void CFullSearch::FillGeneratedTypes() {
   try {
     Check(doc->SelectNode(std::u16string(u"\\\\menu:name=") + kGeneratedTypesMenu + u"\\items", 0));
     Check(doc->RemoveChildren());
-    std::vector<std::u16string> names;
-    for (const auto& [name, content] : m_index->GetCategoryMap()) names.push_back(name);
-    std::sort(names.begin(), names.end());
+    // The category map keeps its kinds sorted.
     const std::u16string_view street = GetStreetWord();
-    for (const std::u16string& name : names) {
+    for (const auto& [name, content] : m_index->GetCategoryMap()) {
       if (name == street) continue;
       Check(doc->AddChild(u"item", true));
       const int32_t written = doc->SetAttribute(u"name", name);

@@ -385,6 +385,8 @@ void CFullSearch::EnterAction() {
       m_action = kSearchNone;
       Cancel();
     }
+    // The dialog has ended: no action menu to show.
+    return;
   }
   ShowScreenMenu(m_menu, u"action", kSearchLayoutPlain);
   Finish(kSearchAction);
