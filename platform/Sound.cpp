@@ -73,7 +73,7 @@ bool PlayOnDevice(const std::string& bytes) {
 bool PlaySoundFile(std::u16string_view path, uint32_t) {
   ++g_attempts;
   std::string bytes;
-  if (path.empty() || !ReadWholeFile(FromNativePath(ToNativePath(path)), bytes) ||
+  if (path.empty() || !ReadWholeFile(path, bytes) ||
       !LooksLikeWav(bytes)) {
     return false;
   }

@@ -218,14 +218,10 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void ShowMainMenu() override;
   void DoPointAction(int type, const void* point, const void* corner, void* name, void* record,
                      int flag) override;
-  // What OpenNamedMenu runs instead of the main menu (tests); nothing when it and the main
-  // menu's runner are unset.
-  std::function<void(std::u16string_view name)> namedMenuRunner;
-  // The main menu (the application installs it): its answer and command, as RunMainMenu's.
+  // The main menu (the application installs it; tests put their own): its answer and command,
+  // as RunMainMenu's. Unset: no menu opens.
   std::function<int(std::u16string_view name, OASettings& records, std::u16string& command)>
       mainMenuRunner;
-  // The skin menu's modal run: 1 and the chosen command name, else 0. Unset: namedMenuRunner.
-  std::function<int(std::u16string_view name, std::u16string& command)> namedMenuDialog;
   // The main frame's full-screen state and switch (the frame installs them; unset: the
   // document's own flag and the shell's state).
   std::function<bool()> frameFullScreen;

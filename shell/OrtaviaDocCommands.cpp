@@ -390,13 +390,7 @@ void OrtaviaDoc::OpenNamedMenu(std::u16string_view name) {
     // The records live for the menu's run: its items show them and hand back what they changed.
     OASettings records;
     BuildSettingsList(*this, records);
-    if (namedMenuDialog) {
-      result = namedMenuDialog(menu, command);
-    } else if (namedMenuRunner) {
-      namedMenuRunner(menu);
-    } else if (mainMenuRunner) {
-      result = mainMenuRunner(menu, records, command);
-    }
+    if (mainMenuRunner) result = mainMenuRunner(menu, records, command);
   }
   if (m_closed) return;
   if (m_context != nullptr) m_context->Invalidate(1);

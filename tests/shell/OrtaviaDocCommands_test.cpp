@@ -381,7 +381,7 @@ TEST_F(OrtaviaDocCommandsTest, WithoutACardScreenshotsGoToTheDocumentsFolder) {
 
 TEST_F(OrtaviaDocCommandsTest, NamedMenusRunTheirChosenCommand) {
   std::vector<std::u16string> opened;
-  doc.namedMenuDialog = [&](std::u16string_view name, std::u16string& command) {
+  doc.mainMenuRunner = [&](std::u16string_view name, OASettings&, std::u16string& command) {
     opened.emplace_back(name);
     command = u"gps";
     return 0;

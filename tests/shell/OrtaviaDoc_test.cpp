@@ -128,9 +128,10 @@ TEST_F(OrtaviaDocTest, TheStartMenuRunsWithTheFirstDrawingBehindIt) {
   std::vector<std::u16string> menus;
   bool openDuringMenu = false;
   std::atomic<bool> drew{false};
-  doc.namedMenuRunner = [&](std::u16string_view name) {
+  doc.mainMenuRunner = [&](std::u16string_view name, OASettings&, std::u16string&) {
     menus.emplace_back(name);
     openDuringMenu = doc.startMenuOpen;
+    return 0;
   };
   doc.starterBody = [&](OrtaviaContext& ctx) { drew = &ctx == &context; };
   doc.LoadMaps();
@@ -144,7 +145,10 @@ TEST_F(OrtaviaDocTest, TheStartMenuRunsWithTheFirstDrawingBehindIt) {
 
 TEST_F(OrtaviaDocTest, ClosingFromTheStartMenuEndsTheLoadAndKeepsNoRecentFile) {
   CopyDemoMap({"a.dcm"});
-  doc.namedMenuRunner = [&](std::u16string_view) { doc.SaveOnClose(); };
+  doc.mainMenuRunner = [&](std::u16string_view, OASettings&, std::u16string&) {
+    doc.SaveOnClose();
+    return 0;
+  };
   doc.LoadMaps();
   EXPECT_TRUE(doc.Closed());
   EXPECT_TRUE(doc.mainScreenMenu.empty());
@@ -256,7 +260,10 @@ TEST_F(OrtaviaDocTest, ClosingCancelsADownloadAndJoinsEveryThread) {
   doc.starterBody = [&](OrtaviaContext&) {
     while (!release.load()) std::this_thread::yield();
   };
-  doc.namedMenuRunner = [&](std::u16string_view) { release = true; };
+  doc.mainMenuRunner = [&](std::u16string_view, OASettings&, std::u16string&) {
+    release = true;
+    return 0;
+  };
   doc.LoadMaps();
   doc.StartMapUpdate();
   // The download is under way: the server holds the connection and answers nothing more.
