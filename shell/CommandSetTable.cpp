@@ -108,7 +108,7 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
                   rule([](OrtaviaContext& c, CmdUI& ui) {
                     // The GPS thread's moves add to the history meanwhile.
                     jContextLock view(c, &jContext::LockView);
-                    ui.Enable(view.Held() && c.HasViewHistory());
+                    ui.Enable(c.HasViewHistory());
                   }));
   doc.OnCommandRange(kCmdFirstScale, kCmdLastScale, [ctx](uint32_t id) {
     OrtaviaContext* c = ctx();

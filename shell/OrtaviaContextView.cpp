@@ -10,6 +10,8 @@
 #include "shell/ContextStrings.h"
 #include "shell/OrtaviaContext.h"
 
+#include "engine/core/jContextLock.h"
+
 namespace shell {
 
 namespace {
@@ -45,7 +47,15 @@ bool OrtaviaContext::SetView(double scale, const jGeoPoint* point, const jPoint*
   return jGPSContext::SetView(scale, point, anchor);
 }
 
-bool OrtaviaContext::ViewBack() { return MoveStatus(jGPSContext::ViewBack(), kStrStepBack); }
+bool OrtaviaContext::ViewBack() {
+  bool moved = false;
+  {
+    // The GPS thread's moves add to the history under the view lock.
+    jContextLock view(*this, &jContext::LockView);
+    moved = jGPSContext::ViewBack();
+  }
+  return MoveStatus(moved, kStrStepBack);
+}
 
 bool OrtaviaContext::ZoomToScreenRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                       double factor) {
