@@ -634,6 +634,12 @@ void Application::WindowGeometryChanged(Window& window, const gdi::Rect& oldScre
 
 void Application::SetFocus(Window* window) { m_focus = window != nullptr ? window->Handle() : 0; }
 
+void Application::RestoreFocus(uint32_t handle) {
+  if (Window* window = FromHandle(handle); window != nullptr && window->IsShowing()) {
+    m_focus = handle;
+  }
+}
+
 void Application::SetCapture(Window* window) {
   m_capture = window != nullptr ? window->Handle() : 0;
   if (m_capture != 0) m_display.SetCapture();

@@ -102,6 +102,9 @@ class Application : public CommandTarget {
 
   Window* FromHandle(uint32_t handle) const;
   Window* FocusWindow() const { return FromHandle(m_focus); }
+  // Gives the focus back to the window of that handle when it still exists and shows (after a
+  // modal window that took it is gone); 0 or a gone window changes nothing.
+  void RestoreFocus(uint32_t handle);
   Window* CaptureWindow() const { return FromHandle(m_capture); }
   Window* ActiveWindow() const;
   // The composed screen (what the display was last given).

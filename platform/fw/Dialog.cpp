@@ -113,9 +113,7 @@ int Dialog::DoModal() {
   m_controls.clear();
   m_items.clear();
   Destroy();
-  if (Window* previous = app->FromHandle(focusBefore); previous != nullptr && previous->IsShowing()) {
-    previous->SetFocus();
-  }
+  app->RestoreFocus(focusBefore);
   return result;
 }
 

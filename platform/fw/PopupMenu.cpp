@@ -43,10 +43,13 @@ class PopupLevel final : public Window {
     const int32_t h = std::min(MeasureHeight(), display.ScreenHeight());
     x = std::clamp(x, 0, std::max(0, display.ScreenWidth() - w));
     y = std::clamp(y, 0, std::max(0, display.ScreenHeight() - h));
+    // The window that had the keys gets them back when the menu is gone, as after a dialog.
+    const uint32_t focusBefore = app->FocusWindow() != nullptr ? app->FocusWindow()->Handle() : 0;
     if (!Create(nullptr, gdi::Rect{x, y, x + w, y + h})) return 0;
     const int result = app->RunModal(*this);
     if (outsidePoint != nullptr) *outsidePoint = m_outside;
     Destroy();
+    app->RestoreFocus(focusBefore);
     return result;
   }
 

@@ -87,6 +87,19 @@ TEST_F(MenuFixture, ASubMenuItemGivesItsIdAndATapOutsideGivesZero) {
   EXPECT_EQ(app.ModalDepth(), 0u);
 }
 
+TEST_F(MenuFixture, TheWindowThatHadTheKeysHasThemAgainAfterThePopUp) {
+  // A view inside the owner has the keys, as the map view inside its frame.
+  Window view;
+  ASSERT_TRUE(view.Create(&owner, Rect{0, 0, 240, 300}));
+  view.SetFocus();
+  int step = 0;
+  app.onIdle = [&] {
+    if (app.ModalDepth() == 1 && step++ == 0) Tap({230, 310});
+  };
+  EXPECT_EQ(TrackPopupMenu(menu, 10, 10, owner), 0u);
+  EXPECT_TRUE(view.HasFocus());
+}
+
 TEST_F(MenuFixture, KeysSelectOpenAndClose) {
   int step = 0;
   app.onIdle = [&] {
