@@ -25,8 +25,6 @@ namespace screens {
 namespace {
 
 constexpr int32_t kRadiiM[] = {500, 1000, 2000, 3000, 4000, 5000, 10000, 15000, 20000};
-// House texts are converted to at most this many characters.
-constexpr size_t kMaxHouseChars = 1024;
 
 std::u16string LanguageText(std::u16string_view key) {
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
@@ -295,7 +293,7 @@ void CFullSearch::EnterHouse() {
       int32_t number = 0;
       while (houses.Next(house)) {
         std::u16string text = platform::DecodeCodePage(mapSet->codePage, house.number);
-        if (text.size() > kMaxHouseChars) text.resize(kMaxHouseChars);
+        if (text.size() > kMaxHouseTextChars) text.resize(kMaxHouseTextChars);
         AddListItem(m_houseGroup, text, ++number, nullptr, false);
       }
     }
