@@ -9,6 +9,8 @@
 // button (bottom-left cell) and the start open, whichever screen shows that menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +32,6 @@ using testsupport::DominantColour;
 
 // The day palette's route line.
 constexpr uint32_t kDayRouteColour = 0xFFFF00;
-
-size_t Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
-  size_t n = 0;
-  for (uint32_t p : pixels) n += p == colour;
-  return n;
-}
 
 // The mean of the three channels over the picture, 0..255.
 double Brightness(const std::vector<uint32_t>& pixels) {
@@ -161,8 +157,8 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   const std::vector<uint32_t> follow1 = run.Frame("follow1");
   const std::vector<uint32_t> follow2 = run.Frame("follow2");
   EXPECT_GT(ChangedShare(follow1, follow2), 0.2);
-  EXPECT_EQ(Count(city, kDayRouteColour), 0u);
-  EXPECT_GT(Count(follow2, kDayRouteColour), 100u);
+  EXPECT_EQ(std::count(city.begin(), city.end(), kDayRouteColour), 0);
+  EXPECT_GT(std::count(follow2.begin(), follow2.end(), kDayRouteColour), 100);
   // The night palette darkens the map; the clock then shows in the top-right corner.
   const std::vector<uint32_t> night = run.Frame("night");
   const std::vector<uint32_t> clock = run.Frame("clock");

@@ -15,6 +15,7 @@
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
+#include "tests/support/FrameBmpFile.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ProgramFolderCopy.h"
 #include "tests/support/TempFolder.h"
@@ -27,30 +28,11 @@ namespace fs = std::filesystem;
 // The route line's colour on the day palette (0xRRGGBB).
 constexpr uint32_t kRouteYellow = 0xFFFF00;
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-         static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
-// How many pixels of a kept 24-bit frame have the colour; -1 when the file is no such frame.
-int64_t CountColour(const std::string& path, uint32_t rgb) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes) || bytes.size() < 54) return -1;
-  const uint32_t offset = U32At(bytes, 10);
-  const uint32_t width = U32At(bytes, 18);
-  const uint32_t height = U32At(bytes, 22);
-  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-  if (offset + stride * height > bytes.size()) return -1;
-  int64_t count = 0;
-  for (size_t y = 0; y < height; ++y) {
-    for (size_t x = 0; x < width; ++x) {
-      const size_t at = offset + y * stride + x * 3;
-      const uint32_t pixel = static_cast<uint8_t>(bytes[at + 2]) << 16 |
-                             static_cast<uint8_t>(bytes[at + 1]) << 8 | static_cast<uint8_t>(bytes[at]);
-      count += pixel == rgb;
-    }
-  }
-  return count;
+// How many pixels of a kept frame have the colour; the frame must have been written.
+size_t RouteColoured(const std::string& path) {
+  const testsupport::FramePixels frame = testsupport::ReadFrameBmpFile(path);
+  EXPECT_FALSE(frame.pixels.empty()) << path;
+  return testsupport::CountColour(frame, kRouteYellow);
 }
 
 TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestination) {
@@ -82,14 +64,14 @@ TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestinatio
   platform::SetProgramFolder(u"");
 
   // The route between the two streets is drawn; before it, the search showed no route.
-  EXPECT_EQ(CountColour(options.frames + "/action.bmp", kRouteYellow), 0);
-  EXPECT_GT(CountColour(options.frames + "/finish.bmp", kRouteYellow), 300);
+  EXPECT_EQ(RouteColoured(options.frames + "/action.bmp"), 0u);
+  EXPECT_GT(RouteColoured(options.frames + "/finish.bmp"), 300u);
   // The finish is the first recent destination, named by its street, and "last10" showed it.
   std::string recent;
   ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(options.folder + "/bmfinish.dat"), recent));
   EXPECT_NE(recent.find("\nAvenue Princesse Grace|43.7"), std::string::npos) << recent;
   // The list covers the map.
-  EXPECT_EQ(CountColour(options.frames + "/last10.bmp", kRouteYellow), 0);
+  EXPECT_EQ(RouteColoured(options.frames + "/last10.bmp"), 0u);
 }
 
 }  // namespace

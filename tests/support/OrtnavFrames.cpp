@@ -1,36 +1,20 @@
 #include "tests/support/OrtnavFrames.h"
 
-#include <map>
+#include <utility>
 
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dc.h"
 #include "shell/base/GifImage.h"
 #include "shell/base/StartupStatus.h"
+#include "tests/support/FrameBmpFile.h"
 
 namespace testsupport {
 
-namespace {
-constexpr size_t kBmpHeaderBytes = 54;
-}  // namespace
-
 std::vector<uint32_t> ReadFrameFile(const std::string& path, int32_t width, int32_t height) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(path), bytes)) return {};
-  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  if (bytes.size() < kBmpHeaderBytes + stride * height) return {};
-  std::vector<uint32_t> pixels;
-  pixels.reserve(static_cast<size_t>(width) * height);
-  for (int32_t y = 0; y < height; ++y) {
-    const size_t row = kBmpHeaderBytes + static_cast<size_t>(height - 1 - y) * stride;
-    for (int32_t x = 0; x < width; ++x) {
-      const size_t at = row + static_cast<size_t>(x) * 3;
-      pixels.push_back(uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 16 |
-                       uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 8 |
-                       static_cast<uint8_t>(bytes[at]));
-    }
-  }
-  return pixels;
+  FramePixels frame = ReadFrameBmpFile(path);
+  if (frame.width != width || frame.height != height) return {};
+  return std::move(frame.pixels);
 }
 
 std::vector<uint32_t> IntroAsShown(const std::string& programFolder, int32_t width,
@@ -52,14 +36,9 @@ std::vector<uint32_t> IntroAsShown(const std::string& programFolder, int32_t wid
 }
 
 uint32_t DominantColour(const std::vector<uint32_t>& pixels) {
-  std::map<uint32_t, size_t> counts;
-  for (uint32_t p : pixels) ++counts[p];
-  uint32_t best = 0;
-  size_t most = 0;
-  for (const auto& [colour, n] : counts) {
-    if (n > most) best = colour, most = n;
-  }
-  return best;
+  // One row of every pixel: the frame reader's count serves.
+  const FramePixels row{static_cast<int32_t>(pixels.size()), pixels.empty() ? 0 : 1, pixels};
+  return DominantColour(row);
 }
 
 double ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
