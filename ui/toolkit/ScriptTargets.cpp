@@ -75,10 +75,7 @@ bool FindInLayout(CSkinMenuTarget* target, std::u16string_view name, platform::g
   if (layout == nullptr) return false;
   for (const SkinItemCell& cell : layout->Cells()) {
     std::u16string command;
-    cell.GetInvoke(command, nullptr);
-    if (platform::EqualsNoCase(cell.attributes.GetRaw(u"name"), name) ||
-        platform::EqualsNoCase(cell.attributes.GetRaw(u"invoke"), name) ||
-        (!command.empty() && platform::EqualsNoCase(command, name))) {
+    if (cell.IsNamed(name, command)) {
       rect = cell.rect;
       return true;
     }

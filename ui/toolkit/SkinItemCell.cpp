@@ -63,6 +63,13 @@ void SkinItemCell::GetInvoke(std::u16string& out, const platform::gdi::Point* po
   out = lang->GetText(u"@" + attributes.GetRaw(u"invoke"));
 }
 
+bool SkinItemCell::IsNamed(std::u16string_view name, std::u16string& invoke) const {
+  GetInvoke(invoke, nullptr);
+  return platform::EqualsNoCase(attributes.GetRaw(u"name"), name) ||
+         platform::EqualsNoCase(attributes.GetRaw(u"invoke"), name) ||
+         (!invoke.empty() && platform::EqualsNoCase(invoke, name));
+}
+
 bool SkinItemCell::IsSelectable(const platform::gdi::Point* point, bool forced) const {
   if (point != nullptr && !rect.Contains(point->x, point->y)) return false;
   if (CLangManager::Instance() == nullptr) return false;

@@ -48,6 +48,9 @@ struct SkinItemCell {
   // "@" + "invoke" resolved by the language manager; empty with a point outside the cell or
   // without a language manager.
   void GetInvoke(std::u16string& out, const platform::gdi::Point* point) const;
+  // Whether name (any case) names the cell: its "name", its raw "invoke" or the command that
+  // invokes; that command goes to invoke either way.
+  bool IsNamed(std::u16string_view name, std::u16string& invoke) const;
   bool IsSelectable(const platform::gdi::Point* point, bool forced) const;
 };
 

@@ -21,18 +21,13 @@ bool Answerable() {
   return g_open != nullptr && g_open->IsCreated() && toolkit::TopSkinnedDialog() == g_open;
 }
 
-// The invoke of the active layout's cell whose name or invoke is name; empty when none.
+// The command of the active layout's cell that name names; empty when none.
 std::u16string CellCommand(CMainMenuDlg& menu, std::u16string_view name) {
   toolkit::CLayoutItem* layout = menu.GetActiveLayout();
   if (layout == nullptr) return {};
   for (const toolkit::SkinItemCell& cell : layout->Cells()) {
     std::u16string invoke;
-    cell.GetInvoke(invoke, nullptr);
-    if (invoke.empty()) continue;
-    if (platform::EqualsNoCase(invoke, name) ||
-        platform::EqualsNoCase(cell.attributes.GetRaw(u"name"), name)) {
-      return invoke;
-    }
+    if (cell.IsNamed(name, invoke) && !invoke.empty()) return invoke;
   }
   return {};
 }
