@@ -4,12 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/map/jAddressEntry.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jChartSet.h"
-#include "platform/Text.h"
 #include "ui/screens/ContentEnumerator.h"
+#include "ui/screens/StreetHouses.h"
 
 namespace screens {
 
@@ -92,7 +91,7 @@ struct HouseCache {
   const jChartSet* mapSet = nullptr;
   jArchiveHandle archive = nullptr;
   int32_t block = 0;
-  std::unique_ptr<jAddressRecord> record;
+  std::unique_ptr<StreetHouses> houses;
 };
 
 HouseCache& Houses() {
@@ -347,33 +346,28 @@ void ForgetHouseBlock() {
   cache.mapSet = nullptr;
   cache.archive = nullptr;
   cache.block = 0;
-  cache.record.reset();
+  cache.houses.reset();
 }
 
 void GetHouse(std::u16string& text, jChartSet* mapSet, int32_t block, int32_t n, double point[2]) {
   text.clear();
   if (mapSet == nullptr || n < 1) return;
   HouseCache& cache = Houses();
-  if (cache.record == nullptr || cache.mapSet != mapSet || cache.archive != mapSet->Archive() ||
+  if (cache.houses == nullptr || cache.mapSet != mapSet || cache.archive != mapSet->Archive() ||
       cache.block != block) {
     ForgetHouseBlock();
-    auto record = std::make_unique<jAddressRecord>();
-    if (!record->Read(*mapSet, block)) return;
+    auto houses = std::make_unique<StreetHouses>();
+    if (!houses->Read(*mapSet, block)) return;
     cache.mapSet = mapSet;
     cache.archive = mapSet->Archive();
     cache.block = block;
-    cache.record = std::move(record);
+    cache.houses = std::move(houses);
   }
-  jHouseWalker walker = cache.record->Houses();
-  jHouseRecord house;
-  for (int32_t i = 1; i <= n; ++i) {
-    if (!walker.Next(house)) return;
-  }
-  std::u16string decoded = platform::DecodeCodePage(mapSet->codePage, house.number);
-  if (decoded.size() > kMaxHouseTextChars) decoded.resize(kMaxHouseTextChars);
-  text = std::move(decoded);
-  point[0] = house.latitude;
-  point[1] = house.longitude;
+  const StreetHouses::House* house = cache.houses->At(n);
+  if (house == nullptr) return;
+  text = house->text;
+  point[0] = house->point.latitude;
+  point[1] = house->point.longitude;
 }
 
 }  // namespace screens

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/jTypes.h"
+#include "ui/screens/StreetHouses.h"
 
 class jChart;
 class jChartSet;
@@ -27,8 +28,6 @@ inline constexpr uint16_t kKeyTypeWord = 148;
 inline constexpr uint16_t kKeyCounted = 133;
 // Features of this class are never streets nor crossing streets.
 inline constexpr uint16_t kClassNotStreet = 1659;
-// House texts are cut to this many characters.
-inline constexpr size_t kMaxHouseTextChars = 1023;
 
 struct CrossroadInfo {
   std::u16string name;

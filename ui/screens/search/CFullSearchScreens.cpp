@@ -5,7 +5,6 @@
 
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
-#include "engine/map/jAddressEntry.h"
 #include "engine/map/jChartSet.h"
 #include "engine/core/jErrorLog.h"
 #include "platform/Text.h"
@@ -13,6 +12,7 @@
 #include "shell/base/ShellHost.h"
 #include "engine/map/jChart.h"
 #include "ui/screens/search/CFullSearch.h"
+#include "ui/screens/StreetHouses.h"
 #include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinStatus.h"
@@ -285,18 +285,11 @@ void CFullSearch::EnterHouse() {
   m_engine1.Clear();
   m_houseGroup = lang->GetText(u"@house");
   if (m_houseGroup.size() > kHouseGroupChars - 1) m_houseGroup.resize(kHouseGroupChars - 1);
-  {
-    jAddressRecord record;
-    if (record.Read(*mapSet, m_item.Value())) {
-      jHouseWalker houses = record.Houses();
-      jHouseRecord house;
-      int32_t number = 0;
-      while (houses.Next(house)) {
-        std::u16string text = platform::DecodeCodePage(mapSet->codePage, house.number);
-        if (text.size() > kMaxHouseTextChars) text.resize(kMaxHouseTextChars);
-        AddListItem(m_houseGroup, text, ++number, nullptr, false);
-      }
-    }
+  StreetHouses houses;
+  houses.Read(*mapSet, m_item.Value());
+  int32_t number = 0;
+  for (const StreetHouses::House& house : houses.All()) {
+    AddListItem(m_houseGroup, house.text, ++number, nullptr, false);
   }
   toolkit::SearchGroup* group = m_engine1.GetGroup(m_houseGroup, true);
   m_engine1.BuildWordIndex(*group);

@@ -7,7 +7,6 @@
 #include "engine/core/jPointD.h"
 #include "engine/core/jPointList.h"
 #include "engine/core/jProjection.h"
-#include "engine/map/jAddressEntry.h"
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jChartSet.h"
@@ -118,28 +117,6 @@ bool MarkFeature(jContext& context, jChart& chart, uint32_t word, std::u16string
   bool marked = false;
   for (uint32_t object : objects) marked |= context.AddMarkObject(&chart, object) != nullptr;
   return marked;
-}
-
-bool StreetHouses::Read(jChartSet& mapSet, int32_t block) {
-  m_houses.clear();
-  jAddressRecord record;
-  if (!record.Read(mapSet, block)) return false;
-  jHouseWalker walker = record.Houses();
-  jHouseRecord house;
-  while (walker.Next(house)) {
-    m_houses.push_back({Cut(platform::DecodeCodePage(mapSet.codePage, house.number), kMaxHouseTextChars),
-                        jGeoPoint{house.latitude, house.longitude}});
-  }
-  return true;
-}
-
-bool StreetHouses::Get(int32_t n, std::u16string& text, jGeoPoint& point) const {
-  if (n < 1 || static_cast<size_t>(n) > m_houses.size()) return false;
-  const House& house = m_houses[static_cast<size_t>(n) - 1];
-  if (house.text.empty()) return false;
-  text = house.text;
-  point = house.point;
-  return true;
 }
 
 const jMapInfo* ContentRecordOf(const jChartSet& mapSet, int32_t contentNumber) {

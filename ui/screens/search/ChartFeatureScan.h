@@ -1,7 +1,6 @@
 // What the address search's resolutions need of the chart and the map set beside the street
 // geometry: the scan for the features a chosen item names, the marks that show a feature, the
-// conversion of chart points to geographic points, the houses of one street read at once, and
-// the names of content lines.
+// conversion of chart points to geographic points, and the names of content lines.
 //
 // Names are compared as the address index lists them: under code page 1252 (with the language
 // manager there) a chart name is transliterated before it is compared, so a Cyrillic street the
@@ -16,6 +15,7 @@
 
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"
+#include "ui/screens/StreetHouses.h"
 
 class jChart;
 class jChartSet;
@@ -51,24 +51,6 @@ bool ChartBoxToGeo(const jChart& chart, const jPoint& min, const jPoint& max, jG
 // the context's map-data lock. False when nothing was marked.
 bool MarkFeature(jContext& context, jChart& chart, uint32_t geometryWord, std::u16string_view name,
                  jGeoPoint* at);
-
-// The houses of one street's block of the map's "address" entry, read once, by number from 1.
-class StreetHouses {
- public:
-  // False when the block cannot be read (no entry, no such block).
-  bool Read(jChartSet& mapSet, int32_t block);
-  // The n-th house's text (the map's code page, cut as house texts are) and point; false when
-  // there is none.
-  bool Get(int32_t n, std::u16string& text, jGeoPoint& point) const;
-  size_t Count() const { return m_houses.size(); }
-
- private:
-  struct House {
-    std::u16string text;
-    jGeoPoint point;
-  };
-  std::vector<House> m_houses;
-};
 
 // The content record of a content number (from 1) of the map set, or null.
 const jMapInfo* ContentRecordOf(const jChartSet& mapSet, int32_t contentNumber);
