@@ -16,6 +16,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/StreetGeometry.h"
 #include "ui/toolkit/ContentIndexHook.h"
+#include "ui/screens/ListedName.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/TimingLog.h"
 #include "ui/toolkit/WordList.h"
@@ -25,7 +26,6 @@ namespace screens {
 namespace {
 
 constexpr uint16_t kRussianCodePage = 1251;
-constexpr uint16_t kEnglishCodePage = 1252;
 constexpr double kInnerMapBucketsPerFeature = 1.2;
 constexpr int kHitsOfAnObject = 3;
 
@@ -333,16 +333,8 @@ int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16str
   toolkit::CSearchEngine& engine = *m_current;
   std::u16string copy;
   const char16_t* shown = nullptr;
-  toolkit::CLangManager* language = toolkit::CLangManager::Instance();
-  if (shellbase::GetUiCodePage() == kEnglishCodePage && language != nullptr) {
-    const std::u16string source(text);
-    if (language->Transliterate(source.c_str(), -1, &copy) != 0) {
-      if (copy.size() > kMaxTransliteratedChars) copy.resize(kMaxTransliteratedChars);
-      byReference = false;
-    } else {
-      copy.clear();
-    }
-  }
+  // A transliterated name is a copy of its own.
+  if (TransliterateListedName(text, copy)) byReference = false;
   if (!copy.empty() || !byReference) {
     if (copy.empty()) copy.assign(text);
     shown = copy.c_str();

@@ -77,8 +77,6 @@ class ContentSourceScope {
 inline constexpr char16_t kTotalGroup[] = u"total";
 // Names, labels and content texts are cut to this many characters.
 inline constexpr size_t kMaxNameChars = 256;
-// Transliterated texts are cut to this many characters.
-inline constexpr size_t kMaxTransliteratedChars = 512;
 // A typed radius above this is this (metres).
 inline constexpr double kMaxSearchRadiusM = 20000000.0;
 

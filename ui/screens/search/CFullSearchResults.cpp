@@ -15,6 +15,7 @@
 #include "engine/map/jChart.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jChartSet.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/ContentFileLines.h"
 #include "ui/screens/StreetGeometry.h"
@@ -90,7 +91,7 @@ bool FindCrossing(const toolkit::SearchItem& crossing, const std::vector<Crossro
                   CrossroadInfo& out) {
   if (FindCrossroadInfo(TextOf(crossing), KeyOf(crossing), crossings, out) != 0) return true;
   for (const CrossroadInfo& info : crossings) {
-    if (info.typeWord == KeyOf(crossing) && ListedChartName(info.name) == TextOf(crossing)) {
+    if (info.typeWord == KeyOf(crossing) && ListedName(info.name) == TextOf(crossing)) {
       out = info;
       return true;
     }
@@ -133,7 +134,7 @@ int32_t CFullSearch::ScanChartFeatures(int32_t from, bool transliterate,
   const int32_t index =
       FindChartFeature(*chart, from, KeyOf(m_item), TextOf(m_item), transliterate, &named);
   if (index >= 0 && foundName != nullptr) {
-    *foundName = transliterate ? ListedChartName(named.name) : std::u16string(named.name);
+    *foundName = transliterate ? ListedName(named.name) : std::u16string(named.name);
   }
   return index;
 }
@@ -356,7 +357,7 @@ int CFullSearch::ResolveRoutePoint() {
       jGeoPoint middle;
       if (!MidpointOf(*chart, named.geometry, middle)) return true;
       m_pointA = m_pointB = middle;
-      m_resultName = ListedChartName(named.name);
+      m_resultName = ListedName(named.name);
       return false;
     });
   }
@@ -387,7 +388,7 @@ int CFullSearch::ResolveBookmark() {
         !ChartPointToGeo(*chart, crossing.point, at)) {
       return 0;
     }
-    name = CrossText(kCrossroadWord) + u": " + name + kHouseSeparator + ListedChartName(crossing.name);
+    name = CrossText(kCrossroadWord) + u": " + name + kHouseSeparator + ListedName(crossing.name);
     if (crossing.typeWord != GetStreetWord()) name += u" " + crossing.typeWord;
   } else {
     // The first matching feature with a shape gives the point.

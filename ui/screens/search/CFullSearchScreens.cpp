@@ -12,6 +12,7 @@
 #include "shell/base/ShellHost.h"
 #include "engine/map/jChart.h"
 #include "ui/screens/search/CFullSearch.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/StreetHouses.h"
 #include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
@@ -215,15 +216,10 @@ int CFullSearch::AddListItemCallback(std::u16string_view category, std::u16strin
   if (self == nullptr) return 0;
   // Shown as the address index shows its own items: transliterated under code page 1252, so
   // that the names resolve as they do from the index.
-  toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
-  if (shellbase::GetUiCodePage() == 1252 && lang != nullptr) {
-    std::u16string shown;
-    const std::u16string source(text);
-    if (lang->Transliterate(source.c_str(), -1, &shown) != 0) {
-      if (shown.size() > kMaxTransliteratedChars) shown.resize(kMaxTransliteratedChars);
-      self->AddListItem(category, shown, index, data, false);
-      return 1;
-    }
+  std::u16string shown;
+  if (TransliterateListedName(text, shown)) {
+    self->AddListItem(category, shown, index, data, false);
+    return 1;
   }
   self->AddListItem(category, text, index, data, byReference);
   return 1;
@@ -405,7 +401,7 @@ void CFullSearch::EnterCrossroad() {
   }
   if (FindCrossroad(street, type, chart, m_crossings) == 0) m_crossings.clear();
   for (size_t i = 0; i < m_crossings.size(); ++i) {
-    AddListItem(m_crossings[i].typeWord, ListedChartName(m_crossings[i].name),
+    AddListItem(m_crossings[i].typeWord, ListedName(m_crossings[i].name),
                 static_cast<int32_t>(i + 1), nullptr, false);
   }
   // Every crossing street is listed, whatever its type word: "total" gathers them all.

@@ -13,14 +13,13 @@
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/ContentEnumerator.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/StreetGeometry.h"
 #include "ui/toolkit/LangManager.h"
 
 namespace screens {
 
 namespace {
-
-constexpr int kEnglishCodePage = 1252;
 
 std::u16string Cut(std::u16string text, size_t maxChars) {
   if (text.size() > maxChars) text.resize(maxChars);
@@ -29,28 +28,16 @@ std::u16string Cut(std::u16string text, size_t maxChars) {
 
 }  // namespace
 
-std::u16string ListedChartName(std::u16string_view stored) {
-  toolkit::CLangManager* language = toolkit::CLangManager::Instance();
-  if (shellbase::GetUiCodePage() != kEnglishCodePage || language == nullptr) {
-    return std::u16string(stored);
-  }
-  std::u16string latin;
-  const std::u16string source(stored);
-  if (language->Transliterate(source.c_str(), -1, &latin) == 0) return source;
-  return Cut(std::move(latin), kMaxTransliteratedChars);
-}
-
 int32_t FindChartFeature(const jChart& chart, int32_t from, std::u16string_view typeWord,
                          std::u16string_view name, bool transliterate, NamedFeature* found) {
   const int32_t count = static_cast<int32_t>(std::min<uint32_t>(chart.FeatureCount(), INT32_MAX));
-  const bool listed = transliterate && shellbase::GetUiCodePage() == kEnglishCodePage &&
-                      toolkit::CLangManager::Instance() != nullptr;
+  const bool listed = transliterate && ListsTransliterated(shellbase::GetUiCodePage());
   for (int32_t index = std::min(from, count) - 1; index >= 1; --index) {
     NamedFeature named;
     if (!ReadNamedFeature(chart, static_cast<uint32_t>(index), named)) continue;
     if (ListedTypeWord(named.typeWord) != typeWord) continue;
     // Transliteration is the costly part: only names of the right kind get it.
-    if (listed ? ListedChartName(named.name) != name : std::u16string_view(named.name) != name) {
+    if (listed ? ListedName(named.name) != name : std::u16string_view(named.name) != name) {
       continue;
     }
     if (found != nullptr) *found = named;

@@ -15,6 +15,7 @@
 
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/StreetHouses.h"
 
 class jChart;
@@ -24,8 +25,6 @@ struct jMapInfo;
 
 namespace screens {
 
-// A chart name as the address index lists it.
-std::u16string ListedChartName(std::u16string_view stored);
 
 // From feature from - 1 down to 1: the first named feature whose listed type word equals
 // typeWord and whose name equals name (the listed form when transliterate, else as stored); its

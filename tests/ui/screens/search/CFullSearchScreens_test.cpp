@@ -127,7 +127,7 @@ TEST_F(SearchScreensTest, ACrossroadIsChosenFromTheStreetsThatCrossInBothCodePag
     testsupport::DefaultSkinSession::SetLanguage(codePage);
     screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
     // The street as the list shows it: transliterated under 1252.
-    const std::u16string street = screens::ListedChartName(u"Речная");
+    const std::u16string street = screens::ListedName(u"Речная");
     const std::string typed = platform::Utf16ToUtf8(street.substr(0, 3));
     CFullSearch search;
     search.SetStartScreen(u"cross");

@@ -1,0 +1,41 @@
+#include "ui/screens/ListedName.h"
+
+#include "shell/base/DeviceDependent.h"
+#include "ui/toolkit/LangManager.h"
+
+namespace screens {
+namespace {
+
+constexpr int kEnglishCodePage = 1252;
+
+}  // namespace
+
+bool ListsTransliterated(int codePage) {
+  return codePage == kEnglishCodePage && toolkit::CLangManager::Instance() != nullptr;
+}
+
+bool TransliterateListedName(std::u16string_view name, std::u16string& latin, int codePage) {
+  if (!ListsTransliterated(codePage)) return false;
+  const std::u16string source(name);
+  std::u16string out;
+  if (toolkit::CLangManager::Instance()->Transliterate(source.c_str(), -1, &out) == 0) return false;
+  if (out.size() > kMaxTransliteratedChars) out.resize(kMaxTransliteratedChars);
+  latin = std::move(out);
+  return true;
+}
+
+bool TransliterateListedName(std::u16string_view name, std::u16string& latin) {
+  return TransliterateListedName(name, latin, shellbase::GetUiCodePage());
+}
+
+std::u16string ListedName(std::u16string_view name, int codePage) {
+  std::u16string latin;
+  if (TransliterateListedName(name, latin, codePage)) return latin;
+  return std::u16string(name);
+}
+
+std::u16string ListedName(std::u16string_view name) {
+  return ListedName(name, shellbase::GetUiCodePage());
+}
+
+}  // namespace screens

@@ -1,0 +1,27 @@
+// Names entered into a list under the English interface (code page 1252) are shown in Latin
+// letters: transliterated with the language manager's "ru" table and cut. Under any other code
+// page, or without the language manager, names are listed as they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace screens {
+
+// Transliterated texts are cut to this many characters.
+inline constexpr size_t kMaxTransliteratedChars = 512;
+
+// Whether names listed under the code page are transliterated.
+bool ListsTransliterated(int codePage);
+// True, with the name's transliteration (cut) in latin, when names listed under the code page
+// are transliterated and the transliteration succeeds; else false and latin is untouched.
+bool TransliterateListedName(std::u16string_view name, std::u16string& latin, int codePage);
+// The same under the interface code page.
+bool TransliterateListedName(std::u16string_view name, std::u16string& latin);
+
+// The name as a list shows it: its transliteration when there is one, else the name.
+std::u16string ListedName(std::u16string_view name, int codePage);
+std::u16string ListedName(std::u16string_view name);
+
+}  // namespace screens
