@@ -5,6 +5,7 @@
 
 #include "engine/core/jPointList.h"
 #include "ui/screens/LanguagePack.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/RouteRows.h"
 #include "ui/toolkit/LangManager.h"
 
@@ -59,7 +60,7 @@ void CRPointsDlg::Fill() {
   int32_t position = 0;
   for (jPointNode* node = points->Head(); node != nullptr; node = node->next, ++position) {
     const PointRowLook look = PointRow(position, node->next == nullptr, startFlag, finishFlag);
-    AddListItem(position, std::u16string(ShownPointName(node)),
+    AddListItem(position, ListedName(ShownPointName(node), codePage),
                 lang.GetText(look.key), look.icon);
   }
   RefreshList();

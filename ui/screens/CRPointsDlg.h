@@ -33,6 +33,8 @@ class CRPointsDlg : public toolkit::CListBaseDlg {
   bool finishFlag = false;
   int32_t endCode = 0;
   bool changed = false;
+  // The interface code page: under 1252 the names are listed transliterated.
+  int32_t codePage = 0;
   jDrawContext* context = nullptr;
 
  private:

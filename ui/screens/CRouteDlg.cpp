@@ -5,6 +5,7 @@
 #include "engine/draw/jRouteList.h"
 #include "ui/screens/CRPointsDlg.h"
 #include "ui/screens/LanguagePack.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/RouteRows.h"
 #include "ui/toolkit/LangManager.h"
 
@@ -41,7 +42,7 @@ void CRouteDlg::Fill() {
   const std::u16string pointWord = toolkit::CLangManager::Instance()->GetText(u"@point");
   int32_t position = 0;
   for (jRouteList* group = *listHead; group != nullptr; group = group->next, ++position) {
-    AddListItem(position, jRouteList::GetName(group),
+    AddListItem(position, ListedName(jRouteList::GetName(group), codePage),
                 GroupKey(position, group->points.Count(), pointWord), u"");
   }
   RefreshList();
@@ -87,6 +88,7 @@ void CRouteDlg::OpenPoints() {
   if (group == nullptr) return;
   CRPointsDlg points(nullptr);
   points.context = context;
+  points.codePage = codePage;
   points.points = &group->points;
   points.startFlag = group->withStart != 0;
   points.finishFlag = group->withFinish != 0;

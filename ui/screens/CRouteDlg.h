@@ -37,6 +37,8 @@ class CRouteDlg : public toolkit::CListBaseDlg {
   jPointNode* chosenPoint = nullptr;
   int32_t endCode = 0;
   bool changed = false;
+  // The interface code page: under 1252 the names are listed transliterated.
+  int32_t codePage = 0;
   // Supplies LockMapData for the edits (the map draws the groups); may be null.
   jDrawContext* context = nullptr;
 

@@ -122,6 +122,7 @@ void ShowRoutesDialog(jDrawContext& context, int codePage, const RoutesRun& run)
   jRouteList* current = AddCurrentRouteGroup(context, codePage);
   CRouteDlg dialog(nullptr);
   dialog.context = &context;
+  dialog.codePage = codePage;
   dialog.listHead = &context.savedRoutes;
   dialog.Fill();
   const int result = run ? run(dialog) : dialog.DoModal();
@@ -143,6 +144,7 @@ void ShowRoutePointsDialog(jDrawContext& context, int codePage, const RoutePoint
   if (current == nullptr) return;
   CRPointsDlg dialog(nullptr);
   dialog.context = &context;
+  dialog.codePage = codePage;
   dialog.points = &current->points;
   dialog.startFlag = current->withStart != 0;
   dialog.finishFlag = current->withFinish != 0;

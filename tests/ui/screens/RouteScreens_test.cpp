@@ -14,6 +14,7 @@
 #include "tests/support/SkinPaintKit.h"
 #include "ui/screens/CRPointsDlg.h"
 #include "ui/screens/CRouteDlg.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/RoutesDialogs.h"
 
 namespace {
@@ -230,6 +231,42 @@ TEST_F(RouteScreens, AGroupOfOnePointIsCentred) {
   ASSERT_TRUE(context.ScreenToGeo(middle.x, middle.y, centre.latitude, centre.longitude));
   EXPECT_NEAR(centre.latitude, 55.0 * kDeg, 1e-6);
   EXPECT_NEAR(centre.longitude, 37.0 * kDeg, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Names are listed as every list lists them: in Latin letters under the English interface, as
+// they stand under the Russian one; the name itself is not changed.
+TEST_F(RouteScreens, CyrillicNamesAreListedTransliteratedUnderTheEnglishCodePage) {
+  jRouteList* group = AddGroup(u"Дача", {u"Речная", u"Лесная"}, true, true);
+  for (const int codePage : {1252, 1251}) {
+    SCOPED_TRACE(codePage);
+    std::u16string groupRow, pointRow;
+    ShowRoutesDialog(context, codePage, [&](CRouteDlg& dialog) {
+      const int32_t rows = dialog.Engine().GetItemCount();
+      if (rows > 0) groupRow = dialog.Engine().GetItem(rows - 1)->Text();
+      return 0;
+    });
+    CRPointsDlg points(nullptr);
+    points.codePage = codePage;
+    points.points = &group->points;
+    points.Fill();
+    pointRow = points.Engine().GetItem(0)->Text();
+    if (codePage == 1252) {
+      EXPECT_EQ(groupRow, ListedName(u"Дача", 1252));
+      EXPECT_EQ(pointRow, ListedName(u"Речная", 1252));
+      for (const std::u16string& row : {groupRow, pointRow}) {
+        for (const char16_t c : row) EXPECT_LT(c, 0x80) << "transliterated";
+      }
+    } else {
+      EXPECT_EQ(groupRow, u"Дача");
+      EXPECT_EQ(pointRow, u"Речная");
+    }
+  }
+  EXPECT_EQ(std::u16string(jRouteList::GetName(group)), u"Дача");
+  EXPECT_EQ(Names(group->points), (std::vector<std::u16string>{u"Речная", u"Лесная"}));
 }
 
 }  // namespace
