@@ -27,8 +27,6 @@ constexpr std::u16string_view kAllScreensScreen = u"mainscreens";
 constexpr std::u16string_view kFinishFavorites = u"fin_favorites";
 constexpr std::u16string_view kSearchFavorites = u"search_favorites";
 constexpr std::u16string_view kFavoritesScreen = u"Favorites";
-constexpr std::u16string_view kQuickMenuSetScreen = u"QuickMenuSet";
-constexpr std::u16string_view kFavoritesSetScreen = u"FavoritesSet";
 constexpr std::u16string_view kFavoriteListMenu = u"finishbm";
 constexpr std::u16string_view kFavoriteActionMenu = u"favaction";
 

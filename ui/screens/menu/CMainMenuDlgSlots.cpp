@@ -13,13 +13,12 @@
 #include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/RouteRows.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
 
 namespace screens {
 namespace {
 
-constexpr std::u16string_view kQuickMenuSetScreen = u"QuickMenuSet";
-constexpr std::u16string_view kFavoritesSetScreen = u"FavoritesSet";
 constexpr std::u16string_view kChoiceScreenMenu = u"atlassel";
 constexpr std::u16string_view kBookmarkActions = u"bmaction";
 

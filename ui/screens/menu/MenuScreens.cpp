@@ -1,5 +1,7 @@
 #include "ui/screens/menu/MenuScreens.h"
 
+#include <algorithm>
+
 #include <tinyxml.h>
 
 #include "platform/Text.h"
@@ -88,21 +90,24 @@ void InitMainMenus() {
   BuildScreens();
 }
 
-void BuildScreenList() {
-  std::vector<std::u16string>& list = ScreenList();
-  list.clear();
+std::vector<std::u16string> MenuChain() {
+  std::vector<std::u16string> chain;
   std::u16string name(kFirstListedScreen);
   while (true) {
     CTinyXMLDocument* doc = MenuDocument(name);
     if (doc == nullptr || !Selects(*doc, MenuPath(name))) break;
     const std::u16string next = PathAttribute(*doc, MenuPath(name, u"props"), u"nextmenu");
-    list.push_back(name);
+    chain.push_back(name);
     // A chain back to the first screen, or one that loops on itself, ends here.
-    bool seen = false;
-    for (const std::u16string& earlier : list) seen = seen || earlier == next;
-    if (next.empty() || next == kFirstListedScreen || seen) break;
+    if (next.empty() || std::find(chain.begin(), chain.end(), next) != chain.end()) break;
     name = next;
   }
+  return chain;
+}
+
+void BuildScreenList() {
+  std::vector<std::u16string>& list = ScreenList();
+  list = MenuChain();
   for (std::u16string_view closing : kClosingScreens) list.emplace_back(closing);
 }
 

@@ -12,19 +12,29 @@
 
 namespace screens {
 
+// The menu that starts the chain of screens and whose document holds the palettes and the
+// settings' dynamic items.
+inline constexpr std::u16string_view kFirstListedScreen = u"finish";
+// The slot editors' screens.
+inline constexpr std::u16string_view kQuickMenuSetScreen = u"QuickMenuSet";
+inline constexpr std::u16string_view kFavoritesSetScreen = u"FavoritesSet";
+
 inline constexpr std::array<std::u16string_view, 7> kFixedScreens = {
-    u"StartUp1", u"FinishCM", u"mainscreens", u"QuickMenu", u"QuickMenuSet", u"Favorites",
-    u"FavoritesSet"};
+    u"StartUp1", u"FinishCM",          u"mainscreens",      u"QuickMenu",
+    kQuickMenuSetScreen, u"Favorites", kFavoritesSetScreen};
 // The screens whose items dynamic items and preloaded images are looked for first.
 inline constexpr std::array<std::u16string_view, 3> kItemScreens = {u"StartUp1", u"FinishCM",
                                                                    u"mainscreens"};
-inline constexpr std::u16string_view kFirstListedScreen = u"finish";
 inline constexpr std::u16string_view kDayImageSet = u"day";
 inline constexpr std::u16string_view kDoubleImageSet = u"day_2x";
 // The most pixels a screen with the plain image set has.
 inline constexpr int64_t kDayImageSetMaxPixels = 296100;
 
-// "finish", the menus its "nextmenu" chain reaches, then "tel_info" and "chart_info".
+// "finish" and the menus its "nextmenu" chain reaches, each once, in chain order: the chain
+// stops at a menu the skin does not hold, at an empty "nextmenu", and where it comes back to a
+// menu already in it.
+std::vector<std::u16string> MenuChain();
+// The menu chain, then "tel_info" and "chart_info".
 std::vector<std::u16string>& ScreenList();
 // True when name is in the screen list (any case).
 bool IsListedScreen(std::u16string_view name);

@@ -11,6 +11,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
+#include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/SkinElements.h"
 #include "ui/toolkit/LangManager.h"
 
@@ -26,7 +27,6 @@ constexpr int kHeaderVersion = 1;
 // The code page of a file whose first line is not a header, or whose header has no number.
 constexpr int kDefaultFileCodePage = platform::kCodePageCyrillic;
 constexpr std::u16string_view kCommandsMenu = u"MainCommands";
-constexpr std::u16string_view kFirstMenu = u"finish";
 
 std::u16string Decimal(int value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
@@ -319,20 +319,12 @@ void BuildCommandList(CommandList& list, std::u16string_view current) {
   list.images.clear();
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   const std::u16string imageSet = CurrentImageSet();
-  std::vector<std::u16string> visited;
-  std::u16string name(kFirstMenu);
-  while (true) {
+  for (const std::u16string& name : MenuChain()) {
     toolkit::CTinyXMLDocument* doc = MenuDocument(name);
-    if (doc == nullptr || !Selects(*doc, MenuPath(name))) break;
-    // A chain that comes back to a menu other than the first would never end.
-    if (std::find(visited.begin(), visited.end(), name) != visited.end()) break;
-    visited.push_back(name);
-    std::u16string title, next;
+    if (doc == nullptr) continue;
+    std::u16string title;
     const std::u16string propsPath = MenuPath(name, u"props");
-    if (Selects(*doc, propsPath)) {
-      next = PathAttribute(*doc, propsPath, u"nextmenu");
-      title = lang->GetText(PathAttribute(*doc, propsPath, u"title"));
-    }
+    if (Selects(*doc, propsPath)) title = lang->GetText(PathAttribute(*doc, propsPath, u"title"));
     AddCommandEntry(list, current, u" ", title, name, u"");
     list.images.push_back(CommandImage(name));
     for (TiXmlElement* element : ChildElements(*doc, MenuPath(name, u"items"), u"item")) {
@@ -343,8 +335,6 @@ void BuildCommandList(CommandList& list, std::u16string_view current) {
       list.images.push_back(imageSet + u":" +
                             WithoutAtSigns(ElementAttribute(*doc, element, u"image")));
     }
-    if (next.empty() || next == kFirstMenu) break;
-    name = next;
   }
   const std::u16string_view fixed[][2] = {
       {u"@help", u"help"}, {u"@exit", u"exit"}, {u"@favorites", u"search_favorites"}};

@@ -15,7 +15,6 @@
 namespace screens {
 namespace {
 
-constexpr std::u16string_view kSettingsDocumentMenu = u"finish";
 constexpr std::u16string_view kQuickMenu = u"QuickMenu";
 constexpr char kAllocTag[] = "Menu2";
 
@@ -49,7 +48,7 @@ std::map<std::u16string, std::vector<std::u16string>>& OptionsPageMap() {
 
 void ReadOptionsTree() {
   OptionsPageMap().clear();
-  toolkit::CTinyXMLDocument* doc = MenuDocument(kSettingsDocumentMenu);
+  toolkit::CTinyXMLDocument* doc = MenuDocument(kFirstListedScreen);
   if (doc == nullptr) return;
   for (TiXmlElement* page : ChildElements(*doc, u"\\\\menulist", u"setting")) {
     std::vector<std::u16string> names;
@@ -63,7 +62,7 @@ void ReadOptionsTree() {
 
 void BuildDynamicItems() {
   DynamicItems().clear();
-  toolkit::CTinyXMLDocument* doc = MenuDocument(kSettingsDocumentMenu);
+  toolkit::CTinyXMLDocument* doc = MenuDocument(kFirstListedScreen);
   if (doc == nullptr) return;
   std::vector<std::u16string> pending;
   for (TiXmlElement* item : ChildElements(*doc, u"\\\\itmelist:name=dynamic", u"item")) {
