@@ -108,19 +108,18 @@ std::u16string_view GetBookmarksCategoryName() {
 
 CContentEnumerator& GetContentEnumerator() {
   static CContentEnumerator index;
-  static GlobalIndexHook hook;
-  static const bool registered = [] {
-    toolkit::SetContentIndexHook(&hook);
-    return true;
-  }();
-  (void)registered;
   return index;
 }
 
 namespace {
-// The global index stands from static initialisation: the shell's first map change already
-// finds the toolkit's hook and rebuilds it, before any screen has asked for it.
-[[maybe_unused]] const bool kGlobalIndexStands = (GetContentEnumerator(), true);
+// The global index stands for the whole run and its hook is registered once, at program start:
+// the shell's first map change already reaches it, before any screen has asked for it.
+[[maybe_unused]] const bool kGlobalIndexRegistered = [] {
+  static GlobalIndexHook hook;
+  GetContentEnumerator();
+  toolkit::SetContentIndexHook(&hook);
+  return true;
+}();
 }  // namespace
 
 CContentEnumerator::BuiltFor CContentEnumerator::CurrentBuild() const {
