@@ -129,17 +129,25 @@ int CMainMenuDlg::ShowScreen(std::u16string_view name) {
   // The page may be the name's own storage.
   const std::u16string screen(name);
   PushPage(GetParam());
+  ShowPage(screen);
+  return 1;
+}
+
+void CMainMenuDlg::ShowPage(std::u16string_view name) {
+  const std::u16string screen(name);
   SetParam(screen);
   LoadLayout(screen);
   if (IsCreated()) Invalidate();
-  return 1;
 }
 
 int CMainMenuDlg::OnBack(std::u16string_view itemName) {
   if (!Same(itemName, kBackCommand)) return 0;
   const std::u16string previous = PopPage();
   if (previous.empty()) return 0;
-  return ShowScreen(previous);
+  // Back does not push the screen it leaves: pushing it would make the next back return to it,
+  // and back would only ever swap the last two screens.
+  ShowPage(previous);
+  return 1;
 }
 
 int CMainMenuDlg::OnScreen(std::u16string_view command) {

@@ -93,6 +93,8 @@ class CMainMenuDlg : public toolkit::CSimpleLayoutDlg {
  private:
   // Plays the click once per command until playing has failed once in this process.
   static void PlayClick();
+  // Makes name the current page and shows its layout; the history is left alone.
+  void ShowPage(std::u16string_view name);
   int32_t m_value = 0;
   std::u16string m_screenName;
   OASettings* m_settings = nullptr;

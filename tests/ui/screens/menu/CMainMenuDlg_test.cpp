@@ -166,6 +166,28 @@ TEST_F(MainMenuTest, ScreensAreShownBackStepsAndOtherCommandsClose) {
   EXPECT_EQ(menu.PageHistory().back(), u"StartUp1");
 }
 
+// Back steps through the screens shown, most recent first, and closes the menu once the history
+// is used up; also after a slot editor has shown its own screen again after a pick.
+TEST_F(MainMenuTest, BackWalksTheHistoryDownAndThenCloses) {
+  TestMenu screens(0, u"StartUp1");
+  std::vector<std::u16string> pages;
+  screens.hook = [&](TestMenu& m) { pages.push_back(m.GetParam()); };
+  const auto run = Run(screens, Tap("allscreens") + Tap("settings1") + Tap("menu_back") + Hook() +
+                                    Tap("menu_back") + Hook() + Tap("menu_back"));
+  EXPECT_EQ(pages, (std::vector<std::u16string>{u"mainscreens", u"StartUp1"}));
+  EXPECT_EQ(run.endCode, kMainMenuCommand);
+  EXPECT_EQ(screens.GetCommand(), u"menu_back");
+
+  TestMenu quick(0, u"QuickMenu");
+  quick.atlasRunner = [](CAtlasDlg&) { return kAtlasClosed; };
+  pages.clear();
+  quick.hook = [&](TestMenu& m) { pages.push_back(m.GetParam()); };
+  const auto edited = Run(quick, Tap("quick2") + Tap("menu_back") + Hook() + Tap("menu_back"));
+  EXPECT_EQ(pages, (std::vector<std::u16string>{u"QuickMenuSet"}));
+  EXPECT_EQ(edited.endCode, kMainMenuCommand);
+  EXPECT_EQ(quick.GetCommand(), u"menu_back");
+}
+
 TEST_F(MainMenuTest, FirstScreenWithoutALayoutShowsNothing) {
   CMainMenuDlg none(0, u"NoSuchScreen");
   EXPECT_EQ(Run(none, "").endCode, kMainMenuNoScreen);
