@@ -1,7 +1,6 @@
-// The viewer's own preparation of a skin for showing: the image set by screen size ("day" up to
-// 296100 pixels, else "day_2x") with the default palette's image aliases, and the colour styles
-// of the day or night palette (the default palette when that one is missing), as the application
-// prepares its menu screens.
+// The viewer's preparation of a skin for showing, through the main menu's own: the image set by
+// screen size with the default palette's image aliases, and the colour styles of the day or night
+// palette (the default palette when that one is missing).
 #pragma once
 
 #include <cstdint>

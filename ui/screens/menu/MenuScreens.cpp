@@ -124,8 +124,11 @@ void BuildScreens() {
     if (layout.empty()) return;
     toolkit::CLayoutManager::Load(toolkit::AddOrientationSuffix(layout), 0, 0, width, height);
   });
-  const int64_t pixels = int64_t{width} * height;
-  SetImageSet(pixels <= kDayImageSetMaxPixels ? kDayImageSet : kDoubleImageSet);
+  SetImageSet(ImageSetFor(width, height));
+}
+
+std::u16string_view ImageSetFor(int32_t widthPx, int32_t heightPx) {
+  return int64_t{widthPx} * heightPx <= kDayImageSetMaxPixels ? kDayImageSet : kDoubleImageSet;
 }
 
 void SetImageSet(std::u16string_view name) {
@@ -162,10 +165,12 @@ void PreloadScreenImages(std::u16string_view imageSet) {
   }
 }
 
-void ApplyPalette() {
+void ApplyPalette() { ApplyPalette(shellbase::Host().IsNightPalette()); }
+
+void ApplyPalette(bool night) {
   CTinyXMLDocument* doc = MenuDocument(kFirstListedScreen);
   if (doc == nullptr) return;
-  std::u16string_view palette = shellbase::Host().IsNightPalette() ? kNightPalette : kDayPalette;
+  std::u16string_view palette = night ? kNightPalette : kDayPalette;
   if (!Selects(*doc, palette)) palette = kDefaultPalette;
   if (!Selects(*doc, palette)) return;
   toolkit::ClearSkinStyles();

@@ -44,10 +44,14 @@ bool IsListedScreen(std::u16string_view name);
 void InitMainMenus();
 void BuildScreenList();
 void BuildScreens();
+// "day" for a screen of at most kDayImageSetMaxPixels pixels, else "day_2x".
+std::u16string_view ImageSetFor(int32_t widthPx, int32_t heightPx);
 void SetImageSet(std::u16string_view name);
 void PreloadScreenImages(std::u16string_view imageSet);
-// The night, day or default palette's classes become the skin's styles.
+// The night (by the shell's night flag), day or default palette's classes become the skin's
+// styles.
 void ApplyPalette();
+void ApplyPalette(bool night);
 
 // The shell's entry points: after a turn of the screen, after the night palette command, and
 // at shutdown.
