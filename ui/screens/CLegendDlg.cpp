@@ -2,6 +2,7 @@
 
 #include "platform/fw/Messages.h"
 #include "ui/screens/LanguagePack.h"
+#include "ui/screens/ListedName.h"
 #include "ui/toolkit/LangManager.h"
 #include "ui/toolkit/SkinUiState.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr uint32_t kKeyLeft = 0x25;
 constexpr uint32_t kKeyDown = 0x28;
 constexpr int32_t kInputModeAutoPage = 1;
-constexpr int32_t kCodePageLatin = 1252;
 
 struct RowLook {
   int32_t kind;
@@ -74,12 +74,7 @@ void CLegendDlg::AddRow(int32_t row, const std::u16string& text, int32_t kind, d
   } else if (kind != kLegendStart && kind != kLegendFinish && distanceKm >= 0.0) {
     title = u"(" + FormatDistance(distanceKm) + u") " + title;
   }
-  std::u16string name = text;
-  if (codePage == kCodePageLatin) {
-    std::u16string latin;
-    if (lang.Transliterate(text.c_str(), -1, &latin) != 0) name = latin;
-  }
-  AddListItem(row, name, title, look->icon);
+  AddListItem(row, ListedName(text, codePage), title, look->icon);
 }
 
 int CLegendDlg::GetChosenPoint(jGeoPoint* out) const {
