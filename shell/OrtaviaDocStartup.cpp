@@ -16,6 +16,7 @@
 #include "platform/ShellServices.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/Window.h"
+#include "shell/MapOwnView.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/RouteListing.h"
@@ -203,12 +204,13 @@ void OrtaviaDoc::ShowMapOwnView() {
   OrtaviaContext& context = *m_context;
   const jBox view = context.GetViewRect();
   const jPoint anchor{(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
-  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
-  const jChartEntry* base = mapSet != nullptr ? mapSet->Entry(mapSet->LastBaseEntry()) : nullptr;
-  if (base == nullptr) return;
-  const jGeoPoint centre{(static_cast<double>(base->north) + base->south) / 2,
-                         (static_cast<double>(base->west) + base->east) / 2};
-  context.SetView(mapSet->scale > 0 ? mapSet->scale : context.Scale(), &centre, &anchor);
+  MapOwnView own;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    own = OwnViewOf(context.CurrentChartSet());
+  }
+  if (!own.known) return;
+  context.SetView(own.scale > 0 ? own.scale : context.Scale(), &own.centre, &anchor);
 }
 
 void OrtaviaDoc::JoinStarterThread() {

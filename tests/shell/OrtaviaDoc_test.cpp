@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/core/jTime.h"
 #include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
 #include "platform/ShellServices.h"
 #include "platform/TcpSocket.h"
 #include "platform/Text.h"
@@ -112,16 +114,18 @@ TEST_F(OrtaviaDocTest, WithoutANamedMapEveryFoundMapOpensAtTheFirstOnesView) {
   const jMapTable& table = context.MapTable();
   ASSERT_EQ(table.count, 2);
   EXPECT_EQ(std::u16string(table.Entry(table.current)->Path()), folder.File(u"a.dcm"));
-  // The first map's own centre and scale.
-  const jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  // The first map's own centre and scale: its chart's centre point at the smaller scale.
+  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
   ASSERT_NE(mapSet, nullptr);
-  const jChartEntry* base = mapSet->Entry(mapSet->LastBaseEntry());
-  ASSERT_NE(base, nullptr);
+  ASSERT_NE(mapSet->BaseChart(), nullptr);
+  const jMercatorProjection* projection = mapSet->BaseChart()->Projection();
+  double anchorLat = 0, anchorLon = 0;
+  projection->GetAnchorPoint(anchorLat, anchorLon);
   double lat = 0, lon = 0;
   ViewCentre(lat, lon);
-  EXPECT_NEAR(lat, (static_cast<double>(base->north) + base->south) / 2 / kDegree, 1e-3);
-  EXPECT_NEAR(lon, (static_cast<double>(base->west) + base->east) / 2 / kDegree, 1e-3);
-  EXPECT_NEAR(context.Scale(), mapSet->scale, 1e-6);
+  EXPECT_NEAR(lat, anchorLat / kDegree, 1e-5);
+  EXPECT_NEAR(lon, anchorLon / kDegree, 1e-5);
+  EXPECT_NEAR(context.Scale(), std::min<double>(mapSet->scale, projection->Scale()), 1e-6);
 }
 
 TEST_F(OrtaviaDocTest, TheStartMenuRunsWithTheFirstDrawingBehindIt) {
