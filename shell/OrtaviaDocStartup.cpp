@@ -1,6 +1,7 @@
 // The document's start-up load: the view's modes, the skin pack, the map list (or the maps
 // found by searching), the point lists and saved routes, the start menu with the first drawing
 // behind it, and the GPS when it starts by itself.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,10 @@ void OrtaviaDoc::LoadMaps() {
     if (namedMap.empty()) {
       OpenFoundMaps(ScanMaps());
     } else {
-      OpenMap(context, ChooseStartupMaps(ScanMaps()).maps, false);
+      // The named map goes into the same table, so it is neither closed nor opened again.
+      std::vector<std::u16string> maps = ChooseStartupMaps(ScanMaps()).maps;
+      if (std::find(maps.begin(), maps.end(), namedMap) == maps.end()) maps.push_back(namedMap);
+      OpenMap(context, maps, false);
     }
   }
 
