@@ -282,6 +282,45 @@ TEST_F(OrtaviaViewKeysTest, APaintAppliesAJamReloadOnlyAfter30Seconds) {
   EXPECT_EQ(view.JamReloadTime(), 0);
 }
 
+// A download that brought a jam file or a map update asks, at the next paint, for the jam
+// reload, which runs at the first paint more than 30 s later; one that brought nothing does not.
+TEST_F(OrtaviaViewKeysTest, ADownloadThatBroughtFilesAsksForAJamReload) {
+  struct Case {
+    uint32_t result;
+    int loads;
+  };
+  const Case cases[] = {{0x2, 1}, {0x1, 1}, {0x8, 1}, {0x0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    const int before = shell.context.jamLoads;
+    shell.context.updateResult.store(c.result);
+    view.Invalidate();
+    view.UpdateWindow();
+    EXPECT_EQ(shell.context.updateResult.load(), 0u);
+    EXPECT_EQ(view.JamReloadTime() != 0, c.loads != 0);
+    RunFor(30000);
+    view.Invalidate();
+    view.UpdateWindow();
+    EXPECT_EQ(shell.context.jamLoads, before);
+    RunFor(1500);
+    view.Invalidate();
+    view.UpdateWindow();
+    EXPECT_EQ(shell.context.jamLoads, before + c.loads);
+    EXPECT_EQ(view.JamReloadTime(), 0);
+  }
+  // A second download while a reload waits does not put it off.
+  shell.context.updateResult.store(0x2);
+  view.Invalidate();
+  view.UpdateWindow();
+  const int64_t asked = view.JamReloadTime();
+  ASSERT_NE(asked, 0);
+  RunFor(20000);
+  shell.context.updateResult.store(0x2);
+  view.Invalidate();
+  view.UpdateWindow();
+  EXPECT_EQ(view.JamReloadTime(), asked);
+}
+
 TEST_F(OrtaviaViewKeysTest, WhileWakingUpThePaintShowsOnlyTheStatus) {
   view.ShowMarker();
   view.KillTimer(175);
