@@ -122,7 +122,9 @@ void OrtaviaDoc::LoadMaps() {
     if (m_closed) return;
   }
 
-  // 8. The main screen.
+  // 8. The main screen. The start-up drawing lets the buttons and the scale bar be drawn when it
+  // ends; without a start menu there is none, and nothing else would.
+  context.drawingHold.store(0);
   mainScreenMenu = kMainScreensMenu;
   context.ShowClock(context.Value("ShowDateTime"));
   context.Invalidate(1);

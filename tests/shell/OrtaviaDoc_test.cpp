@@ -128,6 +128,9 @@ TEST_F(OrtaviaDocTest, WithoutANamedMapEveryFoundMapOpensAtTheFirstOnesView) {
   EXPECT_NEAR(lat, anchorLat / kDegree, 1e-5);
   EXPECT_NEAR(lon, anchorLon / kDegree, 1e-5);
   EXPECT_NEAR(context.Scale(), std::min<double>(mapSet->scale, projection->Scale()), 1e-6);
+  // Without the start menu no start-up drawing ran: the buttons and the scale bar are drawn
+  // all the same.
+  EXPECT_EQ(context.drawingHold.load(), 0);
 }
 
 // A map named on the command line, outside every searched folder, joins the table the search
