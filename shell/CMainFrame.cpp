@@ -121,6 +121,18 @@ void CMainFrame::PlaceNormal() {
   Show(true);
 }
 
+void CMainFrame::OnScreenSize(int32_t widthPx, int32_t heightPx) {
+  if (m_commandBar == nullptr) return;
+  m_commandBar->FitScreen(widthPx, heightPx);
+  const int32_t barHeight = m_commandBar->WindowRect().Height();
+  if (m_fullScreen) {
+    // Given back at the bar's new height when full screen ends.
+    m_menuBarHeightPx = barHeight;
+    return;
+  }
+  Move(platform::gdi::Rect{0, WindowRect().top, widthPx, heightPx - barHeight});
+}
+
 void CMainFrame::SetFullScreen(bool on, bool repaint) {
   if (on == m_fullScreen) return;
   const platform::gdi::Rect screen = ScreenOf(*this);

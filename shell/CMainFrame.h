@@ -75,6 +75,9 @@ class CMainFrame final : public platform::fw::FrameWindow {
   void OnActivate(bool active) override;
   // The window outside full screen: the screen above the command bar.
   void PlaceNormal();
+  // A new screen size: the command bar sized for it along its bottom, and outside full screen
+  // the window above the bar (in full screen the window already fills the screen).
+  void OnScreenSize(int32_t widthPx, int32_t heightPx) override;
 
   // ---- Full screen and tray icon (CMainFrame.cpp)
   // Nothing when the state is unchanged. On: the command bar hidden, the window over the whole

@@ -12,6 +12,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/base/InterfaceColors.h"
 
 namespace shell {
 
@@ -23,11 +24,24 @@ constexpr char16_t kFace[] = u"Tahoma";
 constexpr int32_t kFontRef = 11;
 constexpr int32_t kMinFontPx = 7;
 constexpr int32_t kPaddingRef = 3;
-constexpr platform::gdi::ColorRef kBarColour = 0xD8D0C8;
-constexpr platform::gdi::ColorRef kEdgeColour = 0x807870;
-constexpr platform::gdi::ColorRef kPressedColour = 0xA8A098;
-constexpr platform::gdi::ColorRef kTextColour = 0x000000;
-constexpr platform::gdi::ColorRef kGreyTextColour = 0x908880;
+
+struct BarColours {
+  platform::gdi::ColorRef bar;
+  platform::gdi::ColorRef edge;
+  platform::gdi::ColorRef pressed;  // a pressed or checked button's face
+  platform::gdi::ColorRef text;
+  platform::gdi::ColorRef pressedText;
+  platform::gdi::ColorRef greyText;
+};
+constexpr BarColours kDayBarColours = {0xD8D0C8, 0x807870, 0xA8A098, 0x000000, 0x000000, 0x908880};
+
+// At night the bar is drawn as the program's own buttons are: the night frame colour with the
+// night text, a pressed button in the night face colour with the frame colour's text.
+BarColours NightBarColours() {
+  const shellbase::InterfaceColors& c = shellbase::Colors();
+  return {c.nightFrame, c.nightFace, c.nightFace, c.nightText, c.nightFrame,
+          shellbase::NightForm(kDayBarColours.greyText)};
+}
 
 struct StringEntry {
   uint32_t id;
@@ -137,6 +151,15 @@ bool CCommandBar::Create(int32_t screenWidthPx, int32_t screenHeightPx,
   return true;
 }
 
+void CCommandBar::FitScreen(int32_t screenWidthPx, int32_t screenHeightPx) {
+  if (!IsCreated() || screenWidthPx <= 0 || screenHeightPx <= 0) return;
+  m_scaleBase = shellbase::ReferenceScaleBase(screenWidthPx, screenHeightPx);
+  const int32_t height = HeightFor(screenWidthPx, screenHeightPx);
+  // The move lays the buttons out (OnSize).
+  Move(platform::gdi::Rect{0, screenHeightPx - height, screenWidthPx, screenHeightPx});
+  Invalidate();
+}
+
 void CCommandBar::Layout(int32_t widthPx, int32_t heightPx) {
   const int32_t base = m_scaleBase;
   const int32_t padding = std::max(1, shellbase::ScaleFromReference(kPaddingRef, base));
@@ -199,7 +222,7 @@ std::vector<CCommandBar::State> CCommandBar::CurrentStates() const {
 
 bool CCommandBar::UpdateStates() {
   std::vector<State> states = CurrentStates();
-  if (states == m_states) return false;
+  if (states == m_states && shellbase::IsNight() == m_paintedNight) return false;
   m_states = std::move(states);
   Invalidate();
   return true;
@@ -214,8 +237,10 @@ int CCommandBar::HitTest(int32_t x, int32_t y) const {
 
 void CCommandBar::OnPaint(platform::gdi::Dc& dc) {
   const platform::gdi::Rect client = ClientRect();
-  platform::gdi::FillRect(dc, client, kBarColour);
-  platform::gdi::FillRect(dc, platform::gdi::Rect{0, 0, client.right, 1}, kEdgeColour);
+  m_paintedNight = shellbase::IsNight();
+  const BarColours colours = m_paintedNight ? NightBarColours() : kDayBarColours;
+  platform::gdi::FillRect(dc, client, colours.bar);
+  platform::gdi::FillRect(dc, platform::gdi::Rect{0, 0, client.right, 1}, colours.edge);
   m_states = CurrentStates();
   dc.SetBkMode(platform::gdi::BkMode::Transparent);
   for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -223,14 +248,15 @@ void CCommandBar::OnPaint(platform::gdi::Dc& dc) {
     const bool enabled = m_states[i].enabled;
     const bool checked = m_states[i].checked;
     platform::gdi::Rect face{button.rect.left, 1, button.rect.right, client.bottom};
-    if (checked || static_cast<int>(i) == m_pressed) platform::gdi::FillRect(dc, face, kPressedColour);
+    const bool down = checked || static_cast<int>(i) == m_pressed;
+    if (down) platform::gdi::FillRect(dc, face, colours.pressed);
     if (i + 1 < m_buttons.size()) {
       platform::gdi::FillRect(dc, platform::gdi::Rect{face.right - 1, 3, face.right, client.bottom - 3},
-                              kEdgeColour);
+                              colours.edge);
     }
     if (m_fontHeightPx == 0) continue;
     dc.SelectFont(LabelFont(m_fontHeightPx, button.command == 0));
-    dc.SetTextColor(enabled ? kTextColour : kGreyTextColour);
+    dc.SetTextColor(!enabled ? colours.greyText : down ? colours.pressedText : colours.text);
     platform::gdi::Rect measure = face;
     const int32_t textHeight = platform::gdi::DrawText(
         dc, button.text, measure, platform::gdi::kDtCenter | platform::gdi::kDtNoPrefix |

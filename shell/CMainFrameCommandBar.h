@@ -5,7 +5,8 @@
 // route for its state (greyed when nobody handles it, pressed when checked).
 //
 // Labels break at their blank into at most two lines; the font shrinks until every label fits
-// the screen's width, and the room left over is shared out between the buttons.
+// the screen's width, and the room left over is shared out between the buttons. At night the
+// bar takes the night forms of its colours, as the program's dialogs and buttons do.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,15 @@ class CCommandBar final : public platform::fw::Window {
   // Creates the bar at the bottom of a width x height screen; false when it cannot be.
   bool Create(int32_t screenWidthPx, int32_t screenHeightPx, std::vector<std::u16string> texts);
   static int32_t HeightFor(int32_t screenWidthPx, int32_t screenHeightPx);
+  // Sizes and lays the bar out for a new screen and puts it along its bottom, shown or hidden
+  // as it was.
+  void FitScreen(int32_t screenWidthPx, int32_t screenHeightPx);
   const std::vector<Button>& Buttons() const { return m_buttons; }
   int32_t FontHeightPx() const { return m_fontHeightPx; }
   // The button under a client point, or -1.
   int HitTest(int32_t x, int32_t y) const;
   // Asks the command route for every button's state (the idle update); repaints the bar when
-  // one changed. True when one did.
+  // one changed or the palette turned. True when it repaints.
   bool UpdateStates();
   bool ButtonEnabled(size_t index) const { return m_states[index].enabled; }
   bool ButtonChecked(size_t index) const { return m_states[index].checked; }
@@ -75,6 +79,7 @@ class CCommandBar final : public platform::fw::Window {
   int32_t m_fontHeightPx = 0;
   int32_t m_scaleBase = 0;  // what the reference sizes scale with
   int m_pressed = -1;
+  bool m_paintedNight = false;  // the palette of the last paint
 };
 
 }  // namespace shell

@@ -113,7 +113,9 @@ void OrtaviaDoc::ReadDocumentSettings() {
   logConversations = ReadIntSetting(s, "UpdLog") != 0;
   updatePort = Port(ReadIntSetting(s, "UpdPort"), 1961);
   trafficPort = Port(ReadIntSetting(s, "TrafficPort"), 1966);
-  useButtons = ReadIntSetting(s, "UseButtons");
+  // The stored switch says only whether the keys are wanted; whether they are held now is this
+  // run's business (1 wanted, not yet held).
+  useButtons = ReadIntSetting(s, "UseButtons") != 0 ? 1 : 0;
   DecodeKeyList(ReadStringSetting(s, "Buttons"), buttons);
   DecodeKeyList(ReadStringSetting(s, "Buttons2"), buttons2);
   DecodeKeyList(ReadStringSetting(s, "Joystick"), joystick);
@@ -146,7 +148,8 @@ bool OrtaviaDoc::SaveSettings() {
     m_context->WriteSaveSettings();
   }
   auto& s = m_settings;
-  s.SetInt("UseButtons", useButtons);
+  // Held (2) or only wanted (1), the switch is on.
+  s.SetInt("UseButtons", useButtons != 0 ? 1 : 0);
   s.SetString("Buttons", EncodeKeyList(buttons));
   s.SetString("Buttons2", EncodeKeyList(buttons2));
   s.SetString("Joystick", EncodeKeyList(joystick));

@@ -24,6 +24,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/DocStrings.h"
 #include "shell/MapNameCache.h"
+#include "shell/MapOwnView.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/OrtaviaTrafficWorker.h"
@@ -173,32 +174,20 @@ bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
   if (!JoinMapTable(context, path)) return false;
   if (ChangeMap(context, path, true) != 0) return false;
 
-  // The map's own centre and scale: its base chart's middle and the catalog's scale, else the
-  // middle of the map's bounds and no scale.
-  jGeoPoint centre{};
-  double scale = 0;
-  bool known = false;
+  MapOwnView own;
   {
     jContextLock maps(context, &jContext::LockMapData);
-    if (jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet())) {
-      const jChartEntry* base = mapSet->Entry(mapSet->LastBaseEntry());
-      if (base == nullptr) base = mapSet->Entry(0);
-      if (base != nullptr) {
-        centre = {(static_cast<double>(base->north) + base->south) / 2,
-                  (static_cast<double>(base->west) + base->east) / 2};
-        known = true;
-      }
-      if (mapSet->BaseChart() != nullptr && mapSet->scale > 0) scale = mapSet->scale;
-    }
+    own = OwnViewOf(context.CurrentChartSet());
   }
-  if (known) {
+  if (own.known) {
     const jGeoBox view = context.GetViewExtent();
+    const jGeoPoint& centre = own.centre;
     const bool inView = centre.latitude <= view.north && centre.latitude >= view.south &&
                         centre.longitude >= view.west && centre.longitude <= view.east;
     if (!hadMap || !inView) {
       const jBox rect = context.GetViewRect();
       const jPoint anchor{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
-      context.SetView(scale > 0 ? scale : context.Scale(), &centre, &anchor);
+      context.SetView(own.scale > 0 ? own.scale : context.Scale(), &centre, &anchor);
     }
   }
   context.Invalidate(1);

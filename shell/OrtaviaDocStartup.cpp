@@ -1,6 +1,7 @@
 // The document's start-up load: the view's modes, the skin pack, the map list (or the maps
 // found by searching), the point lists and saved routes, the start menu with the first drawing
 // behind it, and the GPS when it starts by itself.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/ShellServices.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/Window.h"
+#include "shell/MapOwnView.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/RouteListing.h"
@@ -71,7 +73,10 @@ void OrtaviaDoc::LoadMaps() {
     if (namedMap.empty()) {
       OpenFoundMaps(ScanMaps());
     } else {
-      OpenMap(context, ChooseStartupMaps(ScanMaps()).maps, false);
+      // The named map goes into the same table, so it is neither closed nor opened again.
+      std::vector<std::u16string> maps = ChooseStartupMaps(ScanMaps()).maps;
+      if (std::find(maps.begin(), maps.end(), namedMap) == maps.end()) maps.push_back(namedMap);
+      OpenMap(context, maps, false);
     }
   }
 
@@ -117,7 +122,9 @@ void OrtaviaDoc::LoadMaps() {
     if (m_closed) return;
   }
 
-  // 8. The main screen.
+  // 8. The main screen. The start-up drawing lets the buttons and the scale bar be drawn when it
+  // ends; without a start menu there is none, and nothing else would.
+  context.drawingHold.store(0);
   mainScreenMenu = kMainScreensMenu;
   context.ShowClock(context.Value("ShowDateTime"));
   context.Invalidate(1);
@@ -203,12 +210,13 @@ void OrtaviaDoc::ShowMapOwnView() {
   OrtaviaContext& context = *m_context;
   const jBox view = context.GetViewRect();
   const jPoint anchor{(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
-  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
-  const jChartEntry* base = mapSet != nullptr ? mapSet->Entry(mapSet->LastBaseEntry()) : nullptr;
-  if (base == nullptr) return;
-  const jGeoPoint centre{(static_cast<double>(base->north) + base->south) / 2,
-                         (static_cast<double>(base->west) + base->east) / 2};
-  context.SetView(mapSet->scale > 0 ? mapSet->scale : context.Scale(), &centre, &anchor);
+  MapOwnView own;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    own = OwnViewOf(context.CurrentChartSet());
+  }
+  if (!own.known) return;
+  context.SetView(own.scale > 0 ? own.scale : context.Scale(), &own.centre, &anchor);
 }
 
 void OrtaviaDoc::JoinStarterThread() {

@@ -1,7 +1,8 @@
 // The map view's paint and size. The paint waits for the start-up drawing, paints through the
-// context's paint entry, then runs what is due at a paint: the jam refresh and a jam reload
-// asked for earlier, and on the first paint the map that was on show at the last close. A size
-// change re-sizes the context's view and, when the screen turned, rebuilds the main screens.
+// context's paint entry, then runs what is due at a paint: the jam refresh, a jam reload asked
+// for earlier (a download that brought files asks for one), and on the first paint the map
+// that was on show at the last close. A size change re-sizes the context's view and, when the
+// screen turned, rebuilds the main screens.
 #include "engine/core/jContextLock.h"
 #include "engine/core/jTime.h"
 #include "platform/fw/Application.h"
@@ -10,6 +11,7 @@
 #include "shell/OrtaviaView.h"
 #include "shell/SettingsTable.h"
 #include "shell/base/DeviceDependent.h"
+#include "traffic/CheckUpdates.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/CLayoutManager.h"
 
@@ -21,6 +23,9 @@ constexpr char16_t kWakingText[] = u"Waking up...";
 constexpr char16_t kWakingTextRussian[] = u"Пробуждение...";
 // A jam reload waits this long after it was asked for.
 constexpr int64_t kJamReloadDelayS = 30;
+// The download result's bits of files that arrived.
+constexpr uint32_t kArrivedFiles = traffic::kUpdateFirstProduct | traffic::kUpdateFirstJam |
+                                   traffic::kUpdateSecondProduct | traffic::kUpdateSecondJam;
 }  // namespace
 
 void OrtaviaView::OnPaint(platform::gdi::Dc&) {
@@ -60,6 +65,11 @@ void OrtaviaView::OnPaint(platform::gdi::Dc&) {
     refreshDue = true;
   }
   if (refreshDue && doc != nullptr && context->jamRefreshMinutes != 0) doc->RefreshJamsNow();
+
+  // Jam files and map updates a download brought in are loaded by a jam reload; a reload
+  // already asked for keeps its time.
+  const uint32_t arrived = context->updateResult.exchange(0);
+  if ((arrived & kArrivedFiles) != 0 && m_jamReloadS == 0) RequestJamReload(now);
 
   if (m_jamReloadS != 0 && now - m_jamReloadS > kJamReloadDelayS) {
     m_jamReloadS = 0;

@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "shell/MapOwnView.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/SettingsTable.h"
 
@@ -45,9 +46,12 @@ bool OpenMapFile(OrtaviaContext& context, const std::u16string& path, std::strin
   double scale = context.Value("StartScale");
   if (base != nullptr &&
       !(lat <= base->north && lat >= base->south && lon >= base->west && lon <= base->east)) {
-    lat = (static_cast<double>(base->north) + base->south) / 2;
-    lon = (static_cast<double>(base->west) + base->east) / 2;
-    scale = set->scale > 0 ? set->scale : kFallbackScale;
+    const MapOwnView own = OwnViewOf(set);
+    if (own.known) {
+      lat = own.centre.latitude;
+      lon = own.centre.longitude;
+    }
+    scale = own.scale > 0 ? own.scale : kFallbackScale;
   }
   const jGeoPoint centre{lat, lon};
   const jBox rect = context.GetViewRect();

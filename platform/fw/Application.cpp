@@ -246,6 +246,12 @@ void Application::Dispatch(const DisplayEvent& event) {
       for (Window* w : std::vector<Window*>(m_topLevel)) {
         if (w->WindowRect() == old) w->Move(now);
       }
+      // Windows that place themselves elsewhere (a bar along an edge) do so now.
+      for (Window* w : std::vector<Window*>(m_topLevel)) {
+        if (std::find(m_topLevel.begin(), m_topLevel.end(), w) != m_topLevel.end()) {
+          w->OnScreenSize(event.width, event.height);
+        }
+      }
       {
         std::lock_guard lock(m_postMutex);
         for (Window* w : m_topLevel) m_invalid.insert(w->Handle());

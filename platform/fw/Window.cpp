@@ -253,6 +253,7 @@ void Window::OnKeyUp(uint32_t) {}
 void Window::OnTimer(uint32_t) {}
 bool Window::OnCommand(uint32_t id) { return RouteCommand(id, nullptr); }
 void Window::OnActivate(bool) {}
+void Window::OnScreenSize(int32_t, int32_t) {}
 void Window::OnClose() { Destroy(); }
 void Window::OnCreate() {}
 void Window::OnDestroy() {}

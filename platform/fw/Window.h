@@ -102,6 +102,9 @@ class Window : public PresentTarget, public CommandTarget {
   // A command: routed (RouteCommand); true when someone handled it.
   virtual bool OnCommand(uint32_t id);
   virtual void OnActivate(bool active);
+  // A top-level window hears that the screen is now widthPx x heightPx, after the windows that
+  // filled the old screen were made to fill the new one. Nothing by default.
+  virtual void OnScreenSize(int32_t widthPx, int32_t heightPx);
   // The user asked to close: destroys the window.
   virtual void OnClose();
   virtual void OnCreate();

@@ -29,6 +29,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/base/InterfaceColors.h"
 #include "shell/base/MessageBoxes.h"
 #include "tests/support/DrawContextMaps.h"
 #include "tests/support/FakeContextHost.h"
@@ -278,6 +279,56 @@ TEST_F(MainFrameTest, FullScreenSwitchesTheBarTheWindowAndTheShellsBars) {
   frame->SetFullScreen(true, false);
   frame->SetFullScreen(false, false);
   EXPECT_EQ(host.invalidations, before + 1);
+}
+
+// A new screen size puts the bar, sized for it, along the new bottom and the window above it;
+// in full screen the window fills the new screen and the bar comes back at its new place.
+TEST_F(MainFrameTest, ANewScreenSizeMovesTheBarAndTheWindow) {
+  Make();
+  frame->PlaceNormal();
+  ASSERT_TRUE(display.InjectSizeChange(480, 640));
+  app.PumpPending();
+  const int32_t tall = CCommandBar::HeightFor(480, 640);
+  ASSERT_GT(tall, 26);
+  CCommandBar& bar = *frame->CommandBar();
+  EXPECT_EQ(bar.WindowRect(), (Rect{0, 640 - tall, 480, 640}));
+  EXPECT_TRUE(bar.IsVisible());
+  EXPECT_EQ(frame->WindowRect(), (Rect{0, 0, 480, 640 - tall}));
+  EXPECT_EQ(view.WindowRect(), (Rect{0, 0, 480, 640 - tall}));
+  EXPECT_EQ(bar.Buttons().back().rect.right, 480);
+
+  frame->SetFullScreen(true, false);
+  ASSERT_TRUE(display.InjectSizeChange(240, 320));
+  app.PumpPending();
+  EXPECT_EQ(frame->WindowRect(), (Rect{0, 0, 240, 320}));
+  EXPECT_FALSE(bar.IsVisible());
+  frame->SetFullScreen(false, false);
+  EXPECT_EQ(bar.WindowRect(), (Rect{0, 294, 240, 320}));
+  EXPECT_EQ(frame->WindowRect(), (Rect{0, 0, 240, 294}));
+  EXPECT_EQ(bar.Buttons().back().rect.right, 240);
+}
+
+// The bar follows the palette: at night it takes the interface's night colours at once.
+TEST_F(MainFrameTest, TheBarTakesTheNightColours) {
+  Make();
+  frame->PlaceNormal();
+  app.PumpPending();
+  const auto barPixel = [&] {
+    platform::fw::Frame565 shown;
+    EXPECT_TRUE(display.ReadFrame(shown));
+    // The bar's bottom row, left of every label.
+    return shown.pixels[static_cast<size_t>(319 * 240 + 1)];
+  };
+  EXPECT_EQ(barPixel(), platform::gdi::ToRgb565(0xD8D0C8));
+  EXPECT_FALSE(frame->CommandBar()->UpdateStates());
+  shell.context.SetNightPalette(1);
+  EXPECT_TRUE(frame->CommandBar()->UpdateStates());
+  app.PumpPending();
+  EXPECT_EQ(barPixel(), platform::gdi::ToRgb565(shellbase::Colors().nightFrame));
+  shell.context.SetNightPalette(0);
+  EXPECT_TRUE(frame->CommandBar()->UpdateStates());
+  app.PumpPending();
+  EXPECT_EQ(barPixel(), platform::gdi::ToRgb565(0xD8D0C8));
 }
 
 TEST_F(MainFrameTest, DialogsLeaveFullScreenAndGiveItBack) {

@@ -56,7 +56,7 @@ TEST_F(HardwareKeysSettingsTest, AssignsApp5ToFindAndSavesTheKeys) {
   // Saved at once: a new start reads the key and the switch.
   auto reread = profile.Open();
   EXPECT_EQ(ReadStringSetting(*reread, "Buttons"), u"C1 C2 C3 C4 0 0 C5 0 0 0 0 0 0 0 0 0 0");
-  EXPECT_EQ(ReadIntSetting(*reread, "UseButtons"), 2);
+  EXPECT_EQ(ReadIntSetting(*reread, "UseButtons"), 1);
 }
 
 TEST_F(HardwareKeysSettingsTest, WideScreenGetsTheWideRussianPage) {

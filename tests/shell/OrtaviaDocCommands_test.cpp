@@ -13,6 +13,7 @@
 #include "engine/Graphics/graphics.h"
 #include "engine/draw/jRouteLineEdit.h"
 #include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SerialPortTable.h"
@@ -22,6 +23,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaDoc.h"
 #include "shell/ScreenshotNames.h"
+#include "tests/support/CatalogBuilder.h"
 #include "tests/support/DefaultSkinSession.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ShellDocument.h"
@@ -30,6 +32,8 @@
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/CBMarksDlg.h"
 #include "ui/screens/search/CFullSearch.h"
+#include "tools/mapwriter/ChartBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 #include "ui/toolkit/TimingLog.h"
 
 namespace shell {
@@ -136,6 +140,73 @@ TEST_F(OrtaviaDocCommandsTest, OpeningAMapKeepsAViewThatLiesOnIt) {
   EXPECT_EQ(context.GetViewExtent().north, first.north);
   // A missing file is refused.
   EXPECT_FALSE(doc.OpenMapFile(folder.File(u"none.dcm")));
+}
+
+// A map opened by path shows its chart's own centre point (the middle of the chart's bounds when
+// the chart names none) at the smaller of the catalog's and the chart's scale, not the middle of
+// the catalog's base-chart line.
+TEST_F(OrtaviaDocCommandsTest, OpeningAMapShowsItsChartsCentreAndTheSmallerScale) {
+  struct Case {
+    const char* file;
+    double anchorLatDeg;  // 0, 0: the chart names no centre
+    double anchorLonDeg;
+    double chartScale;
+    int catalogScale;  // 0: the catalog gives none
+    double scale;
+  };
+  const Case cases[] = {
+      {"anchored.dcm", 55.5, 36.5, 5000, 10000, 5000},
+      {"wide.dcm", 54.5, 37.5, 20000, 10000, 10000},
+      {"nocatalogscale.dcm", 55.25, 36.75, 7000, 0, 7000},
+      {"unanchored.dcm", 0, 0, 10000, 10000, 10000},
+  };
+  context.ResizeView(240, 320);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    mapwriter::ChartBuilder chart;
+    chart.ProjectionFields().anchorLatitude = c.anchorLatDeg * kDegree;
+    chart.ProjectionFields().anchorLongitude = c.anchorLonDeg * kDegree;
+    chart.ProjectionFields().scale = c.chartScale;
+    chart.AddObject({{0, 0}, {100, 100}});
+    testsupport::CatalogBuilder catalog;
+    testsupport::CatalogChart base;
+    base.name = "@roads";
+    base.north = 56.0;
+    base.west = 36.0;
+    base.south = 54.0;
+    base.east = 38.0;
+    catalog.Title("Anchored").CodePage(1252).Version(1);
+    if (c.catalogScale != 0) catalog.Scale(c.catalogScale);
+    catalog.Extent(56.0, 36.0, 54.0, 38.0).Chart(base);
+    mapwriter::MapArchiveBuilder archive;
+    archive.Add("Catalog", catalog.Build(), mapwriter::ArchiveMethod::Stored)
+        .Add("roads", chart.Build(), mapwriter::ArchiveMethod::Deflated);
+    const std::u16string path = folder.File(platform::Utf8ToUtf16(c.file));
+    ASSERT_TRUE(archive.WriteTo(path));
+
+    // Far from every map, so the opening moves the view.
+    const jBox rect = context.GetViewRect();
+    const jPoint middle{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
+    const jGeoPoint far{-40 * kDegree, -100 * kDegree};
+    ASSERT_TRUE(context.SetView(50000, &far, &middle));
+    ASSERT_TRUE(doc.OpenMapFile(path));
+
+    jGeoPoint expected{c.anchorLatDeg * kDegree, c.anchorLonDeg * kDegree};
+    if (c.anchorLatDeg == 0 && c.anchorLonDeg == 0) {
+      jContextLock maps(context, &jContext::LockMapData);
+      jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+      ASSERT_NE(mapSet, nullptr);
+      ASSERT_NE(mapSet->BaseChart(), nullptr);
+      const jGeoBox bounds = mapSet->BaseChart()->Projection()->GetGeoBox();
+      expected = {(bounds.north + bounds.south) / 2, (bounds.west + bounds.east) / 2};
+    }
+    double latitude = 0;
+    double longitude = 0;
+    ASSERT_TRUE(context.ScreenToGeo(middle.x, middle.y, latitude, longitude));
+    EXPECT_NEAR(latitude, expected.latitude, 1e-5);
+    EXPECT_NEAR(longitude, expected.longitude, 1e-5);
+    EXPECT_NEAR(context.Scale(), c.scale, 1e-6);
+  }
 }
 
 TEST_F(OrtaviaDocCommandsTest, AFinishOverStopOversAsksAndCancelChangesNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/core/jTime.h"
 #include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
 #include "platform/ShellServices.h"
 #include "platform/TcpSocket.h"
 #include "platform/Text.h"
@@ -21,11 +23,13 @@
 #include "platform/fw/HeadlessDisplay.h"
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
+#include "shell/StartupMap.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeTrafficServer.h"
 #include "tests/support/FwTestKit.h"
 #include "tests/support/GpsTestContext.h"
 #include "tests/support/ShellDocument.h"
+#include "tests/support/TempFolder.h"
 
 namespace shell {
 namespace {
@@ -112,16 +116,48 @@ TEST_F(OrtaviaDocTest, WithoutANamedMapEveryFoundMapOpensAtTheFirstOnesView) {
   const jMapTable& table = context.MapTable();
   ASSERT_EQ(table.count, 2);
   EXPECT_EQ(std::u16string(table.Entry(table.current)->Path()), folder.File(u"a.dcm"));
-  // The first map's own centre and scale.
-  const jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
+  // The first map's own centre and scale: its chart's centre point at the smaller scale.
+  jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());
   ASSERT_NE(mapSet, nullptr);
-  const jChartEntry* base = mapSet->Entry(mapSet->LastBaseEntry());
-  ASSERT_NE(base, nullptr);
+  ASSERT_NE(mapSet->BaseChart(), nullptr);
+  const jMercatorProjection* projection = mapSet->BaseChart()->Projection();
+  double anchorLat = 0, anchorLon = 0;
+  projection->GetAnchorPoint(anchorLat, anchorLon);
   double lat = 0, lon = 0;
   ViewCentre(lat, lon);
-  EXPECT_NEAR(lat, (static_cast<double>(base->north) + base->south) / 2 / kDegree, 1e-3);
-  EXPECT_NEAR(lon, (static_cast<double>(base->west) + base->east) / 2 / kDegree, 1e-3);
-  EXPECT_NEAR(context.Scale(), mapSet->scale, 1e-6);
+  EXPECT_NEAR(lat, anchorLat / kDegree, 1e-5);
+  EXPECT_NEAR(lon, anchorLon / kDegree, 1e-5);
+  EXPECT_NEAR(context.Scale(), std::min<double>(mapSet->scale, projection->Scale()), 1e-6);
+  // Without the start menu no start-up drawing ran: the buttons and the scale bar are drawn
+  // all the same.
+  EXPECT_EQ(context.drawingHold.load(), 0);
+}
+
+// A map named on the command line, outside every searched folder, joins the table the search
+// builds: it keeps the map set it was opened with and stays current.
+TEST_F(OrtaviaDocTest, ANamedMapJoinsTheFoundMapsWithoutBeingOpenedAgain) {
+  CopyDemoMap({"a.dcm"});
+  testsupport::TempFolder elsewhere;
+  const std::u16string named = elsewhere.File(u"named.dcm");
+  std::filesystem::copy_file(std::filesystem::path(ORTNAV_PROGRAM_FOLDER_DIR) / "democity.dcm",
+                             std::filesystem::path(elsewhere.NativePath()) / "named.dcm");
+  std::string error;
+  ASSERT_TRUE(OpenMapFile(context, named, error)) << error;
+  // A mark on the open map set that a second opening would not have.
+  jChartSet* opened = jChartSet::Of(context.CurrentChartSet());
+  ASSERT_NE(opened, nullptr);
+  constexpr int32_t kMark = 424242;
+  opened->extentValue = kMark;
+  doc.showStartMenu = false;
+  doc.LoadMaps();
+  const jMapTable& table = context.MapTable();
+  ASSERT_EQ(table.count, 2);
+  EXPECT_EQ(std::u16string(table.Entry(0)->Path()), folder.File(u"a.dcm"));
+  ASSERT_EQ(std::u16string(table.Entry(1)->Path()), named);
+  EXPECT_EQ(table.current, 1);
+  const jChartSet* kept = jChartSet::Of(table.Entry(1)->MapSet());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->extentValue, kMark);
 }
 
 TEST_F(OrtaviaDocTest, TheStartMenuRunsWithTheFirstDrawingBehindIt) {

@@ -184,6 +184,30 @@ TEST_F(OrtaviaSettingsTest, CloseThenConstructRoundTrip) {
   EXPECT_FALSE(doc.showStartMenu);
 }
 
+// "UseButtons" is a switch: whether the keys are held at the moment of saving (state 2) is not
+// stored, and a 2 left by an older run reads as wanted but not held.
+TEST_F(OrtaviaSettingsTest, TheKeyCaptureSwitchIsStoredAsZeroOrOne) {
+  struct Case {
+    int stored;
+    int32_t state;  // the document's game-input state when it saves
+    int readState;
+    int saved;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 2, 1, 1}, {2, 2, 1, 1}, {5, 0, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", state " << c.state);
+    auto store = profile.Open();
+    store->SetInt("UseButtons", c.stored);
+    ASSERT_TRUE(store->Flush());
+    OrtaviaContext context(nullptr, *store);
+    OrtaviaDoc doc(*store, &context);
+    EXPECT_EQ(doc.useButtons, c.readState);
+    doc.useButtons = c.state;
+    ASSERT_TRUE(doc.SaveSettings());
+    EXPECT_EQ(profile.Open()->GetInt("UseButtons", -1), c.saved);
+  }
+}
+
 // Every value the save or the close writes, stored with a value other than its default, comes
 // back from a construct-then-close cycle unchanged; a second start reads it the same way.
 TEST_F(OrtaviaSettingsTest, EveryWrittenValueSurvivesConstructThenClose) {

@@ -16,6 +16,7 @@
 #include "ui/toolkit/CLayoutDialog.h"
 
 class OASettings;
+struct OASettingRecord;
 
 namespace screens {
 
@@ -70,6 +71,10 @@ class CMainMenuDlg : public toolkit::CSimpleLayoutDlg {
   // Brings every settings item (and the quick slots showing one) up to date with the store and
   // updates the shown layout's items.
   void RefreshSettingItems();
+  // What follows a changed record, however it was changed: the application applies it; a switch
+  // then closes the menu (with the command set before), any other record refreshes the items
+  // and the shown layout.
+  void SettingChanged(OASettingRecord& record);
 
   // The opener's settings records (not owned); null: the settings commands do nothing.
   void SetSettingsStore(OASettings* store) { m_settings = store; }

@@ -33,15 +33,11 @@ int CMainMenuDlg::OnSetting(std::u16string_view command) {
   if (m_settings == nullptr) return 0;
   OASettingRecord* record = m_settings->Find(std::u16string(command).c_str());
   if (record == nullptr) return 0;
-  shellbase::ShellHost& host = shellbase::Host();
 
   if (record->type == kOASettingSwitch) {
     // A null text toggles; the menu closes with the record's name as its command.
     record->changed = static_cast<uint8_t>(m_settings->SetFromText(record->name, nullptr));
-    if (record->changed != 0) {
-      host.ApplySettingsSubset(record, 1);
-      OnOK();
-    }
+    if (record->changed != 0) SettingChanged(*record);
     return 1;
   }
   if (record->type != kOASettingCheckList && record->type != kOASettingSingleChoice) return 1;
@@ -63,10 +59,19 @@ int CMainMenuDlg::OnSetting(std::u16string_view command) {
     choices.SelectIndices(indices.data(), static_cast<int32_t>(indices.size()));
   }
   record->changed = 1;
-  host.ApplySettingsSubset(record, 1);
+  SettingChanged(*record);
+  return 1;
+}
+
+void CMainMenuDlg::SettingChanged(OASettingRecord& record) {
+  shellbase::Host().ApplySettingsSubset(&record, 1);
+  if (record.type == kOASettingSwitch) {
+    OnOK();
+    return;
+  }
   RefreshSettingItems();
   LoadLayout(GetParam());
-  return 1;
+  Invalidate();
 }
 
 int CMainMenuDlg::OnOptionsPage(std::u16string_view command) {

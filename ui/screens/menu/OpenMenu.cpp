@@ -2,7 +2,6 @@
 
 #include "engine/core/OASettings.h"
 #include "platform/Text.h"
-#include "shell/base/ShellHost.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/toolkit/CLayoutItem.h"
 #include "ui/toolkit/ScriptTargets.h"
@@ -85,15 +84,9 @@ bool AnswerOpenMenuRecord(std::u16string_view name, std::u16string_view value) {
   const std::u16string text(value);
   OASettingRecord* record = store->Find(key.c_str());
   if (record == nullptr || store->SetFromText(key.c_str(), text.c_str()) == 0) return false;
-  shellbase::Host().ApplySettingsSubset(record, 1);
-  if (record->type == kOASettingSwitch) {
-    g_open->SetCommand(record->name);
-    g_open->OnOK();
-    return true;
-  }
-  g_open->RefreshSettingItems();
-  g_open->LoadLayout(g_open->GetParam());
-  g_open->Invalidate();
+  // A switch closes the menu with its name as the command, as a tap on its item does.
+  if (record->type == kOASettingSwitch) g_open->SetCommand(record->name);
+  g_open->SettingChanged(*record);
   return true;
 }
 
