@@ -366,7 +366,7 @@ TEST(Mapgen, OpensAsAMapSetWithItsPointsOfInterest) {
   EXPECT_STREQ(info.text, "S52-C");
   EXPECT_EQ(info.textSize, 14);
   EXPECT_EQ(info.thirdField, 1251);  // the code page of the names
-  EXPECT_EQ(info.fifthField, 'A');   // the glyph of a point without its own
+  EXPECT_EQ(info.fifthField, 'R');   // the glyph of a point without its own
   EXPECT_EQ(info.sixthField, 1);     // the content id
 }
 
