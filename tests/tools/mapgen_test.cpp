@@ -708,7 +708,7 @@ TEST(Mapgen, ContentEntryHoldsThePointsOfInterest) {
   std::istringstream lines(map.Entry("poi.txt"));
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "1|Points of interest|1251|S52-C:14|65|1");
+  EXPECT_EQ(line, "1|Points of interest|1251|S52-C:14|82|1");  // a plain point's code
   int points = 0;
   bool cyrillic = false;
   while (std::getline(lines, line)) {
