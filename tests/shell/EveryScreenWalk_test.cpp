@@ -4,70 +4,34 @@
 // starts again on the same program folder and profile.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "shell/OrtnavOptions.h"
-#include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
-#include "tests/support/ProgramFolderCopy.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OrtnavHeadlessRun.h"
+#include "tests/support/ScreenScripts.h"
 
 namespace shell {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kBookmarks[] = "1|bookmark|1252\nHome|55.75100000|37.61900000\nSchool|55.75300000|37.62100000\n";
 
 // Opens the start menu (its button at the bottom left), then a screen of "Menu".
 constexpr char kOpenAllScreens[] = "tap 20 295\nwait 500\ntap item allscreens\nwait 300\n";
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  platform::ReadWholeFile(platform::Utf8ToUtf16(path), text);
-  return text;
-}
-
 class EveryScreenWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, fs::path(m_dir.NativePath()) / "program");
-    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(m_folder + "/bookmarks.dat"), kBookmarks));
-    m_options.folder = m_folder;
-    m_options.map = m_folder + "/democity.dcm";
-    m_options.profile = m_dir.NativePath() + "Settings.reg";
-    m_options.frames = m_dir.NativePath() + "frames";
-    m_options.script = "script";
-    m_options.headless = true;
+    m_run.WriteProgramFile("bookmarks.dat", kBookmarks);
+    m_run.OpenMap("democity.dcm");
   }
-  void TearDown() override { platform::SetProgramFolder(u""); }
 
-  int Run(const std::string& text) {
-    std::vector<ScriptLine> lines;
-    std::string error;
-    EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << error;
-    platform::fw::HeadlessDisplay display(m_options.screen);
-    VersionCheck nothingToSay = [](std::u16string&, std::u16string&) { return 3; };
-    return RunOrtnav(m_options, display, &display, lines, nothingToSay);
-  }
-  // The kept frame's bytes; empty when it was not written.
-  std::string Frame(const std::string& name) const { return ReadText(m_options.frames + "/" + name + ".bmp"); }
-
-  testsupport::TempFolder m_dir;
-  std::string m_folder;
-  OrtnavOptions m_options;
+  testsupport::OrtnavHeadlessRun m_run{ORTNAV_PROGRAM_FOLDER_DIR};
 };
 
 TEST_F(EveryScreenWalkTest, EveryScreenOfTheMenuIsDrawn) {
-  const std::string script = ReadText(ORTNAV_SOURCE_DIR "/tests/ui/screens/scripts/every-screen.txt");
+  const std::string script = testsupport::ScreenScriptText("every-screen.txt");
   ASSERT_FALSE(script.empty());
   std::vector<std::string> frames;
   std::istringstream lines(script);
@@ -75,18 +39,18 @@ TEST_F(EveryScreenWalkTest, EveryScreenOfTheMenuIsDrawn) {
     if (line.rfind("frame ", 0) == 0) frames.push_back(line.substr(6));
   }
   ASSERT_GT(frames.size(), 20u);
-  ASSERT_EQ(Run(script), kExitOk);
-  const std::string map = Frame("map");
+  ASSERT_EQ(m_run.Run(script), kExitOk);
+  const std::vector<uint32_t> map = m_run.Frame("map");
   ASSERT_FALSE(map.empty());
   for (const std::string& name : frames) {
     if (name == "map") continue;
-    const std::string frame = Frame(name);
+    const std::vector<uint32_t> frame = m_run.Frame(name);
     EXPECT_FALSE(frame.empty()) << name << " was not written";
     EXPECT_NE(frame, map) << name << " shows the map";
   }
   // Each screen is its own picture: no two menu screens in a row came out the same.
-  EXPECT_NE(Frame("settings1"), Frame("settings2"));
-  EXPECT_NE(Frame("finish"), Frame("search"));
+  EXPECT_NE(m_run.Frame("settings1"), m_run.Frame("settings2"));
+  EXPECT_NE(m_run.Frame("finish"), m_run.Frame("search"));
 }
 
 TEST_F(EveryScreenWalkTest, AQuickSlotAndAFavouriteSurviveARestart) {
@@ -99,21 +63,24 @@ TEST_F(EveryScreenWalkTest, AQuickSlotAndAFavouriteSurviveARestart) {
                             kOpenAllScreens +
                             "tap item s_favorites\nwait 300\nframe fav_empty\n"
                             "tap item fav1\nwait 500\ntap 60 47\nwait 500\nframe fav_set\ntap item closedlg\nwait 300\n";
-  ASSERT_EQ(Run(first), kExitOk);
-  EXPECT_NE(ReadText(m_folder + "/QM.dat").find("\"r_listing\""), std::string::npos) << ReadText(m_folder + "/QM.dat");
-  EXPECT_EQ(ReadText(m_folder + "/bmfavorites.dat").rfind("1|bookmark|", 0), 0u);
-  EXPECT_NE(ReadText(m_folder + "/bmfavorites.dat").find("Home|"), std::string::npos);
-  EXPECT_NE(Frame("quick_set"), Frame("quick_empty"));
-  EXPECT_NE(Frame("fav_set"), Frame("fav_empty"));
+  ASSERT_EQ(m_run.Run(first), kExitOk);
+  EXPECT_NE(m_run.ReadProgramFile("QM.dat").find("\"r_listing\""), std::string::npos) << m_run.ReadProgramFile("QM.dat");
+  EXPECT_EQ(m_run.ReadProgramFile("bmfavorites.dat").rfind("1|bookmark|", 0), 0u);
+  EXPECT_NE(m_run.ReadProgramFile("bmfavorites.dat").find("Home|"), std::string::npos);
+  // Each run keeps its frames in a fresh folder: the first run's are read before the second.
+  const std::vector<uint32_t> quickSet = m_run.Frame("quick_set");
+  const std::vector<uint32_t> favSet = m_run.Frame("fav_set");
+  EXPECT_NE(quickSet, m_run.Frame("quick_empty"));
+  EXPECT_NE(favSet, m_run.Frame("fav_empty"));
 
   // Second run on the same folder and profile: both editors show what the first run set.
   const std::string second = std::string("await idle 20000\nwait 500\ntap item closedlg\nwait 500\n") + kOpenAllScreens +
                              "tap item s_quickmenu\nwait 300\nframe quick_again\ntap item closedlg\nwait 300\n" +
                              kOpenAllScreens + "tap item s_favorites\nwait 300\nframe fav_again\n";
-  ASSERT_EQ(Run(second), kExitOk);
-  ASSERT_FALSE(Frame("quick_again").empty());
-  EXPECT_EQ(Frame("quick_again"), Frame("quick_set"));
-  EXPECT_EQ(Frame("fav_again"), Frame("fav_set"));
+  ASSERT_EQ(m_run.Run(second), kExitOk);
+  ASSERT_FALSE(m_run.Frame("quick_again").empty());
+  EXPECT_EQ(m_run.Frame("quick_again"), quickSet);
+  EXPECT_EQ(m_run.Frame("fav_again"), favSet);
 }
 
 }  // namespace

@@ -5,22 +5,16 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Path.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
 #include "tests/support/FrameBmpFile.h"
-#include "tests/support/ProgramFolderCopy.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OrtnavHeadlessRun.h"
+#include "tests/support/ScreenScripts.h"
 
 namespace shell {
 namespace {
@@ -34,66 +28,21 @@ constexpr double kRadiansToDegrees = 57.29577951308232;
 // Stored angles are radians × 1e8.
 constexpr double kStoredPerRadian = 1e8;
 
-std::string ScriptText(const std::string& name) {
-  std::ifstream in(std::string(ORTNAV_SCREEN_SCRIPTS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class ScreenScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR,
-                                              fs::path(m_dir.NativePath()) / "program");
-    m_options.folder = m_folder;
-    m_options.map = m_folder + "/democity.dcm";
-    m_options.profile = m_dir.NativePath() + "/Settings.reg";
-    m_options.frames = m_dir.NativePath() + "/frames";
-    m_options.script = "script";
-    m_options.headless = true;
-  }
-  void TearDown() override { platform::SetProgramFolder(u""); }
+  void SetUp() override { m_run.OpenMap("democity.dcm"); }
 
-  // Runs the named script of the screens' folder; its exit status.
-  int RunScript(const std::string& name) {
-    const std::string text = ScriptText(name);
-    EXPECT_FALSE(text.empty()) << name;
-    std::vector<ScriptLine> lines;
-    std::string error;
-    EXPECT_TRUE(ParseOrtnavScript(text, lines, error)) << name << ": " << error;
-    platform::fw::HeadlessDisplay display(m_options.screen);
-    VersionCheck nothingToSay = [](std::u16string&, std::u16string&) { return 3; };
-    return RunOrtnav(m_options, display, &display, lines, nothingToSay);
-  }
-  // A kept frame; a missing one fails the test (and counts no pixels).
-  FramePixels Frame(const std::string& name) const {
-    FramePixels frame = testsupport::ReadFrameBmpFile(m_options.frames + "/" + name + ".bmp");
-    EXPECT_FALSE(frame.pixels.empty()) << "no frame " << name;
-    return frame;
-  }
-  void WriteProgramFile(const std::string& name, const std::string& text) const {
-    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(m_folder + "/" + name), text));
-  }
-  std::string ReadProgramFile(const std::string& name) const {
-    std::string text;
-    platform::ReadWholeFile(platform::Utf8ToUtf16(m_folder + "/" + name), text);
-    return text;
-  }
-
-  testsupport::TempFolder m_dir;
-  std::string m_folder;
-  OrtnavOptions m_options;
+  testsupport::OrtnavHeadlessRun m_run{ORTNAV_PROGRAM_FOLDER_DIR};
 };
 
 TEST_F(ScreenScriptTest, EveryScriptOfTheFolderParses) {
   size_t scripts = 0;
-  for (const auto& entry : fs::directory_iterator(ORTNAV_SCREEN_SCRIPTS_DIR)) {
+  for (const auto& entry : fs::directory_iterator(testsupport::ScreenScriptsFolder())) {
     if (entry.path().extension() != ".txt") continue;
     ++scripts;
     std::vector<ScriptLine> lines;
     std::string error;
-    EXPECT_TRUE(ParseOrtnavScript(ScriptText(entry.path().filename().string()), lines, error))
+    EXPECT_TRUE(ParseOrtnavScript(testsupport::ScreenScriptText(entry.path().filename().string()), lines, error))
         << entry.path() << ": " << error;
     EXPECT_FALSE(lines.empty()) << entry.path();
   }
@@ -103,25 +52,25 @@ TEST_F(ScreenScriptTest, EveryScriptOfTheFolderParses) {
 TEST_F(ScreenScriptTest, OpenPicksMonacoFromTheMapListAndTheViewMovesThere) {
   const fs::path monaco = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
   if (!fs::exists(monaco)) GTEST_SKIP() << "no Monaco map in the build";
-  fs::copy_file(monaco, fs::path(m_folder) / "monaco.dcm");
-  ASSERT_EQ(RunScript("open.txt"), kExitOk);
+  fs::copy_file(monaco, fs::path(m_run.options.folder) / "monaco.dcm");
+  ASSERT_EQ(m_run.RunScreenScript("open.txt"), kExitOk);
 
-  platform::SettingsStore stored(platform::Utf8ToUtf16(m_options.profile));
+  platform::SettingsStore stored(platform::Utf8ToUtf16(m_run.options.profile));
   const double latitude = stored.GetInt("StartLat", 0) / kStoredPerRadian * kRadiansToDegrees;
   const double longitude = stored.GetInt("StartLon", 0) / kStoredPerRadian * kRadiansToDegrees;
   EXPECT_NEAR(latitude, 43.74, 0.05);
   EXPECT_NEAR(longitude, 7.42, 0.05);
-  const FramePixels list = Frame("list");
-  const FramePixels shown = Frame("monaco");
+  const FramePixels list = m_run.KeptFrame("list");
+  const FramePixels shown = m_run.KeptFrame("monaco");
   EXPECT_NE(testsupport::DominantColour(shown), testsupport::DominantColour(list));
 }
 
 TEST_F(ScreenScriptTest, BookmarksFromTheCommandBarRenamesAPointAndSavesIt) {
-  WriteProgramFile("bookmarks.dat",
+  m_run.WriteProgramFile("bookmarks.dat",
                    "1|bookmark|1252\nHome|55.75100000|37.61900000\n"
                    "Work|55.74900000|37.62100000\nSchool|55.75000000|37.62300000\n");
-  ASSERT_EQ(RunScript("bookmarks.txt"), kExitOk);
-  const std::string saved = ReadProgramFile("bookmarks.dat");
+  ASSERT_EQ(m_run.RunScreenScript("bookmarks.txt"), kExitOk);
+  const std::string saved = m_run.ReadProgramFile("bookmarks.dat");
   EXPECT_NE(saved.find("Lyceum|55.75000000|37.62300000\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("School"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Home|"), std::string::npos) << saved;
@@ -129,9 +78,9 @@ TEST_F(ScreenScriptTest, BookmarksFromTheCommandBarRenamesAPointAndSavesIt) {
 }
 
 TEST_F(ScreenScriptTest, WhatIsHereShowsThePointInformationOverTheLowerScreen) {
-  ASSERT_EQ(RunScript("point-info.txt"), kExitOk);
-  const FramePixels map = Frame("map");
-  const FramePixels info = Frame("info");
+  ASSERT_EQ(m_run.RunScreenScript("point-info.txt"), kExitOk);
+  const FramePixels map = m_run.KeptFrame("map");
+  const FramePixels info = m_run.KeptFrame("info");
   // Portrait: the screen covers the lower 60 %; the map stays above it.
   const int32_t top = info.height * 2 / 5;
   const uint32_t background = testsupport::DominantColour(info, top);
@@ -141,9 +90,9 @@ TEST_F(ScreenScriptTest, WhatIsHereShowsThePointInformationOverTheLowerScreen) {
 }
 
 TEST_F(ScreenScriptTest, TheLegendOfARoutePlannedByMapTaps) {
-  ASSERT_EQ(RunScript("legend.txt"), kExitOk);
-  const FramePixels route = Frame("route");
-  const FramePixels legend = Frame("legend");
+  ASSERT_EQ(m_run.RunScreenScript("legend.txt"), kExitOk);
+  const FramePixels route = m_run.KeptFrame("route");
+  const FramePixels legend = m_run.KeptFrame("legend");
   EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 300u);
   // The legend covers the whole map.
   EXPECT_EQ(testsupport::CountColour(legend, kRouteYellow), 0u);
@@ -153,16 +102,16 @@ TEST_F(ScreenScriptTest, TheLegendOfARoutePlannedByMapTaps) {
 }
 
 TEST_F(ScreenScriptTest, RoutelistLoadsASavedRouteAndTheMapShowsIt) {
-  WriteProgramFile("routes.dat",
+  m_run.WriteProgramFile("routes.dat",
                    "1|router|1252\n#Trip|1|1\nStart|55.74850000|37.61600000\n"
                    "Finish|55.75150000|37.62400000\n");
-  ASSERT_EQ(RunScript("routelist.txt"), kExitOk);
-  const FramePixels before = Frame("before");
-  const FramePixels route = Frame("route");
+  ASSERT_EQ(m_run.RunScreenScript("routelist.txt"), kExitOk);
+  const FramePixels before = m_run.KeptFrame("before");
+  const FramePixels route = m_run.KeptFrame("route");
   EXPECT_EQ(testsupport::CountColour(before, kRouteYellow), 0u);
   EXPECT_GT(testsupport::CountColour(route, kRouteYellow), 500u);
   // Showing a saved route changes no saved route.
-  EXPECT_EQ(ReadProgramFile("routes.dat").find("#<"), std::string::npos);
+  EXPECT_EQ(m_run.ReadProgramFile("routes.dat").find("#<"), std::string::npos);
 }
 
 }  // namespace

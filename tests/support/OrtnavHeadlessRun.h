@@ -1,8 +1,8 @@
 // The program run in the test's own process, headless, as `ortnav --headless --folder ...
 // --profile ... --script ... --frames ...` runs it: on a private copy of the demo program folder,
 // with its own profile, frames folder and storage card (ORTNAV_STORAGE_CARDS), and a GPS port 1
-// (ORTNAV_SERIAL_PORTS) when a test gives one. Header-only: the support library does not link
-// the shell.
+// (ORTNAV_SERIAL_PORTS) when a test gives one. Runs play a script's text or one of the screens'
+// scripts by name. Header-only: the support library does not link the shell.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SerialPortTable.h"
 #include "platform/Text.h"
@@ -20,8 +21,10 @@
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
+#include "tests/support/FrameBmpFile.h"
 #include "tests/support/OrtnavFrames.h"
 #include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/ScreenScripts.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
@@ -58,6 +61,9 @@ class OrtnavHeadlessRun {
     platform::ResetSerialPortTable();
   }
 
+  // The run opens the program folder's map file (e.g. "democity.dcm").
+  void OpenMap(const std::string& file) { options.map = options.folder + "/" + file; }
+
   // Runs the script (frames into a fresh frames folder); the exit status.
   int Run(const std::string& text) {
     std::vector<shell::ScriptLine> lines;
@@ -69,11 +75,34 @@ class OrtnavHeadlessRun {
     const shell::VersionCheck quiet = [](std::u16string&, std::u16string&) { return 3; };
     return shell::RunOrtnav(options, display, &display, lines, quiet);
   }
+  // Runs the named script of the screens' scripts folder.
+  int RunScreenScript(const std::string& name) {
+    const std::string text = ScreenScriptText(name);
+    EXPECT_FALSE(text.empty()) << "no screen script " << name;
+    options.script = name;
+    return Run(text);
+  }
 
   std::vector<uint32_t> Frame(const std::string& name) const {
     return ReadFrameFile(options.frames + "/" + name + ".bmp", kRunScreenWidth, kRunScreenHeight);
   }
+  // A kept frame of any size; a missing one fails the test (and has no pixels).
+  FramePixels KeptFrame(const std::string& name) const {
+    FramePixels frame = ReadFrameBmpFile(options.frames + "/" + name + ".bmp");
+    EXPECT_FALSE(frame.pixels.empty()) << "no frame " << name;
+    return frame;
+  }
   std::string Base() const { return m_dir.NativePath(); }
+
+  // A file of the run's program folder, written whole; and read back (empty when missing).
+  void WriteProgramFile(const std::string& name, const std::string& text) const {
+    EXPECT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(options.folder + "/" + name), text)) << name;
+  }
+  std::string ReadProgramFile(const std::string& name) const {
+    std::string text;
+    platform::ReadWholeFile(platform::Utf8ToUtf16(options.folder + "/" + name), text);
+    return text;
+  }
 
   shell::OrtnavOptions options;
   std::string card;

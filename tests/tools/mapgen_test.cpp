@@ -366,7 +366,7 @@ TEST(Mapgen, OpensAsAMapSetWithItsPointsOfInterest) {
   EXPECT_STREQ(info.text, "S52-C");
   EXPECT_EQ(info.textSize, 14);
   EXPECT_EQ(info.thirdField, 1251);  // the code page of the names
-  EXPECT_EQ(info.fifthField, 'A');   // the glyph of a point without its own
+  EXPECT_EQ(info.fifthField, 'R');   // the glyph of a point without its own
   EXPECT_EQ(info.sixthField, 1);     // the content id
 }
 
@@ -708,7 +708,7 @@ TEST(Mapgen, ContentEntryHoldsThePointsOfInterest) {
   std::istringstream lines(map.Entry("poi.txt"));
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "1|Points of interest|1251|S52-C:14|65|1");
+  EXPECT_EQ(line, "1|Points of interest|1251|S52-C:14|82|1");  // a plain point's code
   int points = 0;
   bool cyrillic = false;
   while (std::getline(lines, line)) {

@@ -27,7 +27,7 @@ constexpr int32_t kCityLabelFrom = 20000;  // the city's name shows only when zo
 constexpr int32_t kOneWayArrowLimit = 15000;
 // The level of a raised line.
 constexpr int32_t kRaisedLevel = 1;
-constexpr uint8_t kParkGlyph = 'M';
+constexpr uint8_t kParkGlyph = 'X';  // a tree
 constexpr uint8_t kArrowAlong = 'a';
 constexpr uint8_t kArrowAgainst = 't';
 
@@ -176,29 +176,31 @@ int32_t StreetLimit(StreetRank rank) {
 }  // namespace
 
 uint8_t PoiGlyph(PoiKind kind) {
+  // The point information screen names a symbol by its code: kinds it has a name for take that
+  // name's code, the others codes it names nothing by.
   switch (kind) {
     case PoiKind::Fuel:
-      return 'B';
+      return '7';
     case PoiKind::Cafe:
-      return 'E';  // restaurant
+      return 'b';
     case PoiKind::Hospital:
-      return 'D';
+      return ';';
     case PoiKind::Pharmacy:
-      return 'P';
+      return '<';
     case PoiKind::Parking:
-      return 'C';
+      return 'T';
     case PoiKind::Hotel:
-      return 'F';
+      return 'U';
     case PoiKind::School:
-      return 'A';  // a point
+      return 'R';  // a point
     case PoiKind::Museum:
-      return 'H';  // information
+      return 'V';  // information
     case PoiKind::Shop:
-      return 'G';
+      return 'z';
     case PoiKind::Point:
-      return 'A';
+      return 'R';
   }
-  return 'A';
+  return 'R';
 }
 
 std::string RoadChart(const City& city, const CityFrame& frame,

@@ -13,7 +13,11 @@
 //            (left, slight left, slight right, right; the travel direction is the glyph's -x)
 //            'A'..'P' points of interest: A point, B fuel, C parking, D hospital, E restaurant,
 //            F hotel, G shop, H information, I church, J airport, K railway station, L bus stop,
-//            M park, N hazard, O speed camera, P pharmacy
+//            M park, N hazard, O speed camera, P pharmacy; the maps' point symbols use the
+//            same pictures under second codes: '7' fuel, ';' hospital, '<' pharmacy,
+//            'b' restaurant, 'z' shop, '?' bus station, '8' post and '9' town hall (point),
+//            'A' police (point); 'R' point, 'T' parking, 'U' hotel, 'V' information, 'W' church,
+//            'X' park ('J' airport and 'K' railway station name nothing already)
 //   "S52-1"  '!' alarm mark (beside the receiver)   '"' warning sign
 //   "S52-4"  ',' flag ball / closed-road disc / receiver backdrop   '>' flag on its mast
 //            '+' closed-road bar

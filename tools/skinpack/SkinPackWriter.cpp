@@ -79,6 +79,8 @@ bool BuildPackEntries(const SkinSources& sources, std::vector<PackEntry>& entrie
     ParseIcon(sources.icons[i].text, "images/" + sources.icons[i].name + ".icon", icons[i], errors);
   }
   if (errors.size() != errorsBefore) return false;
+  // A "general" image is its scale-1 picture once more: kept from that set, not drawn again.
+  std::vector<std::string> general(icons.size());
   for (const auto& [set, scale] : ImageSets()) {
     for (size_t i = 0; i < icons.size(); ++i) {
       IconPixels pixels;
@@ -89,13 +91,13 @@ bool BuildPackEntries(const SkinSources& sources, std::vector<PackEntry>& entrie
                          std::to_string(scale));
         continue;
       }
+      if (scale == 1 && icons[i].alsoGeneral) general[i] = gif;
       entries.push_back({set + "/" + sources.icons[i].name + ".gif", std::move(gif)});
     }
   }
   for (size_t i = 0; i < icons.size(); ++i) {
-    IconPixels pixels;
-    if (!icons[i].alsoGeneral || !RenderIcon(icons[i], 1, pixels)) continue;
-    entries.push_back({std::string(kGeneralSet) + "/" + sources.icons[i].name + ".gif", EncodeIconGif(pixels)});
+    if (general[i].empty()) continue;
+    entries.push_back({std::string(kGeneralSet) + "/" + sources.icons[i].name + ".gif", std::move(general[i])});
   }
   return errors.size() == errorsBefore;
 }

@@ -66,7 +66,6 @@ int32_t CListBaseDlg::AddListItem(int32_t /*value*/, std::u16string_view text,
   const CWordList empty;
   m_engine.SetWords(WordKind::kPlain, index, empty);
   m_engine.SetWords(WordKind::kT9, index, empty);
-  m_indexStale = true;
   return index;
 }
 
@@ -75,14 +74,19 @@ void CListBaseDlg::ClearListItems() {
   m_engine.Clear();
   m_itemTexts.clear();
   m_rowImages.clear();
-  m_indexStale = false;
+  m_indexedItems = 0;
 }
 
 void CListBaseDlg::RefreshList() {
-  // Typing finds nothing in items without words: index what was added since the last time.
-  if (m_indexStale) {
-    if (const SearchGroup* all = m_engine.GetGroup(u"", false)) m_engine.BuildWordIndex(*all);
-    m_indexStale = false;
+  // Typing finds nothing in items without words: index the items added since the last time,
+  // the others keep theirs (items are numbered in the order they are added).
+  const int32_t count = m_engine.GetItemCount();
+  if (m_indexedItems < count) {
+    SearchGroup added;
+    added.reserve(static_cast<size_t>(count - m_indexedItems));
+    for (int32_t index = m_indexedItems; index < count; ++index) added.push_back(index);
+    m_engine.BuildWordIndex(added);
+    m_indexedItems = count;
   }
   m_list.SetItems(&m_engine, u"", nullptr);
   m_list.Rebuild();

@@ -58,7 +58,7 @@ class CListBaseDlg : public CADMBaseDialog {
   std::deque<std::u16string> m_itemTexts;  // two per item; a deque keeps them in place
   std::vector<std::u16string> m_rowImages;
   std::u16string m_menuName;
-  bool m_indexStale = false;  // items were added since the word index was built
+  int32_t m_indexedItems = 0;  // items below this number have their words in the index
   // After the texts: the engine points into them and goes first.
   CSearchEngine m_engine;
   CVirtKeyboard m_list;

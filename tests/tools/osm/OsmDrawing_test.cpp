@@ -287,7 +287,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   EXPECT_EQ(styles, (std::multiset<std::u16string>{
                         osmimport::PoiSymbolStyle(osmimport::OsmPoiKind::Fuel),
                         osmimport::PoiSymbolStyle(osmimport::OsmPoiKind::Parking)}));
-  EXPECT_EQ(osmimport::PoiSymbolStyle(osmimport::OsmPoiKind::Fuel), u"#fS52-C:14,s66,rb03020");
+  EXPECT_EQ(osmimport::PoiSymbolStyle(osmimport::OsmPoiKind::Fuel), u"#fS52-C:14,s55,rb03020");
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"Station Test", u"Parc Test"}));
 
   // Streets: the residential street's two ways are cased, then cored; its name is one label
@@ -332,7 +332,7 @@ TEST_F(OsmDrawingTest, ContentEntryListsTheNamedPointsAndSkippedReportsTheBroken
   std::string error;
   ASSERT_TRUE(osmimport::BuildOsmDrawing(Input(), &output, &error)) << error;
   const std::string& content = Entry(output, "poi.txt");
-  EXPECT_EQ(content.substr(0, content.find('\n')), "1|Points of interest|1252|S52-C:14|65|1");
+  EXPECT_EQ(content.substr(0, content.find('\n')), "1|Points of interest|1252|S52-C:14|82|1");
   // Only the named station, at the position its symbol is drawn at (the frame's rounding).
   const std::string line = content.substr(content.find('\n') + 1);
   EXPECT_EQ(line.substr(0, line.find('|')), "Station Test");
@@ -342,7 +342,7 @@ TEST_F(OsmDrawingTest, ContentEntryListsTheNamedPointsAndSkippedReportsTheBroken
   ASSERT_EQ(std::sscanf(line.c_str(), "Station Test|%lf|%lf|%d", &latitude, &longitude, &glyph), 3);
   EXPECT_NEAR(latitude, 43.7280, 1e-6);
   EXPECT_NEAR(longitude, 7.4250, 1e-6);
-  EXPECT_EQ(glyph, 'B');
+  EXPECT_EQ(glyph, '7');
   EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
 
   const auto broken = [](const std::string& s) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "platform/File.h"
 #include "platform/Text.h"
@@ -195,6 +196,26 @@ TEST(SkinPack, ADocumentThatDoesNotParseIsNamedAndNotPacked) {
   EXPECT_FALSE(skinpack::BuildPackEntries(sources, entries, errors));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("xml/lists.xml (includes expanded):", 0), 0u) << errors[0];
+}
+
+TEST(SkinPack, AGeneralImageIsItsDayPictureOnceMoreAndOnlyMarkedOnesAreGeneral) {
+  skinpack::SkinSources sources;
+  sources.icons = {{"marked", "size 20 10\nmatte #808080\nrect 2 2 6 6 #FF0000\ngeneral\n"},
+                   {"plain", "size 8 8\nrect 0 0 4 4 #00FF00\n"}};
+  std::vector<skinpack::PackEntry> entries;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(skinpack::BuildPackEntries(sources, entries, errors));
+  std::map<std::string, std::string> byName;
+  for (const auto& e : entries) byName[e.name] = e.bytes;
+  ASSERT_TRUE(byName.contains("day/marked.gif"));
+  ASSERT_TRUE(byName.contains("general/marked.gif"));
+  EXPECT_FALSE(byName["general/marked.gif"].empty());
+  EXPECT_EQ(byName["general/marked.gif"], byName["day/marked.gif"]);
+  EXPECT_NE(byName["general/marked.gif"], byName["day_2x/marked.gif"]);
+  EXPECT_TRUE(byName.contains("day/plain.gif"));
+  EXPECT_FALSE(byName.contains("general/plain.gif"));
+  // The general images come last.
+  EXPECT_EQ(entries.back().name, "general/marked.gif");
 }
 
 TEST(SkinPack, TheSameSourcesGiveTheSameBytes) {

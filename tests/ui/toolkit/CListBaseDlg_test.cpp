@@ -12,6 +12,7 @@
 #include "ui/toolkit/PreTranslateListKey.h"
 #include "ui/toolkit/SkinStatus.h"
 #include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/WordList.h"
 
 namespace {
 
@@ -73,6 +74,32 @@ TEST_F(ListBaseDlgTest, ItemsAreNumberedInOrder) {
   EXPECT_EQ(std::u16string(item->Text()), u"Epsilon");
   dialog.RefreshList();
   EXPECT_EQ(dialog.ListControl().Results().size(), 5u);
+}
+
+TEST_F(ListBaseDlgTest, ARefreshIndexesTheItemsAddedSinceTheLastOneAndNoOthers) {
+  const CSearchWordArena& plain = dialog.Engine().Words(WordKind::kPlain);
+  ASSERT_EQ(plain.Words(0), std::u16string_view(u"ALPHA\0", 6));
+  // Words set by hand on an item indexed before: indexing it again would put "ALPHA" back.
+  CWordList kept;
+  kept.SetText(u"KEPT");
+  kept.CollectWords();
+  dialog.Engine().SetWords(WordKind::kPlain, 0, kept);
+  dialog.RefreshList();
+  EXPECT_EQ(plain.Words(0), std::u16string_view(u"KEPT\0", 5));
+
+  // Items added later are indexed by the next refresh, the earlier ones still left alone.
+  dialog.AddListItem(0, u"Epsilon Zeta", u"fifth", u"");
+  EXPECT_EQ(plain.WordCount(4), 0);
+  dialog.RefreshList();
+  EXPECT_EQ(plain.Words(4), std::u16string_view(u"EPSILON\0ZETA\0", 13));
+  EXPECT_GT(dialog.Engine().Words(WordKind::kT9).WordCount(4), 0);
+  EXPECT_EQ(plain.Words(0), std::u16string_view(u"KEPT\0", 5));
+
+  // Emptied and filled again: every item is new.
+  dialog.ClearListItems();
+  dialog.AddListItem(0, u"Eta", u"", u"");
+  dialog.RefreshList();
+  EXPECT_EQ(dialog.Engine().Words(WordKind::kPlain).Words(0), std::u16string_view(u"ETA\0", 4));
 }
 
 TEST_F(ListBaseDlgTest, DoneWithEmptyTextStillReportsItAndRestoresTheList) {

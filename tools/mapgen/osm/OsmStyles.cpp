@@ -440,21 +440,26 @@ uint32_t BuildingColour(int heightClass) {
 }
 
 uint8_t PoiGlyph(OsmPoiKind kind) {
+  // The point information screen names a symbol by its code: kinds it has a name for take that
+  // name's code, the others codes it names nothing by.
   switch (kind) {
-    case OsmPoiKind::Fuel: return 'B';
-    case OsmPoiKind::Parking: return 'C';
-    case OsmPoiKind::Hospital: return 'D';
-    case OsmPoiKind::Restaurant: return 'E';
-    case OsmPoiKind::Hotel: return 'F';
-    case OsmPoiKind::Shop: return 'G';
+    case OsmPoiKind::Fuel: return '7';
+    case OsmPoiKind::Parking: return 'T';
+    case OsmPoiKind::Hospital: return ';';
+    case OsmPoiKind::Pharmacy: return '<';
+    case OsmPoiKind::Police: return 'A';
+    case OsmPoiKind::Restaurant: return 'b';
+    case OsmPoiKind::Hotel: return 'U';
+    case OsmPoiKind::Shop: return 'z';
     case OsmPoiKind::Museum:
     case OsmPoiKind::Information:
-      return 'H';
-    case OsmPoiKind::Worship: return 'I';
+      return 'V';
+    case OsmPoiKind::Worship: return 'W';
+    case OsmPoiKind::Post: return '8';
+    case OsmPoiKind::Townhall: return '9';
     case OsmPoiKind::Airport: return 'J';
     case OsmPoiKind::Station: return 'K';
-    case OsmPoiKind::BusStation: return 'L';
-    case OsmPoiKind::Pharmacy: return 'P';
+    case OsmPoiKind::BusStation: return '?';
     default: return kPoiDefaultGlyph;
   }
 }
