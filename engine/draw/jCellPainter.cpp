@@ -266,7 +266,8 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       jFree(slots, kAllocName, __LINE__);
     }
   }
-  ReleaseVisible();
+  // Within a map pass the extraction may serve the next frame of the same view.
+  KeepVisible(context.drawListCache.Keeping() ? &context.drawListCache : nullptr);
   // Without a route the base chart draws its own roads; applied jams still go over them.
   if (Chart()->HasFlag(kChartFlagBase)) {
     m_paintRect = jBox{left, top, right, bottom};
