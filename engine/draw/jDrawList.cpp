@@ -469,7 +469,7 @@ void jDrawList::SizeWorkBlock() {
 }
 
 uint64_t jDrawList::ExtractionBytes() const {
-  uint64_t bytes = uint64_t{m_objectCount} * sizeof(jClippedObject) +
+  uint64_t bytes = ParsedStyleBytes() + uint64_t{m_objectCount} * sizeof(jClippedObject) +
                    uint64_t{m_cacheEntries} * sizeof(jPointD) +
                    (m_clipScratch != nullptr ? (uint64_t{m_scratchPoints} + 1) * sizeof(jPointD) : 0) +
                    uint64_t{m_geometryCount} * sizeof(jPartBuffer) +
@@ -508,6 +508,7 @@ void jDrawList::KeepVisible(jDrawListCache* cache) {
 void jDrawList::ReleaseVisible() {
   if (jDrawListCache* keeper = std::exchange(m_keeper, nullptr)) keeper->Forget(*this);
   m_keptBytes = 0;
+  ForgetParsedStyles();
   if (m_clipScratch != nullptr) jFree(m_clipScratch, kAllocName, __LINE__);
   m_clipScratch = nullptr;
   m_scratchPoints = 0;

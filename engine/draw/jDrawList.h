@@ -214,6 +214,11 @@ class jDrawList : public jDrawListBase {
   bool AppendBlock(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes, bool reversed,
                    const jAttrBlock& block, bool splitAtGaps);
 
+  // What a painter remembers with an extraction (its parsed styles): let go with it, and counted
+  // in what a cache keeps.
+  virtual void ForgetParsedStyles() {}
+  virtual uint64_t ParsedStyleBytes() const { return 0; }
+
   jUpdatableChart* m_chart = nullptr;
   jPartBuffer* m_geometry = nullptr;    // new[] of m_geometryCount
   jClippedObject* m_objects = nullptr;  // new[] of m_objectCount

@@ -291,3 +291,34 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(cache.KeptCount(), 0u);
 }
+
+// Style texts are parsed once per text and the way they are asked for: features sharing a list,
+// and a text read as an object's second style text, draw as their own parse would.
+TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
+  ChartBuilder builder;
+  const uint32_t red =
+      builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")});
+  builder.AddObjectFeature(builder.AddObject({{20, 40}, {180, 40}}), red);
+  builder.AddObjectFeature(builder.AddObject({{20, 110}, {180, 110}}), red);
+  // A green casing, then the red core as the object's second style text.
+  builder.AddObjectFeature(
+      builder.AddObject({{100, 10}, {100, 140}}),
+      builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w80r00ff00"),
+                                              ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")}));
+  ASSERT_NE(setup.Load(builder), nullptr);
+  jDrawListCache& cache = setup.Context().drawListCache;
+  std::vector<uint16_t> frames[2];
+  for (std::vector<uint16_t>& frame : frames) {
+    cache.BeginFrame({}, true);
+    setup.Draw();
+    cache.EndFrame();
+    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
+    for (int32_t y = 0; y < 150; ++y) {
+      for (int32_t x = 0; x < 200; ++x) frame.push_back(setup.At(x, y));
+    }
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+}
