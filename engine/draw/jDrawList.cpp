@@ -469,15 +469,16 @@ void jDrawList::SizeWorkBlock() {
 }
 
 uint64_t jDrawList::ExtractionBytes() const {
+  const uint64_t scratchPoints = m_clipScratch != nullptr ? uint64_t{m_scratchPoints} + 1 : 0;
   uint64_t bytes = ParsedStyleBytes() + uint64_t{m_objectCount} * sizeof(jClippedObject) +
-                   uint64_t{m_cacheEntries} * sizeof(jPointD) +
-                   (m_clipScratch != nullptr ? (uint64_t{m_scratchPoints} + 1) * sizeof(jPointD) : 0) +
+                   (uint64_t{m_cacheEntries} + scratchPoints) * sizeof(jPointD) +
                    uint64_t{m_geometryCount} * sizeof(jPartBuffer) +
                    static_cast<uint64_t>(std::max(m_workSlotCount, 0)) / kWorkSlotsPerUnit *
                        kWorkBytesPerSlot;
   for (uint32_t i = 0; i < m_objectCount; ++i) {
-    if (m_objects[i].count > jClippedObject::kSharedPoints)
+    if (m_objects[i].count > jClippedObject::kSharedPoints) {
       bytes += static_cast<uint64_t>(m_objects[i].count) * sizeof(jPointD);
+    }
   }
   for (uint32_t i = 0; i < m_geometryCount; ++i) {
     bytes += uint64_t{m_geometry[i].PointCapacity()} * sizeof(jPointD) +

@@ -296,15 +296,16 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
 // and a text read as an object's second style text, draw as their own parse would.
 TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
   ChartBuilder builder;
-  const uint32_t red =
-      builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")});
+  const auto style = [](const char16_t* text) {
+    return ChartAttr::Text(jAttrKey::kStyleText, text);
+  };
+  const uint32_t red = builder.AddAttrList(jClassCode::kLine, {style(u"#w40rff0000")});
   builder.AddObjectFeature(builder.AddObject({{20, 40}, {180, 40}}), red);
   builder.AddObjectFeature(builder.AddObject({{20, 110}, {180, 110}}), red);
   // A green casing, then the red core as the object's second style text.
   builder.AddObjectFeature(
       builder.AddObject({{100, 10}, {100, 140}}),
-      builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w80r00ff00"),
-                                              ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")}));
+      builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   std::vector<uint16_t> frames[2];
