@@ -166,11 +166,40 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
                                     int first) const {
   first = std::clamp(first, 0, kMaxStyles);
   if (m_styles == nullptr || Chart() == nullptr || first >= kMaxStyles) return first;
+  // The parse depends only on the text, the room left and the p-list rule.
+  const ParseKey key{attribute.TextValue(*Chart()), first, pList};
+  if (const auto found = m_parsed.find(key); key.text != nullptr && found != m_parsed.end()) {
+    const ParsedStyles& parsed = found->second;
+    std::copy_n(m_parsedStyles.begin() + parsed.at, parsed.count, m_styles + first);
+    return first + parsed.count;
+  }
   const std::u16string_view text = AttributeText(attribute, *Chart());
   const int parsed = ParseStyleText(
       text, std::span<jDrawStyle>(m_styles + first, static_cast<size_t>(kMaxStyles - first)),
       pList);
+  // A parse that cannot be remembered is simply done again next time.
+  if (key.text == nullptr) return first + parsed;
+  try {
+    const ParsedStyles remembered{static_cast<uint32_t>(m_parsedStyles.size()), parsed};
+    m_parsedStyles.insert(m_parsedStyles.end(), m_styles + first, m_styles + first + parsed);
+    m_parsed.emplace(key, remembered);
+  } catch (const std::bad_alloc&) {
+    ForgetParsedStylesNow();
+  }
   return first + parsed;
+}
+
+void jCellPainter::ForgetParsedStylesNow() const {
+  m_parsed.clear();
+  m_parsedStyles.clear();
+  m_parsedStyles.shrink_to_fit();
+}
+
+void jCellPainter::ForgetParsedStyles() { ForgetParsedStylesNow(); }
+
+uint64_t jCellPainter::ParsedStyleBytes() const {
+  return uint64_t{m_parsedStyles.capacity()} * sizeof(jDrawStyle) +
+         uint64_t{m_parsed.size()} * (sizeof(ParseKey) + sizeof(ParsedStyles) + 2 * sizeof(void*));
 }
 
 int jCellPainter::StylesOrObjectDefault(int count) const {
@@ -266,7 +295,8 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       jFree(slots, kAllocName, __LINE__);
     }
   }
-  ReleaseVisible();
+  // Within a map pass the extraction may serve the next frame of the same view.
+  KeepVisible(context.drawListCache.Keeping() ? &context.drawListCache : nullptr);
   // Without a route the base chart draws its own roads; applied jams still go over them.
   if (Chart()->HasFlag(kChartFlagBase)) {
     m_paintRect = jBox{left, top, right, bottom};

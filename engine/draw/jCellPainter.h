@@ -33,7 +33,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/jPointD.h"
@@ -181,7 +184,9 @@ class jCellPainter : public jDrawList {
   template <class List, class Visit>
   bool VisitAttributes(const List& list, Visit&& visit) const;
   // Parses the style text of attribute 1655 into the style slots from slot first on (an object
-  // with two style texts keeps both, up to kMaxStyles); the number of styles now held.
+  // with two style texts keeps both, up to kMaxStyles); the number of styles now held. Features
+  // share attribute lists, so each parse is remembered with the extraction and copied again
+  // for the next feature (or frame) that asks for the same text the same way.
   int ParseObjectStyles(const jAttribute& attribute, jStylePList pList, int first = 0) const;
   // The number of styles to draw after parsing count: count, or for an object without a style
   // text 1, slot 0 cleared to take the object's own values.
@@ -254,6 +259,30 @@ class jCellPainter : public jDrawList {
 
  private:
   int64_t WorkUnits() const { return WorkSlotCount() / kWorkSlotsPerUnit; }
+
+  // One remembered parse: where its styles sit in m_parsedStyles.
+  struct ParsedStyles {
+    uint32_t at = 0;
+    int32_t count = 0;
+  };
+  struct ParseKey {
+    const char16_t* text = nullptr;  // in the chart's text table
+    int32_t first = 0;
+    jStylePList pList = jStylePList::Drop;
+    bool operator==(const ParseKey&) const = default;
+  };
+  struct ParseKeyHash {
+    size_t operator()(const ParseKey& k) const {
+      return std::hash<const void*>()(k.text) ^ (static_cast<size_t>(k.first) << 1) ^
+             static_cast<size_t>(k.pList);
+    }
+  };
+  void ForgetParsedStyles() override;
+  void ForgetParsedStylesNow() const;
+  uint64_t ParsedStyleBytes() const override;
+
+  mutable std::unordered_map<ParseKey, ParsedStyles, ParseKeyHash> m_parsed;
+  mutable std::vector<jDrawStyle> m_parsedStyles;
 
   jDrawContext* m_context = nullptr;
   bool m_useList = false;  // the object list was built (base chart); else every feature

@@ -325,7 +325,7 @@ uint32_t jDrawList::ClipObject(uint32_t objectIndex) {
     clipped.Borrow(shared, static_cast<int32_t>(written));
     m_sharedCursor += written;
   } else {
-    clipped.CopyOwned(out, static_cast<int32_t>(written));
+    if (!clipped.CopyOwned(out, static_cast<int32_t>(written))) m_extractionWhole = false;
   }
   return m_sharedCursor;
 }

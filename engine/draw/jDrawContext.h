@@ -51,6 +51,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"
+#include "engine/draw/jDrawListCache.h"
 #include "engine/draw/jLabelBoxes.h"
 #include "engine/draw/jRouteLine.h"
 #include "engine/map/jMapHost.h"
@@ -609,6 +610,8 @@ class jDrawContext : public jContext {
   uint32_t drawBufferBytes = 0;
   jPoint* routeOutline = nullptr;    // engine block: the planned route's screen polyline
   int32_t routeOutlineCount = 0;
+  // Extractions of the cells the last map pass drew, for a next frame of the same view.
+  jDrawListCache drawListCache;
 
   // -- 3D
   uint8_t buildings = 0;     // building footprints are extruded

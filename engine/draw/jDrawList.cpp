@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/core/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jHelpers.h"
+#include "engine/draw/jDrawListCache.h"
 #include "engine/map/jChartRecords.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
@@ -90,6 +92,7 @@ int32_t jDrawList::ObjectAt(int32_t i) const {
 }
 
 int jDrawList::Rebuild() {
+  ReleaseVisible();  // a kept extraction belongs to the old object list
   UpdateMaxPointCount();
   RebuildObjectList();
   return 1;
@@ -145,24 +148,45 @@ bool jDrawList::HiddenByScale(const jAttrList* list) const {
 
 bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                uint32_t flags) {
-  // A drawing that was not released gives its memory back first.
-  ReleaseVisible();
-  if (m_chart == nullptr || !m_chart->IsLoaded()) return false;
-  const jAffineTransform* transform = m_chart->Transform();
-  const jMercatorProjection* chartProjection = m_chart->Projection();
+  const jAffineTransform* transform =
+      m_chart != nullptr && m_chart->IsLoaded() ? m_chart->Transform() : nullptr;
+  const jMercatorProjection* chartProjection =
+      transform != nullptr ? m_chart->Projection() : nullptr;
   if (transform == nullptr || chartProjection == nullptr ||
       transform->ViewProjection() == nullptr) {
+    ReleaseVisible();
     return false;
   }
   const jMercatorProjection& view = *transform->ViewProjection();
-  m_viewScale = view.Scale();
-  m_chartScale = chartProjection->Scale();
 
   // The margin keeps line caps and symbol edges at the view's border; the bottom one follows
   // the context, which caps it in the tilted view.
   const int32_t margin = RoundToInt(1.5 * view.PixelsPerMm());
   const jContext* context = m_chart->Context();
   const int32_t bottomMargin = context != nullptr ? context->ScaledUnit() : margin;
+
+  const Key key{left,
+                top,
+                right,
+                bottom,
+                flags,
+                margin,
+                bottomMargin,
+                m_chart->Revision(),
+                transform,
+                {transform->A(), transform->B(), transform->C(), transform->D(), transform->InvA(),
+                 transform->InvB(), transform->InvC(), transform->InvD()},
+                view.Scale(),
+                chartProjection->Scale()};
+  // A kept extraction of the same view is what this one would build.
+  if (m_keeper != nullptr && m_workBlock != nullptr && key == m_key) return true;
+  // A drawing that was not released gives its memory back first.
+  ReleaseVisible();
+  m_key = key;
+  m_extractionWhole = true;
+  m_viewScale = view.Scale();
+  m_chartScale = chartProjection->Scale();
+
   m_clipBox = {Saturate(int64_t{left} - margin), Saturate(int64_t{top} - margin),
                Saturate(int64_t{right} + margin), Saturate(int64_t{bottom} + bottomMargin)};
 
@@ -444,7 +468,48 @@ void jDrawList::SizeWorkBlock() {
   m_workSlotCount = static_cast<int32_t>(largest * kWorkSlotsPerUnit);
 }
 
+uint64_t jDrawList::ExtractionBytes() const {
+  const uint64_t scratchPoints = m_clipScratch != nullptr ? uint64_t{m_scratchPoints} + 1 : 0;
+  uint64_t bytes = ParsedStyleBytes() + uint64_t{m_objectCount} * sizeof(jClippedObject) +
+                   (uint64_t{m_cacheEntries} + scratchPoints) * sizeof(jPointD) +
+                   uint64_t{m_geometryCount} * sizeof(jPartBuffer) +
+                   static_cast<uint64_t>(std::max(m_workSlotCount, 0)) / kWorkSlotsPerUnit *
+                       kWorkBytesPerSlot;
+  for (uint32_t i = 0; i < m_objectCount; ++i) {
+    if (m_objects[i].count > jClippedObject::kSharedPoints) {
+      bytes += static_cast<uint64_t>(m_objects[i].count) * sizeof(jPointD);
+    }
+  }
+  for (uint32_t i = 0; i < m_geometryCount; ++i) {
+    bytes += uint64_t{m_geometry[i].PointCapacity()} * sizeof(jPointD) +
+             uint64_t{m_geometry[i].PartCapacity()} * sizeof(uint32_t);
+  }
+  return bytes;
+}
+
+void jDrawList::KeepVisible(jDrawListCache* cache) {
+  if (m_workBlock == nullptr || !m_extractionWhole || cache == nullptr) {
+    ReleaseVisible();
+    return;
+  }
+  // A list kept already stays at the size it was taken with.
+  if (m_keeper == cache) {
+    if (cache->Keep(*this, m_keptBytes)) return;
+  } else if (m_keeper == nullptr) {
+    const uint64_t bytes = ExtractionBytes();
+    if (cache->Keep(*this, bytes)) {
+      m_keeper = cache;
+      m_keptBytes = bytes;
+      return;
+    }
+  }
+  ReleaseVisible();
+}
+
 void jDrawList::ReleaseVisible() {
+  if (jDrawListCache* keeper = std::exchange(m_keeper, nullptr)) keeper->Forget(*this);
+  m_keptBytes = 0;
+  ForgetParsedStyles();
   if (m_clipScratch != nullptr) jFree(m_clipScratch, kAllocName, __LINE__);
   m_clipScratch = nullptr;
   m_scratchPoints = 0;
@@ -472,7 +537,10 @@ bool jDrawList::AppendObject(jPartBuffer& buffer, uint64_t totalPoints, uint64_t
   if (object.count <= 0 || object.points == nullptr) return true;
   uint64_t offset = buffer.PartPointSum();
   if (!buffer.HasPoints()) {
-    if (!buffer.Allocate(totalPoints, partBytes)) return false;
+    if (!buffer.Allocate(totalPoints, partBytes)) {
+      m_extractionWhole = false;
+      return false;
+    }
     offset = 0;
   }
   const uint32_t count = static_cast<uint32_t>(object.count);
@@ -512,7 +580,10 @@ bool jDrawList::AppendBlock(jPartBuffer& buffer, uint64_t totalPoints, uint64_t 
         run = 0;
       }
     } else if (!buffer.HasPoints()) {
-      if (!buffer.Allocate(totalPoints, partBytes)) return false;
+      if (!buffer.Allocate(totalPoints, partBytes)) {
+        m_extractionWhole = false;
+        return false;
+      }
     }
     const uint32_t copied = count - skip;
     // A part word counts at most 23 bits of points: a longer run is closed first.

@@ -7,8 +7,10 @@
 // classes the plain drawing leaves out are dropped before any point is transformed.
 //
 // Calling order: Rebuild once, right after the painter is made; then, for every drawing of the
-// cell, ExtractVisible, the painter's drawing, ReleaseVisible. Between drawings only the object
-// list and the maximum point count persist.
+// cell, ExtractVisible, the painter's drawing, ReleaseVisible (or KeepVisible). Between drawings
+// only the object list and the maximum point count persist, unless the map pass's cache
+// (jDrawListCache.h) keeps the extraction: the next ExtractVisible with the same rectangle,
+// flags, chart-to-view transform, scales, margins and chart revision then reuses it as it is.
 //
 // What one extraction holds (all engine blocks or arrays owned here, gone after ReleaseVisible):
 // - feature geometry: one jPartBuffer per feature of the chart (index = feature index);
@@ -42,6 +44,7 @@
 #include "engine/draw/jPartBuffer.h"
 #include "engine/map/jDrawListBase.h"
 
+class jDrawListCache;
 class jUpdatableChart;
 struct jAttrBlock;
 struct jAttrList;
@@ -121,8 +124,13 @@ class jDrawList : public jDrawListBase {
   // something to draw); after a failure whatever was made is freed here or by ReleaseVisible.
   bool ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flags);
   // Frees the clip scratch, the work block, the point table cache, the feature geometry and
-  // the object cache.
+  // the object cache; a kept extraction leaves its cache.
   void ReleaseVisible();
+  // Ends a drawing: the extraction stays for the next one when it is whole and cache (may be
+  // null) takes it; else it is released.
+  void KeepVisible(jDrawListCache* cache);
+  // The current extraction is kept by a cache.
+  bool IsKept() const { return m_keeper != nullptr; }
 
   // ---- Scale limits (the painter's routines use them on the same attributes) ----
 
@@ -206,6 +214,11 @@ class jDrawList : public jDrawListBase {
   bool AppendBlock(jPartBuffer& buffer, uint64_t totalPoints, uint64_t partBytes, bool reversed,
                    const jAttrBlock& block, bool splitAtGaps);
 
+  // What a painter remembers with an extraction (its parsed styles): let go with it, and counted
+  // in what a cache keeps.
+  virtual void ForgetParsedStyles() {}
+  virtual uint64_t ParsedStyleBytes() const { return 0; }
+
   jUpdatableChart* m_chart = nullptr;
   jPartBuffer* m_geometry = nullptr;    // new[] of m_geometryCount
   jClippedObject* m_objects = nullptr;  // new[] of m_objectCount
@@ -221,6 +234,8 @@ class jDrawList : public jDrawListBase {
   jPointD* m_clipScratch = nullptr;  // engine block; entry 0 is the sentinel
   double m_viewScale = 0.0;
   double m_chartScale = 0.0;
+  // Cleared when an allocation of the extraction failed and some geometry is missing.
+  bool m_extractionWhole = true;
 
  private:
   // Extraction state: array sizes, cursors and the boxes used while extracting.
@@ -236,6 +251,23 @@ class jDrawList : public jDrawListBase {
   uint64_t ClippedCountOfWord(uint32_t word);
   bool OverlapsCull(const jBox& bounds) const;
   void SizeWorkBlock();
+  // Bytes the current extraction holds.
+  uint64_t ExtractionBytes() const;
+
+  // Everything an extraction's result depends on besides the chart's stored records.
+  struct Key {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    uint32_t flags = 0;
+    int32_t margin = 0, bottomMargin = 0;
+    uint32_t revision = 0;
+    const void* transform = nullptr;
+    double coefficients[8] = {};
+    double viewScale = 0.0, chartScale = 0.0;
+    bool operator==(const Key&) const = default;
+  };
+  Key m_key;
+  jDrawListCache* m_keeper = nullptr;  // the cache that keeps this extraction, or null
+  uint64_t m_keptBytes = 0;
 
   uint32_t m_geometryCount = 0;
   uint32_t m_objectCount = 0;

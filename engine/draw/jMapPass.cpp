@@ -269,6 +269,7 @@ int LoadEntryChart(jDrawContext& context, jChartSet& mapSet, int32_t index) {
 // Unloads charts of every map set to make room: ordinary charts only for the maps in use
 // (current, pending switch, search), all charts for the others.
 void MakeRoom(jDrawContext& context) {
+  context.drawListCache.ReleaseAll();
   const jMapTable& table = context.MapTable();
   for (int32_t i = table.count - 1; i >= 0; --i) {
     jChartSet* mapSet = SetOf(table.Entry(i));
@@ -347,11 +348,15 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
     return 0;
   }
 
+  // Kept extractions serve the next frame only while memory is plentiful.
+  const int32_t ageLimit = MapAgeLimit();
+  drawListCache.BeginFrame({IsNight(), plainDrawing.load() != 0, CameraOn()},
+                           ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
+
   jMapTable& table = MapTable();
   if (table.count <= 0) {
     if (current != nullptr) AttachAndDrawCell(*this, dc, *current, rect, scale, true);
   } else {
-    const int32_t ageLimit = MapAgeLimit();
     const ViewPolygon polygon = MakeViewPolygon(*this, rect);
 
     // Visible map sets, smallest scale first.
@@ -407,6 +412,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
     if (!currentFirst && current != nullptr) DrawChartCell(current->BaseChart(), dc, rect);
   }
 
+  drawListCache.EndFrame();
   PlaceDeferredLabels(*this);
   DrawSavedRoutes(dc);
   DrawPointLists(*this, dc);

@@ -223,3 +223,103 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
 }
 
 }  // namespace
+
+// ---- Extractions kept from frame to frame ----
+
+// Within a frame of the map pass a drawing's extraction stays for the next frame; the frame's
+// end lets go what it did not draw, and a different palette lets everything go.
+TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
+  ChartBuilder builder;
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  testsupport::HeadlessCellPainter* painter = setup.Load(builder);
+  ASSERT_NE(painter, nullptr);
+  jDrawListCache& cache = setup.Context().drawListCache;
+  const jDrawListCache::FrameLook day{};
+
+  cache.BeginFrame(day, true);
+  setup.Draw();
+  cache.EndFrame();
+  ASSERT_TRUE(painter->IsKept());
+  const jPartBuffer* kept = painter->FeatureGeometry(1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(cache.KeptCount(), 1u);
+
+  // Drawn again in the next frame: the same extraction, and the same picture.
+  cache.BeginFrame(day, true);
+  setup.Draw();
+  cache.EndFrame();
+  EXPECT_EQ(painter->FeatureGeometry(1), kept);
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+
+  // Not drawn in a frame: released at its end.
+  cache.BeginFrame(day, true);
+  cache.EndFrame();
+  EXPECT_FALSE(painter->IsKept());
+  EXPECT_EQ(painter->WorkBlock(), nullptr);
+  EXPECT_EQ(cache.KeptCount(), 0u);
+
+  // A night frame releases what the day frame kept before anything is drawn.
+  cache.BeginFrame(day, true);
+  setup.Draw();
+  cache.EndFrame();
+  ASSERT_TRUE(painter->IsKept());
+  cache.BeginFrame(jDrawListCache::FrameLook{.night = true}, true);
+  EXPECT_FALSE(painter->IsKept());
+  cache.EndFrame();
+
+  // Outside a frame nothing is kept.
+  setup.Draw();
+  EXPECT_FALSE(painter->IsKept());
+  EXPECT_EQ(painter->WorkBlock(), nullptr);
+}
+
+// An extraction that missed some geometry for lack of memory is drawn once and not kept.
+TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
+  ChartBuilder builder;
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddRoad(builder);
+  testsupport::HeadlessCellPainter* painter = setup.Load(builder);
+  ASSERT_NE(painter, nullptr);
+  jDrawListCache& cache = setup.Context().drawListCache;
+  // The road's two points: its feature buffer is the one 32-byte block of the drawing.
+  jSetHeapFailureHook([](uint32_t size) { return size == 2 * sizeof(jPointD); });
+  cache.BeginFrame({}, true);
+  setup.Draw();
+  cache.EndFrame();
+  jSetHeapFailureHook({});
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+  EXPECT_FALSE(painter->IsKept());
+  EXPECT_EQ(cache.KeptCount(), 0u);
+}
+
+// Style texts are parsed once per text and the way they are asked for: features sharing a list,
+// and a text read as an object's second style text, draw as their own parse would.
+TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
+  ChartBuilder builder;
+  const auto style = [](const char16_t* text) {
+    return ChartAttr::Text(jAttrKey::kStyleText, text);
+  };
+  const uint32_t red = builder.AddAttrList(jClassCode::kLine, {style(u"#w40rff0000")});
+  builder.AddObjectFeature(builder.AddObject({{20, 40}, {180, 40}}), red);
+  builder.AddObjectFeature(builder.AddObject({{20, 110}, {180, 110}}), red);
+  // A green casing, then the red core as the object's second style text.
+  builder.AddObjectFeature(
+      builder.AddObject({{100, 10}, {100, 140}}),
+      builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
+  ASSERT_NE(setup.Load(builder), nullptr);
+  jDrawListCache& cache = setup.Context().drawListCache;
+  std::vector<uint16_t> frames[2];
+  for (std::vector<uint16_t>& frame : frames) {
+    cache.BeginFrame({}, true);
+    setup.Draw();
+    cache.EndFrame();
+    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
+    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
+    for (int32_t y = 0; y < 150; ++y) {
+      for (int32_t x = 0; x < 200; ++x) frame.push_back(setup.At(x, y));
+    }
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+}

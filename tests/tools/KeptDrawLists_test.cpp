@@ -1,0 +1,212 @@
+// Frames of the demo city through the map pass, which keeps each drawn cell's extraction for a
+// next frame of the same view: whatever changed between two frames (the view, the palette, the
+// chart's updates, the charts themselves), the second frame is pixel for pixel what a fresh
+// renderer draws of the same state, and the kept memory goes when it is asked for or no longer
+// needed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Graphics/graphics.h"
+#include "engine/core/jAlloc.h"
+#include "engine/draw/jDrawList.h"
+#include "engine/map/jChartSet.h"
+#include "engine/map/jUpdatableChart.h"
+#include "platform/DebugOutput.h"
+#include "tests/support/DemoCityFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UpdateOverlayWriter.h"
+#include "tools/render/FrameRenderer.h"
+
+namespace {
+
+using render::FrameRenderer;
+using render::RenderOptions;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr int32_t kWidth = 240;
+constexpr int32_t kHeight = 320;
+
+class KeptDrawLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([](std::string_view) {});
+    ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(m_folder));
+  }
+  void TearDown() override {
+    platform::SetDebugOutputSink({});
+    SetOutOfMemoryFlag(0);
+  }
+
+  RenderOptions Options(double scale = 25000) const {
+    RenderOptions options = testsupport::DemoCityView(m_folder);
+    options.scale = scale;
+    options.width = kWidth;
+    options.height = kHeight;
+    return options;
+  }
+
+  static void Open(FrameRenderer& renderer, const RenderOptions& options) {
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+  }
+
+  // A whole frame (the map pass with the road-graph overlay, the scale bar and the compass);
+  // its pixels.
+  static std::vector<uint16_t> Frame(FrameRenderer& renderer) {
+    GraphicsCanvas* canvas = renderer.Canvas();
+    EXPECT_EQ(renderer.Draw(), 1);
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      pixels.insert(pixels.end(), row, row + canvas->width);
+    }
+    return pixels;
+  }
+
+  // What a renderer opened on options draws first.
+  static std::vector<uint16_t> ColdFrame(const RenderOptions& options) {
+    FrameRenderer fresh;
+    Open(fresh, options);
+    return Frame(fresh);
+  }
+
+  static jChartSet* CurrentSet(FrameRenderer& renderer) {
+    return jChartSet::Of(renderer.Context()->CurrentChartSet());
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+TEST_F(KeptDrawLists, AnUnchangedViewReusesTheCellsAndDrawsTheSameFrame) {
+  FrameRenderer renderer;
+  Open(renderer, Options());
+  const jDrawListCache& cache = renderer.Context()->drawListCache;
+  const std::vector<uint16_t> first = Frame(renderer);
+  ASSERT_GT(cache.KeptCount(), 0u);
+  EXPECT_GT(cache.KeptBytes(), 0u);
+  EXPECT_LE(cache.KeptBytes(), jDrawListCache::kMaxKeptBytes);
+  jChartSet* set = CurrentSet(renderer);
+  ASSERT_NE(set, nullptr);
+  const auto* painter = dynamic_cast<const jDrawList*>(set->BaseChart()->DrawList());
+  ASSERT_NE(painter, nullptr);
+  ASSERT_TRUE(painter->IsKept());
+  const void* keptGeometry = painter->FeatureGeometry(1);
+
+  // The second frame draws from the same extraction, not from a new one.
+  EXPECT_EQ(Frame(renderer), first);
+  EXPECT_EQ(painter->FeatureGeometry(1), keptGeometry);
+  EXPECT_EQ(first, ColdFrame(Options()));
+}
+
+// Each change between two frames; the fresh renderer is opened on the options after it.
+TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
+  struct Case {
+    const char* label;
+    std::function<void(FrameRenderer&, RenderOptions&)> change;
+  };
+  const RenderOptions start = Options();
+  const Case cases[] = {
+      {"moved",
+       [](FrameRenderer& r, RenderOptions& o) {
+         o.latitudeDeg += 0.0012;
+         o.longitudeDeg -= 0.0007;
+         r.SetView(o.latitudeDeg, o.longitudeDeg, o.scale, o.night);
+       }},
+      {"zoomed in",
+       [](FrameRenderer& r, RenderOptions& o) {
+         o.scale = 10000;
+         r.SetView(o.latitudeDeg, o.longitudeDeg, o.scale, o.night);
+       }},
+      {"zoomed out",
+       [](FrameRenderer& r, RenderOptions& o) {
+         o.scale = 100000;
+         r.SetView(o.latitudeDeg, o.longitudeDeg, o.scale, o.night);
+       }},
+      {"turned",
+       [](FrameRenderer& r, RenderOptions& o) {
+         o.rotationDeg = 45;
+         r.Context()->SetRotation(kWidth / 2, kHeight / 2, o.rotationDeg * kDeg);
+       }},
+      {"night",
+       [](FrameRenderer& r, RenderOptions& o) {
+         o.night = true;
+         r.Context()->SetNightMode(true);
+       }},
+      {"charts reloaded",
+       [](FrameRenderer& r, RenderOptions&) {
+         jChartSet* set = CurrentSet(r);
+         ASSERT_NE(set, nullptr);
+         set->UnloadCharts(kUnloadAllCharts);
+         // The charts took their extractions with them.
+         EXPECT_EQ(r.Context()->drawListCache.KeptCount(), 0u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FrameRenderer renderer;
+    Open(renderer, start);
+    const std::vector<uint16_t> before = Frame(renderer);
+    ASSERT_GT(renderer.Context()->drawListCache.KeptCount(), 0u);
+    RenderOptions after = start;
+    c.change(renderer, after);
+    EXPECT_EQ(Frame(renderer), ColdFrame(after));
+  }
+}
+
+// Update overlays applied between two frames (a road made one-way, shown by the road-graph
+// overlay's arrows) draw as a renderer opened with them in place draws.
+TEST_F(KeptDrawLists, UpdatesAppliedBetweenFramesDrawAsAColdFrame) {
+  RenderOptions options = Options(10000);
+  options.graphOverlay = 1;
+  FrameRenderer renderer;
+  Open(renderer, options);
+  const std::vector<uint16_t> before = Frame(renderer);
+
+  testsupport::UpdateOverlayWriter update;
+  for (uint32_t road = 1; road <= 240; ++road) {
+    update.Direction(testsupport::UpdateDirectionWord(road, 1));
+  }
+  ASSERT_TRUE(update.WriteTo(m_folder.File(u"democity.user.upd")));
+  jChartSet* set = CurrentSet(renderer);
+  ASSERT_NE(set, nullptr);
+  renderer.Context()->ApplyChartUpdates(set, set->activeEntry);
+
+  const std::vector<uint16_t> after = Frame(renderer);
+  EXPECT_NE(after, before);  // the arrows show
+  EXPECT_EQ(after, ColdFrame(options));
+}
+
+TEST_F(KeptDrawLists, KeptMemoryGoesWhenAskedUnderPressureAndWhenNotDrawn) {
+  FrameRenderer renderer;
+  Open(renderer, Options());
+  render::RenderContext& context = *renderer.Context();
+  jDrawListCache& cache = context.drawListCache;
+  const std::vector<uint16_t> first = Frame(renderer);
+  ASSERT_GT(cache.KeptCount(), 0u);
+  jChartSet* set = CurrentSet(renderer);
+  const auto* painter = dynamic_cast<const jDrawList*>(set->BaseChart()->DrawList());
+  ASSERT_NE(painter, nullptr);
+
+  // Asked: every extraction is released.
+  cache.ReleaseAll();
+  EXPECT_EQ(cache.KeptCount(), 0u);
+  EXPECT_EQ(cache.KeptBytes(), 0u);
+  EXPECT_FALSE(painter->IsKept());
+  EXPECT_EQ(painter->WorkBlock(), nullptr);
+  EXPECT_EQ(painter->FeatureGeometry(1), nullptr);
+
+  // After a failed allocation the frame keeps nothing, and still draws the same.
+  SetOutOfMemoryFlag(1);
+  EXPECT_EQ(Frame(renderer), first);
+  EXPECT_EQ(cache.KeptCount(), 0u);
+  EXPECT_EQ(painter->WorkBlock(), nullptr);
+  SetOutOfMemoryFlag(0);
+  EXPECT_EQ(Frame(renderer), first);
+  EXPECT_GT(cache.KeptCount(), 0u);
+}
+
+}  // namespace
