@@ -425,15 +425,14 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
   }
 }
 
-TEST(FillPath, OutOfMemoryInACrossingListAbortsTheFill) {
+TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
   SetPath(c.get(), Square(0, 0, 40, 40));
-  // Lists that already have room take no allocation; start from fresh ones.
-  for (int32_t i = 0; i < c->edgeRowCount; ++i) {
-    jFree(c->edgeLists[i].crossings, "test", __LINE__);
-    c->edgeLists[i] = CanvasEdgeList{};
-  }
+  // A store that already has room takes no allocation; start from a fresh one.
+  jFree(c->crossings, "test", __LINE__);
+  c->crossings = nullptr;
+  c->crossingCapacity = 0;
   jSetHeapFailureHook([](uint32_t) { return true; });
   const int result = FillPathAA(c.get(), kWhite, 0);
   jSetHeapFailureHook({});
