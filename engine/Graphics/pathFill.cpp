@@ -114,26 +114,60 @@ int32_t ResolveWinding(int32_t* c, int32_t n) {
   return out;
 }
 
+// Puts the smaller of a and b first, without a branch to mispredict.
+inline void OrderPair(int32_t& a, int32_t& b) {
+  const int32_t lo = std::min(a, b);
+  b = std::max(a, b);
+  a = lo;
+}
+
+// Sorts a row of more than two crossings into span pairs; returns their count. Four crossings
+// (a joint, two roads of a path side by side) are the commonest of these rows and go through a
+// fixed network of five exchanges.
+[[gnu::noinline]] int32_t SortBusyRow(int32_t* c, int32_t n, bool winding) {
+  if (n == 4) {
+    int32_t a = c[0], b = c[1], d = c[2], e = c[3];
+    OrderPair(a, b);
+    OrderPair(d, e);
+    OrderPair(a, d);
+    OrderPair(b, e);
+    OrderPair(b, d);
+    c[0] = a;
+    c[1] = b;
+    c[2] = d;
+    c[3] = e;
+  } else {
+    SortCrossings(c, n);
+  }
+  return winding ? ResolveWinding(c, n) : n;
+}
+
 // Row `row`'s crossings sorted into span pairs, for the fill that reads them next; the row is
 // left empty for the next fill.
-RowCrossings TakeRow(const EdgeGrid& grid, int32_t row) {
+inline RowCrossings TakeRow(const EdgeGrid& grid, int32_t row) {
   CanvasEdgeList& list = grid.lists[row];
   RowCrossings out{grid.crossings + list.start, list.count};
   list.count = 0;
   int32_t* c = out.x;
   if (out.count == 2) {
     // Most rows: one crossing in each direction (or, for even-odd fills, any two).
-    if (c[0] > c[1]) std::swap(c[0], c[1]);
+    int32_t a = c[0];
+    int32_t b = c[1];
+    if (a > b) std::swap(a, b);
     if (grid.winding) {
-      const bool span = ((c[0] ^ c[1]) & 1) != 0;
-      c[0] >>= 1;
-      c[1] >>= 1;
-      out.count = span ? 2 : 1;
+      out.count = ((a ^ b) & 1) != 0 ? 2 : 1;
+      a >>= 1;
+      b >>= 1;
     }
+    c[0] = a;
+    c[1] = b;
     return out;
   }
-  if (out.count > 1) SortCrossings(c, out.count);
-  if (grid.winding) out.count = ResolveWinding(c, out.count);
+  if (out.count > 2) {
+    out.count = SortBusyRow(c, out.count, grid.winding);
+  } else if (out.count == 1 && grid.winding) {
+    c[0] >>= 1;
+  }
   return out;
 }
 
@@ -203,6 +237,27 @@ void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int6
   const QuotRem start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
   int64_t m = start.q;
   int64_t r = start.r;
+  if constexpr (kWinding) {
+    // An edge inside the winding fill's x range needs no clamping on the way.
+    if (std::min(xt, xb) >= -kWindingMargin && std::max(xt, xb) <= grid.xLimit) {
+      const int32_t down = grid.down;
+      CanvasEdgeList* lists = grid.lists;
+      int32_t* crossings = grid.crossings;
+      auto x2 = static_cast<int32_t>(2 * (xt + sx * m) + down);
+      const auto step2 = static_cast<int32_t>(2 * sx);
+      for (int64_t row = rowLo; row <= rowHi; ++row) {
+        CanvasEdgeList& list = lists[row];
+        crossings[list.start + list.count] = x2;
+        ++list.count;
+        r += twoAdx;
+        if (r >= twoAdy) {
+          r -= twoAdy;
+          x2 += step2;
+        }
+      }
+      return;
+    }
+  }
   for (int64_t row = rowLo; row <= rowHi; ++row) {
     Insert<kWinding>(grid, row, xt + sx * m);
     r += twoAdx;
@@ -492,7 +547,8 @@ class CoverageWriter {
         m_level(level),
         m_cap(level > 0 ? static_cast<int>(kFullCoverage) / level
                         : static_cast<int>(kFullCoverage)),
-        m_clip(canvas->clipEnabled != 0) {}
+        m_clip(canvas->clipEnabled != 0),
+        m_blend565(IsCanvas565(*canvas)) {}
 
   uint16_t* Row() const { return m_row; }
   bool Clip() const { return m_clip; }
@@ -505,7 +561,14 @@ class CoverageWriter {
     if (v >= kFullCoverage) {
       m_row[x] = m_pixel;
     } else if (v >= 1) {
-      ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+      if (m_blend565) {
+        // As ShadeCanvasPixel: the cap is 16 at most, so the weight is too.
+        const unsigned weight =
+            std::min(static_cast<unsigned>(m_cap), (v + m_canvas->shade) & 0xFFu);
+        m_row[x] = Blend565(m_pixel, m_row[x], weight);
+      } else {
+        ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+      }
     }
   }
 
@@ -517,6 +580,7 @@ class CoverageWriter {
   int m_level;
   int m_cap;
   bool m_clip;
+  bool m_blend565;
 };
 
 // Writes pixels from..to of a row from their coverage and zeroes it.

@@ -49,21 +49,28 @@ inline Int128 FloorDiv128(Int128 n, Int128 d) {
   return q;
 }
 
+inline bool IsCanvas565(const GraphicsCanvas& canvas) {
+  return canvas.redMask == 0xF800 && canvas.greenMask == 0x07E0 && canvas.blueMask == 0x001F;
+}
+
+// colorPixel over old at weight/16 (weight 0..16), each 5-6-5 channel floored.
+inline uint16_t Blend565(uint16_t colorPixel, uint16_t old, uint32_t weight) {
+  // Green moved to the high half: the three weighted sums (at most 16 x 63) keep clear of
+  // each other, so one multiply per colour gives each channel's floor.
+  constexpr uint32_t kSpread = 0x07E0F81Fu;
+  const uint32_t c = (colorPixel | uint32_t{colorPixel} << 16) & kSpread;
+  const uint32_t o = (old | uint32_t{old} << 16) & kSpread;
+  const uint32_t v = ((weight * c + (16 - weight) * o) >> 4) & kSpread;
+  return static_cast<uint16_t>(v | v >> 16);
+}
+
 // ShadePixel on a canvas and pixel known to be valid, for the fills' inner loops.
 inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int level,
                              uint16_t colorPixel, int cap) {
   const int64_t weight = std::min(cap & 0xFF, (level + canvas.shade) & 0xFF);
   const uint16_t old = *pixel;
-  if (weight <= 16 && canvas.redMask == 0xF800 && canvas.greenMask == 0x07E0 &&
-      canvas.blueMask == 0x001F) {
-    // 5-6-5 with green moved to the high half: the three weighted sums (at most 16 x 63) keep
-    // clear of each other, so one multiply per colour gives each channel's floor as below.
-    constexpr uint32_t kSpread = 0x07E0F81Fu;
-    const uint32_t c = (colorPixel | uint32_t{colorPixel} << 16) & kSpread;
-    const uint32_t o = (old | uint32_t{old} << 16) & kSpread;
-    const auto w = static_cast<uint32_t>(weight);
-    const uint32_t v = ((w * c + (16 - w) * o) >> 4) & kSpread;
-    *pixel = static_cast<uint16_t>(v | v >> 16);
+  if (weight <= 16 && IsCanvas565(canvas)) {
+    *pixel = Blend565(colorPixel, old, static_cast<uint32_t>(weight));
     return;
   }
   auto channel = [&](uint16_t mask) {
