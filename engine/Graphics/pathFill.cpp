@@ -69,10 +69,12 @@ struct RowCrossings {
 // has room, counted before any edge was added. Rows are sorted once after all edges are in,
 // which costs the same whatever order the edges come in, where inserting in order grows with
 // the square of a row's count when a path runs right to left.
-template <bool kWinding>
+// kInRange: the caller knows x to lie in the winding fill's range already.
+template <bool kWinding, bool kInRange = false>
 inline void Insert(const EdgeGrid& grid, int64_t row, int64_t x) {
   if constexpr (kWinding) {
-    x = 2 * std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit) + grid.down;
+    if constexpr (!kInRange) x = std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit);
+    x = 2 * x + grid.down;
   }
   CanvasEdgeList& list = grid.lists[row];
   grid.crossings[list.start + list.count] = static_cast<int32_t>(x);
@@ -188,7 +190,7 @@ inline QuotRem DivMod(Int128 n, int64_t d) {
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
-template <bool kWinding>
+template <bool kWinding, bool kInRange>
 void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
                  int64_t rowLo, int64_t rowHi) {
   const int64_t adx = xr - xl;
@@ -213,7 +215,7 @@ void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64
   const int64_t stepR = 2 * (adx % ady);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
-    Insert<kWinding>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
+    Insert<kWinding, kInRange>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
     xFirst = xLast;
     q += stepQ;
     r += stepR;
@@ -286,10 +288,15 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx >= ady) {
-    if (x0 <= x1) {
-      AddFlatEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    // A flat edge's crossings lie between its ends.
+    if (kWinding && x0 >= -kWindingMargin && x1 <= grid.xLimit) {
+      AddFlatEdge<kWinding, true>(grid, x0, y0, x1, y1, rowLo, rowHi);
     } else {
-      AddFlatEdge<kWinding>(grid, x1, y1, x0, y0, rowLo, rowHi);
+      AddFlatEdge<kWinding, false>(grid, x0, y0, x1, y1, rowLo, rowHi);
     }
   } else if (y0 < y1) {
     AddSteepEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
@@ -616,17 +623,11 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
   }
 }
 
-// Writes a fully covered run (its coverage bytes are zero and stay so).
-void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int level) {
+// A fully covered run under the clip mask or at a translucency level.
+[[gnu::noinline]] void ShadeFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel,
+                                    int level) {
   uint16_t* row = CanvasRow(canvas, y);
   const bool clip = canvas->clipEnabled != 0;
-  if (level <= 1 && !clip) {
-    const uint64_t pixels4 = pixel * 0x0001000100010001ull;
-    int32_t x = run.lo;
-    for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
-    for (; x <= run.hi; ++x) row[x] = pixel;
-    return;
-  }
   const int v =
       level > 1 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
   for (int32_t x = run.lo; x <= run.hi; ++x) {
@@ -637,6 +638,19 @@ void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int
       ShadeCanvasPixel(*canvas, &row[x], v, pixel, v);
     }
   }
+}
+
+// Writes a fully covered run (its coverage bytes are zero and stay so).
+inline void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int level) {
+  if (level > 1 || canvas->clipEnabled != 0) {
+    ShadeFullRun(canvas, y, run, pixel, level);
+    return;
+  }
+  uint16_t* row = CanvasRow(canvas, y);
+  const uint64_t pixels4 = pixel * 0x0001000100010001ull;
+  int32_t x = run.lo;
+  for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+  for (; x <= run.hi; ++x) row[x] = pixel;
 }
 
 // The quarter-pixel samples [from, to) of a row that one span adds, as the accumulation adds
