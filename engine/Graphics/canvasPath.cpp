@@ -18,24 +18,9 @@ constexpr int32_t kInitialPathCapacity = 32;
 constexpr int64_t kMaxPathCapacity = int64_t{1} << 26;
 constexpr int32_t kBytesPerPathPoint = 9;
 
-int32_t ClampPathCoord(int64_t v) {
-  if (v > kPathCoordLimit) return kPathCoordLimit;
-  if (v < -kPathCoordLimit) return -kPathCoordLimit;
-  return static_cast<int32_t>(v);
-}
-
-void AppendRaw(GraphicsCanvas* canvas, int32_t x, int32_t y, uint8_t kind) {
-  const int32_t i = canvas->pathCount;
-  canvas->pathX[i] = x;
-  canvas->pathY[i] = y;
-  canvas->pathKinds[i] = kind;
-  canvas->pathCount = i + 1;
-}
-
 }  // namespace
 
-bool PathReserve(GraphicsCanvas* canvas, int64_t points) {
-  if (points <= canvas->pathCapacity) return true;
+bool GrowPath(GraphicsCanvas* canvas, int64_t points) {
   int64_t capacity = kInitialPathCapacity;
   while (capacity < points) capacity *= 2;
   void* block = capacity > kMaxPathCapacity
@@ -62,25 +47,6 @@ bool PathReserve(GraphicsCanvas* canvas, int64_t points) {
   canvas->pathKinds = kinds;
   canvas->pathCapacity = static_cast<int32_t>(capacity);
   return true;
-}
-
-int AddPathPoint64(GraphicsCanvas* canvas, int64_t x64, int64_t y64, int kind) {
-  const int32_t x = ClampPathCoord(x64);
-  const int32_t y = ClampPathCoord(y64);
-  const auto k = static_cast<uint8_t>(kind);
-  const int32_t count = canvas->pathCount;
-  if (count > 0 && canvas->pathX[count - 1] == x && canvas->pathY[count - 1] == y &&
-      canvas->pathKinds[count - 1] == k) {
-    return 1;
-  }
-  if (!PathReserve(canvas, int64_t{count} + 1)) return 0;
-  AppendRaw(canvas, x, y, k);
-  if (k == kPathKindMove) {
-    canvas->figureStartX = x;
-    canvas->figureStartY = y;
-    canvas->figureStartIndex = count;
-  }
-  return 1;
 }
 
 void CanvasBeginPath(GraphicsCanvas* canvas) {
@@ -115,7 +81,7 @@ int CanvasClosePath(GraphicsCanvas* canvas) {
   const int32_t count = canvas->pathCount;
   if (count <= 0) return 2;
   if (!PathReserve(canvas, int64_t{count} + 1)) return 0;
-  AppendRaw(canvas, canvas->pathX[0], canvas->pathY[0], kPathKindLine);
+  AppendPathPoint(canvas, canvas->pathX[0], canvas->pathY[0], kPathKindLine);
   return 2;
 }
 

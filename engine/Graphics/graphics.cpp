@@ -68,11 +68,11 @@ void FreeCanvasBlocks(GraphicsCanvas* canvas) {
   canvas->pathX = canvas->pathY = nullptr;
   canvas->pathKinds = nullptr;
   canvas->pathCount = canvas->pathCapacity = 0;
-  if (canvas->edgeLists) {
-    for (int32_t i = 0; i < canvas->edgeRowCount; ++i) FreeBlock(canvas->edgeLists[i].crossings);
-    FreeBlock(canvas->edgeLists);
-    canvas->edgeLists = nullptr;
-  }
+  FreeBlock(canvas->edgeLists);
+  canvas->edgeLists = nullptr;
+  FreeBlock(canvas->crossings);
+  canvas->crossings = nullptr;
+  canvas->crossingCapacity = 0;
   FreeBlock(canvas->coverageRow);
   canvas->coverageRow = nullptr;
 }

@@ -48,11 +48,10 @@ inline constexpr uint8_t kPathKindLine = 2;
 // Engine-block tag of this file's allocations.
 inline constexpr const char* kGraphicsAllocTag = "graphics";
 
-// One scan row's sorted x crossings (grown in steps of 32 entries).
+// One scan row's x crossings: `count` entries of the canvas's crossing store from `start`.
 struct CanvasEdgeList {
-  int32_t* crossings = nullptr;
-  int16_t count = 0;
-  int16_t capacity = 0;
+  int32_t start = 0;
+  int32_t count = 0;
 };
 
 struct GraphicsCanvas;
@@ -79,6 +78,8 @@ struct GraphicsCanvas {
   int32_t edgeRowWidth;         // copy of stride
   int32_t edgeRowCount;
   CanvasEdgeList* edgeLists;
+  int32_t* crossings;           // every row's crossings of one fill, row after row
+  int32_t crossingCapacity;
   uint8_t* coverageRow;         // stride bytes, zero between pixel rows
   // Current path: one block of capacity x (i32 x, i32 y, u8 kind), quarter pixels.
   void* pathBlock;

@@ -2,13 +2,15 @@
 // anti-aliased, translucent, into the clip mask), and the non-zero fill of stroked polylines.
 //
 // Scan conversion puts every non-horizontal line edge of the path into per-row crossing lists of
-// the canvas (whole-pixel rows for plain fills, quarter-pixel rows for anti-aliased ones). An
+// the canvas (whole-pixel rows for plain fills, quarter-pixel rows for anti-aliased ones), laid
+// out one row after the other in one store once every row's count is known. An
 // edge covers the rows strictly below its upper end down to its lower end. A steep edge gives
 // each row the x of its Bresenham walk; a flat edge gives each row the midpoint of the run of x
 // the walk spends in that row, from the end of the previous row's run. Both walks are evaluated
 // in closed form at the first row inside the grid and stepped from there, so edges reaching far
 // outside the canvas cost only the rows they cross inside it, and a row's crossing is the same
-// wherever the canvas starts. Rows are filled pair by pair of sorted crossings.
+// wherever the canvas starts. Each row is sorted as the fill reaches it and filled pair by pair
+// of sorted crossings.
 //
 // The anti-aliased fill counts quarter-pixel samples per pixel in the canvas's coverage row
 // (at most 16 per pixel), writes each pixel row once after its four quarter rows and leaves the
@@ -29,9 +31,6 @@
 
 namespace {
 
-// Crossing lists grow by this many entries; their count is 16-bit.
-constexpr int32_t kCrossingStep = 32;
-constexpr int32_t kMaxCrossings = INT16_MAX;
 // Full coverage of a pixel in quarter-pixel samples.
 constexpr unsigned kFullCoverage = 16;
 // Partial sums are held at or below this so that the interior additions of the remaining
@@ -42,12 +41,15 @@ constexpr uint64_t kFullCoverageWord = 0x1010101010101010ull;
 
 // --- scan conversion ---------------------------------------------------------------------------
 
+// A fill's crossings, all rows' in one store, are held to this many.
+constexpr int64_t kMaxCrossings = INT32_MAX / 8;
+
 struct EdgeGrid {
   CanvasEdgeList* lists = nullptr;
+  int32_t* crossings = nullptr;  // the canvas's store; row r's from lists[r].start
   int32_t rows = 0;
   int32_t first = 0;  // first and last row that may hold crossings
   int32_t last = -1;
-  bool failed = false;
   // Non-zero fills keep each crossing's direction in its low bit (1: the edge runs down), with
   // x held to [-kWindingMargin, xLimit] so that the doubled value fits; spans are cut to the
   // canvas anyway.
@@ -57,48 +59,33 @@ struct EdgeGrid {
 };
 constexpr int32_t kWindingMargin = 16;
 
-// Makes room for one more crossing; false (the list freed and emptied) when it cannot grow.
-bool GrowCrossings(CanvasEdgeList* list) {
-  const int32_t capacity = list->capacity + kCrossingStep;
-  void* grown = capacity > kMaxCrossings
-                    ? nullptr
-                    : jRealloc(list->crossings, static_cast<uint32_t>(capacity) * 4,
-                               kPrimitivesAllocTag, __LINE__);
-  if (!grown) {
-    jFree(list->crossings, kPrimitivesAllocTag, __LINE__);
-    list->crossings = nullptr;
-    list->count = 0;
-    list->capacity = 0;
-    return false;
-  }
-  list->crossings = static_cast<int32_t*>(grown);
-  list->capacity = static_cast<int16_t>(capacity);
-  return true;
-}
+// One row's crossings in the store.
+struct RowCrossings {
+  int32_t* x;
+  int32_t count;
+};
 
-// Appends row `row`'s crossing at x (its direction in the low bit for non-zero fills); false
-// when the list could not grow. Rows are sorted once after all edges are in (BuildPathEdges),
+// Appends row `row`'s crossing at x (its direction in the low bit for non-zero fills); the row
+// has room, counted before any edge was added. Rows are sorted once after all edges are in,
 // which costs the same whatever order the edges come in, where inserting in order grows with
 // the square of a row's count when a path runs right to left.
-template <bool kWinding>
-inline bool Insert(const EdgeGrid& grid, int64_t row, int64_t x) {
+// kInRange: the caller knows x to lie in the winding fill's range already.
+template <bool kWinding, bool kInRange = false>
+inline void Insert(const EdgeGrid& grid, int64_t row, int64_t x) {
   if constexpr (kWinding) {
-    x = 2 * std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit) + grid.down;
+    if constexpr (!kInRange) x = std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit);
+    x = 2 * x + grid.down;
   }
-  CanvasEdgeList* list = &grid.lists[row];
-  if (list->count >= list->capacity && !GrowCrossings(list)) return false;
-  list->crossings[list->count] = static_cast<int32_t>(x);
-  list->count = static_cast<int16_t>(list->count + 1);
-  return true;
+  CanvasEdgeList& list = grid.lists[row];
+  grid.crossings[list.start + list.count] = static_cast<int32_t>(x);
+  ++list.count;
 }
 
 // Rows of a few crossings are sorted in place by insertion, longer ones by std::sort; equal
 // values are equal integers, so the result is the same either way.
 constexpr int32_t kInsertionSortMax = 24;
 
-void SortCrossings(CanvasEdgeList& list) {
-  int32_t* c = list.crossings;
-  const int32_t n = list.count;
+void SortCrossings(int32_t* c, int32_t n) {
   if (n > kInsertionSortMax) {
     std::sort(c, c + n);
     return;
@@ -114,19 +101,76 @@ void SortCrossings(CanvasEdgeList& list) {
   }
 }
 
-// Turns a row's directed crossings into the crossing pairs of the spans where the winding
-// number is not zero, in place (there are never more of them).
-void ResolveWinding(CanvasEdgeList& list) {
+// Turns a row's sorted directed crossings into the crossing pairs of the spans where the
+// winding number is not zero, in place (there are never more of them); returns their count.
+int32_t ResolveWinding(int32_t* c, int32_t n) {
   int32_t winding = 0;
   int32_t out = 0;
-  for (int32_t k = 0; k < list.count; ++k) {
-    const int32_t value = list.crossings[k];
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t value = c[k];
     const int32_t x = value >> 1;  // arithmetic shift: floor for negative x as well
     const int32_t before = winding;
     winding += (value & 1) != 0 ? 1 : -1;
-    if (before == 0 || winding == 0) list.crossings[out++] = x;
+    if (before == 0 || winding == 0) c[out++] = x;
   }
-  list.count = static_cast<int16_t>(out);
+  return out;
+}
+
+// Puts the smaller of a and b first, without a branch to mispredict.
+inline void OrderPair(int32_t& a, int32_t& b) {
+  const int32_t lo = std::min(a, b);
+  b = std::max(a, b);
+  a = lo;
+}
+
+// Sorts a row of more than two crossings into span pairs; returns their count. Four crossings
+// (a joint, two roads of a path side by side) are the commonest of these rows and go through a
+// fixed network of five exchanges.
+[[gnu::noinline]] int32_t SortBusyRow(int32_t* c, int32_t n, bool winding) {
+  if (n == 4) {
+    int32_t a = c[0], b = c[1], d = c[2], e = c[3];
+    OrderPair(a, b);
+    OrderPair(d, e);
+    OrderPair(a, d);
+    OrderPair(b, e);
+    OrderPair(b, d);
+    c[0] = a;
+    c[1] = b;
+    c[2] = d;
+    c[3] = e;
+  } else {
+    SortCrossings(c, n);
+  }
+  return winding ? ResolveWinding(c, n) : n;
+}
+
+// Row `row`'s crossings sorted into span pairs, for the fill that reads them next; the row is
+// left empty for the next fill.
+inline RowCrossings TakeRow(const EdgeGrid& grid, int32_t row) {
+  CanvasEdgeList& list = grid.lists[row];
+  RowCrossings out{grid.crossings + list.start, list.count};
+  list.count = 0;
+  int32_t* c = out.x;
+  if (out.count == 2) {
+    // Most rows: one crossing in each direction (or, for even-odd fills, any two).
+    int32_t a = c[0];
+    int32_t b = c[1];
+    if (a > b) std::swap(a, b);
+    if (grid.winding) {
+      out.count = ((a ^ b) & 1) != 0 ? 2 : 1;
+      a >>= 1;
+      b >>= 1;
+    }
+    c[0] = a;
+    c[1] = b;
+    return out;
+  }
+  if (out.count > 2) {
+    out.count = SortBusyRow(c, out.count, grid.winding);
+  } else if (out.count == 1 && grid.winding) {
+    c[0] >>= 1;
+  }
+  return out;
 }
 
 // n / d and n % d for d > 0, in 64 bits whenever n fits (nearly always: the 128-bit division
@@ -146,9 +190,9 @@ inline QuotRem DivMod(Int128 n, int64_t d) {
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
-template <bool kWinding>
-void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr, int64_t rowLo,
-                 int64_t rowHi) {
+template <bool kWinding, bool kInRange>
+void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
+                 int64_t rowLo, int64_t rowHi) {
   const int64_t adx = xr - xl;
   const int64_t sy = yr > yl ? 1 : -1;
   const int64_t ady = (yr - yl) * sy;
@@ -171,10 +215,7 @@ void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
   const int64_t stepR = 2 * (adx % ady);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
-    if (!Insert<kWinding>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1)) {
-      grid.failed = true;
-      return;
-    }
+    Insert<kWinding, kInRange>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
     xFirst = xLast;
     q += stepQ;
     r += stepR;
@@ -188,8 +229,8 @@ void AddFlatEdge(EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
 // Steep edge (|dx| < |dy|) walked from its upper end: row yt + j gets
 // xt + sx floor((2 adx j + ady) / (2 ady)).
 template <bool kWinding>
-void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb, int64_t rowLo,
-                  int64_t rowHi) {
+void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb,
+                  int64_t rowLo, int64_t rowHi) {
   const int64_t sx = xb > xt ? 1 : (xb < xt ? -1 : 0);
   const int64_t twoAdx = 2 * (xb - xt) * sx;
   const int64_t ady = yb - yt;
@@ -198,11 +239,29 @@ void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb
   const QuotRem start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
   int64_t m = start.q;
   int64_t r = start.r;
-  for (int64_t row = rowLo; row <= rowHi; ++row) {
-    if (!Insert<kWinding>(grid, row, xt + sx * m)) {
-      grid.failed = true;
+  if constexpr (kWinding) {
+    // An edge inside the winding fill's x range needs no clamping on the way.
+    if (std::min(xt, xb) >= -kWindingMargin && std::max(xt, xb) <= grid.xLimit) {
+      const int32_t down = grid.down;
+      CanvasEdgeList* lists = grid.lists;
+      int32_t* crossings = grid.crossings;
+      auto x2 = static_cast<int32_t>(2 * (xt + sx * m) + down);
+      const auto step2 = static_cast<int32_t>(2 * sx);
+      for (int64_t row = rowLo; row <= rowHi; ++row) {
+        CanvasEdgeList& list = lists[row];
+        crossings[list.start + list.count] = x2;
+        ++list.count;
+        r += twoAdx;
+        if (r >= twoAdy) {
+          r -= twoAdy;
+          x2 += step2;
+        }
+      }
       return;
     }
+  }
+  for (int64_t row = rowLo; row <= rowHi; ++row) {
+    Insert<kWinding>(grid, row, xt + sx * m);
     r += twoAdx;
     if (r >= twoAdy) {
       r -= twoAdy;
@@ -211,21 +270,33 @@ void AddSteepEdge(EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb
   }
 }
 
+// The rows rowLo..rowHi an edge from y0 to y1 gives a crossing each, cut to the grid; false when
+// it gives none.
+inline bool EdgeRows(const EdgeGrid& grid, int64_t y0, int64_t y1, int64_t* rowLo,
+                     int64_t* rowHi) {
+  *rowLo = std::max<int64_t>(std::min(y0, y1) + 1, 0);
+  *rowHi = std::min<int64_t>(std::max(y0, y1), grid.rows - 1);
+  return *rowLo <= *rowHi;
+}
+
 template <bool kWinding>
 void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  const int64_t rowLo = std::max<int64_t>(std::min(y0, y1) + 1, 0);
-  const int64_t rowHi = std::min<int64_t>(std::max(y0, y1), grid.rows - 1);
-  if (rowLo > rowHi) return;
+  int64_t rowLo = 0;
+  int64_t rowHi = 0;
+  if (!EdgeRows(grid, y0, y1, &rowLo, &rowHi)) return;
   grid.down = y1 > y0 ? 1 : 0;
-  grid.first = std::min<int32_t>(grid.first, static_cast<int32_t>(rowLo));
-  grid.last = std::max<int32_t>(grid.last, static_cast<int32_t>(rowHi));
   const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx >= ady) {
-    if (x0 <= x1) {
-      AddFlatEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    // A flat edge's crossings lie between its ends.
+    if (kWinding && x0 >= -kWindingMargin && x1 <= grid.xLimit) {
+      AddFlatEdge<kWinding, true>(grid, x0, y0, x1, y1, rowLo, rowHi);
     } else {
-      AddFlatEdge<kWinding>(grid, x1, y1, x0, y0, rowLo, rowHi);
+      AddFlatEdge<kWinding, false>(grid, x0, y0, x1, y1, rowLo, rowHi);
     }
   } else if (y0 < y1) {
     AddSteepEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
@@ -234,58 +305,80 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   }
 }
 
-void EmptyLists(const EdgeGrid& grid) {
-  for (int32_t row = grid.first; row <= grid.last; ++row) grid.lists[row].count = 0;
+// Calls edge(x0, y0, x1, y1) for every line edge of the path that is not horizontal in the
+// grid's rows: whole-pixel rows (quarter coordinates floored) or quarter rows.
+template <typename EdgeFn>
+void ForEachPathEdge(const GraphicsCanvas* canvas, int shift, EdgeFn&& edge) {
+  int64_t px = 0;
+  int64_t py = 0;
+  for (int32_t i = 0; i < canvas->pathCount; ++i) {
+    const int64_t x = canvas->pathX[i] >> shift;
+    const int64_t y = canvas->pathY[i] >> shift;
+    if (canvas->pathKinds[i] == kPathKindLine && y != py) edge(px, py, x, y);
+    px = x;
+    py = y;
+  }
 }
 
-// Fills `grid` from the path: whole-pixel rows (quarter coordinates floored) or quarter rows.
-// False when a crossing list could not grow; every list it touched is then empty again.
+// Makes the crossing store hold `count` crossings; false when it cannot grow.
+bool ReserveCrossings(GraphicsCanvas* canvas, int64_t count) {
+  if (count <= canvas->crossingCapacity) return true;
+  if (count > kMaxCrossings) return false;
+  // Some room to spare, so that a slightly bigger fill does not grow the store again.
+  const int64_t capacity = std::min(kMaxCrossings, count + count / 4 + 256);
+  void* grown = jRealloc(canvas->crossings, static_cast<uint32_t>(capacity) * 4,
+                         kPrimitivesAllocTag, __LINE__);
+  if (!grown) return false;
+  canvas->crossings = static_cast<int32_t*>(grown);
+  canvas->crossingCapacity = static_cast<int32_t>(capacity);
+  return true;
+}
+
+// Fills `grid` from the path: whole-pixel rows or quarter rows. Every row's crossings are
+// counted first, so that the rows can be laid out one after the other in the canvas's store
+// and the edges then written without a check. The rows are sorted as the fill takes them
+// (TakeRow). False when the store could not grow; the rows are then all empty.
 bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
                     bool winding = false) {
   grid->lists = canvas->edgeLists;
   grid->rows = quarter ? canvas->edgeRowCount : canvas->height;
-  grid->first = grid->rows - 1;
-  grid->last = 0;
-  grid->failed = false;
+  grid->first = grid->rows;
+  grid->last = -1;
   grid->winding = winding;
   grid->xLimit = 4 * canvas->stride + kWindingMargin;
   const int shift = quarter ? 0 : 2;
-  int64_t px = 0;
-  int64_t py = 0;
-  for (int32_t i = 0; i < canvas->pathCount && !grid->failed; ++i) {
-    const int64_t x = canvas->pathX[i] >> shift;
-    const int64_t y = canvas->pathY[i] >> shift;
-    if (canvas->pathKinds[i] == kPathKindLine && y != py) {
-      if (winding) {
-        AddEdge<true>(*grid, px, py, x, y);
-      } else {
-        AddEdge<false>(*grid, px, py, x, y);
-      }
-    }
-    px = x;
-    py = y;
-  }
-  if (grid->failed) {
-    EmptyLists(*grid);
-    return false;
-  }
+  // Counting: each edge adds one at its first row and takes one off after its last, in the
+  // rows' counts (zero between fills); the running sum is then each row's count.
+  CanvasEdgeList* lists = grid->lists;
+  ForEachPathEdge(canvas, shift, [&](int64_t, int64_t y0, int64_t, int64_t y1) {
+    int64_t rowLo = 0;
+    int64_t rowHi = 0;
+    if (!EdgeRows(*grid, y0, y1, &rowLo, &rowHi)) return;
+    ++lists[rowLo].count;
+    if (rowHi + 1 < grid->rows) --lists[rowHi + 1].count;
+    grid->first = std::min<int32_t>(grid->first, static_cast<int32_t>(rowLo));
+    grid->last = std::max<int32_t>(grid->last, static_cast<int32_t>(rowHi));
+  });
+  if (grid->first > grid->last) return true;
+  int64_t total = 0;
+  int32_t running = 0;
   for (int32_t row = grid->first; row <= grid->last; ++row) {
-    CanvasEdgeList& list = grid->lists[row];
-    if (list.count == 2) {
-      // Most rows: one crossing in each direction (or, for even-odd fills, any two).
-      int32_t* c = list.crossings;
-      if (c[0] > c[1]) std::swap(c[0], c[1]);
-      if (winding) {
-        const bool span = ((c[0] ^ c[1]) & 1) != 0;
-        c[0] >>= 1;
-        c[1] >>= 1;
-        list.count = span ? 2 : 1;
-      }
-      continue;
-    }
-    if (list.count > 1) SortCrossings(list);
-    if (winding) ResolveWinding(list);
+    CanvasEdgeList& list = lists[row];
+    running += list.count;
+    list.start = static_cast<int32_t>(std::min(total, kMaxCrossings));
+    list.count = 0;
+    total += running;
   }
+  if (grid->last + 1 < grid->rows) lists[grid->last + 1].count = 0;
+  if (!ReserveCrossings(canvas, total)) return false;
+  grid->crossings = canvas->crossings;
+  ForEachPathEdge(canvas, shift, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (winding) {
+      AddEdge<true>(*grid, x0, y0, x1, y1);
+    } else {
+      AddEdge<false>(*grid, x0, y0, x1, y1);
+    }
+  });
   return true;
 }
 
@@ -296,11 +389,11 @@ void FillRowsPlain(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel,
   const bool clip = canvas->clipEnabled != 0;
   const int shadeLevel = level > 0 ? static_cast<int>(kFullCoverage) / level : 0;
   for (int32_t y = grid.first; y <= grid.last; ++y) {
-    CanvasEdgeList& list = grid.lists[y];
+    const RowCrossings list = TakeRow(grid, y);
     uint16_t* row = CanvasRow(canvas, y);
     for (int32_t k = 0; k + 1 < list.count; k += 2) {
-      int32_t a = list.crossings[k];
-      int32_t b = list.crossings[k + 1];
+      int32_t a = list.x[k];
+      int32_t b = list.x[k + 1];
       if (b < 0 || a > maxX) continue;
       a = std::max(a, 0);
       b = std::min(b, maxX);
@@ -317,7 +410,6 @@ void FillRowsPlain(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel,
         }
       }
     }
-    list.count = 0;
   }
 }
 
@@ -358,11 +450,11 @@ struct FullRuns {
 
 // Interior pixel runs (of kMinFullRun pixels or more) of one quarter row's spans (clamped as the
 // fill clamps them), sorted and disjoint; false when there are more than kMaxFullRuns.
-bool InteriorRuns(const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel, FullRuns* out) {
+bool InteriorRuns(const RowCrossings& list, int32_t maxQ, int32_t maxPixel, FullRuns* out) {
   out->count = 0;
   for (int32_t k = 0; k + 1 < list.count; k += 2) {
-    const int32_t x0 = list.crossings[k];
-    const int32_t x1 = list.crossings[k + 1];
+    const int32_t x0 = list.x[k];
+    const int32_t x1 = list.x[k + 1];
     if (x0 > maxQ || x1 < 0) continue;
     const int32_t a = (std::max(x0, 0) >> 2) + 1;
     const int32_t b = x1 > maxQ ? maxPixel : (x1 >> 2) - 1;
@@ -394,7 +486,7 @@ void IntersectRuns(const FullRuns& a, const FullRuns& b, FullRuns* out) {
 
 // The runs fully covered in all four quarter rows, in one of the two buffers (none when a row
 // is missing or too busy).
-const FullRuns& FindFullRuns(CanvasEdgeList* const rows[4], int32_t maxQ, int32_t maxPixel,
+const FullRuns& FindFullRuns(const RowCrossings* const rows[4], int32_t maxQ, int32_t maxPixel,
                              FullRuns buffers[3]) {
   static const FullRuns kNone = {};
   FullRuns* full = &buffers[0];
@@ -412,12 +504,12 @@ const FullRuns& FindFullRuns(CanvasEdgeList* const rows[4], int32_t maxQ, int32_
 }
 
 // Adds one quarter row's spans to the coverage row, leaving out the full runs.
-void AccumulateQuarterRow(uint8_t* cov, const CanvasEdgeList& list, int32_t maxQ, int32_t maxPixel,
+void AccumulateQuarterRow(uint8_t* cov, const RowCrossings& list, int32_t maxQ, int32_t maxPixel,
                           const FullRuns& full, int32_t* lo, int32_t* hi) {
   int f = 0;
   for (int32_t k = 0; k + 1 < list.count; k += 2) {
-    int32_t x0 = list.crossings[k];
-    const int32_t x1 = list.crossings[k + 1];
+    int32_t x0 = list.x[k];
+    const int32_t x1 = list.x[k + 1];
     if (x0 > maxQ || x1 < 0) continue;
     x0 = std::max(x0, 0);
     const int32_t p = x0 >> 2;
@@ -462,7 +554,8 @@ class CoverageWriter {
         m_level(level),
         m_cap(level > 0 ? static_cast<int>(kFullCoverage) / level
                         : static_cast<int>(kFullCoverage)),
-        m_clip(canvas->clipEnabled != 0) {}
+        m_clip(canvas->clipEnabled != 0),
+        m_blend565(IsCanvas565(*canvas)) {}
 
   uint16_t* Row() const { return m_row; }
   bool Clip() const { return m_clip; }
@@ -475,7 +568,14 @@ class CoverageWriter {
     if (v >= kFullCoverage) {
       m_row[x] = m_pixel;
     } else if (v >= 1) {
-      ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+      if (m_blend565) {
+        // As ShadeCanvasPixel: the cap is 16 at most, so the weight is too.
+        const unsigned weight =
+            std::min(static_cast<unsigned>(m_cap), (v + m_canvas->shade) & 0xFFu);
+        m_row[x] = Blend565(m_pixel, m_row[x], weight);
+      } else {
+        ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+      }
     }
   }
 
@@ -487,6 +587,7 @@ class CoverageWriter {
   int m_level;
   int m_cap;
   bool m_clip;
+  bool m_blend565;
 };
 
 // Writes pixels from..to of a row from their coverage and zeroes it.
@@ -522,17 +623,11 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
   }
 }
 
-// Writes a fully covered run (its coverage bytes are zero and stay so).
-void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int level) {
+// A fully covered run under the clip mask or at a translucency level.
+[[gnu::noinline]] void ShadeFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel,
+                                    int level) {
   uint16_t* row = CanvasRow(canvas, y);
   const bool clip = canvas->clipEnabled != 0;
-  if (level <= 1 && !clip) {
-    const uint64_t pixels4 = pixel * 0x0001000100010001ull;
-    int32_t x = run.lo;
-    for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
-    for (; x <= run.hi; ++x) row[x] = pixel;
-    return;
-  }
   const int v =
       level > 1 ? static_cast<int>(kFullCoverage) / level : static_cast<int>(kFullCoverage);
   for (int32_t x = run.lo; x <= run.hi; ++x) {
@@ -543,6 +638,19 @@ void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int
       ShadeCanvasPixel(*canvas, &row[x], v, pixel, v);
     }
   }
+}
+
+// Writes a fully covered run (its coverage bytes are zero and stay so).
+inline void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pixel, int level) {
+  if (level > 1 || canvas->clipEnabled != 0) {
+    ShadeFullRun(canvas, y, run, pixel, level);
+    return;
+  }
+  uint16_t* row = CanvasRow(canvas, y);
+  const uint64_t pixels4 = pixel * 0x0001000100010001ull;
+  int32_t x = run.lo;
+  for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+  for (; x <= run.hi; ++x) row[x] = pixel;
 }
 
 // The quarter-pixel samples [from, to) of a row that one span adds, as the accumulation adds
@@ -569,7 +677,7 @@ inline bool SpanSamples(int32_t x0, int32_t x1, int32_t maxQ, Samples* out) {
 // A pixel row whose quarter rows hold one span each at most: most rows of a road or a building.
 // Each pixel's coverage is the sum of the spans' samples over it, the same sum the coverage row
 // would collect, computed directly. False (nothing drawn) when a quarter row holds more spans.
-bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, CanvasEdgeList* const rows[4],
+bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, const RowCrossings* const rows[4],
                        int32_t maxQ, uint16_t pixel, int level) {
   Samples spans[4];
   int n = 0;
@@ -581,10 +689,10 @@ bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, CanvasEdgeList* const 
   int32_t fullHi = INT32_MAX;
   for (int k = 0; k < 4; ++k) {
     if (!rows[k]) continue;
-    const CanvasEdgeList& list = *rows[k];
+    const RowCrossings& list = *rows[k];
     if (list.count > 2) return false;
     Samples span;
-    if (list.count != 2 || !SpanSamples(list.crossings[0], list.crossings[1], maxQ, &span)) {
+    if (list.count != 2 || !SpanSamples(list.x[0], list.x[1], maxQ, &span)) {
       continue;
     }
     spans[n++] = span;
@@ -622,27 +730,24 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
   uint8_t* cov = canvas->coverageRow;
   FullRuns buffers[3];
   for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
-    CanvasEdgeList* rows[4];
+    RowCrossings taken[4];
+    const RowCrossings* rows[4];
     bool empty = true;
     for (int k = 0; k < 4; ++k) {
       const int32_t r = 4 * y + k;
-      rows[k] = r >= grid.first && r <= grid.last ? &grid.lists[r] : nullptr;
-      if (rows[k] && rows[k]->count > 0) empty = false;
+      rows[k] = nullptr;
+      if (r < grid.first || r > grid.last) continue;
+      taken[k] = TakeRow(grid, r);
+      rows[k] = &taken[k];
+      if (taken[k].count > 0) empty = false;
     }
     if (empty) continue;  // between the figures of a path
-    if (FillSingleSpanRow(canvas, y, rows, maxQ, pixel, level)) {
-      for (CanvasEdgeList* list : rows) {
-        if (list) list->count = 0;
-      }
-      continue;
-    }
+    if (FillSingleSpanRow(canvas, y, rows, maxQ, pixel, level)) continue;
     const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
     int32_t lo = INT32_MAX;
     int32_t hi = -1;
-    for (CanvasEdgeList* list : rows) {
-      if (!list) continue;
-      AccumulateQuarterRow(cov, *list, maxQ, maxPixel, full, &lo, &hi);
-      list->count = 0;
+    for (const RowCrossings* list : rows) {
+      if (list) AccumulateQuarterRow(cov, *list, maxQ, maxPixel, full, &lo, &hi);
     }
     if (hi < lo) continue;
     int32_t x = lo;
@@ -707,15 +812,14 @@ int CanvasClipToPath(GraphicsCanvas* canvas, int flag) {
   if (!BuildPathEdges(canvas, false, &grid)) return 0;
   const int32_t maxX = canvas->clipWidth - 1;
   for (int32_t y = grid.first; y <= grid.last; ++y) {
-    CanvasEdgeList& list = grid.lists[y];
+    const RowCrossings list = TakeRow(grid, y);
     uint8_t* row = canvas->clipMask + static_cast<intptr_t>(y) * canvas->clipRowBytes;
     for (int32_t k = 0; k + 1 < list.count; k += 2) {
-      const int32_t a = list.crossings[k];
-      const int32_t b = list.crossings[k + 1];
+      const int32_t a = list.x[k];
+      const int32_t b = list.x[k + 1];
       if (b < 0 || a > maxX) continue;
       SetClipBits(row, std::max(a, 0), std::min(b, maxX), flag != 0);
     }
-    list.count = 0;
   }
   return 1;
 }

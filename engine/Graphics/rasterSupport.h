@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/Graphics/graphics.h"
+#include "engine/Graphics/primitives.h"
 
 // Engine-block tag of the path and crossing-list allocations made here.
 inline constexpr const char* kPrimitivesAllocTag = "primitives";
@@ -49,21 +50,28 @@ inline Int128 FloorDiv128(Int128 n, Int128 d) {
   return q;
 }
 
+inline bool IsCanvas565(const GraphicsCanvas& canvas) {
+  return canvas.redMask == 0xF800 && canvas.greenMask == 0x07E0 && canvas.blueMask == 0x001F;
+}
+
+// colorPixel over old at weight/16 (weight 0..16), each 5-6-5 channel floored.
+inline uint16_t Blend565(uint16_t colorPixel, uint16_t old, uint32_t weight) {
+  // Green moved to the high half: the three weighted sums (at most 16 x 63) keep clear of
+  // each other, so one multiply per colour gives each channel's floor.
+  constexpr uint32_t kSpread = 0x07E0F81Fu;
+  const uint32_t c = (colorPixel | uint32_t{colorPixel} << 16) & kSpread;
+  const uint32_t o = (old | uint32_t{old} << 16) & kSpread;
+  const uint32_t v = ((weight * c + (16 - weight) * o) >> 4) & kSpread;
+  return static_cast<uint16_t>(v | v >> 16);
+}
+
 // ShadePixel on a canvas and pixel known to be valid, for the fills' inner loops.
 inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int level,
                              uint16_t colorPixel, int cap) {
   const int64_t weight = std::min(cap & 0xFF, (level + canvas.shade) & 0xFF);
   const uint16_t old = *pixel;
-  if (weight <= 16 && canvas.redMask == 0xF800 && canvas.greenMask == 0x07E0 &&
-      canvas.blueMask == 0x001F) {
-    // 5-6-5 with green moved to the high half: the three weighted sums (at most 16 x 63) keep
-    // clear of each other, so one multiply per colour gives each channel's floor as below.
-    constexpr uint32_t kSpread = 0x07E0F81Fu;
-    const uint32_t c = (colorPixel | uint32_t{colorPixel} << 16) & kSpread;
-    const uint32_t o = (old | uint32_t{old} << 16) & kSpread;
-    const auto w = static_cast<uint32_t>(weight);
-    const uint32_t v = ((w * c + (16 - w) * o) >> 4) & kSpread;
-    *pixel = static_cast<uint16_t>(v | v >> 16);
+  if (weight <= 16 && IsCanvas565(canvas)) {
+    *pixel = Blend565(colorPixel, old, static_cast<uint32_t>(weight));
     return;
   }
   auto channel = [&](uint16_t mask) {
@@ -74,8 +82,46 @@ inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int 
                                  channel(canvas.blueMask));
 }
 
-// The current path's storage (pathFill.cpp). PathReserve makes room for `points` points without
-// changing the path; false when it cannot (the capacity is then 0, the old block and count stay).
-bool PathReserve(GraphicsCanvas* canvas, int64_t points);
+// The current path's storage (canvasPath.cpp). PathReserve makes room for `points` points
+// without changing the path; false when it cannot (the capacity is then 0, the old block and
+// count stay). Path points are added in line: outlines add several for every segment.
+bool GrowPath(GraphicsCanvas* canvas, int64_t points);
+
+inline bool PathReserve(GraphicsCanvas* canvas, int64_t points) {
+  return points <= canvas->pathCapacity || GrowPath(canvas, points);
+}
+
+inline int32_t ClampPathCoord(int64_t v) {
+  if (v > kPathCoordLimit) return kPathCoordLimit;
+  if (v < -kPathCoordLimit) return -kPathCoordLimit;
+  return static_cast<int32_t>(v);
+}
+
+// Appends a point to a path with room for it.
+inline void AppendPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, uint8_t kind) {
+  const int32_t i = canvas->pathCount;
+  canvas->pathX[i] = x;
+  canvas->pathY[i] = y;
+  canvas->pathKinds[i] = kind;
+  canvas->pathCount = i + 1;
+}
+
 // CanvasAddPathPoint with 64-bit quarter-pixel coordinates, clamped to +-kPathCoordLimit.
-int AddPathPoint64(GraphicsCanvas* canvas, int64_t x, int64_t y, int kind);
+inline int AddPathPoint64(GraphicsCanvas* canvas, int64_t x64, int64_t y64, int kind) {
+  const int32_t x = ClampPathCoord(x64);
+  const int32_t y = ClampPathCoord(y64);
+  const auto k = static_cast<uint8_t>(kind);
+  const int32_t count = canvas->pathCount;
+  if (count > 0 && canvas->pathX[count - 1] == x && canvas->pathY[count - 1] == y &&
+      canvas->pathKinds[count - 1] == k) {
+    return 1;
+  }
+  if (!PathReserve(canvas, int64_t{count} + 1)) return 0;
+  AppendPathPoint(canvas, x, y, k);
+  if (k == kPathKindMove) {
+    canvas->figureStartX = x;
+    canvas->figureStartY = y;
+    canvas->figureStartIndex = count;
+  }
+  return 1;
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -145,6 +146,51 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
     FillPathNonZero(nonZero.get(), kWhite, 0);
     EXPECT_TRUE(SameSurface(even.get(), nonZero.get()));
   }
+}
+
+// Random star-shaped (so simple) polygons with spikes: rows of two, four and many crossings,
+// edges wholly inside the canvas's x range and edges reaching far beyond it on either side, up
+// to the path's coordinate limit. A
+// simple figure winds once around its inside, so the non-zero fill must give the even-odd
+// fill's pixels.
+TEST(FillPathNonZero, SimpleFiguresFillAsEvenOdd) {
+  std::mt19937 random(4242);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  constexpr double kTurn = 6.283185307179586;
+  int spiky = 0;
+  for (int i = 0; i < 120; ++i) {
+    const int n = 5 + i % 12;
+    const double cx = 40 + 120 * unit(random);  // quarter pixels; canvas 0..~200
+    const double cy = 30 + 100 * unit(random);
+    std::vector<RefPoint> star;
+    for (int k = 0; k <= n; ++k) {
+      const int v = k % n;
+      std::mt19937 vertex(static_cast<uint32_t>(i * 100 + v));  // the closing point repeats
+      const double angle = (v + 0.6 * unit(vertex)) * kTurn / n;
+      const bool far = i % 4 == 3 && v % 3 == 0;
+      // Some stars reach near the path's coordinate limit, where doubled x no longer fits.
+      const double farRadius = i % 8 == 7 ? 1.5e9 : 2000 + 40000 * unit(vertex);
+      const double radius = far ? farRadius : 24 + 140 * unit(vertex);
+      star.push_back({static_cast<int64_t>(cx + radius * std::cos(angle)),
+                      static_cast<int64_t>(cy + radius * std::sin(angle)),
+                      k == 0 ? kPathKindMove : kPathKindLine});
+    }
+    spiky += n >= 8;
+    for (int aa = 0; aa <= 1; ++aa) {
+      SCOPED_TRACE(testing::Message() << "star " << i << (aa ? " anti-aliased" : " plain"));
+      CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
+      CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
+      for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
+        SetPath(c, star);
+        CanvasSetAntiAlias(c, aa);
+      }
+      ASSERT_EQ(FillPath(even.get(), kWhite, 0), 1);
+      ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhite, 0), 1);
+      ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
+      ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
+    }
+  }
+  EXPECT_GT(spiky, 50);
 }
 
 TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
@@ -425,15 +471,14 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
   }
 }
 
-TEST(FillPath, OutOfMemoryInACrossingListAbortsTheFill) {
+TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
   SetPath(c.get(), Square(0, 0, 40, 40));
-  // Lists that already have room take no allocation; start from fresh ones.
-  for (int32_t i = 0; i < c->edgeRowCount; ++i) {
-    jFree(c->edgeLists[i].crossings, "test", __LINE__);
-    c->edgeLists[i] = CanvasEdgeList{};
-  }
+  // A store that already has room takes no allocation; start from a fresh one.
+  jFree(c->crossings, "test", __LINE__);
+  c->crossings = nullptr;
+  c->crossingCapacity = 0;
   jSetHeapFailureHook([](uint32_t) { return true; });
   const int result = FillPathAA(c.get(), kWhite, 0);
   jSetHeapFailureHook({});
