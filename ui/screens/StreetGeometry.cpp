@@ -349,21 +349,27 @@ void ForgetHouseBlock() {
   cache.houses.reset();
 }
 
-void GetHouse(std::u16string& text, jChartSet* mapSet, int32_t block, int32_t n, double point[2]) {
-  text.clear();
-  if (mapSet == nullptr || n < 1) return;
+const StreetHouses* StreetHousesOf(jChartSet* mapSet, int32_t block) {
+  if (mapSet == nullptr) return nullptr;
   HouseCache& cache = Houses();
   if (cache.houses == nullptr || cache.mapSet != mapSet || cache.archive != mapSet->Archive() ||
       cache.block != block) {
     ForgetHouseBlock();
     auto houses = std::make_unique<StreetHouses>();
-    if (!houses->Read(*mapSet, block)) return;
+    if (!houses->Read(*mapSet, block)) return nullptr;
     cache.mapSet = mapSet;
     cache.archive = mapSet->Archive();
     cache.block = block;
     cache.houses = std::move(houses);
   }
-  const StreetHouses::House* house = cache.houses->At(n);
+  return cache.houses.get();
+}
+
+void GetHouse(std::u16string& text, jChartSet* mapSet, int32_t block, int32_t n, double point[2]) {
+  text.clear();
+  if (n < 1) return;
+  const StreetHouses* houses = StreetHousesOf(mapSet, block);
+  const StreetHouses::House* house = houses != nullptr ? houses->At(n) : nullptr;
   if (house == nullptr) return;
   text = house->text;
   point[0] = house->point.latitude;

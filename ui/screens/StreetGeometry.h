@@ -1,8 +1,8 @@
 // Where a found street, object or house lies: the extent of a chart feature, the point halfway
 // along it, the streets that cross a street with their crossing points, and the houses of a
 // street from the map's "address" entry. Everything works on the chart and map set it is given
-// and keeps no state but the house block read last (GetHouse), so stepping through the houses
-// of one street inflates its record once. User-interface thread only.
+// and keeps no state but the house block read last (StreetHousesOf), so listing, marking and
+// stepping through the houses of one street inflates its record once. User-interface thread only.
 //
 // Geometry words are read as the address index reads them: kind bit 1 a point of the point
 // table, else 2 one object, else 4 a block of parts (a part with bit 0x10 is walked backwards),
@@ -62,6 +62,10 @@ int FindCrossroad(std::u16string_view streetName, std::u16string_view streetType
 int FindCrossroadInfo(std::u16string_view streetName, std::u16string_view streetType,
                       const std::vector<CrossroadInfo>& results, CrossroadInfo& out);
 
+// The houses of block (a street's feature index) of the map set's "address" entry, read once
+// and kept until another block is asked for or ForgetHouseBlock; null when there is no entry or
+// no such block.
+const StreetHouses* StreetHousesOf(jChartSet* mapSet, int32_t block);
 // The n-th (from 1) house of block (a street's feature index) of the map set's "address" entry:
 // its text in the map's code page, and its point (latitude, longitude in radians) written to
 // point[0], point[1]. An empty text, and the point untouched, when there is no such house.

@@ -277,18 +277,17 @@ int CFullSearch::ShowAllResults() {
   });
   // The street's houses are read once; rows of the chosen item's own kind are objects, not
   // houses, and have none.
-  StreetHouses houses;
-  const bool haveHouses = houses.Read(*place.mapSet, m_item.Value());
+  const StreetHouses* houses = StreetHousesOf(place.mapSet, m_item.Value());
   jGeoPoint north{-kPi, 2.0 * kPi};
   jGeoPoint south{kPi, -2.0 * kPi};
   bool anyHouse = false;
-  for (auto result = results.rbegin(); haveHouses && engine != nullptr && result != results.rend();
+  for (auto result = results.rbegin(); houses != nullptr && engine != nullptr && result != results.rend();
        ++result) {
     const toolkit::SearchItem* item = engine->GetItem(*result);
     if (item == nullptr || KeyOf(*item) == KeyOf(m_item)) continue;
     std::u16string house;
     jGeoPoint point;
-    if (!houses.Get(item->Value(), house, point)) continue;
+    if (!houses->Get(item->Value(), house, point)) continue;
     const std::u16string name = std::u16string(TextOf(m_item)) + kHouseSeparator + house;
     context.AddMark(point.latitude, point.longitude, name.c_str());
     north.latitude = std::max(north.latitude, point.latitude);

@@ -281,11 +281,11 @@ void CFullSearch::EnterHouse() {
   m_engine1.Clear();
   m_houseGroup = lang->GetText(u"@house");
   if (m_houseGroup.size() > kHouseGroupChars - 1) m_houseGroup.resize(kHouseGroupChars - 1);
-  StreetHouses houses;
-  houses.Read(*mapSet, m_item.Value());
   int32_t number = 0;
-  for (const StreetHouses::House& house : houses.All()) {
-    AddListItem(m_houseGroup, house.text, ++number, nullptr, false);
+  if (const StreetHouses* houses = StreetHousesOf(mapSet, m_item.Value())) {
+    for (const StreetHouses::House& house : houses->All()) {
+      AddListItem(m_houseGroup, house.text, ++number, nullptr, false);
+    }
   }
   toolkit::SearchGroup* group = m_engine1.GetGroup(m_houseGroup, true);
   m_engine1.BuildWordIndex(*group);
