@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapgen/ChartKeys.h"
+#include "tools/oafgen/MapSymbolCodes.h"
 
 namespace mapgen {
 
@@ -27,7 +28,7 @@ constexpr int32_t kCityLabelFrom = 20000;  // the city's name shows only when zo
 constexpr int32_t kOneWayArrowLimit = 15000;
 // The level of a raised line.
 constexpr int32_t kRaisedLevel = 1;
-constexpr uint8_t kParkGlyph = 'X';  // a tree
+constexpr uint8_t kParkGlyph = oafgen::kParkCode;
 constexpr uint8_t kArrowAlong = 'a';
 constexpr uint8_t kArrowAgainst = 't';
 
@@ -176,31 +177,29 @@ int32_t StreetLimit(StreetRank rank) {
 }  // namespace
 
 uint8_t PoiGlyph(PoiKind kind) {
-  // The point information screen names a symbol by its code: kinds it has a name for take that
-  // name's code, the others codes it names nothing by.
   switch (kind) {
     case PoiKind::Fuel:
-      return '7';
+      return oafgen::kPoiFuelCode;
     case PoiKind::Cafe:
-      return 'b';
+      return oafgen::kPoiRestaurantCode;
     case PoiKind::Hospital:
-      return ';';
+      return oafgen::kPoiHospitalCode;
     case PoiKind::Pharmacy:
-      return '<';
+      return oafgen::kPoiPharmacyCode;
     case PoiKind::Parking:
-      return 'T';
+      return oafgen::kPoiParkingCode;
     case PoiKind::Hotel:
-      return 'U';
+      return oafgen::kPoiHotelCode;
     case PoiKind::School:
-      return 'R';  // a point
+      return oafgen::kPoiPointCode;
     case PoiKind::Museum:
-      return 'V';  // information
+      return oafgen::kPoiInformationCode;
     case PoiKind::Shop:
-      return 'z';
+      return oafgen::kPoiShopCode;
     case PoiKind::Point:
-      return 'R';
+      return oafgen::kPoiPointCode;
   }
-  return 'R';
+  return oafgen::kPoiPointCode;
 }
 
 std::string RoadChart(const City& city, const CityFrame& frame,

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "tools/oafgen/MapSymbolCodes.h"
+
 namespace oafgen {
 namespace {
 
@@ -306,17 +308,16 @@ SymbolFace FaceC() {
     s.Sub({Rect(-20, -62, 20, 62), Rect(-62, -20, 62, 20)});
     g.push_back(Glyph(u'P', kPoiAdvance, kPoiHalo, s));
   }
-  // The maps' symbols use second codes of the same pictures: the point information screen names
-  // a symbol by its code, so a kind with a name there sits at that name's code, and a kind
-  // without one at a code that names nothing (never at a code that names another kind).
+  // The maps' symbols use second codes of the same pictures (MapSymbolCodes.h).
   constexpr struct {
     char16_t code;
     char16_t picture;
   } kPoiCodes[] = {
-      {u'7', u'B'}, {u';', u'D'}, {u'<', u'P'}, {u'b', u'E'}, {u'z', u'G'},  // named
-      {u'?', u'L'}, {u'8', u'A'}, {u'9', u'A'},                               // named
-      {u'R', u'A'}, {u'T', u'C'}, {u'U', u'F'}, {u'V', u'H'}, {u'W', u'I'},   // unnamed
-      {u'X', u'M'},                                                           // unnamed
+      {kPoiFuelCode, u'B'},       {kPoiHospitalCode, u'D'},   {kPoiPharmacyCode, u'P'},
+      {kPoiRestaurantCode, u'E'}, {kPoiShopCode, u'G'},       {kPoiBusStationCode, u'L'},
+      {kPoiPostCode, u'A'},       {kPoiTownHallCode, u'A'},   {kPoiPointCode, u'A'},
+      {kPoiParkingCode, u'C'},    {kPoiHotelCode, u'F'},      {kPoiInformationCode, u'H'},
+      {kPoiWorshipCode, u'I'},    {kParkCode, u'M'},
   };
   for (const auto& alias : kPoiCodes) {
     const auto picture = std::find_if(g.begin(), g.end(),

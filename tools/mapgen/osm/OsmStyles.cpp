@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Text.h"
+#include "tools/oafgen/MapSymbolCodes.h"
 
 namespace osmimport {
 
@@ -440,26 +441,24 @@ uint32_t BuildingColour(int heightClass) {
 }
 
 uint8_t PoiGlyph(OsmPoiKind kind) {
-  // The point information screen names a symbol by its code: kinds it has a name for take that
-  // name's code, the others codes it names nothing by.
   switch (kind) {
-    case OsmPoiKind::Fuel: return '7';
-    case OsmPoiKind::Parking: return 'T';
-    case OsmPoiKind::Hospital: return ';';
-    case OsmPoiKind::Pharmacy: return '<';
-    case OsmPoiKind::Police: return 'A';
-    case OsmPoiKind::Restaurant: return 'b';
-    case OsmPoiKind::Hotel: return 'U';
-    case OsmPoiKind::Shop: return 'z';
+    case OsmPoiKind::Fuel: return oafgen::kPoiFuelCode;
+    case OsmPoiKind::Parking: return oafgen::kPoiParkingCode;
+    case OsmPoiKind::Hospital: return oafgen::kPoiHospitalCode;
+    case OsmPoiKind::Pharmacy: return oafgen::kPoiPharmacyCode;
+    case OsmPoiKind::Police: return oafgen::kPoiPoliceCode;
+    case OsmPoiKind::Restaurant: return oafgen::kPoiRestaurantCode;
+    case OsmPoiKind::Hotel: return oafgen::kPoiHotelCode;
+    case OsmPoiKind::Shop: return oafgen::kPoiShopCode;
     case OsmPoiKind::Museum:
     case OsmPoiKind::Information:
-      return 'V';
-    case OsmPoiKind::Worship: return 'W';
-    case OsmPoiKind::Post: return '8';
-    case OsmPoiKind::Townhall: return '9';
-    case OsmPoiKind::Airport: return 'J';
-    case OsmPoiKind::Station: return 'K';
-    case OsmPoiKind::BusStation: return '?';
+      return oafgen::kPoiInformationCode;
+    case OsmPoiKind::Worship: return oafgen::kPoiWorshipCode;
+    case OsmPoiKind::Post: return oafgen::kPoiPostCode;
+    case OsmPoiKind::Townhall: return oafgen::kPoiTownHallCode;
+    case OsmPoiKind::Airport: return oafgen::kPoiAirportCode;
+    case OsmPoiKind::Station: return oafgen::kPoiStationCode;
+    case OsmPoiKind::BusStation: return oafgen::kPoiBusStationCode;
     default: return kPoiDefaultGlyph;
   }
 }

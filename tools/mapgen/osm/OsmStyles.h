@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/oafgen/MapSymbolCodes.h"
+
 namespace osmium {
 class TagList;
 }
@@ -134,7 +136,7 @@ uint32_t BuildingColour(int heightClass);
 // Symbols: the glyph of a kind, its colour as "RRGGBB", and the whole style string.
 inline constexpr char kPoiSymbolFace[] = "S52-C";
 inline constexpr int kPoiSymbolSizePt = 14;
-inline constexpr uint8_t kPoiDefaultGlyph = 'R';  // a plain point
+inline constexpr uint8_t kPoiDefaultGlyph = oafgen::kPoiPointCode;
 uint8_t PoiGlyph(OsmPoiKind kind);
 std::u16string PoiSymbolStyle(OsmPoiKind kind);
 // Largest scale denominator a kind's symbol shows at: the common ones (cafés, shops, parking)
