@@ -333,8 +333,7 @@ int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16str
   std::u16string copy;
   const char16_t* shown = nullptr;
   // A transliterated name is a copy of its own.
-  if (TransliterateListedName(text, copy)) byReference = false;
-  if (!copy.empty() || !byReference) {
+  if (TransliterateListedName(text, copy) || !byReference) {
     if (copy.empty()) copy.assign(text);
     shown = copy.c_str();
     byReference = false;
