@@ -16,9 +16,11 @@ bool ListsTransliterated(int codePage) {
 
 bool TransliterateListedName(std::u16string_view name, std::u16string& latin, int codePage) {
   if (!ListsTransliterated(codePage)) return false;
-  const std::u16string source(name);
   std::u16string out;
-  if (toolkit::CLangManager::Instance()->Transliterate(source.c_str(), -1, &out) == 0) return false;
+  // An empty view may hold no pointer at all; the language manager refuses a null source.
+  const char16_t* source = name.empty() ? u"" : name.data();
+  const auto length = static_cast<int32_t>(name.size());
+  if (toolkit::CLangManager::Instance()->Transliterate(source, length, &out) == 0) return false;
   if (out.size() > kMaxTransliteratedChars) out.resize(kMaxTransliteratedChars);
   latin = std::move(out);
   return true;

@@ -15,7 +15,6 @@
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/ListedName.h"
 #include "ui/screens/StreetGeometry.h"
-#include "ui/toolkit/LangManager.h"
 
 namespace screens {
 
@@ -31,13 +30,14 @@ std::u16string Cut(std::u16string text, size_t maxChars) {
 int32_t FindChartFeature(const jChart& chart, int32_t from, std::u16string_view typeWord,
                          std::u16string_view name, bool transliterate, NamedFeature* found) {
   const int32_t count = static_cast<int32_t>(std::min<uint32_t>(chart.FeatureCount(), INT32_MAX));
-  const bool listed = transliterate && ListsTransliterated(shellbase::GetUiCodePage());
+  const int codePage = shellbase::GetUiCodePage();
+  const bool listed = transliterate && ListsTransliterated(codePage);
   for (int32_t index = std::min(from, count) - 1; index >= 1; --index) {
     NamedFeature named;
     if (!ReadNamedFeature(chart, static_cast<uint32_t>(index), named)) continue;
     if (ListedTypeWord(named.typeWord) != typeWord) continue;
     // Transliteration is the costly part: only names of the right kind get it.
-    if (listed ? ListedName(named.name) != name : std::u16string_view(named.name) != name) {
+    if (listed ? ListedName(named.name, codePage) != name : std::u16string_view(named.name) != name) {
       continue;
     }
     if (found != nullptr) *found = named;
