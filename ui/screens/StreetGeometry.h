@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "engine/core/jTypes.h"
-#include "ui/screens/StreetHouses.h"
 
 class jChart;
 class jChartSet;
 
 namespace screens {
+
+class StreetHouses;
 
 inline constexpr uint16_t kKeyName = 102;
 inline constexpr uint16_t kKeyTypeWord = 148;

@@ -31,7 +31,6 @@ class StreetHouses {
   const House* At(int32_t n) const;
   // The n-th house's text and point; false when there is none or its text is empty.
   bool Get(int32_t n, std::u16string& text, jGeoPoint& point) const;
-  size_t Count() const { return m_houses.size(); }
   const std::vector<House>& All() const { return m_houses; }
 
  private:

@@ -19,6 +19,7 @@
 #include "ui/screens/ContentEnumerator.h"
 #include "ui/screens/ContentFileLines.h"
 #include "ui/screens/StreetGeometry.h"
+#include "ui/screens/StreetHouses.h"
 #include "ui/screens/search/CFullSearch.h"
 #include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"

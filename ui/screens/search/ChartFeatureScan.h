@@ -11,12 +11,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/jGeoPoint.h"
 #include "engine/core/jTypes.h"
-#include "ui/screens/ListedName.h"
-#include "ui/screens/StreetHouses.h"
 
 class jChart;
 class jChartSet;

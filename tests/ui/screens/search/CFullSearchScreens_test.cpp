@@ -25,6 +25,7 @@
 #include "tests/support/SkinPaintKit.h"
 #include "tests/support/TempFolder.h"
 #include "ui/screens/ContentEnumerator.h"
+#include "ui/screens/ListedName.h"
 #include "ui/screens/StreetGeometry.h"
 #include "ui/screens/search/ChartFeatureScan.h"
 #include "ui/toolkit/LangManager.h"
