@@ -149,7 +149,7 @@ TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
     SCOPED_TRACE(c.label);
     FrameRenderer renderer;
     Open(renderer, start);
-    const std::vector<uint16_t> before = Frame(renderer);
+    Frame(renderer);  // fills the kept extractions
     ASSERT_GT(renderer.Context()->drawListCache.KeptCount(), 0u);
     RenderOptions after = start;
     c.change(renderer, after);

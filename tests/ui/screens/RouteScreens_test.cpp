@@ -14,7 +14,6 @@
 #include "tests/support/SkinPaintKit.h"
 #include "ui/screens/CRPointsDlg.h"
 #include "ui/screens/CRouteDlg.h"
-#include "ui/screens/ListedName.h"
 #include "ui/screens/RoutesDialogs.h"
 
 namespace {
@@ -255,8 +254,8 @@ TEST_F(RouteScreens, CyrillicNamesAreListedTransliteratedUnderTheEnglishCodePage
     points.Fill();
     pointRow = points.Engine().GetItem(0)->Text();
     if (codePage == 1252) {
-      EXPECT_EQ(groupRow, ListedName(u"Дача", 1252));
-      EXPECT_EQ(pointRow, ListedName(u"Речная", 1252));
+      EXPECT_EQ(groupRow, u"Dacha");
+      EXPECT_EQ(pointRow, u"Rechnaya");
       for (const std::u16string& row : {groupRow, pointRow}) {
         for (const char16_t c : row) EXPECT_LT(c, 0x80) << "transliterated";
       }
