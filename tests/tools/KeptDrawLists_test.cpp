@@ -158,7 +158,8 @@ TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
 }
 
 // Update overlays applied between two frames (a road made one-way, shown by the road-graph
-// overlay's arrows) draw as a renderer opened with them in place draws.
+// overlay's arrows) draw as a renderer opened with them in place draws. The arrows come from the
+// road graph, drawn live over the cells; nothing a kept extraction holds depends on them.
 TEST_F(KeptDrawLists, UpdatesAppliedBetweenFramesDrawAsAColdFrame) {
   RenderOptions options = Options(10000);
   options.graphOverlay = 1;
