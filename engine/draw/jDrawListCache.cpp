@@ -6,9 +6,8 @@
 
 jDrawListCache::~jDrawListCache() { ReleaseAll(); }
 
-void jDrawListCache::BeginFrame(const FrameLook& look, bool allowKeeping) {
-  if (!allowKeeping || !(look == m_look)) ReleaseAll();
-  m_look = look;
+void jDrawListCache::BeginFrame(bool allowKeeping) {
+  if (!allowKeeping) ReleaseAll();
   m_keeping = allowKeeping;
   for (Entry& entry : m_entries) entry.drawn = false;
 }

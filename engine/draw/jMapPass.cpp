@@ -350,8 +350,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
   // Kept extractions serve the next frame only while memory is plentiful.
   const int32_t ageLimit = MapAgeLimit();
-  drawListCache.BeginFrame({IsNight(), plainDrawing.load() != 0, CameraOn()},
-                           ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
+  drawListCache.BeginFrame(ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
 
   jMapTable& table = MapTable();
   if (table.count <= 0) {

@@ -227,16 +227,15 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
 // ---- Extractions kept from frame to frame ----
 
 // Within a frame of the map pass a drawing's extraction stays for the next frame; the frame's
-// end lets go what it did not draw, and a different palette lets everything go.
+// end lets go what it did not draw.
 TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   ChartBuilder builder;
   AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
-  const jDrawListCache::FrameLook day{};
 
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   ASSERT_TRUE(painter->IsKept());
@@ -245,27 +244,18 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   EXPECT_EQ(cache.KeptCount(), 1u);
 
   // Drawn again in the next frame: the same extraction, and the same picture.
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   EXPECT_EQ(painter->FeatureGeometry(1), kept);
   EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
 
   // Not drawn in a frame: released at its end.
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   cache.EndFrame();
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(painter->WorkBlock(), nullptr);
   EXPECT_EQ(cache.KeptCount(), 0u);
-
-  // A night frame releases what the day frame kept before anything is drawn.
-  cache.BeginFrame(day, true);
-  setup.Draw();
-  cache.EndFrame();
-  ASSERT_TRUE(painter->IsKept());
-  cache.BeginFrame(jDrawListCache::FrameLook{.night = true}, true);
-  EXPECT_FALSE(painter->IsKept());
-  cache.EndFrame();
 
   // Outside a frame nothing is kept.
   setup.Draw();
@@ -283,7 +273,7 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   jDrawListCache& cache = setup.Context().drawListCache;
   // The road's two points: its feature buffer is the one 32-byte block of the drawing.
   jSetHeapFailureHook([](uint32_t size) { return size == 2 * sizeof(jPointD); });
-  cache.BeginFrame({}, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   jSetHeapFailureHook({});
@@ -310,7 +300,7 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
   jDrawListCache& cache = setup.Context().drawListCache;
   std::vector<uint16_t> frames[2];
   for (std::vector<uint16_t>& frame : frames) {
-    cache.BeginFrame({}, true);
+    cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
     EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
