@@ -216,7 +216,7 @@ class jDrawList : public jDrawListBase {
 
   // What a painter remembers with an extraction (its parsed styles): let go with it, and counted
   // in what a cache keeps.
-  virtual void ForgetParsedStyles() {}
+  virtual void ForgetParsedStyles() const {}
   virtual uint64_t ParsedStyleBytes() const { return 0; }
 
   jUpdatableChart* m_chart = nullptr;
