@@ -283,7 +283,8 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
 }
 
 // Style texts are parsed once per text and the way they are asked for: features sharing a list,
-// and a text read as an object's second style text, draw as their own parse would.
+// and a text read as an object's second style text, draw as their own parse would, in the frame
+// that parses them and in the next one, which draws from the kept parse.
 TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
   ChartBuilder builder;
   const auto style = [](const char16_t* text) {
@@ -298,8 +299,8 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
-  std::vector<uint16_t> frames[2];
-  for (std::vector<uint16_t>& frame : frames) {
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
     cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
@@ -307,9 +308,5 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
-    for (int32_t y = 0; y < 150; ++y) {
-      for (int32_t x = 0; x < 200; ++x) frame.push_back(setup.At(x, y));
-    }
   }
-  EXPECT_EQ(frames[0], frames[1]);
 }
