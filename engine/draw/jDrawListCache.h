@@ -12,7 +12,10 @@
 //   release: colours are remapped as the cell is drawn, and what plain drawing and the camera
 //   change in an extraction (flags, rectangle, margins, transform) is in the list's own key.
 // The draw context owns one; a list that goes or releases its extraction leaves it itself.
-// Runs on the painting thread inside the map-table lock; keeps no lock of its own.
+// Runs inside the map-table lock: the map pass on the painting thread, and any thread that
+// calls ReleaseAll or unloads charts (Forget). Only the painting thread adds entries, so it may
+// read KeptCount outside the lock to see whether there is anything to release. Keeps no lock of
+// its own.
 #pragma once
 
 #include <cstddef>
