@@ -8,9 +8,10 @@
 //   is at most what the last frame drew;
 // - a low memory status or the engine's out-of-memory flag release them all, a list that would
 //   take the kept bytes past kMaxKeptBytes is not kept, and ReleaseAll lets everything go at
-//   once (the map pass calls it before it makes room). The palette, plain drawing and the tilted camera need no
-//   release: colours are remapped as the cell is drawn, and what plain drawing and the camera
-//   change in an extraction (flags, rectangle, margins, transform) is in the list's own key.
+//   once (the map pass calls it before it makes room). The palette, plain drawing and the
+//   tilted camera need no release: colours are remapped as the cell is drawn, and what plain
+//   drawing and the camera change in an extraction (flags, rectangle, margins, transform) is in
+//   the list's own key.
 // The draw context owns one; a list that goes or releases its extraction leaves it itself.
 // Runs inside the map-table lock: the map pass on the painting thread, and any thread that
 // calls ReleaseAll or unloads charts (Forget). Only the painting thread adds entries, so it may
