@@ -184,18 +184,16 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
     m_parsedStyles.insert(m_parsedStyles.end(), m_styles + first, m_styles + first + parsed);
     m_parsed.emplace(key, remembered);
   } catch (const std::bad_alloc&) {
-    ForgetParsedStylesNow();
+    ForgetParsedStyles();
   }
   return first + parsed;
 }
 
-void jCellPainter::ForgetParsedStylesNow() const {
+void jCellPainter::ForgetParsedStyles() const {
   m_parsed.clear();
   m_parsedStyles.clear();
   m_parsedStyles.shrink_to_fit();
 }
-
-void jCellPainter::ForgetParsedStyles() { ForgetParsedStylesNow(); }
 
 uint64_t jCellPainter::ParsedStyleBytes() const {
   return uint64_t{m_parsedStyles.capacity()} * sizeof(jDrawStyle) +

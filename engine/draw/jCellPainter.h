@@ -277,8 +277,7 @@ class jCellPainter : public jDrawList {
              static_cast<size_t>(k.pList);
     }
   };
-  void ForgetParsedStyles() override;
-  void ForgetParsedStylesNow() const;
+  void ForgetParsedStyles() const override;
   uint64_t ParsedStyleBytes() const override;
 
   mutable std::unordered_map<ParseKey, ParsedStyles, ParseKeyHash> m_parsed;

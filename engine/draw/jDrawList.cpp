@@ -172,7 +172,6 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
                 flags,
                 margin,
                 bottomMargin,
-                m_chart->Revision(),
                 transform,
                 {transform->A(), transform->B(), transform->C(), transform->D(), transform->InvA(),
                  transform->InvB(), transform->InvC(), transform->InvD()},

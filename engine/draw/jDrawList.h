@@ -10,7 +10,7 @@
 // cell, ExtractVisible, the painter's drawing, ReleaseVisible (or KeepVisible). Between drawings
 // only the object list and the maximum point count persist, unless the map pass's cache
 // (jDrawListCache.h) keeps the extraction: the next ExtractVisible with the same rectangle,
-// flags, chart-to-view transform, scales, margins and chart revision then reuses it as it is.
+// flags, chart-to-view transform, scales and margins then reuses it as it is.
 //
 // What one extraction holds (all engine blocks or arrays owned here, gone after ReleaseVisible):
 // - feature geometry: one jPartBuffer per feature of the chart (index = feature index);
@@ -216,7 +216,7 @@ class jDrawList : public jDrawListBase {
 
   // What a painter remembers with an extraction (its parsed styles): let go with it, and counted
   // in what a cache keeps.
-  virtual void ForgetParsedStyles() {}
+  virtual void ForgetParsedStyles() const {}
   virtual uint64_t ParsedStyleBytes() const { return 0; }
 
   jUpdatableChart* m_chart = nullptr;
@@ -259,7 +259,6 @@ class jDrawList : public jDrawListBase {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     uint32_t flags = 0;
     int32_t margin = 0, bottomMargin = 0;
-    uint32_t revision = 0;
     const void* transform = nullptr;
     double coefficients[8] = {};
     double viewScale = 0.0, chartScale = 0.0;

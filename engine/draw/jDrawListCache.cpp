@@ -6,21 +6,18 @@
 
 jDrawListCache::~jDrawListCache() { ReleaseAll(); }
 
-void jDrawListCache::BeginFrame(const FrameLook& look, bool allowKeeping) {
-  if (!allowKeeping || !(look == m_look)) ReleaseAll();
-  m_look = look;
+void jDrawListCache::BeginFrame(bool allowKeeping) {
+  if (!allowKeeping) ReleaseAll();
   m_keeping = allowKeeping;
   for (Entry& entry : m_entries) entry.drawn = false;
 }
 
 void jDrawListCache::EndFrame() {
   m_keeping = false;
-  // Releasing makes the list call Forget, which edits the vector: collect first.
-  std::vector<jDrawList*> idle;
-  for (const Entry& entry : m_entries) {
-    if (!entry.drawn) idle.push_back(entry.list);
+  // Releasing makes the list Forget its entry; from the back, the entries not yet seen stay put.
+  for (size_t i = m_entries.size(); i-- > 0;) {
+    if (!m_entries[i].drawn) m_entries[i].list->ReleaseVisible();
   }
-  for (jDrawList* list : idle) list->ReleaseVisible();
 }
 
 bool jDrawListCache::Keep(jDrawList& list, uint64_t bytes) {
@@ -48,14 +45,6 @@ void jDrawListCache::Forget(const jDrawList& list) {
 }
 
 void jDrawListCache::ReleaseAll() {
-  while (!m_entries.empty()) {
-    const size_t before = m_entries.size();
-    m_entries.back().list->ReleaseVisible();
-    // A list always leaves through Forget; never loop on one that did not.
-    if (m_entries.size() == before) {
-      m_bytes -= m_entries.back().bytes;
-      m_entries.pop_back();
-    }
-  }
-  m_bytes = 0;
+  // Every entry's list was kept through KeepVisible, so releasing it calls Forget.
+  while (!m_entries.empty()) m_entries.back().list->ReleaseVisible();
 }

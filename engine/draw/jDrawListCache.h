@@ -6,11 +6,17 @@
 //   extraction as before;
 // - a list not drawn in a frame lets its extraction go at the end of that frame, so what is kept
 //   is at most what the last frame drew;
-// - a change of palette, of plain drawing or of the tilted camera, a low memory status, the
-//   engine's out-of-memory flag, or the kept bytes passing kMaxKeptBytes release them all, and
-//   ReleaseAll lets everything go at once (the map pass calls it before it makes room).
+// - a low memory status or the engine's out-of-memory flag release them all, a list that would
+//   take the kept bytes past kMaxKeptBytes is not kept, and ReleaseAll lets everything go at
+//   once (the map pass calls it before it makes room). The palette, plain drawing and the
+//   tilted camera need no release: colours are remapped as the cell is drawn, and what plain
+//   drawing and the camera change in an extraction (flags, rectangle, margins, transform) is in
+//   the list's own key.
 // The draw context owns one; a list that goes or releases its extraction leaves it itself.
-// Runs on the painting thread inside the map-table lock; keeps no lock of its own.
+// Runs inside the map-table lock: the map pass on the painting thread, and any thread that
+// calls ReleaseAll or unloads charts (Forget). Only the painting thread adds entries, so it may
+// read KeptCount outside the lock to see whether there is anything to release. Keeps no lock of
+// its own.
 #pragma once
 
 #include <cstddef>
@@ -24,22 +30,13 @@ class jDrawListCache {
   // Bytes that all kept extractions together may hold.
   static constexpr uint64_t kMaxKeptBytes = 24ull << 20;
 
-  // What a frame must share with the one before for its kept extractions to stay.
-  struct FrameLook {
-    bool night = false;
-    bool plain = false;
-    bool tilted = false;
-    bool operator==(const FrameLook&) const = default;
-  };
-
   jDrawListCache() = default;
   ~jDrawListCache();
   jDrawListCache(const jDrawListCache&) = delete;
   jDrawListCache& operator=(const jDrawListCache&) = delete;
 
-  // Starts a frame: keeping is on when allowed; a different look or keeping not allowed
-  // releases everything kept.
-  void BeginFrame(const FrameLook& look, bool allowKeeping);
+  // Starts a frame: keeping is on when allowed; keeping not allowed releases everything kept.
+  void BeginFrame(bool allowKeeping);
   // Ends the frame: the lists the frame did not draw release their extraction; keeping is off.
   void EndFrame();
   bool Keeping() const { return m_keeping; }
@@ -64,6 +61,5 @@ class jDrawListCache {
 
   std::vector<Entry> m_entries;
   uint64_t m_bytes = 0;
-  FrameLook m_look;
   bool m_keeping = false;
 };

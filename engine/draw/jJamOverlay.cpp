@@ -104,9 +104,7 @@ int32_t CollectClosedRoads(const jRouter& router, uint32_t* out, int32_t capacit
 
 int64_t JamDrawListSize(const jRouter& router, const jJamSpeedList& applied) {
   const int64_t applying = applied.Entries() != nullptr ? std::max(applied.Count(), 0) : 0;
-  const int64_t roads =
-      router.HasGraph() && router.roadInfo != nullptr && router.roadCount > 1 ? router.roadCount - 1 : 0;
-  return roads + applying;
+  return CollectClosedRoads(router, nullptr, 0) + applying;
 }
 
 int32_t BuildJamDrawList(const jRouter& router, const jJamSpeedList& applied, uint32_t* out,

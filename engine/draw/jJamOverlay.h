@@ -23,13 +23,11 @@ inline constexpr double kJamArrowOffset = 0.0;
 inline constexpr double kJamNightFade = 2.0;
 
 // The closed roads of the router (an entry per road with a closed direction, roads N - 1 down
-// to 1), as many as fit in out's capacity entries; how many there are.
+// to 1), without writing them; out may be null.
 int32_t CollectClosedRoads(const jRouter& router, uint32_t* out, int32_t capacity);
-// Entries the list of one overlay pass may need, without visiting the roads: one for each road
-// 1 to N - 1 (the most that can be closed) plus the applied list.
+// Entries the list of one overlay pass needs: closed roads plus the applied list.
 int64_t JamDrawListSize(const jRouter& router, const jJamSpeedList& applied);
-// Writes the closed roads, then the applied list, into out (capacity entries) in one pass over
-// the roads; the number written.
+// Writes the closed roads, then the applied list, into out (capacity entries); the number written.
 int32_t BuildJamDrawList(const jRouter& router, const jJamSpeedList& applied, uint32_t* out,
                          int32_t capacity);
 

@@ -332,6 +332,13 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
   jChartSet* current = jChartSet::Of(CurrentChartSet());
   if (drawingMode == kDrawCurrentChartOnly) {
     if (routeLineActive == 0 && current != nullptr && current->router.HasRoute()) {
+      // This drawing runs outside the map-data lock and keeps nothing, while other threads
+      // release kept lists or unload their charts under that lock: what the last map pass kept
+      // goes first, under the lock, so the drawing neither reuses nor releases a kept list.
+      if (drawListCache.KeptCount() != 0) {
+        const jContextLock maps(*this, &jContext::LockMapData);
+        if (maps.Held()) drawListCache.ReleaseAll();
+      }
       DrawChartCell(current->BaseChart(), dc, rect);
       EndDrawingRect(nullptr);
       return 1;
@@ -350,8 +357,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
   // Kept extractions serve the next frame only while memory is plentiful.
   const int32_t ageLimit = MapAgeLimit();
-  drawListCache.BeginFrame({IsNight(), plainDrawing.load() != 0, CameraOn()},
-                           ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
+  drawListCache.BeginFrame(ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
 
   jMapTable& table = MapTable();
   if (table.count <= 0) {

@@ -48,5 +48,4 @@ void jUpdatableChart::SetOverlayMarkers(uint32_t* block, uint32_t count) {
   }
   m_overlayMarkers = block;
   m_overlayMarkerCount = block != nullptr ? count : 0;
-  m_revision.fetch_add(1, std::memory_order_relaxed);
 }

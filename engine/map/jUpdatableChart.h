@@ -9,7 +9,6 @@
 // it, in that order (the draw list may still look at the chart while it goes).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -62,15 +61,10 @@ class jUpdatableChart : public jChart, public jOpenChart {
   // Takes the block (freeing the one held before); null with count 0 clears.
   void SetOverlayMarkers(uint32_t* block, uint32_t count);
 
-  // Rises whenever what the chart draws may have changed after loading (its update overlays
-  // were applied again), so that drawings kept from before are not reused.
-  uint32_t Revision() const { return m_revision.load(std::memory_order_relaxed); }
-
  private:
   jChartSetBase* m_mapSet = nullptr;
   uint16_t m_flags = 0;
   std::unique_ptr<jDrawListBase> m_drawList;
   uint32_t* m_overlayMarkers = nullptr;
   uint32_t m_overlayMarkerCount = 0;
-  std::atomic<uint32_t> m_revision{0};  // the route thread applies updates
 };

@@ -12,6 +12,7 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jAlloc.h"
+#include "engine/draw/jDrawContext.h"
 #include "engine/draw/jDrawList.h"
 #include "engine/map/jChartSet.h"
 #include "engine/map/jUpdatableChart.h"
@@ -158,7 +159,8 @@ TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
 }
 
 // Update overlays applied between two frames (a road made one-way, shown by the road-graph
-// overlay's arrows) draw as a renderer opened with them in place draws.
+// overlay's arrows) draw as a renderer opened with them in place draws. The arrows come from the
+// road graph, drawn live over the cells; nothing a kept extraction holds depends on them.
 TEST_F(KeptDrawLists, UpdatesAppliedBetweenFramesDrawAsAColdFrame) {
   RenderOptions options = Options(10000);
   options.graphOverlay = 1;
@@ -207,6 +209,30 @@ TEST_F(KeptDrawLists, KeptMemoryGoesWhenAskedUnderPressureAndWhenNotDrawn) {
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(Frame(renderer), first);
   EXPECT_GT(cache.KeptCount(), 0u);
+}
+
+// Following a route draws only the current base chart, outside the map pass and its lock: what
+// the last map pass kept goes before that drawing, rather than being reused or held by it.
+TEST_F(KeptDrawLists, FollowingARouteLetsGoWhatTheMapPassKept) {
+  const routetool::RouteOptions drive = testsupport::DemoCityRoute(m_folder);
+  RenderOptions options = Options();
+  options.route.haveFrom = true;
+  options.route.haveTo = true;
+  options.route.from = {drive.fromLatDeg * kDeg, drive.fromLonDeg * kDeg};
+  options.route.to = {drive.toLatDeg * kDeg, drive.toLonDeg * kDeg};
+  FrameRenderer renderer;
+  Open(renderer, options);
+  render::RenderContext& context = *renderer.Context();
+  jChartSet* set = CurrentSet(renderer);
+  ASSERT_NE(set, nullptr);
+  ASSERT_TRUE(set->router.HasRoute());
+  Frame(renderer);
+  ASSERT_GT(context.drawListCache.KeptCount(), 0u);
+
+  context.drawingMode = kDrawCurrentChartOnly;
+  Frame(renderer);
+  EXPECT_EQ(context.drawListCache.KeptCount(), 0u);
+  EXPECT_EQ(context.drawListCache.KeptBytes(), 0u);
 }
 
 }  // namespace

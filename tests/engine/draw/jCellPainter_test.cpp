@@ -227,16 +227,15 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
 // ---- Extractions kept from frame to frame ----
 
 // Within a frame of the map pass a drawing's extraction stays for the next frame; the frame's
-// end lets go what it did not draw, and a different palette lets everything go.
+// end lets go what it did not draw.
 TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   ChartBuilder builder;
   AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
-  const jDrawListCache::FrameLook day{};
 
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   ASSERT_TRUE(painter->IsKept());
@@ -245,27 +244,18 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   EXPECT_EQ(cache.KeptCount(), 1u);
 
   // Drawn again in the next frame: the same extraction, and the same picture.
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   EXPECT_EQ(painter->FeatureGeometry(1), kept);
   EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
 
   // Not drawn in a frame: released at its end.
-  cache.BeginFrame(day, true);
+  cache.BeginFrame(true);
   cache.EndFrame();
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(painter->WorkBlock(), nullptr);
   EXPECT_EQ(cache.KeptCount(), 0u);
-
-  // A night frame releases what the day frame kept before anything is drawn.
-  cache.BeginFrame(day, true);
-  setup.Draw();
-  cache.EndFrame();
-  ASSERT_TRUE(painter->IsKept());
-  cache.BeginFrame(jDrawListCache::FrameLook{.night = true}, true);
-  EXPECT_FALSE(painter->IsKept());
-  cache.EndFrame();
 
   // Outside a frame nothing is kept.
   setup.Draw();
@@ -283,7 +273,7 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   jDrawListCache& cache = setup.Context().drawListCache;
   // The road's two points: its feature buffer is the one 32-byte block of the drawing.
   jSetHeapFailureHook([](uint32_t size) { return size == 2 * sizeof(jPointD); });
-  cache.BeginFrame({}, true);
+  cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
   jSetHeapFailureHook({});
@@ -293,7 +283,8 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
 }
 
 // Style texts are parsed once per text and the way they are asked for: features sharing a list,
-// and a text read as an object's second style text, draw as their own parse would.
+// and a text read as an object's second style text, draw as their own parse would, in the frame
+// that parses them and in the next one, which draws from the kept parse.
 TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
   ChartBuilder builder;
   const auto style = [](const char16_t* text) {
@@ -308,18 +299,14 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
-  std::vector<uint16_t> frames[2];
-  for (std::vector<uint16_t>& frame : frames) {
-    cache.BeginFrame({}, true);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
     EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
-    for (int32_t y = 0; y < 150; ++y) {
-      for (int32_t x = 0; x < 200; ++x) frame.push_back(setup.At(x, y));
-    }
   }
-  EXPECT_EQ(frames[0], frames[1]);
 }

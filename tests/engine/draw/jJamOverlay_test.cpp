@@ -84,9 +84,7 @@ TEST_F(JamOverlayTest, ListHoldsClosedRoadsLastToFirstThenTheAppliedJams) {
   SetRoad(2, kRoadBothWays, 0, 30);
   SetRoad(3, kRoadForwardOnly, 0, 0);
   Apply({MakeJamEntry(2, 10, kJamEntryReverseOnly)});
-  // Room for every road but road 0 closed, and the applied jam; the roads are visited only to
-  // build the list.
-  ASSERT_EQ(JamDrawListSize(Router(), setup.Context().appliedJamSpeeds), kRoads - 1 + 1);
+  ASSERT_EQ(JamDrawListSize(Router(), setup.Context().appliedJamSpeeds), 4);
   uint32_t list[4] = {};
   ASSERT_EQ(BuildJamDrawList(Router(), setup.Context().appliedJamSpeeds, list, 4), 4);
   EXPECT_EQ(list[0], MakeJamEntry(3, 0, kJamEntryForwardOnly));
@@ -97,12 +95,12 @@ TEST_F(JamOverlayTest, ListHoldsClosedRoadsLastToFirstThenTheAppliedJams) {
   // A short buffer is never overrun.
   EXPECT_EQ(BuildJamDrawList(Router(), setup.Context().appliedJamSpeeds, list, 2), 2);
 
-  // One road closed: the room stays that of every road, the list holds what is there.
+  // One road closed: the room is that of what is closed and applied, not of every road.
   SetRoad(1, kRoadBothWays, 40, 40);
   SetRoad(3, kRoadForwardOnly, 40, 0);
-  ASSERT_EQ(JamDrawListSize(Router(), setup.Context().appliedJamSpeeds), kRoads);
-  uint32_t room[kRoads] = {};
-  ASSERT_EQ(BuildJamDrawList(Router(), setup.Context().appliedJamSpeeds, room, kRoads), 2);
+  ASSERT_EQ(JamDrawListSize(Router(), setup.Context().appliedJamSpeeds), 2);
+  uint32_t room[2] = {};
+  ASSERT_EQ(BuildJamDrawList(Router(), setup.Context().appliedJamSpeeds, room, 2), 2);
   EXPECT_EQ(room[0], MakeJamEntry(2, 0, kJamEntryForwardOnly));
   EXPECT_EQ(room[1], MakeJamEntry(2, 10, kJamEntryReverseOnly));
 }
