@@ -70,7 +70,7 @@ constexpr char kFirstRun[] =
     "tap 120 293\n"
     "await following 5000\n"
     "frame follow1\n"
-    "wait 2500\n"
+    "wait 1000\n"
     "frame follow2\n"
     "key app7\n"
     "await idle 1000\n"
