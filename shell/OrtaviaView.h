@@ -130,7 +130,7 @@ class OrtaviaView final : public platform::fw::View {
   uint8_t KeyDownCount() const { return m_keyDownCount; }
   // The crosshair of context-menu mode 2 at client point (x, y), or none (null): it shows the
   // position buttons while it is up and goes after 3 s, at the next press or with buttons 4 and
-  // 5. Its map point is kept here until the screen context carries a marker position.
+  // 5. Its map point is the screen context's marker position while it is up.
   void SetCrosshair(const jPoint* point);
   const std::optional<jGeoPoint>& Crosshair() const { return m_crosshair; }
   // The route legend (flag 1 from the navigation panel's button): outside route editing, with

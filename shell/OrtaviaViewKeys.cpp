@@ -321,6 +321,9 @@ void OrtaviaView::SetCrosshair(const jPoint* point) {
     } else {
       m_crosshair.reset();
     }
+    // The screen context draws it as its marker position, which the position buttons then act
+    // at; the last tap point stays what it was.
+    context->SetPosition(m_crosshair ? &*m_crosshair : nullptr);
   } else {
     KillTimer(kCrosshairTimerId);
     if ((buttons & kButtonCompass) != 0) {
@@ -328,6 +331,7 @@ void OrtaviaView::SetCrosshair(const jPoint* point) {
                         static_cast<int32_t>(buttons & ~(kButtonCompass | kButtonInfo)));
     }
     m_crosshair.reset();
+    context->SetPosition(nullptr);
   }
   Redraw();
 }

@@ -194,12 +194,17 @@ TEST_F(OrtaviaViewKeysTest, ATapInMode2SetsACrosshairThatGoesAfter3Seconds) {
   jGeoPoint tapped;
   ASSERT_TRUE(shell.context.ScreenToGeo(120, 150, tapped.latitude, tapped.longitude));
   EXPECT_DOUBLE_EQ(view.Crosshair()->latitude, tapped.latitude);
+  // Drawn as the screen context's marker position, at the tap.
+  const jPoint shown = shell.context.PositionToScreen();
+  EXPECT_NEAR(shown.x, 120, 1);
+  EXPECT_NEAR(shown.y, 150, 1);
   // No marker: mode 2 shows the crosshair instead.
   EXPECT_EQ(shell.context.markerMode.load(), 0);
   RunFor(2990);
   EXPECT_TRUE(view.Crosshair().has_value());
   RunFor(20);
   EXPECT_FALSE(view.Crosshair().has_value());
+  EXPECT_EQ(shell.context.PositionToScreen().x, -1);
   EXPECT_EQ(shell.context.TouchButtons() & (kButtonCompass | kButtonInfo), 0u);
   EXPECT_NE(shell.context.TouchButtons() & kButtonZoom, 0u);
 
@@ -212,19 +217,36 @@ TEST_F(OrtaviaViewKeysTest, ATapInMode2SetsACrosshairThatGoesAfter3Seconds) {
   view.OnPointerUp(60, 60);
 }
 
-TEST_F(OrtaviaViewKeysTest, PositionButtonsWithoutAPositionOnScreenDoNothing) {
+// Button 4 acts at the crosshair, which stands as the position on screen; without any position
+// on screen it does nothing.
+TEST_F(OrtaviaViewKeysTest, ThePositionButtonActsAtTheCrosshair) {
   shell.doc.contextMenuMode = 2;
-  const jPoint point{100, 100};
-  view.SetCrosshair(&point);
   const int32_t s = view.GetButtonSize(nullptr);
   // Button 4, right column, third cell from the bottom.
   const int32_t x = 240 - s / 2;
   const int32_t y = 320 - 2 * s - s / 2;
+  const jPoint point{100, 100};
+  view.SetCrosshair(&point);
   ASSERT_EQ(view.HitTestButtons(x, y), kHitCompass);
   view.OnPointerDown(x, y);
   EXPECT_TRUE(view.Crosshair().has_value());
   view.OnPointerUp(x, y);
-  // The GPS has no position: the crosshair stays and no tap menu comes.
+  // The tap menu ran at the crosshair: the marker stands there (within the pixels two
+  // truncating conversions lose), the crosshair is gone.
+  EXPECT_FALSE(view.Crosshair().has_value());
+  EXPECT_EQ(shell.context.markerMode.load(), 2);
+  const jPoint marker = shell.context.PositionToScreen();
+  EXPECT_NEAR(marker.x, 100, 2);
+  EXPECT_NEAR(marker.y, 100, 2);
+  view.HideMarker();
+  shell.context.markerMode.store(0);
+
+  // A crosshair that lies off the map view gives no position on screen: nothing happens.
+  const jPoint outside{-50, -50};
+  view.SetCrosshair(&outside);
+  ASSERT_LE(shell.context.PositionToScreen().x, 0);
+  view.OnPointerDown(x, y);
+  view.OnPointerUp(x, y);
   EXPECT_TRUE(view.Crosshair().has_value());
   EXPECT_EQ(shell.context.markerMode.load(), 0);
 }
