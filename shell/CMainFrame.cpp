@@ -124,35 +124,34 @@ void CMainFrame::PlaceNormal() {
 void CMainFrame::OnScreenSize(int32_t widthPx, int32_t heightPx) {
   if (m_commandBar == nullptr) return;
   m_commandBar->FitScreen(widthPx, heightPx);
-  const int32_t barHeight = m_commandBar->WindowRect().Height();
-  if (m_fullScreen) {
-    // Given back at the bar's new height when full screen ends.
-    m_menuBarHeightPx = barHeight;
-    return;
-  }
-  Move(platform::gdi::Rect{0, WindowRect().top, widthPx, heightPx - barHeight});
+  // In full screen the hidden bar keeps its new rectangle; the window takes its height back
+  // when full screen ends.
+  if (m_fullScreen) return;
+  Move(platform::gdi::Rect{0, WindowRect().top, widthPx,
+                           heightPx - m_commandBar->WindowRect().Height()});
 }
 
 void CMainFrame::SetFullScreen(bool on, bool repaint) {
   if (on == m_fullScreen) return;
   const platform::gdi::Rect screen = ScreenOf(*this);
   if (on) {
-    m_menuBarHeightPx = m_commandBar != nullptr ? m_commandBar->WindowRect().Height() : 0;
     m_savedTopPx = WindowRect().top;
     if (m_commandBar != nullptr) m_commandBar->Show(false);
     Move(screen);
     platform::SetShellFullScreen(Handle(), platform::kShellFullScreenOn);
   } else {
+    // The hidden bar kept its rectangle, fitted to any new screen size meanwhile.
+    const int32_t barHeight = m_commandBar != nullptr ? m_commandBar->WindowRect().Height() : 0;
     if (m_commandBar != nullptr) {
-      m_commandBar->Move(platform::gdi::Rect{0, screen.bottom - m_menuBarHeightPx, screen.right,
-                                             screen.bottom});
+      m_commandBar->Move(
+          platform::gdi::Rect{0, screen.bottom - barHeight, screen.right, screen.bottom});
       m_commandBar->Show(true);
     }
     if (repaint) {
       if (OrtaviaContext* context = Context()) context->Invalidate(1);
     }
     platform::SetShellFullScreen(Handle(), platform::kShellFullScreenOff);
-    Move(platform::gdi::Rect{0, m_savedTopPx, screen.right, screen.bottom - m_menuBarHeightPx});
+    Move(platform::gdi::Rect{0, m_savedTopPx, screen.right, screen.bottom - barHeight});
   }
   m_fullScreen = on;
   // The document writes the state at close.

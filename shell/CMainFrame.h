@@ -136,8 +136,7 @@ class CMainFrame final : public platform::fw::FrameWindow {
   std::unique_ptr<CCommandBar> m_commandBar;
   OrtaviaDoc* m_hookedDocument = nullptr;
   bool m_fullScreen = false;
-  // The command bar's height and the window's top when full screen was switched on.
-  int32_t m_menuBarHeightPx = 0;
+  // The window's top when full screen was switched on.
   int32_t m_savedTopPx = 0;
   uint32_t m_trayIconId = 0;
   bool m_askingJamReport = false;

@@ -154,10 +154,9 @@ bool CCommandBar::Create(int32_t screenWidthPx, int32_t screenHeightPx,
 void CCommandBar::FitScreen(int32_t screenWidthPx, int32_t screenHeightPx) {
   if (!IsCreated() || screenWidthPx <= 0 || screenHeightPx <= 0) return;
   m_scaleBase = shellbase::ReferenceScaleBase(screenWidthPx, screenHeightPx);
-  const int32_t height = HeightFor(screenWidthPx, screenHeightPx);
-  // The move lays the buttons out (OnSize).
+  const int32_t height = shellbase::ScaleFromReference(kCommandBarHeightRef, m_scaleBase);
+  // The move lays the buttons out (OnSize) and has the bar drawn again.
   Move(platform::gdi::Rect{0, screenHeightPx - height, screenWidthPx, screenHeightPx});
-  Invalidate();
 }
 
 void CCommandBar::Layout(int32_t widthPx, int32_t heightPx) {

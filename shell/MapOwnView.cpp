@@ -28,8 +28,7 @@ MapOwnView OwnViewOf(jChartSetBase* mapSetBase) {
     // The catalog's scale when it gives one, but never above the chart's own; else the chart's.
     const double catalogScale = mapSet->scale;
     const double chartScale = projection->Scale();
-    view.scale = catalogScale != 0 ? std::min(catalogScale, chartScale) : chartScale;
-    if (view.scale < 0) view.scale = 0;
+    view.scale = catalogScale > 0 ? std::min(catalogScale, chartScale) : chartScale;
     return view;
   }
   if (mapSet->HasHomeBox()) {

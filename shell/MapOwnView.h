@@ -12,7 +12,7 @@ namespace shell {
 struct MapOwnView {
   bool known = false;  // false: the map names no place at all
   jGeoPoint centre{};
-  double scale = 0;  // scale denominator, 0 = none
+  double scale = 0;  // scale denominator; none when not above 0
 };
 
 // The caller holds the context's map-data lock. A null or foreign map set gives an unknown view.

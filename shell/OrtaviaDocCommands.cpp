@@ -184,11 +184,7 @@ bool OrtaviaDoc::OpenMapFile(const std::u16string& path) {
     const jGeoPoint& centre = own.centre;
     const bool inView = centre.latitude <= view.north && centre.latitude >= view.south &&
                         centre.longitude >= view.west && centre.longitude <= view.east;
-    if (!hadMap || !inView) {
-      const jBox rect = context.GetViewRect();
-      const jPoint anchor{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
-      context.SetView(own.scale > 0 ? own.scale : context.Scale(), &centre, &anchor);
-    }
+    if (!hadMap || !inView) ShowMapOwnView();
   }
   context.Invalidate(1);
   return true;

@@ -120,11 +120,13 @@ void OrtaviaDoc::LoadMaps() {
     OpenNamedMenu(kStartMenuName);
     startMenuOpen = false;
     if (m_closed) return;
+  } else {
+    // The start-up drawing lets the buttons and the scale bar be drawn when it ends; without a
+    // start menu there is none, and nothing else would.
+    context.drawingHold.store(0);
   }
 
-  // 8. The main screen. The start-up drawing lets the buttons and the scale bar be drawn when it
-  // ends; without a start menu there is none, and nothing else would.
-  context.drawingHold.store(0);
+  // 8. The main screen.
   mainScreenMenu = kMainScreensMenu;
   context.ShowClock(context.Value("ShowDateTime"));
   context.Invalidate(1);

@@ -44,9 +44,7 @@ TEST_F(EveryScreenWalkTest, EveryScreenOfTheMenuIsDrawn) {
   ASSERT_FALSE(map.empty());
   for (const std::string& name : frames) {
     if (name == "map") continue;
-    const std::vector<uint32_t> frame = m_run.Frame(name);
-    EXPECT_FALSE(frame.empty()) << name << " was not written";
-    EXPECT_NE(frame, map) << name << " shows the map";
+    EXPECT_NE(m_run.KeptFrame(name).pixels, map) << name << " shows the map";
   }
   // Each screen is its own picture: no two menu screens in a row came out the same.
   EXPECT_NE(m_run.Frame("settings1"), m_run.Frame("settings2"));
@@ -68,19 +66,18 @@ TEST_F(EveryScreenWalkTest, AQuickSlotAndAFavouriteSurviveARestart) {
   EXPECT_EQ(m_run.ReadProgramFile("bmfavorites.dat").rfind("1|bookmark|", 0), 0u);
   EXPECT_NE(m_run.ReadProgramFile("bmfavorites.dat").find("Home|"), std::string::npos);
   // Each run keeps its frames in a fresh folder: the first run's are read before the second.
-  const std::vector<uint32_t> quickSet = m_run.Frame("quick_set");
-  const std::vector<uint32_t> favSet = m_run.Frame("fav_set");
-  EXPECT_NE(quickSet, m_run.Frame("quick_empty"));
-  EXPECT_NE(favSet, m_run.Frame("fav_empty"));
+  const std::vector<uint32_t> quickSet = m_run.KeptFrame("quick_set").pixels;
+  const std::vector<uint32_t> favSet = m_run.KeptFrame("fav_set").pixels;
+  EXPECT_NE(quickSet, m_run.KeptFrame("quick_empty").pixels);
+  EXPECT_NE(favSet, m_run.KeptFrame("fav_empty").pixels);
 
   // Second run on the same folder and profile: both editors show what the first run set.
   const std::string second = std::string("await idle 20000\nwait 500\ntap item closedlg\nwait 500\n") + kOpenAllScreens +
                              "tap item s_quickmenu\nwait 300\nframe quick_again\ntap item closedlg\nwait 300\n" +
                              kOpenAllScreens + "tap item s_favorites\nwait 300\nframe fav_again\n";
   ASSERT_EQ(m_run.Run(second), kExitOk);
-  ASSERT_FALSE(m_run.Frame("quick_again").empty());
-  EXPECT_EQ(m_run.Frame("quick_again"), quickSet);
-  EXPECT_EQ(m_run.Frame("fav_again"), favSet);
+  EXPECT_EQ(m_run.KeptFrame("quick_again").pixels, quickSet);
+  EXPECT_EQ(m_run.KeptFrame("fav_again").pixels, favSet);
 }
 
 }  // namespace

@@ -320,8 +320,8 @@ void BuildCommandList(CommandList& list, std::u16string_view current) {
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   const std::u16string imageSet = CurrentImageSet();
   for (const std::u16string& name : MenuChain()) {
+    // Every name of the chain has its menu document.
     toolkit::CTinyXMLDocument* doc = MenuDocument(name);
-    if (doc == nullptr) continue;
     std::u16string title;
     const std::u16string propsPath = MenuPath(name, u"props");
     if (Selects(*doc, propsPath)) title = lang->GetText(PathAttribute(*doc, propsPath, u"title"));
