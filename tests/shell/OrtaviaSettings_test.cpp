@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <vector>
 
@@ -24,6 +25,14 @@ namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 struct OrtaviaSettingsTest : ::testing::Test {
+  // The profile with "UseButtons" stored as stored, opened.
+  std::unique_ptr<platform::SettingsStore> StoredUseButtons(int stored) {
+    auto store = profile.Open();
+    store->SetInt("UseButtons", stored);
+    EXPECT_TRUE(store->Flush());
+    return store;
+  }
+
   testsupport::QuietDebugOutput quiet;
   testsupport::ScopedProgramFolder folder;
   testsupport::TempProfile profile;
@@ -196,9 +205,7 @@ TEST_F(OrtaviaSettingsTest, TheKeyCaptureSwitchIsStoredAsZeroOrOne) {
   const Case cases[] = {{0, 0, 0, 0}, {1, 1, 2, 1}, {1, 2, 2, 1}, {2, 2, 2, 1}, {5, 0, 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", state " << c.state);
-    auto store = profile.Open();
-    store->SetInt("UseButtons", c.stored);
-    ASSERT_TRUE(store->Flush());
+    auto store = StoredUseButtons(c.stored);
     OrtaviaContext context(nullptr, *store);
     OrtaviaDoc doc(*store, &context);
     EXPECT_EQ(doc.useButtons, c.readState);
@@ -223,9 +230,7 @@ TEST_F(OrtaviaSettingsTest, WantedKeysAreTakenAtStartAndGivenBackByTheCloseWork)
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", device gives " << c.deviceGives);
     platform::ResetShellServices();
     platform::ShellServices().gameKeysResult = c.deviceGives;
-    auto store = profile.Open();
-    store->SetInt("UseButtons", c.stored);
-    ASSERT_TRUE(store->Flush());
+    auto store = StoredUseButtons(c.stored);
     OrtaviaContext context(nullptr, *store);
     OrtaviaDoc doc(*store, &context);
     EXPECT_EQ(doc.useButtons, c.started);
