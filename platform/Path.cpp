@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/Text.h"
@@ -79,6 +80,14 @@ std::string ToNativePath(std::u16string_view path) {
 }
 
 std::u16string FromNativePath(std::string_view path) { return Utf8ToUtf16(path); }
+
+std::u16string AbsolutePath(std::u16string_view path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(ToNativePath(path), error);
+  if (error) return NormalizeSeparators(path);
+  return FromNativePath(whole.lexically_normal().string());
+}
 
 std::u16string ExecutablePath() {
   static const std::u16string real = ReadExecutablePath();

@@ -29,6 +29,10 @@ std::u16string MapStem(std::u16string_view mapPath);
 // UTF-8 path for the OS, separators normalised.
 std::string ToNativePath(std::u16string_view path);
 std::u16string FromNativePath(std::string_view path);
+// A path resolved against the working directory and written plainly ('/' separators, no "." or
+// ".." steps, no doubled separators), so that two spellings of one file compare equal; an empty
+// path stays empty. Links are not followed: this is the path as typed, made whole.
+std::u16string AbsolutePath(std::u16string_view path);
 
 // The running program's path; with a program-folder override, the executable's file name in
 // that folder (so everything kept beside the program moves with the override).

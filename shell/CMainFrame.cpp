@@ -98,15 +98,13 @@ void CMainFrame::InstallDocumentHooks(OrtaviaDoc* doc) {
 }
 
 void CMainFrame::OnActivate(bool active) {
-  OrtaviaContext* context = Context();
+  OrtaviaDoc* doc = Document();
   if (!active) {
-    if (context != nullptr) context->CloseGameInput();
+    if (doc != nullptr) doc->CloseGameInput();
     return;
   }
-  if (context != nullptr) {
-    context->OpenGameInput();
-    context->ResumeGps();
-  }
+  if (doc != nullptr) doc->OpenGameInput();
+  if (OrtaviaContext* context = Context()) context->ResumeGps();
   // Coming back, the shell shows its bars again: switching off and on hides them anew.
   if (m_fullScreen) {
     SetFullScreen(false, false);

@@ -227,10 +227,6 @@ class OrtaviaContext : public jGPSContext {
   // The document's GPS pause: kGpsOff, kGpsOn, kGpsPaused, kGpsPausedFollowing.
   void PauseGps();
   void ResumeGps();
-  // The document's game input: wanted (from "UseButtons") and opened or closed.
-  void SetGameInputWanted(bool wanted);
-  void OpenGameInput();
-  void CloseGameInput();
 
   // ---- State of the overrides ----
   std::atomic<int16_t> markerMode{0};      // 0 none, 1 just hidden, 2 shown (the view sets it)
@@ -246,7 +242,6 @@ class OrtaviaContext : public jGPSContext {
   int32_t highlightObject = 0;              // object index of the current chart, drawn once
   int32_t slideShow = 0;                    // the turn slide-show's number, 0 = off
   int gpsPauseState = 0;                    // kGpsOff ... kGpsPausedFollowing
-  int gameInputState = 0;                   // 0 not used, 1 wanted but closed, 2 open
   uint8_t jamRefreshMinutes = kDefaultJamRefreshMinutes;  // the jam refresh period, 0 = off
   // The pending status string id (0 = none), taken by the next status text.
   uint32_t PendingStatusId() const { return m_pendingStatusId.load(); }

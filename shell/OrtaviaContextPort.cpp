@@ -126,18 +126,4 @@ void OrtaviaContext::ResumeGps() {
   gpsPauseState = kGpsOn;
 }
 
-void OrtaviaContext::SetGameInputWanted(bool wanted) {
-  gameInputState = wanted ? 1 : 0;
-  if (wanted) OpenGameInput();
-}
-
-void OrtaviaContext::OpenGameInput() {
-  if (gameInputState == 1 && platform::HoldGameKeys(true)) gameInputState = 2;
-}
-
-void OrtaviaContext::CloseGameInput() {
-  if (gameInputState != 2) return;
-  if (platform::HoldGameKeys(false)) gameInputState = 1;
-}
-
 }  // namespace shell

@@ -54,6 +54,8 @@ OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* contex
   // 2-4. The settings; the hold-connection and jam switches start on (the settings menu turns
   // them off), and so does the confirmation switch.
   ReadDocumentSettings();
+  // Keys wanted are taken at once, before any window asks.
+  OpenGameInput();
   LoadStartupSettings();
   holdConnection = true;
   m_worker->holdConnection = true;
@@ -101,6 +103,24 @@ bool OrtaviaDoc::IsNightPalette() { return m_context != nullptr && m_context->Is
 
 void OrtaviaDoc::InvalidateMap(bool full) {
   if (m_context != nullptr) m_context->Invalidate(full ? 1 : 0);
+}
+
+void OrtaviaDoc::OpenGameInput() {
+  if (useButtons == 1 && platform::HoldGameKeys(true)) useButtons = 2;
+}
+
+void OrtaviaDoc::CloseGameInput() {
+  if (useButtons == 2 && platform::HoldGameKeys(false)) useButtons = 1;
+}
+
+void OrtaviaDoc::SetGameInputWanted(bool wanted) {
+  if (!wanted) {
+    if (useButtons == 2) platform::HoldGameKeys(false);
+    useButtons = 0;
+    return;
+  }
+  if (useButtons == 0) useButtons = 1;
+  OpenGameInput();
 }
 
 void OrtaviaDoc::ReadDocumentSettings() {

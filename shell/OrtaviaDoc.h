@@ -247,6 +247,11 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   int ApplySettingsSubset(OASettingRecord* records, int32_t count) override;
   bool IsFastFind() override { return fastFind; }
   int GameInputState() override { return useButtons; }
+  // Wanted and closed: open (2 when the device gives the keys). Open: close (1 when it takes
+  // them back). Not wanted: closed first when open, then 0; wanted: 1, then opened at once.
+  void OpenGameInput();
+  void CloseGameInput();
+  void SetGameInputWanted(bool wanted);
   bool IsNightPalette() override;
   void InvalidateMap(bool full) override;
   // The start-up status line: through StatusLine().
@@ -280,6 +285,9 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
 
   // ---- Switches read with the document
   bool clearJams = true;
+  // The game input, from "UseButtons": 0 not used, 1 wanted but closed, 2 open (the device's
+  // application keys come to this program). The frame, the key settings and the close work all
+  // act on this one state.
   int32_t useButtons = 0;
   std::array<uint32_t, kHardwareKeyCount> buttons{};
   std::array<uint32_t, kHardwareKey2Count> buttons2{};

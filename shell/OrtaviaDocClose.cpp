@@ -62,6 +62,9 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 2. The port search and the hardware keys.
   if (m_context != nullptr && m_context->PortSearchRunning()) m_context->SearchGpsPort(0);
+  // The keys the document holds go back first (the switch stays on for the save); then those
+  // the screens took while the document's were closed.
+  CloseGameInput();
   for (int held = shellbase::GameInputOpenCount(); held > 0; --held) shellbase::CloseGameInput();
 
   // 3. The traffic worker.

@@ -405,7 +405,7 @@ void OrtaviaDoc::RestoreDefaults() {
   warnErrorUpdate = true;
   autoStartGps = false;
   showStartMenu = false;
-  useButtons = 0;
+  SetGameInputWanted(false);
   shellbase::SetQwertyKeyboard(true);
   fastFind = false;
   showNewSms = true;

@@ -267,9 +267,7 @@ int RunOrtnav(const OrtnavOptions& options, platform::fw::Display& display,
               const VersionCheck& versionCheck) {
   if (!options.folder.empty()) {
     // The module's own folder is a full path; a relative --folder becomes one.
-    std::error_code ignored;
-    platform::SetProgramFolder(
-        platform::Utf8ToUtf16(std::filesystem::absolute(options.folder, ignored).string()));
+    platform::SetProgramFolder(platform::AbsolutePath(platform::Utf8ToUtf16(options.folder)));
   }
   if (!options.frames.empty()) {
     std::error_code error;

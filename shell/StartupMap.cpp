@@ -19,18 +19,26 @@ constexpr int32_t kFallbackScale = 25000;
 
 }  // namespace
 
-bool OpenMapFile(OrtaviaContext& context, const std::u16string& path, std::string& error) {
-  if (!platform::FileExists(path)) {
-    error = "Cannot find file " + platform::ToNativePath(path);
+bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::string& error) {
+  if (!platform::FileExists(typed)) {
+    error = "Cannot find file " + platform::ToNativePath(typed);
     return false;
   }
+  // The map list and the folder search name maps by their whole path: a map typed relative to
+  // the working directory must be the same entry, or the view would draw one copy while every
+  // search by position reads the other, whose charts were never loaded.
+  const std::u16string path = platform::AbsolutePath(typed);
   jContextLock view(context, &jContext::LockView);
-  jMapTableEntry* entry = context.MapTable().AddEntry();
-  if (entry == nullptr || !entry->SetPath(path.c_str())) {
-    error = "no memory for the map table";
-    return false;
+  jMapTable& table = context.MapTable();
+  jMapTableEntry* entry = table.Entry(table.FindByPath(path));
+  if (entry == nullptr) {
+    entry = table.AddEntry();
+    if (entry == nullptr || !entry->SetPath(path.c_str())) {
+      error = "no memory for the map table";
+      return false;
+    }
   }
-  entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+  if (entry->MapSet() == nullptr) entry->SetMapSet(new (std::nothrow) jChartSet(&context));
   const int selected = context.SelectMapByName(path);
   if (selected != 0) {
     error = "cannot open the map " + platform::ToNativePath(path) + " (result " +

@@ -8,7 +8,9 @@ namespace shell {
 
 class OrtaviaContext;
 
-// Opens path into the context's map table and sets the first view; false with error set.
-bool OpenMapFile(OrtaviaContext& context, const std::u16string& path, std::string& error);
+// Opens the map at path (relative to the working directory or whole) into the context's map
+// table, under its whole path and in the entry that already names it if one does, and sets the
+// first view; false with error set.
+bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::string& error);
 
 }  // namespace shell

@@ -2,7 +2,6 @@
 // OrtaviaApp.h. The 3D library's binding is a global loaded before the application starts and
 // unloaded after it has ended.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +62,7 @@ int main(int argc, char** argv) {
   platform::InstallStopSignals();
   if (!options.folder.empty()) {
     // The module's own folder is a full path; a relative --folder becomes one.
-    std::error_code ignored;
-    platform::SetProgramFolder(
-        platform::Utf8ToUtf16(std::filesystem::absolute(options.folder, ignored).string()));
+    platform::SetProgramFolder(platform::AbsolutePath(platform::Utf8ToUtf16(options.folder)));
   }
   Scene3DLibrary::Instance();
   const int status = Run(options, script);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace platform;
 
 TEST(Path, FileNameFolderAndExtensionAcceptBothSeparators) {
@@ -36,6 +38,23 @@ TEST(Path, JoinWritesForwardSlashes) {
   EXPECT_EQ(PathJoin(u"\\Program Files\\Nav", u"~oa_memmgr"), u"/Program Files/Nav/~oa_memmgr");
   EXPECT_EQ(PathJoin(u"/a/", u"/b"), u"/a/b");
   EXPECT_EQ(ToNativePath(u"C\\Карты\\city.dcm"), "C/Карты/city.dcm");
+}
+
+// Every spelling of one file, relative to the working directory or not, resolves to the same
+// text, so that a path typed by the user finds the map the program listed itself.
+TEST(Path, AbsolutePathGivesEverySpellingOfAFileOneText) {
+  const std::u16string here = FromNativePath(std::filesystem::current_path().string());
+  const std::u16string whole = here + u"/prog/monaco.dcm";
+  const std::u16string spellings[] = {u"prog/monaco.dcm",          u"./prog/monaco.dcm",
+                                      u"prog//monaco.dcm",         u"prog\\monaco.dcm",
+                                      u"other/../prog/./monaco.dcm", whole,
+                                      here + u"/./prog/monaco.dcm"};
+  for (const std::u16string& spelling : spellings) {
+    SCOPED_TRACE(ToNativePath(spelling));
+    EXPECT_EQ(AbsolutePath(spelling), whole);
+  }
+  EXPECT_EQ(AbsolutePath(u"/a/b/../c"), u"/a/c");
+  EXPECT_EQ(AbsolutePath(u""), u"");
 }
 
 TEST(Path, ProgramFolderOverrideMovesTheExecutablePath) {

@@ -360,17 +360,21 @@ TEST_F(MainFrameTest, DialogsLeaveFullScreenAndGiveItBack) {
 
 TEST_F(MainFrameTest, ActivationTakesTheKeysResumesTheGpsAndHidesTheShellsBarsAgain) {
   Make();
-  shell.context.SetGameInputWanted(true);
-  ASSERT_EQ(shell.context.gameInputState, 2);
+  shell.doc.SetGameInputWanted(true);
+  ASSERT_EQ(shell.doc.useButtons, 2);
   frame->OnActivate(false);
-  EXPECT_EQ(shell.context.gameInputState, 1);
+  EXPECT_EQ(shell.doc.useButtons, 1);
+  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
+  // Going away twice gives back nothing more.
+  frame->OnActivate(false);
   EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
 
   frame->SetFullScreen(true, false);
   shell.context.gpsPauseState = kGpsPaused;
   const size_t calls = platform::ShellServices().fullScreenCalls.size();
   frame->OnActivate(true);
-  EXPECT_EQ(shell.context.gameInputState, 2);
+  EXPECT_EQ(shell.doc.useButtons, 2);
+  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 1);
   EXPECT_EQ(shell.context.gpsPauseState, kGpsOn);
   EXPECT_EQ(shell.context.starts, 1);
   EXPECT_TRUE(frame->FullScreen());

@@ -373,21 +373,6 @@ TEST_F(ContextOverridesTest, PausingTheGpsRemembersFollowingAndResumingRestoresI
   context->StopSimulation();
 }
 
-TEST_F(ContextOverridesTest, GameInputOpensWhenWantedAndClosesWhenOpen) {
-  context->CloseGameInput();
-  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
-  context->SetGameInputWanted(true);
-  EXPECT_EQ(context->gameInputState, 2);
-  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 1);
-  context->OpenGameInput();
-  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 1);
-  context->CloseGameInput();
-  EXPECT_EQ(context->gameInputState, 1);
-  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
-  context->SetGameInputWanted(false);
-  EXPECT_EQ(context->gameInputState, 0);
-}
-
 TEST_F(ContextOverridesTest, TheStartupDrawingMarksTheFirstDrawingDone) {
   EXPECT_EQ(context->IsDrawReady(), 0);
   StarterThread starter;

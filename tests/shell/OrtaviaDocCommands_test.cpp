@@ -312,8 +312,12 @@ TEST_F(OrtaviaDocCommandsTest, RestoringDefaultsAsksFirst) {
   EXPECT_EQ(boxes.at(0).text, u"Restore default settings?");
   EXPECT_EQ(context.Value("ShowSpeed"), 0);
 
+  doc.SetGameInputWanted(true);
+  ASSERT_EQ(platform::ShellServices().gameKeyHolds, 1);
   answer = 6;
   doc.RestoreDefaults();
+  EXPECT_EQ(doc.useButtons, 0);
+  EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
   struct Case {
     const char* name;
     int32_t value;

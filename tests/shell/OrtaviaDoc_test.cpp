@@ -24,6 +24,7 @@
 #include "shell/OrtaviaContext.h"
 #include "shell/OrtaviaTrafficWorker.h"
 #include "shell/StartupMap.h"
+#include "shell/base/DeviceDependent.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeTrafficServer.h"
 #include "tests/support/FwTestKit.h"
@@ -189,6 +190,39 @@ TEST_F(OrtaviaDocTest, ClosingFromTheStartMenuEndsTheLoadAndKeepsNoRecentFile) {
   EXPECT_TRUE(doc.Closed());
   EXPECT_TRUE(doc.mainScreenMenu.empty());
   EXPECT_FALSE(profile.Open()->Has("RecentFile"));
+}
+
+// The one game-input state: opened when wanted and closed, closed when open, and switched off
+// whole (an open one given back first); the screens' own opening answers to the same state.
+TEST_F(OrtaviaDocTest, TheGameInputOpensWhenWantedClosesWhenOpenAndSwitchesOffWhole) {
+  const auto holds = [] { return platform::ShellServices().gameKeyHolds; };
+  doc.CloseGameInput();
+  doc.OpenGameInput();
+  EXPECT_EQ(holds(), 0);
+  doc.SetGameInputWanted(true);
+  EXPECT_EQ(doc.useButtons, 2);
+  EXPECT_EQ(holds(), 1);
+  doc.OpenGameInput();
+  EXPECT_FALSE(shellbase::OpenGameInput());
+  EXPECT_EQ(holds(), 1);
+  doc.CloseGameInput();
+  EXPECT_EQ(doc.useButtons, 1);
+  EXPECT_EQ(holds(), 0);
+  EXPECT_TRUE(shellbase::OpenGameInput());
+  shellbase::CloseGameInput();
+  EXPECT_EQ(holds(), 0);
+
+  // Refused by the device: wanted but closed.
+  platform::ShellServices().gameKeysResult = false;
+  doc.OpenGameInput();
+  EXPECT_EQ(doc.useButtons, 1);
+  platform::ShellServices().gameKeysResult = true;
+
+  doc.SetGameInputWanted(true);
+  ASSERT_EQ(holds(), 1);
+  doc.SetGameInputWanted(false);
+  EXPECT_EQ(doc.useButtons, 0);
+  EXPECT_EQ(holds(), 0);
 }
 
 TEST_F(OrtaviaDocTest, TheCloseWorkRunsOnce) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <vector>
 
@@ -24,6 +25,14 @@ namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 struct OrtaviaSettingsTest : ::testing::Test {
+  // The profile with "UseButtons" stored as stored, opened.
+  std::unique_ptr<platform::SettingsStore> StoredUseButtons(int stored) {
+    auto store = profile.Open();
+    store->SetInt("UseButtons", stored);
+    EXPECT_TRUE(store->Flush());
+    return store;
+  }
+
   testsupport::QuietDebugOutput quiet;
   testsupport::ScopedProgramFolder folder;
   testsupport::TempProfile profile;
@@ -185,7 +194,7 @@ TEST_F(OrtaviaSettingsTest, CloseThenConstructRoundTrip) {
 }
 
 // "UseButtons" is a switch: whether the keys are held at the moment of saving (state 2) is not
-// stored, and a 2 left by an older run reads as wanted but not held.
+// stored, and a 2 left by an older run reads as wanted; wanted keys are taken at once.
 TEST_F(OrtaviaSettingsTest, TheKeyCaptureSwitchIsStoredAsZeroOrOne) {
   struct Case {
     int stored;
@@ -193,12 +202,10 @@ TEST_F(OrtaviaSettingsTest, TheKeyCaptureSwitchIsStoredAsZeroOrOne) {
     int readState;
     int saved;
   };
-  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 2, 1, 1}, {2, 2, 1, 1}, {5, 0, 1, 0}};
+  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 2, 1}, {1, 2, 2, 1}, {2, 2, 2, 1}, {5, 0, 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", state " << c.state);
-    auto store = profile.Open();
-    store->SetInt("UseButtons", c.stored);
-    ASSERT_TRUE(store->Flush());
+    auto store = StoredUseButtons(c.stored);
     OrtaviaContext context(nullptr, *store);
     OrtaviaDoc doc(*store, &context);
     EXPECT_EQ(doc.useButtons, c.readState);
@@ -206,6 +213,34 @@ TEST_F(OrtaviaSettingsTest, TheKeyCaptureSwitchIsStoredAsZeroOrOne) {
     ASSERT_TRUE(doc.SaveSettings());
     EXPECT_EQ(profile.Open()->GetInt("UseButtons", -1), c.saved);
   }
+}
+
+// Keys wanted by the stored switch are taken when the document is made, so the frame's first
+// activation finds them open; the close work gives them back and still saves the switch on. A
+// device that refuses them leaves the switch wanted but closed.
+TEST_F(OrtaviaSettingsTest, WantedKeysAreTakenAtStartAndGivenBackByTheCloseWork) {
+  struct Case {
+    int stored;
+    bool deviceGives;
+    int32_t started;  // the game-input state once the document is made
+    int heldAtStart;
+  };
+  const Case cases[] = {{0, true, 0, 0}, {1, true, 2, 1}, {1, false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", device gives " << c.deviceGives);
+    platform::ResetShellServices();
+    platform::ShellServices().gameKeysResult = c.deviceGives;
+    auto store = StoredUseButtons(c.stored);
+    OrtaviaContext context(nullptr, *store);
+    OrtaviaDoc doc(*store, &context);
+    EXPECT_EQ(doc.useButtons, c.started);
+    EXPECT_EQ(platform::ShellServices().gameKeyHolds, c.heldAtStart);
+    platform::ShellServices().gameKeysResult = true;
+    doc.SaveOnClose();
+    EXPECT_EQ(platform::ShellServices().gameKeyHolds, 0);
+    EXPECT_EQ(profile.Open()->GetInt("UseButtons", -1), c.stored);
+  }
+  platform::ResetShellServices();
 }
 
 // Every value the save or the close writes, stored with a value other than its default, comes

@@ -1,7 +1,8 @@
 // The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
 // pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
 // the drive; the close stops every thread the run started; a screenshot taken by its assigned
-// key is the view at 15 bits a pixel; and a map named on the command line opens on that map.
+// key is the view at 15 bits a pixel; and a map named on the command line, by its whole path or
+// relative to the working folder, opens on that map as the one entry the map list has for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,23 +139,51 @@ constexpr double kMonacoNorth = 43.78;
 constexpr double kMonacoWest = 7.38;
 constexpr double kMonacoEast = 7.46;
 
+// The entries of the map list ("atlas") whose path is the text path: the list keeps each path
+// as UTF-16 between its entry's numbers, so each occurrence is one entry.
+int AtlasEntriesNaming(const std::string& atlas, std::u16string_view path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(atlas), bytes)) return -1;
+  std::string needle;
+  for (char16_t c : path) {
+    needle += static_cast<char>(c & 0xFF);
+    needle += static_cast<char>(c >> 8);
+  }
+  int entries = 0;
+  for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
+    ++entries;
+  }
+  return entries;
+}
+
+// A program folder that holds the demo city and Monaco, and a script that waits for the start
+// and closes; skipped when the build imported no Monaco.
+struct OrtnavMonacoStartTest : ::testing::Test {
+  void SetUp() override {
+    const fs::path imported = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
+    if (!fs::exists(imported)) GTEST_SKIP() << "the build imported no Monaco";
+    fs::copy_file(imported, monaco);
+    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(script), "await idle 10000\nclose\n"));
+  }
+  // The program as a user types `ortnav ... map` in the folder above the program folder, on the
+  // run's folder and profile; the exit status.
+  int Start(const std::string& map) const {
+    const std::string command = "cd " + run.Base() + " && " + ORTNAV_BINARY +
+                                " --headless --folder " + run.options.folder + " --profile " +
+                                run.options.profile + " --script " + script + " " + map +
+                                " 2>/dev/null";
+    return std::system(command.c_str());
+  }
+
+  OrtnavHeadlessRun run{ORTNAV_PROGRAM_FOLDER_DIR};
+  const std::string monaco = run.options.folder + "/monaco.dcm";
+  const std::string script = run.Base() + "/script.txt";
+};
+
 // `ortnav monaco.dcm` as a user types it, in a program folder that holds the demo city too: on a
 // first start, and after a run on the demo city left its view in the profile, with and without
 // the map list ("atlas") that run wrote.
-TEST(OrtnavEndToEndTest, AMapOnTheCommandLineOpensOnThatMap) {
-  const fs::path imported = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
-  if (!fs::exists(imported)) GTEST_SKIP() << "the build imported no Monaco";
-  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
-  const std::string monaco = run.options.folder + "/monaco.dcm";
-  fs::copy_file(imported, monaco);
-  const std::string script = run.Base() + "/script.txt";
-  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(script), "await idle 10000\nclose\n"));
-  const auto start = [&](const std::string& map) {
-    const std::string command = std::string(ORTNAV_BINARY) + " --headless --folder " +
-                                run.options.folder + " --profile " + run.options.profile +
-                                " --script " + script + " " + map + " 2>/dev/null";
-    return std::system(command.c_str());
-  };
+TEST_F(OrtnavMonacoStartTest, AMapOnTheCommandLineOpensOnThatMap) {
   const auto centre = [&] {
     platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
     return std::pair(StoredDegrees(stored, "StartLat"), StoredDegrees(stored, "StartLon"));
@@ -167,18 +196,48 @@ TEST(OrtnavEndToEndTest, AMapOnTheCommandLineOpensOnThatMap) {
   };
   const std::string atlas = run.options.folder + "/atlas";
   // Without a map list the start searches the folder, which finds the demo city first.
-  ASSERT_EQ(start(monaco), 0);
+  ASSERT_EQ(Start(monaco), 0);
   EXPECT_TRUE(inMonaco());
   ASSERT_TRUE(fs::exists(atlas));
-  ASSERT_EQ(start(run.options.folder + "/democity.dcm"), 0);
+  ASSERT_EQ(Start(run.options.folder + "/democity.dcm"), 0);
   EXPECT_NEAR(centre().first, 55.75, 0.05);
   // Over the demo city's view: once searching again, once from the list.
   fs::remove(atlas);
-  ASSERT_EQ(start(monaco), 0);
+  ASSERT_EQ(Start(monaco), 0);
   EXPECT_TRUE(inMonaco());
-  ASSERT_EQ(start(run.options.folder + "/democity.dcm"), 0);
-  ASSERT_EQ(start(monaco), 0);
+  ASSERT_EQ(Start(run.options.folder + "/democity.dcm"), 0);
+  ASSERT_EQ(Start(monaco), 0);
   EXPECT_TRUE(inMonaco());
+}
+
+// The map typed relative to the working folder, in any spelling, is the one entry the map list
+// and the folder search know by its whole path: a second entry would be drawn while searches by
+// position (point information) read the first, whose charts are not loaded.
+TEST_F(OrtnavMonacoStartTest, AMapTypedRelativeToTheWorkingFolderIsTheListedMap) {
+  const std::string folderName = fs::path(run.options.folder).filename().string();
+  const std::string atlas = run.options.folder + "/atlas";
+  const std::u16string whole = platform::Utf8ToUtf16(fs::path(monaco).lexically_normal().string());
+
+  struct Case {
+    const char* label;
+    std::string map;
+    bool withList;  // the map list of the run before is there; else the folder is searched
+  };
+  const Case cases[] = {
+      {"searched, relative", folderName + "/monaco.dcm", false},
+      {"listed, relative", folderName + "/monaco.dcm", true},
+      {"listed, with . and ..", "./" + folderName + "/../" + folderName + "/./monaco.dcm", true},
+      {"searched, doubled separator", folderName + "//monaco.dcm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.withList) fs::remove(atlas);
+    ASSERT_EQ(Start(c.map), 0);
+    EXPECT_EQ(AtlasEntriesNaming(atlas, whole), 1);
+    EXPECT_EQ(AtlasEntriesNaming(atlas, u"monaco.dcm"), 1);
+    platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
+    EXPECT_NEAR(StoredDegrees(stored, "StartLat"), 43.74, 0.04);
+  }
 }
 
 }  // namespace
