@@ -34,6 +34,7 @@ struct AreaAttributes {
   double multiplier = 1.0;
   bool haveColour = false;
   uint32_t colour = 0;
+  const jDrawStyle* styles = nullptr;  // what the style texts gave (ParseObjectStyles)
 };
 
 // False when a scale limit hides the area.
@@ -42,7 +43,8 @@ bool ReadAreaAttributes(const jCellPainter& painter, const jAttrList& list, Area
   return painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kStyleText:
-        out.count = painter.ParseObjectStyles(attribute, jStylePList::Drop, out.count);
+        out.count = painter.ParseObjectStyles(attribute, jStylePList::Drop, out.count,
+                                              &out.styles);
         break;
       case jAttrKey::kPatternOffsetX:
         out.patternX = RoundPixels(AttributeLength(attribute, chart, painter.UnitScale()));
@@ -200,10 +202,11 @@ bool AreaViewBox(const jCellPainter& painter, const jFeature& feature, jBox& box
 void DrawArea(jCellPainter& painter, DeviceContext dc, bool patternOff,
               const jLineGeometry& geometry, const jFeature& feature, const jAttrList& list) {
   GraphicsCanvas* canvas = painter.CanvasOf(dc);
-  jDrawStyle* styles = painter.StyleSlots();
+  const jDrawStyle* styles = painter.StyleSlots();
   if (canvas == nullptr || styles == nullptr || painter.Chart() == nullptr) return;
   AreaAttributes area;
   if (!ReadAreaAttributes(painter, list, area)) return;
+  if (area.count > 0 && area.styles != nullptr) styles = area.styles;
   area.count = painter.StylesOrObjectDefault(area.count);
   // Drawing a pattern's glyphs replaces the canvas's path; a fill after it builds it again.
   bool pathBuilt = false;

@@ -162,14 +162,26 @@ GraphicsCanvas* jCellPainter::CanvasOf(DeviceContext dc) const {
   return m_context != nullptr && dc != nullptr ? m_context->GetCanvas(dc) : nullptr;
 }
 
-int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pList,
-                                    int first) const {
+int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pList, int first,
+                                    const jDrawStyle** view) const {
   first = std::clamp(first, 0, kMaxStyles);
   if (m_styles == nullptr || Chart() == nullptr || first >= kMaxStyles) return first;
+  if (view != nullptr) {
+    // A second text goes behind the first in the slots, so a viewed first one moves there.
+    if (first > 0 && *view != nullptr && *view != m_styles) {
+      std::copy_n(*view, first, m_styles);
+    }
+    *view = m_styles;
+  }
   // The parse depends only on the text, the room left and the p-list rule.
   const ParseKey key{attribute.TextValue(*Chart()), first, pList};
   if (const auto found = m_parsed.find(key); key.text != nullptr && found != m_parsed.end()) {
     const ParsedStyles& parsed = found->second;
+    if (view != nullptr && first == 0) {
+      // Styles run to about a kilobyte each: the remembered ones are read where they are.
+      *view = m_parsedStyles.data() + parsed.at;
+      return parsed.count;
+    }
     std::copy_n(m_parsedStyles.begin() + parsed.at, parsed.count, m_styles + first);
     return first + parsed.count;
   }
@@ -286,8 +298,17 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       if (m_tilted) m_paintRect = context.GetViewRect();
       GraphicsCanvas* canvas = CanvasOf(dc);
       BeginCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
-      const int32_t count = ObjectAt(-1);
-      for (int32_t i = 0; i < count; ++i) DrawFeature(dc, canvas, ObjectAt(i));
+      // Most features of a chart lie outside the view: the walk over them stays lean (no
+      // virtual call per feature, the geometry asked before the attributes).
+      if (m_useList) {
+        const int32_t* list = m_objectList;
+        for (int32_t i = 0; list != nullptr && i < m_objectListCount; ++i) {
+          DrawFeature(dc, canvas, list[i]);
+        }
+      } else {
+        const int32_t count = jCellPainter::ObjectAt(-1);
+        for (int32_t i = 0; i < count; ++i) DrawFeature(dc, canvas, i + 1);
+      }
       EndCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
       m_styles = nullptr;
       jFree(slots, kAllocName, __LINE__);
@@ -318,16 +339,24 @@ const jAttrList* jCellPainter::FeatureAndList(int32_t featureIndex,
 }
 
 void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex) {
-  const jFeature* feature = nullptr;
-  const jAttrList* list = FeatureAndList(featureIndex, feature);
-  if (list == nullptr) return;
+  if (featureIndex <= 0) return;
+  const jUpdatableChart& chart = *Chart();
+  const jFeature* feature = chart.Feature(static_cast<uint32_t>(featureIndex));
+  if (feature == nullptr) return;
   const uint8_t kind = feature->Kind();
+  const bool area = (kind & kKindSubFeatures) != 0;
+  // A line or an area the extraction left without points draws nothing, whatever its class.
+  const jPartBuffer* geometry = nullptr;
+  if (area || (kind & (kKindParts | kKindObject)) != 0) {
+    geometry = FeatureGeometry(static_cast<uint32_t>(featureIndex));
+    if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
+  }
+  const jAttrList* list = chart.AttrListOf(*feature);
+  if (list == nullptr) return;
   const uint16_t classCode = list->ClassCode();
 
-  if ((kind & kKindSubFeatures) != 0) {
+  if (area) {
     if (classCode != jClassCode::kArea) return;
-    const jPartBuffer* geometry = FeatureGeometry(static_cast<uint32_t>(featureIndex));
-    if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
     // Areas meet edge to edge; anti-aliased edges would leave seams between them.
     const int antiAlias = CanvasGetAntiAlias(canvas);
     CanvasSetAntiAlias(canvas, 0);
@@ -337,27 +366,25 @@ void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t
     CanvasSetAntiAlias(canvas, antiAlias);
     return;
   }
-  if ((kind & (kKindParts | kKindObject)) != 0) {
-    DrawLineFeature(dc, static_cast<uint32_t>(featureIndex), classCode, *list);
+  if (geometry != nullptr) {
+    DrawLineFeature(dc, *geometry, classCode, *list);
     return;
   }
   if ((kind & kKindPoint) != 0) DrawPointFeature(dc, *feature, classCode, *list);
 }
 
-void jCellPainter::DrawLineFeature(DeviceContext dc, uint32_t featureIndex, uint16_t classCode,
-                                   const jAttrList& list) {
-  const jPartBuffer* geometry = FeatureGeometry(featureIndex);
-  if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
+void jCellPainter::DrawLineFeature(DeviceContext dc, const jPartBuffer& geometry,
+                                   uint16_t classCode, const jAttrList& list) {
   switch (classCode) {
     case jClassCode::kLine:
       DrawLine(*this, dc,
-               jLineGeometry{geometry->Points(), geometry->Parts(), geometry->Top()}, list);
+               jLineGeometry{geometry.Points(), geometry.Parts(), geometry.Top()}, list);
       break;
     case jClassCode::kTextLabel:
-      if (!m_plain) DrawStreetNames(LabelPainter(), dc, *geometry, m_streetNameSize, list);
+      if (!m_plain) DrawStreetNames(LabelPainter(), dc, geometry, m_streetNameSize, list);
       break;
     case jClassCode::kValueLabel:
-      DrawLineValueLabels(LabelPainter(), dc, *geometry, m_valueLabelSize, list);
+      DrawLineValueLabels(LabelPainter(), dc, geometry, m_valueLabelSize, list);
       break;
     default:
       break;

@@ -187,7 +187,14 @@ class jCellPainter : public jDrawList {
   // with two style texts keeps both, up to kMaxStyles); the number of styles now held. Features
   // share attribute lists, so each parse is remembered with the extraction and copied again
   // for the next feature (or frame) that asks for the same text the same way.
-  int ParseObjectStyles(const jAttribute& attribute, jStylePList pList, int first = 0) const;
+  //
+  // With view (the caller's, null before its first style text): a remembered parse of the first
+  // style text is not copied; *view then points at it, and stays valid until the next parse or
+  // the extraction's end. Any other parse lands in the slots (a viewed first text copied there
+  // before it) and sets *view to the slots. The styles to draw are *view's, or the slots' when
+  // no style was read.
+  int ParseObjectStyles(const jAttribute& attribute, jStylePList pList, int first = 0,
+                        const jDrawStyle** view = nullptr) const;
   // The number of styles to draw after parsing count: count, or for an object without a style
   // text 1, slot 0 cleared to take the object's own values.
   int StylesOrObjectDefault(int count) const;
@@ -246,7 +253,8 @@ class jCellPainter : public jDrawList {
   void DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex);
   void DrawPointFeature(DeviceContext dc, const jFeature& feature, uint16_t classCode,
                         const jAttrList& list);
-  void DrawLineFeature(DeviceContext dc, uint32_t featureIndex, uint16_t classCode,
+  // A line feature's geometry (points present) by its class.
+  void DrawLineFeature(DeviceContext dc, const jPartBuffer& geometry, uint16_t classCode,
                        const jAttrList& list);
   // Class 1656 and 1657 at a chart point.
   void DrawDirectionLine(DeviceContext dc, const jPoint& chartPoint, const jAttrList& list);

@@ -30,6 +30,7 @@ struct LineAttributes {
   double objectWidth = -1.0;  // pixels; negative = none
   bool haveColour = false;
   uint32_t colour = 0;
+  const jDrawStyle* styles = nullptr;  // what the style texts gave (ParseObjectStyles)
 };
 
 bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, LineAttributes& out) {
@@ -37,7 +38,8 @@ bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, Line
   return painter.VisitAttributes(list, [&](const jAttribute& attribute) {
     switch (attribute.Key()) {
       case jAttrKey::kStyleText:
-        out.count = painter.ParseObjectStyles(attribute, jStylePList::IntoDashes, out.count);
+        out.count = painter.ParseObjectStyles(attribute, jStylePList::IntoDashes, out.count,
+                                              &out.styles);
         break;
       case jAttrKey::kOffsetY:
         out.extraOffset = AttributeLength(attribute, chart, painter.UnitScale());
@@ -185,13 +187,14 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
               const jAttrList& list) {
   jDrawContext* context = painter.DrawContext();
   GraphicsCanvas* canvas = painter.CanvasOf(dc);
-  jDrawStyle* styles = painter.StyleSlots();
+  const jDrawStyle* styles = painter.StyleSlots();
   if (canvas == nullptr || styles == nullptr || painter.Chart() == nullptr ||
       geometry.points == nullptr) {
     return;
   }
   LineAttributes line;
   if (!ReadLineAttributes(painter, list, line)) return;
+  if (line.count > 0 && line.styles != nullptr) styles = line.styles;
   line.count = painter.StylesOrObjectDefault(line.count);
   const bool tilted = painter.Tilted();
   const double unit = painter.UnitScale();

@@ -297,6 +297,9 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
   builder.AddObjectFeature(
       builder.AddObject({{100, 10}, {100, 140}}),
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
+  // Areas read their remembered styles in place, a shared text as its own.
+  AddArea(builder, Rect(20, 60, 60, 95), u"#r00ff00");
+  AddArea(builder, Rect(140, 60, 180, 95), u"#r00ff00");
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   for (int frame = 0; frame < 2; ++frame) {
@@ -308,5 +311,7 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
     EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
+    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kGreen));
+    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreen));
   }
 }
