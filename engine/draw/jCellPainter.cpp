@@ -299,15 +299,24 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       GraphicsCanvas* canvas = CanvasOf(dc);
       BeginCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
       // Most features of a chart lie outside the view: the walk over them stays lean (no
-      // virtual call per feature, the geometry asked before the attributes).
+      // virtual call per feature, lines and areas without points passed over here).
+      const jUpdatableChart& chart = *Chart();
+      const auto draw = [&](int32_t index) {
+        if (index <= 0) return;
+        const jFeature* feature = chart.Feature(static_cast<uint32_t>(index));
+        if (feature == nullptr) return;
+        if ((feature->Kind() & (kKindSubFeatures | kKindParts | kKindObject)) != 0) {
+          const jPartBuffer* geometry = FeatureGeometry(static_cast<uint32_t>(index));
+          if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
+        }
+        DrawFeature(dc, canvas, index);
+      };
       if (m_useList) {
         const int32_t* list = m_objectList;
-        for (int32_t i = 0; list != nullptr && i < m_objectListCount; ++i) {
-          DrawFeature(dc, canvas, list[i]);
-        }
+        for (int32_t i = 0; list != nullptr && i < m_objectListCount; ++i) draw(list[i]);
       } else {
         const int32_t count = jCellPainter::ObjectAt(-1);
-        for (int32_t i = 0; i < count; ++i) DrawFeature(dc, canvas, i + 1);
+        for (int32_t i = 0; i < count; ++i) draw(i + 1);
       }
       EndCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
       m_styles = nullptr;
