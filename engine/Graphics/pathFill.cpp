@@ -190,6 +190,9 @@ inline QuotRem DivMod(Int128 n, int64_t d) {
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
+// One division, adx = Q (2 ady) + R, gives both the step and, for the first rows an edge starting
+// inside the grid begins with (j <= 1), the start: floor((R (2j + 1) - 1) / (2 ady)) lies in
+// -1..2 there. Edges cut by the grid further down their walk divide in full.
 template <bool kWinding, bool kInRange>
 void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
                  int64_t rowLo, int64_t rowHi) {
@@ -199,20 +202,37 @@ void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64
   const int64_t twoAdy = 2 * ady;
   const int64_t jA = sy > 0 ? rowLo - yl : yl - rowHi;
   const int64_t jB = sy > 0 ? rowHi - yl : yl - rowLo;
-  auto runEnd = [&](int64_t j) -> int64_t {
-    if (j >= ady) return xr;
-    return xl + DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy).q;
+  const int64_t bigQ = adx / twoAdy;
+  const int64_t bigR = adx % twoAdy;
+  // floor((adx (2j + 1) - 1) / (2 ady)) and its remainder; the numerator is never negative.
+  auto runDiv = [&](int64_t j) -> QuotRem {
+    if (j > 1) return DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy);
+    const int64_t odd = 2 * j + 1;
+    int64_t q = bigQ * odd;
+    int64_t r = bigR * odd - 1;
+    if (r < 0) {
+      r += twoAdy;
+      --q;
+    }
+    while (r >= twoAdy) {
+      r -= twoAdy;
+      ++q;
+    }
+    return {q, r};
   };
   // The excluded upper end row of a downward edge folds into the edge's first own row, so
   // that row's run starts at the left end. Rows cut off by the grid still end their runs
   // where the walk does, so a row's crossing does not depend on where the canvas starts.
   const int64_t ownFirst = sy > 0 ? 1 : 0;
-  int64_t xFirst = jA == ownFirst ? xl : runEnd(jA - 1);
-  const QuotRem start = DivMod(Int128{adx} * (2 * jA + 1) - 1, twoAdy);
+  int64_t xFirst = xl;
+  if (jA != ownFirst) xFirst = jA - 1 >= ady ? xr : xl + runDiv(jA - 1).q;
+  const QuotRem start = runDiv(jA);
   int64_t q = start.q;
   int64_t r = start.r;
-  const int64_t stepQ = adx / ady;
-  const int64_t stepR = 2 * (adx % ady);
+  // adx / ady and twice adx % ady, from the same division.
+  const bool upperHalf = bigR >= ady;
+  const int64_t stepQ = 2 * bigQ + (upperHalf ? 1 : 0);
+  const int64_t stepR = 2 * (upperHalf ? bigR - ady : bigR);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
     Insert<kWinding, kInRange>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
@@ -236,7 +256,15 @@ void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int6
   const int64_t ady = yb - yt;
   const int64_t twoAdy = 2 * ady;
   const int64_t j0 = rowLo - yt;
-  const QuotRem start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  // An edge starting inside the grid begins at j0 = 1, where 2 adx + ady < 3 ady: the quotient
+  // is 0 or 1, no division needed.
+  QuotRem start;
+  if (j0 == 1) {
+    const int64_t n = twoAdx + ady;
+    start = n >= twoAdy ? QuotRem{1, n - twoAdy} : QuotRem{0, n};
+  } else {
+    start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  }
   int64_t m = start.q;
   int64_t r = start.r;
   if constexpr (kWinding) {
