@@ -761,25 +761,70 @@ inline bool SpanSamples(int32_t x0, int32_t x1, int32_t maxQ, Samples* out) {
   return true;
 }
 
-// A pixel row whose quarter rows (kLo..kHi of the four, the rest outside the grid) hold one span
-// each at most: most rows of a road or a building. The rows are read in place, without TakeRow's
-// sorting and storing, and emptied. Each pixel's coverage is the sum of the spans' samples over
-// it, the same sum the coverage row would collect, computed directly. False (nothing drawn,
-// nothing taken) when a quarter row holds more crossings.
+// The spans of a pixel row whose quarter rows hold one span each at most: most rows of a road
+// or a building. Each pixel's coverage is the sum of the spans' samples over it, the same sum
+// the coverage row would collect, computed directly.
+class SingleSpans {
+ public:
+  explicit SingleSpans(int32_t maxQ) : m_maxQ(maxQ) {}
+
+  // Adds a quarter row's span from crossing a to crossing b (a <= b).
+  void Add(int32_t a, int32_t b) {
+    Samples span;
+    if (!SpanSamples(a, b, m_maxQ, &span)) return;
+    m_spans[m_n++] = span;
+    // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
+    // read: reading them back from the array stalls on the stores just made.
+    m_lo = std::min(m_lo, span.from >> 2);
+    m_hi = std::max(m_hi, (span.to - 1) >> 2);
+    m_fullLo = std::max(m_fullLo, (span.from + 3) >> 2);
+    m_fullHi = std::min(m_fullHi, (span.to >> 2) - 1);
+  }
+
+  void Fill(GraphicsCanvas* canvas, int32_t y, uint16_t pixel, int level) const {
+    const int n = m_n;
+    if (n == 0) return;
+    const int32_t fullHi = n < 4 ? -1 : m_fullHi;
+    const CoverageWriter writer(canvas, y, pixel, level);
+    auto partial = [&](int32_t from, int32_t to) {
+      for (int32_t x = from; x <= to; ++x) {
+        const int32_t left = 4 * x;
+        int32_t c = 0;
+        for (int i = 0; i < n; ++i) {
+          c += std::max(0, std::min(m_spans[i].to, left + 4) - std::max(m_spans[i].from, left));
+        }
+        writer.Write(x, static_cast<unsigned>(c));
+      }
+    };
+    if (m_fullLo > fullHi) {
+      partial(m_lo, m_hi);
+      return;
+    }
+    partial(m_lo, m_fullLo - 1);
+    FillFullRun(canvas, y, {m_fullLo, fullHi}, pixel, level);
+    partial(fullHi + 1, m_hi);
+  }
+
+ private:
+  int32_t m_maxQ;
+  Samples m_spans[4];
+  int m_n = 0;
+  int32_t m_lo = INT32_MAX;
+  int32_t m_hi = -1;
+  int32_t m_fullLo = 0;
+  int32_t m_fullHi = INT32_MAX;
+};
+
+// A pixel row (quarter rows kLo..kHi of the four, the rest outside the grid) whose quarter rows
+// hold two crossings at most, read in place, without TakeRow's sorting and storing, and
+// emptied. False (nothing drawn, nothing taken) when a quarter row holds more crossings.
 bool FillSingleSpanRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
                        int32_t kHi, int32_t maxQ, uint16_t pixel, int level) {
   CanvasEdgeList* lists = grid.lists + 4 * y;
   for (int32_t k = kLo; k <= kHi; ++k) {
     if (lists[k].count > 2) return false;
   }
-  Samples spans[4];
-  int n = 0;
-  int32_t lo = INT32_MAX;
-  int32_t hi = -1;
-  // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
-  // read: reading them back from the array stalls on the stores just made.
-  int32_t fullLo = 0;
-  int32_t fullHi = INT32_MAX;
+  SingleSpans spans(maxQ);
   for (int32_t k = kLo; k <= kHi; ++k) {
     CanvasEdgeList& list = lists[k];
     const int32_t count = list.count;
@@ -794,47 +839,34 @@ bool FillSingleSpanRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, 
       a >>= 1;
       b >>= 1;
     }
-    Samples span;
-    if (!SpanSamples(a, b, maxQ, &span)) continue;
-    spans[n++] = span;
-    lo = std::min(lo, span.from >> 2);
-    hi = std::max(hi, (span.to - 1) >> 2);
-    fullLo = std::max(fullLo, (span.from + 3) >> 2);
-    fullHi = std::min(fullHi, (span.to >> 2) - 1);
+    spans.Add(a, b);
   }
-  if (n == 0) return true;
-  if (n < 4) fullHi = -1;
-  const CoverageWriter writer(canvas, y, pixel, level);
-  auto partial = [&](int32_t from, int32_t to) {
-    for (int32_t x = from; x <= to; ++x) {
-      const int32_t left = 4 * x;
-      int32_t c = 0;
-      for (int i = 0; i < n; ++i) {
-        c += std::max(0, std::min(spans[i].to, left + 4) - std::max(spans[i].from, left));
-      }
-      writer.Write(x, static_cast<unsigned>(c));
-    }
-  };
-  if (fullLo > fullHi) {
-    partial(lo, hi);
-    return true;
-  }
-  partial(lo, fullLo - 1);
-  FillFullRun(canvas, y, {fullLo, fullHi}, pixel, level);
-  partial(fullHi + 1, hi);
+  spans.Fill(canvas, y, pixel, level);
   return true;
 }
 
-// A pixel row with a quarter row of more than one span: the coverage row collects the spans.
+// A pixel row with a quarter row of more than two crossings. Rows where overlapping figures of a
+// non-zero fill (a stroke's joints) resolve to one span each still go the single-span way;
+// otherwise the coverage row collects the spans.
 void FillBusyRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
                  int32_t kHi, uint16_t pixel, int level, FullRuns buffers[3]) {
   const int32_t maxQ = 4 * canvas->stride - 1;
   const int32_t maxPixel = canvas->stride - 1;
   RowCrossings taken[4];
   const RowCrossings* rows[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool single = true;
   for (int32_t k = kLo; k <= kHi; ++k) {
     taken[k] = TakeRow(grid, 4 * y + k);
     rows[k] = &taken[k];
+    if (taken[k].count > 2) single = false;
+  }
+  if (single) {
+    SingleSpans spans(maxQ);
+    for (int32_t k = kLo; k <= kHi; ++k) {
+      if (taken[k].count == 2) spans.Add(taken[k].x[0], taken[k].x[1]);
+    }
+    spans.Fill(canvas, y, pixel, level);
+    return;
   }
   const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
   int32_t lo = INT32_MAX;
