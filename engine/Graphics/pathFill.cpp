@@ -510,8 +510,10 @@ struct Run {
 };
 constexpr int kMaxFullRuns = 32;
 // Shorter interior runs are left to the accumulation: finding and skipping them costs more
-// than it saves (any subset of the fully covered pixels gives the same picture).
-constexpr int32_t kMinFullRun = 4;
+// than it saves (any subset of the fully covered pixels gives the same picture). Busy rows are
+// mostly crossing roads a few pixels wide, where the word-wise accumulation is cheaper than
+// splitting it around short runs; only wide areas keep the runs.
+constexpr int32_t kMinFullRun = 64;
 
 struct FullRuns {
   Run runs[kMaxFullRuns];  // only the first `count` are set
