@@ -110,8 +110,11 @@ int32_t ResolveWinding(int32_t* c, int32_t n) {
     const int32_t value = c[k];
     const int32_t x = value >> 1;  // arithmetic shift: floor for negative x as well
     const int32_t before = winding;
-    winding += (value & 1) != 0 ? 1 : -1;
-    if (before == 0 || winding == 0) c[out++] = x;
+    winding += 2 * (value & 1) - 1;
+    // Stored unconditionally (out <= k): a span's ends are where the winding leaves or reaches
+    // zero, which no branch predictor guesses well.
+    c[out] = x;
+    out += static_cast<int32_t>(before == 0) | static_cast<int32_t>(winding == 0);
   }
   return out;
 }
@@ -125,9 +128,29 @@ inline void OrderPair(int32_t& a, int32_t& b) {
 
 // Sorts a row of more than two crossings into span pairs; returns their count. Four crossings
 // (a joint, two roads of a path side by side) are the commonest of these rows and go through a
-// fixed network of five exchanges.
+// fixed network of five exchanges, six through one of twelve.
 [[gnu::noinline]] int32_t SortBusyRow(int32_t* c, int32_t n, bool winding) {
-  if (n == 4) {
+  if (n == 6) {
+    int32_t v0 = c[0], v1 = c[1], v2 = c[2], v3 = c[3], v4 = c[4], v5 = c[5];
+    OrderPair(v0, v5);
+    OrderPair(v1, v3);
+    OrderPair(v2, v4);
+    OrderPair(v1, v2);
+    OrderPair(v3, v4);
+    OrderPair(v0, v3);
+    OrderPair(v2, v5);
+    OrderPair(v0, v1);
+    OrderPair(v2, v3);
+    OrderPair(v4, v5);
+    OrderPair(v1, v2);
+    OrderPair(v3, v4);
+    c[0] = v0;
+    c[1] = v1;
+    c[2] = v2;
+    c[3] = v3;
+    c[4] = v4;
+    c[5] = v5;
+  } else if (n == 4) {
     int32_t a = c[0], b = c[1], d = c[2], e = c[3];
     OrderPair(a, b);
     OrderPair(d, e);
@@ -190,6 +213,9 @@ inline QuotRem DivMod(Int128 n, int64_t d) {
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
+// One division, adx = Q (2 ady) + R, gives both the step and, for the first rows an edge starting
+// inside the grid begins with (j <= 1), the start: floor((R (2j + 1) - 1) / (2 ady)) lies in
+// -1..2 there. Edges cut by the grid further down their walk divide in full.
 template <bool kWinding, bool kInRange>
 void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
                  int64_t rowLo, int64_t rowHi) {
@@ -199,20 +225,37 @@ void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64
   const int64_t twoAdy = 2 * ady;
   const int64_t jA = sy > 0 ? rowLo - yl : yl - rowHi;
   const int64_t jB = sy > 0 ? rowHi - yl : yl - rowLo;
-  auto runEnd = [&](int64_t j) -> int64_t {
-    if (j >= ady) return xr;
-    return xl + DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy).q;
+  const int64_t bigQ = adx / twoAdy;
+  const int64_t bigR = adx % twoAdy;
+  // floor((adx (2j + 1) - 1) / (2 ady)) and its remainder; the numerator is never negative.
+  auto runDiv = [&](int64_t j) -> QuotRem {
+    if (j > 1) return DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy);
+    const int64_t odd = 2 * j + 1;
+    int64_t q = bigQ * odd;
+    int64_t r = bigR * odd - 1;
+    if (r < 0) {
+      r += twoAdy;
+      --q;
+    }
+    while (r >= twoAdy) {
+      r -= twoAdy;
+      ++q;
+    }
+    return {q, r};
   };
   // The excluded upper end row of a downward edge folds into the edge's first own row, so
   // that row's run starts at the left end. Rows cut off by the grid still end their runs
   // where the walk does, so a row's crossing does not depend on where the canvas starts.
   const int64_t ownFirst = sy > 0 ? 1 : 0;
-  int64_t xFirst = jA == ownFirst ? xl : runEnd(jA - 1);
-  const QuotRem start = DivMod(Int128{adx} * (2 * jA + 1) - 1, twoAdy);
+  int64_t xFirst = xl;
+  if (jA != ownFirst) xFirst = jA - 1 >= ady ? xr : xl + runDiv(jA - 1).q;
+  const QuotRem start = runDiv(jA);
   int64_t q = start.q;
   int64_t r = start.r;
-  const int64_t stepQ = adx / ady;
-  const int64_t stepR = 2 * (adx % ady);
+  // adx / ady and twice adx % ady, from the same division.
+  const bool upperHalf = bigR >= ady;
+  const int64_t stepQ = 2 * bigQ + (upperHalf ? 1 : 0);
+  const int64_t stepR = 2 * (upperHalf ? bigR - ady : bigR);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
     Insert<kWinding, kInRange>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
@@ -236,7 +279,15 @@ void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int6
   const int64_t ady = yb - yt;
   const int64_t twoAdy = 2 * ady;
   const int64_t j0 = rowLo - yt;
-  const QuotRem start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  // An edge starting inside the grid begins at j0 = 1, where 2 adx + ady < 3 ady: the quotient
+  // is 0 or 1, no division needed.
+  QuotRem start;
+  if (j0 == 1) {
+    const int64_t n = twoAdx + ady;
+    start = n >= twoAdy ? QuotRem{1, n - twoAdy} : QuotRem{0, n};
+  } else {
+    start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  }
   int64_t m = start.q;
   int64_t r = start.r;
   if constexpr (kWinding) {
@@ -305,22 +356,8 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   }
 }
 
-// Calls edge(x0, y0, x1, y1) for every line edge of the path that is not horizontal in the
-// grid's rows: whole-pixel rows (quarter coordinates floored) or quarter rows.
-template <typename EdgeFn>
-void ForEachPathEdge(const GraphicsCanvas* canvas, int shift, EdgeFn&& edge) {
-  int64_t px = 0;
-  int64_t py = 0;
-  for (int32_t i = 0; i < canvas->pathCount; ++i) {
-    const int64_t x = canvas->pathX[i] >> shift;
-    const int64_t y = canvas->pathY[i] >> shift;
-    if (canvas->pathKinds[i] == kPathKindLine && y != py) edge(px, py, x, y);
-    px = x;
-    py = y;
-  }
-}
-
-// Makes the crossing store hold `count` crossings; false when it cannot grow.
+// Makes the crossing store hold `count` crossings, keeping what it holds; false when it cannot
+// grow.
 bool ReserveCrossings(GraphicsCanvas* canvas, int64_t count) {
   if (count <= canvas->crossingCapacity) return true;
   if (count > kMaxCrossings) return false;
@@ -334,10 +371,15 @@ bool ReserveCrossings(GraphicsCanvas* canvas, int64_t count) {
   return true;
 }
 
-// Fills `grid` from the path: whole-pixel rows or quarter rows. Every row's crossings are
-// counted first, so that the rows can be laid out one after the other in the canvas's store
-// and the edges then written without a check. The rows are sorted as the fill takes them
-// (TakeRow). False when the store could not grow; the rows are then all empty.
+// An edge of the path in the grid's units, as gathered at the head of the crossing store.
+constexpr int32_t kEdgeInts = 4;
+
+// Fills `grid` from the path: whole-pixel rows or quarter rows. One pass over the path gathers
+// the line edges that give the grid crossings (x0, y0, x1, y1 each, at the head of the canvas's
+// crossing store) and counts every row's crossings, so that the rows can be laid out one after
+// the other behind the edges and the edges then walked without a check. The rows are sorted as
+// the fill takes them (TakeRow). False when the store could not grow; the rows are then all
+// empty.
 bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
                     bool winding = false) {
   grid->lists = canvas->edgeLists;
@@ -346,39 +388,67 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
   grid->last = -1;
   grid->winding = winding;
   grid->xLimit = 4 * canvas->stride + kWindingMargin;
+  if (canvas->pathCount <= 0) return true;
+  if (!ReserveCrossings(canvas, int64_t{kEdgeInts} * canvas->pathCount)) return false;
   const int shift = quarter ? 0 : 2;
   // Counting: each edge adds one at its first row and takes one off after its last, in the
   // rows' counts (zero between fills); the running sum is then each row's count.
   CanvasEdgeList* lists = grid->lists;
-  ForEachPathEdge(canvas, shift, [&](int64_t, int64_t y0, int64_t, int64_t y1) {
-    int64_t rowLo = 0;
-    int64_t rowHi = 0;
-    if (!EdgeRows(*grid, y0, y1, &rowLo, &rowHi)) return;
-    ++lists[rowLo].count;
-    if (rowHi + 1 < grid->rows) --lists[rowHi + 1].count;
-    grid->first = std::min<int32_t>(grid->first, static_cast<int32_t>(rowLo));
-    grid->last = std::max<int32_t>(grid->last, static_cast<int32_t>(rowHi));
-  });
-  if (grid->first > grid->last) return true;
-  int64_t total = 0;
+  const int32_t rows = grid->rows;
+  int32_t first = rows;
+  int32_t last = -1;
+  int32_t* edges = canvas->crossings;
+  int32_t edgeInts = 0;
+  const int32_t* pathX = canvas->pathX;
+  const int32_t* pathY = canvas->pathY;
+  const uint8_t* kinds = canvas->pathKinds;
+  int32_t px = 0;
+  int32_t py = 0;
+  for (int32_t i = 0; i < canvas->pathCount; ++i) {
+    const int32_t x = pathX[i] >> shift;
+    const int32_t y = pathY[i] >> shift;
+    // Horizontal edges, and edges wholly above or below the grid, give no crossings.
+    if (kinds[i] == kPathKindLine && y != py) {
+      const int32_t rowLo = std::max(std::min(y, py) + 1, 0);
+      const int32_t rowHi = std::min(std::max(y, py), rows - 1);
+      if (rowLo <= rowHi) {
+        ++lists[rowLo].count;
+        if (rowHi + 1 < rows) --lists[rowHi + 1].count;
+        first = std::min(first, rowLo);
+        last = std::max(last, rowHi);
+        edges[edgeInts] = px;
+        edges[edgeInts + 1] = py;
+        edges[edgeInts + 2] = x;
+        edges[edgeInts + 3] = y;
+        edgeInts += kEdgeInts;
+      }
+    }
+    px = x;
+    py = y;
+  }
+  grid->first = first;
+  grid->last = last;
+  if (first > last) return true;
+  int64_t total = edgeInts;
   int32_t running = 0;
-  for (int32_t row = grid->first; row <= grid->last; ++row) {
+  for (int32_t row = first; row <= last; ++row) {
     CanvasEdgeList& list = lists[row];
     running += list.count;
     list.start = static_cast<int32_t>(std::min(total, kMaxCrossings));
     list.count = 0;
     total += running;
   }
-  if (grid->last + 1 < grid->rows) lists[grid->last + 1].count = 0;
+  if (last + 1 < rows) lists[last + 1].count = 0;
   if (!ReserveCrossings(canvas, total)) return false;
   grid->crossings = canvas->crossings;
-  ForEachPathEdge(canvas, shift, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  edges = canvas->crossings;
+  for (int32_t e = 0; e < edgeInts; e += kEdgeInts) {
     if (winding) {
-      AddEdge<true>(*grid, x0, y0, x1, y1);
+      AddEdge<true>(*grid, edges[e], edges[e + 1], edges[e + 2], edges[e + 3]);
     } else {
-      AddEdge<false>(*grid, x0, y0, x1, y1);
+      AddEdge<false>(*grid, edges[e], edges[e + 1], edges[e + 2], edges[e + 3]);
     }
-  });
+  }
   return true;
 }
 
@@ -440,8 +510,10 @@ struct Run {
 };
 constexpr int kMaxFullRuns = 32;
 // Shorter interior runs are left to the accumulation: finding and skipping them costs more
-// than it saves (any subset of the fully covered pixels gives the same picture).
-constexpr int32_t kMinFullRun = 4;
+// than it saves (any subset of the fully covered pixels gives the same picture). Busy rows are
+// mostly crossing roads a few pixels wide, where the word-wise accumulation is cheaper than
+// splitting it around short runs; only wide areas keep the runs.
+constexpr int32_t kMinFullRun = 64;
 
 struct FullRuns {
   Run runs[kMaxFullRuns];  // only the first `count` are set
@@ -555,7 +627,9 @@ class CoverageWriter {
         m_cap(level > 0 ? static_cast<int>(kFullCoverage) / level
                         : static_cast<int>(kFullCoverage)),
         m_clip(canvas->clipEnabled != 0),
-        m_blend565(IsCanvas565(*canvas)) {}
+        m_blend565(IsCanvas565(*canvas)),
+        m_opaque565(level == 0 && !m_clip && m_blend565),
+        m_shade(canvas->shade) {}
 
   uint16_t* Row() const { return m_row; }
   bool Clip() const { return m_clip; }
@@ -563,6 +637,15 @@ class CoverageWriter {
   bool SolidFull() const { return m_level <= 1; }
 
   void Write(int32_t x, unsigned c) const {
+    if (m_opaque565) {
+      // Nearly every pixel: the general case below with its level and clip tests settled.
+      if (c >= kFullCoverage) {
+        m_row[x] = m_pixel;
+      } else if (c != 0) {
+        m_row[x] = Blend565(m_pixel, m_row[x], std::min(kFullCoverage, (c + m_shade) & 0xFFu));
+      }
+      return;
+    }
     if (c == 0 || (m_clip && !CanvasClipBit(m_canvas, x, m_y))) return;
     const unsigned v = m_level > 0 ? c / static_cast<unsigned>(m_level) : c;
     if (v >= kFullCoverage) {
@@ -588,6 +671,8 @@ class CoverageWriter {
   int m_cap;
   bool m_clip;
   bool m_blend565;
+  bool m_opaque565;
+  unsigned m_shade;
 };
 
 // Writes pixels from..to of a row from their coverage and zeroes it.
@@ -647,10 +732,14 @@ inline void FillFullRun(GraphicsCanvas* canvas, int32_t y, Run run, uint16_t pix
     return;
   }
   uint16_t* row = CanvasRow(canvas, y);
+  if (run.hi - run.lo < 3) {
+    for (int32_t x = run.lo; x <= run.hi; ++x) row[x] = pixel;
+    return;
+  }
+  // Four pixels a store; the last store ends at the run's end, overlapping the one before.
   const uint64_t pixels4 = pixel * 0x0001000100010001ull;
-  int32_t x = run.lo;
-  for (; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
-  for (; x <= run.hi; ++x) row[x] = pixel;
+  for (int32_t x = run.lo; run.hi - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+  std::memcpy(row + run.hi - 3, &pixels4, sizeof pixels4);
 }
 
 // The quarter-pixel samples [from, to) of a row that one span adds, as the accumulation adds
@@ -674,89 +763,138 @@ inline bool SpanSamples(int32_t x0, int32_t x1, int32_t maxQ, Samples* out) {
   return true;
 }
 
-// A pixel row whose quarter rows hold one span each at most: most rows of a road or a building.
-// Each pixel's coverage is the sum of the spans' samples over it, the same sum the coverage row
-// would collect, computed directly. False (nothing drawn) when a quarter row holds more spans.
-bool FillSingleSpanRow(GraphicsCanvas* canvas, int32_t y, const RowCrossings* const rows[4],
-                       int32_t maxQ, uint16_t pixel, int level) {
-  Samples spans[4];
-  int n = 0;
+// The spans of a pixel row whose quarter rows hold one span each at most: most rows of a road
+// or a building. Each pixel's coverage is the sum of the spans' samples over it, the same sum
+// the coverage row would collect, computed directly.
+class SingleSpans {
+ public:
+  explicit SingleSpans(int32_t maxQ) : m_maxQ(maxQ) {}
+
+  // Adds a quarter row's span from crossing a to crossing b (a <= b).
+  void Add(int32_t a, int32_t b) {
+    Samples span;
+    if (!SpanSamples(a, b, m_maxQ, &span)) return;
+    m_spans[m_n++] = span;
+    // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
+    // read: reading them back from the array stalls on the stores just made.
+    m_lo = std::min(m_lo, span.from >> 2);
+    m_hi = std::max(m_hi, (span.to - 1) >> 2);
+    m_fullLo = std::max(m_fullLo, (span.from + 3) >> 2);
+    m_fullHi = std::min(m_fullHi, (span.to >> 2) - 1);
+  }
+
+  void Fill(GraphicsCanvas* canvas, int32_t y, uint16_t pixel, int level) const {
+    const int n = m_n;
+    if (n == 0) return;
+    const int32_t fullHi = n < 4 ? -1 : m_fullHi;
+    const CoverageWriter writer(canvas, y, pixel, level);
+    auto partial = [&](int32_t from, int32_t to) {
+      for (int32_t x = from; x <= to; ++x) {
+        const int32_t left = 4 * x;
+        int32_t c = 0;
+        for (int i = 0; i < n; ++i) {
+          c += std::max(0, std::min(m_spans[i].to, left + 4) - std::max(m_spans[i].from, left));
+        }
+        writer.Write(x, static_cast<unsigned>(c));
+      }
+    };
+    if (m_fullLo > fullHi) {
+      partial(m_lo, m_hi);
+      return;
+    }
+    partial(m_lo, m_fullLo - 1);
+    FillFullRun(canvas, y, {m_fullLo, fullHi}, pixel, level);
+    partial(fullHi + 1, m_hi);
+  }
+
+ private:
+  int32_t m_maxQ;
+  Samples m_spans[4];
+  int m_n = 0;
+  int32_t m_lo = INT32_MAX;
+  int32_t m_hi = -1;
+  int32_t m_fullLo = 0;
+  int32_t m_fullHi = INT32_MAX;
+};
+
+// A pixel row (quarter rows kLo..kHi of the four, the rest outside the grid) whose quarter rows
+// hold two crossings at most, read in place, without TakeRow's sorting and storing, and
+// emptied. False (nothing drawn, nothing taken) when a quarter row holds more crossings.
+bool FillSingleSpanRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
+                       int32_t kHi, int32_t maxQ, uint16_t pixel, int level) {
+  CanvasEdgeList* lists = grid.lists + 4 * y;
+  for (int32_t k = kLo; k <= kHi; ++k) {
+    if (lists[k].count > 2) return false;
+  }
+  SingleSpans spans(maxQ);
+  for (int32_t k = kLo; k <= kHi; ++k) {
+    CanvasEdgeList& list = lists[k];
+    const int32_t count = list.count;
+    list.count = 0;
+    if (count != 2) continue;
+    const int32_t* c = grid.crossings + list.start;
+    int32_t a = std::min(c[0], c[1]);
+    int32_t b = std::max(c[0], c[1]);
+    if (grid.winding) {
+      // Two crossings the same way round leave the winding number zero between them.
+      if (((a ^ b) & 1) == 0) continue;
+      a >>= 1;
+      b >>= 1;
+    }
+    spans.Add(a, b);
+  }
+  spans.Fill(canvas, y, pixel, level);
+  return true;
+}
+
+// A pixel row with a quarter row of more than two crossings. Rows where overlapping figures of a
+// non-zero fill (a stroke's joints) resolve to one span each still go the single-span way;
+// otherwise the coverage row collects the spans.
+void FillBusyRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
+                 int32_t kHi, uint16_t pixel, int level, FullRuns buffers[3]) {
+  const int32_t maxQ = 4 * canvas->stride - 1;
+  const int32_t maxPixel = canvas->stride - 1;
+  RowCrossings taken[4];
+  const RowCrossings* rows[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool single = true;
+  for (int32_t k = kLo; k <= kHi; ++k) {
+    taken[k] = TakeRow(grid, 4 * y + k);
+    rows[k] = &taken[k];
+    if (taken[k].count > 2) single = false;
+  }
+  if (single) {
+    SingleSpans spans(maxQ);
+    for (int32_t k = kLo; k <= kHi; ++k) {
+      if (taken[k].count == 2) spans.Add(taken[k].x[0], taken[k].x[1]);
+    }
+    spans.Fill(canvas, y, pixel, level);
+    return;
+  }
+  const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
   int32_t lo = INT32_MAX;
   int32_t hi = -1;
-  // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
-  // read: reading them back from the array stalls on the stores just made.
-  int32_t fullLo = 0;
-  int32_t fullHi = INT32_MAX;
-  for (int k = 0; k < 4; ++k) {
-    if (!rows[k]) continue;
-    const RowCrossings& list = *rows[k];
-    if (list.count > 2) return false;
-    Samples span;
-    if (list.count != 2 || !SpanSamples(list.x[0], list.x[1], maxQ, &span)) {
-      continue;
-    }
-    spans[n++] = span;
-    lo = std::min(lo, span.from >> 2);
-    hi = std::max(hi, (span.to - 1) >> 2);
-    fullLo = std::max(fullLo, (span.from + 3) >> 2);
-    fullHi = std::min(fullHi, (span.to >> 2) - 1);
+  for (const RowCrossings* list : rows) {
+    if (list) AccumulateQuarterRow(canvas->coverageRow, *list, maxQ, maxPixel, full, &lo, &hi);
   }
-  if (n == 0) return true;
-  if (n < 4) fullHi = -1;
-  const CoverageWriter writer(canvas, y, pixel, level);
-  auto partial = [&](int32_t from, int32_t to) {
-    for (int32_t x = from; x <= to; ++x) {
-      const int32_t left = 4 * x;
-      int32_t c = 0;
-      for (int i = 0; i < n; ++i) {
-        c += std::max(0, std::min(spans[i].to, left + 4) - std::max(spans[i].from, left));
-      }
-      writer.Write(x, static_cast<unsigned>(c));
-    }
-  };
-  if (fullLo > fullHi) {
-    partial(lo, hi);
-    return true;
+  if (hi < lo) return;
+  int32_t x = lo;
+  for (int f = 0; f < full.count; ++f) {
+    FlushCoverage(canvas, y, x, full.runs[f].lo - 1, pixel, level);
+    FillFullRun(canvas, y, full.runs[f], pixel, level);
+    x = full.runs[f].hi + 1;
   }
-  partial(lo, fullLo - 1);
-  FillFullRun(canvas, y, {fullLo, fullHi}, pixel, level);
-  partial(fullHi + 1, hi);
-  return true;
+  FlushCoverage(canvas, y, x, hi, pixel, level);
 }
 
 void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
   const int32_t maxQ = 4 * canvas->stride - 1;
-  const int32_t maxPixel = canvas->stride - 1;
-  uint8_t* cov = canvas->coverageRow;
   FullRuns buffers[3];
   for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
-    RowCrossings taken[4];
-    const RowCrossings* rows[4];
-    bool empty = true;
-    for (int k = 0; k < 4; ++k) {
-      const int32_t r = 4 * y + k;
-      rows[k] = nullptr;
-      if (r < grid.first || r > grid.last) continue;
-      taken[k] = TakeRow(grid, r);
-      rows[k] = &taken[k];
-      if (taken[k].count > 0) empty = false;
-    }
-    if (empty) continue;  // between the figures of a path
-    if (FillSingleSpanRow(canvas, y, rows, maxQ, pixel, level)) continue;
-    const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
-    int32_t lo = INT32_MAX;
-    int32_t hi = -1;
-    for (const RowCrossings* list : rows) {
-      if (list) AccumulateQuarterRow(cov, *list, maxQ, maxPixel, full, &lo, &hi);
-    }
-    if (hi < lo) continue;
-    int32_t x = lo;
-    for (int f = 0; f < full.count; ++f) {
-      FlushCoverage(canvas, y, x, full.runs[f].lo - 1, pixel, level);
-      FillFullRun(canvas, y, full.runs[f], pixel, level);
-      x = full.runs[f].hi + 1;
-    }
-    FlushCoverage(canvas, y, x, hi, pixel, level);
+    // The quarter rows of this pixel row that lie inside the grid's rows.
+    const int32_t kLo = std::max(grid.first - 4 * y, 0);
+    const int32_t kHi = std::min(grid.last - 4 * y, 3);
+    if (FillSingleSpanRow(canvas, grid, y, kLo, kHi, maxQ, pixel, level)) continue;
+    FillBusyRow(canvas, grid, y, kLo, kHi, pixel, level, buffers);
   }
 }
 

@@ -193,6 +193,54 @@ TEST(FillPathNonZero, SimpleFiguresFillAsEvenOdd) {
   EXPECT_GT(spiky, 50);
 }
 
+// A star with a copy of itself shrunk to half about its centre, turning the same way: rows
+// through both hold four or more crossings that the non-zero rule resolves to the outer star's
+// span (single-span rows reached through the sort), others only the outer star's two. The fill
+// must give the outer star's even-odd pixels, opaque and translucent. Anti-aliased only: the
+// quarter-pixel vertices are exact, while whole-pixel rows floor them, and the floored copy need
+// not stay inside.
+TEST(FillPathNonZero, NestedLikeFigureAddsNothing) {
+  std::mt19937 random(515);
+  std::uniform_int_distribution<int64_t> centre(30, 150);  // quarter pixels; canvas 0..~180
+  std::uniform_int_distribution<int64_t> half(6, 60);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  constexpr double kTurn = 6.283185307179586;
+  for (int i = 0; i < 150; ++i) {
+    const int n = 4 + i % 9;  // vertices less than half a turn apart about the centre
+    const int64_t cx = centre(random);
+    const int64_t cy = centre(random);
+    std::vector<RefPoint> outer;
+    std::vector<RefPoint> inner;
+    for (int k = 0; k < n; ++k) {
+      const double angle = (k + 0.7 * unit(random)) * kTurn / n;
+      const int64_t h = half(random);
+      // Even offsets from the centre, so that the half-size copy has exact vertices inside the
+      // star (a star-shaped figure holds every point between its centre and its outline).
+      const auto dx = static_cast<int64_t>(std::lround(h * std::cos(angle)));
+      const auto dy = static_cast<int64_t>(std::lround(h * std::sin(angle)));
+      const uint8_t kind = k == 0 ? kPathKindMove : kPathKindLine;
+      outer.push_back({cx + 2 * dx, cy + 2 * dy, kind});
+      inner.push_back({cx + dx, cy + dy, kind});
+    }
+    outer.push_back({outer[0].x, outer[0].y, kPathKindLine});
+    inner.push_back({inner[0].x, inner[0].y, kPathKindLine});
+    std::vector<RefPoint> both = outer;
+    both.insert(both.end(), inner.begin(), inner.end());
+    const int level = i % 5 == 4 ? 2 : 0;
+    SCOPED_TRACE(testing::Message() << "star " << i);
+    CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
+    CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
+    SetPath(even.get(), outer);
+    SetPath(nonZero.get(), both);
+    for (GraphicsCanvas* c : {even.get(), nonZero.get()}) CanvasSetAntiAlias(c, 1);
+    ASSERT_EQ(FillPath(even.get(), kWhite, level), 1);
+    ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhite, level), 1);
+    ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
+    ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
+    ASSERT_TRUE(CoverageRowIsZero(nonZero.get()));
+  }
+}
+
 TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
   struct Case {
     const char* label;
@@ -354,10 +402,11 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
   EXPECT_GT(drawn, 300);
 }
 
-// Combs of many slanted teeth: more spans per row than the fill tracks as fully covered runs,
+// Combs of slanted teeth: teeth wide enough for fully covered runs (two teeth), more spans per
+// row than the fill tracks as such runs,
 // and runs of neighbouring quarter rows that overlap in a staggered way.
 TEST(FillPath, BusyRowsMatchTheStepByStepScan) {
-  for (const int teeth : {5, 31, 33, 70}) {
+  for (const int teeth : {2, 5, 31, 33, 70}) {
     std::vector<RefPoint> path;
     const int64_t pitch = 4 * 256 / teeth;  // quarter pixels
     path.push_back({0, 0, kPathKindMove});
