@@ -56,30 +56,30 @@ class FieldReader {
  public:
   explicit FieldReader(jInStream& stream) : m_stream(stream) {}
 
-  void Bytes(uint32_t count, void* out) { m_stream.Read(count, out); }
+  void Bytes(uint32_t count, void* out) { m_stream.ReadBuffered(count, out); }
   uint8_t U8() {
     uint8_t b = 0;
-    m_stream.Read(1, &b);
+    m_stream.ReadBuffered(1, &b);
     return b;
   }
   uint16_t U16() {
     uint8_t b[2] = {};
-    m_stream.Read(2, b);
+    m_stream.ReadBuffered(2, b);
     return ReadU16LE(b);
   }
   uint32_t U24() {
     uint8_t b[3] = {};
-    m_stream.Read(3, b);
+    m_stream.ReadBuffered(3, b);
     return ReadU24LE(b);
   }
   uint32_t U32() {
     uint8_t b[4] = {};
-    m_stream.Read(4, b);
+    m_stream.ReadBuffered(4, b);
     return ReadU32LE(b);
   }
   double F64() {
     uint8_t b[8] = {};
-    m_stream.Read(8, b);
+    m_stream.ReadBuffered(8, b);
     return ReadF64LE(b);
   }
 

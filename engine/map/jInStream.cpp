@@ -89,8 +89,8 @@ bool jArchiveInStream::Refill() {
   if (!m_buffer) return false;
   const int got = unzReadCurrentFile(m_archive, m_buffer.get(), kReadAheadBytes);
   if (got <= 0) return false;
-  m_bufferBegin = 0;
-  m_bufferEnd = static_cast<uint32_t>(got);
+  m_aheadNext = m_buffer.get();
+  m_aheadEnd = m_buffer.get() + got;
   return true;
 }
 
@@ -103,10 +103,11 @@ bool jArchiveInStream::Read(uint32_t count, void* buffer) {
   auto* out = static_cast<unsigned char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    if (m_bufferBegin < m_bufferEnd) {
-      const uint32_t piece = std::min(count - done, m_bufferEnd - m_bufferBegin);
-      std::memcpy(out + done, m_buffer.get() + m_bufferBegin, piece);
-      m_bufferBegin += piece;
+    if (m_aheadNext < m_aheadEnd) {
+      const uint32_t piece =
+          std::min(count - done, static_cast<uint32_t>(m_aheadEnd - m_aheadNext));
+      std::memcpy(out + done, m_aheadNext, piece);
+      m_aheadNext += piece;
       done += piece;
       continue;
     }
@@ -159,5 +160,5 @@ bool jArchiveInStream::Seek(uint64_t position) {
 }
 
 uint64_t jArchiveInStream::Position() const {
-  return m_archive == nullptr ? 0 : unztell64(m_archive) - (m_bufferEnd - m_bufferBegin);
+  return m_archive == nullptr ? 0 : unztell64(m_archive) - static_cast<uint64_t>(m_aheadEnd - m_aheadNext);
 }

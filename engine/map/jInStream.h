@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -32,6 +33,17 @@ class jInStream {
 
   // Reads exactly count bytes into buffer; anything less is Fail(kStreamReadError).
   virtual bool Read(uint32_t count, void* buffer) = 0;
+  // Read, served inline from the bytes the stream has read ahead when they hold all count: the
+  // chart reader asks for a few bytes at a time, tens of thousands of times per chart, and the
+  // call through Read would cost more than the copy.
+  bool ReadBuffered(uint32_t count, void* buffer) {
+    if (m_aheadNext != nullptr && count <= static_cast<size_t>(m_aheadEnd - m_aheadNext)) {
+      std::memcpy(buffer, m_aheadNext, count);
+      m_aheadNext += count;
+      return true;
+    }
+    return Read(count, buffer);
+  }
   // Moves forward by count bytes, or Fail(kStreamReadError).
   virtual bool Skip(uint32_t count) = 0;
   // Abandons the current guarded read with code; unguarded, records code (a code of 0 is taken
@@ -60,6 +72,11 @@ class jInStream {
   // Fail inside it (kStreamNoMemory when an allocation inside body throws).
   template <typename Body>
   int RunGuarded(Body&& body);
+
+ protected:
+  // Bytes read ahead and not yet handed out; both null for a stream that reads no bytes ahead.
+  const unsigned char* m_aheadNext = nullptr;
+  const unsigned char* m_aheadEnd = nullptr;
 
  private:
   // Unwinds a guarded read; caught only by RunGuarded.
@@ -134,9 +151,8 @@ class jArchiveInStream : public jInStream {
   // Inflated bytes not yet handed out: the reader asks for a few bytes at a time, and the
   // inflater and its checksum cost far more per call than per byte when asked for less
   // than a few hundred bytes.
+  // The bytes not yet handed out lie between m_aheadNext and m_aheadEnd.
   std::unique_ptr<unsigned char[]> m_buffer;
-  uint32_t m_bufferBegin = 0;
-  uint32_t m_bufferEnd = 0;
 
   // Refills the buffer (empty on entry); false at the entry's end or on an error.
   bool Refill();

@@ -82,7 +82,12 @@ TEST_F(ArchiveStreamTest, LongEntryReadsAcrossReadAheadRefills) {
     jArchiveInStream stream(archive, "large.bin", path);
     ASSERT_TRUE(stream.IsOpen());
     std::string read;
-    while (read.size() < 20000) read += ReadAll(stream, 7);  // crosses the first refill
+    // Crosses the first refill, the inline path and the call through Read taking turns.
+    for (bool buffered = false; read.size() < 20000; buffered = !buffered) {
+      std::string piece(7, '\0');
+      ASSERT_TRUE(buffered ? stream.ReadBuffered(7, piece.data()) : stream.Read(7, piece.data()));
+      read += piece;
+    }
     EXPECT_EQ(stream.Position(), read.size());
     read += ReadAll(stream, 30001);  // partly from the read-ahead, the rest directly
     EXPECT_EQ(stream.Position(), read.size());
@@ -90,7 +95,7 @@ TEST_F(ArchiveStreamTest, LongEntryReadsAcrossReadAheadRefills) {
     EXPECT_EQ(ReadAll(stream, 10000), large.substr(60000));
     EXPECT_EQ(read.substr(0, 50007), large.substr(0, 50007));
     char extra = 0;
-    EXPECT_FALSE(stream.Read(1, &extra));
+    EXPECT_FALSE(stream.ReadBuffered(1, &extra));
     EXPECT_EQ(stream.LastFailure(), kStreamReadError);
   }
   jArchiveInStream after(archive, "after.bin", path);
