@@ -160,5 +160,6 @@ bool jArchiveInStream::Seek(uint64_t position) {
 }
 
 uint64_t jArchiveInStream::Position() const {
-  return m_archive == nullptr ? 0 : unztell64(m_archive) - static_cast<uint64_t>(m_aheadEnd - m_aheadNext);
+  if (m_archive == nullptr) return 0;
+  return unztell64(m_archive) - static_cast<uint64_t>(m_aheadEnd - m_aheadNext);
 }
