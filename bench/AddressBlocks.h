@@ -8,9 +8,9 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/map/jAddressEntry.h"
-#include "engine/map/jChartRecords.h"
-#include "engine/map/jChartSet.h"
-#include "ui/screens/ContentFileLines.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "ui/screens/address/ContentFileLines.h"
 
 namespace benchsupport {
 

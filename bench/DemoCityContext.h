@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "shell/OrtaviaContext.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
-#include "tools/mapgen/DemoCity.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "shell/context/OrtaviaContext.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/program/TempProfile.h"
+#include "tools/mapgen/city/DemoCity.h"
 
 namespace bench {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "platform/DebugOutput.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 extern char** environ;

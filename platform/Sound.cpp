@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 
 namespace platform {
 namespace {

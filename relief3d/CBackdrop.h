@@ -3,8 +3,8 @@
 // releases it with the device; frames do not draw it.
 #pragma once
 
-#include "relief3d/MaterialRecord.h"
-#include "relief3d/Matrix4.h"
+#include "relief3d/models/MaterialRecord.h"
+#include "relief3d/math/Matrix4.h"
 #include "relief3d/device/SoftBuffer.h"
 
 namespace relief3d {

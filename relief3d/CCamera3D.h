@@ -4,9 +4,9 @@
 // volume and pick rays. Angles are radians; y is the height.
 #pragma once
 
-#include "relief3d/Frustum3.h"
-#include "relief3d/Matrix4.h"
-#include "relief3d/Vector3D.h"
+#include "relief3d/math/Frustum3.h"
+#include "relief3d/math/Matrix4.h"
+#include "relief3d/math/Vector3D.h"
 
 namespace relief3d {
 

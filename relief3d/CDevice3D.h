@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "relief3d/MaterialRecord.h"
-#include "relief3d/Matrix4.h"
+#include "relief3d/models/MaterialRecord.h"
+#include "relief3d/math/Matrix4.h"
 #include "relief3d/device/SoftBuffer.h"
 #include "relief3d/device/SoftDevice.h"
 #include "relief3d/device/SoftSurface.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/draw/Relief3DExports.h"
+#include "engine/draw/scene3d/Relief3DExports.h"
 #include "platform/ShellServices.h"
 #include "relief3d/ResourceLocks.h"
 

@@ -8,8 +8,8 @@
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CDevice3D.h"
-#include "relief3d/Frustum3.h"
-#include "relief3d/Saturate.h"
+#include "relief3d/math/Frustum3.h"
+#include "relief3d/math/Saturate.h"
 
 namespace relief3d {
 

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "relief3d/CModelTile.h"
-#include "relief3d/DC3Format.h"
-#include "relief3d/IModelDatabase.h"
-#include "relief3d/Vector3D.h"
+#include "relief3d/models/CModelTile.h"
+#include "relief3d/models/DC3Format.h"
+#include "relief3d/models/IModelDatabase.h"
+#include "relief3d/math/Vector3D.h"
 
 namespace relief3d {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "relief3d/Saturate.h"
+#include "relief3d/math/Saturate.h"
 
 namespace relief3d {
 

@@ -14,8 +14,8 @@
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CTileGrid3D.h"
-#include "relief3d/Matrix4.h"
-#include "relief3d/Vector3D.h"
+#include "relief3d/math/Matrix4.h"
+#include "relief3d/math/Vector3D.h"
 
 namespace relief3d {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/Display.h"
+#include "platform/fw/display/Display.h"
 
 namespace shell {
 

@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "platform/Clock.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
-#include "shell/FrameBmp.h"
-#include "shell/OrtaviaContext.h"
-#include "shell/OrtaviaDoc.h"
+#include "shell/frame/FrameBmp.h"
+#include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
 #include "shell/base/MessageBoxes.h"
 #include "ui/screens/menu/OpenMenu.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/OrtaviaApp.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
-#include "platform/SettingsStore.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "platform/files/SettingsStore.h"
 
 namespace shell {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/Scene3DLibrary.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "platform/fw/SdlDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "platform/fw/display/SdlDisplay.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jErrorLog.h"
-#include "engine/gps/jGPSContext.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "platform/ShellServices.h"
-#include "traffic/CReportTimer.h"
+#include "traffic/reports/CReportTimer.h"
 
 namespace traffic {
 

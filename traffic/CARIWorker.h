@@ -30,7 +30,7 @@
 #include "engine/gps/jPositionLog.h"
 #include "platform/CancelSignal.h"
 #include "platform/Sync.h"
-#include "traffic/CReportList.h"
+#include "traffic/reports/CReportList.h"
 #include "traffic/HistoryLog.h"
 
 class jGPSContext;

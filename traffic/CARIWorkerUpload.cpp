@@ -1,5 +1,5 @@
 // CARIWorker's upload step: the choice of a pending report and its "DK02" conversation
-// (traffic/ReportMessages.h): "DK02"; status; key; the scrambled request and its reply; the
+// (traffic/reports/ReportMessages.h): "DK02"; status; key; the scrambled request and its reply; the
 // header and its reply; the records and their reply.
 #include <memory>
 #include <string>
@@ -8,15 +8,15 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/jTime.h"
-#include "engine/gps/jGPSContext.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "traffic/CARIWorker.h"
-#include "traffic/CRequest.h"
-#include "traffic/CTcpConnection.h"
-#include "traffic/FramedMessage.h"
-#include "traffic/ReportMessages.h"
-#include "traffic/WireArchive.h"
+#include "traffic/wire/CRequest.h"
+#include "traffic/wire/CTcpConnection.h"
+#include "traffic/wire/FramedMessage.h"
+#include "traffic/reports/ReportMessages.h"
+#include "traffic/wire/WireArchive.h"
 
 namespace traffic {
 

@@ -4,19 +4,19 @@
 #include <atomic>
 #include <cstdarg>
 
-#include "engine/core/jErrorLog.h"
-#include "engine/core/jWideFormat.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jWideFormat.h"
 #include "platform/CancelSignal.h"
 #include "platform/Clock.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
-#include "traffic/CFilePackage.h"
-#include "traffic/CRequest.h"
-#include "traffic/CTcpConnection.h"
-#include "traffic/FramedMessage.h"
+#include "traffic/wire/CFilePackage.h"
+#include "traffic/wire/CRequest.h"
+#include "traffic/wire/CTcpConnection.h"
+#include "traffic/wire/FramedMessage.h"
 #include "traffic/HistoryLog.h"
-#include "traffic/ReceivedPackage.h"
+#include "traffic/wire/ReceivedPackage.h"
 
 namespace traffic {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/jWideFormat.h"
+#include "engine/core/text/jWideFormat.h"
 #include "platform/Clock.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "platform/fw/Application.h"
-#include "traffic/Md5Text.h"
-#include "traffic/PostForm.h"
+#include "traffic/wire/Md5Text.h"
+#include "traffic/wire/PostForm.h"
 
 namespace traffic {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/HttpPost.h"
+#include "platform/net/HttpPost.h"
 
 namespace platform {
 class SettingsStore;

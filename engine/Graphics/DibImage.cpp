@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/Graphics/graphics.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 namespace {
 

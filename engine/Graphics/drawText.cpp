@@ -10,10 +10,10 @@
 #include "engine/Graphics/primitives.h"
 #include "engine/Graphics/rasterSupport.h"
 #include "engine/core/jAlloc.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/core/jPointD.h"
+#include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
 
 // Widest pen and line, in pixels.

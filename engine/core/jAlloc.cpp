@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jMemPool.h"
 #include "platform/MemoryStatus.h"
 

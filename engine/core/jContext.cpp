@@ -5,11 +5,11 @@
 #include <numbers>
 #include <utility>
 
-#include "engine/core/jAffineTransform.h"
+#include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jOpenChart.h"
-#include "engine/core/jZoomSteps.h"
+#include "engine/core/geometry/jZoomSteps.h"
 
 namespace {
 

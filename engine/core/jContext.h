@@ -24,14 +24,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/jMapTable.h"
-#include "engine/core/jPointD.h"
-#include "engine/core/jPointLabel.h"
-#include "engine/core/jPointList.h"
-#include "engine/core/jProjection.h"
+#include "engine/core/geometry/jPointD.h"
+#include "engine/core/points/jPointLabel.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/core/geometry/jProjection.h"
 #include "engine/core/jTypes.h"
-#include "engine/core/jViewHistory.h"
+#include "engine/core/points/jViewHistory.h"
 
 class jChartSet;
 class jChartSetBase;

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "engine/core/jChartSetBase.h"
-#include "engine/core/jCoverage.h"
+#include "engine/core/geometry/jCoverage.h"
 
 struct jMapTableEntry : jCoverage {
   // The catalog's "#scale:" value, which is also the entry's preference.

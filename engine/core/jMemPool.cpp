@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/File.h"
-#include "platform/MappedFile.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/MappedFile.h"
+#include "platform/files/Path.h"
 #include "platform/Sync.h"
 
 namespace {

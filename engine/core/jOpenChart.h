@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "engine/core/jAffineTransform.h"
-#include "engine/core/jProjection.h"
+#include "engine/core/geometry/jAffineTransform.h"
+#include "engine/core/geometry/jProjection.h"
 
 class jContext;
 

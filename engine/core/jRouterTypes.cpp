@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/jAlloc.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace {

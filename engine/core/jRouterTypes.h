@@ -31,8 +31,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/jGeoPoint.h"
-#include "engine/core/jPointD.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
 
 class jChart;

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "engine/core/jContext.h"
-#include "engine/core/jPointLabel.h"
-#include "engine/core/jProjection.h"
+#include "engine/core/points/jPointLabel.h"
+#include "engine/core/geometry/jProjection.h"
 #include "engine/map/jAddressEntry.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "platform/Text.h"

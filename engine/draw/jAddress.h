@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/jGeoPoint.h"
-#include "engine/core/jPointD.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jPointD.h"
 
 class jUpdatableChart;
 

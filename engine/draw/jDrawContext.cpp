@@ -9,13 +9,13 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/draw/jTiltRenderer.h"
-#include "engine/map/jChartSet.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/draw/tilt/jTiltRenderer.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jUpdateTurns.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace {
 

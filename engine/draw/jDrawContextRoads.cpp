@@ -5,8 +5,8 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadSnapping.h"
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 
 // Only frees the applied-jam list: the speeds stay until ApplyChartSpeeds (ReloadRoute). The
 // list is the user-interface thread's alone, so no lock is taken (the destructor calls this

@@ -20,17 +20,17 @@
 #include <numbers>
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jCoverage.h"
+#include "engine/core/geometry/jCoverage.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/core/jZoomSteps.h"
-#include "engine/draw/Scene3DLibrary.h"
+#include "engine/core/geometry/jZoomSteps.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/draw/jScene3DSwitch.h"
-#include "engine/draw/jTiltedView.h"
-#include "engine/map/jChartSet.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/draw/scene3d/jScene3DSwitch.h"
+#include "engine/draw/tilt/jTiltedView.h"
+#include "engine/map/chart/jChartSet.h"
 
 namespace {
 

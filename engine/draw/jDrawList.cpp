@@ -6,14 +6,14 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/jAffineTransform.h"
+#include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawListCache.h"
-#include "engine/map/jChartRecords.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 
 namespace {
 

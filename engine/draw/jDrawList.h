@@ -38,10 +38,10 @@
 #include <cstdint>
 
 #include "platform/gdi/MemorySurface.h"
-#include "engine/core/jPointD.h"
+#include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
-#include "engine/draw/jClippedObject.h"
-#include "engine/draw/jPartBuffer.h"
+#include "engine/draw/polylines/jClippedObject.h"
+#include "engine/draw/painter/jPartBuffer.h"
 #include "engine/map/jDrawListBase.h"
 
 class jDrawListCache;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 
 int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {
   const std::u16string path(mapPath);

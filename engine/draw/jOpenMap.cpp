@@ -7,10 +7,10 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
-#include "engine/core/jNameValueFile.h"
+#include "engine/core/text/jNameValueFile.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/jAtlas.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"
-#include "engine/core/PointScale.h"
+#include "engine/core/geometry/PointScale.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jMapSymbols.h"
-#include "engine/draw/jMapText.h"
-#include "engine/draw/jRouteList.h"
-#include "engine/draw/jRunDrawing.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/draw/labels/jMapSymbols.h"
+#include "engine/draw/labels/jMapText.h"
+#include "engine/draw/route/jRouteList.h"
+#include "engine/draw/polylines/jRunDrawing.h"
+#include "engine/map/chart/jUpdatableChart.h"
 
 namespace {
 

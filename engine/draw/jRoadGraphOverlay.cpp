@@ -2,20 +2,20 @@
 
 #include <cstdlib>
 
-#include "engine/core/PointScale.h"
-#include "engine/core/jAffineTransform.h"
-#include "engine/core/jGeometry.h"
+#include "engine/core/geometry/PointScale.h"
+#include "engine/core/geometry/jAffineTransform.h"
+#include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/core/jTrig.h"
-#include "engine/draw/jCellPainter.h"
+#include "engine/core/geometry/jTrig.h"
+#include "engine/draw/painter/jCellPainter.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jJamOverlay.h"
-#include "engine/draw/jMapSymbols.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartRecords.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/draw/jams/jJamOverlay.h"
+#include "engine/draw/labels/jMapSymbols.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/jHelpers.h"
-#include "engine/core/jTrig.h"
+#include "engine/core/geometry/jTrig.h"
 
 namespace {
 

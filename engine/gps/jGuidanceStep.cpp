@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/jAngle.h"
-#include "engine/core/jProjection.h"
-#include "engine/core/jTrig.h"
+#include "engine/core/geometry/jAngle.h"
+#include "engine/core/geometry/jProjection.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jDeadReckoning.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 
 namespace {
 

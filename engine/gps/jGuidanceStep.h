@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/gps/jFollowedPosition.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/jTrig.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jDeadReckoning.h"
 #include "engine/gps/jGpsFixRecord.h"
-#include "engine/gps/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaHost.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/gps/jGpsFixRecord.h"
-#include "engine/gps/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaHost.h"
 
 namespace {
 

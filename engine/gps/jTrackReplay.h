@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 
 class jGpsFixRecord;
 class jNmeaHost;

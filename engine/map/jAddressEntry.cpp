@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/core/jAlloc.h"
-#include "engine/core/jErrorLog.h"
-#include "engine/map/jChartSet.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/map/chart/jChartSet.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace {
 

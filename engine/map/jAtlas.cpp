@@ -9,11 +9,11 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/jByteCursor.h"
-#include "engine/map/jChartSet.h"
-#include "platform/File.h"
+#include "engine/map/chart/jChartSet.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 
 namespace {
 

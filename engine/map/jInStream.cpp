@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 namespace {
 

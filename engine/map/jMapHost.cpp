@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/map/jDrawListBase.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 
 jMapHost::~jMapHost() = default;
 

@@ -7,10 +7,10 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/jMapHost.h"
-#include "engine/map/jUpdatableChart.h"
-#include "engine/map/jUpdateOverlays.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "engine/map/update/jUpdateOverlays.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 std::u16string_view MapPathOf(const jContext& context, const jChartSetBase& mapSet) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 
 class jMapHost;
 class jUpdatableChart;

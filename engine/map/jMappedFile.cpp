@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string_view>
 
-#include "engine/core/jErrorLog.h"
-#include "platform/File.h"
-#include "platform/FileMapping.h"
+#include "engine/core/text/jErrorLog.h"
+#include "platform/files/File.h"
+#include "platform/files/FileMapping.h"
 #include "platform/Text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 #include "engine/route/jManeuverList.h"
 #include "engine/route/jRouteRoads.h"
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/jAngle.h"
+#include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadSnapping.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 
 class jDrawContext;
 struct jRouterSnapshot;

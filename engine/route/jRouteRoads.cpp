@@ -2,8 +2,8 @@
 
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/jAngle.h"
+#include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
-#include "engine/core/jGeometry.h"
+#include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jRouteRoads.h"
 #include "engine/route/jRouteSearch.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/screen/jScreenRaster.h"
-#include "platform/fw/Display.h"
+#include "platform/fw/display/Display.h"
 
 jDragRect::jDragRect(platform::fw::PresentTarget* window, int32_t minSizePx)
     : m_window(window), m_minSize(std::max(0, minSizePx)) {}

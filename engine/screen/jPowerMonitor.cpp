@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 
 jPowerMonitor::~jPowerMonitor() { Stop(); }
 

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/map/jArchive.h"
-#include "engine/map/jChartImage.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartImage.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/screen/jScreenContext.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 namespace {
 

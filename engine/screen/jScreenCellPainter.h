@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/draw/jCellPainter.h"
+#include "engine/draw/painter/jCellPainter.h"
 
 class jScreenCellPainter final : public jCellPainter {
  public:

@@ -8,7 +8,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/screen/jScreenContext.h"
 #include "engine/screen/jScreenRaster.h"
-#include "platform/fw/Display.h"
+#include "platform/fw/display/Display.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
 #include "engine/Graphics/primitives.h"
-#include "engine/core/PointScale.h"
+#include "engine/core/geometry/PointScale.h"
 #include "engine/core/jHelpers.h"
-#include "engine/draw/jNavigationPanel.h"
-#include "engine/draw/jTiltedView.h"
+#include "engine/draw/panel/jNavigationPanel.h"
+#include "engine/draw/tilt/jTiltedView.h"
 #include "engine/screen/jScreenContext.h"
 #include "engine/screen/jScreenRaster.h"
 

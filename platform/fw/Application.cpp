@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/fw/Window.h"

@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/fw/CommandTarget.h"
-#include "platform/fw/Display.h"
+#include "platform/fw/display/Display.h"
 #include "platform/fw/Messages.h"
 #include "platform/gdi/Dc.h"
 

@@ -1,9 +1,9 @@
 #include "platform/fw/Dialog.h"
 
 #include "platform/fw/Application.h"
-#include "platform/fw/CheckBoxControl.h"
-#include "platform/fw/EditControl.h"
-#include "platform/fw/ListBoxControl.h"
+#include "platform/fw/controls/CheckBoxControl.h"
+#include "platform/fw/controls/EditControl.h"
+#include "platform/fw/controls/ListBoxControl.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/SysColor.h"

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 
 namespace platform::fw {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/fw/Dialog.h"
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/InputScript.h"
 
 namespace platform::fw {

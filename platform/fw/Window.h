@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/fw/CommandTarget.h"
-#include "platform/fw/Display.h"
+#include "platform/fw/display/Display.h"
 #include "platform/fw/Messages.h"
 #include "platform/gdi/Dc.h"
 

@@ -8,8 +8,8 @@
 // thread, takes no lock and never logs: the caller calls from one thread at a time.
 #include <type_traits>
 
-#include "engine/draw/Relief3DExports.h"
-#include "relief3d/CModelDatabase.h"
+#include "engine/draw/scene3d/Relief3DExports.h"
+#include "relief3d/models/CModelDatabase.h"
 #include "relief3d/CRenderer3D.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fw/Controls.h"
+#include "platform/fw/controls/Controls.h"
 #include "platform/fw/Dialog.h"
 #include "shell/base/CMyButton.h"
 

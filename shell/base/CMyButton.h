@@ -2,7 +2,7 @@
 // follows the night palette.
 #pragma once
 
-#include "platform/fw/Controls.h"
+#include "platform/fw/controls/Controls.h"
 
 namespace shellbase {
 

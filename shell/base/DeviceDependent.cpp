@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/gps/jGPSContext.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "platform/gdi/GdiTypes.h"
 #include "shell/base/ShellHost.h"
 

@@ -8,7 +8,7 @@
 #include "engine/map/jArchive.h"
 #include "engine/map/jInStream.h"
 #include "platform/DebugOutput.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace shellbase {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/File.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SerialPort.h"
+#include "platform/serial/SerialPort.h"
 
 namespace serialtest {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace platform {
 namespace {

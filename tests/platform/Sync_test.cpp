@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/Clock.h"
-#include "tests/support/FakeClock.h"
+#include "tests/support/fakes/FakeClock.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "relief3d/CCamera3D.h"
-#include "relief3d/CModelDatabase.h"
+#include "relief3d/models/CModelDatabase.h"
 #include "relief3d/CTileGrid3D.h"
 
 namespace relief3d {

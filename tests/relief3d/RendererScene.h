@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/Relief3DExports.h"
+#include "engine/draw/scene3d/Relief3DExports.h"
 #include "platform/ShellServices.h"
-#include "relief3d/CModelDatabase.h"
+#include "relief3d/models/CModelDatabase.h"
 #include "relief3d/CRenderer3D.h"
 #include "tests/relief3d/BlockScene.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace relief3dtest {
 

@@ -11,12 +11,12 @@
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CDevice3D.h"
-#include "relief3d/CModelDatabase.h"
+#include "relief3d/models/CModelDatabase.h"
 #include "relief3d/CTileGrid3D.h"
 #include "relief3d/CView3D.h"
 #include "tests/relief3d/ModelScenes.h"
 #include "tests/relief3d/device/DeviceScene.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace relief3dtest {
 

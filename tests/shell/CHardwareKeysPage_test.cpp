@@ -1,4 +1,4 @@
-#include "shell/CHardwareKeysPage.h"
+#include "shell/commands/CHardwareKeysPage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "platform/ShellServices.h"
-#include "platform/fw/CheckBoxControl.h"
-#include "platform/fw/ListBoxControl.h"
-#include "shell/CKeyCaptureDlg.h"
+#include "platform/fw/controls/CheckBoxControl.h"
+#include "platform/fw/controls/ListBoxControl.h"
+#include "shell/commands/CKeyCaptureDlg.h"
 #include "shell/base/MessageBoxes.h"
 #include "shell/base/ShellHost.h"
-#include "tests/support/DialogSteps.h"
-#include "tests/support/FwTestKit.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/skin/DialogSteps.h"
+#include "tests/support/program/FwTestKit.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/program/TempProfile.h"
 
 namespace shell {
 namespace {

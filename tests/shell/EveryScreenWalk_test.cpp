@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shell/OrtnavSession.h"
-#include "tests/support/OrtnavHeadlessRun.h"
-#include "tests/support/ScreenScripts.h"
+#include "tests/support/program/OrtnavHeadlessRun.h"
+#include "tests/support/program/ScreenScripts.h"
 
 namespace shell {
 namespace {

@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "engine/core/jMemPool.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "platform/SettingsStore.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/OrtaviaApp.h"
 #include "shell/OrtnavSession.h"
 #include "shell/VersionResource.h"
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/MessageBoxes.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace shell {
 namespace {

@@ -7,17 +7,17 @@
 
 #include <vector>
 
-#include "engine/draw/jTiltCamera.h"
+#include "engine/draw/tilt/jTiltCamera.h"
 #include "platform/ShellServices.h"
 #include "shell/LoginScramble.h"
-#include "shell/OrtaviaContext.h"
-#include "shell/OrtaviaDoc.h"
-#include "shell/OrtaviaTrafficWorker.h"
+#include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
+#include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
 #include "shell/base/DeviceDependent.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TempProfile.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/program/TempProfile.h"
 
 namespace shell {
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "platform/SettingsStore.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
-#include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/program/ProgramFolderCopy.h"
 
 namespace shell {
 namespace {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
-#include "tests/support/NmeaFeedProcess.h"
-#include "tests/support/OrtnavFrames.h"
-#include "tests/support/OrtnavHeadlessRun.h"
+#include "tests/support/program/NmeaFeedProcess.h"
+#include "tests/support/images/OrtnavFrames.h"
+#include "tests/support/program/OrtnavHeadlessRun.h"
 
 namespace shell {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
-#include "tests/support/FrameBmpFile.h"
-#include "tests/support/OrtnavHeadlessRun.h"
-#include "tests/support/ScreenScripts.h"
+#include "tests/support/images/FrameBmpFile.h"
+#include "tests/support/program/OrtnavHeadlessRun.h"
+#include "tests/support/program/ScreenScripts.h"
 
 namespace shell {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "shell/OrtnavSession.h"
-#include "tests/support/FrameBmpFile.h"
-#include "tests/support/OrtnavHeadlessRun.h"
+#include "tests/support/images/FrameBmpFile.h"
+#include "tests/support/program/OrtnavHeadlessRun.h"
 
 namespace shell {
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/jDrawAttributes.h"
-#include "engine/draw/jDrawStyle.h"
-#include "engine/draw/jStyleString.h"
+#include "engine/draw/painter/jDrawAttributes.h"
+#include "engine/draw/painter/jDrawStyle.h"
+#include "engine/draw/painter/jStyleString.h"
 #include "engine/map/jCatalog.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartRecords.h"
-#include "tests/support/MemoryInStream.h"
-#include "tools/mapgen/DemoCity.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "tests/support/builders/MemoryInStream.h"
+#include "tools/mapgen/city/DemoCity.h"
 #include "tools/mapwriter/AddressWriter.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "engine/draw/jAddress.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/MapFixtures.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/CityModel.h"
-#include "tools/mapgen/DemoCity.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/CityFrame.h"
+#include "tools/mapgen/city/CityModel.h"
+#include "tools/mapgen/city/DemoCity.h"
 
 namespace {
 

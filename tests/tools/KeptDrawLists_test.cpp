@@ -14,12 +14,12 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jDrawList.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/UpdateOverlayWriter.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/builders/UpdateOverlayWriter.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/draw/jTiltRenderer.h"
-#include "engine/map/jChartSet.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/draw/tilt/jTiltRenderer.h"
+#include "engine/map/chart/jChartSet.h"
 #include "platform/DebugOutput.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/draw/Scene3DLibrary.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/dc3gen/BuildingScene.h"
 #include "tools/dc3gen/CityScene.h"
 #include "tools/render/FrameRenderer.h"

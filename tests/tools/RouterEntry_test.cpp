@@ -8,12 +8,12 @@
 
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jArchive.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/MapFixtures.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
-#include "tools/mapgen/DemoCity.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/DemoCity.h"
 #include "tools/mapgen/MapgenOptions.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/Graphics/graphics.h"
 #include "platform/DebugOutput.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {

@@ -16,20 +16,20 @@
 #include <vector>
 
 #include "engine/map/jArchive.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jInStream.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/HeadlessContext.h"
-#include "tests/support/TempFolder.h"
-#include "engine/map/jJamFile.h"
-#include "tools/mapgen/CityFrame.h"
-#include "tools/mapgen/DemoJams.h"
-#include "tools/mapgen/DemoCity.h"
-#include "tools/mapgen/Flyover.h"
+#include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/program/TempFolder.h"
+#include "engine/map/update/jJamFile.h"
+#include "tools/mapgen/city/CityFrame.h"
+#include "tools/mapgen/city/DemoJams.h"
+#include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/Flyover.h"
 #include "tools/mapgen/MapgenOptions.h"
-#include "tools/mapgen/StreetNetwork.h"
+#include "tools/mapgen/city/StreetNetwork.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/draw/jTextTrace.h"
+#include "engine/draw/labels/jTextTrace.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/TempFolder.h"
-#include "tools/mapgen/DemoJams.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/DemoJams.h"
 #include "tools/render/FrameRenderer.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/DebugOutput.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "platform/fw/SdlDisplay.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/DisplayPresence.h"
-#include "tests/support/TempFolder.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "platform/fw/display/SdlDisplay.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/DisplayPresence.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/render/WindowView.h"
 
 using namespace platform::fw;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/UpdateOverlayWriter.h"
+#include "platform/files/File.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/builders/UpdateOverlayWriter.h"
 #include "tools/route/RouteTool.h"
 
 namespace {

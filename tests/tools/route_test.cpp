@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
-#include "engine/core/jPointD.h"
-#include "engine/draw/jRouteLineFile.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jPointD.h"
+#include "engine/draw/route/jRouteLineFile.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/route/RouteTool.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/SkinPackBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/skin/KeyboardSkinPack.h"
+#include "tests/support/skin/SkinPackBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/ShellServices.h"
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/Text.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/FakeTrafficServer.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/fakes/FakeTrafficServer.h"
 #include "tools/mapwriter/JamFileWriter.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/UpdateOverlayWriter.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/builders/UpdateOverlayWriter.h"
 #include "traffic/HistoryLog.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
-#include "platform/TcpSocket.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/Text.h"
-#include "tests/support/FakeHttpServer.h"
-#include "tests/support/TempFolder.h"
-#include "traffic/Md5Text.h"
-#include "traffic/PostForm.h"
+#include "tests/support/fakes/FakeHttpServer.h"
+#include "tests/support/program/TempFolder.h"
+#include "traffic/wire/Md5Text.h"
+#include "traffic/wire/PostForm.h"
 
 namespace traffic {
 namespace {

@@ -10,19 +10,19 @@
 
 #include "engine/core/jContext.h"
 #include "engine/core/jMapTable.h"
-#include "engine/core/jProjection.h"
-#include "engine/map/jChartSet.h"
+#include "engine/core/geometry/jProjection.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapHost.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/ContentEnumerator.h"
-#include "ui/screens/StreetGeometry.h"
-#include "ui/toolkit/SearchQuery.h"
-#include "ui/toolkit/SkinPack.h"
+#include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/StreetGeometry.h"
+#include "ui/toolkit/search/SearchQuery.h"
+#include "ui/toolkit/skin/SkinPack.h"
 
 namespace addrsearch {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/mapgen/CityRandom.h"
+#include "tools/mapgen/city/CityRandom.h"
 
 namespace dc3gen {
 

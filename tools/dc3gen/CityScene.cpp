@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/mapgen/CityFrame.h"
+#include "tools/mapgen/city/CityFrame.h"
 
 namespace dc3gen {
 

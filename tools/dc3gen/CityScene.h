@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/dc3gen/BuildingScene.h"
-#include "tools/mapgen/CityModel.h"
+#include "tools/mapgen/city/CityModel.h"
 
 namespace dc3gen {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "relief3d/CModelDatabase.h"
+#include "relief3d/models/CModelDatabase.h"
 
 namespace dc3gen {
 

@@ -2,8 +2,8 @@
 
 #include "tools/dc3gen/CityScene.h"
 #include "tools/mapgen/osm/OsmBuildings.h"
-#include "tools/mapgen/osm/OsmDrawingReader.h"
-#include "tools/mapgen/osm/OsmStyles.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
+#include "tools/mapgen/osm/drawing/OsmStyles.h"
 
 namespace dc3gen {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 namespace dc3writer {
 

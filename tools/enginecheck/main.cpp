@@ -14,10 +14,10 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jMemPool.h"
-#include "engine/core/jNameValueFile.h"
-#include "engine/core/jPointListFile.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/core/text/jNameValueFile.h"
+#include "engine/core/points/jPointListFile.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/Graphics/drawText.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/introgen/IntroPicture.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/map/jCatalog.h"
 #include "engine/route/graph/jGraphFile.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tools/mapgen/CityRandom.h"
+#include "tools/mapgen/city/CityRandom.h"
 #include "tools/mapgen/RouterEntry.h"
 
 namespace mapgen {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/mapgen/CityModel.h"
-#include "tools/mapgen/NamesMap.h"
+#include "tools/mapgen/city/CityModel.h"
+#include "tools/mapgen/city/NamesMap.h"
 
 namespace mapgen {
 

@@ -1,8 +1,8 @@
 #include "tools/mapgen/RouterEntry.h"
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphFile.h"
 
 namespace mapgen {

@@ -13,8 +13,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "tools/mapgen/DemoCity.h"
-#include "tools/mapgen/DemoJams.h"
+#include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/DemoJams.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/osm/OsmImport.h"
 

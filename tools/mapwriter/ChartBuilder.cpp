@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 namespace mapwriter {
 

@@ -2,7 +2,7 @@
 
 #include <zip.h>
 
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace mapwriter {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/gps/jNmeaParser.h"
+#include "engine/gps/nmea/jNmeaParser.h"
 
 namespace {
 

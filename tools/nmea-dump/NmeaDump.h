@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/gps/jGpsFixRecord.h"
-#include "engine/gps/jNmeaAssembler.h"
+#include "engine/gps/nmea/jNmeaAssembler.h"
 
 class NmeaDump final : private jNmeaSentenceSink {
  public:

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/PseudoTerminal.h"
-#include "platform/SerialPort.h"
+#include "platform/serial/PseudoTerminal.h"
+#include "platform/serial/SerialPort.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "engine/Graphics/BitmapFontFile.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tools/oafgen/OutlineCleaner.h"
 #include "tools/oafgen/SymbolGlyphs.h"

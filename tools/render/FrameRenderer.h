@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/jNavigationPanel.h"
-#include "engine/draw/jTiltCamera.h"
+#include "engine/draw/panel/jNavigationPanel.h"
+#include "engine/draw/tilt/jTiltCamera.h"
 #include "tools/render/RenderContext.h"
 #include "tools/render/RouteFrame.h"
 

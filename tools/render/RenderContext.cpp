@@ -5,11 +5,11 @@
 #include <new>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/draw/jCellPainter.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/draw/painter/jCellPainter.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/jRouteComputation.h"
 #include "platform/Clock.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace render {

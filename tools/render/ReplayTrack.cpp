@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace render {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 
 namespace render {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 
 class jDrawContext;
 

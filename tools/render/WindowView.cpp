@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
-#include "engine/draw/jRouteServices.h"
-#include "engine/gps/jGPSContext.h"
-#include "platform/Path.h"
-#include "platform/SerialPortTable.h"
+#include "engine/draw/route/jRouteServices.h"
+#include "engine/gps/context/jGPSContext.h"
+#include "platform/files/Path.h"
+#include "platform/serial/SerialPortTable.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
-#include "platform/fw/SdlDisplay.h"
+#include "platform/fw/display/SdlDisplay.h"
 #include "platform/fw/VirtualKeys.h"
 #include "tools/render/ReplayTrack.h"
 

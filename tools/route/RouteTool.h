@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
-#include "engine/draw/jRouteLine.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "engine/draw/route/jRouteLine.h"
 
 class jDrawContext;
 

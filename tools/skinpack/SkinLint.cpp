@@ -14,11 +14,11 @@
 #include "tools/skinpack/MenuReach.h"
 #include "tools/skinpack/SkinPackWriter.h"
 #include "tools/skinpack/SkinSource.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/ResourcePackage.h"
-#include "ui/toolkit/SkinPack.h"
-#include "ui/toolkit/T9CharMap.h"
-#include "ui/toolkit/TinyXMLDocument.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/ResourcePackage.h"
+#include "ui/toolkit/skin/SkinPack.h"
+#include "ui/toolkit/search/T9CharMap.h"
+#include "ui/toolkit/skin/TinyXMLDocument.h"
 
 namespace skinpack {
 

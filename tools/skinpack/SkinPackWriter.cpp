@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tools/skinpack/IconFile.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace skinpack {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/skinpack/RequiredNames.h"
 #include "tools/skinpack/SkinLint.h"

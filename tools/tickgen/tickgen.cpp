@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tools/tickgen/TickWave.h"
 

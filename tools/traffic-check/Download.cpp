@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "traffic/CheckUpdates.h"
 

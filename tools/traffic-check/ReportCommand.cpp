@@ -6,14 +6,14 @@
 #include <string>
 
 #include "engine/core/jTime.h"
-#include "engine/map/jChartSet.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "platform/SettingsStore.h"
+#include "engine/map/chart/jChartSet.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
-#include "shell/OrtaviaContext.h"
-#include "shell/OrtaviaDoc.h"
-#include "shell/OrtaviaTrafficWorker.h"
+#include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
+#include "shell/doc/OrtaviaTrafficWorker.h"
 
 namespace trafficcheck {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/SettingsStore.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "tools/traffic-check/Download.h"
 #include "tools/traffic-check/ReportCommand.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 
 namespace trafficserver {
 namespace {

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
-#include "traffic/CRequest.h"
-#include "traffic/CTcpConnection.h"
-#include "traffic/ReportMessages.h"
+#include "traffic/wire/CRequest.h"
+#include "traffic/wire/CTcpConnection.h"
+#include "traffic/reports/ReportMessages.h"
 
 namespace trafficserver {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 
 namespace trafficserver {
 

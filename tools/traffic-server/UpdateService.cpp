@@ -6,16 +6,16 @@
 #include <ctime>
 #include <random>
 
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
-#include "traffic/CFilePackage.h"
-#include "traffic/CRequest.h"
+#include "traffic/wire/CFilePackage.h"
+#include "traffic/wire/CRequest.h"
 #include "traffic/CheckUpdates.h"
-#include "traffic/FramedMessage.h"
-#include "traffic/ReceivedPackage.h"
-#include "traffic/WireArchive.h"
+#include "traffic/wire/FramedMessage.h"
+#include "traffic/wire/ReceivedPackage.h"
+#include "traffic/wire/WireArchive.h"
 #include "shell/LoginScramble.h"
 
 namespace trafficserver {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 
 namespace trafficserver {
 

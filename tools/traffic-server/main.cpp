@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "platform/Sync.h"
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 #include "tools/traffic-server/HttpExchange.h"
 #include "tools/traffic-server/ReportService.h"
 #include "tools/traffic-server/UpdateService.h"
-#include "traffic/Md5Text.h"
+#include "traffic/wire/Md5Text.h"
 #include "traffic/VersionCheck.h"
 
 namespace {

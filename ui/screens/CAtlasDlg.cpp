@@ -2,13 +2,13 @@
 
 #include "platform/fw/VirtualKeys.h"
 #include "ui/screens/ListButtons.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinItem.h"
-#include "ui/toolkit/SkinStatus.h"
-#include "ui/toolkit/SkinUiState.h"
-#include "ui/toolkit/WordList.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinItem.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/SkinUiState.h"
+#include "ui/toolkit/search/WordList.h"
 
 namespace screens {
 

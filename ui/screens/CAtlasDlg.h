@@ -15,8 +15,8 @@
 
 #include "engine/core/OASettings.h"
 #include "ui/toolkit/CADMBaseDialog.h"
-#include "ui/toolkit/CVirtKeyboard.h"
-#include "ui/toolkit/SEngine.h"
+#include "ui/toolkit/lists/CVirtKeyboard.h"
+#include "ui/toolkit/search/SEngine.h"
 
 namespace screens {
 

@@ -1,9 +1,9 @@
 #include "ui/screens/CEditDlg.h"
 
 #include "shell/base/DeviceDependent.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace screens {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
-#include "ui/toolkit/CListBaseDlg.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
 
 class jDrawContext;
 class jUpdatableChart;

@@ -2,9 +2,9 @@
 
 #include "platform/fw/Messages.h"
 #include "ui/screens/LanguagePack.h"
-#include "ui/screens/ListedName.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/screens/address/ListedName.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace screens {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/jGeoPoint.h"
-#include "ui/screens/CRouteLegend.h"
-#include "ui/toolkit/CListBaseDlg.h"
+#include "engine/core/geometry/jGeoPoint.h"
+#include "ui/screens/routes/CRouteLegend.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
 
 namespace screens {
 

@@ -7,13 +7,13 @@
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/ListButtons.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/PreTranslateListKey.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinStatus.h"
-#include "ui/toolkit/SkinUiState.h"
-#include "ui/toolkit/WordList.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/lists/PreTranslateListKey.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/SkinUiState.h"
+#include "ui/toolkit/search/WordList.h"
 
 namespace screens {
 

@@ -2,7 +2,7 @@
 // but without a loaded pack it has no texts, and the screens then list nothing.
 #pragma once
 
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "ui/toolkit/CVirtKeyboard.h"
+#include "ui/toolkit/lists/CVirtKeyboard.h"
 
 namespace screens {
 

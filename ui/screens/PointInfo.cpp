@@ -3,10 +3,10 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSwitching.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/CInfoDlg.h"
-#include "ui/screens/MarkPoint.h"
+#include "ui/screens/bookmarks/MarkPoint.h"
 
 namespace screens {
 

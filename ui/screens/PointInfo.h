@@ -1,7 +1,7 @@
 // The map view's entry to the point information screen.
 #pragma once
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 
 class jDrawContext;
 

@@ -6,8 +6,8 @@
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/DialogTemplates.h"
 #include "ui/toolkit/ScriptTargets.h"
-#include "ui/toolkit/SkinItem.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinItem.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {
 namespace {

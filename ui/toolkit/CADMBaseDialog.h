@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "ui/toolkit/CFullScreenDialog.h"
-#include "ui/toolkit/CSkinMenuTarget.h"
+#include "ui/toolkit/menus/CSkinMenuTarget.h"
 
 namespace toolkit {
 

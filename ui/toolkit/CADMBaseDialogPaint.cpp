@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/gdi/Blit.h"
 #include "ui/toolkit/CADMBaseDialog.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/ShellServices.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {
 

@@ -7,9 +7,9 @@
 #include "platform/Text.h"
 #include "platform/fw/InputScript.h"
 #include "ui/toolkit/CADMBaseDialog.h"
-#include "ui/toolkit/CAdvancedMenuEx.h"
-#include "ui/toolkit/CLayoutItem.h"
-#include "ui/toolkit/CVirtKeyboard.h"
+#include "ui/toolkit/menus/CAdvancedMenuEx.h"
+#include "ui/toolkit/menus/CLayoutItem.h"
+#include "ui/toolkit/lists/CVirtKeyboard.h"
 
 namespace toolkit {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 #include "engine/route/graph/jRoadEnds.h"
 
 namespace {

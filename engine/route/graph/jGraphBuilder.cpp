@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
-#include "engine/core/jErrorLog.h"
-#include "engine/core/jGeometry.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadGraph.h"
 

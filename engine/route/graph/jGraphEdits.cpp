@@ -1,7 +1,7 @@
 #include "engine/route/graph/jGraphEdits.h"
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "engine/route/graph/jRoadEnds.h"
 

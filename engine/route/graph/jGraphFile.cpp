@@ -6,10 +6,10 @@
 #include <new>
 
 #include "engine/core/jAlloc.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jInStream.h"
 
 namespace {

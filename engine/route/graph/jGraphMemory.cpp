@@ -6,7 +6,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jMappedFile.h"
 #include "engine/route/graph/jRoadGraph.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace {
 

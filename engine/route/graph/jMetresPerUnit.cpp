@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 
 double MetresPerChartUnit(const jChart& chart) {
   const jMercatorProjection* projection = chart.Projection();

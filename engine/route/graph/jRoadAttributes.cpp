@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/route/graph/jRoadEnds.h"
 
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 
 bool GetRoadEnds(const jChart& chart, uint32_t road, jRoadEnds& ends) {
   const jObjectRecord* object = chart.Object(road);

@@ -7,15 +7,15 @@
 #include <limits>
 
 #include "engine/core/jContext.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/jArchive.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jInStream.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphFile.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace {

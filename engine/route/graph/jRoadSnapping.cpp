@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/jAngle.h"
+#include "engine/core/geometry/jAngle.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
 
 namespace {

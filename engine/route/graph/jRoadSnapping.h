@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/jPointD.h"
+#include "engine/core/geometry/jPointD.h"
 
 class jChart;
 class jRouter;

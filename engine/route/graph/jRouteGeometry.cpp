@@ -8,7 +8,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChart.h"
+#include "engine/map/chart/jChart.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "engine/route/graph/jRoutingIndex.h"
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadGraph.h"
 #include "engine/route/graph/jUpdateTurns.h"
 #include "platform/Text.h"

@@ -1,6 +1,6 @@
 #include "engine/route/graph/jUpdateTurns.h"
 
-#include "engine/map/jUpdateOverlays.h"
+#include "engine/map/update/jUpdateOverlays.h"
 #include "engine/route/graph/jGraphEdits.h"
 
 void InstallUpdateTurnFinder() { SetUpdateTurnFinder(&FindCommonNode); }

@@ -1,4 +1,4 @@
-// The road-graph library's part in the update overlays (engine/map/jUpdateOverlays.h): the map
+// The road-graph library's part in the update overlays (engine/map/update/jUpdateOverlays.h): the map
 // layer reads the files and changes speeds and directions itself, but finding the link of a
 // turn between two roads needs FindCommonNode, which lives here, above the map layer. A program
 // installs it once before overlays meet a graph; the drawing level's ApplyChartUpdates and the

@@ -8,7 +8,7 @@
 
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jAlloc.h"
-#include "tests/support/CanvasProbe.h"
+#include "tests/support/images/CanvasProbe.h"
 
 namespace canvastest {
 

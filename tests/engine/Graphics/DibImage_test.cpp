@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "tests/engine/Graphics/CanvasTestKit.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "engine/Graphics/drawText.h"
 #include "engine/core/jAlloc.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/FontBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/builders/FontBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

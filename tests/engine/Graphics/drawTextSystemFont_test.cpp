@@ -10,10 +10,10 @@
 #include <system_error>
 
 #include "engine/Graphics/drawText.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

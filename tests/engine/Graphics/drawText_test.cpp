@@ -15,10 +15,10 @@
 
 #include "engine/Graphics/primitives.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/FontBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/builders/FontBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/Graphics/primitives.h"
 #include "tests/engine/Graphics/CanvasTestKit.h"
-#include "tests/support/CanvasProbe.h"
+#include "tests/support/images/CanvasProbe.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;

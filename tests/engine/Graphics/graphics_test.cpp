@@ -8,11 +8,11 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/Graphics/drawText.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "tests/engine/Graphics/CanvasTestKit.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/FontBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/builders/FontBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;

@@ -10,8 +10,8 @@
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jAlloc.h"
 #include "tests/engine/Graphics/CanvasTestKit.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/RasterReference.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/RasterReference.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/engine/Graphics/CanvasTestKit.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/RasterReference.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/RasterReference.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/jAlloc.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/core/jMemPool.h"
 #include "platform/MemoryStatus.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 
@@ -234,7 +234,7 @@ TEST_F(AllocTest, OutOfMemoryReportIsTwoDatedLines) {
     return status;
   });
   jSetHeapFailureHook([](uint32_t) { return true; });
-  EXPECT_EQ(jAlloc(777, "/src/engine/map/jChart.cpp", 412), nullptr);
+  EXPECT_EQ(jAlloc(777, "/src/engine/map/chart/jChart.cpp", 412), nullptr);
   m_clock.Advance(61 * 1000);
   EXPECT_EQ(jAlloc(5, "C:\\build\\jDraw.cpp", 8), nullptr);
   ReportOutOfMemory(9, "plain.cpp", 1);

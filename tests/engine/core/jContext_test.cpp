@@ -9,15 +9,15 @@
 #include <numbers>
 #include <string>
 
-#include "engine/core/PointScale.h"
+#include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
-#include "engine/core/jCoverage.h"
+#include "engine/core/geometry/jCoverage.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jOpenChart.h"
 #include "engine/core/jRouterTypes.h"
-#include "tests/support/HeadlessContext.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

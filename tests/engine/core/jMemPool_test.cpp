@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tests/support/FakeClock.h"
+#include "tests/support/fakes/FakeClock.h"
 
 namespace {
 

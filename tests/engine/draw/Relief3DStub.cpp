@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/draw/Relief3DExports.h"
+#include "engine/draw/scene3d/Relief3DExports.h"
 
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
 

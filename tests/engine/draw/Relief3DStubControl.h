@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/DynamicLibrary.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 
 namespace stubtest {
 

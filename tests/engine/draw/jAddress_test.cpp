@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "engine/core/jContext.h"
-#include "engine/core/jProjection.h"
+#include "engine/core/geometry/jProjection.h"
 #include "engine/map/jAddressEntry.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
-#include "tests/support/AddressEntryBuilder.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/MapFixtures.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/builders/AddressEntryBuilder.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace {

@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoutingIndex.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "engine/core/jAlloc.h"
-#include "engine/core/jCoverage.h"
-#include "engine/draw/Scene3DLibrary.h"
+#include "engine/core/geometry/jCoverage.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/draw/jScene3DSwitch.h"
-#include "engine/draw/jTiltedView.h"
-#include "engine/map/jChartSet.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/draw/scene3d/jScene3DSwitch.h"
+#include "engine/draw/tilt/jTiltedView.h"
+#include "engine/map/chart/jChartSet.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
-#include "tests/support/HeadlessDrawContext.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
 
 namespace {
 

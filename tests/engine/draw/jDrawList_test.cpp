@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jAffineTransform.h"
+#include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/MemoryInStream.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/builders/MemoryInStream.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace {

@@ -10,17 +10,17 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jMapTable.h"
-#include "engine/draw/jTiltCamera.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/MemoryStatus.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/HeadlessCellPainter.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/MapTextSetup.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessCellPainter.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/contexts/MapTextSetup.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/map/jMapTableOps.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

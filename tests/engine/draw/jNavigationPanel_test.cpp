@@ -1,4 +1,4 @@
-#include "engine/draw/jNavigationPanel.h"
+#include "engine/draw/panel/jNavigationPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
-#include "engine/core/jTrig.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jPanelGeometry.h"
-#include "engine/draw/jTextTrace.h"
+#include "engine/draw/panel/jPanelGeometry.h"
+#include "engine/draw/labels/jTextTrace.h"
 #include "platform/Text.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/PanelSetup.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/contexts/PanelSetup.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/core/jMapTable.h"
-#include "engine/core/jNameValueFile.h"
+#include "engine/core/text/jNameValueFile.h"
 #include "engine/map/jAtlas.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
-#include "platform/File.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/TempFolder.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/PointScale.h"
-#include "engine/draw/jRouteList.h"
-#include "tests/support/MapTextSetup.h"
+#include "engine/core/geometry/PointScale.h"
+#include "engine/draw/route/jRouteList.h"
+#include "tests/support/contexts/MapTextSetup.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/draw/jCellPainter.h"
-#include "engine/draw/jDrawAttributes.h"
+#include "engine/draw/painter/jCellPainter.h"
+#include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "tests/support/CellPainterSetup.h"
-#include "tests/support/HandMadeGraph.h"
+#include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/builders/HandMadeGraph.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/draw/jStatusBlock.h"
+#include "engine/draw/panel/jStatusBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 
 #include "engine/Graphics/drawText.h"
 #include "engine/Graphics/graphics.h"
-#include "engine/core/PointScale.h"
+#include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jMapTable.h"
-#include "engine/core/jTrig.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/jNavigationPanel.h"
-#include "engine/map/jChartSet.h"
+#include "engine/draw/panel/jNavigationPanel.h"
+#include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/CatalogBuilder.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/PanelSetup.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/contexts/PanelSetup.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/gps/jGpsFixRecord.h"
-#include "engine/gps/jNmeaHost.h"
-#include "engine/gps/jNmeaParser.h"
-#include "engine/gps/jNmeaReader.h"
-#include "tests/support/NmeaBuilder.h"
+#include "engine/gps/nmea/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaParser.h"
+#include "engine/gps/nmea/jNmeaReader.h"
+#include "tests/support/builders/NmeaBuilder.h"
 
 namespace {
 

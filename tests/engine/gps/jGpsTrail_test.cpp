@@ -9,8 +9,8 @@
 #include "engine/core/jAlloc.h"
 #include "engine/gps/jPositionLog.h"
 #include "platform/Clock.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessContext.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessContext.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/gps/jGuidanceStep.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/jRouteComputation.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jTime.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessContext.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessContext.h"
 
 namespace {
 

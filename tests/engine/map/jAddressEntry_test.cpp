@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/map/jChartSet.h"
-#include "tests/support/AddressEntryBuilder.h"
-#include "tests/support/HeadlessContext.h"
-#include "tests/support/TempFolder.h"
+#include "engine/map/chart/jChartSet.h"
+#include "tests/support/builders/AddressEntryBuilder.h"
+#include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/core/jMapTable.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "platform/File.h"
-#include "tests/support/CatalogBuilder.h"
-#include "tests/support/MapFixtures.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

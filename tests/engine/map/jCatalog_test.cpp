@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "engine/map/jChartSet.h"
-#include "tests/support/CatalogBuilder.h"
+#include "engine/map/chart/jChartSet.h"
+#include "tests/support/builders/CatalogBuilder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/map/jArchive.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

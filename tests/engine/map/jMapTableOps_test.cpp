@@ -6,13 +6,13 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
-#include "engine/map/jChartImage.h"
+#include "engine/map/chart/jChartImage.h"
 #include "engine/map/jMappedFile.h"
-#include "engine/map/jUpdatableChart.h"
-#include "platform/File.h"
-#include "tests/support/CatalogBuilder.h"
-#include "tests/support/MapFixtures.h"
-#include "tests/support/TempFolder.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/jErrorLog.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempFolder.h"
+#include "engine/core/text/jErrorLog.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

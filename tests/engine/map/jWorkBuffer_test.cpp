@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/jAlloc.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jRouteSearch.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

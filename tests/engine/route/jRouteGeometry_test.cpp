@@ -9,18 +9,18 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/core/jCoverage.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/core/geometry/jCoverage.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 #include "engine/route/jRouteToFinish.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/RecordingDrawContext.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/fakes/RecordingDrawContext.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 static bool operator==(const jPoint& a, const jPoint& b) { return a.x == b.x && a.y == b.y; }
 

@@ -16,9 +16,9 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

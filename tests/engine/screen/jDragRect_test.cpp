@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "platform/fw/HeadlessDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/jErrorLog.h"
-#include "engine/map/jChartImage.h"
-#include "engine/map/jChartSet.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/map/chart/jChartImage.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/screen/jScreenCellPainter.h"
 #include "engine/screen/jScreenContext.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Power.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessScreenContext.h"
-#include "tests/support/TempFolder.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessScreenContext.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace {

@@ -11,17 +11,17 @@
 
 #include "engine/Graphics/DibImage.h"
 #include "engine/Graphics/graphics.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/screen/jScreenCellPainter.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessScreenContext.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessScreenContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/screen/jScreenContext.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessScreenContext.h"
-#include "tests/support/TempFolder.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessScreenContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "engine/core/PointScale.h"
+#include "engine/core/geometry/PointScale.h"
 #include "engine/screen/jScreenContext.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessScreenContext.h"
-#include "tests/support/TempFolder.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessScreenContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

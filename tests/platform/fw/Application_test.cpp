@@ -9,8 +9,8 @@
 
 #include "platform/Sync.h"
 #include "platform/fw/VirtualKeys.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/FwTestKit.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/program/FwTestKit.h"
 
 using namespace platform::fw;
 using platform::gdi::Rect;

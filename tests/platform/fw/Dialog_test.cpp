@@ -4,7 +4,7 @@
 
 #include "platform/fw/DocTemplate.h"
 #include "platform/fw/VirtualKeys.h"
-#include "tests/support/FwTestKit.h"
+#include "tests/support/program/FwTestKit.h"
 
 using namespace platform::fw;
 using platform::gdi::Rect;

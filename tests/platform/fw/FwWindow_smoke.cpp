@@ -8,12 +8,12 @@
 
 #include "platform/fw/Application.h"
 #include "platform/fw/Dialog.h"
-#include "platform/fw/HeadlessDisplay.h"
-#include "platform/fw/Menu.h"
-#include "platform/fw/SdlDisplay.h"
+#include "platform/fw/display/HeadlessDisplay.h"
+#include "platform/fw/controls/Menu.h"
+#include "platform/fw/display/SdlDisplay.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
-#include "tests/support/DisplayPresence.h"
+#include "tests/support/program/DisplayPresence.h"
 
 using namespace platform::fw;
 using platform::gdi::Rect;

@@ -4,7 +4,7 @@
 
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
-#include "tests/support/FwTestKit.h"
+#include "tests/support/program/FwTestKit.h"
 
 namespace {
 

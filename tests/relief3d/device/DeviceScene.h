@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/Graphics/graphics.h"
-#include "relief3d/Matrix4.h"
+#include "relief3d/math/Matrix4.h"
 #include "relief3d/device/SoftAdapter.h"
 #include "relief3d/device/SoftBuffer.h"
 #include "relief3d/device/SoftDevice.h"
 #include "relief3d/device/SoftSurface.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/images/GoldenImage.h"
 
 namespace relief3dtest {
 

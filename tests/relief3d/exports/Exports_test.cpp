@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/Relief3DExports.h"
-#include "engine/draw/Scene3DLibrary.h"
+#include "engine/draw/scene3d/Relief3DExports.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/Path.h"
+#include "platform/files/Path.h"
 #include "tests/relief3d/BlockScene.h"
 #include "tests/relief3d/FrameCanvas.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace relief3dtest {
 namespace {

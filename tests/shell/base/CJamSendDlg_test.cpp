@@ -6,8 +6,8 @@
 #include "shell/base/DeviceDependent.h"
 #include "platform/gdi/SysColor.h"
 #include "shell/base/InterfaceColors.h"
-#include "tests/support/CanvasProbe.h"
-#include "tests/support/FwTestKit.h"
+#include "tests/support/images/CanvasProbe.h"
+#include "tests/support/program/FwTestKit.h"
 
 namespace shellbase {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ShellServices.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace shellbase {
 namespace {

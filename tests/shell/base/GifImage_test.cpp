@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "tools/gifwriter/GifWriter.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace shellbase {

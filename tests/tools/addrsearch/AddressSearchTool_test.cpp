@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
-#include "tools/mapgen/NamesMap.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/NamesMap.h"
 #include "tools/mapwriter/NameCorpus.h"
 
 namespace {

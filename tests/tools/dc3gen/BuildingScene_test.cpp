@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/dc3gen/BoxScene.h"
 #include "tools/dc3gen/CityScene.h"
 #include "tools/dc3gen/ModelFileCheck.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/File.h"
-#include "tests/support/TempFolder.h"
+#include "platform/files/File.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/dc3gen/BoxScene.h"
 #include "tools/dc3gen/ModelFileCheck.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/drive/DriveTool.h"
 
 namespace {

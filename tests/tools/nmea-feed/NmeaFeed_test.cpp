@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/draw/jRouteLineFile.h"
-#include "engine/gps/jNmeaParser.h"
-#include "platform/File.h"
+#include "engine/draw/route/jRouteLineFile.h"
+#include "engine/gps/nmea/jNmeaParser.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/DemoCityFolder.h"
-#include "platform/SerialPort.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "platform/serial/SerialPort.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

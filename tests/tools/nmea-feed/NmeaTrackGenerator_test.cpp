@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/gps/jGpsFix.h"
-#include "engine/gps/jNmeaParser.h"
+#include "engine/gps/nmea/jNmeaParser.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/Text.h"
-#include "tools/mapgen/CityCharts.h"
-#include "tools/mapgen/CityModel.h"
-#include "tools/mapgen/osm/OsmStyles.h"
+#include "tools/mapgen/city/CityCharts.h"
+#include "tools/mapgen/city/CityModel.h"
+#include "tools/mapgen/osm/drawing/OsmStyles.h"
 #include "ui/screens/CInfoDlg.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <set>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/gdi/Dib8.h"
 #include "shell/base/GifImage.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/skinpack/IconFile.h"
 
 namespace {

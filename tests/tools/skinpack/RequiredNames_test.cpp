@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/skinpack/RequiredNames.h"
 

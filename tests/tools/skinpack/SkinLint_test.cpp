@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/skinpack/RequiredNames.h"
 #include "tools/skinpack/SkinLint.h"
 #include "tools/skinpack/SkinPackWriter.h"

@@ -1,9 +1,9 @@
 // The readable skin sources: text lines, includes, and the real data/skin as the pack reads it.
 #include <gtest/gtest.h>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/skinpack/SkinSource.h"
 
 namespace {

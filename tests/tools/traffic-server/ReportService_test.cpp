@@ -7,11 +7,11 @@
 
 #include "engine/core/jTime.h"
 #include "platform/ShellServices.h"
-#include "platform/TcpSocket.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/Text.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/program/TempFolder.h"
 #include "traffic/CARIWorker.h"
 
 namespace {

@@ -6,17 +6,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/draw/jJamLoader.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "tests/support/DemoCityFolder.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessDrawContext.h"
+#include "engine/draw/jams/jJamLoader.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tools/mapwriter/JamFileWriter.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/UpdateOverlayWriter.h"
-#include "tools/mapgen/DemoJams.h"
+#include "tests/support/program/TempFolder.h"
+#include "tests/support/builders/UpdateOverlayWriter.h"
+#include "tools/mapgen/city/DemoJams.h"
 #include "traffic/CheckUpdates.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/OkCommandProbe.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/toolkit/LangManager.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/OkCommandProbe.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 
 #include <string>
 
-#include "engine/core/jPointList.h"
+#include "engine/core/points/jPointList.h"
 #include "platform/fw/VirtualKeys.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/KeyboardSkinSession.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/skin/KeyboardSkinPack.h"
+#include "tests/support/skin/KeyboardSkinSession.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 #include "tools/skinview/SkinPalette.h"
-#include "ui/screens/CBMarksDlg.h"
-#include "ui/toolkit/SkinItem.h"
+#include "ui/screens/bookmarks/CBMarksDlg.h"
+#include "ui/toolkit/skin/SkinItem.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/KeyboardSkinSession.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "tests/support/skin/KeyboardSkinPack.h"
+#include "tests/support/skin/KeyboardSkinSession.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/screens/CEditDlg.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace {
 

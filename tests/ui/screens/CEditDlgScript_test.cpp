@@ -3,9 +3,9 @@
 // "tap item" the named button.
 #include <gtest/gtest.h>
 
-#include "tests/support/KeyboardSkinSession.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "tests/support/skin/KeyboardSkinSession.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 #include "ui/screens/CEditDlg.h"
 
 namespace {

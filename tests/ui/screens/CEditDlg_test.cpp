@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/SkinMenuKit.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/LangManager.h"
+#include "tests/support/skin/SkinMenuKit.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace {
 

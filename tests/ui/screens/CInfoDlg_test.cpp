@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/DrawContextMaps.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "tests/support/TempFolder.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
-#include "ui/toolkit/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
 
 namespace {
 

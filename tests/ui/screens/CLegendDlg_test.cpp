@@ -11,12 +11,12 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/HandMadeGraph.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/builders/HandMadeGraph.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/core/OASettings.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/OkCommandProbe.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/OkCommandProbe.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
-#include "engine/map/jChartSet.h"
-#include "platform/File.h"
+#include "engine/map/chart/jChartSet.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/render/RenderContext.h"
 #include "engine/map/jMapTableOps.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jManeuverList.h"
 #include "tools/route/RouteTool.h"
-#include "ui/screens/CRouteLegend.h"
+#include "ui/screens/routes/CRouteLegend.h"
 
 namespace {
 

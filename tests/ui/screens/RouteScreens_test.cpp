@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/jRouteList.h"
+#include "engine/draw/route/jRouteList.h"
 #include "shell/base/ShellHost.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/HeadlessDrawContext.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/screens/CRPointsDlg.h"
-#include "ui/screens/CRouteDlg.h"
-#include "ui/screens/RoutesDialogs.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/screens/routes/CRPointsDlg.h"
+#include "ui/screens/routes/CRouteDlg.h"
+#include "ui/screens/routes/RoutesDialogs.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "engine/Graphics/graphics.h"
 #include "platform/ShellServices.h"
-#include "platform/fw/Display.h"
-#include "tests/support/FakeMenuTarget.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "platform/fw/display/Display.h"
+#include "tests/support/skin/FakeMenuTarget.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {
 namespace {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "tests/support/KeyboardSkinPack.h"
-#include "tests/support/KeyboardSkinSession.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "tests/support/T9MapGuard.h"
+#include "tests/support/skin/KeyboardSkinPack.h"
+#include "tests/support/skin/KeyboardSkinSession.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "tests/support/skin/T9MapGuard.h"
 #include "tools/skinview/SkinPalette.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ui/toolkit/SkinItem.h"
+#include "ui/toolkit/skin/SkinItem.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tests/support/GoldenImage.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinStyle.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinStyle.h"
 
 namespace toolkit {
 namespace {

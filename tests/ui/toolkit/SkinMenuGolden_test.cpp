@@ -6,18 +6,18 @@
 #include <string>
 
 #include "platform/Text.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "tests/support/SkinMenuKit.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "tests/support/skin/SkinMenuKit.h"
 #include "ui/toolkit/CADMBaseDialog.h"
-#include "ui/toolkit/CAdvancedMenuEx.h"
-#include "ui/toolkit/CLayoutDialog.h"
-#include "ui/toolkit/CLayoutManager.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinStatus.h"
-#include "ui/toolkit/SkinStyle.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/menus/CAdvancedMenuEx.h"
+#include "ui/toolkit/menus/CLayoutDialog.h"
+#include "ui/toolkit/menus/CLayoutManager.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/SkinStyle.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "ui/toolkit/SkinStyle.h"
+#include "ui/toolkit/skin/SkinStyle.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/Graphics/graphics.h"
 #include "platform/Text.h"
 #include "platform/gdi/DrawText.h"
-#include "tests/support/GoldenImage.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinItemCell.h"
-#include "ui/toolkit/SkinText.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "tests/support/images/GoldenImage.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinItemCell.h"
+#include "ui/toolkit/skin/SkinText.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {
 namespace {

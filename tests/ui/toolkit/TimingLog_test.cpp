@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/FakeClock.h"
+#include "tests/support/fakes/FakeClock.h"
 
 namespace toolkit {
 namespace {

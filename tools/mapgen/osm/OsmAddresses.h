@@ -14,7 +14,7 @@
 
 #include "tools/mapgen/osm/OsmData.h"
 #include "tools/mapgen/osm/OsmFrame.h"
-#include "tools/mapgen/osm/OsmRoads.h"
+#include "tools/mapgen/osm/roads/OsmRoads.h"
 #include "tools/mapwriter/AddressWriter.h"
 
 namespace osmimport {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/mapgen/osm/OsmChartSeries.h"
-#include "tools/mapgen/osm/OsmDrawingData.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingData.h"
 
 namespace osmimport {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/core/jProjection.h"
+#include "engine/core/geometry/jProjection.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace osmimport {

@@ -12,11 +12,11 @@
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/osm/OsmAddresses.h"
 #include "tools/mapgen/osm/OsmCodePage.h"
-#include "tools/mapgen/osm/OsmDrawing.h"
+#include "tools/mapgen/osm/drawing/OsmDrawing.h"
 #include "tools/mapgen/osm/OsmReader.h"
-#include "tools/mapgen/osm/OsmRestrictions.h"
-#include "tools/mapgen/osm/OsmRoadChart.h"
-#include "tools/mapgen/osm/OsmRoads.h"
+#include "tools/mapgen/osm/roads/OsmRestrictions.h"
+#include "tools/mapgen/osm/roads/OsmRoadChart.h"
+#include "tools/mapgen/osm/roads/OsmRoads.h"
 #include "tools/mapwriter/AddressWriter.h"
 
 namespace osmimport {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/mapgen/DemoCity.h"
+#include "tools/mapgen/city/DemoCity.h"
 
 namespace osmimport {
 

@@ -11,7 +11,7 @@
 #include <osmium/osm/way.hpp>
 #include <osmium/visitor.hpp>
 
-#include "tools/mapgen/osm/OsmRoadTags.h"
+#include "tools/mapgen/osm/roads/OsmRoadTags.h"
 
 namespace osmimport {
 

@@ -1,19 +1,19 @@
 #include "ui/screens/menu/CMainMenuDlg.h"
 
 #include "engine/core/jContextLock.h"
-#include "engine/core/jPointList.h"
-#include "engine/gps/jGPSContext.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "platform/Sound.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
-#include "ui/screens/CBMarksDlg.h"
+#include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/COptionsDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/OpenMenu.h"
 #include "ui/screens/menu/QuickMenu.h"
-#include "ui/toolkit/CLayoutManager.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/menus/CLayoutManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit/CLayoutDialog.h"
+#include "ui/toolkit/menus/CLayoutDialog.h"
 
 class OASettings;
 struct OASettingRecord;

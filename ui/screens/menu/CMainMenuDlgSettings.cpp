@@ -11,7 +11,7 @@
 #include "ui/screens/COptionsDlg.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/SettingItems.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace screens {
 namespace {

@@ -4,14 +4,14 @@
 // and saves "QM.dat". Both show their own screen again after each pick, however it ended.
 #include <string>
 
-#include "engine/core/jPointList.h"
-#include "engine/core/jPointListFile.h"
-#include "engine/gps/jGPSContext.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/core/points/jPointListFile.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
-#include "ui/screens/CBMarksDlg.h"
-#include "ui/screens/RouteRows.h"
+#include "ui/screens/bookmarks/CBMarksDlg.h"
+#include "ui/screens/routes/RouteRows.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"

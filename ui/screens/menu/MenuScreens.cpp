@@ -9,12 +9,12 @@
 #include "ui/screens/menu/SkinElements.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SettingItems.h"
-#include "ui/toolkit/CLayoutDialog.h"
-#include "ui/toolkit/CLayoutManager.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinStyle.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/menus/CLayoutDialog.h"
+#include "ui/toolkit/menus/CLayoutManager.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinStyle.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace screens {
 namespace {

@@ -3,9 +3,9 @@
 #include "engine/core/OASettings.h"
 #include "platform/Text.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
-#include "ui/toolkit/CLayoutItem.h"
+#include "ui/toolkit/menus/CLayoutItem.h"
 #include "ui/toolkit/ScriptTargets.h"
-#include "ui/toolkit/SkinItemCell.h"
+#include "ui/toolkit/skin/SkinItemCell.h"
 
 namespace screens {
 namespace {

@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/jDamagedFile.h"
-#include "engine/core/jPointList.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/core/text/jDamagedFile.h"
+#include "engine/core/points/jPointList.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/SkinElements.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {

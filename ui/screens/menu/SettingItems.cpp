@@ -9,8 +9,8 @@
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SkinElements.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinStatus.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
 
 namespace screens {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinStatus.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
 
 namespace screens {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/toolkit/TinyXMLDocument.h"
+#include "ui/toolkit/skin/TinyXMLDocument.h"
 
 class TiXmlElement;
 

@@ -1,14 +1,14 @@
 // The address search: construction, the caller's inputs and result, the start and the end.
 #include "ui/screens/search/CFullSearch.h"
 
-#include "engine/core/jErrorLog.h"
+#include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
 #include "shell/base/ShellHost.h"
-#include "ui/toolkit/CListBaseDlg.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinImageStore.h"
-#include "ui/toolkit/SkinStatus.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/lists/CListBaseDlg.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinImageStore.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 #include "ui/toolkit/TimingLog.h"
 
 namespace screens {

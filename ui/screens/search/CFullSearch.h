@@ -24,17 +24,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "platform/gdi/GdiTypes.h"
 #include "ui/screens/CAtlasDlg.h"
-#include "ui/screens/CBMarksDlg.h"
-#include "ui/screens/ContentEnumerator.h"
-#include "ui/screens/StreetGeometry.h"
+#include "ui/screens/bookmarks/CBMarksDlg.h"
+#include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/CADMBaseDialog.h"
-#include "ui/toolkit/CAdvancedMenuEx.h"
-#include "ui/toolkit/CVirtKeyboard.h"
-#include "ui/toolkit/SEngine.h"
-#include "ui/toolkit/SearchItem.h"
+#include "ui/toolkit/menus/CAdvancedMenuEx.h"
+#include "ui/toolkit/lists/CVirtKeyboard.h"
+#include "ui/toolkit/search/SEngine.h"
+#include "ui/toolkit/search/SearchItem.h"
 
 class jChartSet;
 

@@ -3,8 +3,8 @@
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
 #include "ui/screens/search/CFullSearch.h"
-#include "ui/toolkit/SkinItem.h"
-#include "ui/toolkit/SkinUiState.h"
+#include "ui/toolkit/skin/SkinItem.h"
+#include "ui/toolkit/skin/SkinUiState.h"
 
 namespace screens {
 namespace {

@@ -8,14 +8,14 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/map/jChartSet.h"
+#include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
 #include "ui/screens/search/CFullSearch.h"
-#include "ui/toolkit/ContentIndexHook.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinStatus.h"
-#include "ui/toolkit/TinyXMLDocument.h"
+#include "ui/toolkit/search/ContentIndexHook.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/TinyXMLDocument.h"
 
 namespace screens {
 namespace {

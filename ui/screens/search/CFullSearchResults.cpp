@@ -11,18 +11,18 @@
 
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
-#include "engine/core/jPointList.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartRecords.h"
-#include "engine/map/jChartSet.h"
-#include "ui/screens/ListedName.h"
-#include "ui/screens/ContentEnumerator.h"
-#include "ui/screens/ContentFileLines.h"
-#include "ui/screens/StreetGeometry.h"
-#include "ui/screens/StreetHouses.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "ui/screens/address/ListedName.h"
+#include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/ContentFileLines.h"
+#include "ui/screens/address/StreetGeometry.h"
+#include "ui/screens/address/StreetHouses.h"
 #include "ui/screens/search/CFullSearch.h"
 #include "ui/screens/search/ChartFeatureScan.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 

@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "engine/core/jContext.h"
-#include "engine/core/jPointD.h"
-#include "engine/core/jPointList.h"
-#include "engine/core/jProjection.h"
-#include "engine/map/jChart.h"
-#include "engine/map/jChartRecords.h"
-#include "engine/map/jChartSet.h"
+#include "engine/core/geometry/jPointD.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/core/geometry/jProjection.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
 #include "shell/base/DeviceDependent.h"
-#include "ui/screens/ContentEnumerator.h"
-#include "ui/screens/ListedName.h"
-#include "ui/screens/StreetGeometry.h"
+#include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/ListedName.h"
+#include "ui/screens/address/StreetGeometry.h"
 
 namespace screens {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/jGeoPoint.h"
+#include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/jTypes.h"
 
 class jChart;

@@ -7,11 +7,11 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadGraph.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/program/FileSizeLimit.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

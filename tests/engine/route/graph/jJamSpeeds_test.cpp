@@ -8,10 +8,10 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphEdits.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/map/jChart.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "engine/map/chart/jChart.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jChartSet.h"
-#include "engine/map/jUpdatableChart.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphFile.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "tests/support/MemoryInStream.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

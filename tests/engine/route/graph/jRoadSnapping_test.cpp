@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "engine/core/jRouterTypes.h"
-#include "engine/map/jUpdatableChart.h"
-#include "platform/File.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
-#include "tests/support/HeadlessLocks.h"
-#include "tests/support/NdxWriter.h"
-#include "tests/support/RoadMapBuilder.h"
+#include "tests/support/contexts/HeadlessLocks.h"
+#include "tests/support/builders/NdxWriter.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 
 namespace {
 

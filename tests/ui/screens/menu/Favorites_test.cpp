@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/jPointList.h"
-#include "engine/core/jPointListFile.h"
-#include "platform/Path.h"
+#include "engine/core/points/jPointList.h"
+#include "engine/core/points/jPointListFile.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/GpsTestContext.h"
-#include "tests/support/MenuSlotsHost.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/screens/CBMarksDlg.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/skin/MenuSlotsHost.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {

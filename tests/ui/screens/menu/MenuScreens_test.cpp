@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "shell/base/ShellHost.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/SkinMenuKit.h"
-#include "tests/support/SkinPaintKit.h"
-#include "ui/toolkit/CLayoutManager.h"
-#include "ui/toolkit/LangManager.h"
-#include "ui/toolkit/SkinStyle.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/SkinMenuKit.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/menus/CLayoutManager.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStyle.h"
 
 namespace screens {
 namespace {

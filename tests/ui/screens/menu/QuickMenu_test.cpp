@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/jErrorLog.h"
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "engine/core/text/jErrorLog.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/MenuSlotsHost.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinMenuKit.h"
-#include "tests/support/SkinPaintKit.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/MenuSlotsHost.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinMenuKit.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "tests/support/program/TempFolder.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {

@@ -10,17 +10,17 @@
 
 #include "engine/core/OASettings.h"
 #include "platform/Text.h"
-#include "tests/support/DefaultSkinSession.h"
-#include "tests/support/MenuSlotsHost.h"
-#include "tests/support/SkinDialogRunner.h"
-#include "tests/support/SkinPaintKit.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/MenuSlotsHost.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/COptionsDlg.h"
 #include "ui/screens/menu/CMainMenuDlg.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SkinElements.h"
-#include "ui/toolkit/LangManager.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {

@@ -1,0 +1,277 @@
+// Full frames at 480x640 through the map drawing pass, the scale bar and the compass: the demo
+// city at 1:5 000, 1:25 000 and 1:200 000, and Monaco (imported from OpenStreetMap into the
+// build's program folder) at 1:5 000, 1:25 000 and 1:100 000, warm (the cells loaded by an
+// earlier frame) and cold (the first frame after opening the map); time per frame. And the
+// stroke of one round-joined 8-segment polyline, against Cairo stroking the same line with
+// round joins and caps into an RGB565 image in the same run. And the demo city at 1:10 000 with
+// its jams against the same frame without them. And frames with a planned route across the
+// view (its line, manoeuvre arrow and flags), flat, against the same frames without it: the
+// demo city at 1:10 000 (also with its jams) and Monaco at 1:10 000.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/Graphics/graphics.h"
+#include "engine/Graphics/primitives.h"
+#include "platform/DebugOutput.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/Text.h"
+#include "tests/support/contexts/MapTextSetup.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/CityFrame.h"
+#include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/DemoJams.h"
+#include "tools/render/FrameRenderer.h"
+
+namespace {
+
+constexpr int32_t kFrameWidth = 480;
+constexpr int32_t kFrameHeight = 640;
+// Port Hercule, between the Rock and Monte-Carlo, as the demo frames show it.
+constexpr double kMonacoLatitudeDeg = 43.7340;
+constexpr double kMonacoLongitudeDeg = 7.4230;
+
+// Opens the demo city (with its jam file applied in the wide-line form when jams) in renderer
+// and draws the first frame, which loads the cells; false when the benchmark was skipped.
+bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
+                  double scale, bool jams, render::FrameRenderer& renderer,
+                  const render::RouteFrameOptions& route = {}) {
+  std::string error;
+  if (!mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"), nullptr,
+                             &error) ||
+      !platform::WriteFileAtomically(folder.File(u"system.oaf"),
+                                     testsupport::MapTextFontBytes()) ||
+      (jams && !mapgen::WriteDemoJams(mapgen::CityOptions{10, 1}, folder.File(u"democity.jam"),
+                                      nullptr, &error))) {
+    state.SkipWithError("cannot write the demo folder");
+    return false;
+  }
+  render::RenderOptions options;
+  options.folder = folder.NativePath();
+  options.map = "democity";
+  options.latitudeDeg = mapgen::kCityLatitudeDeg;
+  options.longitudeDeg = mapgen::kCityLongitudeDeg;
+  options.scale = scale;
+  options.width = kFrameWidth;
+  options.height = kFrameHeight;
+  options.jams = jams;
+  options.route = route;
+  options.out = folder.NativePath() + "frame.bmp";
+  if (!renderer.Open(options, error)) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  renderer.Draw();
+  return true;
+}
+
+void BM_DemoCityFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  if (OpenDemoCity(state, folder, static_cast<double>(state.range(0)), false, renderer)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityFrame)->Arg(5000)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The demo city at 1:10 000 without (0) and with (1) its jams drawn as wide lines.
+void BM_DemoCityJamFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  if (OpenDemoCity(state, folder, 10000.0, state.range(0) != 0, renderer)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityJamFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+// A route between two points (degrees).
+render::RouteFrameOptions RouteBetween(double fromLatDeg, double fromLonDeg, double toLatDeg,
+                                       double toLonDeg) {
+  render::RouteFrameOptions route;
+  route.haveFrom = true;
+  route.haveTo = true;
+  route.from = {fromLatDeg * kDegToRad, fromLonDeg * kDegToRad};
+  route.to = {toLatDeg * kDegToRad, toLonDeg * kDegToRad};
+  return route;
+}
+
+// The demo city at 1:10 000 without a route (0), with one from the south-west of the view to
+// its north-east (1), and with that route and the demo jams as wide lines (2).
+void BM_DemoCityRouteFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  render::FrameRenderer renderer;
+  const render::RouteFrameOptions route =
+      state.range(0) == 0 ? render::RouteFrameOptions{}
+                          : RouteBetween(mapgen::kCityLatitudeDeg - 0.003,
+                                         mapgen::kCityLongitudeDeg - 0.004,
+                                         mapgen::kCityLatitudeDeg + 0.003,
+                                         mapgen::kCityLongitudeDeg + 0.004);
+  if (OpenDemoCity(state, folder, 10000.0, state.range(0) == 2, renderer, route)) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(renderer.Draw());
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityRouteFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Monaco as the build imported it, with the build's font; false (the benchmark skipped) when
+// the build had no OpenStreetMap data.
+bool MonacoOptions(benchmark::State& state, render::RenderOptions& options) {
+  options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  options.map = "monaco";
+  if (!platform::FileExists(platform::Utf8ToUtf16(options.folder + "/monaco.dcm"))) {
+    state.SkipWithError("no monaco.dcm in the build's program folder");
+    return false;
+  }
+  options.latitudeDeg = kMonacoLatitudeDeg;
+  options.longitudeDeg = kMonacoLongitudeDeg;
+  options.scale = static_cast<double>(state.range(0));
+  options.width = kFrameWidth;
+  options.height = kFrameHeight;
+  return true;
+}
+
+void BM_MonacoFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    return;
+  }
+  renderer.Draw();  // the cells are loaded by the first frame
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Monaco at 1:10 000 without (0) and with (1) a route from the foot of the Rock along the
+// harbour to Monte-Carlo.
+void BM_MonacoRouteFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  if (!MonacoOptions(state, options)) return;
+  if (state.range(1) != 0) options.route = RouteBetween(43.7308, 7.4197, 43.7395, 7.4270);
+  if (!renderer.Open(options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  renderer.Draw();  // the cells are loaded by the first frame
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoRouteFrame)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The first frame after the map was opened: its cells are loaded on the way.
+void BM_MonacoColdFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  if (!MonacoOptions(state, options)) return;
+  for (auto _ : state) {
+    render::FrameRenderer renderer;
+    std::string error;
+    if (!renderer.Open(options, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(renderer.Draw());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoColdFrame)
+    ->Arg(5000)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// An 8-segment zigzag across a 480-pixel canvas, off the pixel grid, with sharp and gentle
+// turns; stroked with round joins and ends.
+constexpr int kStrokeSide = 480;
+constexpr int kStrokeBatch = 64;
+constexpr ColorRef kStrokeColor = 0x0030A0E0;  // 0x00BBGGRR
+const jPointD kZigzag[9] = {{20.3, 400.6},  {70.1, 120.4},  {130.7, 380.2},
+                            {190.2, 90.9},  {250.6, 300.3}, {300.4, 260.8},
+                            {360.9, 420.1}, {410.3, 150.7}, {460.8, 330.5}};
+
+void BM_StrokePolylineRound(benchmark::State& state) {
+  const double width = static_cast<double>(state.range(0));
+  GraphicsCanvas* canvas = CreateDibCanvas(nullptr, kStrokeSide, kStrokeSide);
+  CanvasClear(canvas, 0x00FFFFFF);
+  CanvasSetAntiAlias(canvas, 1);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, kStrokeSide, kStrokeSide);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0xE0 / 255.0, 0xA0 / 255.0, 0x30 / 255.0);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+
+  using Clock = std::chrono::steady_clock;
+  double oursSeconds = 0;
+  double cairoSeconds = 0;
+  int64_t calls = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kStrokeBatch; ++i) {
+      CanvasDrawPolylineRoundF(canvas, kZigzag, 9, width, kStrokeColor);
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kStrokeBatch; ++i) {
+      cairo_new_path(cr);
+      cairo_move_to(cr, kZigzag[0].x, kZigzag[0].y);
+      for (int k = 1; k < 9; ++k) cairo_line_to(cr, kZigzag[k].x, kZigzag[k].y);
+      cairo_stroke(cr);
+    }
+    const auto t2 = Clock::now();
+    const double ours = std::chrono::duration<double>(t1 - t0).count();
+    oursSeconds += ours;
+    cairoSeconds += std::chrono::duration<double>(t2 - t1).count();
+    calls += kStrokeBatch;
+    state.SetIterationTime(ours / kStrokeBatch);
+  }
+  state.counters["ours_us"] = oursSeconds / static_cast<double>(calls) * 1e6;
+  state.counters["cairo_us"] = cairoSeconds / static_cast<double>(calls) * 1e6;
+  state.counters["ours/cairo"] = cairoSeconds > 0 ? oursSeconds / cairoSeconds : 0;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  DestroyCanvas(canvas);
+}
+BENCHMARK(BM_StrokePolylineRound)
+    ->Arg(3)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The address index on three maps: the demo city at grid 30, Monaco (from the build's program
+// folder, when it was imported) and a names map of 300 000 features (mapgen --names). For each:
+// opening the index (a full rebuild, then every category) with the two steps as counters and
+// the bytes per item; typing into "total" (a first letter, the next letters, a backspace that
+// searches the whole group again, a second word, T9 digits) with the median and worst keystroke
+// as counters; the crossroads of the longest street; and a house of the largest house block,
+// read again and again as the search screens do.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/AddressBlocks.h"
+#include "engine/core/jAlloc.h"
+#include "engine/map/jAddressEntry.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/skin/PhoneKeypad.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/NamesMap.h"
+#include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/ContentFileLines.h"
+#include "ui/screens/address/StreetGeometry.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/search/SearchQuery.h"
+#include "ui/toolkit/search/T9CharMap.h"
+#include "ui/toolkit/skin/TinyXMLDocument.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// One opened map with its index built.
+struct IndexedMap {
+  testsupport::MapFixtureHost host;
+  screens::CFixedContentSource source;
+  screens::CContentEnumerator index;
+  jUpdatableChart* chart = nullptr;
+  double rebuildUs = 0.0;
+  double enumerateUs = 0.0;
+
+  bool Open(std::u16string_view path) {
+    chart = testsupport::OpenRoadMap(host, path);
+    if (chart == nullptr) return false;
+    host.context.MapTable().current = host.context.MapTable().count - 1;
+    source.context = &host.context;
+    Build();
+    return true;
+  }
+  void Build() {
+    screens::SetContentSource(&source);
+    const Clock::time_point start = Clock::now();
+    index.Refresh(screens::kRefreshRebuild);
+    const Clock::time_point rebuilt = Clock::now();
+    index.Refresh(screens::kRefreshAll);
+    enumerateUs = Micros(Clock::now() - rebuilt);
+    rebuildUs = Micros(rebuilt - start);
+  }
+  jChartSet* MapSet() { return jChartSet::Of(host.context.CurrentChartSet()); }
+};
+
+enum class MapKind { kDemoCity, kMonaco, kNames };
+
+// Maps are made once per process; a missing Monaco skips its benchmarks.
+IndexedMap* MapOf(MapKind kind) {
+  static testsupport::TempFolder folder;
+  static std::unique_ptr<IndexedMap> maps[3];
+  std::unique_ptr<IndexedMap>& slot = maps[static_cast<int>(kind)];
+  if (slot) return slot.get();
+  shellbase::SetUiCodePage(1251);
+  std::u16string path;
+  switch (kind) {
+    case MapKind::kDemoCity:
+      path = folder.File(u"democity30.dcm");
+      if (!mapgen::WriteDemoCity(mapgen::CityOptions{30, 1}, path, nullptr, nullptr)) return nullptr;
+      break;
+    case MapKind::kMonaco:
+      path = platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm");
+      if (!platform::FileExists(path)) return nullptr;
+      break;
+    case MapKind::kNames:
+      path = folder.File(u"names300k.dcm");
+      if (!mapgen::WriteNamesMap({300000, 8, 1}, path, nullptr, nullptr)) return nullptr;
+      break;
+  }
+  slot = std::make_unique<IndexedMap>();
+  if (!slot->Open(path)) slot.reset();
+  return slot.get();
+}
+
+void LoadPhoneKeypad() {
+  static bool loaded = false;
+  if (loaded) return;
+  toolkit::CTinyXMLDocument document;
+  if (document.Load(testsupport::PhoneKeypadSkin(), false) == 0) {
+    toolkit::CLangManager& language = *toolkit::CLangManager::Instance();
+    language.Load(document);
+    toolkit::LoadT9CharMap(toolkit::GetT9CharMap(), document, &language);
+  }
+  loaded = true;
+}
+
+void BM_OpenIndex(benchmark::State& state, MapKind kind) {
+  IndexedMap* map = MapOf(kind);
+  if (map == nullptr) {
+    state.SkipWithError("map not available");
+    return;
+  }
+  double rebuild = 0.0;
+  double enumerate = 0.0;
+  for (auto _ : state) {
+    map->Build();
+    rebuild += map->rebuildUs;
+    enumerate += map->enumerateUs;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const int32_t items = map->index.GetEngine().GetItemCount();
+  state.counters["refresh1_us"] = rebuild / runs;
+  state.counters["refresh6_us"] = enumerate / runs;
+  state.counters["items"] = items;
+  state.counters["bytes_per_item"] =
+      items > 0 ? static_cast<double>(map->index.MemoryBytes()) / items : 0.0;
+}
+
+// The keystrokes of one typing session: each the whole text after the key.
+struct Keystroke {
+  const char* label;
+  std::u16string text;
+  bool t9;
+};
+
+void BM_Keystrokes(benchmark::State& state, MapKind kind) {
+  IndexedMap* map = MapOf(kind);
+  if (map == nullptr) {
+    state.SkipWithError("map not available");
+    return;
+  }
+  LoadPhoneKeypad();
+  // T9 words need the keypad's map: index again with it in place.
+  map->Build();
+  const std::vector<Keystroke> keys = {
+      {"first", u"у", false},        {"next", u"ул", false},    {"next", u"ули", false},
+      {"next", u"улиц", false},      {"backspace", u"ули", false},
+      {"second word", u"улица л", false}, {"second word", u"улица ле", false},
+      {"t9", u"8", true},            {"t9", u"85", true},       {"t9", u"854", true},
+  };
+  std::vector<double> times;
+  for (auto _ : state) {
+    toolkit::CSearchQuery plain;
+    toolkit::CSearchQuery t9;
+    t9.SetT9(true);
+    plain.SetEngine(&map->index.GetEngine(), screens::kTotalGroup);
+    t9.SetEngine(&map->index.GetEngine(), screens::kTotalGroup);
+    for (const Keystroke& key : keys) {
+      toolkit::CSearchQuery& query = key.t9 ? t9 : plain;
+      const Clock::time_point start = Clock::now();
+      query.Search(key.text);
+      times.push_back(Micros(Clock::now() - start));
+      benchmark::DoNotOptimize(query.Results().size());
+    }
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];
+  state.counters["worst_us"] = times.empty() ? 0.0 : times.back();
+}
+
+// The street feature of the index whose objects are longest, and its name.
+bool LongestStreet(IndexedMap& map, std::u16string& name) {
+  const screens::CContentEnumerator::NameMap* streets =
+      map.index.TypeNames(screens::GetStreetWord());
+  if (streets == nullptr) return false;
+  double best = -1.0;
+  for (const auto& [street, feature] : *streets) {
+    const jFeature* record = map.chart->Feature(static_cast<uint32_t>(feature));
+    if (record == nullptr) continue;
+    jPoint min{INT32_MAX, INT32_MAX};
+    jPoint max{INT32_MIN, INT32_MIN};
+    screens::ExtendBoxByFeature(min, max, *map.chart, record->Geometry().value);
+    const double size = static_cast<double>(max.x) - min.x + static_cast<double>(max.y) - min.y;
+    if (size > best) {
+      best = size;
+      name.assign(street);
+    }
+  }
+  return best >= 0.0;
+}
+
+void BM_FindCrossroad(benchmark::State& state, MapKind kind) {
+  IndexedMap* map = MapOf(kind);
+  std::u16string street;
+  if (map == nullptr || !LongestStreet(*map, street)) {
+    state.SkipWithError("map not available");
+    return;
+  }
+  std::vector<screens::CrossroadInfo> results;
+  for (auto _ : state) {
+    screens::FindCrossroad(street, screens::GetStreetWord(), map->chart, results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["crossings"] = static_cast<double>(results.size());
+}
+
+void BM_GetHouse(benchmark::State& state, MapKind kind) {
+  IndexedMap* map = MapOf(kind);
+  const screens::CContentEnumerator::NameMap* streets =
+      map != nullptr ? map->index.TypeNames(screens::GetStreetWord()) : nullptr;
+  if (streets == nullptr) {
+    state.SkipWithError("map not available");
+    return;
+  }
+  const benchsupport::HouseBlock largest = benchsupport::LargestHouseBlock(*map->MapSet());
+  const int32_t block = largest.key;
+  const int32_t houses = largest.houses;
+  std::u16string text;
+  double point[2] = {0.0, 0.0};
+  for (auto _ : state) {
+    screens::GetHouse(text, map->MapSet(), block, std::max(1, houses / 2), point);
+    benchmark::DoNotOptimize(text.data());
+  }
+  screens::ForgetHouseBlock();
+  state.counters["houses"] = houses;
+  state.counters["block_bytes"] = largest.bytes;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_OpenIndex, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenIndex, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenIndex, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Keystrokes, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystrokes, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_FindCrossroad, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindCrossroad, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindCrossroad, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GetHouse, democity30, MapKind::kDemoCity)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GetHouse, monaco, MapKind::kMonaco)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GetHouse, names300k, MapKind::kNames)->Unit(benchmark::kMicrosecond);

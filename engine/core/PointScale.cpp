@@ -1,5 +1,0 @@
-#include "engine/core/PointScale.h"
-
-#include "engine/core/jContext.h"
-
-double PointScaleMm(const jContext& context) { return context.PixelsPerMm() * kMmPerPoint; }

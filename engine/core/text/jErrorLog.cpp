@@ -1,0 +1,112 @@
+#include "engine/core/text/jErrorLog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "engine/core/text/jWideFormat.h"
+#include "platform/Clock.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+
+namespace {
+
+constexpr size_t kDatePrefixBytes = 32;  // "YYYY-MM-DD hh:mm -- " with room for odd years
+
+// Appends text plus '\n' to the log file. A line is shorter than the stream's buffer (a
+// file-system block), so it reaches the file in one append when the stream closes.
+void WriteLine(std::string_view text) {
+  try {
+    std::FILE* file = platform::OpenFile(jErrorLogPath(), "a");
+    if (file == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+  } catch (...) {
+    // Out of memory while logging: the line is lost, the caller goes on.
+  }
+}
+
+size_t FormatDatePrefix(char* buffer, size_t capacity) {
+  const jLocalDateTime now = GetLocalDateTime();
+  const int n = std::snprintf(buffer, capacity, "%04d-%02d-%02d %02d:%02d -- ", now.year,
+                              now.month, now.day, now.hour, now.minute);
+  if (n < 0) return 0;
+  return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
+}
+
+// Formats prefix + message into a bounded buffer and writes it as one line.
+void FormatAndWrite(const char* prefix, size_t prefixBytes, const char* format, va_list args) {
+  char line[kMaxErrorLineBytes];
+  // One byte of the line is its '\n', added by WriteLine.
+  constexpr size_t kTextCapacity = kMaxErrorLineBytes - 1;
+  std::memcpy(line, prefix, prefixBytes);
+  const size_t room = kTextCapacity - prefixBytes;  // the terminator included
+  const int n = std::vsnprintf(line + prefixBytes, room, format, args);
+  if (n < 0) return;
+  size_t length = prefixBytes;
+  if (static_cast<size_t>(n) < room) {
+    length += static_cast<size_t>(n);
+  } else {
+    length = jWholeUtf8Prefix(line, prefixBytes + room - 1);
+  }
+  WriteLine(std::string_view(line, length));
+}
+
+}  // namespace
+
+jLocalDateTime GetLocalDateTime() {
+  const platform::LocalDateTime now = platform::LocalNow();
+  jLocalDateTime out;
+  out.year = now.year;
+  out.month = now.month;
+  out.day = now.day;
+  out.hour = now.hour;
+  out.minute = now.minute;
+  out.second = now.second;
+  return out;
+}
+
+std::u16string jErrorLogPathFor(std::u16string_view executablePath) {
+  return std::u16string(platform::WithoutExtension(executablePath)) + u".errors.txt";
+}
+
+std::u16string jErrorLogPath() { return jErrorLogPathFor(platform::ExecutablePath()); }
+
+void jErrorLogV(const char* format, va_list args) {
+  if (format == nullptr) return;
+  FormatAndWrite("", 0, format, args);
+}
+
+void jErrorLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  jErrorLogV(format, args);
+  va_end(args);
+}
+
+void jErrorLogDatedV(const char* format, va_list args) {
+  if (format == nullptr) return;
+  char prefix[kDatePrefixBytes];
+  const size_t prefixBytes = FormatDatePrefix(prefix, sizeof prefix);
+  FormatAndWrite(prefix, prefixBytes, format, args);
+}
+
+void jErrorLogDated(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  jErrorLogDatedV(format, args);
+  va_end(args);
+}
+
+void jErrorLogW(const char16_t* format, ...) {
+  if (format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  try {
+    WriteLine(jFormatWide(format, &args, kMaxWideFormatBytes, kMaxErrorLineBytes - 1));
+  } catch (...) {
+    // Out of memory while formatting: the line is lost.
+  }
+  va_end(args);
+}

@@ -1,0 +1,231 @@
+#include "engine/draw/labels/jLabelBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/geometry/jGeometry.h"
+#include "engine/core/jHelpers.h"
+#include "engine/core/geometry/jTrig.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/route/jRouteOutline.h"
+
+namespace {
+
+// The opposite edge lies three estimated text heights across the base edge (the estimate is a
+// third of a line's cell), a baseline-anchored text three quarters of that above it.
+constexpr double kBoxHeightFactor = 3.0;
+constexpr double kBaselineShare = 0.75;
+
+// Raster-layer alignment bits (drawText.h): horizontal in 0x06, vertical in 0x18.
+constexpr uint32_t kHorizontalBits = 0x06;
+constexpr uint32_t kAlignRight = 0x02;
+constexpr uint32_t kAlignCentre = 0x06;
+constexpr uint32_t kVerticalBits = 0x18;
+constexpr uint32_t kAlignBottom = 0x08;
+constexpr uint32_t kAlignBaseline = 0x18;
+
+struct Vec {
+  double x;
+  double y;
+};
+
+Vec ToVec(const jPoint& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+
+// The box as a polygon: base start, base end, opposite end, opposite start.
+void Corners(const jLabelBox& box, Vec out[4]) {
+  out[0] = ToVec(box.baseStart);
+  out[1] = ToVec(box.baseEnd);
+  out[2] = ToVec(box.oppositeEnd);
+  out[3] = ToVec(box.oppositeStart);
+}
+
+// Separating-axis test of two convex polygons (a segment is a polygon of two corners): they
+// meet unless an edge normal of one separates them; touching counts as meeting.
+bool ConvexMeet(const Vec* a, int na, const Vec* b, int nb) {
+  const auto separated = [](const Vec* p, int np, const Vec* q, int nq) {
+    for (int i = 0; i < np; ++i) {
+      const Vec& from = p[i];
+      const Vec& to = p[(i + 1) % np];
+      const Vec axis{-(to.y - from.y), to.x - from.x};
+      if (axis.x == 0.0 && axis.y == 0.0) continue;
+      double minP = 0.0;
+      double maxP = 0.0;
+      double minQ = 0.0;
+      double maxQ = 0.0;
+      for (int k = 0; k < np; ++k) {
+        const double d = p[k].x * axis.x + p[k].y * axis.y;
+        minP = k == 0 ? d : std::min(minP, d);
+        maxP = k == 0 ? d : std::max(maxP, d);
+      }
+      for (int k = 0; k < nq; ++k) {
+        const double d = q[k].x * axis.x + q[k].y * axis.y;
+        minQ = k == 0 ? d : std::min(minQ, d);
+        maxQ = k == 0 ? d : std::max(maxQ, d);
+      }
+      if (maxP < minQ || maxQ < minP) return true;
+    }
+    return false;
+  };
+  return !separated(a, na, b, nb) && !separated(b, nb, a, na);
+}
+
+double Length(const Vec& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The box grown by distance pixels at each end and on each side.
+jLabelBox Grown(const jLabelBox& box, double distance) {
+  const Vec base{static_cast<double>(box.baseEnd.x) - box.baseStart.x,
+                 static_cast<double>(box.baseEnd.y) - box.baseStart.y};
+  const Vec across{static_cast<double>(box.oppositeStart.x) - box.baseStart.x,
+                   static_cast<double>(box.oppositeStart.y) - box.baseStart.y};
+  const double baseLength = Length(base);
+  const double acrossLength = Length(across);
+  // A box without a direction grows along x, one without a height across it.
+  const Vec along = baseLength > 0.0 ? Vec{base.x / baseLength, base.y / baseLength} : Vec{1, 0};
+  const Vec side = acrossLength > 0.0 ? Vec{across.x / acrossLength, across.y / acrossLength}
+                                      : Vec{-along.y, along.x};
+  const auto moved = [&](const jPoint& p, double a, double s) {
+    return jPoint{RoundToInt(p.x + along.x * a + side.x * s),
+                  RoundToInt(p.y + along.y * a + side.y * s)};
+  };
+  return {moved(box.baseStart, -distance, -distance), moved(box.baseEnd, distance, -distance),
+          moved(box.oppositeStart, -distance, distance),
+          moved(box.oppositeEnd, distance, distance)};
+}
+
+double BaseLength(const jLabelBox& box) {
+  return Length({static_cast<double>(box.baseEnd.x) - box.baseStart.x,
+                 static_cast<double>(box.baseEnd.y) - box.baseStart.y});
+}
+
+}  // namespace
+
+std::vector<std::function<void()>> jLabelList::TakeDeferred() {
+  std::stable_sort(m_queue.begin(), m_queue.end(),
+                   [](const Waiting& a, const Waiting& b) { return a.priority > b.priority; });
+  std::vector<std::function<void()>> out;
+  out.reserve(m_queue.size());
+  for (Waiting& waiting : m_queue) out.push_back(std::move(waiting.place));
+  m_queue.clear();
+  return out;
+}
+
+int32_t LabelBoxDegrees(int32_t angleTenths) {
+  int32_t degrees = static_cast<int32_t>((int64_t{angleTenths} + 5) / 10) % 360;
+  if (degrees < 0) degrees += 360;
+  return degrees;
+}
+
+jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_t angleTenths,
+                       uint32_t align) {
+  const int32_t degrees = LabelBoxDegrees(angleTenths);
+  const double c = CosDeg(degrees);
+  const double s = SinDeg(degrees);
+  jLabelBox box;
+  // The text runs along (c, -s) on the screen (y down).
+  switch (align & kHorizontalBits) {
+    case kAlignRight:
+      box.baseStart = {RoundToInt(x - 2.0 * width * c), RoundToInt(y + 2.0 * width * s)};
+      box.baseEnd = {x, y};
+      break;
+    case kAlignCentre:
+      box.baseStart = {RoundToInt(x - width * c), RoundToInt(y + width * s)};
+      box.baseEnd = {RoundToInt(x + width * c), RoundToInt(y - width * s)};
+      break;
+    default:  // left; 4 acts as left in the text drawing too
+      box.baseStart = {x, y};
+      box.baseEnd = {RoundToInt(x + 2.0 * width * c), RoundToInt(y - 2.0 * width * s)};
+      break;
+  }
+  // Across the text, downwards on its page: (s, c).
+  const double across = kBoxHeightFactor * height;
+  double shift = across;  // top-anchored: the text hangs below the anchor
+  switch (align & kVerticalBits) {
+    case kAlignBottom: shift = -across; break;
+    case kAlignBaseline: shift = -kBaselineShare * across; break;
+    default: break;  // 16 acts as top in the text drawing too
+  }
+  const double dx = shift * s;
+  const double dy = shift * c;
+  box.oppositeStart = {RoundToInt(box.baseStart.x + dx), RoundToInt(box.baseStart.y + dy)};
+  box.oppositeEnd = {RoundToInt(box.baseEnd.x + dx), RoundToInt(box.baseEnd.y + dy)};
+  return box;
+}
+
+bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b) {
+  Vec pa[4];
+  Vec pb[4];
+  Corners(a, pa);
+  Corners(b, pb);
+  return ConvexMeet(pa, 4, pb, 4);
+}
+
+bool LabelBoxMeetsSegment(const jLabelBox& box, const jPoint& a, const jPoint& b) {
+  Vec corners[4];
+  Corners(box, corners);
+  const Vec segment[2] = {ToVec(a), ToVec(b)};
+  return ConvexMeet(corners, 4, segment, 2);
+}
+
+bool LabelBoxInside(const jLabelBox& box, const jBox& rect) {
+  for (const jPoint& p : {box.baseStart, box.baseEnd, box.oppositeStart, box.oppositeEnd}) {
+    if (p.x < rect.left || p.x > rect.right || p.y < rect.top || p.y > rect.bottom) return false;
+  }
+  return true;
+}
+
+bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_view text) {
+  if (!context.workBuffer.IsOn()) return true;
+
+  const jOutlineList outline = RouteOutline(context);
+  for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
+    if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
+  }
+  const std::vector<jLabelList::Entry>& placed = context.labelList.Placed();
+  // The same name again is kept a label's length away from the first.
+  const jLabelBox reach = Grown(box, BaseLength(box));
+  for (const jLabelList::Entry& other : placed) {
+    if (LabelBoxesMeet(box, other.box)) return false;
+    if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
+  }
+  // A full list refuses: a label drawn unrecorded could be crossed by the next one.
+  if (static_cast<int32_t>(placed.size()) >= kMaxPlacedLabels) return false;
+  context.labelList.Add(box, text);
+  return true;
+}
+
+void RecordSymbolBox(jDrawContext& context, const jLabelBox& box) {
+  if (!context.workBuffer.IsOn()) return;
+  if (static_cast<int32_t>(context.labelList.Placed().size()) >= kMaxPlacedLabels) return;
+  context.labelList.Add(box, {});
+}
+
+int32_t PlacedLabelCount(const jDrawContext& context) {
+  if (!context.workBuffer.IsOn()) return 0;
+  return static_cast<int32_t>(context.labelList.Placed().size());
+}
+
+jLabelBox PlacedLabel(const jDrawContext& context, int32_t index) {
+  if (index < 0 || index >= PlacedLabelCount(context)) return {};
+  return context.labelList.Placed()[static_cast<size_t>(index)].box;
+}
+
+jDeferredLabels::jDeferredLabels(jDrawContext& context) : m_context(context) {
+  if (context.labelList.Deferring()) return;
+  context.labelList.SetDeferring(true);
+  m_started = true;
+}
+
+jDeferredLabels::~jDeferredLabels() {
+  if (!m_started) return;
+  PlaceDeferredLabels(m_context);
+  m_context.labelList.SetDeferring(false);
+}
+
+void PlaceDeferredLabels(jDrawContext& context) {
+  jLabelList& list = context.labelList;
+  const bool deferring = list.Deferring();
+  // The placers draw at once: nothing they do is queued again.
+  list.SetDeferring(false);
+  for (const std::function<void()>& place : list.TakeDeferred()) place();
+  list.SetDeferring(deferring);
+}

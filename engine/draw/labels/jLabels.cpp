@@ -1,0 +1,969 @@
+#include "engine/draw/labels/jLabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Graphics/drawText.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/geometry/jAffineTransform.h"
+#include "engine/core/jHelpers.h"
+#include "engine/core/geometry/jTrig.h"
+#include "engine/draw/painter/jDrawAttributes.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jDrawList.h"
+#include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/labels/jMapText.h"
+#include "engine/draw/jNightPalette.h"
+#include "engine/draw/polylines/jOffsetPolyline.h"
+#include "engine/draw/painter/jPartBuffer.h"
+#include "engine/draw/polylines/jPolylineClip.h"
+#include "engine/draw/labels/jTextTrace.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jLabels";
+constexpr double kPi = 3.141592653589793;
+constexpr double kLabelTenthsPerRadian = 1800.0 / kPi;
+
+// Map texts are drawn a little larger than asked (as the common text entry does).
+constexpr double kTextSizeFactor = 1.02;
+constexpr double kTextSizeExtra = 2.0;
+
+// Value labels: the fraction digit's size factor when the label sets none, and the offsets of
+// the pieces in measured text heights.
+constexpr float kDefaultFractionFactor = 0.75f;
+constexpr double kIntegerRise = 0.4;
+constexpr double kIntegerRiseRaised = 0.5;
+constexpr double kParenthesisGap = 0.3;
+constexpr double kFractionRaise = 0.1;
+
+// Street names: the text needs its measured width and a little more (a third of its height at
+// each end) of road; a horizontal name sits 1.6 estimated heights above the road, marked by a
+// small dot glyph. A name whose place is taken is tried further along its stretch, up to
+// kNameShifts steps each way of a quarter of its width.
+constexpr double kNameEndRoom = 1.0 / 3.0;
+constexpr int kNameShifts = 8;
+constexpr double kNameShiftShare = 0.25;
+// The estimated box reaches three estimated heights across the text.
+constexpr double kBoxAcross = 3.0;
+constexpr double kHorizontalNameLift = 1.6;
+constexpr char16_t kNameDotFace[] = u"S52-C";
+constexpr char16_t kNameDotGlyph[] = u"#";
+constexpr double kNameDotPoints = 3.5;
+
+// Text-label angles: the probe distance of the tilted view, in flat-view pixels.
+constexpr double kAngleProbe = 25.0;
+
+// Anchors of value labels in the tilted view: the margin around the view, and the band under
+// the horizon (a sixth of the view's height) where the map is too compressed to label.
+constexpr int32_t kCullMargin = 50;
+constexpr int32_t kHorizonBandDivisor = 6;
+
+// Points of the stack buffers; longer parts take an engine block.
+constexpr int32_t kStackPoints = 64;
+
+constexpr uint32_t kAlignBits = 0x1E;
+constexpr uint32_t kAlignBaseline = 24;
+
+// Face names of the font file hold at most 31 characters.
+constexpr size_t kFaceChars = 31;
+
+int32_t Reduce3600(int64_t tenths) {
+  int64_t a = tenths % 3600;
+  if (a < 0) a += 3600;
+  return static_cast<int32_t>(a);
+}
+
+// True when the attribute is a scale limit that hides the object at the view's scale.
+bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
+  return painter.drawList != nullptr && painter.drawList->FailsScaleLimit(attribute);
+}
+
+// A face name copied out of the chart with its terminating zero (chart texts may end at their
+// section's end without one).
+struct FaceName {
+  char16_t name[kFaceChars + 1] = {};
+  bool set = false;
+
+  void Assign(std::u16string_view text) {
+    const size_t n = text.size() < kFaceChars ? text.size() : kFaceChars;
+    std::memcpy(name, text.data(), n * sizeof(char16_t));
+    name[n] = 0;
+    set = n > 0;
+  }
+  const char16_t* Get() const { return set ? name : nullptr; }
+};
+
+// "~rRRGGBB~name": a name on a coloured plate; "~x~name" (no colour): the name alone,
+// horizontal.
+struct PlateText {
+  bool plate = false;     // the text began with '~': drawn horizontally
+  bool coloured = false;  // a plate colour follows "~r"
+  uint32_t rgb = 0;       // 0xRRGGBB as written
+  std::u16string_view text;
+};
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+PlateText SplitPlate(std::u16string_view text) {
+  PlateText out;
+  out.text = text;
+  if (text.empty() || text[0] != u'~') return out;
+  out.plate = true;
+  if (text.size() > 1 && text[1] == u'r') {
+    out.coloured = true;
+    // Eight digits fill the value; the colour keeps the low three bytes.
+    for (size_t i = 2; i < text.size() && i < 10; ++i) {
+      const int digit = HexDigit(text[i]);
+      if (digit < 0) break;
+      out.rgb = (out.rgb << 4) | static_cast<uint32_t>(digit);
+    }
+  }
+  const size_t second = text.find(u'~', 1);
+  out.text = second == std::u16string_view::npos ? text.substr(1) : text.substr(second + 1);
+  return out;
+}
+
+ColorRef PlateColour(const jDrawContext& context, uint32_t rgb) {
+  return context.NightColorPale(
+      context.MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+}
+
+// A map text's fill: the text remap of the palette, then kept light at night.
+uint32_t LabelTextColour(const jDrawContext& context, uint32_t colour) {
+  return NightTextColor(context.NightColor(colour), context.IsNight());
+}
+
+// The box a text takes at the anchor: measured in the face the text drawing selects, or the
+// estimate when the canvas cannot measure it.
+jLabelBox TextBox(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y,
+                  const char16_t* face, double size, int flags, std::u16string_view text,
+                  int32_t angle, uint32_t align) {
+  int32_t w = 0;
+  int32_t h = 0;
+  if (MeasureMapText(context, dc, face, size, flags, text.data(),
+                     static_cast<int32_t>(text.size()), w, h) &&
+      w > 0 && h > 0) {
+    return MakeLabelBox(x, y, w / 2.0, h / 3.0, angle, align);
+  }
+  double width = 0.0;
+  double height = 0.0;
+  EstimateTextBox(std::fabs(size), static_cast<int32_t>(text.size()), width, height);
+  return MakeLabelBox(x, y, width, height, angle, align);
+}
+
+// The decluttering of one label: it lies wholly inside the view and LabelBoxFree takes it.
+// Nothing is tested while the working buffer is off.
+bool PlaceBox(jDrawContext& context, const jLabelBox& box, std::u16string_view text) {
+  if (!context.workBuffer.IsOn()) return true;
+  const jBox view = context.GetViewRect();
+  if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) {
+    return false;
+  }
+  return LabelBoxFree(context, box, text);
+}
+
+// A point text label with everything read from its attributes.
+struct PointLabel {
+  int32_t x = 0;
+  int32_t y = 0;
+  std::u16string face;  // empty: the interface face
+  double size = 0.0;
+  int32_t angle = 0;
+  uint32_t align = 0;
+  int flags = 0;
+  ColorRef colour = 0;
+  bool plate = false;
+  ColorRef plateColour = 0;
+  std::u16string text;
+};
+
+int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& label) {
+  context.SetDCTextColor(dc, label.colour);
+  const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
+  const int32_t count = static_cast<int32_t>(label.text.size());
+  if (context.workBuffer.IsOn() &&
+      !PlaceBox(context,
+                TextBox(context, dc, label.x, label.y, face, label.size, label.flags, label.text,
+                        label.angle, label.align),
+                label.text)) {
+    return 0;
+  }
+  if (label.plate) {
+    return DrawBoxedText(context, dc, label.x, label.y, label.plateColour, face, label.size,
+                         label.align, label.flags, label.text.c_str(), count);
+  }
+  return DrawText(context, dc, label.x, label.y, face, label.size, label.angle, label.align,
+                  label.flags, context.IsNight(), label.text.c_str(), count);
+}
+
+// A point array for one part: on the stack for short parts, an engine block for long ones.
+template <typename T>
+class PointScratch {
+ public:
+  explicit PointScratch(int64_t count) {
+    if (count <= kStackPoints) {
+      m_points = m_stack;
+    } else if (count <= (int64_t{1} << 26)) {
+      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))), kAllocName,
+                       __LINE__);
+      m_points = static_cast<T*>(m_block);
+    }
+  }
+  ~PointScratch() { jFree(m_block, kAllocName, __LINE__); }
+  PointScratch(const PointScratch&) = delete;
+  PointScratch& operator=(const PointScratch&) = delete;
+
+  T* Get() const { return m_points; }
+
+ private:
+  T m_stack[kStackPoints];
+  void* m_block = nullptr;
+  T* m_points = nullptr;
+};
+
+// Calls f(points, count) for each part of a feature's geometry (a single run when it has no
+// part words), never past the points the buffer holds.
+template <typename F>
+void ForEachPart(const jPartBuffer& geometry, F&& f) {
+  const jPointD* points = geometry.Points();
+  if (points == nullptr) return;
+  if (geometry.Parts() == nullptr) {
+    if (geometry.Top() > 0 && static_cast<uint32_t>(geometry.Top()) <= geometry.PointCapacity()) {
+      f(points, geometry.Top());
+    }
+    return;
+  }
+  uint64_t at = 0;
+  for (int32_t i = 0; i < geometry.Top(); ++i) {
+    const uint32_t n = geometry.PartCount(i);
+    if (at + n > geometry.PointCapacity()) return;
+    if (n > 0) f(points + at, static_cast<int32_t>(n));
+    at += n;
+  }
+}
+
+double SegmentLength(const jPoint& a, const jPoint& b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A segment along an edge of the clip rectangle is where the clipping cut the road.
+bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
+  if (a.x == b.x && (a.x == clip.left || a.x == clip.right)) return true;
+  return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
+}
+
+// The guidance's current or next street: the road is not named while the panel names it.
+bool IsGuidanceStreet(const jDrawContext& context, std::u16string_view name) {
+  if (context.CameraOn() || name.empty()) return false;
+  const auto same = [name](const char16_t* street, size_t capacity) {
+    size_t n = 0;
+    while (n < capacity && street[n] != 0) ++n;
+    return std::u16string_view(street, n) == name;
+  };
+  return same(context.currentStreet, std::size(context.currentStreet)) ||
+         same(context.nextStreet, std::size(context.nextStreet));
+}
+
+// Draws one piece of a value label at (x, y) with the canvas's font.
+int DrawValuePiece(jDrawContext& context, GraphicsCanvas* canvas, double x, double y,
+                   uint32_t align, bool rotated, const char16_t* text) {
+  CanvasSetTextAlign(canvas, align);
+  const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
+  if (!rotated) return TracedDrawTextF(canvas, x, y, text, length);
+  // Along a line the digits get a halo, so the line under them does not hide them.
+  const int grey = context.IsNight() ? kNightHaloGrey : 255;
+  const ColorRef halo = context.MakeColor(grey, grey, grey);
+  return TracedDrawHaloTextPlainF(canvas, x, y, text, length, halo, canvas->textColor);
+}
+
+void ToUtf16(const char* in, char16_t* out, size_t capacity) {
+  size_t i = 0;
+  for (; in[i] != 0 && i + 1 < capacity; ++i) out[i] = static_cast<char16_t>(in[i]);
+  out[i] = 0;
+}
+
+// What a street name's runs share in the tilted view.
+struct StreetRun {
+  const jLabelPainter* painter = nullptr;
+  DeviceContext dc = nullptr;
+  const char16_t* face = nullptr;
+  double size = 0.0;
+  uint32_t align = 0;
+  int flags = 0;
+  std::u16string_view text;
+  jPoint* rounded = nullptr;  // room for the longest run
+  int drawn = 0;
+};
+
+void StreetNameRunCallback(int32_t count, jPointD* points, jDrawContext* /*context*/,
+                           void* userData) {
+  auto* run = static_cast<StreetRun*>(userData);
+  RoundPoints(static_cast<size_t>(count), points, run->rounded);
+  run->drawn += PlaceLabelsAlongRun(*run->painter, run->dc, count, run->rounded, run->face,
+                                    run->size, run->align, run->flags, run->text);
+}
+
+}  // namespace
+
+// ---- Text labels ----
+
+int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, double y,
+                  double defaultSize, int32_t mapRotationTenths, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  int32_t orientation = 0;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  double size = defaultSize;
+  uint32_t alignH = 0;
+  uint32_t alignV = 0;
+  std::u16string_view text;
+  FaceName face;
+  uint32_t flags = 0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOrientation: orientation = entry->IntValue(); break;
+      case jAttrKey::kOffsetX:
+        offsetX = RoundToInt(AttributeLength(*entry, chart, painter.unitScale));
+        break;
+      case jAttrKey::kOffsetY:
+        offsetY = RoundToInt(AttributeLength(*entry, chart, painter.unitScale));
+        break;
+      case jAttrKey::kFontSize: size = AttributeLength(*entry, chart, painter.pointScale); break;
+      case jAttrKey::kAlignH: alignH = entry->RawValue(); break;
+      case jAttrKey::kAlignV: alignV = entry->RawValue(); break;
+      case jAttrKey::kLabelText: text = AttributeText(*entry, chart); break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kFontStyle: flags = TextLabelStyleFlags(*entry, chart); break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+
+  size *= context.textScale;
+  context.SetDCTextColor(dc, LabelTextColour(context, colour));
+
+  const PlateText plate = SplitPlate(text);
+  // A label with nothing to show takes no room from the others.
+  if (plate.text.empty()) return 0;
+
+  int32_t angle = 0;
+  if (!plate.plate) {
+    angle = orientation;
+    if ((flags & jFontStyle::kFollowView) != 0) {
+      angle = Reduce3600(int64_t{orientation} + mapRotationTenths);
+      if (angle >= 901 && angle <= 2699) angle = Reduce3600(int64_t{angle} + 1800);
+      if (context.CameraOn()) {
+        // The map turns under a tilted camera unevenly: measure the direction on the screen.
+        double mapX = 0.0;
+        double mapY = 0.0;
+        double probeX = 0.0;
+        double probeY = 0.0;
+        const double radians = angle / kLabelTenthsPerRadian;
+        if (context.ScreenToMap3D(x, y, mapX, mapY) != 0 &&
+            context.MapToScreen3D(mapX + kAngleProbe * std::cos(radians),
+                                  mapY - kAngleProbe * std::sin(radians), probeX, probeY) != 0) {
+          int32_t measured = RoundToInt(std::atan2(y - probeY, probeX - x) * kLabelTenthsPerRadian);
+          if (measured < 0) measured += 3600;
+          angle = measured;
+        }
+      }
+    }
+  }
+
+  PointLabel label;
+  label.x = RoundToInt(x) + offsetX;
+  label.y = RoundToInt(y) + offsetY;
+  if (face.set) label.face = face.name;
+  label.size = size;
+  label.angle = angle;
+  label.align = (alignV | alignH) & kAlignBits;
+  label.flags = static_cast<int>(flags);
+  label.colour = context.GetDCTextColor(dc);
+  label.plate = plate.coloured;
+  if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
+  label.text = plate.text;
+  if (context.labelList.Deferring()) {
+    // Placed after the map's symbols and lines, the larger texts first.
+    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
+      PlacePointLabel(context, dc, label);
+    });
+    return 1;
+  }
+  return PlacePointLabel(context, dc, label);
+}
+
+// ---- Value labels ----
+
+namespace {
+
+// A value label with everything read from its attributes: placed at once or when the queue is.
+struct ValueLabel {
+  double x = 0.0;  // the anchor with the attribute offsets, pixels
+  double y = 0.0;
+  int32_t tenths = 0;   // 0..3599, clockwise on the screen
+  double pixels = 0.0;  // the whole part's text size
+  std::u16string face;  // empty: the interface face
+  uint32_t flags = 0;
+  bool negative = false;
+  ColorRef colour = 0;
+  float fractionFactor = kDefaultFractionFactor;
+  double fractionX = 0.0;
+  double fractionY = 0.0;
+  int64_t magnitude = 0;  // hundredths
+};
+
+// One piece of a value label in the label's own frame (x along the text, y down its page),
+// pixels from the anchor.
+struct ValuePiece {
+  double dx;
+  double dy;
+  uint32_t align;
+  bool small;  // drawn at the fraction's size
+  std::u16string text;
+};
+
+// The left edge of a text of the given width drawn at x with the horizontal alignment bits.
+double PieceLeft(double x, double width, uint32_t align) {
+  switch (align & kTextAlignCenter) {
+    case kTextAlignCenter: return x - width / 2.0;
+    case kTextAlignRight: return x - width;
+    default: return x;
+  }
+}
+
+int PlaceValueLabel(jDrawContext& context, DeviceContext dc, const ValueLabel& label) {
+  GraphicsCanvas* canvas = context.GetCanvas(dc);
+  if (canvas == nullptr) return 0;
+  const int32_t degrees = label.tenths / 10;
+  const int bold = (label.flags & jFontStyle::kBold) != 0 ? 1 : 0;
+  const int italic = (label.flags & jFontStyle::kItalic) != 0 ? 1 : 0;
+  const int underline = ((label.flags & jFontStyle::kUnderline) != 0 || label.negative) ? 1 : 0;
+  const int halo = (label.flags & jFontStyle::kHalo) != 0 ? 1 : 0;
+  if (CanvasSelectFont(canvas, label.face.empty() ? GetUIFontFace() : label.face.c_str(), bold,
+                       italic, underline, halo, label.pixels, -static_cast<double>(degrees),
+                       label.colour) == 0) {
+    return 0;
+  }
+
+  const int64_t hundredths = label.magnitude % 100;
+  const bool hasFraction = hundredths != 0;
+  const bool raised = (label.flags & jFontStyle::kFractionUp) != 0;
+  char narrow[24];
+  char16_t whole[24];
+  std::snprintf(narrow, sizeof narrow, "%lld", static_cast<long long>(label.magnitude / 100));
+  ToUtf16(narrow, whole, std::size(whole));
+  int32_t measuredW = 0;
+  int32_t measuredH = 0;
+  CanvasMeasureText(canvas, &measuredW, &measuredH, whole, -1);
+  const double w = measuredW;
+  const double h = measuredH;
+
+  std::vector<ValuePiece> pieces;
+  const double rise = (hasFraction && raised ? -kIntegerRiseRaised : -kIntegerRise) * h;
+  pieces.push_back({0.0, rise, kTextAlignCenter, false, whole});
+  if ((label.flags & jFontStyle::kParentheses) != 0) {
+    pieces.push_back({-w / 2.0, rise, kTextAlignRight, false, u"("});
+    pieces.push_back({hasFraction ? w / 2.0 + kParenthesisGap * h : w / 2.0, rise, 0, false,
+                      u")"});
+  }
+  const double fractionPixels = label.pixels * label.fractionFactor;
+  // A fraction the canvas cannot size is left out rather than drawn full size.
+  const bool fractionSized = hasFraction && CanvasSetFontSize(canvas, fractionPixels) != 0;
+  CanvasSetFontSize(canvas, label.pixels);
+  if (fractionSized) {
+    pieces.push_back({w / 2.0 + label.fractionX,
+                      label.fractionY - (raised ? kFractionRaise * h : 0.0), 0, true,
+                      std::u16string(1, static_cast<char16_t>(u'0' + hundredths / 10))});
+  }
+
+  const double c = CosDeg(degrees);
+  const double s = SinDeg(degrees);
+  if (context.workBuffer.IsOn()) {
+    // The box around every piece, turned with the label: the label is placed whole or not at
+    // all.
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    std::u16string key;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const ValuePiece& piece = pieces[i];
+      if (piece.small) CanvasSetFontSize(canvas, fractionPixels);
+      int32_t pw = 0;
+      int32_t ph = 0;
+      CanvasMeasureText(canvas, &pw, &ph, piece.text.c_str(), -1);
+      if (piece.small) CanvasSetFontSize(canvas, label.pixels);
+      const double x0 = PieceLeft(piece.dx, pw, piece.align);
+      left = i == 0 ? x0 : std::min(left, x0);
+      right = i == 0 ? x0 + pw : std::max(right, x0 + pw);
+      top = i == 0 ? piece.dy : std::min(top, piece.dy);
+      bottom = i == 0 ? piece.dy + ph : std::max(bottom, piece.dy + ph);
+      key += piece.text;
+    }
+    const auto corner = [&](double u, double v) {
+      return jPoint{RoundToInt(label.x + u * c - v * s), RoundToInt(label.y + u * s + v * c)};
+    };
+    const jLabelBox box{corner(left, top), corner(right, top), corner(left, bottom),
+                        corner(right, bottom)};
+    if (!PlaceBox(context, box, key)) return 0;
+  }
+
+  // A piece's offset turns with the label.
+  const bool rotated = label.tenths != 0;
+  int drawn = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const ValuePiece& piece = pieces[i];
+    if (piece.small) CanvasSetFontSize(canvas, fractionPixels);
+    const int done =
+        DrawValuePiece(context, canvas, label.x + piece.dx * c - piece.dy * s,
+                       label.y + piece.dx * s + piece.dy * c, piece.align, rotated,
+                       piece.text.c_str());
+    // The label counts as drawn when its whole part is.
+    if (i == 0) drawn = done;
+  }
+  return drawn != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaultSize,
+                   int32_t angleTenths, double x, double y, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  int64_t angle = angleTenths;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  double size = defaultSize;
+  bool hasValue = false;
+  int32_t value = 0;
+  FaceName face;
+  ValueLabel label;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOrientation: angle += entry->IntValue(); break;
+      case jAttrKey::kOffsetX: offsetX = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kOffsetY: offsetY = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kFontSize: size = AttributeLength(*entry, chart, painter.pointScale); break;
+      case jAttrKey::kValue:
+        hasValue = true;
+        value = RoundToInt(AttributeLength(*entry, chart, 1.0));
+        break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kSizeFactor: {
+        const double factor = entry->Type() == jAttrType::kRecordDouble
+                                  ? AttributeLength(*entry, chart, 1.0)
+                                  : static_cast<double>(entry->FloatValue());
+        if (std::isfinite(factor)) label.fractionFactor = static_cast<float>(factor);
+        break;
+      }
+      case jAttrKey::kValueStyle: label.flags = ValueLabelStyleFlags(*entry, chart); break;
+      case jAttrKey::kFractionOffsetX:
+        label.fractionX = AttributeLength(*entry, chart, painter.unitScale);
+        break;
+      case jAttrKey::kFractionOffsetY:
+        label.fractionY = AttributeLength(*entry, chart, painter.unitScale);
+        break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+  if (!hasValue) return 0;
+
+  label.x = x + offsetX;
+  label.y = y + offsetY;
+  label.tenths = Reduce3600(angle);
+  label.pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  if (face.set) label.face = face.name;
+  label.negative = value < 0;
+  label.colour = LabelTextColour(context, colour);
+  // |INT32_MIN| does not fit 32 bits: the magnitude is taken in 64.
+  label.magnitude = value < 0 ? -int64_t{value} : int64_t{value};
+  if (context.labelList.Deferring()) {
+    // Placed with the map's other labels, the larger texts first.
+    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
+      PlaceValueLabel(context, dc, label);
+    });
+    return 1;
+  }
+  return PlaceValueLabel(context, dc, label);
+}
+
+int32_t LabelAnchorAtHalfLength(int32_t n, const jPointD* points, jPointD& anchor) {
+  anchor = {};
+  if (n <= 0 || points == nullptr) return 0;
+  anchor = points[0];
+  if (n == 1) return 0;
+  double total = 0.0;
+  for (int32_t i = 1; i < n; ++i) {
+    const double dx = points[i].x - points[i - 1].x;
+    const double dy = points[i].y - points[i - 1].y;
+    total += FastSqrt(dx * dx + dy * dy);
+  }
+  if (!(total > 0.0)) return 0;
+  double remaining = total * 0.5;
+  for (int32_t i = 1; i < n; ++i) {
+    const double dx = points[i].x - points[i - 1].x;
+    const double dy = points[i].y - points[i - 1].y;
+    const double t = FastSqrt(dx * dx + dy * dy);
+    // The last segment takes what rounding left over.
+    if (t >= remaining || i == n - 1) {
+      if (t <= 0.0) return 0;
+      const double along = remaining < t ? remaining : t;
+      anchor = {points[i - 1].x + dx * along / t, points[i - 1].y + dy * along / t};
+      double degrees = std::atan2(dy, dx) * (180.0 / kPi);
+      if (degrees >= 90.0 || degrees < -90.0) degrees += 180.0;
+      return RoundToInt(degrees * 10.0);
+    }
+    remaining -= t;
+  }
+  return 0;
+}
+
+void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
+                         const jPartBuffer& geometry, double defaultSize,
+                         const jAttrList& attributes) {
+  if (painter.context == nullptr) return;
+  jDrawContext& context = *painter.context;
+  const bool tilted = context.CameraOn();
+  const jBox view = tilted ? context.GetViewRect() : jBox{};
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+    const jPointD* part = points;
+    PointScratch<jPointD> projected(tilted ? n : 0);
+    if (tilted) {
+      jPointD* out = projected.Get();
+      if (out == nullptr) return;
+      for (int32_t i = 0; i < n; ++i) {
+        if (context.MapToScreen3D(points[i].x, points[i].y, out[i].x, out[i].y) == 0) return;
+      }
+      part = out;
+    }
+    jPointD anchor;
+    const int32_t angle = LabelAnchorAtHalfLength(n, part, anchor);
+    if (tilted) {
+      const int32_t band = view.top + (view.bottom - view.top) / kHorizonBandDivisor;
+      if (anchor.x < view.left - kCullMargin || anchor.x > view.right + kCullMargin ||
+          anchor.y > view.bottom + kCullMargin || anchor.y < band) {
+        return;
+      }
+    }
+    DrawValueLabel(painter, dc, defaultSize, angle, anchor.x, anchor.y, attributes);
+  });
+}
+
+// ---- Names along roads ----
+
+int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartBuffer& geometry,
+                    double defaultSize, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  double offset = 0.0;
+  double size = defaultSize;
+  uint32_t align = 0;
+  std::u16string_view name;
+  FaceName face;
+  int flags = 0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOffsetY: offset = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kFontSize:
+        size = AttributeLength(*entry, chart, painter.pointScale) * context.textScale;
+        break;
+      case jAttrKey::kAlignH:
+      case jAttrKey::kAlignV: align |= entry->RawValue(); break;
+      case jAttrKey::kLabelText: name = AttributeText(*entry, chart); break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kFontStyle:
+        flags = static_cast<int>(TextLabelStyleFlags(*entry, chart));
+        break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+  if (name.empty() || IsGuidanceStreet(context, name)) return 0;
+  context.SetDCTextColor(dc, LabelTextColour(context, colour));
+  align &= kAlignBits;
+  // A name is centred on its place along the road, so it never runs past its stretch.
+  if ((align & kTextAlignCenter) == 0) align |= kTextAlignCenter;
+
+  const bool perspective = context.drawingState == kDrawingPerspective;
+  jLabelPainter runPainter = painter;
+  if (perspective) {
+    // The tilted view is cut below its top sixth, where the road is too compressed to name.
+    runPainter.clipRect = context.GetViewRect();
+    runPainter.clipRect.top += (runPainter.clipRect.bottom - runPainter.clipRect.top) / 6;
+  }
+  const jBox& clip = runPainter.clipRect;
+
+  int drawn = 0;
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+    // Room: the parallel (2n - 2 points), the clipper's scratch, the rounded run.
+    const int64_t room = 2 * int64_t{n};
+    PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
+    PointScratch<jPointD> scratch(perspective ? room : 0);
+    PointScratch<jPoint> rounded(room);
+    if ((offset != 0.0 && shifted.Get() == nullptr) ||
+        (perspective && scratch.Get() == nullptr) || rounded.Get() == nullptr) {
+      return;
+    }
+    const jPointD* line = points;
+    int32_t count = n;
+    if (offset != 0.0) {
+      count = OffsetPolyline(n, points, offset, shifted.Get());
+      line = shifted.Get();
+      if (count <= 0) return;
+    }
+    if (!perspective) {
+      RoundPoints(static_cast<size_t>(count), line, rounded.Get());
+      drawn += PlaceLabelsAlongRun(runPainter, dc, count, rounded.Get(), face.Get(), size, align,
+                                   flags, name);
+      return;
+    }
+    // Projected into the scratch's second half; the clipper writes its runs into the first.
+    jPointD* projected = scratch.Get() + n;
+    PointScratch<jPointD> longProjection(count > n ? count : 0);
+    if (count > n) {
+      projected = longProjection.Get();
+      if (projected == nullptr) return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (context.MapToScreen3D(line[i].x, line[i].y, projected[i].x, projected[i].y) == 0) {
+        return;  // a road reaching behind the camera has no place for its name
+      }
+    }
+    StreetRun run;
+    run.painter = &runPainter;
+    run.dc = dc;
+    run.face = face.Get();
+    run.size = size;
+    run.align = align;
+    run.flags = flags;
+    run.text = name;
+    run.rounded = rounded.Get();
+    ClipPolylineToRect(count, projected, scratch.Get(), clip.left, clip.top, clip.right,
+                       clip.bottom, StreetNameRunCallback, &context, &run);
+    drawn += run.drawn;
+  });
+  return drawn;
+}
+
+namespace {
+// The name at distance along the run on the side the text hangs to, or mirrored over the road.
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text, bool otherSide);
+}  // namespace
+
+int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  if (painter.context == nullptr || points == nullptr || n < 2 || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.labelList.Deferring()) {
+    // Placed after the map's lines and symbols; only the values are kept, not the cell's
+    // buffers, which are gone by then.
+    jLabelPainter later = painter;
+    later.chart = nullptr;
+    later.drawList = nullptr;
+    std::vector<jPoint> run(points, points + n);
+    std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
+    const ColorRef colour = context.GetDCTextColor(dc);
+    context.labelList.Defer(
+        std::fabs(size), [later, dc, run = std::move(run), faceName = std::move(faceName), size,
+                          alignFlags, textFlags, name = std::u16string(text), colour]() {
+          later.context->SetDCTextColor(dc, colour);
+          PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
+                              faceName.empty() ? nullptr : faceName.c_str(), size, alignFlags,
+                              textFlags, name);
+        });
+    return 0;
+  }
+
+  // The room the name needs along the road: its measured width (twice that when it is not
+  // centred on its place) and a little at each end.
+  const PlateText plate = SplitPlate(text);
+  int32_t w = 0;
+  int32_t h = 0;
+  if (!MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
+                      static_cast<int32_t>(plate.text.size()), w, h)) {
+    double width = 0.0;
+    double height = 0.0;
+    EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
+    w = RoundToInt(2.0 * width);
+    h = RoundToInt(3.0 * height);
+  }
+  const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
+  const double half = centred ? w / 2.0 : static_cast<double>(w);
+  const double room = kNameEndRoom * h;
+  const double needed = 2.0 * (half + room);
+  const double step = std::max(1.0, kNameShiftShare * w);
+
+  int drawn = 0;
+  int32_t start = 0;
+  double length = 0.0;
+  const auto close = [&](int32_t end) {
+    if (!(length > needed)) return;
+    const int32_t count = end - start + 1;
+    // The middle first, then further along each way while the name stays on the stretch.
+    const double middle = length * 0.5;
+    for (int k = 0; k <= 2 * kNameShifts; ++k) {
+      const double shift = (k + 1) / 2 * step * (k % 2 == 0 ? -1.0 : 1.0);
+      const double at = middle + shift;
+      if (at - half - room < 0.0 || at + half + room > length) continue;
+      for (const bool otherSide : {false, true}) {
+        if (DrawLabelOnSide(painter, dc, count, points + start, at, face, size, alignFlags,
+                            textFlags, text, otherSide) != 0) {
+          ++drawn;
+          return;
+        }
+      }
+    }
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (OnClipEdge(points[i], points[i + 1], painter.clipRect)) {
+      close(i);
+      start = i + 1;
+      length = 0.0;
+    } else {
+      length += SegmentLength(points[i], points[i + 1]);
+    }
+  }
+  close(n - 1);
+  return drawn;
+}
+
+int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, double distance, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  return DrawLabelOnSide(painter, dc, n, points, distance, face, size, alignFlags, textFlags,
+                         text, false);
+}
+
+namespace {
+
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text,
+                    bool otherSide) {
+  if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  // The segment that holds the distance; a segment of no length holds nothing.
+  int32_t segment = -1;
+  double along = distance;
+  double t = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    t = SegmentLength(points[i], points[i + 1]);
+    if (t <= 0.0) continue;
+    if (along <= t) {
+      segment = i;
+      break;
+    }
+    along -= t;
+  }
+  if (segment < 0) return 0;
+
+  const jPoint& from = points[segment];
+  const double dx = static_cast<double>(points[segment + 1].x) - from.x;
+  const double dy = static_cast<double>(points[segment + 1].y) - from.y;
+  const double f = along / t;
+  const PlateText plate = SplitPlate(text);
+  if (plate.text.empty()) return 0;
+  const int32_t count = static_cast<int32_t>(plate.text.size());
+  double width = 0.0;
+  double height = 0.0;
+  EstimateTextBox(std::fabs(size), count, width, height);
+
+  const bool horizontal = context.textHoriz != 0;
+  // Plates and horizontal names have one place only.
+  if (otherSide && (plate.plate || horizontal)) return 0;
+  int32_t angle = 0;
+  int32_t anchorX = 0;
+  int32_t anchorY = 0;
+  if (plate.plate) {
+    anchorX = from.x + RoundToInt(f * dx);
+    anchorY = from.y + RoundToInt(f * dy);
+  } else if (horizontal) {
+    anchorX = from.x + RoundToInt(f * dx);
+    anchorY = from.y + RoundToInt(f * dy - kHorizontalNameLift * height);
+  } else {
+    // Screen direction in tenths, counter-clockwise, then turned to read upright.
+    angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+    if (angle <= -901) {
+      angle += 1800;
+    } else if (angle < 0) {
+      angle += 3600;
+    } else if (angle > 900) {
+      angle += 1800;
+    }
+    const int32_t degrees = angle / 10;
+    double across = height;
+    if (otherSide) {
+      // Mirrored over the road: the text's whole height and the gap the other way.
+      int32_t w = 0;
+      int32_t h = 0;
+      MeasureMapText(context, dc, face, size, textFlags, plate.text.data(), count, w, h);
+      across = -(height + (h > 0 ? h : kBoxAcross * height));
+    }
+    anchorX = from.x + RoundToInt(across * SinDeg(degrees) + f * dx);
+    anchorY = from.y + RoundToInt(across * CosDeg(degrees) + f * dy);
+  }
+  const uint32_t align = alignFlags & kAlignBits;
+
+  if (context.workBuffer.IsOn() &&
+      !PlaceBox(context,
+                TextBox(context, dc, anchorX, anchorY, face, size, textFlags, plate.text, angle,
+                        align),
+                plate.text)) {
+    return 0;
+  }
+
+  const int drawn =
+      plate.coloured
+          ? DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb), face,
+                          size, align, textFlags, plate.text.data(), count)
+          : DrawText(context, dc, anchorX, anchorY, face, size, angle, align, textFlags,
+                     context.IsNight(), plate.text.data(), count);
+  if (horizontal) {
+    DrawText(context, dc, anchorX, anchorY, kNameDotFace, kNameDotPoints * painter.pointScale, 0,
+             kAlignBaseline, 0, context.IsNight(), kNameDotGlyph, 1);
+  }
+  return drawn != 0 ? 1 : 0;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "engine/draw/painter/jPartBuffer.h"
+
+#include <cstring>
+
+#include "engine/core/jAlloc.h"
+
+namespace {
+
+constexpr char kAllocName[] = "jDrawList";
+
+}  // namespace
+
+jPartBuffer::~jPartBuffer() { Clear(); }
+
+void jPartBuffer::Clear() {
+  if (points != nullptr) jFree(points, kAllocName, __LINE__);
+  points = nullptr;
+  parts = nullptr;
+  top = 0;
+  m_pointCapacity = 0;
+  m_partCapacity = 0;
+}
+
+bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {
+  Clear();
+  const uint64_t bytes = pointCount * sizeof(jPointD) + partBytes;
+  // Counts come from chart data; a size the allocator cannot express is refused, not wrapped.
+  if (pointCount > UINT32_MAX / sizeof(jPointD) || bytes > UINT32_MAX || bytes == 0) return false;
+  void* block = jAlloc(static_cast<uint32_t>(bytes), kAllocName, __LINE__);
+  if (block == nullptr) return false;
+  points = static_cast<jPointD*>(block);
+  m_pointCapacity = static_cast<uint32_t>(pointCount);
+  if (partBytes != 0) {
+    parts = reinterpret_cast<uint32_t*>(points + pointCount);
+    std::memset(parts, 0, static_cast<size_t>(partBytes));
+    m_partCapacity = static_cast<uint32_t>(partBytes / sizeof(uint32_t));
+  }
+  top = 0;
+  return true;
+}
+
+uint64_t jPartBuffer::PartPointSum() const {
+  if (parts == nullptr) return 0;
+  uint64_t sum = 0;
+  for (int32_t i = 0; i < top; ++i) sum += parts[i] & kPartCountMask;
+  return sum;
+}
+
+bool jPartBuffer::AddPart(uint32_t word) {
+  if (parts == nullptr || top < 0 || static_cast<uint32_t>(top) >= m_partCapacity) return false;
+  parts[top++] = word;
+  return true;
+}
+
+void jPartBuffer::CollapseSinglePart() {
+  if (points == nullptr || parts == nullptr || top != 1) return;
+  top = static_cast<int32_t>(parts[0] & kPartCountMask);
+  parts = nullptr;
+  m_partCapacity = 0;
+}

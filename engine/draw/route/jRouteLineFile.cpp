@@ -1,0 +1,143 @@
+#include "engine/draw/route/jRouteLineFile.h"
+
+#include <cstring>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/jContextLock.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jTextNumbers.h"
+#include "engine/draw/jDrawContext.h"
+#include "platform/files/File.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int kDegreeDecimals = 8;
+constexpr double kMaxLatitudeDeg = 90.0;
+constexpr double kMaxLongitudeDeg = 180.0;
+constexpr char kAllocName[] = "jDrawContext";
+constexpr size_t kMinPointLineBytes = 4;
+
+bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
+
+void LogBadRouteFile(std::u16string_view path, const char* problem) {
+  jErrorLogDated("route file %s: %s", platform::Utf16ToUtf8(path).c_str(), problem);
+}
+
+}  // namespace
+
+bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points) {
+  points.clear();
+  std::string_view rest = text;
+  std::string_view header;
+  if (!NextTextLine(rest, header)) return false;
+  const size_t bar = header.find('|');
+  if (bar == std::string_view::npos) return false;
+  const std::optional<long long> version = ParseLeadingInteger(header.substr(0, bar));
+  const std::optional<long long> count = ParseLeadingInteger(header.substr(bar + 1));
+  if (!version || *version != kRouteFileVersion || !count || *count < 0) return false;
+  // Every point needs a line of its own of at least "0 0\n": a count beyond what the bytes
+  // left can hold is refused before any allocation.
+  if (static_cast<unsigned long long>(*count) > (rest.size() + 1) / kMinPointLineBytes) {
+    return false;
+  }
+  for (long long i = 0; i < *count; ++i) {
+    std::string_view line;
+    if (!NextTextLine(rest, line)) return false;
+    size_t pos = 0;
+    const std::optional<double> latitude = ParseLeadingDouble(line, pos);
+    if (!latitude) return false;
+    const std::optional<double> longitude = ParseLeadingDouble(line, pos);
+    if (!longitude || !InRange(*latitude, kMaxLatitudeDeg) ||
+        !InRange(*longitude, kMaxLongitudeDeg)) {
+      return false;
+    }
+    points.push_back({*latitude * kRadiansPerDegree, *longitude * kRadiansPerDegree});
+  }
+  return true;
+}
+
+std::string FormatRouteFile(const jGeoPoint* points, int32_t count) {
+  if (points == nullptr || count < 0) count = 0;
+  std::string text = std::to_string(kRouteFileVersion) + '|' + std::to_string(count) + '\n';
+  for (int32_t i = 0; i < count; ++i) {
+    AppendFixed(text, points[i].latitude * kDegreesPerRadian, kDegreeDecimals);
+    text += ' ';
+    AppendFixed(text, points[i].longitude * kDegreesPerRadian, kDegreeDecimals);
+    text += '\n';
+  }
+  return text;
+}
+
+void SetRouteLineName(jRouteLine& line, std::u16string_view path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  const size_t start = separator == std::u16string_view::npos ? 0 : separator + 1;
+  const size_t dot = path.rfind(u'.');
+  size_t length = path.size() - start;
+  if (dot != std::u16string_view::npos && dot >= start) length = dot - start;
+  if (length > jRouteLine::kNameChars - 1) length = jRouteLine::kNameChars - 1;
+  std::memset(line.name, 0, sizeof line.name);
+  std::memcpy(line.name, path.data() + start, length * sizeof(char16_t));
+}
+
+int SaveRouteLine(jDrawContext& context, std::u16string_view path) {
+  std::string text;
+  {
+    jContextLock lock(context, &jContext::LockRoute);
+    if (!lock.Held()) return 0;
+    text = FormatRouteFile(context.routeLine.points, context.routeLine.pointCount);
+  }
+  if (!platform::WriteFileAtomically(path, text)) {
+    LogBadRouteFile(path, "cannot be written");
+    return 0;
+  }
+  SetRouteLineName(context.routeLine, path);
+  return 1;
+}
+
+int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
+  const int64_t size = platform::FileSize(path);
+  if (size < 0) {
+    LogBadRouteFile(path, "cannot be opened");
+    return 0;
+  }
+  if (size > kMaxRouteFileBytes) {
+    LogBadRouteFile(path, "larger than a route file can be");
+    return 0;
+  }
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) {
+    LogBadRouteFile(path, "cannot be read");
+    return 0;
+  }
+  std::vector<jGeoPoint> points;
+  if (!ParseRouteFile(text, points)) {
+    LogBadRouteFile(path, "not a route file (bad header, missing or bad point line)");
+    return 0;
+  }
+  jGeoPoint* block = nullptr;
+  if (!points.empty()) {
+    block = static_cast<jGeoPoint*>(
+        jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)), kAllocName, __LINE__));
+    if (block == nullptr) {
+      LogBadRouteFile(path, "no memory for its points");
+      return 0;
+    }
+    std::memcpy(block, points.data(), points.size() * sizeof(jGeoPoint));
+  }
+  jContextLock lock(context, &jContext::LockRoute);
+  if (!lock.Held()) {
+    jFree(block, kAllocName, __LINE__);
+    return 0;
+  }
+  jRouteLine& line = context.routeLine;
+  line.Reset();
+  line.points = block;
+  line.pointCount = static_cast<int32_t>(points.size());
+  line.RestartPrompts();
+  SetRouteLineName(line, path);
+  context.MarkMapDirty();
+  return 1;
+}

@@ -1,0 +1,317 @@
+// The chart stream reader. A chart stream (little-endian; u24 = unsigned 24-bit in 3 bytes):
+//
+// | size   | field                                                                          |
+// |--------|--------------------------------------------------------------------------------|
+// | 2      | magic 25204 ("tb")                                                             |
+// | 2      | version, 256                                                                   |
+// | 4 + 32 | not interpreted                                                                |
+// | 2 + 2  | two reserved 16-bit values (kept in the stream object)                         |
+// | 16     | header block, copied into the chart unchanged                                  |
+// | 3      | body size in bytes                                                             |
+// | 3      | record count R, then R x 8 bytes                                               |
+// | 4      | text count T (UTF-16 units), then T x 2 bytes                                  |
+// | 3      | byte count B, then B bytes                                                     |
+// | 6      | datum name, zero-padded                                                        |
+// | 8 x 3  | anchor latitude, anchor longitude (radians), scale                             |
+// | 1      | projection kind, signed; 1 (Mercator)                                          |
+// | 8 x 2  | true-scale latitude (radians), pixels per mm                                   |
+// | 8 x 4  | pixel box x0, y0, x1, y1                                                       |
+// | 3      | point count P, then points 1..P-1                                              |
+// | 3      | object count O, then per object 1..O-1: 3 count bytes, points, index block     |
+// | 3      | table-1 block count, then per block from 1: 3 count bytes, words, index block  |
+// | 3      | table-2 block count, then per block from 1: 3 count bytes, words               |
+// | 3      | attribute-list count L, then per list 0..L-1: class, count word, attributes    |
+// | 3      | feature count F, then features 1..F-1                                          |
+//
+// A count of 0 means the section is absent. The body is one block of the declared size, and
+// every table and data run is read straight into its final place in stream order, so a chart
+// loads with one allocation and the body can be written out as a memory image unchanged.
+//
+// The stream is untrusted: each run is checked against what is left of the body before it is
+// written there (a run that does not fit gives 2), and the finished chart's references are
+// checked once more before it counts as loaded.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/core/jAlloc.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/jInStream.h"
+#include "engine/map/jMappedFile.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr uint16_t kStreamMagic = 25204;  // "tb"
+constexpr uint16_t kStreamVersion = 256;
+constexpr uint32_t kUninterpretedHeadBytes = 4 + 32;
+constexpr int kStreamDatumBytes = 6;
+constexpr int8_t kStreamMercator = 1;
+
+// Reads the little-endian fields of the stream. Every read either completes or leaves through
+// the stream's armed Fail.
+class FieldReader {
+ public:
+  explicit FieldReader(jInStream& stream) : m_stream(stream) {}
+
+  void Bytes(uint32_t count, void* out) { m_stream.ReadBuffered(count, out); }
+  uint8_t U8() {
+    uint8_t b = 0;
+    m_stream.ReadBuffered(1, &b);
+    return b;
+  }
+  uint16_t U16() {
+    uint8_t b[2] = {};
+    m_stream.ReadBuffered(2, b);
+    return ReadU16LE(b);
+  }
+  uint32_t U24() {
+    uint8_t b[3] = {};
+    m_stream.ReadBuffered(3, b);
+    return ReadU24LE(b);
+  }
+  uint32_t U32() {
+    uint8_t b[4] = {};
+    m_stream.ReadBuffered(4, b);
+    return ReadU32LE(b);
+  }
+  double F64() {
+    uint8_t b[8] = {};
+    m_stream.ReadBuffered(8, b);
+    return ReadF64LE(b);
+  }
+
+ private:
+  jInStream& m_stream;
+};
+
+// The write cursor in the body. Take hands out the next run of bytes, or fails the read with 2
+// when the run would pass the end of the body.
+class BodyCursor {
+ public:
+  BodyCursor(jInStream& stream, uint8_t* body, uint32_t size)
+      : m_stream(stream), m_body(body), m_size(size) {}
+
+  uint8_t* Take(uint64_t bytes, const char* what) {
+    if (bytes > uint64_t{m_size} - m_used) {
+      jErrorLogDated("chart stream: %s of %llu bytes passes the body (%u of %u bytes left)", what,
+                     static_cast<unsigned long long>(bytes), m_size - m_used, m_size);
+      m_stream.Fail(kChartBadFormat);
+    }
+    uint8_t* run = m_body + m_used;
+    m_used += static_cast<uint32_t>(bytes);
+    return run;
+  }
+  // The cursor's distance from the start of the body.
+  uint32_t Offset() const { return m_used; }
+  uint32_t Left() const { return m_size - m_used; }
+  uint8_t* Here() const { return m_body + m_used; }
+
+ private:
+  jInStream& m_stream;
+  uint8_t* m_body;
+  uint32_t m_size;
+  uint32_t m_used = 0;
+};
+
+std::string Narrow(const char16_t* text) {
+  return text != nullptr ? platform::Utf16ToUtf8(text) : std::string();
+}
+
+}  // namespace
+
+int jChart::Load(const char16_t* path) {
+  if (path == nullptr || *path == u'\0') return kChartCannotOpen;
+  jFileInStream stream(path);
+  if (!stream.IsOpen()) {
+    jErrorLogDated("cannot open chart %s", Narrow(path).c_str());
+    return kChartCannotOpen;
+  }
+  const int result = ReadStream(stream);
+  if (result != kChartOk) {
+    jErrorLogDated("cannot read chart %s: result %d", Narrow(path).c_str(), result);
+  }
+  return result;
+}
+
+int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t* mapPath) {
+  if (archive == nullptr || entryName == nullptr) return kChartCannotOpen;
+  jArchiveInStream stream(archive, entryName, mapPath != nullptr ? mapPath : u"");
+  if (!stream.IsOpen()) {
+    jErrorLogDated("cannot open chart %s in %s", entryName, Narrow(mapPath).c_str());
+    return kChartCannotOpen;
+  }
+  const int result = ReadStream(stream);
+  if (result != kChartOk) {
+    jErrorLogDated("cannot read chart %s in %s: result %d", entryName, Narrow(mapPath).c_str(),
+                   result);
+  }
+  return result;
+}
+
+int jChart::ReadStream(jInStream& stream) {
+  // Reading into a chart that still holds a body would lose it: release it first, keeping a
+  // fresh mapped file that asks for the body to go into a mapping.
+  if (m_body != nullptr || m_storage != kChartEmpty || m_projection != nullptr) {
+    jMappedFile* fresh =
+        m_mappedFile != nullptr && !m_mappedFile->IsOpen() ? m_mappedFile : nullptr;
+    if (fresh != nullptr) m_mappedFile = nullptr;
+    Close();
+    m_mappedFile = fresh;
+  }
+  int bodyResult = kChartOk;
+  const int failure = stream.RunGuarded([&] { bodyResult = ReadStreamBody(stream); });
+  return failure != kChartOk ? failure : bodyResult;
+}
+
+int jChart::ReadStreamBody(jInStream& stream) {
+  // Every step below relies on a failed read not returning.
+  if (!stream.IsGuarded()) return ReadStream(stream);
+  FieldReader in(stream);
+
+  // Head.
+  const uint16_t magic = in.U16();
+  const uint16_t version = in.U16();
+  if (magic != kStreamMagic || version != kStreamVersion) stream.Fail(kChartBadFormat);
+  stream.Skip(kUninterpretedHeadBytes);
+  const uint16_t reserved1 = in.U16();
+  const uint16_t reserved2 = in.U16();
+  stream.SetHeaderValues(reserved1, reserved2);
+  in.Bytes(kChartHeaderBlockSize, m_headerBlock);
+  const uint32_t bodySize = in.U24();
+
+  // The body: a mapping without a file when the chart asks for one, else an engine block. A
+  // body of 0 bytes still gets a block, so a loaded chart always has one.
+  const uint32_t blockSize = bodySize != 0 ? bodySize : 1;
+  if (m_mappedFile != nullptr) {
+    void* view = m_mappedFile->Open(blockSize, nullptr, true);
+    if (view == nullptr) {
+      delete m_mappedFile;
+      m_mappedFile = nullptr;
+      stream.Fail(kChartNoMemory);
+    }
+    m_body = static_cast<uint8_t*>(view);
+  } else {
+    m_body = static_cast<uint8_t*>(jAlloc(blockSize, "jChart", __LINE__));
+    if (m_body == nullptr) stream.Fail(kChartNoMemory);
+  }
+  m_bodySize = bodySize;
+  BodyCursor body(stream, m_body, bodySize);
+
+  // A table or section: its count, then its run taken from the body.
+  auto place = [&](jChartSection section, uint32_t count, const char* what) -> uint8_t* {
+    if (count == 0) return nullptr;
+    uint8_t* run = body.Take(uint64_t{count} * kChartEntrySize[section], what);
+    m_counts[section] = count;
+    m_sections[section] = run;
+    return run;
+  };
+
+  // Records, texts and bytes.
+  if (const uint32_t count = in.U24();
+      uint8_t* run = place(kSectionRecords, count, "record section")) {
+    in.Bytes(count * 8, run);
+  }
+  if (const uint32_t count = in.U32(); uint8_t* run = place(kSectionTexts, count, "text section")) {
+    in.Bytes(count * 2, run);  // fits: the body is below 2^24 bytes
+  }
+  if (const uint32_t count = in.U24(); uint8_t* run = place(kSectionBytes, count, "byte section")) {
+    in.Bytes(count, run);
+  }
+
+  // Projection.
+  char datum[kStreamDatumBytes + 1] = {};
+  in.Bytes(kStreamDatumBytes, datum);
+  const double anchorLatitude = in.F64();
+  const double anchorLongitude = in.F64();
+  const double scale = in.F64();
+  const auto kind = static_cast<int8_t>(in.U8());
+  if (kind != kStreamMercator) stream.Fail(kChartWrongKind);
+  const double trueScaleLatitude = in.F64();
+  const double pixelsPerMm = in.F64();
+  std::unique_ptr<jMercatorProjection> projection(
+      new (std::nothrow) jMercatorProjection(trueScaleLatitude, scale, pixelsPerMm, datum));
+  if (projection == nullptr) stream.Fail(kChartNoMemory);
+  projection->SetParameters(0.0, 0.0, anchorLatitude, anchorLongitude);
+  SetProjection(std::move(projection));
+  double box[4];
+  for (double& v : box) v = in.F64();
+  m_projection->SetPixelBox(box[0], box[1], box[2], box[3]);
+
+  // Points: entry 0 is the empty point, the stream holds the others.
+  if (const uint32_t count = in.U24(); uint8_t* run = place(kSectionPoints, count, "point table")) {
+    std::memset(run, 0, sizeof(jPackedPoint));
+    in.Bytes((count - 1) * 8, run + sizeof(jPackedPoint));
+  }
+
+  // Objects: the table, then each object's count bytes followed by its data.
+  if (const uint32_t count = in.U24();
+      uint8_t* run = place(kSectionObjects, count, "object table")) {
+    auto* objects = reinterpret_cast<jObjectRecord*>(run);
+    std::memset(&objects[0], 0, sizeof(jObjectRecord));
+    for (uint32_t i = 1; i < count; ++i) {
+      jObjectRecord& object = objects[i];
+      in.Bytes(jObjectRecord::kCountBytes, object.raw);
+      object.SetOffset(body.Offset());
+      const uint64_t size = object.DataSize();
+      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "object data"));
+    }
+  }
+
+  // Blocks of table 1 (with index blocks) and of table 2 (without).
+  auto readBlocks = [&](jChartSection section, bool withIndexBlock, const char* what) {
+    const uint32_t count = in.U24();
+    uint8_t* run = place(section, count, what);
+    if (run == nullptr) return;
+    auto* blocks = reinterpret_cast<jAttrBlock*>(run);
+    std::memset(&blocks[0], 0, sizeof(jAttrBlock));
+    for (uint32_t i = 1; i < count; ++i) {
+      jAttrBlock& block = blocks[i];
+      in.Bytes(jAttrBlock::kCountBytes, block.raw + 4);
+      const uint64_t size = block.DataSize(withIndexBlock);
+      if (size == 0) {
+        block.SetOffset(0);
+        continue;
+      }
+      block.SetOffset(body.Offset());
+      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "block data"));
+    }
+  };
+  readBlocks(kSectionBlocks, true, "block table");
+  readBlocks(kSectionBlocks2, false, "block table 2");
+
+  // Attribute lists, used from entry 0, each followed by its attributes.
+  if (const uint32_t count = in.U24();
+      uint8_t* run = place(kSectionAttrLists, count, "attribute-list table")) {
+    auto* lists = reinterpret_cast<jAttrList*>(run);
+    for (uint32_t i = 0; i < count; ++i) {
+      jAttrList& list = lists[i];
+      in.Bytes(4, list.raw);  // class code and count word
+      const uint32_t entries = list.Count();
+      if (entries == 0) {
+        list.SetOffset(0);
+        continue;
+      }
+      list.SetOffset(body.Offset());
+      const uint64_t size = uint64_t{entries} * sizeof(jAttribute);
+      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "attributes"));
+    }
+  }
+
+  // Features: entry 0 names nothing.
+  if (const uint32_t count = in.U24();
+      uint8_t* run = place(kSectionFeatures, count, "feature table")) {
+    std::memset(run, 0, sizeof(jFeature));
+    in.Bytes((count - 1) * 8, run + sizeof(jFeature));
+  }
+
+  // What the sections leave of a generously declared body is zeroed, so the body (and a memory
+  // image written from it) holds nothing undefined.
+  if (body.Left() != 0) std::memset(body.Here(), 0, body.Left());
+
+  const int result = ValidateReferences();
+  if (result == kChartOk) m_storage = kChartLoaded;
+  return result;
+}

@@ -1,0 +1,120 @@
+#include "platform/files/FileMapping.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files/Path.h"
+
+namespace platform {
+
+std::unique_ptr<FileForMapping> FileForMapping::Open(std::u16string_view path, bool writable,
+                                                     int& error) {
+  error = 0;
+  if (path.empty()) {
+    error = ENOENT;
+    return nullptr;
+  }
+  const std::string native = ToNativePath(path);
+  // Non-blocking only so that a FIFO in the file's place cannot hang the open; it is refused
+  // below, and the flag changes nothing for a regular file.
+  const int access = writable ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
+  const int flags = access | O_CLOEXEC | O_NONBLOCK;
+  const int fd = open(native.c_str(), flags, 0600);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<FileForMapping>(new FileForMapping(fd, writable));
+}
+
+FileForMapping::~FileForMapping() { close(m_fd); }
+
+int64_t FileForMapping::Size() const {
+  struct stat st{};
+  if (fstat(m_fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::unique_ptr<FileMapping> FileMapping::Create(std::unique_ptr<FileForMapping> file, size_t size,
+                                                 bool writable, int& error) {
+  error = 0;
+  if (size == 0 || (file != nullptr && writable && !file->Writable())) {
+    error = EINVAL;
+    return nullptr;
+  }
+  if (file == nullptr) {
+    if (!writable) {
+      // A read-only mapping of no file could only ever show zeros.
+      error = EINVAL;
+      return nullptr;
+    }
+  } else if (writable) {
+    // Sizing the file alone reserves no blocks: on a full disk the first write through the view
+    // would fault. Reserving them makes a full disk an error here instead.
+    const int reserved = posix_fallocate(file->m_fd, 0, static_cast<off_t>(size));
+    if (reserved != 0) {
+      error = reserved;
+      return nullptr;
+    }
+  } else {
+    const int64_t have = file->Size();
+    if (have < 0) {
+      error = errno;
+      return nullptr;
+    }
+    if (static_cast<uint64_t>(have) < size) {
+      error = EINVAL;  // the view would reach past the end of the file
+      return nullptr;
+    }
+  }
+  return std::unique_ptr<FileMapping>(new FileMapping(std::move(file), size, writable));
+}
+
+FileMapping::~FileMapping() { UnmapView(); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+void* FileMapping::MapView(int& error) {
+  error = 0;
+  if (m_view != nullptr) return m_view;
+  const int protection = m_writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
+  void* view = nullptr;
+  if (m_file == nullptr) {
+    view = mmap(nullptr, m_size, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  } else {
+    // Shared for a writable file, so the file holds what was written; private (and read-only)
+    // otherwise, so no other writer's later change is needed for correctness.
+    view = mmap(nullptr, m_size, protection, m_writable ? MAP_SHARED : MAP_PRIVATE, m_file->m_fd, 0);
+  }
+  if (view == MAP_FAILED) {
+    error = errno;
+    return nullptr;
+  }
+  m_view = view;
+  return m_view;
+}
+
+void FileMapping::UnmapView() {
+  if (m_view == nullptr) return;
+  munmap(m_view, m_size);
+  m_view = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// The application's map pass: the map, the road-graph overlay, then the on-screen buttons, the
+// scale bar, the compass and the rubber band over it.
+#include <cmath>
+#include <string_view>
+
+#include "engine/Graphics/primitives.h"
+#include "engine/core/jHelpers.h"
+#include "engine/draw/labels/jMapText.h"
+#include "engine/draw/jRoadGraphOverlay.h"
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "platform/fw/display/PresentTarget.h"
+#include "platform/gdi/Dib8.h"
+#include "shell/view/ButtonPainting.h"
+#include "shell/view/MapButtonLayout.h"
+#include "shell/context/OrtaviaContext.h"
+
+namespace shell {
+
+namespace {
+
+constexpr double kRadiusPoints = 2.0;
+constexpr double kLineWidthPoints = 4.0;
+constexpr double kInitialPoints = 30.0;
+constexpr double kRestPoints = 11.0;
+constexpr double kCompassPoints = 60.0;
+constexpr int kPanelTop = 216;
+constexpr int kPanelMiddle = 140;
+constexpr int kPanelBottom = 96;
+constexpr ColorRef kGlyphDay = 0x808080;
+constexpr ColorRef kGlyphNight = 0x303030;
+// The tilt arrows show while the camera can still turn that way (degrees).
+constexpr double kTiltTopDeg = 82.5;
+// Skin images are drawn at two thirds of their size.
+constexpr int kImageNumerator = 2;
+constexpr int kImageDenominator = 3;
+// The parking "P" blinks with this half period.
+constexpr uint32_t kBlinkMs = 500;
+constexpr char16_t kUiFace[] = u"Tahoma";
+constexpr char16_t kSymbolFace[] = u"S52-4";
+
+// Image slots of the context (after the six marker buttons).
+constexpr int kImageSetGps = kMarkerButtonCount;
+constexpr int kImageGpsOff = kMarkerButtonCount + 1;
+
+struct ButtonPen {
+  GraphicsCanvas* canvas;
+  DeviceContext dc;
+  double p;
+  int radius;
+  ColorRef top, middle, bottom, glyph;
+  int32_t lineWidth;
+};
+
+jPoint Centre(const jBox& b) { return {(b.left + b.right + 1) / 2, (b.top + b.bottom + 1) / 2}; }
+
+}  // namespace
+
+// Draws the panel and a label of a big initial and a small rest.
+static void DrawLabelButton(OrtaviaContext& context, const ButtonPen& pen, const jBox& cell,
+                            std::u16string_view initial, std::u16string_view rest) {
+  FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+  context.SetDCTextColor(pen.dc, pen.glyph);
+  const double big = kInitialPoints * pen.p;
+  const double small = kRestPoints * pen.p;
+  int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  MeasureMapText(context, pen.dc, kUiFace, big, 0, initial.data(),
+                 static_cast<int32_t>(initial.size()), w1, h1);
+  if (!rest.empty()) {
+    MeasureMapText(context, pen.dc, kUiFace, small, 0, rest.data(),
+                   static_cast<int32_t>(rest.size()), w2, h2);
+  }
+  const jPoint c = Centre(cell);
+  const int32_t left = c.x - (w1 + w2) / 2;
+  const int32_t baseline = c.y + h1 / 3;
+  DrawText(context, pen.dc, left, baseline, kUiFace, big, 0, kTextAlignBaseline, 0, false,
+           initial.data(), static_cast<int32_t>(initial.size()));
+  if (!rest.empty()) {
+    DrawText(context, pen.dc, left + w1, baseline, kUiFace, small, 0, kTextAlignBaseline, 0,
+             false, rest.data(), static_cast<int32_t>(rest.size()));
+  }
+}
+
+static void DrawSignButton(const ButtonPen& pen, const jBox& cell, bool plus) {
+  FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+  const jPoint c = Centre(cell);
+  const int32_t arm = (cell.right - cell.left + 1) / 4;
+  CanvasDrawLineRound(pen.canvas, c.x - arm, c.y, c.x + arm, c.y, pen.lineWidth, pen.glyph);
+  if (plus) CanvasDrawLineRound(pen.canvas, c.x, c.y - arm, c.x, c.y + arm, pen.lineWidth, pen.glyph);
+}
+
+// An arrow panel of the tilt buttons: up (the camera rises) or down.
+static void DrawArrowButton(const ButtonPen& pen, const jBox& cell, bool up) {
+  FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+  const jPoint c = Centre(cell);
+  const int32_t arm = (cell.right - cell.left + 1) / 4;
+  const int32_t tip = up ? c.y - arm / 2 : c.y + arm / 2;
+  const int32_t base = up ? c.y + arm / 2 : c.y - arm / 2;
+  CanvasDrawLineRound(pen.canvas, c.x - arm, base, c.x, tip, pen.lineWidth, pen.glyph);
+  CanvasDrawLineRound(pen.canvas, c.x, tip, c.x + arm, base, pen.lineWidth, pen.glyph);
+}
+
+void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
+  if (markerMode.load() == 2) return;
+  GraphicsCanvas* canvas = CanvasFromDC(dc);
+  if (canvas == nullptr) return;
+  const double p = PointScale();
+  const bool nightOn = IsNight();
+  auto grey = [&](int level) { return nightOn ? NightColor(Grey(level)) : Grey(level); };
+  const ButtonPen pen{canvas,
+                      dc,
+                      p,
+                      RoundToInt(kRadiusPoints * p),
+                      grey(kPanelTop),
+                      grey(kPanelMiddle),
+                      grey(kPanelBottom),
+                      nightOn ? kGlyphNight : kGlyphDay,
+                      RoundToInt(kLineWidthPoints * p)};
+  const int32_t s = ButtonSize(p);
+  const jBox view = jContext::GetViewRect();
+  const uint32_t set = TouchButtons();
+  const bool perspective = CameraOn();
+  if (!perspective) tiltPanel = 0;
+
+  if ((set & kButtonCompass) != 0) {
+    const jBox cell = ButtonCell(view, s, ButtonColumn::Right, 3);
+    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+    const jPoint c = Centre(cell);
+    SetDCTextColor(dc, pen.glyph);
+    DrawText(*this, dc, c.x, c.y, kSymbolFace, kCompassPoints * p, 0,
+             kTextAlignBaselineCenter, 0, false, u">", 1);
+    const int32_t arm = s / 4;
+    CanvasDrawLineRound(canvas, c.x - arm, c.y, c.x + arm, c.y, 1, pen.glyph);
+    CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x, c.y + arm, 1, pen.glyph);
+  } else if ((set & kButtonTilt) != 0 && perspective) {
+    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Right, 3), u"3", u"D");
+  }
+  if ((set & kButtonInfo) != 0) {
+    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::SecondRight, 3), u"I", u"nfo");
+  }
+  if (set != 0 && (set & kButtonHideMenu) == 0) {
+    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 1), u"M", u"enu");
+    if ((set & kButtonQuick) != 0) {
+      DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 2), u"Q", u"uick");
+    }
+    if ((set & kButtonFinish) != 0) {
+      DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 3), u"F", u"inish");
+    }
+  }
+  const bool tiltButtons = perspective && (set & kButtonTilt) != 0 && tiltPanel != 0;
+  if (tiltButtons) {
+    const int room = static_cast<int>(std::floor(kTiltTopDeg - jPerspective::Instance().GetTilt()));
+    if (room >= 1) DrawArrowButton(pen, ButtonCell(view, s, ButtonColumn::Right, 2), true);
+    if (room <= 3) DrawArrowButton(pen, ButtonCell(view, s, ButtonColumn::Right, 1), false);
+  } else if ((set & kButtonZoom) != 0) {
+    DrawSignButton(pen, ButtonCell(view, s, ButtonColumn::Right, 2), true);
+    DrawSignButton(pen, ButtonCell(view, s, ButtonColumn::Right, 1), false);
+  }
+  if ((set & kButtonGps) == 0) return;
+
+  const jBox cell = CentreButtonCell(view, s);
+  const jPoint c = Centre(cell);
+  const uint16_t step = portSearchStep.load();
+  if (step != 0) {
+    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+    if ((step & 1) != 0) {
+      if (const platform::gdi::Dib8* image = SkinImage(kImageGpsOff)) {
+        DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
+      }
+    }
+  } else if ((GetPortState() & 1) == 0 || GetFixState() == 2) {
+    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+    if (const platform::gdi::Dib8* image = SkinImage(kImageSetGps)) {
+      DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
+    }
+  } else if (parking != 0) {
+    const bool shown = GetFixState() != 0 || (GetTicks() / kBlinkMs) % 2 == 0;
+    DrawLabelButton(*this, pen, cell, shown ? u"P" : u" ", u"");
+  } else if (follow.load() == 0) {
+    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+    // The position arrow: a chevron pointing up.
+    const int32_t arm = s / 4;
+    CanvasDrawLineRound(canvas, c.x - arm, c.y + arm, c.x, c.y - arm, pen.lineWidth, pen.glyph);
+    CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x + arm, c.y + arm, pen.lineWidth, pen.glyph);
+  }
+}
+
+const platform::gdi::Dib8* OrtaviaContext::SkinImage(int index) {
+  static constexpr std::u16string_view kNames[] = {
+      u"cm_start", u"cm_finish", u"cm_addbookmark", u"cm_point",
+      u"cm_delpoint", u"cm_info", u"set_gps", u"functions_GPS_off"};
+  if (index < 0 || index >= static_cast<int>(m_images.size())) return nullptr;
+  if (!m_imageTried[index]) {
+    m_imageTried[index] = true;
+    int32_t width = BufferWidth();
+    int32_t height = BufferHeight();
+    if (Window() != nullptr) {
+      width = Window()->ScreenWidth();
+      height = Window()->ScreenHeight();
+    }
+    m_images[index] = LoadSkinImage(GetModulePath(u"LangPack.rsr"), kNames[index],
+                                    UsesDoubleImages(width, height));
+  }
+  return m_images[index].get();
+}
+
+void OrtaviaContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_t width,
+                                     int32_t height) {
+  if (follow.load() != 0) follow.store(1);
+  DeviceContext target = Canvas(0) != nullptr ? CanvasGetDC(Canvas(0)) : dc;
+  if (target == nullptr) return;
+  const jBox rect{x, y, x + width - 1, y + height - 1};
+  DrawView(target, rect.left, rect.top, rect.right, rect.bottom);
+  DrawShownRoadGraph(*this, target, rect);
+  // The saved routes are drawn by the map pass and the GPS cursor over the finished frame.
+  if (drawingHold.load() != 0) return;
+  DrawScreenButtons(target);
+  DrawScaleBar(*this, target);
+  if (orienter != 0) DrawCompass(target);
+}
+
+}  // namespace shell

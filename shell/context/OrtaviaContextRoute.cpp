@@ -1,0 +1,51 @@
+// The route-point overrides of the context: a point added to a route, like a new finish, is
+// kept among the recent finishes ("bmfinish.dat").
+#include <string>
+
+#include "engine/core/jContextLock.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/points/jPointListFile.h"
+#include "engine/map/chart/jChartSet.h"
+#include "platform/files/Path.h"
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
+
+namespace shell {
+
+namespace {
+constexpr uint32_t kWarningBox = 48;
+}  // namespace
+
+int OrtaviaContext::AddRoutePoint(const jGeoPoint& point) {
+  const int result = jGPSContext::AddRoutePoint(point);
+  // While the route line is edited a point is a change of the line, no destination.
+  if (result != 0 && GetFinish(nullptr) != 0 && routeLineActive == 0) {
+    RecordRecentFinish(point.latitude, point.longitude);
+  }
+  return result;
+}
+
+void OrtaviaContext::RecordRecentFinish(double latitude, double longitude) {
+  // Clearing the route sets the unset finish (latitude pi): that is no destination to keep.
+  if (!(latitude < kUnsetLatitude)) return;
+  const jUpdatableChart* chart = nullptr;
+  {
+    jContextLock maps(*this, &jContext::LockMapData);
+    if (maps.Held()) {
+      if (jChartSet* mapSet = jChartSet::Of(CurrentChartSet())) chart = mapSet->BaseChart();
+    }
+    AddRecentPoint(latitude, longitude, RecentPoints(), chart);
+  }
+  const std::u16string path = GetModulePath(kRecentPointsFileName);
+  if (SaveRecentPoints(path) != 0) return;
+  const std::string native = platform::ToNativePath(path);
+  jErrorLogDated("cannot save the recent finishes %s", native.c_str());
+  std::u16string text(shellbase::UiText(u"Ошибка сохранения <", u"Cannot save <"));
+  text += platform::Utf8ToUtf16(native);
+  text += u">";
+  if (m_doc != nullptr) m_doc->ShowMessage(text, kWarningBox);
+}
+
+}  // namespace shell

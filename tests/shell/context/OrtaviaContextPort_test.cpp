@@ -1,0 +1,122 @@
+// The search for a GPS receiver over the serial ports: a receiver on port 3 at 4800 baud is
+// found on the search's third candidate, a port that stays silent is given its ten steps, and
+// a search with no receiver anywhere ends with no port set.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/serial/PseudoTerminal.h"
+#include "platform/serial/SerialPortTable.h"
+#include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
+#include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/program/ShellDocument.h"
+#include "tests/support/builders/NmeaBuilder.h"
+
+namespace shell {
+namespace {
+
+constexpr uint32_t kWaitMs = 20000;
+constexpr int kReceiverPort = 3;
+
+// Read passes are counted and waitable; the opening's pauses take no time.
+class PortContext : public OrtaviaContext {
+ public:
+  using OrtaviaContext::OrtaviaContext;
+  ~PortContext() override {
+    StopGps();
+    StopPowerThread();
+  }
+  int ReadNmea() override {
+    const int result = OrtaviaContext::ReadNmea();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_passes;
+    }
+    m_cv.notify_all();
+    return result;
+  }
+  // Waits until predicate holds, re-testing it after each read pass.
+  template <class Predicate>
+  bool WaitFor(Predicate predicate) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), predicate);
+  }
+
+ protected:
+  void OpeningPause(uint32_t) override {}
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  int m_passes = 0;
+};
+
+struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<PortContext> {
+  void SetUp() override {
+    ASSERT_TRUE(pty.Open());
+    ASSERT_TRUE(pty.HoldSlaveOpen());
+    for (int port = 1; port <= kLastSearchPort; ++port) {
+      ASSERT_TRUE(platform::SetSerialPortDevice(port, port == kReceiverPort ? pty.SlavePath() : ""));
+    }
+  }
+  void TearDown() override { platform::ResetSerialPortTable(); }
+
+  platform::PseudoTerminal pty;
+};
+
+TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {
+  EXPECT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  EXPECT_TRUE(context.PortSearchRunning());
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), kPortSearchStepMs);
+  EXPECT_EQ(context.PortSearchText(), u"Search GPS on COM3 4800...");
+
+  const std::string fix = testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
+  ASSERT_EQ(pty.Write(fix.data(), fix.size(), kWaitMs), static_cast<long>(fix.size()));
+  ASSERT_TRUE(context.WaitFor([&] { return context.GetFixState() != 2; }));
+
+  EXPECT_EQ(context.SearchGpsPort(1), context.GetPortState());
+  EXPECT_NE(context.GetPortState() & 1, 0);
+  EXPECT_EQ(context.PortNumber(), kReceiverPort);
+  EXPECT_EQ(context.follow.load(), 1);
+  EXPECT_FALSE(context.PortSearchRunning());
+  EXPECT_EQ(context.searchPort, 0);
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+  // A search with the port open does nothing.
+  EXPECT_EQ(context.SearchGpsPort(1), 0);
+}
+
+TEST_F(OrtaviaContextPortTest, ASilentPortGetsItsStepsThenTheNextSpeedIsTried) {
+  ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  for (int step = 1; step < kPortSearchSteps; ++step) {
+    ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort) << step;
+  }
+  // The tenth step gives up on 4800 baud; ports 4 to 9 and 1 to 2 have no device, so port 3
+  // at 9600 baud is next.
+  EXPECT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  EXPECT_EQ(context.BaudIndex(), kLastSearchSpeedIndex);
+  EXPECT_EQ(context.PortSearchText(), u"Search GPS on COM3 9600...");
+
+  // Cancelling stops the search and the port.
+  EXPECT_EQ(context.SearchGpsPort(0), 0);
+  EXPECT_FALSE(context.PortSearchRunning());
+  EXPECT_EQ(context.GetPortState(), 0);
+  EXPECT_EQ(context.PortNumber(), 0);
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+}
+
+TEST_F(OrtaviaContextPortTest, NoReceiverAnywhereEndsQuietly) {
+  ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
+  EXPECT_EQ(context.SearchGpsPort(1), 0);
+  EXPECT_FALSE(context.PortSearchRunning());
+  EXPECT_EQ(context.PortNumber(), 0);
+  EXPECT_EQ(context.searchPort, 0);
+  EXPECT_EQ(context.searchSpeedIndex, kDefaultBaudIndex);
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+}
+
+}  // namespace
+}  // namespace shell

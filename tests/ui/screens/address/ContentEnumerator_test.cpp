@@ -1,0 +1,487 @@
+// The address index over a small street map with a content entry in its archive and a content
+// file beside it. Chart units are 0.1 m (the builder's projection), so 1000 units are 100 m.
+//
+//   feature 1  Речная, "улица"   (0,0)-(1000,0)        | feature 5  Парк, "парк", point (1000,500)
+//   feature 2  Речная, "#"       (1000,0)-(2000,0)     | feature 6  Короткая, "улица" (900,400)-(1100,400)
+//   feature 3  Лесная, "улица"   (1000,-1000)-(1000,1000)
+//   feature 4  Лесная, "улица"   (2000,-1000)-(2000,1000)
+//   feature 7  Безымянная, "улица" without attribute 133: not an object of the index
+//   feature 8  Одинокая, "улица" (5000,5000)-(6000,5000): crosses nothing
+#include "ui/screens/address/ContentEnumerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/core/points/jPointList.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/files/File.h"
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "tests/support/builders/AddressEntryBuilder.h"
+#include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/builders/StreetMapArchive.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/city/NamesMap.h"
+#include "ui/screens/address/ContentFileLines.h"
+#include "ui/screens/address/StreetGeometry.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/TinyXMLDocument.h"
+
+namespace {
+
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using screens::CContentEnumerator;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+std::string StreetChart() {
+  ChartBuilder chart;
+  auto attrs = [&](std::u16string name, std::u16string type, bool counted = true) {
+    std::vector<ChartAttr> list{ChartAttr::Text(102, name)};
+    if (counted) list.push_back(ChartAttr::Int(133, 0));
+    list.push_back(ChartAttr::Text(148, type));
+    return chart.AddAttrList(1700, list);
+  };
+  chart.AddObjectFeature(chart.AddObject({{0, 0}, {1000, 0}}), attrs(u"Речная", u"улица"));
+  chart.AddObjectFeature(chart.AddObject({{1000, 0}, {2000, 0}}), attrs(u"Речная", u"#"));
+  chart.AddObjectFeature(chart.AddObject({{1000, -1000}, {1000, 1000}}), attrs(u"Лесная", u"улица"));
+  chart.AddObjectFeature(chart.AddObject({{2000, -1000}, {2000, 1000}}), attrs(u"Лесная", u"улица"));
+  chart.AddPointFeature(chart.AddPoint(1000, 500), attrs(u"Парк", u"парк"));
+  chart.AddObjectFeature(chart.AddObject({{900, 400}, {1100, 400}}), attrs(u"Короткая", u"улица"));
+  chart.AddObjectFeature(chart.AddObject({{0, 3000}, {900, 3000}}),
+                         attrs(u"Безымянная", u"улица", false));
+  chart.AddObjectFeature(chart.AddObject({{5000, 5000}, {6000, 5000}}), attrs(u"Одинокая", u"улица"));
+  return chart.Build();
+}
+
+std::string Cp1251(std::u16string_view text) { return platform::EncodeCodePage(1251, text); }
+
+class ContentEnumeratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shellbase::SetUiCodePage(1251);
+    m_source.context = &m_host.context;
+    screens::SetContentSource(&m_source);
+  }
+  void TearDown() override {
+    screens::SetContentSource(nullptr);
+    screens::ForgetHouseBlock();
+    shellbase::SetUiCodePage(1252);
+    shellbase::SetActiveBookmarkList(nullptr);
+    shellbase::SetBookmarksDlgFlag(0);
+  }
+
+  // The map with the content entry "*poi.txt" (whose lines are given) and houses of feature 1.
+  jUpdatableChart* OpenMap(const std::string& contentLines, const std::string& parkTitle = "Кафе") {
+    testsupport::AddressEntryBuilder address;
+    address.House(1, 55.0 * kDeg, 37.0 * kDeg, Cp1251(u"1а")).House(1, 55.1 * kDeg, 37.1 * kDeg, "3");
+    const std::u16string path = m_folder.File(u"streets.dcm");
+    if (!testsupport::WriteStreetMapArchive(
+            path, StreetChart(),
+            Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" + contentLines,
+            address.Build())) {
+      return nullptr;
+    }
+    jUpdatableChart* chart = testsupport::OpenRoadMap(m_host, path);
+    m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+    return chart;
+  }
+
+  jChartSet* MapSet() { return jChartSet::Of(m_host.context.CurrentChartSet()); }
+
+  std::vector<std::u16string> Texts(std::u16string_view group) {
+    std::vector<std::u16string> texts;
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    if (const toolkit::SearchGroup* items = engine.GetGroup(group, false)) {
+      for (int32_t n : *items) texts.emplace_back(engine.GetItem(n)->Text());
+    }
+    return texts;
+  }
+
+  jGeoPoint GeoOf(double x, double y) {
+    jGeoPoint point;
+    EXPECT_TRUE(m_index.GetCurrentChart()->Projection()->Inverse(jPointD{x, y}, point.latitude,
+                                                                point.longitude));
+    return point;
+  }
+
+  testsupport::MapFixtureHost m_host;
+  testsupport::TempFolder m_folder;
+  screens::CFixedContentSource m_source;
+  CContentEnumerator m_index;
+};
+
+std::string Line(const char* name, double latDeg, double lonDeg) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s|%.17g|%.17g\n", name, latDeg, lonDeg);
+  return text;
+}
+
+TEST_F(ContentEnumeratorTest, TypeWordsBecomeCategoriesOnceWithTheLowestFeature) {
+  ASSERT_NE(OpenMap("Cafe^One|55.0|37.0\n"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  std::vector<std::u16string> categories;
+  for (const auto& [name, number] : m_index.GetCategoryMap()) categories.push_back(name);
+  EXPECT_EQ(categories, (std::vector<std::u16string>{u"Кафе", u"парк", u"улица"}));
+  EXPECT_EQ(m_index.GetCategoryMap().at(u"Кафе"), 1);
+  EXPECT_EQ(m_index.GetCategoryMap().at(u"улица"), 0);
+  EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
+  const CContentEnumerator::NameMap* streets = m_index.TypeNames(u"улица");
+  ASSERT_NE(streets, nullptr);
+  EXPECT_EQ(streets->at(u"Речная"), 1);  // "#" and "улица" are one kind; the lower index stays
+  EXPECT_EQ(streets->at(u"Лесная"), 3);
+  EXPECT_EQ(streets->count(u"Безымянная"), 0u);  // no third hit
+  EXPECT_EQ(m_index.GetEngine().GetItemCount(), 0);
+
+  // Under 1252 the street word is English; a content record named like a kind is no category.
+  shellbase::SetUiCodePage(1252);
+  ASSERT_NE(OpenMap("x|1|2\n", "парк"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  categories.clear();
+  for (const auto& [name, number] : m_index.GetCategoryMap()) categories.push_back(name);
+  EXPECT_EQ(categories, (std::vector<std::u16string>{u"street", u"парк"}));
+  EXPECT_EQ(m_index.GetCategoryMap().at(u"парк"), 0);
+  EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
+}
+
+TEST_F(ContentEnumeratorTest, ARequestBeforeAnyRebuildOrAfterAMapChangeRebuildsFirst) {
+  // The program's first map came up before anything rebuilt the index.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\n"), nullptr);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  // Another map set made current without a rebuild: its own categories, listed afresh.
+  ASSERT_NE(OpenMap("Cafe|55.0|37.0\nBar|55.1|37.1\n", "Бары"), nullptr);
+  m_index.Refresh(screens::kRefreshOthers);
+  EXPECT_EQ(Texts(u"Бары"), (std::vector<std::u16string>{u"Bar", u"Cafe"}));
+  EXPECT_EQ(Texts(u"Кафе").size(), 0u);
+  EXPECT_EQ(Texts(u"улица").size(), 0u);
+}
+
+TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests) {
+  ASSERT_NE(OpenMap("Cafe^One|55.0|37.0\n#comment\n\nBad|55.1\nFar|56.0|38.0|3\n"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица"), (std::vector<std::u16string>{u"Короткая", u"Лесная", u"Одинокая", u"Речная"}));
+  EXPECT_EQ(Texts(screens::kTotalGroup).size(), 4u);
+  m_index.Refresh(screens::kRefreshAll);  // only the other half is added
+  EXPECT_EQ(Texts(u"улица").size(), 4u);
+  EXPECT_EQ(Texts(u"Кафе"), (std::vector<std::u16string>{u"Cafe One", u"Far"}));
+  EXPECT_EQ(Texts(screens::kTotalGroup),
+            (std::vector<std::u16string>{u"Cafe One", u"Far", u"Короткая", u"Лесная", u"Одинокая",
+                                         u"Парк", u"Речная"}));
+  // "total" is merged from sorted groups in the order a whole sort gives.
+  toolkit::SearchGroup resorted = *m_index.GetEngine().GetGroup(screens::kTotalGroup, false);
+  m_index.GetEngine().BuildPrefixGroups(resorted, 0);
+  EXPECT_EQ(resorted, *m_index.GetEngine().GetGroup(screens::kTotalGroup, false));
+  m_index.Refresh(screens::kRefreshAll);  // all done: nothing changes
+  EXPECT_EQ(Texts(screens::kTotalGroup).size(), 7u);
+
+  // A new rebuild empties the engine; 6 then lists both halves.
+  m_index.Refresh(screens::kRefreshRebuild);
+  EXPECT_EQ(m_index.GetEngine().GetItemCount(), 0);
+  m_index.Refresh(screens::kRefreshAll);
+  EXPECT_EQ(Texts(screens::kTotalGroup).size(), 7u);
+}
+
+TEST_F(ContentEnumeratorTest, TotalOfManyNamesIsInTheOrderOfAWholeSort) {
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteNamesMap({3000, 5, 11}, m_folder.File(u"names.dcm"), nullptr, &error))
+      << error;
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, m_folder.File(u"names.dcm")), nullptr);
+  m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshOthers);
+  m_index.Refresh(screens::kRefreshAll);
+  toolkit::CSearchEngine& engine = m_index.GetEngine();
+  const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
+  EXPECT_EQ(total.size(), static_cast<size_t>(engine.GetItemCount()));
+  toolkit::SearchGroup resorted = total;
+  engine.BuildPrefixGroups(resorted, 0);
+  EXPECT_EQ(resorted, total);
+}
+
+TEST_F(ContentEnumeratorTest, ItemsAddedAndRemovedOneByOne) {
+  ASSERT_NE(OpenMap(""), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  const std::vector<std::u16string> before = Texts(screens::kTotalGroup);
+  m_index.RemoveItem(u"улица", u"Нет такой");
+  m_index.RemoveItem(u"нет группы", u"Речная");
+  EXPECT_EQ(Texts(screens::kTotalGroup), before);
+  m_index.RemoveItem(u"улица", u"Лесная");
+  EXPECT_EQ(Texts(u"улица"), (std::vector<std::u16string>{u"Короткая", u"Одинокая", u"Речная"}));
+  EXPECT_EQ(Texts(screens::kTotalGroup).size(), before.size() - 1);
+  m_index.AddItem(u"poi", u"Аптека", 7, nullptr);
+  EXPECT_EQ(Texts(u"poi"), (std::vector<std::u16string>{u"Аптека"}));
+  EXPECT_EQ(Texts(screens::kTotalGroup).front(), u"Аптека");
+}
+
+TEST_F(ContentEnumeratorTest, TransliterationOnlyUnderTheEnglishCodePage) {
+  ASSERT_NE(OpenMap(""), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(Texts(u"улица").back(), u"Речная");
+  toolkit::CLangManager& language = *toolkit::CLangManager::Instance();
+  auto document = std::make_unique<toolkit::CTinyXMLDocument>();
+  ASSERT_EQ(document->Load(u"<skin><translit><item name='Р' value='R'/><item name='е' value='e'/>"
+                           u"<item name='ч' value='ch'/><item name='н' value='n'/>"
+                           u"<item name='а' value='a'/><item name='я' value='ya'/></translit></skin>",
+                           false),
+            toolkit::S_OK);
+  ASSERT_EQ(language.Load(*language.AdoptDocument(std::move(document))), toolkit::S_OK);
+  shellbase::SetUiCodePage(1252);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshStreets);
+  const std::vector<std::u16string> texts = Texts(u"street");
+  language.Clear();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"Rechnaya"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), u"Речная"), texts.end());
+}
+
+TEST_F(ContentEnumeratorTest, RadiusWindowSpansOneArcMinuteNorthAndTwoEastAt60Degrees) {
+  jPointList points;
+  struct Case {
+    const char16_t* name;
+    double dLatMinutes;
+    double dLonMinutes;
+    bool inside;
+  } cases[] = {
+      {u"centre", 0, 0, true},        {u"north", 0.999, 0, true},   {u"south", -0.999, 0, true},
+      {u"too north", 1.001, 0, false}, {u"east", 0, 1.998, true},   {u"west", 0, -1.998, true},
+      {u"too east", 0, 2.002, false}, {u"too west", 0, -2.002, false},
+  };
+  for (const Case& c : cases) {
+    jPointNode* node = points.Push((60.0 + c.dLatMinutes / 60.0) * kDeg, (10.0 + c.dLonMinutes / 60.0) * kDeg);
+    node->SetName(c.name);
+  }
+  shellbase::SetActiveBookmarkList(points.Head());
+  m_source.centre = {60.0 * kDeg, 10.0 * kDeg};
+  m_index.SetDistance(1852);
+  m_index.Enumerate(screens::GetBookmarksCategoryName(), 0, &CContentEnumerator::EnumItemCallback,
+                    &m_index);
+  std::vector<std::u16string> listed = Texts(screens::GetBookmarksCategoryName());
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), c.name) != listed.end(), c.inside) << platform::Utf16ToUtf8(c.name);
+  }
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), u"centre");  // nearest first
+}
+
+TEST_F(ContentEnumeratorTest, WindowDropsHalfOutsideObjectsAndKeepsEdgePoints) {
+  ASSERT_NE(OpenMap(""), nullptr);
+  const jGeoPoint centre = GeoOf(1000, 500);
+  const double u = 50.0 * std::numbers::pi / (180.0 * 60.0 * 1852.0);
+  const double edgeLat = (centre.latitude + u) * 180.0 / std::numbers::pi;
+  const double lon = centre.longitude * 180.0 / std::numbers::pi;
+  ASSERT_NE(OpenMap(Line("Edge", edgeLat, lon) + Line("Beyond", edgeLat + 1e-9, lon)), nullptr);
+  m_source.centre = centre;
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.SetDistance(50);
+  m_index.Refresh(screens::kRefreshAll);
+  EXPECT_EQ(Texts(u"парк"), (std::vector<std::u16string>{u"Парк"}));
+  EXPECT_EQ(Texts(u"улица"), (std::vector<std::u16string>{u"Короткая"}));  // Лесная leaves the window
+  EXPECT_EQ(Texts(u"Кафе"), (std::vector<std::u16string>{u"Edge"}));
+}
+
+TEST_F(ContentEnumeratorTest, EveryContentLineGivesItsPointFromArchiveAndFile) {
+  const std::string lines = "Cafe^One|55.5|37.25\n#c\nNo point|1\nBar|55.75|37.5|9\n";
+  ASSERT_NE(OpenMap(lines), nullptr);
+  // The same lines in a file beside the map, read in through the context.
+  const std::u16string filePath = m_folder.File(u"fuel.txt");
+  {
+    std::FILE* file = platform::OpenFile(filePath, "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string text = "1|Fuel|1252|fuel|0|1002\n" + lines;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(m_host.context.AddMapInfoText(MapSet(), filePath), 1);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  for (const char16_t* category : {u"Кафе", u"Fuel"}) {
+    const int32_t number = m_index.GetCategoryMap().at(category);
+    const jMapInfo& record = MapSet()->mapInfos[number - 1];
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    const toolkit::SearchGroup& group = *engine.GetGroup(category, false);
+    ASSERT_EQ(group.size(), 2u) << platform::Utf16ToUtf8(category);
+    for (int32_t item : group) {
+      char line[screens::kContentLineBytes] = {};
+      int32_t n = -1;
+      jGeoPoint a;
+      jGeoPoint b;
+      ASSERT_EQ(screens::GetContentPoint(engine.GetItem(item)->Value(), record.source, line, n, a, b), 1);
+      const bool cafe = std::u16string_view(engine.GetItem(item)->Text()) == u"Cafe One";
+      EXPECT_NEAR(a.latitude, (cafe ? 55.5 : 55.75) * kDeg, 1e-12);
+      EXPECT_NEAR(b.longitude, (cafe ? 37.25 : 37.5) * kDeg, 1e-12);
+      EXPECT_EQ(n, cafe ? 0 : 9);
+    }
+    char line[screens::kContentLineBytes];
+    int32_t n = 0;
+    jGeoPoint a;
+    jGeoPoint b;
+    EXPECT_EQ(screens::GetContentPoint(99, record.source, line, n, a, b), 0);
+    EXPECT_STREQ(line, "");
+  }
+}
+
+TEST_F(ContentEnumeratorTest, LoadContentPointsMakesFoundPointsOfTheContentClass) {
+  ASSERT_NE(OpenMap("Cafe^One|55.5|37.25\n#c\nBar|55.75|37.5|9\nBad|1\n"), nullptr);
+  // Every data line is handed over, comments too; only lines with both coordinates make points.
+  EXPECT_EQ(screens::LoadContentPoints(1001, u""), 4);
+  std::vector<std::u16string> labels;
+  for (jPointNode* node = m_host.context.FoundPoints().Head(); node != nullptr; node = node->next) {
+    labels.emplace_back(node->Name());
+    EXPECT_EQ(node->pointClass, 1001);
+  }
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"cafe:7:9|Bar", u"cafe:7:5|Cafe"}));
+  EXPECT_EQ(screens::LoadContentPoints(-1, u"Кафе"), 4);
+  EXPECT_EQ(screens::LoadContentPoints(1002, u""), 0);
+  EXPECT_EQ(screens::LoadContentPoints(-1, u""), 0);
+}
+
+TEST_F(ContentEnumeratorTest, ItemsStayReadableAfterTheChartIsReleasedAndLoadedAgain) {
+  ASSERT_NE(OpenMap("Cafe|55.5|37.25\n"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  const std::vector<std::u16string> before = Texts(screens::kTotalGroup);
+  jChartSet* mapSet = MapSet();
+  mapSet->UnloadCharts(kUnloadOrdinaryCharts | kUnloadFlaggedCharts);
+  ASSERT_NE(BaseChartOf(m_host, m_host.context.MapTable().current), nullptr);
+  EXPECT_EQ(Texts(screens::kTotalGroup), before);
+}
+
+TEST(ContentLines, ParseResultsAndCuts) {
+  struct Case {
+    const char* line;
+    int result;
+    double first;
+    double second;
+    int32_t n;
+    const char* name;
+  } cases[] = {
+      {"#comment|1|2", 0, 0, 0, 0, "#comment|1|2"},
+      {"\n", 0, 0, 0, 0, "\n"},
+      {"\rx|1|2", 0, 0, 0, 0, "\rx|1|2"},
+      {"no bar", 0, 0, 0, 0, "no bar"},
+      {"name|55.5", 1, 0, 0, 0, "name"},
+      {"name|55.5|37.25", 3, 55.5, 37.25, 0, "name"},
+      {"name| 55.5x|+37.25\r\n", 3, 55.5, 37.25, 0, "name"},
+      {"name|55.5|37.25|12|more", 4, 55.5, 37.25, 12, "name"},
+      {"name|junk|37|-3", 4, 0, 37, -3, "name"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    double first = 0;
+    double second = 0;
+    int32_t n = 0;
+    EXPECT_EQ(screens::ParseContentLine(line.data(), first, second, n), c.result) << c.line;
+    EXPECT_EQ(first, c.first) << c.line;
+    EXPECT_EQ(second, c.second) << c.line;
+    EXPECT_EQ(n, c.n) << c.line;
+    EXPECT_STREQ(line.c_str(), c.name) << c.line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the uncompressed size an archive's central directory (and local header) declares for
+// the entry.
+bool DeclareEntrySize(std::string& zip, std::string_view entry, uint32_t size) {
+  bool patched = false;
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(size >> (8 * i));
+  };
+  for (size_t at = 0; at + 46 < zip.size(); ++at) {
+    const bool central = zip.compare(at, 4, "PK\x01\x02") == 0;
+    const bool local = zip.compare(at, 4, "PK\x03\x04") == 0;
+    if (!central && !local) continue;
+    const size_t nameAt = at + (central ? 46 : 30);
+    const size_t nameLength = static_cast<uint8_t>(zip[at + (central ? 28 : 26)]);
+    if (nameAt + nameLength > zip.size() || zip.compare(nameAt, nameLength, entry) != 0) continue;
+    put(at + (central ? 24 : 22));
+    patched = true;
+  }
+  return patched;
+}
+
+TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
+  const std::string good =
+      "Cafe^One|55.5|37.25\n#c\nBar|55.75|37.5|9\n" + std::string(300, 'L') + "|55|37\n";
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  for (int round = 0; round < 40; ++round) {
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(4)) break;
+    std::string lines = good;
+    switch (round % 4) {
+      case 0:
+        lines.resize(next() % lines.size());  // truncated
+        break;
+      case 1:
+        for (int i = 0; i < 6; ++i) lines[next() % lines.size()] = static_cast<char>(next());
+        break;
+      case 2:
+        std::replace(lines.begin(), lines.end(), '\n', '|');  // one endless line, no feed
+        break;
+      default:
+        lines[next() % lines.size()] = '\0';
+        break;
+    }
+    ASSERT_NE(OpenMap(lines), nullptr);
+    m_index.Refresh(screens::kRefreshRebuild);
+    m_index.Refresh(screens::kRefreshAll);
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    if (const toolkit::SearchGroup* group = engine.GetGroup(u"Кафе", false)) {
+      for (int32_t item : *group) {
+        char line[screens::kContentLineBytes];
+        int32_t n = 0;
+        jGeoPoint a;
+        jGeoPoint b;
+        screens::GetContentPoint(engine.GetItem(item)->Value(), "*poi.txt", line, n, a, b);
+        EXPECT_LT(std::strlen(line), static_cast<size_t>(screens::kContentLineBytes));
+      }
+    }
+    screens::LoadContentPoints(1001, u"");
+    std::u16string house;
+    double point[2] = {0, 0};
+    for (int32_t n = 1; n < 4; ++n) screens::GetHouse(house, MapSet(), 1, n, point);
+  }
+
+  // An entry that declares 4 GiB is refused before anything is allocated.
+  ASSERT_NE(OpenMap(good), nullptr);
+  const std::u16string path = m_folder.File(u"streets.dcm");
+  std::string zip;
+  ASSERT_TRUE(platform::ReadWholeFile(path, zip));
+  ASSERT_TRUE(DeclareEntrySize(zip, "poi.txt", 0xFFFFFFF0u));
+  ASSERT_TRUE(platform::WriteFileAtomically(path, zip));
+  jChartSet* mapSet = MapSet();
+  mapSet->LoseArchive();
+  ASSERT_EQ(mapSet->OpenArchive(path), 1);
+  EXPECT_EQ(screens::ReadArchiveText(mapSet->Archive(), "poi.txt"), nullptr);
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  EXPECT_TRUE(Texts(u"Кафе").empty());
+}
+
+}  // namespace

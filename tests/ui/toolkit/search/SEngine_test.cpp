@@ -1,0 +1,131 @@
+#include "ui/toolkit/search/SEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tests/support/fakes/FakeClock.h"
+#include "tools/mapwriter/NameCorpus.h"
+#include "tests/support/skin/SearchEngineFill.h"
+#include "tests/support/skin/T9MapGuard.h"
+#include "ui/toolkit/search/T9CharMap.h"
+#include "ui/toolkit/TimingLog.h"
+
+namespace toolkit {
+namespace {
+
+std::vector<std::u16string> WordsOf(const CSearchEngine& engine, WordKind kind, int32_t item) {
+  std::vector<std::u16string> words;
+  const CSearchWordArena& arena = engine.Words(kind);
+  for (int32_t i = 0; i < arena.WordCount(item); ++i) words.emplace_back(arena.Word(item, i));
+  return words;
+}
+
+TEST(SearchEngine, WordIndexHoldsUpperCasedAndT9Words) {
+  testsupport::T9MapGuard guard;
+  GetT9CharMap() = {{u'a', u'2'}, {u'b', u'2'}, {u'л', u'4'}, {u'Л', u'4'}, {u'е', u'3'}};
+  testsupport::FakeClock clock;
+  CTimingLog::Instance()->Clear();
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"ab  Лес", u"", u"ёлка"});
+  EXPECT_TRUE(engine.IsIndexed());
+  EXPECT_EQ(WordsOf(engine, WordKind::kPlain, 0), (std::vector<std::u16string>{u"AB", u"", u"ЛЕС"}));
+  EXPECT_EQ(WordsOf(engine, WordKind::kT9, 0), (std::vector<std::u16string>{u"22", u"", u"43с"}));
+  EXPECT_EQ(WordsOf(engine, WordKind::kPlain, 1), (std::vector<std::u16string>{u""}));
+  EXPECT_EQ(WordsOf(engine, WordKind::kPlain, 2), (std::vector<std::u16string>{u"ЁЛКА"}));
+  std::vector<std::u16string> checkpoints;
+  for (const TimingEntry& entry : CTimingLog::Instance()->Entries()) checkpoints.push_back(entry.text);
+  EXPECT_EQ(checkpoints, (std::vector<std::u16string>{u"Init start", u"T9 start", u"Split end"}));
+  CTimingLog::Instance()->Clear();
+}
+
+TEST(SearchEngine, GroupsItemsAndClear) {
+  CSearchEngine engine;
+  EXPECT_EQ(engine.GetGroup(u"total", false), nullptr);
+  SearchGroup* total = engine.GetGroup(u"total", true);
+  ASSERT_NE(total, nullptr);
+  total->push_back(4);
+  EXPECT_EQ(engine.GetGroup(u"total", true), total);
+  engine.SetItem(4, SearchItem(u"k", u"four", 4, nullptr, false));
+  EXPECT_EQ(engine.GetItemCount(), 5);
+  EXPECT_EQ(std::u16string(engine.GetItem(4)->Text()), u"four");
+  EXPECT_EQ(engine.GetItem(0)->Text()[0], u'\0');  // grown past
+  EXPECT_EQ(engine.GetItem(5), nullptr);
+  EXPECT_EQ(engine.GetItem(-1), nullptr);
+  engine.SetItem(-3, SearchItem());
+  EXPECT_EQ(engine.GetItemCount(), 5);
+  engine.BuildWordIndex({4, 17, -2});  // numbers outside the items are passed over
+  EXPECT_EQ(WordsOf(engine, WordKind::kPlain, 4), (std::vector<std::u16string>{u"FOUR"}));
+  engine.Clear();
+  EXPECT_EQ(engine.GetItemCount(), 0);
+  EXPECT_EQ(engine.GetGroup(u"total", false), nullptr);
+  EXPECT_FALSE(engine.IsIndexed());
+  EXPECT_EQ(engine.Words(WordKind::kPlain).WordCount(4), kNoWordList);
+}
+
+// The prefix sort as first written: buckets by the upper-cased character at the depth, bucket
+// characters ascending, each bucket sorted one level deeper, and at depth 1 by a stable
+// insertion sort on whole texts that starts its backward scan at i/2 when the element sorts
+// before the one there.
+void ReferencePrefixSort(const std::vector<std::u16string>& texts, std::vector<int32_t>& group, int depth) {
+  auto charAt = [&](int32_t item) -> char16_t {
+    const std::u16string& text = texts[item];
+    return static_cast<size_t>(depth) < text.size() ? platform::ToUpper(text[depth]) : u'\0';
+  };
+  std::map<char16_t, std::vector<int32_t>> buckets;
+  for (const int32_t item : group) buckets[charAt(item)].push_back(item);
+  group.clear();
+  for (auto& [c, bucket] : buckets) {
+    if (depth == 0) {
+      ReferencePrefixSort(texts, bucket, 1);
+    } else if (depth == 1) {
+      auto less = [&](int32_t a, int32_t b) { return platform::CompareNoCase(texts[a], texts[b]) < 0; };
+      for (size_t i = 1; i < bucket.size(); ++i) {
+        const int32_t x = bucket[i];
+        size_t j = i;
+        if (i >= 5 && less(x, bucket[i / 2])) {
+          for (size_t k = i; k > i / 2; --k) bucket[k] = bucket[k - 1];
+          j = i / 2;
+        }
+        while (j > 0 && less(x, bucket[j - 1])) {
+          bucket[j] = bucket[j - 1];
+          --j;
+        }
+        bucket[j] = x;
+      }
+    }
+    group.insert(group.end(), bucket.begin(), bucket.end());
+  }
+}
+
+TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
+  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(3000, 7);
+  // Texts equal but for case, and names shorter than two characters, to test the order of ties
+  // and the character 0 of short texts.
+  for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 7]));
+  for (const char16_t* extra : {u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x", u"1"}) corpus.push_back(extra);
+  // The same with more distinct characters than fit a byte.
+  std::vector<std::u16string> wide = corpus;
+  for (size_t i = 0; i < 400; ++i) wide[i * 5].insert(i % 3, 1, static_cast<char16_t>(0x4E00 + i));
+  mapwriter::NameCorpus shuffle(99);
+  for (const std::vector<std::u16string>* names : {&corpus, &wide}) {
+    CSearchEngine engine;
+    testsupport::FillSearchEngine(engine, *names, false);
+    for (const int depth : {0, 1, 2}) {
+      std::vector<int32_t> group(names->size());
+      for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int32_t>(i);
+      for (size_t i = group.size(); i > 1; --i) std::swap(group[i - 1], group[shuffle.Below(i)]);
+      std::vector<int32_t> expected = group;
+      ReferencePrefixSort(*names, expected, depth);
+      engine.BuildPrefixGroups(group, depth);
+      EXPECT_EQ(group, expected) << "depth " << depth << (names == &wide ? " wide" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace toolkit

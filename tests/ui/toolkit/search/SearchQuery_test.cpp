@@ -1,0 +1,302 @@
+#include "ui/toolkit/search/SearchQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tools/mapwriter/NameCorpus.h"
+#include "tests/support/skin/PhoneKeypad.h"
+#include "tests/support/skin/SearchEngineFill.h"
+#include "tests/support/skin/T9MapGuard.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/search/T9CharMap.h"
+
+namespace toolkit {
+namespace {
+
+using Results = std::vector<int32_t>;
+
+TEST(SearchQuery, EveryQueryWordNeedsAWordOfItsOwnKind) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"ALPHA", u"ALPHA BETA", u"B A", u"A  B"});
+  CSearchQuery query;
+  ASSERT_EQ(query.SetEngine(&engine, u""), 1);
+  struct Case {
+    const char16_t* text;
+    Results expected;
+  } cases[] = {
+      {u"A B", {1, 2, 3}},  // never the one-word item; ALPHA BETA in bucket 0
+      {u"a  b", {3}},       // two blanks: three words, the middle one empty
+      {u"A ", {1, 2, 3}},
+      {u"LPH", {0, 1}},
+      {u"BETA ALPHA", {1}},
+      {u"ALPHA ALPHA", {1}},  // both query words may match the same item word
+      {u"Q", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(query.Search(u""), 1);  // no narrowing between cases
+    EXPECT_EQ(query.Search(c.text), 1);
+    EXPECT_EQ(query.Results(), c.expected) << platform::Utf16ToUtf8(c.text);
+  }
+}
+
+TEST(SearchQuery, LaterMatchesGoToLaterBuckets) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"XXXXXNORD", u"XNORD", u"NORD", u"XXNORD", u"XXXNORD", u"NOR"});
+  CSearchQuery query;
+  query.SetEngine(&engine, u"");
+  query.Search(u"nord");
+  EXPECT_EQ(query.Results(), (Results{2, 1, 3, 4, 0}));
+}
+
+TEST(SearchQuery, ExtendingTheTextNarrowsOtherTextsSearchAgain) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"XXNOR", u"NOX XXNOR", u"NAB"});
+  CSearchQuery query;
+  query.SetEngine(&engine, u"");
+  query.Search(u"NO");
+  EXPECT_EQ(query.Results(), (Results{1, 0}));
+  // Both now match at offset 2; narrowing keeps the order of the results before, where a
+  // search of the whole group would give 0, 1.
+  query.Search(u"NOR");
+  EXPECT_EQ(query.Results(), (Results{1, 0}));
+  query.Search(u"NA");
+  EXPECT_EQ(query.Results(), (Results{2}));
+  query.Search(u"N");
+  EXPECT_EQ(query.Results(), (Results{1, 2, 0}));
+  EXPECT_EQ(query.PreviousQuery(), u"N");
+}
+
+TEST(SearchQuery, EmptyTextShowsTheGroupAndKeepsThePreviousQuery) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"XXNOR", u"NOX XXNOR", u"NAB"});
+  SearchGroup& sub = *engine.GetGroup(u"sub", true);
+  sub = {2, 0};
+  CSearchQuery query;
+  query.SetEngine(&engine, u"sub");
+  EXPECT_EQ(query.Results(), (Results{2, 0}));
+  query.Search(u"nor");
+  EXPECT_EQ(query.Results(), (Results{0}));
+  EXPECT_EQ(query.Search(u""), 1);
+  EXPECT_EQ(query.Results(), (Results{2, 0}));
+  EXPECT_EQ(query.PreviousQuery(), u"NOR");
+  // Still extending "NOR": the candidates are the whole group shown now.
+  query.Search(u"NORX");
+  EXPECT_EQ(query.Results(), (Results{}));
+  // Another group keeps the previous query too.
+  query.SetEngine(&engine, u"");
+  EXPECT_EQ(query.Results(), (Results{0, 1, 2}));
+  EXPECT_EQ(query.PreviousQuery(), u"NORX");
+}
+
+TEST(SearchQuery, EngineAndGroupMustExist) {
+  CSearchQuery query;
+  EXPECT_EQ(query.SetEngine(nullptr, u""), 0);
+  EXPECT_EQ(query.Search(u"A"), 0);
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"A", u"B"});
+  ASSERT_EQ(query.SetEngine(&engine, u"made"), 1);  // a missing group holds every item
+  EXPECT_EQ(*engine.GetGroup(u"made", false), (SearchGroup{0, 1}));
+  query.Search(u"B");
+  engine.Clear();
+  EXPECT_EQ(query.Search(u"A"), 0);
+  EXPECT_EQ(query.Search(u""), 0);
+  EXPECT_EQ(query.Results(), (Results{1}));
+}
+
+TEST(SearchQuery, ItemsWithoutWordListsNeverMatch) {
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"ALPHA", u"ALPHA"}, false);  // empty lists, no index
+  engine.SetItem(2, SearchItem(nullptr, u"ALPHA", 2, nullptr, false));  // no lists at all
+  engine.GetGroup(u"", false)->push_back(2);
+  CSearchQuery query;
+  query.SetEngine(&engine, u"");
+  EXPECT_EQ(query.Search(u"A"), 1);
+  EXPECT_EQ(query.Results(), (Results{}));
+  engine.BuildWordIndex({1});
+  query.Search(u"");
+  query.Search(u"A");
+  EXPECT_EQ(query.Results(), (Results{1}));
+}
+
+TEST(SearchQuery, PhoneKeypadFindsLatinAndCyrillicNames) {
+  testsupport::T9MapGuard guard;
+  CLangManager manager;
+  auto keypad = std::make_unique<CTinyXMLDocument>();
+  ASSERT_EQ(keypad->Load(testsupport::PhoneKeypadSkin(), false), S_OK);
+  ASSERT_EQ(manager.Load(*keypad), S_OK);
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, {u"улица Ленина", u"Lenina Street", u"Мира", u"Kent"});
+  CSearchQuery query;
+  query.SetEngine(&engine, u"");
+  query.SetT9(true);
+  query.Search(u"536");
+  EXPECT_EQ(query.Results(), (Results{1, 3}));  // Lenina; Kent types as 5368
+  query.Search(u"435");
+  EXPECT_EQ(query.Results(), (Results{0}));
+  query.Search(u"6 435");
+  EXPECT_EQ(query.Results(), (Results{0}));
+  query.SetT9(false);
+  query.Search(u"");
+  query.Search(u"ЛЕН");
+  EXPECT_EQ(query.Results(), (Results{0}));
+}
+
+// Steps 1-7 written out plainly over words split afresh, for comparison with the real thing.
+class ReferenceQuery {
+ public:
+  ReferenceQuery(const std::vector<std::u16string>& texts, const std::map<char16_t, char16_t>& t9) {
+    for (const std::u16string& text : texts) {
+      std::u16string t9Text = text;
+      for (char16_t& c : t9Text) {
+        if (auto found = t9.find(c); found != t9.end()) c = found->second;
+      }
+      m_plain.push_back(Split(platform::ToUpper(text)));
+      m_t9.push_back(Split(t9Text));
+    }
+  }
+
+  void SetGroup(const std::vector<int32_t>& group) {
+    m_group = group;
+    m_results = group;
+  }
+  void SetT9(bool on) { m_t9On = on; }
+
+  const std::vector<int32_t>& Search(const std::u16string& typed) {
+    const std::u16string upper = platform::ToUpper(typed);
+    if (upper.empty()) return m_results = m_group;
+    const std::vector<std::u16string> query = Split(upper);
+    const std::vector<int32_t> candidates = upper.find(m_previous) == 0 ? m_results : m_group;
+    std::vector<int32_t> buckets[5];
+    for (const int32_t item : candidates) {
+      const std::vector<std::u16string>& words = (m_t9On ? m_t9 : m_plain)[item];
+      if (words.size() < query.size()) continue;
+      int bucket = 0;
+      for (const std::u16string& queryWord : query) {
+        size_t position = std::u16string::npos;
+        for (const std::u16string& word : words) {
+          position = word.find(queryWord);
+          if (position != std::u16string::npos) break;
+        }
+        if (position == std::u16string::npos) {
+          bucket = -1;
+          break;
+        }
+        bucket = std::max(bucket, static_cast<int>(std::min<size_t>(position, 4)));
+      }
+      if (bucket >= 0) buckets[bucket].push_back(item);
+    }
+    m_results.clear();
+    for (const auto& bucket : buckets) m_results.insert(m_results.end(), bucket.begin(), bucket.end());
+    m_previous = upper;
+    return m_results;
+  }
+
+ private:
+  static std::vector<std::u16string> Split(const std::u16string& text) {
+    std::vector<std::u16string> words(1);
+    for (const char16_t c : text) {
+      if (c == u' ') {
+        words.emplace_back();
+      } else {
+        words.back() += c;
+      }
+    }
+    return words;
+  }
+
+  std::vector<std::vector<std::u16string>> m_plain;
+  std::vector<std::vector<std::u16string>> m_t9;
+  std::vector<int32_t> m_group;
+  std::vector<int32_t> m_results;
+  std::u16string m_previous;
+  bool m_t9On = false;
+};
+
+std::map<char16_t, char16_t> ReferenceKeypad() {
+  std::map<char16_t, char16_t> map;
+  for (const char16_t* key : testsupport::kPhoneKeypadKeys) {
+    for (const char16_t* c = key; *c; ++c) map[*c] = platform::ToUpper(key[0]);
+  }
+  return map;
+}
+
+TEST(SearchQuery, TypingGivesTheReferenceResults) {
+  constexpr size_t kNames = 5000;
+  constexpr int kSequences = 300;
+  constexpr int kStepsPerSequence = 10;
+  testsupport::T9MapGuard guard;
+  CLangManager manager;
+  auto keypad = std::make_unique<CTinyXMLDocument>();
+  ASSERT_EQ(keypad->Load(testsupport::PhoneKeypadSkin(), false), S_OK);
+  ASSERT_EQ(manager.Load(*keypad), S_OK);
+
+  const std::vector<std::u16string> names = mapwriter::NameCorpus::Make(kNames, 2024);
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, names);
+  mapwriter::NameCorpus random(5);
+  // A second group: a part of the items in a shuffled order.
+  SearchGroup& sub = *engine.GetGroup(u"sub", true);
+  for (int32_t i = 0; i < static_cast<int32_t>(kNames); ++i) {
+    if (random.Below(3) == 0) sub.push_back(i);
+  }
+  for (size_t i = sub.size(); i > 1; --i) std::swap(sub[i - 1], sub[random.Below(i)]);
+
+  const std::map<char16_t, char16_t> t9 = ReferenceKeypad();
+  ReferenceQuery reference(names, t9);
+  CSearchQuery query;
+  size_t matchedSteps = 0;
+  for (int sequence = 0; sequence < kSequences; ++sequence) {
+    const bool useSub = random.Below(3) == 0;
+    const bool t9On = random.Below(3) == 0;
+    ASSERT_EQ(query.SetEngine(&engine, useSub ? u"sub" : u""), 1);
+    reference.SetGroup(*engine.GetGroup(useSub ? u"sub" : u"", false));
+    query.SetT9(t9On);
+    reference.SetT9(t9On);
+    // What is typed follows a name of the list, in the form the keyboard types it.
+    std::u16string target = names[random.Below(names.size())];
+    if (t9On) {
+      for (char16_t& c : target) {
+        if (auto found = t9.find(c); found != t9.end()) c = found->second;
+      }
+    }
+    size_t next = random.Below(target.size());
+    std::u16string typed;
+    for (int step = 0; step < kStepsPerSequence; ++step) {
+      const size_t action = random.Below(20);
+      if (action < 12 && next < target.size()) {
+        char16_t c = target[next++];
+        if (!t9On && random.Below(2)) c = platform::ToLower(c);
+        typed += c;
+      } else if (action < 15 && !typed.empty()) {
+        typed.pop_back();
+      } else if (action < 17) {
+        // A second word: a blank, then from the start of another word of the name.
+        typed += u' ';
+        const size_t blank = target.find(u' ', next);
+        next = blank == std::u16string::npos ? random.Below(target.size()) : blank + 1;
+      } else if (action < 19) {
+        const char16_t noise[] = {u'A', u'о', u'1', u'5', u'-', u'Z'};
+        typed += noise[random.Below(std::size(noise))];
+      } else {
+        typed.clear();
+      }
+      ASSERT_EQ(query.Search(typed), 1);
+      const std::vector<int32_t>& expected = reference.Search(typed);
+      ASSERT_EQ(query.Results(), expected)
+          << "sequence " << sequence << " step " << step << " t9 " << t9On << " sub " << useSub
+          << " typed " << platform::Utf16ToUtf8(typed);
+      if (!expected.empty() && expected.size() < 200) ++matchedSteps;
+    }
+  }
+  // The sequences reach narrow, non-empty result lists often enough to mean something.
+  EXPECT_GT(matchedSteps, kSequences * kStepsPerSequence / 5u);
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -1,0 +1,193 @@
+#include "tools/mapgen/city/NamesMap.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tools/mapgen/CatalogWriter.h"
+#include "tools/mapgen/ChartKeys.h"
+#include "tools/mapgen/city/CityFrame.h"
+#include "tools/mapgen/ContentWriter.h"
+#include "tools/mapgen/MapArchiveFile.h"
+#include "tools/mapwriter/AddressWriter.h"
+#include "tools/mapwriter/ChartBuilder.h"
+#include "tools/mapwriter/NameCorpus.h"
+
+namespace mapgen {
+
+namespace {
+
+using mapwriter::ChartAttr;
+using mapwriter::ChartPoint;
+using mapwriter::ChartWord;
+
+constexpr int kCodePage = 1251;
+constexpr double kDegreesPerRadian = 180.0 / M_PI;
+constexpr char kChartName[] = "@names";
+constexpr char kContentEntry[] = "names.txt";
+// A cluster: five east-west and five north-south streets 100 m apart, 600 m a side.
+constexpr uint32_t kStreetsPerCluster = 10;
+constexpr uint32_t kStreetsPerDirection = 5;
+constexpr double kStreetSpacingM = 100.0;
+constexpr double kClusterSideM = 600.0;
+constexpr uint32_t kHousesPerStreet = 5;
+constexpr double kHouseSetbackM = 10.0;
+constexpr uint32_t kContentShare = 10;  // one content line per this many names
+constexpr uint32_t kMaxChartBodyBytes = 0xFFFFFF;  // a 24-bit size
+
+const char16_t* const kKindWords[] = {u"#",      u"школа", u"кафе",   u"магазин", u"аптека",
+                                      u"парк",   u"музей", u"банк",   u"гостиница", u"театр",
+                                      u"больница", u"рынок", u"стадион", u"вокзал", u"почта",
+                                      u"библиотека"};
+constexpr uint32_t kKindWordCount = sizeof kKindWords / sizeof kKindWords[0];
+
+std::u16string KindWord(uint32_t kind) {
+  if (kind < kKindWordCount) return kKindWords[kind];
+  return std::u16string(kKindWords[1 + kind % (kKindWordCount - 1)]) + u" " +
+         platform::Utf8ToUtf16(std::to_string(kind));
+}
+
+}  // namespace
+
+bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
+                   NamesMapSummary* summary, std::string* error) {
+  if (options.names == 0 || options.names > kMaxNamesMapNames || options.kinds == 0 ||
+      options.kinds > kMaxNamesMapKinds) {
+    if (error != nullptr) *error = "names or kinds out of range";
+    return false;
+  }
+  const CityFrame frame;
+  mapwriter::NameCorpus corpus(options.seed);
+  const uint32_t streets = (options.names + options.kinds - 1) / options.kinds;
+  const uint32_t clusters = (streets + kStreetsPerCluster - 1) / kStreetsPerCluster;
+  const auto width = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(clusters))));
+  const double half = width * kClusterSideM / 2.0;
+  const LocalPoint min{-half, -half};
+  const LocalPoint max{half, half};
+
+  mapwriter::ChartBuilder chart;
+  chart.Projection(frame.ChartProjection(min, max));
+  auto random = [&](double span) { return corpus.Below(static_cast<size_t>(span * 10.0)) / 10.0; };
+  std::vector<mapwriter::AddressRecord> records;
+  NamesMapSummary counts;
+  // A chart body is at most 16 MiB: equal texts, and the attribute lists of features of one
+  // kind and name, are stored once, as a map maker would.
+  std::map<std::u16string, uint32_t> texts;
+  auto text = [&](const std::u16string& value) {
+    auto [found, fresh] = texts.try_emplace(value, 0);
+    if (fresh) found->second = chart.AddText(value);
+    return found->second;
+  };
+  std::map<std::pair<uint32_t, std::u16string>, uint32_t> lists;
+  uint32_t slot = 0;
+  for (uint32_t i = 0; i < options.names; ++i) {
+    const std::u16string name = corpus.Next();
+    const uint32_t kind = i % options.kinds;
+    auto [known, fresh] = lists.try_emplace({kind, name}, 0);
+    if (fresh) {
+      known->second = chart.AddAttrList(
+          kind == 0 ? kClassRoad : kClassSymbol,
+          {ChartAttr::Raw(kKeyStreetName, mapwriter::kAttrTypeText, text(name)),
+           ChartAttr::Int(kKeyMinScale, 0),
+           ChartAttr::Raw(kKeyStreetKind, mapwriter::kAttrTypeText, text(KindWord(kind)))});
+    }
+    const uint32_t list = known->second;
+    if (kind != 0) {
+      const LocalPoint at{min.x + random(2.0 * half), min.y + random(2.0 * half)};
+      const ChartPoint p = frame.ToChart(at);
+      chart.AddPointFeature(chart.AddPoint(p.x, p.y), list);
+      ++counts.points;
+      continue;
+    }
+    const uint32_t cluster = slot / kStreetsPerCluster;
+    const uint32_t inCluster = slot % kStreetsPerCluster;
+    ++slot;
+    const LocalPoint origin{min.x + (cluster % width) * kClusterSideM,
+                            min.y + (cluster / width) * kClusterSideM};
+    const bool eastWest = inCluster < kStreetsPerDirection;
+    const double line = kStreetSpacingM / 2 + (inCluster % kStreetsPerDirection) * kStreetSpacingM;
+    // Vertices at every crossing of the cluster, and the two ends.
+    std::vector<double> along{0.0};
+    for (uint32_t k = 0; k < kStreetsPerDirection; ++k) along.push_back(kStreetSpacingM / 2 + k * kStreetSpacingM);
+    along.push_back(kClusterSideM - kStreetSpacingM / 2);
+    auto at = [&](double position, double offset) {
+      return eastWest ? LocalPoint{origin.x + position, origin.y + line + offset}
+                      : LocalPoint{origin.x + line + offset, origin.y + position};
+    };
+    std::vector<ChartPoint> first;
+    std::vector<ChartPoint> second;
+    const size_t middle = along.size() / 2;
+    for (size_t k = 0; k < along.size(); ++k) {
+      const ChartPoint p = frame.ToChart(at(along[k], 0.0));
+      if (k <= middle) first.push_back(p);
+      if (k >= middle) second.push_back(p);
+    }
+    const uint32_t block = chart.AddPartsBlock({ChartWord::Part(chart.AddObject(first)),
+                                                ChartWord::Part(chart.AddObject(second))});
+    const uint32_t feature = chart.AddPartsFeature(block, list);
+    ++counts.streets;
+    mapwriter::AddressRecord record;
+    record.key = static_cast<int32_t>(feature);
+    for (uint32_t h = 0; h < kHousesPerStreet; ++h) {
+      const GeoPoint geo = frame.ToGeo(at(kStreetSpacingM * (h + 1), kHouseSetbackM));
+      record.houses.push_back({static_cast<float>(geo.latitude), static_cast<float>(geo.longitude),
+                               std::to_string(2 * h + 1)});
+      ++counts.houses;
+    }
+    records.push_back(std::move(record));
+  }
+
+  ContentHeader header;
+  header.name = "Names";
+  header.codePage = kCodePage;
+  header.symbolFace = "S52-1";
+  std::vector<ContentPoint> points;
+  for (uint32_t i = 0; i < options.names / kContentShare; ++i) {
+    const GeoPoint geo = frame.ToGeo({min.x + random(2.0 * half), min.y + random(2.0 * half)});
+    points.push_back({platform::EncodeCodePage(kCodePage, corpus.Next()),
+                      geo.latitude * kDegreesPerRadian, geo.longitude * kDegreesPerRadian, 0});
+  }
+  counts.contentLines = static_cast<uint32_t>(points.size());
+
+  const GeoPoint northWest = frame.ToGeo({min.x, max.y});
+  const GeoPoint southEast = frame.ToGeo({max.x, min.y});
+  const CatalogExtent extent{northWest.latitude * kDegreesPerRadian,
+                             northWest.longitude * kDegreesPerRadian,
+                             southEast.latitude * kDegreesPerRadian,
+                             southEast.longitude * kDegreesPerRadian};
+  Catalog catalog;
+  catalog.title = "Names " + std::to_string(options.names);
+  catalog.copyright = "Synthetic names: seed " + std::to_string(options.seed);
+  catalog.codePage = kCodePage;
+  catalog.scale = static_cast<int32_t>(kChartScale);
+  catalog.extent = extent;
+  catalog.centreLatitude = kCityLatitudeDeg;
+  catalog.centreLongitude = kCityLongitudeDeg;
+  catalog.mapInfoEntries.push_back(kContentEntry);
+  CatalogChart base;
+  base.name = kChartName;
+  base.extent = extent;
+  catalog.charts.push_back(base);
+
+  if (chart.BodySize() > kMaxChartBodyBytes) {
+    if (error != nullptr) {
+      *error = "a chart body of " + std::to_string(chart.BodySize()) + " bytes is beyond the " +
+               std::to_string(kMaxChartBodyBytes) + " a chart can hold: fewer names";
+    }
+    return false;
+  }
+  std::vector<MapEntry> entries;
+  entries.push_back(NewEntry(ArchiveName(kChartName), chart.Build()));
+  entries.push_back(NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
+  entries.push_back(NewEntry(kContentEntry, WriteContentEntry(header, points)));
+  if (!SealCatalog(catalog, entries)) {
+    if (error != nullptr) *error = "the catalog cannot name the chart";
+    return false;
+  }
+  if (summary != nullptr) *summary = counts;
+  return WriteMapArchive(std::move(entries), path, false, error);
+}
+
+}  // namespace mapgen

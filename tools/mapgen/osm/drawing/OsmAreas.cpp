@@ -1,0 +1,121 @@
+#include "tools/mapgen/osm/drawing/OsmAreas.h"
+
+#include <algorithm>
+
+#include "tools/mapgen/ChartKeys.h"
+
+namespace osmimport {
+
+namespace {
+
+using mapwriter::ChartBuilder;
+using mapwriter::ChartWord;
+
+// Rings are simplified to within this many chart units (0.1 m) in the further bands, where a
+// pixel is several metres; areas whose box is smaller both ways are left out there.
+double Tolerance(OsmBand band) {
+  switch (band) {
+    case OsmBand::Detail: return 0.0;
+    case OsmBand::Middle: return 30.0;
+    case OsmBand::Overview: return 100.0;
+  }
+  return 0.0;
+}
+
+int64_t MinSize(OsmBand band) {
+  switch (band) {
+    case OsmBand::Detail: return 0;
+    case OsmBand::Middle: return 250;
+    case OsmBand::Overview: return 1000;
+  }
+  return 0;
+}
+
+struct AreaItem {
+  std::u16string style;
+  std::vector<ChartPoints> rings;
+};
+
+ChartCost CostOf(const AreaItem& item) {
+  ChartCost cost;
+  for (const ChartPoints& ring : item.rings) cost.Object(ring.size());
+  cost.SubFeatureBlock(item.rings.size()).List(1, item.style.size() + 1).Feature();
+  return cost;
+}
+
+}  // namespace
+
+bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& data,
+                     const CoastResult& coast, const ChartBox& box,
+                     const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
+                     std::vector<SeriesChart>* charts, AreaChartsSummary* summary) {
+  const double tolerance = Tolerance(band);
+  const int64_t minSize = MinSize(band);
+  std::vector<AreaItem> items;
+  auto addItem = [&](std::u16string_view style, const std::vector<ChartPoints>& rings,
+                     bool keepSmall) {
+    AreaItem item;
+    item.style = style;
+    for (const ChartPoints& ring : rings) {
+      if (!keepSmall && minSize > 0) {
+        const ChartBox b = BoxOf(ring);
+        if (b.Width() < minSize && b.Height() < minSize) {
+          // An outer ring too small to see takes its holes with it.
+          if (item.rings.empty()) {
+            ++summary->droppedSmall;
+            return;
+          }
+          continue;
+        }
+      }
+      ChartPoints simplified = SimplifyRing(ring, tolerance);
+      if (simplified.size() < 4) {
+        if (item.rings.empty()) return;
+        continue;
+      }
+      item.rings.push_back(std::move(simplified));
+    }
+    if (item.rings.empty()) return;
+    if (!CostOf(item).Fits(limits)) {
+      ++summary->tooLarge;
+      return;
+    }
+    items.push_back(std::move(item));
+  };
+
+  addItem(kLandStyle,
+          {{{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY},
+            {box.minX, box.minY}}},
+          true);
+  for (const ChartPoints& ring : coast.seaRings) addItem(kSeaStyle, {ring}, true);
+  for (const ChartPoints& ring : coast.islandRings) addItem(kLandStyle, {ring}, false);
+
+  std::vector<const DrawnArea*> areas;
+  for (const DrawnArea& area : data.areas) {
+    if (AreaInBand(area.kind, band)) areas.push_back(&area);
+  }
+  std::stable_sort(areas.begin(), areas.end(), [](const DrawnArea* a, const DrawnArea* b) {
+    return a->kind < b->kind;
+  });
+  for (const DrawnArea* area : areas) addItem(AreaStyle(area->kind), area->rings, false);
+
+  std::vector<ChartCost> costs;
+  costs.reserve(items.size());
+  for (const AreaItem& item : items) costs.push_back(CostOf(item));
+  summary->areas += static_cast<int64_t>(items.size());
+  return BuildSeries(base, projection, costs, limits,
+                     [&](ChartBuilder& chart, size_t first, size_t last) {
+                       AttrListCache lists(chart);
+                       for (size_t i = first; i < last; ++i) {
+                         std::vector<ChartWord> words;
+                         for (const ChartPoints& ring : items[i].rings) {
+                           words.push_back(ChartWord::SubObject(chart.AddObject(ring)));
+                         }
+                         chart.AddCompositeFeature(chart.AddSubFeatureBlock(std::move(words)),
+                                                   lists.Get(mapgen::kClassArea, items[i].style));
+                       }
+                     },
+                     charts);
+}
+
+}  // namespace osmimport

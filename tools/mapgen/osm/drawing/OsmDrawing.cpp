@@ -1,0 +1,162 @@
+#include "tools/mapgen/osm/drawing/OsmDrawing.h"
+
+#include <algorithm>
+
+#include "tools/mapgen/osm/drawing/OsmAreas.h"
+#include "tools/mapgen/osm/OsmBuildings.h"
+#include "tools/mapgen/osm/drawing/OsmCoastline.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
+#include "tools/mapgen/osm/drawing/OsmLabels.h"
+#include "tools/mapgen/osm/OsmPlaces.h"
+#include "tools/mapgen/osm/OsmPois.h"
+#include "tools/mapgen/osm/roads/OsmStreets.h"
+
+namespace osmimport {
+
+namespace {
+
+constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
+
+const char* BandSuffix(OsmBand band) {
+  switch (band) {
+    case OsmBand::Detail: return "";
+    case OsmBand::Middle: return "-mid";
+    case OsmBand::Overview: return "-far";
+  }
+  return "";
+}
+
+ChartBox BoxOfExtent(const OsmFrame& frame, const mapgen::CatalogExtent& extent) {
+  const mapwriter::ChartPoint a = frame.ToChart(extent.north, extent.west);
+  const mapwriter::ChartPoint b = frame.ToChart(extent.south, extent.east);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+class OutputCollector {
+ public:
+  OutputCollector(OsmDrawingOutput& output, const mapgen::CatalogExtent& extent)
+      : m_output(output), m_extent(extent) {}
+
+  void Add(std::vector<SeriesChart>& charts, int32_t lower, int32_t upper, int32_t order,
+           int32_t areaHeight, const char* layer) {
+    for (SeriesChart& chart : charts) {
+      mapgen::CatalogChart line;
+      line.name = chart.name;
+      line.extent = m_extent;
+      line.scaleLower = lower;
+      line.scaleUpper = upper;
+      line.drawOrder = order;
+      line.areaHeight = areaHeight;
+      line.layer = layer;
+      m_output.charts.push_back(std::move(line));
+      m_output.entries.push_back({std::move(chart.name), std::move(chart.bytes)});
+    }
+    charts.clear();
+  }
+
+ private:
+  OsmDrawingOutput& m_output;
+  const mapgen::CatalogExtent& m_extent;
+};
+
+void Report(OsmDrawingOutput* output, int64_t count, const std::string& what) {
+  if (count > 0) output->skipped.push_back(std::to_string(count) + " " + what);
+}
+
+}  // namespace
+
+bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error != nullptr) *error = message;
+    return false;
+  };
+  if (output == nullptr || input.frame == nullptr) return fail("no frame for the drawing");
+  if (!(input.extent.north > input.extent.south) || !(input.extent.east > input.extent.west)) {
+    return fail("the map's extent is empty");
+  }
+  *output = {};
+  const OsmFrame& frame = *input.frame;
+
+  OsmDrawingData data;
+  OsmDrawingReadOptions options;
+  options.codePage = input.codePage;
+  options.maxStoredPoints = input.maxStoredPoints;
+  std::string readError;
+  if (!ReadDrawingData(input.path, frame, options, &data, &readError)) return fail(readError);
+
+  const ChartBox box = BoxOfExtent(frame, input.extent);
+  const mapwriter::ChartProjection projection =
+      frame.ChartProjection({box.minX, box.minY}, {box.maxX, box.maxY});
+  const CoastResult coast = BuildSea(data.coast, box);
+  const std::vector<NameChain> names = BuildNameChains(data.lines);
+  const std::string nameError = "a chart name does not fit the catalog";
+
+  OutputCollector collect(*output, input.extent);
+  std::vector<SeriesChart> charts;
+  AreaChartsSummary areas;
+  StreetChartsSummary streets;
+  for (OsmBand band : kBands) {
+    const int32_t lower = BandLower(band);
+    const int32_t upper = BandUpper(band);
+    if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
+                         projection, input.limits, &charts, &areas)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, lower, upper, kOrderAreas, 0, "");
+    if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names,
+                           projection, input.limits, &charts, &streets)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, lower, upper, kOrderStreets, 0, "");
+  }
+
+  std::vector<BuildingSeries> buildings;
+  BuildingChartsSummary buildingSummary;
+  if (!WriteBuildingCharts(data, projection, input.limits, &buildings, &buildingSummary)) {
+    return fail(nameError);
+  }
+  for (BuildingSeries& series : buildings) {
+    collect.Add(series.charts, BandLower(OsmBand::Detail), BandUpper(OsmBand::Detail),
+                kOrderBuildings, kBuildingHeightsM[series.heightClass], kBuildingsLayer);
+  }
+
+  PoiChartsSummary pois;
+  if (!WriteSymbolCharts(data, projection, input.limits, &charts, &pois)) return fail(nameError);
+  collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
+
+  int64_t placeNames = 0;
+  if (!WritePlaceCharts(data, projection, input.limits, &charts, &placeNames)) {
+    return fail(nameError);
+  }
+  collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+
+  int64_t listed = 0;
+  std::string content = WritePoiContent(data, frame, input.codePage, &listed);
+  if (!content.empty()) {
+    output->entries.push_back({kPoiContentEntry, std::move(content)});
+    output->mapInfoEntries.push_back(kPoiContentEntry);
+  }
+
+  for (const auto& [reason, count] : data.skipped) Report(output, count, reason);
+  Report(output, coast.unclosedChains,
+         "coastline pieces that could not be closed along the map's edge (sea left undrawn)");
+  Report(output, areas.tooLarge, "areas too large for one chart");
+  Report(output, streets.tooLarge, "lines too long for one chart");
+  Report(output, buildingSummary.tooLarge, "buildings too large for one chart");
+  if (!data.coast.empty() && coast.seaRings.empty()) {
+    output->skipped.push_back(
+        "the coastline closes no sea: the sea is drawn only where water areas are");
+  }
+  output->summary = std::to_string(data.areas.size()) + " areas, " +
+                    std::to_string(data.lines.size()) + " lines (" +
+                    std::to_string(names.size()) + " names), " +
+                    std::to_string(buildingSummary.buildings) + " buildings (" +
+                    std::to_string(buildingSummary.withHeight) + " with a height), " +
+                    std::to_string(pois.symbols) + " points of interest (" +
+                    std::to_string(listed) + " named), " + std::to_string(placeNames) +
+                    " place names, " +
+                    std::to_string(coast.seaRings.size()) + " sea rings";
+  return true;
+}
+
+}  // namespace osmimport

@@ -1,0 +1,399 @@
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
+
+// GCC's overread check misjudges the area assembler's copy of an object's user name once it is
+// inlined here; the headers are otherwise warning-free. clang has no such check.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/object_pointer_collection.hpp>
+#include <osmium/osm/object_comparisons.hpp>
+#include <osmium/relations/manager_util.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tools/mapgen/osm/OsmGeometry.h"
+
+namespace osmimport {
+
+namespace {
+
+using LocationIndex =
+    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
+
+constexpr double kMetresPerLevel = 3.0;
+constexpr double kMetresPerFoot = 0.3048;
+// Heights beyond this are taken for mistakes (the tallest building is under 830 m).
+constexpr double kMaxHeightM = 1000.0;
+constexpr size_t kMinRingPoints = 4;  // a closed triangle
+
+bool ClassifyPlace(const char* value, OsmPlaceKind* kind);
+int64_t ParsePopulation(const char* value);
+
+// The sort key of a point of interest: nodes and areas in one order. Ids come from the file and
+// may lie anywhere in their range, so the key wraps rather than overflows; any fixed order will
+// do.
+int64_t PoiOrder(int64_t id, bool area) {
+  return static_cast<int64_t>(static_cast<uint64_t>(id) * 2u + (area ? 1u : 0u));
+}
+
+// The keys whose closed ways and multipolygons can make a drawn area, a building or a point of
+// interest shown at an area's middle.
+osmium::TagsFilter AreaFilter() {
+  osmium::TagsFilter filter{false};
+  for (const char* key : {"building", "landuse", "natural", "leisure", "amenity", "man_made",
+                          "waterway", "place", "water", "tourism", "shop", "highway", "railway",
+                          "aeroway", "public_transport"}) {
+    filter.add_rule(true, osmium::TagMatcher{key});
+  }
+  return filter;
+}
+
+class DrawingHandler : public osmium::handler::Handler {
+ public:
+  DrawingHandler(const OsmFrame& frame, const OsmDrawingReadOptions& options,
+                 OsmDrawingData& data)
+      : m_frame(frame), m_options(options), m_data(data) {}
+
+  void node(const osmium::Node& node) {
+    ReadPlace(node);
+    OsmPoiKind kind;
+    if (node.tags().empty() || !ClassifyPoi(node.tags(), &kind)) return;
+    if (!node.location().valid()) return;
+    if (!Spend(1, "points of interest")) return;
+    DrawnPoi poi;
+    poi.id = PoiOrder(node.id(), false);
+    poi.kind = kind;
+    poi.name = Name(node.tags());
+    poi.at = Project(node.location());
+    m_data.pois.push_back(std::move(poi));
+  }
+
+  void way(const osmium::Way& way) {
+    const osmium::TagList& tags = way.tags();
+    if (tags.empty()) return;
+    if (const char* natural = tags["natural"]; natural != nullptr &&
+                                                std::strcmp(natural, "coastline") == 0) {
+      CoastWay coast;
+      coast.id = way.id();
+      if (!WayPoints(way, &coast.points, &coast.firstNode, &coast.lastNode)) return;
+      if (!Spend(coast.points.size(), "coastline ways")) return;
+      m_data.coast.push_back(std::move(coast));
+      return;
+    }
+    OsmLineKind kind;
+    int layer = 0;
+    if (!ClassifyLine(tags, &kind, &layer)) return;
+    // A closed pier is drawn as an area.
+    if (kind == OsmLineKind::Pier && way.is_closed()) return;
+    DrawnLine line;
+    line.id = way.id();
+    line.kind = kind;
+    line.layer = static_cast<int8_t>(layer);
+    line.oneWay = static_cast<int8_t>(IsRoad(kind) ? OneWayOf(tags) : 0);
+    const char* highway = tags["highway"];
+    line.link = highway != nullptr && std::strstr(highway, "_link") != nullptr;
+    line.name = Name(tags);
+    if (!WayPoints(way, &line.points, &line.firstNode, &line.lastNode)) return;
+    if (!Spend(line.points.size(), "lines")) return;
+    m_data.lines.push_back(std::move(line));
+  }
+
+  void area(const osmium::Area& area) {
+    const osmium::TagList& tags = area.tags();
+    if (area.num_rings().first == 0) {
+      Skip(area.from_way() ? "closed ways whose ring is broken"
+                           : "multipolygons that could not be assembled (broken rings)");
+      return;
+    }
+    const bool building = IsBuilding(tags);
+    OsmAreaKind kind;
+    const bool drawn = !building && ClassifyArea(tags, &kind);
+    OsmPoiKind poiKind;
+    const bool poi = ClassifyPoi(tags, &poiKind);
+    if (!building && !drawn && !poi) return;
+
+    std::vector<std::vector<ChartPoints>> parts;
+    for (const osmium::OuterRing& outer : area.outer_rings()) {
+      std::vector<ChartPoints> rings;
+      ChartPoints ring = RingPoints(outer);
+      if (ring.size() < kMinRingPoints) continue;
+      rings.push_back(std::move(ring));
+      for (const osmium::InnerRing& inner : area.inner_rings(outer)) {
+        ChartPoints hole = RingPoints(inner);
+        if (hole.size() >= kMinRingPoints) rings.push_back(std::move(hole));
+      }
+      parts.push_back(std::move(rings));
+    }
+    if (parts.empty()) {
+      Skip("areas too small to draw");
+      return;
+    }
+    if (poi) {
+      DrawnPoi point;
+      point.id = PoiOrder(area.id(), true);
+      point.kind = poiKind;
+      point.name = Name(tags);
+      point.at = RingMiddle(parts.front().front());
+      if (Spend(1, "points of interest")) m_data.pois.push_back(std::move(point));
+    }
+    if (!building && !drawn) return;
+    uint64_t points = 0;
+    for (const auto& rings : parts) {
+      for (const ChartPoints& ring : rings) points += ring.size();
+    }
+    if (!Spend(points, building ? "buildings" : "areas")) return;
+    if (building) {
+      const double height = BuildingHeight(tags);
+      int part = 0;
+      for (auto& rings : parts) {
+        DrawnBuilding b;
+        b.id = area.id();
+        b.part = part++;
+        b.heightM = height;
+        b.rings = std::move(rings);
+        m_data.buildings.push_back(std::move(b));
+      }
+      return;
+    }
+    const std::u16string name = Name(tags);
+    int part = 0;
+    for (auto& rings : parts) {
+      DrawnArea a;
+      a.id = area.id();
+      a.part = part++;
+      a.kind = kind;
+      a.name = name;
+      a.rings = std::move(rings);
+      m_data.areas.push_back(std::move(a));
+    }
+  }
+
+  void Skip(const std::string& reason, int64_t count = 1) { m_data.skipped[reason] += count; }
+
+ private:
+  // A named place node: a settlement or a part of one.
+  void ReadPlace(const osmium::Node& node) {
+    OsmPlaceKind kind;
+    if (!ClassifyPlace(node.tags()["place"], &kind) || !node.location().valid()) return;
+    std::u16string name = Name(node.tags());
+    if (name.empty()) return;
+    DrawnPlace place;
+    place.id = node.id();
+    place.kind = kind;
+    place.population = ParsePopulation(node.tags()["population"]);
+    place.name = std::move(name);
+    place.at = Project(node.location());
+    m_data.places.push_back(std::move(place));
+  }
+
+  mapwriter::ChartPoint Project(const osmium::Location& location) const {
+    return m_frame.ToChart(location.lat_without_check(), location.lon_without_check());
+  }
+
+  // The way's points with a position, repeated chart points dropped. False (and counted) when
+  // fewer than two remain.
+  bool WayPoints(const osmium::Way& way, ChartPoints* points, int64_t* first, int64_t* last) {
+    const osmium::WayNodeList& nodes = way.nodes();
+    bool missing = false;
+    for (const osmium::NodeRef& node : nodes) {
+      if (!node.location().valid()) {
+        missing = true;
+        continue;
+      }
+      const mapwriter::ChartPoint p = Project(node.location());
+      if (points->empty() || p.x != points->back().x || p.y != points->back().y) {
+        points->push_back(p);
+      }
+    }
+    if (missing) Skip("ways missing some of their nodes (drawn without them)");
+    if (points->size() < 2) {
+      Skip("ways without two nodes in the data");
+      return false;
+    }
+    *first = nodes.front().ref();
+    *last = nodes.back().ref();
+    return true;
+  }
+
+  template <typename TRing>
+  ChartPoints RingPoints(const TRing& ring) const {
+    ChartPoints points;
+    points.reserve(ring.size());
+    for (const osmium::NodeRef& node : ring) {
+      const mapwriter::ChartPoint p = Project(node.location());
+      if (points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
+    }
+    if (!points.empty() && (points.front().x != points.back().x ||
+                            points.front().y != points.back().y)) {
+      points.push_back(points.front());
+    }
+    return points;
+  }
+
+  std::u16string Name(const osmium::TagList& tags) const {
+    const char* name = tags["name"];
+    if (name == nullptr) return {};
+    // Through the map's code page and back: a label reads exactly as the search lists the
+    // name, with '?' where the code page has no character.
+    const std::string encoded =
+        platform::EncodeCodePage(m_options.codePage, platform::Utf8ToUtf16(name));
+    return platform::DecodeCodePage(m_options.codePage, encoded);
+  }
+
+  static double BuildingHeight(const osmium::TagList& tags) {
+    const double height = ParseHeightM(tags["height"]);
+    if (height > 0.0) return height;
+    if (const char* levels = tags["building:levels"]) {
+      char* end = nullptr;
+      const double count = std::strtod(levels, &end);
+      if (end != levels && std::isfinite(count) && count > 0.0 &&
+          count * kMetresPerLevel <= kMaxHeightM) {
+        return count * kMetresPerLevel;
+      }
+    }
+    return 0.0;
+  }
+
+  bool Spend(uint64_t points, const char* what) {
+    if (m_data.storedPoints + points > m_options.maxStoredPoints) {
+      Skip(std::string(what) + " beyond the import's point budget");
+      return false;
+    }
+    m_data.storedPoints += points;
+    return true;
+  }
+
+  const OsmFrame& m_frame;
+  const OsmDrawingReadOptions& m_options;
+  OsmDrawingData& m_data;
+};
+
+bool ClassifyPlace(const char* value, OsmPlaceKind* kind) {
+  if (value == nullptr) return false;
+  static constexpr struct {
+    const char* value;
+    OsmPlaceKind kind;
+  } kPlaces[] = {
+      {"city", OsmPlaceKind::City},         {"town", OsmPlaceKind::Town},
+      {"village", OsmPlaceKind::Village},   {"suburb", OsmPlaceKind::Suburb},
+      {"borough", OsmPlaceKind::Suburb},    {"hamlet", OsmPlaceKind::Hamlet},
+      {"quarter", OsmPlaceKind::Hamlet},    {"neighbourhood", OsmPlaceKind::Hamlet},
+      {"isolated_dwelling", OsmPlaceKind::Hamlet},
+  };
+  for (const auto& place : kPlaces) {
+    if (std::strcmp(value, place.value) == 0) {
+      *kind = place.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The leading digits of a population tag ("12 345" and "12,345" read whole); 0 when none.
+int64_t ParsePopulation(const char* value) {
+  if (value == nullptr) return 0;
+  int64_t population = 0;
+  for (const char* c = value; *c != 0; ++c) {
+    if (*c == ' ' || *c == ',') continue;
+    if (*c < '0' || *c > '9') break;
+    if (population > (INT64_MAX - 9) / 10) break;
+    population = population * 10 + (*c - '0');
+  }
+  return population;
+}
+
+template <typename T>
+void SortById(std::vector<T>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const T& a, const T& b) { return a.id < b.id; });
+}
+
+}  // namespace
+
+double ParseHeightM(const char* value) {
+  if (value == nullptr) return 0.0;
+  char* end = nullptr;
+  double height = std::strtod(value, &end);
+  if (end == value || !std::isfinite(height) || height <= 0.0) return 0.0;
+  while (*end == ' ') ++end;
+  if (*end == '\'' || std::strncmp(end, "ft", 2) == 0) height *= kMetresPerFoot;
+  return height <= kMaxHeightM ? height : 0.0;
+}
+
+bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
+                     const OsmDrawingReadOptions& options, OsmDrawingData* data,
+                     std::string* error) {
+  try {
+    const osmium::io::File file{path};
+    osmium::area::Assembler::config_type config;
+    config.create_empty_areas = true;  // a broken ring still reaches the handler, to be counted
+    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, AreaFilter()};
+    osmium::relations::read_relations(file, manager);
+
+    LocationIndex index;
+    LocationHandler locations{index};
+    locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
+    DrawingHandler handler(frame, options, *data);
+    // Many extracts are not sorted by id. The location index takes nodes in any order; the
+    // multipolygon assembly wants ways in id order, so they are sorted in memory first.
+    {
+      osmium::io::Reader reader{file, osmium::osm_entity_bits::node};
+      osmium::apply(reader, locations, handler);
+      reader.close();
+    }
+    std::vector<osmium::memory::Buffer> wayBuffers;
+    osmium::ObjectPointerCollection ways;
+    {
+      osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
+      while (osmium::memory::Buffer buffer = reader.read()) {
+        osmium::apply(buffer, ways);
+        wayBuffers.push_back(std::move(buffer));
+      }
+      reader.close();
+    }
+    ways.sort(osmium::object_order_type_id_version());
+    osmium::apply(ways.begin(), ways.end(), locations, handler,
+                  manager.handler([&handler](osmium::memory::Buffer&& buffer) {
+                    osmium::apply(buffer, handler);
+                  }));
+    int64_t incomplete = 0;
+    manager.for_each_incomplete_relation([&](const osmium::relations::RelationHandle&) {
+      ++incomplete;
+    });
+    if (incomplete > 0) {
+      handler.Skip("multipolygons with member ways outside the data", incomplete);
+    }
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = path + ": " + e.what();
+    return false;
+  }
+  SortById(data->areas);
+  SortById(data->lines);
+  SortById(data->buildings);
+  SortById(data->pois);
+  SortById(data->places);
+  SortById(data->coast);
+  return true;
+}
+
+}  // namespace osmimport

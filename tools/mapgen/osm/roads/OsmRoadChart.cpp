@@ -1,0 +1,134 @@
+#include "tools/mapgen/osm/roads/OsmRoadChart.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/jRouterTypes.h"
+#include "tools/mapgen/ChartKeys.h"
+
+namespace osmimport {
+
+namespace {
+
+using mapwriter::ChartAttr;
+using mapwriter::ChartBuilder;
+using mapwriter::ChartWord;
+
+// The texts of the chart, each once: many features share a name or the street word.
+class TextPool {
+ public:
+  explicit TextPool(ChartBuilder& chart) : m_chart(chart) {}
+  ChartAttr Attr(uint16_t key, const std::u16string& text) {
+    auto it = m_index.find(text);
+    if (it == m_index.end()) it = m_index.emplace(text, m_chart.AddText(text)).first;
+    return ChartAttr::Raw(key, mapwriter::kAttrTypeText, it->second);
+  }
+
+ private:
+  ChartBuilder& m_chart;
+  std::map<std::u16string, uint32_t> m_index;
+};
+
+// The road graph joins objects at equal end points; M counts, per direction, the road ends at
+// the node it arrives at.
+bool GraphFits(const OsmRoadNetwork& network, std::string* why) {
+  if (network.objects.size() + 1 > kMaxRoadCount) {
+    *why = std::to_string(network.objects.size()) + " road objects are more than the graph holds";
+    return false;
+  }
+  std::vector<uint64_t> ends;
+  ends.reserve(2 * network.objects.size());
+  const auto key = [](mapwriter::ChartPoint p) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y);
+  };
+  for (const OsmRoadObject& object : network.objects) {
+    ends.push_back(key(object.points.front()));
+    ends.push_back(key(object.points.back()));
+  }
+  std::sort(ends.begin(), ends.end());
+  uint64_t links = 0;
+  for (size_t i = 0; i < ends.size();) {
+    size_t j = i;
+    while (j < ends.size() && ends[j] == ends[i]) ++j;
+    const uint64_t touching = std::min<uint64_t>(j - i, kMaxLinksPerDirection);
+    links += touching * (j - i);
+    i = j;
+  }
+  if (links + kReservedLinks > kMaxLinkEntries) {
+    *why = std::to_string(links) + " turn links are more than the graph holds";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteRoadChart(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>& bans,
+                    const mapwriter::ChartProjection& projection, OsmRoadChart* out,
+                    std::string* why) {
+  *out = OsmRoadChart{};
+  if (network.objects.empty()) {
+    *why = "no roads";
+    return false;
+  }
+  if (!GraphFits(network, why)) return false;
+  if (network.objects.size() + 1 > kMaxStreamCount ||
+      network.groups.size() + bans.size() + 1 > kMaxStreamCount) {
+    *why = "more objects or features than a chart counts";
+    return false;
+  }
+  ChartBuilder chart;
+  chart.Projection(projection);
+  for (const OsmRoadObject& object : network.objects) chart.AddObject(object.points);
+
+  TextPool texts(chart);
+  out->objectFeature.assign(network.objects.size(), 0);
+  for (const OsmRoadGroup& group : network.groups) {
+    // A group too long for one block is listed by several features with the same attributes.
+    for (size_t begin = 0; begin < group.objects.size(); begin += kMaxBlockWords) {
+      const size_t end = std::min(group.objects.size(), begin + kMaxBlockWords);
+      std::vector<ChartWord> words;
+      words.reserve(end - begin);
+      for (size_t i = begin; i < end; ++i) {
+        words.push_back(ChartWord::Part(OsmRoadNetwork::ChartObject(group.objects[i])));
+      }
+      std::vector<ChartAttr> attrs;
+      if (!group.name.empty()) {
+        attrs.push_back(texts.Attr(mapgen::kKeyStreetName, group.name));
+        attrs.push_back(texts.Attr(mapgen::kKeyStreetKind, u"#"));
+        attrs.push_back(ChartAttr::Int(mapgen::kKeyMinScale, 0));
+      }
+      attrs.push_back(ChartAttr::Int(mapgen::kKeyRoadKind, group.kind));
+      attrs.push_back(ChartAttr::Int(mapgen::kKeySpeed, group.speedKmh));
+      if (group.type != kOsmTypeNone) attrs.push_back(ChartAttr::Int(mapgen::kKeyRoadType, group.type));
+      const uint32_t list = chart.AddAttrList(mapgen::kClassRoad, attrs);
+      const uint32_t feature = chart.AddPartsFeature(chart.AddPartsBlock(std::move(words)), list);
+      for (size_t i = begin; i < end; ++i) out->objectFeature[group.objects[i]] = feature;
+      ++out->roadFeatures;
+    }
+  }
+  if (!bans.empty()) {
+    const uint32_t banList = chart.AddAttrList(
+        mapgen::kClassNotDrawn, {ChartAttr::Int(mapgen::kKeyRoadKind, kOsmKindTurnBan)});
+    for (const OsmTurnBan& ban : bans) {
+      std::vector<ChartWord> words;
+      for (const auto& [from, to] : ban.pairs) {
+        words.push_back(ChartWord::Part(from.object, from.reversed));
+        words.push_back(ChartWord::Part(to.object, to.reversed));
+      }
+      if (words.size() > kMaxBlockWords) continue;
+      chart.AddPartsFeature(chart.AddPartsBlock(std::move(words)), banList);
+      ++out->banFeatures;
+      out->bannedPairs += static_cast<uint32_t>(ban.pairs.size());
+    }
+  }
+  const uint32_t body = chart.BodySize();
+  if (body > kMaxBodyBytes) {
+    *why = "a body of " + std::to_string(body) + " bytes is more than a chart holds";
+    return false;
+  }
+  out->bytes = chart.Build();
+  return true;
+}
+
+}  // namespace osmimport

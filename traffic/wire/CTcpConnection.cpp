@@ -1,0 +1,142 @@
+#include "traffic/wire/CTcpConnection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/PollDeadline.h"
+#include "traffic/wire/FramedMessage.h"
+
+namespace {
+
+// The first piece of a message body is read into this much room; the buffer then grows only
+// with bytes that arrived (at most kBodyGrowthFactor times them), so a lying length costs
+// little.
+constexpr size_t kFirstBodyPieceBytes = 64 * 1024;
+constexpr size_t kBodyGrowthFactor = 8;
+
+}  // namespace
+
+CTcpConnection::CTcpConnection(platform::TcpSocket socket, bool connected)
+    : m_socket(std::move(socket)), m_connected(connected) {}
+
+CTcpConnection::~CTcpConnection() {
+  if (m_connected) Close();
+}
+
+uint32_t CTcpConnection::TimeoutMs() const {
+  const int64_t ms = static_cast<int64_t>(std::max(m_timeoutSeconds, 0)) * 1000 +
+                     (static_cast<int64_t>(std::max(m_timeoutMicroseconds, 0)) + 999) / 1000;
+  return static_cast<uint32_t>(std::min<int64_t>(ms, std::numeric_limits<uint32_t>::max() - 1));
+}
+
+void CTcpConnection::SetTimeout(int seconds, int microseconds) {
+  m_timeoutSeconds = seconds;
+  m_timeoutMicroseconds = microseconds;
+}
+
+bool CTcpConnection::Connect(const std::string& host, int port) {
+  Close();
+  std::vector<platform::Ipv4Endpoint> endpoints;
+  if (platform::ResolveIpv4(host, port, TimeoutMs(), m_cancel, &endpoints) !=
+      platform::NetResult::kOk) {
+    return false;
+  }
+  // All attempts together are one step, bounded by one time-out.
+  const platform::PollDeadline deadline(TimeoutMs());
+  for (const platform::Ipv4Endpoint& endpoint : endpoints) {
+    const platform::NetResult result =
+        m_socket.Connect(endpoint, static_cast<uint32_t>(deadline.RemainingMs()), m_cancel);
+    if (result == platform::NetResult::kOk) {
+      m_connected = true;
+      return true;
+    }
+    if (result == platform::NetResult::kCancelled || result == platform::NetResult::kTimedOut) {
+      break;
+    }
+  }
+  return false;
+}
+
+bool CTcpConnection::Close() {
+  m_socket.Close();
+  m_connected = false;
+  return true;
+}
+
+bool CTcpConnection::WaitReady(bool forWriting) {
+  return m_socket.WaitReady(forWriting, TimeoutMs(), m_cancel) == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::SendAll(const void* bytes, size_t count) {
+  size_t sent = 0;
+  const platform::NetResult result = m_socket.SendAll(bytes, count, TimeoutMs(), m_cancel, &sent);
+  m_bytesSent += static_cast<uint32_t>(sent);
+  return result == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::ReceiveAll(void* buffer, size_t count) {
+  size_t received = 0;
+  const platform::NetResult result =
+      m_socket.ReceiveAll(buffer, count, TimeoutMs(), m_cancel, &received);
+  m_bytesReceived += static_cast<uint32_t>(received);
+  return result == platform::NetResult::kOk;
+}
+
+bool CTcpConnection::Send(const void* bytes, size_t count) {
+  const uint32_t startMs = platform::TickCountMs();
+  const bool ok = SendAll(bytes, count);
+  m_sendTicksMs += platform::TickCountMs() - startMs;
+  return ok;
+}
+
+bool CTcpConnection::Receive(void* buffer, size_t count) {
+  const uint32_t startMs = platform::TickCountMs();
+  const bool ok = ReceiveAll(buffer, count);
+  m_receiveTicksMs += platform::TickCountMs() - startMs;
+  return ok;
+}
+
+bool CTcpConnection::ReceiveObject(CWireObject& object) {
+  uint8_t lengthBytes[kFrameLengthBytes];
+  if (!Receive(lengthBytes, sizeof lengthBytes)) return false;
+  const uint32_t length = CWireReader(lengthBytes, sizeof lengthBytes).ReadU32();
+  if (length == 0 || length > kMaxMessageBytes) return false;
+  try {
+    // Uninitialised room, filled by the receives; it grows by kBodyGrowthFactor at a time so
+    // that a large body is copied little on the way.
+    std::unique_ptr<uint8_t[]> body;
+    size_t capacity = 0;
+    size_t have = 0;
+    while (have < length) {
+      if (have == capacity) {
+        const size_t grown = std::min<size_t>(length, std::max(have * kBodyGrowthFactor, kFirstBodyPieceBytes));
+        auto larger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+        if (have > 0) std::memcpy(larger.get(), body.get(), have);
+        body = std::move(larger);
+        capacity = grown;
+      }
+      if (!Receive(body.get() + have, capacity - have)) return false;
+      have = capacity;
+    }
+    CWireReader reader(body.get(), length);
+    object.Serialize(reader);
+    return true;
+  } catch (const CWireError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReceiveU16(CTcpConnection& connection, uint16_t& value) {
+  uint8_t bytes[2];
+  if (!connection.Receive(bytes, sizeof bytes)) return false;
+  value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return true;
+}

@@ -1,0 +1,103 @@
+#include "traffic/wire/ReceivedPackage.h"
+
+#include <string_view>
+
+#include "engine/draw/jams/jJamLoader.h"
+#include "engine/map/update/jJamFile.h"
+#include "engine/map/update/jUpdateFile.h"
+#include "platform/files/File.h"
+#include "platform/Text.h"
+
+namespace traffic {
+
+namespace {
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() &&
+         platform::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// A stored file is a user file of the program folder, readable like the maps beside it.
+constexpr unsigned kStoredFileMode = 0644;
+
+}  // namespace
+
+PackageKind KindOfPackageName(std::u16string_view name) {
+  if (EndsWithNoCase(name, kProductUpdateSuffix)) return PackageKind::kProductUpdate;
+  if (EndsWithNoCase(name, kJamSuffix)) return PackageKind::kJam;
+  return PackageKind::kNone;
+}
+
+bool IsStorablePackageName(std::u16string_view name, std::string* reason) {
+  auto refuse = [&](const char* why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
+  if (name.empty()) return refuse("the name is empty");
+  if (name.front() == u'.') return refuse("the name begins with '.'");
+  for (const char16_t c : name) {
+    if (c == u'/' || c == u'\\') return refuse("the name holds a path separator");
+    if (c < 0x20 || c == 0x7F) return refuse("the name holds a control character");
+  }
+  if (platform::Utf16ToUtf8(name).size() > kMaxPackageNameBytes) {
+    return refuse("the name is longer than 255 bytes");
+  }
+  if (KindOfPackageName(name) == PackageKind::kNone) {
+    return refuse("the name ends in neither .jam nor .prod.upd");
+  }
+  return true;
+}
+
+bool IsWholePackageFile(PackageKind kind, const std::vector<uint8_t>& data, std::string* reason) {
+  auto refuse = [&](const char* why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
+  if (kind == PackageKind::kJam) {
+    if (data.size() > static_cast<uint64_t>(kMaxJamFileBytes)) return refuse("the jam file is too large");
+    jJamFile jams;
+    if (jams.Parse(data.data(), data.size()) == 0) return refuse("the jam file does not parse");
+    return true;
+  }
+  if (kind == PackageKind::kProductUpdate) {
+    if (CheckUpdateBytes(data.data(), data.size()) != jUpdateRead::kRead) {
+      return refuse("the update file is truncated or malformed");
+    }
+    return true;
+  }
+  return refuse("not a kind of file the program keeps");
+}
+
+bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package, std::string* reason) {
+  if (!IsStorablePackageName(package.name, reason)) return false;
+  if (!IsWholePackageFile(KindOfPackageName(package.name), package.data, reason)) return false;
+  platform::AtomicFileWriter writer(std::u16string(folder) + package.name, kStoredFileMode);
+  auto fail = [&](const char* why) {
+    if (reason != nullptr) *reason = why;
+    writer.Abandon();
+    return false;
+  };
+  if (!writer.IsOpen()) return fail("the temporary file cannot be created");
+  const std::string_view bytes(reinterpret_cast<const char*>(package.data.data()), package.data.size());
+  if (!writer.Write(bytes)) return fail("the file cannot be written");
+  if (!writer.SetTimes(package.timeUtc)) return fail("the file's times cannot be set");
+  if (!writer.Commit()) return fail("the file cannot replace the earlier one");
+  return true;
+}
+
+std::u16string NoticeText(const std::vector<uint8_t>& data, bool* cut) {
+  std::u16string text;
+  if (cut != nullptr) *cut = false;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    if (text.size() == kMaxNoticeChars) {
+      if (cut != nullptr) *cut = true;
+      break;
+    }
+    text.push_back(c);
+  }
+  return text;
+}
+
+}  // namespace traffic

@@ -1,0 +1,404 @@
+// The address index's lifetime, type-word walk, refresh and item adding (ContentEnumerate.cpp
+// enumerates one category; ContentFiles.cpp reads content text files).
+#include "ui/screens/address/ContentEnumerator.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/jContext.h"
+#include "engine/gps/context/jGPSContext.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "platform/Text.h"
+#include "shell/base/DeviceDependent.h"
+#include "ui/screens/address/StreetGeometry.h"
+#include "ui/toolkit/search/ContentIndexHook.h"
+#include "ui/screens/address/ListedName.h"
+#include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/TimingLog.h"
+#include "ui/toolkit/search/WordList.h"
+
+namespace screens {
+
+namespace {
+
+constexpr uint16_t kRussianCodePage = 1251;
+constexpr double kInnerMapBucketsPerFeature = 1.2;
+constexpr int kHitsOfAnObject = 3;
+
+CContentSource g_shellSource;
+CContentSource* g_source = nullptr;
+
+void Checkpoint(std::u16string_view text) { toolkit::CTimingLog::Instance()->Add(text); }
+
+void EnumedCheckpoint(std::u16string_view name) {
+  std::u16string text(name);
+  text += u" enumed";
+  Checkpoint(text);
+}
+
+// The hook through which the skin toolkit's entry points reach the global index.
+class GlobalIndexHook final : public toolkit::ContentIndexHook {
+ public:
+  void Refresh(int32_t flags) override {
+    GetContentEnumerator().Refresh(static_cast<uint32_t>(flags));
+  }
+  void AddItem(std::u16string_view group, std::u16string_view text, void* first,
+               void* second) override {
+    GetContentEnumerator().AddItem(group, text, static_cast<int32_t>(reinterpret_cast<intptr_t>(first)),
+                                   second);
+  }
+  void RemoveItem(std::u16string_view group, std::u16string_view text) override {
+    GetContentEnumerator().RemoveItem(group, text);
+  }
+};
+
+// The order BuildPrefixGroups gives is that of the upper-cased texts, code unit by code unit,
+// equal texts keeping their order; so merging sorted runs, earlier runs first on ties, gives
+// the order of sorting them joined.
+void MergeSortedRuns(const toolkit::CSearchEngine& engine,
+                     const std::vector<toolkit::SearchGroup>& runs, toolkit::SearchGroup& out) {
+  std::vector<std::u16string> upper(static_cast<size_t>(engine.GetItemCount()));
+  size_t count = 0;
+  for (const toolkit::SearchGroup& run : runs) {
+    count += run.size();
+    for (const int32_t number : run) {
+      const toolkit::SearchItem* item = engine.GetItem(number);
+      if (item != nullptr && upper[number].empty()) upper[number] = platform::ToUpper(item->Text());
+    }
+  }
+  auto key = [&](int32_t number) -> std::u16string_view {
+    return number >= 0 && static_cast<size_t>(number) < upper.size() ? std::u16string_view(upper[number])
+                                                                      : std::u16string_view();
+  };
+  toolkit::SearchGroup merged;
+  merged.reserve(count);
+  std::vector<size_t> next(runs.size(), 0);
+  while (merged.size() < count) {
+    size_t best = runs.size();
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (next[r] >= runs[r].size()) continue;
+      if (best == runs.size() || key(runs[r][next[r]]) < key(runs[best][next[best]])) best = r;
+    }
+    merged.push_back(runs[best][next[best]++]);
+  }
+  out = std::move(merged);
+}
+
+}  // namespace
+
+jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
+bool CContentSource::SearchCentre(jGeoPoint& centre) {
+  return shellbase::ResolveSearchResult(centre);
+}
+
+void SetContentSource(CContentSource* source) { g_source = source; }
+CContentSource& ContentSource() { return g_source != nullptr ? *g_source : g_shellSource; }
+
+std::u16string_view GetStreetWord() {
+  return shellbase::GetUiCodePage() == kRussianCodePage ? u"улица" : u"street";
+}
+
+std::u16string_view GetBookmarksCategoryName() {
+  return shellbase::GetUiCodePage() == kRussianCodePage ? u"<закладки>" : u"<bookmarks>";
+}
+
+CContentEnumerator& GetContentEnumerator() {
+  static CContentEnumerator index;
+  return index;
+}
+
+namespace {
+// The global index stands for the whole run and its hook is registered once, at program start:
+// the shell's first map change already reaches it, before any screen has asked for it.
+[[maybe_unused]] const bool kGlobalIndexRegistered = [] {
+  static GlobalIndexHook hook;
+  GetContentEnumerator();
+  toolkit::SetContentIndexHook(&hook);
+  return true;
+}();
+}  // namespace
+
+CContentEnumerator::BuiltFor CContentEnumerator::CurrentBuild() const {
+  jContext* context = ContentSource().Context();
+  const jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
+  return {mapSet, mapSet != nullptr && GetCurrentChart() != nullptr};
+}
+
+jChart* CContentEnumerator::GetCurrentChart() const {
+  jContext* context = ContentSource().Context();
+  jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
+  return mapSet != nullptr ? mapSet->BaseChart() : nullptr;
+}
+
+const CContentEnumerator::NameMap* CContentEnumerator::TypeNames(std::u16string_view typeWord) const {
+  const auto found = m_typeWords.find(typeWord);
+  return found != m_typeWords.end() ? &found->second : nullptr;
+}
+
+size_t CContentEnumerator::MemoryBytes() const {
+  size_t bytes = m_arena.HeapBytes() + m_engine.MemoryBytes();
+  for (const auto& [type, names] : m_typeWords) {
+    bytes += names.bucket_count() * sizeof(void*) +
+             names.size() * (sizeof(NameMap::value_type) + 2 * sizeof(void*));
+  }
+  return bytes;
+}
+
+int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback itemCallback,
+                                      void* context) {
+  if (typeCallback == nullptr || itemCallback == nullptr) return 0;
+  Checkpoint(u"Enum types stated");
+  // Type words in the order they were first met, and each one's arena copy.
+  std::vector<std::u16string_view> types;
+  std::unordered_map<std::u16string_view, std::u16string_view> typeKeys;
+  int32_t streetObjects = 0;
+  const std::u16string_view streetWord = GetStreetWord();
+
+  struct Named {
+    std::u16string_view type;  // arena
+    const char16_t* name;      // the chart's, until copied
+    int32_t feature;
+  };
+  std::vector<Named> named;
+  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
+
+  if (const jChart* chart = GetCurrentChart()) {
+    const uint32_t count = chart->FeatureCount();
+    for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
+      const jFeature* feature = chart->Feature(index);
+      const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
+      if (list == nullptr) continue;
+      const jAttribute* attribute = list->Entries(*chart);
+      const uint32_t entries = attribute != nullptr ? list->Count() : 0;
+      int hits = 0;
+      const char16_t* name = nullptr;
+      std::u16string_view type;
+      for (uint32_t i = 0; i < entries && hits < kHitsOfAnObject; ++i, ++attribute) {
+        switch (attribute->Key()) {
+          case kKeyName:
+            ++hits;
+            name = attribute->TextValue(*chart);
+            break;
+          case kKeyCounted:
+            ++hits;
+            break;
+          case kKeyTypeWord: {
+            ++hits;
+            const char16_t* text = attribute->TextValue(*chart);
+            if (text == nullptr) break;
+            const std::u16string_view word(text);
+            if (IsStreetTypeWord(word)) {
+              type = streetWord;
+              ++streetObjects;
+              break;
+            }
+            auto known = typeKeys.find(word);
+            if (known == typeKeys.end()) {
+              const std::u16string_view kept = Keep(word);
+              known = typeKeys.emplace(kept, kept).first;
+              types.push_back(kept);
+            }
+            type = known->second;
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (hits != kHitsOfAnObject || name == nullptr || type.empty()) continue;
+      named.push_back({type, name, static_cast<int32_t>(index)});
+      ++featuresOfType[type];
+    }
+  }
+
+  // Each inner map is sized once for its own kind's features (walked from the highest index
+  // down, so the lowest index of a repeated name is the one that stays).
+  for (const Named& entry : named) {
+    auto [slot, fresh] = m_typeWords.try_emplace(entry.type);
+    NameMap& names = slot->second;
+    if (fresh) {
+      names.reserve(static_cast<size_t>(featuresOfType[entry.type] * kInnerMapBucketsPerFeature));
+    }
+    const std::u16string_view name(entry.name);
+    const auto found = names.find(name);
+    if (found != names.end()) {
+      found->second = entry.feature;
+    } else {
+      names.emplace(Keep(name), entry.feature);
+    }
+  }
+
+  m_streetWords[streetWord] = 1;
+  m_streetWords[u"улица"] = 1;
+  if (streetObjects > 0) types.push_back(streetWord);
+
+  Checkpoint(u"Hash filled");
+  std::unordered_map<std::u16string_view, bool> reported;
+  for (const std::u16string_view type : types) {
+    if (!reported.emplace(type, true).second) continue;
+    typeCallback(type, 0, context);
+    EnumedCheckpoint(type);
+  }
+
+  jContext* owner = ContentSource().Context();
+  jChartSet* mapSet = owner != nullptr ? jChartSet::Of(owner->CurrentChartSet()) : nullptr;
+  if (mapSet == nullptr) return 0;
+  for (int32_t i = mapSet->mapInfoCount - 1; i >= 0; --i) {
+    const jMapInfo& record = mapSet->mapInfos[i];
+    std::u16string name = platform::DecodeCodePage(
+        record.thirdField,
+        std::string_view(record.title, strnlen(record.title, sizeof record.title)));
+    if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
+    if (reported.count(name) != 0) continue;
+    typeCallback(name, i + 1, context);
+    EnumedCheckpoint(name);
+  }
+  return 1;
+}
+
+int CContentEnumerator::EnumCategoryCallback(std::u16string_view name, int32_t contentNumber,
+                                             void* context) {
+  auto* self = static_cast<CContentEnumerator*>(context);
+  if (self != nullptr) self->m_categories[std::u16string(name)] = contentNumber;
+  return 1;
+}
+
+int CContentEnumerator::EnumItemCallback(std::u16string_view category, std::u16string_view text,
+                                         int32_t index, void* data, void* owner,
+                                         bool byReference) {
+  auto* self = static_cast<CContentEnumerator*>(owner);
+  if (self != nullptr) self->InsertItem(category, text, index, data, byReference);
+  return 1;
+}
+
+void CContentEnumerator::RebuildTypeHash() {
+  m_categories.clear();
+  BuildTypeHash(&EnumCategoryCallback, &EnumItemCallback, this);
+}
+
+int CContentEnumerator::Refresh(uint32_t flags) {
+  if (flags & kRefreshRebuild) {
+    // Items and hash keys point into the arena: all three go together.
+    m_engine.Clear();
+    m_typeWords.clear();
+    m_streetWords.clear();
+    m_arena.Clear();
+    ForgetHouseBlock();
+    m_current = &m_engine;
+    RebuildTypeHash();
+    m_engine.Clear();
+    m_done = flags;
+    m_builtFor = CurrentBuild();
+    return 1;
+  }
+  // A map made current without the application's rebuild (at start, or by a map choice that
+  // found it current already) would otherwise be searched through another map's categories,
+  // or none.
+  if (m_done == 0 || !(CurrentBuild() == m_builtFor)) Refresh(kRefreshRebuild);
+  const uint32_t wanted = flags & kRefreshAll & ~m_done;
+  if (wanted == 0) return 1;
+  m_done |= wanted;
+  EnumerateCategories(wanted);
+  return 1;
+}
+
+void CContentEnumerator::EnumerateCategories(uint32_t flags) {
+  if (m_current == nullptr) m_current = &m_engine;
+  toolkit::CSearchEngine& engine = *m_current;
+  // Emptied only when nothing listed since the rebuild would be lost.
+  if (flags == kRefreshAll) engine.Clear();
+  // "total" (sorted already) and each new group, sorted, are merged rather than sorted whole.
+  std::vector<toolkit::SearchGroup> runs{*engine.GetGroup(kTotalGroup, true)};
+  const std::u16string_view streetWord = GetStreetWord();
+  for (const auto& [name, contentNumber] : m_categories) {
+    const bool street = name == streetWord;
+    if (!(street ? (flags & kRefreshStreets) : (flags & kRefreshOthers))) continue;
+    Enumerate(name, contentNumber, &EnumItemCallback, this);
+    toolkit::SearchGroup& group = *engine.GetGroup(name, true);
+    engine.BuildWordIndex(group);
+    engine.BuildPrefixGroups(group, 0);
+    runs.push_back(group);
+  }
+  MergeSortedRuns(engine, runs, *engine.GetGroup(kTotalGroup, true));
+}
+
+int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,
+                                       int32_t index, void* data, bool byReference) {
+  if (m_current == nullptr) m_current = &m_engine;
+  toolkit::CSearchEngine& engine = *m_current;
+  std::u16string copy;
+  const char16_t* shown = nullptr;
+  // A transliterated name is a copy of its own.
+  if (TransliterateListedName(text, copy) || !byReference) {
+    if (copy.empty()) copy.assign(text);
+    shown = copy.c_str();
+    byReference = false;
+  } else {
+    // Texts held by reference are zero-ended arena copies; anything else is copied here.
+    shown = text.data();
+  }
+  toolkit::SearchGroup& group = *engine.GetGroup(category, true);
+  // The group's key in the engine's map outlives the item.
+  const char16_t* key = engine.Groups().find(category)->first.c_str();
+  const int32_t number = engine.GetItemCount();
+  engine.SetItem(number, toolkit::SearchItem(key, shown, index, data, byReference));
+  group.push_back(number);
+  const toolkit::CWordList empty;
+  engine.SetWords(toolkit::WordKind::kPlain, number, empty);
+  engine.SetWords(toolkit::WordKind::kT9, number, empty);
+  return number;
+}
+
+void CContentEnumerator::AddItem(std::u16string_view category, std::u16string_view text,
+                                 int32_t index, void* data) {
+  m_current = &m_engine;
+  const int32_t number = InsertItem(category, text, index, data, false);
+  const toolkit::SearchGroup one{number};
+  m_engine.BuildWordIndex(one);
+  m_engine.BuildPrefixGroups(*m_engine.GetGroup(category, true), 0);
+  toolkit::SearchGroup& total = *m_engine.GetGroup(kTotalGroup, true);
+  total.push_back(number);
+  m_engine.BuildPrefixGroups(total, 0);
+}
+
+void CContentEnumerator::RemoveItem(std::u16string_view category, std::u16string_view text) {
+  toolkit::SearchGroup* group = m_engine.GetGroup(category, false);
+  if (group == nullptr) return;
+  for (auto at = group->begin(); at != group->end(); ++at) {
+    const toolkit::SearchItem* item = m_engine.GetItem(*at);
+    if (item == nullptr || std::u16string_view(item->Text()) != text) continue;
+    const int32_t number = *at;
+    group->erase(at);
+    if (toolkit::SearchGroup* total = m_engine.GetGroup(kTotalGroup, false)) {
+      total->erase(std::remove(total->begin(), total->end(), number), total->end());
+    }
+    return;
+  }
+}
+
+void CContentEnumerator::RemoveItemsOf(const void* data) {
+  if (data == nullptr) return;
+  std::vector<int32_t> numbers;
+  for (int32_t number = 0; number < m_engine.GetItemCount(); ++number) {
+    if (m_engine.GetItem(number)->UserData() == data) numbers.push_back(number);
+  }
+  if (numbers.empty()) return;
+  const auto dropped = [&](int32_t number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+  };
+  for (const auto& [name, members] : m_engine.Groups()) {
+    toolkit::SearchGroup* group = m_engine.GetGroup(name, false);
+    group->erase(std::remove_if(group->begin(), group->end(), dropped), group->end());
+  }
+  for (const int32_t number : numbers) {
+    const toolkit::SearchItem* item = m_engine.GetItem(number);
+    m_engine.SetItem(number, toolkit::SearchItem(item->Key(), item->Text(), item->Value(), nullptr,
+                                                 item->IsExternal()));
+  }
+}
+
+}  // namespace screens

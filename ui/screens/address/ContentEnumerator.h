@@ -1,0 +1,197 @@
+// The address index: the searchable catalogue behind the screens that find a destination. For
+// the current map it knows every kind of named object of the current chart (its type words, the
+// street word among them), every named object of each kind, the content text files the map
+// brings along and the point list the bookmarks screen shows; on request it turns categories of
+// them into items of its search engine, one group per category, gathered again in "total".
+//
+// Ownership: every name the index lists (chart names too) is copied into the index's arena,
+// emptied by a full rebuild, so items stay readable after the chart under them is released and
+// loaded again (power resume, the map pass). Type-word keys and inner-map keys point into that
+// arena as well. The global instance (GetContentEnumerator) lives for the whole run and serves
+// the skin toolkit's content-index entry points; the bookmarks screen may make short-lived
+// private instances. User-interface thread only.
+//
+// Where it reads the shell: the context, the search centre and the current map come from a
+// CContentSource, by default the shell's (shellbase::GetMapContext and friends); tests install
+// their own. The interface code page, the bookmarks screen's list and its sort flag are
+// shellbase's.
+//
+// Refresh: 1 rebuilds the type words and categories and empties the engine; 2 lists the street
+// category and 4 every other one, each half once until the next rebuild; 6 after a rebuild
+// empties the engine first. A request lists only the halves not yet listed, so "addr" (2) and
+// then "all" (6) lists the objects too. A request made before any rebuild, or after the current
+// map set changed (or got its chart) since the last one, rebuilds first.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/geometry/jGeoPoint.h"
+#include "ui/screens/address/NameArena.h"
+#include "ui/toolkit/search/SEngine.h"
+
+class jChart;
+class jChartSet;
+class jContext;
+struct jMapInfo;
+struct jPointNode;
+
+namespace screens {
+
+// What the index reads of the shell.
+class CContentSource {
+ public:
+  virtual ~CContentSource() = default;
+  // The engine context, or null.
+  virtual jContext* Context();
+  // The search centre (radians): the GPS position with a fix, else the view's middle.
+  virtual bool SearchCentre(jGeoPoint& centre);
+};
+// A context and a search centre given outright, for the tools and tests that run the index
+// without the shell.
+class CFixedContentSource final : public CContentSource {
+ public:
+  jContext* Context() override { return context; }
+  bool SearchCentre(jGeoPoint& point) override {
+    point = centre;
+    return true;
+  }
+  jContext* context = nullptr;
+  jGeoPoint centre;
+};
+// Null restores the shell's source.
+void SetContentSource(CContentSource* source);
+CContentSource& ContentSource();
+// Installs a source for its lifetime.
+class ContentSourceScope {
+ public:
+  explicit ContentSourceScope(CContentSource* source) { SetContentSource(source); }
+  ~ContentSourceScope() { SetContentSource(nullptr); }
+  ContentSourceScope(const ContentSourceScope&) = delete;
+  ContentSourceScope& operator=(const ContentSourceScope&) = delete;
+};
+
+inline constexpr char16_t kTotalGroup[] = u"total";
+// Names, labels and content texts are cut to this many characters.
+inline constexpr size_t kMaxNameChars = 256;
+// A typed radius above this is this (metres).
+inline constexpr double kMaxSearchRadiusM = 20000000.0;
+
+// Refresh flags.
+inline constexpr uint32_t kRefreshRebuild = 1;
+inline constexpr uint32_t kRefreshStreets = 2;
+inline constexpr uint32_t kRefreshOthers = 4;
+inline constexpr uint32_t kRefreshAll = 6;
+
+// "улица" under code page 1251, else "street".
+std::u16string_view GetStreetWord();
+// "<закладки>" under code page 1251, else "<bookmarks>".
+std::u16string_view GetBookmarksCategoryName();
+
+using TypeCallback = int (*)(std::u16string_view name, int32_t contentNumber, void* context);
+using ItemCallback = int (*)(std::u16string_view category, std::u16string_view text, int32_t index,
+                             void* data, void* owner, bool byReference);
+
+class CContentEnumerator {
+ public:
+  using NameMap = std::unordered_map<std::u16string_view, int32_t>;
+
+  CContentEnumerator() = default;
+  CContentEnumerator(const CContentEnumerator&) = delete;
+  CContentEnumerator& operator=(const CContentEnumerator&) = delete;
+
+  // 1, always.
+  int Refresh(uint32_t flags);
+
+  int32_t GetDistance() const { return m_distanceM; }
+  void SetDistance(int32_t metres) { m_distanceM = metres; }
+  const std::map<std::u16string, int32_t, std::less<>>& GetCategoryMap() const {
+    return m_categories;
+  }
+  toolkit::CSearchEngine& GetEngine() { return m_engine; }
+  // The current map set's base chart, or null.
+  jChart* GetCurrentChart() const;
+  uint32_t DoneFlags() const { return m_done; }
+
+  // Fills the type-word map and reports every category; 1 when a current map set exists.
+  int BuildTypeHash(TypeCallback typeCallback, ItemCallback itemCallback, void* context);
+  void RebuildTypeHash();
+  void EnumerateCategories(uint32_t flags);
+  // Hands every item of the category to itemCallback; 1 done, 0 failed.
+  int Enumerate(std::u16string_view category, int32_t contentNumber, ItemCallback itemCallback,
+                void* context);
+
+  // The new item's number; the item is grouped but not indexed. A text held by reference must
+  // be zero-ended and outlive the item (the index's own arena copies are).
+  int32_t InsertItem(std::u16string_view category, std::u16string_view text, int32_t index,
+                     void* data, bool byReference);
+  // Adds one item and indexes it at once.
+  void AddItem(std::u16string_view category, std::u16string_view text, int32_t index, void* data);
+  void RemoveItem(std::u16string_view category, std::u16string_view text);
+  // Drops every item whose user data is data from every group and forgets the data, so that no
+  // search reaches a point that is about to be freed or was renamed.
+  void RemoveItemsOf(const void* data);
+
+  const NameMap* TypeNames(std::u16string_view typeWord) const;
+  bool IsStreetWord(std::u16string_view word) const { return m_streetWords.count(word) != 0; }
+  // Heap bytes of the arena, the maps and the engine, roughly.
+  size_t MemoryBytes() const;
+
+  static int EnumCategoryCallback(std::u16string_view name, int32_t contentNumber, void* context);
+  static int EnumItemCallback(std::u16string_view category, std::u16string_view text,
+                              int32_t index, void* data, void* owner, bool byReference);
+
+ private:
+  struct Window;
+  int EnumerateBookmarks(std::u16string_view category, const Window* window,
+                         ItemCallback itemCallback, void* context);
+  int EnumerateContent(std::u16string_view category, int32_t contentNumber, const Window* window,
+                       ItemCallback itemCallback, void* context);
+  int EnumerateObjects(std::u16string_view category, const Window* window,
+                       ItemCallback itemCallback, void* context);
+  std::u16string_view Keep(std::u16string_view text) { return m_arena.Copy(text); }
+  // The map set a rebuild described, and whether it had a chart then.
+  struct BuiltFor {
+    const jChartSet* mapSet = nullptr;
+    bool withChart = false;
+    bool operator==(const BuiltFor&) const = default;
+  };
+  BuiltFor CurrentBuild() const;
+
+  std::unordered_map<std::u16string_view, NameMap> m_typeWords;
+  std::unordered_map<std::u16string_view, int32_t> m_streetWords;
+  int32_t m_distanceM = 0;
+  toolkit::CSearchEngine m_engine;
+  toolkit::CSearchEngine* m_current = nullptr;
+  std::map<std::u16string, int32_t, std::less<>> m_categories;
+  uint32_t m_done = 0;
+  NameArena m_arena;
+  BuiltFor m_builtFor;
+};
+
+// The global index; registers it as the toolkit's content-index hook on first use.
+CContentEnumerator& GetContentEnumerator();
+
+// ---- Content text files ----
+
+// 0: a comment, a blank line or no bar; 1: a name only; 3: a name and both coordinates; 4: and
+// a number n. Cuts line at its bars (the name ends at the first).
+int ParseContentLine(char* line, double& first, double& second, int32_t& n);
+// A zero-ended copy of the archive entry (engine heap; the caller frees it with jFree), or null.
+char* ReadArchiveText(void* archive, const char* entryName);
+// The data line lineNumber (from 1) of the content file at path ("*entry" in the current map's
+// archive): its text (at most 255 bytes), n, and its point in radians in both points. 1 or 0.
+int GetContentPoint(int32_t lineNumber, const char* path, char* lineOut, int32_t& n,
+                    jGeoPoint& pointA, jGeoPoint& pointB);
+// One content line as a found point (asFound) or a mark; 1 when a point was made. The box is
+// widened by the line's degrees (first, second).
+int AddContentPoint(char* line, const jMapInfo& record, jGeoPoint& minPoint, jGeoPoint& maxPoint,
+                    bool asFound);
+// Places the data lines of the content file with contentId (-1: by name) as found points; the
+// number of data lines handed over.
+int LoadContentPoints(int32_t contentId, std::u16string_view name);
+
+}  // namespace screens

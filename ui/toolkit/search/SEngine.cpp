@@ -1,0 +1,190 @@
+#include "ui/toolkit/search/SEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "platform/Text.h"
+#include "ui/toolkit/search/T9CharMap.h"
+#include "ui/toolkit/TimingLog.h"
+#include "ui/toolkit/search/WordList.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr char16_t kWordSeparator = u' ';
+// BuildPrefixGroups orders by the characters up to this position, then by whole text.
+constexpr int32_t kPrefixDepth = 1;
+// 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
+constexpr size_t kKeyWords = 2;
+constexpr size_t kUtf16Units = 0x10000;
+
+// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character.
+const std::vector<char16_t>& UpperTable() {
+  static const std::vector<char16_t> table = [] {
+    std::vector<char16_t> upper(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c) upper[c] = platform::ToUpper(static_cast<char16_t>(c));
+    return upper;
+  }();
+  return table;
+}
+
+// out := text with map applied to every character, each separator turned into a NUL, and a
+// final NUL; the word count.
+template <class Map>
+int32_t MakeWords(std::u16string_view text, Map map, std::u16string& out) {
+  out.resize(text.size() + 1);
+  int32_t words = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t mapped = map(text[i]);
+    const bool separator = mapped == kWordSeparator;
+    words += separator ? 1 : 0;
+    out[i] = separator ? u'\0' : mapped;
+  }
+  out[text.size()] = u'\0';
+  return words;
+}
+
+}  // namespace
+
+void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
+  SetItem(index, SearchItem(item));
+}
+
+void CSearchEngine::SetItem(int32_t index, SearchItem&& item) {
+  if (index < 0) return;
+  const auto at = static_cast<size_t>(index);
+  if (at >= m_items.size()) m_items.resize(at + 1);
+  m_items[at] = std::move(item);
+}
+
+const SearchItem* CSearchEngine::GetItem(int32_t index) const {
+  if (index < 0 || index >= GetItemCount()) return nullptr;
+  return &m_items[index];
+}
+
+void CSearchEngine::SetWords(WordKind kind, int32_t index, const CWordList& words) {
+  (kind == WordKind::kT9 ? m_t9Words : m_plainWords).Set(index, words);
+}
+
+SearchGroup* CSearchEngine::GetGroup(std::u16string_view name, bool create) {
+  auto found = m_groups.find(name);
+  if (found != m_groups.end()) return &found->second;
+  if (!create) return nullptr;
+  return &m_groups.emplace(std::u16string(name), SearchGroup()).first->second;
+}
+
+void CSearchEngine::Clear() {
+  m_items.clear();
+  m_plainWords.Clear();
+  m_t9Words.Clear();
+  m_groups.clear();
+  m_indexed = false;
+}
+
+void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
+  CTimingLog& log = *CTimingLog::Instance();
+  log.Add(u"Init start");
+  const CT9Table t9(GetT9CharMap());
+  const std::vector<char16_t>& upper = UpperTable();
+  log.Add(u"T9 start");
+  size_t chars = 0;
+  for (const int32_t index : group) {
+    if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
+  }
+  m_plainWords.Reserve(chars, m_items.size());
+  m_t9Words.Reserve(chars, m_items.size());
+  std::u16string words;
+  for (const int32_t index : group) {
+    const SearchItem* item = GetItem(index);
+    if (!item) continue;
+    const std::u16string_view text(item->Text());
+    const int32_t plainCount = MakeWords(text, [&upper](char16_t c) { return upper[c]; }, words);
+    m_plainWords.Set(index, words, plainCount);
+    const int32_t t9Count = MakeWords(text, [&t9](char16_t c) { return t9.Map(c); }, words);
+    m_t9Words.Set(index, words, t9Count);
+  }
+  log.Add(u"Split end");
+  m_indexed = true;
+}
+
+void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
+  if (depth < 0) depth = 0;
+  // The order wanted is: the upper-cased character at depth (0 past the end), at depth 0 then
+  // the one at 1, then at depth 0 and 1 the whole text compared without regard to case, which
+  // is a plain comparison of the upper-cased texts; equal items keep their order. That
+  // comparison goes character by character, so the first characters in deciding order pack into a few
+  // numbers (each as its rank among the characters present, 0 past the end), and only the rest
+  // of texts that agree in all of them is compared. Ties end on the position in the group, which
+  // makes an in-place sort stable.
+  const std::vector<char16_t>& upperTable = UpperTable();
+  std::vector<uint16_t> rank(kUtf16Units, 0);
+  for (const int32_t index : group) {
+    if (const SearchItem* item = GetItem(index)) {
+      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
+    }
+  }
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
+  const size_t keyChars = kKeyWords * 64 / bitsPerChar;
+  std::vector<size_t> order(keyChars);
+  for (size_t i = 0; i < keyChars; ++i) order[i] = i;
+  if (depth == 1) std::swap(order[0], order[1]);
+
+  struct Entry {
+    std::array<uint64_t, kKeyWords> key;
+    uint32_t at;    // position in the group
+    int32_t index;  // the item
+  };
+  std::vector<Entry> entries(group.size());
+  // The upper-cased rest of each text after the key's characters, one after the other.
+  std::u16string rests;
+  std::vector<uint32_t> restStarts(group.size());  // where each rest ends
+  std::u16string text;
+  for (uint32_t at = 0; at < entries.size(); ++at) {
+    const SearchItem* item = GetItem(group[at]);
+    text.clear();
+    if (item) {
+      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) text.push_back(upperTable[*c]);
+    }
+    auto rankAt = [&](size_t position) -> uint64_t {
+      return position < text.size() ? rank[text[position]] : 0;
+    };
+    Entry& entry = entries[at];
+    entry = {{}, at, group[at]};
+    if (depth > kPrefixDepth) {
+      entry.key[0] = rankAt(static_cast<size_t>(depth));
+    } else {
+      const size_t perWord = keyChars / kKeyWords;
+      for (size_t i = 0; i < keyChars; ++i) {
+        uint64_t& word = entry.key[i / perWord];
+        word = (word << bitsPerChar) | rankAt(order[i]);
+      }
+      if (text.size() > keyChars) rests.append(text, keyChars);
+    }
+    restStarts[at] = static_cast<uint32_t>(rests.size());
+  }
+  auto rest = [&](uint32_t at) {
+    const uint32_t begin = at == 0 ? 0 : restStarts[at - 1];
+    return std::u16string_view(rests).substr(begin, restStarts[at] - begin);
+  };
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (const int byText = rest(a.at).compare(rest(b.at)); byText != 0) return byText < 0;
+    return a.at < b.at;
+  });
+  for (size_t i = 0; i < entries.size(); ++i) group[i] = entries[i].index;
+}
+
+size_t CSearchEngine::MemoryBytes() const {
+  size_t bytes = m_items.capacity() * sizeof(SearchItem);
+  for (const SearchItem& item : m_items) bytes += item.OwnTextHeapBytes();
+  for (const auto& [name, group] : m_groups) {
+    bytes += name.capacity() * sizeof(char16_t) + group.capacity() * sizeof(int32_t);
+  }
+  return bytes + m_plainWords.MemoryBytes() + m_t9Words.MemoryBytes();
+}
+
+}  // namespace toolkit

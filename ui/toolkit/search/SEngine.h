@@ -1,0 +1,72 @@
+// The item store behind every filtered list: the items, named groups of item numbers (the group
+// named "" lists every item; callers make the others), and two word indexes, the plain words
+// (upper-cased text split at blanks) and the T9 words (text mapped through the T9 character map,
+// split at blanks). CSearchQuery searches them.
+//
+// Filling: SetItem at n, append n to the groups, SetWords of an empty list for both kinds; after
+// the last item BuildWordIndex over the "" group, and BuildPrefixGroups to sort a group for
+// display. Word lists live in one CSearchWordArena per kind; an item whose word lists were never
+// set matches no query. Group pointers stay valid until Clear. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/search/SearchItem.h"
+#include "ui/toolkit/search/SearchWordArena.h"
+
+namespace toolkit {
+
+class CWordList;
+
+enum class WordKind { kPlain, kT9 };
+
+using SearchGroup = std::vector<int32_t>;
+
+class CSearchEngine {
+ public:
+  CSearchEngine() = default;
+  CSearchEngine(const CSearchEngine&) = delete;
+  CSearchEngine& operator=(const CSearchEngine&) = delete;
+
+  // Stores a copy at index (>= 0), growing the items.
+  void SetItem(int32_t index, const SearchItem& item);
+  void SetItem(int32_t index, SearchItem&& item);
+  // Null outside the items.
+  const SearchItem* GetItem(int32_t index) const;
+  int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
+
+  void SetWords(WordKind kind, int32_t index, const CWordList& words);
+  const CSearchWordArena& Words(WordKind kind) const {
+    return kind == WordKind::kT9 ? m_t9Words : m_plainWords;
+  }
+
+  // A missing group is made empty when create is set, else null.
+  SearchGroup* GetGroup(std::u16string_view name, bool create);
+  const std::map<std::u16string, SearchGroup, std::less<>>& Groups() const { return m_groups; }
+
+  void Clear();
+
+  // Builds both word lists of every item the group lists. Records "Init start", "T9 start" and
+  // "Split end" in the timing log.
+  void BuildWordIndex(const SearchGroup& group);
+  // Sorts the group by the first two upper-cased characters from depth on, then (at depth 0 and
+  // 1) by the whole text without regard to case; equal items keep their order. Callers pass 0.
+  void BuildPrefixGroups(SearchGroup& group, int32_t depth);
+
+  bool IsIndexed() const { return m_indexed; }
+  // Heap bytes held by items, texts, groups and word indexes, roughly.
+  size_t MemoryBytes() const;
+
+ private:
+  std::vector<SearchItem> m_items;
+  bool m_indexed = false;
+  std::map<std::u16string, SearchGroup, std::less<>> m_groups;
+  CSearchWordArena m_plainWords;
+  CSearchWordArena m_t9Words;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,193 @@
+#include "ui/toolkit/search/SearchWordArena.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "ui/toolkit/search/WordList.h"
+
+namespace toolkit {
+
+namespace {
+
+// Unused buffer space is reclaimed once it is this large and larger than the used part.
+constexpr size_t kCompactMinChars = 4096;
+
+// Eight characters at a time through the compiler's generic vectors: plain SSE2 on x86-64, NEON
+// on ARM, no target flags.
+constexpr size_t kBlockChars = 8;
+using CharBlock = uint16_t __attribute__((vector_size(kBlockChars * sizeof(uint16_t))));
+// A block's compare result read as two 64-bit halves of four 16-bit lanes, lane 0 lowest.
+static_assert(std::endian::native == std::endian::little);
+constexpr size_t kLanesPerHalf = 4;
+constexpr unsigned kBitsPerLane = 16;
+constexpr uint64_t kLaneMask = 0xFFFF;
+
+CharBlock LoadBlock(const char16_t* at) {
+  CharBlock block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// The match at pos counted from the start of its word, which is the last NUL before it.
+int OffsetInWord(const char16_t* words, size_t pos) {
+  int offset = 0;
+  while (offset < kMaxMatchOffset && pos > static_cast<size_t>(offset) &&
+         words[pos - offset - 1] != u'\0') {
+    ++offset;
+  }
+  return offset;
+}
+
+inline bool SameMiddle(const char16_t* at, const char16_t* query, size_t m) {
+  for (size_t k = 1; k + 1 < m; ++k) {
+    if (at[k] != query[k]) return false;
+  }
+  return true;
+}
+
+inline int FindOffset(const char16_t* s, size_t n, const char16_t* q, size_t m) {
+  if (m == 0) return 0;
+  if (m > n) return -1;
+  // The first match in the buffer lies in the first word holding one: a query has no NUL, so
+  // no match spans two words.
+  const size_t lastStart = n - m;
+  const CharBlock first = CharBlock{} + static_cast<uint16_t>(q[0]);
+  const CharBlock last = CharBlock{} + static_cast<uint16_t>(q[m - 1]);
+  for (size_t at = 0; at <= lastStart; at += kBlockChars) {
+    // Lanes are all ones where both the first and the last character of the query fit.
+    const auto hits = (LoadBlock(s + at) == first) & (LoadBlock(s + at + m - 1) == last);
+    uint64_t lanes[2];
+    std::memcpy(lanes, &hits, sizeof lanes);
+    for (size_t half = 0; half < 2; ++half) {
+      for (uint64_t bits = lanes[half]; bits != 0;) {
+        const unsigned lane = static_cast<unsigned>(__builtin_ctzll(bits)) / kBitsPerLane;
+        bits &= ~(kLaneMask << (lane * kBitsPerLane));
+        const size_t pos = at + half * kLanesPerHalf + lane;
+        // Candidates past lastStart read into the padding.
+        if (pos > lastStart) return -1;
+        if (SameMiddle(s + pos, q, m)) return OffsetInWord(s, pos);
+      }
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+uint64_t SearchCharMask(std::u16string_view text) {
+  uint64_t mask = 0;
+  for (char16_t c : text) {
+    if (c != u'\0') mask |= SearchCharBit(c);
+  }
+  return mask;
+}
+
+int MatchOffset(std::u16string_view words, std::u16string_view query) {
+  return FindOffset(words.data(), words.size(), query.data(), query.size());
+}
+
+CSearchWordArena::CSearchWordArena() { m_chars.assign(kArenaPadChars, u'\0'); }
+
+void CSearchWordArena::Reserve(size_t moreChars, size_t itemCount) {
+  const size_t chars = m_used + moreChars + kArenaPadChars;
+  if (chars > m_chars.size()) m_chars.resize(chars, u'\0');
+  if (itemCount > m_slots.size()) m_slots.reserve(itemCount);
+}
+
+void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
+  if (item < 0) return;
+  const auto index = static_cast<size_t>(item);
+  if (index >= m_slots.size()) m_slots.resize(index + 1);
+  Slot& slot = m_slots[index];
+  m_unusedChars += slot.length;
+  const size_t needed = m_used + words.size() + kArenaPadChars;
+  // Grown with NULs, which become the padding behind the words.
+  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
+  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
+  slot.offset = static_cast<uint32_t>(m_used);
+  slot.length = static_cast<uint32_t>(words.size());
+  slot.words = wordCount;
+  slot.mask = SearchCharMask(words);
+  m_used += words.size();
+  if (m_unusedChars >= kCompactMinChars && m_unusedChars > m_used - m_unusedChars) Compact();
+}
+
+void CSearchWordArena::Set(int32_t item, const CWordList& list) {
+  // The words of a list are its buffer (their NULs included) up to the last one.
+  const std::u16string_view buffer = list.Buffer();
+  Set(item, list.WordCount() > 0 ? buffer : std::u16string_view(), list.WordCount());
+}
+
+void CSearchWordArena::Clear() {
+  m_chars.assign(kArenaPadChars, u'\0');
+  m_used = 0;
+  m_slots.clear();
+  m_unusedChars = 0;
+}
+
+inline int CSearchWordArena::MatchSlot(const Slot& slot, const std::vector<std::u16string>& query,
+                                       uint64_t mask) const {
+  if ((slot.mask & mask) != mask || slot.words < static_cast<int32_t>(query.size())) return -1;
+  const char16_t* words = m_chars.data() + slot.offset;
+  int offset = 0;
+  for (const std::u16string& word : query) {
+    const int wordOffset = FindOffset(words, slot.length, word.data(), word.size());
+    if (wordOffset < 0) return -1;
+    offset = std::max(offset, wordOffset);
+  }
+  return offset;
+}
+
+int CSearchWordArena::ItemMatch(int32_t item, const std::vector<std::u16string>& query,
+                                uint64_t mask) const {
+  return MatchSlot(m_slots[item], query, mask);
+}
+
+void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
+                                   const std::vector<std::u16string>& query, uint64_t mask,
+                                   std::vector<int8_t>& buckets) const {
+  constexpr size_t kBitsPerMark = 64;
+  const size_t blocks = std::min(marks.size(), (m_slots.size() + kBitsPerMark - 1) / kBitsPerMark);
+  buckets.resize(m_slots.size());
+  for (size_t block = 0; block < blocks; ++block) {
+    for (uint64_t bits = marks[block]; bits != 0; bits &= bits - 1) {
+      const size_t item = block * kBitsPerMark + static_cast<size_t>(__builtin_ctzll(bits));
+      if (item >= m_slots.size()) break;
+      buckets[item] = static_cast<int8_t>(MatchSlot(m_slots[item], query, mask));
+    }
+  }
+}
+
+std::u16string_view CSearchWordArena::Words(int32_t item) const {
+  if (WordCount(item) == kNoWordList) return {};
+  const Slot& slot = m_slots[item];
+  return {m_chars.data() + slot.offset, slot.length};
+}
+
+std::u16string_view CSearchWordArena::Word(int32_t item, int32_t word) const {
+  if (word < 0 || word >= WordCount(item)) return {};
+  std::u16string_view rest = Words(item);
+  for (int32_t i = 0; i < word; ++i) rest.remove_prefix(rest.find(u'\0') + 1);
+  return rest.substr(0, rest.find(u'\0'));
+}
+
+size_t CSearchWordArena::MemoryBytes() const {
+  return m_chars.capacity() * sizeof(char16_t) + m_slots.capacity() * sizeof(Slot);
+}
+
+void CSearchWordArena::Compact() {
+  std::vector<char16_t> chars;
+  chars.reserve(m_used - m_unusedChars + kArenaPadChars);
+  for (Slot& slot : m_slots) {
+    const auto from = m_chars.begin() + slot.offset;
+    slot.offset = static_cast<uint32_t>(chars.size());
+    chars.insert(chars.end(), from, from + slot.length);
+  }
+  m_used = chars.size();
+  chars.insert(chars.end(), kArenaPadChars, u'\0');
+  m_chars = std::move(chars);
+  m_unusedChars = 0;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,65 @@
+#include "ui/toolkit/skin/SkinText.h"
+
+#include "platform/gdi/DrawText.h"
+
+namespace toolkit {
+
+std::vector<std::u16string> WrapSkinText(platform::gdi::Dc& dc, std::u16string_view text,
+                                         int32_t widthPx) {
+  std::vector<std::u16string> lines;
+  int32_t fit = 0;
+  const platform::gdi::Size whole = platform::gdi::GetTextExtentExPoint(dc, text, widthPx, &fit);
+  if (whole.cx <= widthPx || fit == 0) {
+    lines.emplace_back(text);
+    return lines;
+  }
+  const int32_t allowance = widthPx + platform::gdi::GetTextExtent(dc, u"X").cx;
+  std::u16string_view rest = text;
+  int32_t limit = widthPx;
+  for (;;) {
+    platform::gdi::GetTextExtentExPoint(dc, rest, limit, &fit);
+    if (static_cast<size_t>(fit) >= rest.size()) {
+      lines.emplace_back(rest);
+      break;
+    }
+    const size_t n = static_cast<size_t>(std::max(fit, 1));  // a line takes one character at least
+    const size_t blank = rest.substr(0, n + 1).find_last_of(u' ');
+    if (blank != std::u16string_view::npos && blank > 0) {
+      lines.emplace_back(rest.substr(0, blank));
+      rest.remove_prefix(blank + 1);
+    } else {
+      lines.emplace_back(rest.substr(0, n));
+      rest.remove_prefix(n);
+    }
+    if (rest.empty()) break;
+    limit = allowance;
+  }
+  return lines;
+}
+
+void DrawSkinLines(platform::gdi::Dc& dc, const std::vector<std::u16string>& lines,
+                   const platform::gdi::Rect& rect, uint32_t format) {
+  if (lines.empty()) return;
+  format |= platform::gdi::kDtNoPrefix;
+  if (lines.size() == 1) {
+    platform::gdi::Rect r = rect;
+    platform::gdi::DrawText(dc, lines[0], r, format);
+    return;
+  }
+  const int32_t n = static_cast<int32_t>(lines.size());
+  const int32_t lineHeight = platform::gdi::GetTextMetrics(dc).height;
+  const int32_t share = rect.Height() / n;
+  int32_t top = rect.top;
+  int32_t band = share;
+  if (lineHeight < share) {
+    top = rect.top + (rect.Height() - n * lineHeight) / 2;
+    band = lineHeight;
+  }
+  for (const std::u16string& line : lines) {
+    platform::gdi::Rect r{rect.left, top, rect.right, top + band};
+    platform::gdi::DrawText(dc, line, r, format);
+    top += band;
+  }
+}
+
+}  // namespace toolkit
