@@ -305,11 +305,14 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
         if (index <= 0) return;
         const jFeature* feature = chart.Feature(static_cast<uint32_t>(index));
         if (feature == nullptr) return;
+        // A line or an area the extraction left without points draws nothing, whatever its
+        // class.
+        const jPartBuffer* geometry = nullptr;
         if ((feature->Kind() & (kKindSubFeatures | kKindParts | kKindObject)) != 0) {
-          const jPartBuffer* geometry = FeatureGeometry(static_cast<uint32_t>(index));
+          geometry = FeatureGeometry(static_cast<uint32_t>(index));
           if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
         }
-        DrawFeature(dc, canvas, index);
+        DrawFeature(dc, canvas, *feature, geometry);
       };
       if (m_useList) {
         const int32_t* list = m_objectList;
@@ -347,30 +350,20 @@ const jAttrList* jCellPainter::FeatureAndList(int32_t featureIndex,
   return feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
 }
 
-void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex) {
-  if (featureIndex <= 0) return;
-  const jUpdatableChart& chart = *Chart();
-  const jFeature* feature = chart.Feature(static_cast<uint32_t>(featureIndex));
-  if (feature == nullptr) return;
-  const uint8_t kind = feature->Kind();
-  const bool area = (kind & kKindSubFeatures) != 0;
-  // A line or an area the extraction left without points draws nothing, whatever its class.
-  const jPartBuffer* geometry = nullptr;
-  if (area || (kind & (kKindParts | kKindObject)) != 0) {
-    geometry = FeatureGeometry(static_cast<uint32_t>(featureIndex));
-    if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
-  }
-  const jAttrList* list = chart.AttrListOf(*feature);
+void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, const jFeature& feature,
+                               const jPartBuffer* geometry) {
+  const jAttrList* list = Chart()->AttrListOf(feature);
   if (list == nullptr) return;
+  const uint8_t kind = feature.Kind();
   const uint16_t classCode = list->ClassCode();
 
-  if (area) {
+  if ((kind & kKindSubFeatures) != 0) {
     if (classCode != jClassCode::kArea) return;
     // Areas meet edge to edge; anti-aliased edges would leave seams between them.
     const int antiAlias = CanvasGetAntiAlias(canvas);
     CanvasSetAntiAlias(canvas, 0);
     DrawArea(*this, dc, m_patternsOff,
-             jLineGeometry{geometry->Points(), geometry->Parts(), geometry->Top()}, *feature,
+             jLineGeometry{geometry->Points(), geometry->Parts(), geometry->Top()}, feature,
              *list);
     CanvasSetAntiAlias(canvas, antiAlias);
     return;
@@ -379,7 +372,7 @@ void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t
     DrawLineFeature(dc, *geometry, classCode, *list);
     return;
   }
-  if ((kind & kKindPoint) != 0) DrawPointFeature(dc, *feature, classCode, *list);
+  if ((kind & kKindPoint) != 0) DrawPointFeature(dc, feature, classCode, *list);
 }
 
 void jCellPainter::DrawLineFeature(DeviceContext dc, const jPartBuffer& geometry,

@@ -250,7 +250,9 @@ class jCellPainter : public jDrawList {
 
  protected:
   // The dispatch of one feature of DrawCell.
-  void DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, int32_t featureIndex);
+  // A feature of the walk; geometry is a line's or an area's (with points), null for others.
+  void DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, const jFeature& feature,
+                   const jPartBuffer* geometry);
   void DrawPointFeature(DeviceContext dc, const jFeature& feature, uint16_t classCode,
                         const jAttrList& list);
   // A line feature's geometry (points present) by its class.
