@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "engine/Graphics/graphics.h"
+#include "engine/Graphics/pathFillLists.h"
 #include "engine/Graphics/primitives.h"
 #include "engine/Graphics/rasterSupport.h"
 #include "engine/core/jAlloc.h"
@@ -55,7 +56,6 @@ struct EdgeGrid {
   // canvas anyway.
   bool winding = false;
   int32_t xLimit = 0;
-  int32_t down = 0;  // direction of the edge being added
 };
 constexpr int32_t kWindingMargin = 16;
 
@@ -65,21 +65,43 @@ struct RowCrossings {
   int32_t count;
 };
 
-// Appends row `row`'s crossing at x (its direction in the low bit for non-zero fills); the row
-// has room, counted before any edge was added. Rows are sorted once after all edges are in,
-// which costs the same whatever order the edges come in, where inserting in order grows with
-// the square of a row's count when a path runs right to left.
-// kInRange: the caller knows x to lie in the winding fill's range already.
+// A crossing's x as the fill keeps it: held to the winding fill's range (kInRange: the caller
+// knows it lies there already).
 template <bool kWinding, bool kInRange = false>
-inline void Insert(const EdgeGrid& grid, int64_t row, int64_t x) {
-  if constexpr (kWinding) {
-    if constexpr (!kInRange) x = std::clamp<int64_t>(x, -kWindingMargin, grid.xLimit);
-    x = 2 * x + grid.down;
-  }
-  CanvasEdgeList& list = grid.lists[row];
-  grid.crossings[list.start + list.count] = static_cast<int32_t>(x);
-  ++list.count;
+inline int64_t HeldX(int64_t x, int32_t xLimit) {
+  if constexpr (kWinding && !kInRange) x = std::clamp<int64_t>(x, -kWindingMargin, xLimit);
+  return x;
 }
+
+// Where an edge's walk puts its crossings. GridRows appends row `row`'s crossing at x (its
+// direction in the low bit for non-zero fills) to the row's list; the row has room, counted
+// before any edge was added. Rows are sorted once after all edges are in, which costs the same
+// whatever order the edges come in, where inserting in order grows with the square of a row's
+// count when a path runs right to left.
+template <bool kWinding>
+struct GridRows {
+  CanvasEdgeList* lists;
+  int32_t* crossings;
+  int32_t down;  // direction of the edge being added
+  int32_t xLimit;
+
+  void Put(int64_t row, int64_t x) const {
+    if constexpr (kWinding) x = 2 * x + down;
+    CanvasEdgeList& list = lists[row];
+    crossings[list.start + list.count] = static_cast<int32_t>(x);
+    ++list.count;
+  }
+};
+
+// One crossing a row, from row `first` on, of the edges of a one-figure outline going one way
+// (see FillMonotoneAA).
+struct ChainRows {
+  int32_t* xs;
+  int64_t first;
+  int32_t xLimit;
+
+  void Put(int64_t row, int64_t x) const { xs[row - first] = static_cast<int32_t>(x); }
+};
 
 // Rows of a few crossings are sorted in place by insertion, longer ones by std::sort; equal
 // values are equal integers, so the result is the same either way.
@@ -216,8 +238,8 @@ inline QuotRem DivMod(Int128 n, int64_t d) {
 // One division, adx = Q (2 ady) + R, gives both the step and, for the first rows an edge starting
 // inside the grid begins with (j <= 1), the start: floor((R (2j + 1) - 1) / (2 ady)) lies in
 // -1..2 there. Edges cut by the grid further down their walk divide in full.
-template <bool kWinding, bool kInRange>
-void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
+template <bool kWinding, bool kInRange, class Out>
+void AddFlatEdge(const Out& out, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
                  int64_t rowLo, int64_t rowHi) {
   const int64_t adx = xr - xl;
   const int64_t sy = yr > yl ? 1 : -1;
@@ -258,7 +280,7 @@ void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64
   const int64_t stepR = 2 * (upperHalf ? bigR - ady : bigR);
   for (int64_t j = jA; j <= jB; ++j) {
     const int64_t xLast = j >= ady ? xr : xl + q;
-    Insert<kWinding, kInRange>(grid, yl + sy * j, (xFirst + xLast + 2) >> 1);
+    out.Put(yl + sy * j, HeldX<kWinding, kInRange>((xFirst + xLast + 2) >> 1, out.xLimit));
     xFirst = xLast;
     q += stepQ;
     r += stepR;
@@ -271,8 +293,8 @@ void AddFlatEdge(const EdgeGrid& grid, int64_t xl, int64_t yl, int64_t xr, int64
 
 // Steep edge (|dx| < |dy|) walked from its upper end: row yt + j gets
 // xt + sx floor((2 adx j + ady) / (2 ady)).
-template <bool kWinding>
-void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int64_t yb,
+template <bool kWinding, class Out>
+void AddSteepEdge(const Out& out, int64_t xt, int64_t yt, int64_t xb, int64_t yb,
                   int64_t rowLo, int64_t rowHi) {
   const int64_t sx = xb > xt ? 1 : (xb < xt ? -1 : 0);
   const int64_t twoAdx = 2 * (xb - xt) * sx;
@@ -288,31 +310,23 @@ void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int6
   } else {
     start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
   }
-  int64_t m = start.q;
   int64_t r = start.r;
-  if constexpr (kWinding) {
-    // An edge inside the winding fill's x range needs no clamping on the way.
-    if (std::min(xt, xb) >= -kWindingMargin && std::max(xt, xb) <= grid.xLimit) {
-      const int32_t down = grid.down;
-      CanvasEdgeList* lists = grid.lists;
-      int32_t* crossings = grid.crossings;
-      auto x2 = static_cast<int32_t>(2 * (xt + sx * m) + down);
-      const auto step2 = static_cast<int32_t>(2 * sx);
-      for (int64_t row = rowLo; row <= rowHi; ++row) {
-        CanvasEdgeList& list = lists[row];
-        crossings[list.start + list.count] = x2;
-        ++list.count;
-        r += twoAdx;
-        if (r >= twoAdy) {
-          r -= twoAdy;
-          x2 += step2;
-        }
+  // An edge inside the winding fill's x range needs no clamping on the way.
+  if (!kWinding || (std::min(xt, xb) >= -kWindingMargin && std::max(xt, xb) <= out.xLimit)) {
+    int64_t x = xt + sx * start.q;
+    for (int64_t row = rowLo; row <= rowHi; ++row) {
+      out.Put(row, x);
+      r += twoAdx;
+      if (r >= twoAdy) {
+        r -= twoAdy;
+        x += sx;
       }
-      return;
     }
+    return;
   }
+  int64_t m = start.q;
   for (int64_t row = rowLo; row <= rowHi; ++row) {
-    Insert<kWinding>(grid, row, xt + sx * m);
+    out.Put(row, HeldX<kWinding>(xt + sx * m, out.xLimit));
     r += twoAdx;
     if (r >= twoAdy) {
       r -= twoAdy;
@@ -321,21 +335,18 @@ void AddSteepEdge(const EdgeGrid& grid, int64_t xt, int64_t yt, int64_t xb, int6
   }
 }
 
-// The rows rowLo..rowHi an edge from y0 to y1 gives a crossing each, cut to the grid; false when
-// it gives none.
-inline bool EdgeRows(const EdgeGrid& grid, int64_t y0, int64_t y1, int64_t* rowLo,
-                     int64_t* rowHi) {
+// The rows rowLo..rowHi an edge from y0 to y1 gives a crossing each, cut to the grid's `rows`;
+// false when it gives none.
+inline bool EdgeRows(int32_t rows, int64_t y0, int64_t y1, int64_t* rowLo, int64_t* rowHi) {
   *rowLo = std::max<int64_t>(std::min(y0, y1) + 1, 0);
-  *rowHi = std::min<int64_t>(std::max(y0, y1), grid.rows - 1);
+  *rowHi = std::min<int64_t>(std::max(y0, y1), rows - 1);
   return *rowLo <= *rowHi;
 }
 
-template <bool kWinding>
-void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  int64_t rowLo = 0;
-  int64_t rowHi = 0;
-  if (!EdgeRows(grid, y0, y1, &rowLo, &rowHi)) return;
-  grid.down = y1 > y0 ? 1 : 0;
+// Walks the edge from (x0, y0) to (x1, y1) over its rows rowLo..rowHi.
+template <bool kWinding, class Out>
+void WalkEdge(const Out& out, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t rowLo,
+              int64_t rowHi) {
   const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx >= ady) {
@@ -344,16 +355,25 @@ void AddEdge(EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
       std::swap(y0, y1);
     }
     // A flat edge's crossings lie between its ends.
-    if (kWinding && x0 >= -kWindingMargin && x1 <= grid.xLimit) {
-      AddFlatEdge<kWinding, true>(grid, x0, y0, x1, y1, rowLo, rowHi);
+    if (kWinding && x0 >= -kWindingMargin && x1 <= out.xLimit) {
+      AddFlatEdge<kWinding, true>(out, x0, y0, x1, y1, rowLo, rowHi);
     } else {
-      AddFlatEdge<kWinding, false>(grid, x0, y0, x1, y1, rowLo, rowHi);
+      AddFlatEdge<kWinding, false>(out, x0, y0, x1, y1, rowLo, rowHi);
     }
   } else if (y0 < y1) {
-    AddSteepEdge<kWinding>(grid, x0, y0, x1, y1, rowLo, rowHi);
+    AddSteepEdge<kWinding>(out, x0, y0, x1, y1, rowLo, rowHi);
   } else {
-    AddSteepEdge<kWinding>(grid, x1, y1, x0, y0, rowLo, rowHi);
+    AddSteepEdge<kWinding>(out, x1, y1, x0, y0, rowLo, rowHi);
   }
+}
+
+template <bool kWinding>
+void AddEdge(const EdgeGrid& grid, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  int64_t rowLo = 0;
+  int64_t rowHi = 0;
+  if (!EdgeRows(grid.rows, y0, y1, &rowLo, &rowHi)) return;
+  const GridRows<kWinding> out{grid.lists, grid.crossings, y1 > y0 ? 1 : 0, grid.xLimit};
+  WalkEdge<kWinding>(out, x0, y0, x1, y1, rowLo, rowHi);
 }
 
 // Makes the crossing store hold `count` crossings, keeping what it holds; false when it cannot
@@ -771,7 +791,7 @@ class SingleSpans {
   explicit SingleSpans(int32_t maxQ) : m_maxQ(maxQ) {}
 
   // Adds a quarter row's span from crossing a to crossing b (a <= b).
-  void Add(int32_t a, int32_t b) {
+  [[gnu::always_inline]] void Add(int32_t a, int32_t b) {
     Samples span;
     if (!SpanSamples(a, b, m_maxQ, &span)) return;
     m_spans[m_n++] = span;
@@ -783,7 +803,8 @@ class SingleSpans {
     m_fullHi = std::min(m_fullHi, (span.to >> 2) - 1);
   }
 
-  void Fill(GraphicsCanvas* canvas, int32_t y, uint16_t pixel, int level) const {
+  [[gnu::always_inline]] void Fill(GraphicsCanvas* canvas, int32_t y, uint16_t pixel,
+                                   int level) const {
     const int n = m_n;
     if (n == 0) return;
     const int32_t fullHi = n < 4 ? -1 : m_fullHi;
@@ -898,11 +919,96 @@ void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, in
   }
 }
 
+// Whether the path is one closed figure whose outline, in its own order and horizontal edges
+// aside, goes only down and then only up (a road's stroke figure that keeps heading down or up,
+// a capsule, a convex building): each of its quarter rows then crosses exactly one edge going
+// down and one going up. Sets the figure's top and bottom.
+bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* bottom) {
+  const int32_t n = canvas->pathCount;
+  const int32_t* xs = canvas->pathX;
+  const int32_t* ys = canvas->pathY;
+  const uint8_t* kinds = canvas->pathKinds;
+  if (n <= 0 || kinds[0] != kPathKindMove || xs[n - 1] != xs[0] || ys[n - 1] != ys[0]) {
+    return false;
+  }
+  // Changes of direction around the closed outline: an even number, two for such a figure.
+  int turns = 0;
+  int firstDir = 0;
+  int dir = 0;
+  int32_t lo = ys[0];
+  int32_t hi = ys[0];
+  for (int32_t i = 1; i < n; ++i) {
+    if (kinds[i] != kPathKindLine) return false;
+    const int d = static_cast<int>(ys[i] > ys[i - 1]) - static_cast<int>(ys[i] < ys[i - 1]);
+    if (d == 0) continue;
+    if (d != dir) {
+      if (dir == 0) {
+        firstDir = d;
+      } else if (++turns > 2) {
+        return false;
+      }
+      dir = d;
+    }
+    lo = std::min(lo, ys[i]);
+    hi = std::max(hi, ys[i]);
+  }
+  if (dir != firstDir) ++turns;
+  *top = lo;
+  *bottom = hi;
+  return turns <= 2;
+}
+
+// The anti-aliased fill of a figure IsMonotoneFigure accepts. Each quarter row's two crossings,
+// walked edge by edge exactly as for the crossing lists, go to one array for the edges going
+// down and one for those going up, and every pixel row goes the single-span way: no counting,
+// laying out or sorting of rows. The two crossings of a row run opposite ways, so the non-zero
+// rule fills between them as the even-odd one does. Returns FillCore's result.
+template <bool kWinding>
+int FillMonotoneAA(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t pixel,
+                   int level) {
+  const int32_t rows = canvas->edgeRowCount;
+  const int32_t first = std::max(top + 1, 0);
+  const int32_t last = std::min(bottom, rows - 1);
+  if (first > last) return 1;
+  const int32_t count = last - first + 1;
+  if (!ReserveCrossings(canvas, int64_t{2} * count)) return 0;
+  const int32_t xLimit = 4 * canvas->stride + kWindingMargin;
+  const ChainRows down{canvas->crossings, first, xLimit};
+  const ChainRows up{canvas->crossings + count, first, xLimit};
+  const int32_t* xs = canvas->pathX;
+  const int32_t* ys = canvas->pathY;
+  for (int32_t i = 1; i < canvas->pathCount; ++i) {
+    const int32_t y0 = ys[i - 1];
+    const int32_t y1 = ys[i];
+    int64_t rowLo = 0;
+    int64_t rowHi = 0;
+    if (y0 == y1 || !EdgeRows(rows, y0, y1, &rowLo, &rowHi)) continue;
+    WalkEdge<kWinding>(y1 > y0 ? down : up, xs[i - 1], y0, xs[i], y1, rowLo, rowHi);
+  }
+  const int32_t maxQ = 4 * canvas->stride - 1;
+  for (int32_t y = first >> 2; y <= (last >> 2); ++y) {
+    const int32_t kLo = std::max(first - 4 * y, 0);
+    const int32_t kHi = std::min(last - 4 * y, 3);
+    SingleSpans spans(maxQ);
+    for (int32_t i = 4 * y + kLo - first; i <= 4 * y + kHi - first; ++i) {
+      spans.Add(std::min(down.xs[i], up.xs[i]), std::max(down.xs[i], up.xs[i]));
+    }
+    spans.Fill(canvas, y, pixel, level);
+  }
+  return 1;
+}
+
 int FillCore(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias,
-             bool winding = false) {
+             bool winding = false, bool shortcut = true) {
   if (!IsCanvas(canvas)) return 0;
   if (level < 0 || level > kMaxFillLevel || canvas->pathCount < 0) return 0;
   const uint16_t pixel = ColorToPixel(canvas, CanvasResolveColor(canvas, color));
+  int32_t top = 0;
+  int32_t bottom = 0;
+  if (antiAlias && shortcut && IsMonotoneFigure(canvas, &top, &bottom)) {
+    return winding ? FillMonotoneAA<true>(canvas, top, bottom, pixel, level)
+                   : FillMonotoneAA<false>(canvas, top, bottom, pixel, level);
+  }
   EdgeGrid grid;
   if (!BuildPathEdges(canvas, antiAlias, &grid, winding)) return 0;
   if (antiAlias) {
@@ -942,6 +1048,17 @@ int FillPathAA(GraphicsCanvas* canvas, ColorRef color, int level) {
 int FillPathNonZero(GraphicsCanvas* canvas, ColorRef color, int level) {
   if (!IsCanvas(canvas)) return 0;
   return FillCore(canvas, color, level, canvas->antiAlias != 0, true);
+}
+
+bool PathTakesMonotoneFill(const GraphicsCanvas* canvas) {
+  int32_t top = 0;
+  int32_t bottom = 0;
+  return canvas->pathCount > 0 && IsMonotoneFigure(canvas, &top, &bottom);
+}
+
+int FillPathByCrossingLists(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias,
+                            bool winding) {
+  return FillCore(canvas, color, level, antiAlias, winding, false);
 }
 
 int CanvasClipToPath(GraphicsCanvas* canvas, int flag) {
