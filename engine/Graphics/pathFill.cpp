@@ -783,6 +783,9 @@ inline bool SpanSamples(int32_t x0, int32_t x1, int32_t maxQ, Samples* out) {
   return true;
 }
 
+// Four 32-bit lanes, one for each quarter row of a pixel row.
+using Lanes4 = int32_t __attribute__((vector_size(16)));
+
 // The spans of a pixel row whose quarter rows hold one span each at most: most rows of a road
 // or a building. Each pixel's coverage is the sum of the spans' samples over it, the same sum
 // the coverage row would collect, computed directly.
@@ -794,7 +797,9 @@ class SingleSpans {
   [[gnu::always_inline]] void Add(int32_t a, int32_t b) {
     Samples span;
     if (!SpanSamples(a, b, m_maxQ, &span)) return;
-    m_spans[m_n++] = span;
+    m_from[m_n] = span.from;
+    m_to[m_n] = span.to;
+    ++m_n;
     // Pixels inside all four spans are fully covered. The bounds are gathered as the spans are
     // read: reading them back from the array stalls on the stores just made.
     m_lo = std::min(m_lo, span.from >> 2);
@@ -809,14 +814,22 @@ class SingleSpans {
     if (n == 0) return;
     const int32_t fullHi = n < 4 ? -1 : m_fullHi;
     const CoverageWriter writer(canvas, y, pixel, level);
+    // A pixel's samples from all four spans at once; a missing span, from 0 to 0, adds none.
     auto partial = [&](int32_t from, int32_t to) {
+      Lanes4 spanFrom;
+      Lanes4 spanTo;
+      std::memcpy(&spanFrom, m_from, sizeof spanFrom);
+      std::memcpy(&spanTo, m_to, sizeof spanTo);
+      const Lanes4 zero = {};
+      Lanes4 left = zero + 4 * from;
       for (int32_t x = from; x <= to; ++x) {
-        const int32_t left = 4 * x;
-        int32_t c = 0;
-        for (int i = 0; i < n; ++i) {
-          c += std::max(0, std::min(m_spans[i].to, left + 4) - std::max(m_spans[i].from, left));
-        }
-        writer.Write(x, static_cast<unsigned>(c));
+        const Lanes4 right = left + 4;
+        const Lanes4 hi = spanTo < right ? spanTo : right;
+        const Lanes4 lo = spanFrom > left ? spanFrom : left;
+        Lanes4 c = hi - lo;
+        c = c > zero ? c : zero;
+        writer.Write(x, static_cast<unsigned>(c[0] + c[1] + c[2] + c[3]));
+        left = right;
       }
     };
     if (m_fullLo > fullHi) {
@@ -830,7 +843,8 @@ class SingleSpans {
 
  private:
   int32_t m_maxQ;
-  Samples m_spans[4];
+  int32_t m_from[4] = {};
+  int32_t m_to[4] = {};
   int m_n = 0;
   int32_t m_lo = INT32_MAX;
   int32_t m_hi = -1;
