@@ -519,7 +519,22 @@ inline void AddInterior(uint8_t* cov, int32_t from, int32_t to) {
     word += kFourEach;
     std::memcpy(cov + i, &word, sizeof word);
   }
-  for (; i <= to; ++i) cov[i] = static_cast<uint8_t>(cov[i] + 4);
+  // The rest (up to seven) four, two and one at a time.
+  if (to - i >= 3) {
+    uint32_t word;
+    std::memcpy(&word, cov + i, sizeof word);
+    word += 0x04040404u;
+    std::memcpy(cov + i, &word, sizeof word);
+    i += 4;
+  }
+  if (to - i >= 1) {
+    uint16_t word;
+    std::memcpy(&word, cov + i, sizeof word);
+    word = static_cast<uint16_t>(word + 0x0404u);
+    std::memcpy(cov + i, &word, sizeof word);
+    i += 2;
+  }
+  if (i <= to) cov[i] = static_cast<uint8_t>(cov[i] + 4);
 }
 
 // Pixel runs inside the spans of all four quarter rows of a pixel row. They would gain exactly
