@@ -94,7 +94,7 @@ struct GridRows {
 };
 
 // One crossing a row, from row `first` on, of the edges of a one-figure outline going one way
-// (see FillMonotoneAA).
+// (see FillMonotone).
 struct ChainRows {
   int32_t* xs;
   int64_t first;
@@ -474,32 +474,50 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
 
 // --- fills -------------------------------------------------------------------------------------
 
-void FillRowsPlain(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
-  const int32_t maxX = canvas->stride - 1;
-  const bool clip = canvas->clipEnabled != 0;
-  const int shadeLevel = level > 0 ? static_cast<int>(kFullCoverage) / level : 0;
-  for (int32_t y = grid.first; y <= grid.last; ++y) {
-    const RowCrossings list = TakeRow(grid, y);
-    uint16_t* row = CanvasRow(canvas, y);
-    for (int32_t k = 0; k + 1 < list.count; k += 2) {
-      int32_t a = list.x[k];
-      int32_t b = list.x[k + 1];
-      if (b < 0 || a > maxX) continue;
-      a = std::max(a, 0);
-      b = std::min(b, maxX);
-      if (level == 0 && !clip) {
-        std::fill(row + a, row + b + 1, pixel);
-        continue;
-      }
-      for (int32_t x = a; x <= b; ++x) {
-        if (clip && !CanvasClipBit(canvas, x, y)) continue;
-        if (level == 0) {
-          row[x] = pixel;
-        } else {
-          ShadeCanvasPixel(*canvas, &row[x], shadeLevel, pixel, shadeLevel);
-        }
+// Writes the pixels a..b of row y (cut to the canvas) of a plain fill.
+class PlainSpans {
+ public:
+  PlainSpans(GraphicsCanvas* canvas, uint16_t pixel, int level)
+      : m_canvas(canvas),
+        m_maxX(canvas->stride - 1),
+        m_clip(canvas->clipEnabled != 0),
+        m_level(level),
+        m_shadeLevel(level > 0 ? static_cast<int>(kFullCoverage) / level : 0),
+        m_pixel(pixel) {}
+
+  void Fill(int32_t y, int32_t a, int32_t b) const {
+    if (b < 0 || a > m_maxX) return;
+    a = std::max(a, 0);
+    b = std::min(b, m_maxX);
+    uint16_t* row = CanvasRow(m_canvas, y);
+    if (m_level == 0 && !m_clip) {
+      std::fill(row + a, row + b + 1, m_pixel);
+      return;
+    }
+    for (int32_t x = a; x <= b; ++x) {
+      if (m_clip && !CanvasClipBit(m_canvas, x, y)) continue;
+      if (m_level == 0) {
+        row[x] = m_pixel;
+      } else {
+        ShadeCanvasPixel(*m_canvas, &row[x], m_shadeLevel, m_pixel, m_shadeLevel);
       }
     }
+  }
+
+ private:
+  GraphicsCanvas* m_canvas;
+  int32_t m_maxX;
+  bool m_clip;
+  int m_level;
+  int m_shadeLevel;
+  uint16_t m_pixel;
+};
+
+void FillRowsPlain(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
+  const PlainSpans spans(canvas, pixel, level);
+  for (int32_t y = grid.first; y <= grid.last; ++y) {
+    const RowCrossings list = TakeRow(grid, y);
+    for (int32_t k = 0; k + 1 < list.count; k += 2) spans.Fill(y, list.x[k], list.x[k + 1]);
   }
 }
 
@@ -960,9 +978,9 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
   if (n <= 0 || kinds[0] != kPathKindMove || xs[n - 1] != xs[0] || ys[n - 1] != ys[0]) {
     return false;
   }
-  // Changes of direction around the closed outline: an even number, two for such a figure.
+  // Changes of direction along the outline. Around the closed outline they are even in number,
+  // so two at most along it (plus possibly one where it closes) means two at most around it.
   int turns = 0;
-  int firstDir = 0;
   int dir = 0;
   int32_t lo = ys[0];
   int32_t hi = ys[0];
@@ -971,33 +989,32 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
     const int d = static_cast<int>(ys[i] > ys[i - 1]) - static_cast<int>(ys[i] < ys[i - 1]);
     if (d == 0) continue;
     if (d != dir) {
-      if (dir == 0) {
-        firstDir = d;
-      } else if (++turns > 2) {
-        return false;
-      }
+      if (dir != 0 && ++turns > 2) return false;
       dir = d;
     }
     lo = std::min(lo, ys[i]);
     hi = std::max(hi, ys[i]);
   }
-  if (dir != firstDir) ++turns;
   *top = lo;
   *bottom = hi;
-  return turns <= 2;
+  return true;
 }
 
-// The anti-aliased fill of a figure IsMonotoneFigure accepts. Each quarter row's two crossings,
-// walked edge by edge exactly as for the crossing lists, go to one array for the edges going
-// down and one for those going up, and every pixel row goes the single-span way: no counting,
-// laying out or sorting of rows. The two crossings of a row run opposite ways, so the non-zero
-// rule fills between them as the even-odd one does. Returns FillCore's result.
-template <bool kWinding>
-int FillMonotoneAA(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t pixel,
-                   int level) {
-  const int32_t rows = canvas->edgeRowCount;
-  const int32_t first = std::max(top + 1, 0);
-  const int32_t last = std::min(bottom, rows - 1);
+// The fill of a figure IsMonotoneFigure accepts, in quarter rows (anti-aliased) or whole-pixel
+// rows. Each row's two crossings, walked edge by edge exactly as for the crossing lists, go to
+// one array for the edges going down and one for those going up, and the rows are filled from
+// them directly (anti-aliased: every pixel row the single-span way): no counting, laying out or
+// sorting of rows. The two crossings of a row run opposite ways, so the non-zero rule fills
+// between them as the even-odd one does. Returns FillCore's result.
+template <bool kWinding, bool kQuarter>
+int FillMonotone(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t pixel,
+                 int level) {
+  // Whole-pixel rows floor the path's quarter pixels, which keeps the figure's top and bottom
+  // and the direction of every edge that does not become horizontal.
+  const int shift = kQuarter ? 0 : 2;
+  const int32_t rows = kQuarter ? canvas->edgeRowCount : canvas->height;
+  const int32_t first = std::max((top >> shift) + 1, 0);
+  const int32_t last = std::min(bottom >> shift, rows - 1);
   if (first > last) return 1;
   const int32_t count = last - first + 1;
   if (!ReserveCrossings(canvas, int64_t{2} * count)) return 0;
@@ -1007,12 +1024,21 @@ int FillMonotoneAA(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t
   const int32_t* xs = canvas->pathX;
   const int32_t* ys = canvas->pathY;
   for (int32_t i = 1; i < canvas->pathCount; ++i) {
-    const int32_t y0 = ys[i - 1];
-    const int32_t y1 = ys[i];
+    const int32_t y0 = ys[i - 1] >> shift;
+    const int32_t y1 = ys[i] >> shift;
     int64_t rowLo = 0;
     int64_t rowHi = 0;
     if (y0 == y1 || !EdgeRows(rows, y0, y1, &rowLo, &rowHi)) continue;
-    WalkEdge<kWinding>(y1 > y0 ? down : up, xs[i - 1], y0, xs[i], y1, rowLo, rowHi);
+    WalkEdge<kWinding>(y1 > y0 ? down : up, xs[i - 1] >> shift, y0, xs[i] >> shift, y1, rowLo,
+                       rowHi);
+  }
+  if constexpr (!kQuarter) {
+    const PlainSpans spans(canvas, pixel, level);
+    for (int32_t y = first; y <= last; ++y) {
+      const int32_t i = y - first;
+      spans.Fill(y, std::min(down.xs[i], up.xs[i]), std::max(down.xs[i], up.xs[i]));
+    }
+    return 1;
   }
   const int32_t maxQ = 4 * canvas->stride - 1;
   for (int32_t y = first >> 2; y <= (last >> 2); ++y) {
@@ -1034,9 +1060,13 @@ int FillCore(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias,
   const uint16_t pixel = ColorToPixel(canvas, CanvasResolveColor(canvas, color));
   int32_t top = 0;
   int32_t bottom = 0;
-  if (antiAlias && shortcut && IsMonotoneFigure(canvas, &top, &bottom)) {
-    return winding ? FillMonotoneAA<true>(canvas, top, bottom, pixel, level)
-                   : FillMonotoneAA<false>(canvas, top, bottom, pixel, level);
+  if (shortcut && IsMonotoneFigure(canvas, &top, &bottom)) {
+    if (antiAlias) {
+      return winding ? FillMonotone<true, true>(canvas, top, bottom, pixel, level)
+                     : FillMonotone<false, true>(canvas, top, bottom, pixel, level);
+    }
+    return winding ? FillMonotone<true, false>(canvas, top, bottom, pixel, level)
+                   : FillMonotone<false, false>(canvas, top, bottom, pixel, level);
   }
   EdgeGrid grid;
   if (!BuildPathEdges(canvas, antiAlias, &grid, winding)) return 0;

@@ -1,6 +1,6 @@
 // The path fills taken the general way, through the per-row crossing lists, whatever the path:
-// the reference that the anti-aliased fills' shortcut for one-figure outlines going down on one
-// side and up on the other must match pixel for pixel.
+// the reference that the fills' shortcut for one-figure outlines going down on one side and up
+// on the other must match pixel for pixel.
 #pragma once
 
 #include "engine/Graphics/graphics.h"
@@ -9,5 +9,5 @@
 int FillPathByCrossingLists(GraphicsCanvas* canvas, ColorRef color, int level, bool antiAlias,
                             bool winding);
 
-// Whether the anti-aliased fills take the canvas's current path the short way.
+// Whether the fills take the canvas's current path the short way.
 bool PathTakesMonotoneFill(const GraphicsCanvas* canvas);

@@ -1,7 +1,7 @@
-// The anti-aliased fills' shortcut for one closed figure going down on one side and up on the
-// other: it must give exactly the pixels of the general way through the crossing lists, for
-// even-odd and non-zero fills, opaque and translucent, under the clip mask, wherever the figure
-// lies against the canvas and however far its vertices reach.
+// The fills' shortcut for one closed figure going down on one side and up on the other: it must
+// give exactly the pixels of the general way through the crossing lists, plain and anti-aliased,
+// for even-odd and non-zero fills, opaque and translucent, under the clip mask, wherever the
+// figure lies against the canvas and however far its vertices reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,44 +90,51 @@ std::vector<RefPoint> DownwardBand(const std::vector<RefPoint>& line, int64_t ha
                                    size_t start) {
   std::vector<RefPoint> v;
   for (const RefPoint& p : line) v.push_back({p.x - halfWidth, p.y, kPathKindLine});
-  for (size_t i = line.size(); i-- > 0;) v.push_back({line[i].x + halfWidth, line[i].y, kPathKindLine});
+  for (size_t i = line.size(); i-- > 0;) {
+    v.push_back({line[i].x + halfWidth, line[i].y, kPathKindLine});
+  }
   std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(start % v.size()), v.end());
   return Figure(v);
 }
 
-// Fills `path` with every fill the shortcut serves, the usual way and through the crossing
-// lists, on patterned canvases; the two must agree bit for bit and leave the canvas's crossing
-// lists and coverage row empty.
+// Fills `path` with every fill the shortcut serves (plain and anti-aliased, even-odd and
+// non-zero), the usual way and through the crossing lists, on patterned canvases; the two must
+// agree bit for bit and leave the canvas's crossing lists and coverage row empty.
 ::testing::AssertionResult BothWaysAgree(const std::vector<RefPoint>& path) {
-  for (const bool winding : {false, true}) {
-    for (const int level : {0, 3}) {
-      for (const int clip : {0, 1}) {
-        CanvasPtr shortcut = MakePatternCanvas();
-        CanvasPtr lists = MakePatternCanvas();
-        for (GraphicsCanvas* c : {shortcut.get(), lists.get()}) {
-          CanvasEnableClipMask(c, clip);
-          CanvasSetAntiAlias(c, 1);
-          SetPath(c, path);
-        }
-        const int got = winding ? FillPathNonZero(shortcut.get(), kOrange, level)
-                                : FillPathAA(shortcut.get(), kOrange, level);
-        const int expected = FillPathByCrossingLists(lists.get(), kOrange, level, true, winding);
-        const char* rule = winding ? "non-zero" : "even-odd";
-        if (got != expected) {
-          return ::testing::AssertionFailure() << rule << " result " << got << " not " << expected;
-        }
-        if (!SameSurface(shortcut.get(), lists.get())) {
-          return ::testing::AssertionFailure()
-                 << rule << " level " << level << " clip " << clip << ": pixels differ";
-        }
-        for (int32_t i = 0; i < shortcut->edgeRowCount; ++i) {
-          if (shortcut->edgeLists[i].count != 0) {
-            return ::testing::AssertionFailure() << "crossing list " << i << " left behind";
+  for (const int aa : {0, 1}) {
+    for (const bool winding : {false, true}) {
+      for (const int level : {0, 3}) {
+        for (const int clip : {0, 1}) {
+          CanvasPtr shortcut = MakePatternCanvas();
+          CanvasPtr lists = MakePatternCanvas();
+          for (GraphicsCanvas* c : {shortcut.get(), lists.get()}) {
+            CanvasEnableClipMask(c, clip);
+            CanvasSetAntiAlias(c, aa);
+            SetPath(c, path);
           }
-        }
-        for (int32_t x = 0; x < shortcut->stride; ++x) {
-          if (shortcut->coverageRow[x] != 0) {
-            return ::testing::AssertionFailure() << "coverage row left behind";
+          const int got = winding ? FillPathNonZero(shortcut.get(), kOrange, level)
+                                  : FillPath(shortcut.get(), kOrange, level);
+          const int expected =
+              FillPathByCrossingLists(lists.get(), kOrange, level, aa != 0, winding);
+          const char* rule = winding ? "non-zero" : "even-odd";
+          if (got != expected) {
+            return ::testing::AssertionFailure()
+                   << rule << " result " << got << " not " << expected;
+          }
+          if (!SameSurface(shortcut.get(), lists.get())) {
+            return ::testing::AssertionFailure() << (aa ? "anti-aliased " : "plain ") << rule
+                                                 << " level " << level << " clip " << clip
+                                                 << ": pixels differ";
+          }
+          for (int32_t i = 0; i < shortcut->edgeRowCount; ++i) {
+            if (shortcut->edgeLists[i].count != 0) {
+              return ::testing::AssertionFailure() << "crossing list " << i << " left behind";
+            }
+          }
+          for (int32_t x = 0; x < shortcut->stride; ++x) {
+            if (shortcut->coverageRow[x] != 0) {
+              return ::testing::AssertionFailure() << "coverage row left behind";
+            }
           }
         }
       }
@@ -168,7 +175,8 @@ std::vector<Shape> Shapes() {
        Figure({{-kFar, -kFar}, {140, 70}, {60, 110}}), true},
       {"sliver across the whole coordinate range",
        Figure({{-kFar, 40}, {kFar, 41}, {kFar, 43}, {-kFar, 42}}), true},
-      {"tall and thin, far above and below", Figure({{80, -kFar}, {83, -kFar}, {84, kFar}, {81, kFar}}), true},
+      {"tall and thin, far above and below",
+       Figure({{80, -kFar}, {83, -kFar}, {84, kFar}, {81, kFar}}), true},
       {"flat edges with long runs", Figure({{-300, 50}, {500, 53}, {470, 58}, {-200, 56}}), true},
       {"sides crossing each other", Figure({{20, 20}, {140, 20}, {20, 120}, {140, 120}}), true},
       {"zero area, there and back", Figure({{20, 20}, {140, 120}}), true},
