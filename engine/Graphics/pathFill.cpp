@@ -85,12 +85,16 @@ struct GridRows {
   int32_t down;  // direction of the edge being added
   int32_t xLimit;
 
-  void Put(int64_t row, int64_t x) const {
-    if constexpr (kWinding) x = 2 * x + down;
+  // A crossing as stored, and the step of a stored crossing for a step of dx in x.
+  int32_t Stored(int64_t x) const { return static_cast<int32_t>(kWinding ? 2 * x + down : x); }
+  static int32_t StoredStep(int64_t dx) { return static_cast<int32_t>(kWinding ? 2 * dx : dx); }
+
+  void PutStored(int64_t row, int32_t value) const {
     CanvasEdgeList& list = lists[row];
-    crossings[list.start + list.count] = static_cast<int32_t>(x);
+    crossings[list.start + list.count] = value;
     ++list.count;
   }
+  void Put(int64_t row, int64_t x) const { PutStored(row, Stored(x)); }
 };
 
 // One crossing a row, from row `first` on, of the edges of a one-figure outline going one way
@@ -100,7 +104,10 @@ struct ChainRows {
   int64_t first;
   int32_t xLimit;
 
-  void Put(int64_t row, int64_t x) const { xs[row - first] = static_cast<int32_t>(x); }
+  static int32_t Stored(int64_t x) { return static_cast<int32_t>(x); }
+  static int32_t StoredStep(int64_t dx) { return static_cast<int32_t>(dx); }
+  void PutStored(int64_t row, int32_t value) const { xs[row - first] = value; }
+  void Put(int64_t row, int64_t x) const { PutStored(row, Stored(x)); }
 };
 
 // Rows of a few crossings are sorted in place by insertion, longer ones by std::sort; equal
@@ -313,13 +320,16 @@ void AddSteepEdge(const Out& out, int64_t xt, int64_t yt, int64_t xb, int64_t yb
   int64_t r = start.r;
   // An edge inside the winding fill's x range needs no clamping on the way.
   if (!kWinding || (std::min(xt, xb) >= -kWindingMargin && std::max(xt, xb) <= out.xLimit)) {
-    int64_t x = xt + sx * start.q;
+    // Stepped as stored (for the crossing lists of a non-zero fill: doubled, with the
+    // direction in the low bit).
+    int32_t value = out.Stored(xt + sx * start.q);
+    const int32_t step = out.StoredStep(sx);
     for (int64_t row = rowLo; row <= rowHi; ++row) {
-      out.Put(row, x);
+      out.PutStored(row, value);
       r += twoAdx;
       if (r >= twoAdy) {
         r -= twoAdy;
-        x += sx;
+        value += step;
       }
     }
     return;
