@@ -461,10 +461,12 @@ bool BuildPathEdges(GraphicsCanvas* canvas, bool quarter, EdgeGrid* grid,
   if (first > last) return true;
   int64_t total = edgeInts;
   int32_t running = 0;
+  // Totals past kMaxCrossings make the store refuse to grow below and the fill stop, so the
+  // starts need not be held to it.
   for (int32_t row = first; row <= last; ++row) {
     CanvasEdgeList& list = lists[row];
     running += list.count;
-    list.start = static_cast<int32_t>(std::min(total, kMaxCrossings));
+    list.start = static_cast<int32_t>(total);
     list.count = 0;
     total += running;
   }
