@@ -132,7 +132,10 @@ void SortCrossings(int32_t* c, int32_t n) {
 
 // Turns a row's sorted directed crossings into the crossing pairs of the spans where the
 // winding number is not zero, in place (there are never more of them); returns their count.
-int32_t ResolveWinding(int32_t* c, int32_t n) {
+// kCount: n known here, so that the loop unrolls.
+template <int32_t kCount = 0>
+inline int32_t ResolveWinding(int32_t* c, int32_t n) {
+  if constexpr (kCount > 0) n = kCount;
   int32_t winding = 0;
   int32_t out = 0;
   for (int32_t k = 0; k < n; ++k) {
@@ -179,7 +182,9 @@ inline void OrderPair(int32_t& a, int32_t& b) {
     c[3] = v3;
     c[4] = v4;
     c[5] = v5;
-  } else if (n == 4) {
+    return winding ? ResolveWinding<6>(c, n) : n;
+  }
+  if (n == 4) {
     int32_t a = c[0], b = c[1], d = c[2], e = c[3];
     OrderPair(a, b);
     OrderPair(d, e);
@@ -190,9 +195,9 @@ inline void OrderPair(int32_t& a, int32_t& b) {
     c[1] = b;
     c[2] = d;
     c[3] = e;
-  } else {
-    SortCrossings(c, n);
+    return winding ? ResolveWinding<4>(c, n) : n;
   }
+  SortCrossings(c, n);
   return winding ? ResolveWinding(c, n) : n;
 }
 
