@@ -160,7 +160,7 @@ inline void OrderPair(int32_t& a, int32_t& b) {
 
 // Sorts a row of more than two crossings into span pairs; returns their count. Four crossings
 // (a joint, two roads of a path side by side) are the commonest of these rows and go through a
-// fixed network of five exchanges, six through one of twelve.
+// fixed network of five exchanges, six through one of twelve, eight through one of nineteen.
 [[gnu::noinline]] int32_t SortBusyRow(int32_t* c, int32_t n, bool winding) {
   if (n == 6) {
     int32_t v0 = c[0], v1 = c[1], v2 = c[2], v3 = c[3], v4 = c[4], v5 = c[5];
@@ -196,6 +196,31 @@ inline void OrderPair(int32_t& a, int32_t& b) {
     c[2] = d;
     c[3] = e;
     return winding ? ResolveWinding<4>(c, n) : n;
+  }
+  if (n == 8) {
+    int32_t v[8];
+    std::memcpy(v, c, sizeof v);
+    OrderPair(v[0], v[2]);
+    OrderPair(v[1], v[3]);
+    OrderPair(v[4], v[6]);
+    OrderPair(v[5], v[7]);
+    OrderPair(v[0], v[4]);
+    OrderPair(v[1], v[5]);
+    OrderPair(v[2], v[6]);
+    OrderPair(v[3], v[7]);
+    OrderPair(v[0], v[1]);
+    OrderPair(v[2], v[3]);
+    OrderPair(v[4], v[5]);
+    OrderPair(v[6], v[7]);
+    OrderPair(v[2], v[4]);
+    OrderPair(v[3], v[5]);
+    OrderPair(v[1], v[4]);
+    OrderPair(v[3], v[6]);
+    OrderPair(v[1], v[2]);
+    OrderPair(v[3], v[4]);
+    OrderPair(v[5], v[6]);
+    std::memcpy(c, v, sizeof v);
+    return winding ? ResolveWinding<8>(c, n) : n;
   }
   SortCrossings(c, n);
   return winding ? ResolveWinding(c, n) : n;

@@ -402,11 +402,11 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
   EXPECT_GT(drawn, 300);
 }
 
-// Combs of slanted teeth: teeth wide enough for fully covered runs (two teeth), more spans per
-// row than the fill tracks as such runs,
+// Combs of slanted teeth: teeth wide enough for fully covered runs (two teeth), rows of six and
+// eight crossings (three and four teeth), more spans per row than the fill tracks as such runs,
 // and runs of neighbouring quarter rows that overlap in a staggered way.
 TEST(FillPath, BusyRowsMatchTheStepByStepScan) {
-  for (const int teeth : {2, 5, 31, 33, 70}) {
+  for (const int teeth : {2, 3, 4, 5, 31, 33, 70}) {
     std::vector<RefPoint> path;
     const int64_t pitch = 4 * 256 / teeth;  // quarter pixels
     path.push_back({0, 0, kPathKindMove});
