@@ -10,7 +10,9 @@
 // in closed form at the first row inside the grid and stepped from there, so edges reaching far
 // outside the canvas cost only the rows they cross inside it, and a row's crossing is the same
 // wherever the canvas starts. Each row is sorted as the fill reaches it and filled pair by pair
-// of sorted crossings.
+// of sorted crossings. A path of one closed figure going only down on one side and only up on
+// the other (a capsule, a road heading one way down the canvas, a convex building) skips the
+// lists: each of its rows holds one crossing of each side, walked the same way into two arrays.
 //
 // The anti-aliased fill counts quarter-pixel samples per pixel in the canvas's coverage row
 // (at most 16 per pixel), writes each pixel row once after its four quarter rows and leaves the
