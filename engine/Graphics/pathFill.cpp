@@ -712,13 +712,11 @@ void AccumulateQuarterRow(uint8_t* cov, const RowCrossings& list, int32_t maxQ, 
   }
 }
 
-// Writes one pixel of a row from its coverage in quarter-pixel samples.
+// Writes one pixel of a row from its coverage in quarter-pixel samples; set up once for a fill.
 class CoverageWriter {
  public:
-  CoverageWriter(GraphicsCanvas* canvas, int32_t y, uint16_t pixel, int level)
+  CoverageWriter(GraphicsCanvas* canvas, uint16_t pixel, int level)
       : m_canvas(canvas),
-        m_row(CanvasRow(canvas, y)),
-        m_y(y),
         m_pixel(pixel),
         m_level(level),
         m_cap(level > 0 ? static_cast<int>(kFullCoverage) / level
@@ -728,41 +726,42 @@ class CoverageWriter {
         m_opaque565(level == 0 && !m_clip && m_blend565),
         m_shade(canvas->shade) {}
 
-  uint16_t* Row() const { return m_row; }
+  GraphicsCanvas* Canvas() const { return m_canvas; }
+  uint16_t Pixel() const { return m_pixel; }
+  int Level() const { return m_level; }
   bool Clip() const { return m_clip; }
   // Full coverage writes the colour itself.
   bool SolidFull() const { return m_level <= 1; }
 
-  void Write(int32_t x, unsigned c) const {
+  // Pixel x of `row`, row y of the canvas.
+  void Write(uint16_t* row, int32_t y, int32_t x, unsigned c) const {
     if (m_opaque565) {
       // Nearly every pixel: the general case below with its level and clip tests settled.
       if (c >= kFullCoverage) {
-        m_row[x] = m_pixel;
+        row[x] = m_pixel;
       } else if (c != 0) {
-        m_row[x] = Blend565(m_pixel, m_row[x], std::min(kFullCoverage, (c + m_shade) & 0xFFu));
+        row[x] = Blend565(m_pixel, row[x], std::min(kFullCoverage, (c + m_shade) & 0xFFu));
       }
       return;
     }
-    if (c == 0 || (m_clip && !CanvasClipBit(m_canvas, x, m_y))) return;
+    if (c == 0 || (m_clip && !CanvasClipBit(m_canvas, x, y))) return;
     const unsigned v = m_level > 0 ? c / static_cast<unsigned>(m_level) : c;
     if (v >= kFullCoverage) {
-      m_row[x] = m_pixel;
+      row[x] = m_pixel;
     } else if (v >= 1) {
       if (m_blend565) {
         // As ShadeCanvasPixel: the cap is 16 at most, so the weight is too.
         const unsigned weight =
             std::min(static_cast<unsigned>(m_cap), (v + m_canvas->shade) & 0xFFu);
-        m_row[x] = Blend565(m_pixel, m_row[x], weight);
+        row[x] = Blend565(m_pixel, row[x], weight);
       } else {
-        ShadeCanvasPixel(*m_canvas, &m_row[x], static_cast<int>(v), m_pixel, m_cap);
+        ShadeCanvasPixel(*m_canvas, &row[x], static_cast<int>(v), m_pixel, m_cap);
       }
     }
   }
 
  private:
   GraphicsCanvas* m_canvas;
-  uint16_t* m_row;
-  int32_t m_y;
   uint16_t m_pixel;
   int m_level;
   int m_cap;
@@ -773,10 +772,10 @@ class CoverageWriter {
 };
 
 // Writes pixels from..to of a row from their coverage and zeroes it.
-void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, uint16_t pixel,
-                   int level) {
-  const CoverageWriter writer(canvas, y, pixel, level);
-  uint16_t* row = writer.Row();
+void FlushCoverage(const CoverageWriter& writer, int32_t y, int32_t from, int32_t to) {
+  GraphicsCanvas* canvas = writer.Canvas();
+  const uint16_t pixel = writer.Pixel();
+  uint16_t* row = CanvasRow(canvas, y);
   uint8_t* cov = canvas->coverageRow;
   const bool fastFull = writer.SolidFull() && !writer.Clip();
   const uint64_t pixels4 = pixel * 0x0001000100010001ull;
@@ -800,7 +799,7 @@ void FlushCoverage(GraphicsCanvas* canvas, int32_t y, int32_t from, int32_t to, 
     }
     const unsigned c = cov[x];
     cov[x] = 0;
-    writer.Write(x, c);
+    writer.Write(row, y, x, c);
     ++x;
   }
 }
@@ -885,12 +884,11 @@ class SingleSpans {
     m_fullHi = std::min(m_fullHi, (span.to >> 2) - 1);
   }
 
-  [[gnu::always_inline]] void Fill(GraphicsCanvas* canvas, int32_t y, uint16_t pixel,
-                                   int level) const {
+  [[gnu::always_inline]] void Fill(const CoverageWriter& writer, int32_t y) const {
     const int n = m_n;
     if (n == 0) return;
     const int32_t fullHi = n < 4 ? -1 : m_fullHi;
-    const CoverageWriter writer(canvas, y, pixel, level);
+    uint16_t* row = CanvasRow(writer.Canvas(), y);
     // A pixel's samples from all four spans at once; a missing span, from 0 to 0, adds none.
     auto partial = [&](int32_t from, int32_t to) {
       Lanes4 spanFrom;
@@ -905,7 +903,7 @@ class SingleSpans {
         const Lanes4 lo = spanFrom > left ? spanFrom : left;
         Lanes4 c = hi - lo;
         c = c > zero ? c : zero;
-        writer.Write(x, static_cast<unsigned>(c[0] + c[1] + c[2] + c[3]));
+        writer.Write(row, y, x, static_cast<unsigned>(c[0] + c[1] + c[2] + c[3]));
         left = right;
       }
     };
@@ -914,7 +912,7 @@ class SingleSpans {
       return;
     }
     partial(m_lo, m_fullLo - 1);
-    FillFullRun(canvas, y, {m_fullLo, fullHi}, pixel, level);
+    FillFullRun(writer.Canvas(), y, {m_fullLo, fullHi}, writer.Pixel(), writer.Level());
     partial(fullHi + 1, m_hi);
   }
 
@@ -932,8 +930,8 @@ class SingleSpans {
 // A pixel row (quarter rows kLo..kHi of the four, the rest outside the grid) whose quarter rows
 // hold two crossings at most, read in place, without TakeRow's sorting and storing, and
 // emptied. False (nothing drawn, nothing taken) when a quarter row holds more crossings.
-bool FillSingleSpanRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
-                       int32_t kHi, int32_t maxQ, uint16_t pixel, int level) {
+bool FillSingleSpanRow(const CoverageWriter& writer, const EdgeGrid& grid, int32_t y,
+                       int32_t kLo, int32_t kHi, int32_t maxQ) {
   CanvasEdgeList* lists = grid.lists + 4 * y;
   for (int32_t k = kLo; k <= kHi; ++k) {
     if (lists[k].count > 2) return false;
@@ -955,15 +953,16 @@ bool FillSingleSpanRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, 
     }
     spans.Add(a, b);
   }
-  spans.Fill(canvas, y, pixel, level);
+  spans.Fill(writer, y);
   return true;
 }
 
 // A pixel row with a quarter row of more than two crossings. Rows where overlapping figures of a
 // non-zero fill (a stroke's joints) resolve to one span each still go the single-span way;
 // otherwise the coverage row collects the spans.
-void FillBusyRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_t kLo,
-                 int32_t kHi, uint16_t pixel, int level, FullRuns buffers[3]) {
+void FillBusyRow(const CoverageWriter& writer, const EdgeGrid& grid, int32_t y, int32_t kLo,
+                 int32_t kHi, FullRuns buffers[3]) {
+  GraphicsCanvas* canvas = writer.Canvas();
   const int32_t maxQ = 4 * canvas->stride - 1;
   const int32_t maxPixel = canvas->stride - 1;
   RowCrossings taken[4];
@@ -979,7 +978,7 @@ void FillBusyRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_
     for (int32_t k = kLo; k <= kHi; ++k) {
       if (taken[k].count == 2) spans.Add(taken[k].x[0], taken[k].x[1]);
     }
-    spans.Fill(canvas, y, pixel, level);
+    spans.Fill(writer, y);
     return;
   }
   const FullRuns& full = FindFullRuns(rows, maxQ, maxPixel, buffers);
@@ -991,22 +990,23 @@ void FillBusyRow(GraphicsCanvas* canvas, const EdgeGrid& grid, int32_t y, int32_
   if (hi < lo) return;
   int32_t x = lo;
   for (int f = 0; f < full.count; ++f) {
-    FlushCoverage(canvas, y, x, full.runs[f].lo - 1, pixel, level);
-    FillFullRun(canvas, y, full.runs[f], pixel, level);
+    FlushCoverage(writer, y, x, full.runs[f].lo - 1);
+    FillFullRun(canvas, y, full.runs[f], writer.Pixel(), writer.Level());
     x = full.runs[f].hi + 1;
   }
-  FlushCoverage(canvas, y, x, hi, pixel, level);
+  FlushCoverage(writer, y, x, hi);
 }
 
 void FillRowsAA(GraphicsCanvas* canvas, const EdgeGrid& grid, uint16_t pixel, int level) {
   const int32_t maxQ = 4 * canvas->stride - 1;
+  const CoverageWriter writer(canvas, pixel, level);
   FullRuns buffers[3];
   for (int32_t y = grid.first >> 2; y <= (grid.last >> 2); ++y) {
     // The quarter rows of this pixel row that lie inside the grid's rows.
     const int32_t kLo = std::max(grid.first - 4 * y, 0);
     const int32_t kHi = std::min(grid.last - 4 * y, 3);
-    if (FillSingleSpanRow(canvas, grid, y, kLo, kHi, maxQ, pixel, level)) continue;
-    FillBusyRow(canvas, grid, y, kLo, kHi, pixel, level, buffers);
+    if (FillSingleSpanRow(writer, grid, y, kLo, kHi, maxQ)) continue;
+    FillBusyRow(writer, grid, y, kLo, kHi, buffers);
   }
 }
 
@@ -1085,6 +1085,7 @@ int FillMonotone(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t p
     return 1;
   }
   const int32_t maxQ = 4 * canvas->stride - 1;
+  const CoverageWriter writer(canvas, pixel, level);
   for (int32_t y = first >> 2; y <= (last >> 2); ++y) {
     const int32_t kLo = std::max(first - 4 * y, 0);
     const int32_t kHi = std::min(last - 4 * y, 3);
@@ -1092,7 +1093,7 @@ int FillMonotone(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t p
     for (int32_t i = 4 * y + kLo - first; i <= 4 * y + kHi - first; ++i) {
       spans.Add(std::min(down.xs[i], up.xs[i]), std::max(down.xs[i], up.xs[i]));
     }
-    spans.Fill(canvas, y, pixel, level);
+    spans.Fill(writer, y);
   }
   return 1;
 }
