@@ -1024,6 +1024,7 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
   }
   // Changes of direction along the outline. Around the closed outline they are even in number,
   // so two at most along it (plus possibly one where it closes) means two at most around it.
+  // The top and the bottom lie where the direction changes, or where the outline closes.
   int turns = 0;
   int dir = 0;
   int32_t lo = ys[0];
@@ -1031,13 +1032,13 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
   for (int32_t i = 1; i < n; ++i) {
     if (kinds[i] != kPathKindLine) return false;
     const int d = static_cast<int>(ys[i] > ys[i - 1]) - static_cast<int>(ys[i] < ys[i - 1]);
-    if (d == 0) continue;
-    if (d != dir) {
-      if (dir != 0 && ++turns > 2) return false;
-      dir = d;
+    if (d == 0 || d == dir) continue;
+    if (dir != 0) {
+      if (++turns > 2) return false;
+      lo = std::min(lo, ys[i - 1]);
+      hi = std::max(hi, ys[i - 1]);
     }
-    lo = std::min(lo, ys[i]);
-    hi = std::max(hi, ys[i]);
+    dir = d;
   }
   *top = lo;
   *bottom = hi;
