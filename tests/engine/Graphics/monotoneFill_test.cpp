@@ -32,7 +32,7 @@ CanvasPtr MakePatternCanvas() {
   CanvasPtr c = MakeCanvas(kWidth, kHeight);
   const size_t count = static_cast<size_t>(c->stride) * (c->height + 1);
   for (size_t i = 0; i < count; ++i) c->pixels[i] = static_cast<uint16_t>(i * 40503u >> 3);
-  // Clip mask: a diagonal band and a hole, for the fills that obey it.
+  // Clip mask: all but a slanted quadrilateral, for the fills that obey it.
   CanvasResetClipMask(c.get(), 1);
   CanvasBeginPath(c.get());
   for (const RefPoint& p : std::vector<RefPoint>{{20, 60, kPathKindMove},
