@@ -194,7 +194,7 @@ struct OutlineFrame {
 constexpr int32_t kMaxOutlineWidth = 1 << 20;
 
 // Half-width offsets from 64-bit products: the caller keeps dx and dy inside +-2^31 and the width
-// within [0, kMaxOutlineWidth], n > 0. The 64-bit divisions truncate as the 128-bit ones do.
+// within [0, kMaxOutlineWidth], n > 0. The 64-bit divisions truncate as 128-bit ones would.
 void OutlineOffsets64(int64_t dx, int64_t dy, int64_t n64, int32_t width, bool round,
                       OutlineFrame* f) {
   f->a = ((dx * width) >> 1) / n64;
@@ -225,8 +225,8 @@ bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFr
   const UInt128 sq = UInt128(Int128{dx} * dx) + UInt128(Int128{dy} * dy);
   const Int128 n = static_cast<Int128>(ISqrt128(sq));
   if (n <= 0) return false;
-  // Nearly every segment: the products fit 64 bits, and the 64-bit divisions truncate as the
-  // 128-bit ones do (which are library calls).
+  // Longer segments: the products still fit 64 bits, which spares the 128-bit divisions (library
+  // calls).
   constexpr int64_t kSmall = int64_t{1} << 31;
   if (dx > -kSmall && dx < kSmall && dy > -kSmall && dy < kSmall && width >= 0 &&
       width <= kMaxOutlineWidth) {
@@ -398,7 +398,6 @@ class JoinedStroke {
   static bool SharpTurn(const OutlineFrame& in, const OutlineFrame& out) {
     return in.a * out.a + in.b * out.b <= 0;
   }
-
 
   // Appends the gathered figure to the path and forgets it.
   void Flush() {
