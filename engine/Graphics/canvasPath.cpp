@@ -80,12 +80,12 @@ void CanvasPathFigureF(GraphicsCanvas* canvas, const jPointD* points, int32_t n)
       PathWriter writer;
       writer.Open(canvas);
       for (int32_t i = 0; i < n; ++i) {
-        int64_t qx = 0;
-        int64_t qy = 0;
-        if (!ScaleDoubleCoord(points[i].x, 4.0, &qx) || !ScaleDoubleCoord(points[i].y, 4.0, &qy)) {
+        int32_t qx = 0;
+        int32_t qy = 0;
+        if (!ScalePathCoord(points[i].x, 4.0, &qx) || !ScalePathCoord(points[i].y, 4.0, &qy)) {
           continue;
         }
-        writer.Put(qx, qy, i == 0 ? kPathKindMove : kPathKindLine);
+        writer.PutInRange(qx, qy, i == 0 ? kPathKindMove : kPathKindLine);
       }
       writer.Close();
     } else {

@@ -97,6 +97,16 @@ inline int32_t ClampPathCoord(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// ScaleDoubleCoord and then ClampPathCoord in one step: clamping the scaled value before its
+// truncation gives the same whole number. False for NaN.
+inline bool ScalePathCoord(double v, double scale, int32_t* out) {
+  const double scaled = v * scale + 0.5;
+  if (std::isnan(scaled)) return false;
+  constexpr double kLimit = kPathCoordLimit;
+  *out = static_cast<int32_t>(std::min(std::max(scaled, -kLimit), kLimit));
+  return true;
+}
+
 // Appends a point to a path with room for it.
 inline void AppendPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, uint8_t kind) {
   const int32_t i = canvas->pathCount;
@@ -148,8 +158,11 @@ class PathWriter {
   }
 
   void Put(int64_t x64, int64_t y64, uint8_t kind) {
-    const int32_t x = ClampPathCoord(x64);
-    const int32_t y = ClampPathCoord(y64);
+    PutInRange(ClampPathCoord(x64), ClampPathCoord(y64), kind);
+  }
+
+  // A point already inside +-kPathCoordLimit.
+  void PutInRange(int32_t x, int32_t y, uint8_t kind) {
     if (m_count > 0 && x == m_lastX && y == m_lastY && kind == m_lastKind) return;
     m_x[m_count] = x;
     m_y[m_count] = y;

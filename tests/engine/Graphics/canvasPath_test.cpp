@@ -160,6 +160,9 @@ TEST(PathPoints, WholeFigureMatchesPointByPoint) {
       {"two points are dropped", {{1.0, 1.0}, {5.0, 5.0}}},
       {"the previous figure's last point again", {{2.0, 2.0}, {2.0, 2.0}, {7.0, 3.0}, {3.0, 7.0}}},
       {"far outside", {{-1e300, 0.0}, {1e300, 1e12}, {5.0, -3e9}}},
+      {"at the path's limit",
+       {{499999999.8, -499999999.8}, {499999999.9, -500000000.2}, {-499999999.7, 500000000.1}}},
+      {"infinite", {{-HUGE_VAL, 0.0}, {HUGE_VAL, 3.0}, {2.0, HUGE_VAL}}},
       {"past the first growth", many},
       {"nothing", {}},
   };
