@@ -24,7 +24,9 @@
 //   three output points per input point) after a sentinel entry;
 // - work block: 144 x N bytes for the painter (N = the largest points-plus-parts count of any
 //   feature buffer), with a second pointer 48 x N bytes into it. A null work block after
-//   ExtractVisible means there is nothing to draw.
+//   ExtractVisible means there is nothing to draw;
+// - draw order: the object list's entries whose feature may draw (points, and lines and areas
+//   left with points), in the list's order, so that a drawing need not walk the whole list.
 //
 // Runs on the painting thread under the map-table lock that the drawing pass holds; keeps no
 // lock of its own.
@@ -51,7 +53,6 @@ class jUpdatableChart;
 struct jAttrBlock;
 struct jAttrList;
 struct jAttribute;
-struct jFeature;
 
 // Flags of ExtractVisible.
 inline constexpr uint32_t kExtractPlain = 0x01;   // drop classes 1651 and 1654
