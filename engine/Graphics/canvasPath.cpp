@@ -72,6 +72,32 @@ int CanvasPathPointF(GraphicsCanvas* canvas, double x, double y, int kind) {
   return AddPathPoint64(canvas, qx, qy, kind);
 }
 
+void CanvasPathFigureF(GraphicsCanvas* canvas, const jPointD* points, int32_t n) {
+  if (!IsCanvas(canvas)) return;
+  if (points != nullptr && n > 0) {
+    if (PathReserve(canvas, int64_t{canvas->pathCount} + n)) {
+      // With room for every point, none can fail: the path is written in one go.
+      PathWriter writer;
+      writer.Open(canvas);
+      for (int32_t i = 0; i < n; ++i) {
+        int32_t qx = 0;
+        int32_t qy = 0;
+        if (!ScalePathCoord(points[i].x, 4.0, &qx) || !ScalePathCoord(points[i].y, 4.0, &qy)) {
+          continue;
+        }
+        writer.PutInRange(qx, qy, i == 0 ? kPathKindMove : kPathKindLine);
+      }
+      writer.Close();
+    } else {
+      // Point by point, each one trying to grow the path again.
+      for (int32_t i = 0; i < n; ++i) {
+        CanvasPathPointF(canvas, points[i].x, points[i].y, i == 0 ? kPathKindMove : kPathKindLine);
+      }
+    }
+  }
+  CanvasCloseFigure(canvas);
+}
+
 int32_t CanvasGetPathCount(const GraphicsCanvas* canvas) {
   return IsCanvas(canvas) ? canvas->pathCount : -1;
 }

@@ -193,23 +193,44 @@ struct OutlineFrame {
 // Widths up to this many quarter pixels keep the 64-bit products of ComputeOutline in range.
 constexpr int32_t kMaxOutlineWidth = 1 << 20;
 
+// Half-width offsets from 64-bit products: the caller keeps dx and dy inside +-2^31 and the width
+// within [0, kMaxOutlineWidth], n > 0. The 64-bit divisions truncate as 128-bit ones would.
+void OutlineOffsets64(int64_t dx, int64_t dy, int64_t n64, int32_t width, bool round,
+                      OutlineFrame* f) {
+  f->a = ((dx * width) >> 1) / n64;
+  f->b = ((dy * width) >> 1) / n64;
+  f->p = f->q = 0;
+  if (round) {
+    f->p = ((dy + dx) * width * 100) / (n64 * 283);
+    f->q = ((dx - dy) * width * 100) / (n64 * 283);
+  }
+}
+
+// Differences below this keep dx^2 + dy^2 under 2^51: exact in a double, whose square root then
+// lands within one of the integer root.
+constexpr int64_t kSmallDelta = int64_t{1} << 25;
+
 bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFrame* f) {
+  // Every on-screen segment: the root and the products in 64 bits.
+  if (dx > -kSmallDelta && dx < kSmallDelta && dy > -kSmallDelta && dy < kSmallDelta &&
+      width >= 0 && width <= kMaxOutlineWidth) {
+    const int64_t sq = dx * dx + dy * dy;
+    auto root = static_cast<int64_t>(std::sqrt(static_cast<double>(sq)));
+    while (root * root > sq) --root;
+    while ((root + 1) * (root + 1) <= sq) ++root;
+    if (root <= 0) return false;
+    OutlineOffsets64(dx, dy, root, width, round, f);
+    return true;
+  }
   const UInt128 sq = UInt128(Int128{dx} * dx) + UInt128(Int128{dy} * dy);
   const Int128 n = static_cast<Int128>(ISqrt128(sq));
   if (n <= 0) return false;
-  // Nearly every segment: the products fit 64 bits, and the 64-bit divisions truncate as the
-  // 128-bit ones do (which are library calls).
+  // Longer segments: the products still fit 64 bits, which spares the 128-bit divisions (library
+  // calls).
   constexpr int64_t kSmall = int64_t{1} << 31;
   if (dx > -kSmall && dx < kSmall && dy > -kSmall && dy < kSmall && width >= 0 &&
       width <= kMaxOutlineWidth) {
-    const auto n64 = static_cast<int64_t>(n);
-    f->a = ((dx * width) >> 1) / n64;
-    f->b = ((dy * width) >> 1) / n64;
-    f->p = f->q = 0;
-    if (round) {
-      f->p = ((dy + dx) * width * 100) / (n64 * 283);
-      f->q = ((dx - dy) * width * 100) / (n64 * 283);
-    }
+    OutlineOffsets64(dx, dy, static_cast<int64_t>(n), width, round, f);
     return true;
   }
   f->a = SaturateOffset(((Int128{dx} * width) >> 1) / n);
@@ -332,11 +353,19 @@ constexpr int32_t kJoinedPointsPerFigure = kRoundOutlinePoints;
 
 class JoinedStroke {
  public:
+  // The path must have room for kJoinedPointsPerSegment points per segment and
+  // kJoinedPointsPerFigure more until End.
   void Begin(GraphicsCanvas* canvas, int32_t width) {
-    m_canvas = canvas;
+    m_writer.Open(canvas);
     m_width = width;
     m_points.clear();
     m_frames.clear();
+  }
+
+  // Ends the last figure and hands the points to the canvas's path.
+  void End() {
+    Flush();
+    m_writer.Close();
   }
 
   // The next point of the line; consecutive equal points count once.
@@ -370,8 +399,6 @@ class JoinedStroke {
     return in.a * out.a + in.b * out.b <= 0;
   }
 
-  void Point(int64_t x, int64_t y, int kind) { AddPathPoint64(m_canvas, x, y, kind); }
-
   // Appends the gathered figure to the path and forgets it.
   void Flush() {
     const size_t segments = m_frames.size();
@@ -380,7 +407,11 @@ class JoinedStroke {
     m_frames.clear();
   }
 
+  // A figure of m segments takes 6 m + 5 points at most, within kJoinedPointsPerSegment each.
   void EmitFigure() {
+    // Kept in a local so that the stores into the path arrays cannot be taken to change it.
+    PathWriter w = m_writer;
+    const auto Point = [&w](int64_t x, int64_t y, uint8_t kind) { w.Put(x, y, kind); };
     const size_t m = m_frames.size();
     const Vertex& s = m_points[0];
     const OutlineFrame& f0 = m_frames[0];
@@ -433,6 +464,7 @@ class JoinedStroke {
       }
       Point(v.x + f.b, v.y - f.a, kPathKindLine);
     }
+    m_writer = w;
   }
 
   // On the inner side of joint j + 1 (between segments j and j + 1), the corner where segment j
@@ -457,7 +489,7 @@ class JoinedStroke {
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
   }
 
-  GraphicsCanvas* m_canvas = nullptr;
+  PathWriter m_writer;
   int32_t m_width = 0;
   std::vector<Vertex> m_points;
   std::vector<OutlineFrame> m_frames;
@@ -547,7 +579,7 @@ void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int
       }
       stroke.Add(ClampCoord(x), ClampCoord(y));
     }
-    stroke.Break();
+    stroke.End();
     FillPathNonZero(canvas, color, 0);
   }
 }

@@ -101,6 +101,9 @@ int CanvasClosePath(GraphicsCanvas* canvas);
 // Closes the open figure: a figure of fewer than three points is dropped, else its start point
 // is appended when the last point differs. Returns 1, or 0 when the path cannot grow.
 int CanvasCloseFigure(GraphicsCanvas* canvas);
+// A closed figure of n double-pixel points: CanvasPathPointF for each (the first a move, the
+// rest lines) and then CanvasCloseFigure, with the same result in the path.
+void CanvasPathFigureF(GraphicsCanvas* canvas, const jPointD* points, int32_t n);
 
 // Fills the path even-odd with the colour at translucency level 0 (opaque) .. kMaxFillLevel;
 // anti-aliased when the canvas flag is set. Returns 1, or 0 for a bad level or when a crossing

@@ -97,6 +97,16 @@ inline int32_t ClampPathCoord(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// ScaleDoubleCoord and then ClampPathCoord in one step: clamping the scaled value before its
+// truncation gives the same whole number. False for NaN.
+inline bool ScalePathCoord(double v, double scale, int32_t* out) {
+  const double scaled = v * scale + 0.5;
+  if (std::isnan(scaled)) return false;
+  constexpr double kLimit = kPathCoordLimit;
+  *out = static_cast<int32_t>(std::min(std::max(scaled, -kLimit), kLimit));
+  return true;
+}
+
 // Appends a point to a path with room for it.
 inline void AppendPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, uint8_t kind) {
   const int32_t i = canvas->pathCount;
@@ -125,3 +135,67 @@ inline int AddPathPoint64(GraphicsCanvas* canvas, int64_t x64, int64_t y64, int 
   }
   return 1;
 }
+
+// Appends points to a path that already has room for them, as AddPathPoint64 does (clamped, a
+// repeat of the last point and kind dropped, a move opening a figure) but with the count and the
+// last point held here rather than read back from the canvas for every point.
+class PathWriter {
+ public:
+  void Open(GraphicsCanvas* canvas) {
+    m_canvas = canvas;
+    m_x = canvas->pathX;
+    m_y = canvas->pathY;
+    m_kinds = canvas->pathKinds;
+    m_count = canvas->pathCount;
+    if (m_count > 0) {
+      m_lastX = m_x[m_count - 1];
+      m_lastY = m_y[m_count - 1];
+      m_lastKind = m_kinds[m_count - 1];
+    }
+    m_figureX = canvas->figureStartX;
+    m_figureY = canvas->figureStartY;
+    m_figureIndex = canvas->figureStartIndex;
+  }
+
+  void Put(int64_t x64, int64_t y64, uint8_t kind) {
+    PutInRange(ClampPathCoord(x64), ClampPathCoord(y64), kind);
+  }
+
+  // A point already inside +-kPathCoordLimit.
+  void PutInRange(int32_t x, int32_t y, uint8_t kind) {
+    if (m_count > 0 && x == m_lastX && y == m_lastY && kind == m_lastKind) return;
+    m_x[m_count] = x;
+    m_y[m_count] = y;
+    m_kinds[m_count] = kind;
+    if (kind == kPathKindMove) {
+      m_figureX = x;
+      m_figureY = y;
+      m_figureIndex = m_count;
+    }
+    ++m_count;
+    m_lastX = x;
+    m_lastY = y;
+    m_lastKind = kind;
+  }
+
+  // Hands the count and the figure start back to the canvas.
+  void Close() const {
+    m_canvas->pathCount = m_count;
+    m_canvas->figureStartX = m_figureX;
+    m_canvas->figureStartY = m_figureY;
+    m_canvas->figureStartIndex = m_figureIndex;
+  }
+
+ private:
+  GraphicsCanvas* m_canvas = nullptr;
+  int32_t* m_x = nullptr;
+  int32_t* m_y = nullptr;
+  uint8_t* m_kinds = nullptr;
+  int32_t m_count = 0;
+  int32_t m_lastX = 0;
+  int32_t m_lastY = 0;
+  uint8_t m_lastKind = 0;
+  int32_t m_figureX = 0;
+  int32_t m_figureY = 0;
+  int32_t m_figureIndex = 0;
+};

@@ -217,10 +217,27 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   m_clipRect = {static_cast<double>(m_clipBox.left), static_cast<double>(m_clipBox.top),
                 static_cast<double>(m_clipBox.right), static_cast<double>(m_clipBox.bottom)};
 
-  for (int32_t i = ObjectAt(-1) - 1; i >= 0; --i) {
-    const int32_t feature = ObjectAt(i);
-    if (feature > 0) ExtractFeature(static_cast<uint32_t>(feature), flags);
+  // The draw order is gathered backwards with the walk. A feature's points are final once it is
+  // extracted: the object list names each feature once, and each writes only its own buffer.
+  const int32_t count = ObjectAt(-1);
+  m_drawOrder.clear();
+  m_drawOrderWhole = false;
+  try {
+    m_drawOrder.reserve(static_cast<size_t>(std::max(count, 0)));
+    m_drawOrderWhole = true;
+  } catch (const std::bad_alloc&) {
+    m_drawOrder = {};
   }
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const int32_t feature = ObjectAt(i);
+    if (feature <= 0) continue;
+    const jFeature* f = ExtractFeature(static_cast<uint32_t>(feature), flags);
+    if (f != nullptr && m_drawOrderWhole && MayDraw(f->Kind(), static_cast<uint32_t>(feature))) {
+      m_drawOrder.push_back(feature);
+    }
+  }
+  std::reverse(m_drawOrder.begin(), m_drawOrder.end());
+  m_drawOrder.shrink_to_fit();
   SizeWorkBlock();
   return m_workBlock != nullptr;
 }
@@ -272,15 +289,15 @@ bool jDrawList::AllocateExtraction() {
   return true;
 }
 
-void jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags) {
+const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags) {
   const jFeature* feature = m_chart->Feature(featureIndex);
-  if (feature == nullptr || featureIndex >= m_geometryCount) return;
+  if (feature == nullptr || featureIndex >= m_geometryCount) return feature;
   if (const jAttrList* list = m_chart->AttrListOf(*feature)) {
     const uint16_t code = list->ClassCode();
     if ((flags & kExtractPlain) != 0 && (code == kClassTextLabel || code == kClassPointSymbol)) {
-      return;
+      return feature;
     }
-    if (HiddenByScale(list)) return;
+    if (HiddenByScale(list)) return feature;
   }
   const uint8_t kind = feature->Kind();
   const uint32_t index = feature->Index();
@@ -294,6 +311,7 @@ void jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags) {
   } else if ((kind & kKindSubFeatures) != 0) {
     ExtractCompositeFeature(buffer, kind, index);
   }
+  return feature;
 }
 
 bool jDrawList::OverlapsCull(const jBox& b) const {
@@ -472,6 +490,7 @@ uint64_t jDrawList::ExtractionBytes() const {
   uint64_t bytes = ParsedStyleBytes() + uint64_t{m_objectCount} * sizeof(jClippedObject) +
                    (uint64_t{m_cacheEntries} + scratchPoints) * sizeof(jPointD) +
                    uint64_t{m_geometryCount} * sizeof(jPartBuffer) +
+                   uint64_t{m_drawOrder.capacity()} * sizeof(int32_t) +
                    static_cast<uint64_t>(std::max(m_workSlotCount, 0)) / kWorkSlotsPerUnit *
                        kWorkBytesPerSlot;
   for (uint32_t i = 0; i < m_objectCount; ++i) {
@@ -524,6 +543,8 @@ void jDrawList::ReleaseVisible() {
   delete[] m_geometry;
   m_geometry = nullptr;
   m_geometryCount = 0;
+  m_drawOrder.clear();
+  m_drawOrderWhole = false;
   delete[] m_objects;
   m_objects = nullptr;
   m_objectCount = 0;

@@ -24,7 +24,9 @@
 //   three output points per input point) after a sentinel entry;
 // - work block: 144 x N bytes for the painter (N = the largest points-plus-parts count of any
 //   feature buffer), with a second pointer 48 x N bytes into it. A null work block after
-//   ExtractVisible means there is nothing to draw.
+//   ExtractVisible means there is nothing to draw;
+// - draw order: the object list's entries whose feature may draw (points, and lines and areas
+//   left with points), in the list's order, so that a drawing need not walk the whole list.
 //
 // Runs on the painting thread under the map-table lock that the drawing pass holds; keeps no
 // lock of its own.
@@ -36,12 +38,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
 #include "engine/draw/polylines/jClippedObject.h"
 #include "engine/draw/painter/jPartBuffer.h"
+#include "engine/map/chart/jChartRecords.h"
 #include "engine/map/jDrawListBase.h"
 
 class jDrawListCache;
@@ -152,6 +156,21 @@ class jDrawList : public jDrawListBase {
   const jPartBuffer* FeatureGeometry(uint32_t feature) const {
     return m_geometry != nullptr && feature < m_geometryCount ? &m_geometry[feature] : nullptr;
   }
+  // Feature kinds whose geometry the extraction clips into a part buffer.
+  static constexpr uint8_t kGeometryKinds = kKindSubFeatures | kKindParts | kKindObject;
+  // A feature of lines or areas (kinds with geometry) the extraction left without points draws
+  // nothing, whatever its class; any other feature may draw.
+  bool MayDraw(uint8_t kind, uint32_t feature) const {
+    if ((kind & kGeometryKinds) == 0) return true;
+    const jPartBuffer* geometry = FeatureGeometry(feature);
+    return geometry != nullptr && geometry->HasPoints() && geometry->Top() > 0;
+  }
+  // The object list's entries, in its order, whose feature may draw in the current extraction:
+  // most features of a chart lie outside the view, and a drawing walks only these. Null when
+  // there is no extraction or the list could not be had (walk the whole object list then).
+  const std::vector<int32_t>* DrawOrder() const {
+    return m_drawOrderWhole ? &m_drawOrder : nullptr;
+  }
   // The clipped object i of this extraction, or null.
   const jClippedObject* ClippedObject(uint32_t object) const {
     return m_objects != nullptr && object < m_objectCount ? &m_objects[object] : nullptr;
@@ -240,7 +259,8 @@ class jDrawList : public jDrawListBase {
  private:
   // Extraction state: array sizes, cursors and the boxes used while extracting.
   bool AllocateExtraction();
-  void ExtractFeature(uint32_t feature, uint32_t flags);
+  // The feature looked at, or null when the chart has none of that index.
+  const jFeature* ExtractFeature(uint32_t feature, uint32_t flags);
   void ExtractPointFeature(uint32_t point);
   void ExtractObjectFeature(jPartBuffer& buffer, uint8_t kind, uint32_t object);
   void ExtractPartsFeature(jPartBuffer& buffer, uint8_t kind, uint32_t block);
@@ -269,6 +289,9 @@ class jDrawList : public jDrawListBase {
   uint64_t m_keptBytes = 0;
 
   uint32_t m_geometryCount = 0;
+  // DrawOrder() of the current extraction, valid while m_drawOrderWhole.
+  std::vector<int32_t> m_drawOrder;
+  bool m_drawOrderWhole = false;
   uint32_t m_objectCount = 0;
   uint32_t m_pointEntries = 0;   // point entries before the shared area
   uint32_t m_sharedCursor = 0;   // entries of the point table cache in use

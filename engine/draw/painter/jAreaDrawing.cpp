@@ -133,14 +133,17 @@ int BuildAreaPath(const jCellPainter& painter, GraphicsCanvas* canvas,
   const int32_t parts = geometry.PartCount();
   for (int32_t part = 0; part < parts; ++part) {
     const int32_t n = geometry.PointsOfPart(part);
+    if (!tilted) {
+      CanvasPathFigureF(canvas, geometry.points + offset, n);
+      offset += n;
+      continue;
+    }
     for (int32_t i = 0; i < n; ++i) {
-      jPointD p = geometry.points[offset + i];
-      if (tilted) {
-        const jPointD flat = p;
-        if (context->MapToScreen3D(flat.x, flat.y, p.x, p.y) == 0) {
-          p.x = flat.x;
-          p.y = jPerspective::kBeyondHorizonY;
-        }
+      const jPointD flat = geometry.points[offset + i];
+      jPointD p;
+      if (context->MapToScreen3D(flat.x, flat.y, p.x, p.y) == 0) {
+        p.x = flat.x;
+        p.y = jPerspective::kBeyondHorizonY;
       }
       CanvasPathPointF(canvas, p.x, p.y, i == 0 ? kPathKindMove : kPathKindLine);
     }

@@ -298,23 +298,22 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       if (m_tilted) m_paintRect = context.GetViewRect();
       GraphicsCanvas* canvas = CanvasOf(dc);
       BeginCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
-      // Most features of a chart lie outside the view: the walk over them stays lean (no
-      // virtual call per feature, lines and areas without points passed over here).
+      // Most features of a chart lie outside the view: the walk takes the extraction's draw
+      // order, which leaves out lines and areas without points (no virtual call per feature).
       const jUpdatableChart& chart = *Chart();
       const auto draw = [&](int32_t index) {
         if (index <= 0) return;
         const jFeature* feature = chart.Feature(static_cast<uint32_t>(index));
         if (feature == nullptr) return;
-        // A line or an area the extraction left without points draws nothing, whatever its
-        // class.
-        const jPartBuffer* geometry = nullptr;
-        if ((feature->Kind() & (kKindSubFeatures | kKindParts | kKindObject)) != 0) {
-          geometry = FeatureGeometry(static_cast<uint32_t>(index));
-          if (geometry == nullptr || !geometry->HasPoints() || geometry->Top() <= 0) return;
-        }
+        if (!MayDraw(feature->Kind(), static_cast<uint32_t>(index))) return;
+        const jPartBuffer* geometry = (feature->Kind() & kGeometryKinds) != 0
+                                          ? FeatureGeometry(static_cast<uint32_t>(index))
+                                          : nullptr;
         DrawFeature(dc, canvas, *feature, geometry);
       };
-      if (m_useList) {
+      if (const std::vector<int32_t>* order = DrawOrder()) {
+        for (const int32_t index : *order) draw(index);
+      } else if (m_useList) {
         const int32_t* list = m_objectList;
         for (int32_t i = 0; list != nullptr && i < m_objectListCount; ++i) draw(list[i]);
       } else {

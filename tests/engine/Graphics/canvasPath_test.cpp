@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jAlloc.h"
@@ -119,6 +121,86 @@ TEST(PathPoints, OutOfMemoryLeavesThePathAndStrokeDrawsNothing) {
   EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 1);  // grows again
   EXPECT_EQ(CanvasGetPathCount(c.get()), 33);
   EXPECT_EQ(c->pathY[30], 60);
+}
+
+// The path as the fills see it, figure start included.
+struct PathState {
+  std::vector<int32_t> x, y;
+  std::vector<uint8_t> kinds;
+  int32_t figureX, figureY, figureIndex;
+  bool operator==(const PathState&) const = default;
+};
+
+PathState StateOf(const GraphicsCanvas* c) {
+  PathState s{{}, {}, {}, c->figureStartX, c->figureStartY, c->figureStartIndex};
+  for (int32_t i = 0; i < c->pathCount; ++i) {
+    s.x.push_back(c->pathX[i]);
+    s.y.push_back(c->pathY[i]);
+    s.kinds.push_back(c->pathKinds[i]);
+  }
+  return s;
+}
+
+// A figure handed over whole gives the path that its points added one by one and the figure
+// closed give, whatever came before it in the path.
+TEST(PathPoints, WholeFigureMatchesPointByPoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<jPointD> many;
+  for (int i = 0; i < 100; ++i) many.push_back({i * 0.3, (i % 7) * 1.1});
+  struct Case {
+    const char* name;
+    std::vector<jPointD> points;
+  };
+  const Case cases[] = {
+      {"triangle", {{1.0, 1.0}, {5.2, 1.0}, {3.0, 4.9}}},
+      {"already closed", {{1.0, 1.0}, {5.0, 1.0}, {3.0, 4.0}, {1.0, 1.0}}},
+      {"repeats within a quarter pixel", {{1.0, 1.0}, {1.1, 1.1}, {4.0, 1.0}, {4.0, 1.0}, {2.0, 3.0}}},
+      {"a NaN first point leaves no move", {{nan, 1.0}, {2.0, 2.0}, {6.0, 2.0}, {4.0, 6.0}}},
+      {"NaN inside", {{1.0, 1.0}, {3.0, nan}, {6.0, 2.0}, {4.0, 6.0}}},
+      {"two points are dropped", {{1.0, 1.0}, {5.0, 5.0}}},
+      {"the previous figure's last point again", {{2.0, 2.0}, {2.0, 2.0}, {7.0, 3.0}, {3.0, 7.0}}},
+      {"far outside", {{-1e300, 0.0}, {1e300, 1e12}, {5.0, -3e9}}},
+      {"at the path's limit",
+       {{499999999.8, -499999999.8}, {499999999.9, -500000000.2}, {-499999999.7, 500000000.1}}},
+      {"infinite", {{-HUGE_VAL, 0.0}, {HUGE_VAL, 3.0}, {2.0, HUGE_VAL}}},
+      {"past the first growth", many},
+      {"nothing", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CanvasPtr whole = MakeCanvas(8, 8);
+    CanvasPtr single = MakeCanvas(8, 8);
+    for (GraphicsCanvas* c : {whole.get(), single.get()}) {
+      CanvasBeginPath(c);
+      CanvasPathPointF(c, 0.5, 0.5, kPathKindMove);
+      CanvasPathPointF(c, 2.0, 2.0, kPathKindLine);
+    }
+    const auto n = static_cast<int32_t>(k.points.size());
+    CanvasPathFigureF(whole.get(), k.points.data(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      CanvasPathPointF(single.get(), k.points[i].x, k.points[i].y,
+                       i == 0 ? kPathKindMove : kPathKindLine);
+    }
+    CanvasCloseFigure(single.get());
+    EXPECT_EQ(StateOf(whole.get()), StateOf(single.get()));
+  }
+}
+
+TEST(PathPoints, WholeFigureWithoutMemoryLeavesThePath) {
+  if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
+  CanvasPtr c = MakeCanvas(8, 8);
+  CanvasBeginPath(c.get());
+  for (int i = 0; i < 32; ++i) CanvasAddPathPoint(c.get(), i, 0, kPathKindLine);
+  const PathState before = StateOf(c.get());
+  const jPointD points[3] = {{1.0, 1.0}, {5.0, 1.0}, {3.0, 4.0}};
+  jSetHeapFailureHook([](uint32_t) { return true; });
+  CanvasPathFigureF(c.get(), points, 3);
+  jSetHeapFailureHook({});
+  SetOutOfMemoryFlag(0);
+  EXPECT_EQ(StateOf(c.get()).x, before.x);
+  EXPECT_EQ(StateOf(c.get()).kinds, before.kinds);
+  CanvasPathFigureF(c.get(), points, 3);  // grows again
+  EXPECT_EQ(CanvasGetPathCount(c.get()), 36);
 }
 
 }  // namespace

@@ -339,6 +339,58 @@ TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
   EXPECT_EQ(canvas->pathX[0], -kPathCoordLimit);  // clamped into the path
 }
 
+// The round outline's offsets come from the floor of the segment's length, taken in 64 bits for
+// short segments and in 128 bits for long ones: both must give what exact integer arithmetic
+// gives, right at the edge between them and next to perfect squares.
+TEST(SegmentOutline, OffsetsUseTheExactFloorOfTheLength) {
+  using I128 = __int128;
+  const auto floorRoot = [](I128 sq) {
+    I128 lo = 0, hi = I128{1} << 62;
+    while (lo < hi) {
+      const I128 mid = (lo + hi + 1) / 2;
+      if (mid * mid <= sq) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    return lo;
+  };
+  constexpr int64_t kEdge = int64_t{1} << 25;
+  struct Case {
+    int64_t dx, dy;
+    int32_t width;
+  };
+  const Case cases[] = {
+      {kEdge - 1, 0, 20},
+      {kEdge - 1, 1, 20},
+      {kEdge, 1, 20},
+      {kEdge + 1, -1, 20},
+      {-(kEdge - 1), kEdge - 1, 4000},
+      {3 * 8388607, 4 * 8388607, 20},      // a length of 5 x 8388607 exactly
+      {3 * 8388607, 4 * 8388607 - 1, 20},  // just short of it
+      {3 * 8388608, 4 * 8388608 + 1, 20},
+      {46341, 46340, 8},
+      {7, -24, 12},
+      {-1, 0, 8},
+      {5, 5, 1 << 20},
+  };
+  CanvasPtr canvas = MakeCanvas(16, 16);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.dx << ", " << k.dy << " width " << k.width);
+    ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, k.dx, k.dy, k.width), 1);
+    const I128 n = floorRoot(I128{k.dx} * k.dx + I128{k.dy} * k.dy);
+    const auto a = static_cast<int64_t>(((I128{k.dx} * k.width) >> 1) / n);
+    const auto b = static_cast<int64_t>(((I128{k.dy} * k.width) >> 1) / n);
+    const auto p = static_cast<int64_t>((I128{k.dy + k.dx} * k.width * 100) / (n * 283));
+    const auto q = static_cast<int64_t>((I128{k.dx - k.dy} * k.width * 100) / (n * 283));
+    EXPECT_EQ(canvas->pathX[0], b);
+    EXPECT_EQ(canvas->pathY[0], -a);
+    EXPECT_EQ(canvas->pathX[1], -q);
+    EXPECT_EQ(canvas->pathY[1], -p);
+  }
+}
+
 TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
   for (int aa = 0; aa <= 1; ++aa) {
     SCOPED_TRACE(aa ? "anti-aliased" : "plain");

@@ -559,6 +559,36 @@ TEST_P(DrawListTest, NoClippingKeepsEveryPointButStillCulls) {
   EXPECT_FALSE(list.FeatureGeometry(2)->HasPoints()) << "wholly outside the view";
 }
 
+// The draw order holds, in the object list's order, the features a drawing must visit: points
+// always, lines and areas only with points in this extraction. It follows every new extraction
+// and goes with the extraction.
+TEST_P(DrawListTest, DrawOrderFollowsTheExtraction) {
+  if (Tilted()) GTEST_SKIP() << "the order does not depend on the camera";
+  ChartBuilder builder;
+  const uint32_t left = builder.AddObject({{10, 10}, {30, 20}});
+  const uint32_t right = builder.AddObject({{500, 10}, {600, 20}});
+  const uint32_t square = builder.AddObject({{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}});
+  builder.AddObjectFeature(left);                                                           // 1
+  builder.AddObjectFeature(right);                                                          // 2
+  builder.AddPointFeature(builder.AddPoint(900, 900));                                      // 3
+  builder.AddCompositeFeature(builder.AddSubFeatureBlock({ChartWord::SubObject(square)}));  // 4
+  builder.AddPartsFeature(builder.AddPartsBlock({ChartWord::Part(right)}));                 // 5
+  TestDrawList& list = Load(builder, 1.0, true);
+  EXPECT_EQ(list.DrawOrder(), nullptr) << "no extraction yet";
+
+  ASSERT_TRUE(Extract(list));
+  ASSERT_NE(list.DrawOrder(), nullptr);
+  EXPECT_EQ(*list.DrawOrder(), (std::vector<int32_t>{1, 3, 4}));
+
+  // Another view: what came into it draws, what left it does not.
+  ASSERT_TRUE(list.ExtractVisible(450, 0, 650, kViewHeight - 1, 0));
+  ASSERT_NE(list.DrawOrder(), nullptr);
+  EXPECT_EQ(*list.DrawOrder(), (std::vector<int32_t>{2, 3, 5}));
+
+  list.ReleaseVisible();
+  EXPECT_EQ(list.DrawOrder(), nullptr);
+}
+
 TEST_P(DrawListTest, WorkBlockIsSizedByTheLargestFeature) {
   ChartBuilder builder;
   const uint32_t a = builder.AddObject({{10, 10}, {20, 10}, {30, 20}});
