@@ -3,11 +3,13 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "platform/files/Path.h"
+#include "platform/files/File.h"
 
 namespace {
 
@@ -20,6 +22,30 @@ constexpr int kUnzipNameLimit = 256;  // minizip refuses longer names
 using EntryIndex = std::unordered_map<std::string, unz64_file_pos>;
 std::mutex g_indexMutex;
 std::unordered_map<jArchiveHandle, EntryIndex> g_indexes;
+
+// The file of each open archive, for jReadArchiveFile. The unzip library reads it through the
+// stdio functions below, so that the file is the engine's own and not hidden inside the library.
+std::unordered_map<jArchiveHandle, std::FILE*> g_files;  // under g_indexMutex
+
+// The "path" handed to the library is the file already opened.
+voidpf ZCALLBACK OpenGiven(voidpf, const void* file, int) { return const_cast<void*>(file); }
+uLong ZCALLBACK ReadBytes(voidpf, voidpf file, void* buffer, uLong size) {
+  return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE*>(file)));
+}
+uLong ZCALLBACK WriteNothing(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf file) {
+  const off_t at = ftello(static_cast<std::FILE*>(file));
+  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+}
+long ZCALLBACK SeekFile(voidpf, voidpf file, ZPOS64_T offset, int origin) {
+  int whence = SEEK_SET;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) whence = SEEK_CUR;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) whence = SEEK_END;
+  if (offset > static_cast<ZPOS64_T>(std::numeric_limits<off_t>::max())) return -1;
+  return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+}
+int ZCALLBACK CloseFile(voidpf, voidpf file) { return std::fclose(static_cast<std::FILE*>(file)); }
+int ZCALLBACK FileError(voidpf, voidpf file) { return std::ferror(static_cast<std::FILE*>(file)); }
 
 std::string LowerAscii(std::string_view name) {
   std::string lower(name);
@@ -51,8 +77,23 @@ EntryIndex BuildIndex(jArchiveHandle archive) {
 
 jArchiveHandle jOpenArchive(std::u16string_view path) {
   if (path.empty()) return nullptr;
-  const std::string native = platform::ToNativePath(path);
-  return unzOpen64(native.c_str());
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) return nullptr;
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = OpenGiven;
+  functions.zread_file = ReadBytes;
+  functions.zwrite_file = WriteNothing;
+  functions.ztell64_file = TellFile;
+  functions.zseek64_file = SeekFile;
+  functions.zclose_file = CloseFile;
+  functions.zerror_file = FileError;
+  // From here the library owns the file: it closes it when the archive does not open.
+  jArchiveHandle archive = unzOpen2_64(file, &functions);
+  if (archive != nullptr) {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    g_files[archive] = file;
+  }
+  return archive;
 }
 
 void jCloseArchive(jArchiveHandle archive) {
@@ -60,8 +101,21 @@ void jCloseArchive(jArchiveHandle archive) {
   {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     g_indexes.erase(archive);
+    g_files.erase(archive);
   }
   unzClose(archive);
+}
+
+bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, size_t count) {
+  if (archive == nullptr) return false;
+  std::FILE* file = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    const auto found = g_files.find(archive);
+    if (found == g_files.end()) return false;
+    file = found->second;
+  }
+  return count == 0 || platform::ReadFileAt(file, offset, buffer, count);
 }
 
 bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name) {

@@ -33,6 +33,10 @@ struct jArchiveEntryInfo {
 
 // Null when the file cannot be opened or is not a zip archive.
 jArchiveHandle jOpenArchive(std::u16string_view path);
+// Reads count bytes of the archive's file from offset (bytes from the file's start) into buffer,
+// beside the unzip library, whose own reading stays where it was: stored entries are read this
+// way straight into their destination. False unless all count bytes were read.
+bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, size_t count);
 // Accepts null.
 void jCloseArchive(jArchiveHandle archive);
 // Makes the entry whose name equals name (ASCII letters compared without regard to case) the

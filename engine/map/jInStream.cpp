@@ -1,6 +1,7 @@
 #include "engine/map/jInStream.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,8 +15,10 @@ namespace {
 constexpr uint32_t kSkipPieceBytes = 256;
 // unzReadCurrentFile takes an unsigned count but reports it as int.
 constexpr uint32_t kMaxUnzipRead = 1u << 30;
-// Inflated bytes read ahead of the reader.
-constexpr uint32_t kReadAheadBytes = 16 * 1024;
+// Bytes read ahead of the reader: few enough to stay in the cache, enough that a 2 MB entry
+// takes a few dozen reads.
+constexpr uint32_t kReadAheadBytes = 64 * 1024;
+constexpr uint16_t kStoredMethod = 0;
 
 }  // namespace
 
@@ -78,17 +81,46 @@ jArchiveInStream::jArchiveInStream(jArchiveHandle archive, std::string_view entr
   if (!jGetCurrentEntryInfo(archive, m_info)) return;
   if (unzOpenCurrentFile(archive) != UNZ_OK) return;
   m_archive = archive;
+  m_libraryOpen = true;
+  // Opening the entry found where its bytes start; the library is not needed past that.
+  if (m_info.method == kStoredMethod && m_info.compressedSize == m_info.uncompressedSize) {
+    m_direct = true;
+    m_dataOffset = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    m_libraryOpen = false;
+  }
 }
 
 jArchiveInStream::~jArchiveInStream() {
-  if (m_archive != nullptr) unzCloseCurrentFile(m_archive);
+  if (m_libraryOpen) unzCloseCurrentFile(m_archive);
+}
+
+bool jArchiveInStream::Pull(unsigned char* out, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (m_pulled >= m_info.uncompressedSize) return false;
+  if (m_direct) {
+    got = static_cast<uint32_t>(std::min<uint64_t>(count, m_info.uncompressedSize - m_pulled));
+    if (!jReadArchiveFile(m_archive, m_dataOffset + m_pulled, out, got)) return false;
+    m_crc = static_cast<uint32_t>(crc32(m_crc, out, got));
+    m_pulled += got;
+    return m_pulled < m_info.uncompressedSize || m_crc == m_info.crc;
+  }
+  if (!m_libraryOpen) return false;
+  const int read = unzReadCurrentFile(m_archive, out, count);
+  if (read <= 0) return false;
+  got = static_cast<uint32_t>(read);
+  m_pulled += got;
+  if (m_pulled < m_info.uncompressedSize) return true;
+  // The whole entry is read: closing it compares the library's checksum.
+  m_libraryOpen = false;
+  return unzCloseCurrentFile(m_archive) == UNZ_OK;
 }
 
 bool jArchiveInStream::Refill() {
   if (!m_buffer) m_buffer.reset(new (std::nothrow) unsigned char[kReadAheadBytes]);
   if (!m_buffer) return false;
-  const int got = unzReadCurrentFile(m_archive, m_buffer.get(), kReadAheadBytes);
-  if (got <= 0) return false;
+  uint32_t got = 0;
+  if (!Pull(m_buffer.get(), kReadAheadBytes, got)) return false;
   m_aheadNext = m_buffer.get();
   m_aheadEnd = m_buffer.get() + got;
   return true;
@@ -113,13 +145,12 @@ bool jArchiveInStream::Read(uint32_t count, void* buffer) {
     }
     // Large reads go straight to the caller's buffer.
     if (count - done >= kReadAheadBytes) {
-      const uint32_t piece = std::min(count - done, kMaxUnzipRead);
-      const int got = unzReadCurrentFile(m_archive, out + done, piece);
-      if (got <= 0) {
+      uint32_t got = 0;
+      if (!Pull(out + done, std::min(count - done, kMaxUnzipRead), got)) {
         Fail(kStreamReadError);
         return false;
       }
-      done += static_cast<uint32_t>(got);
+      done += got;
       continue;
     }
     if (!Refill()) {
@@ -160,6 +191,5 @@ bool jArchiveInStream::Seek(uint64_t position) {
 }
 
 uint64_t jArchiveInStream::Position() const {
-  if (m_archive == nullptr) return 0;
-  return unztell64(m_archive) - static_cast<uint64_t>(m_aheadEnd - m_aheadNext);
+  return m_pulled - static_cast<uint64_t>(m_aheadEnd - m_aheadNext);
 }

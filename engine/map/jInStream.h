@@ -123,7 +123,10 @@ class jFileInStream : public jInStream {
 
 // One entry of an open map archive. The archive belongs to the caller and stays open when the
 // stream ends; the stream opens the entry and closes it again. Reading is forwards only: a
-// seek to a position before the current one is refused with kStreamBadFormat.
+// seek to a position before the current one is refused with kStreamBadFormat. A deflated entry
+// is inflated by the unzip library; a stored one is read from the archive's file directly, large
+// reads straight into the caller's buffer (the library would copy it byte by byte). Either way
+// the entry's checksum is compared when its last byte is read, and a mismatch fails that read.
 class jArchiveInStream : public jInStream {
  public:
   // Locates entry (without regard to case) and opens it; on failure the stream is not open.
@@ -148,12 +151,20 @@ class jArchiveInStream : public jInStream {
   std::string m_entryName;
   std::u16string m_mapPath;
   jArchiveEntryInfo m_info;
-  // Inflated bytes not yet handed out: the reader asks for a few bytes at a time, and the
-  // inflater and its checksum cost far more per call than per byte when asked for less
-  // than a few hundred bytes.
+  // Bytes read ahead and not yet handed out: the reader asks for a few bytes at a time, and the
+  // inflater (or a file read) and the checksum cost far more per call than per byte when asked
+  // for less than a few hundred bytes.
   // The bytes not yet handed out lie between m_aheadNext and m_aheadEnd.
   std::unique_ptr<unsigned char[]> m_buffer;
+  bool m_libraryOpen = false;  // the unzip library holds the entry open for this stream
+  bool m_direct = false;       // a stored entry read from the archive's file
+  uint64_t m_dataOffset = 0;   // where a direct entry's bytes start in the archive's file
+  uint64_t m_pulled = 0;       // bytes of the entry taken from the library or the file so far
+  uint32_t m_crc = 0;          // checksum of the bytes pulled from a direct entry
 
+  // Takes up to count next bytes of the entry into out; false at the entry's end or on an error
+  // (a checksum that does not match included).
+  bool Pull(unsigned char* out, uint32_t count, uint32_t& got);
   // Refills the buffer (empty on entry); false at the entry's end or on an error.
   bool Refill();
 };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <limits>
 
 #include "platform/files/Path.h"
 
@@ -31,6 +33,22 @@ bool RemoveFile(std::u16string_view path) {
 
 bool RenameFile(std::u16string_view from, std::u16string_view to) {
   return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
+}
+
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t count) {
+  if (file == nullptr) return false;
+  const int descriptor = fileno(file);
+  auto* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    const ssize_t got = pread(descriptor, out, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file ends first
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<size_t>(got);
+  }
+  return true;
 }
 
 int64_t FileModificationTime(std::u16string_view path) {

@@ -21,6 +21,9 @@ int64_t FileSize(std::u16string_view path);
 // The last modification, in seconds since 1970-01-01 00:00 UTC; -1 when it cannot be examined.
 int64_t FileModificationTime(std::u16string_view path);
 bool ReadWholeFile(std::u16string_view path, std::string& contents);
+// Reads count bytes of an open file from offset (bytes from its start) into buffer, leaving the
+// stream's own position and buffer alone. False unless all count bytes were read.
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t count);
 bool CreateFolders(std::u16string_view path);
 
 class AtomicFileWriter {

@@ -330,6 +330,18 @@ TEST(Mapgen, ArchiveListsTheCatalogItsChartsAndEntries) {
     EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), ArchiveName(name))) << name;
   EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), "address"));
   EXPECT_TRUE(jLocateArchiveEntry(map.Archive(), "poi.txt"));
+  // The building charts are stored, not deflated, as is the catalog; the rest is deflated.
+  int entries = 0;
+  for (bool more = jGoToFirstArchiveEntry(map.Archive()); more;
+       more = jGoToNextArchiveEntry(map.Archive()), ++entries) {
+    std::string name;
+    jArchiveEntryInfo info;
+    ASSERT_TRUE(jGetCurrentEntryName(map.Archive(), name));
+    ASSERT_TRUE(jGetCurrentEntryInfo(map.Archive(), info));
+    const bool stored = name == "Catalog" || name.rfind("houses", 0) == 0;
+    EXPECT_EQ(info.method, stored ? 0 : 8) << name;
+  }
+  EXPECT_EQ(entries, static_cast<int>(names.size()) + 3);  // the catalog, address and poi.txt
   // Exactly one routing chart.
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& n) { return n.find('@') != std::string::npos; }),

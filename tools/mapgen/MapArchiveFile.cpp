@@ -37,10 +37,11 @@ mapwriter::ArchiveDate DateFromHash(uint64_t hash) {
   return date;
 }
 
-MapEntry NewEntry(std::string name, std::string bytes) {
+MapEntry NewEntry(std::string name, std::string bytes, mapwriter::ArchiveMethod method) {
   MapEntry entry;
   entry.name = std::move(name);
   entry.bytes = std::move(bytes);
+  entry.method = method;
   return entry;
 }
 

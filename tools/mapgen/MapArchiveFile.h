@@ -25,8 +25,14 @@ struct MapEntry {
 // A valid date of a zip entry (2001-2025, two-second steps) drawn from a hash.
 mapwriter::ArchiveDate DateFromHash(uint64_t hash);
 
-// A deflated entry, not yet dated.
-MapEntry NewEntry(std::string name, std::string bytes);
+// How the building-footprint charts are kept. Stored, not deflated: they are the largest charts
+// and are read at every near scale, where inflating them was most of the first frame's cost;
+// storing them costs file size only.
+inline constexpr mapwriter::ArchiveMethod kBuildingChartMethod = mapwriter::ArchiveMethod::Stored;
+
+// An entry, not yet dated; deflated unless method says otherwise.
+MapEntry NewEntry(std::string name, std::string bytes,
+                  mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated);
 
 // The archive entry of a catalog chart: its name without the leading flag characters.
 std::string ArchiveName(std::string_view chartName);

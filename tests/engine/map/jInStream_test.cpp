@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/map/jArchive.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -67,39 +69,98 @@ TEST_F(ArchiveStreamTest, StoredAndDeflatedEntriesReadBackWhole) {
   }
 }
 
-// An entry several times the stream's read-ahead: small reads across its refills, a read
-// larger than it, positions and a forward seek all land on the right bytes.
+// An entry several times the stream's read-ahead, stored and deflated: small reads across its
+// refills, a read larger than it, positions and a forward seek all land on the right bytes.
 TEST_F(ArchiveStreamTest, LongEntryReadsAcrossReadAheadRefills) {
-  const std::string large = Pattern(70000);
+  const std::string large = Pattern(300000);
   const std::u16string path = m_folder.File(u"large.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("large.bin", large, ArchiveMethod::Deflated)
+                  .Add("large.stored", large, ArchiveMethod::Stored)
                   .Add("after.bin", "tail", ArchiveMethod::Stored)
                   .WriteTo(path));
   jArchiveHandle archive = jOpenArchive(path);
   ASSERT_NE(archive, nullptr);
-  {
-    jArchiveInStream stream(archive, "large.bin", path);
+  for (const char* name : {"large.bin", "large.stored"}) {
+    SCOPED_TRACE(name);
+    jArchiveInStream stream(archive, name, path);
     ASSERT_TRUE(stream.IsOpen());
     std::string read;
     // Crosses the first refill, the inline path and the call through Read taking turns.
-    for (bool buffered = false; read.size() < 20000; buffered = !buffered) {
+    for (bool buffered = false; read.size() < 70000; buffered = !buffered) {
       std::string piece(7, '\0');
       ASSERT_TRUE(buffered ? stream.ReadBuffered(7, piece.data()) : stream.Read(7, piece.data()));
       read += piece;
     }
     EXPECT_EQ(stream.Position(), read.size());
-    read += ReadAll(stream, 30001);  // partly from the read-ahead, the rest directly
+    read += ReadAll(stream, 100001);  // partly from the read-ahead, the rest directly
     EXPECT_EQ(stream.Position(), read.size());
-    ASSERT_TRUE(stream.Seek(60000));
-    EXPECT_EQ(ReadAll(stream, 10000), large.substr(60000));
-    EXPECT_EQ(read.substr(0, 50007), large.substr(0, 50007));
+    ASSERT_TRUE(stream.Seek(200000));
+    EXPECT_EQ(ReadAll(stream, 100000), large.substr(200000));
+    EXPECT_EQ(read, large.substr(0, read.size()));
     char extra = 0;
     EXPECT_FALSE(stream.ReadBuffered(1, &extra));
     EXPECT_EQ(stream.LastFailure(), kStreamReadError);
   }
   jArchiveInStream after(archive, "after.bin", path);
   EXPECT_EQ(ReadAll(after, 4), "tail");
+  jCloseArchive(archive);
+}
+
+// A changed byte in an entry's data fails the read that reaches the entry's end, whether a
+// stored entry's checksum or the inflater notices it.
+TEST_F(ArchiveStreamTest, AChangedByteFailsTheReadOfTheEntrysEnd) {
+  jCloseArchive(m_archive);
+  m_archive = nullptr;
+  const std::string bytes = testsupport::ReadFileText(m_path);
+  const size_t stored = bytes.find(m_content);
+  ASSERT_NE(stored, std::string::npos);
+  const size_t deflated = bytes.find("Deflated.Bin");  // its local header's name
+  ASSERT_NE(deflated, std::string::npos);
+  struct Case {
+    const char* entry;
+    size_t at;  // the byte changed
+  };
+  const Case cases[] = {{"stored.bin", stored},
+                        {"stored.bin", stored + 2500},
+                        {"stored.bin", stored + m_content.size() - 1},
+                        {"deflated.bin", deflated + 12 + 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " at " + std::to_string(c.at));
+    std::string changed = bytes;
+    changed[c.at] = static_cast<char>(changed[c.at] ^ 0x10);
+    ASSERT_TRUE(platform::WriteFileAtomically(m_path, changed));
+    jArchiveHandle archive = jOpenArchive(m_path);
+    ASSERT_NE(archive, nullptr);
+    {
+      jArchiveInStream stream(archive, c.entry, m_path);
+      ASSERT_TRUE(stream.IsOpen());
+      EXPECT_EQ(ReadAll(stream, 5000), "<failed>");
+      EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+    }
+    jCloseArchive(archive);
+  }
+}
+
+// The archive's file cut short while it is open (rewritten in place, say): a stored entry
+// reads up to the cut, and the read past it fails cleanly.
+TEST_F(ArchiveStreamTest, AFileCutShortUnderAnOpenArchiveFailsTheRead) {
+  const std::string large = Pattern(300000);
+  const std::u16string path = m_folder.File(u"large.dcm");
+  ASSERT_TRUE(MapArchiveBuilder().Add("large.stored", large, ArchiveMethod::Stored).WriteTo(path));
+  const size_t start = testsupport::ReadFileText(path).find(large);
+  ASSERT_NE(start, std::string::npos);
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  {
+    jArchiveInStream stream(archive, "large.stored", path);
+    ASSERT_TRUE(stream.IsOpen());
+    EXPECT_EQ(ReadAll(stream, 10), large.substr(0, 10));
+    std::filesystem::resize_file(platform::ToNativePath(path), start + 150000);
+    EXPECT_EQ(ReadAll(stream, 100000), large.substr(10, 100000));
+    EXPECT_EQ(ReadAll(stream, 100000), "<failed>");
+    EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+  }
   jCloseArchive(archive);
 }
 

@@ -504,6 +504,25 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
   }
 }
 
+// The building chart is stored, not deflated, as is the catalog; every other entry is deflated.
+// The stored chart reads through the engine like the others.
+TEST_F(GridTown, BuildingChartsAreStoredAndTheRestDeflated) {
+  std::vector<std::string> stored;
+  for (bool more = jGoToFirstArchiveEntry(m_archive); more; more = jGoToNextArchiveEntry(m_archive)) {
+    std::string name;
+    jArchiveEntryInfo info;
+    ASSERT_TRUE(jGetCurrentEntryName(m_archive, name));
+    ASSERT_TRUE(jGetCurrentEntryInfo(m_archive, info));
+    if (info.method == 0) stored.push_back(name);
+    EXPECT_EQ(info.method == 0, name == "Catalog" || name.rfind("houses", 0) == 0) << name;
+  }
+  EXPECT_EQ(stored, (std::vector<std::string>{"Catalog", "houses9"}));
+  jChart houses;
+  ASSERT_EQ(houses.LoadFromArchive(m_archive, "houses9", m_folder.File(u"town.dcm").c_str()),
+            kChartOk);
+  EXPECT_EQ(houses.FeatureCount(), 2u);  // the empty feature 0 and the one building
+}
+
 TEST(OsmImport, TheSameFileGivesTheSameBytes) {
   osmimport::OsmImportOptions options;
   options.input = kTown;

@@ -87,6 +87,7 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
   for (int c = 0; c < kBuildingClassCount; ++c) {
     addChart(BuildingChartEntry(c), BuildingChart(city, frame, c), kBuildingsUpTo, kOrderBuildings,
              kBuildingHeights[c], "Buildings");
+    entries.back().method = kBuildingChartMethod;
   }
   addChart(kSymbolChartEntry, SymbolChart(city, frame), kSymbolsUpTo, kOrderSymbols, 0,
            "Points of interest");

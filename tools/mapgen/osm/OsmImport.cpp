@@ -241,7 +241,7 @@ bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* ent
   }
   if (unlayered > 0) skipped["chart layers beyond the 32 a map names (charts always shown)"] += unlayered;
   for (OsmArchiveEntry& entry : drawing.entries) {
-    entries->push_back(NewEntry(std::move(entry.name), std::move(entry.bytes)));
+    entries->push_back(NewEntry(std::move(entry.name), std::move(entry.bytes), entry.method));
   }
   std::set<std::string> names = {kCatalogEntryName, kRouterEntryName};
   for (const MapEntry& entry : *entries) {

@@ -279,6 +279,30 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
   jCloseArchive(archive);
 }
 
+// A stored chart whose bytes changed in the archive, here a point's coordinate that no check of
+// the reader can tell from a true one, is a read error rather than a chart with a wrong point.
+TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
+  ChartStreamLayout layout;
+  const std::string bytes = RichChart().Build(&layout);
+  const std::u16string path = m_folder.File(u"city.dcm");
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("Catalog", "#title:City\n")
+                  .Add("city", bytes, ArchiveMethod::Stored)
+                  .WriteTo(path));
+  std::string file = testsupport::ReadFileText(path);
+  const size_t start = file.find(bytes);
+  ASSERT_NE(start, std::string::npos);
+  const size_t point = start + layout.pointCount + 3;  // the low byte of point 1's x
+  file[point] = static_cast<char>(file[point] ^ 1);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, file));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  jChart chart;
+  EXPECT_EQ(chart.LoadFromArchive(archive, "city", path.c_str()), kChartReadError);
+  EXPECT_FALSE(chart.IsLoaded());
+  jCloseArchive(archive);
+}
+
 TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
   jChart chart;
   ASSERT_TRUE(chart.ResetMapping());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/drawing/OsmAreas.h"
 #include "tools/mapgen/osm/OsmBuildings.h"
 #include "tools/mapgen/osm/drawing/OsmCoastline.h"
@@ -38,7 +39,8 @@ class OutputCollector {
       : m_output(output), m_extent(extent) {}
 
   void Add(std::vector<SeriesChart>& charts, int32_t lower, int32_t upper, int32_t order,
-           int32_t areaHeight, const char* layer) {
+           int32_t areaHeight, const char* layer,
+           mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated) {
     for (SeriesChart& chart : charts) {
       mapgen::CatalogChart line;
       line.name = chart.name;
@@ -49,7 +51,7 @@ class OutputCollector {
       line.areaHeight = areaHeight;
       line.layer = layer;
       m_output.charts.push_back(std::move(line));
-      m_output.entries.push_back({std::move(chart.name), std::move(chart.bytes)});
+      m_output.entries.push_back({std::move(chart.name), std::move(chart.bytes), method});
     }
     charts.clear();
   }
@@ -117,7 +119,8 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   }
   for (BuildingSeries& series : buildings) {
     collect.Add(series.charts, BandLower(OsmBand::Detail), BandUpper(OsmBand::Detail),
-                kOrderBuildings, kBuildingHeightsM[series.heightClass], kBuildingsLayer);
+                kOrderBuildings, kBuildingHeightsM[series.heightClass], kBuildingsLayer,
+                mapgen::kBuildingChartMethod);
   }
 
   PoiChartsSummary pois;
@@ -133,7 +136,7 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   int64_t listed = 0;
   std::string content = WritePoiContent(data, frame, input.codePage, &listed);
   if (!content.empty()) {
-    output->entries.push_back({kPoiContentEntry, std::move(content)});
+    output->entries.push_back({kPoiContentEntry, std::move(content), mapwriter::ArchiveMethod::Deflated});
     output->mapInfoEntries.push_back(kPoiContentEntry);
   }
 

@@ -11,6 +11,7 @@
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/osm/OsmChartSeries.h"
 #include "tools/mapgen/osm/OsmFrame.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace osmimport {
 
@@ -38,6 +39,7 @@ inline constexpr char kPoiLayer[] = "Points of interest";
 struct OsmArchiveEntry {
   std::string name;  // archive entry name, without the catalog's flag characters
   std::string bytes;
+  mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated;
 };
 
 struct OsmDrawingOutput {
