@@ -563,7 +563,6 @@ TEST_P(DrawListTest, NoClippingKeepsEveryPointButStillCulls) {
 // always, lines and areas only with points in this extraction. It follows every new extraction
 // and goes with the extraction.
 TEST_P(DrawListTest, DrawOrderFollowsTheExtraction) {
-  if (Tilted()) GTEST_SKIP() << "the order does not depend on the camera";
   ChartBuilder builder;
   const uint32_t left = builder.AddObject({{10, 10}, {30, 20}});
   const uint32_t right = builder.AddObject({{500, 10}, {600, 20}});
