@@ -44,8 +44,23 @@ function(ortnav_folder_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  ortnav_test_compile_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ortnav_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORTNAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Test code is most of the build and none of the speed: its own files are compiled at -O1 (the
+# engine they test keeps the build type's optimisation) with the test framework's and the
+# standard library's headers precompiled once a program. The same settings in every build type,
+# so a user's Release build warns exactly where CI's does.
+function(ortnav_test_compile_settings target)
+  target_compile_options(${target} PRIVATE -O1)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string>
+    <string_view> <thread> <utility> <vector>)
+  # Files of one program share names in their anonymous namespaces: each is compiled alone.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endfunction()

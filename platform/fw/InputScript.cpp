@@ -92,12 +92,18 @@ std::string ParseLine(const std::vector<std::string_view>& w, std::string_view r
   for (const Verb& v : kVerbs) {
     if (v.name == verb) found = &v;
   }
-  if (found == nullptr) return "unknown action \"" + std::string(verb) + "\"";
+  if (found == nullptr) {
+    std::string error = "unknown action \"";
+    error.append(verb).append("\"");
+    return error;
+  }
   const size_t args = w.size() - 1;
   if (args < found->minArgs || args > found->maxArgs) {
-    return "\"" + std::string(verb) + "\" takes " + std::to_string(found->minArgs) +
-           (found->maxArgs != found->minArgs ? " or " + std::to_string(found->maxArgs) : "") +
-           " arguments, not " + std::to_string(args);
+    std::string error = "\"";
+    error.append(verb).append("\" takes ").append(std::to_string(found->minArgs));
+    if (found->maxArgs != found->minArgs) error.append(" or ").append(std::to_string(found->maxArgs));
+    error.append(" arguments, not ").append(std::to_string(args));
+    return error;
   }
   step.kind = found->kind;
   int64_t v = 0;

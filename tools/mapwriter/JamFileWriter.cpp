@@ -90,7 +90,9 @@ std::string JamScaledBlock(int64_t base, int64_t step, int width,
   JamBitWriter bits;
   bits.Number(base).Number(step).Bits(static_cast<uint32_t>(width), kWidthFieldBits);
   for (size_t i = fields.size(); i-- > 0;) bits.Bits(fields[i], width);
-  return std::string(1, static_cast<char>(JamEncoding::kScaled)) + bits.Bytes();
+  std::string block(1, static_cast<char>(JamEncoding::kScaled));
+  block.append(bits.Bytes());
+  return block;
 }
 
 std::string JamDeltaBlock(int64_t base, int64_t step, int64_t first, int width,
@@ -98,7 +100,9 @@ std::string JamDeltaBlock(int64_t base, int64_t step, int64_t first, int width,
   JamBitWriter bits;
   bits.Number(base).Number(step).Number(first).Bits(static_cast<uint32_t>(width), kWidthFieldBits);
   for (size_t i = fields.size(); i-- > 0;) bits.Bits(fields[i], width);
-  return std::string(1, static_cast<char>(JamEncoding::kDelta)) + bits.Bytes();
+  std::string block(1, static_cast<char>(JamEncoding::kDelta));
+  block.append(bits.Bytes());
+  return block;
 }
 
 std::optional<std::string> JamScaledBlock(const std::vector<int32_t>& values) {
