@@ -57,10 +57,28 @@ endfunction()
 # so a user's Release build warns exactly where CI's does.
 function(ortnav_test_compile_settings target)
   target_compile_options(${target} PRIVATE -O1)
-  target_precompile_headers(${target} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstring>
-    <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string>
-    <string_view> <thread> <utility> <vector>)
-  # Files of one program share names in their anonymous namespaces: each is compiled alone.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
+    <fstream> <set> <sstream> <thread> ${ORTNAV_STANDARD_HEADERS})
+endfunction()
+
+# The standard headers nearly every file includes. Parsing them is half the cost of compiling a
+# typical file here, so every target compiles them once (a file still includes what it uses).
+set(ORTNAV_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
+    <functional> <map> <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
+
+# Gives every C++ target under a folder that has no precompiled headers of its own the standard
+# ones; the top-level list calls it once the whole tree is defined.
+function(ortnav_precompile_standard_headers dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT own)
+      target_precompile_headers(${target} PRIVATE ${ORTNAV_STANDARD_HEADERS})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    ortnav_precompile_standard_headers(${subdir})
+  endforeach()
 endfunction()
