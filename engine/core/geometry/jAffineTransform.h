@@ -62,7 +62,6 @@ class jAffineTransform {
   jChart* m_chart = nullptr;
   const jMercatorProjection* m_chartProjection = nullptr;
   const jMercatorProjection* m_viewProjection = nullptr;
-  int32_t m_reserved = 0;
   double m_a = 0.0, m_b = 0.0, m_c = 0.0, m_d = 0.0;
   double m_ia = 0.0, m_ib = 0.0, m_ic = 0.0, m_id = 0.0;
 };
