@@ -132,6 +132,10 @@ int RunReportCommand(int argc, char** argv) {
     } else {
       shell::OrtaviaTrafficWorker& worker = doc.TrafficWorker();
       worker.holdConnection.store(!args.release);
+      // The document's worker thread, woken by the collection, would send the report too and
+      // race this command's own step for the server. It sends only under the drawing lock, so
+      // the lock is held here until the thread has been stopped.
+      context.LockDrawing(1);
       const jTimeT now = GetLocalTimeT();
       for (long long i = 0; i < args.entries; ++i) {
         const jPositionLogEntry entry{static_cast<uint32_t>(now - (args.entries - 1 - i)), 0,
@@ -141,6 +145,8 @@ int RunReportCommand(int argc, char** argv) {
       worker.CollectJamReport();
       const size_t pending = worker.PendingReports().size();
       const int result = pending == 0 ? -1 : worker.SendJamReports();
+      worker.Stop();
+      context.LockDrawing(0, -1);
       if (pending == 0) {
         std::fprintf(stderr, "traffic-check: no report was collected (no current map?)\n");
         status = kExitFailed;
