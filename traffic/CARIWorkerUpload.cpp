@@ -12,6 +12,7 @@
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "traffic/CARIWorker.h"
+#include "traffic/InternetRequest.h"
 #include "traffic/wire/CRequest.h"
 #include "traffic/wire/CTcpConnection.h"
 #include "traffic/wire/FramedMessage.h"
@@ -21,9 +22,6 @@
 namespace traffic {
 
 namespace {
-
-// What the connection manager reports as its result when it gives no connection.
-constexpr uint32_t kConnectionRefusedResult = 0x80004005u;
 
 // Sends the u32 length and the body as two pieces; which of them failed in failedPiece (1, 2).
 bool SendFramed(CTcpConnection& connection, const std::vector<uint8_t>& body, int& failedPiece) {
@@ -109,10 +107,12 @@ int CARIWorker::SendReport(jGPSContext& context, HistoryLog log, const struct Up
     return Fail(log, "ARI error - #0020", kReportNoSettings);
   }
 
+  uint32_t internet = 0;
   uint32_t status = 0;
-  if (!platform::OpenInternet(&status)) {
-    LogLineW(log, u"ARI - Connection to 'The Internet' - failed (%x-%x)", kConnectionRefusedResult,
-             status);
+  const uint32_t established =
+      platform::EstablishInternet(InternetRequestFor(timeoutS), &internet, &status);
+  if (established != 0) {
+    LogLineW(log, u"ARI - Connection to 'The Internet' - failed (%x-%x)", established, status);
     return kReportNoInternet;
   }
   LogLineW(log, u"ARI - Connection to 'The Internet' - OK");
@@ -152,8 +152,9 @@ int CARIWorker::SendReport(jGPSContext& context, HistoryLog log, const struct Up
   }
 
   if (!holdConnection.load()) {
-    platform::ReleaseInternet();
-    LogLine(log, "ARI - Disconnect from 'The Internet' - OK");
+    LogLine(log, "%s", platform::ReleaseInternetConnection(internet)
+                     ? "ARI - Disconnect from 'The Internet' - OK"
+                     : "ARI error - Disconnect from 'The Internet' - failed");
   }
   connection.Close();
   return result;

@@ -16,6 +16,7 @@
 #include "traffic/wire/CTcpConnection.h"
 #include "traffic/wire/FramedMessage.h"
 #include "traffic/HistoryLog.h"
+#include "traffic/InternetRequest.h"
 #include "traffic/wire/ReceivedPackage.h"
 
 namespace traffic {
@@ -139,14 +140,10 @@ uint32_t UpdateConversation::Run(std::u16string_view firstMap, std::u16string_vi
   }
   m_socketsStarted = true;
 
-  platform::InternetRequest request;
-  request.destination = platform::kInternetDestination;
-  request.priority = platform::kInternetPriorityIdle;
-  request.exclusive = false;
-  request.timeoutMs = static_cast<uint32_t>(std::max(connectTimeoutS, 0)) * 1000u;
   uint32_t status = 0;
   const std::u16string connection = u"Connection to 'The Internet'";
-  const uint32_t established = platform::EstablishInternet(request, &m_internet, &status);
+  const uint32_t established =
+      platform::EstablishInternet(InternetRequestFor(connectTimeoutS), &m_internet, &status);
   if (established != 0) {
     Log(connection, FormatW(u" - failed (%x-%x)", established, status).c_str());
     m_closed = true;
@@ -163,6 +160,10 @@ uint32_t UpdateConversation::Run(std::u16string_view firstMap, std::u16string_vi
     m_result = Cancel().IsFired() ? kUpdateProtocolFailure : kUpdateNoConnection;
     return Close(holdConnection);
   }
+
+  const uint64_t limitMs = static_cast<uint64_t>(timeoutMs) * kDownloadLimitStepTimeouts;
+  m_connection.LimitConversation(static_cast<uint32_t>(std::min<uint64_t>(limitMs, UINT32_MAX)),
+                                 kMinDownloadBytesPerSecond);
 
   m_firstStem = firstMap.empty() ? u"" : platform::MapStem(firstMap);
   m_secondStem = firstMap.empty() || secondMap.empty() ? u"" : platform::MapStem(secondMap);
@@ -258,10 +259,16 @@ void UpdateConversation::TakePackages() {
 
 void UpdateConversation::TakeFile(const CFilePackage& package) {
   const std::u16string folder = platform::ProgramFolder();
-  const std::u16string text = FormatW(u"Save file \"%s\"", (folder + package.name).c_str());
+  const PackageMap map = MapOfPackageName(package.name, m_firstStem, m_secondStem);
+  // A file of one of the maps is stored as the map's loaders spell it, whatever the case sent.
+  const std::u16string stored = StoredPackageName(
+      package.name, map == PackageMap::kFirst    ? std::u16string_view(m_firstStem)
+                    : map == PackageMap::kSecond ? std::u16string_view(m_secondStem)
+                                                 : std::u16string_view());
+  const std::u16string text = FormatW(u"Save file \"%s\"", (folder + stored).c_str());
   const platform::LocalDateTime now = platform::LocalNow();
   std::string reason;
-  if (!StoreReceivedFile(folder, package, &reason)) {
+  if (!StoreReceivedFile(folder, package, stored, &reason)) {
     Log(text, u" - failed");
     jErrorLogDated("update download: file \"%s\" not stored: %s",
                    platform::Utf16ToUtf8(package.name).c_str(), reason.c_str());
@@ -271,20 +278,9 @@ void UpdateConversation::TakeFile(const CFilePackage& package) {
   Log(text, FormatW(u" [%04d-%02d-%02d %02d:%02d] - OK", now.year, now.month, now.day, now.hour,
                     now.minute).c_str());
 
-  const std::u16string_view name = package.name;
-  const PackageKind kind = KindOfPackageName(name);
-  const size_t suffix = kind == PackageKind::kProductUpdate ? std::u16string_view(kProductUpdateSuffix).size()
-                                                            : std::u16string_view(kJamSuffix).size();
-  const std::u16string_view base = name.substr(0, name.size() - suffix);
-  const bool first = !m_firstStem.empty() && platform::EqualsNoCase(base, m_firstStem);
-  const bool second = !first && !m_secondStem.empty() && platform::EqualsNoCase(base, m_secondStem);
-  if (kind == PackageKind::kProductUpdate) {
-    if (first) m_result |= kUpdateFirstProduct;
-    if (second) m_result |= kUpdateSecondProduct;
-  } else if (kind == PackageKind::kJam) {
-    if (first) m_result |= kUpdateFirstJam;
-    if (second) m_result |= kUpdateSecondJam;
-  }
+  const bool update = KindOfPackageName(package.name) == PackageKind::kProductUpdate;
+  if (map == PackageMap::kFirst) m_result |= update ? kUpdateFirstProduct : kUpdateFirstJam;
+  if (map == PackageMap::kSecond) m_result |= update ? kUpdateSecondProduct : kUpdateSecondJam;
 }
 
 void UpdateConversation::TakeNotice(const CFilePackage& package) {
@@ -307,6 +303,11 @@ void UpdateConversation::TakeNotice(const CFilePackage& package) {
 
 uint32_t UpdateConversation::Close(bool holdConnection) {
   m_closed = true;
+  if (m_connection.LimitPassed()) {
+    Log(u"Download time limit passed");
+    jErrorLogDated("update download: not done within %u step time-outs and %u bytes a second",
+                   kDownloadLimitStepTimeouts, kMinDownloadBytesPerSecond);
+  }
   m_connection.Close();
   if (!holdConnection && m_haveInternet) {
     const bool released = platform::ReleaseInternetConnection(m_internet);

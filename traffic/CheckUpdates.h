@@ -37,6 +37,11 @@ inline constexpr int kDefaultUpdatePort = 1961;
 inline constexpr int32_t kUpdateRequestCode = 0x1A1F;
 // Each network step's wait unless the caller gives another.
 inline constexpr int kDefaultUpdateStepTimeoutMs = 10000;
+// The conversation after the connect is bounded as a whole, so that a server that sends each
+// piece just in time cannot hold the download: it must end within this many step time-outs
+// plus the time its bytes take at kMinDownloadBytesPerSecond (a slow mobile link is faster).
+inline constexpr uint32_t kDownloadLimitStepTimeouts = 3;
+inline constexpr uint32_t kMinDownloadBytesPerSecond = 1024;
 
 // The server's status words and answers, and the client's words.
 inline constexpr uint16_t kReplyLoggedIn = 1;
@@ -55,7 +60,10 @@ inline constexpr char kUpdateSessionTag[4] = {'D', 'K', '0', '3'};
 // attempts: extra connect attempts after a failed one, each after attemptWaitS seconds.
 // reserved: unused. holdConnection: keep the Internet connection after the conversation.
 // notices: receives the notices' texts in arrival order. stepTimeoutMs bounds each network
-// step. Returns the flags of the files stored, or a failure class (with flags).
+// step and, through kDownloadLimitStepTimeouts, the whole exchange: past that bound the
+// download fails as a receive (or send) failure would, the files of earlier conversations
+// stay as they were, and the history and error logs say so. Returns the flags of the files
+// stored, or a failure class (with flags).
 uint32_t CheckUpdates(const char16_t* firstMap, const char16_t* secondMap,
                       const std::u16string& server, int port, const std::u16string& login,
                       const std::u16string& password, bool logging, int connectTimeoutS,

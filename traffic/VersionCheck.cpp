@@ -120,7 +120,7 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
                         const VersionCheckEnvironment& environment) {
   versionText.clear();
   linkText.clear();
-  if (environment.settings == nullptr) return -1;
+  if (environment.settings == nullptr) return kVersionCheckFailed;
   platform::SettingsStore& settings = *environment.settings;
 
   auto identifier = static_cast<uint32_t>(settings.GetInt(kBrevmoIdSetting, 0));
@@ -137,7 +137,7 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
                                             environment.screenWidthPx, environment.screenHeightPx);
 
   std::string reply;
-  if (PostForm(url.c_str(), form.c_str(), &reply, environment.limits) != kPostFormOk) return -1;
+  if (PostForm(url.c_str(), form.c_str(), &reply, environment.limits) != kPostFormOk) return kVersionCheckFailed;
 
   const VersionReply parsed = ParseVersionReply(reply);
   versionText = platform::Utf8ToUtf16(parsed.versionText);
@@ -149,7 +149,7 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText) {
   versionText.clear();
   linkText.clear();
   platform::fw::Application* application = platform::fw::Application::Current();
-  if (application == nullptr) return -1;
+  if (application == nullptr) return kVersionCheckFailed;
   VersionCheckEnvironment environment;
   environment.settings = application->Profile("Settings");
   environment.screenWidthPx = application->GetDisplay().ScreenWidth();

@@ -24,6 +24,8 @@ inline constexpr char kBrevmoIdSetting[] = "BrevmoID";
 inline constexpr char16_t kDefaultBrevmoServer[] = u"http://localhost:1968/data/maps_mobile";
 // The reply's answer when it says nothing the shell acts on (too few fields, a bad code).
 inline constexpr int kVersionReplyNothing = 3;
+// The check's result when the exchange failed.
+inline constexpr int kVersionCheckFailed = -1;
 
 // What the check reads of its surroundings; the production overload fills it from the running
 // application, tests give their own.

@@ -1,6 +1,7 @@
 #include "platform/files/SettingsStore.h"
 
 #include <charconv>
+#include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
@@ -64,6 +65,19 @@ bool IsValidName(std::string_view name) {
     if (c == '=' || c == '\n' || c == '\r') return false;
   }
   return true;
+}
+
+// Removes the lines kept unparsed whose name part is name; true when there were any.
+template <typename Entries>
+bool DropKeptLines(Entries& entries, std::string_view name) {
+  const size_t before = entries.size();
+  std::erase_if(entries, [&](const auto& e) {
+    if (!e.name.empty()) return false;
+    const size_t eq = e.rawLine.find('=');
+    return eq != std::string::npos &&
+           EqualsNoCaseAscii(std::string_view(e.rawLine).substr(0, eq), name);
+  });
+  return entries.size() != before;
 }
 
 }  // namespace
@@ -178,8 +192,7 @@ void SettingsStore::Load() {
     Entry entry;
     const size_t eq = line.find('=');
     bool parsed = false;
-    if (eq != std::string_view::npos && IsValidName(line.substr(0, eq)) &&
-        Find(line.substr(0, eq)) == nullptr) {
+    if (eq != std::string_view::npos && IsValidName(line.substr(0, eq))) {
       const std::string_view value = line.substr(eq + 1);
       if (value.substr(0, kIntTag.size()) == kIntTag) {
         const std::string_view digits = value.substr(kIntTag.size());
@@ -194,6 +207,14 @@ void SettingsStore::Load() {
     }
     if (parsed) {
       entry.name = std::string(line.substr(0, eq));
+      // A name written twice (a hand edit, an older program) means its last value; it keeps
+      // the place and spelling of its first line, and is written once from now on.
+      if (Entry* earlier = Find(entry.name)) {
+        earlier->isInt = entry.isInt;
+        earlier->number = entry.number;
+        earlier->text = std::move(entry.text);
+        continue;
+      }
     } else {
       entry = Entry{};
       entry.rawLine = std::string(line);
@@ -230,6 +251,8 @@ void SettingsStore::SetInt(std::string_view name, int32_t value) {
   if (!IsValidName(name)) return;
   Entry* e = Find(name);
   if (e != nullptr && e->isInt && e->number == value) return;
+  DropKeptLines(m_entries, name);
+  e = Find(name);
   if (e == nullptr) {
     m_entries.push_back(Entry{std::string(name), true, 0, {}, {}});
     e = &m_entries.back();
@@ -244,6 +267,8 @@ void SettingsStore::SetString(std::string_view name, std::u16string_view value) 
   if (!IsValidName(name)) return;
   Entry* e = Find(name);
   if (e != nullptr && !e->isInt && e->text == value) return;
+  DropKeptLines(m_entries, name);
+  e = Find(name);
   if (e == nullptr) {
     m_entries.push_back(Entry{std::string(name), false, 0, {}, {}});
     e = &m_entries.back();
@@ -255,14 +280,16 @@ void SettingsStore::SetString(std::string_view name, std::u16string_view value) 
 }
 
 bool SettingsStore::Remove(std::string_view name) {
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (!it->name.empty() && EqualsNoCaseAscii(it->name, name)) {
-      m_entries.erase(it);
-      m_dirty = true;
-      return true;
-    }
-  }
-  return false;
+  // Every line of the name goes, the ones kept unparsed too, so that no older line of it
+  // comes back as its value at the next read.
+  const bool kept = DropKeptLines(m_entries, name);
+  const size_t before = m_entries.size();
+  std::erase_if(m_entries, [&](const Entry& e) {
+    return !e.name.empty() && EqualsNoCaseAscii(e.name, name);
+  });
+  const bool removed = kept || m_entries.size() != before;
+  m_dirty = m_dirty || removed;
+  return removed;
 }
 
 bool SettingsStore::Flush() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -24,7 +25,25 @@ struct Transfer {
   bool silent = false;
   curl_off_t lastMoved = -1;
   SteadyClock::time_point lastChange = SteadyClock::now();
+  // Whether the answer's last head began with a status line and ended with its blank line: a
+  // head cut off by the peer's close is not an answer, whatever the transfer says.
+  bool statusLine = false;
+  bool headEnded = false;
 };
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  if (line.starts_with("HTTP/")) {
+    // A new head (after an interim 1xx one, too) starts over.
+    transfer->statusLine = true;
+    transfer->headEnded = false;
+  } else if (line == "\r\n" || line == "\n") {
+    transfer->headEnded = transfer->statusLine;
+  }
+  return bytes;
+}
 
 size_t OnData(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
@@ -135,6 +154,8 @@ HttpAnswer HttpPost(const std::string& url, const std::string& body,
   opt(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.replyCapBytes)));
   opt(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnData));
   opt(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer));
+  opt(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader));
+  opt(curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer));
   opt(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress));
   opt(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer));
   opt(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L));
@@ -147,8 +168,10 @@ HttpAnswer HttpPost(const std::string& url, const std::string& body,
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   answer.status = static_cast<int>(status);
-  if (code == CURLE_OK) {
+  if (code == CURLE_OK && transfer.headEnded) {
     answer.result = HttpResult::kOk;
+  } else if (code == CURLE_OK) {
+    answer.result = status == 0 ? HttpResult::kSendFailed : HttpResult::kReceiveFailed;
   } else if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
     answer.result = HttpResult::kTooLarge;
   } else if (transfer.silent || code == CURLE_OPERATION_TIMEDOUT) {

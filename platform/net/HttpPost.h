@@ -20,11 +20,11 @@ struct HttpPostLimits {
 };
 
 enum class HttpResult {
-  kOk,             // an answer arrived whole (any status)
+  kOk,             // an answer arrived whole (any status): a status line, a complete head
   kBadUrl,         // does not parse, has no host, or a scheme other than http and https
   kSetupFailed,    // the client could not be made
   kSendFailed,     // no answer began: resolution, connection, TLS or sending failed
-  kReceiveFailed,  // the answer began but broke off
+  kReceiveFailed,  // the answer began but broke off (inside its head too)
   kTimedOut,       // the silence or the total limit ended the exchange
   kTooLarge,       // the reply was longer than the cap
 };

@@ -192,22 +192,34 @@ NetResult TcpSocket::WaitReady(bool forWriting, uint32_t timeoutMs,
 }
 
 NetResult TcpSocket::SendAll(const void* data, size_t size, uint32_t timeoutMs,
-                             const CancelSignal* cancel, size_t* sent) {
-  return Transfer(true, const_cast<void*>(data), size, timeoutMs, cancel, sent);
+                             const CancelSignal* cancel, size_t* sent,
+                             const PollDeadline* deadline) {
+  return Transfer(true, const_cast<void*>(data), size, timeoutMs, cancel, sent, deadline);
 }
 
 NetResult TcpSocket::ReceiveAll(void* buffer, size_t size, uint32_t timeoutMs,
-                                const CancelSignal* cancel, size_t* received) {
-  return Transfer(false, buffer, size, timeoutMs, cancel, received);
+                                const CancelSignal* cancel, size_t* received,
+                                const PollDeadline* deadline) {
+  return Transfer(false, buffer, size, timeoutMs, cancel, received, deadline);
 }
 
 NetResult TcpSocket::Transfer(bool sending, void* buffer, size_t size, uint32_t timeoutMs,
-                              const CancelSignal* cancel, size_t* moved) {
+                              const CancelSignal* cancel, size_t* moved,
+                              const PollDeadline* deadline) {
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   NetResult result = NetResult::kOk;
   while (done < size) {
-    result = WaitReady(sending, timeoutMs, cancel);
+    uint32_t waitMs = timeoutMs;
+    if (deadline != nullptr) {
+      const int leftMs = deadline->RemainingMs();
+      if (leftMs == 0) {
+        result = NetResult::kTimedOut;
+        break;
+      }
+      waitMs = std::min(waitMs, static_cast<uint32_t>(leftMs));
+    }
+    result = WaitReady(sending, waitMs, cancel);
     if (result != NetResult::kOk) break;
     const ssize_t n = sending ? send(m_fd, bytes + done, size - done, MSG_NOSIGNAL)
                               : recv(m_fd, bytes + done, size - done, 0);

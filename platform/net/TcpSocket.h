@@ -14,6 +14,7 @@
 namespace platform {
 
 class CancelSignal;
+class PollDeadline;
 
 enum class NetResult {
   kOk,
@@ -54,12 +55,15 @@ class TcpSocket {
   // has gone, so that the next send or receive reports it.
   NetResult WaitReady(bool forWriting, uint32_t timeoutMs, const CancelSignal* cancel) const;
   // All of data, each piece after a wait of at most timeoutMs; *sent counts what went out.
+  // With a deadline, no wait goes past it either: a peer that takes each piece in time but
+  // the whole too slowly ends in kTimedOut.
   NetResult SendAll(const void* data, size_t size, uint32_t timeoutMs, const CancelSignal* cancel,
-                    size_t* sent = nullptr);
-  // Exactly size bytes, each piece after a wait of at most timeoutMs; *received counts what
-  // came in. The peer closing before the end is kClosed.
+                    size_t* sent = nullptr, const PollDeadline* deadline = nullptr);
+  // Exactly size bytes, each piece after a wait of at most timeoutMs (and none past the
+  // deadline, when given); *received counts what came in. The peer closing before the end is
+  // kClosed.
   NetResult ReceiveAll(void* buffer, size_t size, uint32_t timeoutMs, const CancelSignal* cancel,
-                       size_t* received = nullptr);
+                       size_t* received = nullptr, const PollDeadline* deadline = nullptr);
   // Stops both directions and closes; a closed socket stays closed.
   void Close();
 
@@ -68,7 +72,7 @@ class TcpSocket {
   explicit TcpSocket(int fd) : m_fd(fd) {}
   // The loop of SendAll (the buffer is only read then) and ReceiveAll.
   NetResult Transfer(bool sending, void* buffer, size_t size, uint32_t timeoutMs,
-                     const CancelSignal* cancel, size_t* moved);
+                     const CancelSignal* cancel, size_t* moved, const PollDeadline* deadline);
   int m_fd = -1;
 };
 

@@ -22,6 +22,7 @@
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
+#include "traffic/CheckUpdates.h"
 #include "traffic/wire/CTcpConnection.h"
 #include "traffic/HistoryLog.h"
 
@@ -324,6 +325,51 @@ TEST_F(WorkerTest, FailuresBeforeTheConversationSendNothing) {
                                 "ARI - Connection to 'The Internet' - failed (80004005-12)"});
   EXPECT_TRUE(server.Records().empty());
   EXPECT_EQ(worker.PendingReports().size(), 1u);
+}
+
+// The upload asks the connection manager for the Internet connection exactly as the download
+// does (the same request for the same connection time-out), and both log a release that the
+// manager refuses as a failure.
+TEST_F(WorkerTest, BothConversationsRequestAndReleaseTheConnectionAlike) {
+  FakeTrafficServer server({ServerScript()});
+  worker.port = server.Port();
+  worker.holdConnection.store(false);
+  Log({{Now(), 4}});
+  worker.CollectJamReport();
+  platform::ShellServices().internetReleaseResult = false;
+  EXPECT_EQ(worker.SendJamReports(), 0);
+  EXPECT_EQ(HistoryLines().back(), "ARI error - Disconnect from 'The Internet' - failed");
+
+  std::remove(platform::Utf16ToUtf8(HistoryLogPath()).c_str());
+  ASSERT_TRUE(PointAtAClosedPort());
+  std::vector<std::u16string> notices;
+  // The worker's connection time-out is 60 s; the download is given the same.
+  EXPECT_EQ(traffic::CheckUpdates(u"/maps/a.dcm", nullptr, u"127.0.0.1", worker.port, u"user",
+                                  u"secret", true, 60, 0, 0, 0, false, notices, kWaitMs),
+            0x10000u);
+  const std::vector<std::string> lines = HistoryLines();
+  EXPECT_EQ(lines.at(lines.size() - 2), "Disconnect from 'The Internet' - failed");
+
+  const platform::ShellServiceRecord& shell = platform::ShellServices();
+  ASSERT_EQ(shell.internetRequests.size(), 2u);
+  for (const platform::InternetRequest& request : shell.internetRequests) {
+    EXPECT_EQ(request.destination, u"The Internet");
+    EXPECT_EQ(request.priority, 0x80u);
+    EXPECT_FALSE(request.exclusive);
+    EXPECT_EQ(request.timeoutMs, 60000u);
+  }
+  EXPECT_EQ(shell.internetReleases, 2);
+
+  // A refusal carries the manager's own result and status into the line.
+  std::remove(platform::Utf16ToUtf8(HistoryLogPath()).c_str());
+  Log({{Now(), 5}});
+  worker.CollectJamReport();
+  platform::ShellServices().internetResult = false;
+  platform::ShellServices().internetFailure = 0x80070057;
+  platform::ShellServices().internetStatus = 0x3;
+  EXPECT_EQ(worker.SendJamReports(), 40);
+  EXPECT_EQ(HistoryLines(), std::vector<std::string>{
+                                "ARI - Connection to 'The Internet' - failed (80070057-3)"});
 }
 
 TEST_F(WorkerTest, EveryConnectAttemptFailsAfterItsPause) {

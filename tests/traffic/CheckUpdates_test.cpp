@@ -10,15 +10,21 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/text/jErrorLog.h"
+#include "engine/draw/jams/jJamLoader.h"
 #include "platform/files/File.h"
 #include "platform/ShellServices.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/Text.h"
+#include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/builders/UpdateOverlayWriter.h"
+#include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/DemoJams.h"
 #include "traffic/HistoryLog.h"
 
 namespace {
@@ -173,18 +179,26 @@ TEST_F(CheckUpdatesTest, AStoredJamFileOfTheFirstMapConversesAsThePartSays) {
 }
 
 TEST_F(CheckUpdatesTest, FileNamesSetTheFlagsOfTheirMap) {
+  // A file of a map is stored under the map's own stem, as the loaders look for it; a file of
+  // no map keeps the name it came under.
   struct Case {
     const char16_t* name;
     bool update;
     uint32_t flags;
+    const char16_t* stored;
   };
   const Case cases[] = {
-      {u"Moscow.jam", false, 0x2},       {u"MOSCOW.PROD.UPD", true, 0x1},
-      {u"Piter.jam", false, 0x8},        {u"piter.prod.upd", true, 0x4},
-      {u"Elsewhere.jam", false, 0x0},    {u"Moscow.dcm.jam", false, 0x0},
+      {u"Moscow.jam", false, 0x2, u"Moscow.jam"},
+      {u"MOSCOW.PROD.UPD", true, 0x1, u"Moscow.prod.upd"},
+      {u"moscow.JAM", false, 0x2, u"Moscow.jam"},
+      {u"Piter.jam", false, 0x8, u"Piter.jam"},
+      {u"piter.prod.upd", true, 0x4, u"Piter.prod.upd"},
+      {u"Elsewhere.jam", false, 0x0, u"Elsewhere.jam"},
+      {u"Moscow.dcm.jam", false, 0x0, u"Moscow.dcm.jam"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    testsupport::ScopedProgramFolder own;
     TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm", u"Piter.dcm.zip"}));
     AddFile(script, c.name, c.update ? ValidUpdate() : ValidJam(), true);
     script.push_back(TrafficStep::SendU16(5));
@@ -194,6 +208,16 @@ TEST_F(CheckUpdatesTest, FileNamesSetTheFlagsOfTheirMap) {
     EXPECT_EQ(Run(call, server.Port()), c.flags);
     ASSERT_TRUE(server.WaitDone());
     EXPECT_EQ(server.Records().at(0).failure, "");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::Utf16ToUtf8(own.Path()))) {
+      if (entry.path().filename() != "History.txt") names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{platform::Utf16ToUtf8(c.stored)});
+    bool logged = false;
+    for (const std::string& line : History()) {
+      logged = logged || line.starts_with("Save file \"" + platform::Utf16ToUtf8(own.File(c.stored)) + "\" [");
+    }
+    EXPECT_TRUE(logged);
   }
 }
 
@@ -504,6 +528,98 @@ TEST_F(CheckUpdatesTest, ACancelEndsAStallAndASecondCallGetsZeroMeanwhile) {
   // The cancel was for that conversation only.
   testsupport::FakeTrafficServer next({Then(LoggedIn(NamesBlock({u"Moscow.dcm"})), {TrafficStep::SendU16(5)})});
   EXPECT_EQ(Run({}, next.Port()), 0u);
+}
+
+// The demo city's jams sent under another letter case are stored as the jam loader looks for
+// them, beside no copy under the name as sent, and the loader applies them.
+TEST_F(CheckUpdatesTest, DemoCityJamsSentInCapitalsAreStoredUnderTheMapsStemAndApplied) {
+  std::string error;
+  const std::u16string map = folder.File(u"democity.dcm");
+  ASSERT_TRUE(mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, map, nullptr, &error)) << error;
+  const std::string jams = mapgen::BuildDemoJams(mapgen::CityOptions{10, 1});
+  TrafficScript script = LoggedIn(NamesBlock({u"democity.dcm"}));
+  AddFile(script, u"DEMOCITY.JAM", jams, true);
+  script.push_back(TrafficStep::SendU16(5));
+  testsupport::FakeTrafficServer server({script});
+  Call call;
+  call.first = map;
+  EXPECT_EQ(Run(call, server.Port()), 0x2u);
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"democity.jam")), jams);
+  EXPECT_FALSE(std::filesystem::exists(Path(u"DEMOCITY.JAM")));
+
+  testsupport::HeadlessDrawContext context;
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, map));
+  ASSERT_EQ(context.SelectMapByName(map), 0);
+  EXPECT_EQ(context.LoadJams(0), kJamsApplied);
+}
+
+// A jam package as the server frames it, its data grown with records until it is at least
+// minBytes long.
+std::vector<uint8_t> FramedJamPackage(std::u16string_view name, size_t minBytes) {
+  mapwriter::JamFileWriter writer;
+  writer.Kind('M').Version(3).Name("Moscow").MapVersion(7);
+  for (int32_t segment = 1; writer.Bytes().size() < minBytes; ++segment) {
+    writer.Record({segment, 20, -1, 0.0, 0});
+  }
+  return testsupport::WireFrame(testsupport::WireFilePackageBody(name, kPackageTime, Bytes(writer.Bytes())));
+}
+
+// A server that sends every byte in time for the step's wait but the whole far too slowly is
+// cut off by the download's own limit: a read failure, the old jam file kept, and both logs
+// say why. The limit follows the step time-out, so this runs in a few seconds.
+TEST_F(CheckUpdatesTest, ADrippingServerFailsAtTheDownloadsLimitAndTheOldFileStays) {
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.jam"), ValidJam()));
+  const std::vector<uint8_t> package = FramedJamPackage(u"Moscow.jam", 4000);
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  script.push_back(TrafficStep::SendU16(3));
+  script.push_back(TrafficStep::ReadU16());
+  // Unbounded, this drip alone would take package.size() x 5 ms, over 20 s.
+  script.push_back(TrafficStep::Drip(package, 5));
+  script.push_back(TrafficStep::ReadU16());
+  script.push_back(TrafficStep::SendU16(5));
+  testsupport::FakeTrafficServer server({script});
+  Call call;
+  call.stepMs = 1000;  // each byte comes well within it
+  EXPECT_EQ(Run(call, server.Port()), 0x30000u);
+  ASSERT_TRUE(server.WaitDone());
+  EXPECT_LT(server.Records().at(0).dripped, package.size());
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.jam")), ValidJam());
+
+  const std::vector<std::string> lines = History();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[lines.size() - 4], "Read failed [4]");
+  EXPECT_EQ(lines[lines.size() - 3], "Download time limit passed");
+  EXPECT_EQ(lines[lines.size() - 2], "Disconnect from 'The Internet' - OK");
+  EXPECT_EQ(lines.back(), "Stop checking updates");
+  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("update download: not done within"),
+            std::string::npos);
+}
+
+// Closing the program still ends a dripping download at once, long before its limit.
+TEST_F(CheckUpdatesTest, ACancelEndsADripAtOnce) {
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"Moscow.jam"), ValidJam()));
+  const std::vector<uint8_t> package = FramedJamPackage(u"Moscow.jam", 4000);
+  TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+  script.push_back(TrafficStep::SendU16(3));
+  script.push_back(TrafficStep::ReadU16());
+  script.push_back(TrafficStep::Drip(package, 5));
+  testsupport::FakeTrafficServer server({script});
+  std::atomic<uint32_t> result{1};
+  std::thread download([&] {
+    std::vector<std::u16string> own;
+    result = traffic::CheckUpdates(u"/maps/Moscow.dcm", nullptr, u"127.0.0.1", server.Port(), u"user",
+                                   u"secret", true, 60, 0, 0, 0, false, own, 60000);
+  });
+  ASSERT_TRUE(server.WaitDripped(10));
+  traffic::CancelCheckUpdates();
+  download.join();
+  EXPECT_EQ(result.load(), 0x30000u);
+  ASSERT_TRUE(server.WaitDone());
+  EXPECT_LT(server.Records().at(0).dripped, package.size());
+  EXPECT_EQ(testsupport::ReadFileText(folder.File(u"Moscow.jam")), ValidJam());
+  const std::vector<std::string> lines = History();
+  EXPECT_EQ(lines.at(lines.size() - 3), "Read failed [4]");
+  for (const std::string& line : lines) EXPECT_NE(line, "Download time limit passed");
 }
 
 TEST_F(CheckUpdatesTest, ACancelEndsTheAttemptPause) {

@@ -116,6 +116,11 @@ TEST_F(VersionCheckTest, TransportFailuresGiveMinusOne) {
       {"trickle", HttpScriptedReply::Trickle(50), kPostFormReadFailed},
       {"oversize", HttpScriptedReply::Oversize(64 * 1024), kPostFormReadFailed},
       {"redirect", HttpScriptedReply::Redirect("http://127.0.0.1:1/elsewhere"), kPostFormReadFailed},
+      {"reply cut inside its headers", HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\nContent-Type: te"),
+       kPostFormReadFailed},
+      {"reply cut after its status line", HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\n"),
+       kPostFormReadFailed},
+      {"reply without a status line", HttpScriptedReply::Raw("v|x|x|x|1|l"), kPostFormSendFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tools/traffic-check/ExitStatus.h"
 #include "traffic/CheckUpdates.h"
 
 namespace trafficcheck {
@@ -53,12 +54,13 @@ int RunDownload(int argc, char** argv, int first) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintDownloadUsage(stdout);
-      return 0;
+      std::printf("%s", kExitStatusHelp);
+      return kExitDone;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
       PrintDownloadUsage(stderr);
-      return 2;
+      return kExitUsage;
     }
     const std::string value = argv[++i];
     if (arg == "--folder") {
@@ -83,13 +85,13 @@ int RunDownload(int argc, char** argv, int first) {
     if (port < 0) {
       std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
       PrintDownloadUsage(stderr);
-      return 2;
+      return kExitUsage;
     }
   }
   if (folder.empty() || map.empty()) {
     std::fprintf(stderr, "traffic-check: download needs --folder and --map\n");
     PrintDownloadUsage(stderr);
-    return 2;
+    return kExitUsage;
   }
   platform::SetProgramFolder(platform::Utf8ToUtf16(folder));
   const std::u16string firstMap = platform::Utf8ToUtf16(map);
@@ -108,7 +110,7 @@ int RunDownload(int argc, char** argv, int first) {
   for (const std::u16string& notice : notices) {
     std::printf("notice: %s\n", platform::Utf16ToUtf8(notice).c_str());
   }
-  return result < traffic::kUpdateNoConnection ? 0 : 1;
+  return result < traffic::kUpdateNoConnection ? kExitDone : kExitFailed;
 }
 
 }  // namespace trafficcheck

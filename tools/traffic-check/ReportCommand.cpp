@@ -14,6 +14,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
+#include "tools/traffic-check/ExitStatus.h"
 
 namespace trafficcheck {
 
@@ -88,8 +89,9 @@ const char* ReportUsage() {
          "                            [--port N] [--login L] [--password P] [--attempts N]\n"
          "                            [--release]\n"
          "Logs N jams (default 1, report value V, default 1) on the map, collects them into a\n"
-         "report and sends it (\"DK02\"); prints the result (0 = sent). The conversation is in\n"
-         "History.txt beside the program.\n"
+         "report and sends it (\"DK02\"); prints the result (0 = sent, else the failed step's\n"
+         "number) and exits 1 unless it is 0. The conversation is in History.txt beside the\n"
+         "program.\n"
          "  --server HOST, --port N   the jam-report server (default localhost:1966)\n"
          "  --login L, --password P   the service login (default traffic-check, traffic-check)\n"
          "  --attempts N              extra connect attempts (default 0)\n"
@@ -98,19 +100,25 @@ const char* ReportUsage() {
 
 int RunReportCommand(int argc, char** argv) {
   ReportArguments args;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::printf("%s%s", ReportUsage(), kExitStatusHelp);
+      return kExitDone;
+    }
+  }
   if (!Parse(argc, argv, args)) {
     std::fprintf(stderr, "traffic-check: bad report arguments (see --help)\n%s", ReportUsage());
-    return 2;
+    return kExitUsage;
   }
   const std::u16string mapPath = platform::Utf8ToUtf16(args.map);
   if (!platform::FileExists(mapPath)) {
     std::fprintf(stderr, "traffic-check: no map file %s\n", args.map.c_str());
-    return 1;
+    return kExitFailed;
   }
   // An unsaved settings key: the defaults, nothing written.
   platform::SettingsStore settings(u"");
   shell::OrtaviaContext context(nullptr, settings);
-  int status = 0;
+  int status = kExitDone;
   {
     shell::OrtaviaDoc doc(settings, &context);
     doc.trafficServer = platform::Utf8ToUtf16(args.server);
@@ -120,10 +128,14 @@ int RunReportCommand(int argc, char** argv) {
     doc.connectAttempts = static_cast<int32_t>(args.attempts);
     if (!OpenCurrentMap(context, mapPath)) {
       std::fprintf(stderr, "traffic-check: cannot open the map %s\n", args.map.c_str());
-      status = 1;
+      status = kExitFailed;
     } else {
       shell::OrtaviaTrafficWorker& worker = doc.TrafficWorker();
       worker.holdConnection.store(!args.release);
+      // The document's worker thread, woken by the collection, would send the report too and
+      // race this command's own step for the server. It sends only under the drawing lock, so
+      // the lock is held here until the thread has been stopped.
+      context.LockDrawing(1);
       const jTimeT now = GetLocalTimeT();
       for (long long i = 0; i < args.entries; ++i) {
         const jPositionLogEntry entry{static_cast<uint32_t>(now - (args.entries - 1 - i)), 0,
@@ -133,11 +145,14 @@ int RunReportCommand(int argc, char** argv) {
       worker.CollectJamReport();
       const size_t pending = worker.PendingReports().size();
       const int result = pending == 0 ? -1 : worker.SendJamReports();
+      worker.Stop();
+      context.LockDrawing(0, -1);
       if (pending == 0) {
         std::fprintf(stderr, "traffic-check: no report was collected (no current map?)\n");
-        status = 1;
+        status = kExitFailed;
       } else {
         std::printf("result: %d\npending: %zu\n", result, worker.PendingReports().size());
+        if (result != 0) status = kExitFailed;
       }
     }
   }

@@ -7,8 +7,8 @@ namespace trafficcheck {
 
 // The usage lines of the subcommand.
 const char* ReportUsage();
-// argv[1] is "report". The process's exit status: 0 when the step ran (whatever its result),
-// 1 when the map cannot be opened, 2 for a bad argument.
+// argv[1] is "report". The process's exit status (ExitStatus.h): 0 when the report was sent
+// (result 0), 1 when the step failed or the map cannot be opened, 2 for a bad argument.
 int RunReportCommand(int argc, char** argv);
 
 }  // namespace trafficcheck

@@ -8,6 +8,7 @@
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "tools/traffic-check/Download.h"
+#include "tools/traffic-check/ExitStatus.h"
 #include "tools/traffic-check/ReportCommand.h"
 #include "traffic/VersionCheck.h"
 
@@ -17,7 +18,8 @@ void PrintUsageTo(std::FILE* out) {
   std::fprintf(out,
       "usage: traffic-check version [--url URL] [--id N] [--oem TEXT] [--width W] [--height H]\n"
       "                             [--profile FILE]\n"
-      "Posts the version check and prints the result code and both texts.\n"
+      "Posts the version check and prints the result code (-1 the exchange failed, 0 a new\n"
+      "version is available, 1 one is required, others nothing to say) and both texts.\n"
       "  --url URL       the service (default %s)\n"
       "  --id N          the installation identifier (default: the profile's, else a new one)\n"
       "  --oem TEXT      the device text (default \"traffic-check\")\n"
@@ -30,6 +32,7 @@ void PrintUsageTo(std::FILE* out) {
 void PrintHelp() {
   PrintUsageTo(stdout);
   trafficcheck::PrintDownloadUsage(stdout);
+  std::printf("%s", trafficcheck::kExitStatusHelp);
 }
 
 bool ParseNumber(const char* text, long long low, long long high, long long* value) {
@@ -43,7 +46,7 @@ bool ParseNumber(const char* text, long long low, long long high, long long* val
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     PrintHelp();
-    return 0;
+    return trafficcheck::kExitDone;
   }
   if (argc >= 2 && std::string(argv[1]) == "report") return trafficcheck::RunReportCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "download") return trafficcheck::RunDownload(argc, argv, 2);
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
                  "traffic-check: expected the subcommand \"version\", \"report\" or \"download\"\n");
     PrintUsageTo(stderr);
     trafficcheck::PrintDownloadUsage(stderr);
-    return 2;
+    return trafficcheck::kExitUsage;
   }
   std::string url;
   std::string profile;
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
-      return 0;
+      return trafficcheck::kExitDone;
     } else if (arg == "--url" && hasValue) {
       url = argv[++i];
     } else if (arg == "--profile" && hasValue) {
@@ -84,12 +87,12 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
       std::fprintf(stderr, "traffic-check: bad argument %s (see --help)\n", arg.c_str());
-      return 2;
+      return trafficcheck::kExitUsage;
     }
   }
   if (profile.empty() && id <= 0) {
     std::fprintf(stderr, "traffic-check: give --id N (not 0) or --profile FILE\n");
-    return 2;
+    return trafficcheck::kExitUsage;
   }
 
   // Without a profile the key is never written: a non-zero identifier is never made anew.
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
               platform::Utf16ToUtf8(link).c_str());
   if (!profile.empty() && !settings.Flush()) {
     std::fprintf(stderr, "traffic-check: cannot write %s\n", profile.c_str());
-    return 1;
+    return trafficcheck::kExitFailed;
   }
-  return 0;
+  return result == traffic::kVersionCheckFailed ? trafficcheck::kExitFailed : trafficcheck::kExitDone;
 }

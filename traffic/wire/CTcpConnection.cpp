@@ -19,6 +19,9 @@ namespace {
 // little.
 constexpr size_t kFirstBodyPieceBytes = 64 * 1024;
 constexpr size_t kBodyGrowthFactor = 8;
+// Under a conversation bound, transfers go in slices of this many bytes, each given the time
+// its bytes are due.
+constexpr size_t kLimitSliceBytes = 1024;
 
 }  // namespace
 
@@ -73,19 +76,55 @@ bool CTcpConnection::WaitReady(bool forWriting) {
   return m_socket.WaitReady(forWriting, TimeoutMs(), m_cancel) == platform::NetResult::kOk;
 }
 
+void CTcpConnection::LimitConversation(uint32_t baseMs, uint32_t minBytesPerSecond) {
+  m_limitStart = std::chrono::steady_clock::now();
+  m_limitBaseMs = baseMs;
+  m_limitBytesPerSecond = minBytesPerSecond;
+  m_limitBytes = 0;
+  m_limitPassed = false;
+}
+
+bool CTcpConnection::Transfer(bool sending, uint8_t* bytes, size_t count) {
+  const bool limited = m_limitBytesPerSecond != 0;
+  size_t done = 0;
+  do {
+    const size_t slice = limited ? std::min(count - done, kLimitSliceBytes) : count - done;
+    // The bound's end for this slice: the base time plus the time every byte up to the end of
+    // the slice is due at the slowest rate allowed.
+    uint64_t leftMs = 0;
+    if (limited) {
+      const uint64_t dueMs = m_limitBaseMs + (m_limitBytes + slice) * 1000 / m_limitBytesPerSecond;
+      const auto elapsed = std::chrono::steady_clock::now() - m_limitStart;
+      const auto elapsedMs = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+      leftMs = dueMs > elapsedMs ? dueMs - elapsedMs : 0;
+    }
+    const platform::PollDeadline deadline(
+        static_cast<uint32_t>(std::min<uint64_t>(leftMs, std::numeric_limits<uint32_t>::max() - 1)));
+    const platform::PollDeadline* bound = limited ? &deadline : nullptr;
+    size_t moved = 0;
+    const platform::NetResult result =
+        sending ? m_socket.SendAll(bytes + done, slice, TimeoutMs(), m_cancel, &moved, bound)
+                : m_socket.ReceiveAll(bytes + done, slice, TimeoutMs(), m_cancel, &moved, bound);
+    (sending ? m_bytesSent : m_bytesReceived) += static_cast<uint32_t>(moved);
+    m_limitBytes += moved;
+    done += moved;
+    if (result != platform::NetResult::kOk) {
+      if (limited && result == platform::NetResult::kTimedOut && deadline.RemainingMs() == 0) {
+        m_limitPassed = true;
+      }
+      return false;
+    }
+  } while (done < count);
+  return true;
+}
+
 bool CTcpConnection::SendAll(const void* bytes, size_t count) {
-  size_t sent = 0;
-  const platform::NetResult result = m_socket.SendAll(bytes, count, TimeoutMs(), m_cancel, &sent);
-  m_bytesSent += static_cast<uint32_t>(sent);
-  return result == platform::NetResult::kOk;
+  return Transfer(true, const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes)), count);
 }
 
 bool CTcpConnection::ReceiveAll(void* buffer, size_t count) {
-  size_t received = 0;
-  const platform::NetResult result =
-      m_socket.ReceiveAll(buffer, count, TimeoutMs(), m_cancel, &received);
-  m_bytesReceived += static_cast<uint32_t>(received);
-  return result == platform::NetResult::kOk;
+  return Transfer(false, static_cast<uint8_t*>(buffer), count);
 }
 
 bool CTcpConnection::Send(const void* bytes, size_t count) {

@@ -6,6 +6,7 @@
 // milliseconds spent in Send and Receive.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,14 @@ class CTcpConnection {
   // partly filled). Lengths of 0 or above kMaxMessageBytes fail before anything is allocated.
   bool ReceiveObject(CWireObject& object);
 
+  // Bounds the rest of the conversation as a whole: from now on its sends and receives must
+  // end within baseMs plus the time their bytes take at minBytesPerSecond, however promptly
+  // each piece comes. Each slice of a transfer is given its time before it starts, so a large
+  // announced length buys no more than one slice. minBytesPerSecond 0: no bound.
+  void LimitConversation(uint32_t baseMs, uint32_t minBytesPerSecond);
+  // True once a transfer failed because the conversation's bound had passed.
+  bool LimitPassed() const { return m_limitPassed; }
+
   // Not owned; it must outlive the connection's use. Null: no cancelling.
   void SetCancel(const platform::CancelSignal* cancel) { m_cancel = cancel; }
   void SetTimeout(int seconds, int microseconds);
@@ -57,6 +66,8 @@ class CTcpConnection {
 
  private:
   uint32_t TimeoutMs() const;
+  // SendAll and ReceiveAll: in slices under the conversation's bound when one is set.
+  bool Transfer(bool sending, uint8_t* bytes, size_t count);
 
   int m_timeoutSeconds = kDefaultTimeoutSeconds;
   int m_timeoutMicroseconds = 0;
@@ -67,6 +78,11 @@ class CTcpConnection {
   uint32_t m_sendTicksMs = 0;
   uint32_t m_receiveTicksMs = 0;
   const platform::CancelSignal* m_cancel = nullptr;
+  std::chrono::steady_clock::time_point m_limitStart;
+  uint32_t m_limitBaseMs = 0;
+  uint32_t m_limitBytesPerSecond = 0;  // 0: no bound
+  uint64_t m_limitBytes = 0;           // moved either way since the bound was set
+  bool m_limitPassed = false;
 };
 
 // Two bytes (little-endian) into value; on failure value keeps what it held.

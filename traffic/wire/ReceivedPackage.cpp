@@ -17,6 +17,15 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
          platform::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+size_t SuffixLength(PackageKind kind) {
+  switch (kind) {
+    case PackageKind::kJam: return std::u16string_view(kJamSuffix).size();
+    case PackageKind::kProductUpdate: return std::u16string_view(kProductUpdateSuffix).size();
+    case PackageKind::kNone: break;
+  }
+  return 0;
+}
+
 // A stored file is a user file of the program folder, readable like the maps beside it.
 constexpr unsigned kStoredFileMode = 0644;
 
@@ -68,10 +77,29 @@ bool IsWholePackageFile(PackageKind kind, const std::vector<uint8_t>& data, std:
   return refuse("not a kind of file the program keeps");
 }
 
-bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package, std::string* reason) {
+PackageMap MapOfPackageName(std::u16string_view name, std::u16string_view firstStem,
+                            std::u16string_view secondStem) {
+  const size_t suffix = SuffixLength(KindOfPackageName(name));
+  if (suffix == 0) return PackageMap::kNone;
+  const std::u16string_view base = name.substr(0, name.size() - suffix);
+  if (!firstStem.empty() && platform::EqualsNoCase(base, firstStem)) return PackageMap::kFirst;
+  if (!secondStem.empty() && platform::EqualsNoCase(base, secondStem)) return PackageMap::kSecond;
+  return PackageMap::kNone;
+}
+
+std::u16string StoredPackageName(std::u16string_view name, std::u16string_view mapStem) {
+  const PackageKind kind = KindOfPackageName(name);
+  if (mapStem.empty() || kind == PackageKind::kNone) return std::u16string(name);
+  return std::u16string(mapStem) + (kind == PackageKind::kJam ? kJamSuffix : kProductUpdateSuffix);
+}
+
+bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package,
+                       std::u16string_view storedName, std::string* reason) {
   if (!IsStorablePackageName(package.name, reason)) return false;
-  if (!IsWholePackageFile(KindOfPackageName(package.name), package.data, reason)) return false;
-  platform::AtomicFileWriter writer(std::u16string(folder) + package.name, kStoredFileMode);
+  if (!IsStorablePackageName(storedName, reason)) return false;
+  if (!IsWholePackageFile(KindOfPackageName(storedName), package.data, reason)) return false;
+  platform::AtomicFileWriter writer(std::u16string(folder) + std::u16string(storedName),
+                                    kStoredFileMode);
   auto fail = [&](const char* why) {
     if (reason != nullptr) *reason = why;
     writer.Abandon();

@@ -35,10 +35,22 @@ bool IsStorablePackageName(std::u16string_view name, std::string* reason);
 // limit, an update file whose lists are all there). Sets *reason when it is not.
 bool IsWholePackageFile(PackageKind kind, const std::vector<uint8_t>& data, std::string* reason);
 
-// Stores the package as folder + name: checked, written whole, stamped with the package time
-// (UTC), then renamed over any earlier file. False with a reason when it was refused or could
-// not be written; the earlier file is then untouched.
-bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package, std::string* reason);
+// The map a received name is for: the name less its kind's suffix equals the map's stem in
+// any letter case (the first map is asked first; an empty stem is no map).
+enum class PackageMap { kNone, kFirst, kSecond };
+PackageMap MapOfPackageName(std::u16string_view name, std::u16string_view firstStem,
+                            std::u16string_view secondStem);
+// The name a package is stored under. A name of a map's file is spelt as the loaders look for
+// it, the map's own stem and the kind's suffix as written above ("DEMOCITY.JAM" for the map
+// democity.dcm is stored as "democity.jam"); mapStem empty: the name as it came.
+std::u16string StoredPackageName(std::u16string_view name, std::u16string_view mapStem);
+
+// Stores the package as folder + storedName: checked (the name as sent, the stored name and
+// the bytes), written whole, stamped with the package time (UTC), then renamed over any
+// earlier file. False with a reason when it was refused or could not be written; the earlier
+// file is then untouched.
+bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package,
+                       std::u16string_view storedName, std::string* reason);
 
 // The notice text of a package's data: UTF-16LE up to the first NUL character or the end (an
 // odd last byte is dropped), cut to kMaxNoticeChars characters (*cut tells).

@@ -97,16 +97,60 @@ TEST(SettingsStore, KeepsLinesItCannotParse) {
             "Good=int:1\nBroken=int:12abc\nno equals sign\nOdd=float:1.5\nGood=int:2\n"
             "Text=str:\"unterminated\n");
   SettingsStore store(path);
-  EXPECT_EQ(store.GetInt("Good", 0), 1);  // the first of two wins; the second is kept as is
+  EXPECT_EQ(store.GetInt("Good", 0), 2);  // the last of two wins
   EXPECT_FALSE(store.Has("Broken"));
   store.SetInt("New", 3);
   ASSERT_TRUE(store.Flush());
   const std::string text = testsupport::ReadFileText(path);
-  for (const char* line : {"Good=int:1\n", "New=int:3\n", "Broken=int:12abc\n",
-                           "no equals sign\n", "Odd=float:1.5\n", "Good=int:2\n",
-                           "Text=str:\"unterminated\n"}) {
+  for (const char* line : {"Good=int:2\n", "New=int:3\n", "Broken=int:12abc\n",
+                           "no equals sign\n", "Odd=float:1.5\n", "Text=str:\"unterminated\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+  EXPECT_EQ(text.find("Good=int:1"), std::string::npos) << text;
+}
+
+// A name written more than once (any case, any type) reads as its last value, is written once,
+// and a removal removes every line of it, so that no older line comes back at the next read.
+TEST(SettingsStore, ANameWrittenTwiceIsOneValueAndRemovedForGood) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"Settings.reg");
+  WriteText(path,
+            "FinishLat=int:1\nOther=int:7\nFINISHLAT=int:2\nRecent=str:\"a\"\nRecent=int:5\n"
+            "Kept=int:1\nKept=int:2x\nfinishlat=str:\"last\"\n");
+  {
+    SettingsStore store(path);
+    EXPECT_EQ(store.GetString("FinishLat", u""), u"last");
+    EXPECT_EQ(store.GetInt("Recent", 0), 5);
+    EXPECT_EQ(store.GetInt("Kept", 0), 1);  // the unparsable later line is not a value
+    EXPECT_FALSE(store.IsDirty());  // reading alone writes nothing
+    store.SetInt("Other", 8);
+    ASSERT_TRUE(store.Flush());
+  }
+  std::string text = testsupport::ReadFileText(path);
+  EXPECT_EQ(text,
+            "FinishLat=str:\"last\"\nOther=int:8\nRecent=int:5\nKept=int:1\nKept=int:2x\n");
+  {
+    SettingsStore store(path);
+    EXPECT_TRUE(store.Remove("finishlat"));
+    EXPECT_TRUE(store.Remove("Kept"));
+    EXPECT_FALSE(store.Remove("Kept"));
+    ASSERT_TRUE(store.Flush());
+  }
+  text = testsupport::ReadFileText(path);
+  EXPECT_EQ(text, "Other=int:8\nRecent=int:5\n");
+  SettingsStore again(path);
+  EXPECT_FALSE(again.Has("FinishLat"));
+  EXPECT_EQ(again.GetInt("Kept", -1), -1);
+
+  // Removing straight after reading a doubled name, before any write, also removes it for good.
+  WriteText(path, "A=int:1\nB=int:2\nA=int:3\n");
+  {
+    SettingsStore store(path);
+    EXPECT_TRUE(store.Remove("A"));
+    ASSERT_TRUE(store.Flush());
+  }
+  EXPECT_FALSE(SettingsStore(path).Has("A"));
+  EXPECT_EQ(testsupport::ReadFileText(path), "B=int:2\n");
 }
 
 TEST(SettingsStore, WritesMode0600AndOnlyWhenChanged) {

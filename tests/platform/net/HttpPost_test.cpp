@@ -44,6 +44,20 @@ TEST_F(HttpPostTest, AnswersAndMisbehaviours) {
       {"stall", HttpScriptedReply::Stall(), HttpResult::kTimedOut, 0, ""},
       {"trickle", HttpScriptedReply::Trickle(50), HttpResult::kTimedOut, 200, ""},
       {"close before the reply", HttpScriptedReply::CloseEarly(), HttpResult::kSendFailed, 0, ""},
+      {"head cut after the status line", HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\n"),
+       HttpResult::kReceiveFailed, 200, ""},
+      {"head cut inside a header", HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\nContent-Ty"),
+       HttpResult::kReceiveFailed, 200, ""},
+      {"head cut before its blank line",
+       HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"),
+       HttpResult::kReceiveFailed, 200, ""},
+      {"no status line", HttpScriptedReply::Raw("a|b|c|d|1|f"), HttpResult::kSendFailed, 0, ""},
+      {"whole head, body to the close",
+       HttpScriptedReply::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbody"), HttpResult::kOk,
+       200, "body"},
+      {"interim head, then a cut final head",
+       HttpScriptedReply::Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX: y\r\n"),
+       HttpResult::kReceiveFailed, 200, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/CancelSignal.h"
+#include "platform/PollDeadline.h"
 #include "platform/Sync.h"
 
 namespace {
@@ -55,6 +56,41 @@ TEST(TcpSocket, WaitsEndAtTheTimeoutOrTheCancelSignal) {
   cancel.Reset();
   EXPECT_FALSE(cancel.IsFired());
   EXPECT_EQ(listener.Accept(0, &cancel, &idle), NetResult::kTimedOut);
+}
+
+// A deadline bounds the whole transfer: a peer that keeps each piece within the step's wait
+// still fails at the deadline, keeping what arrived; a deadline already passed moves nothing.
+TEST(TcpSocket, ADeadlineEndsATransferWhosePiecesEachCameInTime) {
+  platform::TcpListener listener;
+  ASSERT_TRUE(listener.Listen());
+  platform::TcpSocket client;
+  ASSERT_EQ(client.Connect(listener.Endpoint(), 5000, nullptr), NetResult::kOk);
+  platform::TcpSocket server;
+  ASSERT_EQ(listener.Accept(5000, nullptr, &server), NetResult::kOk);
+
+  platform::CancelSignal stop;
+  std::thread dripper([&] {
+    // One byte, then a pause that only the receiver's leaving (or the end of the test) ends.
+    const uint8_t byte = 1;
+    while (server.SendAll(&byte, 1, 5000, &stop) == NetResult::kOk &&
+           server.WaitReady(false, 5, &stop) == NetResult::kTimedOut) {
+    }
+  });
+  std::vector<uint8_t> buffer(100000);
+  size_t count = 0;
+  ASSERT_EQ(client.ReceiveAll(buffer.data(), 1, 5000, nullptr, &count), NetResult::kOk);  // dripping
+  const platform::PollDeadline deadline(kTimeoutMs);
+  EXPECT_EQ(client.ReceiveAll(buffer.data(), buffer.size(), 5000, nullptr, &count, &deadline),
+            NetResult::kTimedOut);
+  EXPECT_LT(count, buffer.size());
+  EXPECT_EQ(deadline.RemainingMs(), 0);
+
+  const platform::PollDeadline passed(0);
+  EXPECT_EQ(client.SendAll(buffer.data(), 1, 5000, nullptr, &count, &passed), NetResult::kTimedOut);
+  EXPECT_EQ(count, 0u);
+  client.Close();
+  stop.Fire();
+  dripper.join();
 }
 
 TEST(TcpSocket, ResolvesIpv4Only) {

@@ -48,6 +48,13 @@ HttpScriptedReply HttpScriptedReply::Redirect(std::string location) {
   return reply;
 }
 
+HttpScriptedReply HttpScriptedReply::Raw(std::string bytes) {
+  HttpScriptedReply reply;
+  reply.kind = Kind::kRaw;
+  reply.body = std::move(bytes);
+  return reply;
+}
+
 FakeHttpServer::FakeHttpServer(std::vector<HttpScriptedReply> replies, uint32_t readTimeoutMs)
     : m_replies(std::move(replies)), m_readTimeoutMs(readTimeoutMs) {
   m_listener.Listen();
@@ -123,6 +130,9 @@ void FakeHttpServer::Play(platform::TcpSocket& socket, const HttpScriptedReply& 
       break;
     case Kind::kOversize:
       send(trafficserver::HttpReplyHead(200, -1) + std::string(reply.oversizeBytes, 'o'));
+      break;
+    case Kind::kRaw:
+      send(reply.body);
       break;
     case Kind::kRedirect:
       send(trafficserver::HttpReplyHead(302, 0, "Location: " + reply.location + "\r\n"));

@@ -24,6 +24,7 @@ struct HttpScriptedReply {
     kTrickle,      // a 200 head without a length, then one byte per trickleGapMs
     kOversize,     // a 200 reply of oversizeBytes without a length (ends at the close)
     kRedirect,     // 302 to location
+    kRaw,          // body's bytes as they stand (a head cut short, no status line), then close
   };
   Kind kind = Kind::kAnswer;
   int status = 200;
@@ -38,6 +39,7 @@ struct HttpScriptedReply {
   static HttpScriptedReply Trickle(uint32_t gapMs);
   static HttpScriptedReply Oversize(size_t bytes);
   static HttpScriptedReply Redirect(std::string location);
+  static HttpScriptedReply Raw(std::string bytes);
 };
 
 class FakeHttpServer {

@@ -135,6 +135,14 @@ TrafficStep TrafficStep::Stall() {
   return s;
 }
 
+TrafficStep TrafficStep::Drip(std::vector<uint8_t> bytes, uint32_t gapMs) {
+  TrafficStep s;
+  s.kind = Kind::kDrip;
+  s.bytes = std::move(bytes);
+  s.value = gapMs;
+  return s;
+}
+
 TrafficStep TrafficStep::Close() { return TrafficStep{}; }
 
 FakeTrafficServer::FakeTrafficServer(std::vector<TrafficScript> scripts, uint32_t readTimeoutMs)
@@ -169,6 +177,13 @@ bool FakeTrafficServer::WaitBytes(size_t byteCount, uint32_t timeoutMs) {
   std::unique_lock lock(m_mutex);
   return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
     return !m_records.empty() && m_records.back().bytes.size() >= byteCount;
+  });
+}
+
+bool FakeTrafficServer::WaitDripped(size_t byteCount, uint32_t timeoutMs) {
+  std::unique_lock lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return !m_records.empty() && m_records.back().dripped >= byteCount;
   });
 }
 
@@ -262,6 +277,18 @@ void FakeTrafficServer::Play(platform::TcpSocket& socket, const TrafficScript& s
           if (socket.WaitReady(false, platform::kWaitForever, &m_stop) != platform::NetResult::kOk) break;
           uint8_t dropped = 0;
           if (socket.ReceiveAll(&dropped, 1, 0, &m_stop) != platform::NetResult::kOk) break;
+        }
+        break;
+      case TrafficStep::Kind::kDrip:
+        for (const uint8_t byte : step.bytes) {
+          if (!send({byte})) return;
+          Update([&] { ++m_records[index].dripped; });
+          // Each gap is a wait that the client's leaving (the socket turns readable) or the
+          // teardown ends at once.
+          if (socket.WaitReady(false, step.value, &m_stop) != platform::NetResult::kTimedOut) {
+            fail("the client left during the drip");
+            return;
+          }
         }
         break;
       case TrafficStep::Kind::kClose:

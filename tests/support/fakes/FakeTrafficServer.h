@@ -43,6 +43,7 @@ struct TrafficStep {
     kSendRaw,           // send bytes (u16, byte and framed packages are raw bytes too)
     kAnnounceAndClose,  // send u32 value and bytes (a short body), then close
     kStall,             // wait, reading nothing, until teardown
+    kDrip,              // send bytes one at a time, value ms apart (ends when the client leaves)
     kClose,
   };
   Kind kind = Kind::kClose;
@@ -61,6 +62,7 @@ struct TrafficStep {
                                        const std::vector<uint8_t>& data);
   static TrafficStep AnnounceAndClose(uint32_t length, std::vector<uint8_t> bodyStart = {});
   static TrafficStep Stall();
+  static TrafficStep Drip(std::vector<uint8_t> bytes, uint32_t gapMs);
   static TrafficStep Close();
 };
 using TrafficScript = std::vector<TrafficStep>;
@@ -71,6 +73,7 @@ struct TrafficRecord {
   std::vector<uint8_t> bytes;
   std::vector<std::vector<uint8_t>> bodies;  // framed bodies, un-XORed
   size_t stepsDone = 0;
+  size_t dripped = 0;  // bytes a drip step has sent
   std::string failure;  // the first failed step and why; empty when all went well
 };
 
@@ -86,6 +89,8 @@ class FakeTrafficServer {
   bool WaitDone(uint32_t timeoutMs = 5000);
   // Waits until the current connection has recorded at least byteCount bytes.
   bool WaitBytes(size_t byteCount, uint32_t timeoutMs = 5000);
+  // Waits until the current connection's drip has sent at least byteCount bytes.
+  bool WaitDripped(size_t byteCount, uint32_t timeoutMs = 5000);
   std::vector<TrafficRecord> Records() const;
 
  private:
