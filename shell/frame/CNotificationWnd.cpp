@@ -120,7 +120,7 @@ void CNotificationWnd::OnPaint(platform::gdi::Dc& dc) {
   const int32_t base = m_scaleBase;
   const int32_t margin = shellbase::ScaleFromReference(kMarginRef, base);
   platform::gdi::FontSpec spec;
-  spec.face = u"Tahoma";
+  spec.face = std::u16string_view(u"Tahoma");
   spec.height = shellbase::ScaleFromReference(kFontRef, base);
   spec.weight = platform::gdi::kFontWeightBold;
   dc.SelectFont(platform::gdi::Font::Create(spec));
