@@ -87,6 +87,24 @@ jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
   return kept.get();
 }
 
+// The most roads a point on a junction is tried on.
+constexpr int kJunctionRoads = 8;
+// Roads this much farther than the nearest (chart units) meet at the same point.
+constexpr double kSamePointUnits = 1.0;
+
+// The nearest road to the point and every other road as near (a point on a junction); at least
+// one entry, whose road is 0 when no road was found.
+int JunctionSnaps(const jChart& chart, jPointD point, jRoadSnap (&out)[kJunctionRoads]) {
+  const int found = SnapToRoads(chart, point.x, point.y, kJunctionRoads, out, kSnapLimit, false);
+  if (found < 1) {
+    out[0] = jRoadSnap{};
+    return 1;
+  }
+  int count = 1;
+  while (count < found && out[count].distance <= out[0].distance + kSamePointUnits) ++count;
+  return count;
+}
+
 }  // namespace
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
@@ -101,20 +119,18 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
       !chart->Projection()->Forward(finishLat, finishLon, finish)) {
     return 0;
   }
-  jRoadSnap startSnap, finishSnap;
-  if (SnapToRoads(*chart, start.x, start.y, 1, &startSnap, kSnapLimit, false) < 1) {
-    startSnap.road = 0;
-  }
-  if (SnapToRoads(*chart, finish.x, finish.y, 1, &finishSnap, kSnapLimit, false) < 1) {
-    finishSnap.road = 0;
-  }
+  // A point on a junction lies on every road that meets there: each is a candidate, and the
+  // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
+  // must be driven whole, or one that leads nowhere).
+  jRoadSnap startSnaps[kJunctionRoads], finishSnaps[kJunctionRoads];
+  const int startCount = JunctionSnaps(*chart, start, startSnaps);
+  const int finishCount = JunctionSnaps(*chart, finish, finishSnaps);
 
-  int found = 0;
   std::unique_ptr<jRouteSearch> own;
   jRouteSearch* kept = KeptSearch(m_router, options);
   if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
   jRouteSearch& search = kept != nullptr ? *kept : *own;
-  if (startSnap.road != 0 && finishSnap.road != 0) {
+  auto plan = [&](const jRoadSnap& startSnap, const jRoadSnap& finishSnap) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);
     if (headingDeg != kNoHeading && startSegment.found) {
@@ -149,12 +165,33 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
       // One road: the stretch between the two points, travelled towards the finish (round the
       // block when that is against the road's one way).
       search.RestoreAttachments();
-      found = OneRoadRoute(m_router, options, startRoad, m_router.startOffset,
-                           m_router.finishOffset, MetresPerChartUnit(*chart));
-    } else {
-      found = search.Search();
+      return OneRoadRoute(m_router, options, startRoad, m_router.startOffset,
+                          m_router.finishOffset, MetresPerChartUnit(*chart));
+    }
+    return search.Search();
+  };
+  int found = 0;
+  int bestStart = 0, bestFinish = 0, lastStart = -1, lastFinish = -1;
+  uint64_t bestCost = 0;
+  for (int i = 0; i < startCount; ++i) {
+    for (int j = 0; j < finishCount; ++j) {
+      if (startSnaps[i].road == 0 || finishSnaps[j].road == 0) continue;
+      const int result = plan(startSnaps[i], finishSnaps[j]);
+      lastStart = i;
+      lastFinish = j;
+      if (result > 0 && m_router.HasRoute() && (found <= 0 || m_router.searchCost < bestCost)) {
+        found = result;
+        bestCost = m_router.searchCost;
+        bestStart = i;
+        bestFinish = j;
+      }
     }
   }
+  // The router holds the last plan's route: plan the best again when it was another.
+  if (found > 0 && (bestStart != lastStart || bestFinish != lastFinish)) {
+    found = plan(startSnaps[bestStart], finishSnaps[bestFinish]);
+  }
+  const jRoadSnap& startSnap = startSnaps[bestStart];
   context.currentStreet[0] = 0;
   context.nextStreet[0] = 0;
   m_router.ResetSearch();

@@ -245,6 +245,46 @@ D---------------E
   EXPECT_EQ(router.path[0], bc);  // round by D and E, arriving westwards
 }
 
+// A point exactly on a junction lies on every road that meets there. The dead-end one-way
+// roads J-C (leaving J) and D-K (arriving at K) are the last listed, so the nearest-road search
+// alone would put the start on J-C and the finish on D-K, and find no route.
+TEST_F(Geometry, APointOnAJunctionRoutesOverTheBestOfItsRoads) {
+  RoadMapBuilder map(R"(
+A-------J-------B-------K-------E
+        |               |
+        |               |
+        C               D
+)");
+  map.Road("AJ");
+  const int32_t jb = static_cast<int32_t>(map.Road("JB"));
+  map.Road("JC", RoadSpec().Kind(2));
+  map.Road("BK");
+  map.Road("KE");
+  map.Road("DK", RoadSpec().Kind(2));
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jPoint j = map.At('J'), k = map.At('K');
+  struct Case {
+    const char* label;
+    jPoint from, to;
+    int32_t metres;  // straight along J-B-K
+  } cases[] = {
+      {"from the junction", j, {k.x - 1000, k.y}, 1500},
+      {"to the junction", {j.x + 1000, j.y}, k, 1500},
+      {"junction to junction", j, k, 1600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const jGeoPoint s = Geo(c.from), f = Geo(c.to);
+    ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude,
+                                 kNoHeading),
+              1);
+    EXPECT_EQ(router.path[router.pathCount - 1], -jb);
+    EXPECT_NEAR(router.remainingM, c.metres, 2);
+  }
+}
+
 TEST_F(Geometry, NoRoadNoRoute) {
   RoadMapBuilder map("A---B");
   map.Object("AB");  // an object that no road feature lists
