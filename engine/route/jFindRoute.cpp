@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
@@ -91,18 +93,31 @@ jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
 constexpr int kJunctionRoads = 8;
 // Roads this much farther than the nearest (chart units) meet at the same point.
 constexpr double kSamePointUnits = 1.0;
+// How much farther than the nearest road a route end may be put on another road when the
+// nearest lead nowhere.
+constexpr double kFallbackReachM = 100.0;
 
-// The nearest road to the point and every other road as near (a point on a junction); at least
-// one entry, whose road is 0 when no road was found.
-int JunctionSnaps(const jChart& chart, jPointD point, jRoadSnap (&out)[kJunctionRoads]) {
-  const int found = SnapToRoads(chart, point.x, point.y, kJunctionRoads, out, kSnapLimit, false);
-  if (found < 1) {
-    out[0] = jRoadSnap{};
-    return 1;
+// The roads nearest to a route end, nearest first: at least one entry (road 0 when no road was
+// found); the first `tied` are as near as the nearest (a point on a junction).
+struct EndSnaps {
+  jRoadSnap snaps[kJunctionRoads];
+  int found = 1;
+  int tied = 1;
+};
+
+EndSnaps SnapEnd(const jChart& chart, jPointD point) {
+  EndSnaps end;
+  end.found = SnapToRoads(chart, point.x, point.y, kJunctionRoads, end.snaps, kSnapLimit, false);
+  if (end.found < 1) {
+    end.snaps[0] = jRoadSnap{};
+    end.found = 1;
+    return end;
   }
-  int count = 1;
-  while (count < found && out[count].distance <= out[0].distance + kSamePointUnits) ++count;
-  return count;
+  while (end.tied < end.found &&
+         end.snaps[end.tied].distance <= end.snaps[0].distance + kSamePointUnits) {
+    ++end.tied;
+  }
+  return end;
 }
 
 }  // namespace
@@ -122,9 +137,10 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   // A point on a junction lies on every road that meets there: each is a candidate, and the
   // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
   // must be driven whole, or one that leads nowhere).
-  jRoadSnap startSnaps[kJunctionRoads], finishSnaps[kJunctionRoads];
-  const int startCount = JunctionSnaps(*chart, start, startSnaps);
-  const int finishCount = JunctionSnaps(*chart, finish, finishSnaps);
+  const EndSnaps startEnd = SnapEnd(*chart, start);
+  const EndSnaps finishEnd = SnapEnd(*chart, finish);
+  const jRoadSnap* startSnaps = startEnd.snaps;
+  const jRoadSnap* finishSnaps = finishEnd.snaps;
 
   std::unique_ptr<jRouteSearch> own;
   jRouteSearch* kept = KeptSearch(m_router, options);
@@ -173,8 +189,8 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   int found = 0;
   int bestStart = 0, bestFinish = 0, lastStart = -1, lastFinish = -1;
   uint64_t bestCost = 0;
-  for (int i = 0; i < startCount; ++i) {
-    for (int j = 0; j < finishCount; ++j) {
+  for (int i = 0; i < startEnd.tied; ++i) {
+    for (int j = 0; j < finishEnd.tied; ++j) {
       if (startSnaps[i].road == 0 || finishSnaps[j].road == 0) continue;
       const int result = plan(startSnaps[i], finishSnaps[j]);
       lastStart = i;
@@ -190,6 +206,36 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   // The router holds the last plan's route: plan the best again when it was another.
   if (found > 0 && (bestStart != lastStart || bestFinish != lastFinish)) {
     found = plan(startSnaps[bestStart], finishSnaps[bestFinish]);
+  }
+  if (found <= 0) {
+    // The nearest roads lead nowhere (one cut off from the rest, such as a parking aisle
+    // reached only through a road closed to cars): the nearest other pair of roads within
+    // reach that routes, nearer pairs first.
+    const double reach = kFallbackReachM / std::max(1e-9, MetresPerChartUnit(*chart));
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < startEnd.found; ++i) {
+      for (int j = 0; j < finishEnd.found; ++j) {
+        if ((i < startEnd.tied && j < finishEnd.tied) || startSnaps[i].road == 0 ||
+            finishSnaps[j].road == 0 || startSnaps[i].distance > startSnaps[0].distance + reach ||
+            finishSnaps[j].distance > finishSnaps[0].distance + reach) {
+          continue;
+        }
+        pairs.emplace_back(i, j);
+      }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+      return startSnaps[a.first].distance + finishSnaps[a.second].distance <
+             startSnaps[b.first].distance + finishSnaps[b.second].distance;
+    });
+    for (const auto& [i, j] : pairs) {
+      const int result = plan(startSnaps[i], finishSnaps[j]);
+      if (result > 0 && m_router.HasRoute()) {
+        found = result;
+        bestStart = i;
+        bestFinish = j;
+        break;
+      }
+    }
   }
   const jRoadSnap& startSnap = startSnaps[bestStart];
   context.currentStreet[0] = 0;

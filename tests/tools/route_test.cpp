@@ -348,8 +348,9 @@ TEST_F(RouteInMonaco, PlansTheLegsThroughIntermediatePoints) {
   EXPECT_NE(error.find("not a route file"), std::string::npos) << error;
 }
 
-// Monaco's roundabouts, on the way down to the port and Fontvieille and between two points of
-// the largest road network that once found no route (its start lies on a junction).
+// Monaco's roundabouts, on the way down to the port and Fontvieille and between points of the
+// largest road network that once found no route (a start on a junction, a finish on a road cut
+// off from the rest).
 TEST_F(RouteInMonaco, RoundaboutsAreOneManoeuvreAndJunctionPairsRoute) {
   struct Case {
     const char* label;
@@ -358,6 +359,9 @@ TEST_F(RouteInMonaco, RoundaboutsAreOneManoeuvreAndJunctionPairsRoute) {
   } cases[] = {
       {"the Casino to Fontvieille", 43.7396, 7.4270, 43.7310, 7.4197, 1000, 4000},
       {"Moneghetti to the Rock", 43.73336670, 7.41377780, 43.73197670, 7.41681290, 1500, 3000},
+      // The finish lies on a parking aisle reached only through a road closed to cars: it goes
+      // on the street beside it, which is reached round by France.
+      {"the north to Fontvieille", 43.74602000, 7.41269730, 43.73191510, 7.40232180, 9000, 14000},
   };
   int circles = 0;
   for (const Case& c : cases) {

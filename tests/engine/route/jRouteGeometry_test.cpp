@@ -285,6 +285,30 @@ A-------J-------B-------K-------E
   }
 }
 
+// The road nearest to the finish (C-D) is joined to no other: the finish goes on the nearest
+// road within reach that routes (A-B, 70 m away), as a parking aisle reached only through a road
+// closed to cars sends its finish to the street beside it. Farther than that, no route.
+TEST_F(Geometry, AFinishOnARoadCutOffFromTheRestGoesOnTheNearestThatRoutes) {
+  RoadMapBuilder map("A-------BC---D");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  map.Road("CD");
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jPoint a = map.At('A'), c = map.At('C'), d = map.At('D');
+  const jGeoPoint s = Geo({a.x + 1000, a.y});
+  const jGeoPoint f = Geo({c.x - 300, c.y});
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude,
+                               kNoHeading),
+            1);
+  EXPECT_EQ(router.path[0], -ab);
+  EXPECT_NEAR(router.remainingM, 700, 2);
+  const jGeoPoint far = Geo({d.x, d.y});
+  EXPECT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, far.latitude, far.longitude,
+                               kNoHeading),
+            0);
+}
+
 TEST_F(Geometry, NoRoadNoRoute) {
   RoadMapBuilder map("A---B");
   map.Object("AB");  // an object that no road feature lists
