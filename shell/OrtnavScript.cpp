@@ -1,6 +1,8 @@
 #include "shell/OrtnavScript.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <sstream>
 
 namespace shell {
@@ -19,6 +21,17 @@ bool Number(const std::string& word, T& value) {
   return ec == std::errc() && end == word.data() + word.size();
 }
 
+// The awaits that take only a time.
+struct AwaitName {
+  const char* name;
+  ScriptLineKind kind;
+};
+constexpr AwaitName kAwaits[] = {
+    {"gps-fix", ScriptLineKind::AwaitGpsFix}, {"following", ScriptLineKind::AwaitFollowing},
+    {"idle", ScriptLineKind::AwaitIdle},      {"route", ScriptLineKind::AwaitRoute},
+    {"arrival", ScriptLineKind::AwaitArrival}, {"answered", ScriptLineKind::AwaitAnswered},
+};
+
 // One own line into out; "" when it parsed, else the reason.
 std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
   if (w[0] == "close") {
@@ -27,13 +40,21 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
     return "";
   }
   if (w[0] == "await") {
-    if (w.size() != 3) return "await needs what and MS";
-    if (w[1] == "gps-fix") out.kind = ScriptLineKind::AwaitGpsFix;
-    else if (w[1] == "following") out.kind = ScriptLineKind::AwaitFollowing;
-    else if (w[1] == "idle") out.kind = ScriptLineKind::AwaitIdle;
-    else return "await what: " + w[1];
-    if (!Number(w[2], out.ms) || out.ms > platform::fw::kMaxInputScriptWaitMs) {
-      return "bad time " + w[2];
+    if (w.size() >= 2 && (w[1] == "remaining" || w[1] == "moved")) {
+      if (w.size() != 4) return "await " + w[1] + " needs METRES and MS";
+      out.kind = w[1] == "moved" ? ScriptLineKind::AwaitMoved : ScriptLineKind::AwaitRemaining;
+      if (!Number(w[2], out.metres)) return "bad metres " + w[2];
+    } else if (w.size() != 3) {
+      return "await needs what and MS";
+    } else {
+      const auto* it = std::find_if(std::begin(kAwaits), std::end(kAwaits),
+                                    [&](const AwaitName& a) { return w[1] == a.name; });
+      if (it == std::end(kAwaits)) return "await what: " + w[1];
+      out.kind = it->kind;
+    }
+    const std::string& ms = w.back();
+    if (!Number(ms, out.ms) || out.ms > platform::fw::kMaxInputScriptWaitMs) {
+      return "bad time " + ms;
     }
     return "";
   }

@@ -3,6 +3,14 @@
 //
 //   await gps-fix|following|idle MS   wait (at most MS ms) for a GPS fix, for the map to follow
 //                                     the position, or for no event to be waiting
+//   await route MS                    wait for a finish and a route to it, drawn in a frame
+//   await remaining METRES MS         wait for the car on the route with at most METRES to go,
+//                                     drawn in a frame
+//   await arrival MS                  wait for the arrival at the finish, drawn in a frame
+//   await moved METRES MS             wait for the GPS position to lie METRES or more from where
+//                                     it was when the line began, drawn in a frame
+//   await answered MS                 wait until every menu and record answer given before was
+//                                     taken by its menu
 //   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
 //                                     COMMAND when one is given
 //   answer record NAME VALUE          the next menu with settings records sets record NAME from
@@ -23,12 +31,15 @@
 namespace shell {
 
 enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
-                                      AnswerMessage, Close, AnswerRecord };
+                                      AnswerMessage, Close, AnswerRecord, AwaitRoute,
+                                      AwaitRemaining, AwaitArrival, AwaitMoved,
+                                      AwaitAnswered };
 
 struct ScriptLine {
   ScriptLineKind kind = ScriptLineKind::Input;
   platform::fw::InputStep input;  // Input
   uint32_t ms = 0;                // await
+  uint32_t metres = 0;            // await remaining, await moved
   std::string name;               // answer menu, answer record
   std::string value;              // answer menu's command, answer record's value
   int32_t button = 0;             // answer message

@@ -1,7 +1,9 @@
 #include "shell/OrtnavSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/jContextLock.h"
+#include "engine/core/jRouterTypes.h"
 #include "platform/Clock.h"
 #include "platform/files/Path.h"
 #include "platform/StopSignals.h"
@@ -31,6 +35,10 @@ constexpr uint32_t kLoopWaitMs = 50;
 constexpr uint32_t kWaitSliceMs = 10;
 // Real time between two looks at a background condition an await waits for.
 constexpr auto kAwaitPoll = std::chrono::milliseconds(1);
+// The router's prompt stage once a manoeuvre's final prompt was said.
+constexpr int16_t kFinalPromptStage = 3;
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr double kMetresPerDegree = 111120.0;
 
 class Session {
  public:
@@ -52,6 +60,8 @@ class Session {
   // Runs script line m_next; true when it was one.
   bool RunLine(const ScriptLine& line);
   bool AwaitStep();
+  // Whether the route condition of an await line holds now.
+  bool RouteConditionHolds(const ScriptLine& line);
   static bool AnswerMenu(const std::pair<std::string, std::string>& answer) {
     return screens::AnswerOpenMenu(platform::Utf8ToUtf16(answer.first),
                                    platform::Utf8ToUtf16(answer.second));
@@ -77,6 +87,14 @@ class Session {
   std::deque<platform::fw::InputStep> m_expanded;
   const ScriptLine* m_await = nullptr;
   Clock::time_point m_awaitEnd;
+  // A route await whose condition held: it ends with the next frame presented after that.
+  bool m_awaitHeld = false;
+  uint32_t m_awaitPresents = 0;
+  // A finish with a route to it was seen: its finish cleared later means arrival.
+  bool m_sawRoute = false;
+  // Where the GPS position was when an "await moved" began (unset latitude: not known yet).
+  jGeoPoint m_movedFrom{kUnsetLatitude, kUnsetLatitude};
+  std::atomic<uint32_t> m_presents{0};
   // Menu answers (name, command) and record answers (name, value) waiting for their menu.
   std::vector<std::pair<std::string, std::string>> m_menuAnswers;
   std::vector<std::pair<std::string, std::string>> m_recordAnswers;
@@ -148,8 +166,21 @@ bool Session::AwaitStep() {
     const OrtaviaContext* context = m_app.Context();
     met = doc == nullptr || !doc->StarterThreadRunning() ||
           (context != nullptr && context->firstDrawingDone.load() != 0);
-  } else if (OrtaviaContext* context = m_app.Context()) {
-    met = context->GetPortState() != 0 && context->CanFollowGps() != 0;
+  } else if (line.kind == ScriptLineKind::AwaitAnswered) {
+    met = m_menuAnswers.empty() && m_recordAnswers.empty();
+  } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
+             line.kind == ScriptLineKind::AwaitFollowing) {
+    if (OrtaviaContext* context = m_app.Context()) {
+      met = context->GetPortState() != 0 && context->CanFollowGps() != 0;
+    }
+  } else {
+    // What the route awaits wait for must also be on screen: a frame presented after the
+    // condition held.
+    if (!m_awaitHeld && RouteConditionHolds(line)) {
+      m_awaitHeld = true;
+      m_awaitPresents = m_presents.load();
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   }
   if (met) {
     m_await = nullptr;
@@ -164,6 +195,44 @@ bool Session::AwaitStep() {
   }
   std::this_thread::sleep_for(kAwaitPoll);
   return true;
+}
+
+bool Session::RouteConditionHolds(const ScriptLine& line) {
+  OrtaviaContext* context = m_app.Context();
+  if (context == nullptr) return false;
+  jContextLock lock(*context, &jContext::LockRoute);
+  if (!lock.Held()) return false;
+  const jRouter* router = jContext::RouterOf(context->CurrentChartSet());
+  const bool finish = context->GetFinish(nullptr) != 0;
+  const bool route = finish && router != nullptr && (router->HasRoute() || router->multiMapPointCount > 1);
+  m_sawRoute = m_sawRoute || route;
+  switch (line.kind) {
+    case ScriptLineKind::AwaitRoute:
+      return route;
+    case ScriptLineKind::AwaitRemaining:
+      return route && router->currentStep >= 0 &&
+             context->remainingDistanceM.load() <= static_cast<int64_t>(line.metres);
+    case ScriptLineKind::AwaitMoved: {
+      jGeoPoint at;
+      if (context->GetGpsPosition(&at, nullptr, nullptr) == 0) return false;
+      if (!(m_movedFrom.latitude < kUnsetLatitude)) {
+        m_movedFrom = at;
+        return false;
+      }
+      // Flat-earth metres, as guidance measures.
+      const double dLat = (at.latitude - m_movedFrom.latitude) * kDegreesPerRadian;
+      const double dLon = (at.longitude - m_movedFrom.longitude) * kDegreesPerRadian *
+                          std::cos(at.latitude);
+      return std::hypot(dLat, dLon) * kMetresPerDegree >= line.metres;
+    }
+    case ScriptLineKind::AwaitArrival:
+      // The finish's own final prompt, or the finish taken away by arrival.
+      return (route && router->currentStep == 0 && router->maneuverKind == kRouteTargetFinish &&
+              router->promptStage == kFinalPromptStage) ||
+             (m_sawRoute && !finish);
+    default:
+      return false;
+  }
 }
 
 bool Session::RunLine(const ScriptLine& line) {
@@ -196,7 +265,14 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitIdle:
     case ScriptLineKind::AwaitGpsFix:
     case ScriptLineKind::AwaitFollowing:
+    case ScriptLineKind::AwaitRoute:
+    case ScriptLineKind::AwaitRemaining:
+    case ScriptLineKind::AwaitArrival:
+    case ScriptLineKind::AwaitMoved:
+    case ScriptLineKind::AwaitAnswered:
       m_await = &line;
+      m_awaitHeld = false;
+      m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};
       m_awaitEnd = Clock::now() + std::chrono::milliseconds(line.ms);
       return true;
     case ScriptLineKind::AnswerMenu:
@@ -234,6 +310,7 @@ int Session::AnswerBox(std::u16string_view text, uint32_t flags) {
 }
 
 void Session::OnPresented() {
+  m_presents.fetch_add(1);
   if (m_options.frames.empty() || m_frames >= kMaxSavedFrames) return;
   platform::fw::Frame565 frame;
   if (!m_display.ReadFrame(frame)) return;

@@ -640,7 +640,8 @@ void DrawOverlays(jDrawContext& context, DeviceContext dc) {
     return;
   }
   const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
-  if (router != nullptr && router->HasRoute() && router->stepCount > 1) return;
+  // The cell painter draws the route's flags with the route.
+  if (router != nullptr && (router->HasRoute() || router->multiMapPointCount > 1)) return;
   DrawViaPoints(context, dc);
   jPoint at;
   jGeoPoint point;

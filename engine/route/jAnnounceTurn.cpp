@@ -48,8 +48,11 @@ struct Choice {
 
 class Chooser {
  public:
-  Chooser(const jRouter& router, int threshold, bool leftTraffic, int16_t endKind)
-      : r(router), th(threshold), left(leftTraffic), endKind(endKind) {}
+  // ringAnnounced: the car drives on a roundabout whose "Circle" was the manoeuvre before.
+  Chooser(const jRouter& router, int threshold, bool leftTraffic, int16_t endKind,
+          bool ringAnnounced)
+      : r(router), th(threshold), left(leftTraffic), endKind(endKind),
+        ringAnnounced(ringAnnounced) {}
 
   Choice Choose() {
     Choice c;
@@ -107,6 +110,9 @@ class Chooser {
     const int out = KindAfter(s);
     const int16_t own = st.turnAngleDeg;
     if (in == 4 && out == 4) return kNone;
+    // A roundabout is one manoeuvre: its own junctions are no turns, and its exit was said with
+    // the "Circle" whatever the exit's angle; "Exit" only for a car that was on it from the start.
+    if (in == 1) return (out == 1 || ringAnnounced) ? kNone : kExit;
     if (Allowed(st) > 0 && ((out == 3 && in != 3) || (in == 2 && out != 2))) {
       const bool toLeft = Allowed(st) == 1 ? own < st.allowedAnglesDeg[0] : own < 0;
       return toLeft ? kLeft : kRight;
@@ -127,10 +133,7 @@ class Chooser {
     if (Allowed(st) > 0) {
       const int reference = Reference(st);
       if (reference >= 0) return own < st.allowedAnglesDeg[reference] ? kKeepLeft : kKeepRight;
-      if (in == 1 && out != 1) return kExit;
-      return kNone;
     }
-    if (in == 1 && out != 1) return kExit;
     return kNone;
   }
 
@@ -170,7 +173,10 @@ class Chooser {
       if (j - 1 > s && PairedWithPrevious(r.steps[j - 1], st)) continue;
       ++count;
     }
-    if (j >= r.stepCount || IsEnd(r.steps[j])) return 0;
+    if (j >= r.stepCount) return 0;
+    // The finish road is the road after the last junction: a finish on the road that leaves
+    // the roundabout keeps the exit number, one on the ring itself has none.
+    if (IsEnd(r.steps[j]) && KindAfter(j - 1) == 1) return 0;
     return count;
   }
 
@@ -225,6 +231,7 @@ class Chooser {
   int th;
   bool left;
   int16_t endKind;
+  bool ringAnnounced;
 };
 
 std::u16string Decimal(int value) {
@@ -278,6 +285,7 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
                            ? static_cast<int16_t>(kStopOver)
                            : static_cast<int16_t>(defaults.routeEndKind);
   if (firstStep < 0 || currentStep < firstStep) {
+    const bool ringAnnounced = maneuverKind == kCircle && firstStep >= 0;
     context.nextStreet[0] = 0;
     maneuverKind = followingKind = exitCount = promptStage = 0;
     firstStep = -1;
@@ -287,7 +295,7 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
       firstStep = 0;
     } else {
       const bool leftTraffic = chart != nullptr && DrivesOnTheLeft(*chart, context);
-      const Choice choice = Chooser(*this, threshold, leftTraffic, endKind).Choose();
+      const Choice choice = Chooser(*this, threshold, leftTraffic, endKind, ringAnnounced).Choose();
       maneuverKind = choice.kind;
       followingKind = choice.following;
       exitCount = choice.exits;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
@@ -87,6 +89,37 @@ jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
   return kept.get();
 }
 
+// The most roads a point on a junction is tried on.
+constexpr int kJunctionRoads = 8;
+// Roads this much farther than the nearest (chart units) meet at the same point.
+constexpr double kSamePointUnits = 1.0;
+// How much farther than the nearest road a route end may be put on another road when the
+// nearest lead nowhere.
+constexpr double kFallbackReachM = 100.0;
+
+// The roads nearest to a route end, nearest first: at least one entry (road 0 when no road was
+// found); the first `tied` are as near as the nearest (a point on a junction).
+struct EndSnaps {
+  jRoadSnap snaps[kJunctionRoads];
+  int found = 1;
+  int tied = 1;
+};
+
+EndSnaps SnapEnd(const jChart& chart, jPointD point) {
+  EndSnaps end;
+  end.found = SnapToRoads(chart, point.x, point.y, kJunctionRoads, end.snaps, kSnapLimit, false);
+  if (end.found < 1) {
+    end.snaps[0] = jRoadSnap{};
+    end.found = 1;
+    return end;
+  }
+  while (end.tied < end.found &&
+         end.snaps[end.tied].distance <= end.snaps[0].distance + kSamePointUnits) {
+    ++end.tied;
+  }
+  return end;
+}
+
 }  // namespace
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
@@ -101,20 +134,19 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
       !chart->Projection()->Forward(finishLat, finishLon, finish)) {
     return 0;
   }
-  jRoadSnap startSnap, finishSnap;
-  if (SnapToRoads(*chart, start.x, start.y, 1, &startSnap, kSnapLimit, false) < 1) {
-    startSnap.road = 0;
-  }
-  if (SnapToRoads(*chart, finish.x, finish.y, 1, &finishSnap, kSnapLimit, false) < 1) {
-    finishSnap.road = 0;
-  }
+  // A point on a junction lies on every road that meets there: each is a candidate, and the
+  // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
+  // must be driven whole, or one that leads nowhere).
+  const EndSnaps startEnd = SnapEnd(*chart, start);
+  const EndSnaps finishEnd = SnapEnd(*chart, finish);
+  const jRoadSnap* startSnaps = startEnd.snaps;
+  const jRoadSnap* finishSnaps = finishEnd.snaps;
 
-  int found = 0;
   std::unique_ptr<jRouteSearch> own;
   jRouteSearch* kept = KeptSearch(m_router, options);
   if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
   jRouteSearch& search = kept != nullptr ? *kept : *own;
-  if (startSnap.road != 0 && finishSnap.road != 0) {
+  auto plan = [&](const jRoadSnap& startSnap, const jRoadSnap& finishSnap) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);
     if (headingDeg != kNoHeading && startSegment.found) {
@@ -149,12 +181,63 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
       // One road: the stretch between the two points, travelled towards the finish (round the
       // block when that is against the road's one way).
       search.RestoreAttachments();
-      found = OneRoadRoute(m_router, options, startRoad, m_router.startOffset,
-                           m_router.finishOffset, MetresPerChartUnit(*chart));
-    } else {
-      found = search.Search();
+      return OneRoadRoute(m_router, options, startRoad, m_router.startOffset,
+                          m_router.finishOffset, MetresPerChartUnit(*chart));
+    }
+    return search.Search();
+  };
+  int found = 0;
+  int bestStart = 0, bestFinish = 0, lastStart = -1, lastFinish = -1;
+  uint64_t bestCost = 0;
+  for (int i = 0; i < startEnd.tied; ++i) {
+    for (int j = 0; j < finishEnd.tied; ++j) {
+      if (startSnaps[i].road == 0 || finishSnaps[j].road == 0) continue;
+      const int result = plan(startSnaps[i], finishSnaps[j]);
+      lastStart = i;
+      lastFinish = j;
+      if (result > 0 && m_router.HasRoute() && (found <= 0 || m_router.searchCost < bestCost)) {
+        found = result;
+        bestCost = m_router.searchCost;
+        bestStart = i;
+        bestFinish = j;
+      }
     }
   }
+  // The router holds the last plan's route: plan the best again when it was another.
+  if (found > 0 && (bestStart != lastStart || bestFinish != lastFinish)) {
+    found = plan(startSnaps[bestStart], finishSnaps[bestFinish]);
+  }
+  if (found <= 0) {
+    // The nearest roads lead nowhere (one cut off from the rest, such as a parking aisle
+    // reached only through a road closed to cars): the nearest other pair of roads within
+    // reach that routes, nearer pairs first.
+    const double reach = kFallbackReachM / std::max(1e-9, MetresPerChartUnit(*chart));
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < startEnd.found; ++i) {
+      for (int j = 0; j < finishEnd.found; ++j) {
+        if ((i < startEnd.tied && j < finishEnd.tied) || startSnaps[i].road == 0 ||
+            finishSnaps[j].road == 0 || startSnaps[i].distance > startSnaps[0].distance + reach ||
+            finishSnaps[j].distance > finishSnaps[0].distance + reach) {
+          continue;
+        }
+        pairs.emplace_back(i, j);
+      }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+      return startSnaps[a.first].distance + finishSnaps[a.second].distance <
+             startSnaps[b.first].distance + finishSnaps[b.second].distance;
+    });
+    for (const auto& [i, j] : pairs) {
+      const int result = plan(startSnaps[i], finishSnaps[j]);
+      if (result > 0 && m_router.HasRoute()) {
+        found = result;
+        bestStart = i;
+        bestFinish = j;
+        break;
+      }
+    }
+  }
+  const jRoadSnap& startSnap = startSnaps[bestStart];
   context.currentStreet[0] = 0;
   context.nextStreet[0] = 0;
   m_router.ResetSearch();

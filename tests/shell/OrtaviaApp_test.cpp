@@ -205,7 +205,7 @@ TEST_F(OrtaviaAppTest, TheCommandBarShowsBelowTheMapOutsideFullScreen) {
     SCOPED_TRACE(c.fullScreen);
     Store("FullScreen", c.fullScreen);
     Store("SysIcon", 1);
-    ASSERT_EQ(Run("answer menu StartUp1\nawait idle 5000\nwait 500\nframe shot\nclose\n"), kExitOk)
+    ASSERT_EQ(Run("answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe shot\nclose\n"), kExitOk)
         << m_stderr;
     std::string shot;
     ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(m_options.frames + "/shot.bmp"), shot));

@@ -1,17 +1,23 @@
 // The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
 // pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
 // the drive; the close stops every thread the run started; a screenshot taken by its assigned
-// key is the view at 15 bits a pixel; and a map named on the command line, by its whole path or
-// relative to the working folder, opens on that map as the one entry the map list has for it.
+// key is the view at 15 bits a pixel; a map named on the command line, by its whole path or
+// relative to the working folder, opens on that map as the one entry the map list has for it;
+// and a planned drive on Monaco keeps its route on screen until arrival. The runs wait for
+// conditions (a fix, following, a route, metres driven), never for fixed times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jGeoPoint.h"
+#include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
@@ -32,10 +38,12 @@ double StoredDegrees(const platform::SettingsStore& store, const char* name) {
   return store.GetInt(name, 0) * 1e-8 * kDegreesPerRadian;
 }
 
-// The drive: west to east along one street of the demo city (centre 55.7495 N 37.6201 E).
+// The drive: west to east along latitude 55.7495, all of it west of the demo city's centre
+// (55.7495 N 37.6201 E), so that wherever the close finds the car the view is not where it
+// opened.
 constexpr double kDriveLatitude = 55.7495;
-constexpr double kDriveWest = 37.6170;
-constexpr double kDriveEast = 37.6240;
+constexpr double kDriveWest = 37.6100;
+constexpr double kDriveEast = 37.6170;
 
 std::string WriteDrive(const std::string& base) {
   const std::string path = base + "/drive.txt";
@@ -46,7 +54,7 @@ std::string WriteDrive(const std::string& base) {
 
 // The start menu closed as soon as it shows, and the first drawing done. The GPS button is the
 // bottom row's middle cell (53 pixels at 96 dots per inch).
-constexpr char kCloseStartMenu[] = "answer menu StartUp1\nawait idle 5000\nawait idle 1000\n";
+constexpr char kCloseStartMenu[] = "answer menu StartUp1\nawait idle 20000\nawait answered 20000\n";
 constexpr char kGpsButton[] = "tap 120 293\n";
 
 TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDrive) {
@@ -58,10 +66,11 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   run.SetGpsPort(feed.Path());
 
   const size_t threadsBefore = testsupport::ProcessThreadBaseline();
-  // The search gets 5 s to find port 1 and the view to follow it.
+  // The search finds port 1 and the view follows it; the second frame comes once the car has
+  // driven 60 m on.
   const int status = run.Run(std::string(kCloseStartMenu) + "frame before\n" + kGpsButton +
-                             "await gps-fix 5000\nawait following 5000\nframe follow1\n"
-                             "wait 1000\nframe follow2\nclose\n");
+                             "await gps-fix 20000\nawait following 20000\nframe follow1\n"
+                             "await moved 60 20000\nframe follow2\nclose\n");
   feed.Stop();
   ASSERT_EQ(status, kExitOk);
   // The close joined every thread of the run: the GPS reader, the port search, the drawing and
@@ -92,7 +101,7 @@ TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
     profile.SetString("Buttons2", u"0 0 0 0 0 C6");
     ASSERT_TRUE(profile.Flush());
   }
-  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "wait 1000\nframe view\nkey app6\nawait idle 1000\nclose\n"),
+  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait idle 1000\nclose\n"),
             kExitOk);
   const fs::path folder = fs::path(run.card) / "Ortavia" / "ScreenShots";
   std::vector<fs::path> shots;
@@ -237,6 +246,69 @@ TEST_F(OrtnavMonacoStartTest, AMapTypedRelativeToTheWorkingFolderIsTheListedMap)
     EXPECT_EQ(AtlasEntriesNaming(atlas, u"monaco.dcm"), 1);
     platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
     EXPECT_NEAR(StoredDegrees(stored, "StartLat"), 43.74, 0.04);
+  }
+}
+
+// The route tool's length of the route through a route file on the program folder's map, in
+// metres; 0 when it finds none.
+double PlannedLengthM(const std::string& folder, const std::string& map, const std::string& way) {
+  const std::string command = std::string(ROUTE_PROGRAM) + " --folder " + folder + " --map " +
+                              map + " --way " + way + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0.0;
+  std::string json;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) json.append(buffer, n);
+  pclose(pipe);
+  const size_t at = json.find("\"length_m\":");
+  return at == std::string::npos ? 0.0 : std::atof(json.c_str() + at + 11);
+}
+
+// A planned drive on Monaco through the program, as a user makes it: the finish kept from an
+// earlier run, the GPS button, and nmea-feed on a pseudo-terminal driving the planned route
+// along the streets. At a quarter, half and three quarters of the way the route to the finish
+// is held and drawn, and the arrival comes at the end.
+TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  // From the Casino's square to Fontvieille, down through the port's roundabouts.
+  const jGeoPoint ends[] = {{43.7396 * kRad, 7.4270 * kRad}, {43.7310 * kRad, 7.4197 * kRad}};
+  const std::string way = run.Base() + "/drive.way";
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
+  const double lengthM = PlannedLengthM(run.options.folder, "monaco", way);
+  ASSERT_GT(lengthM, 1000.0);
+  {
+    // Radians x 10^8, as the program keeps them: the finish, and a street view by the start.
+    platform::SettingsStore profile(platform::Utf8ToUtf16(run.options.profile));
+    const auto stored = [](double radians) { return static_cast<int32_t>(std::lround(radians * 1e8)); };
+    profile.SetInt("FinishLat", stored(ends[1].latitude));
+    profile.SetInt("FinishLon", stored(ends[1].longitude));
+    profile.SetInt("StartLat", stored(ends[0].latitude));
+    profile.SetInt("StartLon", stored(ends[0].longitude));
+    profile.SetInt("StartScale", 10000);
+    ASSERT_TRUE(profile.Flush());
+  }
+  run.OpenMap("monaco.dcm");
+  // 50 km/h eight times faster.
+  testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM, "--generate " + way + " --folder " +
+                                                           run.options.folder +
+                                                           " --map monaco --speed-kmh 50 --speed 8");
+  ASSERT_FALSE(feed.Path().empty());
+  run.SetGpsPort(feed.Path());
+  const auto remaining = [&](double share) {
+    return "await remaining " + std::to_string(std::lround(lengthM * share)) + " 120000\n";
+  };
+  const int status = run.Run(std::string(kCloseStartMenu) + kGpsButton +
+                             "await following 30000\nawait route 30000\nframe start\n" +
+                             remaining(0.75) + "frame quarter\n" + remaining(0.5) +
+                             "frame half\n" + remaining(0.25) + "frame threequarters\n" +
+                             "await arrival 120000\nframe arrival\nclose\n");
+  feed.Stop();
+  // Every await met: the route and its finish were there at each point, and arrival came.
+  ASSERT_EQ(status, kExitOk);
+  constexpr uint32_t kDayRouteColour = 0xFFFF00;
+  for (const char* name : {"start", "quarter", "half", "threequarters"}) {
+    const std::vector<uint32_t> frame = run.Frame(name);
+    EXPECT_GT(std::count(frame.begin(), frame.end(), kDayRouteColour), 100) << name;
   }
 }
 

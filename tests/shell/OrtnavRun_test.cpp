@@ -54,10 +54,11 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   ASSERT_TRUE(ParseOrtnavScript(
       "# start\nawait idle 100\ntap 1 2\n\nanswer menu StartUp1\nanswer message 2\n"
       "await gps-fix 5000\nclose\nanswer menu settings1 screenshot\n"
-      "answer record subset_show_datetime 1\n",
+      "answer record subset_show_datetime 1\nawait route 9000\nawait remaining 250 60000\n"
+      "await arrival 60000\nawait moved 40 20000\nawait answered 5000\n",
       lines, error))
       << error;
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[0].kind, ScriptLineKind::AwaitIdle);
   EXPECT_EQ(lines[0].ms, 100u);
   EXPECT_EQ(lines[1].kind, ScriptLineKind::Input);
@@ -72,6 +73,15 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   EXPECT_EQ(lines[7].kind, ScriptLineKind::AnswerRecord);
   EXPECT_EQ(lines[7].name, "subset_show_datetime");
   EXPECT_EQ(lines[7].value, "1");
+  EXPECT_EQ(lines[8].kind, ScriptLineKind::AwaitRoute);
+  EXPECT_EQ(lines[8].ms, 9000u);
+  EXPECT_EQ(lines[9].kind, ScriptLineKind::AwaitRemaining);
+  EXPECT_EQ(lines[9].metres, 250u);
+  EXPECT_EQ(lines[9].ms, 60000u);
+  EXPECT_EQ(lines[10].kind, ScriptLineKind::AwaitArrival);
+  EXPECT_EQ(lines[11].kind, ScriptLineKind::AwaitMoved);
+  EXPECT_EQ(lines[11].metres, 40u);
+  EXPECT_EQ(lines[12].kind, ScriptLineKind::AwaitAnswered);
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"tap 1 2\nawait soon 10\n", "line 2:"},
@@ -80,7 +90,10 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
       {"answer message -1\n", "line 1:"},
       {"await idle 99999999999\n", "line 1:"},
       {"answer record gps\n", "line 1:"},
-      {"answer menu a b c\n", "line 1:"}};
+      {"answer menu a b c\n", "line 1:"},
+      {"await remaining 100\n", "line 1:"},
+      {"await remaining far 100\n", "line 1:"},
+      {"await route 100 100\n", "line 1:"}};
   for (const auto& [text, prefix] : bad) {
     EXPECT_FALSE(ParseOrtnavScript(text, lines, error)) << text;
     EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;

@@ -13,10 +13,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/draw/route/jRouteLineFile.h"
+#include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "tests/support/program/NmeaFeedProcess.h"
@@ -56,7 +57,8 @@ std::vector<uint32_t> ClockCorner(const std::vector<uint32_t>& frame) {
 // (75, 234).
 constexpr char kFirstRun[] =
     "answer menu StartUp1 screenshot\n"
-    "await idle 5000\n"
+    "await idle 20000\n"
+    "await answered 20000\n"
     "frame city\n"
     "drag 120 160 60 100\n"
     "hold 213 240 1200\n"
@@ -68,9 +70,10 @@ constexpr char kFirstRun[] =
     "tap 120 200\n"
     "await idle 1000\n"
     "tap 120 293\n"
-    "await following 5000\n"
+    "await following 20000\n"
+    "await route 20000\n"
     "frame follow1\n"
-    "wait 1000\n"
+    "await moved 60 20000\n"
     "frame follow2\n"
     "key app7\n"
     "await idle 1000\n"
@@ -94,7 +97,7 @@ constexpr char kFirstRun[] =
 
 // The second run: the start menu closed, the map as the first run left it.
 constexpr char kSecondRun[] =
-    "answer menu StartUp1\nawait idle 5000\nawait idle 1000\nframe again\nclose\n";
+    "answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe again\nclose\n";
 
 struct Kept {
   int32_t lat = 0, lon = 0, scale = 0, palette = 0, clock = 0, finishLat = 0, finishLon = 0,
@@ -119,11 +122,15 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
     profile.SetString("Buttons2", u"0 0 C7");
     ASSERT_TRUE(profile.Flush());
   }
-  // The drive: east along a street south of the demo city's centre, 40 km/h four times faster.
-  const std::string drive = run.Base() + "/drive.txt";
-  std::ofstream(drive) << "55.7495 37.6170\n55.7495 37.6240\n55.7520 37.6240\n";
+  // The drive: along the demo city's streets, as the route from its west to its east side is
+  // planned, 40 km/h four times faster.
+  const std::string drive = run.Base() + "/drive.way";
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  const jGeoPoint ends[] = {{55.7495 * kRad, 37.6170 * kRad}, {55.7520 * kRad, 37.6240 * kRad}};
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(drive), FormatRouteFile(ends, 2)));
   testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
-                                    "--generate " + drive + " --speed-kmh 40 --speed 4");
+                                    "--generate " + drive + " --folder " + run.options.folder +
+                                        " --map democity --speed-kmh 40 --speed 4");
   ASSERT_FALSE(feed.Path().empty());
   run.SetGpsPort(feed.Path());
 
@@ -153,11 +160,12 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   EXPECT_NE(DominantColour(city), DominantColour(intro));
   EXPECT_GT(ChangedShare(city, zoomed), 0.2);
   EXPECT_GT(ChangedShare(zoomed, marker), 0.2);
-  // Following the drive: the map moves, and the route from the car to the finish is drawn.
+  // Following the drive: the map moves, and the route from the car to the finish stays drawn.
   const std::vector<uint32_t> follow1 = run.Frame("follow1");
   const std::vector<uint32_t> follow2 = run.Frame("follow2");
   EXPECT_GT(ChangedShare(follow1, follow2), 0.2);
   EXPECT_EQ(std::count(city.begin(), city.end(), kDayRouteColour), 0);
+  EXPECT_GT(std::count(follow1.begin(), follow1.end(), kDayRouteColour), 100);
   EXPECT_GT(std::count(follow2.begin(), follow2.end(), kDayRouteColour), 100);
   // The night palette darkens the map; the clock then shows in the top-right corner.
   const std::vector<uint32_t> night = run.Frame("night");

@@ -143,6 +143,59 @@ TEST_F(RouteInCity, OneWayRoadIsDrivenOnlyItsWay) {
   EXPECT_GT(result.lengthM, 100.0);
 }
 
+// No turn manoeuvre within this many metres after a roundabout's "Circle": the ring's exit
+// lies there, and its exit number said it already.
+constexpr int32_t kRoundaboutExitM = 60;
+
+// Every roundabout of the route is one manoeuvre: the count of "Circle"s with an exit number,
+// and a failure naming any turn listed just after one.
+::testing::AssertionResult RoundaboutsAreOneManoeuvre(const routetool::RouteResult& result,
+                                                      int* circles) {
+  *circles = 0;
+  const std::vector<routetool::RouteManeuver>& list = result.maneuvers;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].word != "Circle") continue;
+    if (list[i].exits > 0) ++*circles;
+    if (i + 1 >= list.size()) continue;
+    const routetool::RouteManeuver& next = list[i + 1];
+    const bool turn = next.word == "Left" || next.word == "Right" || next.word == "KeepLeft" ||
+                      next.word == "KeepRight" || next.word == "Uturn" || next.word == "Exit";
+    if (turn && next.fromStartM - list[i].fromStartM < kRoundaboutExitM) {
+      return ::testing::AssertionFailure()
+             << next.word << " " << next.fromStartM - list[i].fromStartM
+             << " m after the Circle at " << list[i].fromStartM << " m";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The demo city's roundabout, left by its second exit: on to a street beyond it, and with the
+// finish just past the exit, where the exit number was once lost.
+TEST_F(RouteInCity, ARoundaboutIsOneManoeuvreWithItsExitNumber) {
+  struct Case {
+    const char* label;
+    double toLat, toLon;
+  } cases[] = {
+      {"on beyond the roundabout", 55.7535, 37.62},
+      {"the finish just past its exit", 55.7508, 37.62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    routetool::RouteOptions options = Options(false);
+    options.fromLatDeg = 55.75;
+    options.fromLonDeg = 37.6212;
+    options.toLatDeg = c.toLat;
+    options.toLonDeg = c.toLon;
+    routetool::RouteResult result;
+    std::string error;
+    ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+    const std::string json = routetool::RouteJson(result);
+    int circles = 0;
+    EXPECT_TRUE(RoundaboutsAreOneManoeuvre(result, &circles)) << json;
+    EXPECT_EQ(circles, 1) << json;
+  }
+}
+
 TEST_F(RouteInCity, FailuresExitWithAnError) {
   const std::string folder = m_folder.NativePath();
   struct Case {
@@ -293,6 +346,42 @@ TEST_F(RouteInMonaco, PlansTheLegsThroughIntermediatePoints) {
   ASSERT_TRUE(platform::WriteFileAtomically(way, std::string("2|1\n43.7 7.4\n")));
   EXPECT_FALSE(routetool::FindRoute(fromFile, read, error));
   EXPECT_NE(error.find("not a route file"), std::string::npos) << error;
+}
+
+// Monaco's roundabouts, on the way down to the port and Fontvieille and between points of the
+// largest road network that once found no route (a start on a junction, a finish on a road cut
+// off from the rest).
+TEST_F(RouteInMonaco, RoundaboutsAreOneManoeuvreAndJunctionPairsRoute) {
+  struct Case {
+    const char* label;
+    double fromLat, fromLon, toLat, toLon;
+    double minM, maxM;
+  } cases[] = {
+      {"the Casino to Fontvieille", 43.7396, 7.4270, 43.7310, 7.4197, 1000, 4000},
+      {"Moneghetti to the Rock", 43.73336670, 7.41377780, 43.73197670, 7.41681290, 1500, 3000},
+      // The finish lies on a parking aisle reached only through a road closed to cars: it goes
+      // on the street beside it, which is reached round by France.
+      {"the north to Fontvieille", 43.74602000, 7.41269730, 43.73191510, 7.40232180, 9000, 14000},
+  };
+  int circles = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    routetool::RouteOptions options = Options();
+    options.fromLatDeg = c.fromLat;
+    options.fromLonDeg = c.fromLon;
+    options.toLatDeg = c.toLat;
+    options.toLonDeg = c.toLon;
+    routetool::RouteResult result;
+    std::string error;
+    ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+    const std::string json = routetool::RouteJson(result);
+    EXPECT_GT(result.lengthM, c.minM) << json;
+    EXPECT_LT(result.lengthM, c.maxM) << json;
+    int found = 0;
+    EXPECT_TRUE(RoundaboutsAreOneManoeuvre(result, &found)) << json;
+    circles += found;
+  }
+  EXPECT_GE(circles, 2);
 }
 
 TEST_F(RouteInMonaco, FailuresSayWhy) {

@@ -59,9 +59,9 @@ constexpr char kUsage[] =
     "Drives from LAT,LON to LAT,LON (decimal degrees) on the map NAME of the program folder DIR\n"
     "through the navigator's guidance: NMEA a second through a pseudo-terminal, on a fake clock.\n"
     "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of its\n"
-    "junctions that have a branch road, drives the branch to its end and then the route planned\n"
-    "from there; --speed-kmh sets the speed (default 36); --add-finish leaves a \"Finish\" mark\n"
-    "on arrival.\n"
+    "junctions that have a branch road leading back into the roads, drives the branch to its end\n"
+    "and then the route planned from there; --speed-kmh sets the speed (default 36);\n"
+    "--add-finish leaves a \"Finish\" mark on arrival.\n"
     "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route\n"
     "(with the start and heading it was planned from), \"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
     "reason on standard error), 2 a wrong command line.\n";
@@ -288,10 +288,11 @@ std::vector<jPoint> DirectionPoints(const jChart& chart, uint32_t t, uint32_t ro
   return points;
 }
 
-// A road direction leaving the junction at the end of direction from other than next: not the
-// way back, not banned, not closed; 0 when there is none.
-uint32_t BranchAt(const jRouter& router, uint32_t from, uint32_t next) {
+// The road directions leaving the junction at the end of direction from other than next: not
+// the way back, not banned, not closed.
+std::vector<uint32_t> BranchesAt(const jRouter& router, uint32_t from, uint32_t next) {
   const uint32_t n = router.roadCount;
+  std::vector<uint32_t> branches;
   for (uint32_t i = 1; i < router.LinkCountOf(from); ++i) {
     const jRouterLink link = router.links[router.FirstLinkOf(from) + i];
     const uint32_t t = link.Target();
@@ -299,19 +300,25 @@ uint32_t BranchAt(const jRouter& router, uint32_t from, uint32_t next) {
         router.edges[t].IsClosed() || t % n == from % n) {
       continue;
     }
-    return t;
+    branches.push_back(t);
   }
-  return 0;
+  return branches;
 }
 
-// The detour: the route to its K-th junction with a branch road, a branch road to its far end and the route
-// planned from there; false with a reason when the route has no such junction or branch.
+// A junction of the route with its branch roads, each as its road and its points in travel
+// order.
+struct DetourJunction {
+  jPoint junction{};
+  std::vector<std::pair<uint32_t, std::vector<jPoint>>> branches;
+};
+
+// The detour: the route to its K-th junction with a branch road that leads back into the
+// network, that branch road to its far end and the route planned from there; false with a
+// reason when the route has no such junction (saying how many it has).
 bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute& route,
                   const DriveOptions& options, std::vector<jGeoPoint>& points,
                   std::string& error) {
-  std::vector<jPoint> drive;
-  jGeoPoint branchEnd;
-  double headingDeg = kNoHeadingDeg;
+  std::vector<DetourJunction> junctions;
   {
     jContextLock maps(context, &jContext::LockMapData);
     jContextLock lock(context, &jContext::LockRoute);
@@ -322,64 +329,70 @@ bool DetourPoints(DriveContext& context, const jChart& chart, const PlannedRoute
       return false;
     }
     const uint32_t n = router->roadCount;
-    // The junctions along the route that offer a branch road count; the K-th is left there.
-    uint32_t branch = 0;
-    jPoint junction{};
-    int found = 0;
-    for (int32_t p = count - 1; p >= 1 && found < options.detour; --p) {
+    for (int32_t p = count - 1; p >= 1; --p) {
       const uint32_t from = PathEntryDirection(route.path[p], n);
       const uint32_t next = PathEntryDirection(route.path[p - 1], n);
-      const uint32_t side = BranchAt(*router, from, next);
       const std::vector<jPoint> arriving = DirectionPoints(chart, from, n);
-      if (side == 0 || arriving.empty()) continue;
-      if (++found == options.detour) {
-        branch = side;
-        junction = arriving.back();
+      if (arriving.empty()) continue;
+      DetourJunction junction;
+      junction.junction = arriving.back();
+      for (uint32_t branch : BranchesAt(*router, from, next)) {
+        std::vector<jPoint> side = DirectionPoints(chart, branch, n);
+        if (side.size() >= 2) junction.branches.emplace_back(branch % n, std::move(side));
       }
+      if (!junction.branches.empty()) junctions.push_back(std::move(junction));
     }
-    if (branch == 0) {
-      error = "the route has no junction " + std::to_string(options.detour) + " with a branch road";
-      return false;
-    }
+  }
+  // The junctions whose branch leads back count; the K-th is left there.
+  int found = 0;
+  for (const DetourJunction& junction : junctions) {
     const auto at = std::find_if(route.chartPoints.begin(), route.chartPoints.end(),
-                                 [&](const jPoint& q) { return q.x == junction.x && q.y == junction.y; });
-    if (at == route.chartPoints.end()) {
-      error = "the junction is not on the route's line";
-      return false;
+                                 [&](const jPoint& q) {
+                                   return q.x == junction.junction.x && q.y == junction.junction.y;
+                                 });
+    if (at == route.chartPoints.end()) continue;
+    for (const auto& [road, side] : junction.branches) {
+      const jPoint a = side[side.size() - 2], b = side.back();
+      const double headingDeg =
+          CompassBearingDeg(-(static_cast<double>(b.y) - a.y), static_cast<double>(b.x) - a.x);
+      jGeoPoint branchEnd;
+      chart.Projection()->Inverse(jPointD{static_cast<double>(b.x), static_cast<double>(b.y)},
+                                  branchEnd.latitude, branchEnd.longitude);
+      // Back to the route from the branch's end: a branch that leads nowhere, or only back
+      // along itself (a dead end), is no detour.
+      context.SetStart(branchEnd, headingDeg);
+      PlannedRoute back;
+      if (context.CalcRoute(1) == 0 || !ReadPlannedRoute(context, chart, back) ||
+          back.path.empty() || static_cast<uint32_t>(std::abs(back.path.back())) == road) {
+        continue;
+      }
+      if (++found < options.detour) break;
+      std::vector<jPoint> drive(route.chartPoints.begin(), at + 1);
+      drive.insert(drive.end(), side.begin() + 1, side.end());
+      for (const jPoint& p : drive) {
+        jGeoPoint g;
+        if (chart.Projection()->Inverse(jPointD{static_cast<double>(p.x), static_cast<double>(p.y)},
+                                        g.latitude, g.longitude)) {
+          points.push_back(g);
+        }
+      }
+      points.insert(points.end(), back.geo.begin() + 1, back.geo.end());
+      // Then the drive's own plan again.
+      context.SetStart(Radians(options.from), kNoHeadingDeg);
+      if (context.CalcRoute(0) == 0) {
+        error = "the route cannot be planned again";
+        return false;
+      }
+      return true;
     }
-    drive.assign(route.chartPoints.begin(), at + 1);
-    const std::vector<jPoint> side = DirectionPoints(chart, branch, n);
-    if (side.size() < 2) {
-      error = "the branch road has no length";
-      return false;
-    }
-    drive.insert(drive.end(), side.begin() + 1, side.end());
-    const jPoint a = side[side.size() - 2], b = side.back();
-    headingDeg = CompassBearingDeg(-(static_cast<double>(b.y) - a.y), static_cast<double>(b.x) - a.x);
-    chart.Projection()->Inverse(jPointD{static_cast<double>(b.x), static_cast<double>(b.y)},
-                                branchEnd.latitude, branchEnd.longitude);
   }
-  for (const jPoint& p : drive) {
-    jGeoPoint g;
-    if (chart.Projection()->Inverse(jPointD{static_cast<double>(p.x), static_cast<double>(p.y)},
-                                    g.latitude, g.longitude)) {
-      points.push_back(g);
-    }
-  }
-  // Back to the route from the branch's end, then the drive's own plan again.
-  context.SetStart(branchEnd, headingDeg);
-  PlannedRoute back;
-  if (context.CalcRoute(1) == 0 || !ReadPlannedRoute(context, chart, back)) {
-    error = "no route from the end of the branch road";
-    return false;
-  }
-  points.insert(points.end(), back.geo.begin() + 1, back.geo.end());
   context.SetStart(Radians(options.from), kNoHeadingDeg);
-  if (context.CalcRoute(0) == 0) {
-    error = "the route cannot be planned again";
-    return false;
-  }
-  return true;
+  context.CalcRoute(0);
+  error = "the route has " + std::to_string(found) +
+          " junctions with a branch road that leads back (--detour 1 to " + std::to_string(found) +
+          "), not " + std::to_string(options.detour);
+  if (found == 0) error = "the route has no junction with a branch road that leads back";
+  return false;
 }
 
 // Words of one prompt: events up to one without "more follow".

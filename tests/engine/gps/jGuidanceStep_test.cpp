@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/draw/painter/jCellPainter.h"
 #include "engine/gps/jGuidanceStep.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/jRouteComputation.h"
@@ -429,6 +432,54 @@ TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {
   EXPECT_EQ(router.pathCount, 0);
   EXPECT_EQ(router.path, nullptr);
   EXPECT_EQ(router.currentStep, -1);
+}
+
+// The route, its ribbon and both flags are drawn for as long as the router holds the route:
+// before the first fix, on the route's last road (no steps ahead) and while the car is off it.
+TEST_F(GuidanceStep, TheRouteStaysDrawnFromPlanningToTheLastRoadAndOffIt) {
+  auto* painter = dynamic_cast<jCellPainter*>(chart->DrawList());
+  ASSERT_NE(painter, nullptr);
+  const std::unique_ptr<GraphicsCanvas, void (*)(GraphicsCanvas*)> owned(
+      CreateDibCanvas(nullptr, 240, 320), DestroyCanvas);
+  GraphicsCanvas* canvas = owned.get();
+  ASSERT_NE(canvas, nullptr);
+  // The pixels the route layers draw over a white canvas, -1 when nothing is drawn.
+  auto drawn = [&] {
+    const jGeoPoint middle = Geo(7000, 1000);
+    context.SetScale(10000.0);
+    context.CenterOnMapPoint(middle.latitude, middle.longitude);
+    CanvasClear(canvas, 0xFFFFFF);
+    const jBox view = context.jContext::GetViewRect();
+    if (painter->DrawRouteOverlay(CanvasGetDC(canvas), view.left, view.top, view.right,
+                                  view.bottom) == 0) {
+      return int64_t{-1};
+    }
+    const uint16_t white = ColorToPixel(canvas, 0xFFFFFF);
+    int64_t count = 0;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      for (int32_t x = 0; x < canvas->width; ++x) count += row[x] != white ? 1 : 0;
+    }
+    return count;
+  };
+  Plan({500, 0}, {8000, 2500});
+  const jRouter& router = Router();
+  ASSERT_EQ(router.pathCount, 2);
+  const int64_t planned = drawn();
+  EXPECT_GT(planned, 100) << "before the first fix, steps " << router.stepCount;
+  Fix(6000, 0, 10.0, 90.0);
+  EXPECT_GT(drawn(), 100) << "on the first road";
+  // On the last road no junction lies ahead.
+  Fix(8000, 600, 10.0, 180.0);
+  Fix(8000, 1000, 10.0, 180.0);
+  EXPECT_LE(router.stepCount, 1);
+  EXPECT_GE(router.currentStep, 0);
+  EXPECT_GT(drawn(), 100) << "on the last road";
+  // Off the route on a road that leads nowhere: the re-route fails and the route stays.
+  Fix(9500, 4000, 10.0, 90.0);
+  EXPECT_LT(router.currentStep, 0);
+  EXPECT_TRUE(router.HasRoute());
+  EXPECT_GT(drawn(), 100) << "off the route";
 }
 
 }  // namespace

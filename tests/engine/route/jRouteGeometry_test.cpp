@@ -245,6 +245,70 @@ D---------------E
   EXPECT_EQ(router.path[0], bc);  // round by D and E, arriving westwards
 }
 
+// A point exactly on a junction lies on every road that meets there. The dead-end one-way
+// roads J-C (leaving J) and D-K (arriving at K) are the last listed, so the nearest-road search
+// alone would put the start on J-C and the finish on D-K, and find no route.
+TEST_F(Geometry, APointOnAJunctionRoutesOverTheBestOfItsRoads) {
+  RoadMapBuilder map(R"(
+A-------J-------B-------K-------E
+        |               |
+        |               |
+        C               D
+)");
+  map.Road("AJ");
+  const int32_t jb = static_cast<int32_t>(map.Road("JB"));
+  map.Road("JC", RoadSpec().Kind(2));
+  map.Road("BK");
+  map.Road("KE");
+  map.Road("DK", RoadSpec().Kind(2));
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jPoint j = map.At('J'), k = map.At('K');
+  struct Case {
+    const char* label;
+    jPoint from, to;
+    int32_t metres;  // straight along J-B-K
+  } cases[] = {
+      {"from the junction", j, {k.x - 1000, k.y}, 1500},
+      {"to the junction", {j.x + 1000, j.y}, k, 1500},
+      {"junction to junction", j, k, 1600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const jGeoPoint s = Geo(c.from), f = Geo(c.to);
+    ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude,
+                                 kNoHeading),
+              1);
+    EXPECT_EQ(router.path[router.pathCount - 1], -jb);
+    EXPECT_NEAR(router.remainingM, c.metres, 2);
+  }
+}
+
+// The road nearest to the finish (C-D) is joined to no other: the finish goes on the nearest
+// road within reach that routes (A-B, 70 m away), as a parking aisle reached only through a road
+// closed to cars sends its finish to the street beside it. Farther than that, no route.
+TEST_F(Geometry, AFinishOnARoadCutOffFromTheRestGoesOnTheNearestThatRoutes) {
+  RoadMapBuilder map("A-------BC---D");
+  const int32_t ab = static_cast<int32_t>(map.Road("AB"));
+  map.Road("CD");
+  Build(map);
+  testsupport::HeadlessDrawContext context;
+  jRouteGeometry geometry(router, &context);
+  const jPoint a = map.At('A'), c = map.At('C'), d = map.At('D');
+  const jGeoPoint s = Geo({a.x + 1000, a.y});
+  const jGeoPoint f = Geo({c.x - 300, c.y});
+  ASSERT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, f.latitude, f.longitude,
+                               kNoHeading),
+            1);
+  EXPECT_EQ(router.path[0], -ab);
+  EXPECT_NEAR(router.remainingM, 700, 2);
+  const jGeoPoint far = Geo({d.x, d.y});
+  EXPECT_EQ(geometry.FindRoute(context, {}, s.latitude, s.longitude, far.latitude, far.longitude,
+                               kNoHeading),
+            0);
+}
+
 TEST_F(Geometry, NoRoadNoRoute) {
   RoadMapBuilder map("A---B");
   map.Object("AB");  // an object that no road feature lists

@@ -152,13 +152,16 @@ A---B---D
   EXPECT_EQ(distanceM, 40);
 }
 
+// A roundabout is one manoeuvre: "Circle" with the exits up to the one taken, and nothing more
+// at the ring's own junctions or at its exit, whatever their angles (the ring turns right at Q
+// and R, and the exit to X turns left). A car that starts on the ring is told the exit.
 TEST_F(Guidance, Roundabouts) {
   RoadMapBuilder builder(R"(
     N
     |
 W---P---Q---E
     |   |
-    T---R
+    T---R---X
         |
         S---Z
 )");
@@ -170,14 +173,36 @@ W---P---Q---E
   builder.Road("TP", ring);
   builder.Road("PN");
   builder.Road("QE");
+  builder.Road("RX");
   builder.Road("RS");
   builder.Road("SZ");
   Build(builder);
-  Route({"WP", "PQ", "QR", "RS", "SZ"}, 2000);
-  EXPECT_EQ(At(Before('W', 'P', 20)), (Words{u"Circle", u"2", u"Exit"}));
-  // Ending inside the ring: no exit number.
-  Route({"WP", "PQ", "QR"}, 500);
-  EXPECT_EQ(At(Before('W', 'P', 20)), (Words{u"Circle"}));
+  constexpr int16_t kFinish = 1, kKeepLeft = 5, kExit = 9;
+  struct Case {
+    const char* label;
+    std::vector<std::string> roads;
+    int32_t finishOffset;
+    Words entry;          // said 20 m before the roundabout; none for a route that starts on it
+    int16_t onRing;       // the manoeuvre 100 m before R
+    int32_t onRingM;      // and the metres to it
+  } cases[] = {
+      {"out after two exits, on to a turn", {"WP", "PQ", "QR", "RS", "SZ"}, 2000,
+       {u"Circle", u"2", u"Exit"}, kKeepLeft, 300},
+      {"the finish just past the exit", {"WP", "PQ", "QR", "RX"}, 500,
+       {u"Circle", u"2", u"Exit"}, kFinish, 150},
+      {"the finish on the ring", {"WP", "PQ", "QR"}, 1500, {u"Circle"}, kFinish, 50},
+      {"starting on the ring", {"QR", "RX"}, 500, {}, kExit, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Route(c.roads, c.finishOffset);
+    if (!c.entry.empty()) {
+      EXPECT_EQ(At(Before('W', 'P', 20)), c.entry);
+    }
+    At(Before('Q', 'R', 100));
+    EXPECT_EQ(router.maneuverKind, c.onRing);
+    EXPECT_EQ(distanceM, c.onRingM);
+  }
 }
 
 TEST_F(Guidance, SideRoad) {

@@ -236,11 +236,12 @@ TEST_F(DemoCityDrive, AnnouncesEveryTurnAtItsDistanceAndArrives) {
   ASSERT_EQ(drive.lines[0].Type(), "route");
   const std::vector<Point> route = drive.lines[0].Points();
   // The demo city's roads from the south-west to the north-east: right into the ring road,
-  // round it to the fourth exit, right twice, the fork kept right, right again to the finish.
-  EXPECT_EQ(drive.Maneuvers(), (std::vector<std::string>{"Right", "Circle", "Right", "KeepRight",
-                                                          "Right", "Finish"}));
-  EXPECT_EQ(drive.FinalPrompts(), (std::vector<std::string>{"Right", "Circle 4 Exit", "2 Right",
-                                                             "KeepRight", "Right", "Finish"}));
+  // round it to the fourth exit (said once, with the roundabout), the fork kept right, right
+  // again to the finish.
+  EXPECT_EQ(drive.Maneuvers(),
+            (std::vector<std::string>{"Right", "Circle", "KeepRight", "Right", "Finish"}));
+  EXPECT_EQ(drive.FinalPrompts(), (std::vector<std::string>{"Right", "Circle 4 Exit", "KeepRight",
+                                                             "Right", "Finish"}));
   ExpectPromptDistancesAlongTheRoute(drive, route);
   EXPECT_EQ(drive.OfType("off-route").size(), 0u);
   ASSERT_EQ(drive.OfType("arrival").size(), 1u);
@@ -250,7 +251,8 @@ TEST_F(DemoCityDrive, AnnouncesEveryTurnAtItsDistanceAndArrives) {
 }
 
 TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
-  const Drive drive = Run({"--detour", "2", "--add-finish"});
+  // The first junction whose branch road leads back into the roads.
+  const Drive drive = Run({"--detour", "1", "--add-finish"});
   ASSERT_EQ(drive.status, 0) << drive.error;
   ASSERT_EQ(drive.OfType("off-route").size(), 1u);
   std::vector<Line> unasked;
@@ -272,7 +274,7 @@ TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
 TEST_F(DemoCityDrive, AnIntermediatePointIsAnnouncedDroppedAndTheRestPlannedAgain) {
   const Drive drive = Run({"--via", "55.750,37.619"});
   ASSERT_EQ(drive.status, 0) << drive.error;
-  EXPECT_EQ(drive.Maneuvers(), (std::vector<std::string>{"Right", "StopOver", "Circle", "Right",
+  EXPECT_EQ(drive.Maneuvers(), (std::vector<std::string>{"Right", "StopOver", "Circle",
                                                           "KeepRight", "Right", "Finish"}));
   // Reaching the point asks for the plan of the rest.
   int asked = 0;
@@ -349,7 +351,9 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
   // What guidance announced is what the route tool lists for the same route.
   EXPECT_EQ(kinds, Listed(kFrom, -7200.0));
 
-  const Drive detour = Run({"--detour", "3"});
+  // The route's second junction whose branch leads back (the branch of the one before it
+  // leads nowhere, and counts no more).
+  const Drive detour = Run({"--detour", "2"});
   ASSERT_EQ(detour.status, 0) << detour.error;
   EXPECT_EQ(detour.FinalPrompts().back(), "Finish");
   EXPECT_EQ(detour.OfType("arrival").size(), 1u);
@@ -373,6 +377,14 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
         << plan.text;
   }
   EXPECT_EQ(replans, 1);
+}
+
+// A detour asked beyond the route's branches that lead back says which there are.
+TEST_F(MonacoDrive, ADetourBeyondTheBranchesSaysWhichThereAre) {
+  const Drive beyond = Run({"--detour", "99"});
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_NE(beyond.error.find("junctions with a branch road that leads back"), std::string::npos)
+      << beyond.error;
 }
 
 }  // namespace

@@ -495,6 +495,7 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
            "1 via-way turn restrictions",
            "1 turn restrictions on ways that are no imported road",
            "1 turn restrictions for other vehicles only",
+           "1 \"no\" turn restrictions that ban a turn an \"only\" one requires (the \"only\" wins)",
            "1 houses whose street is no imported road",
            "1 house numbers without addr:street",
            "1 roads closed to cars",

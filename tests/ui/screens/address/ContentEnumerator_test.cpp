@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -430,9 +429,8 @@ TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  const auto started = std::chrono::steady_clock::now();
+  // Every round runs, however slow the machine: what is tried does not depend on the clock.
   for (int round = 0; round < 40; ++round) {
-    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(4)) break;
     std::string lines = good;
     switch (round % 4) {
       case 0:

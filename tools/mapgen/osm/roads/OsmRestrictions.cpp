@@ -179,6 +179,9 @@ std::vector<OsmTurnBan> BuildTurnBans(const OsmRoadNetwork& network,
                                       std::map<std::string, int64_t>* skipped) {
   const NetworkIndex index(network);
   std::vector<OsmTurnBan> bans;
+  std::vector<bool> banIsNo;  // per ban: from a "no_*" restriction
+  // The turns "only_*" restrictions keep open: (arriving part, the exit it must take).
+  std::vector<std::pair<OsmTurnPart, OsmTurnPart>> onlyTurns;
   auto skip = [&](const char* reason) { ++(*skipped)[reason]; };
 
   std::vector<const OsmRestriction*> sorted;
@@ -238,6 +241,10 @@ std::vector<OsmTurnBan> BuildTurnBans(const OsmRoadNetwork& network,
     OsmTurnBan ban;
     ban.relation = r->id;
     ban.pairs = BannedPairs(network, *r, only, from, to, leaving);
+    if (only) {
+      const auto kept = BannedPairs(network, *r, false, from, to, leaving);
+      onlyTurns.insert(onlyTurns.end(), kept.begin(), kept.end());
+    }
     std::sort(ban.pairs.begin(), ban.pairs.end(), [](const auto& a, const auto& b) {
       return std::tie(a.first.object, a.first.reversed, a.second.object, a.second.reversed) <
              std::tie(b.first.object, b.first.reversed, b.second.object, b.second.reversed);
@@ -248,8 +255,28 @@ std::vector<OsmTurnBan> BuildTurnBans(const OsmRoadNetwork& network,
       continue;
     }
     bans.push_back(std::move(ban));
+    banIsNo.push_back(!only);
   }
-  return bans;
+  // A "no_*" restriction that bans the turn an "only_*" one requires leaves the arriving road
+  // no way on: the "only" wins, and the "no" loses that turn.
+  std::vector<OsmTurnBan> resolved;
+  for (size_t i = 0; i < bans.size(); ++i) {
+    OsmTurnBan& ban = bans[i];
+    if (banIsNo[i]) {
+      const auto contradicts = [&](const std::pair<OsmTurnPart, OsmTurnPart>& pair) {
+        return std::find(onlyTurns.begin(), onlyTurns.end(), pair) != onlyTurns.end();
+      };
+      const size_t before = ban.pairs.size();
+      ban.pairs.erase(std::remove_if(ban.pairs.begin(), ban.pairs.end(), contradicts),
+                      ban.pairs.end());
+      if (ban.pairs.size() != before) {
+        skip("\"no\" turn restrictions that ban a turn an \"only\" one requires (the \"only\" wins)");
+      }
+      if (ban.pairs.empty()) continue;
+    }
+    resolved.push_back(std::move(ban));
+  }
+  return resolved;
 }
 
 }  // namespace osmimport

@@ -4,7 +4,8 @@
 // point, the to-object when it leaves the node from its last point. "no_*" bans the turns from
 // the from-way into the to-way; "only_*" bans every other exit of the node. Restrictions over a
 // via way, for other vehicles, or naming ways that are no imported road are left out and
-// counted.
+// counted. A "no_*" turn that an "only_*" restriction requires is not banned (the "only" wins),
+// and counted.
 #pragma once
 
 #include <cstdint>
