@@ -205,9 +205,8 @@ class jCellPainter : public jDrawList {
   // The night remap of a colour by its use.
   uint32_t RemapColour(uint32_t colour, jColourUse use) const;
 
-  // Points of a flat-view run through the camera into out (out may be points); a point on or
-  // behind the eye gets y = kBeyondHorizonY and keeps its x, one beyond the far edge of the
-  // library's view keeps its image. The number with a true image.
+  // Points of a flat-view run through the camera into out (out may be points); a point that
+  // cannot be projected gets y = kBeyondHorizonY and keeps its x. The number projected.
   int32_t ProjectRun(int32_t n, const jPointD* points, jPointD* out) const;
   // The two scratch regions of the work block: the first holds 3 points per work unit, the
   // second 6 (WorkBlock2). Sizes in points.
