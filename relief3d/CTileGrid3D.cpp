@@ -160,9 +160,13 @@ Vec3 CTileGrid3D::TileOffset(const CModelTile& tile) const {
           kTileSize * static_cast<float>(tile.Row() - m_row) - m_centreOffset.z};
 }
 
+bool CTileGrid3D::ScaleShowsModels() const {
+  return m_scale == kNoScale || (m_scale >= m_area.minScale && m_scale <= m_area.maxScale);
+}
+
 void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
   if (m_device == nullptr || m_device->Device() == nullptr) return;
-  if (m_scale != kNoScale && (m_scale < m_area.minScale || m_scale > m_area.maxScale)) return;
+  if (!ScaleShowsModels()) return;
   device::SoftDevice* dev = m_device->Device();
   const device::DeviceMatrix view = ToDeviceMatrix(camera.View());
   dev->SetTransform(device::kTransformView, &view, device::kValueFloat);
@@ -183,6 +187,9 @@ void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
 
 void CTileGrid3D::DrawTranslucentTiles(const CCamera3D& camera) {
   if (m_device == nullptr || m_device->Device() == nullptr) return;
+  // The visibility the opaque pass stored belongs to the last frame it drew, not to this one
+  // when the scale left the models' range: the same rule keeps the roofs away with the walls.
+  if (!ScaleShowsModels()) return;
   if (m_device->AlphaTextureFormat() == 0) return;
   device::SoftDevice* dev = m_device->Device();
   for (CModelTile* tile : m_tiles) {

@@ -43,6 +43,8 @@ class CTileGrid3D {
   void MoveGrid(int direction, const Vec3& point, Vec3& out);
   int EnsureTiles();
   void ReleaseTiles();
+  // Both passes draw only while the current scale lies within the area's model scales (or no
+  // scale is set).
   void DrawOpaqueTiles(const CCamera3D& camera);
   void DrawTranslucentTiles(const CCamera3D& camera);
 
@@ -66,6 +68,7 @@ class CTileGrid3D {
 
  private:
   Vec3 TileOffset(const CModelTile& tile) const;
+  bool ScaleShowsModels() const;
   void UnloadAll();
 
   IModelDatabase* m_database;

@@ -728,6 +728,11 @@ jBox jDrawContext::SyncSceneClip() {
   const double low[2] = {std::min(a.x, b.x), std::min(a.y, b.y)};
   const double high[2] = {std::max(a.x, b.x), std::max(a.y, b.y)};
   library.SetClipUnits(low, high);
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (library.GetViewPortSize(&width, &height) != 0) {
+    Camera().NoteLibraryView(Saturate(int64_t{width}), Saturate(int64_t{height}));
+  }
   return jBox{RoundToInt(low[0]), RoundToInt(low[1]), RoundToInt(high[0]), RoundToInt(high[1])};
 }
 

@@ -54,7 +54,46 @@ uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 int64_t TexelIndex(float coordinate, int64_t size) {
   const double t = std::floor(static_cast<double>(coordinate) * size);
   if (!(std::fabs(t) < kMaxTexelCoordinate)) return 0;
+  // A power-of-two size (most textures) wraps with a mask, already non-negative.
+  if ((size & (size - 1)) == 0) return static_cast<int64_t>(t) & (size - 1);
   return static_cast<int64_t>(t) % size;
+}
+
+// Channel values of 5 and 6 bits widened to 8 and scaled to 0..1, as Widen5 / 255.0f and
+// Widen6 / 255.0f give them, looked up instead of divided at every texel.
+struct UnitChannels {
+  float five[32];
+  float six[64];
+  UnitChannels() {
+    for (uint32_t v = 0; v < 32; ++v) five[v] = Widen5(v) / 255.0f;
+    for (uint32_t v = 0; v < 64; ++v) six[v] = Widen6(v) / 255.0f;
+  }
+};
+const UnitChannels kUnit;
+
+// The texel under (u, v) of a texture's level 0, point sampled with wrapping.
+uint16_t TexelBits(const SoftSurface* texture, float u, float v) {
+  const int64_t w = texture->Width();
+  const int64_t h = texture->Height();
+  int64_t x = TexelIndex(u, w);
+  int64_t y = TexelIndex(v, h);
+  if (x < 0) x += w;
+  if (y < 0) y += h;
+  return texture->Pixels()[y * w + x];
+}
+
+void UnpackTexel(const SoftSurface* texture, uint16_t p, float out[4]) {
+  if (texture->Format() == kFormatA1R5G5B5) {
+    out[0] = kUnit.five[(p >> 10) & 31];
+    out[1] = kUnit.five[(p >> 5) & 31];
+    out[2] = kUnit.five[p & 31];
+    out[3] = (p & 0x8000) ? 1.0f : 0.0f;
+  } else {
+    out[0] = kUnit.five[p >> 11];
+    out[1] = kUnit.six[(p >> 5) & 63];
+    out[2] = kUnit.five[p & 31];
+    out[3] = 1.0f;
+  }
 }
 
 void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
@@ -62,24 +101,7 @@ void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
     out[0] = out[1] = out[2] = out[3] = 1.0f;
     return;
   }
-  const int64_t w = texture->Width();
-  const int64_t h = texture->Height();
-  int64_t x = TexelIndex(u, w);
-  int64_t y = TexelIndex(v, h);
-  if (x < 0) x += w;
-  if (y < 0) y += h;
-  const uint16_t p = texture->Pixels()[y * w + x];
-  if (texture->Format() == kFormatA1R5G5B5) {
-    out[0] = Widen5((p >> 10) & 31) / 255.0f;
-    out[1] = Widen5((p >> 5) & 31) / 255.0f;
-    out[2] = Widen5(p & 31) / 255.0f;
-    out[3] = (p & 0x8000) ? 1.0f : 0.0f;
-  } else {
-    out[0] = Widen5(p >> 11) / 255.0f;
-    out[1] = Widen6((p >> 5) & 63) / 255.0f;
-    out[2] = Widen5(p & 31) / 255.0f;
-    out[3] = 1.0f;
-  }
+  UnpackTexel(texture, TexelBits(texture, u, v), out);
 }
 
 // One texture stage's operation with its two arguments, chosen once for a triangle: each
@@ -145,6 +167,78 @@ Pipeline::Vertex Lerp(const Pipeline::Vertex& a, const Pipeline::Vertex& b, doub
   r.valid = true;
   return r;
 }
+
+// A vertex on the screen for rasterising, its values divided by w.
+struct ScreenVertex {
+  int64_t x, y;  // 1/16 pixel
+  double z, invW;
+  double colour[4];
+  double uv[2];
+};
+
+constexpr int64_t kHalfSubpixel = 1 << (kSubpixelBits - 1);
+
+bool SameColour(const Pipeline::Vertex& a, const Pipeline::Vertex& b) {
+  return a.colour[0] == b.colour[0] && a.colour[1] == b.colour[1] &&
+         a.colour[2] == b.colour[2] && a.colour[3] == b.colour[3];
+}
+
+// The span of row y inside the triangle, as columns first..last from x0 (first > last: none),
+// and the three edge functions at its first pixel. Edge k runs from vertex (k + 1) % 3 to
+// (k + 2) % 3; each falls by dy[k] << 4 a pixel to the right, so the pixels where all three pass
+// are found exactly in integers instead of testing every pixel.
+void RowSpan(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
+             const int64_t bias[3], int64_t y, int64_t x0, int64_t e[3], int64_t& first,
+             int64_t& last) {
+  const int64_t py = (y << kSubpixelBits) + kHalfSubpixel;
+  const int64_t px0 = (x0 << kSubpixelBits) + kHalfSubpixel;
+  int64_t step[3];
+  for (int k = 0; k < 3; ++k) {
+    const ScreenVertex& a = p[(k + 1) % 3];
+    e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
+    step[k] = dy[k] << kSubpixelBits;
+    const int64_t reach = e[k] + bias[k];  // the pixel passes while reach - step * t >= 0
+    if (step[k] == 0) {
+      if (reach < 0) last = -1;
+    } else if (step[k] > 0) {
+      last = std::min(last, FloorDiv(reach, step[k]));
+    } else {
+      first = std::max(first, CeilDiv(-reach, -step[k]));
+    }
+  }
+  if (first > last) return;
+  for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
+}
+
+// The spans of a triangle of one colour: the depth runs on by its step along a span (in doubles,
+// as the general spans do), each pixel that passes the depth test takes the one packed pixel.
+struct FlatSpans {
+  uint16_t* pixels;
+  float* depth;  // or null
+  int64_t width;
+  double zStep;
+  uint16_t pixel;
+
+  // count pixels from index start; the number written.
+  uint64_t Fill(int64_t start, int64_t count, double z) const {
+    uint16_t* out = pixels + start;
+    if (depth == nullptr) {
+      std::fill(out, out + count, pixel);
+      return static_cast<uint64_t>(count);
+    }
+    float* d = depth + start;
+    uint64_t written = 0;
+    for (int64_t i = 0; i < count; ++i, z += zStep) {
+      const float zf = static_cast<float>(z);
+      if (zf <= d[i]) {
+        d[i] = zf;
+        out[i] = pixel;
+        ++written;
+      }
+    }
+    return written;
+  }
+};
 
 }  // namespace
 
@@ -264,12 +358,7 @@ void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, ui
 
 void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
                          const Vertex* v[3], DeviceCounters& counters) {
-  struct Screen {
-    int64_t x, y;  // 1/16 pixel
-    double z, invW;
-    double colour[4];
-    double uv[2];
-  } p[3];
+  ScreenVertex p[3];
   const Viewport& vp = s.viewport;
   for (int i = 0; i < 3; ++i) {
     const double w = v[i]->clip[3];
@@ -300,8 +389,8 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   // Edge k runs from vertex (k + 1) % 3 to (k + 2) % 3 and weighs vertex k.
   int64_t dx[3], dy[3], bias[3];
   for (int k = 0; k < 3; ++k) {
-    const Screen& a = p[(k + 1) % 3];
-    const Screen& b = p[(k + 2) % 3];
+    const ScreenVertex& a = p[(k + 1) % 3];
+    const ScreenVertex& b = p[(k + 2) % 3];
     dx[k] = b.x - a.x;
     dy[k] = b.y - a.y;
     const bool topLeft = (dy[k] == 0 && dx[k] > 0) || dy[k] < 0;
@@ -311,7 +400,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   const int64_t maxX = std::max({p[0].x, p[1].x, p[2].x});
   const int64_t minY = std::min({p[0].y, p[1].y, p[2].y});
   const int64_t maxY = std::max({p[0].y, p[1].y, p[2].y});
-  const int64_t half = 1 << (kSubpixelBits - 1);
+  const int64_t half = kHalfSubpixel;
   int64_t x0 = std::max<int64_t>(vp.x, (minX - half) >> kSubpixelBits);
   int64_t x1 = std::min<int64_t>(int64_t{vp.x} + vp.width - 1, (maxX - half) >> kSubpixelBits);
   int64_t y0 = std::max<int64_t>(vp.y, (minY - half) >> kSubpixelBits);
@@ -335,30 +424,45 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   float texel[4];
   const StageOperation colourStage(s.colourOp, s.colourArg1, s.colourArg2, diffuse, texel);
   const StageOperation alphaStage(s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse, texel);
+  // Equal colours interpolate to that colour exactly: each pixel's sum of the three weighted
+  // values times w differs from it by a few double roundings, far below a float's step.
+  const bool oneColour = SameColour(*v[0], *v[1]) && SameColour(*v[0], *v[2]);
+  if (oneColour) {
+    for (int c = 0; c < 4; ++c) diffuse[c] = v[0]->colour[c];
+  }
+  if (s.texture == nullptr) Texel(nullptr, 0.0f, 0.0f, texel);
+  if (s.texture == nullptr && s.alphaBlend == 0 && oneColour) {
+    // One colour without texture or blending (most walls and roofs): the pixel is packed once
+    // and the spans only test and write depth.
+    const uint16_t pixel = PixelFromRgb((To8(colourStage(0)) << 16) |
+                                        (To8(colourStage(1)) << 8) | To8(colourStage(2)));
+    FlatSpans flat{pixels, target.depth, width, zStep, pixel};
+    for (int64_t y = y0; y <= y1; ++y) {
+      int64_t e[3];
+      int64_t first = 0;
+      int64_t last = columns;
+      RowSpan(p, dx, dy, bias, y, x0, e, first, last);
+      if (first > last) continue;
+      const double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z +
+                       (e[2] * invArea) * p[2].z;
+      counters.pixelsWritten += flat.Fill(y * width + x0 + first, last - first + 1, z);
+    }
+    return;
+  }
+  // Under one colour without blending, a pixel depends only on its texel: the last one's
+  // pixel is kept for the runs of equal texels that textures are made of.
+  const bool reuseTexel = oneColour && s.alphaBlend == 0;
+  bool haveLast = false;
+  uint16_t lastTexel = 0;
+  uint16_t lastPixel = 0;
+  int64_t step[3];
+  for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
   for (int64_t y = y0; y <= y1; ++y) {
-    const int64_t py = (y << kSubpixelBits) + half;
-    const int64_t px0 = (x0 << kSubpixelBits) + half;
-    // Each edge function falls by step[k] a pixel to the right; the pixels where all three pass
-    // form one span of the row, found exactly in integers instead of testing every pixel.
     int64_t e[3];
-    int64_t step[3];
     int64_t first = 0;
     int64_t last = columns;
-    for (int k = 0; k < 3; ++k) {
-      const Screen& a = p[(k + 1) % 3];
-      e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
-      step[k] = dy[k] << kSubpixelBits;
-      const int64_t reach = e[k] + bias[k];  // the pixel passes while reach - step * t >= 0
-      if (step[k] == 0) {
-        if (reach < 0) last = -1;
-      } else if (step[k] > 0) {
-        last = std::min(last, FloorDiv(reach, step[k]));
-      } else {
-        first = std::max(first, CeilDiv(-reach, -step[k]));
-      }
-    }
+    RowSpan(p, dx, dy, bias, y, x0, e, first, last);
     if (first > last) continue;
-    for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
     const int64_t rowStart = y * width;
     // The depth runs on along the span by its step (a pixel hidden behind the depth buffer costs
     // only that); the other values are interpolated afresh at each pixel drawn.
@@ -378,25 +482,42 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       e[2] -= step[2];
       const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
       const double w = 1.0 / iw;
-      for (int c = 0; c < 4; ++c) {
-        diffuse[c] = static_cast<float>(
-            (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
+      if (!oneColour) {
+        for (int c = 0; c < 4; ++c) {
+          diffuse[c] = static_cast<float>(
+              (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
+        }
       }
-      const float u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-      const float t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-      Texel(s.texture, u, t, texel);
+      uint16_t& dst = pixels[rowStart + x];
+      if (s.texture != nullptr) {
+        const float u =
+            static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+        const float t =
+            static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+        const uint16_t bits = TexelBits(s.texture, u, t);
+        if (reuseTexel && haveLast && bits == lastTexel) {
+          // The same texel under one colour without blending gives the same pixel.
+          dst = lastPixel;
+          if (depth != nullptr) *depth = zf;
+          ++counters.pixelsWritten;
+          continue;
+        }
+        lastTexel = bits;
+        UnpackTexel(s.texture, bits, texel);
+      }
       float out[4];
       for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
-      out[3] = alphaStage(3);
-      uint16_t& dst = pixels[rowStart + x];
       if (s.alphaBlend != 0) {
-        const float d[3] = {Widen5(dst >> 11) / 255.0f, Widen6((dst >> 5) & 63) / 255.0f,
-                            Widen5(dst & 31) / 255.0f};
+        out[3] = alphaStage(3);
+        const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
+                            kUnit.five[dst & 31]};
         const float a = Clamp01(out[3]);
         const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
         for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
       }
       dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+      lastPixel = dst;
+      haveLast = true;
       if (depth != nullptr) *depth = zf;
       ++counters.pixelsWritten;
     }

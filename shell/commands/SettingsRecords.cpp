@@ -162,8 +162,9 @@ const SwitchRecord kSwitches[] = {
     {u"gps", GpsRunning, ToggleTo<GpsRunning, SendGps>},
     {u"parking", Parking, ToggleTo<Parking, SendParking>},
     {u"palette", DayPalette, ToggleTo<DayPalette, SendPalette>},
-    // Switched by the named command of the same name, not from the record.
-    {u"2D3D", [](Target& t) { return t.ctx.viewMode != kViewPlan; }, nullptr},
+    // Switched by the named command of the same name, not from the record. Shows whether the
+    // view is tilted now: the perspective kept for following is flat while not following.
+    {u"2D3D", [](Target& t) { return t.ctx.CameraOn(); }, nullptr},
     {u"north_up", ViewTurned, ToggleTo<ViewTurned, SendNorthUp>},
     {u"autoscale", AutoZoomOn, ToggleTo<AutoZoomOn, SendAutoZoom>},
     {u"fullscreen", [](Target& t) { return t.doc.fullScreen; }, nullptr},

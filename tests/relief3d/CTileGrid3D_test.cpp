@@ -110,6 +110,38 @@ TEST(CTileGrid3D, OpaquePassDrawsVisibleTilesWithinTheScaleRange) {
   dev->EndScene();
 }
 
+TEST(CTileGrid3D, ZoomingOutPastTheScaleLimitLeavesNeitherWallsNorRoofs) {
+  TileScene s(SmallScene(kMinLon, kMinLat, 11.0, 51.0, 6, 6));
+  s.state.SetAlphaTextureFormat(device::kFormatA1R5G5B5);
+  auto* dev = s.Device();
+  struct Frame {
+    const char* label;
+    double scale;
+    bool drawn;
+  };
+  // Same centre throughout, so the window keeps the tiles the first projection loaded and
+  // their stored visibility.
+  ASSERT_EQ(s.Project(CornerLon(2), CornerLat(2), 2000.0, 0.0f, 60.0f), 1);
+  const Frame frames[] = {{"within", 2000.0, true},
+                          {"past the limit", 50000.0, false},
+                          {"back within", 19000.0, true},
+                          {"just past", 20001.0, false}};
+  for (const Frame& frame : frames) {
+    s.counting.loads.clear();
+    ASSERT_EQ(s.Project(CornerLon(2), CornerLat(2), frame.scale, 0.0f, 60.0f), 1) << frame.label;
+    EXPECT_TRUE(s.counting.loads.empty()) << frame.label;
+    dev->BeginScene();
+    const size_t before = dev->DrawLog().size();
+    s.grid.DrawOpaqueTiles(s.camera);
+    const size_t opaque = dev->DrawLog().size();
+    s.grid.DrawTranslucentTiles(s.camera);
+    const size_t translucent = dev->DrawLog().size();
+    dev->EndScene();
+    EXPECT_EQ(opaque > before, frame.drawn) << frame.label;
+    EXPECT_EQ(translucent > opaque, frame.drawn) << frame.label;
+  }
+}
+
 TEST(CTileGrid3D, TilesBehindTheCameraAreHidden) {
   TileScene s(SmallScene(kMinLon, kMinLat, 11.0, 51.0, 6, 6));
   ASSERT_EQ(s.Project(CornerLon(2), CornerLat(2), 2000.0, 0.0f, 30.0f), 1);

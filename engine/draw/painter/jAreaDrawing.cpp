@@ -141,10 +141,7 @@ int BuildAreaPath(const jCellPainter& painter, GraphicsCanvas* canvas,
     for (int32_t i = 0; i < n; ++i) {
       const jPointD flat = geometry.points[offset + i];
       jPointD p;
-      if (context->MapToScreen3D(flat.x, flat.y, p.x, p.y) == 0) {
-        p.x = flat.x;
-        p.y = jPerspective::kBeyondHorizonY;
-      }
+      jPerspective::Instance().MapToScreenForPath(flat.x, flat.y, p.x, p.y);
       CanvasPathPointF(canvas, p.x, p.y, i == 0 ? kPathKindMove : kPathKindLine);
     }
     CanvasCloseFigure(canvas);

@@ -243,14 +243,14 @@ uint32_t jCellPainter::StyleColour(const jDrawStyle& style, bool haveObjectColou
 
 int32_t jCellPainter::ProjectRun(int32_t n, const jPointD* points, jPointD* out) const {
   int32_t projected = 0;
+  const jPerspective& camera = jPerspective::Instance();
   for (int32_t i = 0; i < n; ++i) {
     const jPointD in = points[i];
     out[i] = in;
-    if (m_context != nullptr && m_context->MapToScreen3D(in.x, in.y, out[i].x, out[i].y) != 0) {
-      ++projected;
-    } else {
-      out[i].x = in.x;
+    if (m_context == nullptr) {
       out[i].y = jPerspective::kBeyondHorizonY;
+    } else if (camera.MapToScreenForPath(in.x, in.y, out[i].x, out[i].y) != 0) {
+      ++projected;
     }
   }
   return projected;

@@ -139,8 +139,15 @@ void ClipProjectedRun(int32_t n, const jPointD* points, jDrawContext* context, c
     if (block == nullptr) return;
     copy = block;
   }
-  // A run of which any point lies on or behind the camera is not drawn at all.
-  if (jPerspective::Instance().MapToScreenArray(n, points, copy) != 0) {
+  // A run of which any point lies on or behind the eye is not drawn at all; one that only
+  // reaches beyond the far edge of the library's view is, clipped to the rectangle.
+  const jPerspective& camera = jPerspective::Instance();
+  bool whole = true;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const jPointD point = points[i];
+    if (camera.MapToScreenForPath(point.x, point.y, copy[i].x, copy[i].y) == 0) whole = false;
+  }
+  if (whole) {
     ClipPolylineToRect(n, copy, copy + n, rect.left, rect.top, rect.right, rect.bottom,
                        pieceCallback, context, userData);
   }

@@ -17,6 +17,9 @@ constexpr double kFlatAreaHorizonShare = 0.99;
 constexpr double kFlatAreaSevenths = 7.0;
 // How far the effective tilt grows with the view's height-to-width ratio, degrees.
 constexpr double kTiltPerAspect = 3.2;
+// Screen rows (in view heights) below the view at which the library's pick rays meet the ground
+// so close to the line under its eye's plane that they mark it; as wide apart sideways.
+constexpr double kEyeLineViews = 10000.0;
 
 const double* AsPair(const jPointD& point) {
   return &point.x;
@@ -150,6 +153,53 @@ int jPerspective::MapToScreen3D(const jPointD& in, double height, jPointD& out) 
   out.x = k * m_distance * m_zoom * dx + m_centreX;
   out.y = (m_distanceSin * dy - m_distanceCos * height) * k * m_zoom + m_centreY;
   return 1;
+}
+
+int jPerspective::MapToScreenForPath(double x, double y, double& outX, double& outY) const {
+  const bool library = LibraryProjects();
+  if (!library || !BehindLibraryEye(x, y)) {
+    const int result = MapToScreen(x, y, outX, outY);
+    if (result != 0 || library) return 1;
+  }
+  outX = x;
+  outY = kBeyondHorizonY;
+  return 0;
+}
+
+void jPerspective::NoteLibraryView(int32_t width, int32_t height) {
+  m_eyeLineKnown = false;
+  if (!LibraryProjects() || width <= 0 || height <= 0) return;
+  // Rays through screen points far below the view run nearly parallel to the eye's plane and
+  // meet the ground just in front of the line under it.
+  const double row = kEyeLineViews * height;
+  const double spread = kEyeLineViews * width;
+  const double leftScreen[2] = {width * 0.5 - spread, row};
+  const double rightScreen[2] = {width * 0.5 + spread, row};
+  const double nearScreen[2] = {width * 0.5, static_cast<double>(height)};
+  double a[2] = {0.0, 0.0};
+  double b[2] = {0.0, 0.0};
+  double front[2] = {0.0, 0.0};
+  if (m_library->TransInverseUnit(leftScreen, a) == 0 ||
+      m_library->TransInverseUnit(rightScreen, b) == 0 ||
+      m_library->TransInverseUnit(nearScreen, front) == 0) {
+    return;
+  }
+  jPointD normal{a[1] - b[1], b[0] - a[0]};
+  double offset = normal.x * a[0] + normal.y * a[1];
+  const double frontSide = normal.x * front[0] + normal.y * front[1] - offset;
+  if (!(std::fabs(frontSide) > 0.0) || !std::isfinite(frontSide)) return;
+  if (frontSide > 0.0) {
+    normal = {-normal.x, -normal.y};
+    offset = -offset;
+  }
+  m_eyeNormal = normal;
+  m_eyeOffset = offset;
+  m_eyeLineKnown = true;
+}
+
+bool jPerspective::BehindLibraryEye(double x, double y) const {
+  return m_eyeLineKnown && LibraryProjects() &&
+         !(m_eyeNormal.x * x + m_eyeNormal.y * y < m_eyeOffset);
 }
 
 int jPerspective::ScreenToMap(double x, double y, double& outX, double& outY) const {

@@ -85,6 +85,19 @@ class jPerspective {
   // A point raised height units above the map plane.
   int MapToScreen3D(const jPointD& in, double height, jPointD& out) const;
 
+  // For the outlines of areas and for lines: 1 with the point's true image, also when the
+  // library's view fails it only for lying beyond its far edge (the sky painted later covers
+  // what lies above that edge); 0 for a point on or behind the eye of either camera, written as
+  // (x, kBeyondHorizonY), straight below the screen.
+  int MapToScreenForPath(double x, double y, double& outX, double& outY) const;
+  // Called whenever the library's view was set for a frame of width x height pixels: finds the
+  // ground line under the plane of the library's eye. The library answers success with a
+  // mirrored image for points behind that plane, so they are told apart here by their side.
+  void NoteLibraryView(int32_t width, int32_t height);
+  // Whether the flat-view point lies on or behind the library's eye (false without a library
+  // view or before NoteLibraryView).
+  bool BehindLibraryEye(double x, double y) const;
+
   // The tilted screen back to the flat view, the exact inverse of MapToScreen. 0 for a point at
   // or above the horizon, with outY = kAboveHorizonY and outX unwritten.
   int ScreenToMap(double x, double y, double& outX, double& outY) const;
@@ -134,4 +147,9 @@ class jPerspective {
   double m_lightSin = 0.0;  // sine and cosine of (shading angle - 135 degrees)
   double m_lightCos = 0.0;
   double m_depthLimit = kDefaultDepthLimit;
+  // The ground line under the library eye's plane in flat-view pixels: a point p lies behind
+  // the eye when m_eyeNormal . p >= m_eyeOffset.
+  bool m_eyeLineKnown = false;
+  jPointD m_eyeNormal;
+  double m_eyeOffset = 0.0;
 };

@@ -17,6 +17,7 @@
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/startup/StartupSettings.h"
 #include "shell/base/DeviceDependent.h"
+#include "shell/commands/CommandSet.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/RecordingCommandSeam.h"
@@ -124,6 +125,52 @@ TEST_F(SettingsRecordsTest, RecordsShowTheProgramsState) {
   EXPECT_EQ(poi[0].selected + poi[1].selected * 2 + poi[2].selected * 4, 1 + 4);
   // The default camera elevation (80 degrees) ticks the middle tilt.
   EXPECT_EQ(Ticked(u"subset_persp_angle"), u"persp_medium");
+}
+
+// The "3D view" switch shows what the view does: the perspective kept for following tilts
+// nothing without a fix, and the switch does not pretend it does.
+TEST_F(SettingsRecordsTest, TheThreeDSwitchAndTheViewAgreeWithAndWithoutAFix) {
+  context.ResizeView(240, 320);
+  auto shown = [&] {
+    EXPECT_EQ(BuildSettingsList(records), 1);
+    return Record(u"2D3D").switchValue != 0;
+  };
+  struct Step {
+    const char* label;
+    int32_t kind;  // the default perspective: 1 always, 2 while following
+    bool following;
+    bool tilted;  // after one press of the switch
+  };
+  const Step steps[] = {{"always, no fix", 1, false, true},
+                        {"while following, no fix", 2, false, false},
+                        {"while following, following", 2, true, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    context.SetViewMode(kViewPlan);
+    context.startupViewMode = step.kind;
+    context.portState = step.following ? 1 : 0;
+    context.SetFollowPosition(step.following ? 1 : 0, 0);
+    ASSERT_FALSE(context.CameraOn());
+    EXPECT_FALSE(shown());
+    SwitchScreen(doc);
+    EXPECT_EQ(context.CameraOn(), step.tilted);
+    EXPECT_EQ(shown(), step.tilted);
+    SwitchScreen(doc);  // back to the plan view
+    EXPECT_FALSE(context.CameraOn());
+    EXPECT_FALSE(shown());
+    if (step.following) {
+      // Leaving and taking up following again tilts and flattens the view, and the switch
+      // follows it.
+      SwitchScreen(doc);
+      ASSERT_TRUE(context.CameraOn());
+      context.SetFollowPosition(0, 0);
+      EXPECT_FALSE(context.CameraOn());
+      EXPECT_FALSE(shown());
+      context.SetFollowPosition(1, 0);
+      EXPECT_TRUE(context.CameraOn());
+      EXPECT_TRUE(shown());
+    }
+  }
 }
 
 TEST_F(SettingsRecordsTest, AListWithNothingFlaggedChangesNothing) {
