@@ -239,6 +239,10 @@ NetResult TcpSocket::Transfer(bool sending, void* buffer, size_t size, uint32_t 
   return result;
 }
 
+void TcpSocket::ShutdownSending() {
+  if (m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
 void TcpSocket::Close() {
   if (m_fd < 0) return;
   shutdown(m_fd, SHUT_RDWR);

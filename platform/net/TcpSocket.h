@@ -64,6 +64,9 @@ class TcpSocket {
   // kClosed.
   NetResult ReceiveAll(void* buffer, size_t size, uint32_t timeoutMs, const CancelSignal* cancel,
                        size_t* received = nullptr, const PollDeadline* deadline = nullptr);
+  // Ends the sending direction only: the peer reads what was sent and then the end, while
+  // this side may still receive.
+  void ShutdownSending();
   // Stops both directions and closes; a closed socket stays closed.
   void Close();
 

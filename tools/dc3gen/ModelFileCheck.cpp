@@ -95,17 +95,23 @@ ModelFileReport CheckModelFile(const std::u16string& path) {
       tile.column = static_cast<int>(column);
       tile.row = static_cast<int>(row);
       relief3d::TileBox box;
+      bool tableEnds = false;
       if (!db.LoadTile(tile.column, tile.row, box)) {
-        if (db.LastRefusal().what == relief3d::RefusalWhat::kEmptyTile) {
+        const relief3d::RefusalWhat what = db.LastRefusal().what;
+        if (what == relief3d::RefusalWhat::kEmptyTile) {
           tile.empty = true;
         } else {
           tile.refusal = relief3d::DescribeRefusal(db.LastRefusal());
         }
+        // Entries lie row after row: every later one lies past the end as well. A grid the
+        // file cannot hold (up to 65535 x 65535 announced) is reported once, not per tile.
+        tableEnds = what == relief3d::RefusalWhat::kEntryPastFile;
       } else {
         CountTile(db, tile);
       }
       db.FreeTileBlocks();
       report.tiles.push_back(std::move(tile));
+      if (tableEnds) return report;
     }
   }
   return report;

@@ -91,5 +91,28 @@ TEST(Dc3gen, CheckNamesTheRefusalAndItsPlace) {
   EXPECT_NE(missing.Text().find("file refused: model file cannot be opened"), std::string::npos);
 }
 
+TEST(Dc3gen, CheckStopsAtTheFirstTileEntryPastTheFile) {
+  testsupport::TempFolder folder;
+  BoxSceneOptions options;
+  options.boxes = 4;
+  std::string bytes;
+  ASSERT_TRUE(dc3writer::WriteScene(BuildBoxScene(options), bytes, nullptr, nullptr));
+  // The first area record follows the 72-byte header; its columns and rows are at 32 and 34.
+  constexpr size_t kGridAt = 72 + 32;
+  for (const size_t at : {kGridAt, kGridAt + 2}) {
+    bytes[at] = '\xff';
+    bytes[at + 1] = '\xff';
+  }
+  const std::u16string path = folder.File(u"huge-grid.DC3");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  // A grid of 65535 x 65535 tiles in a file of a few kilobytes: the first entry past the file
+  // ends the check, instead of one refusal per announced tile.
+  const ModelFileReport report = CheckModelFile(path);
+  EXPECT_FALSE(report.Ok());
+  ASSERT_FALSE(report.tiles.empty());
+  EXPECT_LT(report.tiles.size(), bytes.size() / 70 + 1);
+  EXPECT_NE(report.tiles.back().refusal.find("past"), std::string::npos) << report.Text();
+}
+
 }  // namespace
 }  // namespace dc3gen
