@@ -118,13 +118,15 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
   const int32_t textPx = shellbase::DeriveItemSizes(m_rowHeight).first;
   dc.SelectFont(ListFont(textPx));
 
-  // Caption area with the prompt.
+  // Caption area with the prompt; in T9, which has no edit line, the keys typed once there are
+  // some, so the user sees what the list is filtered by.
   const int32_t caption = m_rowsRect.top - (m_t9 ? 0 : m_rowHeight - 1);
   if (caption > 2) {
     DrawLine(dc, m_rowsRect.left, m_rowsRect.right, caption - 1, m_colours.rgbEditFrame);
     Rect prompt{2, 2, rect.right - 2, caption - 2};
     dc.SetTextColor(style != nullptr ? style->textcolor : m_colours.rgbText);
-    platform::gdi::DrawText(dc, m_prompt, prompt,
+    const std::u16string& typed = m_edit.GetText();
+    platform::gdi::DrawText(dc, m_t9 && !typed.empty() ? typed : m_prompt, prompt,
                             platform::gdi::kDtCenter | platform::gdi::kDtVCenter |
                                 platform::gdi::kDtSingleLine | platform::gdi::kDtNoPrefix);
   }
@@ -166,8 +168,26 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
       }
     }
   }
+  if (m_t9 && caption <= 2) DrawTypedKeys(dc);
   dc.SetBkMode(oldBk);
   dc.SetTextAlign(oldAlign);
+}
+
+void CVirtKeyboard::DrawTypedKeys(platform::gdi::Dc& dc) {
+  const std::u16string& typed = m_edit.GetText();
+  if (typed.empty()) return;
+  // A box at the first row's right end, over the row: the list keeps its rows where they are.
+  const platform::gdi::Size size = platform::gdi::GetTextExtent(dc, typed);
+  const int32_t width = std::min(size.cx + 4 * kEditInsetPx, m_rowsRect.right - m_rowsRect.left);
+  const Rect box{m_rowsRect.right - width, m_rowsRect.top + 1, m_rowsRect.right,
+                 m_rowsRect.top + m_rowHeight};
+  platform::gdi::FillRect(dc, box, m_colours.rgbBG);
+  platform::gdi::FrameRect(dc, box, m_colours.rgbEditFrame);
+  dc.SetTextColor(m_colours.rgbEditText);
+  Rect inner = box;
+  platform::gdi::DrawText(dc, typed, inner,
+                          platform::gdi::kDtCenter | platform::gdi::kDtVCenter |
+                              platform::gdi::kDtSingleLine | platform::gdi::kDtNoPrefix);
 }
 
 void CVirtKeyboard::DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32_t row,
