@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 bool IsTempFileName(std::u16string_view fileName, std::u16string_view prefix) {
   const std::u16string kMarker(kTempFileMarker, kTempFileMarker + sizeof kTempFileMarker - 1);
   constexpr size_t kLetters = sizeof kTempFileTemplate - 1;
-  if (fileName.size() <= prefix.size() + kMarker.size() + kLetters) return false;
+  if (fileName.size() < prefix.size() + kMarker.size() + kLetters) return false;
   if (fileName.substr(0, prefix.size()) != prefix) return false;
   const size_t marker = fileName.size() - kLetters - kMarker.size();
   if (marker == 0 || fileName.substr(marker, kMarker.size()) != kMarker) return false;

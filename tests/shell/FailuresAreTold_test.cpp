@@ -21,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kCloseAtOnce[] = "await idle 10000\nframe start\nclose\n";
+// The messages of the start come before the script runs.
+constexpr char kCloseAtOnce[] = "close\n";
 
 // The damaged map files a user meets, as bytes from the demo city's map.
 struct Damage {

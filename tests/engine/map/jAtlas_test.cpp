@@ -217,7 +217,9 @@ TEST(AtlasPaths, MapsInsideTheProgramFolderAreNamedRelativeToIt) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.map) + " in " + platform::Utf16ToUtf8(c.folder));
     EXPECT_EQ(AtlasPathOf(c.map, c.folder), c.stored);
     // Read back in the same folder, the name stands for the same map.
-    if (!c.folder.empty()) EXPECT_EQ(MapPathOfAtlas(c.stored, c.folder), c.map);
+    if (!c.folder.empty()) {
+      EXPECT_EQ(MapPathOfAtlas(c.stored, c.folder), c.map);
+    }
   }
   // A copied program folder reads its own maps; whole paths stay as they are.
   EXPECT_EQ(MapPathOfAtlas(u"maps/monaco.dcm", u"/home/u/nav-copy/"), u"/home/u/nav-copy/maps/monaco.dcm");

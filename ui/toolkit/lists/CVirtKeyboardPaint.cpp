@@ -125,8 +125,8 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
     DrawLine(dc, m_rowsRect.left, m_rowsRect.right, caption - 1, m_colours.rgbEditFrame);
     Rect prompt{2, 2, rect.right - 2, caption - 2};
     dc.SetTextColor(style != nullptr ? style->textcolor : m_colours.rgbText);
-    const std::u16string& typed = m_edit.GetText();
-    platform::gdi::DrawText(dc, m_t9 && !typed.empty() ? typed : m_prompt, prompt,
+    const std::u16string typed = m_t9 ? MapT9Text(m_edit.GetText()) : std::u16string();
+    platform::gdi::DrawText(dc, !typed.empty() ? typed : m_prompt, prompt,
                             platform::gdi::kDtCenter | platform::gdi::kDtVCenter |
                                 platform::gdi::kDtSingleLine | platform::gdi::kDtNoPrefix);
   }
@@ -174,8 +174,9 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
 }
 
 void CVirtKeyboard::DrawTypedKeys(platform::gdi::Dc& dc) {
-  const std::u16string& typed = m_edit.GetText();
-  if (typed.empty()) return;
+  if (m_edit.GetText().empty()) return;
+  // Each key by its digit, whichever of its letters the key typed.
+  const std::u16string typed = MapT9Text(m_edit.GetText());
   // A box at the first row's right end, over the row: the list keeps its rows where they are.
   const platform::gdi::Size size = platform::gdi::GetTextExtent(dc, typed);
   const int32_t width = std::min(size.cx + 4 * kEditInsetPx, m_rowsRect.right - m_rowsRect.left);

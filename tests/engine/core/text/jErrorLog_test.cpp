@@ -68,7 +68,9 @@ TEST_F(ErrorLogTest, AFailureRepeatedAllSessionKeepsTheLogBoundedToItsNewestWhol
   int written = 0;
   for (; written < 4000; ++written) {
     jErrorLog("line %05d cannot read chart 3: %s", written, filler.c_str());
-    if (written % 50 == 0) ASSERT_LE(Log().size(), kMaxErrorLogBytes) << "after line " << written;
+    if (written % 50 == 0) {
+      ASSERT_LE(Log().size(), kMaxErrorLogBytes) << "after line " << written;
+    }
   }
   const std::string log = Log();
   ASSERT_FALSE(log.empty());
