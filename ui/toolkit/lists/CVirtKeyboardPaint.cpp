@@ -177,11 +177,22 @@ void CVirtKeyboard::DrawTypedKeys(platform::gdi::Dc& dc) {
   if (m_edit.GetText().empty()) return;
   // Each key by its digit, whichever of its letters the key typed.
   const std::u16string typed = MapT9Text(m_edit.GetText());
-  // A box at the first row's right end, over the row: the list keeps its rows where they are.
+  // A box at the first row's right end, over the row (the list keeps its rows where they
+  // are), left of any button beside that row.
+  const int32_t top = m_rowsRect.top + 1;
+  const int32_t bottom = m_rowsRect.top + m_rowHeight;
+  int32_t right = m_rowsRect.right;
+  for (const SkinItem& item : Items()) {
+    const Rect r = item.Rect();
+    if (r.IsEmpty() || r.top >= bottom || r.bottom <= top || r.right <= m_rowsRect.left) continue;
+    if (r.left > m_rowsRect.left + (m_rowsRect.right - m_rowsRect.left) / 2) {
+      right = std::min(right, r.left - 2);
+    }
+  }
   const platform::gdi::Size size = platform::gdi::GetTextExtent(dc, typed);
-  const int32_t width = std::min(size.cx + 4 * kEditInsetPx, m_rowsRect.right - m_rowsRect.left);
-  const Rect box{m_rowsRect.right - width, m_rowsRect.top + 1, m_rowsRect.right,
-                 m_rowsRect.top + m_rowHeight};
+  const int32_t width = std::min(size.cx + 4 * kEditInsetPx, right - m_rowsRect.left);
+  if (width <= 0) return;
+  const Rect box{right - width, top, right, bottom};
   platform::gdi::FillRect(dc, box, m_colours.rgbBG);
   platform::gdi::FrameRect(dc, box, m_colours.rgbEditFrame);
   dc.SetTextColor(m_colours.rgbEditText);
