@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/DebugOutput.h"
+#include "platform/Sound.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 
@@ -174,7 +175,11 @@ void StopSockets() {
   if (g_record.socketStarts > 0) --g_record.socketStarts;
 }
 
-void Beep(uint32_t sound) { g_record.beeps.push_back(sound); }
+void Beep(uint32_t sound) {
+  g_record.beeps.push_back(sound);
+  // Heard where an audio device opens (the windowed program), as the menu's click is.
+  PlayBeep(sound);
+}
 void ResetIdleTimer() { ++g_record.idleResets; }
 
 std::vector<std::u16string> StorageCards() {

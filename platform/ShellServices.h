@@ -125,6 +125,7 @@ bool StartSockets();
 // The sockets start-up at a version: 0, or the error code the tests set.
 int StartSockets(uint16_t version);
 void StopSockets();
+// Recorded, and sounded through the audio output where a device opens (Sound.h, PlayBeep).
 void Beep(uint32_t sound);
 void ResetIdleTimer();
 // The folders of ORTNAV_STORAGE_CARDS (':'-separated, empty parts skipped).

@@ -2,16 +2,21 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <mutex>
 
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
+#include "platform/ShellServices.h"
 
 namespace platform {
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 std::mutex g_mutex;
 std::vector<std::u16string> g_recorded;
 std::atomic<int> g_attempts{0};
@@ -68,7 +73,62 @@ bool PlayOnDevice(const std::string& bytes) {
   return played;
 }
 
+constexpr uint32_t kBeepRateHz = 22050;
+constexpr double kBeepAmplitude = 0.3 * 32767;
+constexpr uint32_t kBeepFadeSamples = 220;  // 10 ms each end: no click at the edges
+
+struct Tone {
+  double frequencyHz;
+  uint32_t durationMs;
+};
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
 }  // namespace
+
+std::string BeepWav(uint32_t sound) {
+  // The question rises in two notes; the exclamation is one higher note.
+  static constexpr Tone kQuestion[] = {{660.0, 90}, {880.0, 110}};
+  static constexpr Tone kExclamation[] = {{988.0, 160}};
+  const bool question = sound == kBeepQuestion;
+  const Tone* tones = question ? kQuestion : kExclamation;
+  const size_t toneCount = question ? std::size(kQuestion) : std::size(kExclamation);
+  std::vector<int16_t> samples;
+  for (size_t t = 0; t < toneCount; ++t) {
+    const uint32_t count = kBeepRateHz * tones[t].durationMs / 1000;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t edge = std::min(i, count - 1 - i);
+      const double fade = edge < kBeepFadeSamples ? double(edge) / kBeepFadeSamples : 1.0;
+      const double phase = 2.0 * kPi * tones[t].frequencyHz * i / kBeepRateHz;
+      samples.push_back(static_cast<int16_t>(std::lround(kBeepAmplitude * fade * std::sin(phase))));
+    }
+  }
+  const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::string wav;
+  wav += "RIFF";
+  PutLe(wav, 36 + dataBytes, 4);
+  wav += "WAVEfmt ";
+  PutLe(wav, 16, 4);               // format chunk size
+  PutLe(wav, 1, 2);                // PCM
+  PutLe(wav, 1, 2);                // mono
+  PutLe(wav, kBeepRateHz, 4);
+  PutLe(wav, kBeepRateHz * 2, 4);  // bytes a second
+  PutLe(wav, 2, 2);                // bytes a frame
+  PutLe(wav, 16, 2);               // bits a sample
+  wav += "data";
+  PutLe(wav, dataBytes, 4);
+  for (int16_t sample : samples) PutLe(wav, static_cast<uint16_t>(sample), 2);
+  return wav;
+}
+
+bool PlayBeep(uint32_t sound) {
+  if (!DeviceWanted()) return false;
+  const std::string wav = BeepWav(sound);
+  std::lock_guard lock(g_mutex);
+  return PlayOnDevice(wav);
+}
 
 bool PlaySoundFile(std::u16string_view path, uint32_t) {
   ++g_attempts;

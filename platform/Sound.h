@@ -19,6 +19,14 @@ inline constexpr uint32_t kSoundFileName = 0x00020000;
 // true when the file was read as a WAV and handed to the device or recorded.
 bool PlaySoundFile(std::u16string_view path, uint32_t flags);
 
+// The device's beeps (kBeepQuestion, kBeepExclamation of ShellServices.h; any other value
+// sounds as the exclamation): a short tone made here as a WAV, 16-bit mono, and played as
+// PlaySoundFile plays a file, but only where the audio device opens; nothing is recorded
+// (Beep records its own calls). true when it went to the device.
+bool PlayBeep(uint32_t sound);
+// The WAV bytes of a beep (tests).
+std::string BeepWav(uint32_t sound);
+
 // The calls recorded (path, in order) and every attempt, played or not (tests).
 std::vector<std::u16string>& RecordedSounds();
 int SoundAttempts();

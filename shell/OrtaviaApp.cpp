@@ -20,6 +20,7 @@
 #include "shell/commands/NamedCommands.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/view/OrtaviaView.h"
+#include "shell/startup/StaleTempCleanup.h"
 #include "shell/startup/StartupMap.h"
 #include "shell/startup/StartupSettings.h"
 #include "shell/base/DeviceDependent.h"
@@ -152,6 +153,7 @@ bool OrtaviaApp::InitInstance() {
   SetAppName(kApplicationTitle);
   if (!m_config.profilePath.empty()) SetProfilePath("Settings", m_config.profilePath);
   platform::SettingsStore& settings = *Profile("Settings");
+  RemoveStaleTempFiles(ProfilePath("Settings"));
   ConfigureMemoryPool(settings);
   const LanguageChoice language = ChooseInterfaceLanguage(settings, platform::SystemLanguageName());
   if (!language.warning.empty()) {
@@ -250,7 +252,15 @@ bool OrtaviaApp::OpenCommandLineMap() {
   OrtaviaDoc* doc = Document();
   if (doc == nullptr || doc->PathName().empty()) return doc != nullptr;
   std::string error;
-  if (OpenMapFile(*m_context, doc->PathName(), error)) return true;
+  bool damaged = false;
+  if (OpenMapFile(*m_context, doc->PathName(), error, &damaged)) return true;
+  if (damaged) {
+    // Skipped like a damaged map of the folder: the start goes on with the others, and the
+    // user is told once the texts speak the interface language.
+    jErrorLogDated("%s", error.c_str());
+    doc->damagedMaps.push_back(platform::AbsolutePath(doc->PathName()));
+    return true;
+  }
   shellbase::RunMessageBox(platform::Utf8ToUtf16(error), shellbase::kMbOk | shellbase::kMbIconError);
   return false;
 }

@@ -45,7 +45,7 @@ namespace {
 // the trail lock, and writes the atlas. kOpenMapDone with replaced set when it did;
 // kOpenMapDone alone when nothing changed or a lock was not taken; kOpenMapNoMemory.
 int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& paths,
-                    bool showStatus, bool& replaced) {
+                    bool showStatus, bool& replaced, std::vector<std::u16string>* unopened) {
   replaced = false;
   jMapTable& table = context.MapTable();
   // The map table before the trail (lock order); the table is read and replaced under both.
@@ -95,7 +95,16 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
         slot.SetMapSet(mapSet);
       }
       // A map that does not open leaves the slot for the next path.
-      if (context.OpenMapFile(&slot, path) != 0) continue;
+      if (const int opened = context.OpenMapFile(&slot, path); opened != 0) {
+        if (unopened != nullptr && opened != kMapSetNoMemory) {
+          try {
+            unopened->push_back(path);
+          } catch (const std::bad_alloc&) {
+            // The map is still left out; only the telling is lost.
+          }
+        }
+        continue;
+      }
       if (jChartSet* mapSet = jChartSet::Of(slot.MapSet())) {
         if (!layersRead) {
           layers.Read(context.GetModulePath(kLayersFileName));
@@ -129,9 +138,10 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
 
 }  // namespace
 
-int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, bool showStatus) {
+int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, bool showStatus,
+            std::vector<std::u16string>* unopened) {
   bool replaced = false;
-  const int result = ReplaceMapTable(context, paths, showStatus, replaced);
+  const int result = ReplaceMapTable(context, paths, showStatus, replaced, unopened);
   if (!replaced) return result;
 
   if (context.GetStart(nullptr) != 0 && context.GetFinish(nullptr) != 0) {

@@ -31,7 +31,9 @@ bool ApplyLayerSwitches(const jNameValueFile& layers, jChartSet& mapSet,
 
 // Makes the map files at paths, in that order, the map table. Returns kOpenMapDone without a
 // change when the table already holds exactly these maps. Map files that do not open are left
-// out. The current map stays current when it is still listed; otherwise there is none. With
-// showStatus the status line shows "Loading..." (and "Seeking..." when the route is re-planned)
-// and the views are asked to redraw.
-int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, bool showStatus);
+// out, and their paths added to unopened (may be null) for the user to be told. The current
+// map stays current when it is still listed; otherwise there is none. With showStatus the
+// status line shows "Loading..." (and "Seeking..." when the route is re-planned) and the views
+// are asked to redraw.
+int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, bool showStatus,
+            std::vector<std::u16string>* unopened = nullptr);

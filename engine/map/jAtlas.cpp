@@ -1,5 +1,6 @@
 #include "engine/map/jAtlas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,6 +15,7 @@
 #include "engine/map/jByteCursor.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 
 namespace {
@@ -81,8 +83,10 @@ void PutText(std::string& out, const char* field, uint16_t length) {
 }
 
 // The entry's record; false when its path does not fit the 16-bit length.
-bool PutEntry(std::string& out, const jMapTableEntry& entry, const jChartSet& mapSet) {
-  const std::u16string_view path(entry.Path() != nullptr ? entry.Path() : u"");
+bool PutEntry(std::string& out, const jMapTableEntry& entry, const jChartSet& mapSet,
+              std::u16string_view programFolder) {
+  const std::u16string_view path =
+      AtlasPathOf(entry.Path() != nullptr ? entry.Path() : u"", programFolder);
   if (path.size() + 1 > UINT16_MAX) return false;
   AtlasEntryHead head;
   head.pathLength = static_cast<uint16_t>(path.size() + 1);
@@ -155,7 +159,8 @@ void FreeEntries(jMapTableEntry* entries, int32_t count) {
 
 // Reads one entry into a zeroed table entry; false for a short or inconsistent record (what was
 // allocated stays in the entry for the caller to free).
-bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts) {
+bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts,
+               std::u16string_view programFolder) {
   AtlasEntryHead head;
   if (!ReadHead(reader, head)) return false;
   if (head.pathLength == 0 || head.pointCount < 0 ||
@@ -186,7 +191,9 @@ bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts) {
     path.push_back(static_cast<char16_t>(unit));
   }
   path.resize(path.find(u'\0') == std::u16string::npos ? path.size() : path.find(u'\0'));
-  if (path.empty() || !entry.SetPath(path.c_str())) return false;
+  if (path.empty()) return false;
+  path = MapPathOfAtlas(path, programFolder);
+  if (!entry.SetPath(path.c_str())) return false;
   texts.version = head.version;
   texts.subversion = head.subversion;
   texts.codePage = head.codePage;
@@ -206,10 +213,33 @@ bool MapFileReadable(const char16_t* path) {
 
 }  // namespace
 
+std::u16string_view AtlasPathOf(std::u16string_view mapPath, std::u16string_view programFolder) {
+  if (programFolder.empty() || programFolder.back() != u'/' || programFolder.front() != u'/' ||
+      mapPath.size() <= programFolder.size() || mapPath.substr(0, programFolder.size()) != programFolder) {
+    return mapPath;
+  }
+  const std::u16string_view rest = mapPath.substr(programFolder.size());
+  // A path that climbs back out of the folder is not inside it.
+  for (size_t start = 0; start <= rest.size();) {
+    const size_t end = std::min(rest.find(u'/', start), rest.size());
+    if (rest.substr(start, end - start) == u"..") return mapPath;
+    start = end + 1;
+  }
+  return rest;
+}
+
+std::u16string MapPathOfAtlas(std::u16string_view atlasPath, std::u16string_view programFolder) {
+  if (atlasPath.empty() || atlasPath.front() == u'/' || programFolder.empty()) {
+    return std::u16string(atlasPath);
+  }
+  return platform::PathJoin(programFolder, atlasPath);
+}
+
 int WriteAtlas(jContext& context, bool force) {
   jMapTable& table = context.MapTable();
   if (!force && table.atlasUpToDate != 0) return 1;
   const std::u16string path = context.GetModulePath(kAtlasFileName);
+  const std::u16string folder = context.GetModulePath(u"");
   try {
     std::string bytes;
     uint32_t written = 0;
@@ -220,7 +250,7 @@ int WriteAtlas(jContext& context, bool force) {
       if (mapSet == nullptr) continue;
       // A map set that was never opened knows no layers yet; the entry keeps the mask it has.
       if (mapSet->HasArchive()) entry.SetHiddenLayerMask(mapSet->HiddenLayerMask());
-      if (!PutEntry(entriesBytes, entry, *mapSet)) return 0;
+      if (!PutEntry(entriesBytes, entry, *mapSet, folder)) return 0;
       ++written;
     }
     PutU32(bytes, kAtlasMagic);
@@ -240,6 +270,7 @@ int WriteAtlas(jContext& context, bool force) {
 
 int LoadAtlas(jContext& context) {
   const std::u16string path = context.GetModulePath(kAtlasFileName);
+  const std::u16string folder = context.GetModulePath(u"");
   const int64_t size = platform::FileSize(path);
   if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) return 0;
   std::string bytes;
@@ -279,7 +310,7 @@ int LoadAtlas(jContext& context) {
   for (uint32_t i = 0; i < count; ++i) {
     bool read = false;
     try {
-      read = ReadEntry(reader, entries[i], texts[i]);
+      read = ReadEntry(reader, entries[i], texts[i], folder);
     } catch (const std::bad_alloc&) {
       read = false;
     }

@@ -11,6 +11,10 @@
 //   | point count x (i32 latitude, i32 longitude), tenths of an arc-second
 //   | the path, UTF-16 with its zero | title | localised title | copyright (8-bit, with zeros)
 //
+// A map inside the program folder is named by its path relative to the folder, so a copied
+// program folder opens its own maps; any other map by its whole path. Paths read back relative
+// are joined to the program folder; whole paths of older atlases still read.
+//
 // The file is written whole to a temporary file and renamed over the old one. On reading, every
 // count and length is checked against the bytes that remain before anything is allocated, so a
 // truncated or inflated file is refused and the table in memory stays as it was.
@@ -18,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class jContext;
 
@@ -29,6 +35,11 @@ inline constexpr size_t kAtlasEntryHeadBytes = 7 * 2 + 8 * 4;
 static_assert(kAtlasEntryHeadBytes == 46);
 // An atlas larger than this is not ours.
 inline constexpr int64_t kMaxAtlasBytes = 64 * 1024 * 1024;
+
+// The name the atlas keeps for the map at mapPath (a whole path) with the program folder
+// programFolder (a whole path ending in '/'), and the whole path an atlas name stands for.
+std::u16string_view AtlasPathOf(std::u16string_view mapPath, std::u16string_view programFolder);
+std::u16string MapPathOfAtlas(std::u16string_view atlasPath, std::u16string_view programFolder);
 
 // Writes the map table to the program folder's "atlas": 1 ok (at once, without force, when the
 // atlas is up to date), 0 when the file could not be written (the old file stays). Each written

@@ -1,4 +1,5 @@
 #include "platform/files/File.h"
+#include "platform/files/StaleTempFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,7 +85,7 @@ bool CreateFolders(std::u16string_view path) {
 AtomicFileWriter::AtomicFileWriter(std::u16string_view path, unsigned mode)
     : m_target(ToNativePath(path)) {
   if (m_target.empty()) return;
-  std::string pattern = m_target + ".tmp.XXXXXX";
+  std::string pattern = m_target + kTempFileMarker + kTempFileTemplate;
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return;
   fchmod(fd, static_cast<mode_t>(mode));

@@ -60,6 +60,10 @@ void ToggleJams(OrtaviaDoc& doc) {
   if (c == nullptr) return;
   c->Invalidate(1);
   if (c->jamsApplied != 0) {
+    // Off until the user turns them on again: the switch, its label and the saved
+    // "JamsApplyed" follow the flag, and the expiry reload must not bring the jams back.
+    c->KillViewTimer(kJamTimerId);
+    c->jamsApplied = 0;
     c->ReloadRoute(1);
   } else if (!AnyMapMarked(*c)) {
     c->ApplyJams(1);

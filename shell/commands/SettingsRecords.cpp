@@ -277,7 +277,7 @@ void ApplyLanguage(Target& t, int32_t index) {
   const int32_t codePage = index >= 1 && index <= static_cast<int32_t>(ids.size()) ? ids[index - 1] : 0;
   // Takes effect at the next start, which chooses by the system language for 0.
   t.doc.Settings().SetInt("Language", codePage);
-  t.doc.Settings().Flush();
+  if (!t.doc.Settings().Flush()) t.doc.TellSettingsNotSaved();
 }
 
 void ApplyRouteType(Target& t, int32_t index) {

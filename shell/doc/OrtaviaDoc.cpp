@@ -180,7 +180,9 @@ bool OrtaviaDoc::SaveSettings() {
   s.SetInt("AutoStartGPS", autoStartGps ? 1 : 0);
   s.SetInt("ShowStartMenu", showStartMenu ? 1 : 0);
   s.SetInt("SysIcon", sysIcon);
-  return s.Flush();
+  if (s.Flush()) return true;
+  TellSettingsNotSaved();
+  return false;
 }
 
 bool OrtaviaDoc::WriteCloseSettings() {

@@ -16,6 +16,7 @@
 //   OrtaviaDocStartup.cpp    LoadMaps, the map scan, the starter thread
 //   OrtaviaDocClose.cpp      SaveOnClose
 //   OrtaviaDocMessages.cpp   ShowMessage, ShowResourceMessage, PostNotification
+//   OrtaviaDocFailures.cpp   TellDamagedMaps, TellSettingsNotSaved
 //   OrtaviaDocUpdate.cpp     StartMapUpdate, the map-update thread, RefreshJams, RefreshJamsNow
 //   OrtaviaDocFrame.cpp      full screen through the main frame
 //   OrtaviaDocCommands.cpp   the document commands: maps, search, bookmarks, GPS, route file,
@@ -116,7 +117,8 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   OrtaviaContext* Context() const { return m_context; }
   OrtaviaTrafficWorker& TrafficWorker() { return *m_worker; }
 
-  // The whole-settings save: the atlas, every value written at "save", then the flush.
+  // The whole-settings save: the atlas, every value written at "save", then the flush; a
+  // settings file that cannot be written is told in a message box.
   bool SaveSettings();
   // The close work's writes (after the threads have stopped), ending with SaveSettings.
   bool WriteCloseSettings();
@@ -138,6 +140,16 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void ShowMapUnderView();
   // The current map's own centre and scale.
   void ShowMapOwnView();
+
+  // ---- Failures told to the user (OrtaviaDocFailures.cpp)
+  // Map files that were there but could not be opened (damaged, cut short, not a map), whole
+  // paths, to be told by TellDamagedMaps; the start-up load and the command line's map add them.
+  std::vector<std::u16string> damagedMaps;
+  // One message box naming each of damagedMaps as damaged and skipped, in the interface
+  // language; the list is emptied. Nothing when it is empty.
+  void TellDamagedMaps();
+  // The message box of a settings file that could not be written.
+  void TellSettingsNotSaved();
 
   // ---- Messages and notifications (user-interface thread)
   // The timed message box (flags: 16 error, 48 warning, 3 yes/no/cancel, 4 yes/no); its

@@ -76,7 +76,7 @@ void OrtaviaDoc::LoadMaps() {
       // The named map goes into the same table, so it is neither closed nor opened again.
       std::vector<std::u16string> maps = ChooseStartupMaps(ScanMaps()).maps;
       if (std::find(maps.begin(), maps.end(), namedMap) == maps.end()) maps.push_back(namedMap);
-      OpenMap(context, maps, false);
+      OpenMap(context, maps, false, &damagedMaps);
     }
   }
 
@@ -105,6 +105,8 @@ void OrtaviaDoc::LoadMaps() {
   // 6. The interface language.
   toolkit::CLangManager::Instance()->SetLanguage(shellbase::GetUiCodePage());
   context.Invalidate(1);
+  // Maps that would not open are told now that the texts speak the user's language.
+  TellDamagedMaps();
 
   // 7. The start menu, with the first drawing behind it.
   if (showStartMenu) {
@@ -137,7 +139,7 @@ void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
   OrtaviaContext& context = *m_context;
   const StartupMapChoice choice = ChooseStartupMaps(found);
   if (choice.maps.empty()) return;
-  OpenMap(context, choice.maps, false);
+  OpenMap(context, choice.maps, false, &damagedMaps);
 
   std::u16string first;
   {

@@ -5,6 +5,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/chart/jChartSet.h"
+#include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -19,7 +20,9 @@ constexpr int32_t kFallbackScale = 25000;
 
 }  // namespace
 
-bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::string& error) {
+bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::string& error,
+                 bool* damaged) {
+  if (damaged != nullptr) *damaged = false;
   if (!platform::FileExists(typed)) {
     error = "Cannot find file " + platform::ToNativePath(typed);
     return false;
@@ -31,7 +34,8 @@ bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::stri
   jContextLock view(context, &jContext::LockView);
   jMapTable& table = context.MapTable();
   jMapTableEntry* entry = table.Entry(table.FindByPath(path));
-  if (entry == nullptr) {
+  const bool added = entry == nullptr;
+  if (added) {
     entry = table.AddEntry();
     if (entry == nullptr || !entry->SetPath(path.c_str())) {
       error = "no memory for the map table";
@@ -43,6 +47,18 @@ bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::stri
   if (selected != 0) {
     error = "cannot open the map " + platform::ToNativePath(path) + " (result " +
             std::to_string(selected) + ")";
+    if (damaged != nullptr) {
+      *damaged = selected != kMapSetNoMemory && selected != kSelectLockFailed &&
+                 selected != kSelectNoSuchMap;
+    }
+    // A map that does not open is no map of the table: nothing may draw or search it.
+    if (added && table.count > 0 && entry == table.Entry(table.count - 1)) {
+      jMapTableEntry::Free(*entry);
+      --table.count;
+      for (int32_t* index : {&table.current, &table.chosen, &table.further}) {
+        if (*index >= table.count) *index = -1;
+      }
+    }
     return false;
   }
   jChartSet* set = jChartSet::Of(context.CurrentChartSet());

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/files/File.h"
+#include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -47,6 +50,51 @@ TEST(Sound, WavesAreRecordedWithoutADeviceAndBadFilesFail) {
   ResetRecordedSounds();
   EXPECT_EQ(SoundAttempts(), 0);
   EXPECT_TRUE(RecordedSounds().empty());
+}
+
+// Little-endian field of a byte string.
+uint32_t Le(const std::string& bytes, size_t at, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+TEST(Sound, BeepsAreShortAudibleWavesWithoutADevice) {
+  ResetRecordedSounds();
+  struct Case {
+    uint32_t sound;
+    const char* label;
+  } const cases[] = {{kBeepQuestion, "question"}, {kBeepExclamation, "exclamation"}, {0, "other"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string wav = BeepWav(c.sound);
+    ASSERT_GT(wav.size(), 44u);
+    // A PCM WAV the audio device reads: RIFF size, 16-bit mono, its data chunk to the end.
+    EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
+    EXPECT_EQ(wav.compare(8, 8, "WAVEfmt "), 0);
+    EXPECT_EQ(Le(wav, 20, 2), 1u);   // PCM
+    EXPECT_EQ(Le(wav, 22, 2), 1u);   // mono
+    EXPECT_EQ(Le(wav, 34, 2), 16u);  // bits
+    EXPECT_EQ(wav.compare(36, 4, "data"), 0);
+    EXPECT_EQ(Le(wav, 40, 4), wav.size() - 44);
+    // Between a tenth and a half of a second, loud in the middle and silent at its ends.
+    const uint32_t rate = Le(wav, 24, 4);
+    const double seconds = double(wav.size() - 44) / 2 / rate;
+    EXPECT_GT(seconds, 0.1);
+    EXPECT_LT(seconds, 0.5);
+    int peak = 0;
+    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+      peak = std::max(peak, std::abs(static_cast<int16_t>(Le(wav, at, 2))));
+    }
+    EXPECT_GT(peak, 5000);
+    EXPECT_EQ(static_cast<int16_t>(Le(wav, 44, 2)), 0);
+  }
+  EXPECT_NE(BeepWav(kBeepQuestion), BeepWav(kBeepExclamation));
+  // No device in a test: nothing is played, and a beep is no sound file's call.
+  EXPECT_FALSE(PlayBeep(kBeepExclamation));
+  EXPECT_TRUE(RecordedSounds().empty());
+  EXPECT_EQ(SoundAttempts(), 0);
 }
 
 }  // namespace

@@ -242,8 +242,9 @@ TEST_F(OrtnavMonacoStartTest, AMapTypedRelativeToTheWorkingFolderIsTheListedMap)
     SCOPED_TRACE(c.label);
     if (!c.withList) fs::remove(atlas);
     ASSERT_EQ(Start(c.map), 0);
-    EXPECT_EQ(AtlasEntriesNaming(atlas, whole), 1);
+    // One entry, named relative to the program folder it lies in.
     EXPECT_EQ(AtlasEntriesNaming(atlas, u"monaco.dcm"), 1);
+    EXPECT_EQ(AtlasEntriesNaming(atlas, whole), 0);
     platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
     EXPECT_NEAR(StoredDegrees(stored, "StartLat"), 43.74, 0.04);
   }

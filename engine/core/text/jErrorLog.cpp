@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "engine/core/text/jWideFormat.h"
@@ -13,15 +15,34 @@ namespace {
 
 constexpr size_t kDatePrefixBytes = 32;  // "YYYY-MM-DD hh:mm -- " with room for odd years
 
+// Serialises the trimming of the log with the appends of this process: a line appended while
+// the trimmed copy is written would be lost with the old file.
+std::mutex g_logMutex;
+
+// Keeps the newest kKeptErrorLogBytes of the log, cut at a line's start, replacing the file
+// whole; on any failure the log stays as it was.
+void TrimLog(const std::u16string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || bytes.size() <= kKeptErrorLogBytes) return;
+  size_t start = bytes.size() - kKeptErrorLogBytes;
+  const size_t lineStart = bytes.find('\n', start);
+  start = lineStart == std::string::npos ? bytes.size() : lineStart + 1;
+  platform::WriteFileAtomically(path, std::string_view(bytes).substr(start));
+}
+
 // Appends text plus '\n' to the log file. A line is shorter than the stream's buffer (a
 // file-system block), so it reaches the file in one append when the stream closes.
 void WriteLine(std::string_view text) {
   try {
-    std::FILE* file = platform::OpenFile(jErrorLogPath(), "a");
+    std::lock_guard lock(g_logMutex);
+    const std::u16string path = jErrorLogPath();
+    std::FILE* file = platform::OpenFile(path, "a");
     if (file == nullptr) return;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fputc('\n', file);
+    const long size = std::ftell(file);
     std::fclose(file);
+    if (size > 0 && static_cast<uint64_t>(size) > kMaxErrorLogBytes) TrimLog(path);
   } catch (...) {
     // Out of memory while logging: the line is lost, the caller goes on.
   }

@@ -1,9 +1,12 @@
 // The engine's error log: a text file beside the program (the executable's path without its
 // extension, plus ".errors.txt") that collects one line per failure worth a developer's look.
 // Each call opens the file for appending, writes one whole line ending in '\n' with a single
-// write, and closes it again, so no lock is needed and a crash loses at most the line being
-// written. Nothing here fails visibly: when the file cannot be opened the line is dropped.
-// Lines longer than kMaxErrorLineBytes are cut (never past a UTF-8 character's start).
+// write, and closes it again, so a crash loses at most the line being written (the process's
+// own appends are serialised only for the trimming below). Nothing here fails visibly: when
+// the file cannot be opened the line is dropped.
+// Lines longer than kMaxErrorLineBytes are cut (never past a UTF-8 character's start). A log
+// that grows past kMaxErrorLogBytes keeps only its newest whole lines, about kKeptErrorLogBytes,
+// so a failure repeated all session long cannot fill the device's storage.
 #pragma once
 
 #include <cstdarg>
@@ -13,7 +16,9 @@
 #include <string_view>
 
 constexpr size_t kMaxErrorLineBytes = 2048;  // a whole line, its '\n' included
-constexpr size_t kMaxWideFormatBytes = 255;  // a wide format after its conversion to 8-bit text
+constexpr size_t kMaxWideFormatBytes = 255;
+constexpr uint64_t kMaxErrorLogBytes = 256 * 1024;
+constexpr uint64_t kKeptErrorLogBytes = kMaxErrorLogBytes / 2;  // a wide format after its conversion to 8-bit text
 
 // The local calendar time as the log's dated lines print it.
 struct jLocalDateTime {

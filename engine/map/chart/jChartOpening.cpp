@@ -37,6 +37,10 @@ int OpenChartCached(jMapHost& host, jUpdatableChart& chart, int32_t entryIndex, 
   const jChartEntry* entry = mapSet.Entry(entryIndex);
   if (entry == nullptr) return 0;
   const std::string name(entry->Name());
+  if ((entry->flags & jChartEntry::kFlagReadFailed) != 0) {
+    host.SetStatusText(u"<< CANNOT READ FILE " + platform::Utf8ToUtf16(name) + u" >>");
+    return 0;
+  }
   const std::u16string mapPath(MapPathOf(host.MapContext(), mapSet));
   const bool base = chart.HasFlag(kChartFlagBase);
   const bool mapped = base && host.MappedMemoryOn();
@@ -72,9 +76,11 @@ int OpenChartCached(jMapHost& host, jUpdatableChart& chart, int32_t entryIndex, 
     result = LoadFromOpenArchive(chart, mapSet, name.c_str(), mapPath, fileLessMapping);
   }
   if (result != kChartOk) {
-    const char16_t* what =
-        GetOutOfMemoryFlag() != 0 ? u"<< NO MEMORY FOR FILE " : u"<< CANNOT READ FILE ";
+    const bool memoryShort = GetOutOfMemoryFlag() != 0;
+    const char16_t* what = memoryShort ? u"<< NO MEMORY FOR FILE " : u"<< CANNOT READ FILE ";
     host.SetStatusText(what + platform::Utf8ToUtf16(name) + u" >>");
+    // Memory may come back; damage does not until the map is opened anew.
+    if (!memoryShort) mapSet.entries[entryIndex].flags |= jChartEntry::kFlagReadFailed;
     return 0;
   }
   if (!base) return 1;

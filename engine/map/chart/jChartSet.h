@@ -32,6 +32,9 @@ struct jMapTableEntry;
 // One chart line of the catalog. A plain record: the entry block is grown with jRealloc.
 struct jChartEntry {
   static constexpr uint16_t kFlagJunction = 0x0001;  // "#junction" was in force
+  // Set when the chart could not be read (not for want of memory): it is not read again, nor
+  // its failure logged again each frame, until the map is opened anew.
+  static constexpr uint16_t kFlagReadFailed = 0x8000;
   // A catalog upper scale of 0 (none) is stored as this.
   static constexpr int32_t kNoUpperScale = 2147483647;
 

@@ -10,6 +10,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
+#include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/program/TempFolder.h"
@@ -191,8 +192,38 @@ TEST_F(AtlasTest, TheWriterFollowsTheFormat) {
   ASSERT_TRUE(platform::RemoveFile(AtlasPath()));
   EXPECT_EQ(WriteAtlas(host.context, false), 1);
   EXPECT_FALSE(platform::FileExists(AtlasPath()));
+  // Written again, the map inside the program folder is named relative to it.
   ASSERT_EQ(WriteAtlas(host.context, true), 1);
-  EXPECT_EQ(testsupport::ReadFileText(AtlasPath()).substr(12), atlas.Bytes().substr(12));
+  AtlasBytes relative;
+  relative.U32(49).U32(1).U32(0);
+  AddEntry(relative, u"a.dcm", "Alpha");
+  EXPECT_EQ(testsupport::ReadFileText(AtlasPath()).substr(12), relative.Bytes().substr(12));
+}
+
+TEST(AtlasPaths, MapsInsideTheProgramFolderAreNamedRelativeToIt) {
+  struct Case {
+    std::u16string_view map, folder, stored;
+  } const cases[] = {
+      {u"/opt/nav/democity.dcm", u"/opt/nav/", u"democity.dcm"},
+      {u"/opt/nav/maps/monaco.dcm", u"/opt/nav/", u"maps/monaco.dcm"},
+      {u"/media/card/monaco.dcm", u"/opt/nav/", u"/media/card/monaco.dcm"},
+      {u"/opt/navigator/a.dcm", u"/opt/nav/", u"/opt/navigator/a.dcm"},  // a longer folder name
+      {u"/opt/nav/../a.dcm", u"/opt/nav/", u"/opt/nav/../a.dcm"},        // climbs out
+      {u"/opt/nav/x/../a.dcm", u"/opt/nav/", u"/opt/nav/x/../a.dcm"},
+      {u"/opt/nav/a.dcm", u"", u"/opt/nav/a.dcm"},                        // no folder known
+      {u"/opt/nav/a.dcm", u"./", u"/opt/nav/a.dcm"},                      // not a whole path
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.map) + " in " + platform::Utf16ToUtf8(c.folder));
+    EXPECT_EQ(AtlasPathOf(c.map, c.folder), c.stored);
+    // Read back in the same folder, the name stands for the same map.
+    if (!c.folder.empty()) {
+      EXPECT_EQ(MapPathOfAtlas(c.stored, c.folder), c.map);
+    }
+  }
+  // A copied program folder reads its own maps; whole paths stay as they are.
+  EXPECT_EQ(MapPathOfAtlas(u"maps/monaco.dcm", u"/home/u/nav-copy/"), u"/home/u/nav-copy/maps/monaco.dcm");
+  EXPECT_EQ(MapPathOfAtlas(u"/media/card/monaco.dcm", u"/home/u/nav-copy/"), u"/media/card/monaco.dcm");
 }
 
 TEST_F(AtlasTest, TruncatedAndInflatedAtlasesAreRefused) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/map/chart/jChartImage.h"
 #include "engine/map/jMappedFile.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -221,6 +222,31 @@ TEST_F(MapTableOpsTest, BaseChartOfFailures) {
   EXPECT_EQ(BaseChartOf(host, 2), nullptr);
   EXPECT_EQ(SetOf(2)->entries[0].chart, nullptr);
   EXPECT_EQ(host.context.FirstOpenChart(), nullptr);  // detached again
+}
+
+// A chart that cannot be read is not read, nor its failure logged, on every frame of the
+// session: it stays failed (and said so) until the map is opened again.
+TEST_F(MapTableOpsTest, ADamagedChartIsReadOnceUntilTheMapIsOpenedAgain) {
+  const std::u16string path = AddMap(u"badchart.dcm", Catalog(), "not a chart stream");
+  EXPECT_EQ(BaseChartOf(host, 0), nullptr);
+  ASSERT_EQ(SetOf(0)->entries[0].flags & jChartEntry::kFlagReadFailed, jChartEntry::kFlagReadFailed);
+  const std::string logged = testsupport::ReadFileText(jErrorLogPath());
+  for (int frame = 0; frame < 20; ++frame) {
+    host.statusTexts.clear();
+    EXPECT_EQ(BaseChartOf(host, 0), nullptr);
+    ASSERT_FALSE(host.statusTexts.empty());
+    EXPECT_EQ(host.statusTexts.back(), u"<< CANNOT READ FILE base >>");
+  }
+  EXPECT_EQ(testsupport::ReadFileText(jErrorLogPath()), logged);
+
+  // Mended and opened anew, the map reads it.
+  ASSERT_TRUE(WriteMap(path, Catalog(), BaseChart(2)));
+  SetOf(0)->Close();
+  ASSERT_EQ(OpenMapFile(host, Table().Entry(0), {}), 0);
+  EXPECT_EQ(SetOf(0)->entries[0].flags & jChartEntry::kFlagReadFailed, 0);
+  jUpdatableChart* chart = BaseChartOf(host, 0);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->FeatureCount(), 3u);
 }
 
 TEST_F(MapTableOpsTest, ALostArchiveIsReopenedForTheChart) {

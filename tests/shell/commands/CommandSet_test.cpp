@@ -12,11 +12,13 @@
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/Path.h"
 #include "platform/ShellServices.h"
+#include "platform/Text.h"
 #include "platform/fw/controls/Menu.h"
 #include "platform/fw/Window.h"
 #include "shell/commands/CommandIds.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "shell/startup/StartupMap.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/program/ShellDocument.h"
 #include "tests/support/skin/SkinDialogRunner.h"
@@ -235,6 +237,25 @@ TEST_F(CommandSetTest, AMapMarkedChangedGreysJams) {
   EXPECT_FALSE(Shown(kMainMenuEnglish).FindItem(kCmdJams)->enabled);
   entry->MapSet()->busy.store(0);
   EXPECT_TRUE(Shown(kMainMenuEnglish).FindItem(kCmdJams)->enabled);
+}
+
+// The jams switch goes both ways on a map: the flag the menu ticks, the settings item's label
+// reads and the close saves.
+TEST_F(CommandSetTest, TheJamsSwitchGoesBothWaysAndTheSavedValueFollowsIt) {
+  context.ResizeView(240, 320);
+  std::string error;
+  ASSERT_TRUE(OpenMapFile(context, platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) +
+                                                         "/democity.dcm"),
+                          error))
+      << error;
+  for (const bool on : {true, false, true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ASSERT_TRUE(Run(kCmdJams));
+    EXPECT_EQ(context.jamsApplied != 0, on);
+    EXPECT_EQ(Shown(kMainMenuEnglish).FindItem(kCmdJams)->checked, on);
+    ASSERT_TRUE(doc.SaveSettings());
+    EXPECT_EQ(doc.Settings().GetInt("JamsApplyed", -1), on ? 1 : 0);
+  }
 }
 
 TEST_F(CommandSetTest, TogglesFollowTheirState) {

@@ -142,6 +142,8 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   void DrawList(platform::gdi::Dc& dc, const platform::gdi::Rect& rect, GraphicsCanvas* canvas);
   void DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32_t row, int32_t position,
                platform::gdi::ColorRef textColour);
+  // T9 without a caption: the keys typed, in a box over the first row's right end.
+  void DrawTypedKeys(platform::gdi::Dc& dc);
   // The image before a row's text: its left edge, and the width it takes with its gap.
   int32_t DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t top);
   // Text from matchFrom on is what the typed T9 digits are matched in (npos: nowhere).

@@ -118,13 +118,15 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
   const int32_t textPx = shellbase::DeriveItemSizes(m_rowHeight).first;
   dc.SelectFont(ListFont(textPx));
 
-  // Caption area with the prompt.
+  // Caption area with the prompt; in T9, which has no edit line, the keys typed once there are
+  // some, so the user sees what the list is filtered by.
   const int32_t caption = m_rowsRect.top - (m_t9 ? 0 : m_rowHeight - 1);
   if (caption > 2) {
     DrawLine(dc, m_rowsRect.left, m_rowsRect.right, caption - 1, m_colours.rgbEditFrame);
     Rect prompt{2, 2, rect.right - 2, caption - 2};
     dc.SetTextColor(style != nullptr ? style->textcolor : m_colours.rgbText);
-    platform::gdi::DrawText(dc, m_prompt, prompt,
+    const std::u16string typed = m_t9 ? MapT9Text(m_edit.GetText()) : std::u16string();
+    platform::gdi::DrawText(dc, !typed.empty() ? typed : m_prompt, prompt,
                             platform::gdi::kDtCenter | platform::gdi::kDtVCenter |
                                 platform::gdi::kDtSingleLine | platform::gdi::kDtNoPrefix);
   }
@@ -166,8 +168,38 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
       }
     }
   }
+  if (m_t9 && caption <= 2) DrawTypedKeys(dc);
   dc.SetBkMode(oldBk);
   dc.SetTextAlign(oldAlign);
+}
+
+void CVirtKeyboard::DrawTypedKeys(platform::gdi::Dc& dc) {
+  if (m_edit.GetText().empty()) return;
+  // Each key by its digit, whichever of its letters the key typed.
+  const std::u16string typed = MapT9Text(m_edit.GetText());
+  // A box at the first row's right end, over the row (the list keeps its rows where they
+  // are), left of any button beside that row.
+  const int32_t top = m_rowsRect.top + 1;
+  const int32_t bottom = m_rowsRect.top + m_rowHeight;
+  int32_t right = m_rowsRect.right;
+  for (const SkinItem& item : Items()) {
+    const Rect r = item.Rect();
+    if (r.IsEmpty() || r.top >= bottom || r.bottom <= top || r.right <= m_rowsRect.left) continue;
+    if (r.left > m_rowsRect.left + (m_rowsRect.right - m_rowsRect.left) / 2) {
+      right = std::min(right, r.left - 2);
+    }
+  }
+  const platform::gdi::Size size = platform::gdi::GetTextExtent(dc, typed);
+  const int32_t width = std::min(size.cx + 4 * kEditInsetPx, right - m_rowsRect.left);
+  if (width <= 0) return;
+  const Rect box{right - width, top, right, bottom};
+  platform::gdi::FillRect(dc, box, m_colours.rgbBG);
+  platform::gdi::FrameRect(dc, box, m_colours.rgbEditFrame);
+  dc.SetTextColor(m_colours.rgbEditText);
+  Rect inner = box;
+  platform::gdi::DrawText(dc, typed, inner,
+                          platform::gdi::kDtCenter | platform::gdi::kDtVCenter |
+                              platform::gdi::kDtSingleLine | platform::gdi::kDtNoPrefix);
 }
 
 void CVirtKeyboard::DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32_t row,

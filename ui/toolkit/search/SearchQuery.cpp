@@ -1,6 +1,7 @@
 #include "ui/toolkit/search/SearchQuery.h"
 
 #include "platform/Text.h"
+#include "ui/toolkit/search/T9CharMap.h"
 #include "ui/toolkit/skin/TinyXMLDocument.h"
 
 namespace toolkit {
@@ -30,8 +31,10 @@ int32_t CSearchQuery::SetEngine(CSearchEngine* engine, std::u16string_view group
 
 int32_t CSearchQuery::Search(std::u16string_view typed) {
   if (!m_engine) return 0;
-  // A typed text ends at its first NUL, as the item texts do.
-  const std::u16string upper = platform::ToUpper(typed.substr(0, typed.find(u'\0')));
+  // A typed text ends at its first NUL, as the item texts do. In T9 a letter typed on a
+  // phone-style key stands for its key, as the key's digit does.
+  typed = typed.substr(0, typed.find(u'\0'));
+  const std::u16string upper = platform::ToUpper(m_t9 ? MapT9Text(typed) : std::u16string(typed));
   const SearchGroup* group = m_engine->GetGroup(m_groupName, false);
   if (!group) return 0;
   if (upper.empty()) {

@@ -62,6 +62,27 @@ TEST_F(ErrorLogTest, DatedLinesStartWithTheLocalTime) {
   EXPECT_EQ(now.second, 5);
 }
 
+TEST_F(ErrorLogTest, AFailureRepeatedAllSessionKeepsTheLogBoundedToItsNewestWholeLines) {
+  // A line of a damaged chart's read failure, logged every frame of a long session.
+  const std::string filler(180, 'c');
+  int written = 0;
+  for (; written < 4000; ++written) {
+    jErrorLog("line %05d cannot read chart 3: %s", written, filler.c_str());
+    if (written % 50 == 0) {
+      ASSERT_LE(Log().size(), kMaxErrorLogBytes) << "after line " << written;
+    }
+  }
+  const std::string log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_GE(log.size(), kKeptErrorLogBytes - 1024);
+  // Whole lines only, the newest kept.
+  EXPECT_EQ(log.compare(0, 5, "line "), 0) << log.substr(0, 40);
+  EXPECT_EQ(log.back(), '\n');
+  const std::string last = "line 03999 cannot read chart 3: " + filler + "\n";
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+  EXPECT_EQ(log.find("line 00000 "), std::string::npos);
+}
+
 TEST_F(ErrorLogTest, LongLinesAreCutOnACharacterBoundary) {
   const std::string ascii(5000, 'x');
   jErrorLog("%s", ascii.c_str());

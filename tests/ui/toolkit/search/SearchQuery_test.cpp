@@ -150,7 +150,8 @@ TEST(SearchQuery, PhoneKeypadFindsLatinAndCyrillicNames) {
 // Steps 1-7 written out plainly over words split afresh, for comparison with the real thing.
 class ReferenceQuery {
  public:
-  ReferenceQuery(const std::vector<std::u16string>& texts, const std::map<char16_t, char16_t>& t9) {
+  ReferenceQuery(const std::vector<std::u16string>& texts, const std::map<char16_t, char16_t>& t9)
+      : m_keys(t9) {
     for (const std::u16string& text : texts) {
       std::u16string t9Text = text;
       for (char16_t& c : t9Text) {
@@ -168,7 +169,14 @@ class ReferenceQuery {
   void SetT9(bool on) { m_t9On = on; }
 
   const std::vector<int32_t>& Search(const std::u16string& typed) {
-    const std::u16string upper = platform::ToUpper(typed);
+    // In T9 a letter typed stands for its key.
+    std::u16string keys = typed;
+    if (m_t9On) {
+      for (char16_t& c : keys) {
+        if (auto found = m_keys.find(c); found != m_keys.end()) c = found->second;
+      }
+    }
+    const std::u16string upper = platform::ToUpper(keys);
     if (upper.empty()) return m_results = m_group;
     const std::vector<std::u16string> query = Split(upper);
     const std::vector<int32_t> candidates = upper.find(m_previous) == 0 ? m_results : m_group;
@@ -216,6 +224,7 @@ class ReferenceQuery {
   std::vector<int32_t> m_results;
   std::u16string m_previous;
   bool m_t9On = false;
+  std::map<char16_t, char16_t> m_keys;
 };
 
 std::map<char16_t, char16_t> ReferenceKeypad() {

@@ -1,0 +1,48 @@
+// Failures the user is told of in a message box, in the interface language (the language
+// pack's texts): maps that could not be opened, settings that could not be written.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/files/Path.h"
+#include "shell/base/MessageBoxes.h"
+#include "shell/doc/OrtaviaDoc.h"
+#include "ui/toolkit/skin/LangManager.h"
+
+namespace shell {
+
+namespace {
+
+// The language pack's text of key with its "%s" replaced by argument.
+std::u16string PackText(std::u16string_view key, std::u16string_view argument) {
+  std::u16string text = toolkit::CLangManager::Instance()->GetText(u"@" + std::u16string(key));
+  if (const size_t at = text.find(u"%s"); at != std::u16string::npos) {
+    text.replace(at, 2, argument);
+  }
+  return text;
+}
+
+}  // namespace
+
+void OrtaviaDoc::TellDamagedMaps() {
+  if (damagedMaps.empty()) return;
+  std::u16string text;
+  for (size_t i = 0; i < damagedMaps.size(); ++i) {
+    const std::u16string& path = damagedMaps[i];
+    // The command line's map is met again by the folder's search.
+    if (std::find(damagedMaps.begin(), damagedMaps.begin() + i, path) != damagedMaps.begin() + i) {
+      continue;
+    }
+    if (!text.empty()) text += u"\n";
+    text += PackText(u"map_damaged", platform::FileNamePart(path));
+  }
+  damagedMaps.clear();
+  ShowMessage(text, shellbase::kMbOk | shellbase::kMbIconWarning);
+}
+
+void OrtaviaDoc::TellSettingsNotSaved() {
+  ShowMessage(PackText(u"settings_not_saved", m_settings.Path()),
+              shellbase::kMbOk | shellbase::kMbIconWarning);
+}
+
+}  // namespace shell
