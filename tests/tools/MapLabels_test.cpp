@@ -65,11 +65,9 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoadsAtOneToFiveThousand) {
     const char* map;
     double lat;
     double lon;
-    int32_t minimumPercent;
   };
-  // The demo city's frame holds three eligible roads, one of them the tight ring of Fountain
-  // Circle, which cannot carry its name upright: two of three is its best.
-  const Case cases[] = {{"monaco", 43.7375, 7.4255, 80}, {"democity", 55.75, 37.62, 66}};
+  // The demo city's frame holds the ring of Fountain Circle, named bent round its top.
+  const Case cases[] = {{"monaco", 43.7375, 7.4255}, {"democity", 55.75, 37.62}};
   for (const Case& c : cases) {
     for (const bool night : {false, true}) {
       SCOPED_TRACE(std::string(c.map) + (night ? " night" : " day"));
@@ -81,7 +79,7 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoadsAtOneToFiveThousand) {
       jStreetNameReport report;
       ASSERT_EQ(renderer.Draw(&report), 1);
       ASSERT_GT(report.EligibleCount(), 1) << render::LabelReportText(report);
-      EXPECT_GE(100 * report.EligibleLabelledCount(), c.minimumPercent * report.EligibleCount())
+      EXPECT_GE(100 * report.EligibleLabelledCount(), 80 * report.EligibleCount())
           << render::LabelReportText(report);
       ExpectNothingOverlaps(report);
     }

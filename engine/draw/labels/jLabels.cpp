@@ -934,6 +934,17 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
     if (!perspective) {
       if (report != nullptr) report->Seen(name, LengthInside(line, count, view), nameWidth);
+      if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
+        // A ring (a roundabout) is walked twice round, so a name may cross the point where
+        // it was closed; the same name is refused within its length of itself.
+        std::vector<jPointD> ring(line, line + count);
+        ring.insert(ring.end(), line + 1, line + count);
+        std::vector<jPoint> twice(ring.size());
+        RoundPoints(ring.size(), ring.data(), twice.data());
+        drawn += PlaceLabelsAlongRun(runPainter, dc, static_cast<int32_t>(twice.size()),
+                                     twice.data(), face.Get(), size, align, flags, name);
+        return;
+      }
       RoundPoints(static_cast<size_t>(count), line, rounded.Get());
       drawn += PlaceLabelsAlongRun(runPainter, dc, count, rounded.Get(), face.Get(), size, align,
                                    flags, name);
