@@ -58,9 +58,16 @@ Contour Capsule(double x0, double y0, double x1, double y1, double w) {
   return c;
 }
 
-// A point given in the frame of travel (forward f, to the right r): the drawing turns turn
-// signs so that the glyph's -x axis runs along the road and its +y axis to the right of it.
+// Every arrow glyph points the way traffic goes, drawn in one of the two frames its drawers
+// hand it, never in glyph coordinates of its own:
+// - Travel: a sign turned by an angle or a direction pair (turn signs, the jam arrow 'w'):
+//   the drawing turns it so that the glyph's -x axis runs forward along the road and its +y
+//   axis to the right of it.
+// - AlongRun: a glyph laid along a line by a glyph run (the one-way arrows 'a' and 't'): the
+//   run turns the glyph's +x axis the way the line's points run, which the drawers make the
+//   way of travel (a road open only backwards is handed over reversed).
 Vec2 Travel(double f, double r) { return {-f, r}; }
+Vec2 AlongRun(double f, double r) { return {f, -r}; }
 
 class Shape {
  public:
@@ -75,6 +82,18 @@ class Shape {
   }
   std::vector<ShapeLayer> m_layers;
 };
+
+// A straight arrow from `tail` to `tip` forward, the stem of half width `stem`, the head
+// `head` long and `half` wide each side, in the frame `frame` gives.
+template <class Frame>
+Shape StraightArrow(Frame frame, double tail, double tip, double stem, double head, double half) {
+  const double neck = tip - head;
+  const Vec2 a = frame(tail, -stem), b = frame(neck + 2, -stem), c = frame(neck + 2, stem),
+             d = frame(tail, stem);
+  Shape s;
+  s.Add({Poly({a, b, c, d}), Poly({frame(neck, -half), frame(tip, 0), frame(neck, half)})});
+  return s;
+}
 
 SymbolGlyph Glyph(char16_t code, int advance, double halo, Shape& shape) {
   return {code, advance, halo, shape.Done()};
@@ -168,19 +187,14 @@ SymbolFace FaceC() {
     g.push_back(Glyph(u'#', 128, 40, s));
   }
   {
-    Shape s;
-    s.Add({Rect(-16, -3.5, 2, 3.5), Poly({{0, -10}, {16, 0}, {0, 10}})});
+    Shape s = StraightArrow(Travel, -16, 16, 3.5, 16, 10);
     g.push_back(Glyph(u'w', 32, 3, s));
   }
-  {
-    Shape s;
-    s.Add({Rect(4, -12, 70, 12), Poly({{62, -40}, {112, 0}, {62, 40}})});
-    g.push_back(Glyph(u'a', 116, 20, s));
-  }
-  {
-    Shape s;
-    s.Add({Poly({{54, -40}, {4, 0}, {54, 40}}), Rect(46, -12, 112, 12)});
-    g.push_back(Glyph(u't', 116, 20, s));
+  // The one-way arrows: the graph overlay takes 'a' or 't' by the map's side of traffic, the
+  // maps' own arrows 'a'; both point forward along their run.
+  for (char16_t code : {u'a', u't'}) {
+    Shape s = StraightArrow(AlongRun, 4, 112, 12, 50, 40);
+    g.push_back(Glyph(code, 116, 20, s));
   }
   for (char16_t code : {u'n', u'q'}) {
     Shape s;

@@ -8,7 +8,8 @@
 // use (noted per glyph in SymbolGlyphs.cpp). What each face holds:
 //   "S52-C"  ',' compass body / speed disc   '2' '3' south and north needle   '4' receiver
 //            '.' raw-position dot   '"' position cursor   '>' no-fix ring   '#' label anchor
-//            'w' jam direction arrow   'a' 't' one-way arrows (forward, backward)
+//            'w' jam direction arrow (forward is the glyph's -x)   'a' 't' one-way arrows
+//            (forward along the glyph run: the glyph's +x; the same picture)
 //            'n' 'q' turn-sign plate   'i' 'p' prohibition ring   'l' 'r' 's' 'o' turn arrows
 //            (left, slight left, slight right, right; the travel direction is the glyph's -x)
 //            'A'..'P' points of interest: A point, B fuel, C parking, D hospital, E restaurant,

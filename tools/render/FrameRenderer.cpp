@@ -13,6 +13,7 @@
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/jRoadGraphOverlay.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "engine/draw/route/jRouteList.h"
@@ -107,6 +108,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     }
     if (arg == "--jams") {
       options.jams = true;
+      continue;
+    }
+    if (arg == "--label-report") {
+      options.labelReport = true;
       continue;
     }
     if (arg == "--buildings") {
@@ -527,12 +532,32 @@ void FrameRenderer::DrawPanel(const RenderOptions& options) {
   DrawGpsSignal(context, dc, -7, -5);
 }
 
-int FrameRenderer::Draw() {
+std::string LabelReportText(const jStreetNameReport& report) {
+  std::string text;
+  char line[96];
+  for (const auto& [name, road] : report.Roads()) {
+    const char* state = !road.Eligible() ? "short    " : road.labels > 0 ? "named    " : "UNNAMED  ";
+    std::snprintf(line, sizeof line, "%s drawn %5.0f px  name %4.0f px  labels %d  ", state,
+                  road.drawnPx, road.nameWidthPx, road.labels);
+    text += line + platform::Utf16ToUtf8(name) + "\n";
+  }
+  const int32_t eligible = report.EligibleCount();
+  const int32_t named = report.EligibleLabelledCount();
+  std::snprintf(line, sizeof line, "named %d of %d eligible roads (%.0f%%), %zu roads seen\n",
+                named, eligible, eligible > 0 ? 100.0 * named / eligible : 100.0,
+                report.Roads().size());
+  return text + line;
+}
+
+int FrameRenderer::Draw(jStreetNameReport* report) {
   RenderContext& context = *m_context;
   DeviceContext dc = context.FrameDc();
   CanvasClear(Canvas(), context.backgroundColor);
   PrepareScene3D(context, m_width, m_height);
+  if (report != nullptr) report->Clear();
+  context.labelList.SetReport(report);
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
+  context.labelList.SetReport(nullptr);
   // The shell draws the road-graph overlay over the map pass.
   DrawShownRoadGraph(context, dc, jBox{0, 0, m_width - 1, m_height - 1});
   // The program's overlay pass draws an active route line over the finished map.
@@ -572,7 +597,7 @@ int RunRender(const std::vector<std::string>& args) {
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"
                  "              [--route-line FILE.way] [--routes routes.dat] [--tilt T [--models] [--buildings] [--fov DEG]]\n"
-                 "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS]\n"
+                 "              [--jams [--jam-mode 1|2|3]] [--graph-overlay FLAGS] [--label-report]\n"
                  "              [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp\n"
                  "       render --window --folder DIR --map NAME --lat DEG --lon DEG [--scale N] "
                  "[--size WxH] [--night] [--ppm N] [--rotate DEG] [--window-frames N]\n"
@@ -587,7 +612,8 @@ int RunRender(const std::vector<std::string>& args) {
     std::fprintf(stderr, "render: %s\n", error.c_str());
     return 1;
   }
-  if (renderer.Draw() == 0) {
+  jStreetNameReport report;
+  if (renderer.Draw(options.labelReport ? &report : nullptr) == 0) {
     std::fprintf(stderr, "render: the map pass drew nothing\n");
     return 1;
   }
@@ -597,6 +623,7 @@ int RunRender(const std::vector<std::string>& args) {
     return 1;
   }
   std::printf("%s\n%s\n", options.out.c_str(), PngPathFor(options.out).c_str());
+  if (options.labelReport) std::fputs(LabelReportText(report).c_str(), stdout);
   return 0;
 }
 

@@ -6,7 +6,7 @@
 //          [--ppm PIXELS_PER_MM] [--rotate DEG] [--panel VALUES] [--route-line FILE.way]
 //          [--routes routes.dat] [--tilt T [--models] [--buildings] [--fov DEG]]
 //          [--jams [--jam-mode 1|2|3]]
-//          [--graph-overlay FLAGS]
+//          [--graph-overlay FLAGS] [--label-report]
 //          [--from LAT,LON --to LAT,LON [--via LAT,LON]... [--heading DEG] [--fit]] --out frame.bmp
 //   render --window ... (the map in a window instead; see WindowView.h), which may follow a
 //          GPS source: --gps DEVICE, --simulate LAT,LON,COURSE,SPEED or --replay FILE, and
@@ -25,6 +25,10 @@
 // --jams loads the map's jam file (beside the map, ".jam") and shows it in the form --jam-mode
 // sets ("ShowJams": 1 thin lines, 2 symbols, 3 wide lines, the default); --graph-overlay shows
 // the road graph's state: 1 one-way arrows, 2 banned turns, 4 speeds, added together.
+//
+// --label-report prints, after the frame, every named road drawn in it: whether it is eligible
+// for a name (its longest drawn length in the view at least 1.3 times the name's width) and
+// whether it got one, and the share of eligible roads named.
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance
 // values, a comma-separated list of key=value: style (1 banded, 2 column), status (text),
@@ -45,6 +49,7 @@
 #include "tools/render/RouteFrame.h"
 
 struct GraphicsCanvas;
+class jStreetNameReport;
 
 namespace render {
 
@@ -85,6 +90,7 @@ struct RenderOptions {
   bool jams = false;           // --jams: the map's jam file applied
   int32_t jamMode = 3;         // --jam-mode: "ShowJams"
   uint32_t graphOverlay = 0;   // --graph-overlay: the graph-overlay flags
+  bool labelReport = false;    // --label-report: the frame's named roads and their names
   render::RouteFrameOptions route;  // --from, --to, --via, --heading, --fit (RouteFrame.h)
 
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
@@ -100,6 +106,10 @@ bool ParsePanelValues(const std::string& text, RenderOptions& options, std::stri
 // Parses the command line (without the program name); false with a reason.
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
                         std::string& error);
+
+// The text --label-report prints for a frame's report: one line per named road, then the
+// share of eligible roads named.
+std::string LabelReportText(const jStreetNameReport& report);
 
 // Opens the map of options in context as the current one and sets the view: the options' point
 // in the middle of a width x height frame at their scale, the palette by night; false with a
@@ -130,7 +140,8 @@ class FrameRenderer {
   void SetView(double latitudeDeg, double longitudeDeg, double scale, bool night);
   // Clears the canvas to the background and draws one frame: the maps, the last drawing
   // failure, the scale bar and the compass. The map pass's result (1 drawn).
-  int Draw();
+  // With a report, the street-name placement fills it (emptied first).
+  int Draw(jStreetNameReport* report = nullptr);
   // Draws the navigation panel and the GPS signal with the given values over the frame.
   void DrawPanel(const RenderOptions& options);
   // Writes the frame as a bitmap file and as a PNG beside it; false with a reason.

@@ -7,6 +7,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/route/jRouteOutline.h"
 
 namespace {
@@ -99,9 +100,16 @@ double BaseLength(const jLabelBox& box) {
 
 }  // namespace
 
+void jLabelList::Clear() {
+  if (m_report != nullptr) m_report->KeepPlaced(m_placed);
+  m_placed.clear();
+}
+
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
-  std::stable_sort(m_queue.begin(), m_queue.end(),
-                   [](const Waiting& a, const Waiting& b) { return a.priority > b.priority; });
+  std::stable_sort(m_queue.begin(), m_queue.end(), [](const Waiting& a, const Waiting& b) {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    return a.priority > b.priority;
+  });
   std::vector<std::function<void()>> out;
   out.reserve(m_queue.size());
   for (Waiting& waiting : m_queue) out.push_back(std::move(waiting.place));
@@ -193,10 +201,39 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
   return true;
 }
 
+bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces,
+                     std::u16string_view text, double reachPx) {
+  if (!context.workBuffer.IsOn()) return true;
+  const jOutlineList outline = RouteOutline(context);
+  const std::vector<jLabelList::Entry>& placed = context.labelList.Placed();
+  for (const jLabelBox& box : pieces) {
+    for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
+      if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
+    }
+    const jLabelBox reach = Grown(box, reachPx);
+    for (const jLabelList::Entry& other : placed) {
+      if (LabelBoxesMeet(box, other.box)) return false;
+      if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
+    }
+  }
+  if (placed.size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
+  for (const jLabelBox& box : pieces) context.labelList.Add(box, text);
+  return true;
+}
+
 void RecordSymbolBox(jDrawContext& context, const jLabelBox& box) {
   if (!context.workBuffer.IsOn()) return;
   if (static_cast<int32_t>(context.labelList.Placed().size()) >= kMaxPlacedLabels) return;
-  context.labelList.Add(box, {});
+  context.labelList.Add(box, {}, true);
+}
+
+bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box) {
+  if (!context.workBuffer.IsOn()) return true;
+  for (const jLabelList::Entry& other : context.labelList.Placed()) {
+    if (!other.symbol && LabelBoxesMeet(box, other.box)) return false;
+  }
+  RecordSymbolBox(context, box);
+  return true;
 }
 
 int32_t PlacedLabelCount(const jDrawContext& context) {

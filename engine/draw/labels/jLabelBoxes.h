@@ -29,6 +29,14 @@
 #include "engine/core/jTypes.h"
 
 class jDrawContext;
+class jStreetNameReport;
+
+// The ranks of the deferred queue: what outranks what in the one declutter list.
+namespace jLabelRank {
+inline constexpr int kLabel = 0;       // street names, value labels, small point texts
+inline constexpr int kSymbol = 1;      // point symbols
+inline constexpr int kPlaceName = 2;   // names of places at a point
+}  // namespace jLabelRank
 
 struct jLabelBox {
   jPoint baseStart;
@@ -46,33 +54,46 @@ class jLabelList {
  public:
   struct Entry {
     jLabelBox box;
-    std::u16string text;  // empty for a symbol
+    std::u16string text;  // empty for a symbol or a rectangle kept clear
+    bool symbol = false;  // a point symbol's box
   };
 
-  void Clear() { m_placed.clear(); }
+  // Empties the list; a report set keeps what it held.
+  void Clear();
   const std::vector<Entry>& Placed() const { return m_placed; }
-  void Add(const jLabelBox& box, std::u16string_view text) {
-    m_placed.push_back({box, std::u16string(text)});
+  void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
+    m_placed.push_back({box, std::u16string(text), symbol});
   }
 
-  // Labels wait while deferring is on; place is called when the queue is placed.
+  // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
+  // first (place names before point symbols before the other labels), then the priority (the
+  // text size) within a rank.
   bool Deferring() const { return m_deferring; }
   void SetDeferring(bool on) { m_deferring = on; }
   void Defer(double priority, std::function<void()> place) {
-    m_queue.push_back({priority, std::move(place)});
+    Defer(jLabelRank::kLabel, priority, std::move(place));
   }
-  // The waiting labels, highest priority first (equal ones in the order they came), and an
-  // empty queue.
+  void Defer(int rank, double priority, std::function<void()> place) {
+    m_queue.push_back({rank, priority, std::move(place)});
+  }
+  // The waiting labels, highest rank and priority first (equal ones in the order they came),
+  // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
+
+  // The frame's street-name report, filled while set (null: none).
+  jStreetNameReport* Report() const { return m_report; }
+  void SetReport(jStreetNameReport* report) { m_report = report; }
 
  private:
   struct Waiting {
+    int rank;
     double priority;
     std::function<void()> place;
   };
   std::vector<Entry> m_placed;
   std::vector<Waiting> m_queue;
   bool m_deferring = false;
+  jStreetNameReport* m_report = nullptr;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.
@@ -97,8 +118,16 @@ bool LabelBoxInside(const jLabelBox& box, const jBox& rect);
 // has room; the box is then recorded with its text. With the working-buffer switch off every
 // box is free and nothing is recorded.
 bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_view text = {});
-// Records the box of a drawn symbol, untested (symbols are always drawn), while there is room.
+// LabelBoxFree for a label drawn in pieces (a name bent along a road, one box a character):
+// every piece must be free, the same text is kept reachPx away from each; all pieces are then
+// recorded, or none.
+bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces,
+                     std::u16string_view text, double reachPx);
+// Records the box of a drawn symbol, untested, while there is room.
 void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
+// True when a point symbol's box may be drawn: it meets no placed label nor rectangle kept
+// clear (other symbols may overlap it: they never hide a name); the box is then recorded.
+bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box);
 
 // The labels and symbols recorded in this drawing, and entry i of them (0 <= i < count).
 int32_t PlacedLabelCount(const jDrawContext& context);

@@ -19,11 +19,13 @@
 #include "engine/draw/jDrawList.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/polylines/jOffsetPolyline.h"
 #include "engine/draw/painter/jPartBuffer.h"
 #include "engine/draw/polylines/jPolylineClip.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/draw/labels/jTransliterate.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
 
@@ -50,14 +52,40 @@ constexpr double kFractionRaise = 0.1;
 // small dot glyph. A name whose place is taken is tried further along its stretch, up to
 // kNameShifts steps each way of a quarter of its width.
 constexpr double kNameEndRoom = 1.0 / 3.0;
-constexpr int kNameShifts = 8;
-constexpr double kNameShiftShare = 0.25;
+constexpr double kNameShiftShare = 1.0 / 16.0;
+constexpr double kNameMinShift = 4.0;
+// Places tried along one stretch at most, the middle first.
+constexpr int kNameMaxTries = 96;
+// Places looked at along one stretch at most (a quarter of the name's width apart).
+constexpr size_t kNameMaxPlaces = 4096;
+// How much a piece of road may bend under a name: it is straight enough for a name on its
+// chord when no point of it strays further from the chord than a share of the text's height,
+// and a name bent along it turns at most so far from one character to the next (tenths of a
+// degree). The strict pass first, then the loose one.
+struct NameBend {
+  double straightShare;
+  int32_t maxTurnTenths;
+};
+constexpr NameBend kNameBends[] = {{0.35, 200}, {0.6, 350}};
+constexpr size_t kCurvedNameMaxChars = 64;
+// Letters of a bent name may lean this far past the vertical, tenths of a degree.
+constexpr int32_t kCurvedNameLean = 150;
+constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
+// A name on its road is lifted by this share of its measured height.
+constexpr double kOnRoadLift = 0.5;
 // The estimated box reaches three estimated heights across the text.
 constexpr double kBoxAcross = 3.0;
 constexpr double kHorizontalNameLift = 1.6;
 constexpr char16_t kNameDotFace[] = u"S52-C";
 constexpr char16_t kNameDotGlyph[] = u"#";
 constexpr double kNameDotPoints = 3.5;
+
+// A place name wider than the view, less this margin each side, is broken into lines.
+constexpr int32_t kNameViewMargin = 4;
+
+// Point texts this large or larger name places; they outrank point symbols, smaller ones are
+// the symbols' own labels.
+constexpr double kPlaceNamePoints = 9.0;
 
 // Text-label angles: the probe distance of the tilted view, in flat-view pixels.
 constexpr double kAngleProbe = 25.0;
@@ -191,15 +219,81 @@ struct PointLabel {
   std::u16string text;
 };
 
-int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& label) {
-  context.SetDCTextColor(dc, label.colour);
+// The widest line of a text measured in the label's face; 0 when it cannot be measured.
+int32_t WidestLine(jDrawContext& context, DeviceContext dc, const PointLabel& label,
+                   std::u16string_view text) {
+  int32_t w = 0;
+  int32_t h = 0;
+  const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
+  if (!MeasureMapText(context, dc, face, label.size, label.flags, text.data(),
+                      static_cast<int32_t>(text.size()), w, h)) {
+    return 0;
+  }
+  return w;
+}
+
+// A horizontal text too wide for the view broken at its spaces into the fewest centred lines
+// (at most three) that fit, the lines as even as the spaces allow; the text as it
+// stands when no break helps.
+std::u16string BreakToFit(jDrawContext& context, DeviceContext dc, const PointLabel& label,
+                          int32_t room) {
+  const std::u16string& text = label.text;
+  if (room <= 0 || label.angle != 0 || label.plate || WidestLine(context, dc, label, text) <= room) {
+    return text;
+  }
+  std::vector<size_t> spaces;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == u' ' && text[i - 1] != u' ') spaces.push_back(i);
+  }
+  std::u16string best = text;
+  int32_t bestWidth = INT32_MAX;
+  const auto consider = [&](std::u16string candidate) {
+    const int32_t width = WidestLine(context, dc, label, candidate);
+    if (width > 0 && width < bestWidth) {
+      bestWidth = width;
+      best = std::move(candidate);
+    }
+  };
+  for (size_t a = 0; a < spaces.size(); ++a) {
+    std::u16string two = text;
+    two[spaces[a]] = u'\n';
+    consider(two);
+  }
+  if (bestWidth <= room) return best;
+  for (size_t a = 0; a < spaces.size(); ++a) {
+    for (size_t b = a + 1; b < spaces.size(); ++b) {
+      std::u16string three = text;
+      three[spaces[a]] = u'\n';
+      three[spaces[b]] = u'\n';
+      consider(three);
+    }
+  }
+  return best;
+}
+
+int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& given) {
+  context.SetDCTextColor(dc, given.colour);
+  PointLabel label = given;
+  const jBox view = context.GetViewRect();
+  label.text = BreakToFit(context, dc, given, view.right - view.left - 2 * kNameViewMargin);
+  if (label.text.size() == given.text.size() && label.text != given.text) {
+    // The lines stay centred where the one line was.
+    const auto lines = std::count(label.text.begin(), label.text.end(), u'\n');
+    int32_t w = 0;
+    int32_t h = 0;
+    const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
+    if (MeasureMapText(context, dc, face, label.size, label.flags, label.text.data(),
+                       static_cast<int32_t>(label.text.size()), w, h)) {
+      label.y -= RoundToInt(h * static_cast<double>(lines) / (2.0 * (lines + 1)));
+    }
+  }
   const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
   const int32_t count = static_cast<int32_t>(label.text.size());
   if (context.workBuffer.IsOn() &&
       !PlaceBox(context,
                 TextBox(context, dc, label.x, label.y, face, label.size, label.flags, label.text,
                         label.angle, label.align),
-                label.text)) {
+                given.text)) {
     return 0;
   }
   if (label.plate) {
@@ -254,6 +348,84 @@ void ForEachPart(const jPartBuffer& geometry, F&& f) {
     if (n > 0) f(points + at, static_cast<int32_t>(n));
     at += n;
   }
+}
+
+// Calls f(points, count) for each run of parts that meet end to end, in whatever order and
+// direction the parts come (a street written as one part per road between junctions reads as
+// one road). Joined runs live in a buffer of their own.
+template <typename F>
+void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
+  struct Part {
+    const jPointD* points;
+    int32_t n;
+  };
+  std::vector<Part> parts;
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) { parts.push_back({points, n}); });
+  if (parts.size() == 1) {
+    f(parts[0].points, parts[0].n);
+    return;
+  }
+  const auto same = [](const jPointD& a, const jPointD& b) {
+    return std::fabs(a.x - b.x) < 0.5 && std::fabs(a.y - b.y) < 0.5;
+  };
+  std::vector<bool> used(parts.size(), false);
+  std::vector<jPointD> run;
+  for (size_t seed = 0; seed < parts.size(); ++seed) {
+    if (used[seed]) continue;
+    used[seed] = true;
+    run.assign(parts[seed].points, parts[seed].points + parts[seed].n);
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (used[k]) continue;
+        const jPointD* p = parts[k].points;
+        const int32_t n = parts[k].n;
+        if (same(run.back(), p[0])) {
+          run.insert(run.end(), p + 1, p + n);
+        } else if (same(run.back(), p[n - 1])) {
+          for (int32_t i = n - 2; i >= 0; --i) run.push_back(p[i]);
+        } else if (same(run.front(), p[n - 1])) {
+          run.insert(run.begin(), p, p + n - 1);
+        } else if (same(run.front(), p[0])) {
+          std::vector<jPointD> head(p + 1, p + n);
+          std::reverse(head.begin(), head.end());
+          run.insert(run.begin(), head.begin(), head.end());
+        } else {
+          continue;
+        }
+        used[k] = true;
+        grown = true;
+      }
+    }
+    f(run.data(), static_cast<int32_t>(run.size()));
+  }
+}
+
+// The length of a polyline inside the rectangle, pixels.
+double LengthInside(const jPointD* points, int32_t n, const jBox& rect) {
+  double total = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const double x0 = points[i].x;
+    const double y0 = points[i].y;
+    const double dx = points[i + 1].x - x0;
+    const double dy = points[i + 1].y - y0;
+    double lo = 0.0;
+    double hi = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0.0) {
+        inside = q[k] >= 0.0;
+      } else if (p[k] < 0.0) {
+        lo = std::max(lo, q[k] / p[k]);
+      } else {
+        hi = std::min(hi, q[k] / p[k]);
+      }
+    }
+    if (inside && hi > lo) total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+  }
+  return total;
 }
 
 double SegmentLength(const jPoint& a, const jPoint& b) {
@@ -406,10 +578,11 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
   label.text = plate.text;
   if (context.labelList.Deferring()) {
-    // Placed after the map's symbols and lines, the larger texts first.
-    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
-      PlacePointLabel(context, dc, label);
-    });
+    // Placed after the map's lines, the larger texts first; places before the symbols.
+    const bool place = !plate.plate &&
+                       std::fabs(size) >= kPlaceNamePoints * painter.pointScale * context.textScale;
+    context.labelList.Defer(place ? jLabelRank::kPlaceName : jLabelRank::kLabel, std::fabs(size),
+                            [&context, dc, label]() { PlacePointLabel(context, dc, label); });
     return 1;
   }
   return PlacePointLabel(context, dc, label);
@@ -729,8 +902,20 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   }
   const jBox& clip = runPainter.clipRect;
 
+  jStreetNameReport* report = context.labelList.Report();
+  double nameWidth = 0.0;
+  if (report != nullptr) {
+    const PlateText plate = SplitPlate(name);
+    int32_t w = 0;
+    int32_t h = 0;
+    MeasureMapText(context, dc, face.Get(), size, flags, plate.text.data(),
+                   static_cast<int32_t>(plate.text.size()), w, h);
+    nameWidth = w;
+  }
+  const jBox view = context.GetViewRect();
+
   int drawn = 0;
-  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+  ForEachJoinedPart(geometry, [&](const jPointD* points, int32_t n) {
     // Room: the parallel (2n - 2 points), the clipper's scratch, the rounded run.
     const int64_t room = 2 * int64_t{n};
     PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
@@ -748,6 +933,18 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       if (count <= 0) return;
     }
     if (!perspective) {
+      if (report != nullptr) report->Seen(name, LengthInside(line, count, view), nameWidth);
+      if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
+        // A ring (a roundabout) is walked twice round, so a name may cross the point where
+        // it was closed; the same name is refused within its length of itself.
+        std::vector<jPointD> ring(line, line + count);
+        ring.insert(ring.end(), line + 1, line + count);
+        std::vector<jPoint> twice(ring.size());
+        RoundPoints(ring.size(), ring.data(), twice.data());
+        drawn += PlaceLabelsAlongRun(runPainter, dc, static_cast<int32_t>(twice.size()),
+                                     twice.data(), face.Get(), size, align, flags, name);
+        return;
+      }
       RoundPoints(static_cast<size_t>(count), line, rounded.Get());
       drawn += PlaceLabelsAlongRun(runPainter, dc, count, rounded.Get(), face.Get(), size, align,
                                    flags, name);
@@ -765,6 +962,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
         return;  // a road reaching behind the camera has no place for its name
       }
     }
+    if (report != nullptr) report->Seen(name, LengthInside(projected, count, clip), nameWidth);
     StreetRun run;
     run.painter = &runPainter;
     run.dc = dc;
@@ -782,10 +980,56 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 }
 
 namespace {
+// Where a name goes across its road: centred on it, hanging to the side its alignment gives, or
+// mirrored over the road.
+enum class NameSide { kOnRoad, kBeside, kMirrored };
+
 // The name at distance along the run on the side the text hangs to, or mirrored over the road.
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     const jPoint* points, double distance, const char16_t* face, double size,
                     uint32_t alignFlags, int textFlags, std::u16string_view text, bool otherSide);
+// The name centred on base along the direction (dx, dy), on the side the text hangs to or
+// mirrored over the road.
+int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
+                  double dy, const char16_t* face, double size, uint32_t alignFlags,
+                  int textFlags, std::u16string_view text, NameSide side);
+
+// The name bent along a gentle curve of the stretch, centred between the distances from and
+// to: each character on the road at its own distance, turned to the road there, the whole kept
+// upright; on the side the text hangs to or mirrored over the road. 1 when drawn.
+int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
+                   const std::vector<double>& along, double from, double to,
+                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                   std::u16string_view text, NameSide side, int32_t maxTurnTenths);
+
+// The point at distance d along a stretch whose points have the lengths `along`.
+template <typename P>
+jPointD PointAlong(const P* points, const std::vector<double>& along, double d) {
+  const size_t n = along.size();
+  size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) - along.begin());
+  i = std::clamp<size_t>(i, 1, n - 1);
+  const double t = along[i] - along[i - 1];
+  const double f = t > 0.0 ? std::clamp((d - along[i - 1]) / t, 0.0, 1.0) : 0.0;
+  return {points[i - 1].x + f * (points[i].x - points[i - 1].x),
+          points[i - 1].y + f * (points[i].y - points[i - 1].y)};
+}
+
+// True when a point of the stretch between the distances from and to lies further than
+// tolerance from the chord a-b.
+bool StraysFromChord(const jPoint* points, const std::vector<double>& along, double from,
+                     double to, const jPointD& a, const jPointD& b, double tolerance) {
+  const double cx = b.x - a.x;
+  const double cy = b.y - a.y;
+  const double chord = std::sqrt(cx * cx + cy * cy);
+  if (chord <= 0.0) return true;
+  for (size_t i = 0; i < along.size(); ++i) {
+    if (along[i] <= from) continue;
+    if (along[i] >= to) break;
+    const double off = std::fabs((points[i].x - a.x) * cy - (points[i].y - a.y) * cx) / chord;
+    if (off > tolerance) return true;
+  }
+  return false;
+}
 }  // namespace
 
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
@@ -830,39 +1074,72 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
   const double half = centred ? w / 2.0 : static_cast<double>(w);
   const double room = kNameEndRoom * h;
   const double needed = 2.0 * (half + room);
-  const double step = std::max(1.0, kNameShiftShare * w);
+  const double step = std::max(kNameMinShift, kNameShiftShare * w);
+  const jBox view = context.GetViewRect();
 
   int drawn = 0;
-  int32_t start = 0;
-  double length = 0.0;
-  const auto close = [&](int32_t end) {
+  std::vector<double> along;  // the stretch's length at each of its points
+  const auto close = [&](int32_t first, int32_t end) {
+    const int32_t count = end - first + 1;
+    if (count < 2) return;
+    along.assign(1, 0.0);
+    for (int32_t i = first; i < end; ++i) {
+      along.push_back(along.back() + SegmentLength(points[i], points[i + 1]));
+    }
+    const double length = along.back();
     if (!(length > needed)) return;
-    const int32_t count = end - start + 1;
-    // The middle first, then further along each way while the name stays on the stretch.
-    const double middle = length * 0.5;
-    for (int k = 0; k <= 2 * kNameShifts; ++k) {
-      const double shift = (k + 1) / 2 * step * (k % 2 == 0 ? -1.0 : 1.0);
-      const double at = middle + shift;
-      if (at - half - room < 0.0 || at + half + room > length) continue;
-      for (const bool otherSide : {false, true}) {
-        if (DrawLabelOnSide(painter, dc, count, points + start, at, face, size, alignFlags,
-                            textFlags, text, otherSide) != 0) {
-          ++drawn;
-          return;
+    // Places in the view, the middle of those first, then further along each way: straight
+    // on the chord where the road under the name is straight enough, else bent along it.
+    std::vector<double> places;
+    const double centre = length * 0.5;
+    const int reach = static_cast<int>(std::min<double>((centre - needed * 0.5) / step,
+                                                        kNameMaxPlaces / 2));
+    for (int k = -reach; k <= reach; ++k) {
+      const double at = centre + k * step;
+      const jPointD p = PointAlong(points + first, along, at);
+      if (p.x >= view.left && p.x <= view.right && p.y >= view.top && p.y <= view.bottom) {
+        places.push_back(at);
+      }
+    }
+    if (places.empty()) return;
+    const double middle = places[places.size() / 2];
+    std::stable_sort(places.begin(), places.end(), [middle](double a, double b) {
+      return std::fabs(a - middle) < std::fabs(b - middle);
+    });
+    if (places.size() > static_cast<size_t>(kNameMaxTries)) places.resize(kNameMaxTries);
+    // A first pass asks for a straight piece or a gentle curve; where none is free, a second
+    // takes a piece of road that bends more.
+    for (const NameBend& bend : kNameBends) {
+      for (const double at : places) {
+        const double from = at - half - room;
+        const double to = at + half + room;
+        const jPointD a = PointAlong(points + first, along, from);
+        const jPointD b = PointAlong(points + first, along, to);
+        const bool straight = !StraysFromChord(points + first, along, from, to, a, b,
+                                               bend.straightShare * h);
+        const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+        for (const NameSide side : {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
+          if (straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
+                                       alignFlags, textFlags, text, side) != 0
+                       : DrawNameCurved(painter, dc, points + first, along, from, to, face, size,
+                                        alignFlags, textFlags, text, side,
+                                        bend.maxTurnTenths) != 0) {
+            ++drawn;
+            if (jStreetNameReport* report = context.labelList.Report()) report->Labelled(text);
+            return;
+          }
         }
       }
     }
   };
+  int32_t start = 0;
   for (int32_t i = 0; i + 1 < n; ++i) {
     if (OnClipEdge(points[i], points[i + 1], painter.clipRect)) {
-      close(i);
+      close(start, i);
       start = i + 1;
-      length = 0.0;
-    } else {
-      length += SegmentLength(points[i], points[i + 1]);
     }
   }
-  close(n - 1);
+  close(start, n - 1);
   return drawn;
 }
 
@@ -880,8 +1157,7 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     uint32_t alignFlags, int textFlags, std::u16string_view text,
                     bool otherSide) {
   if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
-  jDrawContext& context = *painter.context;
-  if (context.GetCanvas(dc) == nullptr) return 0;
+  if (painter.context->GetCanvas(dc) == nullptr) return 0;
 
   // The segment that holds the distance; a segment of no length holds nothing.
   int32_t segment = -1;
@@ -902,6 +1178,156 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
   const double dx = static_cast<double>(points[segment + 1].x) - from.x;
   const double dy = static_cast<double>(points[segment + 1].y) - from.y;
   const double f = along / t;
+  return DrawNameAlong(painter, dc, jPointD{from.x + f * dx, from.y + f * dy}, dx, dy, face, size,
+                       alignFlags, textFlags, text,
+                       otherSide ? NameSide::kMirrored : NameSide::kBeside);
+}
+
+// How far down its page a name's anchor lies from the road: beside it, a gap of the estimated
+// height; mirrored, the text's whole measured height and the gap the other way; on the road,
+// half the measured height up, so the road runs through the text's middle.
+double AcrossRoad(NameSide side, double estimatedHeight, int32_t measuredHeight) {
+  const double whole = measuredHeight > 0 ? measuredHeight : kBoxAcross * estimatedHeight;
+  switch (side) {
+    case NameSide::kOnRoad: return -whole * kOnRoadLift;
+    case NameSide::kMirrored: return -(estimatedHeight + whole);
+    case NameSide::kBeside: break;
+  }
+  return estimatedHeight;
+}
+
+// The text angle of a direction on the screen: tenths of a degree counter-clockwise, 0..3599.
+int32_t ScreenTenths(double dx, double dy) {
+  int32_t angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+  if (angle < 0) angle += 3600;
+  return angle;
+}
+
+int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
+                   const std::vector<double>& along, double from, double to,
+                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                   std::u16string_view text, NameSide side, int32_t maxTurnTenths) {
+  if (painter.context == nullptr || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  const PlateText plate = SplitPlate(text);
+  if (plate.plate || plate.text.empty() || context.textHoriz != 0) return 0;
+  const std::u16string shown = ConvertTextForDrawing(
+      context, plate.text.data(), static_cast<int32_t>(plate.text.size()));
+  if (shown.empty() || shown.size() > kCurvedNameMaxChars) return 0;
+
+  // The characters' advances, and the whole text centred on the middle of its place.
+  std::vector<double> advances(shown.size(), 0.0);
+  double total = 0.0;
+  int32_t textHeight = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!MeasureMapText(context, dc, face, size, textFlags, &shown[i], 1, w, h)) return 0;
+    advances[i] = w;
+    total += w;
+    textHeight = std::max(textHeight, h);
+  }
+  const double middle = (from + to) * 0.5;
+  // Read left to right: a stretch running leftwards on the whole is walked from its far end.
+  double eastward = 0.0;
+  for (double d = middle - total * 0.5; d < middle + total * 0.5; d += kCurvedNameProbe) {
+    eastward += PointAlong(points, along, std::min(d + kCurvedNameProbe, middle + total * 0.5)).x -
+                PointAlong(points, along, d).x;
+  }
+  const bool reversed = eastward < 0.0;
+
+  double width = 0.0;
+  double height = 0.0;
+  EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
+  const double whole = textHeight > 0 ? textHeight : kBoxAcross * height;
+  // The letters are spaced along the line through their middles, the road moved across to it,
+  // so a name beside a bend neither crowds nor gaps.
+  const double midAcross = AcrossRoad(side, height, textHeight) + whole * 0.5;
+  const double lo = std::max(0.0, middle - total);
+  const double hi = std::min(along.back(), middle + total);
+  std::vector<jPointD> road;
+  for (double d = 0.0; d <= hi - lo + kCurvedNameProbe; d += kCurvedNameProbe) {
+    const double at = std::min(d, hi - lo);
+    road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
+  }
+  if (road.size() < 3) return 0;
+  std::vector<jPointD> midline(road.size());
+  for (size_t k = 0; k < road.size(); ++k) {
+    const jPointD& p = road[k > 0 ? k - 1 : 0];
+    const jPointD& q = road[k + 1 < road.size() ? k + 1 : k];
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0) return 0;
+    // Down the page of a text read along (dx, dy): (-dy, dx).
+    midline[k] = {road[k].x - dy / length * midAcross, road[k].y + dx / length * midAcross};
+  }
+  std::vector<double> midAlong(1, 0.0);
+  for (size_t k = 1; k < midline.size(); ++k) {
+    const double dx = midline[k].x - midline[k - 1].x;
+    const double dy = midline[k].y - midline[k - 1].y;
+    midAlong.push_back(midAlong.back() + std::sqrt(dx * dx + dy * dy));
+  }
+  const size_t centreSample = std::min(
+      midline.size() - 1,
+      static_cast<size_t>(std::lround((reversed ? hi - middle : middle - lo) / kCurvedNameProbe)));
+  const double start = midAlong[centreSample] - total * 0.5;
+  if (start < 0.0 || start + total > midAlong.back()) return 0;
+  const uint32_t align = (alignFlags & kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
+
+  struct Piece {
+    int32_t x;
+    int32_t y;
+    int32_t angle;
+  };
+  std::vector<Piece> pieces(shown.size());
+  std::vector<jLabelBox> boxes(shown.size());
+  double walked = 0.0;
+  int32_t previous = -1;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const double centre = start + walked + advances[i] * 0.5;
+    walked += advances[i];
+    const double half = std::max(advances[i] * 0.5, 1.0);
+    const jPointD a = PointAlong(midline.data(), midAlong, centre - half);
+    const jPointD b = PointAlong(midline.data(), midAlong, centre + half);
+    const int32_t angle = ScreenTenths(b.x - a.x, b.y - a.y);
+    // A bend sharper than a gentle curve breaks the word apart.
+    if (previous >= 0) {
+      int32_t turn = std::abs(angle - previous);
+      turn = std::min(turn, 3600 - turn);
+      if (turn > maxTurnTenths) return 0;
+    }
+    // Upright letters only: a piece of road turning past the vertical reads upside down.
+    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return 0;
+    previous = angle;
+    const jPointD m = PointAlong(midline.data(), midAlong, centre);
+    const int32_t degrees = LabelBoxDegrees(angle);
+    pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
+                 RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
+    boxes[i] = TextBox(context, dc, pieces[i].x, pieces[i].y, face, size, textFlags,
+                       std::u16string_view(&shown[i], 1), angle, align);
+  }
+  if (context.workBuffer.IsOn()) {
+    const jBox view = context.GetViewRect();
+    for (const jLabelBox& box : boxes) {
+      if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
+    }
+    if (!LabelPiecesFree(context, boxes, plate.text, total)) return 0;
+  }
+  // The pieces are converted already; converting a converted letter again keeps it.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    DrawText(context, dc, pieces[i].x, pieces[i].y, face, size, pieces[i].angle, align, textFlags,
+             context.IsNight(), &shown[i], 1);
+  }
+  return 1;
+}
+
+int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
+                  double dy, const char16_t* face, double size, uint32_t alignFlags,
+                  int textFlags, std::u16string_view text, NameSide side) {
+  if (painter.context == nullptr || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.GetCanvas(dc) == nullptr) return 0;
   const PlateText plate = SplitPlate(text);
   if (plate.text.empty()) return 0;
   const int32_t count = static_cast<int32_t>(plate.text.size());
@@ -911,16 +1337,16 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
 
   const bool horizontal = context.textHoriz != 0;
   // Plates and horizontal names have one place only.
-  if (otherSide && (plate.plate || horizontal)) return 0;
+  if (side != NameSide::kBeside && (plate.plate || horizontal)) return 0;
   int32_t angle = 0;
   int32_t anchorX = 0;
   int32_t anchorY = 0;
   if (plate.plate) {
-    anchorX = from.x + RoundToInt(f * dx);
-    anchorY = from.y + RoundToInt(f * dy);
+    anchorX = RoundToInt(base.x);
+    anchorY = RoundToInt(base.y);
   } else if (horizontal) {
-    anchorX = from.x + RoundToInt(f * dx);
-    anchorY = from.y + RoundToInt(f * dy - kHorizontalNameLift * height);
+    anchorX = RoundToInt(base.x);
+    anchorY = RoundToInt(base.y - kHorizontalNameLift * height);
   } else {
     // Screen direction in tenths, counter-clockwise, then turned to read upright.
     angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
@@ -932,16 +1358,14 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
       angle += 1800;
     }
     const int32_t degrees = angle / 10;
-    double across = height;
-    if (otherSide) {
-      // Mirrored over the road: the text's whole height and the gap the other way.
-      int32_t w = 0;
-      int32_t h = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (side != NameSide::kBeside) {
       MeasureMapText(context, dc, face, size, textFlags, plate.text.data(), count, w, h);
-      across = -(height + (h > 0 ? h : kBoxAcross * height));
     }
-    anchorX = from.x + RoundToInt(across * SinDeg(degrees) + f * dx);
-    anchorY = from.y + RoundToInt(across * CosDeg(degrees) + f * dy);
+    const double across = AcrossRoad(side, height, h);
+    anchorX = RoundToInt(base.x + across * SinDeg(degrees));
+    anchorY = RoundToInt(base.y + across * CosDeg(degrees));
   }
   const uint32_t align = alignFlags & kAlignBits;
 

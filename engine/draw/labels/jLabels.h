@@ -90,20 +90,25 @@ void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
 // context's text scale; default defaultSize pixels), alignments (1666 | 1667), name (1668),
 // face (1670), style flags (1671), colour (16560) and the scale limits; a road named like the
 // guidance's current or next street is left unnamed; a name without a horizontal alignment is
-// centred on its place. Each part (shifted sideways by the offset)
-// is rounded to whole pixels and named by PlaceLabelsAlongRun; in a perspective frame each part
-// is projected and clipped to the view below its top sixth first, run by run. Returns the number
-// of names drawn.
+// centred on its place. The parts that meet end to end are joined into one road, each road
+// (shifted sideways by the offset) is rounded to whole pixels and named by PlaceLabelsAlongRun,
+// a ring walked twice round; in a perspective frame each road is projected and clipped to the
+// view below its top sixth first, run by run. With a street-name report set, each road's drawn
+// length in the view and the name's width are counted. Returns the number of names drawn.
 int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartBuffer& geometry,
                     double defaultSize, const jAttrList& attributes);
 
 // Names along one visible run of n integer points: the run is cut into stretches at segments
 // lying on an edge of the painter's clip rectangle; each stretch longer than the text needs
 // (its measured width, twice that when not centred, and a third of its height at each end) gets
-// the name at half its length, or where the decluttering finds room further along it (a
-// quarter of the text's width at a time, either side of the road). alignFlags: alignment bits
-// of the raster layer (0x06 horizontal, 0x18 vertical); textFlags: kTextFlag... of the text
-// drawing. Returns the number of names drawn (0 while the context defers labels: the run waits).
+// the name once: at the places of the stretch that lie in the view, a sixteenth of the text's
+// width apart, the middle one first, it goes on the chord of a piece of road straight enough to
+// carry it, else bent letter by letter along a gentle curve (upright), hanging beside the road,
+// mirrored over it, or on it, wherever the decluttering finds room; a looser bend is tried when
+// none is free. alignFlags: alignment bits of the raster layer (0x06 horizontal, 0x18
+// vertical); textFlags: kTextFlag... of the text drawing. Returns the number of names drawn (0
+// while the context defers labels: the run waits). A frame's street-name report (the label
+// list's) counts each name drawn.
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text);

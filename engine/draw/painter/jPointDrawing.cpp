@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engine/Graphics/graphics.h"
 #include "engine/core/jHelpers.h"
@@ -148,15 +149,26 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     const int64_t px = x + dx;
     const int64_t py = y + dy;
     if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
-    DrawHaloGlyph(*context, dc, static_cast<int32_t>(px), static_cast<int32_t>(py), style.face,
-                  size, colour, static_cast<int32_t>(angle), static_cast<char16_t>(style.glyphs[1]));
     const int32_t half = RoundToInt((std::fabs(size) * kTextSizeFactor + kTextSizeExtra) *
                                     kSymbolHalfShare);
     const int32_t sx0 = SaturateToInt32(px - half);
     const int32_t sx1 = SaturateToInt32(px + half);
     const int32_t sy0 = SaturateToInt32(py - half);
     const int32_t sy1 = SaturateToInt32(py + half);
-    RecordSymbolBox(*context, jLabelBox{{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}});
+    const jLabelBox box{{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}};
+    const auto place = [context, dc, x = static_cast<int32_t>(px), y = static_cast<int32_t>(py),
+                        face = std::u16string(style.face), size,
+                        colour, a = static_cast<int32_t>(angle),
+                        glyph = static_cast<char16_t>(style.glyphs[1]), box]() {
+      // A place's name outranks the symbol: one under a name is left out.
+      if (!SymbolBoxFree(*context, box)) return;
+      DrawHaloGlyph(*context, dc, x, y, face.c_str(), size, colour, a, glyph);
+    };
+    if (context->labelList.Deferring()) {
+      context->labelList.Defer(jLabelRank::kSymbol, std::fabs(size), place);
+    } else {
+      place();
+    }
     ++drawn;
   }
   return drawn;

@@ -6,8 +6,9 @@
 
 namespace testsupport {
 
-CellPainterSetup::CellPainterSetup(int32_t width, int32_t height, double pixelsPerMm)
-    : m_text(width, height, pixelsPerMm), m_width(width), m_height(height) {}
+CellPainterSetup::CellPainterSetup(int32_t width, int32_t height, double pixelsPerMm,
+                                   const std::string& fontBytes)
+    : m_text(width, height, pixelsPerMm, nullptr, fontBytes), m_width(width), m_height(height) {}
 
 CellPainterSetup::~CellPainterSetup() {
   // The chart goes before the map set it belongs to and the context it is attached to.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/Graphics/graphics.h"
 #include "engine/map/chart/jChartSet.h"
@@ -24,8 +25,10 @@ inline constexpr ColorRef kPainterBackground = 0x00808080;
 
 class CellPainterSetup {
  public:
+  // fontBytes, when not empty, replaces the test font (MapTextSetup).
   explicit CellPainterSetup(int32_t width = 200, int32_t height = 150,
-                            double pixelsPerMm = kPainterPixelsPerMm);
+                            double pixelsPerMm = kPainterPixelsPerMm,
+                            const std::string& fontBytes = {});
   ~CellPainterSetup();
   CellPainterSetup(const CellPainterSetup&) = delete;
   CellPainterSetup& operator=(const CellPainterSetup&) = delete;

@@ -16,11 +16,11 @@ std::string MapTextFontBytes(const FontFace* extraFace) {
 }
 
 MapTextSetup::MapTextSetup(int32_t width, int32_t height, double pixelsPerMm,
-                           const FontFace* extraFace)
+                           const FontFace* extraFace, const std::string& fontBytes)
     : m_trace(std::make_unique<ScopedTextTrace>()) {
   platform::SetDebugOutputSink([this](std::string_view line) { m_debug += line; });
   if (!platform::WriteFileAtomically(m_folder.File(kSystemFontFile),
-                                     MapTextFontBytes(extraFace))) {
+                                     fontBytes.empty() ? MapTextFontBytes(extraFace) : fontBytes)) {
     return;
   }
   m_context = std::make_unique<HeadlessDrawContext>(pixelsPerMm);

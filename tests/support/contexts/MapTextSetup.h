@@ -25,10 +25,11 @@ std::string MapTextFontBytes(const FontFace* extraFace = nullptr);
 
 class MapTextSetup {
  public:
-  // width x height view; pixelsPerMm of the display; extraFace appended to the font.
+  // width x height view; pixelsPerMm of the display; extraFace appended to the font;
+  // fontBytes, when not empty, the whole font instead (the generated one, say).
   explicit MapTextSetup(int32_t width = 240, int32_t height = 320,
                         double pixelsPerMm = HeadlessDrawContext::kDefaultPixelsPerMm,
-                        const FontFace* extraFace = nullptr);
+                        const FontFace* extraFace = nullptr, const std::string& fontBytes = {});
   ~MapTextSetup();
   MapTextSetup(const MapTextSetup&) = delete;
   MapTextSetup& operator=(const MapTextSetup&) = delete;

@@ -676,6 +676,29 @@ TEST(OsmImport, UnsortedFileGivesTheSameMapAsTheSortedOne) {
   }
 }
 
+// A file that names no place gives the map its own name, whatever OpenStreetMap suffixes it
+// carries and in which order.
+TEST(OsmImport, MapTitleFromTheFileNameDropsEveryOsmSuffix) {
+  struct Case {
+    const char* path;
+    std::u16string title;
+  };
+  const Case cases[] = {
+      {"data/monaco.osm.pbf", u"Monaco"},
+      {"Test_simple_pturn.osm.xml", u"Test_simple_pturn"},
+      {"/tmp/town.osm.gz", u"Town"},
+      {"town.osm.xml.bz2", u"Town"},
+      {"C:\\maps\\Riga.OSM.XML", u"Riga"},
+      {"village.osm", u"Village"},
+      {"osm.xml", u"Osm"},
+      {"north.osmosis.pbf", u"North.osmosis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(osmimport::MapTitleFromFileName(c.path), c.title);
+  }
+}
+
 // An extract with footpaths only makes a map to look at; a map to route on needs roads.
 TEST(OsmImport, FootpathsOnlyImportWithoutARouter) {
   testsupport::TempFolder folder;

@@ -30,7 +30,6 @@ constexpr int32_t kOneWayArrowLimit = 15000;
 constexpr int32_t kRaisedLevel = 1;
 constexpr uint8_t kParkGlyph = oafgen::kParkCode;
 constexpr uint8_t kArrowAlong = 'a';
-constexpr uint8_t kArrowAgainst = 't';
 
 constexpr int32_t kPoiLabelSizePt = 7;
 constexpr int32_t kPoiLabelOffset = 280;  // 2.8 mm below the symbol
@@ -104,11 +103,11 @@ std::u16string SymbolStyle(uint8_t glyph, std::u16string_view colour) {
          Decimal(glyph) + u",r" + std::u16string(colour);
 }
 
-// Arrows along a one-way street every 15 mm, pointing the way traffic goes.
-std::u16string ArrowStyle(int roadKind) {
-  const uint8_t glyph = roadKind == kRoadOneWayBackward ? kArrowAgainst : kArrowAlong;
-  return std::u16string(u"#f") + platform::Utf8ToUtf16(kPoiSymbolFace) + u":18,s" + Decimal(glyph) +
-         u",dx1500,r5a5a5a";
+// Arrows along a one-way street every 15 mm; the arrow glyph points the way its line runs,
+// which the arrows' own block makes the way traffic goes.
+std::u16string ArrowStyle() {
+  return std::u16string(u"#f") + platform::Utf8ToUtf16(kPoiSymbolFace) + u":18,s" +
+         Decimal(kArrowAlong) + u",dx1500,r5a5a5a";
 }
 
 ChartBuilder NewChart(const City& city, const CityFrame& frame) {
@@ -133,6 +132,15 @@ uint32_t StreetBlock(ChartBuilder& chart, const Street& street, const Flyover& s
   std::vector<ChartWord> words;
   for (int r : street.roads) {
     if (!skip.Holds(r)) words.push_back(ChartWord::Part(static_cast<uint32_t>(r) + 1));
+  }
+  return chart.AddPartsBlock(std::move(words));
+}
+
+// The street's roads each turned the way traffic goes on a street open only backwards.
+uint32_t TravelBlock(ChartBuilder& chart, const Street& street) {
+  std::vector<ChartWord> words;
+  for (auto r = street.roads.rbegin(); r != street.roads.rend(); ++r) {
+    words.push_back(ChartWord::Part(static_cast<uint32_t>(*r) + 1, true));
   }
   return chart.AddPartsBlock(std::move(words));
 }
@@ -278,9 +286,10 @@ std::string StreetChart(const City& city, const CityFrame& frame) {
     const Street& street = city.streets[s];
     if (street.roadKind == kRoadTwoWay) continue;
     const uint32_t list = chart.AddAttrList(
-        kClassLine, WithScaleLimit({ChartAttr::Text(kKeyStyle, ArrowStyle(street.roadKind))},
-                                   kOneWayArrowLimit));
-    chart.AddPartsFeature(blocks[s], list);
+        kClassLine,
+        WithScaleLimit({ChartAttr::Text(kKeyStyle, ArrowStyle())}, kOneWayArrowLimit));
+    chart.AddPartsFeature(
+        street.roadKind == kRoadOneWayBackward ? TravelBlock(chart, street) : blocks[s], list);
   }
   for (size_t s : order) {
     const Street& street = city.streets[s];

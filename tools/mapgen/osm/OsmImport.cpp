@@ -39,21 +39,6 @@ void AddSkipped(std::map<std::string, int64_t>& into, const std::map<std::string
   for (const auto& [what, count] : from) into[what] += count;
 }
 
-// The file's name without its folder and its OpenStreetMap extensions, first letter raised:
-// "data/monaco.osm.pbf" gives "Monaco".
-std::u16string FileTitle(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("/\\") + 1);
-  for (const char* suffix : {".gz", ".bz2", ".pbf", ".osm", ".xml"}) {
-    const std::string s(suffix);
-    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
-      name.resize(name.size() - s.size());
-    }
-  }
-  std::u16string title = platform::Utf8ToUtf16(name);
-  if (!title.empty()) title[0] = platform::ToUpper(title[0]);
-  return title;
-}
-
 std::string Bounded(std::string text, size_t bytes) {
   if (text.size() > bytes) text.resize(bytes);
   return text;
@@ -91,7 +76,7 @@ Titles ChooseTitles(const OsmData& data, const std::string& path) {
   }
   Titles titles;
   if (best == nullptr) {
-    titles.title = OneLine(FileTitle(path));
+    titles.title = OneLine(MapTitleFromFileName(path));
     return titles;
   }
   titles.localTitle = OneLine(platform::Utf8ToUtf16(best->name));
@@ -158,6 +143,31 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
 }
 
 }  // namespace
+
+// Suffixes come off in any order and any letter case ("town.OSM.xml", "town.xml.osm.gz"), so
+// the title never keeps a piece of one.
+std::u16string MapTitleFromFileName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  static constexpr std::string_view kSuffixes[] = {".gz", ".bz2", ".pbf", ".osm", ".xml"};
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (const std::string_view s : kSuffixes) {
+      if (name.size() <= s.size()) continue;
+      const std::string_view tail = std::string_view(name).substr(name.size() - s.size());
+      if (!std::equal(tail.begin(), tail.end(), s.begin(), s.end(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+          })) {
+        continue;
+      }
+      name.resize(name.size() - s.size());
+      stripped = true;
+    }
+  }
+  std::u16string title = platform::Utf8ToUtf16(name);
+  if (!title.empty()) title[0] = platform::ToUpper(title[0]);
+  return title;
+}
+
 
 bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
                      OsmImportSummary* summary, std::string* error) {

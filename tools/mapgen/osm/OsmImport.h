@@ -53,6 +53,10 @@ struct OsmImportSummary {
   std::vector<std::string> skipped;  // "N things", one line per kind
 };
 
+// The map's title when the file names no place: the file's name without its folder and its
+// OpenStreetMap extensions, first letter raised: "data/monaco.osm.pbf" gives "Monaco".
+std::u16string MapTitleFromFileName(const std::string& path);
+
 // Every entry in archive order, the catalog first. False with a reason.
 bool BuildOsmArchive(const OsmImportOptions& options, std::vector<mapgen::MapEntry>* entries,
                      OsmImportSummary* summary, std::string* error);

@@ -884,3 +884,98 @@ TEST(RouteOutline, CopiesItsPointsAndEmpties) {
 }
 
 }  // namespace
+
+namespace {
+
+// A town's name wider than the view is broken at its spaces into centred lines that fit, on
+// portrait views small and large; a name that fits stays on one line.
+TEST(PlaceNames, LongNamesBreakIntoCentredLinesThatFitTheView) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+    double sizePt;
+  };
+  const Case cases[] = {{240, 320, 16}, {480, 640, 32}};
+  const std::u16string name = u"Saint Martin de la Grande Vallee du Nord";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    MapTextSetup setup{c.width, c.height};
+    ASSERT_TRUE(setup.Ready());
+    jDrawContext& context = setup.Context();
+    context.textScale = 1.0;
+    jLabelPainter painter;
+    painter.context = &context;
+    painter.unitScale = 1.0;
+    painter.pointScale = 1.0;
+    painter.clipRect = {0, 0, c.width - 1, c.height - 1};
+    LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, name),
+                       ChartAttr::Int(jAttrKey::kFontSize, static_cast<int32_t>(c.sizePt)),
+                       ChartAttr::Int(jAttrKey::kAlignH, 6)},
+                      {ChartAttr::Text(jAttrKey::kLabelText, u"Nice"),
+                       ChartAttr::Int(jAttrKey::kFontSize, static_cast<int32_t>(c.sizePt)),
+                       ChartAttr::Int(jAttrKey::kAlignH, 6)}});
+    ASSERT_TRUE(chart.Loaded());
+    painter.chart = &chart.Chart();
+    ASSERT_TRUE(context.AllocWorkBuffer());
+    // One line of it would not fit.
+    int32_t w = 0;
+    int32_t h = 0;
+    ASSERT_NE(CanvasSelectFont(setup.Canvas(), u"Tahoma", 0, 0, 0, 0, Drawn(c.sizePt), 0.0, 0), 0);
+    CanvasMeasureText(setup.Canvas(), &w, &h, name.c_str(), -1);
+    ASSERT_GT(w, c.width);
+
+    ASSERT_EQ(DrawTextLabel(painter, setup.Dc(), c.width / 2.0, c.height / 2.0, 10.0, 0,
+                            chart.List(0)),
+              1);
+    ASSERT_EQ(setup.Texts().size(), 1u);
+    const std::u16string drawn = setup.Texts()[0].text;
+    const auto breaks = std::count(drawn.begin(), drawn.end(), u'\n');
+    EXPECT_GE(breaks, 1);
+    EXPECT_LE(breaks, 2);
+    std::u16string joined = drawn;
+    std::replace(joined.begin(), joined.end(), u'\n', u' ');
+    EXPECT_EQ(joined, name);
+    CanvasMeasureText(setup.Canvas(), &w, &h, drawn.c_str(), -1);
+    EXPECT_LT(w, c.width);
+    EXPECT_EQ(setup.Texts()[0].align & 6u, 6u);  // each line centred
+    EXPECT_EQ(PlacedLabelCount(context), 1);
+
+    ASSERT_EQ(DrawTextLabel(painter, setup.Dc(), c.width / 2.0, c.height / 5.0, 10.0, 0,
+                            chart.List(1)),
+              1);
+    ASSERT_EQ(setup.Texts().size(), 2u);
+    EXPECT_EQ(setup.Texts()[1].text, u"Nice");
+  }
+}
+
+// Place names are placed before the point symbols, which give way to them; symbols may lie
+// over each other.
+TEST(PlaceNames, SymbolsGiveWayToPlacedNames) {
+  MapTextSetup setup;
+  ASSERT_TRUE(setup.Ready());
+  jDrawContext& context = setup.Context();
+  ASSERT_TRUE(context.AllocWorkBuffer());
+  const jLabelBox name = MakeLabelBox(100, 100, 40.0, 5.0, 0, 6);
+  ASSERT_TRUE(LabelBoxFree(context, name, u"Town"));
+  const jLabelBox under{{95, 100}, {110, 100}, {95, 112}, {110, 112}};
+  const jLabelBox aside{{20, 200}, {35, 200}, {20, 212}, {35, 212}};
+  const jLabelBox overAside{{25, 205}, {40, 205}, {25, 217}, {40, 217}};
+  EXPECT_FALSE(SymbolBoxFree(context, under));
+  EXPECT_TRUE(SymbolBoxFree(context, aside));
+  EXPECT_TRUE(SymbolBoxFree(context, overAside));
+  EXPECT_EQ(PlacedLabelCount(context), 3);
+  // A label still keeps off a symbol.
+  EXPECT_FALSE(LabelBoxFree(context, MakeLabelBox(20, 200, 10.0, 3.0, 0, 0), u"Cafe"));
+
+  // In the queue the place name goes first, then the symbols, then the other labels.
+  std::vector<int> order;
+  context.labelList.SetDeferring(true);
+  context.labelList.Defer(jLabelRank::kLabel, 30.0, [&order] { order.push_back(0); });
+  context.labelList.Defer(jLabelRank::kSymbol, 20.0, [&order] { order.push_back(1); });
+  context.labelList.Defer(jLabelRank::kPlaceName, 12.0, [&order] { order.push_back(2); });
+  PlaceDeferredLabels(context);
+  context.labelList.SetDeferring(false);
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+}
+
+}  // namespace

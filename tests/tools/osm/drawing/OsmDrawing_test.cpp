@@ -311,7 +311,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   ASSERT_NE(lastCasing, order.rend());
   EXPECT_LT(lastCasing.base() - order.begin(), firstCore - order.begin() + 1);
   EXPECT_EQ(std::count(order.begin(), order.end(), residential.core), 2);
-  EXPECT_EQ(std::count(order.begin(), order.end(), osmimport::OneWayArrowStyle(1)), 1);
+  EXPECT_EQ(std::count(order.begin(), order.end(), osmimport::OneWayArrowStyle()), 1);
   EXPECT_EQ(std::count(order.begin(), order.end(),
                        osmimport::LineLook(osmimport::OsmLineKind::Railway,
                                            osmimport::OsmBand::Detail, 0, false).core),

@@ -45,8 +45,7 @@ TEST(OsmStyles, EveryStyleTextParsesCleanly) {
       }
     }
   }
-  lines.push_back(OneWayArrowStyle(1));
-  lines.push_back(OneWayArrowStyle(-1));
+  lines.push_back(OneWayArrowStyle());
   for (const std::u16string& text : lines) ExpectClean(text, jStylePList::IntoDashes);
 
   std::vector<std::u16string> others = {kLandStyle, kSeaStyle, kBuildingStyle};

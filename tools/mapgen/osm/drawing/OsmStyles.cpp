@@ -526,9 +526,8 @@ int32_t PoiLabelLimit(OsmPoiKind kind) {
   return symbol * 3 / 4;
 }
 
-std::u16string OneWayArrowStyle(int oneWay) {
-  const uint8_t glyph = oneWay < 0 ? 't' : 'a';
-  return u"#f" + platform::Utf8ToUtf16(kPoiSymbolFace) + u":14,s" + Decimal(glyph) + u",dx1500,r5a5a5a";
+std::u16string OneWayArrowStyle() {
+  return u"#f" + platform::Utf8ToUtf16(kPoiSymbolFace) + u":14,s" + Decimal('a') + u",dx1500,r5a5a5a";
 }
 
 }  // namespace osmimport

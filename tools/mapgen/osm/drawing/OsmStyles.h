@@ -145,8 +145,9 @@ int32_t PoiScaleLimit(OsmPoiKind kind);
 // Largest scale denominator a kind's name shows at: closer than its symbol's, where there is
 // room for the text.
 int32_t PoiLabelLimit(OsmPoiKind kind);
-// Arrows along one-way roads, pointing the way traffic goes.
-std::u16string OneWayArrowStyle(int oneWay);
+// Arrows along one-way roads: each points the way its line runs, so a road open only
+// backwards is written with its points reversed.
+std::u16string OneWayArrowStyle();
 
 // Scale limits of labels and arrows (largest scale denominator they show at).
 inline constexpr int32_t kStreetNameLimit = 25000;

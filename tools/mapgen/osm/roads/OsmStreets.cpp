@@ -117,7 +117,8 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
     item.look = LineLook(line->kind, band, line->layer, line->link);
     item.limit = LineScaleLimit(line->kind, band);
     if (band == OsmBand::Detail && line->oneWay != 0 && line->layer >= 0) {
-      item.arrows = OneWayArrowStyle(line->oneWay);
+      item.arrows = OneWayArrowStyle();
+      if (line->oneWay < 0) std::reverse(item.points.begin(), item.points.end());
     }
     keep(std::move(item));
   }

@@ -1,0 +1,89 @@
+// Labels of the maps the build makes, drawn with the generated font: a town's name is not
+// pushed off by the point symbols under it, and named streets carry their names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/labels/jStreetNameReport.h"
+#include "engine/draw/labels/jTextTrace.h"
+#include "tools/render/FrameRenderer.h"
+
+namespace {
+
+render::RenderOptions View(const char* map, double lat, double lon, double scale) {
+  render::RenderOptions options;
+  options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  options.map = map;
+  options.latitudeDeg = lat;
+  options.longitudeDeg = lon;
+  options.scale = scale;
+  options.width = 480;
+  options.height = 640;
+  return options;
+}
+
+// Every text and symbol placed in the frame lies clear of every other.
+void ExpectNothingOverlaps(const jStreetNameReport& report) {
+  const std::vector<jLabelList::Entry>& placed = report.Placed();
+  ASSERT_FALSE(placed.empty());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t k = i + 1; k < placed.size(); ++k) {
+      // Symbols may overlap symbols; pieces of one bent name touch each other.
+      if (placed[i].text.empty() && placed[k].text.empty()) continue;
+      if (!placed[i].text.empty() && placed[i].text == placed[k].text) continue;
+      EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box))
+          << "entries " << i << " and " << k;
+    }
+  }
+}
+
+// The town's name over the fuel and hospital symbols of its centre, on a small and a large
+// screen.
+TEST(MapLabels, MonacoIsNamedOverItsSymbols) {
+  for (const int32_t width : {240, 480}) {
+    SCOPED_TRACE(width);
+    ScopedTextTrace trace;
+    render::FrameRenderer renderer;
+    std::string error;
+    render::RenderOptions options = View("monaco", 43.7375, 7.4255, 50000);
+    options.width = width;
+    options.height = width * 4 / 3;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    ASSERT_EQ(renderer.Draw(), 1);
+    bool named = false;
+    for (const jTextTraceEntry& entry : trace.Entries()) named = named || entry.text == u"Monaco";
+    EXPECT_TRUE(named);
+  }
+}
+
+// Most named roads long enough for their names carry them, day and night, and no label lies
+// over another label or a symbol.
+TEST(MapLabels, StreetNamesOnMostEligibleRoadsAtOneToFiveThousand) {
+  struct Case {
+    const char* map;
+    double lat;
+    double lon;
+  };
+  // The demo city's frame holds the ring of Fountain Circle, named bent round its top.
+  const Case cases[] = {{"monaco", 43.7375, 7.4255}, {"democity", 55.75, 37.62}};
+  for (const Case& c : cases) {
+    for (const bool night : {false, true}) {
+      SCOPED_TRACE(std::string(c.map) + (night ? " night" : " day"));
+      render::RenderOptions options = View(c.map, c.lat, c.lon, 5000);
+      options.night = night;
+      render::FrameRenderer renderer;
+      std::string error;
+      ASSERT_TRUE(renderer.Open(options, error)) << error;
+      jStreetNameReport report;
+      ASSERT_EQ(renderer.Draw(&report), 1);
+      ASSERT_GT(report.EligibleCount(), 1) << render::LabelReportText(report);
+      EXPECT_GE(100 * report.EligibleLabelledCount(), 80 * report.EligibleCount())
+          << render::LabelReportText(report);
+      ExpectNothingOverlaps(report);
+    }
+  }
+}
+
+}  // namespace
