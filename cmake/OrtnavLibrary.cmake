@@ -61,8 +61,8 @@ function(ortnav_test_compile_settings target)
     <fstream> <set> <sstream> <thread> ${ORTNAV_STANDARD_HEADERS})
 endfunction()
 
-# The standard headers nearly every file includes. Parsing them is half the cost of compiling a
-# typical file here, so every target compiles them once (a file still includes what it uses).
+# The standard headers nearly every file includes, precompiled once a target (a file still
+# includes what it uses).
 set(ORTNAV_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
     <functional> <map> <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
 
