@@ -18,12 +18,12 @@ void PrintUsageTo(std::FILE* out) {
       "usage: traffic-check version [--url URL] [--id N] [--oem TEXT] [--width W] [--height H]\n"
       "                             [--profile FILE]\n"
       "Posts the version check and prints the result code and both texts.\n"
-      "  --url URL       the service (default %s)\n"
+      "  --url URL       the service (default: the profile's \"%s\"; none: no check)\n"
       "  --id N          the installation identifier (default: the profile's, else a new one)\n"
       "  --oem TEXT      the device text (default \"traffic-check\")\n"
       "  --width W, --height H  the screen size (default 480 x 640)\n"
       "  --profile FILE  a settings key to read and keep the identifier in (needed without --id)\n",
-      platform::Utf16ToUtf8(traffic::kDefaultBrevmoServer).c_str());
+      traffic::kBrevmoServerSetting);
   std::fprintf(out, "%s", trafficcheck::ReportUsage());
 }
 
