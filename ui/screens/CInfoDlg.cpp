@@ -190,6 +190,8 @@ std::u16string CoordinateText(const jGeoPoint& point) {
 
 CInfoDlg::CInfoDlg(platform::fw::Window* parent) : CListBaseDlg(u"point_info", parent) {
   if (shellbase::HasDocument()) context = shellbase::Host().GetContext();
+  // The coordinates are worth a smaller size rather than a cut.
+  ListControl().SetShrinkRowText(true);
   AddButtonHandler(u"StdButtonClose",
                    [this](toolkit::CADMBaseDialog&) { EndDialog(platform::fw::kIdOk); });
   AddButtonHandler(u"show", [this](toolkit::CADMBaseDialog&) {
