@@ -351,12 +351,19 @@ TEST(OrtnavCommandTest, TheDemoScriptEndsOnTheDraggedMap) {
   const std::vector<uint32_t> menu = ReadFrameFile(base + "/demo/start-menu.bmp", 480, 640);
   ASSERT_FALSE(lastFrame.empty());
   ASSERT_FALSE(menu.empty());
-  // The last frame is the dragged map, with at most the close's status line over it.
+  // The last frame is the dragged map, with at most the close's status line over it (at a
+  // quarter of the height).
   const std::vector<uint32_t> dragged = ReadFrameFile(base + "/demo/dragged.bmp", 480, 640);
   ASSERT_EQ(dragged.size(), lastFrame.size());
   size_t kept = 0;
-  for (size_t i = 0; i < lastFrame.size(); ++i) kept += lastFrame[i] == dragged[i];
-  EXPECT_GT(kept, lastFrame.size() * 97 / 100);
+  size_t outside = 0;
+  for (size_t i = 0; i < lastFrame.size(); ++i) {
+    const size_t row = i / 480;
+    if (row >= 120 && row < 200) continue;
+    ++outside;
+    kept += lastFrame[i] == dragged[i];
+  }
+  EXPECT_GT(kept, outside * 99 / 100);
   EXPECT_EQ(DominantColour(lastFrame), DominantColour(dragged));
   EXPECT_NE(DominantColour(dragged), DominantColour(menu));
 
