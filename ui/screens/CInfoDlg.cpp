@@ -21,6 +21,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dib8.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/base/ShellHost.h"
 #include "ui/screens/LanguagePack.h"
 #include "ui/toolkit/skin/LangManager.h"
