@@ -38,7 +38,8 @@ int32_t ScaledDialogFontHeight(int32_t heightPx) {
 std::shared_ptr<gdi::Font> DialogControlFont() {
   // Made again only when the scale changed.
   static std::mutex mutex;
-  static std::shared_ptr<gdi::Font> font;
+  // Kept to the end of the process: a font must not outlive the font library at exit.
+  static auto& font = *new std::shared_ptr<gdi::Font>();
   const int32_t height = ScaledDialogFontHeight(kControlFontHeightPx);
   std::lock_guard lock(mutex);
   if (font == nullptr || font->Spec().height != height) {

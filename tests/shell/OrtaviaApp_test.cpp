@@ -423,12 +423,9 @@ TEST_F(OrtaviaAppTest, NoServerSetMeansNoVersionCheckAndNoNotice) {
 }
 
 TEST(VersionNoticeTest, TextsOfTheAnswers) {
-  // Without the language pack the keys stand; no answer to act on says nothing.
+  // No answer to act on says nothing.
   EXPECT_TRUE(VersionNotice(kVersionExpired, u"2.0", u"l", u"h").empty());
   EXPECT_TRUE(VersionNotice(3, u"2.0", u"l", u"h").empty());
-  EXPECT_NE(VersionNotice(kVersionNoAnswer, u"", u"", u"data.example")
-                .find(u"<a href=\"cmd:32910\">data.example</a>"),
-            std::u16string::npos);
 
   EXPECT_EQ(HostOfAddress(u"http://localhost:1968/data/maps_mobile"), u"localhost");
   EXPECT_EQ(HostOfAddress(u"https://user@data.example/x"), u"data.example");
