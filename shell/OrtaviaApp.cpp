@@ -28,7 +28,9 @@
 #include "shell/base/StartupStatus.h"
 #include "traffic/VersionCheck.h"
 #include "ui/screens/menu/OpenMenu.h"
+#include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 
 namespace shell {
 namespace {
@@ -42,6 +44,20 @@ OrtaviaApp* g_app = nullptr;
 std::u16string Link(std::u16string_view text) {
   return u"<a href=\"cmd:" + platform::Utf8ToUtf16(std::to_string(kIdOpenNoticeLink)) + u"\">" +
          std::u16string(text) + u"</a>";
+}
+
+// A notice of the language pack in the interface language with its value put in; the pack's
+// line breaks become the notification's.
+std::u16string PackNotice(std::u16string_view key, std::u16string_view value) {
+  toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
+  const std::u16string format =
+      lang != nullptr ? lang->GetText(key, shellbase::GetUiCodePage()) : std::u16string(key);
+  std::u16string text;
+  for (char16_t c : toolkit::FormatSkinText(format, value)) {
+    if (c == u'\n' && (text.empty() || text.back() != u'\r')) text += u'\r';
+    text += c;
+  }
+  return text;
 }
 
 }  // namespace
@@ -64,13 +80,13 @@ std::u16string VersionNotice(int result, std::u16string_view versionText, std::u
                              std::u16string_view serviceHost) {
   switch (result) {
     case kVersionNoAnswer:
-      return u"Нет соединения с сервером " + Link(serviceHost);
+      return PackNotice(u"@notice_no_server", Link(serviceHost));
     case kVersionAvailable:
-      return u"Доступна новая версия Trafeo@Brevmo:\r\n" + std::u16string(versionText) +
-             u"\r\n\r\nСсылка для скачивания:\r\n" + Link(link);
+      return PackNotice(u"@notice_new_version", versionText) + u"\r\n\r\n" +
+             PackNotice(u"@notice_download", Link(link));
     case kVersionRequired:
-      return u"Для дальнейшей работы необходима новая версия Trafeo@Brevmo:\r\n" +
-             std::u16string(versionText) + u"\r\n\r\nСсылка для скачивания:\r\n" + Link(link);
+      return PackNotice(u"@notice_version_required", versionText) + u"\r\n\r\n" +
+             PackNotice(u"@notice_download", Link(link));
     default:
       return {};
   }

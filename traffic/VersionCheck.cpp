@@ -122,6 +122,9 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
   linkText.clear();
   if (environment.settings == nullptr) return kVersionCheckFailed;
   platform::SettingsStore& settings = *environment.settings;
+  const std::string url =
+      platform::Utf16ToUtf8(settings.GetString(kBrevmoServerSetting, kDefaultBrevmoServer));
+  if (url.empty()) return kVersionReplyNothing;
 
   auto identifier = static_cast<uint32_t>(settings.GetInt(kBrevmoIdSetting, 0));
   if (identifier == 0) {
@@ -131,8 +134,6 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
     settings.SetInt(kBrevmoIdSetting, static_cast<int32_t>(identifier));
     settings.Flush();
   }
-  const std::string url =
-      platform::Utf16ToUtf8(settings.GetString(kBrevmoServerSetting, kDefaultBrevmoServer));
   const std::string form = VersionCheckForm(identifier, environment.oemText,
                                             environment.screenWidthPx, environment.screenHeightPx);
 

@@ -21,7 +21,8 @@ inline constexpr char kVersionCheckPlatform[] = "wm";
 inline constexpr char kVersionCheckProduct[] = "Trafeo@Brevmo1.4.161";
 inline constexpr char kBrevmoServerSetting[] = "BrevmoServer";
 inline constexpr char kBrevmoIdSetting[] = "BrevmoID";
-inline constexpr char16_t kDefaultBrevmoServer[] = u"http://localhost:1968/data/maps_mobile";
+// No server out of the box: the check runs once the user names one ("BrevmoServer").
+inline constexpr char16_t kDefaultBrevmoServer[] = u"";
 // The reply's answer when it says nothing the shell acts on (too few fields, a bad code).
 inline constexpr int kVersionReplyNothing = 3;
 // The check's result when the exchange failed.
@@ -56,6 +57,7 @@ struct VersionReply {
 // Fields split on '|' with empty ones skipped; the text ends at its end or at a NUL.
 VersionReply ParseVersionReply(std::string_view reply);
 
+// Without a server set, nothing is posted or stored and the answer is kVersionReplyNothing.
 int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
                         const VersionCheckEnvironment& environment);
 // The running application's settings, screen and clock; -1 without an application.

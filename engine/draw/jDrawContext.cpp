@@ -9,6 +9,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"
+#include "engine/draw/labels/jMapText.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/draw/tilt/jTiltRenderer.h"
 #include "engine/map/chart/jChartSet.h"
@@ -201,6 +202,20 @@ void jDrawContext::AdoptCanvas(int slot, GraphicsCanvas* canvas) {
 
 GraphicsCanvas* jDrawContext::Canvas(int slot) const {
   return slot == 0 || slot == 1 ? canvases[slot] : nullptr;
+}
+
+bool jDrawContext::AllocWorkBuffer() {
+  labelList.Clear();
+  // The furniture is recorded as placed symbols: a label meeting it moves or is dropped.
+  auto keepOut = [this](const jBox& b) {
+    if (b.right < b.left || b.bottom < b.top) return;
+    labelList.Add(jLabelBox{{b.left, b.bottom}, {b.right, b.bottom}, {b.left, b.top},
+                            {b.right, b.top}},
+                  {});
+  };
+  for (const jBox& box : screenFurniture) keepOut(box);
+  if (labelsClearOfScaleBar) keepOut(ScaleBarBox(*this));
+  return workBuffer.Alloc();
 }
 
 // ---- Settings and route ends ----

@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/jContext.h"
@@ -172,6 +173,8 @@ class jDrawContext : public jContext {
   virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);
   // The compass needle in the top-left corner, turned by the map rotation.
   virtual void DrawCompass(DeviceContext dc);
+  // The box the compass covers (corners inclusive).
+  jBox CompassBox() const;
   // Asks the user whether to report a jam on chart (its magnitude); the shell posts the question;
   // 1 here.
   virtual int RequestJamReport(int32_t chart);
@@ -310,11 +313,9 @@ class jDrawContext : public jContext {
 
   // ---- Working buffer (jDrawContext.cpp) ----
   void SetWorkBuffer(bool on) { workBuffer.Set(on); }
-  // A fresh, empty placed-label list; false when there is none.
-  bool AllocWorkBuffer() {
-    labelList.Clear();
-    return workBuffer.Alloc();
-  }
+  // A fresh placed-label list holding only what labels keep out of (the screen furniture and
+  // the scale bar); false when there is none.
+  bool AllocWorkBuffer();
 
   // ---- Settings, route ends, GPS (jDrawContext.cpp) ----
   // The off-route distance from the setting index (0: 30 m, 2: 100 m, 3: 200 m, 4: 300 m,
@@ -628,6 +629,11 @@ class jDrawContext : public jContext {
   jRouteList* flaggedRoutes = nullptr;  // head of the second list
   jWorkBuffer workBuffer;               // the label pass's switch
   jLabelList labelList;                 // placed and waiting labels (jLabelBoxes.h)
+  // What the screen draws over the map (its buttons, the compass), corners inclusive, set by
+  // the screen before each drawing: labels and the scale bar keep out of these boxes, and
+  // labels out of the scale bar's box too while labelsClearOfScaleBar is on.
+  std::vector<jBox> screenFurniture;
+  bool labelsClearOfScaleBar = false;
 
   // What the map-table operations (jMapTableOps.h) use of this context.
   jMapHost& MapHost() { return m_mapHost; }

@@ -53,6 +53,15 @@ jBox ClampBox(const jBox& box, int32_t width, int32_t height) {
               std::min(box.bottom, height - 1)};
 }
 
+// A box of pixels (both edges inside) as a rectangle whose right and bottom lie outside.
+platform::gdi::Rect GdiRectOf(const jBox& box) {
+  return platform::gdi::Rect{box.left, box.top, box.right + 1, box.bottom + 1};
+}
+
+platform::gdi::PixelPlane PlaneOf(const GraphicsCanvas& canvas) {
+  return platform::gdi::PixelPlane{canvas.pixels, canvas.width, canvas.height, canvas.stride};
+}
+
 }  // namespace
 
 jScreenContext::jScreenContext(platform::fw::PresentTarget* display)
@@ -438,6 +447,7 @@ jBox jScreenContext::DrawCaption(GraphicsCanvas* canvas, std::u16string_view tex
                  static_cast<int32_t>(top - kCaptionTopBottomPx),
                  static_cast<int32_t>(centreX + (textWidth + 1) / 2 + kCaptionSidePx),
                  static_cast<int32_t>(top + textHeight + kCaptionTopBottomPx)};
+  m_captionCovered.Keep(PlaneOf(*canvas), GdiRectOf(box));
   CanvasFillRectR(canvas, &box, backgroundColor);
   CanvasFrameRectR(canvas, &box, textColour);
   if (haveFont) {
@@ -445,7 +455,20 @@ jBox jScreenContext::DrawCaption(GraphicsCanvas* canvas, std::u16string_view tex
     CanvasDrawText(canvas, static_cast<int32_t>(centreX), static_cast<int32_t>(top), text.data(),
                    length);
   }
+  m_captionCovered.Drawn(PlaneOf(*canvas));
   return ClampBox(box, canvas->width, canvas->height);
+}
+
+jBox jScreenContext::PutCaption(GraphicsCanvas* canvas, std::u16string_view text) {
+  if (!IsCanvas(canvas) || text.empty()) return jBox{0, 0, -1, -1};
+  const platform::gdi::Rect givenBack = m_captionCovered.Restore(PlaneOf(*canvas));
+  const jBox box = DrawCaption(canvas, text);
+  const platform::gdi::Rect drawn =
+      box.right >= box.left ? GdiRectOf(box) : platform::gdi::Rect{};
+  const platform::gdi::Rect changed = platform::gdi::Union(givenBack, drawn);
+  if (changed.IsEmpty()) return jBox{0, 0, -1, -1};
+  return ClampBox(jBox{changed.left, changed.top, changed.right - 1, changed.bottom - 1},
+                  canvas->width, canvas->height);
 }
 
 void jScreenContext::ShowStatusText(DeviceContext dc, const char16_t* text) {
@@ -459,7 +482,7 @@ void jScreenContext::ShowStatusText(DeviceContext dc, const char16_t* text) {
     return;
   }
   GraphicsCanvas* window = WindowCanvas(dc);
-  const jBox box = DrawCaption(window, text);
+  const jBox box = PutCaption(window, text);
   if (box.right >= box.left && box.bottom >= box.top) ShowOnWindow(dc, window, &box);
 }
 
@@ -477,7 +500,7 @@ void jScreenContext::DrawPendingCaption(DeviceContext dc) {
   if (caption.empty()) return;
   // Over the finished frame, so it stays until the next one.
   GraphicsCanvas* target = Canvas(1) != nullptr ? Canvas(1) : WindowCanvas(dc);
-  DrawCaption(target, caption);
+  PutCaption(target, caption);
 }
 
 // ---- Screenshot ----

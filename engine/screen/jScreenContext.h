@@ -54,6 +54,7 @@
 #include "engine/screen/jCriticalSection.h"
 #include "engine/screen/jDragRect.h"
 #include "engine/screen/jPowerMonitor.h"
+#include "platform/gdi/CoveredArea.h"
 
 namespace platform::fw {
 class PresentTarget;
@@ -293,6 +294,9 @@ class jScreenContext : public jDrawContext {
   // Draws the caption box and text into canvas; the box drawn, or an empty box when nothing
   // was drawn.
   jBox DrawCaption(GraphicsCanvas* canvas, std::u16string_view text);
+  // The caption over canvas, first giving back what the previous one covered there; the part
+  // of the canvas that changed, or an empty box.
+  jBox PutCaption(GraphicsCanvas* canvas, std::u16string_view text);
   // The screen point of a geographic point as the flags and the cursor are placed; false when
   // it has none.
   bool ScreenPointOf(const jGeoPoint& point, bool keepBelowPanel, jPoint& out) const;
@@ -348,6 +352,8 @@ class jScreenContext : public jDrawContext {
   // Status caption kept from other threads.
   mutable std::mutex m_captionMutex;
   std::u16string m_pendingCaption;
+  // What the last caption covered (user-interface thread).
+  platform::gdi::CoveredArea m_captionCovered;
 
   // Locks.
   jCriticalSection m_mapTableLock;

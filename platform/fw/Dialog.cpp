@@ -1,5 +1,8 @@
 #include "platform/fw/Dialog.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/fw/Application.h"
 #include "platform/fw/controls/CheckBoxControl.h"
 #include "platform/fw/controls/EditControl.h"
@@ -12,6 +15,7 @@ namespace platform::fw {
 namespace {
 
 constexpr int32_t kControlFontHeightPx = -12;
+std::atomic<double> g_dialogFontScale{1.0};
 
 std::unique_ptr<Window> MakeStandardControl(const DialogControl& c) {
   switch (c.kind) {
@@ -24,9 +28,23 @@ std::unique_ptr<Window> MakeStandardControl(const DialogControl& c) {
 
 }  // namespace
 
+void SetDialogFontScale(double scale) { g_dialogFontScale = scale > 0.0 ? scale : 1.0; }
+
+int32_t ScaledDialogFontHeight(int32_t heightPx) {
+  const double scaled = heightPx * g_dialogFontScale.load();
+  return static_cast<int32_t>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
 std::shared_ptr<gdi::Font> DialogControlFont() {
-  static const std::shared_ptr<gdi::Font> font =
-      gdi::Font::Create(gdi::FontSpec{u"Tahoma", kControlFontHeightPx});
+  // Made again only when the scale changed.
+  static std::mutex mutex;
+  // Kept to the end of the process: a font must not outlive the font library at exit.
+  static auto& font = *new std::shared_ptr<gdi::Font>();
+  const int32_t height = ScaledDialogFontHeight(kControlFontHeightPx);
+  std::lock_guard lock(mutex);
+  if (font == nullptr || font->Spec().height != height) {
+    font = gdi::Font::Create(gdi::FontSpec{u"Tahoma", height});
+  }
   return font;
 }
 

@@ -38,8 +38,13 @@ inline constexpr int kIdCancel = 2;
 
 class Dialog;
 
-// The font of the dialogs' controls.
+// The font of the dialogs' controls, at the dialogs' font scale.
 std::shared_ptr<gdi::Font> DialogControlFont();
+// Dialog texts grow with the screen as the dialogs' places do: scale 2 on a screen twice the
+// size the dialogs were laid out for. 1 until set; a scale of 0 or less counts as 1.
+void SetDialogFontScale(double scale);
+// A font height of the dialogs' layout (negative: a character height) at the current scale.
+int32_t ScaledDialogFontHeight(int32_t heightPx);
 
 // A control of a dialog: a child window with its template entry.
 class DialogItem final : public Window {

@@ -1,5 +1,6 @@
 #include "shell/base/CMyButton.h"
 
+#include "platform/fw/Dialog.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
 #include "shell/base/InterfaceColors.h"
@@ -36,8 +37,9 @@ void CMyButton::DrawItem(platform::gdi::Dc& dc, uint32_t state, const platform::
 
   const gdi::BkMode oldMode = dc.SetBkMode(gdi::BkMode::Transparent);
   const gdi::ColorRef oldColor = dc.SetTextColor(look.text);
-  auto font = gdi::Font::Create(gdi::FontSpec{u"", static_cast<int32_t>(kSystemFontHeightPx * 1.2),
-                                              gdi::kFontWeightBold});
+  auto font = gdi::Font::Create(gdi::FontSpec{
+      u"", platform::fw::ScaledDialogFontHeight(static_cast<int32_t>(kSystemFontHeightPx * 1.2)),
+      gdi::kFontWeightBold});
   auto oldFont = dc.SelectFont(font);
   gdi::Rect text = rect;
   gdi::DrawText(dc, Title(), text, gdi::kDtCenter | gdi::kDtVCenter | gdi::kDtSingleLine);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/gps/context/jGPSContext.h"
+#include "platform/fw/Dialog.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 
@@ -27,6 +28,11 @@ int32_t GetScreenHeight() { return g_screenHeight; }
 void SetScreenSize(int32_t widthPx, int32_t heightPx) {
   g_screenWidth = widthPx;
   g_screenHeight = heightPx;
+  // The dialogs' texts grow with their places (FitDialogToScreen).
+  if (widthPx > 0 && heightPx > 0) {
+    platform::fw::SetDialogFontScale(static_cast<double>(ReferenceScaleBase(widthPx, heightPx)) /
+                                     kReferenceScreenPx);
+  }
 }
 
 const PlatformTable& GetPlatformTable() {

@@ -6,6 +6,7 @@
 #include "platform/fw/Application.h"
 #include "platform/fw/Window.h"
 #include "platform/gdi/Blit.h"
+#include "platform/gdi/CoveredArea.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Shapes.h"
@@ -24,6 +25,9 @@ constexpr int32_t kBoxSideMarginPx = 5;
 constexpr int32_t kBoxTopMarginPx = 2;
 
 platform::fw::Window* g_introWindow = nullptr;
+// The last box shown over the screen. The boxes go to the display alone, so the screen's image
+// under it is still whole: showing it again with the next box takes the old one away.
+gdi::Rect g_lastBox;
 const gdi::Dib8* g_introPicture = nullptr;
 
 std::shared_ptr<gdi::Font> StatusFont(int32_t dpi) {
@@ -108,7 +112,9 @@ void ShowStartupStatus(std::u16string_view text) {
   dc.SetBkMode(gdi::BkMode::Transparent);
   dc.SetTextAlign(gdi::kTaCenter | gdi::kTaTop);
   gdi::TextOut(dc, x, y, text);
-  const gdi::Rect shown = gdi::Intersect(box, gdi::Rect{0, 0, width, height});
+  const gdi::Rect shown =
+      gdi::Intersect(gdi::Union(box, g_lastBox), gdi::Rect{0, 0, width, height});
+  g_lastBox = box;
   if (shown.IsEmpty()) return;
   const platform::fw::PixelRect part{shown.left, shown.top, shown.Width(), shown.Height()};
   display.Present(CanvasOf(image), &part);

@@ -262,6 +262,8 @@ class OrtaviaContext : public jGPSContext {
   void ReadMapInfoTexts();
   void ShowViewPopup();
   void DrawScreenButtons(DeviceContext dc);
+  // The boxes of the buttons and the compass drawn over the map now.
+  std::vector<jBox> FurnitureBoxes();
   void DrawHighlight(DeviceContext dc);
   void DrawSearchIndicator(DeviceContext dc);
   void DrawSlideShowCaption(DeviceContext dc);

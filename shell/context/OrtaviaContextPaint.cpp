@@ -2,6 +2,7 @@
 // scale bar, the compass and the rubber band over it.
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "engine/Graphics/primitives.h"
 #include "engine/core/jHelpers.h"
@@ -99,8 +100,74 @@ static void DrawArrowButton(const ButtonPen& pen, const jBox& cell, bool up) {
   CanvasDrawLineRound(pen.canvas, c.x, tip, c.x + arm, base, pen.lineWidth, pen.glyph);
 }
 
+namespace {
+
+enum class ButtonFace : uint8_t { Compass, ThreeD, Info, Menu, Quick, Finish, TiltUp, TiltDown,
+                                  ZoomIn, ZoomOut, Gps };
+
+struct ShownButton {
+  ButtonFace face;
+  jBox cell;
+};
+
+}  // namespace
+
+// The on-screen buttons drawn now and their cells, in drawing order: what DrawScreenButtons
+// paints and labels keep out of.
+static std::vector<ShownButton> ShownButtons(OrtaviaContext& context, int32_t s, const jBox& view) {
+  std::vector<ShownButton> shown;
+  if (context.markerMode.load() == 2) return shown;
+  const uint32_t set = context.TouchButtons();
+  const bool perspective = context.CameraOn();
+  if (!perspective) context.tiltPanel = 0;
+  auto add = [&](ButtonFace face, const jBox& cell) { shown.push_back({face, cell}); };
+
+  if ((set & kButtonCompass) != 0) {
+    add(ButtonFace::Compass, ButtonCell(view, s, ButtonColumn::Right, 3));
+  } else if ((set & kButtonTilt) != 0 && perspective) {
+    add(ButtonFace::ThreeD, ButtonCell(view, s, ButtonColumn::Right, 3));
+  }
+  if ((set & kButtonInfo) != 0) {
+    add(ButtonFace::Info, ButtonCell(view, s, ButtonColumn::SecondRight, 3));
+  }
+  if (set != 0 && (set & kButtonHideMenu) == 0) {
+    add(ButtonFace::Menu, ButtonCell(view, s, ButtonColumn::Left, 1));
+    if ((set & kButtonQuick) != 0) {
+      add(ButtonFace::Quick, ButtonCell(view, s, ButtonColumn::Left, 2));
+    }
+    if ((set & kButtonFinish) != 0) {
+      add(ButtonFace::Finish, ButtonCell(view, s, ButtonColumn::Left, 3));
+    }
+  }
+  const bool tiltButtons = perspective && (set & kButtonTilt) != 0 && context.tiltPanel != 0;
+  if (tiltButtons) {
+    const int room = static_cast<int>(std::floor(kTiltTopDeg - jPerspective::Instance().GetTilt()));
+    if (room >= 1) add(ButtonFace::TiltUp, ButtonCell(view, s, ButtonColumn::Right, 2));
+    if (room <= 3) add(ButtonFace::TiltDown, ButtonCell(view, s, ButtonColumn::Right, 1));
+  } else if ((set & kButtonZoom) != 0) {
+    add(ButtonFace::ZoomIn, ButtonCell(view, s, ButtonColumn::Right, 2));
+    add(ButtonFace::ZoomOut, ButtonCell(view, s, ButtonColumn::Right, 1));
+  }
+  // The GPS button shows nothing while the view follows the position.
+  if ((set & kButtonGps) != 0 &&
+      (context.portSearchStep.load() != 0 || (context.GetPortState() & 1) == 0 ||
+       context.GetFixState() == 2 || context.parking != 0 || context.follow.load() == 0)) {
+    add(ButtonFace::Gps, CentreButtonCell(view, s));
+  }
+  return shown;
+}
+
+std::vector<jBox> OrtaviaContext::FurnitureBoxes() {
+  std::vector<jBox> boxes;
+  const int32_t s = ButtonSize(PointScale());
+  for (const ShownButton& button : ShownButtons(*this, s, jContext::GetViewRect())) {
+    boxes.push_back(button.cell);
+  }
+  if (orienter != 0) boxes.push_back(CompassBox());
+  return boxes;
+}
+
 void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
-  if (markerMode.load() == 2) return;
   GraphicsCanvas* canvas = CanvasFromDC(dc);
   if (canvas == nullptr) return;
   const double p = PointScale();
@@ -116,71 +183,59 @@ void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
                       nightOn ? kGlyphNight : kGlyphDay,
                       RoundToInt(kLineWidthPoints * p)};
   const int32_t s = ButtonSize(p);
-  const jBox view = jContext::GetViewRect();
-  const uint32_t set = TouchButtons();
-  const bool perspective = CameraOn();
-  if (!perspective) tiltPanel = 0;
-
-  if ((set & kButtonCompass) != 0) {
-    const jBox cell = ButtonCell(view, s, ButtonColumn::Right, 3);
-    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-    const jPoint c = Centre(cell);
-    SetDCTextColor(dc, pen.glyph);
-    DrawText(*this, dc, c.x, c.y, kSymbolFace, kCompassPoints * p, 0,
-             kTextAlignBaselineCenter, 0, false, u">", 1);
-    const int32_t arm = s / 4;
-    CanvasDrawLineRound(canvas, c.x - arm, c.y, c.x + arm, c.y, 1, pen.glyph);
-    CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x, c.y + arm, 1, pen.glyph);
-  } else if ((set & kButtonTilt) != 0 && perspective) {
-    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Right, 3), u"3", u"D");
-  }
-  if ((set & kButtonInfo) != 0) {
-    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::SecondRight, 3), u"I", u"nfo");
-  }
-  if (set != 0 && (set & kButtonHideMenu) == 0) {
-    DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 1), u"M", u"enu");
-    if ((set & kButtonQuick) != 0) {
-      DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 2), u"Q", u"uick");
-    }
-    if ((set & kButtonFinish) != 0) {
-      DrawLabelButton(*this, pen, ButtonCell(view, s, ButtonColumn::Left, 3), u"F", u"inish");
-    }
-  }
-  const bool tiltButtons = perspective && (set & kButtonTilt) != 0 && tiltPanel != 0;
-  if (tiltButtons) {
-    const int room = static_cast<int>(std::floor(kTiltTopDeg - jPerspective::Instance().GetTilt()));
-    if (room >= 1) DrawArrowButton(pen, ButtonCell(view, s, ButtonColumn::Right, 2), true);
-    if (room <= 3) DrawArrowButton(pen, ButtonCell(view, s, ButtonColumn::Right, 1), false);
-  } else if ((set & kButtonZoom) != 0) {
-    DrawSignButton(pen, ButtonCell(view, s, ButtonColumn::Right, 2), true);
-    DrawSignButton(pen, ButtonCell(view, s, ButtonColumn::Right, 1), false);
-  }
-  if ((set & kButtonGps) == 0) return;
-
-  const jBox cell = CentreButtonCell(view, s);
-  const jPoint c = Centre(cell);
-  const uint16_t step = portSearchStep.load();
-  if (step != 0) {
-    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-    if ((step & 1) != 0) {
-      if (const platform::gdi::Dib8* image = SkinImage(kImageGpsOff)) {
-        DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
+  for (const ShownButton& button : ShownButtons(*this, s, jContext::GetViewRect())) {
+    const jBox& cell = button.cell;
+    switch (button.face) {
+      case ButtonFace::Compass: {
+        FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+        const jPoint c = Centre(cell);
+        SetDCTextColor(dc, pen.glyph);
+        DrawText(*this, dc, c.x, c.y, kSymbolFace, kCompassPoints * p, 0,
+                 kTextAlignBaselineCenter, 0, false, u">", 1);
+        const int32_t arm = s / 4;
+        CanvasDrawLineRound(canvas, c.x - arm, c.y, c.x + arm, c.y, 1, pen.glyph);
+        CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x, c.y + arm, 1, pen.glyph);
+        break;
+      }
+      case ButtonFace::ThreeD: DrawLabelButton(*this, pen, cell, u"3", u"D"); break;
+      case ButtonFace::Info: DrawLabelButton(*this, pen, cell, u"I", u"nfo"); break;
+      case ButtonFace::Menu: DrawLabelButton(*this, pen, cell, u"M", u"enu"); break;
+      case ButtonFace::Quick: DrawLabelButton(*this, pen, cell, u"Q", u"uick"); break;
+      case ButtonFace::Finish: DrawLabelButton(*this, pen, cell, u"F", u"inish"); break;
+      case ButtonFace::TiltUp: DrawArrowButton(pen, cell, true); break;
+      case ButtonFace::TiltDown: DrawArrowButton(pen, cell, false); break;
+      case ButtonFace::ZoomIn: DrawSignButton(pen, cell, true); break;
+      case ButtonFace::ZoomOut: DrawSignButton(pen, cell, false); break;
+      case ButtonFace::Gps: {
+        const jPoint c = Centre(cell);
+        const uint16_t step = portSearchStep.load();
+        if (step != 0) {
+          FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+          if ((step & 1) != 0) {
+            if (const platform::gdi::Dib8* image = SkinImage(kImageGpsOff)) {
+              DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
+            }
+          }
+        } else if ((GetPortState() & 1) == 0 || GetFixState() == 2) {
+          FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+          if (const platform::gdi::Dib8* image = SkinImage(kImageSetGps)) {
+            DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
+          }
+        } else if (parking != 0) {
+          const bool lit = GetFixState() != 0 || (GetTicks() / kBlinkMs) % 2 == 0;
+          DrawLabelButton(*this, pen, cell, lit ? u"P" : u" ", u"");
+        } else {
+          FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
+          // The position arrow: a chevron pointing up.
+          const int32_t arm = s / 4;
+          CanvasDrawLineRound(canvas, c.x - arm, c.y + arm, c.x, c.y - arm, pen.lineWidth,
+                              pen.glyph);
+          CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x + arm, c.y + arm, pen.lineWidth,
+                              pen.glyph);
+        }
+        break;
       }
     }
-  } else if ((GetPortState() & 1) == 0 || GetFixState() == 2) {
-    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-    if (const platform::gdi::Dib8* image = SkinImage(kImageSetGps)) {
-      DrawKeyedImage(dc, *image, c.x, c.y, kImageNumerator, kImageDenominator);
-    }
-  } else if (parking != 0) {
-    const bool shown = GetFixState() != 0 || (GetTicks() / kBlinkMs) % 2 == 0;
-    DrawLabelButton(*this, pen, cell, shown ? u"P" : u" ", u"");
-  } else if (follow.load() == 0) {
-    FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-    // The position arrow: a chevron pointing up.
-    const int32_t arm = s / 4;
-    CanvasDrawLineRound(canvas, c.x - arm, c.y + arm, c.x, c.y - arm, pen.lineWidth, pen.glyph);
-    CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x + arm, c.y + arm, pen.lineWidth, pen.glyph);
   }
 }
 
@@ -209,6 +264,9 @@ void OrtaviaContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
   DeviceContext target = Canvas(0) != nullptr ? CanvasGetDC(Canvas(0)) : dc;
   if (target == nullptr) return;
   const jBox rect{x, y, x + width - 1, y + height - 1};
+  // Labels keep out of what is drawn over the map next.
+  screenFurniture = drawingHold.load() != 0 ? std::vector<jBox>{} : FurnitureBoxes();
+  labelsClearOfScaleBar = drawingHold.load() == 0;
   DrawView(target, rect.left, rect.top, rect.right, rect.bottom);
   DrawShownRoadGraph(*this, target, rect);
   // The saved routes are drawn by the map pass and the GPS cursor over the finished frame.

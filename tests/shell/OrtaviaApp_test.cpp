@@ -24,6 +24,7 @@
 #include "shell/base/DeviceDependent.h"
 #include "shell/base/MessageBoxes.h"
 #include "tests/support/fakes/FakeClock.h"
+#include "traffic/VersionCheck.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace shell {
@@ -354,16 +355,75 @@ TEST(OrtaviaAppGlobalsTest, TimeZoneOffsetAndDaylightFlag) {
   ::tzset();
 }
 
+// The notices' letters once the values the program puts in, the product's name, the markup and
+// its entities are taken out.
+std::u16string NoticeWords(std::string text, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    for (size_t at = text.find(value); at != std::string::npos; at = text.find(value)) {
+      text.erase(at, value.size());
+    }
+  }
+  std::string words;
+  char skipTo = 0;
+  for (char c : text) {
+    if (skipTo != 0) {
+      if (c == skipTo) skipTo = 0;
+    } else if (c == '<' || c == '&') {
+      skipTo = c == '<' ? '>' : ';';
+    } else {
+      words += c;
+    }
+  }
+  return platform::Utf8ToUtf16(words);
+}
+
+TEST_F(OrtaviaAppTest, EveryNoticeSpeaksTheInterfaceLanguageAlone) {
+  const std::string version = "2.0.1";
+  const std::string link = "http://10.0.0.2/get";
+  const std::vector<std::string> values = {"Trafeo@Brevmo", link, version, "10.0.0.1"};
+  auto latin = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  auto cyrillic = [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; };
+  for (const int32_t language : {1252, 1251}) {
+    for (const int result : {kVersionNoAnswer, kVersionAvailable, kVersionRequired}) {
+      SCOPED_TRACE(std::to_string(language) + " " + std::to_string(result));
+      Store("Language", language);
+      {
+        auto settings = Stored();
+        settings->SetString(traffic::kBrevmoServerSetting, u"http://10.0.0.1:1968/data");
+        ASSERT_TRUE(settings->Flush());
+      }
+      m_versionCheck = [&](std::u16string& v, std::u16string& l) {
+        v = platform::Utf8ToUtf16(version);
+        l = platform::Utf8ToUtf16(link);
+        return result;
+      };
+      Run("answer menu StartUp1\nawait idle 1000\nclose\n");
+      size_t notices = 0;
+      for (size_t at = m_stderr.find("notification: "); at != std::string::npos;
+           at = m_stderr.find("notification: ", at + 1)) {
+        ++notices;
+        const size_t end = m_stderr.find('\n', at);
+        const std::string line = m_stderr.substr(at + 14, end - at - 14);
+        const std::u16string words = NoticeWords(line, values);
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), language == 1251 ? cyrillic : latin));
+        EXPECT_FALSE(std::any_of(words.begin(), words.end(), language == 1251 ? latin : cyrillic));
+      }
+      EXPECT_GE(notices, 1u) << m_stderr;
+    }
+  }
+}
+
+TEST_F(OrtaviaAppTest, NoServerSetMeansNoVersionCheckAndNoNotice) {
+  // The program's own check, with the settings as they come: nothing is asked, nothing said.
+  m_versionCheck = nullptr;
+  ASSERT_EQ(Run("answer menu StartUp1\nawait idle 1000\nclose\n"), kExitOk);
+  EXPECT_EQ(m_stderr.find("notification"), std::string::npos) << m_stderr;
+  EXPECT_FALSE(Stored()->Has(traffic::kBrevmoIdSetting));
+}
+
 TEST(VersionNoticeTest, TextsOfTheAnswers) {
-  // Raw texts: the document's notification escapes them (and keeps the link's address).
-  EXPECT_EQ(VersionNotice(kVersionNoAnswer, u"", u"", u"data.example"),
-            u"Нет соединения с сервером <a href=\"cmd:32910\">data.example</a>");
-  EXPECT_EQ(VersionNotice(kVersionAvailable, u"2.0", u"http://x/y?a=1&b=2", u"h"),
-            u"Доступна новая версия Trafeo@Brevmo:\r\n2.0\r\n\r\nСсылка для скачивания:\r\n"
-            u"<a href=\"cmd:32910\">http://x/y?a=1&b=2</a>");
-  EXPECT_EQ(VersionNotice(kVersionRequired, u"2.0", u"l", u"h").rfind(
-                u"Для дальнейшей работы необходима новая версия Trafeo@Brevmo:\r\n2.0", 0),
-            0u);
+  // No answer to act on says nothing.
   EXPECT_TRUE(VersionNotice(kVersionExpired, u"2.0", u"l", u"h").empty());
   EXPECT_TRUE(VersionNotice(3, u"2.0", u"l", u"h").empty());
 

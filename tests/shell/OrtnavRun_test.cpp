@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,50 @@ TEST_F(OrtnavRunTest, AnItemTapThatFindsNoItemStopsWithItsLine) {
 using testsupport::DominantColour;
 using testsupport::ReadFrameFile;
 
+// The columns of the pixels two pictures of one size differ in: first and last, or {1, 0}.
+std::pair<int32_t, int32_t> ChangedColumns(const std::vector<uint32_t>& a,
+                                           const std::vector<uint32_t>& b, int32_t width) {
+  int32_t first = width;
+  int32_t last = -1;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const auto x = static_cast<int32_t>(i % static_cast<size_t>(width));
+    first = std::min(first, x);
+    last = std::max(last, x);
+  }
+  return last < 0 ? std::pair<int32_t, int32_t>{1, 0} : std::pair<int32_t, int32_t>{first, last};
+}
+
+TEST_F(OrtnavRunTest, EachStatusBoxOfTheCloseClearsWhatThePreviousOneCovered) {
+  ASSERT_EQ(Run("await idle 10000\nanswer menu StartUp1\nawait idle 1000\nframe map\nclose\n"),
+            kExitOk);
+  const std::vector<uint32_t> map = ReadFrameFile(m_options.frames + "/map.bmp", 240, 320);
+  ASSERT_FALSE(map.empty());
+  // The frames after the map's: the close's status boxes over it, one after the other.
+  std::vector<std::vector<uint32_t>> boxes;
+  bool pastMap = false;
+  for (int i = 0; i < 1000; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "/%04d.bmp", i);
+    const std::vector<uint32_t> frame = ReadFrameFile(m_options.frames + name, 240, 320);
+    if (frame.empty()) break;
+    if (frame == map) {
+      pastMap = true;
+      boxes.clear();
+    } else if (pastMap) {
+      boxes.push_back(frame);
+    }
+  }
+  ASSERT_GE(boxes.size(), 2u);  // "Closing connection..." and "Closing program..."
+  const auto first = ChangedColumns(boxes.front(), map, 240);
+  const auto last = ChangedColumns(boxes.back(), map, 240);
+  ASSERT_LE(first.first, first.second);
+  // The last box is narrower than the first and nothing of the first is left beside it.
+  EXPECT_GT(last.first, first.first);
+  EXPECT_LT(last.second, first.second);
+}
+
+
 // The program as a user starts it: the intro first, then the demo city under the start menu; the
 // menu closed, a drag moves the map, the close keeps the view, and the next start opens there.
 TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
@@ -290,6 +335,62 @@ TEST(OrtnavCommandTest, IntroThenTheDemoCityAndTheNextStartWhereTheDragLeftIt) {
   EXPECT_NEAR(again.GetInt("StartLat", 0), lat, 1000);
   EXPECT_NEAR(again.GetInt("StartLon", 0), lon, 1000);
   EXPECT_EQ(again.GetInt("StartScale", 0), scale);
+}
+
+// scripts/demo's own headless run at the size it uses: its last frame is the dragged map, the
+// view the next start opens on, not a menu or a keyboard its taps opened.
+TEST(OrtnavCommandTest, TheDemoScriptEndsOnTheDraggedMap) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.NativePath();
+  const std::string folder = ProgramFolderCopy(fs::path(base) / "program");
+  const std::string profile = base + "/P.reg";
+  const auto run = [&](const std::string& script, const std::string& frames) {
+    const std::string command = std::string(ORTNAV_BINARY) + " --folder " + folder +
+                                " --headless --screen 480x640 --profile " + profile +
+                                " --script " + script + " --frames " + frames + " " + folder +
+                                "/democity.dcm 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run(ORTNAV_DEMO_SCRIPT, base + "/demo"), 0);
+  std::string last;
+  for (const auto& entry : fs::directory_iterator(base + "/demo")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 8 && std::isdigit(static_cast<unsigned char>(name[0])) && name > last) {
+      last = name;
+    }
+  }
+  ASSERT_FALSE(last.empty());
+  const std::vector<uint32_t> lastFrame = ReadFrameFile(base + "/demo/" + last, 480, 640);
+  const std::vector<uint32_t> menu = ReadFrameFile(base + "/demo/start-menu.bmp", 480, 640);
+  ASSERT_FALSE(lastFrame.empty());
+  ASSERT_FALSE(menu.empty());
+  // The last frame is the dragged map, with at most the close's status line over it (at a
+  // quarter of the height).
+  const std::vector<uint32_t> dragged = ReadFrameFile(base + "/demo/dragged.bmp", 480, 640);
+  ASSERT_EQ(dragged.size(), lastFrame.size());
+  size_t kept = 0;
+  size_t outside = 0;
+  for (size_t i = 0; i < lastFrame.size(); ++i) {
+    const size_t row = i / 480;
+    if (row >= 120 && row < 200) continue;
+    ++outside;
+    kept += lastFrame[i] == dragged[i];
+  }
+  EXPECT_GT(kept, outside * 99 / 100);
+  EXPECT_EQ(DominantColour(lastFrame), DominantColour(dragged));
+  EXPECT_NE(DominantColour(dragged), DominantColour(menu));
+
+  // The next start, its menu closed, shows the same picture: the last frame was the map alone.
+  const std::string again = base + "/again.txt";
+  ASSERT_TRUE(platform::WriteFileAtomically(
+      platform::Utf8ToUtf16(again),
+      "await idle 10000\nanswer menu StartUp1\nawait idle 1000\nframe reopened\nclose\n"));
+  ASSERT_EQ(run(again, base + "/again"), 0);
+  const std::vector<uint32_t> reopened = ReadFrameFile(base + "/again/reopened.bmp", 480, 640);
+  ASSERT_EQ(reopened.size(), dragged.size());
+  size_t same = 0;
+  for (size_t i = 0; i < reopened.size(); ++i) same += reopened[i] == dragged[i];
+  EXPECT_GT(same, reopened.size() * 95 / 100);
 }
 
 }  // namespace

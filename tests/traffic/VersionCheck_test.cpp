@@ -200,6 +200,16 @@ TEST_F(VersionCheckTest, NewIdentifierIsKeptEvenWhenTheServerIsDown) {
   EXPECT_EQ(sent, std::to_string(expected));
 }
 
+TEST_F(VersionCheckTest, NoServerSetMakesNoCheckAndStoresNothing) {
+  // Out of the box no server is named: nothing is posted, no identifier made, nothing to say.
+  EXPECT_EQ(Check(), kVersionReplyNothing);
+  EXPECT_TRUE(m_version.empty());
+  EXPECT_TRUE(m_link.empty());
+  EXPECT_FALSE(m_settings.Has(kBrevmoIdSetting));
+  m_settings.SetString(kBrevmoServerSetting, u"");
+  EXPECT_EQ(Check(), kVersionReplyNothing);
+}
+
 TEST(InstallationIdTest, MixesTimeAndNumber) {
   EXPECT_EQ(MakeInstallationId(0x1'0000'0005LL, 0x3), 0x00030005u);
   EXPECT_EQ(MakeInstallationId(0, 0), 1u);

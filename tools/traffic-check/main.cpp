@@ -20,12 +20,12 @@ void PrintUsageTo(std::FILE* out) {
       "                             [--profile FILE]\n"
       "Posts the version check and prints the result code (-1 the exchange failed, 0 a new\n"
       "version is available, 1 one is required, others nothing to say) and both texts.\n"
-      "  --url URL       the service (default %s)\n"
+      "  --url URL       the service (default: the profile's \"%s\"; none: no check)\n"
       "  --id N          the installation identifier (default: the profile's, else a new one)\n"
       "  --oem TEXT      the device text (default \"traffic-check\")\n"
       "  --width W, --height H  the screen size (default 480 x 640)\n"
       "  --profile FILE  a settings key to read and keep the identifier in (needed without --id)\n",
-      platform::Utf16ToUtf8(traffic::kDefaultBrevmoServer).c_str());
+      traffic::kBrevmoServerSetting);
   std::fprintf(out, "%s", trafficcheck::ReportUsage());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/screens/CInfoDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dib8.h"
+#include "shell/base/DeviceDependent.h"
 #include "shell/base/ShellHost.h"
 #include "ui/screens/LanguagePack.h"
 #include "ui/toolkit/skin/LangManager.h"
@@ -29,6 +31,8 @@ namespace screens {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+// Screens whose shorter side is below this show the information with its letter keys folded.
+constexpr int32_t kFoldedKeysBelowPx = 320;
 // About 100 m north and east, radians.
 constexpr double kAddressStepRad = 1.5706706731410453e-05;
 constexpr double kNoProjectionRadius = 100000.0;
@@ -188,8 +192,21 @@ std::u16string CoordinateText(const jGeoPoint& point) {
   return out + platform::Utf8ToUtf16(text) + u"°";
 }
 
+bool CInfoDlg::OnInitDialog() {
+  if (!CListBaseDlg::OnInitDialog()) return false;
+  // On a small screen the letter keys would leave the list and themselves a few pixels each:
+  // they start folded away (the "kbd" button brings them back).
+  if (std::min(shellbase::GetScreenWidth(), shellbase::GetScreenHeight()) < kFoldedKeysBelowPx) {
+    ListControl().SetCollapsible(true);
+    ListControl().Collapse();
+  }
+  return true;
+}
+
 CInfoDlg::CInfoDlg(platform::fw::Window* parent) : CListBaseDlg(u"point_info", parent) {
   if (shellbase::HasDocument()) context = shellbase::Host().GetContext();
+  // The coordinates are worth a smaller size rather than a cut.
+  ListControl().SetShrinkRowText(true);
   AddButtonHandler(u"StdButtonClose",
                    [this](toolkit::CADMBaseDialog&) { EndDialog(platform::fw::kIdOk); });
   AddButtonHandler(u"show", [this](toolkit::CADMBaseDialog&) {

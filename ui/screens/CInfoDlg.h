@@ -33,6 +33,7 @@ class CInfoDlg : public toolkit::CListBaseDlg {
   int FillLines(const jGeoPoint& at, jUpdatableChart* chart);
   // False when no position was chosen (both coordinates exactly 0).
   bool GetResult(jGeoPoint* out) const;
+  bool OnInitDialog() override;
 
   // The context whose current map set, view and text conversion the lines use; the document's
   // when the constructor finds one.

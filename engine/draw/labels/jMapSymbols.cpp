@@ -146,6 +146,12 @@ int PositionArrow(int32_t x, int32_t y, double size, double heading, jPoint out[
   return 4;
 }
 
+jBox jDrawContext::CompassBox() const {
+  // The needle turns about (c + 1, c + 1) and reaches c from it.
+  const int32_t c = RoundToInt(kCompassOffsetPoints * PointScaleMm(*this));
+  return jBox{0, 0, 2 * c + 2, 2 * c + 2};
+}
+
 void jDrawContext::DrawCompass(DeviceContext dc) {
   GraphicsCanvas* canvas = FindDrawCanvas(*this, dc);
   if (canvas == nullptr) return;

@@ -264,6 +264,76 @@ bool ScaleBarGroundLength(const jDrawContext& context, const jBox& view, int32_t
   return true;
 }
 
+namespace {
+
+// Where the scale bar goes: from start, the bar `length` pixels long, the text over it; the
+// numeric scale starts at start too.
+struct ScaleBarPlace {
+  int32_t start = 0;
+  int32_t length = 0;
+  int32_t textHeight = 0;
+};
+
+constexpr int32_t kScaleBarMinLength = 16;
+
+bool BoxMeetsBand(const jBox& box, int32_t top, int32_t bottom) {
+  return box.right >= box.left && box.bottom >= top && box.top <= bottom;
+}
+
+// Right of the furniture in the view's bottom-left corner, up to the next piece along the bottom.
+ScaleBarPlace PlaceScaleBar(const jDrawContext& context, const jBox& view) {
+  ScaleBarPlace place;
+  place.textHeight = std::max(1, RoundToInt(kScaleTextPoints * PointScaleMm(context)));
+  const int64_t n = std::llabs(int64_t{view.right} - view.left + 1);
+  const int32_t bandTop = SaturateToInt32(int64_t{view.bottom} - 9 - place.textHeight);
+  const int32_t bandBottom = view.bottom;
+  // Pieces touching the bar's run push it right, one after the other.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const jBox& box : context.screenFurniture) {
+      if (!BoxMeetsBand(box, bandTop, bandBottom)) continue;
+      if (box.left <= place.start + 9 && box.right >= place.start) {
+        place.start = box.right + 1;
+        moved = true;
+      }
+    }
+  }
+  // A quarter of the view's width, shortened to end before the next piece.
+  int64_t length = n / 4;
+  for (const jBox& box : context.screenFurniture) {
+    if (BoxMeetsBand(box, bandTop, bandBottom) && box.left > place.start) {
+      const int64_t room = int64_t{box.left} - place.start - 18;
+      length = std::min(length, std::max<int64_t>(kScaleBarMinLength, room));
+    }
+  }
+  place.length = SaturateToInt32(length);
+  return place;
+}
+
+}  // namespace
+
+jBox ScaleBarBox(const jDrawContext& context) {
+  if (context.showScale == 0) return jBox{0, 0, -1, -1};
+  const jBox view = context.GetViewRect();
+  const ScaleBarPlace place = PlaceScaleBar(context, view);
+  std::u16string text;
+  double metres = 0.0;
+  if (context.showScale == 2) {
+    text = FormatScaleDenominator(context.Scale());
+  } else if (ScaleBarGroundLength(context, view, place.length, metres)) {
+    text = FormatScaleBarLength(metres);
+  }
+  // A letter of the scale's text is some 0.6 of its height wide.
+  const auto textWidth = static_cast<int64_t>(0.6 * place.textHeight * text.size() + 0.5);
+  const int64_t right = context.showScale == 2
+                            ? int64_t{place.start} + 8 + textWidth
+                            : int64_t{place.start} + std::max<int64_t>(int64_t{place.length} + 10,
+                                                                       place.length / 2 + 8 +
+                                                                           (textWidth + 1) / 2);
+  return jBox{place.start, SaturateToInt32(int64_t{view.bottom} - 9 - place.textHeight),
+              SaturateToInt32(right), view.bottom};
+}
+
 void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   if (context.showScale == 0) return;
   const jBox view = context.GetViewRect();
@@ -273,6 +343,8 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   const ColorRef colour = context.autoZoom != 0
                               ? context.MakeColor(night ? 128 : 192, 0, 0)
                               : context.MakeColor(0, 0, 0);
+  const ScaleBarPlace place = PlaceScaleBar(context, view);
+  const int64_t x0 = place.start;
 
   std::u16string text;
   uint32_t align = 0;
@@ -281,23 +353,23 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   if (context.showScale == 2) {
     text = FormatScaleDenominator(context.Scale());
     align = kTextAlignBottom;
-    textX = 8;
+    textX = SaturateToInt32(x0 + 8);
     textY = SaturateToInt32(int64_t{view.bottom} - 4);
   } else {
-    const int64_t n = std::llabs(int64_t{view.right} - view.left + 1);
-    const int32_t f = SaturateToInt32(n / 4);  // the bar's length in pixels
+    const int32_t f = place.length;  // the bar's length in pixels
     const int32_t base = SaturateToInt32(int64_t{view.bottom} - 4);
     const int32_t tick = SaturateToInt32(int64_t{view.bottom} - 9);
-    CanvasDrawLine(canvas, 7, base, SaturateToInt32(int64_t{f} + 9), base, 3, colour);
-    CanvasDrawLine(canvas, 8, base, 8, tick, 2, colour);
-    CanvasDrawLine(canvas, SaturateToInt32(int64_t{f} + 8), base,
-                   SaturateToInt32(int64_t{f} + 8), tick, 2, colour);
+    CanvasDrawLine(canvas, SaturateToInt32(x0 + 7), base, SaturateToInt32(x0 + f + 9), base, 3,
+                   colour);
+    CanvasDrawLine(canvas, SaturateToInt32(x0 + 8), base, SaturateToInt32(x0 + 8), tick, 2, colour);
+    CanvasDrawLine(canvas, SaturateToInt32(x0 + f + 8), base, SaturateToInt32(x0 + f + 8), tick, 2,
+                   colour);
     double metres = 0.0;
     // A bar whose ends have no place on the map (above the horizon) gets no length.
     if (!ScaleBarGroundLength(context, view, f, metres)) return;
     text = FormatScaleBarLength(metres);
     align = kTextAlignBottomCenter;
-    textX = SaturateToInt32(n / 8 + 8);
+    textX = SaturateToInt32(x0 + f / 2 + 8);
     textY = SaturateToInt32(int64_t{view.bottom} - 7);
   }
 

@@ -76,8 +76,12 @@ bool MeasureMapText(jDrawContext& context, DeviceContext dc, const char16_t* fac
 void EstimateTextBox(double size, int32_t count, double& width, double& height);
 
 // The scale bar (ShowScale 1) or the numeric scale "1 : 25 000" (ShowScale 2) in the bottom-left
-// corner of the view; nothing for ShowScale 0.
+// corner of the view, right of the screen furniture there and shortened to end before the next
+// piece; nothing for ShowScale 0.
 void DrawScaleBar(jDrawContext& context, DeviceContext dc);
+// The box the scale bar and its text take (corners inclusive); empty (right < left) for
+// ShowScale 0.
+jBox ScaleBarBox(const jDrawContext& context);
 
 // The texts of the scale: a ground length in metres ("0.8 m", "250 m", "1.5 km", "12 km") and a
 // scale denominator ("1 : 1 250 000").

@@ -302,7 +302,8 @@ std::u16string FormatHeadingBackText(const jGeoPoint& position, const jGeoPoint&
   std::snprintf(number, sizeof number, "%d", metres);
   text += TurnAngleD(p, g, q) > 0.0 ? u"  <- " : u"  -> ";
   text += WidenAscii(number);
-  text += u" м";
+  text += u" ";
+  text += PanelUnitsFor(codePage).Metres();
   return text;
 }
 

@@ -189,8 +189,8 @@ TEST(HeadingBack, BearingAloneNearTheGuidancePositionElseSideAndDistance) {
       {"3 m", Offset(p, 3.0, 0.0), 1252, u"Azm: 045°"},
       {"5 m", Offset(p, 5.0, 0.0), 1252, u"Azm: 045°"},
       {"north 40 m, turn right to the target", Offset(p, 40.0, 0.0), 1252,
-       u"Azm: 045°  <- 40 м"},
-      {"east 40 m, turn left to the target", Offset(p, 0.0, 40.0), 1252, u"Azm: 045°  -> 40 м"},
+       u"Azm: 045°  <- 40 m"},
+      {"east 40 m, turn left to the target", Offset(p, 0.0, 40.0), 1252, u"Azm: 045°  -> 40 m"},
       {"Russian", Offset(p, 40.0, 0.0), 1251, u"Азм: 045°  <- 40 м"},
       {"Russian near", Offset(p, 3.0, 0.0), 1251, u"Азм: 045°"},
   };
@@ -224,8 +224,7 @@ class HeadingBackPanel : public ::testing::Test {
 TEST_F(HeadingBackPanel, StatusLineShowsTheWayBack) {
   HeadlessDrawContext& context = setup.Context();
   DrawStatusBlock(context, setup.Dc());
-  // The banded layout draws through the common text entry, which writes the Cyrillic unit in
-  // Latin letters for an English interface.
+  // The unit is the interface language's in either layout.
   EXPECT_TRUE(setup.Wrote(u"Azm: 045°  <- 40 m")) << Written(setup);
 
   setup.ClearTexts();
@@ -238,7 +237,7 @@ TEST_F(HeadingBackPanel, StatusLineShowsTheWayBack) {
   context.codePageAnswer = 1252;
   context.navPanStyle = kNavPanelColumnStyle;
   DrawStatusBlock(context, setup.Dc());
-  EXPECT_TRUE(setup.Wrote(u"Azm: 045°  <- 40 м")) << Written(setup);
+  EXPECT_TRUE(setup.Wrote(u"Azm: 045°  <- 40 m")) << Written(setup);
 }
 
 TEST_F(HeadingBackPanel, NoLineWithoutAPositionOrATargetPoint) {

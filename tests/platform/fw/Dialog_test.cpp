@@ -178,3 +178,20 @@ TEST_F(FwFixture, TheWindowThatHadTheKeysHasThemAgainAfterADialog) {
   // Not the frame, the next top-level window down: keys go on reaching the view.
   EXPECT_TRUE(view.HasFocus());
 }
+
+namespace platform::fw {
+namespace {
+
+TEST(DialogFontTest, GrowsWithTheScaleAndBackToTheLayoutsSize) {
+  const int32_t plain = DialogControlFont()->Spec().height;
+  SetDialogFontScale(2.0);
+  EXPECT_EQ(DialogControlFont()->Spec().height, 2 * plain);
+  EXPECT_EQ(ScaledDialogFontHeight(-12), -24);
+  EXPECT_EQ(ScaledDialogFontHeight(14), 28);
+  SetDialogFontScale(0.0);  // no scale: the layout's size
+  EXPECT_EQ(DialogControlFont()->Spec().height, plain);
+  SetDialogFontScale(1.0);
+}
+
+}  // namespace
+}  // namespace platform::fw

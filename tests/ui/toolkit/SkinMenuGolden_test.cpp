@@ -147,7 +147,8 @@ TEST_F(SkinMenuGolden, KeyboardSwitchesLayoutAndCapsThenBackReturns) {
     MenuDialog dialog(menu, u"home");
     const int32_t strip = ControlStripHeight();
     const std::string y = std::to_string(h - strip / 2);
-    const std::string caps = "tap " + std::to_string(w / 2) + " " + y + "\n";
+    // Of two layouts one key leads to the other: caps has the left half of the strip.
+    const std::string caps = "tap " + std::to_string(w / 4) + " " + y + "\n";
     const std::string nextLayout = "tap " + std::to_string(w * 5 / 6) + " " + y + "\n";
     const auto run = runner.Run(dialog, "wait 100\ntap 10 10\nwait 100\nframe keys\n" + nextLayout +
                                             "wait 100\nframe russian\n" + nextLayout + "wait 50\n" +

@@ -184,6 +184,9 @@ TEST(SkinItemCell, ImagePlacementFollowsTheTextFormat) {
   // A tall image scales to the height; text moves the image up by half its height.
   EXPECT_EQ(PlaceCellImage(cell, 10, 30, kImageScale, 0, 0), (Rect{10, 20, 30, 80}));
   EXPECT_EQ(PlaceCellImage(cell, 20, 10, kImageNatural, 4, 11), (Rect{10, 39, 30, 49}));
+  // Two lines of text (40 of the 60 pixels): a 40-pixel image shrinks to the 20 left above them.
+  EXPECT_EQ(PlaceCellImage(cell, 40, 40, kImageNatural, 1 | 4, 40), (Rect{50, 20, 70, 40}));
+  EXPECT_EQ(PlaceCellImage(cell, 10, 30, kImageScale, 1 | 4, 40), (Rect{57, 20, 64, 40}));
 }
 
 TEST(SkinStyleGolden, FillsZeroToSixWithAndWithoutRadius) {

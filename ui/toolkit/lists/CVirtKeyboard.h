@@ -100,6 +100,10 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   void Expand();
   const std::vector<SkinItem>& HiddenControls() const { return m_hiddenControls; }
 
+  // A row text wider than its room is first drawn smaller (down to 60 % of the list's size)
+  // before it is cut: for short lists whose every character counts (coordinates).
+  void SetShrinkRowText(bool on) { m_shrinkRowText = on; }
+
   void SetPrompt(std::u16string_view prompt) { m_prompt.assign(prompt); }
   const std::u16string& GetPrompt() const { return m_prompt; }
   const std::u16string& GetCaption() const { return m_placeholder; }
@@ -170,6 +174,7 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   int32_t m_hStep = 3;
   uint32_t m_multiTapStartMs = 0;
   bool m_t9 = false;
+  bool m_shrinkRowText = false;
   bool m_checksFixed = false;
   int32_t m_hOffset = 0;
   int32_t m_pressX = -10000;

@@ -33,6 +33,8 @@ constexpr int32_t kImageBottomPx = 3;
 constexpr int32_t kEditInsetPx = 3;
 constexpr int32_t kTextMarginPx = 5;
 constexpr int32_t kScrollSlackPx = 70;
+// How small a row text may be drawn to fit (SetShrinkRowText), of the list's text size.
+constexpr double kMinRowTextShare = 0.6;
 constexpr double kImageRatioHigh = 1.4;
 constexpr double kImageRatioLow = 0.7;
 constexpr std::u16string_view kEllipsis = u"...";
@@ -55,6 +57,19 @@ const std::shared_ptr<platform::gdi::Font>& ListFont(int32_t heightPx) {
 
 int32_t TextWidth(platform::gdi::Dc& dc, std::u16string_view text) {
   return text.empty() ? 0 : platform::gdi::GetTextExtent(dc, text).cx;
+}
+
+// Where row texts end: before the column of the extra buttons beside the rows, else at the rows'
+// right edge.
+int32_t RowTextRight(const CVirtKeyboard& list, const Rect& rows) {
+  int32_t right = rows.right;
+  for (const SkinItem& item : list.Items()) {
+    if (!platform::EqualsNoCase(item.ClassName(), kClassExtra)) continue;
+    const Rect r = item.Rect();
+    if (r.IsEmpty() || r.bottom <= rows.top || r.top >= rows.bottom) continue;
+    right = std::min(right, r.left);
+  }
+  return right;
 }
 
 void DrawLine(platform::gdi::Dc& dc, int32_t left, int32_t right, int32_t y, ColorRef colour) {
@@ -222,6 +237,8 @@ void CVirtKeyboard::DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32
       platform::gdi::RoundRect(dc, mark, 2 * kSelectionCornerPx, 2 * kSelectionCornerPx);
     }
   }
+  // A row drawn smaller (SetShrinkRowText) leaves the list's own size for the next one.
+  dc.SelectFont(ListFont(shellbase::DeriveItemSizes(m_rowHeight).first));
   const int32_t imageWidth = DrawRowImage(dc, item, top);
   std::u16string label;
   if ((m_buildArgsFlags & kBuildUnnumbered) == 0) {
@@ -280,7 +297,14 @@ void CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
     offset = std::min(offset, text.size());
   }
   std::u16string_view shown = text.substr(offset);
-  const int32_t space = m_rowsRect.right - kTextMarginPx - left;
+  const int32_t space = RowTextRight(*this, m_rowsRect) - kTextMarginPx - left;
+  if (m_shrinkRowText && TextWidth(dc, shown) > space) {
+    const int32_t full = shellbase::DeriveItemSizes(m_rowHeight).first;
+    const auto smallest = static_cast<int32_t>(full * kMinRowTextShare);
+    for (int32_t px = full - 1; px >= smallest && TextWidth(dc, shown) > space; --px) {
+      dc.SelectFont(ListFont(px));
+    }
+  }
   bool cut = false;
   if (TextWidth(dc, shown) > space) {
     int32_t fit = 0;

@@ -122,10 +122,20 @@ void CAdvancedMenuEx::BuildStrip(TiXmlElement* controls, const Rect& rect, int32
   }
   std::vector<TiXmlElement*> elements;
   if (set != nullptr) CTinyXMLDocument::FindChildren(set, u"item", &elements);
+  // With two layouts the previous one is the next one too: one key names it, the other is
+  // left out rather than naming it a second time.
+  CLangManager* lang = CLangManager::Instance();
+  const bool oneOtherLayout =
+      lang != nullptr && platform::EqualsNoCase(lang->PrevKeyboard(GetMenuName()),
+                                                lang->NextKeyboard(GetMenuName()));
+  const auto isHidden = [&] {
+    if (doc->GetIntAttribute(u"hidden", 0) != 0) return true;
+    return oneOtherLayout && platform::EqualsNoCase(doc->GetAttribute(u"name"), kButtonPrevLayout);
+  };
   int32_t visible = 0;
   for (TiXmlElement* e : elements) {
     doc->SetCursor(e);
-    if (doc->GetIntAttribute(u"hidden", 0) == 0) ++visible;
+    if (!isHidden()) ++visible;
   }
   const int32_t width = std::max(rect.right - rect.left, GetDialogRect().Width());
   const int32_t slot = visible > 0 ? width / visible : 0;
@@ -134,7 +144,7 @@ void CAdvancedMenuEx::BuildStrip(TiXmlElement* controls, const Rect& rect, int32
   int32_t k = 0;
   for (TiXmlElement* e : elements) {
     doc->SetCursor(e);
-    const bool hidden = doc->GetIntAttribute(u"hidden", 0) != 0;
+    const bool hidden = isHidden();
     // A hidden button exists (by name) but has no area: never drawn nor hit.
     const Rect r = hidden ? Rect{0, rect.bottom - stripPx, 0, rect.bottom}
                           : Rect{k * slot, rect.bottom - stripPx, (k + 1) * slot, rect.bottom};

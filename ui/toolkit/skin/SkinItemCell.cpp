@@ -18,6 +18,9 @@
 namespace toolkit {
 namespace {
 
+// A cell's text keeps this far from its edges.
+constexpr int32_t kItemTextInsetPx = 2;
+
 int32_t ImageMode(std::u16string_view text) {
   if (platform::EqualsNoCase(text, u"scale")) return kImageScale;
   if (platform::EqualsNoCase(text, u"fill")) return kImageFill;
@@ -95,6 +98,13 @@ platform::gdi::Rect PlaceCellImage(const platform::gdi::Rect& cell, int32_t iw, 
     d.right = cell.left + SkinRoundToInt(iw * s);
     d.bottom = cell.top + SkinRoundToInt(ih * s);
   }
+  // The text's lines keep their room under the image: a taller image shrinks to the rest.
+  const int32_t room = cell.Height() - textHeight;
+  if (mode != kImageFill && textHeight > 0 && d.Height() > room && d.Height() > 0) {
+    const double s = static_cast<double>(std::max(1, room)) / d.Height();
+    d.right = d.left + std::max(1, SkinRoundToInt(d.Width() * s));
+    d.bottom = d.top + std::max(1, room);
+  }
   int32_t dx = 0;
   int32_t dy = 0;
   if (format & 1) dx = SkinRoundToInt((cell.Width() - d.Width()) / 2.0);
@@ -144,10 +154,15 @@ void PaintStyledItem(const SkinItemCell& cell, platform::gdi::Dc& dc, GraphicsCa
     else DrawSelectionFrame(cell.rect, dc, kSkinSelectionColour, 0, 0, 0xFFFFFF, false);
   }
   const int32_t fontSize = style != nullptr ? style->fontsize : a.GetInt(u"fontsize", kSkinDefaultFontPt);
+  // The height of the text's lines as DrawItemText wraps them (a long caption takes two).
   int32_t textHeight = 0;
   if (!cell.text.empty()) {
     dc.SelectFont(SkinFont(fontSize));
-    textHeight = platform::gdi::GetTextExtent(dc, cell.text).cy;
+    const int32_t lines = static_cast<int32_t>(
+        ItemTextLines(dc, cell.text, cell.rect.Width() - 2 * kItemTextInsetPx).size());
+    const int32_t lineHeight = platform::gdi::GetTextMetrics(dc).height;
+    textHeight = lines <= 1 ? platform::gdi::GetTextExtent(dc, cell.text).cy
+                            : lines * lineHeight + 2 * kItemTextInsetPx;
   }
   platform::gdi::Rect textRect = cell.rect;
   CSkinImageStore* store = CSkinImageStore::Instance();
@@ -213,7 +228,8 @@ void DrawStyledSelection(const SkinStyle& style, const platform::gdi::Rect& rect
 
 void DrawItemText(platform::gdi::Dc& dc, std::u16string_view text, const platform::gdi::Rect& rect,
                   int32_t fontSizePt, platform::gdi::ColorRef colour, uint32_t format) {
-  const platform::gdi::Rect r{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  const platform::gdi::Rect r{rect.left + kItemTextInsetPx, rect.top + kItemTextInsetPx,
+                              rect.right - kItemTextInsetPx, rect.bottom - kItemTextInsetPx};
   dc.SelectFont(SkinFont(fontSizePt));
   dc.SetTextColor(colour);
   dc.SetBkMode(platform::gdi::BkMode::Transparent);

@@ -204,6 +204,28 @@ TEST_F(LabelsTest, ABoxIsDroppedWhenItMeetsAPlacedLabelOrTheOutline) {
   EXPECT_EQ(PlacedLabelCount(context()), 0);
 }
 
+TEST_F(LabelsTest, LabelsKeepOutOfTheScreenFurnitureAndTheScaleBar) {
+  const auto boxAt = [](int32_t x, int32_t y) {
+    return jLabelBox{{x, y}, {x + 40, y}, {x, y + 12}, {x + 40, y + 12}};
+  };
+  context().screenFurniture = {jBox{200, 0, 239, 39}};
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  EXPECT_FALSE(LabelBoxFree(context(), boxAt(180, 10)));  // under the button
+  EXPECT_TRUE(LabelBoxFree(context(), boxAt(150, 10)));   // beside it
+  // A new drawing keeps the furniture; the scale bar only when asked.
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  EXPECT_FALSE(LabelBoxFree(context(), boxAt(180, 10)));
+  const jBox bar = ScaleBarBox(context());
+  ASSERT_GE(bar.right, bar.left);
+  const jLabelBox overBar = boxAt(bar.left + 2, bar.top + 1);
+  EXPECT_TRUE(LabelBoxFree(context(), overBar));
+  context().labelsClearOfScaleBar = true;
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  EXPECT_FALSE(LabelBoxFree(context(), overBar));
+  context().labelsClearOfScaleBar = false;
+  context().screenFurniture.clear();
+}
+
 TEST_F(LabelsTest, TheSameNameIsRefusedWithinALabelsLengthOfTheFirst) {
   ASSERT_TRUE(context().AllocWorkBuffer());
   const auto boxAt = [](int32_t x, int32_t y) {

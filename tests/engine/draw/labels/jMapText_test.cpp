@@ -293,6 +293,38 @@ TEST(ScaleBar, BarLinesAndNightColours) {
   EXPECT_EQ(setup.Texts()[1].color, kBlack);
 }
 
+TEST(ScaleBar, KeepsRightOfTheCornerButtonAndEndsBeforeTheNextOne) {
+  MapTextSetup setup;
+  ASSERT_TRUE(setup.Ready());
+  jDrawContext& context = setup.Context();
+  GraphicsCanvas* canvas = setup.Canvas();
+  CanvasClear(canvas, kWhite);
+  // The menu button in the corner and the GPS button in the middle of the bottom row.
+  const jBox menu{0, 267, 52, 319};
+  const jBox gps{94, 267, 146, 319};
+  context.screenFurniture = {menu, gps};
+  DrawScaleBar(context, setup.Dc());
+  const uint16_t white = ColorToPixel(canvas, kWhite);
+  const int32_t base = 319 - 4;
+  for (int32_t x = 0; x <= menu.right; ++x) EXPECT_EQ(PixelAt(canvas, x, base), white) << x;
+  for (int32_t x = gps.left; x <= gps.right; ++x) EXPECT_EQ(PixelAt(canvas, x, base), white) << x;
+  EXPECT_NE(PixelAt(canvas, menu.right + 9, base - 4), white);  // the left tick
+  const jBox box = ScaleBarBox(context);
+  EXPECT_GT(box.left, menu.right);
+  EXPECT_LT(box.right, gps.left);
+  ASSERT_EQ(setup.Texts().size(), 1u);
+  EXPECT_GT(setup.Texts()[0].x, menu.right);
+  EXPECT_LT(setup.Texts()[0].x, gps.left);
+
+  // Nothing in the corner: where it always was, a quarter of the width long.
+  context.screenFurniture.clear();
+  const jBox plain = ScaleBarBox(context);
+  EXPECT_EQ(plain.left, 0);
+  EXPECT_GE(plain.right, 240 / 4 + 9);
+  context.showScale = 0;
+  EXPECT_LT(ScaleBarBox(context).right, ScaleBarBox(context).left);
+}
+
 TEST(ScaleBar, NumericScaleAndSwitchedOff) {
   MapTextSetup setup;
   ASSERT_TRUE(setup.Ready());

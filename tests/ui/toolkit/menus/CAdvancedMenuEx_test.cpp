@@ -86,16 +86,18 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
   ASSERT_EQ(menu.GetMenuName(), u"alpha-en");
   EXPECT_EQ(menu.ControlButtonNames(),
             (NameList{u"Button_PrevLayout", u"Button_Caps", u"Button_NextLayout", u"Button_Hide"}));
-  // The grid ends above the 35-pixel strip; three visible buttons share the width.
+  // The grid ends above the 35-pixel strip. Of two languages the previous one is the next one:
+  // its key is left out (it exists by name), and two visible buttons share the width.
   EXPECT_EQ(menu.FindItem(u"a")->Rect(), (Rect{1, 1, 119, 141}));
-  EXPECT_EQ(menu.FindItem(u"Button_PrevLayout")->Rect(), (Rect{0, 285, 80, 320}));
-  EXPECT_EQ(menu.FindItem(u"Button_NextLayout")->Rect(), (Rect{160, 285, 240, 320}));
+  EXPECT_TRUE(menu.FindItem(u"Button_PrevLayout")->Rect().IsEmpty());
+  EXPECT_EQ(menu.FindItem(u"Button_Caps")->Rect(), (Rect{0, 285, 120, 320}));
+  EXPECT_EQ(menu.FindItem(u"Button_NextLayout")->Rect(), (Rect{120, 285, 240, 320}));
   SkinItem* hidden = menu.FindItem(u"button_hide");
   ASSERT_NE(hidden, nullptr);
   EXPECT_TRUE(hidden->Rect().IsEmpty());
   EXPECT_TRUE(menu.IsControlButton(hidden));
   EXPECT_FALSE(menu.IsControlButton(menu.FindItem(u"a")));
-  EXPECT_EQ(menu.HitTest(0, 300), menu.FindItem(u"Button_PrevLayout"));
+  EXPECT_EQ(menu.HitTest(0, 300), menu.FindItem(u"Button_Caps"));
   EXPECT_EQ(menu.ActivateItemByName(u"Button_Hide"), 2);
   // The layout buttons show the keyboard they lead to; caps its own image.
   EXPECT_EQ(menu.FindItem(u"Button_NextLayout")->ImageName(), u"ru_img");
@@ -106,11 +108,11 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
   EXPECT_EQ(testsupport::TapItem(menu, u"Button_NextLayout"), 1);  // wraps from the last language
   EXPECT_EQ(menu.GetMenuName(), u"alpha-en");
-  EXPECT_EQ(testsupport::TapItem(menu, u"Button_PrevLayout"), 1);
+  EXPECT_EQ(menu.ActivateItemByName(u"Button_PrevLayout"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
   EXPECT_EQ(testsupport::TapItem(menu, u"Button_Caps"), 2);  // no caps form: a command, the menu stays
   EXPECT_EQ(menu.GetMenuName(), u"alpha-ru");
-  EXPECT_EQ(testsupport::TapItem(menu, u"Button_PrevLayout"), 1);
+  EXPECT_EQ(menu.ActivateItemByName(u"Button_PrevLayout"), 1);
   EXPECT_EQ(testsupport::TapItem(menu, u"Button_Caps"), 1);
   EXPECT_EQ(menu.GetMenuName(), u"alpha-en-cap");
   // Forced: its own buttons, the reference ignored, two to the width.
@@ -119,6 +121,23 @@ TEST_F(MenuExTest, SharedStripSwitchesLayoutsAndCapsWithoutHistory) {
   EXPECT_EQ(menu.HistoryDepth(), 1u);
   EXPECT_EQ(menu.Back(), 0);
   EXPECT_EQ(menu.GetMenuName(), u"home");
+}
+
+TEST_F(MenuExTest, OfThreeLayoutsEachKeyNamesTheOneItLeadsTo) {
+  CLangManager::Instance()->Clear();
+  ASSERT_TRUE(testsupport::LoadTestSkin(
+      u"<skin><langlist name=''><lang id='1252' kbd='alpha-en' image='en_img'/>"
+      u"<lang id='1251' kbd='alpha-ru' image='ru_img'/>"
+      u"<lang id='1031' kbd='alpha-de' image='de_img'/></langlist>"
+      u"<controlbuttons name='std'><item name='Button_PrevLayout'/><item name='Button_Caps'/>"
+      u"<item name='Button_NextLayout'/></controlbuttons>"
+      u"<menu name='alpha-en' rows='2' cols='2'><items><item name='a'/></items>"
+      u"<controlbuttons ref='std'/></menu></skin>"));
+  ASSERT_EQ(menu.Load(u"alpha-en", false), S_OK);
+  ASSERT_EQ(menu.Build(m_screen, 0), S_OK);
+  EXPECT_EQ(menu.FindItem(u"Button_PrevLayout")->Rect(), (Rect{0, 285, 80, 320}));
+  EXPECT_EQ(menu.FindItem(u"Button_PrevLayout")->ImageName(), u"de_img");
+  EXPECT_EQ(menu.FindItem(u"Button_NextLayout")->ImageName(), u"ru_img");
 }
 
 TEST_F(MenuExTest, OverrideAndDialogWidthAndAStrayKeyboard) {
