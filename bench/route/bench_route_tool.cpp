@@ -6,7 +6,8 @@
 //  - BM_RoutePipeline: the same work inside this process (routetool::FindRoute): a fresh
 //    context, the map opened, the graph loaded, the legs planned, the manoeuvres listed. Aim:
 //    under 20 ms.
-// Wall time per call (manual time). Counters: length_m of the route, maneuvers listed.
+// The program folder holds the font as the program's does. Wall time per call (manual time).
+// Counters: length_m of the route, maneuvers listed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
