@@ -1,6 +1,7 @@
 #include "engine/Graphics/drawText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -545,8 +546,14 @@ std::FILE* OpenProgramFile(const char16_t* fileName) {
       hasFolder ? std::u16string(name) : platform::PathJoin(platform::ProgramFolder(), name), "rb");
 }
 
+namespace {
+std::atomic<bool> g_fontLoading{true};
+}  // namespace
+
+void SetFontLoading(bool on) { g_fontLoading.store(on); }
+
 BitmapFont* LoadBitmapFont(const char16_t* fileName) {
-  if (!fileName || !*fileName) return nullptr;
+  if (!fileName || !*fileName || !g_fontLoading.load()) return nullptr;
   std::FILE* file = OpenProgramFile(fileName);
   if (!file) {
     platform::DebugOutput("Font file not found.\n");

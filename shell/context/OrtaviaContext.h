@@ -30,6 +30,10 @@ inline constexpr uint32_t kPortSearchStepMs = 500;
 inline constexpr int64_t kMinJamTimerMs = 7;
 // Steps of kPortSearchStepMs each candidate port gets to deliver data.
 inline constexpr uint16_t kPortSearchSteps = 10;
+// A round over the candidates that finds no receiver is repeated, one step later, until the
+// search has run this long: a receiver still being set up (a USB or Bluetooth device, a slow
+// relay) appears a few seconds after the GPS button was pressed.
+inline constexpr uint32_t kPortSearchTimeMs = 30000;
 // The last candidate port of the search and the two baud indices it tries (4800, 9600).
 inline constexpr uint16_t kLastSearchPort = 9;
 inline constexpr uint16_t kLastSearchSpeedIndex = 4;
@@ -79,11 +83,14 @@ class OrtaviaContext : public jGPSContext {
   // the status texts held back while following at a small scale; the port search's text.
   void Paint(DeviceContext dc, const jBox& rect);
   // One step of the search for a GPS receiver over ports 1 to 9 at 4800, then 9600 baud
-  // (timer 1512 with start 1; the GPS switch with start 1 or 0). Minus the port being tried
-  // while the search runs, the port state once a receiver answered, else 0.
+  // (timer 1512 with start 1; the GPS switch with start 1 or 0), round after round for
+  // kPortSearchTimeMs; then the user is told that no receiver was found. Minus the port being
+  // tried while the search runs (0 between rounds), the port state once a receiver answered,
+  // else 0.
   int SearchGpsPort(int start);
   bool PortSearchRunning() const { return portSearchStep.load() > 0; }
-  // The search text of the current candidate ("Search GPS on COM%d %d...").
+  // The search text of the current candidate ("Search GPS on COM%d %d..."); between rounds the
+  // next round's first.
   std::u16string PortSearchText() const;
   // Adds the point to the recent finishes and saves "bmfinish.dat"; an unset point (latitude pi
   // or more) is not kept.
@@ -268,6 +275,8 @@ class OrtaviaContext : public jGPSContext {
   void DrawSearchIndicator(DeviceContext dc);
   void DrawSlideShowCaption(DeviceContext dc);
   const platform::gdi::Dib8* SkinImage(int index);
+  // The port search's end: its state cleared and the timer stopped.
+  void EndPortSearch();
 
   platform::SettingsStore& m_settings;
   OrtaviaDoc* m_doc = nullptr;
@@ -281,6 +290,10 @@ class OrtaviaContext : public jGPSContext {
   std::map<std::string, int32_t, std::less<>> m_values;
   mutable std::mutex m_timerMutex;
   std::map<uint32_t, uint32_t> m_viewTimers;
+  // The port search: the tick it began at, and whether a round is over and the next one waits
+  // for its step (user-interface thread).
+  uint32_t m_portSearchBeganMs = 0;
+  bool m_portSearchBetweenRounds = false;
 };
 
 }  // namespace shell

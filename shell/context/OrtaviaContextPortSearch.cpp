@@ -1,57 +1,81 @@
 // The search for a GPS receiver: ports 1 to 9 are tried at 4800 baud, then at 9600, each given
 // kPortSearchSteps steps of the 500 ms timer 1512 to deliver data. The first port that
-// delivers stays open and the view follows it; without any the search ends with no port set.
+// delivers stays open and the view follows it. A round that finds none is tried again one step
+// later, until the search has run kPortSearchTimeMs: a receiver often appears a few seconds
+// after the GPS button was pressed (a USB or Bluetooth device still being set up, a relay that
+// starts slowly). Then the user is told that no receiver was found.
 #include <string>
 
 #include "platform/serial/SerialPort.h"
+#include "shell/base/MessageBoxes.h"
 #include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
+#include "ui/toolkit/skin/LangManager.h"
 
 namespace shell {
 
 namespace {
 // GetFixState's answer while the port is open and nothing was received yet.
 constexpr int kNoGpsSignal = 2;
+constexpr char16_t kNoReceiverText[] = u"@gps_not_found";
+constexpr uint32_t kNoReceiverBox = shellbase::kMbOk | shellbase::kMbIconWarning;
 }  // namespace
 
 std::u16string OrtaviaContext::PortSearchText() const {
+  // Between rounds: the next round's first candidate.
+  if (searchPort == 0) return GpsPortSearchText(1, kDefaultBaudIndex, GetCodePage());
   return GpsPortSearchText(searchPort, searchSpeedIndex, GetCodePage());
 }
 
+void OrtaviaContext::EndPortSearch() {
+  KillViewTimer(kPortSearchTimerId);
+  portSearchStep = 0;
+  m_portSearchBetweenRounds = false;
+  searchPort = 0;
+  searchSpeedIndex = kDefaultBaudIndex;
+}
+
 int OrtaviaContext::SearchGpsPort(int start) {
-  // 1. A candidate is being given its time.
+  bool nextRound = false;
+  // 1. A candidate is being given its time, or the pause between two rounds runs.
   if (portSearchStep > 0) {
     if (start == 0) {
-      KillViewTimer(kPortSearchTimerId);
-      portSearchStep = 0;
+      EndPortSearch();
       StopGps();
-      searchPort = 0;
-      searchSpeedIndex = kDefaultBaudIndex;
       SetPort(0, kDefaultBaudIndex);
       Invalidate(0);
       return 0;
     }
-    const int state = GetFixState();
-    if (state == kNoGpsSignal) {
-      --portSearchStep;
-      if (portSearchStep >= 1) {
-        Invalidate(0);
-        return -static_cast<int>(searchPort);
+    if (m_portSearchBetweenRounds) {
+      KillViewTimer(kPortSearchTimerId);
+      portSearchStep = 0;
+      m_portSearchBetweenRounds = false;
+      nextRound = true;
+    } else {
+      const int state = GetFixState();
+      if (state == kNoGpsSignal) {
+        --portSearchStep;
+        if (portSearchStep >= 1) {
+          Invalidate(0);
+          return -static_cast<int>(searchPort);
+        }
       }
+      KillViewTimer(kPortSearchTimerId);
+      portSearchStep = 0;
+      if (state != kNoGpsSignal) {
+        searchPort = 0;
+        Invalidate(0);
+        SetFollowPosition(1, 0);
+        return GetPortState();
+      }
+      StopGps();
+      SetPort(0, kDefaultBaudIndex);
     }
-    KillViewTimer(kPortSearchTimerId);
-    portSearchStep = 0;
-    if (state != kNoGpsSignal) {
-      searchPort = 0;
-      Invalidate(0);
-      SetFollowPosition(1, 0);
-      return GetPortState();
-    }
-    StopGps();
-    SetPort(0, kDefaultBaudIndex);
   }
 
   // 2. Nothing to search for.
   if (SyntheticSource() || start == 0 || (GetPortState() & 1) != 0) return 0;
+  if (searchPort == 0 && !nextRound) m_portSearchBeganMs = GetTicks();
 
   // 3. The next candidate that opens.
   for (;;) {
@@ -59,7 +83,20 @@ int OrtaviaContext::SearchGpsPort(int start) {
       searchSpeedIndex = kDefaultBaudIndex;
       searchPort = 0;
       SetPort(0, kDefaultBaudIndex);
+      if (GetTicks() - m_portSearchBeganMs < kPortSearchTimeMs) {
+        // The next round after one step.
+        m_portSearchBetweenRounds = true;
+        portSearchStep = 1;
+        SetViewTimer(kPortSearchTimerId, kPortSearchStepMs);
+        Invalidate(0);
+        return 0;
+      }
+      EndPortSearch();
       Invalidate(0);
+      if (m_doc != nullptr) {
+        m_doc->ShowMessage(toolkit::CLangManager::Instance()->GetText(kNoReceiverText),
+                           kNoReceiverBox);
+      }
       return 0;
     }
     if (searchPort == kLastSearchPort) {

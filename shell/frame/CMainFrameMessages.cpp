@@ -153,6 +153,9 @@ void CMainFrame::OnGpsRestart() {
   if (context->restart.load() == 0 || context->GetPortState() == 0 || context->PortNumber() == 0) {
     return;
   }
+  // A receiver whose device went away is being opened again by the reader already; a restart
+  // would find no device and leave the GPS off.
+  if (context->ReceiverLost()) return;
   m_restartingGps = true;
   const bool following = context->follow.load() != 0;
   context->StopGps();

@@ -6,6 +6,8 @@
 
 #include "engine/Graphics/graphics.h"
 #include "engine/draw/painter/jCellPainter.h"
+#include "engine/map/jDrawListBase.h"
+#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/jRouteComputation.h"
 #include "platform/Clock.h"
@@ -50,6 +52,15 @@ int RenderContext::CalcRoute(int useHeading) { return PlanRoute(*this, useHeadin
 int RenderContext::ReloadRoute(int replan) { return ReloadAndPlan(*this, replan); }
 
 bool RenderContext::CreateCellPainter(jUpdatableChart& chart, jChartSetBase* /*mapSet*/) {
+  if (m_use == Use::kRoutesOnly) {
+    // Nothing is drawn: the plain draw list, and the road graph prepared as the painter
+    // prepares it.
+    auto drawList = std::unique_ptr<jDrawListBase>(new (std::nothrow) jDrawListBase());
+    if (drawList == nullptr) return false;
+    chart.SetDrawList(std::move(drawList));
+    if (!chart.HasFlag(kChartFlagBase)) return true;
+    return LoadRoutingIndex(*this, chart, graphMemoryLocation) != 0;
+  }
   auto painter = std::unique_ptr<RenderCellPainter>(new (std::nothrow) RenderCellPainter(&chart));
   if (painter == nullptr) return false;
   RenderCellPainter* made = painter.get();

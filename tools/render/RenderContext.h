@@ -2,7 +2,8 @@
 // screen, GPS and shell levels. It fills what those levels fill (locks, program folder, ticks,
 // colours as 0x00BBGGRR, text colours kept on the device context, the painter factory making
 // real cell painters) in the plainest way; status texts go to standard error. Routes are planned
-// through the route computation, as the GPS level plans them.
+// through the route computation, as the GPS level plans them. A context made for routes alone
+// (the route tool) gives its charts the map layer's empty draw list instead of cell painters.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ namespace render {
 
 class RenderContext final : public jDrawContext {
  public:
-  explicit RenderContext(double pixelsPerMm) : jDrawContext(pixelsPerMm) {}
+  enum class Use : uint8_t { kFrames, kRoutesOnly };
+  explicit RenderContext(double pixelsPerMm, Use use = Use::kFrames)
+      : jDrawContext(pixelsPerMm), m_use(use) {}
 
   std::u16string GetModulePath(std::u16string_view fileName) const override;
   int LockMapData(int flag) override { return Lock(m_mapData, flag); }
@@ -50,6 +53,7 @@ class RenderContext final : public jDrawContext {
  private:
   static int Lock(std::recursive_mutex& lock, int flag);
 
+  Use m_use;
   std::recursive_mutex m_mapData;
   std::recursive_mutex m_view;
   std::recursive_mutex m_trail;

@@ -13,6 +13,7 @@
 #include "engine/core/geometry/jProjection.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/Graphics/drawText.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -343,7 +344,10 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
     return false;
   }
 
-  render::RenderContext context(kPixelsPerMm);
+  // The tool draws nothing: its context reads no font and its charts get no cell painters.
+  SetFontLoading(false);
+  render::RenderContext context(kPixelsPerMm, render::RenderContext::Use::kRoutesOnly);
+  SetFontLoading(true);
   if (!context.Valid()) {
     error = "no memory for the context";
     return false;

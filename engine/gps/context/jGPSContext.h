@@ -13,8 +13,13 @@
 // see it at each turn, and stopping wakes whatever they wait on (the port's poll, the pause of a
 // synthetic source, the data event), so StopGps always joins them, promptly, whatever the port
 // does. Neither thread spins: the reader waits on the port's poll for at most the read interval
-// (or, when the port has hung up, on the stop signal for the read interval), the processing
+// (or, while the device is gone, on the stop signal for the read interval), the processing
 // thread on the data event.
+//
+// A receiver that goes away (its device hangs up: a USB adapter pulled, a Bluetooth link
+// dropped, a relay ended) is waited for while the GPS stays on: the reader closes the device,
+// shows the fix lost and opens the same device path again every kPortReopenIntervalMs until it
+// is back. No silence notice is raised for the gap.
 //
 // Locks (the program's order: drawing lock -> view -> map table -> route -> trail -> position
 // log): Present holds the view for the whole frame; the guidance step holds the view for its
@@ -39,6 +44,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
@@ -63,6 +69,8 @@ inline constexpr uint32_t kThreadStopWaitMs = 15000;
 inline constexpr uint32_t kViewLockPollMs = 50;
 // A port that failed to open after the radio was switched on is tried again after this long.
 inline constexpr uint32_t kPortRetryWaitMs = 500;
+// A device that hung up is opened again this often while the GPS is on (the context's ticks).
+inline constexpr uint32_t kPortReopenIntervalMs = 2000;
 // The line settings are read up to this many times, reopening the port in between.
 inline constexpr int kPortStateAttempts = 5;
 inline constexpr uint32_t kPortStateRetryWaitMs = 1000;
@@ -165,6 +173,8 @@ class jGPSContext : public jScreenContext {
   void SetPort(int portNumber, uint8_t baudIndex);
   int PortNumber() const { return m_portNumber; }
   uint8_t BaudIndex() const { return m_baudIndex; }
+  // The receiver's device hung up and the reader waits for it to come back (any thread).
+  bool ReceiverLost() const { return m_receiverLost.load(); }
   // Switches the GPS off: stops and joins the threads, closes the port, switches the radio off
   // when it was switched on here, resets the GPS state. Nothing while stopped.
   void StopGps();
@@ -272,8 +282,14 @@ class jGPSContext : public jScreenContext {
   void SignalStop();
   // Waits up to ms, returning early when the threads are to stop; false when stopping.
   bool WaitUnlessStopping(uint32_t ms);
-  // The reader's wait between passes: for the port's bytes, or the stop signal.
-  void WaitForInput(uint32_t intervalMs);
+  // The reader's wait between passes: for the port's bytes, or the stop signal. False when the
+  // device hung up.
+  bool WaitForInput(uint32_t intervalMs);
+  // The reader's side of a device that went away: closed and the fix shown lost; then opened
+  // again (the same path, the same speed) once kPortReopenIntervalMs passed since the last
+  // try, true when it is open again.
+  void LoseReceiver();
+  bool ReopenReceiver();
   void JoinThreads();
   // The drawing level's GPS state and the fix record back to "never received".
   void ResetGpsRecords();
@@ -308,6 +324,11 @@ class jGPSContext : public jScreenContext {
   uint8_t m_baudIndex = kDefaultBaudIndex;
   std::atomic<int> m_portHandle{kPortClosed};
   platform::SerialPort m_port;
+  // A device that hung up (the reader thread's while the threads run): its path and the tick
+  // of the last try to open it.
+  std::atomic<bool> m_receiverLost{false};
+  std::string m_lostDevicePath;
+  uint32_t m_lastReopenMs = 0;
 
   // Threads and their signals.
   platform::WorkerThread m_readerThread;

@@ -2,8 +2,9 @@
 //
 // The reader thread waits for the port's bytes (the port's poll, at most the read interval, so
 // that the dead reckoning and the silence rule still run on a quiet port), then makes one read
-// pass. A port that hung up answers the poll at once; the reader then waits the read interval on
-// the stop signal instead, so it never spins. The processing thread waits on the data event and
+// pass. A device that hung up is closed and the fix shown lost; the reader then waits the read
+// interval on the stop signal at a time (so it never spins) and opens the same device path again
+// every kPortReopenIntervalMs until the receiver is back. The processing thread waits on the data event and
 // runs the guidance step for each new fix; it waits for the view lock with the stop request in
 // view, so a stop called by the lock's holder does not wait for ever. Stopping clears the running
 // byte and wakes every one of those waits, then joins both threads.
@@ -31,6 +32,7 @@ void jGPSContext::StopGps() {
   if (gpsRunning.load() == 0) return;
   SignalStop();
   StopThreads();
+  m_receiverLost.store(false);
   ClosePort();
   BluetoothRadioOff();
   ResetGpsRecords();
@@ -46,6 +48,7 @@ void jGPSContext::StopGps() {
 int jGPSContext::StartThreads() {
   if (GetPortState() == 0 || m_readerThread.IsRunning()) return 0;
   JoinThreads();  // threads of an earlier run that ended on their own
+  m_receiverLost.store(false);
   gpsRunning.store(1);
   {
     std::lock_guard<std::mutex> lock(m_clockMutex);
@@ -110,18 +113,49 @@ bool jGPSContext::WaitUnlessStopping(uint32_t ms) {
                             [this] { return gpsRunning.load() == 0; });
 }
 
-void jGPSContext::WaitForInput(uint32_t intervalMs) {
+bool jGPSContext::WaitForInput(uint32_t intervalMs) {
   if (m_portHandle.load() == kPortDevice) {
     switch (m_port.WaitReadable(intervalMs)) {
       case platform::SerialReadStatus::kData:
       case platform::SerialReadStatus::kTimedOut:
       case platform::SerialReadStatus::kWoken:
-        return;
+        return true;
+      case platform::SerialReadStatus::kHangUp:
+        return false;
       default:
-        break;  // hung up or failed: the port answers at once, so wait on the stop signal
+        break;  // failed: the port answers at once, so wait on the stop signal
     }
   }
   WaitUnlessStopping(intervalMs);
+  return true;
+}
+
+void jGPSContext::LoseReceiver() {
+  m_lostDevicePath = m_port.DevicePath();
+  m_port.Close();
+  m_reader.ResetSentence();
+  m_lastReopenMs = GetTicks();
+  m_receiverLost.store(true);
+  jErrorLogDated("COM%d hung up; opening it again when it returns", m_portNumber);
+  // Shown at once: the silence rule would wait its limit, and raises nothing while the port
+  // is closed.
+  m_reader.Record().SetFixState(kFixStateNoSignal);
+  m_dataEvent.Set();
+}
+
+bool jGPSContext::ReopenReceiver() {
+  const uint32_t now = GetTicks();
+  if (now - m_lastReopenMs < kPortReopenIntervalMs) return false;
+  m_lastReopenMs = now;
+  if (m_port.OpenDevice(m_lostDevicePath) != platform::SerialResult::kOk) return false;
+  if (m_port.Configure(platform::BaudRateForIndex(m_baudIndex)) != platform::SerialResult::kOk) {
+    m_port.Close();
+    return false;
+  }
+  m_reader.OnPortReopened();
+  m_receiverLost.store(false);
+  jErrorLogDated("COM%d open again", m_portNumber);
+  return true;
 }
 
 bool jGPSContext::LockViewUnlessStopping() {
@@ -140,7 +174,14 @@ void jGPSContext::ComPortThreadProc() {
   const uint32_t intervalMs = readIntervalMs.load();
   m_reader.OnReaderStart();
   while (gpsRunning.load() != 0) {
-    WaitForInput(intervalMs);
+    if (m_receiverLost.load() && !ReopenReceiver()) {
+      WaitUnlessStopping(intervalMs);
+      continue;
+    }
+    if (!WaitForInput(intervalMs)) {
+      LoseReceiver();
+      continue;
+    }
     if (gpsRunning.load() == 0) break;
     ReadNmea();
   }

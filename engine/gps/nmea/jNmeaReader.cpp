@@ -11,6 +11,11 @@ void jNmeaReader::OnReaderStart() {
   m_assembler.Reset();
 }
 
+void jNmeaReader::OnPortReopened() {
+  m_assembler.Reset();
+  m_lastSilenceMs = m_host.TickMs();
+}
+
 int jNmeaReader::ReadNmea() {
   if (!m_host.PortOpen()) return 0;
   if (m_replay.Active()) return m_replay.Step(m_record, m_host);

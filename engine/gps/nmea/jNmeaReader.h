@@ -50,6 +50,9 @@ class jNmeaReader final : private jNmeaSentenceSink {
   void OnReaderStart();
   // The port was opened or closed: the open sentence is dropped.
   void ResetSentence() { m_assembler.Reset(); }
+  // The port was opened again after its device went away: the open sentence is dropped, and
+  // the receiver has the silence limit from now to speak before it counts as silent.
+  void OnPortReopened();
 
   jGpsFixRecord& Record() { return m_record; }
   const jGpsFixRecord& Record() const { return m_record; }

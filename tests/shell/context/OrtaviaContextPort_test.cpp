@@ -1,11 +1,15 @@
 // The search for a GPS receiver over the serial ports: a receiver on port 3 at 4800 baud is
-// found on the search's third candidate, a port that stays silent is given its ten steps, and
-// a search with no receiver anywhere ends with no port set.
+// found on the search's third candidate, a port that stays silent is given its ten steps, a
+// receiver that appears seconds after the search began is found by a later round, and a search
+// with no receiver anywhere repeats its rounds for the search time, then tells the user in the
+// interface language and ends with no port set.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/serial/SerialPortTable.h"
@@ -14,6 +18,8 @@
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/ShellDocument.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/PluggableReceiver.h"
+#include "tests/support/skin/DefaultSkinSession.h"
 
 namespace shell {
 namespace {
@@ -64,7 +70,21 @@ struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<Port
   }
   void TearDown() override { platform::ResetSerialPortTable(); }
 
+  // The messages the document shows, answered with OK.
+  void RecordMessages() {
+    doc.messageAnswer = [this](std::u16string_view text, uint32_t) {
+      messages.emplace_back(text);
+      return 1;
+    };
+  }
+  // One step of the search timer, the clock moved on by its period.
+  int TimerStep(testsupport::SharedFakeClock& clock) {
+    clock.Advance(kPortSearchStepMs);
+    return context.SearchGpsPort(1);
+  }
+
   platform::PseudoTerminal pty;
+  std::vector<std::u16string> messages;
 };
 
 TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {
@@ -108,14 +128,74 @@ TEST_F(OrtaviaContextPortTest, ASilentPortGetsItsStepsThenTheNextSpeedIsTried) {
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
 }
 
-TEST_F(OrtaviaContextPortTest, NoReceiverAnywhereEndsQuietly) {
-  ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
+TEST_F(OrtaviaContextPortTest, AReceiverThatAppearsAfterTheSearchBeganIsFound) {
+  testsupport::SharedFakeClock clock;
+  testsupport::PluggableReceiver receiver(folder.NativePath() + "receiver");
+  ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, receiver.Path()));
+  RecordMessages();
+
+  // No port opens: the round ends at once and the next one waits for the timer's step.
   EXPECT_EQ(context.SearchGpsPort(1), 0);
+  EXPECT_TRUE(context.PortSearchRunning());
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), kPortSearchStepMs);
+  EXPECT_EQ(context.PortSearchText(), u"Search GPS on COM1 4800...");
+  EXPECT_EQ(context.GetPortState(), 0);
+  for (int step = 0; step < 6; ++step) ASSERT_EQ(TimerStep(clock), 0) << step;
+
+  // Three seconds in, the receiver's device appears: the next round opens it.
+  ASSERT_TRUE(receiver.Plug());
+  EXPECT_EQ(TimerStep(clock), -kReceiverPort);
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  const std::string fix = testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
+  ASSERT_TRUE(receiver.Write(fix));
+  ASSERT_TRUE(context.WaitFor([&] { return context.GetFixState() != 2; }));
+  EXPECT_EQ(TimerStep(clock), context.GetPortState());
+  EXPECT_NE(context.GetPortState() & 1, 0);
+  EXPECT_EQ(context.follow.load(), 1);
   EXPECT_FALSE(context.PortSearchRunning());
-  EXPECT_EQ(context.PortNumber(), 0);
-  EXPECT_EQ(context.searchPort, 0);
-  EXPECT_EQ(context.searchSpeedIndex, kDefaultBaudIndex);
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTheUserIsTold) {
+  ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
+  testsupport::SharedFakeClock clock;
+  RecordMessages();
+  const struct {
+    int codePage;
+    std::u16string text;
+  } kCases[] = {{1252, u"No GPS receiver found"}, {1251, u"GPS-приёмник не найден"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.codePage);
+    testsupport::DefaultSkinSession skin(folder, c.codePage);
+    ASSERT_TRUE(skin.Written());
+    messages.clear();
+
+    EXPECT_EQ(context.SearchGpsPort(1), 0);
+    for (uint32_t elapsedMs = kPortSearchStepMs; elapsedMs < kPortSearchTimeMs;
+         elapsedMs += kPortSearchStepMs) {
+      ASSERT_EQ(TimerStep(clock), 0) << elapsedMs;
+      ASSERT_TRUE(context.PortSearchRunning()) << elapsedMs;
+      ASSERT_TRUE(messages.empty()) << elapsedMs;
+    }
+    EXPECT_EQ(TimerStep(clock), 0);
+    EXPECT_FALSE(context.PortSearchRunning());
+    EXPECT_EQ(context.GetPortState(), 0);
+    EXPECT_EQ(context.PortNumber(), 0);
+    EXPECT_EQ(context.searchPort, 0);
+    EXPECT_EQ(context.searchSpeedIndex, kDefaultBaudIndex);
+    EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], c.text);
+  }
+
+  // Cancelled between rounds, a search ends without a word.
+  EXPECT_EQ(context.SearchGpsPort(1), 0);
+  ASSERT_TRUE(context.PortSearchRunning());
+  EXPECT_EQ(context.SearchGpsPort(0), 0);
+  EXPECT_FALSE(context.PortSearchRunning());
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The GPS threads on a real pseudo-terminal: the receiver captures' last fixes arrive through
 // the port, the reader and the processing thread, and the guidance stand-in publishes them;
 // stopping joins both threads whatever the port does (silent, hung up) and the reader never
-// spins; the processing thread keeps the silence rule quiet on a healthy stream, and silence is
-// noticed once per silence limit; the synthetic sources stand in for the port.
+// spins; a receiver that is unplugged and plugged in again on the same path is opened again
+// while the GPS stays on; the processing thread keeps the silence rule quiet on a healthy
+// stream, and silence is noticed once per silence limit; the synthetic sources stand in for the
+// port.
 //
 // Nothing here sleeps: the tests wait for the threads' results (GpsTestContext::WaitFor).
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "platform/serial/SerialPortTable.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/PluggableReceiver.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -175,6 +178,71 @@ TEST_F(GpsOnPty, StoppingJoinsBothThreadsWithASilentOrHungUpPortAndNothingSpins)
       EXPECT_TRUE(StopsInTime(context));
     }
   }
+}
+
+// Unplugged and plugged in again at once, after 5 s and after a minute (of the context's
+// clock): each time the GPS stays on with the fix shown lost, no read pass runs and no silence
+// is reported for the gap, the path is tried again every reopen interval, and once the
+// receiver is back on its path the fixes flow again.
+TEST_F(GpsOnPty, AReceiverUnpluggedAndPluggedInAgainIsOpenedAgainOnItsPath) {
+  testsupport::PluggableReceiver receiver(folder.NativePath() + "receiver");
+  ASSERT_TRUE(receiver.Plug());
+  ASSERT_TRUE(platform::SetSerialPortDevice(kPort, receiver.Path()));
+  SharedFakeClock clock;
+  GpsTestContext context(nullptr, &clock);
+  ASSERT_TRUE(Start(context));
+  const std::string fix = testsupport::RmcSentence({}) + "\r\n";
+  auto fixShown = [&] { return context.GetFixState() == 0; };
+  auto reopened = [&] { return !context.ReceiverLost(); };
+  // Long enough for the reader to have made several passes of its read interval.
+  constexpr uint32_t kQuietWaitMs = 300;
+
+  for (const uint32_t awayMs : {0u, 5000u, 60000u}) {
+    SCOPED_TRACE(awayMs);
+    clock.Advance(1000);
+    ASSERT_TRUE(receiver.Write(fix));
+    ASSERT_TRUE(context.WaitFor(fixShown));
+
+    receiver.Unplug();
+    ASSERT_TRUE(context.WaitFor([&] { return context.ReceiverLost(); }));
+    ASSERT_TRUE(context.WaitFor([&] { return context.GetFixState() == 2; }));
+    EXPECT_EQ(context.GetPortState(), 3);
+    const int passes = context.Passes();
+    if (awayMs == 0) {
+      // Back at once, while the clock stands: the next try comes a reopen interval after the
+      // hang-up, not before.
+      ASSERT_TRUE(receiver.Plug());
+      EXPECT_FALSE(context.WaitFor(reopened, kQuietWaitMs));
+      clock.Advance(kPortReopenIntervalMs - 1);
+      EXPECT_FALSE(context.WaitFor(reopened, kQuietWaitMs));
+      EXPECT_EQ(context.Passes(), passes);
+      clock.Advance(1);
+    } else {
+      // Gone: the reader tries the missing path in vain meanwhile.
+      clock.Advance(awayMs);
+      EXPECT_FALSE(context.WaitFor(reopened, kQuietWaitMs));
+      EXPECT_EQ(context.Passes(), passes);
+      ASSERT_TRUE(receiver.Plug());
+      clock.Advance(kPortReopenIntervalMs);
+    }
+    ASSERT_TRUE(context.WaitFor(reopened));
+    ASSERT_TRUE(receiver.Write(fix));
+    ASSERT_TRUE(context.WaitFor(fixShown));
+    EXPECT_EQ(context.GetPortState(), 3);
+    EXPECT_EQ(context.Silences(), 0);
+  }
+  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("hung up"), std::string::npos);
+
+  // Stopping while the device is gone returns; starting again opens the path anew.
+  receiver.Unplug();
+  ASSERT_TRUE(context.WaitFor([&] { return context.ReceiverLost(); }));
+  ASSERT_TRUE(StopsInTime(context));
+  EXPECT_FALSE(context.ReceiverLost());
+  EXPECT_EQ(context.GetPortState(), 0);
+  EXPECT_FALSE(Start(context));
+  ASSERT_TRUE(receiver.Plug());
+  ASSERT_TRUE(Start(context));
+  EXPECT_TRUE(StopsInTime(context));
 }
 
 // The processing thread waits for the view lock; the thread that holds it stops the GPS.
