@@ -15,7 +15,9 @@ namespace {
 
 // The language pack's text of key with its "%s" replaced by argument.
 std::u16string PackText(std::u16string_view key, std::u16string_view argument) {
-  std::u16string text = toolkit::CLangManager::Instance()->GetText(u"@" + std::u16string(key));
+  std::u16string name(u"@");
+  name.append(key);
+  std::u16string text = toolkit::CLangManager::Instance()->GetText(name);
   if (const size_t at = text.find(u"%s"); at != std::u16string::npos) {
     text.replace(at, 2, argument);
   }

@@ -196,7 +196,10 @@ std::string JsonText(std::u16string_view text) {
 }
 
 std::string JsonPoint(const jGeoPoint& p) {
-  return "[" + Number(p.latitude / kRadPerDeg) + "," + Number(p.longitude / kRadPerDeg) + "]";
+  std::string json("[");
+  json.append(Number(p.latitude / kRadPerDeg)).append(",");
+  json.append(Number(p.longitude / kRadPerDeg)).append("]");
+  return json;
 }
 
 // The map of the folder made current, its base chart and road graph loaded.
@@ -542,7 +545,8 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
     }
     std::vector<std::u16string> others;
     for (const auto& words : Prompts(context.TakeEvents(), others)) {
-      std::string line = "{\"type\":\"prompt\"," + t + ",\"words\":[";
+      std::string line("{\"type\":\"prompt\",");
+      line.append(t).append(",\"words\":[");
       for (size_t i = 0; i < words.size(); ++i) line += (i > 0 ? "," : "") + JsonText(words[i]);
       line += "],\"distance_m\":" + std::to_string(context.maneuverDistanceM.load());
       line += ",\"cursor\":" + JsonPoint(context.predictedPosition);

@@ -247,7 +247,8 @@ int CInfoDlg::FillLines(const jGeoPoint& at, jUpdatableChart* chart) {
     char16_t buffer[256] = {};
     ToWideCharsCp(mapSet->codePage, source, -1, buffer, 256);
     buffer[255] = 0;
-    title = u" " + std::u16string(buffer);
+    title = u" ";
+    title.append(buffer);
   }
 
   int kind = 0;

@@ -72,7 +72,9 @@ void CLegendDlg::AddRow(int32_t row, const std::u16string& text, int32_t kind, d
   if (kind == kLegendTail) {
     title = distanceKm < 0.0 ? std::u16string() : title + u" (" + FormatDistance(distanceKm) + u")";
   } else if (kind != kLegendStart && kind != kLegendFinish && distanceKm >= 0.0) {
-    title = u"(" + FormatDistance(distanceKm) + u") " + title;
+    std::u16string distance(u"(");
+    distance.append(FormatDistance(distanceKm)).append(u") ");
+    title.insert(0, distance);
   }
   AddListItem(row, ListedName(text, codePage), title, look->icon);
 }

@@ -32,7 +32,11 @@ std::u16string ChoiceText(const OAChoiceList::Item& item) {
   return std::u16string(OAFieldText(item.text, OAChoiceList::kTextChars));
 }
 
-std::u16string Key(std::u16string_view text) { return u"@" + std::u16string(text); }
+std::u16string Key(std::u16string_view text) {
+  std::u16string key(u"@");
+  key.append(text);
+  return key;
+}
 
 }  // namespace
 

@@ -53,7 +53,8 @@ std::u16string PackagePath(std::string_view entry) {
 }  // namespace
 
 std::u16string LoadingProgressText(std::u16string_view directory, int codePage) {
-  const std::u16string quoted = u"<" + std::u16string(directory) + u">...";
+  std::u16string quoted(u"<");
+  quoted.append(directory).append(u">...");
   return (codePage == platform::kCodePageCyrillic ? u"\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0430 "
                                                   : u"Loading ") +
          quoted;
