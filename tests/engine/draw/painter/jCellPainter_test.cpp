@@ -156,8 +156,8 @@ TEST_F(CellPainterTest, NoStyleSlotsDrawNothingAndReleaseTheExtraction) {
   AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
-  const uint32_t slotBytes = kMaxStyles * sizeof(jDrawStyle);
-  jSetHeapFailureHook([slotBytes](uint32_t size) { return size == slotBytes; });
+  constexpr uint32_t kSlotBytes = kMaxStyles * sizeof(jDrawStyle);
+  jSetHeapFailureHook([](uint32_t size) { return size == kSlotBytes; });
   setup.Draw();
   jSetHeapFailureHook({});
   EXPECT_EQ(setup.Count(kPainterBackground, 0, 0, 199, 149), 200 * 150);
