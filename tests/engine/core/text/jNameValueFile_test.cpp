@@ -29,8 +29,8 @@ class jNameValueFileTest : public ::testing::Test {
 };
 
 TEST_F(jNameValueFileTest, ReadsEntryLinesAndSkipsTheRest) {
-  const std::string longLine = std::string(300, 'a') + ".dcm 1";
-  const std::string longName = std::string(64, 'n') + " 1";
+  const std::string longLine = std::string(300, 'a').append(".dcm 1");
+  const std::string longName = std::string(64, 'n').append(" 1");
   const std::u16string path = WriteRaw(
       "#1 any first line\n"
       "europe.dcm 1f\n"
@@ -62,7 +62,7 @@ TEST_F(jNameValueFileTest, ReadsEntryLinesAndSkipsTheRest) {
   }
   // A name of exactly 63 bytes is taken; the 64-byte name, the empty name and the tail of the
   // long line are not (the count above holds nothing else).
-  EXPECT_EQ(Value(file, std::u16string(63, u'k')), std::string(63, 'k') + "=2");
+  EXPECT_EQ(Value(file, std::u16string(63, u'k')), std::string(63, 'k').append("=2"));
 }
 
 TEST_F(jNameValueFileTest, FirstLineMustBeginWithTheMark) {
