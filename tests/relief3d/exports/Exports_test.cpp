@@ -130,7 +130,7 @@ class LibraryTest : public ::testing::Test {
 
   ::testing::AssertionResult Golden(std::vector<uint16_t>& frame, const char* name) {
     GraphicsCanvas c = FrameCanvas(frame, kFrameWidth, kFrameHeight);
-    const std::string path = std::string(RELIEF3D_EXPORTS_GOLDEN_DIR) + name;
+    const std::string path = std::string(RELIEF3D_EXPORTS_GOLDEN_DIR).append(name);
     return testsupport::MatchesGolden(&c, platform::FromNativePath(path));
   }
 

@@ -54,7 +54,7 @@ class DefaultSkinSession {
     shellbase::SetQwertyKeyboard(false);
     std::string bytes;
     const std::u16string built =
-        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/LangPack.rsr");
+        platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR).append("/LangPack.rsr"));
     m_written = platform::ReadWholeFile(built, bytes) &&
                 platform::WriteFileAtomically(folder.File(toolkit::kLangPackName), bytes);
     m_started = m_written && toolkit::InitSkin() == 1;
