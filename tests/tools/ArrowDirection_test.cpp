@@ -39,8 +39,8 @@ constexpr uint32_t kRoads = 2;  // object 0 and the road
 
 std::string GeneratedFont() {
   std::string bytes;
-  platform::ReadWholeFile(platform::FromNativePath(std::string(ORTNAV_PROGRAM_FOLDER_DIR) +
-                                              "/system.oaf"),
+  platform::ReadWholeFile(platform::FromNativePath(
+                              std::string(ORTNAV_PROGRAM_FOLDER_DIR).append("/system.oaf")),
                      bytes);
   return bytes;
 }

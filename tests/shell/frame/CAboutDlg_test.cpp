@@ -41,8 +41,8 @@ TEST(CAboutDlgTest, ShowsTheMapItsJamsTheLoginAndTheVersion) {
   testsupport::FakeClock clock;
   // The map and a jam file beside it: only the jam file's time is read.
   testsupport::TempFolder folder;
-  std::filesystem::copy_file(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/democity.dcm",
-                             folder.NativePath() + "/democity.dcm");
+  std::filesystem::copy_file(std::string(ORTNAV_PROGRAM_FOLDER_DIR).append("/democity.dcm"),
+                             folder.NativePath().append("/democity.dcm"));
   ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"democity.jam"), "jams"));
   platform::SetProgramFolder(folder.Path());
   shellbase::SetUiCodePage(1252);

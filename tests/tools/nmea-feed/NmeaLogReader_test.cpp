@@ -97,7 +97,7 @@ TEST(NmeaLogReader, PacesBySentenceTimesAcrossMidnightBackStepsAndGaps) {
 }
 
 TEST(NmeaLogReader, PlaysARealCaptureWholeOnItsOwnClock) {
-  const std::string path = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/bu353s4.log";
+  const std::string path = std::string(ORTNAV_TESTDATA_DIR).append("/nmea/bu353s4.log");
   std::ifstream file(path, std::ios::binary);
   ASSERT_TRUE(file) << path;
   std::stringstream whole;
