@@ -125,16 +125,6 @@ uint32_t LoadProgramIcon(uint32_t resourceId) {
   return kIconHandleBase + resourceId;
 }
 
-bool OpenInternet(uint32_t* status) {
-  InternetRequest request;
-  request.destination = kInternetDestination;
-  request.priority = kInternetPriorityIdle;
-  uint32_t connection = 0;
-  return EstablishInternet(request, &connection, status) == 0;
-}
-
-void ReleaseInternet() { ReleaseInternetConnection(0); }
-
 uint32_t EstablishInternet(const InternetRequest& request, uint32_t* connection, uint32_t* status) {
   std::lock_guard guard(g_networkLock);
   g_record.internetRequests.push_back(request);

@@ -111,9 +111,6 @@ bool AddTrayIcon(const TrayIcon& icon);
 bool DeleteTrayIcon(uint32_t window, uint32_t id);
 // The handle of the program's icon resource id (a stand-in value, never 0).
 uint32_t LoadProgramIcon(uint32_t resourceId);
-// The connection manager: a result and a status the tests set.
-bool OpenInternet(uint32_t* status);
-void ReleaseInternet();
 // The synchronous establish: 0 with *connection set when granted, else the failure result;
 // *status is the manager's connection status either way. Records the request.
 uint32_t EstablishInternet(const InternetRequest& request, uint32_t* connection, uint32_t* status);

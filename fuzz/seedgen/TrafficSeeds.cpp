@@ -17,16 +17,11 @@ using testsupport::Concat;
 using testsupport::WireFrame;
 using testsupport::WireU16;
 using testsupport::WireU32;
+using testsupport::WireI64;
 
 constexpr int64_t kPackageTime = 1773480360;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<uint8_t> WireI64(int64_t value) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
-  return bytes;
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

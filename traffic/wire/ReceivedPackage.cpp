@@ -17,13 +17,13 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
          platform::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-size_t SuffixLength(PackageKind kind) {
+std::u16string_view SuffixOf(PackageKind kind) {
   switch (kind) {
-    case PackageKind::kJam: return std::u16string_view(kJamSuffix).size();
-    case PackageKind::kProductUpdate: return std::u16string_view(kProductUpdateSuffix).size();
+    case PackageKind::kJam: return kJamSuffix;
+    case PackageKind::kProductUpdate: return kProductUpdateSuffix;
     case PackageKind::kNone: break;
   }
-  return 0;
+  return {};
 }
 
 // A stored file is a user file of the program folder, readable like the maps beside it.
@@ -79,7 +79,7 @@ bool IsWholePackageFile(PackageKind kind, const std::vector<uint8_t>& data, std:
 
 PackageMap MapOfPackageName(std::u16string_view name, std::u16string_view firstStem,
                             std::u16string_view secondStem) {
-  const size_t suffix = SuffixLength(KindOfPackageName(name));
+  const size_t suffix = SuffixOf(KindOfPackageName(name)).size();
   if (suffix == 0) return PackageMap::kNone;
   const std::u16string_view base = name.substr(0, name.size() - suffix);
   if (!firstStem.empty() && platform::EqualsNoCase(base, firstStem)) return PackageMap::kFirst;
@@ -90,7 +90,9 @@ PackageMap MapOfPackageName(std::u16string_view name, std::u16string_view firstS
 std::u16string StoredPackageName(std::u16string_view name, std::u16string_view mapStem) {
   const PackageKind kind = KindOfPackageName(name);
   if (mapStem.empty() || kind == PackageKind::kNone) return std::u16string(name);
-  return std::u16string(mapStem) + (kind == PackageKind::kJam ? kJamSuffix : kProductUpdateSuffix);
+  std::u16string stored(mapStem);
+  stored.append(SuffixOf(kind));
+  return stored;
 }
 
 bool StoreReceivedFile(std::u16string_view folder, const CFilePackage& package,

@@ -143,7 +143,8 @@ TEST(ShellServicesTest, OpenTargetsAndStorageCards) {
   uint32_t status = 9;
   platform::ShellServices().internetResult = false;
   platform::ShellServices().internetStatus = 4;
-  EXPECT_FALSE(platform::OpenInternet(&status));
+  uint32_t connection = 0;
+  EXPECT_NE(platform::EstablishInternet(platform::InternetRequest{}, &connection, &status), 0u);
   EXPECT_EQ(status, 4u);
   EXPECT_EQ(platform::FindMenuBar(3), 0u);
   EXPECT_EQ(platform::OemInfoText(), u"");

@@ -14,13 +14,13 @@ void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
+}  // namespace
+
 std::vector<uint8_t> WireI64(int64_t value) {
   std::vector<uint8_t> out;
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
   return out;
 }
-
-}  // namespace
 
 std::vector<uint8_t> WireU16(uint16_t value) {
   return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};

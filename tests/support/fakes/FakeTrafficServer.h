@@ -23,6 +23,7 @@ namespace testsupport {
 // Wire encodings (little-endian; strings always in the UTF-16 form).
 std::vector<uint8_t> WireU16(uint16_t value);
 std::vector<uint8_t> WireU32(uint32_t value);
+std::vector<uint8_t> WireI64(int64_t value);
 std::vector<uint8_t> WireString(std::u16string_view text);
 // The characters alone, two bytes each (a notice's data, a map name of the names block).
 std::vector<uint8_t> Utf16LeBytes(std::u16string_view text);
