@@ -49,9 +49,8 @@ std::u16string Link(std::u16string_view text) {
 // A notice of the language pack in the interface language with its value put in; the pack's
 // line breaks become the notification's.
 std::u16string PackNotice(std::u16string_view key, std::u16string_view value) {
-  toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   const std::u16string format =
-      lang != nullptr ? lang->GetText(key, shellbase::GetUiCodePage()) : std::u16string(key);
+      toolkit::CLangManager::Instance()->GetText(key, shellbase::GetUiCodePage());
   std::u16string text;
   for (char16_t c : toolkit::FormatSkinText(format, value)) {
     if (c == u'\n' && (text.empty() || text.back() != u'\r')) text += u'\r';

@@ -30,6 +30,7 @@ constexpr AwaitName kAwaits[] = {
     {"gps-fix", ScriptLineKind::AwaitGpsFix}, {"following", ScriptLineKind::AwaitFollowing},
     {"idle", ScriptLineKind::AwaitIdle},      {"route", ScriptLineKind::AwaitRoute},
     {"arrival", ScriptLineKind::AwaitArrival}, {"answered", ScriptLineKind::AwaitAnswered},
+    {"finish", ScriptLineKind::AwaitFinish},
 };
 
 // One own line into out; "" when it parsed, else the reason.

@@ -33,7 +33,7 @@ namespace shell {
 enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
                                       AnswerMessage, Close, AnswerRecord, AwaitRoute,
                                       AwaitRemaining, AwaitArrival, AwaitMoved,
-                                      AwaitAnswered };
+                                      AwaitAnswered, AwaitFinish };
 
 struct ScriptLine {
   ScriptLineKind kind = ScriptLineKind::Input;

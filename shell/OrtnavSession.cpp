@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/gps/jGuidanceStep.h"
 #include "platform/Clock.h"
 #include "platform/files/Path.h"
 #include "platform/StopSignals.h"
@@ -35,10 +35,6 @@ constexpr uint32_t kLoopWaitMs = 50;
 constexpr uint32_t kWaitSliceMs = 10;
 // Real time between two looks at a background condition an await waits for.
 constexpr auto kAwaitPoll = std::chrono::milliseconds(1);
-// The router's prompt stage once a manoeuvre's final prompt was said.
-constexpr int16_t kFinalPromptStage = 3;
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111120.0;
 
 class Session {
  public:
@@ -204,11 +200,13 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
   if (!lock.Held()) return false;
   const jRouter* router = jContext::RouterOf(context->CurrentChartSet());
   const bool finish = context->GetFinish(nullptr) != 0;
-  const bool route = finish && router != nullptr && (router->HasRoute() || router->multiMapPointCount > 1);
+  const bool route = finish && router != nullptr && router->RouteShown();
   m_sawRoute = m_sawRoute || route;
   switch (line.kind) {
     case ScriptLineKind::AwaitRoute:
       return route;
+    case ScriptLineKind::AwaitFinish:
+      return finish;
     case ScriptLineKind::AwaitRemaining:
       return route && router->currentStep >= 0 &&
              context->remainingDistanceM.load() <= static_cast<int64_t>(line.metres);
@@ -219,11 +217,7 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
         m_movedFrom = at;
         return false;
       }
-      // Flat-earth metres, as guidance measures.
-      const double dLat = (at.latitude - m_movedFrom.latitude) * kDegreesPerRadian;
-      const double dLon = (at.longitude - m_movedFrom.longitude) * kDegreesPerRadian *
-                          std::cos(at.latitude);
-      return std::hypot(dLat, dLon) * kMetresPerDegree >= line.metres;
+      return FlatDistanceM(m_movedFrom, at) >= line.metres;
     }
     case ScriptLineKind::AwaitArrival:
       // The finish's own final prompt, or the finish taken away by arrival.
@@ -270,6 +264,7 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitArrival:
     case ScriptLineKind::AwaitMoved:
     case ScriptLineKind::AwaitAnswered:
+    case ScriptLineKind::AwaitFinish:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};

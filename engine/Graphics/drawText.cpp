@@ -1,7 +1,6 @@
 #include "engine/Graphics/drawText.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -546,14 +545,8 @@ std::FILE* OpenProgramFile(const char16_t* fileName) {
       hasFolder ? std::u16string(name) : platform::PathJoin(platform::ProgramFolder(), name), "rb");
 }
 
-namespace {
-std::atomic<bool> g_fontLoading{true};
-}  // namespace
-
-void SetFontLoading(bool on) { g_fontLoading.store(on); }
-
 BitmapFont* LoadBitmapFont(const char16_t* fileName) {
-  if (!fileName || !*fileName || !g_fontLoading.load()) return nullptr;
+  if (!fileName || !*fileName) return nullptr;
   std::FILE* file = OpenProgramFile(fileName);
   if (!file) {
     platform::DebugOutput("Font file not found.\n");

@@ -95,10 +95,6 @@ static_assert(sizeof(CanvasTextMetrics) == 60);
 // size other than kOafFaceHeaderBytes ("Invalid font file version.\n"), a damaged file (a short
 // read, a table that disagrees with its header) or no memory. A bad file is refused whole.
 BitmapFont* LoadBitmapFont(const char16_t* fileName);
-// Code that draws no text (the route tool: a drawing context plans its routes) switches font
-// loading off while it makes its context: LoadBitmapFont then reads nothing and returns null,
-// as for a missing file but without a word. On by default; for the whole process.
-void SetFontLoading(bool on);
 // Frees the font; null or a dead font is ignored.
 void FreeBitmapFont(BitmapFont* font);
 // Opens a file read-only as a byte stream: a name without a folder is taken from the program

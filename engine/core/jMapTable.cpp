@@ -57,3 +57,12 @@ jMapTableEntry* jMapTable::AddEntry() {
   jCoverage::FreeRing(entry);  // sets the box empty
   return &entry;
 }
+
+void jMapTable::RemoveLastEntry() {
+  if (count <= 0) return;
+  jMapTableEntry::Free(entries[count - 1]);
+  --count;
+  for (int32_t* index : {&current, &chosen, &further}) {
+    if (*index >= count) *index = -1;
+  }
+}

@@ -61,4 +61,7 @@ struct jMapTable {
   // Appends a zeroed entry (empty box, no ring, path or map set); null when memory runs out,
   // with the table unchanged.
   jMapTableEntry* AddEntry();
+  // Frees the last entry and forgets the current, chosen and further indices that pointed
+  // past the end.
+  void RemoveLastEntry();
 };

@@ -88,6 +88,8 @@ inline constexpr uint8_t kRoadBothWays = 3;
 
 // Links 0-4 are reserved (see above); the first link of a graph's own lists is 5.
 inline constexpr uint32_t kReservedLinks = 5;
+// jRouter::promptStage once a manoeuvre's final prompt was said.
+inline constexpr int16_t kFinalPromptStage = 3;
 inline constexpr uint32_t kFinishPlaceholderLink = 3;
 inline constexpr uint32_t kFinishLink = 4;
 // Limits of the packed fields: 2N directions in a 23-bit target, M + 5 links in a 24-bit index,
@@ -227,6 +229,9 @@ class jRouter {
 
   bool HasGraph() const { return roadCount != 0 && edges != nullptr; }
   bool HasRoute() const { return pathCount != 0; }
+  // The route and its flags are on screen while the router holds a route (or one across maps),
+  // not only while steps lie ahead: steps run out on the last road and off the route.
+  bool RouteShown() const { return HasRoute() || multiMapPointCount > 1; }
   bool InMappedMemory() const { return graphMemory != nullptr; }
 
   uint8_t LinkCountOf(uint32_t direction) const {

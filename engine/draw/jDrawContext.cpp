@@ -28,7 +28,7 @@ std::atomic<bool> g_altUIFont{false};
 
 // ---- Construction and destruction ----
 
-jDrawContext::jDrawContext(double pixelsPerMm) : jContext(pixelsPerMm) {
+jDrawContext::jDrawContext(double pixelsPerMm, bool loadFont) : jContext(pixelsPerMm) {
   // Recent destinations are named by the address under them when the map has one.
   SetPointLabeller(&MakePointLabel);
   messageBuffer = static_cast<char16_t*>(
@@ -42,7 +42,7 @@ jDrawContext::jDrawContext(double pixelsPerMm) : jContext(pixelsPerMm) {
   SetWorkBuffer(true);
   SetRerouteDistance(1);
   // A missing or bad font file leaves the font null: text drawing then does nothing.
-  glyphFont = LoadBitmapFont(kSystemFontFile);
+  glyphFont = loadFont ? LoadBitmapFont(kSystemFontFile) : nullptr;
   // Without memory for it the tilted view is drawn without raised shapes.
   renderer = InitRenderer(jPerspective::Instance());
 }

@@ -108,10 +108,11 @@ inline constexpr uint8_t kViewPerspectiveFollowing = 2;
 class jDrawContext : public jContext {
  public:
   // Builds the jContext part for a display of pixelsPerMm and sets the fields to their start
-  // values; loads "system.oaf" from the program folder. Without the font file the context works
-  // and draws no text. Check Valid() afterwards: false when the message buffer could not be
-  // allocated (nothing else is then held).
-  explicit jDrawContext(double pixelsPerMm);
+  // values; loads "system.oaf" from the program folder unless told not to (a context that only
+  // plans routes draws no text). Without the font file the context works and draws no text.
+  // Check Valid() afterwards: false when the message buffer could not be allocated (nothing
+  // else is then held).
+  explicit jDrawContext(double pixelsPerMm, bool loadFont = true);
   jDrawContext(const jDrawContext&) = delete;
   jDrawContext& operator=(const jDrawContext&) = delete;
 

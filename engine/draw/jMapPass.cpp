@@ -641,7 +641,7 @@ void DrawOverlays(jDrawContext& context, DeviceContext dc) {
   }
   const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
   // The cell painter draws the route's flags with the route.
-  if (router != nullptr && (router->HasRoute() || router->multiMapPointCount > 1)) return;
+  if (router != nullptr && router->RouteShown()) return;
   DrawViaPoints(context, dc);
   jPoint at;
   jGeoPoint point;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t kFinalPromptStage = 3;
 constexpr int32_t kCyrillicCodePage = 1251;
 
 // The name of an arrival mark: the word, then the local date and time.

@@ -403,8 +403,7 @@ void jScreenContext::DrawRouteEnds(DeviceContext dc) {
     // A map of several layers leaves the flags to its base cell's painter, which draws them
     // only with a route: a finish chosen before any route is drawn here, on every map.
     const jRouter* router = jContext::RouterOf(CurrentChartSet());
-    const bool painterDrawsEnds = routeOverlay != 0 && router != nullptr &&
-                                  (router->stepCount > 1 || router->multiMapPointCount > 1);
+    const bool painterDrawsEnds = routeOverlay != 0 && router != nullptr && router->RouteShown();
     if (mapSet == nullptr || mapSet->layerCount < 2 || !painterDrawsEnds) {
       const int32_t panelBottom = PanelBottom();
       const int64_t top = panelBottom >= 0 ? panelBottom : int64_t{view.top} - kFlagMarginPx;

@@ -23,13 +23,6 @@ std::vector<uint16_t> Copy(const PixelPlane& plane, const Rect& r) {
 
 }  // namespace
 
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
 Rect CoveredArea::Restore(const PixelPlane& plane) {
   const Rect r = m_rect;
   m_rect = Rect{};

@@ -35,7 +35,4 @@ class CoveredArea {
   std::vector<uint16_t> m_box;
 };
 
-// The smallest rectangle holding both (an empty one adds nothing).
-Rect Union(const Rect& a, const Rect& b);
-
 }  // namespace platform::gdi

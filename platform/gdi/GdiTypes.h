@@ -42,6 +42,14 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
+// The smallest rectangle holding both (an empty one adds nothing).
+inline Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
 inline Rect Offset(const Rect& r, int32_t dx, int32_t dy) {
   return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }

@@ -96,14 +96,6 @@ void UnpackTexel(const SoftSurface* texture, uint16_t p, float out[4]) {
   }
 }
 
-void Texel(const SoftSurface* texture, float u, float v, float out[4]) {
-  if (texture == nullptr) {
-    out[0] = out[1] = out[2] = out[3] = 1.0f;
-    return;
-  }
-  UnpackTexel(texture, TexelBits(texture, u, v), out);
-}
-
 // One texture stage's operation with its two arguments, chosen once for a triangle: each
 // argument points at the pixel's texel or its diffuse colour.
 struct StageOperation {
@@ -430,7 +422,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   if (oneColour) {
     for (int c = 0; c < 4; ++c) diffuse[c] = v[0]->colour[c];
   }
-  if (s.texture == nullptr) Texel(nullptr, 0.0f, 0.0f, texel);
+  if (s.texture == nullptr) std::fill(texel, texel + 4, 1.0f);
   if (s.texture == nullptr && s.alphaBlend == 0 && oneColour) {
     // One colour without texture or blending (most walls and roofs): the pixel is packed once
     // and the spans only test and write depth.

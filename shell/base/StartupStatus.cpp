@@ -6,7 +6,7 @@
 #include "platform/fw/Application.h"
 #include "platform/fw/Window.h"
 #include "platform/gdi/Blit.h"
-#include "platform/gdi/CoveredArea.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Shapes.h"

@@ -290,10 +290,9 @@ class OrtaviaContext : public jGPSContext {
   std::map<std::string, int32_t, std::less<>> m_values;
   mutable std::mutex m_timerMutex;
   std::map<uint32_t, uint32_t> m_viewTimers;
-  // The port search: the tick it began at, and whether a round is over and the next one waits
-  // for its step (user-interface thread).
+  // The port search: the tick it began at (user-interface thread). A step running with no port
+  // chosen is the pause between two rounds.
   uint32_t m_portSearchBeganMs = 0;
-  bool m_portSearchBetweenRounds = false;
 };
 
 }  // namespace shell

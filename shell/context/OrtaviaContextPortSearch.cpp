@@ -30,7 +30,6 @@ std::u16string OrtaviaContext::PortSearchText() const {
 void OrtaviaContext::EndPortSearch() {
   KillViewTimer(kPortSearchTimerId);
   portSearchStep = 0;
-  m_portSearchBetweenRounds = false;
   searchPort = 0;
   searchSpeedIndex = kDefaultBaudIndex;
 }
@@ -46,10 +45,9 @@ int OrtaviaContext::SearchGpsPort(int start) {
       Invalidate(0);
       return 0;
     }
-    if (m_portSearchBetweenRounds) {
+    if (searchPort == 0) {  // the pause between two rounds
       KillViewTimer(kPortSearchTimerId);
       portSearchStep = 0;
-      m_portSearchBetweenRounds = false;
       nextRound = true;
     } else {
       const int state = GetFixState();
@@ -85,7 +83,6 @@ int OrtaviaContext::SearchGpsPort(int start) {
       SetPort(0, kDefaultBaudIndex);
       if (GetTicks() - m_portSearchBeganMs < kPortSearchTimeMs) {
         // The next round after one step.
-        m_portSearchBetweenRounds = true;
         portSearchStep = 1;
         SetViewTimer(kPortSearchTimerId, kPortSearchStepMs);
         Invalidate(0);

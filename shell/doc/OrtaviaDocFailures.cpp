@@ -8,6 +8,7 @@
 #include "shell/base/MessageBoxes.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 
 namespace shell {
 
@@ -17,11 +18,7 @@ namespace {
 std::u16string PackText(std::u16string_view key, std::u16string_view argument) {
   std::u16string name(u"@");
   name.append(key);
-  std::u16string text = toolkit::CLangManager::Instance()->GetText(name);
-  if (const size_t at = text.find(u"%s"); at != std::u16string::npos) {
-    text.replace(at, 2, argument);
-  }
-  return text;
+  return toolkit::FormatSkinText(toolkit::CLangManager::Instance()->GetText(name), argument);
 }
 
 }  // namespace

@@ -53,11 +53,7 @@ bool OpenMapFile(OrtaviaContext& context, const std::u16string& typed, std::stri
     }
     // A map that does not open is no map of the table: nothing may draw or search it.
     if (added && table.count > 0 && entry == table.Entry(table.count - 1)) {
-      jMapTableEntry::Free(*entry);
-      --table.count;
-      for (int32_t* index : {&table.current, &table.chosen, &table.further}) {
-        if (*index >= table.count) *index = -1;
-      }
+      table.RemoveLastEntry();
     }
     return false;
   }

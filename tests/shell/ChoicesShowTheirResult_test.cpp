@@ -34,19 +34,19 @@ struct Way {
 // before the choice as frame "before".
 const Way kWays[] = {
     {"address",
-     "answer menu StartUp1\nawait idle 20000\nwait 500\nframe before\n"
+     "answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe before\n"
      "answer menu StartUp1 address\ntap 22 292\nawait idle 20000\nwait 300\ntype King\nwait 1200\n"
      "tap item Button_Done\nwait 300\ntap item Button_Done\nwait 300\ntap item SetFinish\n"
-     "await idle 20000\nwait 1000\nframe chosen\nclose\n"},
+     "await finish 20000\nframe chosen\nclose\n"},
     // The command bar's "Bookmarks" (full screen off); the second tap on the row goes there.
     {"bookmark",
-     "answer menu StartUp1 fullscreen\nawait idle 20000\nwait 500\nframe before\n"
+     "answer menu StartUp1 fullscreen\nawait idle 20000\nawait answered 20000\nframe before\n"
      "tap 186 307\nwait 500\ntap 60 54\nwait 300\ntap 60 54\n"
-     "await idle 20000\nwait 1000\nframe chosen\nclose\n"},
+     "await finish 20000\nframe chosen\nclose\n"},
     // A tap on the map, then its marker's "Go here" (the upper middle button).
     {"go here",
-     "answer menu StartUp1\nawait idle 20000\nwait 500\nframe before\n"
-     "tap 120 100\nwait 300\ntap 120 200\nawait idle 20000\nwait 1000\nframe chosen\nclose\n"},
+     "answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe before\n"
+     "tap 120 100\nwait 300\ntap 120 200\nawait finish 20000\nframe chosen\nclose\n"},
 };
 
 class ChoicesShowTheirResultTest : public ::testing::Test {

@@ -19,7 +19,7 @@ class RenderContext final : public jDrawContext {
  public:
   enum class Use : uint8_t { kFrames, kRoutesOnly };
   explicit RenderContext(double pixelsPerMm, Use use = Use::kFrames)
-      : jDrawContext(pixelsPerMm), m_use(use) {}
+      : jDrawContext(pixelsPerMm, use == Use::kFrames), m_use(use) {}
 
   std::u16string GetModulePath(std::u16string_view fileName) const override;
   int LockMapData(int flag) override { return Lock(m_mapData, flag); }

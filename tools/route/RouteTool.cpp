@@ -13,7 +13,6 @@
 #include "engine/core/geometry/jProjection.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/Graphics/drawText.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -345,9 +344,7 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
   }
 
   // The tool draws nothing: its context reads no font and its charts get no cell painters.
-  SetFontLoading(false);
   render::RenderContext context(kPixelsPerMm, render::RenderContext::Use::kRoutesOnly);
-  SetFontLoading(true);
   if (!context.Valid()) {
     error = "no memory for the context";
     return false;

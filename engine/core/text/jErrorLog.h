@@ -16,9 +16,9 @@
 #include <string_view>
 
 constexpr size_t kMaxErrorLineBytes = 2048;  // a whole line, its '\n' included
-constexpr size_t kMaxWideFormatBytes = 255;
-constexpr uint64_t kMaxErrorLogBytes = 256 * 1024;
-constexpr uint64_t kKeptErrorLogBytes = kMaxErrorLogBytes / 2;  // a wide format after its conversion to 8-bit text
+constexpr size_t kMaxWideFormatBytes = 255;  // a wide format after its conversion to 8-bit text
+constexpr uint64_t kMaxErrorLogBytes = 256 * 1024;  // a longer log is cut back
+constexpr uint64_t kKeptErrorLogBytes = kMaxErrorLogBytes / 2;  // about what a cut keeps
 
 // The local calendar time as the log's dated lines print it.
 struct jLocalDateTime {

@@ -984,10 +984,10 @@ namespace {
 // mirrored over the road.
 enum class NameSide { kOnRoad, kBeside, kMirrored };
 
-// The name at distance along the run on the side the text hangs to, or mirrored over the road.
+// The name at distance along the run on the side the text hangs to.
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     const jPoint* points, double distance, const char16_t* face, double size,
-                    uint32_t alignFlags, int textFlags, std::u16string_view text, bool otherSide);
+                    uint32_t alignFlags, int textFlags, std::u16string_view text);
 // The name centred on base along the direction (dx, dy), on the side the text hangs to or
 // mirrored over the road.
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
@@ -1147,15 +1147,14 @@ int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t 
                         const jPoint* points, double distance, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text) {
   return DrawLabelOnSide(painter, dc, n, points, distance, face, size, alignFlags, textFlags,
-                         text, false);
+                         text);
 }
 
 namespace {
 
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     const jPoint* points, double distance, const char16_t* face, double size,
-                    uint32_t alignFlags, int textFlags, std::u16string_view text,
-                    bool otherSide) {
+                    uint32_t alignFlags, int textFlags, std::u16string_view text) {
   if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
   if (painter.context->GetCanvas(dc) == nullptr) return 0;
 
@@ -1180,7 +1179,7 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
   const double f = along / t;
   return DrawNameAlong(painter, dc, jPointD{from.x + f * dx, from.y + f * dy}, dx, dy, face, size,
                        alignFlags, textFlags, text,
-                       otherSide ? NameSide::kMirrored : NameSide::kBeside);
+                       NameSide::kBeside);
 }
 
 // How far down its page a name's anchor lies from the road: beside it, a gap of the estimated

@@ -545,9 +545,7 @@ int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, 
   jDrawContext& context = *m_context;
   if (context.routeOverlay == 0 || context.routeLineActive != 0) return 0;
   const jRouter* router = chart->Router();
-  // Drawn while the router holds the route, not while steps lie ahead: they run out on the last
-  // road and while the car is off the route, and the route must stay on screen until arrival.
-  if (router == nullptr || (!router->HasRoute() && router->multiMapPointCount <= 1)) return 0;
+  if (router == nullptr || !router->RouteShown()) return 0;
 
   const int32_t margin = RoundToInt(kRouteMarginPoints * m_pointScale);
   const int32_t count = router->multiMapPointCount;

@@ -44,7 +44,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
@@ -324,10 +323,9 @@ class jGPSContext : public jScreenContext {
   uint8_t m_baudIndex = kDefaultBaudIndex;
   std::atomic<int> m_portHandle{kPortClosed};
   platform::SerialPort m_port;
-  // A device that hung up (the reader thread's while the threads run): its path and the tick
-  // of the last try to open it.
+  // A device that hung up (the reader thread's while the threads run) and the tick of the last
+  // try to open it again.
   std::atomic<bool> m_receiverLost{false};
-  std::string m_lostDevicePath;
   uint32_t m_lastReopenMs = 0;
 
   // Threads and their signals.

@@ -131,7 +131,6 @@ bool jGPSContext::WaitForInput(uint32_t intervalMs) {
 }
 
 void jGPSContext::LoseReceiver() {
-  m_lostDevicePath = m_port.DevicePath();
   m_port.Close();
   m_reader.ResetSentence();
   m_lastReopenMs = GetTicks();
@@ -147,7 +146,7 @@ bool jGPSContext::ReopenReceiver() {
   const uint32_t now = GetTicks();
   if (now - m_lastReopenMs < kPortReopenIntervalMs) return false;
   m_lastReopenMs = now;
-  if (m_port.OpenDevice(m_lostDevicePath) != platform::SerialResult::kOk) return false;
+  if (OpenDevice() != platform::SerialResult::kOk) return false;
   if (m_port.Configure(platform::BaudRateForIndex(m_baudIndex)) != platform::SerialResult::kOk) {
     m_port.Close();
     return false;

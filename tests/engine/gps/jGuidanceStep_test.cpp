@@ -20,6 +20,7 @@
 #include "engine/route/jRouteComputation.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -455,12 +456,7 @@ TEST_F(GuidanceStep, TheRouteStaysDrawnFromPlanningToTheLastRoadAndOffIt) {
       return int64_t{-1};
     }
     const uint16_t white = ColorToPixel(canvas, 0xFFFFFF);
-    int64_t count = 0;
-    for (int32_t y = 0; y < canvas->height; ++y) {
-      const uint16_t* row = CanvasRow(canvas, y);
-      for (int32_t x = 0; x < canvas->width; ++x) count += row[x] != white ? 1 : 0;
-    }
-    return count;
+    return int64_t{canvas->width} * canvas->height - testsupport::CountPixels(canvas, white);
   };
   Plan({500, 0}, {8000, 2500});
   const jRouter& router = Router();

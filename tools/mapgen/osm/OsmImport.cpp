@@ -154,11 +154,7 @@ std::u16string MapTitleFromFileName(const std::string& path) {
     for (const std::string_view s : kSuffixes) {
       if (name.size() <= s.size()) continue;
       const std::string_view tail = std::string_view(name).substr(name.size() - s.size());
-      if (!std::equal(tail.begin(), tail.end(), s.begin(), s.end(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-          })) {
-        continue;
-      }
+      if (!platform::EqualsNoCaseAscii(tail, s)) continue;
       name.resize(name.size() - s.size());
       stripped = true;
     }
