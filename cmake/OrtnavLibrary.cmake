@@ -53,12 +53,18 @@ endfunction()
 
 # Test code is most of the build and none of the speed: its own files are compiled at -O1 (the
 # engine they test keeps the build type's optimisation) with the test framework's and the
-# standard library's headers precompiled once a program. The same settings in every build type,
+# standard library's headers precompiled once for them all. The same settings in every build type,
 # so a user's Release build warns exactly where CI's does.
 function(ortnav_test_compile_settings target)
   target_compile_options(${target} PRIVATE -O1)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
-    <fstream> <set> <sstream> <thread> ${ORTNAV_STANDARD_HEADERS})
+  if(target STREQUAL "ortnav_test_headers")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
+      <fstream> <set> <sstream> <thread> ${ORTNAV_STANDARD_HEADERS})
+  else()
+    # One header image for every test program, built once: the programs differ only in
+    # definitions the headers never read.
+    target_precompile_headers(${target} REUSE_FROM ortnav_test_headers)
+  endif()
 endfunction()
 
 # The standard headers nearly every file includes, precompiled once a target (a file still
@@ -73,7 +79,9 @@ function(ortnav_precompile_standard_headers dir)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(own ${target} PRECOMPILE_HEADERS)
-    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT own)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT own
+       AND NOT reused)
       target_precompile_headers(${target} PRIVATE ${ORTNAV_STANDARD_HEADERS})
     endif()
   endforeach()

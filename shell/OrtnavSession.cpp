@@ -21,7 +21,7 @@
 #include "shell/frame/FrameBmp.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/MessageBoxes.h"
 #include "ui/screens/menu/OpenMenu.h"
 
 namespace shell {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/draw/painter/jCellPainter.h"
 #include "engine/map/chart/jChartSet.h"

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"

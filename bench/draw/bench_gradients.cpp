@@ -9,8 +9,8 @@
 
 #include <chrono>
 
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/graphics.h"
 
 namespace {
 

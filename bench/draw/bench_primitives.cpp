@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/route/jRoutePolyline.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 

@@ -22,7 +22,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/skin/PhoneKeypad.h"
 #include "tests/support/builders/RoadMapBuilder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/BenchScatter.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/draw/tilt/jTiltRenderer.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/points/jPointList.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/skin/SkinDialogRunner.h"
 #include "ui/screens/bookmarks/CBMarksDlg.h"

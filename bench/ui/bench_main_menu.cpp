@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/fw/VirtualKeys.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/skin/SkinDialogRunner.h"
 #include "ui/screens/menu/CMainMenuDlg.h"

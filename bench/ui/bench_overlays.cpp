@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/DemoCityContext.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "tests/support/skin/SkinPackBuilder.h"
 
 namespace {

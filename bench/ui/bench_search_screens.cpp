@@ -19,7 +19,7 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/builders/RoadMapBuilder.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/gdi/Dc.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/KeyboardSkinPack.h"
 #include "tests/support/skin/KeyboardSkinSession.h"
 #include "tests/support/skin/SearchEngineFill.h"

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "shell/base/ShellHost.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/ShellHost.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinPackBuilder.h"
 #include "tests/support/program/TempFolder.h"
 #include "ui/toolkit/skin/LangManager.h"

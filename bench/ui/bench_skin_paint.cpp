@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/Clock.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/display/HeadlessDisplay.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinPaintKit.h"
 #include "ui/toolkit/CADMBaseDialog.h"
 #include "ui/toolkit/menus/CAdvancedMenu.h"

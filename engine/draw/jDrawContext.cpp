@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jNightPalette.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"

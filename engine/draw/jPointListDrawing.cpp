@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawContext.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "engine/Graphics/DibImage.h"
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/DibImage.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jTime.h"
 #include "engine/draw/jMapPass.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jTypes.h"
 
 // Copies src onto dst moved by (dx, dy) pixels; the strips of dst that the moved picture does not

@@ -1,7 +1,7 @@
 // Font files ("system.oaf"): loaded, then every face draws a short text in each style, since
 // what the loader accepts the glyph drawing must survive.
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // GIF images, as skin images and the start-up picture are read.
 #include "fuzz/FuzzInput.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string path = fuzz::WriteScratchFile(u"image.gif", data, size);

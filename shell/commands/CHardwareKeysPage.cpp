@@ -5,9 +5,9 @@
 #include "platform/fw/controls/ListBoxControl.h"
 #include "platform/fw/VirtualKeys.h"
 #include "shell/commands/CKeyCaptureDlg.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/DialogTemplates.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/DialogTemplates.h"
+#include "host/MessageBoxes.h"
 
 namespace shell {
 namespace {

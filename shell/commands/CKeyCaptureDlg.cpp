@@ -3,7 +3,7 @@
 #include "platform/fw/controls/EditControl.h"
 #include "platform/gdi/Shapes.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DialogTemplates.h"
+#include "host/DialogTemplates.h"
 
 namespace shell {
 namespace {

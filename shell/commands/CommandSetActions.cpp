@@ -7,7 +7,7 @@
 #include "shell/commands/CommandSet.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/routes/RouteLegendCommand.h"
 
 namespace shell {

@@ -7,7 +7,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/commands/RouteListing.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/routes/RoutesDialogs.h"
 #include "ui/screens/menu/MenuScreens.h"
 

@@ -3,7 +3,7 @@
 #include "platform/fw/Application.h"
 #include "shell/commands/CHardwareKeysPage.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 

@@ -14,8 +14,8 @@
 #include "shell/commands/NamedCommands.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/MessageBoxes.h"
 #include "ui/screens/routes/RoutesDialogs.h"
 
 namespace shell {

@@ -26,8 +26,8 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/MessageBoxes.h"
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace shell {

@@ -8,7 +8,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "platform/ShellServices.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/SettingsTable.h"
 

@@ -10,7 +10,7 @@
 #include "engine/draw/jams/jJamLoader.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/labels/jMapSymbols.h"
@@ -25,7 +25,7 @@
 #include "shell/context/ContextStrings.h"
 #include "shell/view/MapButtonLayout.h"
 #include "shell/context/OrtaviaContext.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace shell {

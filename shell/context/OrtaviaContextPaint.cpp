@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/jRoadGraphOverlay.h"

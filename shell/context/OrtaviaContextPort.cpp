@@ -11,7 +11,7 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/ContextStrings.h"
 #include "shell/context/OrtaviaContext.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 

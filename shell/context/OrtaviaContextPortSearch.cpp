@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/serial/SerialPort.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/MessageBoxes.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "ui/toolkit/skin/LangManager.h"

@@ -8,7 +8,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 

@@ -13,7 +13,7 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/ContextStrings.h"
 #include "shell/context/OrtaviaContext.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
 #include "ui/toolkit/search/ContentIndexHook.h"
 

@@ -2,7 +2,7 @@
 // the traffic worker, the start-up load (LoadMaps), the close work (SaveOnClose), the messages
 // and notifications, and two threads: the starter thread (the first drawing while the start
 // menu is shown) and the map-update thread. It is the shell's host (ShellHost), so the skin
-// toolkit and shell/base reach it without knowing it; one global pointer refers to it.
+// toolkit and host reach it without knowing it; one global pointer refers to it.
 //
 // The map-update thread waits on a condition variable for download requests (StartMapUpdate)
 // and for its stop flag. Each request runs the traffic client's download with the map set's
@@ -45,7 +45,7 @@
 #include "shell/commands/CommandIds.h"
 #include "shell/commands/HardwareKeys.h"
 #include "shell/doc/MapUpdateDownload.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 
 class jGPSContext;
 class OASettings;

@@ -12,7 +12,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "traffic/CheckUpdates.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/skin/ResourcePackage.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/files/Path.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/MessageBoxes.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinTextFormat.h"

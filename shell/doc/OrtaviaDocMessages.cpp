@@ -14,9 +14,9 @@
 #include "shell/doc/DocStrings.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/MessageBoxes.h"
-#include "shell/base/CJamSendDlg.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/MessageBoxes.h"
+#include "host/CJamSendDlg.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 

@@ -6,8 +6,8 @@
 #include "engine/core/points/jPointList.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/MessageBoxes.h"
 #include "ui/screens/CEditDlg.h"
 
 namespace shell {

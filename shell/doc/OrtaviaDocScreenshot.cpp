@@ -13,8 +13,8 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/ScreenshotNames.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/MessageBoxes.h"
 
 namespace shell {
 

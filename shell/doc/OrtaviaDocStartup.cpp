@@ -23,7 +23,7 @@
 #include "shell/commands/RouteListing.h"
 #include "shell/startup/StarterThread.h"
 #include "shell/startup/StartupMaps.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinPack.h"

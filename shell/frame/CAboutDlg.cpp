@@ -11,8 +11,8 @@
 #include "platform/Text.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/VersionResource.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/DialogTemplates.h"
+#include "host/DeviceDependent.h"
+#include "host/DialogTemplates.h"
 
 namespace shell {
 namespace {

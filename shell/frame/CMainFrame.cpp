@@ -8,7 +8,7 @@
 #include "shell/frame/CMainFrameCommandBar.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 

@@ -11,8 +11,8 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/InterfaceColors.h"
+#include "host/DeviceDependent.h"
+#include "host/InterfaceColors.h"
 
 namespace shell {
 

@@ -18,8 +18,8 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/MessageBoxes.h"
+#include "host/DeviceDependent.h"
+#include "host/MessageBoxes.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
 
 namespace shell {

@@ -6,7 +6,7 @@
 #include "platform/fw/Messages.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 

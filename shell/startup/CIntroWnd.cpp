@@ -2,8 +2,8 @@
 
 #include "platform/ShellServices.h"
 #include "platform/fw/Application.h"
-#include "shell/base/GifImage.h"
-#include "shell/base/StartupStatus.h"
+#include "host/GifImage.h"
+#include "host/StartupStatus.h"
 
 namespace shell {
 namespace {

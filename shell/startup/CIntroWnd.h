@@ -1,5 +1,5 @@
 // The intro window: the decoded start-up picture over the whole screen while the program
-// starts, with the status line painted over it (shell/base/StartupStatus.h). One exists at a
+// starts, with the status line painted over it (host/StartupStatus.h). One exists at a
 // time, from the picture's decoding to the end of the start-up; IntroWindow() finds it.
 #pragma once
 

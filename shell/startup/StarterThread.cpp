@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/jContextLock.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/fw/display/PresentTarget.h"
 #include "shell/context/OrtaviaContext.h"
 

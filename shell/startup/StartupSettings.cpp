@@ -3,7 +3,7 @@
 #include "engine/core/jMemPool.h"
 #include "platform/ShellServices.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "traffic/VersionCheck.h"
 
 namespace shell {

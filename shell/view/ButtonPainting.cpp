@@ -2,11 +2,11 @@
 #include <algorithm>
 
 
-#include "engine/Graphics/gradients.h"
+#include "engine/graphics/gradients.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Dib8.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 
 namespace shell {
 

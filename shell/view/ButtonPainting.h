@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jTypes.h"
 
 namespace platform::gdi {

@@ -10,7 +10,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/view/OrtaviaView.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "traffic/CheckUpdates.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/toolkit/menus/CLayoutManager.h"

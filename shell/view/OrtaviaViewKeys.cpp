@@ -18,7 +18,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/view/OrtaviaView.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace shell {
 namespace {

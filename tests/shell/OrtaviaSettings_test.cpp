@@ -14,7 +14,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jDrawList.h"

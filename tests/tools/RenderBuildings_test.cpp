@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/draw/tilt/jTiltRenderer.h"

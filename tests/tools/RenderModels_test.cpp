@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "platform/DebugOutput.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/DebugOutput.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"

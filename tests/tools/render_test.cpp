@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/labels/jTextTrace.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"

@@ -18,7 +18,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/search/SearchQuery.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
 #include "platform/Text.h"
 

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 
 namespace introgen {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/introgen/IntroPicture.h"

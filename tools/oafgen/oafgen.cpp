@@ -1,4 +1,4 @@
-// oafgen: writes the program's glyph font "system.oaf" (engine/Graphics/BitmapFontFile.h).
+// oafgen: writes the program's glyph font "system.oaf" (engine/graphics/BitmapFontFile.h).
 //
 //   oafgen --out FILE [--fonts DIR] [--report FILE] [--threads N]
 //
@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Graphics/BitmapFontFile.h"
+#include "engine/graphics/BitmapFontFile.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/Graphics/DibImage.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/DibImage.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/labels/jMapText.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/painter/jCellPainter.h"
 #include "engine/map/jDrawListBase.h"
 #include "engine/route/graph/jRoutingIndex.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/Text.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 #include "tools/skinpack/MenuReach.h"
 #include "tools/skinpack/SkinPackWriter.h"
 #include "tools/skinpack/SkinSource.h"

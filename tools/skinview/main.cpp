@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/Clock.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
@@ -19,7 +19,7 @@
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/ScriptPlayer.h"
 #include "platform/fw/display/SdlDisplay.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tools/render/FrameRenderer.h"
 #include "tools/skinview/SkinPalette.h"
 #include "ui/toolkit/CADMBaseDialog.h"

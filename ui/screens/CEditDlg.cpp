@@ -1,6 +1,6 @@
 #include "ui/screens/CEditDlg.h"
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/lists/CListBaseDlg.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/skin/SkinUiState.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jAddress.h"
 #include "engine/draw/jDrawContext.h"
@@ -21,8 +21,8 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dib8.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/ShellHost.h"
+#include "host/DeviceDependent.h"
+#include "host/ShellHost.h"
 #include "ui/screens/LanguagePack.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinImageStore.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/core/jAlloc.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/ListButtons.h"
 #include "ui/toolkit/lists/CListBaseDlg.h"

@@ -4,7 +4,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapSwitching.h"
 #include "engine/map/chart/jChartSet.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/CInfoDlg.h"
 #include "ui/screens/bookmarks/MarkPoint.h"
 

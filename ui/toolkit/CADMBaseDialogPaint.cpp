@@ -5,7 +5,7 @@
 // whole pixel sleeps instead of drawing.
 #include <algorithm>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/Clock.h"
 #include "platform/gdi/Blit.h"
 #include "ui/toolkit/CADMBaseDialog.h"

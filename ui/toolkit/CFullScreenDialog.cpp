@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ShellServices.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
 namespace toolkit {

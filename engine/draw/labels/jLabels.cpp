@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jHelpers.h"

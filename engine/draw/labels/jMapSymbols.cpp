@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawContext.h"

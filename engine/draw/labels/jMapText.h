@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/gdi/MemorySurface.h"
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
 

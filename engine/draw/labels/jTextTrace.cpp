@@ -1,6 +1,6 @@
 #include "engine/draw/labels/jTextTrace.h"
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 
 // One text written into a canvas.
 struct jTextTraceEntry {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/painter/jDrawAttributes.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"

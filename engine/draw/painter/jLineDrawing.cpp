@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/polylines/jDash.h"

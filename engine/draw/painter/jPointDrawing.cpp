@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/painter/jDrawAttributes.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"

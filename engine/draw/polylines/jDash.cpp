@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/polylines/jOffsetPolyline.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"

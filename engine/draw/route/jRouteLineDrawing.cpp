@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jHelpers.h"

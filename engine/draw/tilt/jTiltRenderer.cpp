@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/draw/tilt/jMeasuredPath.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 

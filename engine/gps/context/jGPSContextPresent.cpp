@@ -3,7 +3,7 @@
 // of a frame. A turn the guidance step handed over is painted in steps when smooth rotation is
 // on and the map turns with the course: each intermediate frame re-centred on the followed
 // position, painted whole and shown, then the target rotation set.
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jContextLock.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/gps/jSmoothRotation.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/tilt/jTiltCamera.h"

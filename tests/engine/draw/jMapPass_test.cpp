@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/map/chart/jChartSet.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/panel/jPanelGeometry.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"

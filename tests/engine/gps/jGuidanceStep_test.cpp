@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Graphics/DibImage.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/DibImage.h"
+#include "engine/graphics/graphics.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"

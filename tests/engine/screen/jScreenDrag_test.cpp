@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "tests/support/fakes/FakeClock.h"

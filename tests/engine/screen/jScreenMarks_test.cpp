@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/fw/display/HeadlessDisplay.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "relief3d/math/Matrix4.h"
 #include "relief3d/device/SoftAdapter.h"
 #include "relief3d/device/SoftBuffer.h"

@@ -7,7 +7,7 @@
 #include "platform/fw/controls/ListBoxControl.h"
 #include "shell/commands/CHardwareKeysPage.h"
 #include "shell/SettingsTable.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/DialogSteps.h"
 #include "tests/support/program/FwTestKit.h"
 #include "tests/support/program/ShellDocument.h"

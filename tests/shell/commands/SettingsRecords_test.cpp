@@ -16,7 +16,7 @@
 #include "platform/Text.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/startup/StartupSettings.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "shell/commands/CommandSet.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/fakes/FakeClock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/files/File.h"
@@ -18,8 +18,8 @@
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/view/MapButtonLayout.h"
 #include "shell/context/OrtaviaContext.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/ShellHost.h"
+#include "host/DeviceDependent.h"
+#include "host/ShellHost.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/FakeContextHost.h"

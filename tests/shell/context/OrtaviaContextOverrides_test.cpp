@@ -15,7 +15,7 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/startup/StarterThread.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/FakeContextHost.h"
 #include "tests/support/contexts/GpsTestContext.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
-#include "engine/Graphics/DibImage.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/DibImage.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/route/jRouteLineEdit.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"

@@ -24,7 +24,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/startup/StartupMap.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tests/support/program/FwTestKit.h"

@@ -12,7 +12,7 @@
 #include "platform/Text.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/startup/StartupMap.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/program/FwTestKit.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"

@@ -9,7 +9,7 @@
 #include "engine/core/jMemPool.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/fakes/FakeHttpServer.h"
 #include "tests/support/program/FwTestKit.h"
 #include "tests/support/program/TempProfile.h"

@@ -18,7 +18,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/view/OrtaviaView.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/program/FwTestKit.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/contexts/HeadlessCellPainter.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/map/jDrawListBase.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Clock.h"

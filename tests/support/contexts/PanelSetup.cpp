@@ -1,6 +1,6 @@
 #include "tests/support/contexts/PanelSetup.h"
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/panel/jNavigationPanel.h"
 #include "platform/DebugOutput.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 
 namespace testsupport {
 

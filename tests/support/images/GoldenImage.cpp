@@ -8,7 +8,7 @@
 #include <system_error>
 #include <string_view>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/fw/display/Display.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"

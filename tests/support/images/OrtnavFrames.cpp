@@ -5,8 +5,8 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dc.h"
-#include "shell/base/GifImage.h"
-#include "shell/base/StartupStatus.h"
+#include "host/GifImage.h"
+#include "host/StartupStatus.h"
 #include "tests/support/images/FrameBmpFile.h"
 
 namespace testsupport {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 
 namespace testsupport {
 

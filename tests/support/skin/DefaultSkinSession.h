@@ -11,7 +11,7 @@
 
 #include "platform/files/File.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinSessionEnd.h"
 #include "tests/support/program/TempFolder.h"
 #include "ui/toolkit/menus/CAdvancedMenu.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/skin/KeyboardSkinPack.h"
 #include "tests/support/skin/SkinSessionEnd.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/OASettings.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/skin/SkinDialogRunner.h"
 #include "ui/screens/menu/CMainMenuDlg.h"

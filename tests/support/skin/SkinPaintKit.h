@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Dib8.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/CPropertyMap.h"
 
 namespace testsupport {

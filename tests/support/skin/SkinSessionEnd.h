@@ -2,7 +2,7 @@
 // skin changed. Header-only.
 #pragma once
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
 #include "ui/toolkit/skin/SkinPack.h"
 #include "ui/toolkit/skin/SkinStyle.h"

@@ -6,7 +6,7 @@
 
 #include "platform/files/File.h"
 #include "platform/gdi/Dib8.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/skinpack/IconFile.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/draw/route/jRouteList.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/skin/SkinDialogRunner.h"

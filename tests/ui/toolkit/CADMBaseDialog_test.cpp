@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/ShellServices.h"
 #include "platform/fw/display/Display.h"
 #include "tests/support/skin/FakeMenuTarget.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "platform/Text.h"
 #include "platform/gdi/DrawText.h"
 #include "tests/support/images/GoldenImage.h"

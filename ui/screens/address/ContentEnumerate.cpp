@@ -14,7 +14,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
 #include "ui/screens/address/ContentFileLines.h"
 #include "ui/screens/address/StreetGeometry.h"

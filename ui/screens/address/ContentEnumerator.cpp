@@ -13,7 +13,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/search/ContentIndexHook.h"
 #include "ui/screens/address/ListedName.h"

@@ -15,7 +15,7 @@
 #include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
 #include "ui/screens/address/ContentFileLines.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screens/address/ListedName.h"
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {

@@ -7,7 +7,7 @@
 
 #include "engine/core/points/jPointList.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/lists/CListBaseDlg.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinImageStore.h"

@@ -5,7 +5,7 @@
 #include "engine/core/points/jPointList.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/routes/RouteRows.h"
 #include "ui/toolkit/menus/CAdvancedMenu.h"

@@ -5,7 +5,7 @@
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/Sound.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/COptionsDlg.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/OASettings.h"
 #include "platform/Text.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/COptionsDlg.h"
 #include "ui/screens/menu/CMainMenuDlg.h"

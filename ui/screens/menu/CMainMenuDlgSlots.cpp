@@ -8,7 +8,7 @@
 #include "engine/core/points/jPointListFile.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"
 #include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/routes/RouteRows.h"

@@ -5,7 +5,7 @@
 #include <tinyxml.h>
 
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/menu/SkinElements.h"
 #include "ui/screens/menu/QuickMenu.h"
 #include "ui/screens/menu/SettingItems.h"

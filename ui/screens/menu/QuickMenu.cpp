@@ -10,7 +10,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/menu/MenuScreens.h"
 #include "ui/screens/menu/SkinElements.h"
 #include "ui/toolkit/skin/LangManager.h"

@@ -15,7 +15,7 @@
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
 #include "platform/Text.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 
 namespace screens {
 namespace {

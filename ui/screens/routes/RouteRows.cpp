@@ -1,8 +1,8 @@
 #include "ui/screens/routes/RouteRows.h"
 
 #include "engine/core/points/jPointList.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/ShellHost.h"
+#include "host/DeviceDependent.h"
+#include "host/ShellHost.h"
 
 namespace screens {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/route/jRouteList.h"
 #include "engine/map/chart/jChartSet.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "ui/screens/routes/CRPointsDlg.h"
 #include "ui/screens/routes/CRouteDlg.h"
 #include "ui/screens/bookmarks/MarkPoint.h"

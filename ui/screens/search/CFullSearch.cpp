@@ -3,7 +3,7 @@
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "ui/toolkit/lists/CListBaseDlg.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinImageStore.h"

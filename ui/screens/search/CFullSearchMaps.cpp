@@ -10,7 +10,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/search/CFullSearch.h"
 #include "ui/toolkit/search/ContentIndexHook.h"
 #include "ui/toolkit/skin/LangManager.h"

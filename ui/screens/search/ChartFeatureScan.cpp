@@ -11,7 +11,7 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
 #include "ui/screens/address/ListedName.h"
 #include "ui/screens/address/StreetGeometry.h"

@@ -1,6 +1,6 @@
 #include "ui/toolkit/lists/CListBaseDlg.h"
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/lists/PreTranslateListKey.h"
 #include "ui/toolkit/skin/SkinImageStore.h"

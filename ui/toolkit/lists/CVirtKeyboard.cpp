@@ -6,7 +6,7 @@
 #include "platform/fw/VirtualKeys.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/CFullScreenDialog.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 

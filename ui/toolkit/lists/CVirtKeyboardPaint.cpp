@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Graphics/gradients.h"
+#include "engine/graphics/gradients.h"
 #include "platform/Text.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/lists/CVirtKeyboard.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/skin/SkinStyle.h"

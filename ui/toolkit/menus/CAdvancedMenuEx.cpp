@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"

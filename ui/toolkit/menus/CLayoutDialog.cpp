@@ -8,7 +8,7 @@
 #include "platform/Text.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "ui/toolkit/menus/CLayoutManager.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinItem.h"

@@ -1,6 +1,6 @@
 #include "ui/toolkit/search/ContentIndexHook.h"
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace toolkit {
 

@@ -4,7 +4,7 @@
 
 #include "engine/map/jInStream.h"
 #include "platform/files/Path.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 
 namespace toolkit {
 

@@ -3,7 +3,7 @@
 // relative path is taken from the program folder), so "LangPack.rsr\day/x.gif" and the pack's
 // full path reach the same handle while another archive gets its own. One lock guards the
 // handles and every read of an entry, since a minizip handle has one current entry. The first
-// open installs these handles as shell/base's pack-entry reader, so GIF loading reads through
+// open installs these handles as host's pack-entry reader, so GIF loading reads through
 // them too. CloseResourcePackage closes them all; the next use opens them again.
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "ui/toolkit/skin/SkinImageStore.h"
 
 #include "platform/Text.h"
-#include "shell/base/GifImage.h"
+#include "host/GifImage.h"
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace toolkit {

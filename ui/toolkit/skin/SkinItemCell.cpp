@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "platform/Text.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"

@@ -4,8 +4,8 @@
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/ShellHost.h"
+#include "host/DeviceDependent.h"
+#include "host/ShellHost.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
 #include "ui/toolkit/skin/SkinImageStore.h"

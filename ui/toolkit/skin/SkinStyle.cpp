@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "engine/Graphics/gradients.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/gradients.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "platform/Text.h"
 #include "platform/fw/Application.h"
 #include "platform/gdi/Font.h"

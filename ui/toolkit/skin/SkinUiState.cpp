@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/gps/context/jGPSContext.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 
 namespace toolkit {
 namespace {

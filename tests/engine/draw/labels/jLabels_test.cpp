@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"

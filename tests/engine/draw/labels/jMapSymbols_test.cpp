@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"

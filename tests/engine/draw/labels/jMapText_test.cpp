@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jTextTrace.h"

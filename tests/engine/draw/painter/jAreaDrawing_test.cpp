@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/support/images/CanvasProbe.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
-#include "engine/Graphics/graphics.h"
-#include "engine/Graphics/primitives.h"
+#include "engine/graphics/drawText.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/geometry/jAffineTransform.h"
 #include "engine/core/jAlloc.h"

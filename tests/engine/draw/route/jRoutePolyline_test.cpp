@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/draw/jams/jJamColor.h"
 #include "tests/support/images/CanvasProbe.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Graphics/graphics.h"
+#include "engine/graphics/graphics.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Graphics/DibImage.h"
+#include "engine/graphics/DibImage.h"
 #include "platform/gdi/MemorySurface.h"
 #include "platform/files/File.h"
 #include "platform/Sync.h"

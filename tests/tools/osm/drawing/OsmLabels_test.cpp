@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphics/drawText.h"
+#include "engine/graphics/drawText.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jTextTrace.h"
 #include "platform/DebugOutput.h"

@@ -25,7 +25,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/builders/AddressEntryBuilder.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/builders/MapFixtures.h"

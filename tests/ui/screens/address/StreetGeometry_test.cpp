@@ -10,7 +10,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/builders/AddressEntryBuilder.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/builders/RoadMapBuilder.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/OASettings.h"
 #include "engine/core/points/jPointList.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/images/GoldenLooks.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/skin/SkinMenuKit.h"
 #include "tests/support/skin/SkinPaintKit.h"

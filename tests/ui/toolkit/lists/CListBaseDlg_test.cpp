@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinMenuKit.h"
 #include "platform/fw/Messages.h"
 #include "ui/toolkit/skin/LangManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "platform/Text.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/skin/SearchEngineFill.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/skin/SearchEngineFill.h"
 #include "tests/support/skin/SkinMenuKit.h"

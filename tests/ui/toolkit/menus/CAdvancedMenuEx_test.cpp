@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinMenuKit.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "shell/base/DeviceDependent.h"
+#include "host/DeviceDependent.h"
 #include "tests/support/skin/SkinMenuKit.h"
 #include "ui/toolkit/menus/CAdvancedMenu.h"
 #include "ui/toolkit/menus/FocusSearch.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/files/File.h"
-#include "shell/base/ShellHost.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/SkinPackBuilder.h"
 #include "tests/support/program/TempFolder.h"
 #include "ui/toolkit/skin/CPropertyMap.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "engine/core/text/jErrorLog.h"
-#include "shell/base/DeviceDependent.h"
-#include "shell/base/GifImage.h"
-#include "shell/base/ShellHost.h"
+#include "host/DeviceDependent.h"
+#include "host/GifImage.h"
+#include "host/ShellHost.h"
 #include "tests/support/skin/SkinPackBuilder.h"
 #include "tests/support/program/TempFolder.h"
 #include "ui/toolkit/search/ContentIndexHook.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/Graphics/graphics.h"
-#include "shell/base/ShellHost.h"
+#include "engine/graphics/graphics.h"
+#include "host/ShellHost.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/skin/SkinPaintKit.h"
 

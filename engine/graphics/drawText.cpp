@@ -1,0 +1,776 @@
+#include "engine/graphics/drawText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "engine/graphics/primitives.h"
+#include "engine/graphics/rasterSupport.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/text/jErrorLog.h"
+#include "platform/DebugOutput.h"
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char* kTextAllocTag = "drawText";
+constexpr double kDegreesToRadians = 0.017453292222222222;
+// The pen works in 1/262144 pixel: 1/1024 pixel (widths) times the direction pair's 256.
+constexpr double kPenUnitsPerPixel = 262144.0;
+constexpr int kPenToQuarterShift = 16;
+// Direction pairs are unit vectors x 256; anything far beyond is clamped so that no product
+// of the glyph transform leaves 64 bits.
+constexpr int32_t kMaxDirection = 65536;
+// A pen this far out cannot come back to the canvas within any text.
+constexpr int64_t kPenFarLimit = int64_t{1} << 58;
+// Line tables grow in steps of this many entries.
+constexpr int32_t kLineTableStep = 32;
+constexpr int32_t kMaxLineEntries = 1 << 24;
+// Underline band, 1/256 of the text size below the line's cell origin, after the ascent.
+constexpr int kUnderlineTop = 148;
+constexpr int kUnderlineBottom = 163;
+// Superscript raises, subscript lowers glyphs by this much (1/256 of the text size).
+constexpr int kSuperscriptRise = 64;
+constexpr int kSubscriptDrop = 128;
+
+// --- loading ------------------------------------------------------------------------------
+
+void FreeBlock(void* block) {
+  if (block) jFree(block, kTextAllocTag, __LINE__);
+}
+
+void FreeFaceTables(BitmapFace& face) {
+  FreeBlock(face.charMap);
+  FreeBlock(face.widths);
+  FreeBlock(face.offsets);
+  FreeBlock(face.outline);
+  face.charMap = nullptr;
+  face.widths = nullptr;
+  face.offsets = nullptr;
+  face.outline = nullptr;
+}
+
+void FreeFontBlocks(BitmapFont* font) {
+  if (!font) return;
+  if (font->faces) {
+    for (int i = 0; i < font->faceCount; ++i) FreeFaceTables(font->faces[i]);
+    FreeBlock(font->faces);
+  }
+  font->tag = 0;
+  FreeBlock(font);
+}
+
+// Reads from the file, never past its end: every read is whole or fails.
+class FontReader {
+ public:
+  FontReader(std::FILE* file, int64_t size) : m_file(file), m_remaining(size) {}
+  bool Read(void* destination, uint64_t bytes) {
+    if (bytes > static_cast<uint64_t>(m_remaining)) return false;
+    if (bytes != 0 && std::fread(destination, 1, bytes, m_file) != bytes) return false;
+    m_remaining -= static_cast<int64_t>(bytes);
+    return true;
+  }
+  bool Fits(uint64_t bytes) const { return bytes <= static_cast<uint64_t>(m_remaining); }
+
+ private:
+  std::FILE* m_file;
+  int64_t m_remaining;
+};
+
+// Allocates and reads a table of count entries; null (and a reason) when the file is too
+// short for it or memory runs out.
+template <class T>
+T* ReadTable(FontReader& reader, uint64_t count, const char** reason) {
+  const uint64_t bytes = count * sizeof(T);
+  if (!reader.Fits(bytes) || bytes > std::numeric_limits<uint32_t>::max()) {
+    *reason = "a table runs past the end of the file";
+    return nullptr;
+  }
+  // An empty table still gets a block, so every face table pointer is valid.
+  T* table = static_cast<T*>(
+      jAlloc(static_cast<uint32_t>(std::max<uint64_t>(bytes, sizeof(T))), kTextAllocTag, __LINE__));
+  if (!table) {
+    *reason = "out of memory";
+    return nullptr;
+  }
+  if (!reader.Read(table, bytes)) {
+    FreeBlock(table);
+    *reason = "a table runs past the end of the file";
+    return nullptr;
+  }
+  return table;
+}
+
+const char* CheckFaceHeader(const OafFaceHeader& header) {
+  if (std::find(std::begin(header.name), std::end(header.name), u'\0') == std::end(header.name)) {
+    return "a face name is not terminated";
+  }
+  if (header.variantCount == 0) return "a face has no variants";
+  if (header.glyphCount == 0) return "a face has no glyphs";
+  for (uint8_t variant : header.variantOfStyle) {
+    if (variant >= header.variantCount) return "a style names a variant that is not stored";
+  }
+  return nullptr;
+}
+
+const char* CheckFaceTables(const BitmapFace& face) {
+  const OafFaceHeader& h = face.header;
+  for (uint32_t c = 0; c < h.mapLength; ++c) {
+    if (face.charMap[c] >= h.glyphCount) return "a character maps to a glyph that is not stored";
+  }
+  const uint64_t entries = uint64_t{h.variantCount} * h.glyphCount;
+  for (uint64_t i = 0; i < entries; ++i) {
+    if (face.offsets[i] > face.offsets[i + 1]) return "outline offsets decrease";
+  }
+  if (2 * uint64_t{face.offsets[entries]} > h.dataWords) {
+    return "outline offsets run past the outline data";
+  }
+  return nullptr;
+}
+
+// Reads one face into a zeroed record; a reason on failure (the record's tables are then
+// whatever was read, for the caller to free).
+const char* ReadFace(FontReader& reader, BitmapFace& face) {
+  uint8_t bytes[kOafFaceHeaderBytes];
+  if (!reader.Read(bytes, sizeof(bytes))) return "a face header is cut short";
+  face.header = ReadOafFaceHeader(bytes);
+  if (const char* reason = CheckFaceHeader(face.header)) return reason;
+  const OafFaceHeader& h = face.header;
+  const uint64_t entries = uint64_t{h.variantCount} * h.glyphCount;
+  const char* reason = nullptr;
+  if (!(face.charMap = ReadTable<uint16_t>(reader, h.mapLength, &reason))) return reason;
+  if (!(face.widths = ReadTable<int16_t>(reader, entries, &reason))) return reason;
+  if (!(face.offsets = ReadTable<uint32_t>(reader, entries + 1, &reason))) return reason;
+  if (!(face.outline = ReadTable<uint16_t>(reader, h.dataWords, &reason))) return reason;
+  return CheckFaceTables(face);
+}
+
+void ReportBadFont(const char16_t* fileName, const char* reason) {
+  platform::DebugOutput(std::string("Damaged font file: ") + reason + ".\n");
+  jErrorLog("font file %s refused: %s", platform::Utf16ToUtf8(fileName).c_str(), reason);
+}
+
+// --- faces and styles ---------------------------------------------------------------------
+
+bool IsLiveFont(const BitmapFont* font) { return font && font->tag == kBitmapFontTag; }
+
+size_t NameLength(const char16_t* name) {
+  size_t n = 0;
+  while (name[n]) ++n;
+  return n;
+}
+
+// The first n characters of a face name and a request agree without regard to case. The face
+// name is NUL-terminated, so a shorter face name fails at its NUL.
+bool PrefixMatches(const char16_t* faceName, const char16_t* request, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= kOafFaceNameChars || faceName[i] == u'\0') return false;
+    if (platform::ToLower(faceName[i]) != platform::ToLower(request[i])) return false;
+  }
+  return true;
+}
+
+bool NameEquals(const char16_t* faceName, const char16_t* request, size_t requestLength) {
+  return requestLength < kOafFaceNameChars && PrefixMatches(faceName, request, requestLength) &&
+         faceName[requestLength] == u'\0';
+}
+
+int StyleIndex(const GraphicsCanvas* canvas) {
+  return (canvas->bold ? 1 : 0) + (canvas->italic ? 2 : 0) + (canvas->halo ? 4 : 0);
+}
+
+// Points the canvas's glyph tables at the variant of its current style.
+void SelectVariant(GraphicsCanvas* canvas) {
+  const BitmapFace* face = canvas->face;
+  if (!face) return;
+  const uint32_t variant = face->header.variantOfStyle[StyleIndex(canvas)];
+  const size_t base = size_t{variant} * face->header.glyphCount;
+  canvas->glyphWidths = face->widths + base;
+  canvas->glyphOffsets = face->offsets + base;
+  canvas->glyphXWords = reinterpret_cast<const int16_t*>(face->outline);
+  canvas->glyphYWords = face->outline + BitmapFacePointCount(face);
+}
+
+void SetStyle(GraphicsCanvas* canvas, int bold, int italic, int underline, int halo) {
+  canvas->bold = bold ? 1 : 0;
+  canvas->italic = italic ? 1 : 0;
+  canvas->underline = underline ? 1 : 0;
+  canvas->halo = halo ? 1 : 0;
+}
+
+void SetFace(GraphicsCanvas* canvas, const char16_t* name) {
+  const int index = FindBitmapFace(canvas->font, name);
+  canvas->face = &canvas->font->faces[index < 0 ? 0 : index];
+  size_t n = 0;
+  for (; n + 1 < kFaceNameChars && name[n]; ++n) canvas->requestedFaceName[n] = name[n];
+  std::fill(canvas->requestedFaceName + n, canvas->requestedFaceName + kFaceNameChars, u'\0');
+}
+
+void UpdateScales(GraphicsCanvas* canvas) {
+  const double size = canvas->textSize, width = canvas->widthPercent;
+  canvas->yScale = static_cast<int32_t>(size * 4 + 0.5);
+  canvas->xScale = static_cast<int32_t>(size * width * 0.04 + 0.5);
+  canvas->extraSpacing = static_cast<int32_t>(size * width * canvas->spacingPercent * 0.0512 + 0.5);
+}
+
+void SetAngle(GraphicsCanvas* canvas, double degrees) {
+  canvas->textAngle = degrees;
+  canvas->dirCos = static_cast<int32_t>(std::cos(degrees * kDegreesToRadians) * 256.0);
+  canvas->dirSin = static_cast<int32_t>(std::sin(degrees * kDegreesToRadians) * -256.0);
+}
+
+bool InRange(double value, double low, double high) { return value >= low && value <= high; }
+
+bool HasFace(const GraphicsCanvas* canvas) {
+  return IsCanvas(canvas) && IsLiveFont(canvas->font) && canvas->face;
+}
+
+// --- layout -------------------------------------------------------------------------------
+
+struct TextRange {
+  const char16_t* begin;
+  const char16_t* end;
+};
+
+bool ResolveText(const char16_t* text, int32_t length, TextRange* range) {
+  if (!text) return false;
+  const size_t n = length < 0 ? NameLength(text) : static_cast<size_t>(length);
+  *range = {text, text + n};
+  return true;
+}
+
+bool LowerAsciiEquals(const char16_t* p, const char16_t* end, const char* name) {
+  for (; *name; ++name, ++p) {
+    if (p >= end) return false;
+    const char16_t c = (*p >= u'A' && *p <= u'Z') ? static_cast<char16_t>(*p + 32) : *p;
+    if (c != static_cast<char16_t>(*name)) return false;
+  }
+  return true;
+}
+
+// A recognised tag at p: applies it to the canvas's flags and returns its length; else 0.
+int32_t ApplyTag(GraphicsCanvas* canvas, const char16_t* p, const char16_t* end) {
+  if (p >= end || *p != u'<') return 0;
+  const char16_t* q = p + 1;
+  const bool off = q < end && *q == u'/';
+  if (off) ++q;
+  struct Tag {
+    const char* name;
+    uint32_t GraphicsCanvas::*flag;
+  };
+  static constexpr Tag kTags[] = {{"b", &GraphicsCanvas::bold},
+                                  {"i", &GraphicsCanvas::italic},
+                                  {"u", &GraphicsCanvas::underline},
+                                  {"sub", &GraphicsCanvas::subscript},
+                                  {"super", &GraphicsCanvas::superscript}};
+  for (const Tag& tag : kTags) {
+    const size_t n = std::strlen(tag.name);
+    if (LowerAsciiEquals(q, end, tag.name) && q + n < end && q[n] == u'>') {
+      canvas->*tag.flag = off ? 0 : 1;
+      return static_cast<int32_t>(q + n + 1 - p);
+    }
+  }
+  return 0;
+}
+
+void ReportMissingCharacter(const GraphicsCanvas* canvas, char16_t code) {
+  char number[16];
+  std::snprintf(number, sizeof(number), "0x%04X", static_cast<unsigned>(code));
+  const std::u16string_view name(canvas->requestedFaceName, NameLength(canvas->requestedFaceName));
+  // Control characters and lone surrogate halves are shown as '?', never written raw.
+  const bool printable = code >= 0x20 && code != 0x7F && (code < 0xD800 || code > 0xDFFF);
+  platform::DebugOutput(std::string("Character ") + number + " (" +
+                        (printable ? platform::Utf16ToUtf8(std::u16string_view(&code, 1)) : "?") +
+                        ") does not exist in the font " + platform::Utf16ToUtf8(name) + "\n");
+}
+
+// The glyph a character is measured with: its own, else that of character 0 (reported).
+uint16_t LayoutGlyph(const GraphicsCanvas* canvas, char16_t code) {
+  const BitmapFace* face = canvas->face;
+  if (code < face->header.mapLength && face->charMap[code] != 0) return face->charMap[code];
+  ReportMissingCharacter(canvas, code);
+  return face->header.mapLength > 0 ? face->charMap[0] : 0;
+}
+
+int32_t SaturateWidth(int64_t width) {
+  return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+}
+
+bool ReserveLines(GraphicsCanvas* canvas, int32_t entries) {
+  if (entries <= canvas->lineCapacity) return true;
+  if (entries > kMaxLineEntries) return false;
+  const int32_t capacity = (entries + kLineTableStep - 1) / kLineTableStep * kLineTableStep;
+  auto* starts = static_cast<const char16_t**>(
+      jRealloc(canvas->lineStarts, static_cast<uint32_t>(capacity) * sizeof(char16_t*),
+               kTextAllocTag, __LINE__));
+  if (!starts) return false;
+  canvas->lineStarts = starts;
+  auto* widths = static_cast<int32_t*>(jRealloc(canvas->lineWidths,
+                                                static_cast<uint32_t>(capacity) * sizeof(int32_t),
+                                                kTextAllocTag, __LINE__));
+  if (!widths) return false;
+  canvas->lineWidths = widths;
+  canvas->lineCapacity = capacity;
+  return true;
+}
+
+void SaveStyle(GraphicsCanvas* c) {
+  c->savedBold = c->bold;
+  c->savedItalic = c->italic;
+  c->savedUnderline = c->underline;
+  c->savedHalo = c->halo;
+  c->savedSubscript = c->subscript;
+  c->savedSuperscript = c->superscript;
+}
+
+// The drawing pass starts from the style the layout started with, so that it walks the same
+// widths (sub- and superscript included: a text that leaves one open must not start its next
+// pass raised).
+void RestoreStyle(GraphicsCanvas* c) {
+  c->bold = c->savedBold;
+  c->italic = c->savedItalic;
+  c->underline = c->savedUnderline;
+  c->halo = c->savedHalo;
+  c->subscript = c->savedSubscript;
+  c->superscript = c->savedSuperscript;
+  SelectVariant(c);
+}
+
+// Splits the text into lines and measures them: lineStarts[0..lines] (the last entry is the
+// text's end; a later line starts at its line feed), lineWidths[0..lines - 1], widestLine.
+bool Layout(GraphicsCanvas* c, const TextRange& text) {
+  SaveStyle(c);
+  c->lineCount = 0;
+  c->widestLine = 0;
+  if (!ReserveLines(c, 2)) return false;
+  c->lineStarts[0] = text.begin;
+  int32_t lines = 0;
+  int64_t width = 0, widest = 0;
+  for (const char16_t* p = text.begin; p < text.end; ++p) {
+    if (*p == u'<') {
+      if (const int32_t n = ApplyTag(c, p, text.end)) {
+        SelectVariant(c);
+        p += n - 1;
+        continue;
+      }
+    }
+    if (*p == u'\n') {
+      if (!ReserveLines(c, lines + 3)) return false;
+      c->lineWidths[lines] = SaturateWidth(width);
+      widest = std::max(widest, width);
+      c->lineStarts[++lines] = p;
+      width = 0;
+      continue;
+    }
+    width += c->extraSpacing + int64_t{c->xScale} * c->glyphWidths[LayoutGlyph(c, *p)];
+  }
+  c->lineWidths[lines] = SaturateWidth(width);
+  widest = std::max(widest, width);
+  c->lineStarts[lines + 1] = text.end;
+  c->lineCount = lines + 2;
+  c->widestLine = SaturateWidth(widest);
+  return true;
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+// The glyph a character is drawn with: codes beyond the map take the glyph of character 0.
+uint16_t DrawGlyphIndex(const BitmapFace* face, char16_t code) {
+  return BitmapFaceGlyph(face, code);
+}
+
+// Builds the glyph's outline in the current path at the pen and fills it when any of it can
+// reach the canvas.
+void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
+  const uint32_t first = c->glyphOffsets[glyph];
+  const uint32_t last = c->glyphOffsets[glyph + 1];
+  if (first >= last) return;
+  const int64_t cs = c->dirCos, sn = c->dirSin;
+  const int64_t xs = c->xScale, ys = c->yScale;
+  const int64_t shift =
+      c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
+  CanvasBeginPath(c);
+  int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  for (uint32_t i = first; i < last; ++i) {
+    const uint16_t yWord = c->glyphYWords[i];
+    const int64_t px = c->glyphXWords[i] * xs;
+    const int64_t py = (yWord & kOafYMask) * ys + shift;
+    const int64_t qx = (px * cs - py * sn + penX) >> kPenToQuarterShift;
+    const int64_t qy = (py * cs + px * sn + penY) >> kPenToQuarterShift;
+    minX = std::min(minX, qx);
+    maxX = std::max(maxX, qx);
+    minY = std::min(minY, qy);
+    maxY = std::max(maxY, qy);
+    if (!AddPathPoint64(c, qx, qy, (yWord & kOafMoveFlag) ? kPathKindMove : kPathKindLine)) return;
+  }
+  if (maxX < 0 || maxY < 0 || minX > 4 * int64_t{c->stride} || minY > 4 * int64_t{c->height}) {
+    return;
+  }
+  FillPathAA(c, c->textColor, 0);
+}
+
+// The band under a line, along its width, from the cell origin (ox, oy) in pen units.
+void DrawUnderline(GraphicsCanvas* c, int64_t ox, int64_t oy, int32_t lineWidth) {
+  const int64_t cs = c->dirCos, sn = c->dirSin, ys = c->yScale;
+  const int64_t ascent = c->face->header.ascent;
+  const int64_t top = (kUnderlineTop + ascent) * ys, bottom = (kUnderlineBottom + ascent) * ys;
+  const int64_t alongX = cs * lineWidth, alongY = sn * lineWidth;
+  const int64_t corners[4][2] = {{ox - top * sn, oy + top * cs},
+                                 {ox + alongX - top * sn, oy + alongY + top * cs},
+                                 {ox + alongX - bottom * sn, oy + alongY + bottom * cs},
+                                 {ox - bottom * sn, oy + bottom * cs}};
+  CanvasBeginPath(c);
+  for (int i = 0; i <= 4; ++i) {
+    const int64_t* p = corners[i % 4];
+    if (!AddPathPoint64(c, p[0] >> kPenToQuarterShift, p[1] >> kPenToQuarterShift,
+                        i == 0 ? kPathKindMove : kPathKindLine)) {
+      return;
+    }
+  }
+  FillPathAA(c, c->textColor, 0);
+}
+
+bool PenFar(int64_t x, int64_t y) {
+  return x > kPenFarLimit || x < -kPenFarLimit || y > kPenFarLimit || y < -kPenFarLimit;
+}
+
+// Draws the last layout with its anchor (x, y) in pen units.
+void DrawPass(GraphicsCanvas* c, int64_t x, int64_t y) {
+  RestoreStyle(c);
+  const int64_t cs = c->dirCos, sn = c->dirSin, ys = c->yScale;
+  const int32_t lines = c->lineCount - 1;
+  const uint32_t vertical = c->textAlign & 24;
+  const uint32_t horizontal = c->textAlign & 6;
+  int64_t lift = kOafEmTop;
+  if (vertical == kTextAlignBottom) {
+    lift = int64_t{lines + 1} * kOafLineHeight - kOafEmTop;
+  } else if (vertical == kTextAlignBaseline) {
+    lift = c->face->header.ascent + kOafEmTop;
+  }
+  int64_t originX = x + lift * ys * sn;
+  int64_t originY = y - lift * ys * cs;
+  const int64_t widest = c->widestLine;
+  if (horizontal == kTextAlignCenter) {
+    originX -= cs * (widest / 2);
+    originY -= sn * (widest / 2);
+  } else if (horizontal == kTextAlignRight) {
+    originX -= cs * widest;
+    originY -= sn * widest;
+  }
+  for (int32_t line = 0; line < lines; ++line) {
+    const int64_t lineWidth = c->lineWidths[line];
+    int64_t indent = 0;
+    if (horizontal == kTextAlignCenter) {
+      indent = (widest - lineWidth) / 2;
+    } else if (horizontal == kTextAlignRight) {
+      indent = widest - lineWidth;
+    }
+    const int64_t lineX = originX + cs * indent, lineY = originY + sn * indent;
+    int64_t penX = lineX, penY = lineY;
+    // Past kPenFarLimit nothing more of the line can show; its tags still set the style.
+    bool far = PenFar(penX, penY);
+    const char16_t* end = c->lineStarts[line + 1];
+    for (const char16_t* p = c->lineStarts[line]; p < end; ++p) {
+      if (*p == u'\n') continue;
+      if (*p == u'<') {
+        if (const int32_t n = ApplyTag(c, p, end)) {
+          SelectVariant(c);
+          p += n - 1;
+          continue;
+        }
+      }
+      if (far) continue;
+      const uint16_t glyph = DrawGlyphIndex(c->face, *p);
+      DrawGlyph(c, glyph, penX, penY);
+      const int64_t advance = c->extraSpacing + int64_t{c->xScale} * c->glyphWidths[glyph];
+      penX += cs * advance;
+      penY += sn * advance;
+      far = PenFar(penX, penY);
+    }
+    c->underlineDrawing = c->underline;
+    // A line without width has no band (a degenerate band would still leave a sliver).
+    if (c->underline && lineWidth != 0 && !PenFar(lineX, lineY)) {
+      DrawUnderline(c, lineX, lineY, c->lineWidths[line]);
+    }
+    originX -= kOafLineHeight * ys * sn;
+    originY += kOafLineHeight * ys * cs;
+  }
+}
+
+bool AnchorInRange(const GraphicsCanvas* c, double x, double y) {
+  const double limit = c->coordLimit;
+  return x >= -limit && x <= limit && y >= -limit && y <= limit;
+}
+
+int64_t PenFromPixels(double v) { return static_cast<int64_t>(v * kPenUnitsPerPixel + 0.5); }
+
+// Layout and one drawing pass at a pixel anchor already checked against the limit.
+int DrawAt(GraphicsCanvas* c, int64_t penX, int64_t penY, const char16_t* text, int32_t length) {
+  TextRange range;
+  if (!ResolveText(text, length, &range) || !Layout(c, range)) return 0;
+  DrawPass(c, penX, penY);
+  return 1;
+}
+
+int HaloAt(GraphicsCanvas* c, int64_t penX, int64_t penY, const char16_t* text, int32_t length,
+           int bold, int italic, int underline, ColorRef haloColor, ColorRef textColor) {
+  TextRange range;
+  if (!ResolveText(text, length, &range)) return 0;
+  SetStyle(c, bold, italic, underline, 1);
+  SelectVariant(c);
+  c->textColor = haloColor;
+  if (!Layout(c, range)) return 0;
+  DrawPass(c, penX, penY);
+  c->halo = 0;
+  c->savedHalo = 0;
+  c->textColor = textColor;
+  DrawPass(c, penX, penY);
+  return 1;
+}
+
+}  // namespace
+
+// --- the font file --------------------------------------------------------------------------
+
+std::FILE* OpenProgramFile(const char16_t* fileName) {
+  if (!fileName || !*fileName) return nullptr;
+  const std::u16string_view name(fileName);
+  const bool hasFolder = std::any_of(name.begin(), name.end(), platform::IsSeparator);
+  return platform::OpenFile(
+      hasFolder ? std::u16string(name) : platform::PathJoin(platform::ProgramFolder(), name), "rb");
+}
+
+BitmapFont* LoadBitmapFont(const char16_t* fileName) {
+  if (!fileName || !*fileName) return nullptr;
+  std::FILE* file = OpenProgramFile(fileName);
+  if (!file) {
+    platform::DebugOutput("Font file not found.\n");
+    return nullptr;
+  }
+  int64_t size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    ReportBadFont(fileName, "cannot be read");
+    return nullptr;
+  }
+  FontReader reader(file, size);
+  uint16_t headerBytes = 0;
+  if (!reader.Read(&headerBytes, sizeof(headerBytes))) {
+    std::fclose(file);
+    ReportBadFont(fileName, "the file is empty");
+    return nullptr;
+  }
+  if (headerBytes != kOafFaceHeaderBytes) {
+    std::fclose(file);
+    platform::DebugOutput("Invalid font file version.\n");
+    jErrorLog("font file %s refused: face header size %u", platform::Utf16ToUtf8(fileName).c_str(),
+              static_cast<unsigned>(headerBytes));
+    return nullptr;
+  }
+  uint8_t faceCount = 0;
+  const char* reason = nullptr;
+  if (!reader.Read(&faceCount, 1)) {
+    reason = "the face count is missing";
+  } else if (faceCount == 0) {
+    reason = "the file holds no face";
+  }
+  BitmapFont* font = nullptr;
+  if (!reason) {
+    font = static_cast<BitmapFont*>(jCalloc(1, sizeof(BitmapFont), kTextAllocTag, __LINE__));
+    if (font) {
+      font->tag = kBitmapFontTag;
+      font->faceCount = faceCount;
+      font->faces =
+          static_cast<BitmapFace*>(jCalloc(faceCount, sizeof(BitmapFace), kTextAllocTag, __LINE__));
+    }
+    if (!font || !font->faces) reason = "out of memory";
+  }
+  for (int i = 0; !reason && i < faceCount; ++i) reason = ReadFace(reader, font->faces[i]);
+  std::fclose(file);
+  if (reason) {
+    FreeFontBlocks(font);
+    ReportBadFont(fileName, reason);
+    return nullptr;
+  }
+  return font;
+}
+
+void FreeBitmapFont(BitmapFont* font) {
+  if (!IsLiveFont(font)) return;
+  FreeFontBlocks(font);
+}
+
+int FindBitmapFace(const BitmapFont* font, const char16_t* name) {
+  if (!IsLiveFont(font) || !name) return -1;
+  const size_t length = NameLength(name);
+  for (int i = 0; i < font->faceCount; ++i) {
+    if (NameEquals(font->faces[i].header.name, name, length)) return i;
+  }
+  static constexpr char16_t kSymbolPrefix[] = u"S52-";
+  const bool symbol = length >= 4 && std::equal(kSymbolPrefix, kSymbolPrefix + 4, name);
+  const size_t n = symbol ? length - 1 : length;
+  for (int i = 0; i < font->faceCount; ++i) {
+    if (PrefixMatches(font->faces[i].header.name, name, n)) return i;
+  }
+  return -1;
+}
+
+uint16_t BitmapFaceGlyph(const BitmapFace* face, char16_t code) {
+  if (code < face->header.mapLength) return face->charMap[code];
+  return face->header.mapLength > 0 ? face->charMap[0] : 0;
+}
+
+uint32_t BitmapFacePointCount(const BitmapFace* face) {
+  return face->offsets[size_t{face->header.variantCount} * face->header.glyphCount];
+}
+
+// --- selection ------------------------------------------------------------------------------
+
+int CanvasSelectFontEx(GraphicsCanvas* canvas, const char16_t* faceName, int bold, int italic,
+                       int underline, int halo, double size, double widthPercent,
+                       double spacingPercent, double angle, ColorRef color) {
+  if (!IsCanvas(canvas) || !IsLiveFont(canvas->font) || !faceName) return 0;
+  if (!InRange(size, kMinTextSize, kMaxTextSize) ||
+      !InRange(widthPercent, kMinWidthPercent, kMaxWidthPercent) ||
+      !InRange(spacingPercent, kMinSpacingPercent, kMaxSpacingPercent) || !std::isfinite(angle)) {
+    return 0;
+  }
+  SetFace(canvas, faceName);
+  SetStyle(canvas, bold, italic, underline, halo);
+  SelectVariant(canvas);
+  canvas->textSize = size;
+  canvas->widthPercent = widthPercent;
+  canvas->spacingPercent = spacingPercent;
+  UpdateScales(canvas);
+  SetAngle(canvas, angle);
+  canvas->textColor = color;
+  return 1;
+}
+
+int CanvasSelectFont(GraphicsCanvas* canvas, const char16_t* faceName, int bold, int italic,
+                     int underline, int halo, double size, double angle, ColorRef color) {
+  return CanvasSelectFontEx(canvas, faceName, bold, italic, underline, halo, size,
+                            kDefaultWidthPercent, kDefaultSpacingPercent, angle, color);
+}
+
+int CanvasFindFontFace(const GraphicsCanvas* canvas, const char16_t* name) {
+  if (!IsCanvas(canvas)) return -1;
+  return FindBitmapFace(canvas->font, name);
+}
+
+int CanvasSetFontFace(GraphicsCanvas* canvas, const char16_t* faceName, int bold, int italic,
+                      int underline, int halo) {
+  if (!IsCanvas(canvas) || !IsLiveFont(canvas->font) || !faceName) return 0;
+  SetFace(canvas, faceName);
+  SetStyle(canvas, bold, italic, underline, halo);
+  SelectVariant(canvas);
+  return 1;
+}
+
+int CanvasSetFontSize(GraphicsCanvas* canvas, double size) {
+  if (!HasFace(canvas) || !InRange(size, kMinTextSize, kMaxTextSize)) return 0;
+  canvas->textSize = size;
+  UpdateScales(canvas);
+  return 1;
+}
+
+// The direction is recomputed on every call: an angle equal to the stored one gives the same
+// pair, and after CanvasSetTextDirection (stored angle -1.0) a request for -1 degree must not
+// keep the raw pair.
+int CanvasSetTextAngle(GraphicsCanvas* canvas, double degrees) {
+  if (!HasFace(canvas) || !std::isfinite(degrees)) return 0;
+  SetAngle(canvas, degrees);
+  return 1;
+}
+
+int CanvasSetTextDirection(GraphicsCanvas* canvas, int32_t cos256, int32_t minusSin256) {
+  if (!HasFace(canvas)) return 0;
+  canvas->dirCos = std::clamp(cos256, -kMaxDirection, kMaxDirection);
+  canvas->dirSin = std::clamp(minusSin256, -kMaxDirection, kMaxDirection);
+  canvas->textAngle = -1.0;
+  return 1;
+}
+
+int CanvasSetTextColor(GraphicsCanvas* canvas, ColorRef color) {
+  if (!HasFace(canvas)) return 0;
+  canvas->textColor = color;
+  return 1;
+}
+
+int CanvasSetTextAlign(GraphicsCanvas* canvas, uint32_t bits) {
+  if (!HasFace(canvas)) return 0;
+  canvas->textAlign = bits;
+  return 1;
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+int CanvasDrawText(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
+                   int32_t length) {
+  if (!HasFace(canvas) || !text || !AnchorInRange(canvas, x, y)) return 0;
+  return DrawAt(canvas, int64_t{x} * static_cast<int64_t>(kPenUnitsPerPixel),
+                int64_t{y} * static_cast<int64_t>(kPenUnitsPerPixel), text, length);
+}
+
+int CanvasDrawTextF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
+                    int32_t length) {
+  if (!HasFace(canvas) || !text || !AnchorInRange(canvas, x, y)) return 0;
+  return DrawAt(canvas, PenFromPixels(x), PenFromPixels(y), text, length);
+}
+
+int CanvasDrawHaloText(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
+                       int32_t length, int bold, int italic, int underline, ColorRef haloColor,
+                       ColorRef textColor) {
+  if (!HasFace(canvas) || !text || !AnchorInRange(canvas, x, y)) return 0;
+  return HaloAt(canvas, int64_t{x} * static_cast<int64_t>(kPenUnitsPerPixel),
+                int64_t{y} * static_cast<int64_t>(kPenUnitsPerPixel), text, length, bold, italic,
+                underline, haloColor, textColor);
+}
+
+int CanvasDrawHaloTextPlain(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
+                            int32_t length, ColorRef haloColor, ColorRef textColor) {
+  return CanvasDrawHaloText(canvas, x, y, text, length, 0, 0, 0, haloColor, textColor);
+}
+
+int CanvasDrawHaloTextF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
+                        int32_t length, int bold, int italic, int underline, ColorRef haloColor,
+                        ColorRef textColor) {
+  if (!HasFace(canvas) || !text || !AnchorInRange(canvas, x, y)) return 0;
+  return HaloAt(canvas, PenFromPixels(x), PenFromPixels(y), text, length, bold, italic, underline,
+                haloColor, textColor);
+}
+
+int CanvasDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const char16_t* text,
+                             int32_t length, ColorRef haloColor, ColorRef textColor) {
+  return CanvasDrawHaloTextF(canvas, x, y, text, length, 0, 0, 0, haloColor, textColor);
+}
+
+int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height, const char16_t* text,
+                      int32_t length) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  TextRange range;
+  if (!HasFace(canvas) || !ResolveText(text, length, &range) || !Layout(canvas, range)) return 0;
+  if (width) *width = canvas->widestLine >> 10;
+  if (height) *height = static_cast<int32_t>((canvas->lineCount - 1) * canvas->textSize + 0.5);
+  return 1;
+}
+
+int CanvasGetFontMetrics(const GraphicsCanvas* canvas, CanvasTextMetrics* metrics) {
+  if (!metrics) return 0;
+  std::memset(metrics, 0, sizeof(*metrics));
+  if (!HasFace(canvas)) return 0;
+  const double size = canvas->textSize;
+  const OafFaceHeader& h = canvas->face->header;
+  metrics->height = static_cast<int32_t>(size + 0.5);
+  metrics->ascent = static_cast<int32_t>(h.ascent * size / 256 + 0.5);
+  metrics->descent = static_cast<int32_t>(h.descent * size / 256 + 0.5);
+  metrics->internalLeading = static_cast<int32_t>(h.internalLeading * size / 256 + 0.5);
+  return 1;
+}
