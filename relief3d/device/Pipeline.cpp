@@ -50,13 +50,18 @@ uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
 // The texel column (or row) of a coordinate, wrapped; coordinates too large to convert, or
-// NaN, read texel 0.
-int64_t TexelIndex(float coordinate, int64_t size) {
-  const double t = std::floor(static_cast<double>(coordinate) * size);
-  if (!(std::fabs(t) < kMaxTexelCoordinate)) return 0;
+// NaN, read texel 0. `size` is `sizeValue` as a double.
+int64_t TexelIndex(float coordinate, int64_t size, double sizeValue) {
+  const double scaled = static_cast<double>(coordinate) * sizeValue;
+  // Below the limit in size, the scaled coordinate's floor is too (the limit is a whole number
+  // where doubles are a unit apart).
+  if (!(std::fabs(scaled) < kMaxTexelCoordinate)) return 0;
+  // The floor from the conversion towards zero, one lower where that rounded up.
+  int64_t t = static_cast<int64_t>(scaled);
+  if (static_cast<double>(t) > scaled) --t;
   // A power-of-two size (most textures) wraps with a mask, already non-negative.
-  if ((size & (size - 1)) == 0) return static_cast<int64_t>(t) & (size - 1);
-  return static_cast<int64_t>(t) % size;
+  if ((size & (size - 1)) == 0) return t & (size - 1);
+  return t % size;
 }
 
 // Channel values of 5 and 6 bits widened to 8 and scaled to 0..1, as Widen5 / 255.0f and
@@ -71,16 +76,28 @@ struct UnitChannels {
 };
 const UnitChannels kUnit;
 
-// The texel under (u, v) of a texture's level 0, point sampled with wrapping.
-uint16_t TexelBits(const SoftSurface* texture, float u, float v) {
-  const int64_t w = texture->Width();
-  const int64_t h = texture->Height();
-  int64_t x = TexelIndex(u, w);
-  int64_t y = TexelIndex(v, h);
-  if (x < 0) x += w;
-  if (y < 0) y += h;
-  return texture->Pixels()[y * w + x];
-}
+// The texel under (u, v) of a texture's level 0, point sampled with wrapping; the sizes read
+// once a triangle.
+struct TexelSampler {
+  const uint16_t* pixels;
+  int64_t width, height;
+  double widthValue, heightValue;
+
+  explicit TexelSampler(const SoftSurface* texture)
+      : pixels(texture != nullptr ? texture->Pixels() : nullptr),
+        width(texture != nullptr ? texture->Width() : 1),
+        height(texture != nullptr ? texture->Height() : 1),
+        widthValue(static_cast<double>(width)),
+        heightValue(static_cast<double>(height)) {}
+
+  uint16_t operator()(float u, float v) const {
+    int64_t x = TexelIndex(u, width, widthValue);
+    int64_t y = TexelIndex(v, height, heightValue);
+    if (x < 0) x += width;
+    if (y < 0) y += height;
+    return pixels[y * width + x];
+  }
+};
 
 void UnpackTexel(const SoftSurface* texture, uint16_t p, float out[4]) {
   if (texture->Format() == kFormatA1R5G5B5) {
@@ -322,6 +339,23 @@ void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, ui
     ++counters.droppedTriangles;
     return;
   }
+  // Most triangles lie wholly inside the view volume, or wholly outside one of its planes:
+  // those need no clipping. The clipper would hand back the same three vertices, or none when
+  // the first plane that any vertex is outside has all three outside (a later plane could
+  // meet the clipped vertices of an earlier one, rounded).
+  uint32_t outside[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    for (int plane = 0; plane < 6; ++plane) {
+      if (!(PlaneDistance(*in[i], plane) >= 0.0)) outside[i] |= 1u << plane;
+    }
+  }
+  const uint32_t any = outside[0] | outside[1] | outside[2];
+  if (any == 0) {
+    Rasterise(s, target, in, counters);
+    return;
+  }
+  const uint32_t firstPlane = any & (~any + 1);
+  if ((outside[0] & outside[1] & outside[2] & firstPlane) != 0) return;
   // Sutherland-Hodgman against the six planes of the view volume.
   Vertex polygon[kMaxClippedVertices];
   Vertex next[kMaxClippedVertices];
@@ -444,9 +478,19 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   // Under one colour without blending, a pixel depends only on its texel: the last one's
   // pixel is kept for the runs of equal texels that textures are made of.
   const bool reuseTexel = oneColour && s.alphaBlend == 0;
+  // Without a texture, one colour shades every pixel alike: no perspective values are needed,
+  // and a blended pixel depends only on what it covers.
+  const bool constantShade = oneColour && s.texture == nullptr;
+  float shade[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (constantShade) {
+    for (int c = 0; c < 3; ++c) shade[c] = colourStage(c);
+    shade[3] = alphaStage(3);
+  }
   bool haveLast = false;
   uint16_t lastTexel = 0;
+  uint16_t lastCovered = 0;
   uint16_t lastPixel = 0;
+  const TexelSampler sampler(s.texture);
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
   for (int64_t y = y0; y <= y1; ++y) {
@@ -456,22 +500,47 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     RowSpan(p, dx, dy, bias, y, x0, e, first, last);
     if (first > last) continue;
     const int64_t rowStart = y * width;
-    // The depth runs on along the span by its step (a pixel hidden behind the depth buffer costs
-    // only that); the other values are interpolated afresh at each pixel drawn.
+    const int64_t start = x0 + first;
+    const int64_t end = x0 + last;
+    float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
+    uint16_t* rowPixels = pixels + rowStart;
+    // The depth runs on along the span by its step: a pixel hidden behind the depth buffer costs
+    // only that and a compare. The other values are interpolated afresh at each pixel drawn,
+    // from the edge values at the span's start.
     double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
-    for (int64_t x = x0 + first; x <= x0 + last; ++x, z += zStep) {
-      float* depth = target.depth != nullptr ? &target.depth[rowStart + x] : nullptr;
-      const float zf = static_cast<float>(z);
-      if (depth != nullptr && !(zf <= *depth)) {
-        e[0] -= step[0];
-        e[1] -= step[1];
-        e[2] -= step[2];
+    for (int64_t x = start; x <= end; ++x, z += zStep) {
+      float zf = static_cast<float>(z);
+      if (rowDepth != nullptr && !(zf <= rowDepth[x])) {
+        do {
+          if (++x > end) break;
+          z += zStep;
+          zf = static_cast<float>(z);
+        } while (!(zf <= rowDepth[x]));
+        if (x > end) break;
+      }
+      uint16_t& dst = rowPixels[x];
+      float out[4];
+      if (constantShade) {
+        // Only blended triangles come here (the others took the flat spans above).
+        if (!haveLast || dst != lastCovered) {
+          lastCovered = dst;
+          const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
+                              kUnit.five[dst & 31]};
+          const float a = Clamp01(shade[3]);
+          const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+          for (int c = 0; c < 3; ++c) out[c] = shade[c] * fs + d[c] * fd;
+          lastPixel = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+          haveLast = true;
+        }
+        dst = lastPixel;
+        if (rowDepth != nullptr) rowDepth[x] = zf;
+        ++counters.pixelsWritten;
         continue;
       }
-      const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
-      e[0] -= step[0];
-      e[1] -= step[1];
-      e[2] -= step[2];
+      const int64_t i = x - start;
+      const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
+      const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
+      const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
       const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
       const double w = 1.0 / iw;
       if (!oneColour) {
@@ -480,24 +549,22 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
               (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
         }
       }
-      uint16_t& dst = pixels[rowStart + x];
       if (s.texture != nullptr) {
         const float u =
             static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
         const float t =
             static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-        const uint16_t bits = TexelBits(s.texture, u, t);
+        const uint16_t bits = sampler(u, t);
         if (reuseTexel && haveLast && bits == lastTexel) {
           // The same texel under one colour without blending gives the same pixel.
           dst = lastPixel;
-          if (depth != nullptr) *depth = zf;
+          if (rowDepth != nullptr) rowDepth[x] = zf;
           ++counters.pixelsWritten;
           continue;
         }
         lastTexel = bits;
         UnpackTexel(s.texture, bits, texel);
       }
-      float out[4];
       for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
       if (s.alphaBlend != 0) {
         out[3] = alphaStage(3);
@@ -510,7 +577,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
       lastPixel = dst;
       haveLast = true;
-      if (depth != nullptr) *depth = zf;
+      if (rowDepth != nullptr) rowDepth[x] = zf;
       ++counters.pixelsWritten;
     }
   }
