@@ -49,9 +49,9 @@ uint32_t To8(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f)
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
-// The texel column (or row) of a coordinate, wrapped; coordinates too large to convert, or
-// NaN, read texel 0. `size` is `sizeValue` as a double.
-int64_t TexelIndex(float coordinate, int64_t size, double sizeValue) {
+// The texel column (or row) of a coordinate, wrapped: `mask` is size - 1 for a power-of-two
+// size (most textures), else 0. Coordinates too large to convert, or NaN, read texel 0.
+int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
   const double scaled = static_cast<double>(coordinate) * sizeValue;
   // Below the limit in size, the scaled coordinate's floor is too (the limit is a whole number
   // where doubles are a unit apart).
@@ -59,9 +59,9 @@ int64_t TexelIndex(float coordinate, int64_t size, double sizeValue) {
   // The floor from the conversion towards zero, one lower where that rounded up.
   int64_t t = static_cast<int64_t>(scaled);
   if (static_cast<double>(t) > scaled) --t;
-  // A power-of-two size (most textures) wraps with a mask, already non-negative.
-  if ((size & (size - 1)) == 0) return t & (size - 1);
-  return t % size;
+  if (mask != 0) return t & mask;  // already non-negative
+  t %= size;
+  return t < 0 ? t + size : t;
 }
 
 // Channel values of 5 and 6 bits widened to 8 and scaled to 0..1, as Widen5 / 255.0f and
@@ -82,20 +82,22 @@ struct TexelSampler {
   const uint16_t* pixels;
   int64_t width, height;
   double widthValue, heightValue;
+  int64_t widthMask, heightMask;
+
+  static int64_t MaskOf(int64_t size) { return (size & (size - 1)) == 0 ? size - 1 : 0; }
 
   explicit TexelSampler(const SoftSurface* texture)
       : pixels(texture != nullptr ? texture->Pixels() : nullptr),
         width(texture != nullptr ? texture->Width() : 1),
         height(texture != nullptr ? texture->Height() : 1),
         widthValue(static_cast<double>(width)),
-        heightValue(static_cast<double>(height)) {}
+        heightValue(static_cast<double>(height)),
+        widthMask(MaskOf(width)),
+        heightMask(MaskOf(height)) {}
 
   uint16_t operator()(float u, float v) const {
-    int64_t x = TexelIndex(u, width, widthValue);
-    int64_t y = TexelIndex(v, height, heightValue);
-    if (x < 0) x += width;
-    if (y < 0) y += height;
-    return pixels[y * width + x];
+    return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
+                  TexelIndex(u, width, widthValue, widthMask)];
   }
 };
 
@@ -491,6 +493,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   uint16_t lastCovered = 0;
   uint16_t lastPixel = 0;
   const TexelSampler sampler(s.texture);
+  uint64_t written = 0;
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
   for (int64_t y = y0; y <= y1; ++y) {
@@ -534,7 +537,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         }
         dst = lastPixel;
         if (rowDepth != nullptr) rowDepth[x] = zf;
-        ++counters.pixelsWritten;
+        ++written;
         continue;
       }
       const int64_t i = x - start;
@@ -559,7 +562,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           // The same texel under one colour without blending gives the same pixel.
           dst = lastPixel;
           if (rowDepth != nullptr) rowDepth[x] = zf;
-          ++counters.pixelsWritten;
+          ++written;
           continue;
         }
         lastTexel = bits;
@@ -578,9 +581,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       lastPixel = dst;
       haveLast = true;
       if (rowDepth != nullptr) rowDepth[x] = zf;
-      ++counters.pixelsWritten;
+      ++written;
     }
   }
+  counters.pixelsWritten += written;
 }
 
 }  // namespace relief3d::device
