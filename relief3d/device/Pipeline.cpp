@@ -149,12 +149,11 @@ float BlendFactor(uint32_t factor, float srcAlpha) {
   }
 }
 
-// Integer division rounding towards minus and plus infinity (divisor above 0).
+// Integer division rounding towards minus infinity (divisor above 0).
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Signed distance of a clip-space vertex from clip plane `plane`; inside when >= 0.
 double PlaneDistance(const Pipeline::Vertex& v, int plane) {
@@ -194,32 +193,79 @@ bool SameColour(const Pipeline::Vertex& a, const Pipeline::Vertex& b) {
          a.colour[2] == b.colour[2] && a.colour[3] == b.colour[3];
 }
 
-// The span of row y inside the triangle, as columns first..last from x0 (first > last: none),
-// and the three edge functions at its first pixel. Edge k runs from vertex (k + 1) % 3 to
-// (k + 2) % 3; each falls by dy[k] << 4 a pixel to the right, so the pixels where all three pass
-// are found exactly in integers instead of testing every pixel.
-void RowSpan(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
-             const int64_t bias[3], int64_t y, int64_t x0, int64_t e[3], int64_t& first,
-             int64_t& last) {
-  const int64_t py = (y << kSubpixelBits) + kHalfSubpixel;
-  const int64_t px0 = (x0 << kSubpixelBits) + kHalfSubpixel;
-  int64_t step[3];
-  for (int k = 0; k < 3; ++k) {
-    const ScreenVertex& a = p[(k + 1) % 3];
-    e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
-    step[k] = dy[k] << kSubpixelBits;
-    const int64_t reach = e[k] + bias[k];  // the pixel passes while reach - step * t >= 0
-    if (step[k] == 0) {
-      if (reach < 0) last = -1;
-    } else if (step[k] > 0) {
-      last = std::min(last, FloorDiv(reach, step[k]));
-    } else {
-      first = std::max(first, CeilDiv(-reach, -step[k]));
+// The spans of a triangle's rows from its top row down, found exactly in integers instead of
+// testing every pixel. Edge k runs from vertex (k + 1) % 3 to (k + 2) % 3; its function falls
+// by dy[k] << 4 a pixel to the right and rises by dx[k] << 4 a row down. The pixel t columns
+// from x0 passes the edge while reach - step * t >= 0 (reach: the function at x0 plus the fill
+// rule's bias), so the edge ends or starts the span at floor(reach / |step|), which is kept row
+// to row as a quotient and a remainder instead of dividing at every row.
+class RowSpans {
+ public:
+  RowSpans(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
+           const int64_t bias[3], int64_t y0, int64_t x0, int64_t columns)
+      : m_columns(columns) {
+    const int64_t py = (y0 << kSubpixelBits) + kHalfSubpixel;
+    const int64_t px0 = (x0 << kSubpixelBits) + kHalfSubpixel;
+    for (int k = 0; k < 3; ++k) {
+      const ScreenVertex& a = p[(k + 1) % 3];
+      Edge& edge = m_edges[k];
+      edge.value = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
+      edge.bias = bias[k];
+      edge.rowStep = dx[k] << kSubpixelBits;
+      edge.step = dy[k] << kSubpixelBits;
+      edge.size = edge.step < 0 ? -edge.step : edge.step;
+      if (edge.size != 0) {
+        const int64_t reach = edge.value + edge.bias;
+        edge.quotient = FloorDiv(reach, edge.size);
+        edge.remainder = reach - edge.quotient * edge.size;
+        edge.quotientStep = FloorDiv(edge.rowStep, edge.size);
+        edge.remainderStep = edge.rowStep - edge.quotientStep * edge.size;
+      }
     }
   }
-  if (first > last) return;
-  for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
-}
+
+  // The current row's span as columns first..last from x0 (first > last: none) and the three
+  // edge functions at its first pixel; then moves to the next row.
+  void Next(int64_t e[3], int64_t& first, int64_t& last) {
+    first = 0;
+    last = m_columns;
+    for (Edge& edge : m_edges) {
+      if (edge.size == 0) {
+        if (edge.value + edge.bias < 0) last = -1;
+      } else if (edge.step > 0) {
+        last = std::min(last, edge.quotient);
+      } else {
+        first = std::max(first, -edge.quotient);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      Edge& edge = m_edges[k];
+      e[k] = edge.value - edge.step * first;
+      edge.value += edge.rowStep;
+      edge.quotient += edge.quotientStep;
+      edge.remainder += edge.remainderStep;
+      if (edge.remainder >= edge.size && edge.size != 0) {
+        edge.remainder -= edge.size;
+        ++edge.quotient;
+      }
+    }
+  }
+
+ private:
+  struct Edge {
+    int64_t value = 0;  // the edge function at x0 of the current row
+    int64_t bias = 0;
+    int64_t rowStep = 0;
+    int64_t step = 0;
+    int64_t size = 0;  // |step|
+    int64_t quotient = 0;  // floor((value + bias) / size), with
+    int64_t remainder = 0;  // the rest, 0 <= remainder < size
+    int64_t quotientStep = 0;
+    int64_t remainderStep = 0;
+  };
+  Edge m_edges[3];
+  int64_t m_columns;
+};
 
 // The spans of a triangle of one colour: the depth runs on by its step along a span (in doubles,
 // as the general spans do), each pixel that passes the depth test takes the one packed pixel.
@@ -465,11 +511,12 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     const uint16_t pixel = PixelFromRgb((To8(colourStage(0)) << 16) |
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
     FlatSpans flat{pixels, target.depth, width, zStep, pixel};
+    RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
       int64_t first = 0;
-      int64_t last = columns;
-      RowSpan(p, dx, dy, bias, y, x0, e, first, last);
+      int64_t last = 0;
+      spans.Next(e, first, last);
       if (first > last) continue;
       const double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z +
                        (e[2] * invArea) * p[2].z;
@@ -496,11 +543,12 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   uint64_t written = 0;
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
+  RowSpans spans(p, dx, dy, bias, y0, x0, columns);
   for (int64_t y = y0; y <= y1; ++y) {
     int64_t e[3];
     int64_t first = 0;
-    int64_t last = columns;
-    RowSpan(p, dx, dy, bias, y, x0, e, first, last);
+    int64_t last = 0;
+    spans.Next(e, first, last);
     if (first > last) continue;
     const int64_t rowStart = y * width;
     const int64_t start = x0 + first;
