@@ -299,11 +299,6 @@ struct FlatSpans {
 
 }  // namespace
 
-uint16_t PixelFromRgb(uint32_t rgb) {
-  return static_cast<uint16_t>((((rgb >> 19) & 31) << 11) | (((rgb >> 10) & 63) << 5) |
-                               ((rgb >> 3) & 31));
-}
-
 void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
   DeviceMatrix wv, wvp;
   Multiply(wv, s.world, s.view);
