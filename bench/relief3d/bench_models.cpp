@@ -10,8 +10,9 @@
 // BM_DemoCityCamera: SetProjection and Get3DImage565 over the demo city's own models
 // (democity.DC3 of the build's program folder) at 480 × 640 through two cameras: a driver's
 // (0: 150 m above the centre, looking north 37 degrees down) and a street-level one (1: 15 m
-// up, looking east 10 degrees down along the street, walls in front of walls). Counters: triangles
-// rasterised and pixels written per frame. Aim: under 5 ms each on one core (Release).
+// up, looking east 10 degrees down along the street, walls in front of walls). Counters per frame:
+// triangles handed to the device ("drawn"), those that reached its rasteriser after culling and
+// clipping, and pixels written (overdraw counted). Aim: under 5 ms each on one core (Release).
 //
 // BM_DemoCityTiltedFrame: a whole tilted 480 × 640 frame of the demo city at 1:5 000 from the
 // build's program folder (democity.dcm, democity.DC3, libRelief3D.so), through the render tool,
@@ -148,6 +149,7 @@ void BM_DemoCityCamera(benchmark::State& state) {
     return benchmark::Counter(static_cast<double>(count) /
                               static_cast<double>(state.iterations()));
   };
+  state.counters["drawn"] = perFrame(after.primitives - before.primitives);
   state.counters["triangles"] = perFrame(after.trianglesRasterised - before.trianglesRasterised);
   state.counters["pixels"] = perFrame(after.pixelsWritten - before.pixelsWritten);
 }

@@ -49,14 +49,19 @@ uint32_t To8(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f)
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
-// The texel column (or row) of a coordinate, wrapped; coordinates too large to convert, or
-// NaN, read texel 0.
-int64_t TexelIndex(float coordinate, int64_t size) {
-  const double t = std::floor(static_cast<double>(coordinate) * size);
-  if (!(std::fabs(t) < kMaxTexelCoordinate)) return 0;
-  // A power-of-two size (most textures) wraps with a mask, already non-negative.
-  if ((size & (size - 1)) == 0) return static_cast<int64_t>(t) & (size - 1);
-  return static_cast<int64_t>(t) % size;
+// The texel column (or row) of a coordinate, wrapped: `mask` is size - 1 for a power-of-two
+// size (most textures), else 0. Coordinates too large to convert, or NaN, read texel 0.
+int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
+  const double scaled = static_cast<double>(coordinate) * sizeValue;
+  // Below the limit in size, the scaled coordinate's floor is too (the limit is a whole number
+  // where doubles are a unit apart).
+  if (!(std::fabs(scaled) < kMaxTexelCoordinate)) return 0;
+  // The floor from the conversion towards zero, one lower where that rounded up.
+  int64_t t = static_cast<int64_t>(scaled);
+  if (static_cast<double>(t) > scaled) --t;
+  if (mask != 0) return t & mask;  // already non-negative
+  t %= size;
+  return t < 0 ? t + size : t;
 }
 
 // Channel values of 5 and 6 bits widened to 8 and scaled to 0..1, as Widen5 / 255.0f and
@@ -71,16 +76,30 @@ struct UnitChannels {
 };
 const UnitChannels kUnit;
 
-// The texel under (u, v) of a texture's level 0, point sampled with wrapping.
-uint16_t TexelBits(const SoftSurface* texture, float u, float v) {
-  const int64_t w = texture->Width();
-  const int64_t h = texture->Height();
-  int64_t x = TexelIndex(u, w);
-  int64_t y = TexelIndex(v, h);
-  if (x < 0) x += w;
-  if (y < 0) y += h;
-  return texture->Pixels()[y * w + x];
-}
+// The texel under (u, v) of a texture's level 0, point sampled with wrapping; the sizes read
+// once a triangle.
+struct TexelSampler {
+  const uint16_t* pixels;
+  int64_t width, height;
+  double widthValue, heightValue;
+  int64_t widthMask, heightMask;
+
+  static int64_t MaskOf(int64_t size) { return (size & (size - 1)) == 0 ? size - 1 : 0; }
+
+  explicit TexelSampler(const SoftSurface* texture)
+      : pixels(texture != nullptr ? texture->Pixels() : nullptr),
+        width(texture != nullptr ? texture->Width() : 1),
+        height(texture != nullptr ? texture->Height() : 1),
+        widthValue(static_cast<double>(width)),
+        heightValue(static_cast<double>(height)),
+        widthMask(MaskOf(width)),
+        heightMask(MaskOf(height)) {}
+
+  uint16_t operator()(float u, float v) const {
+    return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
+                  TexelIndex(u, width, widthValue, widthMask)];
+  }
+};
 
 void UnpackTexel(const SoftSurface* texture, uint16_t p, float out[4]) {
   if (texture->Format() == kFormatA1R5G5B5) {
@@ -130,12 +149,11 @@ float BlendFactor(uint32_t factor, float srcAlpha) {
   }
 }
 
-// Integer division rounding towards minus and plus infinity (divisor above 0).
+// Integer division rounding towards minus infinity (divisor above 0).
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Signed distance of a clip-space vertex from clip plane `plane`; inside when >= 0.
 double PlaneDistance(const Pipeline::Vertex& v, int plane) {
@@ -175,32 +193,79 @@ bool SameColour(const Pipeline::Vertex& a, const Pipeline::Vertex& b) {
          a.colour[2] == b.colour[2] && a.colour[3] == b.colour[3];
 }
 
-// The span of row y inside the triangle, as columns first..last from x0 (first > last: none),
-// and the three edge functions at its first pixel. Edge k runs from vertex (k + 1) % 3 to
-// (k + 2) % 3; each falls by dy[k] << 4 a pixel to the right, so the pixels where all three pass
-// are found exactly in integers instead of testing every pixel.
-void RowSpan(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
-             const int64_t bias[3], int64_t y, int64_t x0, int64_t e[3], int64_t& first,
-             int64_t& last) {
-  const int64_t py = (y << kSubpixelBits) + kHalfSubpixel;
-  const int64_t px0 = (x0 << kSubpixelBits) + kHalfSubpixel;
-  int64_t step[3];
-  for (int k = 0; k < 3; ++k) {
-    const ScreenVertex& a = p[(k + 1) % 3];
-    e[k] = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
-    step[k] = dy[k] << kSubpixelBits;
-    const int64_t reach = e[k] + bias[k];  // the pixel passes while reach - step * t >= 0
-    if (step[k] == 0) {
-      if (reach < 0) last = -1;
-    } else if (step[k] > 0) {
-      last = std::min(last, FloorDiv(reach, step[k]));
-    } else {
-      first = std::max(first, CeilDiv(-reach, -step[k]));
+// The spans of a triangle's rows from its top row down, found exactly in integers instead of
+// testing every pixel. Edge k runs from vertex (k + 1) % 3 to (k + 2) % 3; its function falls
+// by dy[k] << 4 a pixel to the right and rises by dx[k] << 4 a row down. The pixel t columns
+// from x0 passes the edge while reach - step * t >= 0 (reach: the function at x0 plus the fill
+// rule's bias), so the edge ends or starts the span at floor(reach / |step|), which is kept row
+// to row as a quotient and a remainder instead of dividing at every row.
+class RowSpans {
+ public:
+  RowSpans(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
+           const int64_t bias[3], int64_t y0, int64_t x0, int64_t columns)
+      : m_columns(columns) {
+    const int64_t py = (y0 << kSubpixelBits) + kHalfSubpixel;
+    const int64_t px0 = (x0 << kSubpixelBits) + kHalfSubpixel;
+    for (int k = 0; k < 3; ++k) {
+      const ScreenVertex& a = p[(k + 1) % 3];
+      Edge& edge = m_edges[k];
+      edge.value = dx[k] * (py - a.y) - dy[k] * (px0 - a.x);
+      edge.bias = bias[k];
+      edge.rowStep = dx[k] << kSubpixelBits;
+      edge.step = dy[k] << kSubpixelBits;
+      edge.size = edge.step < 0 ? -edge.step : edge.step;
+      if (edge.size != 0) {
+        const int64_t reach = edge.value + edge.bias;
+        edge.quotient = FloorDiv(reach, edge.size);
+        edge.remainder = reach - edge.quotient * edge.size;
+        edge.quotientStep = FloorDiv(edge.rowStep, edge.size);
+        edge.remainderStep = edge.rowStep - edge.quotientStep * edge.size;
+      }
     }
   }
-  if (first > last) return;
-  for (int k = 0; k < 3; ++k) e[k] -= step[k] * first;
-}
+
+  // The current row's span as columns first..last from x0 (first > last: none) and the three
+  // edge functions at its first pixel; then moves to the next row.
+  void Next(int64_t e[3], int64_t& first, int64_t& last) {
+    first = 0;
+    last = m_columns;
+    for (Edge& edge : m_edges) {
+      if (edge.size == 0) {
+        if (edge.value + edge.bias < 0) last = -1;
+      } else if (edge.step > 0) {
+        last = std::min(last, edge.quotient);
+      } else {
+        first = std::max(first, -edge.quotient);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      Edge& edge = m_edges[k];
+      e[k] = edge.value - edge.step * first;
+      edge.value += edge.rowStep;
+      edge.quotient += edge.quotientStep;
+      edge.remainder += edge.remainderStep;
+      if (edge.remainder >= edge.size && edge.size != 0) {
+        edge.remainder -= edge.size;
+        ++edge.quotient;
+      }
+    }
+  }
+
+ private:
+  struct Edge {
+    int64_t value = 0;  // the edge function at x0 of the current row
+    int64_t bias = 0;
+    int64_t rowStep = 0;
+    int64_t step = 0;
+    int64_t size = 0;  // |step|
+    int64_t quotient = 0;  // floor((value + bias) / size), with
+    int64_t remainder = 0;  // the rest, 0 <= remainder < size
+    int64_t quotientStep = 0;
+    int64_t remainderStep = 0;
+  };
+  Edge m_edges[3];
+  int64_t m_columns;
+};
 
 // The spans of a triangle of one colour: the depth runs on by its step along a span (in doubles,
 // as the general spans do), each pixel that passes the depth test takes the one packed pixel.
@@ -233,11 +298,6 @@ struct FlatSpans {
 };
 
 }  // namespace
-
-uint16_t PixelFromRgb(uint32_t rgb) {
-  return static_cast<uint16_t>((((rgb >> 19) & 31) << 11) | (((rgb >> 10) & 63) << 5) |
-                               ((rgb >> 3) & 31));
-}
 
 void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
   DeviceMatrix wv, wvp;
@@ -322,6 +382,23 @@ void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, ui
     ++counters.droppedTriangles;
     return;
   }
+  // Most triangles lie wholly inside the view volume, or wholly outside one of its planes:
+  // those need no clipping. The clipper would hand back the same three vertices, or none when
+  // the first plane that any vertex is outside has all three outside (a later plane could
+  // meet the clipped vertices of an earlier one, rounded).
+  uint32_t outside[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    for (int plane = 0; plane < 6; ++plane) {
+      if (!(PlaneDistance(*in[i], plane) >= 0.0)) outside[i] |= 1u << plane;
+    }
+  }
+  const uint32_t any = outside[0] | outside[1] | outside[2];
+  if (any == 0) {
+    Rasterise(s, target, in, counters);
+    return;
+  }
+  const uint32_t firstPlane = any & (~any + 1);
+  if ((outside[0] & outside[1] & outside[2] & firstPlane) != 0) return;
   // Sutherland-Hodgman against the six planes of the view volume.
   Vertex polygon[kMaxClippedVertices];
   Vertex next[kMaxClippedVertices];
@@ -429,11 +506,12 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     const uint16_t pixel = PixelFromRgb((To8(colourStage(0)) << 16) |
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
     FlatSpans flat{pixels, target.depth, width, zStep, pixel};
+    RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
       int64_t first = 0;
-      int64_t last = columns;
-      RowSpan(p, dx, dy, bias, y, x0, e, first, last);
+      int64_t last = 0;
+      spans.Next(e, first, last);
       if (first > last) continue;
       const double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z +
                        (e[2] * invArea) * p[2].z;
@@ -444,34 +522,71 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   // Under one colour without blending, a pixel depends only on its texel: the last one's
   // pixel is kept for the runs of equal texels that textures are made of.
   const bool reuseTexel = oneColour && s.alphaBlend == 0;
+  // Without a texture, one colour shades every pixel alike: no perspective values are needed,
+  // and a blended pixel depends only on what it covers.
+  const bool constantShade = oneColour && s.texture == nullptr;
+  float shade[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (constantShade) {
+    for (int c = 0; c < 3; ++c) shade[c] = colourStage(c);
+    shade[3] = alphaStage(3);
+  }
   bool haveLast = false;
   uint16_t lastTexel = 0;
+  uint16_t lastCovered = 0;
   uint16_t lastPixel = 0;
+  const TexelSampler sampler(s.texture);
+  uint64_t written = 0;
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
+  RowSpans spans(p, dx, dy, bias, y0, x0, columns);
   for (int64_t y = y0; y <= y1; ++y) {
     int64_t e[3];
     int64_t first = 0;
-    int64_t last = columns;
-    RowSpan(p, dx, dy, bias, y, x0, e, first, last);
+    int64_t last = 0;
+    spans.Next(e, first, last);
     if (first > last) continue;
     const int64_t rowStart = y * width;
-    // The depth runs on along the span by its step (a pixel hidden behind the depth buffer costs
-    // only that); the other values are interpolated afresh at each pixel drawn.
+    const int64_t start = x0 + first;
+    const int64_t end = x0 + last;
+    float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
+    uint16_t* rowPixels = pixels + rowStart;
+    // The depth runs on along the span by its step: a pixel hidden behind the depth buffer costs
+    // only that and a compare. The other values are interpolated afresh at each pixel drawn,
+    // from the edge values at the span's start.
     double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
-    for (int64_t x = x0 + first; x <= x0 + last; ++x, z += zStep) {
-      float* depth = target.depth != nullptr ? &target.depth[rowStart + x] : nullptr;
-      const float zf = static_cast<float>(z);
-      if (depth != nullptr && !(zf <= *depth)) {
-        e[0] -= step[0];
-        e[1] -= step[1];
-        e[2] -= step[2];
+    for (int64_t x = start; x <= end; ++x, z += zStep) {
+      float zf = static_cast<float>(z);
+      if (rowDepth != nullptr && !(zf <= rowDepth[x])) {
+        do {
+          if (++x > end) break;
+          z += zStep;
+          zf = static_cast<float>(z);
+        } while (!(zf <= rowDepth[x]));
+        if (x > end) break;
+      }
+      uint16_t& dst = rowPixels[x];
+      float out[4];
+      if (constantShade) {
+        // Only blended triangles come here (the others took the flat spans above).
+        if (!haveLast || dst != lastCovered) {
+          lastCovered = dst;
+          const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
+                              kUnit.five[dst & 31]};
+          const float a = Clamp01(shade[3]);
+          const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+          for (int c = 0; c < 3; ++c) out[c] = shade[c] * fs + d[c] * fd;
+          lastPixel = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+          haveLast = true;
+        }
+        dst = lastPixel;
+        if (rowDepth != nullptr) rowDepth[x] = zf;
+        ++written;
         continue;
       }
-      const double l0 = e[0] * invArea, l1 = e[1] * invArea, l2 = e[2] * invArea;
-      e[0] -= step[0];
-      e[1] -= step[1];
-      e[2] -= step[2];
+      const int64_t i = x - start;
+      const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
+      const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
+      const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
       const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
       const double w = 1.0 / iw;
       if (!oneColour) {
@@ -480,24 +595,22 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
               (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
         }
       }
-      uint16_t& dst = pixels[rowStart + x];
       if (s.texture != nullptr) {
         const float u =
             static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
         const float t =
             static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-        const uint16_t bits = TexelBits(s.texture, u, t);
+        const uint16_t bits = sampler(u, t);
         if (reuseTexel && haveLast && bits == lastTexel) {
           // The same texel under one colour without blending gives the same pixel.
           dst = lastPixel;
-          if (depth != nullptr) *depth = zf;
-          ++counters.pixelsWritten;
+          if (rowDepth != nullptr) rowDepth[x] = zf;
+          ++written;
           continue;
         }
         lastTexel = bits;
         UnpackTexel(s.texture, bits, texel);
       }
-      float out[4];
       for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
       if (s.alphaBlend != 0) {
         out[3] = alphaStage(3);
@@ -510,10 +623,11 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
       lastPixel = dst;
       haveLast = true;
-      if (depth != nullptr) *depth = zf;
-      ++counters.pixelsWritten;
+      if (rowDepth != nullptr) rowDepth[x] = zf;
+      ++written;
     }
   }
+  counters.pixelsWritten += written;
 }
 
 }  // namespace relief3d::device

@@ -72,7 +72,10 @@ class Pipeline {
   std::vector<Vertex> m_vertices;
 };
 
-// 0x00RRGGBB to the target's pixel, by truncation.
-uint16_t PixelFromRgb(uint32_t rgb);
+// 0x00RRGGBB to the target's pixel, by truncation (inline: the spans pack with it).
+inline uint16_t PixelFromRgb(uint32_t rgb) {
+  return static_cast<uint16_t>((((rgb >> 19) & 31) << 11) | (((rgb >> 10) & 63) << 5) |
+                               ((rgb >> 3) & 31));
+}
 
 }  // namespace relief3d::device

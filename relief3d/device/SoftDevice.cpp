@@ -105,10 +105,9 @@ Result SoftDevice::Clear(uint32_t rectCount, const void* rects, uint32_t flags, 
   const uint16_t pixel = PixelFromRgb(colour);
   const uint32_t width = m_backBuffer->Width();
   for (uint32_t y = vp.y; y < vp.y + vp.height; ++y) {
-    for (uint32_t x = vp.x; x < vp.x + vp.width; ++x) {
-      if (flags & kClearTarget) m_backBuffer->Pixels()[y * width + x] = pixel;
-      if (flags & kClearDepth) m_depth[y * width + x] = z;
-    }
+    const size_t from = size_t{y} * width + vp.x;
+    if (flags & kClearTarget) std::fill_n(m_backBuffer->Pixels() + from, vp.width, pixel);
+    if (flags & kClearDepth) std::fill_n(m_depth.data() + from, vp.width, z);
   }
   return kOk;
 }

@@ -17,20 +17,12 @@ void Vec3Copy(Vec3& out, const Vec3& v) { out = v; }
 void Vec4Copy(Vec4& out, const Vec4& v) { out = v; }
 void Vec4FromVec3(Vec4& out, const Vec3& v) { out = {v.x, v.y, v.z, 0.0f}; }
 
-void Vec3Add(Vec3& out, const Vec3& a, const Vec3& b) { out = {a.x + b.x, a.y + b.y, a.z + b.z}; }
-void Vec3Sub(Vec3& out, const Vec3& a, const Vec3& b) { out = {a.x - b.x, a.y - b.y, a.z - b.z}; }
 void Vec4Add(Vec4& out, const Vec4& a, const Vec4& b) {
   out = {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }
-void Vec3Scale(Vec3& out, const Vec3& v, float s) { out = {v.x * s, v.y * s, v.z * s}; }
 void Vec3DivScalar(Vec3& out, const Vec3& v, float s) { Vec3Scale(out, v, 1.0f / s); }
 
-float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Vec3LengthSq(const Vec3& v) { return Vec3Dot(v, v); }
-
-void Vec3Cross(Vec3& out, const Vec3& a, const Vec3& b) {
-  out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 void Vec3Normalize(Vec3& out, const Vec3& v) {
   const float s = Vec3LengthSq(v);

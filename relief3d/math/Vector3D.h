@@ -36,15 +36,23 @@ void Vec4Set(Vec4& out, float x, float y, float z, float w);
 void Vec3Copy(Vec3& out, const Vec3& v);
 void Vec4Copy(Vec4& out, const Vec4& v);
 void Vec4FromVec3(Vec4& out, const Vec3& v);  // w = 0
-void Vec3Add(Vec3& out, const Vec3& a, const Vec3& b);
-void Vec3Sub(Vec3& out, const Vec3& a, const Vec3& b);
+// The small operations the visibility tests run per triangle are inline (a call each cost as
+// much as the arithmetic); the results are the same floats.
+inline void Vec3Add(Vec3& out, const Vec3& a, const Vec3& b) {
+  out = {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline void Vec3Sub(Vec3& out, const Vec3& a, const Vec3& b) {
+  out = {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 void Vec4Add(Vec4& out, const Vec4& a, const Vec4& b);
-void Vec3Scale(Vec3& out, const Vec3& v, float s);
+inline void Vec3Scale(Vec3& out, const Vec3& v, float s) { out = {v.x * s, v.y * s, v.z * s}; }
 // v × (1 ÷ s), so a zero divisor gives infinities as the device's own helper does.
 void Vec3DivScalar(Vec3& out, const Vec3& v, float s);
-float Vec3Dot(const Vec3& a, const Vec3& b);
+inline float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Vec3LengthSq(const Vec3& v);
-void Vec3Cross(Vec3& out, const Vec3& a, const Vec3& b);
+inline void Vec3Cross(Vec3& out, const Vec3& a, const Vec3& b) {
+  out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // Leaves a vector within 1e-5 of unit squared length as it is; a vector of squared length up to
 // 1e-10 becomes the zero vector.
 void Vec3Normalize(Vec3& out, const Vec3& v);
