@@ -100,9 +100,9 @@ double BaseLength(const jLabelBox& box) {
 
 }  // namespace
 
-void jLabelList::Clear() {
-  if (m_report != nullptr) m_report->KeepPlaced(m_placed);
-  m_placed.clear();
+void jLabelList::Add(const jLabelBox& box, std::u16string_view text, bool symbol) {
+  m_placed.push_back({box, std::u16string(text), symbol});
+  if (m_report != nullptr) m_report->KeepPlaced(m_placed.back());
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {

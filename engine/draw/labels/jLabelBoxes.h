@@ -58,12 +58,10 @@ class jLabelList {
     bool symbol = false;  // a point symbol's box
   };
 
-  // Empties the list; a report set keeps what it held.
-  void Clear();
+  void Clear() { m_placed.clear(); }
   const std::vector<Entry>& Placed() const { return m_placed; }
-  void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
-    m_placed.push_back({box, std::u16string(text), symbol});
-  }
+  // Records a placed box; a report set keeps it too, whenever the drawing places it.
+  void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false);
 
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the

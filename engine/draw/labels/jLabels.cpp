@@ -984,6 +984,24 @@ namespace {
 // mirrored over the road.
 enum class NameSide { kOnRoad, kBeside, kMirrored };
 
+// A street name measured once for all the places tried along a run: the whole text, and for a
+// name that may bend, each converted character.
+struct NameMetrics {
+  PlateText plate;
+  bool measured = false;  // w and h measured; else the estimate stands in
+  int32_t w = 0;
+  int32_t h = 0;
+  double estimatedWidth = 0.0;  // EstimateTextBox: half the width, a third of the height
+  double estimatedHeight = 0.0;
+  std::u16string shown;  // the converted characters of a name that may bend; empty: none
+  std::vector<int32_t> advances;
+  std::vector<int32_t> heights;
+  double total = 0.0;      // the sum of the advances
+  int32_t textHeight = 0;  // the tallest character
+};
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text);
+
 // The name at distance along the run on the side the text hangs to.
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     const jPoint* points, double distance, const char16_t* face, double size,
@@ -992,7 +1010,7 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
 // mirrored over the road.
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
                   double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, std::u16string_view text, NameSide side);
+                  int textFlags, const NameMetrics& name, NameSide side);
 
 // The name bent along a gentle curve of the stretch, centred between the distances from and
 // to: each character on the road at its own distance, turned to the road there, the whole kept
@@ -1000,7 +1018,7 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
                    const std::vector<double>& along, double from, double to,
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   std::u16string_view text, NameSide side, int32_t maxTurnTenths);
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths);
 
 // The point at distance d along a stretch whose points have the lengths `along`.
 template <typename P>
@@ -1059,17 +1077,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
 
   // The room the name needs along the road: its measured width (twice that when it is not
   // centred on its place) and a little at each end.
-  const PlateText plate = SplitPlate(text);
-  int32_t w = 0;
-  int32_t h = 0;
-  if (!MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
-                      static_cast<int32_t>(plate.text.size()), w, h)) {
-    double width = 0.0;
-    double height = 0.0;
-    EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
-    w = RoundToInt(2.0 * width);
-    h = RoundToInt(3.0 * height);
-  }
+  const NameMetrics name = MeasureName(context, dc, face, size, textFlags, text);
+  const int32_t w = name.w;
+  const int32_t h = name.h;
   const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
   const double half = centred ? w / 2.0 : static_cast<double>(w);
   const double room = kNameEndRoom * h;
@@ -1120,9 +1130,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
         const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
         for (const NameSide side : {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
           if (straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
-                                       alignFlags, textFlags, text, side) != 0
+                                       alignFlags, textFlags, name, side) != 0
                        : DrawNameCurved(painter, dc, points + first, along, from, to, face, size,
-                                        alignFlags, textFlags, text, side,
+                                        alignFlags, textFlags, name, side,
                                         bend.maxTurnTenths) != 0) {
             ++drawn;
             if (jStreetNameReport* report = context.labelList.Report()) report->Labelled(text);
@@ -1178,8 +1188,41 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
   const double dy = static_cast<double>(points[segment + 1].y) - from.y;
   const double f = along / t;
   return DrawNameAlong(painter, dc, jPointD{from.x + f * dx, from.y + f * dy}, dx, dy, face, size,
-                       alignFlags, textFlags, text,
+                       alignFlags, textFlags,
+                       MeasureName(*painter.context, dc, face, size, textFlags, text),
                        NameSide::kBeside);
+}
+
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text) {
+  NameMetrics name;
+  name.plate = SplitPlate(text);
+  const std::u16string_view shown = name.plate.text;
+  const int32_t count = static_cast<int32_t>(shown.size());
+  EstimateTextBox(std::fabs(size), count, name.estimatedWidth, name.estimatedHeight);
+  name.measured = MeasureMapText(context, dc, face, size, textFlags, shown.data(), count, name.w,
+                                 name.h) &&
+                  name.w > 0 && name.h > 0;
+  if (!name.measured) {
+    name.w = RoundToInt(2.0 * name.estimatedWidth);
+    name.h = RoundToInt(3.0 * name.estimatedHeight);
+  }
+  if (name.plate.plate || shown.empty() || context.textHoriz != 0) return name;
+  std::u16string converted = ConvertTextForDrawing(context, shown.data(), count);
+  if (converted.empty() || converted.size() > kCurvedNameMaxChars) return name;
+  name.advances.resize(converted.size());
+  name.heights.resize(converted.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    // The characters are converted already; converting a converted one again keeps it.
+    if (!MeasureMapText(context, dc, face, size, textFlags, &converted[i], 1, name.advances[i],
+                        name.heights[i])) {
+      return name;
+    }
+    name.total += name.advances[i];
+    name.textHeight = std::max(name.textHeight, name.heights[i]);
+  }
+  name.shown = std::move(converted);
+  return name;
 }
 
 // How far down its page a name's anchor lies from the road: beside it, a gap of the estimated
@@ -1205,27 +1248,13 @@ int32_t ScreenTenths(double dx, double dy) {
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
                    const std::vector<double>& along, double from, double to,
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   std::u16string_view text, NameSide side, int32_t maxTurnTenths) {
-  if (painter.context == nullptr || text.empty()) return 0;
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths) {
+  if (painter.context == nullptr || name.shown.empty()) return 0;
   jDrawContext& context = *painter.context;
-  const PlateText plate = SplitPlate(text);
-  if (plate.plate || plate.text.empty() || context.textHoriz != 0) return 0;
-  const std::u16string shown = ConvertTextForDrawing(
-      context, plate.text.data(), static_cast<int32_t>(plate.text.size()));
-  if (shown.empty() || shown.size() > kCurvedNameMaxChars) return 0;
-
-  // The characters' advances, and the whole text centred on the middle of its place.
-  std::vector<double> advances(shown.size(), 0.0);
-  double total = 0.0;
-  int32_t textHeight = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    int32_t w = 0;
-    int32_t h = 0;
-    if (!MeasureMapText(context, dc, face, size, textFlags, &shown[i], 1, w, h)) return 0;
-    advances[i] = w;
-    total += w;
-    textHeight = std::max(textHeight, h);
-  }
+  const std::u16string& shown = name.shown;
+  const std::vector<int32_t>& advances = name.advances;
+  const double total = name.total;
+  const int32_t textHeight = name.textHeight;
   const double middle = (from + to) * 0.5;
   // Read left to right: a stretch running leftwards on the whole is walked from its far end.
   double eastward = 0.0;
@@ -1235,9 +1264,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   }
   const bool reversed = eastward < 0.0;
 
-  double width = 0.0;
-  double height = 0.0;
-  EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
+  const double height = name.estimatedHeight;
   const double whole = textHeight > 0 ? textHeight : kBoxAcross * height;
   // The letters are spaced along the line through their middles, the road moved across to it,
   // so a name beside a bend neither crowds nor gaps.
@@ -1245,9 +1272,12 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   const double lo = std::max(0.0, middle - total);
   const double hi = std::min(along.back(), middle + total);
   std::vector<jPointD> road;
-  for (double d = 0.0; d <= hi - lo + kCurvedNameProbe; d += kCurvedNameProbe) {
+  // Samples a probe apart and one at the far end, never the end twice (a span of whole probes
+  // would give two equal points, a direction of no length).
+  for (double d = 0.0;; d += kCurvedNameProbe) {
     const double at = std::min(d, hi - lo);
     road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
+    if (at >= hi - lo) break;
   }
   if (road.size() < 3) return 0;
   std::vector<jPointD> midline(road.size());
@@ -1303,15 +1333,19 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const int32_t degrees = LabelBoxDegrees(angle);
     pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
                  RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
-    boxes[i] = TextBox(context, dc, pieces[i].x, pieces[i].y, face, size, textFlags,
-                       std::u16string_view(&shown[i], 1), angle, align);
+    double boxWidth = advances[i] / 2.0;
+    double boxHeight = name.heights[i] / 3.0;
+    if (advances[i] <= 0 || name.heights[i] <= 0) {
+      EstimateTextBox(std::fabs(size), 1, boxWidth, boxHeight);
+    }
+    boxes[i] = MakeLabelBox(pieces[i].x, pieces[i].y, boxWidth, boxHeight, angle, align);
   }
   if (context.workBuffer.IsOn()) {
     const jBox view = context.GetViewRect();
     for (const jLabelBox& box : boxes) {
       if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
     }
-    if (!LabelPiecesFree(context, boxes, plate.text, total)) return 0;
+    if (!LabelPiecesFree(context, boxes, name.plate.text, total)) return 0;
   }
   // The pieces are converted already; converting a converted letter again keeps it.
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -1323,16 +1357,14 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
 
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
                   double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, std::u16string_view text, NameSide side) {
-  if (painter.context == nullptr || text.empty()) return 0;
+                  int textFlags, const NameMetrics& name, NameSide side) {
+  if (painter.context == nullptr) return 0;
   jDrawContext& context = *painter.context;
   if (context.GetCanvas(dc) == nullptr) return 0;
-  const PlateText plate = SplitPlate(text);
+  const PlateText& plate = name.plate;
   if (plate.text.empty()) return 0;
   const int32_t count = static_cast<int32_t>(plate.text.size());
-  double width = 0.0;
-  double height = 0.0;
-  EstimateTextBox(std::fabs(size), count, width, height);
+  const double height = name.estimatedHeight;
 
   const bool horizontal = context.textHoriz != 0;
   // Plates and horizontal names have one place only.
@@ -1357,24 +1389,17 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
       angle += 1800;
     }
     const int32_t degrees = angle / 10;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (side != NameSide::kBeside) {
-      MeasureMapText(context, dc, face, size, textFlags, plate.text.data(), count, w, h);
-    }
-    const double across = AcrossRoad(side, height, h);
+    const double across = AcrossRoad(side, height, name.measured ? name.h : 0);
     anchorX = RoundToInt(base.x + across * SinDeg(degrees));
     anchorY = RoundToInt(base.y + across * CosDeg(degrees));
   }
   const uint32_t align = alignFlags & kAlignBits;
 
-  if (context.workBuffer.IsOn() &&
-      !PlaceBox(context,
-                TextBox(context, dc, anchorX, anchorY, face, size, textFlags, plate.text, angle,
-                        align),
-                plate.text)) {
-    return 0;
-  }
+  const jLabelBox box = name.measured ? MakeLabelBox(anchorX, anchorY, name.w / 2.0,
+                                                     name.h / 3.0, angle, align)
+                                      : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
+                                                     name.estimatedHeight, angle, align);
+  if (context.workBuffer.IsOn() && !PlaceBox(context, box, plate.text)) return 0;
 
   const int drawn =
       plate.coloured
