@@ -108,7 +108,8 @@ void jLabelList::Add(const jLabelBox& box, std::u16string_view text, bool symbol
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
   std::stable_sort(m_queue.begin(), m_queue.end(), [](const Waiting& a, const Waiting& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
-    return a.priority > b.priority;
+    if (a.priority != b.priority) return a.priority > b.priority;
+    return a.order < b.order;
   });
   std::vector<std::function<void()>> out;
   out.reserve(m_queue.size());

@@ -72,10 +72,15 @@ class jLabelList {
     Defer(jLabelRank::kLabel, priority, std::move(place));
   }
   void Defer(int rank, double priority, std::function<void()> place) {
-    m_queue.push_back({rank, priority, std::move(place)});
+    m_queue.push_back({rank, priority, 0.0, std::move(place)});
   }
-  // The waiting labels, highest rank and priority first (equal ones in the order they came),
-  // and an empty queue.
+  // A label of the kLabel rank with an order among its equals: the lower comes first (a
+  // street name with less room along its road before one with more).
+  void Defer(double priority, double order, std::function<void()> place) {
+    m_queue.push_back({jLabelRank::kLabel, priority, order, std::move(place)});
+  }
+  // The waiting labels, highest rank and priority first, then the lower order (equal ones in
+  // the order they came), and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
 
   // The frame's street-name report, filled while set (null: none).
@@ -86,6 +91,7 @@ class jLabelList {
   struct Waiting {
     int rank;
     double priority;
+    double order;
     std::function<void()> place;
   };
   std::vector<Entry> m_placed;

@@ -54,6 +54,8 @@ constexpr double kFractionRaise = 0.1;
 constexpr double kNameEndRoom = 1.0 / 3.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
+// Street names of roads too short for kNameEligibleShare wait after all the others.
+constexpr double kShortRoadOrder = 1e6;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -71,6 +73,8 @@ constexpr size_t kCurvedNameMaxChars = 64;
 // Letters of a bent name may lean this far past the vertical, tenths of a degree.
 constexpr int32_t kCurvedNameLean = 150;
 constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
+// A bent name follows the road smoothed over this share of its text's height each way.
+constexpr double kCurvedNameSmoothing = 0.5;
 // A name on its road is lifted by this share of its measured height.
 constexpr double kOnRoadLift = 0.5;
 // The estimated box reaches three estimated heights across the text.
@@ -401,9 +405,12 @@ void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
   }
 }
 
-// The length of a polyline inside the rectangle, pixels.
-double LengthInside(const jPointD* points, int32_t n, const jBox& rect) {
-  double total = 0.0;
+// The longest piece of a polyline drawn inside the rectangle without leaving it, pixels: a
+// name goes on one piece, never across a gap where the road runs out of the view.
+template <typename P>
+double LongestInside(const P* points, int32_t n, const jBox& rect) {
+  double best = 0.0;
+  double piece = 0.0;
   for (int32_t i = 0; i + 1 < n; ++i) {
     const double x0 = points[i].x;
     const double y0 = points[i].y;
@@ -423,9 +430,16 @@ double LengthInside(const jPointD* points, int32_t n, const jBox& rect) {
         hi = std::min(hi, q[k] / p[k]);
       }
     }
-    if (inside && hi > lo) total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+    if (!inside || hi < lo) {
+      piece = 0.0;
+      continue;
+    }
+    if (lo > 0.0) piece = 0.0;  // entering the view again: a new piece
+    piece += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+    best = std::max(best, piece);
+    if (hi < 1.0) piece = 0.0;  // leaving the view
   }
-  return total;
+  return best;
 }
 
 double SegmentLength(const jPoint& a, const jPoint& b) {
@@ -933,7 +947,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       if (count <= 0) return;
     }
     if (!perspective) {
-      if (report != nullptr) report->Seen(name, LengthInside(line, count, view), nameWidth);
+      if (report != nullptr) report->Seen(name, LongestInside(line, count, view), nameWidth);
       if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
         // A ring (a roundabout) is walked twice round, so a name may cross the point where
         // it was closed; the same name is refused within its length of itself.
@@ -962,7 +976,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
         return;  // a road reaching behind the camera has no place for its name
       }
     }
-    if (report != nullptr) report->Seen(name, LengthInside(projected, count, clip), nameWidth);
+    if (report != nullptr) report->Seen(name, LongestInside(projected, count, clip), nameWidth);
     StreetRun run;
     run.painter = &runPainter;
     run.dc = dc;
@@ -1064,8 +1078,19 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::vector<jPoint> run(points, points + n);
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
+    // Names of roads long enough for them (kNameEligibleShare) go before the others, those
+    // with the least room to spare first: a name that fits in one place only gets it before a
+    // name that could go in many takes it.
+    const PlateText plate = SplitPlate(text);
+    int32_t w = 0;
+    int32_t h = 0;
+    MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
+                   static_cast<int32_t>(plate.text.size()), w, h);
+    double room = LongestInside(points, n, context.GetViewRect()) / std::max(w, 1);
+    if (room < kNameEligibleShare) room += kShortRoadOrder;
     context.labelList.Defer(
-        std::fabs(size), [later, dc, run = std::move(run), faceName = std::move(faceName), size,
+        std::fabs(size), room,
+        [later, dc, run = std::move(run), faceName = std::move(faceName), size,
                           alignFlags, textFlags, name = std::u16string(text), colour]() {
           later.context->SetDCTextColor(dc, colour);
           PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
@@ -1280,16 +1305,30 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     if (at >= hi - lo) break;
   }
   if (road.size() < 3) return 0;
+  // The letters follow the road smoothed over about half the text's height: the small kinks of
+  // a road drawn in whole pixels would otherwise turn them this way and that, and swing the
+  // line beside the road far more than the road itself.
+  const size_t reach = std::max<size_t>(
+      1, static_cast<size_t>(std::lround(whole * kCurvedNameSmoothing / kCurvedNameProbe)));
   std::vector<jPointD> midline(road.size());
   for (size_t k = 0; k < road.size(); ++k) {
-    const jPointD& p = road[k > 0 ? k - 1 : 0];
-    const jPointD& q = road[k + 1 < road.size() ? k + 1 : k];
+    // A window even on both sides, so the ends are not pulled inwards.
+    const size_t m = std::min({reach, k, road.size() - 1 - k});
+    jPointD centre{0.0, 0.0};
+    for (size_t j = k - m; j <= k + m; ++j) {
+      centre.x += road[j].x;
+      centre.y += road[j].y;
+    }
+    centre.x /= static_cast<double>(2 * m + 1);
+    centre.y /= static_cast<double>(2 * m + 1);
+    const jPointD& p = road[k >= reach ? k - reach : 0];
+    const jPointD& q = road[std::min(k + reach, road.size() - 1)];
     const double dx = q.x - p.x;
     const double dy = q.y - p.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length <= 0.0) return 0;
     // Down the page of a text read along (dx, dy): (-dy, dx).
-    midline[k] = {road[k].x - dy / length * midAcross, road[k].y + dx / length * midAcross};
+    midline[k] = {centre.x - dy / length * midAcross, centre.y + dx / length * midAcross};
   }
   std::vector<double> midAlong(1, 0.0);
   for (size_t k = 1; k < midline.size(); ++k) {
