@@ -100,16 +100,15 @@ double BaseLength(const jLabelBox& box) {
 
 }  // namespace
 
-void jLabelList::Add(const jLabelBox& box, std::u16string_view text, bool symbol) {
-  m_placed.push_back({box, std::u16string(text), symbol});
-  if (m_report != nullptr) m_report->KeepPlaced(m_placed.back());
+void jLabelList::Clear() {
+  if (m_report != nullptr) m_report->KeepPlaced(m_placed);
+  m_placed.clear();
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
   std::stable_sort(m_queue.begin(), m_queue.end(), [](const Waiting& a, const Waiting& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return a.order < b.order;
+    return a.priority > b.priority;
   });
   std::vector<std::function<void()>> out;
   out.reserve(m_queue.size());

@@ -58,10 +58,12 @@ class jLabelList {
     bool symbol = false;  // a point symbol's box
   };
 
-  void Clear() { m_placed.clear(); }
+  // Empties the list; a report set keeps what it held.
+  void Clear();
   const std::vector<Entry>& Placed() const { return m_placed; }
-  // Records a placed box; a report set keeps it too, whenever the drawing places it.
-  void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false);
+  void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
+    m_placed.push_back({box, std::u16string(text), symbol});
+  }
 
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the
@@ -72,15 +74,10 @@ class jLabelList {
     Defer(jLabelRank::kLabel, priority, std::move(place));
   }
   void Defer(int rank, double priority, std::function<void()> place) {
-    m_queue.push_back({rank, priority, 0.0, std::move(place)});
+    m_queue.push_back({rank, priority, std::move(place)});
   }
-  // A label of the kLabel rank with an order among its equals: the lower comes first (a
-  // street name with less room along its road before one with more).
-  void Defer(double priority, double order, std::function<void()> place) {
-    m_queue.push_back({jLabelRank::kLabel, priority, order, std::move(place)});
-  }
-  // The waiting labels, highest rank and priority first, then the lower order (equal ones in
-  // the order they came), and an empty queue.
+  // The waiting labels, highest rank and priority first (equal ones in the order they came),
+  // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
 
   // The frame's street-name report, filled while set (null: none).
@@ -91,7 +88,6 @@ class jLabelList {
   struct Waiting {
     int rank;
     double priority;
-    double order;
     std::function<void()> place;
   };
   std::vector<Entry> m_placed;

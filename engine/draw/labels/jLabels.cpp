@@ -54,8 +54,11 @@ constexpr double kFractionRaise = 0.1;
 constexpr double kNameEndRoom = 1.0 / 3.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
-// Street names of roads too short for kNameEligibleShare wait after all the others.
-constexpr double kShortRoadOrder = 1e6;
+// Street names of roads too short for kNameEligibleShare wait after all the others of their
+// size: their order (room to spare) is raised by this, and weighs this little in the priority
+// (pixels of text size), far below a tenth of a point between sizes.
+constexpr double kShortRoadOrder = 1000.0;
+constexpr double kRoomOrderWeight = 1e-6;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -71,7 +74,7 @@ struct NameBend {
 constexpr NameBend kNameBends[] = {{0.35, 200}, {0.6, 350}};
 constexpr size_t kCurvedNameMaxChars = 64;
 // Letters of a bent name may lean this far past the vertical, tenths of a degree.
-constexpr int32_t kCurvedNameLean = 150;
+constexpr int32_t kCurvedNameLean = 300;
 constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
 // A bent name follows the road smoothed over this share of its text's height each way.
 constexpr double kCurvedNameSmoothing = 0.5;
@@ -1088,8 +1091,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
                    static_cast<int32_t>(plate.text.size()), w, h);
     double room = LongestInside(points, n, context.GetViewRect()) / std::max(w, 1);
     if (room < kNameEligibleShare) room += kShortRoadOrder;
+    // The priority is the text's size (larger texts first), less a hair that orders the
+    // names of one size by their room.
     context.labelList.Defer(
-        std::fabs(size), room,
+        std::fabs(size) - kRoomOrderWeight * room,
         [later, dc, run = std::move(run), faceName = std::move(faceName), size,
                           alignFlags, textFlags, name = std::u16string(text), colour]() {
           later.context->SetDCTextColor(dc, colour);

@@ -3,8 +3,7 @@
 // width of its name, and how many of its names were drawn. A road is eligible for a name when
 // its drawn length reaches kNameEligibleShare times the name's width.
 //
-// It also keeps every box placed while it is set (each map's, and those placed after the maps),
-// so a caller can check that none overlap.
+// It also keeps every box the frame's maps placed, so a caller can check that none overlap.
 // The report is the caller's; the draw context's label list points to it while it is set
 // (jLabelList::SetReport) and the label routines fill it. Pixels throughout.
 #pragma once
@@ -30,8 +29,10 @@ class jStreetNameReport {
 
   void Seen(std::u16string_view name, double drawnPx, double nameWidthPx);
   void Labelled(std::u16string_view name);
-  // A label or symbol the frame placed (every map's, and those placed after the maps).
-  void KeepPlaced(const jLabelList::Entry& placed) { m_placed.push_back(placed); }
+  // The labels and symbols one map of the frame placed, kept as its list is emptied.
+  void KeepPlaced(const std::vector<jLabelList::Entry>& placed) {
+    m_placed.insert(m_placed.end(), placed.begin(), placed.end());
+  }
   const std::vector<jLabelList::Entry>& Placed() const { return m_placed; }
   void Clear() {
     m_roads.clear();
