@@ -58,31 +58,47 @@ TEST(MapLabels, MonacoIsNamedOverItsSymbols) {
   }
 }
 
-// Most named roads long enough for their names carry them, day and night, and no label lies
-// over another label or a symbol.
-TEST(MapLabels, StreetNamesOnMostEligibleRoadsAtOneToFiveThousand) {
+// Most named roads long enough for their names carry them, at street scales, turned as
+// following turns the view, day and night, and no label lies over another label or a symbol.
+TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
   struct Case {
     const char* map;
-    double lat;
-    double lon;
+    double scale;
+    double turnDeg;
+    bool night;
   };
-  // The demo city's frame holds the ring of Fountain Circle, named bent round its top.
-  const Case cases[] = {{"monaco", 43.7375, 7.4255}, {"democity", 55.75, 37.62}};
+  // Monaco's centre over its port and the demo city's Fountain Circle, whose ring is named
+  // bent round its top. Monaco at 1:10 000 is left out: its few long roads there are the
+  // port's quays, which fold back on themselves, and an avenue hemmed in by symbols.
+  const Case cases[] = {
+      {"monaco", 2500, 0, false},    {"monaco", 2500, 45, false},
+      {"monaco", 2500, 200, true},   {"monaco", 5000, 0, false},
+      {"monaco", 5000, 0, true},     {"monaco", 5000, 45, false},
+      {"monaco", 5000, 200, true},   {"democity", 2500, 0, false},
+      {"democity", 2500, 45, true},  {"democity", 2500, 200, false},
+      {"democity", 5000, 0, false},  {"democity", 5000, 0, true},
+      {"democity", 5000, 45, false}, {"democity", 5000, 200, true},
+      {"democity", 10000, 0, true},  {"democity", 10000, 45, false},
+      {"democity", 10000, 200, false},
+  };
   for (const Case& c : cases) {
-    for (const bool night : {false, true}) {
-      SCOPED_TRACE(std::string(c.map) + (night ? " night" : " day"));
-      render::RenderOptions options = View(c.map, c.lat, c.lon, 5000);
-      options.night = night;
-      render::FrameRenderer renderer;
-      std::string error;
-      ASSERT_TRUE(renderer.Open(options, error)) << error;
-      jStreetNameReport report;
-      ASSERT_EQ(renderer.Draw(&report), 1);
-      ASSERT_GT(report.EligibleCount(), 1) << render::LabelReportText(report);
-      EXPECT_GE(100 * report.EligibleLabelledCount(), 80 * report.EligibleCount())
-          << render::LabelReportText(report);
-      ExpectNothingOverlaps(report);
-    }
+    SCOPED_TRACE(std::string(c.map) + " 1:" + std::to_string(static_cast<int>(c.scale)) +
+                 " turned " + std::to_string(static_cast<int>(c.turnDeg)) +
+                 (c.night ? " night" : " day"));
+    const bool monaco = std::string(c.map) == "monaco";
+    render::RenderOptions options =
+        View(c.map, monaco ? 43.7375 : 55.75, monaco ? 7.4255 : 37.62, c.scale);
+    options.rotationDeg = c.turnDeg;
+    options.night = c.night;
+    render::FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    jStreetNameReport report;
+    ASSERT_EQ(renderer.Draw(&report), 1);
+    ASSERT_GE(report.EligibleCount(), 1) << render::LabelReportText(report);
+    EXPECT_GE(100 * report.EligibleLabelledCount(), 80 * report.EligibleCount())
+        << render::LabelReportText(report);
+    ExpectNothingOverlaps(report);
   }
 }
 

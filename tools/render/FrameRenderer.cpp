@@ -555,8 +555,13 @@ int FrameRenderer::Draw(jStreetNameReport* report) {
   CanvasClear(Canvas(), context.backgroundColor);
   PrepareScene3D(context, m_width, m_height);
   if (report != nullptr) report->Clear();
+  // What an earlier frame placed is not this one's.
+  context.labelList.Clear();
   context.labelList.SetReport(report);
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
+  // The list is emptied into the report after each map; what the pass placed after the last
+  // map (the current map's own cell, the labels waiting to the end) is still in it.
+  if (report != nullptr) report->KeepPlaced(context.labelList.Placed());
   context.labelList.SetReport(nullptr);
   // The shell draws the road-graph overlay over the map pass.
   DrawShownRoadGraph(context, dc, jBox{0, 0, m_width - 1, m_height - 1});

@@ -27,7 +27,7 @@
 // the road graph's state: 1 one-way arrows, 2 banned turns, 4 speeds, added together.
 //
 // --label-report prints, after the frame, every named road drawn in it: whether it is eligible
-// for a name (its longest drawn length in the view at least 1.3 times the name's width) and
+// for a name (its longest piece drawn in the view at least 1.3 times the name's width) and
 // whether it got one, and the share of eligible roads named.
 //
 // --panel draws the navigation panel and the GPS signal over the map with the given guidance

@@ -54,6 +54,11 @@ constexpr double kFractionRaise = 0.1;
 constexpr double kNameEndRoom = 1.0 / 3.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
+// Street names of roads too short for kNameEligibleShare wait after all the others of their
+// size: their order (room to spare) is raised by this, and weighs this little in the priority
+// (pixels of text size), far below a tenth of a point between sizes.
+constexpr double kShortRoadOrder = 1000.0;
+constexpr double kRoomOrderWeight = 1e-6;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -69,8 +74,10 @@ struct NameBend {
 constexpr NameBend kNameBends[] = {{0.35, 200}, {0.6, 350}};
 constexpr size_t kCurvedNameMaxChars = 64;
 // Letters of a bent name may lean this far past the vertical, tenths of a degree.
-constexpr int32_t kCurvedNameLean = 150;
+constexpr int32_t kCurvedNameLean = 300;
 constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
+// A bent name follows the road smoothed over this share of its text's height each way.
+constexpr double kCurvedNameSmoothing = 0.5;
 // A name on its road is lifted by this share of its measured height.
 constexpr double kOnRoadLift = 0.5;
 // The estimated box reaches three estimated heights across the text.
@@ -401,9 +408,12 @@ void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
   }
 }
 
-// The length of a polyline inside the rectangle, pixels.
-double LengthInside(const jPointD* points, int32_t n, const jBox& rect) {
-  double total = 0.0;
+// The longest piece of a polyline drawn inside the rectangle without leaving it, pixels: a
+// name goes on one piece, never across a gap where the road runs out of the view.
+template <typename P>
+double LongestInside(const P* points, int32_t n, const jBox& rect) {
+  double best = 0.0;
+  double piece = 0.0;
   for (int32_t i = 0; i + 1 < n; ++i) {
     const double x0 = points[i].x;
     const double y0 = points[i].y;
@@ -423,9 +433,16 @@ double LengthInside(const jPointD* points, int32_t n, const jBox& rect) {
         hi = std::min(hi, q[k] / p[k]);
       }
     }
-    if (inside && hi > lo) total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+    if (!inside || hi < lo) {
+      piece = 0.0;
+      continue;
+    }
+    if (lo > 0.0) piece = 0.0;  // entering the view again: a new piece
+    piece += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+    best = std::max(best, piece);
+    if (hi < 1.0) piece = 0.0;  // leaving the view
   }
-  return total;
+  return best;
 }
 
 double SegmentLength(const jPoint& a, const jPoint& b) {
@@ -933,7 +950,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       if (count <= 0) return;
     }
     if (!perspective) {
-      if (report != nullptr) report->Seen(name, LengthInside(line, count, view), nameWidth);
+      if (report != nullptr) report->Seen(name, LongestInside(line, count, view), nameWidth);
       if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
         // A ring (a roundabout) is walked twice round, so a name may cross the point where
         // it was closed; the same name is refused within its length of itself.
@@ -962,7 +979,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
         return;  // a road reaching behind the camera has no place for its name
       }
     }
-    if (report != nullptr) report->Seen(name, LengthInside(projected, count, clip), nameWidth);
+    if (report != nullptr) report->Seen(name, LongestInside(projected, count, clip), nameWidth);
     StreetRun run;
     run.painter = &runPainter;
     run.dc = dc;
@@ -984,6 +1001,24 @@ namespace {
 // mirrored over the road.
 enum class NameSide { kOnRoad, kBeside, kMirrored };
 
+// A street name measured once for all the places tried along a run: the whole text, and for a
+// name that may bend, each converted character.
+struct NameMetrics {
+  PlateText plate;
+  bool measured = false;  // w and h measured; else the estimate stands in
+  int32_t w = 0;
+  int32_t h = 0;
+  double estimatedWidth = 0.0;  // EstimateTextBox: half the width, a third of the height
+  double estimatedHeight = 0.0;
+  std::u16string shown;  // the converted characters of a name that may bend; empty: none
+  std::vector<int32_t> advances;
+  std::vector<int32_t> heights;
+  double total = 0.0;      // the sum of the advances
+  int32_t textHeight = 0;  // the tallest character
+};
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text);
+
 // The name at distance along the run on the side the text hangs to.
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                     const jPoint* points, double distance, const char16_t* face, double size,
@@ -992,7 +1027,7 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
 // mirrored over the road.
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
                   double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, std::u16string_view text, NameSide side);
+                  int textFlags, const NameMetrics& name, NameSide side);
 
 // The name bent along a gentle curve of the stretch, centred between the distances from and
 // to: each character on the road at its own distance, turned to the road there, the whole kept
@@ -1000,7 +1035,7 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
                    const std::vector<double>& along, double from, double to,
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   std::u16string_view text, NameSide side, int32_t maxTurnTenths);
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths);
 
 // The point at distance d along a stretch whose points have the lengths `along`.
 template <typename P>
@@ -1046,8 +1081,21 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::vector<jPoint> run(points, points + n);
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
+    // Names of roads long enough for them (kNameEligibleShare) go before the others, those
+    // with the least room to spare first: a name that fits in one place only gets it before a
+    // name that could go in many takes it.
+    const PlateText plate = SplitPlate(text);
+    int32_t w = 0;
+    int32_t h = 0;
+    MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
+                   static_cast<int32_t>(plate.text.size()), w, h);
+    double room = LongestInside(points, n, context.GetViewRect()) / std::max(w, 1);
+    if (room < kNameEligibleShare) room += kShortRoadOrder;
+    // The priority is the text's size (larger texts first), less a hair that orders the
+    // names of one size by their room.
     context.labelList.Defer(
-        std::fabs(size), [later, dc, run = std::move(run), faceName = std::move(faceName), size,
+        std::fabs(size) - kRoomOrderWeight * room,
+        [later, dc, run = std::move(run), faceName = std::move(faceName), size,
                           alignFlags, textFlags, name = std::u16string(text), colour]() {
           later.context->SetDCTextColor(dc, colour);
           PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
@@ -1059,17 +1107,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
 
   // The room the name needs along the road: its measured width (twice that when it is not
   // centred on its place) and a little at each end.
-  const PlateText plate = SplitPlate(text);
-  int32_t w = 0;
-  int32_t h = 0;
-  if (!MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
-                      static_cast<int32_t>(plate.text.size()), w, h)) {
-    double width = 0.0;
-    double height = 0.0;
-    EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
-    w = RoundToInt(2.0 * width);
-    h = RoundToInt(3.0 * height);
-  }
+  const NameMetrics name = MeasureName(context, dc, face, size, textFlags, text);
+  const int32_t w = name.w;
+  const int32_t h = name.h;
   const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
   const double half = centred ? w / 2.0 : static_cast<double>(w);
   const double room = kNameEndRoom * h;
@@ -1120,9 +1160,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
         const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
         for (const NameSide side : {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
           if (straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
-                                       alignFlags, textFlags, text, side) != 0
+                                       alignFlags, textFlags, name, side) != 0
                        : DrawNameCurved(painter, dc, points + first, along, from, to, face, size,
-                                        alignFlags, textFlags, text, side,
+                                        alignFlags, textFlags, name, side,
                                         bend.maxTurnTenths) != 0) {
             ++drawn;
             if (jStreetNameReport* report = context.labelList.Report()) report->Labelled(text);
@@ -1178,8 +1218,41 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
   const double dy = static_cast<double>(points[segment + 1].y) - from.y;
   const double f = along / t;
   return DrawNameAlong(painter, dc, jPointD{from.x + f * dx, from.y + f * dy}, dx, dy, face, size,
-                       alignFlags, textFlags, text,
+                       alignFlags, textFlags,
+                       MeasureName(*painter.context, dc, face, size, textFlags, text),
                        NameSide::kBeside);
+}
+
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text) {
+  NameMetrics name;
+  name.plate = SplitPlate(text);
+  const std::u16string_view shown = name.plate.text;
+  const int32_t count = static_cast<int32_t>(shown.size());
+  EstimateTextBox(std::fabs(size), count, name.estimatedWidth, name.estimatedHeight);
+  name.measured = MeasureMapText(context, dc, face, size, textFlags, shown.data(), count, name.w,
+                                 name.h) &&
+                  name.w > 0 && name.h > 0;
+  if (!name.measured) {
+    name.w = RoundToInt(2.0 * name.estimatedWidth);
+    name.h = RoundToInt(3.0 * name.estimatedHeight);
+  }
+  if (name.plate.plate || shown.empty() || context.textHoriz != 0) return name;
+  std::u16string converted = ConvertTextForDrawing(context, shown.data(), count);
+  if (converted.empty() || converted.size() > kCurvedNameMaxChars) return name;
+  name.advances.resize(converted.size());
+  name.heights.resize(converted.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    // The characters are converted already; converting a converted one again keeps it.
+    if (!MeasureMapText(context, dc, face, size, textFlags, &converted[i], 1, name.advances[i],
+                        name.heights[i])) {
+      return name;
+    }
+    name.total += name.advances[i];
+    name.textHeight = std::max(name.textHeight, name.heights[i]);
+  }
+  name.shown = std::move(converted);
+  return name;
 }
 
 // How far down its page a name's anchor lies from the road: beside it, a gap of the estimated
@@ -1205,27 +1278,13 @@ int32_t ScreenTenths(double dx, double dy) {
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
                    const std::vector<double>& along, double from, double to,
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   std::u16string_view text, NameSide side, int32_t maxTurnTenths) {
-  if (painter.context == nullptr || text.empty()) return 0;
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths) {
+  if (painter.context == nullptr || name.shown.empty()) return 0;
   jDrawContext& context = *painter.context;
-  const PlateText plate = SplitPlate(text);
-  if (plate.plate || plate.text.empty() || context.textHoriz != 0) return 0;
-  const std::u16string shown = ConvertTextForDrawing(
-      context, plate.text.data(), static_cast<int32_t>(plate.text.size()));
-  if (shown.empty() || shown.size() > kCurvedNameMaxChars) return 0;
-
-  // The characters' advances, and the whole text centred on the middle of its place.
-  std::vector<double> advances(shown.size(), 0.0);
-  double total = 0.0;
-  int32_t textHeight = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    int32_t w = 0;
-    int32_t h = 0;
-    if (!MeasureMapText(context, dc, face, size, textFlags, &shown[i], 1, w, h)) return 0;
-    advances[i] = w;
-    total += w;
-    textHeight = std::max(textHeight, h);
-  }
+  const std::u16string& shown = name.shown;
+  const std::vector<int32_t>& advances = name.advances;
+  const double total = name.total;
+  const int32_t textHeight = name.textHeight;
   const double middle = (from + to) * 0.5;
   // Read left to right: a stretch running leftwards on the whole is walked from its far end.
   double eastward = 0.0;
@@ -1235,9 +1294,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   }
   const bool reversed = eastward < 0.0;
 
-  double width = 0.0;
-  double height = 0.0;
-  EstimateTextBox(std::fabs(size), static_cast<int32_t>(plate.text.size()), width, height);
+  const double height = name.estimatedHeight;
   const double whole = textHeight > 0 ? textHeight : kBoxAcross * height;
   // The letters are spaced along the line through their middles, the road moved across to it,
   // so a name beside a bend neither crowds nor gaps.
@@ -1245,21 +1302,38 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   const double lo = std::max(0.0, middle - total);
   const double hi = std::min(along.back(), middle + total);
   std::vector<jPointD> road;
-  for (double d = 0.0; d <= hi - lo + kCurvedNameProbe; d += kCurvedNameProbe) {
+  // Samples a probe apart and one at the far end, never the end twice (a span of whole probes
+  // would give two equal points, a direction of no length).
+  for (double d = 0.0;; d += kCurvedNameProbe) {
     const double at = std::min(d, hi - lo);
     road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
+    if (at >= hi - lo) break;
   }
   if (road.size() < 3) return 0;
+  // The letters follow the road smoothed over about half the text's height: the small kinks of
+  // a road drawn in whole pixels would otherwise turn them this way and that, and swing the
+  // line beside the road far more than the road itself.
+  const size_t reach = std::max<size_t>(
+      1, static_cast<size_t>(std::lround(whole * kCurvedNameSmoothing / kCurvedNameProbe)));
   std::vector<jPointD> midline(road.size());
   for (size_t k = 0; k < road.size(); ++k) {
-    const jPointD& p = road[k > 0 ? k - 1 : 0];
-    const jPointD& q = road[k + 1 < road.size() ? k + 1 : k];
+    // A window even on both sides, so the ends are not pulled inwards.
+    const size_t m = std::min({reach, k, road.size() - 1 - k});
+    jPointD centre{0.0, 0.0};
+    for (size_t j = k - m; j <= k + m; ++j) {
+      centre.x += road[j].x;
+      centre.y += road[j].y;
+    }
+    centre.x /= static_cast<double>(2 * m + 1);
+    centre.y /= static_cast<double>(2 * m + 1);
+    const jPointD& p = road[k >= reach ? k - reach : 0];
+    const jPointD& q = road[std::min(k + reach, road.size() - 1)];
     const double dx = q.x - p.x;
     const double dy = q.y - p.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length <= 0.0) return 0;
     // Down the page of a text read along (dx, dy): (-dy, dx).
-    midline[k] = {road[k].x - dy / length * midAcross, road[k].y + dx / length * midAcross};
+    midline[k] = {centre.x - dy / length * midAcross, centre.y + dx / length * midAcross};
   }
   std::vector<double> midAlong(1, 0.0);
   for (size_t k = 1; k < midline.size(); ++k) {
@@ -1303,15 +1377,19 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const int32_t degrees = LabelBoxDegrees(angle);
     pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
                  RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
-    boxes[i] = TextBox(context, dc, pieces[i].x, pieces[i].y, face, size, textFlags,
-                       std::u16string_view(&shown[i], 1), angle, align);
+    double boxWidth = advances[i] / 2.0;
+    double boxHeight = name.heights[i] / 3.0;
+    if (advances[i] <= 0 || name.heights[i] <= 0) {
+      EstimateTextBox(std::fabs(size), 1, boxWidth, boxHeight);
+    }
+    boxes[i] = MakeLabelBox(pieces[i].x, pieces[i].y, boxWidth, boxHeight, angle, align);
   }
   if (context.workBuffer.IsOn()) {
     const jBox view = context.GetViewRect();
     for (const jLabelBox& box : boxes) {
       if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
     }
-    if (!LabelPiecesFree(context, boxes, plate.text, total)) return 0;
+    if (!LabelPiecesFree(context, boxes, name.plate.text, total)) return 0;
   }
   // The pieces are converted already; converting a converted letter again keeps it.
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -1323,16 +1401,14 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
 
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
                   double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, std::u16string_view text, NameSide side) {
-  if (painter.context == nullptr || text.empty()) return 0;
+                  int textFlags, const NameMetrics& name, NameSide side) {
+  if (painter.context == nullptr) return 0;
   jDrawContext& context = *painter.context;
   if (context.GetCanvas(dc) == nullptr) return 0;
-  const PlateText plate = SplitPlate(text);
+  const PlateText& plate = name.plate;
   if (plate.text.empty()) return 0;
   const int32_t count = static_cast<int32_t>(plate.text.size());
-  double width = 0.0;
-  double height = 0.0;
-  EstimateTextBox(std::fabs(size), count, width, height);
+  const double height = name.estimatedHeight;
 
   const bool horizontal = context.textHoriz != 0;
   // Plates and horizontal names have one place only.
@@ -1357,24 +1433,17 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
       angle += 1800;
     }
     const int32_t degrees = angle / 10;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (side != NameSide::kBeside) {
-      MeasureMapText(context, dc, face, size, textFlags, plate.text.data(), count, w, h);
-    }
-    const double across = AcrossRoad(side, height, h);
+    const double across = AcrossRoad(side, height, name.measured ? name.h : 0);
     anchorX = RoundToInt(base.x + across * SinDeg(degrees));
     anchorY = RoundToInt(base.y + across * CosDeg(degrees));
   }
   const uint32_t align = alignFlags & kAlignBits;
 
-  if (context.workBuffer.IsOn() &&
-      !PlaceBox(context,
-                TextBox(context, dc, anchorX, anchorY, face, size, textFlags, plate.text, angle,
-                        align),
-                plate.text)) {
-    return 0;
-  }
+  const jLabelBox box = name.measured ? MakeLabelBox(anchorX, anchorY, name.w / 2.0,
+                                                     name.h / 3.0, angle, align)
+                                      : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
+                                                     name.estimatedHeight, angle, align);
+  if (context.workBuffer.IsOn() && !PlaceBox(context, box, plate.text)) return 0;
 
   const int drawn =
       plate.coloured

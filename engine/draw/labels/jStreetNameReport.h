@@ -1,6 +1,6 @@
 // What the street-name placement of one frame did, for the render tool's --label-report: every
-// named road seen in the frame with the longest length of it drawn inside the view and the
-// width of its name, and how many of its names were drawn. A road is eligible for a name when
+// named road seen in the frame with the longest piece of it drawn inside the view without
+// leaving it (a name never spans a gap) and the width of its name, and how many of its names were drawn. A road is eligible for a name when
 // its drawn length reaches kNameEligibleShare times the name's width.
 //
 // It also keeps every box the frame's maps placed, so a caller can check that none overlap.
