@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
@@ -16,7 +17,7 @@
 namespace platform {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 std::mutex g_mutex;
 std::vector<std::u16string> g_recorded;
 std::atomic<int> g_attempts{0};

@@ -4,6 +4,7 @@
 // volume and pick rays. Angles are radians; y is the height.
 #pragma once
 
+#include "relief3d/math/Angles.h"
 #include "relief3d/math/Frustum3.h"
 #include "relief3d/math/Matrix4.h"
 #include "relief3d/math/Vector3D.h"
@@ -15,7 +16,7 @@ class CCamera3D {
   static constexpr float kNearPlane = 0.0042426f;
   static constexpr float kFarPlane = 42.426f;
   static constexpr float kFarCornerLength = 636.39f;
-  static constexpr float kFullTurn = 6.2831855f;
+  static constexpr float kFullTurn = 2.0f * kPiF;
 
   CCamera3D();
 
@@ -62,8 +63,8 @@ class CCamera3D {
   Matrix4 m_world;
   Vec3 m_viewDirection;
   Frustum3 m_frustum;
-  float m_fieldOfView = 0.7853982f;
-  float m_maxTilt = 1.5707964f;
+  float m_fieldOfView = kPiF / 4.0f;
+  float m_maxTilt = kPiF / 2.0f;
   float m_minEyeHeight = 0.005f;
   int m_upAxisFlag = 1;
   float m_aspect = 1.0f;

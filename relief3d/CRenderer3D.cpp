@@ -9,6 +9,7 @@
 
 #include "engine/draw/scene3d/Relief3DExports.h"
 #include "platform/ShellServices.h"
+#include "relief3d/math/Angles.h"
 #include "relief3d/ResourceLocks.h"
 
 namespace relief3d {
@@ -25,7 +26,6 @@ constexpr uint32_t kDepthFormatsByPreference[] = {dev::kDepth16,  dev::kDepth24S
                                                    dev::kDepth24X8, dev::kDepth24X4S4};
 constexpr uint32_t kSwapDiscard = 1;
 constexpr uint32_t kUsageAlphaCheck = 8;
-constexpr float kPiF = 3.1415927f;
 constexpr float kLightRange = 424.26f;
 constexpr double kMaxLightIntensity = 1.0e6;
 

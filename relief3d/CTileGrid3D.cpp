@@ -8,6 +8,7 @@
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CDevice3D.h"
+#include "relief3d/math/Angles.h"
 #include "relief3d/math/Frustum3.h"
 #include "relief3d/math/Saturate.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kMaxScale = 4294967295.0;
 constexpr double kEarthCircumferenceM = 40000000.0;
-constexpr double kPi = 3.14159265358979323846;
 
 uint32_t ToUint32(double value) {
   if (!(value > 0.0)) return 0;

@@ -23,7 +23,7 @@ class CTileGrid3D {
   static constexpr int kNoTile = 0x7FFFFFFF;
   static constexpr uint32_t kNoScale = 0xFFFFFFFFu;
   static constexpr float kTileSize = 5.0f;
-  static constexpr double kUnitsPerDegree = 4294967296.0 / 360.0;
+  static constexpr double kUnitsPerDegree = kMapUnitsPerDegree;
 
   static constexpr int kCells = 9;
 

@@ -97,14 +97,14 @@ int CView3D::SetProjection(double longitude, double latitude, double scale,
   const double distance = Divide(Divide(factor * scale, tangent), 2.0);
   const Vec3 target = GeoToScene(longitude, latitude, distance);
   m_camera->SetPosition(target.x, target.y, target.z);
-  m_camera->SetAngles(Finite(yawDegrees * kDegreesToRadians),
-                      Finite(pitchDegrees * kDegreesToRadians));
+  m_camera->SetAngles(Finite(yawDegrees * kRadiansPerDegreeF),
+                      Finite(pitchDegrees * kRadiansPerDegreeF));
   m_camera->SetUpAxisFlag(upAxisFlag);
   m_camera->SetDepthFactor(depthFactor);
 
   ResetViewport(width, height);
   m_camera->SetProjectionParams(static_cast<float>(width) / static_cast<float>(height),
-                                Finite(fieldOfViewDegrees * kDegreesToRadians));
+                                Finite(fieldOfViewDegrees * kRadiansPerDegreeF));
   m_camera->Update();
   UpdateVisibleArea();
   return 1;

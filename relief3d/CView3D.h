@@ -14,6 +14,7 @@
 
 #include "relief3d/CCamera3D.h"
 #include "relief3d/CTileGrid3D.h"
+#include "relief3d/math/Angles.h"
 #include "relief3d/math/Matrix4.h"
 #include "relief3d/math/Vector3D.h"
 
@@ -41,10 +42,8 @@ struct Footprint3 {
 
 class CView3D {
  public:
-  static constexpr float kDegreesToRadians = 0.017453292f;
   static constexpr float kEpsilon = 1.1920929e-06f;
   static constexpr double kMaxScale = 1000000.0;
-  static constexpr double kMetresPerDegree = 111111.11111111111;
   static constexpr float kSmallAreaExtent = 15.0f;
 
   CView3D(CCamera3D* camera, CTileGrid3D* grid);

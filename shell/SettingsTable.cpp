@@ -5,6 +5,8 @@
 
 #include "engine/core/jHelpers.h"
 #include "platform/Text.h"
+#include "traffic/CheckUpdates.h"
+#include "traffic/reports/ReportMessages.h"
 
 namespace shell {
 
@@ -67,9 +69,9 @@ const SettingSpec kTable[] = {
     {"UpdServer", S, 0, kDefaultServiceHost, R::Doc, kWriteNever},
     {"UpdLogin", S, 0, u"", R::Doc, kWriteNever},
     {"UpdLog", I, 1, u"", R::Doc, kWriteNever},
-    {"UpdPort", I, 1961, u"", R::Doc, kWriteNever},
+    {"UpdPort", I, traffic::kDefaultUpdatePort, u"", R::Doc, kWriteNever},
     {"TrafficServer", S, 0, kDefaultServiceHost, R::Doc, kWriteNever},
-    {"TrafficPort", I, 1966, u"", R::Doc, kWriteNever},
+    {"TrafficPort", I, kDefaultReportPort, u"", R::Doc, kWriteNever},
     {"UseButtons", I, 0, u"", R::Doc, kWriteSave},
     {"Buttons", S, 0, u"C1 C2 C3 C4", R::Doc, kWriteSave},
     {"Buttons2", S, 0, u"", R::Doc, kWriteSave},

@@ -33,7 +33,7 @@ inline constexpr uint32_t kUpdateNoConnection = 0x10000;
 inline constexpr uint32_t kUpdateAccessDenied = 0x20000;
 inline constexpr uint32_t kUpdateProtocolFailure = 0x30000;
 
-inline constexpr int kDefaultUpdatePort = 1961;
+inline constexpr uint16_t kDefaultUpdatePort = 1961;  // unless "UpdPort" names another
 inline constexpr int32_t kUpdateRequestCode = 0x1A1F;
 // Each network step's wait unless the caller gives another.
 inline constexpr int kDefaultUpdateStepTimeoutMs = 10000;

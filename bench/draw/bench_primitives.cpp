@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 
@@ -23,7 +24,6 @@ constexpr int32_t kCanvasSide = 480;
 constexpr int kBatch = 16;
 constexpr ColorRef kFillColor = 0x0030A0E0;  // 0x00BBGGRR
 constexpr double kRed = 0xE0 / 255.0, kGreen = 0xA0 / 255.0, kBlue = 0x30 / 255.0;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Point {
   double x, y;

@@ -23,15 +23,14 @@ using mapwriter::JamGroup;
 
 constexpr int kRecords = 1000000;
 // Groups in file order; the third and sixth carry both directions and are the largest.
-constexpr int kGroupRecords[mapwriter::kJamGroups] = {150000, 150000, 250000,
-                                                        100000, 100000, 250000};
+constexpr int kGroupRecords[kJamGroupCount] = {150000, 150000, 250000, 100000, 100000, 250000};
 
 std::string MillionRecordFile(JamEncoding encoding) {
   std::mt19937 rng(1);
   JamFileWriter writer;
   writer.Name("Bench").MapVersion(20240101);
   int32_t road = 1;
-  for (int g = 0; g < mapwriter::kJamGroups; ++g) {
+  for (int g = 0; g < kJamGroupCount; ++g) {
     JamGroup group;
     group.baseTimeDays = 45500.25;
     group.encoding.fill(encoding);

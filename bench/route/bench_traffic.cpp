@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/map/update/jJamFormat.h"
 #include "platform/CancelSignal.h"
 #include "platform/net/TcpSocket.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
@@ -68,14 +69,13 @@ void BM_ReceiveFilePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiveFilePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr size_t kJamRecordBytes = 28;
 constexpr int kCheckStepMs = 10000;
 
 // A version-3 jam file of about kPackageBytes.
 std::vector<uint8_t> LargeJamFile() {
   mapwriter::JamFileWriter writer;
   writer.Kind('M').Version(3).Name("Bench").MapVersion(1);
-  const size_t records = kPackageBytes / kJamRecordBytes;
+  const size_t records = kPackageBytes / kJamV3RecordBytes;
   for (size_t i = 0; i < records; ++i) {
     writer.Record({static_cast<int32_t>(i + 1), static_cast<int32_t>(i % 90), -1, 0.0, 0});
   }

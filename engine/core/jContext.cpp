@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "engine/core/geometry/jAffineTransform.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jOpenChart.h"
 #include "engine/core/geometry/jZoomSteps.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The view projection a context starts with.
 constexpr double kInitialScale = 100000.0;

@@ -9,6 +9,7 @@
 #include "engine/core/geometry/jProjection.h"
 #include "engine/map/jAddressEntry.h"
 #include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
@@ -16,11 +17,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-constexpr uint16_t kAttrStreetKind = 148;  // text
-// Kinds that the name alone already says.
-constexpr char16_t kKindPlainStreet[] = u"улица";
-constexpr char16_t kKindInName[] = u"#";
 
 // The point in the chart's units; false without a projection or off its range.
 bool ProjectOnChart(const jUpdatableChart& chart, double latitude, double longitude,
@@ -94,12 +90,12 @@ int StreetNameAt(double latitude, double longitude, const jUpdatableChart* chart
   if (found < 0) return 0;
   feature = found;
   const jAttrList* list = chart->AttrListOf(*chart->Feature(static_cast<uint32_t>(found)));
-  const char16_t* street = TextAttribute(*chart, *list, kAttrStreetName);
+  const char16_t* street = TextAttribute(*chart, *list, jAttrKey::kStreetName);
   if (street == nullptr) return 0;
   name = street;
-  const char16_t* kind = TextAttribute(*chart, *list, kAttrStreetKind);
-  if (kind != nullptr && std::u16string_view(kind) != kKindInName &&
-      std::u16string_view(kind) != kKindPlainStreet) {
+  const char16_t* kind = TextAttribute(*chart, *list, jAttrKey::kStreetKind);
+  if (kind != nullptr && std::u16string_view(kind) != jStreetKind::kInName &&
+      std::u16string_view(kind) != jStreetKind::kStreet) {
     name += u' ';
     name += kind;
   }

@@ -48,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/jContext.h"
 #include "engine/core/geometry/jGeoPoint.h"
@@ -75,7 +76,7 @@ inline constexpr int kMessageBufferChars = 1284;
 // The font file, looked for in the program folder.
 inline constexpr char16_t kSystemFontFile[] = u"system.oaf";
 // A route end whose latitude is this is unset.
-inline constexpr double kUnsetLatitude = 3.14159265358979323846;
+inline constexpr double kUnsetLatitude = kPi;
 // Route-target kinds: the route being planned ends at the finish, at the first via point, or
 // at the crossing into a larger map.
 inline constexpr int32_t kRouteTargetFinish = 1;

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jCoverage.h"
 #include "engine/core/jHelpers.h"
@@ -33,9 +33,6 @@
 #include "engine/map/chart/jChartSet.h"
 
 namespace {
-
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Auto-zoom widens the scale by this share per level and metre per second of speed.
 constexpr double kAutoZoomPerLevel = 0.0144;
@@ -154,7 +151,7 @@ void jDrawContext::SetCamera3D(double value) {
   }
   const jBox rect = GetViewRect();
   Camera().Setup(rect.right - rect.left + 1, rect.bottom - rect.top + 1,
-                 GetRotation() * kRadToDeg);
+                 GetRotation() * kDegreesPerRadian);
   tilt = value;
 }
 
@@ -685,13 +682,12 @@ int jDrawContext::UpdateScreenScale(int32_t width, int32_t height) {
   const double fieldOfViewDeg =
       (Camera().GetTilt() - jPerspective::kMinTilt) * kSceneFovPerTiltDeg + kSceneBaseFovDeg;
   auto project = [&](const jGeoPoint& point) {
-    return library.SetProjection(point.longitude * kRadToDeg, point.latitude * kRadToDeg,
-                                 Scale() / kSceneScaleDivisor, kSceneViewAngleDeg,
-                                 static_cast<float>(diagonalM), static_cast<uint32_t>(width),
-                                 static_cast<uint32_t>(height),
-                                 static_cast<float>(GetRotation() * kRadToDeg),
-                                 static_cast<float>(fieldOfViewDeg), kSceneDepthFactor,
-                                 kSceneUpAxis);
+    return library.SetProjection(
+        point.longitude * kDegreesPerRadian, point.latitude * kDegreesPerRadian,
+        Scale() / kSceneScaleDivisor, kSceneViewAngleDeg, static_cast<float>(diagonalM),
+        static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        static_cast<float>(GetRotation() * kDegreesPerRadian), static_cast<float>(fieldOfViewDeg),
+        kSceneDepthFactor, kSceneUpAxis);
   };
   if (project(target) == 0) return 0;
 
@@ -706,8 +702,8 @@ int jDrawContext::UpdateScreenScale(int32_t width, int32_t height) {
   double libraryLongitude = 0.0;
   double libraryLatitude = 0.0;
   if (library.UnitToGeo(bottom, &libraryLongitude, &libraryLatitude) == 0) return 1;
-  const jGeoPoint corrected{2.0 * target.latitude - libraryLatitude * kDegToRad,
-                            2.0 * target.longitude - libraryLongitude * kDegToRad};
+  const jGeoPoint corrected{2.0 * target.latitude - libraryLatitude * kRadiansPerDegree,
+                            2.0 * target.longitude - libraryLongitude * kRadiansPerDegree};
   return project(corrected) != 0 ? 1 : 0;
 }
 
@@ -721,8 +717,8 @@ jBox jDrawContext::SyncSceneClip() {
   jPointD b;
   // The corners are longitude (x) and latitude (y) in degrees.
   if (library.GetClipGeoArea(&x1, &y1, &x2, &y2) == 0 ||
-      !ProjectForward(y1 * kDegToRad, x1 * kDegToRad, a) ||
-      !ProjectForward(y2 * kDegToRad, x2 * kDegToRad, b)) {
+      !ProjectForward(y1 * kRadiansPerDegree, x1 * kRadiansPerDegree, a) ||
+      !ProjectForward(y2 * kRadiansPerDegree, x2 * kRadiansPerDegree, b)) {
     return GetViewRect();
   }
   const double low[2] = {std::min(a.x, b.x), std::min(a.y, b.y)};

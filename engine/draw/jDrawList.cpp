@@ -124,10 +124,8 @@ bool jDrawList::ScaleAtOrBelowLimit(int32_t v) const {
 
 bool jDrawList::FailsScaleLimit(const jAttribute& attribute) const {
   switch (attribute.Key()) {
-    case kAttrScaleShownUpTo:
-      return ScaleAboveLimit(attribute.IntValue());
-    case kAttrScaleShownAbove:
-      return ScaleAtOrBelowLimit(attribute.IntValue());
+    case jAttrKey::kMinScale: return ScaleAboveLimit(attribute.IntValue());
+    case jAttrKey::kMaxScale: return ScaleAtOrBelowLimit(attribute.IntValue());
     default:
       return false;
   }
@@ -135,10 +133,10 @@ bool jDrawList::FailsScaleLimit(const jAttribute& attribute) const {
 
 bool jDrawList::HiddenByScale(const jAttrList* list) const {
   if (list == nullptr || m_chart == nullptr) return true;
-  if (const jAttribute* upTo = list->Find(kAttrScaleShownUpTo, *m_chart)) {
+  if (const jAttribute* upTo = list->Find(jAttrKey::kMinScale, *m_chart)) {
     if (ScaleAboveLimit(upTo->IntValue())) return true;
   }
-  if (const jAttribute* above = list->Find(kAttrScaleShownAbove, *m_chart)) {
+  if (const jAttribute* above = list->Find(jAttrKey::kMaxScale, *m_chart)) {
     if (ScaleAtOrBelowLimit(above->IntValue())) return true;
   }
   return false;
@@ -294,7 +292,8 @@ const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags)
   if (feature == nullptr || featureIndex >= m_geometryCount) return feature;
   if (const jAttrList* list = m_chart->AttrListOf(*feature)) {
     const uint16_t code = list->ClassCode();
-    if ((flags & kExtractPlain) != 0 && (code == kClassTextLabel || code == kClassPointSymbol)) {
+    if ((flags & kExtractPlain) != 0 &&
+        (code == jClassCode::kTextLabel || code == jClassCode::kPointSymbol)) {
       return feature;
     }
     if (HiddenByScale(list)) return feature;

@@ -45,6 +45,7 @@
 #include "engine/core/jTypes.h"
 #include "engine/draw/polylines/jClippedObject.h"
 #include "engine/draw/painter/jPartBuffer.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/jDrawListBase.h"
 
@@ -61,16 +62,6 @@ inline constexpr uint32_t kExtractNoClip = 0x02;  // keep every point unclamped;
 // Markers in the x of a point table cache entry.
 inline constexpr double kPointUnseen = -2147483648.0;
 inline constexpr double kPointHidden = -2147483647.0;
-
-// Class codes the plain drawing leaves out.
-inline constexpr uint16_t kClassPointSymbol = 1651;
-inline constexpr uint16_t kClassTextLabel = 1654;
-
-// Scale-limit attributes: a feature shows at view scales up to the first (its smallest map
-// scale) and above the second (its largest). A value v >= 1 is a scale denominator, v < 0 is -v
-// per cent of the chart's scale, 0 sets no limit.
-inline constexpr uint16_t kAttrScaleShownUpTo = 133;
-inline constexpr uint16_t kAttrScaleShownAbove = 132;
 
 // Region codes of a point against a rectangle.
 inline constexpr int kRegionLeft = 0x01;
@@ -137,6 +128,9 @@ class jDrawList : public jDrawListBase {
   bool IsKept() const { return m_keeper != nullptr; }
 
   // ---- Scale limits (the painter's routines use them on the same attributes) ----
+  // A feature shows at view scales up to its jAttrKey::kMinScale (its smallest map scale) and
+  // above its kMaxScale (its largest). A value v >= 1 is a scale denominator, v < 0 is -v per
+  // cent of the chart's scale, 0 sets no limit.
 
   bool ScaleAboveLimit(int32_t v) const;
   bool ScaleAtOrBelowLimit(int32_t v) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/gradients.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr char kAllocName[] = "jDrawContext";
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr uint64_t kMiB = 1048576;
 constexpr int32_t kMaxAgeLimit = 6;
 // Sets narrower than this share of the view's longitude span are too small to see.
@@ -293,7 +293,7 @@ int jDrawContext::DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t 
                            int32_t bottom) {
   if (CameraOn()) {
     jPerspective::Instance().Setup(right - left + 1, bottom - top + 1,
-                                   GetRotation() * kRadToDeg);
+                                   GetRotation() * kDegreesPerRadian);
     drawingState = kDrawingPerspective;
   }
   if (workBuffer.IsOn()) AllocWorkBuffer();

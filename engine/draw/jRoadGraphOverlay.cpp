@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Sizes in points: arrow advance and glyph, banned-turn glyph.
 constexpr double kArrowAdvancePoints = 10.0;
 constexpr double kArrowGlyphPoints = 15.0;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
-
 int WholeDegrees0To359(double degrees) {
   int whole = RoundToInt(degrees) % 360;
   if (whole < 0) whole += 360;
@@ -46,7 +44,7 @@ int PredictPosition(const jFollowedPosition& followed, uint32_t acceptedFixMs,
   }
   if (!(distance > 0.0)) return 1;
 
-  MoveAlongCourse(latitude, longitude, followed.courseDeg, distance * kRadiansPerMetre);
+  MoveAlongCourse(latitude, longitude, followed.courseDeg, distance * kEarthRadiansPerMetre);
   *outLatitude = latitude;
   *outLongitude = longitude;
   return 1;

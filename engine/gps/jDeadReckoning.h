@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jFollowedPosition.h"
 
-// One metre of the earth's surface as an angle (1 / 6366707 m).
-inline constexpr double kRadiansPerMetre = 1.5706706731410453e-07;
 // Speeds outside (min, max) are not extrapolated: standing still or not a car.
 inline constexpr double kMinPredictSpeedMps = 0.5;
 inline constexpr double kMaxPredictSpeedMps = 70.0;

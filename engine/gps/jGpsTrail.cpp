@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
@@ -11,15 +12,12 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kMetresPerDegree = 111120.0;
-
 // Flat-earth distance in metres between two nearby points (radians), the longitude difference
 // scaled at the latitude of the second.
 double FlatDistanceM(double fromLat, double fromLon, double toLat, double toLon) {
   const double dLat = toLat - fromLat;
   const double dLon = (toLon - fromLon) * std::cos(toLat);
-  return std::sqrt(dLon * dLon + dLat * dLat) * kDegreesPerRadian * kMetresPerDegree;
+  return std::sqrt(dLon * dLon + dLat * dLat) * kDegreesPerRadian * kEarthMetresPerDegree;
 }
 
 }  // namespace

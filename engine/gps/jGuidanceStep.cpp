@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // A name that begins with prefix (UTF-16, zero-terminated).
 bool StartsWith(const char16_t* name, const char16_t* prefix) {
   for (; *prefix != 0; ++name, ++prefix) {
@@ -25,7 +23,7 @@ bool StartsWith(const char16_t* name, const char16_t* prefix) {
 double FlatDistanceM(const jGeoPoint& a, const jGeoPoint& b) {
   const double dLat = (b.latitude - a.latitude) * kDegreesPerRadian;
   const double dLon = (b.longitude - a.longitude) * kDegreesPerRadian * CosRad(a.latitude);
-  return std::sqrt(dLat * dLat + dLon * dLon) * kMetresPerDegree;
+  return std::sqrt(dLat * dLat + dLon * dLon) * kEarthMetresPerDegree;
 }
 
 double ToleranceUnits(const jChart& chart, const jGeoPoint& position, double angleRad) {
@@ -77,5 +75,5 @@ bool SilentPointName(const char16_t* name) {
 
 double RerouteToleranceRad(const jGuidanceStepState& step, int32_t rerouteDistanceM) {
   return (FlatDistanceM(step.working, step.predicted) / 2.0 + rerouteDistanceM) *
-         kRadiansPerMetre;
+         kEarthRadiansPerMetre;
 }

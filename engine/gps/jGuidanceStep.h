@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/gps/jFollowedPosition.h"
 
@@ -42,9 +43,6 @@ inline constexpr double kAutoZoomMinSpeedMps = 0.5;
 inline constexpr double kAutoZoomMaxSpeedMps = 70.0;
 // Characters of the street texts (without the terminating zero).
 inline constexpr size_t kStreetChars = 127;
-// Metres per degree of latitude on the flat earth of guidance.
-inline constexpr double kMetresPerDegree = 111120.0;
-
 // Flat-earth distance in metres: the longitude difference scaled by the cosine of a's latitude.
 double FlatDistanceM(const jGeoPoint& a, const jGeoPoint& b);
 

@@ -15,13 +15,11 @@ namespace {
 constexpr double kSpeedSwingMps = 2.7777777777777777;
 constexpr double kMinSimulatedSpeedMps = 1.0;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // The flat distance between two points (radians), metres.
 double FlatMetres(const jGeoPoint& a, const jGeoPoint& b) {
   const double dLat = b.latitude - a.latitude;
   const double dLon = (b.longitude - a.longitude) * std::cos(a.latitude);
-  return std::sqrt(dLat * dLat + dLon * dLon) / kRadiansPerMetre;
+  return std::sqrt(dLat * dLat + dLon * dLon) / kEarthRadiansPerMetre;
 }
 
 // The compass bearing from a to b, degrees in [0, 360).
@@ -138,7 +136,8 @@ bool jSimulatedDrive::Pass(int pass, jGpsFixRecord& record, jNmeaHost& host) {
         const int n = static_cast<int>(++fields.wobble % 360u);
         speedMps = std::max(kMinSimulatedSpeedMps, fields.speedMps + kSpeedSwingMps * SinDeg(n));
         fields.courseDeg += SinDeg(30 * n + 30);
-        const double angleRad = speedMps * (nowMs - fields.lastPassMs) * 0.001 * kRadiansPerMetre;
+        const double angleRad =
+            speedMps * (nowMs - fields.lastPassMs) * 0.001 * kEarthRadiansPerMetre;
         MoveAlongCourse(followed.latitude, followed.longitude, fields.courseDeg, angleRad);
         host.SetFollowedPosition(followed);
       }

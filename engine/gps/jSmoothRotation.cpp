@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegreesPerRadian = 180.0 / kPi;
 // More frames than this are never drawn for one turn (a half turn at the smallest step is 40).
 constexpr int kMaxSteps = 1000;
 

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Metres per degree of the flat-earth distances of guidance and routing.
-constexpr double kMetresPerDegree = 111120.0;
 
 }  // namespace
 
@@ -51,7 +50,7 @@ int jTrackReplay::Step(jGpsFixRecord& record, jNmeaHost& host) {
     const double courseDeg = std::atan2(dLon, dLat) * kDegreesPerRadian + 180.0;
     // The distance to the next point, covered in the second a step stands for.
     const double speedMps =
-        std::sqrt(dLon * dLon + dLat * dLat) * kDegreesPerRadian * kMetresPerDegree;
+        std::sqrt(dLon * dLon + dLat * dLat) * kDegreesPerRadian * kEarthMetresPerDegree;
     record.Update([&](jGpsFix& fix) {
       fix.SetFix(here.latitude, here.longitude, speedMps, courseDeg, tickMs);
       fix.SetFixState(1.0);

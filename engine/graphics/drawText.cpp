@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/rasterSupport.h"
 #include "engine/core/jAlloc.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kTextAllocTag = "drawText";
-constexpr double kDegreesToRadians = 0.017453292222222222;
 // The pen works in 1/262144 pixel: 1/1024 pixel (widths) times the direction pair's 256.
 constexpr double kPenUnitsPerPixel = 262144.0;
 constexpr int kPenToQuarterShift = 16;
@@ -220,8 +220,8 @@ void UpdateScales(GraphicsCanvas* canvas) {
 
 void SetAngle(GraphicsCanvas* canvas, double degrees) {
   canvas->textAngle = degrees;
-  canvas->dirCos = static_cast<int32_t>(std::cos(degrees * kDegreesToRadians) * 256.0);
-  canvas->dirSin = static_cast<int32_t>(std::sin(degrees * kDegreesToRadians) * -256.0);
+  canvas->dirCos = static_cast<int32_t>(std::cos(degrees * kRadiansPerDegreeShortPi) * 256.0);
+  canvas->dirSin = static_cast<int32_t>(std::sin(degrees * kRadiansPerDegreeShortPi) * -256.0);
 }
 
 bool InRange(double value, double low, double high) { return value >= low && value <= high; }

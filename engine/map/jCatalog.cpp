@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jChartSet.h"
 
 namespace {
@@ -140,12 +141,12 @@ bool ParseCatalogExtentLine(std::string_view line, jCatalogExtent& extent) {
   if (count < 4) return false;
   int32_t value = 0;
   if (count == 6) scanner.Int(value);
-  extent.north = numbers[0] * kCatalogRadiansPerDegree;
-  extent.west = numbers[1] * kCatalogRadiansPerDegree;
-  extent.south = numbers[2] * kCatalogRadiansPerDegree;
-  extent.east = numbers[3] * kCatalogRadiansPerDegree;
-  extent.further[0] = numbers[4] * kCatalogRadiansPerDegree;
-  extent.further[1] = numbers[5] * kCatalogRadiansPerDegree;
+  extent.north = numbers[0] * kRadiansPerDegree;
+  extent.west = numbers[1] * kRadiansPerDegree;
+  extent.south = numbers[2] * kRadiansPerDegree;
+  extent.east = numbers[3] * kRadiansPerDegree;
+  extent.further[0] = numbers[4] * kRadiansPerDegree;
+  extent.further[1] = numbers[5] * kRadiansPerDegree;
   extent.value = value;
   return true;
 }
@@ -300,10 +301,10 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     bool off = false;
     entry->layer = static_cast<int16_t>(
         ParseLayerName(line, layerName, off) ? mapSet.LayerNumber(layerName, off) : currentLayer);
-    entry->north = static_cast<float>(chart.north * kCatalogRadiansPerDegree);
-    entry->west = static_cast<float>(chart.west * kCatalogRadiansPerDegree);
-    entry->south = static_cast<float>(chart.south * kCatalogRadiansPerDegree);
-    entry->east = static_cast<float>(chart.east * kCatalogRadiansPerDegree);
+    entry->north = static_cast<float>(chart.north * kRadiansPerDegree);
+    entry->west = static_cast<float>(chart.west * kRadiansPerDegree);
+    entry->south = static_cast<float>(chart.south * kRadiansPerDegree);
+    entry->east = static_cast<float>(chart.east * kRadiansPerDegree);
     entry->scaleLower = chart.scaleLower;
     entry->scaleUpper = chart.scaleUpper == 0 ? jChartEntry::kNoUpperScale : chart.scaleUpper;
     if (entry->HasStarFlag()) ++mapSet.starCount;

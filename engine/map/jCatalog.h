@@ -113,9 +113,6 @@ inline constexpr uint64_t kMaxCatalogBytes = 16u * 1024 * 1024;
 inline constexpr size_t kMaxMapInfoEntryBytes = 512;
 inline constexpr size_t kMaxMapInfoLineChars = 255;
 
-// Degrees to radians, as the catalog's numbers are converted.
-inline constexpr double kCatalogRadiansPerDegree = 0.017453292519943295;
-
 // ---- Line parsers (pure; numbers as the C library's scanf reads them) ----
 
 // The extent line, degrees converted to radians.

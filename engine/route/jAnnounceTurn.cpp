@@ -7,6 +7,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/route/jManeuverList.h"
 #include "engine/route/jRouteRoads.h"
 
@@ -109,20 +110,23 @@ class Chooser {
     const int in = Kind4(st);
     const int out = KindAfter(s);
     const int16_t own = st.turnAngleDeg;
-    if (in == 4 && out == 4) return kNone;
+    if (in == jRoadType::kTurnaround && out == jRoadType::kTurnaround) return kNone;
     // A roundabout is one manoeuvre: its own junctions are no turns, and its exit was said with
     // the "Circle" whatever the exit's angle; "Exit" only for a car that was on it from the start.
-    if (in == 1) return (out == 1 || ringAnnounced) ? kNone : kExit;
-    if (Allowed(st) > 0 && ((out == 3 && in != 3) || (in == 2 && out != 2))) {
+    if (in == jRoadType::kRoundabout) {
+      return (out == jRoadType::kRoundabout || ringAnnounced) ? kNone : kExit;
+    }
+    if (Allowed(st) > 0 && ((out == jRoadType::kRamp && in != jRoadType::kRamp) ||
+                            (in == jRoadType::kSideRoad && out != jRoadType::kSideRoad))) {
       const bool toLeft = Allowed(st) == 1 ? own < st.allowedAnglesDeg[0] : own < 0;
       return toLeft ? kLeft : kRight;
     }
-    if (out == 4 && in != 4) return kUturn;
-    if (out == 2 && in != 2) {
+    if (out == jRoadType::kTurnaround && in != jRoadType::kTurnaround) return kUturn;
+    if (out == jRoadType::kSideRoad && in != jRoadType::kSideRoad) {
       c.exits = kSidePass;
       return own < 0 ? kLeft : kRight;
     }
-    if (out == 1 && in != 1) {
+    if (out == jRoadType::kRoundabout && in != jRoadType::kRoundabout) {
       c.exits = CountExits(s);
       return kCircle;
     }
@@ -167,7 +171,8 @@ class Chooser {
   int16_t CountExits(int32_t s) const {
     int16_t count = 0;
     int32_t j = s + 1;
-    for (; j < r.stepCount && !IsEnd(r.steps[j]) && Kind4(r.steps[j]) == 1; ++j) {
+    for (; j < r.stepCount && !IsEnd(r.steps[j]) && Kind4(r.steps[j]) == jRoadType::kRoundabout;
+         ++j) {
       const jRouteStep& st = r.steps[j];
       if (Allowed(st) == 0) continue;
       if (j - 1 > s && PairedWithPrevious(r.steps[j - 1], st)) continue;
@@ -176,7 +181,7 @@ class Chooser {
     if (j >= r.stepCount) return 0;
     // The finish road is the road after the last junction: a finish on the road that leaves
     // the roundabout keeps the exit number, one on the ring itself has none.
-    if (IsEnd(r.steps[j]) && KindAfter(j - 1) == 1) return 0;
+    if (IsEnd(r.steps[j]) && KindAfter(j - 1) == jRoadType::kRoundabout) return 0;
     return count;
   }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/core/geometry/jAngle.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
@@ -28,11 +30,9 @@ constexpr double kSnapLimit = 1e10;
 // backwards only.
 constexpr double kSameWayDeg = 30.0;
 constexpr double kOppositeWayDeg = 150.0;
-// Road type (attribute 1697) of roads whose far side is reached by turning round.
-constexpr int32_t kDividedRoadType = 9;
 constexpr int32_t kFarSidePenaltyM = 10000;
 // About 30 m of latitude: the start's distance from the route that still counts as on it.
-constexpr double kToleranceNorthRad = 4.712012019423136e-06;
+constexpr double kToleranceNorthRad = 30.0 * kEarthRadiansPerMetre;
 
 // The segment of a road that holds the point offset units along it: its two ends, and whether
 // the offset lies within one unit of the segment's end with a segment following.
@@ -163,7 +163,7 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
 
     int32_t sidePenaltyM = 0;
     if (finishSnap.offset != 0 &&
-        RoadTypeOf(*chart, m_router, finishSnap.road) == kDividedRoadType) {
+        RoadTypeOf(*chart, m_router, finishSnap.road) == jRoadType::kSideMatters) {
       const SegmentAt segment = FindSegment(*chart, finishSnap.road, finishSnap.offset);
       const jPointD rounded{std::round(finish.x), std::round(finish.y)};
       int side = segment.found ? DriverSide(segment.a, segment.b, rounded) : 0;

@@ -20,12 +20,12 @@ const jAttribute* RoadAttribute(const jChart& chart, const jRouter& router, uint
 }  // namespace
 
 int32_t RoadTypeOf(const jChart& chart, const jRouter& router, uint32_t road) {
-  const jAttribute* attribute = RoadAttribute(chart, router, road, kAttrRoadType);
+  const jAttribute* attribute = RoadAttribute(chart, router, road, jAttrKey::kRoadType);
   return attribute != nullptr ? attribute->IntValue() : 0;
 }
 
 std::u16string RoadStreetName(const jChart& chart, const jRouter& router, uint32_t road) {
-  const jAttribute* attribute = RoadAttribute(chart, router, road, kAttrStreetName);
+  const jAttribute* attribute = RoadAttribute(chart, router, road, jAttrKey::kStreetName);
   const char16_t* text = attribute != nullptr ? attribute->TextValue(chart) : nullptr;
   if (text == nullptr) return {};
   std::u16string name(text);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/geometry/jAngle.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jRouterTypes.h"
@@ -182,7 +183,7 @@ jRouteStep MakeStep(const jRouter& router, int32_t index, double metresPerUnit,
     jPoint ends[3];
     int16_t angle = 0;
     if (router.chart->SegmentEnds(SignedObject(from, n), SignedObject(target, n), ends) != 0) {
-      angle = static_cast<int16_t>(std::lround(TurnAngle(ends[0], ends[1], ends[2]) * 180.0 / M_PI));
+      angle = static_cast<int16_t>(std::lround(TurnAngle(ends[0], ends[1], ends[2]) * 180.0 / kPi));
     }
     if (target == next) {
       step.turnAngleDeg = angle;

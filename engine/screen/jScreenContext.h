@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/screen/jCriticalSection.h"
 #include "engine/screen/jDragRect.h"
@@ -64,7 +65,7 @@ struct jChartEntry;
 // Dots per inch to pixels per millimetre.
 inline constexpr double kInchesPerMm = 0.03937007874015748;
 // The largest scale shows this much longitude (60 degrees) across the screen's width.
-inline constexpr double kLargestScaleSpanRadians = 1.0471975511965976;
+inline constexpr double kLargestScaleSpanRadians = kPi / 3.0;
 // Zoom preview factors outside this range are refused.
 inline constexpr double kMinPreviewFactor = 0.05;
 inline constexpr double kMaxPreviewFactor = 20.0;
@@ -79,7 +80,7 @@ inline constexpr uint8_t kDrawingBusyFailed = 3;
 // How long the resume waits for storage cards to come back.
 inline constexpr uint32_t kResumeWaitMs = 1000;
 // The displayed position is unset while its latitude is this or more.
-inline constexpr double kUnsetPosition = 3.14159265358979323846;
+inline constexpr double kUnsetPosition = kPi;
 // In the tilted view the displayed position and the end of a drag stay this far below the
 // navigation panel.
 inline constexpr int32_t kPanelMarginPx = 20;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "engine/core/jContextLock.h"
@@ -11,8 +12,6 @@
 #include "platform/fw/display/Display.h"
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

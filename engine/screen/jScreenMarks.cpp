@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // The cursor: arms from 2 to 12 units from the point, pen 2 units, glyph 60 units.
 constexpr double kCursorArmInner = 2.0;
 constexpr double kCursorArmOuter = 12.0;
@@ -159,7 +159,7 @@ void jScreenContext::DrawBusyIndicator(DeviceContext dc) {
   const double cy = y + radius;
   CanvasBeginPath(canvas);
   for (int i = 0; i < kBusyCircleSteps; ++i) {
-    const double angle = kTwoPi * i / kBusyCircleSteps;
+    const double angle = 2.0 * kPi * i / kBusyCircleSteps;
     CanvasPathPointF(canvas, cx + radius * std::cos(angle), cy + radius * std::sin(angle),
                      i == 0 ? kPathKindMove : kPathKindLine);
   }

@@ -56,8 +56,8 @@ class CModelTile {
   static constexpr int kFormats = 6;
   static constexpr uint32_t kBufferVertices = 4000;
   static constexpr uint32_t kBufferIndices = 7500;
-  static constexpr uint32_t kMaxUsedVertices = 3999;
-  static constexpr uint32_t kMaxUsedIndices = 7499;
+  static constexpr uint32_t kMaxUsedVertices = kMaxObjectVertices;
+  static constexpr uint32_t kMaxUsedIndices = kMaxObjectIndices;
   static constexpr float kTinyRatio = 0.002f;
   static constexpr float kSmallRatio = 0.02f;
 

@@ -155,6 +155,11 @@ constexpr uint16_t kFlagColors = 0x80;
 constexpr uint16_t kFlagNormals = 0x100;
 constexpr uint16_t kFlagIndices = 0x200;
 
+// What the tile builder (CModelTile) places: an object of at most this many vertices and
+// indices. A section that is not its object's last must stay under kSectionLinkMask + 1 bytes.
+constexpr uint32_t kMaxObjectVertices = 3999;
+constexpr uint32_t kMaxObjectIndices = 7499;
+
 constexpr uint32_t kLastObject = 0x80000000u;
 constexpr uint32_t kObjectLinkMask = 0x7FFFFFFFu;
 constexpr uint16_t kLastSection = 0x8000u;
@@ -168,6 +173,8 @@ constexpr uint32_t kFormatR5G6B5 = 4;
 
 constexpr double kMapUnitsPerDegree = 4294967296.0 / 360.0;  // 11930464.711111112
 constexpr double kDegreesPerMapUnit = 360.0 / 4294967296.0;
+// Metres per degree of latitude the models and the view agree on (a 40 000 km meridian).
+constexpr double kMetresPerDegree = 111111.11111111111;
 
 // Bytes of one vertex's streams for the object flags.
 constexpr uint32_t VertexStreamBytes(uint16_t flags) {

@@ -131,8 +131,8 @@ void OrtaviaDoc::ReadDocumentSettings() {
   login = ReadStringSetting(s, "UpdLogin");
   password = UnscrambleLogin(login, ReadStringSetting(s, "UpdLoginKey"));
   logConversations = ReadIntSetting(s, "UpdLog") != 0;
-  updatePort = Port(ReadIntSetting(s, "UpdPort"), 1961);
-  trafficPort = Port(ReadIntSetting(s, "TrafficPort"), 1966);
+  updatePort = Port(ReadIntSetting(s, "UpdPort"), traffic::kDefaultUpdatePort);
+  trafficPort = Port(ReadIntSetting(s, "TrafficPort"), kDefaultReportPort);
   // The stored switch says only whether the keys are wanted; whether they are held now is this
   // run's business (1 wanted, not yet held).
   useButtons = ReadIntSetting(s, "UseButtons") != 0 ? 1 : 0;

@@ -46,6 +46,8 @@
 #include "shell/commands/HardwareKeys.h"
 #include "shell/doc/MapUpdateDownload.h"
 #include "host/ShellHost.h"
+#include "traffic/CheckUpdates.h"
+#include "traffic/reports/ReportMessages.h"
 
 class jGPSContext;
 class OASettings;
@@ -287,8 +289,8 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   std::u16string trafficServer;
   std::u16string login;
   std::u16string password;
-  uint16_t updatePort = 1961;
-  uint16_t trafficPort = 1966;
+  uint16_t updatePort = traffic::kDefaultUpdatePort;
+  uint16_t trafficPort = kDefaultReportPort;
   int32_t connectAttempts = 3;
   uint16_t connectWaitS = 1;
   uint16_t connectTimeoutS = 60;

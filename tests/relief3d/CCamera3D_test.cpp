@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "relief3d/math/Angles.h"
+
 namespace relief3d {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 TEST(CCamera3D, ConstructionDefaults) {
   CCamera3D camera;
@@ -66,9 +66,9 @@ TEST(CCamera3D, ConstrainKeepsTheEyeAboveTheMinimumHeight) {
 
 TEST(CCamera3D, UpdatePlacesTheEyeAndViewVolume) {
   CCamera3D camera;
-  camera.SetProjectionParams(1.0f, kPi / 2);
+  camera.SetProjectionParams(1.0f, kPiF / 2);
   camera.SetPosition(0.0f, 10.0f, 0.0f);
-  camera.SetAngles(0.0f, kPi / 4);
+  camera.SetAngles(0.0f, kPiF / 4);
   camera.Update();
   // Heading 0 looks north (+z) and down.
   EXPECT_NEAR(camera.Eye().y, 7.0710678f, 1e-4f);
@@ -89,7 +89,7 @@ TEST(CCamera3D, UpdatePlacesTheEyeAndViewVolume) {
 
   // Turning the heading moves the eye round the target but not the yaw-free view.
   const Matrix4 yawFree = camera.YawFreeView();
-  camera.SetAngles(kPi / 2, kPi / 4);
+  camera.SetAngles(kPiF / 2, kPiF / 4);
   camera.Update();
   EXPECT_NEAR(camera.Eye().x, -7.0710678f, 1e-4f);
   for (int r = 0; r < 4; ++r) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
@@ -30,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::OrtnavHeadlessRun;
-
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 // A stored angle (radians x 10^8) in degrees.
 double StoredDegrees(const platform::SettingsStore& store, const char* name) {

@@ -21,7 +21,7 @@
 #include "platform/files/Path.h"
 #include "tests/support/builders/HandMadeGraph.h"
 #include "tests/support/contexts/CellPainterSetup.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/drawing/OsmStyles.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST(MapArrowDirection, OneWayArrowsOfTheMapsPointTheWayTheirLineRuns) {
     ChartBuilder builder;
     builder.AddObjectFeature(
         builder.AddObject(c.points),
-        builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(mapgen::kKeyStyle, style)}));
+        builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, style)}));
     ASSERT_NE(setup.Load(builder), nullptr);
     setup.Draw();
     ExpectAll(ArrowWays(setup, setup.Context().MakeColor(0x5a, 0x5a, 0x5a)), c.way, c.what);

@@ -10,6 +10,7 @@
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/painter/jDrawStyle.h"
 #include "engine/draw/painter/jStyleString.h"
+#include "engine/map/jAddressEntry.h"
 #include "engine/map/jCatalog.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
@@ -36,7 +37,7 @@ std::vector<FoundStyle> StyleTextsOf(const mapgen::CityOptions& options, int* ch
   std::vector<FoundStyle> found;
   *charts = 0;
   for (const mapgen::MapEntry& entry : mapgen::BuildDemoCity(options)) {
-    if (entry.name == kCatalogEntryName || entry.name == mapwriter::kAddressEntryName ||
+    if (entry.name == kCatalogEntryName || entry.name == kAddressEntryName ||
         entry.name == mapgen::kPoiEntryName) {
       continue;
     }

@@ -75,7 +75,8 @@ TEST(DemoCityAddress, AHouseOnAStreetAndOnAnAvenueGivesItsAddress) {
     std::u16string_view kind;
     std::u16string suffix;  // what the street's name is followed by
   };
-  for (const Case& c : {Case{mapgen::kKindStreet, u""}, Case{mapgen::kKindAvenue, u" проспект"}}) {
+  for (const Case& c :
+       {Case{jStreetKind::kStreet, u""}, Case{jStreetKind::kAvenue, u" проспект"}}) {
     const House* house = ClearHouseOfKind(city, c.kind);
     ASSERT_NE(house, nullptr) << "no clear house on a street of its kind";
     const std::u16string street = city.streets[house->street].name + c.suffix;

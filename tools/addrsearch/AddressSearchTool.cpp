@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
-#include <numbers>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/geometry/jProjection.h"
@@ -39,7 +39,6 @@ const char kUsage[] =
 namespace {
 
 constexpr int kShownNames = 5;
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 // The engine context with the screen level's duties done the plainest way.
 class ToolContext final : public jContext {
@@ -122,7 +121,7 @@ std::string GeoJson(const jChart& chart, const jPoint& point) {
     return "null";
   }
   char text[64];
-  std::snprintf(text, sizeof text, "[%.7f,%.7f]", lat / kDegree, lon / kDegree);
+  std::snprintf(text, sizeof text, "[%.7f,%.7f]", lat / kRadiansPerDegree, lon / kRadiansPerDegree);
   return text;
 }
 
@@ -259,7 +258,9 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
   }
   screens::CFixedContentSource source;
   source.context = &context;
-  if (options.atLatDeg) source.centre = {*options.atLatDeg * kDegree, *options.atLonDeg * kDegree};
+  if (options.atLatDeg) {
+    source.centre = {*options.atLatDeg * kRadiansPerDegree, *options.atLonDeg * kRadiansPerDegree};
+  }
   screens::ContentSourceScope scope(&source);
 
   screens::CContentEnumerator index;
@@ -295,7 +296,8 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
       screens::GetHouse(house, mapSet, found->second, n, point);
       if (house.empty()) break;
       char at[64];
-      std::snprintf(at, sizeof at, "[%.7f,%.7f]", point[0] / kDegree, point[1] / kDegree);
+      std::snprintf(at, sizeof at, "[%.7f,%.7f]", point[0] / kRadiansPerDegree,
+                    point[1] / kRadiansPerDegree);
       out.push_back("{\"house\":" + Json(house) + ",\"at\":" + at + "}");
     }
     screens::ForgetHouseBlock();

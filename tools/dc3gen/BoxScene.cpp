@@ -1,4 +1,6 @@
 #include "tools/dc3gen/BoxScene.h"
+#include "engine/core/geometry/jTrig.h"
+#include "relief3d/models/DC3Format.h"
 #include "tools/dc3gen/ModelPixels.h"
 
 #include <algorithm>
@@ -10,8 +12,8 @@ namespace dc3gen {
 
 namespace {
 
+using relief3d::kMapUnitsPerDegree;
 constexpr int kWindowTiles = 3;
-constexpr double kMapUnitsPerDegree = 4294967296.0 / 360.0;
 // A scale's footprint half extent in degrees of latitude per unit of scale.
 constexpr double kFootprintDegreesPerScale = 360.0 / 40000000.0;
 constexpr int kTexturesPerTile = 4;  // three opaque brick colours and one glass (alpha)
@@ -107,7 +109,7 @@ uint32_t MaxScaleFittingWindow(double tileEdgeM) {
 
 dc3writer::SceneSpec BuildBoxScene(const BoxSceneOptions& options) {
   const double tileHeightDeg = options.tileEdgeM / kMetresPerDegree;
-  const double cosLat = std::max(std::cos(options.latitude * M_PI / 180.0), 0.01);
+  const double cosLat = std::max(std::cos(options.latitude * kPi / 180.0), 0.01);
   const auto tileHeight = static_cast<int32_t>(std::lround(tileHeightDeg * kMapUnitsPerDegree));
   const auto tileWidth = static_cast<int32_t>(std::lround(tileHeight / cosLat));
   const auto centreX = static_cast<int64_t>(std::llround(options.longitude * kMapUnitsPerDegree));

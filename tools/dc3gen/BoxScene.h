@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "relief3d/models/DC3Format.h"
 #include "tools/dc3writer/ModelFileWriter.h"
 
 namespace dc3gen {
 
 constexpr int32_t kModelUnitsPerTile = 8192;
-constexpr double kMetresPerDegree = 111111.11111111111;
+using relief3d::kMetresPerDegree;
 
 struct BoxSceneOptions {
   int boxes = 100;

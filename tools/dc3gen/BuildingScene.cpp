@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
+#include "relief3d/models/DC3Format.h"
 #include "tools/dc3gen/BoxScene.h"
 #include "tools/dc3gen/ModelPixels.h"
 #include "tools/dc3gen/RoofTriangulation.h"
@@ -11,7 +13,7 @@ namespace dc3gen {
 
 namespace {
 
-constexpr double kMapUnitsPerDegree = 4294967296.0 / 360.0;
+using relief3d::kMapUnitsPerDegree;
 constexpr double kStoreyM = 3.0;
 constexpr double kBayM = 3.5;
 constexpr int kTextureSize = 32;  // one storey high, one bay wide
@@ -277,7 +279,7 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
   if (minLat > maxLat) minLat = maxLat = minLon = maxLon = 0.0;
 
   Frame frame;
-  const double cosLat = std::max(std::cos((minLat + maxLat) / 2.0 * M_PI / 180.0), 0.01);
+  const double cosLat = std::max(std::cos((minLat + maxLat) / 2.0 * kPi / 180.0), 0.01);
   frame.tileHeight = static_cast<int32_t>(std::lround(tileEdgeM / kMetresPerDegree * kMapUnitsPerDegree));
   frame.tileWidth = static_cast<int32_t>(std::lround(frame.tileHeight / cosLat));
   frame.minX = static_cast<int32_t>(std::floor(minLon * kMapUnitsPerDegree));

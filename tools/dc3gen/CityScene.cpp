@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
 #include "tools/mapgen/city/CityFrame.h"
 
 namespace dc3gen {
@@ -18,7 +19,7 @@ std::vector<BuildingFootprint> CityFootprints(const mapgen::CityOptions& options
     auto& ring = f.rings.emplace_back();
     for (const mapgen::LocalPoint& p : building.ring) {
       const mapgen::GeoPoint geo = frame.ToGeo(p);
-      ring.push_back({geo.latitude * 180.0 / M_PI, geo.longitude * 180.0 / M_PI});
+      ring.push_back({geo.latitude * 180.0 / kPi, geo.longitude * 180.0 / kPi});
     }
     const int heightClass = std::clamp(building.heightClass, 0, mapgen::kBuildingClassCount - 1);
     f.heightM = mapgen::kBuildingHeights[heightClass];

@@ -9,18 +9,21 @@ namespace dc3writer {
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 72;
-constexpr uint32_t kAreaBytes = 40;
-constexpr uint32_t kEntryBytes = 70;
-constexpr uint32_t kObjectHeaderBytes = 37;
-constexpr uint32_t kSectionHeaderBytes = 30;
-constexpr uint32_t kTextureHeaderBytes = 13;
-
-constexpr uint16_t kNormals = 0x100;
-constexpr uint16_t kTexCoords = 0x40;
-constexpr uint16_t kColors = 0x80;
-constexpr uint16_t kIndices = 0x200;
-constexpr uint16_t kExcluded = 0x4;
+// Record sizes and flags of the model format (DC3Format.h).
+constexpr uint32_t kHeaderBytes = sizeof(relief3d::DC3Header);
+constexpr uint32_t kAreaBytes = sizeof(relief3d::DC3AreaRecord);
+constexpr uint32_t kEntryBytes = sizeof(relief3d::DC3TileEntry);
+constexpr uint32_t kObjectHeaderBytes = sizeof(relief3d::ModelObject);
+constexpr uint32_t kSectionHeaderBytes = sizeof(relief3d::MeshSection);
+constexpr uint32_t kTextureHeaderBytes = sizeof(relief3d::TextureRecord);
+constexpr uint16_t kNormals = relief3d::kFlagNormals;
+constexpr uint16_t kTexCoords = relief3d::kFlagTexCoords;
+constexpr uint16_t kColors = relief3d::kFlagColors;
+constexpr uint16_t kIndices = relief3d::kFlagIndices;
+constexpr uint16_t kExcluded = relief3d::kFlagExcluded;
+using relief3d::kLastObject;
+using relief3d::kLastSection;
+using relief3d::kSectionLinkMask;
 
 template <typename T>
 void Put(std::string& bytes, size_t at, T value) {
@@ -144,7 +147,7 @@ bool WriteModelBlock(const TileSpec& tile, const std::vector<uint32_t>& textureO
       if (!last && sectionBytes > kMaxLinkedSectionBytes) {
         return Fail(error, sat + ": a linked section of 32 768 bytes or more");
       }
-      Put<uint16_t>(block, sectionAt, last ? uint16_t{0x8000} : static_cast<uint16_t>(sectionBytes));
+      Put<uint16_t>(block, sectionAt, last ? kLastSection : static_cast<uint16_t>(sectionBytes));
       Put<uint16_t>(block, sectionAt + 2, static_cast<uint16_t>(n));
       Put<uint16_t>(block, sectionAt + 4, static_cast<uint16_t>(section.indices.size()));
       const bool textured = section.texture >= 0;
@@ -163,11 +166,11 @@ bool WriteModelBlock(const TileSpec& tile, const std::vector<uint32_t>& textureO
       ++sectionCount;
       objectPlace.sections.push_back(sectionPlace);
     }
-    if (vertices > static_cast<uint32_t>(kMaxObjectVertices)) return Fail(error, at + ": over 3999 vertices");
-    if (indices > static_cast<uint32_t>(kMaxObjectIndices)) return Fail(error, at + ": over 7499 indices");
+    if (vertices > kMaxObjectVertices) return Fail(error, at + ": over 3999 vertices");
+    if (indices > kMaxObjectIndices) return Fail(error, at + ": over 7499 indices");
     const bool last = o + 1 == tile.objects.size();
     const uint32_t objectBytes = static_cast<uint32_t>(block.size() - objectAt);
-    Put<uint32_t>(block, objectAt, last ? 0x80000000u : objectBytes);
+    Put<uint32_t>(block, objectAt, last ? kLastObject : objectBytes);
     Put<uint8_t>(block, objectAt + 4, 0);
     Put<uint32_t>(block, objectAt + 5, object.value5);
     Put<int32_t>(block, objectAt + 9, static_cast<int32_t>(vertices));
@@ -342,7 +345,7 @@ bool BreakFile(std::string& bytes, const TilePlace& place, Break fault, size_t o
     case Break::kOverlongSectionLink: {
       if (!s) return false;
       const uint32_t link = place.block1Size - s->offset;
-      if (link > 0x7FFF) return false;
+      if (link > kSectionLinkMask) return false;
       Put<uint16_t>(bytes, sectionAt, static_cast<uint16_t>(link));
       return true;
     }

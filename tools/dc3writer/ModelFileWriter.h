@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "relief3d/models/DC3Format.h"
+
 namespace dc3writer {
 
-constexpr int kMaxObjectVertices = 3999;
-constexpr int kMaxObjectIndices = 7499;
-constexpr uint32_t kMaxLinkedSectionBytes = 32767;
+// The limits are the model format's (DC3Format.h).
+using relief3d::kMaxObjectIndices;
+using relief3d::kMaxObjectVertices;
+inline constexpr uint32_t kMaxLinkedSectionBytes = relief3d::kSectionLinkMask;
 
 struct SectionSpec {
   std::vector<int16_t> positions;  // x, north, height per vertex (model units)
@@ -49,7 +52,7 @@ struct ObjectSpec {
 struct TextureSpec {
   uint16_t width = 0;
   uint16_t height = 0;
-  uint8_t pixelType = 3;           // 2 A1R5G5B5, 3 R5G6B5
+  uint8_t pixelType = relief3d::kPixelTypeR5G6B5;  // or kPixelTypeA1R5G5B5
   uint32_t averageColour = 0;      // 0x00RRGGBB
   std::vector<uint16_t> pixels;    // width × height
 };

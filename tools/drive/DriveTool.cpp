@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <numbers>
 #include <string_view>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
@@ -41,7 +41,6 @@ namespace drivetool {
 
 namespace {
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 // The serial port number the pseudo-terminal stands behind.
 constexpr int kDrivePort = 77;
 // How long one fix may take to reach the guidance step (a loaded machine under a sanitizer).
@@ -168,7 +167,9 @@ bool ParseLatLon(std::string_view text, GeoDeg& out) {
          std::fabs(out.longitude) <= 180.0;
 }
 
-jGeoPoint Radians(const GeoDeg& p) { return {p.latitude * kRadPerDeg, p.longitude * kRadPerDeg}; }
+jGeoPoint Radians(const GeoDeg& p) {
+  return {p.latitude * kRadiansPerDegree, p.longitude * kRadiansPerDegree};
+}
 
 std::string Number(double value) {
   char text[40];
@@ -197,8 +198,8 @@ std::string JsonText(std::u16string_view text) {
 
 std::string JsonPoint(const jGeoPoint& p) {
   std::string json("[");
-  json.append(Number(p.latitude / kRadPerDeg)).append(",");
-  json.append(Number(p.longitude / kRadPerDeg)).append("]");
+  json.append(Number(p.latitude / kRadiansPerDegree)).append(",");
+  json.append(Number(p.longitude / kRadiansPerDegree)).append("]");
   return json;
 }
 
@@ -488,7 +489,9 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
   output += RouteLine(route.geo);
 
   std::vector<TrackPoint> track;
-  for (const jGeoPoint& p : points) track.push_back({p.latitude / kRadPerDeg, p.longitude / kRadPerDeg});
+  for (const jGeoPoint& p : points) {
+    track.push_back({p.latitude / kRadiansPerDegree, p.longitude / kRadiansPerDegree});
+  }
   NmeaTrackGenerator generator(track, options.speedKmh, kStartUtcS);
 
   platform::PseudoTerminal pty;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/OASettings.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double kDegree = M_PI / 180.0;
 int g_failures = 0;
 
 void Check(bool ok, const char* what) {
@@ -107,8 +107,10 @@ void Bookmarks() {
   const std::u16string path = platform::PathJoin(platform::ProgramFolder(), kBookmarksFileName);
   {
     ToolContext context;
-    context.AddBookmark(55.7539 * kDegree, 37.6208 * kDegree)->SetName(u"Красная площадь");
-    context.AddBookmark(48.8584 * kDegree, 2.2945 * kDegree)->SetName(u"Tour Eiffel");
+    context.AddBookmark(55.7539 * kRadiansPerDegree, 37.6208 * kRadiansPerDegree)
+        ->SetName(u"Красная площадь");
+    context.AddBookmark(48.8584 * kRadiansPerDegree, 2.2945 * kRadiansPerDegree)
+        ->SetName(u"Tour Eiffel");
     Check(context.SaveBookmarks(path) == 1, "two bookmarks saved");
   }
   ToolContext context;
@@ -119,8 +121,9 @@ void Bookmarks() {
   const jPoint middle{240, 320};
   Check(context.SetView(25000, &centre, &middle), "view centred on the first at 1:25000");
   const jGeoBox box = context.GetViewExtent();
-  std::printf("  view: north %.5f west %.5f south %.5f east %.5f (degrees)\n", box.north / kDegree,
-              box.west / kDegree, box.south / kDegree, box.east / kDegree);
+  std::printf("  view: north %.5f west %.5f south %.5f east %.5f (degrees)\n",
+              box.north / kRadiansPerDegree, box.west / kRadiansPerDegree,
+              box.south / kRadiansPerDegree, box.east / kRadiansPerDegree);
   Check(std::fabs((box.north + box.south) / 2 - first->latitude) < 1e-4 &&
             std::fabs((box.west + box.east) / 2 - first->longitude) < 1e-4,
         "the bookmark lies in its middle");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
@@ -349,7 +350,7 @@ int Composites(Sheet& s, int y) {
                      Rgb(200, 200, 200));
       int tenths = static_cast<int>(-10 * theta);
       if (tenths < 0) tenths += 3600;
-      const double rad = theta * 3.14159265358979 / 180;
+      const double rad = theta * kRadiansPerDegree;
       const double ax = fx - static_cast<int>(10 * u * std::sin(rad));
       const double d = 8 * u * std::cos(rad) - 4 * u;
       const double ay = fy + static_cast<int>(d);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/map/jKeyedEntryFormat.h"
+
 namespace mapwriter {
 
 namespace {
@@ -43,7 +45,7 @@ std::string WriteAddressEntry(std::vector<AddressRecord> records) {
     PutU32(directory, static_cast<uint32_t>(data.size()) - offset);
   }
   std::string out;
-  PutU16(out, kAddressMagic);
+  PutU16(out, kKeyedEntryMagic);
   PutU32(out, static_cast<uint32_t>(records.size()));
   out += directory;
   out += data;

@@ -1,8 +1,6 @@
-// Writer of the map archive's "address" entry: a keyed directory whose key is the index of a
-// street feature in the routing chart and whose record lists that street's houses.
-//
-//   u16 880, u32 record count n,
-//   n x (i32 key, u32 data offset, u32 data size)   -- offsets count from the directory's end
+// Writer of the map archive's "address" entry (kAddressEntryName): a keyed directory
+// (jKeyedEntryFormat.h) whose key is the index of a street feature in the routing chart and whose
+// record lists that street's houses.
 //   data: per house f32 latitude, f32 longitude (radians), the house number in the map's
 //         code page, ended by a zero byte.
 // Records are written in ascending key order, their data in the same order.
@@ -13,9 +11,6 @@
 #include <vector>
 
 namespace mapwriter {
-
-inline constexpr uint16_t kAddressMagic = 880;
-inline constexpr char kAddressEntryName[] = "address";
 
 struct AddressHouse {
   float latitude = 0.0f;   // radians

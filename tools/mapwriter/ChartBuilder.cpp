@@ -8,10 +8,6 @@ namespace mapwriter {
 
 namespace {
 
-constexpr uint32_t kU24Mask = 0xFFFFFF;
-constexpr uint32_t kThreeValueBit = 0x800000;
-constexpr uint16_t kAttrCountMask = 0x3FFF;
-
 void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
 void PutU16(std::string& out, uint16_t v) {
   PutU8(out, static_cast<uint8_t>(v));
@@ -114,18 +110,18 @@ ChartAttr ChartAttr::Raw(uint16_t key, uint8_t type, uint32_t value) {
 }
 
 ChartWord ChartWord::Part(uint32_t object, bool reversed) {
-  return {static_cast<uint8_t>(kWordObject | (reversed ? kWordReversed : 0)), object};
+  return {static_cast<uint8_t>(kKindObject | (reversed ? kKindReversed : 0)), object};
 }
 
 ChartWord ChartWord::SubObject(uint32_t object, bool reversed, bool ring) {
   return {
-      static_cast<uint8_t>(kWordObject | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
+      static_cast<uint8_t>(kKindObject | (reversed ? kKindReversed : 0) | (ring ? kKindRing : 0)),
       object};
 }
 
 ChartWord ChartWord::SubBlock(uint32_t block1, bool reversed, bool ring) {
   return {
-      static_cast<uint8_t>(kWordBlock | (reversed ? kWordReversed : 0) | (ring ? kWordRing : 0)),
+      static_cast<uint8_t>(kKindParts | (reversed ? kKindReversed : 0) | (ring ? kKindRing : 0)),
       block1};
 }
 
@@ -228,7 +224,8 @@ uint32_t ChartBuilder::AddAttrList(uint16_t classCode, const std::vector<ChartAt
                                    uint16_t extraCountBits) {
   AttrList list;
   list.classCode = classCode;
-  list.countWord = static_cast<uint16_t>((attrs.size() & kAttrCountMask) | (extraCountBits << 14));
+  list.countWord =
+      static_cast<uint16_t>((attrs.size() & kAttrListCountMask) | (extraCountBits << 14));
   for (const ChartAttr& a : attrs) {
     uint32_t value = a.raw;
     switch (a.source) {
@@ -257,24 +254,24 @@ uint32_t ChartBuilder::AddAttrList(uint16_t classCode, const std::vector<ChartAt
 }
 
 uint32_t ChartBuilder::AddFeature(uint32_t attrListRef, uint8_t kind, uint32_t index) {
-  m_features.push_back({attrListRef, ((index & kU24Mask) << 8) | kind});
+  m_features.push_back({attrListRef, ((index & kRefIndexMask) << 8) | kind});
   return static_cast<uint32_t>(m_features.size());
 }
 
 uint32_t ChartBuilder::AddPointFeature(uint32_t point, uint32_t attrListRef) {
-  return AddFeature(attrListRef, kFeaturePoint, point);
+  return AddFeature(attrListRef, kKindPoint, point);
 }
 
 uint32_t ChartBuilder::AddObjectFeature(uint32_t object, uint32_t attrListRef) {
-  return AddFeature(attrListRef, kFeatureObject, object);
+  return AddFeature(attrListRef, kKindObject, object);
 }
 
 uint32_t ChartBuilder::AddPartsFeature(uint32_t block1, uint32_t attrListRef) {
-  return AddFeature(attrListRef, kFeatureParts, block1);
+  return AddFeature(attrListRef, kKindParts, block1);
 }
 
 uint32_t ChartBuilder::AddCompositeFeature(uint32_t block2, uint32_t attrListRef) {
-  return AddFeature(attrListRef, kFeatureComposite, block2);
+  return AddFeature(attrListRef, kKindSubFeatures, block2);
 }
 
 uint32_t ChartBuilder::IndexBlockWidth(uint32_t count) {
@@ -330,7 +327,7 @@ std::string ChartBuilder::Block1Data(const std::vector<ChartWord>& words) const 
   std::vector<ChartPoint> mins;
   std::vector<ChartPoint> maxs;
   for (const ChartWord& w : words) {
-    PutU32(out, ((w.index & kU24Mask) << 8) | w.kind);
+    PutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
     ChartPoint min;
     ChartPoint max;
     ObjectBox(w.index, min, max);
@@ -413,7 +410,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   PutU24(out, TableCount(m_objects.size()));
   for (const Object& o : m_objects) {
     PutU24(out, (static_cast<uint32_t>(o.points.size()) & 0x7FFFFF) |
-                    (o.threeValue ? kThreeValueBit : 0));
+                    (o.threeValue ? kThreeValuePointsBit : 0));
     out.append(ObjectData(o));
   }
 
@@ -428,7 +425,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   PutU24(out, TableCount(m_blocks2.size()));
   for (const auto& words : m_blocks2) {
     PutU24(out, static_cast<uint32_t>(words.size()));
-    for (const ChartWord& w : words) PutU32(out, ((w.index & kU24Mask) << 8) | w.kind);
+    for (const ChartWord& w : words) PutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
   }
 
   layout.attrListCount = out.size();

@@ -1,4 +1,5 @@
-// Writes chart streams from a description, independently of the engine's reader. The stream is
+// Writes chart streams from a description, independently of the engine's reader; only the
+// format's numbers are shared with it (jChartFormat.h, jChartKeys.h). The stream is
 // little-endian, u24 meaning an unsigned 24-bit value in 3 bytes:
 //   u16 magic 25204 ("tb"), u16 version 256, 4 + 32 bytes nobody interprets, two reserved u16,
 //   the 16-byte header block, u24 body size,
@@ -34,6 +35,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
+#include "engine/map/chart/jChartFormat.h"
+#include "engine/map/chart/jChartKeys.h"
+
 namespace mapwriter {
 
 struct ChartPoint {
@@ -47,25 +52,11 @@ struct ChartPoint3 {
   int32_t z = 0;
 };
 
-// Type bytes the builder writes by default. Readers decide how to read a value by its key; only
-// 3 (a double in the record section) and 21 (a 32-bit float) are read by type anywhere.
-inline constexpr uint8_t kAttrTypeInt = 1;
-inline constexpr uint8_t kAttrTypeText = 2;
-inline constexpr uint8_t kAttrTypeDouble = 3;
-inline constexpr uint8_t kAttrTypeBytes = 5;
-inline constexpr uint8_t kAttrTypeFloat = 21;
-
-// Word kinds.
-inline constexpr uint8_t kWordObject = 0x02;    // table 2: the word names an object
-inline constexpr uint8_t kWordBlock = 0x04;     // table 2: the word names a block of table 1
-inline constexpr uint8_t kWordReversed = 0x10;  // walked from the last point to the first
-inline constexpr uint8_t kWordRing = 0x80;      // table 2: the part closes a ring
-
-// Feature kinds (low byte of the geometry word).
-inline constexpr uint8_t kFeaturePoint = 0x01;
-inline constexpr uint8_t kFeatureObject = 0x02;
-inline constexpr uint8_t kFeatureParts = 0x04;      // a block of table 1
-inline constexpr uint8_t kFeatureComposite = 0x08;  // a block of table 2
+// Type bytes the builder writes by default are jAttrType's. Readers decide how to read a value by
+// its key; only 3 (a double in the record section) and 21 (a 32-bit float) are read by type
+// anywhere. Word and feature kinds (the low byte of a geometry word) are jChartFormat.h's kKind
+// bits: in table 2 kKindObject names an object, kKindParts a block of table 1, and kKindRing
+// says the part closes a ring.
 
 // One attribute. Text, byte-list and double values go into their sections when the list is
 // added; the attribute's value is then their index or offset.
@@ -80,13 +71,13 @@ struct ChartAttr {
   std::string bytes;
   double number = 0.0;
 
-  static ChartAttr Int(uint16_t key, int32_t value, uint8_t type = kAttrTypeInt);
-  static ChartAttr Float(uint16_t key, float value, uint8_t type = kAttrTypeFloat);
-  static ChartAttr Double(uint16_t key, double value, uint8_t type = kAttrTypeDouble);
+  static ChartAttr Int(uint16_t key, int32_t value, uint8_t type = jAttrType::kInt32);
+  static ChartAttr Float(uint16_t key, float value, uint8_t type = jAttrType::kFloat32);
+  static ChartAttr Double(uint16_t key, double value, uint8_t type = jAttrType::kRecordDouble);
   // Index of the text's first unit in the text section; the text gets a terminating zero.
-  static ChartAttr Text(uint16_t key, std::u16string_view text, uint8_t type = kAttrTypeText);
+  static ChartAttr Text(uint16_t key, std::u16string_view text, uint8_t type = jAttrType::kText);
   // Offset of the bytes in the byte section.
-  static ChartAttr Bytes(uint16_t key, std::string_view bytes, uint8_t type = kAttrTypeBytes);
+  static ChartAttr Bytes(uint16_t key, std::string_view bytes, uint8_t type = jAttrType::kBytes);
   static ChartAttr Raw(uint16_t key, uint8_t type, uint32_t value);
 };
 
@@ -102,12 +93,12 @@ struct ChartWord {
 };
 
 struct ChartProjection {
-  char datum[6] = {'W', '8', '4', 0, 0, 0};
-  double anchorLatitude = 0.9599310885968813;   // radians (55 degrees)
-  double anchorLongitude = 0.6457718232379019;  // radians (37 degrees)
+  char datum[kChartDatumBytes] = {'W', '8', '4', 0, 0, 0};
+  double anchorLatitude = 55.0 * kRadiansPerDegree;
+  double anchorLongitude = 37.0 * kRadiansPerDegree;
   double scale = 10000.0;
-  int8_t kind = 1;  // 1 = Mercator, the only kind
-  double trueScaleLatitude = 0.9599310885968813;
+  int8_t kind = kChartMercator;
+  double trueScaleLatitude = 55.0 * kRadiansPerDegree;
   double pixelsPerMm = 100.0;
   std::array<double, 4> pixelBox = {0.0, 0.0, 100000.0, 100000.0};
 };
@@ -136,9 +127,6 @@ struct ChartStreamLayout {
 
 class ChartBuilder {
  public:
-  static constexpr uint16_t kMagic = 25204;
-  static constexpr uint16_t kVersion = 256;
-
   ChartBuilder();
 
   // Head.
@@ -204,8 +192,8 @@ class ChartBuilder {
   std::string Block1Data(const std::vector<ChartWord>& words) const;
   bool ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) const;
 
-  uint16_t m_magic = kMagic;
-  uint16_t m_version = kVersion;
+  uint16_t m_magic = kChartStreamMagic;
+  uint16_t m_version = kChartStreamVersion;
   uint16_t m_reserved1 = 0;
   uint16_t m_reserved2 = 0;
   std::array<uint8_t, 16> m_headerBlock{};

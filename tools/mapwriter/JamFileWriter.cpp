@@ -8,7 +8,6 @@
 namespace mapwriter {
 namespace {
 
-constexpr int kWidthFieldBits = 5;
 constexpr int kMaxFieldWidth = 31;
 
 void PutU8(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
@@ -68,14 +67,14 @@ JamBitWriter& JamBitWriter::Bits(uint32_t value, int width) {
 JamBitWriter& JamBitWriter::Number(bool positive, int selector, uint32_t magnitude) {
   Bits(positive ? 1 : 0, 1);
   Bits(static_cast<uint32_t>(selector), 2);
-  return Bits(magnitude, kMagnitudeWidths[selector & 3]);
+  return Bits(magnitude, kPackedNumberWidths[selector & 3]);
 }
 
 JamBitWriter& JamBitWriter::Number(int64_t value) {
   const uint64_t magnitude =
       value < 0 ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
   int selector = 0;
-  while (selector < 3 && magnitude >= (uint64_t{1} << kMagnitudeWidths[selector])) ++selector;
+  while (selector < 3 && magnitude >= (uint64_t{1} << kPackedNumberWidths[selector])) ++selector;
   return Number(value >= 0, selector, static_cast<uint32_t>(magnitude));
 }
 
@@ -88,7 +87,7 @@ std::string JamRawBlock(const std::vector<int32_t>& values) {
 std::string JamScaledBlock(int64_t base, int64_t step, int width,
                            const std::vector<uint32_t>& fields) {
   JamBitWriter bits;
-  bits.Number(base).Number(step).Bits(static_cast<uint32_t>(width), kWidthFieldBits);
+  bits.Number(base).Number(step).Bits(static_cast<uint32_t>(width), kPackedWidthBits);
   for (size_t i = fields.size(); i-- > 0;) bits.Bits(fields[i], width);
   std::string block(1, static_cast<char>(JamEncoding::kScaled));
   block.append(bits.Bytes());
@@ -98,7 +97,7 @@ std::string JamScaledBlock(int64_t base, int64_t step, int width,
 std::string JamDeltaBlock(int64_t base, int64_t step, int64_t first, int width,
                           const std::vector<uint32_t>& fields) {
   JamBitWriter bits;
-  bits.Number(base).Number(step).Number(first).Bits(static_cast<uint32_t>(width), kWidthFieldBits);
+  bits.Number(base).Number(step).Number(first).Bits(static_cast<uint32_t>(width), kPackedWidthBits);
   for (size_t i = fields.size(); i-- > 0;) bits.Bits(fields[i], width);
   std::string block(1, static_cast<char>(JamEncoding::kDelta));
   block.append(bits.Bytes());
@@ -235,13 +234,13 @@ std::string JamFileWriter::BodyV3() const {
 
 std::string JamFileWriter::BodyV4() const {
   std::string out;
-  for (int g = 0; g < kJamGroups; ++g) {
+  for (int g = 0; g < kJamGroupCount; ++g) {
     const JamGroup& group = m_groups[static_cast<size_t>(g)];
     const uint32_t count =
         group.declaredCount.value_or(static_cast<uint32_t>(group.records.size()));
     PutU32(out, count);
     if (count == 0) continue;
-    std::array<std::vector<int32_t>, kJamColumns> columns;
+    std::array<std::vector<int32_t>, kJamColumnCount> columns;
     for (const JamRecordV4& r : group.records) {
       columns[0].push_back(r.first);
       columns[1].push_back(r.second);

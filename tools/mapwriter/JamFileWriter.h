@@ -1,6 +1,6 @@
 // Writes jam files (versions 3 and 4) from the format's description, independently of the
-// decoder, so that the demo generator writes its jam file and tests and benchmarks build good
-// files, and bad ones on purpose.
+// decoder (only the format's numbers are shared: jJamFormat.h), so that the demo generator
+// writes its jam file and tests and benchmarks build good files, and bad ones on purpose.
 //
 //   "JA", kind ('M' plain, 'C' scrambled), version as two decimal digits, u8 name length, name,
 //   u32 map version, u32 second header value, u32 record count N, body; all little-endian.
@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/update/jJamFormat.h"
+
 namespace mapwriter {
 
 // An LSB-first bit stream.
 class JamBitWriter {
  public:
-  static constexpr int kMagnitudeWidths[4] = {2, 13, 21, 32};
-
   // The low `width` (0..32) bits of value.
   JamBitWriter& Bits(uint32_t value, int width);
   // A number spelled out: sign bit, selector, magnitude (its low bits when it does not fit).
@@ -47,7 +47,12 @@ class JamBitWriter {
   size_t m_bits = 0;
 };
 
-enum class JamEncoding : uint8_t { kRaw = 0, kScaled = 1, kDelta = 2, kSmallest = 255 };
+enum class JamEncoding : uint8_t {
+  kRaw = kPackedRaw,
+  kScaled = kPackedScaled,
+  kDelta = kPackedDelta,
+  kSmallest = 255,
+};
 
 // Packed blocks, encoding byte first, without their length prefix.
 std::string JamRawBlock(const std::vector<int32_t>& values);
@@ -83,21 +88,17 @@ struct JamRecordV4 {
 };
 
 enum class JamColumn { kFirst = 0, kSecond, kThird, kTime, kFourth };
-constexpr int kJamColumns = 5;
-constexpr int kJamGroups = 6;
-constexpr bool kJamGroupCarriesSecond[kJamGroups] = {false, true, true, false, true, true};
-constexpr bool kJamGroupCarriesThird[kJamGroups] = {true, false, true, true, false, true};
 
 struct JamGroup {
   std::vector<JamRecordV4> records;
   double baseTimeDays = 0;
-  std::array<JamEncoding, kJamColumns> encoding{JamEncoding::kSmallest, JamEncoding::kSmallest,
-                                                JamEncoding::kSmallest, JamEncoding::kSmallest,
-                                                JamEncoding::kSmallest};
+  std::array<JamEncoding, kJamColumnCount> encoding{JamEncoding::kSmallest, JamEncoding::kSmallest,
+                                                    JamEncoding::kSmallest, JamEncoding::kSmallest,
+                                                    JamEncoding::kSmallest};
   // Replaces a column's packed block (the bytes after the length prefix).
-  std::array<std::optional<std::string>, kJamColumns> blockOverride;
+  std::array<std::optional<std::string>, kJamColumnCount> blockOverride;
   // Replaces a column block's length prefix.
-  std::array<std::optional<uint32_t>, kJamColumns> lengthOverride;
+  std::array<std::optional<uint32_t>, kJamColumnCount> lengthOverride;
   // Replaces g.
   std::optional<uint32_t> declaredCount;
 };
@@ -133,14 +134,14 @@ class JamFileWriter {
   std::string BodyV3() const;
   std::string BodyV4() const;
 
-  char m_kind = 'M';
+  char m_kind = kJamKindPlain;
   std::string m_version = "04";
   std::string m_name = "Map";
   uint32_t m_mapVersion = 0;
   uint32_t m_secondValue = 0;
   std::optional<uint32_t> m_count;
   std::vector<JamRecordV3> m_records;
-  std::array<JamGroup, kJamGroups> m_groups;
+  std::array<JamGroup, kJamGroupCount> m_groups;
   std::optional<std::string> m_body;
   std::string m_trailer;
 };

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/nmea/jNmeaParser.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Ticks are not part of the output; each sentence stands for one second of the receiver.
 constexpr uint32_t kTicksPerSentenceMs = 1000;
 

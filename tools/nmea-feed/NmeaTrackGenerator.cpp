@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kKnotsPerMps = 1.0 / 0.5144444444444445;
 constexpr double kFixIntervalS = 1.0;
 // Below this a segment has no direction of its own.
@@ -35,7 +36,7 @@ SegmentGeometry Geometry(const TrackPoint& a, const TrackPoint& b) {
   g.dLonDeg = NormalizeLongitude(b.longitudeDeg - a.longitudeDeg);
   const double midLatRad = (a.latitudeDeg + b.latitudeDeg) * 0.5 * kPi / 180.0;
   const double eastDeg = g.dLonDeg * std::cos(midLatRad);
-  g.lengthM = std::hypot(g.dLatDeg, eastDeg) * kTrackMetresPerDegree;
+  g.lengthM = std::hypot(g.dLatDeg, eastDeg) * kEarthMetresPerDegree;
   double course = std::atan2(eastDeg, g.dLatDeg) * 180.0 / kPi;
   if (course < 0.0) course += 360.0;
   g.courseDeg = course;

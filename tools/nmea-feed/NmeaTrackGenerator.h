@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "tools/nmea-feed/NmeaFeedItem.h"
 
 struct TrackPoint {
@@ -23,7 +24,6 @@ struct TrackPoint {
   double longitudeDeg = 0.0;
 };
 
-inline constexpr double kTrackMetresPerDegree = 111120.0;
 inline constexpr size_t kMaxTrackPoints = 100000;
 inline constexpr double kMinTrackSpeedKmh = 0.1;
 inline constexpr double kMaxTrackSpeedKmh = 1000.0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 
+#include "engine/core/geometry/jTrig.h"
 #include "tools/oafgen/MapSymbolCodes.h"
 
 namespace oafgen {
@@ -13,10 +13,10 @@ namespace {
 // --- shapes (font units, y up) ----------------------------------------------------------------
 
 Contour Circle(double cx, double cy, double r) {
-  const int n = std::max(16, static_cast<int>(std::ceil(2 * std::numbers::pi * r / 1.5)));
+  const int n = std::max(16, static_cast<int>(std::ceil(2 * kPi * r / 1.5)));
   Contour c;
   for (int k = 0; k < n; ++k) {
-    const double a = 2 * std::numbers::pi * k / n;
+    const double a = 2 * kPi * k / n;
     c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
   return c;
@@ -33,7 +33,7 @@ Contour RoundRect(double x0, double y0, double x1, double y1, double r) {
   const int steps = std::max(4, static_cast<int>(std::ceil(r / 1.5)));
   for (int corner = 0; corner < 4; ++corner) {
     for (int k = 0; k <= steps; ++k) {
-      const double a = std::numbers::pi / 2 * (corner + static_cast<double>(k) / steps);
+      const double a = kPi / 2 * (corner + static_cast<double>(k) / steps);
       c.push_back({cx[corner] + r * std::cos(a), cy[corner] + r * std::sin(a)});
     }
   }
@@ -45,14 +45,14 @@ Contour Poly(std::initializer_list<Vec2> points) { return Contour(points); }
 // A bar of half width w from (x0, y0) to (x1, y1) with round ends.
 Contour Capsule(double x0, double y0, double x1, double y1, double w) {
   const double a = std::atan2(y1 - y0, x1 - x0);
-  const int steps = std::max(8, static_cast<int>(std::ceil(std::numbers::pi * w / 1.5)));
+  const int steps = std::max(8, static_cast<int>(std::ceil(kPi * w / 1.5)));
   Contour c;
   for (int k = 0; k <= steps; ++k) {
-    const double t = a - std::numbers::pi / 2 + std::numbers::pi * k / steps;
+    const double t = a - kPi / 2 + kPi * k / steps;
     c.push_back({x1 + w * std::cos(t), y1 + w * std::sin(t)});
   }
   for (int k = 0; k <= steps; ++k) {
-    const double t = a + std::numbers::pi / 2 + std::numbers::pi * k / steps;
+    const double t = a + kPi / 2 + kPi * k / steps;
     c.push_back({x0 + w * std::cos(t), y0 + w * std::sin(t)});
   }
   return c;
@@ -111,7 +111,7 @@ Shape Exclamation(double x0, double x1, double y0, double y1) {
 // A turn arrow in the travel frame: the stem comes from behind to the junction, then the arm
 // leaves at `angle` degrees to the left of straight on (negative: to the right).
 Shape TurnArrow(double angle) {
-  const double a = angle * std::numbers::pi / 180;
+  const double a = angle * kPi / 180;
   const double df = std::cos(a), dr = -std::sin(a);  // left of travel is -r
   const double arm = 42, tip = 88, half = 34, w = 14;
   const Vec2 joint = Travel(0, 0);

@@ -57,8 +57,9 @@ constexpr int kMaxYWord = kOafYMask;
 
 const char* const kStyleFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                     "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-const char* const kStyleNames[8] = {"plain", "bold",      "italic",      "bold italic",
-                                    "halo",  "halo bold", "halo italic", "halo bold italic"};
+const char* const kStyleNames[kOafStyleCount] = {
+    "plain", "bold",      "italic",      "bold italic",
+    "halo",  "halo bold", "halo italic", "halo bold italic"};
 
 std::vector<char32_t> CharacterSet() {
   std::vector<char32_t> codes;

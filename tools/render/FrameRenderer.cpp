@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/DibImage.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/jMapTable.h"
@@ -31,7 +32,6 @@
 namespace render {
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr int32_t kMaxSide = 8192;
 constexpr double kPixelsPerMmPer240 = 4.0;
 
@@ -248,8 +248,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
   // drive's start (and course), or the first position of a receiver or a track.
   if (options.window && sources > 0 && options.route.haveTo && !options.route.haveFrom) {
     if (options.simulate) {
-      options.route.from = {options.simulateLatitudeDeg * kDegToRad,
-                            options.simulateLongitudeDeg * kDegToRad};
+      options.route.from = {options.simulateLatitudeDeg * kRadiansPerDegree,
+                            options.simulateLongitudeDeg * kRadiansPerDegree};
       options.route.haveFrom = true;
       if (!options.route.haveHeading) {
         options.route.headingDeg = options.simulateCourseDeg;
@@ -365,14 +365,15 @@ bool OpenMapInContext(jDrawContext& context, const RenderOptions& options, std::
   }
   // The base chart is loaded once here, as the program does when it switches to a map.
   context.ChooseCell(jChartSet::Of(context.CurrentChartSet()));
-  const jGeoPoint point{options.latitudeDeg * kDegToRad, options.longitudeDeg * kDegToRad};
+  const jGeoPoint point{options.latitudeDeg * kRadiansPerDegree,
+                        options.longitudeDeg * kRadiansPerDegree};
   const jPoint anchor{options.width / 2, options.height / 2};
   // The scale asked for holds at the frame's centre, not at the projection's equator.
   context.SetTrueScale(true);
   context.SetView(options.scale, &point, &anchor);
   // Turned about the frame's centre, as following turns the view with the course.
   if (options.rotationDeg != 0.0) {
-    context.SetRotation(anchor.x, anchor.y, options.rotationDeg * kDegToRad);
+    context.SetRotation(anchor.x, anchor.y, options.rotationDeg * kRadiansPerDegree);
   }
   context.SetNightMode(options.night);
   if (!options.routeLineFile.empty()) {
@@ -456,7 +457,7 @@ bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
 }
 
 void FrameRenderer::SetView(double latitudeDeg, double longitudeDeg, double scale, bool night) {
-  const jGeoPoint point{latitudeDeg * kDegToRad, longitudeDeg * kDegToRad};
+  const jGeoPoint point{latitudeDeg * kRadiansPerDegree, longitudeDeg * kRadiansPerDegree};
   const jPoint anchor{m_width / 2, m_height / 2};
   // The scale asked for holds at the frame's centre, not at the projection's equator.
   m_context->SetTrueScale(true);

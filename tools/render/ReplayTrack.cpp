@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace render {
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Files larger than this are not track files.
 constexpr size_t kMaxTrackFileBytes = 64u << 20;
 
@@ -52,7 +52,7 @@ bool ParseReplayTrack(const std::string& text, std::vector<jGeoPoint>& points,
       error = "more than " + std::to_string(kMaxReplayPoints) + " points";
       return false;
     }
-    points.push_back(jGeoPoint{latitude * kDegToRad, longitude * kDegToRad});
+    points.push_back(jGeoPoint{latitude * kRadiansPerDegree, longitude * kRadiansPerDegree});
   }
   if (points.size() < kMinReplayPoints) {
     error = "a track needs at least " + std::to_string(kMinReplayPoints) + " points";

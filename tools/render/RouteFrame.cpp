@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/route/jRouteComputation.h"
@@ -11,8 +12,6 @@
 namespace render {
 
 namespace {
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 bool ParseDouble(const std::string& text, double& value) {
   if (text.empty()) return false;
@@ -34,7 +33,7 @@ bool ParseLatLon(const std::string& text, jGeoPoint& point) {
   double lat = 0.0;
   double lon = 0.0;
   if (!ParseLatLonDeg(text, lat, lon)) return false;
-  point = {lat * kDegToRad, lon * kDegToRad};
+  point = {lat * kRadiansPerDegree, lon * kRadiansPerDegree};
   return true;
 }
 

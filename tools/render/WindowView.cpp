@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/draw/route/jRouteServices.h"
 #include "engine/gps/context/jGPSContext.h"
@@ -24,7 +25,6 @@ namespace {
 // How long the tool waits for the window system to show a new window before drawing anyway.
 constexpr uint32_t kShowTimeoutMs = 10000;
 constexpr double kMmPerInch = 25.4;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
@@ -90,8 +90,8 @@ bool WindowView::StartGps(const RenderOptions& options, std::string& error) {
       // The car drives the planned route.
       m_context->StartSimulationAlong(std::move(route), options.simulateSpeedMps);
     } else {
-      const jGeoPoint start{options.simulateLatitudeDeg * kDegToRad,
-                            options.simulateLongitudeDeg * kDegToRad};
+      const jGeoPoint start{options.simulateLatitudeDeg * kRadiansPerDegree,
+                            options.simulateLongitudeDeg * kRadiansPerDegree};
       m_context->StartSimulation(start, options.simulateSpeedMps, options.simulateCourseDeg);
     }
   } else {

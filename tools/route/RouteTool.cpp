@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
@@ -31,7 +32,6 @@
 namespace routetool {
 namespace {
 
-constexpr double kDegToRad = M_PI / 180.0;
 // The route computation snaps to the nearest road whatever its distance.
 constexpr double kSnapLimit = 1e10;
 // How far off the route a position still counts as on it while the manoeuvres are listed.
@@ -58,7 +58,7 @@ std::u16string MapPath(const std::string& folder, const std::string& map) {
 }
 
 jGeoPoint Radians(double latDeg, double lonDeg) {
-  return {latDeg * kDegToRad, lonDeg * kDegToRad};
+  return {latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree};
 }
 
 // The points of a route file: false with a reason when it cannot be read or is no route.
@@ -173,7 +173,7 @@ void AddLine(jDrawContext& context, jRouter& router, std::vector<jGeoPoint>& lin
                              point.latitude, point.longitude)) {
       continue;
     }
-    point = {point.latitude / kDegToRad, point.longitude / kDegToRad};
+    point = {point.latitude / kRadiansPerDegree, point.longitude / kRadiansPerDegree};
     if (i == count - 1 && !line.empty()) continue;
     line.push_back(point);
   }

@@ -23,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiTypes.h"
+
 namespace skinpack {
 
-inline constexpr uint32_t kKeyColourRgb = 0xFF00FF;
+// The keyed blits' transparent colour; magenta reads the same as 0xRRGGBB and as a ColorRef.
+inline constexpr uint32_t kKeyColourRgb = platform::gdi::kKeyColor;
 // The nearest drawable colour to the key colour, for a drawn pixel that happens to be it.
 inline constexpr uint32_t kNearKeyRgb = 0xF800F8;
 inline constexpr int kMaxIconSidePx = 480;  // at scale 1

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "platform/Text.h"
@@ -40,7 +41,7 @@ using CanvasPtr = std::unique_ptr<GraphicsCanvas, CanvasDeleter>;
 
 void AddEllipse(GraphicsCanvas* canvas, double cx, double cy, double r) {
   for (int i = 0; i < kCircleSegments; ++i) {
-    const double a = 2.0 * M_PI * i / kCircleSegments;
+    const double a = 2.0 * kPi * i / kCircleSegments;
     CanvasPathPointF(canvas, cx + r * std::cos(a), cy + r * std::sin(a),
                      i == 0 ? kPathKindMove : kPathKindLine);
   }
@@ -50,14 +51,14 @@ void AddEllipse(GraphicsCanvas* canvas, double cx, double cy, double r) {
 void AddRoundRect(GraphicsCanvas* canvas, double x, double y, double w, double h, double r) {
   r = std::max(0.0, std::min(r, std::min(w, h) / 2));
   constexpr int kArcSteps = 12;
-  const double corners[4][3] = {{x + w - r, y + r, -M_PI / 2},
+  const double corners[4][3] = {{x + w - r, y + r, -kPi / 2},
                                 {x + w - r, y + h - r, 0},
-                                {x + r, y + h - r, M_PI / 2},
-                                {x + r, y + r, M_PI}};
+                                {x + r, y + h - r, kPi / 2},
+                                {x + r, y + r, kPi}};
   bool first = true;
   for (const auto& c : corners) {
     for (int i = 0; i <= kArcSteps; ++i) {
-      const double a = c[2] + (M_PI / 2) * i / kArcSteps;
+      const double a = c[2] + (kPi / 2) * i / kArcSteps;
       CanvasPathPointF(canvas, c[0] + r * std::cos(a), c[1] + r * std::sin(a),
                        first ? kPathKindMove : kPathKindLine);
       first = false;

@@ -1,7 +1,8 @@
 #include "tools/tickgen/TickWave.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "engine/core/geometry/jTrig.h"
 
 namespace tickgen {
 namespace {
@@ -46,7 +47,7 @@ std::string TickWave(int32_t lengthMs) {
   for (uint32_t i = 0; i < samples; ++i) {
     const double t = static_cast<double>(i) / kSampleRateHz;
     const double envelope = std::exp(-kDecay * i / samples);
-    const double value = kPeak * envelope * std::sin(2.0 * std::numbers::pi * kToneHz * t);
+    const double value = kPeak * envelope * std::sin(2.0 * kPi * kToneHz * t);
     Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
   }
   return out;

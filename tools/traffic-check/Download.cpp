@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/update/jJamFormat.h"
+#include "engine/map/update/jUpdateOverlays.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tools/traffic-check/ExitStatus.h"
@@ -24,10 +26,10 @@ struct StoredFlag {
   const char16_t* suffix;
 };
 constexpr StoredFlag kStoredFlags[] = {
-    {traffic::kUpdateFirstProduct, false, u".prod.upd"},
-    {traffic::kUpdateFirstJam, false, u".jam"},
-    {traffic::kUpdateSecondProduct, true, u".prod.upd"},
-    {traffic::kUpdateSecondJam, true, u".jam"},
+    {traffic::kUpdateFirstProduct, false, kProductUpdateSuffix},
+    {traffic::kUpdateFirstJam, false, kJamSuffix},
+    {traffic::kUpdateSecondProduct, true, kProductUpdateSuffix},
+    {traffic::kUpdateSecondJam, true, kJamSuffix},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "tools/traffic-check/ExitStatus.h"
+#include "traffic/reports/ReportMessages.h"
 
 namespace trafficcheck {
 
@@ -27,7 +28,7 @@ struct ReportArguments {
   long long entries = 1;
   long long value = 1;
   std::string server = "localhost";
-  long long port = 1966;
+  long long port = kDefaultReportPort;
   std::string login = "traffic-check";
   std::string password = "traffic-check";
   long long attempts = 0;

@@ -9,13 +9,12 @@
 #include <string>
 
 #include "platform/net/TcpSocket.h"
+#include "traffic/reports/ReportMessages.h"
 
 namespace trafficserver {
 
-constexpr uint16_t kReportPort = 1966;
-
 struct ReportOptions {
-  uint16_t port = kReportPort;
+  uint16_t port = kDefaultReportPort;
   std::string reportsPath;  // empty: reports are only printed
   bool checkLogin = false;
   std::u16string login;

@@ -265,7 +265,7 @@ UpdateConversationReport UpdateService::Converse(platform::TcpSocket& socket) {
   for (const std::u16string& map : report.maps) {
     const std::u16string stem = platform::MapStem(map);
     if (!UsableStem(stem)) continue;
-    for (const char16_t* suffix : {traffic::kProductUpdateSuffix, traffic::kJamSuffix}) {
+    for (const char16_t* suffix : {kProductUpdateSuffix, kJamSuffix}) {
       CFilePackage package;
       package.name = stem + suffix;
       const std::u16string path = m_options.folder + package.name;

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "platform/net/TcpSocket.h"
+#include "traffic/CheckUpdates.h"
 
 namespace trafficserver {
-
-inline constexpr uint16_t kUpdatesPort = 1961;
 
 struct UpdateServiceOptions {
   std::u16string folder;                // where the files are, ending in '/'
@@ -39,7 +38,7 @@ std::string FormatReport(const UpdateConversationReport& report);
 struct UpdateServiceCommand {
   UpdateServiceOptions options;
   bool enabled = false;  // --folder given
-  long port = kUpdatesPort;
+  long port = traffic::kDefaultUpdatePort;
   bool once = false;
   bool profileLine = false;
 };

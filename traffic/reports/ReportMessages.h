@@ -15,6 +15,8 @@
 #include "engine/gps/jPositionLog.h"
 #include "traffic/wire/WireArchive.h"
 
+// The jam-report server's port unless the settings name another ("TrafficPort").
+inline constexpr uint16_t kDefaultReportPort = 1966;
 inline constexpr uint8_t kReportMagic[4] = {'D', 'K', '0', '2'};
 inline constexpr uint16_t kReportStatusReady = 1;
 inline constexpr uint16_t kReportReplyOk = 1;

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/update/jJamFormat.h"
+#include "engine/map/update/jUpdateOverlays.h"
 #include "traffic/wire/CFilePackage.h"
 
 namespace traffic {
 
-inline constexpr char16_t kJamSuffix[] = u".jam";
-inline constexpr char16_t kProductUpdateSuffix[] = u".prod.upd";
+// The two kinds' name endings are the engine's kJamSuffix and kProductUpdateSuffix.
 // A stored name is at most this many bytes of UTF-8.
 inline constexpr size_t kMaxPackageNameBytes = 255;
 // A conversation keeps at most this many notices, each of at most this many characters.

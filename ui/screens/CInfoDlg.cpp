@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/jHelpers.h"
@@ -17,8 +18,10 @@
 #include "engine/draw/painter/jStyleString.h"
 #include "engine/draw/labels/jTransliterate.h"
 #include "engine/gps/context/jGPSContext.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/Text.h"
 #include "platform/gdi/Dib8.h"
 #include "host/DeviceDependent.h"
@@ -30,19 +33,13 @@
 namespace screens {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Screens whose shorter side is below this show the information with its letter keys folded.
 constexpr int32_t kFoldedKeysBelowPx = 320;
 // About 100 m north and east, radians.
-constexpr double kAddressStepRad = 1.5706706731410453e-05;
+constexpr double kAddressStepRad = 100.0 * kEarthRadiansPerMetre;
 constexpr double kNoProjectionRadius = 100000.0;
 constexpr int32_t kToleranceStepPx = 10;
-constexpr uint16_t kPoiCode = 1651;
-constexpr uint16_t kAttrStyleText = 1655;
-constexpr uint16_t kAttrSymbolScale = 1674;
-constexpr uint16_t kAttrSymbolColour = 16560;
 constexpr int32_t kIconSidePx = 30;
-constexpr ColorRef kIconKey = 0xFF00FF;
 constexpr ColorRef kIconHalo = 0xFFFFFF;
 constexpr uint32_t kIconAlign = 24;  // left, by the face's ascent
 constexpr int32_t kIconAnchorPx = 16;
@@ -85,7 +82,7 @@ SymbolLook ReadSymbol(const jChart& chart, const jAttrList& list) {
   const jAttribute* entries = list.Entries(chart);
   for (uint32_t i = 0; entries != nullptr && i < list.Count(); ++i) {
     const jAttribute& attribute = entries[i];
-    if (attribute.Key() == kAttrStyleText) {
+    if (attribute.Key() == jAttrKey::kStyleText) {
       const char16_t* text = attribute.TextValue(chart);
       if (text == nullptr || text[0] != u'#') continue;
       std::u16string_view view(text);
@@ -94,9 +91,9 @@ SymbolLook ReadSymbol(const jChart& chart, const jAttrList& list) {
       ParseStyleString(view, style);
       look.style = style;
       look.code = style.glyphs[0] > 0 ? static_cast<char16_t>(style.glyphs[1]) : 0;
-    } else if (attribute.Key() == kAttrSymbolScale) {
+    } else if (attribute.Key() == jAttrKey::kSizeFactor) {
       look.scale = attribute.FloatValue();
-    } else if (attribute.Key() == kAttrSymbolColour) {
+    } else if (attribute.Key() == jAttrKey::kColour) {
       look.style.colour = attribute.RawValue() & 0xFFFFFFu;
     }
   }
@@ -152,7 +149,7 @@ void StoreIcon(jDrawContext* context, const SymbolLook& look, const std::u16stri
   GraphicsCanvas* canvas =
       CreateDibCanvas(context != nullptr ? context->glyphFont : nullptr, kIconSidePx, kIconSidePx);
   if (canvas == nullptr) return;
-  CanvasClear(canvas, kIconKey);
+  CanvasClear(canvas, platform::gdi::kKeyColor);
   const double size = std::abs(look.style.size * look.scale) * kIconGrowth;
   if (look.style.face[0] != 0 &&
       CanvasSelectFont(canvas, look.style.face, 0, 0, 0, 0, size, 0.0, look.style.colour) != 0) {
@@ -319,7 +316,7 @@ void CInfoDlg::AddPoiLines() {
       const jFeature* feature = chart->Feature(i);
       if (feature == nullptr || (feature->Kind() & 1u) == 0) continue;
       const jAttrList* list = chart->AttrListOf(*feature);
-      if (list == nullptr || list->ClassCode() != kPoiCode) continue;
+      if (list == nullptr || list->ClassCode() != jClassCode::kPointSymbol) continue;
       const jPackedPoint* at = chart->PointAt(feature->Index());
       if (at == nullptr || std::abs(at->X() - cx) > r || std::abs(at->Y() - cy) > r) continue;
       const SymbolLook look = ReadSymbol(*chart, *list);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
+
 double NormalizeAngle(double angle, double halfRange) {
   if (!(halfRange > 0.0) || !std::isfinite(halfRange) || !std::isfinite(angle)) return angle;
   if (angle > -halfRange && angle <= halfRange) return angle;
@@ -13,7 +15,6 @@ double NormalizeAngle(double angle, double halfRange) {
 }
 
 double CompassBearingDeg(double north, double east) {
-  constexpr double kDegreesPerRadian = 57.29577951308232;
   if (north == 0.0 && east == 0.0) return 0.0;
   return NormalizeAngle(std::atan2(east, north) * kDegreesPerRadian, 180.0);
 }

@@ -19,13 +19,15 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jTypes.h"
 
 class jProjection;
 class jCoverageList;
 
-// 648000 * 10 / pi: tenths of an arc-second per radian, and back.
-inline constexpr double kTenthsPerRadian = 2062648.0624709636;
+// Tenths of an arc-second per radian, and back (the second one ulp above pi / 6480000, kept
+// as it always was: results are rounded from it).
+inline constexpr double kTenthsPerRadian = 6480000.0 / kPi;
 inline constexpr double kRadiansPerTenth = 4.84813681109536e-07;
 
 // Radians to tenths of an arc-second, rounded to the nearest (halves away from zero); values

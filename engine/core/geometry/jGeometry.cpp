@@ -11,8 +11,6 @@ namespace {
 // Differences of two 32-bit coordinates need 33 bits, their products 65 with the sign.
 __extension__ typedef __int128 Wide;
 
-constexpr double kPi = 3.141592653589793;
-
 int Sign(Wide value) { return (value > 0) - (value < 0); }
 
 int64_t Diff(int32_t a, int32_t b) { return static_cast<int64_t>(a) - b; }

@@ -6,13 +6,10 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
-
-// Float constants of the arctangent approximation.
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
-constexpr float kPiOver6 = 0.5235988f;
-constexpr float kPiOver12 = 0.2617994f;
+// Float constants of the arctangent approximation (each the float nearest its value).
+constexpr float kHalfPiF = static_cast<float>(kPi / 2.0);
+constexpr float kPiOver6 = static_cast<float>(kPi / 6.0);
+constexpr float kPiOver12 = static_cast<float>(kPi / 12.0);
 constexpr float kSqrt3 = 1.7320508f;
 
 // Above this FastSqrt's hundredfold value no longer fits 32 bits.
@@ -36,7 +33,7 @@ double SinRad(double radians) { return SinDeg(RadiansToWholeDegrees(radians)); }
 double CosRad(double radians) { return CosDeg(RadiansToWholeDegrees(radians)); }
 
 double Atan2(double y, double x) {
-  if (x == 0.0) return y < 0.0 ? -kHalfPi : kHalfPi;
+  if (x == 0.0) return y < 0.0 ? -kHalfPiF : kHalfPiF;
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
   // A side that leaves float range (0 or infinite once narrowed) would make the ratio 0/0 or
@@ -55,10 +52,10 @@ double Atan2(double y, double x) {
   const float h = f * f;
   float m = f * (0.6031058f + 0.5591371f / (h + 1.4087812f) - 0.0516045f * h);
   for (int i = 0; i < steps; ++i) m += kPiOver6;
-  if (inverted) m = kHalfPi - m;
-  if (x < 0.0 && y >= 0.0) return kPi - m;
+  if (inverted) m = kHalfPiF - m;
+  if (x < 0.0 && y >= 0.0) return kPiF - m;
   if (x >= 0.0 && y < 0.0) return -m;
-  if (x < 0.0 && y < 0.0) return m - kPi;
+  if (x < 0.0 && y < 0.0) return m - kPiF;
   return m;
 }
 

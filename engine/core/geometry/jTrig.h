@@ -8,10 +8,22 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
+
+// The one pi of the engine and its tools, and the degree/radian factors made from it.
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr float kPiF = std::numbers::pi_v<float>;
+inline constexpr double kRadiansPerDegree = kPi / 180.0;
+inline constexpr double kDegreesPerRadian = 180.0 / kPi;
+// pi taken as 3.1415926: the factor the tilted camera and the text rotation have always used;
+// their pixels depend on it.
+inline constexpr double kRadiansPerDegreeShortPi = 3.1415926 / 180.0;
+// The engine's earth: a degree of arc is 60 nautical miles, 111120 m, everywhere.
+inline constexpr double kEarthMetresPerDegree = 111120.0;
+inline constexpr double kEarthMetresPerRadian = kEarthMetresPerDegree * kDegreesPerRadian;
+inline constexpr double kEarthRadiansPerMetre = kRadiansPerDegree / kEarthMetresPerDegree;
 
 namespace jtrig_detail {
-
-inline constexpr double kPi = 3.141592653589793;
 
 // Taylor series, accurate to a few double ulps for |x| <= pi/4.
 constexpr double SinSeries(double x) {

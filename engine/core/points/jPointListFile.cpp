@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/text/jDamagedFile.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/text/jTextNumbers.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
-constexpr double kDegreesPerRadian = 57.29577951308232;     // 180 / pi
 constexpr int kAngleDecimals = 8;
 constexpr double kMaxLatitudeDeg = 90.0;
 constexpr double kMaxLongitudeDeg = 180.0;

@@ -15,6 +15,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/update/jJamFile.h"
 #include "engine/map/jMapTableOps.h"
+#include "engine/map/update/jJamFormat.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -123,7 +124,7 @@ void RemoveUserMark(jDrawContext& context, int32_t index) {
 // ---- Paths and times ----
 
 std::u16string JamFilePath(const jContext& context, std::u16string_view mapPath) {
-  return context.GetModulePath(platform::MapStem(mapPath) + kJamFileSuffix);
+  return context.GetModulePath(platform::MapStem(mapPath) + kJamSuffix);
 }
 
 std::optional<jTimeT> JamTimeToProgramTime(double days) {

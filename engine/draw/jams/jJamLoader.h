@@ -36,7 +36,6 @@ inline constexpr int kJamsOtherVersion = 1000000000;
 // The largest version the result code can carry.
 inline constexpr uint32_t kMaxReportedJamVersion = 2147483647u - 1000000000u;
 
-inline constexpr char16_t kJamFileSuffix[] = u".jam";
 // The largest jam file read: the most records the format allows, 28 bytes each, with the
 // header and a margin. A larger file is not a jam file of ours.
 inline constexpr int64_t kMaxJamFileBytes = 32 * 1024 * 1024;

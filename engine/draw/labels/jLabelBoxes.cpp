@@ -9,6 +9,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/route/jRouteOutline.h"
+#include "engine/graphics/drawText.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ namespace {
 constexpr double kBoxHeightFactor = 3.0;
 constexpr double kBaselineShare = 0.75;
 
-// Raster-layer alignment bits (drawText.h): horizontal in 0x06, vertical in 0x18.
-constexpr uint32_t kHorizontalBits = 0x06;
-constexpr uint32_t kAlignRight = 0x02;
-constexpr uint32_t kAlignCentre = 0x06;
-constexpr uint32_t kVerticalBits = 0x18;
-constexpr uint32_t kAlignBottom = 0x08;
-constexpr uint32_t kAlignBaseline = 0x18;
+// Masks of the text drawing's alignment bits (drawText.h): centring sets every horizontal bit,
+// baseline every vertical one.
+constexpr uint32_t kHorizontalBits = kTextAlignCenter;
+constexpr uint32_t kVerticalBits = kTextAlignBaseline;
 
 struct Vec {
   double x;
@@ -131,11 +129,11 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
   jLabelBox box;
   // The text runs along (c, -s) on the screen (y down).
   switch (align & kHorizontalBits) {
-    case kAlignRight:
+    case kTextAlignRight:
       box.baseStart = {RoundToInt(x - 2.0 * width * c), RoundToInt(y + 2.0 * width * s)};
       box.baseEnd = {x, y};
       break;
-    case kAlignCentre:
+    case kTextAlignCenter:
       box.baseStart = {RoundToInt(x - width * c), RoundToInt(y + width * s)};
       box.baseEnd = {RoundToInt(x + width * c), RoundToInt(y - width * s)};
       break;
@@ -148,8 +146,8 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
   const double across = kBoxHeightFactor * height;
   double shift = across;  // top-anchored: the text hangs below the anchor
   switch (align & kVerticalBits) {
-    case kAlignBottom: shift = -across; break;
-    case kAlignBaseline: shift = -kBaselineShare * across; break;
+    case kTextAlignBottom: shift = -across; break;
+    case kTextAlignBaseline: shift = -kBaselineShare * across; break;
     default: break;  // 16 acts as top in the text drawing too
   }
   const double dx = shift * s;

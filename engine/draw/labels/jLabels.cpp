@@ -32,7 +32,6 @@
 namespace {
 
 constexpr char kAllocName[] = "jLabels";
-constexpr double kPi = 3.141592653589793;
 constexpr double kLabelTenthsPerRadian = 1800.0 / kPi;
 
 // Map texts are drawn a little larger than asked (as the common text entry does).

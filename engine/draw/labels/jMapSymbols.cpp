@@ -21,7 +21,6 @@
 namespace {
 
 constexpr char kAllocName[] = "jDrawContext";
-constexpr double kRadToDeg = 57.29577951308232;
 
 // Sizes in typographic points.
 constexpr double kCompassPoints = 120.0;
@@ -157,7 +156,7 @@ void jDrawContext::DrawCompass(DeviceContext dc) {
   if (canvas == nullptr) return;
   const double p = PointScaleMm(*this);
   const int32_t c = RoundToInt(kCompassOffsetPoints * p);
-  const int32_t r = WrapDegrees(RoundToInt(GetRotation() * kRadToDeg));
+  const int32_t r = WrapDegrees(RoundToInt(GetRotation() * kDegreesPerRadian));
   const bool night = IsNight();
   const ColorRef north = MakeColor(night ? 128 : 255, 0, 0);
   const ColorRef south = MakeColor(0, 0, night ? 128 : 255);
@@ -198,7 +197,7 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
   bool haveDot = context.GeoToScreen(context.lastPosition.latitude,
                                      context.lastPosition.longitude, dot);
 
-  const double rotationDeg = context.GetRotation() * kRadToDeg;
+  const double rotationDeg = context.GetRotation() * kDegreesPerRadian;
   const bool courseSet = context.courseDeg != kUnsetCourse;
   jPoint cursor = guidance;
   bool cursorOk = haveCursor;
@@ -209,14 +208,14 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
                                                     cursor.y) != 0;
     if (cursorOk && courseSet) {
       const int32_t a = WrapDegrees(RoundToInt(
-          (context.GetRotation() - context.courseDeg * jtrig_detail::kPi / 180.0) * kRadToDeg));
+          (context.GetRotation() - context.courseDeg * kPi / 180.0) * kDegreesPerRadian));
       const int32_t stickX = RoundToInt(SinDeg(a) * kCourseStickPixels + guidance.x);
       const int32_t stickY = RoundToInt(CosDeg(a) * kCourseStickPixels + guidance.y);
       int32_t sx = 0;
       int32_t sy = 0;
       if (context.MapToScreen3DInt(stickX, stickY, sx, sy) != 0) {
         v = Atan2(static_cast<double>(sx) - cursor.x, static_cast<double>(sy) - cursor.y) *
-            kRadToDeg;
+            kDegreesPerRadian;
       }
     }
   } else {
@@ -379,7 +378,7 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
   const double firstDy = points[next].y - current.y;
   int32_t a = 0;
   if (firstDx != 0.0 || firstDy != 0.0) {
-    a = -RoundToInt((Atan2(firstDy, firstDx) * kRadToDeg - run.angleOffset) * 10.0);
+    a = -RoundToInt((Atan2(firstDy, firstDx) * kDegreesPerRadian - run.angleOffset) * 10.0);
   }
   const bool reversed = run.repeat == 0 && (a > 900 || a < -900);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
@@ -260,7 +261,7 @@ bool ScaleBarGroundLength(const jDrawContext& context, const jBox& view, int32_t
   }
   const double dLat = b.latitude - a.latitude;
   const double dLon = std::cos((a.latitude + b.latitude) / 2.0) * (b.longitude - a.longitude);
-  metres = kScaleBarEarthRadiusM * std::sqrt(dLat * dLat + dLon * dLon);
+  metres = kEarthMetresPerRadian * std::sqrt(dLat * dLat + dLon * dLon);
   return true;
 }
 

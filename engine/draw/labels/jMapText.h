@@ -36,9 +36,6 @@ inline constexpr int kTextFlagHalo = 0x10;
 inline constexpr uint32_t kTextAlignBottomCenter = kTextAlignBottom | kTextAlignCenter;
 inline constexpr uint32_t kTextAlignBaselineCenter = kTextAlignBaseline | kTextAlignCenter;
 
-// Earth radius of the scale bar's ground length: 1852 m per minute of arc.
-inline constexpr double kScaleBarEarthRadiusM = 6366707.019493707;
-
 // The common text entry. face null = the interface face (GetUIFontFace); size's absolute value
 // is grown to |size| x 1.02 + 2 pixels; flags kTextFlag...; night chooses the darker halo
 // unless haloGrey (0..255) gives the halo's grey level. The

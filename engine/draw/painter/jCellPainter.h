@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
@@ -106,7 +107,7 @@ class jCellPainter : public jDrawList {
   // Direction lines and arcs whose box misses the rectangle grown by this are not drawn.
   static constexpr int32_t kShapeCullMargin = 25;
   // The arc's step and its point buffer.
-  static constexpr double kArcStepRadians = 0.03490658503988659;  // 2 degrees
+  static constexpr double kArcStepRadians = 2.0 * kRadiansPerDegree;
   static constexpr int32_t kArcMaxPoints = 363;
 
   explicit jCellPainter(jUpdatableChart* chart);

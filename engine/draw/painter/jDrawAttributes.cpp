@@ -1,5 +1,6 @@
 #include "engine/draw/painter/jDrawAttributes.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/map/chart/jChart.h"
@@ -9,13 +10,32 @@ namespace {
 
 constexpr double kLargestInt32 = 2147483647.0;
 
-// Flags of list bytes 0..8 for each kind of list (0 = the byte means nothing).
-using namespace jFontStyle;
-constexpr uint32_t kTextLabelFlags[9] = {0,     kBold, kItalic, kStrikeOut, kUnderline,
-                                         kHalo, 0,     0,       kFollowView};
-constexpr uint32_t kValueLabelFlags[9] = {0, kItalic, kParentheses, kFractionUp, 0, 0, 0, 0, 0};
+// Flags of list entries 0..8 for each kind of list (0 = the entry means nothing).
+using FlagTable = std::array<uint32_t, jStyleListCode::kEnd>;
 
-uint32_t ListFlags(const jAttribute& attribute, const jChart& chart, const uint32_t (&table)[9]) {
+constexpr FlagTable TextLabelFlagTable() {
+  FlagTable table{};
+  table[jStyleListCode::kBold] = jFontStyle::kBold;
+  table[jStyleListCode::kItalic] = jFontStyle::kItalic;
+  table[jStyleListCode::kStrikeOut] = jFontStyle::kStrikeOut;
+  table[jStyleListCode::kUnderline] = jFontStyle::kUnderline;
+  table[jStyleListCode::kHalo] = jFontStyle::kHalo;
+  table[jStyleListCode::kFollowView] = jFontStyle::kFollowView;
+  return table;
+}
+
+constexpr FlagTable ValueLabelFlagTable() {
+  FlagTable table{};
+  table[jStyleListCode::kValueItalic] = jFontStyle::kItalic;
+  table[jStyleListCode::kValueParentheses] = jFontStyle::kParentheses;
+  table[jStyleListCode::kValueFractionUp] = jFontStyle::kFractionUp;
+  return table;
+}
+
+constexpr FlagTable kTextLabelFlags = TextLabelFlagTable();
+constexpr FlagTable kValueLabelFlags = ValueLabelFlagTable();
+
+uint32_t ListFlags(const jAttribute& attribute, const jChart& chart, const FlagTable& table) {
   if (attribute.Type() == jAttrType::kFlagWord) return attribute.RawValue();
   const uint8_t* list = attribute.BytesValue(chart);
   if (list == nullptr) return 0;
@@ -24,7 +44,7 @@ uint32_t ListFlags(const jAttribute& attribute, const jChart& chart, const uint3
   const uint32_t count = list[0] < room ? list[0] : room;
   uint32_t flags = 0;
   for (uint32_t i = 1; i <= count; ++i) {
-    if (list[i] < 9) flags |= table[list[i]];
+    if (list[i] < table.size()) flags |= table[list[i]];
   }
   return flags;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kFullTurnTenths = 3600;
 // Symbol glyphs are centred on their anchor and reach about 100/256 of the text size each way,
 // their halo a pixel further: the box labels keep clear of, as a share of the drawn size.

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-// Metres per radian of arc: 111120 m per degree.
-constexpr double kMetresPerRadian = 6366707.019493707;
 // Closer than this to the guidance position, the heading-back line gives only the bearing.
 constexpr int32_t kHeadingBackNearM = 6;
 
@@ -287,10 +284,10 @@ std::u16string FormatHeadingBackText(const jGeoPoint& position, const jGeoPoint&
   const jPointD g{guidance.latitude, guidance.longitude * k};
   const jPointD q{target.latitude, target.longitude * k};
 
-  int32_t bearing = RoundToInt(Atan2(q.y - p.y, q.x - p.x) * kRadToDeg);
+  int32_t bearing = RoundToInt(Atan2(q.y - p.y, q.x - p.x) * kDegreesPerRadian);
   if (bearing < 0) bearing += 360;
   const int32_t metres = RoundToInt(
-      std::sqrt((g.y - p.y) * (g.y - p.y) + (g.x - p.x) * (g.x - p.x)) * kMetresPerRadian);
+      std::sqrt((g.y - p.y) * (g.y - p.y) + (g.x - p.x) * (g.x - p.x)) * kEarthMetresPerRadian);
 
   char number[32];
   std::snprintf(number, sizeof number, "%03d", bearing);

@@ -9,7 +9,6 @@ namespace {
 
 // Atan2 yields angles of float precision; the turn limits are taken at the same precision so
 // that an axis-aligned right angle lands exactly on its limit and is mitred.
-constexpr double kPiF = static_cast<double>(3.1415927f);
 constexpr double kHalfPiF = kPiF / 2.0;
 constexpr double kThreeHalfPiF = 3.0 * kHalfPiF;
 constexpr double kTwoPiF = 2.0 * kPiF;

@@ -11,13 +11,14 @@
 // route file in jRouteLineFile.h, insertion in jRouteLineEdit.h, drawing in jRouteLineDrawing.h.
 //
 // Geometry is flat-earth in radians: a longitude difference is scaled by the cosine of the
-// latitude of the point being matched, and lengths become metres through kRouteMetresPerRadian.
+// latitude of the point being matched, and lengths become metres through kEarthMetresPerRadian.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jTrig.h"
 
 class jContext;
 
@@ -27,7 +28,6 @@ inline constexpr int16_t kManeuverFinish = 7200;
 // A heading that is not given.
 inline constexpr double kNoHeadingDeg = -7200.0;
 // Metres per radian of arc (1852 m per minute).
-inline constexpr double kRouteMetresPerRadian = 6366707.019493707;
 // The tolerance (radians) with which an edit or a load restarts the prompts from the first point.
 inline constexpr double kRestartTolerance = 1.0;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jContextLock.h"
@@ -58,7 +59,7 @@ double GroundLengthM(const jGeoPoint& a, const jGeoPoint& b) {
   const double k = std::cos((a.latitude + b.latitude) * 0.5);
   const double north = b.latitude - a.latitude;
   const double east = (b.longitude - a.longitude) * k;
-  return std::sqrt(north * north + east * east) * kRouteMetresPerRadian;
+  return std::sqrt(north * north + east * east) * kEarthMetresPerRadian;
 }
 
 }  // namespace

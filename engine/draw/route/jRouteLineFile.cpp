@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kDegreeDecimals = 8;
 constexpr double kMaxLatitudeDeg = 90.0;
 constexpr double kMaxLongitudeDeg = 180.0;

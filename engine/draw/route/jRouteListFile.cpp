@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/text/jDamagedFile.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/text/jTextNumbers.h"
@@ -15,8 +16,6 @@ constexpr int kRouteListVersion = 1;
 constexpr std::string_view kRouteListKind = "router|";
 constexpr char kSeparator = '|';
 constexpr char kGroupMark = '#';
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kDegreeDecimals = 8;
 constexpr double kMaxLatitudeDeg = 90.0;
 constexpr double kMaxLongitudeDeg = 180.0;

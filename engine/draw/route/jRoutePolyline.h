@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jPointD.h"
 
@@ -34,7 +35,7 @@ inline constexpr double kRouteClipMarginPoints = 10.0;
 // one arc-minute of latitude in radians.
 inline constexpr double kRouteArrowBaseSpacingM = 50.0;
 inline constexpr double kNauticalMileM = 1852.0;
-inline constexpr double kArcMinuteRad = 0.0002908882086657216;
+inline constexpr double kArcMinuteRad = kRadiansPerDegree / 60.0;
 // Arrow sizes in points: length, half-width and least spacing on screen, for the flat view, the
 // tilted view with the library's projection set, and the tilted view without it.
 struct jRouteArrowSizes {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/geometry/jAngle.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/route/jRouteLine.h"
@@ -41,7 +42,7 @@ Delta Between(const jGeoPoint& a, const jGeoPoint& b, double k) {
 }
 double Length(const Delta& d) { return std::sqrt(d.north * d.north + d.east * d.east); }
 
-int32_t ToMetres(double radians) { return RoundToInt(radians * kRouteMetresPerRadian); }
+int32_t ToMetres(double radians) { return RoundToInt(radians * kEarthMetresPerRadian); }
 
 }  // namespace
 

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "engine/core/geometry/jGeometry.h"
+#include "engine/core/geometry/jTrig.h"
 
 namespace {
 
 // A turn sharper than this (radians, 45 degrees) folds the ribbon.
-constexpr double kSharpTurn = 0.78539816339744830962;
+constexpr double kSharpTurn = kPi / 4.0;
 
 bool SharpTurn(const jPointD& p, const jPointD& q, const jPointD& r) {
   return std::fabs(TurnAngleD(p, q, r)) > kSharpTurn;

@@ -71,14 +71,14 @@ void jPerspective::Setup(int32_t width, int32_t height, double shadingAngleDeg) 
   double tilt = m_tilt + kTiltPerAspect * height / width;
   if (tilt > kMaxEffectiveTilt) tilt = kMaxEffectiveTilt;
   m_effectiveTilt = tilt;
-  m_distance = Diagonal(width, height) / std::tan(m_fieldOfView * kDegToRad) * 0.5;
-  m_sinTilt = std::sin(tilt * kDegToRad);
-  m_cosTilt = std::cos(tilt * kDegToRad);
+  m_distance = Diagonal(width, height) / std::tan(m_fieldOfView * kRadiansPerDegreeShortPi) * 0.5;
+  m_sinTilt = std::sin(tilt * kRadiansPerDegreeShortPi);
+  m_cosTilt = std::cos(tilt * kRadiansPerDegreeShortPi);
   m_distanceSin = m_distance * m_sinTilt;
   m_distanceCos = m_distance * m_cosTilt;
   m_centreX = width * 0.5;
   m_centreY = height;
-  double light = (shadingAngleDeg - kLightOffsetDeg) * kDegToRad;
+  double light = (shadingAngleDeg - kLightOffsetDeg) * kRadiansPerDegreeShortPi;
   m_lightSin = std::sin(light);
   m_lightCos = std::cos(light);
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/core/geometry/jPointD.h"
+#include "engine/core/geometry/jTrig.h"
 
 class Scene3DLibrary;
 
@@ -30,8 +31,6 @@ class jPerspective {
   static constexpr double kMinTilt = 78.0;  // degrees
   static constexpr double kMaxTilt = 88.0;
   static constexpr double kMaxEffectiveTilt = 89.0;
-  // Degrees to radians, pi taken as 3.1415926 as the camera always has.
-  static constexpr double kDegToRad = 0.017453292222222222;
   // Depth at or below which a point cannot be projected.
   static constexpr double kHorizonDepth = 0.01;
   // The y written for a point that cannot be projected: below the screen for MapToScreen,

@@ -282,8 +282,8 @@ void jGPSContext::UpdateStreet(StepState& step) {
   if (!step.chart->Projection()->Forward(step.predicted.latitude, step.predicted.longitude, at)) {
     return;
   }
-  const double radius = ToleranceUnits(*step.chart, step.predicted,
-                                       rerouteDistanceM * kRadiansPerMetre);
+  const double radius =
+      ToleranceUnits(*step.chart, step.predicted, rerouteDistanceM * kEarthRadiansPerMetre);
   const bool useCourse = step.speedMps > kHeadingSpeedMps && step.courseDeg != kUnsetCourse;
   int32_t taken = 0;
   jPointD foot;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "engine/core/geometry/jAngle.h"
 #include "engine/core/jContextLock.h"
@@ -22,9 +21,6 @@
 #include "engine/route/jRouteComputation.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kRadPerDeg = kPi / 180.0;
 
 bool SameEntries(const int32_t a[2], const int32_t b[2]) { return a[0] == b[0] && a[1] == b[1]; }
 
@@ -176,7 +172,7 @@ void jGPSContext::Warn(StepState& step) {
   }
 
   if (approachDistM == 0) return;
-  const double limit = approachDistM * kRadiansPerMetre;
+  const double limit = approachDistM * kEarthRadiansPerMetre;
   const double limitSquared = limit * limit;
   const double cosLat = CosRad(step.working.latitude);
   const jPointNode* found = nullptr;
@@ -224,7 +220,7 @@ void jGPSContext::FollowView(StepState& step) {
   // The turn is handed to the next frame, which reaches it in smooth steps.
   if (orienter.load() != 0) {
     if (step.speedMps > kHeadingSpeedMps && step.directionDeg != kNoHeading) {
-      const double target = NormalizeAngle(step.directionDeg * kRadPerDeg, kPi);
+      const double target = NormalizeAngle(step.directionDeg * kRadiansPerDegree, kPi);
       if (std::fabs(RotationDifference(GetRotation(), target)) > kMinRotationChangeRad) {
         SetPendingView(target, 0.0);
       }

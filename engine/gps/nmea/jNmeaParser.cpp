@@ -4,12 +4,12 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Largest hhmmss.sss a receiver sends (a leap second included), and largest ddmmyy.
 constexpr double kMaxTimeField = 235960.999;
 constexpr double kMaxDateField = 311299.0;

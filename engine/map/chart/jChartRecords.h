@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/map/chart/jChartFormat.h"
+
 #include "engine/core/jTypes.h"
 
 class jChart;
@@ -75,13 +77,7 @@ inline void WriteF64LE(uint8_t* p, double v) {
 
 // ---- Geometry words ----
 
-// Kind bits of a feature's geometry word and of block words.
-inline constexpr uint8_t kKindPoint = 0x01;        // a point of the point table (drawing's test)
-inline constexpr uint8_t kKindObject = 0x02;       // one object record
-inline constexpr uint8_t kKindParts = 0x04;        // a block of table 1
-inline constexpr uint8_t kKindSubFeatures = 0x08;  // a block of table 2
-inline constexpr uint8_t kKindReversed = 0x10;     // walked from the last point to the first
-inline constexpr uint8_t kKindRing = 0x80;         // a sub-feature word that closes a ring
+// Kind bits of a feature's geometry word and of block words: jChartFormat.h.
 
 // What the 24-bit index of a feature's geometry word names, by the first of its kind bits
 // 0x02, 0x04, 0x08 that is set.
@@ -166,8 +162,8 @@ static_assert(sizeof(jPackedPoint) == 8 && alignof(jPackedPoint) == 1);
 
 // An object: a polyline of points in the body with its extreme-point index block.
 struct jObjectRecord {
-  static constexpr uint32_t kCountMask = 0x7FFFFF;
-  static constexpr uint32_t kThreeValueBit = 0x800000;
+  static constexpr uint32_t kCountMask = kRecordCountMask;
+  static constexpr uint32_t kThreeValueBit = kThreeValuePointsBit;
   static constexpr uint32_t kCountBytes = 3;
 
   uint8_t raw[7];
@@ -204,7 +200,7 @@ static_assert(sizeof(jObjectRecord) == 7 && alignof(jObjectRecord) == 1);
 // walked backwards), table 2 its sub-features (kind bit 0x02: an object, else a block of
 // table 1).
 struct jAttrBlock {
-  static constexpr uint32_t kCountMask = 0x7FFFFF;
+  static constexpr uint32_t kCountMask = kRecordCountMask;
   static constexpr uint32_t kCountBytes = 3;
 
   uint8_t raw[7];
@@ -271,7 +267,7 @@ static_assert(sizeof(jAttribute) == 7 && alignof(jAttribute) == 1);
 
 // An attribute list: the feature's class code and its attributes, consecutive 7-byte records.
 struct jAttrList {
-  static constexpr uint16_t kCountMask = 0x3FFF;
+  static constexpr uint16_t kCountMask = kAttrListCountMask;
 
   uint8_t raw[8];
 

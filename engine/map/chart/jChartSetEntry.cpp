@@ -9,12 +9,9 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jInStream.h"
+#include "engine/map/jKeyedEntryFormat.h"
 
 namespace {
-
-constexpr uint16_t kKeyedEntryMagic = 880;
-constexpr uint64_t kKeyedHeadBytes = 2 + 4;
-constexpr uint64_t kDirectoryRecordBytes = 12;
 
 struct DirectoryRecord {
   int32_t key = 0;

@@ -38,17 +38,12 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartFormat.h"
 #include "engine/map/jInStream.h"
 #include "engine/map/jMappedFile.h"
 #include "platform/Text.h"
 
 namespace {
-
-constexpr uint16_t kStreamMagic = 25204;  // "tb"
-constexpr uint16_t kStreamVersion = 256;
-constexpr uint32_t kUninterpretedHeadBytes = 4 + 32;
-constexpr int kStreamDatumBytes = 6;
-constexpr int8_t kStreamMercator = 1;
 
 // Reads the little-endian fields of the stream. Every read either completes or leaves through
 // the stream's armed Fail.
@@ -174,8 +169,8 @@ int jChart::ReadStreamBody(jInStream& stream) {
   // Head.
   const uint16_t magic = in.U16();
   const uint16_t version = in.U16();
-  if (magic != kStreamMagic || version != kStreamVersion) stream.Fail(kChartBadFormat);
-  stream.Skip(kUninterpretedHeadBytes);
+  if (magic != kChartStreamMagic || version != kChartStreamVersion) stream.Fail(kChartBadFormat);
+  stream.Skip(kChartUninterpretedHeadBytes);
   const uint16_t reserved1 = in.U16();
   const uint16_t reserved2 = in.U16();
   stream.SetHeaderValues(reserved1, reserved2);
@@ -222,13 +217,13 @@ int jChart::ReadStreamBody(jInStream& stream) {
   }
 
   // Projection.
-  char datum[kStreamDatumBytes + 1] = {};
-  in.Bytes(kStreamDatumBytes, datum);
+  char datum[kChartDatumBytes + 1] = {};
+  in.Bytes(kChartDatumBytes, datum);
   const double anchorLatitude = in.F64();
   const double anchorLongitude = in.F64();
   const double scale = in.F64();
   const auto kind = static_cast<int8_t>(in.U8());
-  if (kind != kStreamMercator) stream.Fail(kChartWrongKind);
+  if (kind != kChartMercator) stream.Fail(kChartWrongKind);
   const double trueScaleLatitude = in.F64();
   const double pixelsPerMm = in.F64();
   std::unique_ptr<jMercatorProjection> projection(

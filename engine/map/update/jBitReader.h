@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/map/update/jJamFormat.h"
+
 static_assert(std::endian::native == std::endian::little, "bit windows are loaded in place");
 
 // The n (1..32) bits at bit position posBits of data[0, sizeBytes), assembled least significant
@@ -33,8 +35,6 @@ inline uint32_t LoadBitsAt(const uint8_t* data, size_t sizeBytes, uint64_t posBi
 class jBitReader {
  public:
   static constexpr int kMaxFieldBits = 32;
-  // Magnitude bits of a number, by its 2-bit selector.
-  static constexpr int kNumberWidths[4] = {2, 13, 21, 32};
 
   jBitReader(const uint8_t* data, size_t sizeBytes, uint64_t numberBoundBits)
       : m_data(data),
@@ -94,7 +94,7 @@ class jBitReader {
     uint32_t selector = 0;
     uint32_t magnitude = 0;
     if (!ReadBitsChecked(1, &sign) || !ReadBitsChecked(2, &selector)) return false;
-    const int width = kNumberWidths[selector];
+    const int width = kPackedNumberWidths[selector];
     if (!ReadBitsChecked(width, &magnitude)) return false;
     *value = static_cast<int32_t>(sign != 0 ? magnitude : 0u - magnitude);
     if (bitsUsed != nullptr) *bitsUsed = width + 3;

@@ -13,13 +13,13 @@ namespace {
 
 constexpr char kAllocName[] = "jJamFile";
 constexpr size_t kSignatureBytes = 5;  // "JA", kind, two version digits
-constexpr size_t kV3RecordBytes = 28;
+constexpr size_t kV3RecordBytes = kJamV3RecordBytes;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int32_t kAbsent = -1;
 
 // Which of the second and third values each of the six version-4 groups carries.
-constexpr bool kCarriesForward[jJamFile::kGroupCount] = {false, true, true, false, true, true};
-constexpr bool kCarriesBackward[jJamFile::kGroupCount] = {true, false, true, true, false, true};
+constexpr const bool (&kCarriesForward)[kJamGroupCount] = kJamGroupCarriesSecond;
+constexpr const bool (&kCarriesBackward)[kJamGroupCount] = kJamGroupCarriesThird;
 
 enum class Column { kRoad, kForward, kBackward, kTime, kFourth };
 
@@ -86,7 +86,7 @@ jJamRecord* AllocateRecords(uint32_t count, uint64_t& peakBytes, Fill fill) {
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-constexpr int kColumns = 5;
+constexpr int kColumns = kJamColumnCount;
 // Values decoded per column before they are gathered into records: small enough to stay in
 // the cache, so the records are written in one sequential pass.
 constexpr uint32_t kChunkValues = 512;

@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/map/update/jJamFormat.h"
+
 struct jJamRecord {
   int32_t road;      // first value: the road (object index) the record is about
   int32_t forward;   // second value, -1 = absent
@@ -39,9 +41,9 @@ class jJamFile {
  public:
   static constexpr uint32_t kMaxRecords = 0xFFFFF;
   static constexpr size_t kNameBytes = 256;  // 255 name bytes and the terminating zero
-  static constexpr int kGroupCount = 6;
-  static constexpr char kKindPlain = 'M';
-  static constexpr char kKindScrambled = 'C';
+  static constexpr int kGroupCount = kJamGroupCount;
+  static constexpr char kKindPlain = kJamKindPlain;
+  static constexpr char kKindScrambled = kJamKindScrambled;
 
   jJamFile() = default;
   ~jJamFile();

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kWidthBits = 5;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ bool jPackedColumn::Open(uint32_t count, const uint8_t* block, size_t blockSize)
   uint32_t width = 0;
   if (!reader.ReadNumber(&base, nullptr) || !reader.ReadNumber(&step, nullptr)) return false;
   if (m_encoding == kPackedDelta && !reader.ReadNumber(&first, nullptr)) return false;
-  if (!reader.ReadField(kWidthBits, &width)) return false;
+  if (!reader.ReadField(kPackedWidthBits, &width)) return false;
   const uint32_t fields = m_encoding == kPackedScaled ? count : (count == 0 ? 0 : count - 1);
   const uint64_t fieldBits = uint64_t{fields} * width;
   if (fieldBits > reader.BitsLeft()) return false;

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : uint8_t { kPackedRaw = 0, kPackedScaled = 1, kPackedDelta = 2 };
+#include "engine/map/update/jJamFormat.h"
 
 // Extra bits a bit-packed stream may spend on its leading numbers, beyond 32 per value.
 constexpr uint64_t kPackedNumberSlackBits = 100;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char16_t kProductSuffix[] = u".prod.upd";
 constexpr char16_t kLimitsSuffix[] = u".limits.upd";
 constexpr char16_t kUserSuffix[] = u".user.upd";
 
@@ -96,7 +95,7 @@ jUpdateTurnFinder UpdateTurnFinder() { return g_turnFinder.load(std::memory_orde
 std::u16string ProductUpdatePath(const jContext& context, std::u16string_view mapPath) {
   const std::u16string stem = platform::MapStem(mapPath);
   if (stem.empty()) return {};
-  return context.GetModulePath(stem + kProductSuffix);
+  return context.GetModulePath(stem + kProductUpdateSuffix);
 }
 
 namespace {

@@ -27,6 +27,9 @@ class jChartSet;
 class jContext;
 class jUpdatableChart;
 
+// A map's product update is its stem + this, in the program folder.
+inline constexpr char16_t kProductUpdateSuffix[] = u".prod.upd";
+
 // Marker words (kept on the chart, jUpdatableChart overlay markers): the low byte tells the
 // kind. 0-120 a speed word for both directions, copied; 121-123 a direction word, its state
 // plus kDirectionMarkerBase; 124 and 125 a banned turn as two words, the first kTurnMarker with

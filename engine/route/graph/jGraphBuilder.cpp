@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/geometry/jGeometry.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // A turn sharper than 20 degrees either way is a turn; anything within it goes straight on.
-constexpr double kStraightLimitRadians = 0.3490658503988659;
+constexpr double kStraightLimitRadians = 20.0 * kRadiansPerDegree;
 constexpr uint32_t kMaxRoadLength = 0xFFFFFF;  // chart units, the 24 bits of roadInfo
 
 struct NodePoint {
@@ -86,7 +87,7 @@ class GraphBuilder {
       if (feature == nullptr) continue;
       const int32_t kind = GetRoadKind(m_chart, *feature);
       const jRefWord geometry = feature->Geometry();
-      if (kind == kRoadKindTurnBan) {
+      if (kind == jRoadKind::kTurnBan) {
         if (geometry.Target() != jGeometryTarget::Block) continue;
         const jAttrBlock* block = m_chart.AttrBlock(geometry.Index());
         if (block == nullptr) continue;
@@ -114,9 +115,9 @@ class GraphBuilder {
     const uint32_t road = word.Index();
     if (road == 0 || road >= m_n) return;
     uint8_t state = kRoadBothWays;
-    if (kind == kRoadKindOneWay) {
+    if (kind == jRoadKind::kOneWay) {
       state = word.Reversed() ? kRoadBackwardOnly : kRoadForwardOnly;
-    } else if (kind == kRoadKindOneWayAgainst) {
+    } else if (kind == jRoadKind::kOneWayAgainst) {
       state = word.Reversed() ? kRoadForwardOnly : kRoadBackwardOnly;
     }
     m_router.roadFeature[road] = static_cast<int32_t>(feature);

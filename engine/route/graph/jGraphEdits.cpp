@@ -58,10 +58,10 @@ uint8_t ChartState(const jRouter& router, uint32_t road) {
   const jObjectRecord* object = chart.Object(road);
   if (feature == nullptr || object == nullptr || object->PointCount() == 0) return kRoadNone;
   const int32_t kind = GetRoadKind(chart, *feature);
-  if (kind == kRoadKindTwoWay) return kRoadBothWays;
-  if (kind != kRoadKindOneWay && kind != kRoadKindOneWayAgainst) return kRoadNone;
+  if (kind == jRoadKind::kTwoWay) return kRoadBothWays;
+  if (kind != jRoadKind::kOneWay && kind != jRoadKind::kOneWayAgainst) return kRoadNone;
   const bool reversed = WordOfRoad(chart, *feature, road).Reversed();
-  const bool along = (kind == kRoadKindOneWay) != reversed;
+  const bool along = (kind == jRoadKind::kOneWay) != reversed;
   return along ? kRoadForwardOnly : kRoadBackwardOnly;
 }
 
@@ -181,7 +181,7 @@ void ApplyTurnBans(jRouter& router) {
   const jChart& chart = *router.chart;
   for (uint32_t f = 1; f < chart.FeatureCount(); ++f) {
     const jFeature* feature = chart.Feature(f);
-    if (feature == nullptr || GetRoadKind(chart, *feature) != kRoadKindTurnBan) continue;
+    if (feature == nullptr || GetRoadKind(chart, *feature) != jRoadKind::kTurnBan) continue;
     const jRefWord geometry = feature->Geometry();
     if (geometry.Target() != jGeometryTarget::Block) continue;
     const jAttrBlock* block = chart.AttrBlock(geometry.Index());

@@ -25,11 +25,11 @@ int32_t FirstOf(const jChart& chart, const jFeature& feature, uint16_t key, uint
 }  // namespace
 
 int32_t GetRoadKind(const jChart& chart, const jFeature& feature) {
-  return FirstOf(chart, feature, kAttrRoadKind, kAttrRoadKindOld, 0);
+  return FirstOf(chart, feature, jAttrKey::kRoadKind, jAttrKey::kRoadKindOld, 0);
 }
 
 int32_t GetRoadSpeedAttr(const jChart& chart, const jFeature& feature) {
-  return FirstOf(chart, feature, kAttrSpeed, kAttrSpeedOld, -1);
+  return FirstOf(chart, feature, jAttrKey::kSpeed, jAttrKey::kSpeedOld, -1);
 }
 
 uint32_t PolylineLengthUnits(const jChart& chart, uint32_t object) {

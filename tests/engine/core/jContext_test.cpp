@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <string>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
@@ -23,7 +23,6 @@ namespace {
 
 using testsupport::HeadlessContext;
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 // Longitudes go through the projection and back exactly; latitudes to a tenth of a pixel.
 constexpr double kGeoTolerance = 1e-9;

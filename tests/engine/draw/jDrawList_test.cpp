@@ -425,7 +425,7 @@ TEST_P(DrawListTest, BlocksOfPartsJoinTouchingObjectsAndSplitAtGaps) {
   builder.AddPartsFeature(
       builder.AddPartsBlock({ChartWord::Part(a), ChartWord::Part(bBackwards, true)}));
   const uint32_t reversedBlock = builder.AddPartsBlock({ChartWord::Part(a), ChartWord::Part(b)});
-  builder.AddFeature(0, mapwriter::kFeatureParts | mapwriter::kWordReversed, reversedBlock);
+  builder.AddFeature(0, kKindParts | kKindReversed, reversedBlock);
   TestDrawList& list = Load(builder);
   ASSERT_TRUE(Extract(list));
 
@@ -465,8 +465,8 @@ TEST_P(DrawListTest, APartOutsideTheChartBoxCostsItsEndPoints) {
 TEST_P(DrawListTest, PlainDrawingDropsSymbolsAndLabelsAndScaleLimitsHide) {
   ChartBuilder builder;
   const uint32_t line = builder.AddObject({{10, 10}, {50, 50}});
-  const uint32_t symbols = builder.AddAttrList(kClassPointSymbol, {});
-  const uint32_t labels = builder.AddAttrList(kClassTextLabel, {});
+  const uint32_t symbols = builder.AddAttrList(jClassCode::kPointSymbol, {});
+  const uint32_t labels = builder.AddAttrList(jClassCode::kTextLabel, {});
   const uint32_t lines = builder.AddAttrList(1652, {});
   builder.AddObjectFeature(line, symbols);
   builder.AddObjectFeature(line, labels);
@@ -492,15 +492,15 @@ TEST_P(DrawListTest, ScaleLimitsBoundTheViewScalesAFeatureShowsAt) {
     bool shown;
   };
   const Case cases[] = {
-      {"133 at its limit", kAttrScaleShownUpTo, 50000, 50000, true},
-      {"133 above its limit", kAttrScaleShownUpTo, 50000, 50001, false},
-      {"132 at its limit", kAttrScaleShownAbove, 5000, 5000, false},
-      {"132 above its limit", kAttrScaleShownAbove, 5000, 5001, true},
-      {"133 in per cent of the chart scale, at", kAttrScaleShownUpTo, -200, 20000, true},
-      {"133 in per cent of the chart scale, above", kAttrScaleShownUpTo, -200, 20001, false},
-      {"132 in per cent of the chart scale, at", kAttrScaleShownAbove, -50, 5000, false},
-      {"132 in per cent of the chart scale, above", kAttrScaleShownAbove, -50, 5001, true},
-      {"0 sets no limit", kAttrScaleShownUpTo, 0, 1e8, true},
+      {"133 at its limit", jAttrKey::kMinScale, 50000, 50000, true},
+      {"133 above its limit", jAttrKey::kMinScale, 50000, 50001, false},
+      {"132 at its limit", jAttrKey::kMaxScale, 5000, 5000, false},
+      {"132 above its limit", jAttrKey::kMaxScale, 5000, 5001, true},
+      {"133 in per cent of the chart scale, at", jAttrKey::kMinScale, -200, 20000, true},
+      {"133 in per cent of the chart scale, above", jAttrKey::kMinScale, -200, 20001, false},
+      {"132 in per cent of the chart scale, at", jAttrKey::kMaxScale, -50, 5000, false},
+      {"132 in per cent of the chart scale, above", jAttrKey::kMaxScale, -50, 5001, true},
+      {"0 sets no limit", jAttrKey::kMinScale, 0, 1e8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -694,8 +694,8 @@ TEST_P(DrawListTest, FailedAllocationsLeaveNothingToDraw) {
 TEST(DrawListScaleLimits, HiddenWithoutAListAndByEitherLimit) {
   testsupport::HeadlessDrawContext context;
   ChartBuilder builder;
-  const uint32_t limits = builder.AddAttrList(1652, {ChartAttr::Int(kAttrScaleShownUpTo, 50000),
-                                                     ChartAttr::Int(kAttrScaleShownAbove, 5000)});
+  const uint32_t limits = builder.AddAttrList(1652, {ChartAttr::Int(jAttrKey::kMinScale, 50000),
+                                                     ChartAttr::Int(jAttrKey::kMaxScale, 5000)});
   builder.AddObjectFeature(builder.AddObject({{0, 0}, {10, 10}}), limits);
   jUpdatableChart chart;
   testsupport::MemoryInStream stream(builder.Build());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/painter/jCellPainter.h"
 #include "engine/draw/painter/jDrawAttributes.h"
@@ -23,7 +24,6 @@ using testsupport::CellPainterSetup;
 // 3 to 6 leave it at these angles (chart units, as TurnAngle measures them).
 constexpr double kExitDegrees[] = {25.0, 10.0, -10.0, -25.0};
 constexpr uint32_t kRoads = 7;
-constexpr double kPi = 3.14159265358979323846;
 
 class RoadGraphOverlayTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
 #include "engine/gps/nmea/jNmeaParser.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kIterations = 20000;
-constexpr double kPi = 3.141592653589793;
 
 const std::vector<std::string>& Seeds() {
   static const std::vector<std::string> seeds = [] {

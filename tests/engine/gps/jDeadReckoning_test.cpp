@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
-
 jFollowedPosition Moving(double speedMps, double courseDeg) {
   jFollowedPosition followed;
   followed.speedMps = speedMps;
@@ -42,8 +40,8 @@ TEST(DeadReckoning, ExtrapolatesAlongTheCourse) {
     ASSERT_EQ(
         PredictPosition(Moving(20.0, c.courseDeg), 0, 0, latitude, 0.25, 1500, &outLat, &outLon),
         1);
-    EXPECT_NEAR((outLat - latitude) / kRadiansPerMetre, c.dLatitudeM, 1e-6);
-    EXPECT_NEAR((outLon - 0.25) / kRadiansPerMetre, c.dLongitudeM, 1e-6);
+    EXPECT_NEAR((outLat - latitude) / kEarthRadiansPerMetre, c.dLatitudeM, 1e-6);
+    EXPECT_NEAR((outLon - 0.25) / kEarthRadiansPerMetre, c.dLongitudeM, 1e-6);
   }
 }
 
@@ -83,7 +81,7 @@ TEST(DeadReckoning, BrakesWhenTheSpeedFellBetweenCloseFixes) {
   double lon = 0.0;
   // Fixes 1000 ms apart, 10 m/s slower: distance 10 t - 0.5 * (4000 * 10 / 1000) t^2.
   ASSERT_EQ(PredictPosition(followed, 5000, 4000, 0.0, 0.0, 400, &lat, &lon), 1);
-  EXPECT_NEAR(lat / kRadiansPerMetre, 10 * 0.4 - 0.5 * 40.0 * 0.4 * 0.4, 1e-6);
+  EXPECT_NEAR(lat / kEarthRadiansPerMetre, 10 * 0.4 - 0.5 * 40.0 * 0.4 * 0.4, 1e-6);
   // The braking has stopped the car: no distance, the position stays, and the answer is 1.
   ASSERT_EQ(PredictPosition(followed, 5000, 4000, 0.1, 0.2, 1000, &lat, &lon), 1);
   EXPECT_EQ(lat, 0.1);
@@ -92,11 +90,11 @@ TEST(DeadReckoning, BrakesWhenTheSpeedFellBetweenCloseFixes) {
   for (const uint32_t previous : {2000u, 0u, 5000u}) {
     SCOPED_TRACE(previous);
     ASSERT_EQ(PredictPosition(followed, 5000, previous, 0.0, 0.0, 400, &lat, &lon), 1);
-    EXPECT_NEAR(lat / kRadiansPerMetre, 4.0, 1e-6);
+    EXPECT_NEAR(lat / kEarthRadiansPerMetre, 4.0, 1e-6);
   }
   // Tick counts that wrapped between the two fixes still measure 1000 ms.
   ASSERT_EQ(PredictPosition(followed, 500, 0xFFFFFFFFu - 499u, 0.0, 0.0, 400, &lat, &lon), 1);
-  EXPECT_NEAR(lat / kRadiansPerMetre, 0.8, 1e-6);
+  EXPECT_NEAR(lat / kEarthRadiansPerMetre, 0.8, 1e-6);
 }
 
 TEST(DeadReckoning, StaysOffThePoles) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/fw/display/HeadlessDisplay.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using testsupport::HeadlessScreenContext;
-
-constexpr double kPi = 3.14159265358979323846;
 
 class ScreenDragTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/screen/jScreenContext.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using testsupport::HeadlessScreenContext;
-
-constexpr double kPi = 3.14159265358979323846;
 
 class ScreenMarksTest : public ::testing::Test {
  protected:

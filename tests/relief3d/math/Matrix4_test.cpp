@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
+
+#include "relief3d/math/Angles.h"
 
 namespace relief3d {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 Matrix4 Sample() {
   Matrix4 m;
@@ -65,7 +64,7 @@ TEST(Matrix4, SquaringIntoItselfGivesTheSquare) {
 
 TEST(Matrix4, YawOfAQuarterTurnTurnsXIntoMinusZ) {
   Matrix4 m;
-  MatrixYawPitchRoll(m, kPi / 2, 0.0f, 0.0f);
+  MatrixYawPitchRoll(m, kPiF / 2, 0.0f, 0.0f);
   Vec4 x;
   Vec3Transform(x, Vec3{1.0f, 0.0f, 0.0f}, m);
   EXPECT_NEAR(x.x, 0.0f, 1e-6f);
@@ -74,7 +73,7 @@ TEST(Matrix4, YawOfAQuarterTurnTurnsXIntoMinusZ) {
   EXPECT_EQ(x.w, 1.0f);
   // Roll first, then pitch, then yaw: roll a quarter turn takes x to y, which pitch keeps off
   // the x axis and yaw leaves alone.
-  MatrixYawPitchRoll(m, 0.0f, 0.0f, kPi / 2);
+  MatrixYawPitchRoll(m, 0.0f, 0.0f, kPiF / 2);
   Vec3Transform(x, Vec3{1.0f, 0.0f, 0.0f}, m);
   EXPECT_NEAR(x.y, 1.0f, 1e-6f);
 }
@@ -101,7 +100,7 @@ TEST(Matrix4, LookAtAndPerspectiveMapTheTargetAheadIntoDepthRange) {
   EXPECT_NEAR(target.z, std::sqrt(200.0f), 1e-4f);
 
   Matrix4 projection;
-  MatrixPerspectiveFovLH(projection, kPi / 2, 2.0f, 1.0f, 100.0f);
+  MatrixPerspectiveFovLH(projection, kPiF / 2, 2.0f, 1.0f, 100.0f);
   EXPECT_NEAR(projection.m[1][1], 1.0f, 1e-6f);
   EXPECT_NEAR(projection.m[0][0], 0.5f, 1e-6f);
   Vec4 nearPoint;

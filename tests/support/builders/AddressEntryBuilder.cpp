@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/map/jAddressEntry.h"
 #include "tests/support/builders/CatalogBuilder.h"
 
 namespace testsupport {
@@ -113,7 +114,7 @@ bool AddressMapFile::Write(std::u16string_view path, const std::string& chart,
   mapwriter::MapArchiveBuilder archive;
   archive.Add("Catalog", catalog.Build(), mapwriter::ArchiveMethod::Stored)
       .Add("roads", chart, mapwriter::ArchiveMethod::Deflated);
-  if (address) archive.Add(mapwriter::kAddressEntryName, *address, addressMethod);
+  if (address) archive.Add(kAddressEntryName, *address, addressMethod);
   return archive.WriteTo(path);
 }
 

@@ -141,9 +141,7 @@ std::string RoadMapBuilder::Chart() const {
     const uint32_t list = chart.AddAttrList(classCode, RoadAttributes(feature.spec));
     if (!feature.parts) {
       const auto& [road, reversed] = feature.objects.front();
-      chart.AddFeature(list,
-                       static_cast<uint8_t>(mapwriter::kFeatureObject |
-                                            (reversed ? mapwriter::kWordReversed : 0)),
+      chart.AddFeature(list, static_cast<uint8_t>(kKindObject | (reversed ? kKindReversed : 0)),
                        road);
       continue;
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/map/jAddressEntry.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tools/mapwriter/AddressWriter.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
@@ -27,7 +28,7 @@ inline bool WriteStreetMapArchive(const std::u16string& path, const std::string&
   archive.Add("Catalog", catalog.Build(), mapwriter::ArchiveMethod::Stored)
       .Add("roads", chart, mapwriter::ArchiveMethod::Deflated)
       .Add("poi.txt", content, mapwriter::ArchiveMethod::Deflated)
-      .Add(mapwriter::kAddressEntryName, address, mapwriter::ArchiveMethod::Deflated);
+      .Add(kAddressEntryName, address, mapwriter::ArchiveMethod::Deflated);
   return archive.WriteTo(path);
 }
 

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFix.h"
 #include "engine/gps/nmea/jNmeaParser.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
 // Five decimals of a minute: about 2 cm, 1e-8 rad or so.
 constexpr double kPositionToleranceRad = 5e-9 * 60;
@@ -42,7 +42,7 @@ std::string_view FieldsOf(std::string_view sentence) {
 
 double FlatDistanceM(double lat1, double lon1, double lat2, double lon2) {
   const double east = (lon2 - lon1) * std::cos((lat1 + lat2) * 0.5 * kDegToRad);
-  return std::hypot(lat2 - lat1, east) * kTrackMetresPerDegree;
+  return std::hypot(lat2 - lat1, east) * kEarthMetresPerDegree;
 }
 
 }  // namespace

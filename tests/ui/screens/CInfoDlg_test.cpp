@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/skin/DefaultSkinSession.h"
@@ -24,7 +25,6 @@ namespace {
 
 using screens::CInfoDlg;
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr int32_t kWidth = 240;
 constexpr int32_t kHeight = 320;
 constexpr int32_t kCentre = 50000;  // chart units

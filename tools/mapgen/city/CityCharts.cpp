@@ -5,7 +5,8 @@
 
 #include "platform/Text.h"
 #include "tools/mapwriter/ChartBuilder.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/graphics/drawText.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/oafgen/MapSymbolCodes.h"
 
 namespace mapgen {
@@ -149,25 +150,25 @@ uint32_t TravelBlock(ChartBuilder& chart, const Street& street) {
 std::vector<ChartAttr> RoadAttributes(const Street& street) {
   // The address index takes a named object of a kind from exactly these three keys.
   std::vector<ChartAttr> attrs = {
-      ChartAttr::Text(kKeyStreetName, street.name),
-      ChartAttr::Text(kKeyStreetKind, street.kind),
-      ChartAttr::Int(kKeyMinScale, 0),
-      ChartAttr::Int(kKeyRoadKind, street.roadKind),
-      ChartAttr::Int(kKeySpeed, street.speedKmh),
+      ChartAttr::Text(jAttrKey::kStreetName, street.name),
+      ChartAttr::Text(jAttrKey::kStreetKind, street.kind),
+      ChartAttr::Int(jAttrKey::kMinScale, 0),
+      ChartAttr::Int(jAttrKey::kRoadKind, street.roadKind),
+      ChartAttr::Int(jAttrKey::kSpeed, street.speedKmh),
   };
-  if (street.roadType != 0) attrs.push_back(ChartAttr::Int(kKeyRoadType, street.roadType));
+  if (street.roadType != 0) attrs.push_back(ChartAttr::Int(jAttrKey::kRoadType, street.roadType));
   return attrs;
 }
 
 std::vector<ChartAttr> WithHeights(std::vector<ChartAttr> attrs, const Flyover& flyover,
                                    int road) {
-  attrs.push_back(ChartAttr::Int(kKeyLowerHeight, flyover.StartHeight(road)));
-  attrs.push_back(ChartAttr::Int(kKeyUpperHeight, flyover.EndHeight(road)));
+  attrs.push_back(ChartAttr::Int(jAttrKey::kLowerHeight, flyover.StartHeight(road)));
+  attrs.push_back(ChartAttr::Int(jAttrKey::kUpperHeight, flyover.EndHeight(road)));
   return attrs;
 }
 
 std::vector<ChartAttr> WithScaleLimit(std::vector<ChartAttr> attrs, int32_t limit) {
-  if (limit > 0) attrs.push_back(ChartAttr::Int(kKeyMinScale, limit));
+  if (limit > 0) attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, limit));
   return attrs;
 }
 
@@ -218,22 +219,22 @@ std::string RoadChart(const City& city, const CityFrame& frame,
   for (size_t s = 0; s < city.streets.size(); ++s) {
     const Street& street = city.streets[s];
     if (street.roads.empty()) continue;
-    const uint32_t list = chart.AddAttrList(kClassRoad, RoadAttributes(street));
+    const uint32_t list = chart.AddAttrList(jClassCode::kRoad, RoadAttributes(street));
     features[s] = chart.AddPartsFeature(StreetBlock(chart, street, flyover), list);
   }
   for (const TurnBan& ban : city.bans) {
     const uint32_t block = chart.AddPartsBlock(
         {ChartWord::Part(static_cast<uint32_t>(ban.fromRoad) + 1, ban.fromReversed),
          ChartWord::Part(static_cast<uint32_t>(ban.toRoad) + 1, ban.toReversed)});
-    const uint32_t list =
-        chart.AddAttrList(kClassNotDrawn, {ChartAttr::Int(kKeyRoadKind, kRoadKindTurnBan)});
+    const uint32_t list = chart.AddAttrList(
+        jClassCode::kNotListed, {ChartAttr::Int(jAttrKey::kRoadKind, jRoadKind::kTurnBan)});
     chart.AddPartsFeature(block, list);
   }
   for (int road : {flyover.rising, flyover.falling}) {
     if (!flyover.Exists()) break;
     const Street& street = city.streets[city.network.Roads()[road].street];
     const uint32_t list =
-        chart.AddAttrList(kClassRoad, WithHeights(RoadAttributes(street), flyover, road));
+        chart.AddAttrList(jClassCode::kRoad, WithHeights(RoadAttributes(street), flyover, road));
     chart.AddPartsFeature(
         chart.AddPartsBlock({ChartWord::Part(static_cast<uint32_t>(road) + 1)}), list);
   }
@@ -249,8 +250,8 @@ std::string AreaChart(const City& city, const CityFrame& frame) {
       rings.push_back(ChartWord::SubObject(chart.AddObject(ToChart(frame, ring))));
     }
     const uint32_t block = chart.AddSubFeatureBlock(std::move(rings));
-    const uint32_t list =
-        chart.AddAttrList(kClassArea, {ChartAttr::Text(kKeyStyle, AreaStyle(area.kind))});
+    const uint32_t list = chart.AddAttrList(
+        jClassCode::kArea, {ChartAttr::Text(jAttrKey::kStyleText, AreaStyle(area.kind))});
     chart.AddCompositeFeature(block, list);
   }
   return chart.Build();
@@ -277,27 +278,29 @@ std::string StreetChart(const City& city, const CityFrame& frame) {
       const Street& street = city.streets[s];
       const StreetLook look = LookOf(street.rank);
       const uint32_t list = chart.AddAttrList(
-          kClassLine, WithScaleLimit({ChartAttr::Text(kKeyStyle, core ? look.core : look.casing)},
-                                     StreetLimit(street.rank)));
+          jClassCode::kLine,
+          WithScaleLimit({ChartAttr::Text(jAttrKey::kStyleText, core ? look.core : look.casing)},
+                         StreetLimit(street.rank)));
       chart.AddPartsFeature(blocks[s], list);
     }
   }
   for (size_t s : order) {
     const Street& street = city.streets[s];
-    if (street.roadKind == kRoadTwoWay) continue;
+    if (street.roadKind == jRoadKind::kTwoWay) continue;
     const uint32_t list = chart.AddAttrList(
-        kClassLine,
-        WithScaleLimit({ChartAttr::Text(kKeyStyle, ArrowStyle())}, kOneWayArrowLimit));
+        jClassCode::kLine,
+        WithScaleLimit({ChartAttr::Text(jAttrKey::kStyleText, ArrowStyle())}, kOneWayArrowLimit));
     chart.AddPartsFeature(
-        street.roadKind == kRoadOneWayBackward ? TravelBlock(chart, street) : blocks[s], list);
+        street.roadKind == jRoadKind::kOneWayAgainst ? TravelBlock(chart, street) : blocks[s],
+        list);
   }
   for (size_t s : order) {
     const Street& street = city.streets[s];
     const int32_t limit = street.rank == StreetRank::Lane ? kLaneLimit : kStreetNameLimit;
     const uint32_t list = chart.AddAttrList(
-        kClassText,
-        WithScaleLimit({ChartAttr::Text(kKeyLabelText, street.DisplayName()),
-                        ChartAttr::Int(kKeyColour, static_cast<int32_t>(kStreetNameColour))},
+        jClassCode::kTextLabel,
+        WithScaleLimit({ChartAttr::Text(jAttrKey::kLabelText, street.DisplayName()),
+                        ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kStreetNameColour))},
                        limit));
     chart.AddPartsFeature(blocks[s], list);
   }
@@ -313,9 +316,9 @@ std::string JunctionChart(const City& city, const CityFrame& frame, const Flyove
     const uint32_t object = chart.AddObject(ToChart(frame, city.network.Roads()[road].points));
     const std::u16string style = std::u16string(look.casing) + look.core;
     const uint32_t list = chart.AddAttrList(
-        kClassLine, WithHeights({ChartAttr::Int(kKeyLevel, kRaisedLevel),
-                                 ChartAttr::Text(kKeyStyle, style)},
-                                flyover, road));
+        jClassCode::kLine, WithHeights({ChartAttr::Int(jAttrKey::kExtrusionLevel, kRaisedLevel),
+                                        ChartAttr::Text(jAttrKey::kStyleText, style)},
+                                       flyover, road));
     chart.AddObjectFeature(object, list);
   }
   return chart.Build();
@@ -329,8 +332,9 @@ std::string BuildingChart(const City& city, const CityFrame& frame, int heightCl
     const uint32_t block = chart.AddSubFeatureBlock({ChartWord::SubObject(object)});
     // One style: the building's own colour wins over the style's (the 3D pass reads it too).
     const uint32_t list = chart.AddAttrList(
-        kClassArea, {ChartAttr::Text(kKeyStyle, u"#rd6cbbf"),
-                     ChartAttr::Int(kKeyColour, static_cast<int32_t>(building.colour))});
+        jClassCode::kArea,
+        {ChartAttr::Text(jAttrKey::kStyleText, u"#rd6cbbf"),
+         ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(building.colour))});
     chart.AddCompositeFeature(block, list);
   }
   return chart.Build();
@@ -338,63 +342,64 @@ std::string BuildingChart(const City& city, const CityFrame& frame, int heightCl
 
 std::string SymbolChart(const City& city, const CityFrame& frame) {
   ChartBuilder chart = NewChart(city, frame);
-  const std::string halo = {1, kFontHalo};
-  const std::string boldHalo = {2, kFontBold, kFontHalo};
-  const std::string italicHalo = {2, kFontItalic, kFontHalo};
+  const std::string halo = {1, jStyleListCode::kHalo};
+  const std::string boldHalo = {2, jStyleListCode::kBold, jStyleListCode::kHalo};
+  const std::string italicHalo = {2, jStyleListCode::kItalic, jStyleListCode::kHalo};
 
   for (const MapSymbol& park : city.parks) {
     const ChartPoint at = frame.ToChart(park.at);
-    chart.AddPointFeature(
-        chart.AddPoint(at.x, at.y),
-        chart.AddAttrList(kClassSymbol,
-                          {ChartAttr::Text(kKeyStyle, SymbolStyle(kParkGlyph, u"3c8c3c"))}));
+    chart.AddPointFeature(chart.AddPoint(at.x, at.y),
+                          chart.AddAttrList(jClassCode::kPointSymbol,
+                                            {ChartAttr::Text(jAttrKey::kStyleText,
+                                                             SymbolStyle(kParkGlyph, u"3c8c3c"))}));
   }
   for (const Poi& poi : city.pois) {
     const ChartPoint at = frame.ToChart(poi.at);
     chart.AddPointFeature(
         chart.AddPoint(at.x, at.y),
-        chart.AddAttrList(
-            kClassSymbol,
-            {ChartAttr::Text(kKeyStyle, SymbolStyle(PoiGlyph(poi.kind), PoiColour(poi.kind)))}));
+        chart.AddAttrList(jClassCode::kPointSymbol,
+                          {ChartAttr::Text(jAttrKey::kStyleText,
+                                           SymbolStyle(PoiGlyph(poi.kind), PoiColour(poi.kind)))}));
   }
   // Labels after the symbols, so they are drawn over them.
   for (const Poi& poi : city.pois) {
     const ChartPoint at = frame.ToChart(poi.at);
     chart.AddPointFeature(
         chart.AddPoint(at.x, at.y),
-        chart.AddAttrList(
-            kClassText,
-            {ChartAttr::Text(kKeyLabelText, poi.name),
-             ChartAttr::Int(kKeyFontSize, kPoiLabelSizePt),
-             ChartAttr::Int(kKeyOffsetY, kPoiLabelOffset), ChartAttr::Int(kKeyAlignH, kAlignCentre),
-             ChartAttr::Bytes(kKeyFontStyle, halo),
-             ChartAttr::Int(kKeyColour, static_cast<int32_t>(kPoiLabelColour)),
-             ChartAttr::Int(kKeyMinScale, kPoiLabelLimit)}));
+        chart.AddAttrList(jClassCode::kTextLabel,
+                          {ChartAttr::Text(jAttrKey::kLabelText, poi.name),
+                           ChartAttr::Int(jAttrKey::kFontSize, kPoiLabelSizePt),
+                           ChartAttr::Int(jAttrKey::kOffsetY, kPoiLabelOffset),
+                           ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+                           ChartAttr::Bytes(jAttrKey::kFontStyle, halo),
+                           ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kPoiLabelColour)),
+                           ChartAttr::Int(jAttrKey::kMinScale, kPoiLabelLimit)}));
   }
   for (const MapLabel& label : city.labels) {
     const ChartPoint at = frame.ToChart(label.at);
-    std::vector<ChartAttr> attrs = {ChartAttr::Text(kKeyLabelText, label.text),
-                                    ChartAttr::Int(kKeyAlignH, kAlignCentre)};
+    std::vector<ChartAttr> attrs = {ChartAttr::Text(jAttrKey::kLabelText, label.text),
+                                    ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter)};
     switch (label.kind) {
       case LabelKind::City:
-        attrs.push_back(ChartAttr::Int(kKeyFontSize, 16));
-        attrs.push_back(ChartAttr::Bytes(kKeyFontStyle, boldHalo));
-        attrs.push_back(ChartAttr::Int(kKeyColour, 0x00202020));
-        attrs.push_back(ChartAttr::Int(kKeyMaxScale, kCityLabelFrom));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, 16));
+        attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, boldHalo));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kColour, 0x00202020));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kMaxScale, kCityLabelFrom));
         break;
       case LabelKind::Park:
-        attrs.push_back(ChartAttr::Int(kKeyFontSize, 9));
-        attrs.push_back(ChartAttr::Bytes(kKeyFontStyle, italicHalo));
-        attrs.push_back(ChartAttr::Int(kKeyColour, 0x00206020));
-        attrs.push_back(ChartAttr::Int(kKeyMinScale, kParkLabelLimit));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, 9));
+        attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, italicHalo));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kColour, 0x00206020));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, kParkLabelLimit));
         break;
       case LabelKind::Water:
-        attrs.push_back(ChartAttr::Int(kKeyFontSize, 10));
-        attrs.push_back(ChartAttr::Bytes(kKeyFontStyle, italicHalo));
-        attrs.push_back(ChartAttr::Int(kKeyColour, 0x00A05A1E));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, 10));
+        attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, italicHalo));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kColour, 0x00A05A1E));
         break;
     }
-    chart.AddPointFeature(chart.AddPoint(at.x, at.y), chart.AddAttrList(kClassText, attrs));
+    chart.AddPointFeature(chart.AddPoint(at.x, at.y),
+                          chart.AddAttrList(jClassCode::kTextLabel, attrs));
   }
   return chart.Build();
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace mapgen {
 
 namespace {
-
-constexpr double kDegree = M_PI / 180.0;
 
 int32_t ToUnits(double metres) {
   return static_cast<int32_t>(std::lround(metres * kChartUnitsPerMetre));
@@ -16,8 +16,10 @@ int32_t ToUnits(double metres) {
 }  // namespace
 
 CityFrame::CityFrame()
-    : m_projection(kCityLatitudeDeg * kDegree, kChartScale, kChartPixelsPerMm, kChartDatum) {
-  m_projection.SetParameters(0.0, 0.0, kCityLatitudeDeg * kDegree, kCityLongitudeDeg * kDegree);
+    : m_projection(kCityLatitudeDeg * kRadiansPerDegree, kChartScale, kChartPixelsPerMm,
+                   kChartDatum) {
+  m_projection.SetParameters(0.0, 0.0, kCityLatitudeDeg * kRadiansPerDegree,
+                             kCityLongitudeDeg * kRadiansPerDegree);
 }
 
 mapwriter::ChartPoint CityFrame::ToChart(LocalPoint p) const {
@@ -37,11 +39,11 @@ mapwriter::ChartProjection CityFrame::ChartProjection(LocalPoint min, LocalPoint
   mapwriter::ChartProjection fields;
   std::memset(fields.datum, 0, sizeof fields.datum);
   std::memcpy(fields.datum, kChartDatum, sizeof kChartDatum);
-  fields.anchorLatitude = kCityLatitudeDeg * kDegree;
-  fields.anchorLongitude = kCityLongitudeDeg * kDegree;
+  fields.anchorLatitude = kCityLatitudeDeg * kRadiansPerDegree;
+  fields.anchorLongitude = kCityLongitudeDeg * kRadiansPerDegree;
   fields.scale = kChartScale;
   fields.kind = 1;
-  fields.trueScaleLatitude = kCityLatitudeDeg * kDegree;
+  fields.trueScaleLatitude = kCityLatitudeDeg * kRadiansPerDegree;
   fields.pixelsPerMm = kChartPixelsPerMm;
   const mapwriter::ChartPoint northWest = ToChart({min.x, max.y});
   const mapwriter::ChartPoint southEast = ToChart({max.x, min.y});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace mapgen {
 
 namespace {
@@ -123,7 +125,7 @@ Ring OrientedRectangle(LocalPoint c, LocalPoint u, double halfAlong, double half
 Ring EllipseRing(LocalPoint c, double radiusX, double radiusY, int corners) {
   Ring ring;
   for (int i = 0; i < corners; ++i) {
-    const double angle = 2.0 * M_PI * i / corners;
+    const double angle = 2.0 * kPi * i / corners;
     ring.push_back({c.x + radiusX * std::cos(angle), c.y + radiusY * std::sin(angle)});
   }
   ring.push_back(ring[0]);

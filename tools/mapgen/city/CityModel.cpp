@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/Text.h"
 #include "tools/mapgen/city/CityNames.h"
 #include "tools/mapgen/city/CityRandom.h"
@@ -146,15 +147,15 @@ Street MakeStreet(StreetRank rank, bool cyrillic, NameSource& names) {
     case StreetRank::Avenue:
     case StreetRank::Main:
       street.name = names.Take(cyrillic ? NamePool::CyrillicAvenue : NamePool::LatinAvenue);
-      street.kind = cyrillic ? kKindAvenue : kKindInName;
+      street.kind = cyrillic ? jStreetKind::kAvenue : jStreetKind::kInName;
       break;
     case StreetRank::Minor:
       street.name = names.Take(cyrillic ? NamePool::CyrillicStreet : NamePool::LatinStreet);
-      street.kind = cyrillic ? kKindStreet : kKindInName;
+      street.kind = cyrillic ? jStreetKind::kStreet : jStreetKind::kInName;
       break;
     case StreetRank::Lane:
       street.name = names.Take(cyrillic ? NamePool::CyrillicStreet : NamePool::LatinLane);
-      street.kind = cyrillic ? kKindStreet : kKindInName;
+      street.kind = cyrillic ? jStreetKind::kStreet : jStreetKind::kInName;
       break;
   }
   switch (rank) {
@@ -176,7 +177,7 @@ Street MakeStreet(StreetRank rank, bool cyrillic, NameSource& names) {
 
 double RiverMiddleY(double x, double southStreetY, double phase) {
   return southStreetY - kRiverOffsetM +
-         kRiverWaveM * std::sin(2.0 * M_PI * x / kRiverWavelengthM + phase);
+         kRiverWaveM * std::sin(2.0 * kPi * x / kRiverWavelengthM + phase);
 }
 
 // Direction of travel at a road's end where it arrives at a node, and where it leaves one.
@@ -284,8 +285,8 @@ class CityBuilder {
     for (int j = 0; j <= n; ++j) {
       const StreetRank rank = isMain(j) ? StreetRank::Main : StreetRank::Minor;
       Street street = MakeStreet(rank, script(rank), m_names);
-      if (!isMain(j) && j == 1) street.roadKind = kRoadOneWayForward;
-      if (!isMain(j) && j == n - 1 && j != 1) street.roadKind = kRoadOneWayBackward;
+      if (!isMain(j) && j == 1) street.roadKind = jRoadKind::kOneWay;
+      if (!isMain(j) && j == n - 1 && j != 1) street.roadKind = jRoadKind::kOneWayAgainst;
       AddStreet({{m_xs[0], m_ys[j]}, {m_xs[n], m_ys[j]}}, std::move(street));
     }
     m_avenue = AddStreet(m_avenueLine, MakeStreet(StreetRank::Avenue, true, m_names));
@@ -294,16 +295,16 @@ class CityBuilder {
     // -Wrestrict at -O3.
     // One way counter-clockwise, as right-hand traffic drives.
     Street circle{.name = u"Fountain Circle",
-                  .kind = kKindInName,
+                  .kind = jStreetKind::kInName,
                   .rank = StreetRank::Main,
-                  .roadKind = kRoadOneWayForward,
+                  .roadKind = jRoadKind::kOneWay,
                   .speedKmh = 30,
-                  .roadType = kRoadTypeRoundabout,
+                  .roadType = jRoadType::kRoundabout,
                   .roundabout = true,
                   .roads = {}};
     Polyline ring;
     for (int k = 0; k < kRoundaboutCorners; ++k) {
-      const double angle = 2.0 * M_PI * k / kRoundaboutCorners;
+      const double angle = 2.0 * kPi * k / kRoundaboutCorners;
       ring.push_back({kRoundaboutRadiusM * std::cos(angle), kRoundaboutRadiusM * std::sin(angle)});
     }
     ring.push_back(ring[0]);
@@ -355,7 +356,9 @@ class CityBuilder {
         const LocalPoint arriving = ArrivingDirection(from.points, reversed);
         for (size_t s = 0; s < roads.size(); ++s) {
           const NetworkRoad& to = roads[s];
-          if (to.street == m_avenue || m_city.streets[to.street].roadKind != kRoadTwoWay) continue;
+          if (to.street == m_avenue || m_city.streets[to.street].roadKind != jRoadKind::kTwoWay) {
+            continue;
+          }
           if (to.from != node && to.to != node) continue;
           const bool toReversed = to.from != node;
           if (Cross(arriving, LeavingDirection(to.points, toReversed)) < kLeftTurnSine) continue;
@@ -378,7 +381,7 @@ class CityBuilder {
     const int n = m_city.options.grid;
     const double west = m_xs[0] - kMarginM;
     const double east = m_xs[n] + kMarginM;
-    const double phase = m_random.Range(0.0, 2.0 * M_PI);
+    const double phase = m_random.Range(0.0, 2.0 * kPi);
 
     Ring river;
     Polyline southBank;
@@ -589,7 +592,7 @@ class CityBuilder {
 }  // namespace
 
 std::u16string Street::DisplayName() const {
-  if (kind == kKindInName) return name;
+  if (kind == jStreetKind::kInName) return name;
   return name + u" " + kind;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/city/CityGeometry.h"
 #include "tools/mapgen/city/StreetNetwork.h"
 
@@ -28,25 +29,13 @@ inline constexpr int kMaxGrid = 30;
 
 enum class StreetRank { Lane, Minor, Main, Avenue };
 
-// Road kinds of the road graph: two-way, one-way in the point order, one-way against it.
-inline constexpr int kRoadTwoWay = 1;
-inline constexpr int kRoadOneWayForward = 2;
-inline constexpr int kRoadOneWayBackward = 3;
-// Road types of the guidance: the roundabout.
-inline constexpr int kRoadTypeRoundabout = 1;
-
-// The words of the "kind of street" attribute.
-inline constexpr char16_t kKindStreet[] = u"улица";
-inline constexpr char16_t kKindAvenue[] = u"проспект";
-inline constexpr char16_t kKindInName[] = u"#";  // the name says its kind itself
-
 struct Street {
   std::u16string name;  // without its kind for Cyrillic names
-  std::u16string kind;  // kKindStreet, kKindAvenue or kKindInName
+  std::u16string kind;  // a jStreetKind word
   StreetRank rank = StreetRank::Minor;
-  int roadKind = kRoadTwoWay;
+  int roadKind = jRoadKind::kTwoWay;
   int speedKmh = 40;
-  int roadType = 0;  // 0: none
+  int roadType = jRoadType::kNone;
   bool roundabout = false;
   std::vector<int> roads;  // network roads in street order
 

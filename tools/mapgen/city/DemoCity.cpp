@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/geometry/jTrig.h"
+#include "engine/map/jAddressEntry.h"
 #include "platform/Text.h"
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/city/CityCharts.h"
@@ -12,8 +14,6 @@
 namespace mapgen {
 
 namespace {
-
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 // Drawing order of the charts (the routing chart last: its painter draws the route on top). The
 // buildings and the raised junctions come after the streets: in the tilted view they stand over
@@ -109,8 +109,7 @@ std::vector<MapEntry> BuildDemoCity(const CityOptions& options, DemoCitySummary*
     }
     records.push_back(std::move(record));
   }
-  entries.push_back(
-      NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
+  entries.push_back(NewEntry(kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
 
   ContentHeader header;
   header.name = "Points of interest";

@@ -31,12 +31,12 @@ std::vector<Record> DemoRecords(const City& city) {
       const int32_t object = road + 1;
       if (street.rank == StreetRank::Avenue) {
         records.push_back({object, kDemoJamAvenueKmh, kDemoJamAvenueKmh});
-      } else if (street.rank == StreetRank::Main && street.roadKind == kRoadTwoWay) {
+      } else if (street.rank == StreetRank::Main && street.roadKind == jRoadKind::kTwoWay) {
         records.push_back({object, kDemoJamMainKmh, -1});
       }
     }
     // Two minor streets closed: the first both ways, the second one way.
-    if (closed < 2 && street.rank == StreetRank::Minor && street.roadKind == kRoadTwoWay &&
+    if (closed < 2 && street.rank == StreetRank::Minor && street.roadKind == jRoadKind::kTwoWay &&
         !street.roads.empty()) {
       for (const int road : street.roads) {
         records.push_back({road + 1, kDemoJamClosedKmh, closed == 0 ? kDemoJamClosedKmh : -1});

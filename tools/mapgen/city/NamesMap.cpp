@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
+#include "engine/map/jAddressEntry.h"
 #include "platform/Text.h"
 #include "tools/mapgen/CatalogWriter.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/city/CityFrame.h"
 #include "tools/mapgen/ContentWriter.h"
 #include "tools/mapgen/MapArchiveFile.h"
@@ -24,7 +26,6 @@ using mapwriter::ChartPoint;
 using mapwriter::ChartWord;
 
 constexpr int kCodePage = 1251;
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
 constexpr char kChartName[] = "@names";
 constexpr char kContentEntry[] = "names.txt";
 // A cluster: five east-west and five north-south streets 100 m apart, 600 m a side.
@@ -88,10 +89,10 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     auto [known, fresh] = lists.try_emplace({kind, name}, 0);
     if (fresh) {
       known->second = chart.AddAttrList(
-          kind == 0 ? kClassRoad : kClassSymbol,
-          {ChartAttr::Raw(kKeyStreetName, mapwriter::kAttrTypeText, text(name)),
-           ChartAttr::Int(kKeyMinScale, 0),
-           ChartAttr::Raw(kKeyStreetKind, mapwriter::kAttrTypeText, text(KindWord(kind)))});
+          kind == 0 ? jClassCode::kRoad : jClassCode::kPointSymbol,
+          {ChartAttr::Raw(jAttrKey::kStreetName, jAttrType::kText, text(name)),
+           ChartAttr::Int(jAttrKey::kMinScale, 0),
+           ChartAttr::Raw(jAttrKey::kStreetKind, jAttrType::kText, text(KindWord(kind)))});
     }
     const uint32_t list = known->second;
     if (kind != 0) {
@@ -180,7 +181,7 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
   }
   std::vector<MapEntry> entries;
   entries.push_back(NewEntry(ArchiveName(kChartName), chart.Build()));
-  entries.push_back(NewEntry(mapwriter::kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
+  entries.push_back(NewEntry(kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
   entries.push_back(NewEntry(kContentEntry, WriteContentEntry(header, points)));
   if (!SealCatalog(catalog, entries)) {
     if (error != nullptr) *error = "the catalog cannot name the chart";

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/Text.h"
 
 namespace osmimport {
 
 namespace {
-
-constexpr double kRadiansPerDegree = M_PI / 180.0;
 
 double SegmentDistanceSquared(double px, double py, mapwriter::ChartPoint a,
                               mapwriter::ChartPoint b) {

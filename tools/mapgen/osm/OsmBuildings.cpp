@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 
 namespace osmimport {
 
@@ -62,9 +62,8 @@ bool WriteBuildingCharts(const OsmDrawingData& data,
         [&](ChartBuilder& chart, size_t first, size_t last) {
           // One list for all: the style, and the colour the 3D pass gives the walls.
           const uint32_t list = chart.AddAttrList(
-              mapgen::kClassArea,
-              {ChartAttr::Text(mapgen::kKeyStyle, kBuildingStyle),
-               ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(colour))});
+              jClassCode::kArea, {ChartAttr::Text(jAttrKey::kStyleText, kBuildingStyle),
+                                  ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour))});
           for (size_t i = first; i < last; ++i) {
             std::vector<ChartWord> words;
             for (const ChartPoints& ring : buildings[i]->rings) {

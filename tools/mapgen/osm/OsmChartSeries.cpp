@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/map/jCatalog.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 
 namespace osmimport {
 
@@ -135,9 +135,9 @@ uint32_t AttrListCache::Get(uint16_t classCode, std::u16string_view style, int32
   const auto found = m_lists.find(key);
   if (found != m_lists.end()) return found->second;
   std::vector<mapwriter::ChartAttr> attrs = {
-      mapwriter::ChartAttr::Text(mapgen::kKeyStyle, style)};
+      mapwriter::ChartAttr::Text(jAttrKey::kStyleText, style)};
   if (minScaleLimit > 0) {
-    attrs.push_back(mapwriter::ChartAttr::Int(mapgen::kKeyMinScale, minScaleLimit));
+    attrs.push_back(mapwriter::ChartAttr::Int(jAttrKey::kMinScale, minScaleLimit));
   }
   const uint32_t list = m_chart.AddAttrList(classCode, attrs);
   m_lists.emplace(std::move(key), list);

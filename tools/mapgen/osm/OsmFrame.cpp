@@ -3,25 +3,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace osmimport {
 
 namespace {
 
-constexpr double kDegree = M_PI / 180.0;
 
 }  // namespace
 
 OsmFrame::OsmFrame(double middleLatitudeDeg, double middleLongitudeDeg)
-    : m_latitude(middleLatitudeDeg * kDegree),
-      m_longitude(middleLongitudeDeg * kDegree),
-      m_projection(middleLatitudeDeg * kDegree, kOsmChartScale, kOsmChartPixelsPerMm,
+    : m_latitude(middleLatitudeDeg * kRadiansPerDegree),
+      m_longitude(middleLongitudeDeg * kRadiansPerDegree),
+      m_projection(middleLatitudeDeg * kRadiansPerDegree, kOsmChartScale, kOsmChartPixelsPerMm,
                    kOsmChartDatum) {
   m_projection.SetParameters(0.0, 0.0, m_latitude, m_longitude);
 }
 
 mapwriter::ChartPoint OsmFrame::ToChart(double latitudeDeg, double longitudeDeg) const {
   jPointD pixel{};
-  m_projection.Forward(latitudeDeg * kDegree, longitudeDeg * kDegree, pixel);
+  m_projection.Forward(latitudeDeg * kRadiansPerDegree, longitudeDeg * kRadiansPerDegree, pixel);
   return {ToUnit(pixel.x), ToUnit(pixel.y)};
 }
 
@@ -38,8 +39,8 @@ void OsmFrame::ToGeo(mapwriter::ChartPoint point, double* latitudeDeg,
   double longitude = 0.0;
   m_projection.Inverse({static_cast<double>(point.x), static_cast<double>(point.y)}, latitude,
                        longitude);
-  *latitudeDeg = latitude / kDegree;
-  *longitudeDeg = longitude / kDegree;
+  *latitudeDeg = latitude / kRadiansPerDegree;
+  *longitudeDeg = longitude / kRadiansPerDegree;
 }
 
 mapwriter::ChartProjection OsmFrame::ChartProjection(mapwriter::ChartPoint northWest,

@@ -4,7 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/graphics/drawText.h"
+#include "engine/map/chart/jChartKeys.h"
 
 namespace osmimport {
 
@@ -63,18 +64,19 @@ bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjecti
         for (size_t i = first; i < last; ++i) {
           const DrawnPlace& place = *places[i];
           const bool major = place.kind == OsmPlaceKind::City || place.kind == OsmPlaceKind::Town;
-          const std::string style = major ? std::string{2, mapgen::kFontBold, mapgen::kFontHalo}
-                                          : std::string{1, mapgen::kFontHalo};
+          const std::string style =
+              major ? std::string{2, jStyleListCode::kBold, jStyleListCode::kHalo}
+                    : std::string{1, jStyleListCode::kHalo};
           const uint32_t colour =
               place.kind == OsmPlaceKind::Suburb ? kSuburbNameColour : kPlaceNameColour;
-          const uint32_t list = chart.AddAttrList(
-              mapgen::kClassText,
-              {ChartAttr::Text(mapgen::kKeyLabelText, place.name),
-               ChartAttr::Int(mapgen::kKeyAlignH, mapgen::kAlignCentre),
-               ChartAttr::Int(mapgen::kKeyFontSize, PlaceNameSizePt(place.kind)),
-               ChartAttr::Bytes(mapgen::kKeyFontStyle, style),
-               ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(colour)),
-               ChartAttr::Int(mapgen::kKeyMinScale, PlaceNameLimit(place.kind))});
+          const uint32_t list =
+              chart.AddAttrList(jClassCode::kTextLabel,
+                                {ChartAttr::Text(jAttrKey::kLabelText, place.name),
+                                 ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+                                 ChartAttr::Int(jAttrKey::kFontSize, PlaceNameSizePt(place.kind)),
+                                 ChartAttr::Bytes(jAttrKey::kFontStyle, style),
+                                 ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour)),
+                                 ChartAttr::Int(jAttrKey::kMinScale, PlaceNameLimit(place.kind))});
           chart.AddPointFeature(chart.AddPoint(place.at.x, place.at.y), list);
         }
       },

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/Text.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/graphics/drawText.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/ContentWriter.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
 
@@ -55,29 +56,29 @@ LabelKind AreaLabelKind(OsmAreaKind kind, bool* named) {
 }
 
 std::vector<ChartAttr> LabelAttrs(const std::u16string& text, LabelKind kind, int32_t limit) {
-  const std::string halo = {1, mapgen::kFontHalo};
-  const std::string italicHalo = {2, mapgen::kFontItalic, mapgen::kFontHalo};
-  std::vector<ChartAttr> attrs = {ChartAttr::Text(mapgen::kKeyLabelText, text),
-                                  ChartAttr::Int(mapgen::kKeyAlignH, mapgen::kAlignCentre)};
+  const std::string halo = {1, jStyleListCode::kHalo};
+  const std::string italicHalo = {2, jStyleListCode::kItalic, jStyleListCode::kHalo};
+  std::vector<ChartAttr> attrs = {ChartAttr::Text(jAttrKey::kLabelText, text),
+                                  ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter)};
   switch (kind) {
     case LabelKind::Poi:
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyFontSize, kPoiLabelSizePt));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyOffsetY, kPoiLabelOffset));
-      attrs.push_back(ChartAttr::Bytes(mapgen::kKeyFontStyle, halo));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(kPoiLabelColour)));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyMinScale, limit));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, kPoiLabelSizePt));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kOffsetY, kPoiLabelOffset));
+      attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, halo));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kPoiLabelColour)));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, limit));
       break;
     case LabelKind::Park:
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyFontSize, 9));
-      attrs.push_back(ChartAttr::Bytes(mapgen::kKeyFontStyle, italicHalo));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(kParkLabelColour)));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyMinScale, limit));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, 9));
+      attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, italicHalo));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kParkLabelColour)));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, limit));
       break;
     case LabelKind::Water:
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyFontSize, 10));
-      attrs.push_back(ChartAttr::Bytes(mapgen::kKeyFontStyle, italicHalo));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(kWaterLabelColour)));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyMinScale, limit));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kFontSize, 10));
+      attrs.push_back(ChartAttr::Bytes(jAttrKey::kFontStyle, italicHalo));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kWaterLabelColour)));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, limit));
       break;
   }
   return attrs;
@@ -130,14 +131,14 @@ bool WriteSymbolCharts(const OsmDrawingData& data, const mapwriter::ChartProject
           const uint32_t point = chart.AddPoint(item.at.x, item.at.y);
           uint32_t list = 0;
           if (!item.label) {
-            list = lists.Get(mapgen::kClassSymbol, PoiSymbolStyle(item.poi->kind), item.limit);
+            list = lists.Get(jClassCode::kPointSymbol, PoiSymbolStyle(item.poi->kind), item.limit);
           } else if (item.poi != nullptr) {
-            list = chart.AddAttrList(mapgen::kClassText,
+            list = chart.AddAttrList(jClassCode::kTextLabel,
                                      LabelAttrs(item.poi->name, LabelKind::Poi, item.limit));
           } else {
             bool named = false;
             const LabelKind kind = AreaLabelKind(item.area->kind, &named);
-            list = chart.AddAttrList(mapgen::kClassText,
+            list = chart.AddAttrList(jClassCode::kTextLabel,
                                      LabelAttrs(item.area->name, kind, item.limit));
           }
           chart.AddPointFeature(point, list);

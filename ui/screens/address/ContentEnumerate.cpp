@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContext.h"
 #include "engine/core/points/jPointList.h"
 #include "engine/map/chart/jChart.h"
@@ -23,11 +23,11 @@ namespace screens {
 
 namespace {
 
-constexpr double kRadiansPerMetre = std::numbers::pi / (180.0 * 60.0 * 1852.0);  // an arc-minute per 1852 m
+constexpr double kRadiansPerMetre = kPi / (180.0 * 60.0 * 1852.0);  // an arc-minute per 1852 m
 constexpr double kMaxWindowLatitudeDeg = 85.0;
 constexpr char16_t kUnnamedPoint[] = u"...";
 
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ int CContentEnumerator::Enumerate(std::u16string_view category, int32_t contentN
   if (radiusM > kMaxSearchRadiusM) radiusM = kMaxSearchRadiusM;
   jGeoPoint centre;
   if (radiusM > 0.0 && ContentSource().SearchCentre(centre)) {
-    const double limit = kMaxWindowLatitudeDeg * std::numbers::pi / 180.0;
+    const double limit = kMaxWindowLatitudeDeg * kPi / 180.0;
     const double phi = std::clamp(centre.latitude, -limit, limit);
     const double lambda = centre.longitude;
     const double u = radiusM * kRadiansPerMetre;

@@ -9,6 +9,7 @@
 #include "engine/core/jContext.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -179,14 +180,14 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
       std::u16string_view type;
       for (uint32_t i = 0; i < entries && hits < kHitsOfAnObject; ++i, ++attribute) {
         switch (attribute->Key()) {
-          case kKeyName:
+          case jAttrKey::kStreetName:
             ++hits;
             name = attribute->TextValue(*chart);
             break;
-          case kKeyCounted:
+          case jAttrKey::kMinScale:  // counted, though not read
             ++hits;
             break;
-          case kKeyTypeWord: {
+          case jAttrKey::kStreetKind: {
             ++hits;
             const char16_t* text = attribute->TextValue(*chart);
             if (text == nullptr) break;
@@ -233,7 +234,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   }
 
   m_streetWords[streetWord] = 1;
-  m_streetWords[u"улица"] = 1;
+  m_streetWords[jStreetKind::kStreet] = 1;
   if (streetObjects > 0) types.push_back(streetWord);
 
   Checkpoint(u"Hash filled");

@@ -2,9 +2,9 @@
 // finding a line's point, and placing a file's points on the map.
 #include <charconv>
 #include <cstring>
-#include <numbers>
 #include <string>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/text/jErrorLog.h"
@@ -204,7 +204,7 @@ int GetContentPoint(int32_t lineNumber, const char* path, char* lineOut, int32_t
   const int result = ParseContentLine(parsed, first, second, value);
   if (result == 3 || result == 4) {
     n = value;
-    pointA = jGeoPoint{first * std::numbers::pi / 180.0, second * std::numbers::pi / 180.0};
+    pointA = jGeoPoint{first * kPi / 180.0, second * kPi / 180.0};
     pointB = pointA;
   }
   return 1;
@@ -232,8 +232,8 @@ int AddContentPoint(char* line, const jMapInfo& record, jGeoPoint& minPoint, jGe
   if (const size_t caret = name.find('^'); caret != std::string_view::npos) name = name.substr(0, caret);
   label += name;
   const std::u16string text = DecodeCut(record.thirdField, label, kMaxNameChars);
-  const double latitude = first * std::numbers::pi / 180.0;
-  const double longitude = second * std::numbers::pi / 180.0;
+  const double latitude = first * kPi / 180.0;
+  const double longitude = second * kPi / 180.0;
   jPointNode* node = asFound ? context->AddFoundPoint(latitude, longitude, text.c_str())
                              : context->AddMark(latitude, longitude, text.c_str());
   if (node == nullptr) return 0;
@@ -266,8 +266,8 @@ int LoadContentPoints(int32_t contentId, std::u16string_view name) {
   if (record == nullptr) return 0;
   ContentFileLines lines;
   if (!lines.Open(context, mapSet, record->source)) return 0;
-  jGeoPoint min{2.0 * std::numbers::pi, 2.0 * std::numbers::pi};
-  jGeoPoint max{-2.0 * std::numbers::pi, -2.0 * std::numbers::pi};
+  jGeoPoint min{2.0 * kPi, 2.0 * kPi};
+  jGeoPoint max{-2.0 * kPi, -2.0 * kPi};
   char line[kContentLineBytes];
   int32_t number = 0;
   int handed = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "ui/screens/address/ContentEnumerator.h"
@@ -102,7 +103,7 @@ HouseCache& Houses() {
 }  // namespace
 
 bool IsStreetTypeWord(std::u16string_view typeWord) {
-  return typeWord == u"#" || typeWord == u"улица";
+  return typeWord == jStreetKind::kInName || typeWord == jStreetKind::kStreet;
 }
 
 std::u16string_view ListedTypeWord(std::u16string_view typeWord) {
@@ -113,9 +114,9 @@ bool ReadNamedFeature(const jChart& chart, uint32_t index, NamedFeature& named) 
   const jFeature* feature = chart.Feature(index);
   if (feature == nullptr) return false;
   const jAttrList* list = chart.AttrListOf(*feature);
-  if (list == nullptr || list->ClassCode() == kClassNotStreet) return false;
-  const jAttribute* name = list->Find(kKeyName, chart);
-  const jAttribute* type = list->Find(kKeyTypeWord, chart);
+  if (list == nullptr || list->ClassCode() == jClassCode::kNotListed) return false;
+  const jAttribute* name = list->Find(jAttrKey::kStreetName, chart);
+  const jAttribute* type = list->Find(jAttrKey::kStreetKind, chart);
   if (name == nullptr || type == nullptr) return false;
   named.name = name->TextValue(chart);
   named.typeWord = type->TextValue(chart);

@@ -24,12 +24,6 @@ namespace screens {
 
 class StreetHouses;
 
-inline constexpr uint16_t kKeyName = 102;
-inline constexpr uint16_t kKeyTypeWord = 148;
-inline constexpr uint16_t kKeyCounted = 133;
-// Features of this class are never streets nor crossing streets.
-inline constexpr uint16_t kClassNotStreet = 1659;
-
 struct CrossroadInfo {
   std::u16string name;
   std::u16string typeWord;

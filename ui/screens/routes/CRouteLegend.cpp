@@ -11,6 +11,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
@@ -20,7 +21,6 @@
 namespace screens {
 namespace {
 
-constexpr uint16_t kAttrTypeWord = 148;
 constexpr double kMergeCos2 = 0.8;
 constexpr int32_t kCyrillicCodePage = 1251;
 
@@ -211,10 +211,10 @@ int CRouteLegend::Build(jRouter* route, const jGeoPoint* start, const jGeoPoint*
         chart.Object(road) != nullptr ? RoadAttributes(chart, *route, road) : nullptr;
     if (attributes == nullptr || road >= route->roadCount) continue;
     std::u16string name = defaultName;
-    if (attributes->Find(kAttrStreetName, chart) != nullptr) {
-      name = AttributeText(*attributes, chart, kAttrStreetName);
-      const std::u16string type = AttributeText(*attributes, chart, kAttrTypeWord);
-      if (!type.empty() && type != u"#") name += u" " + type;
+    if (attributes->Find(jAttrKey::kStreetName, chart) != nullptr) {
+      name = AttributeText(*attributes, chart, jAttrKey::kStreetName);
+      const std::u16string type = AttributeText(*attributes, chart, jAttrKey::kStreetKind);
+      if (!type.empty() && type != jStreetKind::kInName) name += u" " + type;
     }
     double length = route->RoadLength(road);
     if (j == 0) {

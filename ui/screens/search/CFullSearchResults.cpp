@@ -5,10 +5,10 @@
 // map-data lock, which the map pass holds while it draws them.
 #include <algorithm>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/points/jPointList.h"
@@ -28,8 +28,6 @@ namespace screens {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kRadiansPerDegree = kPi / 180.0;
 // No latitude in radians is this large: a point GetContentPoint left alone.
 constexpr double kUnsetRadians = 10.0;
 constexpr char16_t kHouseSeparator[] = u", ";

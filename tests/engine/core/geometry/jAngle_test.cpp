@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
+
+#include "engine/core/geometry/jTrig.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 TEST(NormalizeAngle, BringsAnglesIntoTheHalfOpenRange) {
   struct Case {

@@ -7,11 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
+
 namespace {
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr double kPi = 3.141592653589793;
 
 // What a 32-bit implementation computes: differences and products wrapping modulo 2^32.
 int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "engine/core/geometry/jAffineTransform.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kScreenPixelsPerMm = 3.78;  // a 96-dpi screen
 

@@ -5,11 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Half a float ulp at 1.0: the most a correctly rounded float table entry can be off.
 constexpr double kTableError = 2.9802322387695312e-08;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/drawText.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
@@ -20,7 +21,6 @@ namespace {
 
 using testsupport::MapTextSetup;
 
-constexpr double kPi = 3.141592653589793;
 constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kCursorRed = 0x0000C0;  // (192, 0, 0)

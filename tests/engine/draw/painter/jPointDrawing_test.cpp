@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "tests/support/contexts/CellPainterSetup.h"
@@ -19,7 +20,6 @@ using testsupport::kPainterBackground;
 
 constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kRed = 0x0000FF;
-constexpr double kPi = 3.14159265358979323846;
 
 class PointDrawingTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/route/jRouteLineEdit.h"
 #include "engine/draw/route/jRouteLineFile.h"
@@ -25,7 +26,7 @@ namespace {
 
 using testsupport::HeadlessLocks;
 
-constexpr double kRadPerM = 1.0 / kRouteMetresPerRadian;
+constexpr double kRadPerM = 1.0 / kEarthMetresPerRadian;
 constexpr double kDegToRad = 0.017453292519943295;
 
 // A context that keeps the prompt words it is handed, with their more-follows flags.

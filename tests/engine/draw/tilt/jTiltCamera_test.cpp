@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kDegToRad = jPerspective::kDegToRad;
+constexpr double kDegToRad = kRadiansPerDegreeShortPi;
 
 // A camera of its own over a binding without a library.
 struct Camera {

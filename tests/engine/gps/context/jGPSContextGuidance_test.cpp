@@ -186,7 +186,7 @@ TEST(GuidanceTrail, CrawlingForTwoMinutesAsksForOneJamReport) {
     // Northwards, one fix a second for 200 s: a second report would need another two minutes.
     for (int second = 0; second < 200; ++second) {
       caseClock.Advance(1000);
-      const double latitude = kStartLatitude + second * c.metresPerSecond * kRadiansPerMetre;
+      const double latitude = kStartLatitude + second * c.metresPerSecond * kEarthRadiansPerMetre;
       crawl.FixRecord().Update([&](jGpsFix& fix) {
         fix.SetFix(latitude, kStartLongitude, c.metresPerSecond, 0.0, caseClock.TickCountMs());
         fix.SetFixState(1.0);

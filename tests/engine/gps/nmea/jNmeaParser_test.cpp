@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
 #include "tests/support/builders/NmeaBuilder.h"
@@ -19,8 +20,6 @@ using testsupport::NmeaSentence;
 using testsupport::RmcFields;
 using testsupport::RmcSentence;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRadiansPerDegree = kPi / 180.0;
 const std::string kExampleRmc =
     "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 

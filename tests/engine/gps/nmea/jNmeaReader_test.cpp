@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jDeadReckoning.h"
 #include "engine/gps/nmea/jNmeaHost.h"
 #include "tests/support/fakes/FakeClock.h"
@@ -23,8 +24,6 @@ using testsupport::GgaFields;
 using testsupport::GgaSentence;
 using testsupport::RmcFields;
 using testsupport::RmcSentence;
-
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
 
 // A port the test scripts read by read, on the fake clock: each read returns its bytes and
 // moves the clock by its time. The synthetic sources' sleeps move the clock too.
@@ -278,8 +277,8 @@ TEST_F(NmeaReaderTest, PredictsBetweenFixesOnTheRedrawInterval) {
     EXPECT_EQ(now.newData, step.predicts ? kNewPredictedData : kNoNewData);
     EXPECT_EQ(host.dataEvents, step.predicts ? 1 : 0);
     if (step.predicts) {
-      EXPECT_NEAR((now.latitude - fix.latitude) / kRadiansPerMetre, 10.0 * step.sinceFixMs / 1000,
-                  1e-6);
+      EXPECT_NEAR((now.latitude - fix.latitude) / kEarthRadiansPerMetre,
+                  10.0 * step.sinceFixMs / 1000, 1e-6);
       reader.Record().Take(nullptr);
     }
   }
@@ -359,7 +358,7 @@ TEST_F(NmeaReaderTest, SimulatedDriveMovesTheFollowedPosition) {
   EXPECT_GT(moved.latitude, start.latitude);
   // 1.75 s since the start (the first read's skipped passes included) at 10 m/s, give or
   // take the swing of up to 2.8 m/s.
-  const double metres = (moved.latitude - start.latitude) / kRadiansPerMetre;
+  const double metres = (moved.latitude - start.latitude) / kEarthRadiansPerMetre;
   EXPECT_GT(metres, 1.75 * 7.2 * 0.99);
   EXPECT_LT(metres, 1.75 * 12.8);
   const jGpsFix fix = Fix();
@@ -389,7 +388,7 @@ namespace {
 TEST_F(NmeaReaderTest, SimulatedDriveAlongAPathFollowsItAndStandsAtItsEnd) {
   // North 50 m, then east 50 m (radians; the east leg widened by the latitude).
   const double lat = 0.9;
-  const double north = 50.0 * kRadiansPerMetre;
+  const double north = 50.0 * kEarthRadiansPerMetre;
   const double east = north / std::cos(lat);
   const std::vector<jGeoPoint> path = {{lat, 0.5}, {lat + north, 0.5}, {lat + north, 0.5 + east}};
   EXPECT_FALSE(reader.Simulation().StartAlong({path[0]}, 10.0));
@@ -410,8 +409,9 @@ TEST_F(NmeaReaderTest, SimulatedDriveAlongAPathFollowsItAndStandsAtItsEnd) {
     ASSERT_EQ(reader.ReadNmea(), 1);
     const jGpsFix fix = Fix();
     // Within a centimetre: the east leg's length is measured at its own latitude.
-    EXPECT_NEAR((fix.latitude - lat) / kRadiansPerMetre, s.northM, 0.01) << s.northM << "," << s.eastM;
-    EXPECT_NEAR((fix.longitude - 0.5) * std::cos(lat) / kRadiansPerMetre, s.eastM, 0.01)
+    EXPECT_NEAR((fix.latitude - lat) / kEarthRadiansPerMetre, s.northM, 0.01)
+        << s.northM << "," << s.eastM;
+    EXPECT_NEAR((fix.longitude - 0.5) * std::cos(lat) / kEarthRadiansPerMetre, s.eastM, 0.01)
         << s.northM << "," << s.eastM;
     EXPECT_NEAR(fix.courseDeg, s.courseDeg, 1e-6) << s.northM << "," << s.eastM;
     EXPECT_EQ(fix.speedMps, s.speedMps) << s.northM << "," << s.eastM;

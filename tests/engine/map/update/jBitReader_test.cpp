@@ -85,9 +85,7 @@ TEST(JamBitReader, NumbersCarrySignSelectorAndMagnitude) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     JamBitWriter bits;
-    bits.Bits(c.sign, 1)
-        .Bits(c.selector, 2)
-        .Bits(c.magnitude, JamBitWriter::kMagnitudeWidths[c.selector]);
+    bits.Bits(c.sign, 1).Bits(c.selector, 2).Bits(c.magnitude, kPackedNumberWidths[c.selector]);
     const std::string stream = bits.Bytes();
     jBitReader reader(Bytes(stream), stream.size(), 1000);
     int32_t value = 12345;

@@ -317,7 +317,7 @@ TEST_F(JamFileTest, RandomFilesSurviveTheWriterAndDecoder) {
         want.push_back({r.first, r.second, r.third, r.timeDays, r.fourth});
       }
     } else {
-      for (int g = 0; g < mapwriter::kJamGroups; ++g) {
+      for (int g = 0; g < kJamGroupCount; ++g) {
         // Mostly small groups; some longer than the decoder's chunks of 512 values.
         const int n = (rng() % 3 == 0)   ? 0
                       : (rng() % 6 == 0) ? 500 + static_cast<int>(rng() % 1200)
@@ -325,8 +325,8 @@ TEST_F(JamFileTest, RandomFilesSurviveTheWriterAndDecoder) {
         if (n == 0) continue;
         JamGroup group;
         group.baseTimeDays = 45000.0 + (rng() % 1000) / 8.0;
-        int shapes[mapwriter::kJamColumns];
-        for (int c = 0; c < mapwriter::kJamColumns; ++c) {
+        int shapes[kJamColumnCount];
+        for (int c = 0; c < kJamColumnCount; ++c) {
           shapes[c] = static_cast<int>(rng() % 6);
           group.encoding[static_cast<size_t>(c)] = RandomEncoding(rng);
         }
@@ -335,8 +335,8 @@ TEST_F(JamFileTest, RandomFilesSurviveTheWriterAndDecoder) {
                         RandomValue(rng, shapes[2], i), RandomValue(rng, shapes[3], i),
                         RandomValue(rng, shapes[4], i)};
           group.records.push_back(r);
-          want.push_back({r.first, mapwriter::kJamGroupCarriesSecond[g] ? r.second : -1,
-                          mapwriter::kJamGroupCarriesThird[g] ? r.third : -1,
+          want.push_back({r.first, kJamGroupCarriesSecond[g] ? r.second : -1,
+                          kJamGroupCarriesThird[g] ? r.third : -1,
                           group.baseTimeDays + r.timeOffsetS / 86400.0, r.fourth});
         }
         writer.Group(g, group);

@@ -17,7 +17,7 @@
 #include "platform/Text.h"
 #include "tests/support/builders/MemoryInStream.h"
 #include "tests/support/program/TempFolder.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/drawing/OsmDrawing.h"
 #include "tools/mapgen/osm/drawing/OsmStyles.h"
 
@@ -154,10 +154,10 @@ std::vector<Found> FeaturesOf(const std::string& bytes) {
       const jAttribute* attributes = list->Entries(chart);
       for (uint32_t a = 0; a < list->Count(); ++a) {
         switch (attributes[a].Key()) {
-          case mapgen::kKeyStyle: one.style = AttributeText(attributes[a], chart); break;
-          case mapgen::kKeyLabelText: one.label = AttributeText(attributes[a], chart); break;
-          case mapgen::kKeyMinScale: one.minScale = attributes[a].IntValue(); break;
-          case mapgen::kKeyColour: one.hasColour = true; break;
+          case jAttrKey::kStyleText: one.style = AttributeText(attributes[a], chart); break;
+          case jAttrKey::kLabelText: one.label = AttributeText(attributes[a], chart); break;
+          case jAttrKey::kMinScale: one.minScale = attributes[a].IntValue(); break;
+          case jAttrKey::kColour: one.hasColour = true; break;
           default: break;
         }
       }
@@ -262,15 +262,15 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   const auto park = std::find_if(areas.begin(), areas.end(),
                                  [&](const Found& f) { return f.style == parkStyle; });
   ASSERT_NE(park, areas.end());
-  EXPECT_EQ(park->classCode, mapgen::kClassArea);
-  EXPECT_EQ(park->kind, mapwriter::kFeatureComposite);
+  EXPECT_EQ(park->classCode, jClassCode::kArea);
+  EXPECT_EQ(park->kind, kKindSubFeatures);
   EXPECT_EQ(park->subFeatures, 2u);
 
   // The buildings: one area each, with their wall colour for the 3D pass.
   for (const char* name : {"houses12", "houses27", "houses9"}) {
     const std::vector<Found> houses = FeaturesOf(Entry(output, name));
     ASSERT_EQ(houses.size(), 1u) << name;
-    EXPECT_EQ(houses[0].classCode, mapgen::kClassArea);
+    EXPECT_EQ(houses[0].classCode, jClassCode::kArea);
     EXPECT_EQ(houses[0].style, osmimport::kBuildingStyle);
     EXPECT_TRUE(houses[0].hasColour);
   }
@@ -280,9 +280,9 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   std::multiset<std::u16string> styles;
   std::vector<std::u16string> labels;
   for (const Found& f : symbols) {
-    if (f.classCode == mapgen::kClassSymbol) styles.insert(f.style);
-    if (f.classCode == mapgen::kClassText) labels.push_back(f.label);
-    EXPECT_EQ(f.kind, mapwriter::kFeaturePoint);
+    if (f.classCode == jClassCode::kPointSymbol) styles.insert(f.style);
+    if (f.classCode == jClassCode::kTextLabel) labels.push_back(f.label);
+    EXPECT_EQ(f.kind, kKindPoint);
   }
   EXPECT_EQ(styles, (std::multiset<std::u16string>{
                         osmimport::PoiSymbolStyle(osmimport::OsmPoiKind::Fuel),
@@ -298,10 +298,10 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   std::vector<std::u16string> order;
   std::vector<Found> names;
   for (const Found& f : streets) {
-    if (f.classCode == mapgen::kClassText) {
+    if (f.classCode == jClassCode::kTextLabel) {
       names.push_back(f);
     } else {
-      EXPECT_EQ(f.classCode, mapgen::kClassLine);
+      EXPECT_EQ(f.classCode, jClassCode::kLine);
       order.push_back(f.style);
     }
   }
@@ -323,7 +323,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
 
   // Far out only the avenue and no names.
   for (const Found& f : FeaturesOf(Entry(output, "streets-far"))) {
-    EXPECT_EQ(f.classCode, mapgen::kClassLine);
+    EXPECT_EQ(f.classCode, jClassCode::kLine);
   }
 }
 
@@ -362,7 +362,7 @@ TEST_F(OsmDrawingTest, NamesOutsideTheCodePageReadAsTheSearchListsThem) {
   ASSERT_TRUE(osmimport::BuildOsmDrawing(Input(), &output, &error)) << error;
   std::set<std::u16string> labels;
   for (const Found& f : FeaturesOf(Entry(output, "streets"))) {
-    if (f.classCode == mapgen::kClassText) labels.insert(f.label);
+    if (f.classCode == jClassCode::kTextLabel) labels.insert(f.label);
   }
   EXPECT_TRUE(labels.count(u"????? ????")) << labels.size();
 }
@@ -393,7 +393,7 @@ TEST_F(OsmDrawingTest, AChartThatWouldOverflowIsSplitIntoChartsThatFit) {
     if (chart.name.rfind("streets", 0) != 0 || chart.name.find("-") != std::string::npos) continue;
     streets.push_back(chart.name);
     const std::string& bytes = Entry(output, chart.name);
-    for (const Found& f : FeaturesOf(bytes)) lines += f.classCode == mapgen::kClassLine;
+    for (const Found& f : FeaturesOf(bytes)) lines += f.classCode == jClassCode::kLine;
     EXPECT_EQ(chart.scaleUpper, osmimport::kDetailUpTo);
   }
   ASSERT_GE(streets.size(), 2u);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 
 namespace osmimport {
 
@@ -112,7 +112,7 @@ bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& 
                            words.push_back(ChartWord::SubObject(chart.AddObject(ring)));
                          }
                          chart.AddCompositeFeature(chart.AddSubFeatureBlock(std::move(words)),
-                                                   lists.Get(mapgen::kClassArea, items[i].style));
+                                                   lists.Get(jClassCode::kArea, items[i].style));
                        }
                      },
                      charts);

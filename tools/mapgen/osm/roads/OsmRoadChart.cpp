@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/core/jRouterTypes.h"
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/map/chart/jChartKeys.h"
 
 namespace osmimport {
 
@@ -21,7 +21,7 @@ class TextPool {
   ChartAttr Attr(uint16_t key, const std::u16string& text) {
     auto it = m_index.find(text);
     if (it == m_index.end()) it = m_index.emplace(text, m_chart.AddText(text)).first;
-    return ChartAttr::Raw(key, mapwriter::kAttrTypeText, it->second);
+    return ChartAttr::Raw(key, jAttrType::kText, it->second);
   }
 
  private:
@@ -94,14 +94,16 @@ bool WriteRoadChart(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>
       }
       std::vector<ChartAttr> attrs;
       if (!group.name.empty()) {
-        attrs.push_back(texts.Attr(mapgen::kKeyStreetName, group.name));
-        attrs.push_back(texts.Attr(mapgen::kKeyStreetKind, u"#"));
-        attrs.push_back(ChartAttr::Int(mapgen::kKeyMinScale, 0));
+        attrs.push_back(texts.Attr(jAttrKey::kStreetName, group.name));
+        attrs.push_back(texts.Attr(jAttrKey::kStreetKind, u"#"));
+        attrs.push_back(ChartAttr::Int(jAttrKey::kMinScale, 0));
       }
-      attrs.push_back(ChartAttr::Int(mapgen::kKeyRoadKind, group.kind));
-      attrs.push_back(ChartAttr::Int(mapgen::kKeySpeed, group.speedKmh));
-      if (group.type != kOsmTypeNone) attrs.push_back(ChartAttr::Int(mapgen::kKeyRoadType, group.type));
-      const uint32_t list = chart.AddAttrList(mapgen::kClassRoad, attrs);
+      attrs.push_back(ChartAttr::Int(jAttrKey::kRoadKind, group.kind));
+      attrs.push_back(ChartAttr::Int(jAttrKey::kSpeed, group.speedKmh));
+      if (group.type != jRoadType::kNone) {
+        attrs.push_back(ChartAttr::Int(jAttrKey::kRoadType, group.type));
+      }
+      const uint32_t list = chart.AddAttrList(jClassCode::kRoad, attrs);
       const uint32_t feature = chart.AddPartsFeature(chart.AddPartsBlock(std::move(words)), list);
       for (size_t i = begin; i < end; ++i) out->objectFeature[group.objects[i]] = feature;
       ++out->roadFeatures;
@@ -109,7 +111,7 @@ bool WriteRoadChart(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>
   }
   if (!bans.empty()) {
     const uint32_t banList = chart.AddAttrList(
-        mapgen::kClassNotDrawn, {ChartAttr::Int(mapgen::kKeyRoadKind, kOsmKindTurnBan)});
+        jClassCode::kNotListed, {ChartAttr::Int(jAttrKey::kRoadKind, jRoadKind::kTurnBan)});
     for (const OsmTurnBan& ban : bans) {
       std::vector<ChartWord> words;
       for (const auto& [from, to] : ban.pairs) {

@@ -187,9 +187,9 @@ OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks) {
   } else if (oneway.empty() && (roundabout || look.roadClass == OsmRoadClass::Motorway)) {
     way = Way::Along;
   }
-  look.kind = way == Way::Along     ? kOsmKindOneWay
-              : way == Way::Against ? kOsmKindOneWayAgainst
-                                    : kOsmKindTwoWay;
+  look.kind = way == Way::Along     ? jRoadKind::kOneWay
+              : way == Way::Against ? jRoadKind::kOneWayAgainst
+                                    : jRoadKind::kTwoWay;
 
   int speed = ParseMaxSpeed(tags.maxspeed);
   if (speed == 0) {
@@ -210,14 +210,14 @@ OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks) {
   look.speedKmh = std::clamp(speed, kMinSpeedKmh, kMaxSpeedKmh);
 
   if (roundabout) {
-    look.type = kOsmTypeRoundabout;
+    look.type = jRoadType::kRoundabout;
   } else if (look.link) {
-    look.type = kOsmTypeRamp;
+    look.type = jRoadType::kRamp;
   } else if (look.roadClass == OsmRoadClass::Service || look.roadClass == OsmRoadClass::Track) {
-    look.type = kOsmTypeSideRoad;
+    look.type = jRoadType::kSideRoad;
   } else if (way == Way::Both && look.roadClass <= OsmRoadClass::Secondary &&
              std::atoi(tags.lanes.c_str()) >= kWideRoadLanes) {
-    look.type = kOsmTypeSideMatters;
+    look.type = jRoadType::kSideMatters;
   }
   look.accepted = true;
   return look;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/OsmData.h"
 
 namespace osmimport {
@@ -26,19 +27,6 @@ enum class OsmRoadClass : uint8_t {
   Track,
 };
 inline constexpr int kOsmRoadClassCount = 10;
-
-// Values of attribute 1698.
-inline constexpr int32_t kOsmKindTwoWay = 1;
-inline constexpr int32_t kOsmKindOneWay = 2;         // along the way's node order
-inline constexpr int32_t kOsmKindOneWayAgainst = 3;  // against it
-inline constexpr int32_t kOsmKindTurnBan = 4;
-
-// Values of attribute 1697.
-inline constexpr int32_t kOsmTypeNone = 0;
-inline constexpr int32_t kOsmTypeRoundabout = 1;
-inline constexpr int32_t kOsmTypeSideRoad = 2;
-inline constexpr int32_t kOsmTypeRamp = 3;
-inline constexpr int32_t kOsmTypeSideMatters = 9;
 
 inline constexpr int kMinSpeedKmh = 1;
 inline constexpr int kMaxSpeedKmh = 120;
@@ -65,9 +53,9 @@ struct OsmRoadLook {
   std::string skipReason;  // when not accepted: one line of the skipped report
   OsmRoadClass roadClass = OsmRoadClass::Residential;
   bool link = false;
-  int32_t kind = kOsmKindTwoWay;
+  int32_t kind = jRoadKind::kTwoWay;
   int32_t speedKmh = 0;
-  int32_t type = kOsmTypeNone;
+  int32_t type = jRoadType::kNone;
 };
 
 OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks);

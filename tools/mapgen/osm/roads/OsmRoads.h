@@ -37,9 +37,9 @@ struct OsmRoadGroup {
   std::u16string name;  // empty for unnamed roads
   OsmRoadClass roadClass = OsmRoadClass::Residential;
   bool link = false;
-  int32_t kind = kOsmKindTwoWay;
+  int32_t kind = jRoadKind::kTwoWay;
   int32_t speedKmh = 0;
-  int32_t type = kOsmTypeNone;
+  int32_t type = jRoadType::kNone;
   std::vector<uint32_t> objects;  // network object indices, ascending
 };
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "tools/mapgen/ChartKeys.h"
+#include "engine/graphics/drawText.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
 
 namespace osmimport {
@@ -61,7 +62,7 @@ void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t 
         const std::u16string& style = core ? items[i].look.core : items[i].look.casing;
         if (style.empty()) continue;
         chart.AddObjectFeature(objects[i - first],
-                               lists.Get(mapgen::kClassLine, style, items[i].limit));
+                               lists.Get(jClassCode::kLine, style, items[i].limit));
       }
     }
     begin = end;
@@ -69,17 +70,17 @@ void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t 
   for (size_t i = first; i < last; ++i) {
     if (items[i].arrows.empty()) continue;
     chart.AddObjectFeature(objects[i - first],
-                           lists.Get(mapgen::kClassLine, items[i].arrows, kOneWayArrowLimit));
+                           lists.Get(jClassCode::kLine, items[i].arrows, kOneWayArrowLimit));
   }
   for (size_t i = first; i < last; ++i) {
     if (items[i].name == nullptr) continue;
     const uint32_t list = chart.AddAttrList(
-        mapgen::kClassText,
-        {ChartAttr::Text(mapgen::kKeyLabelText, items[i].name->name),
-         ChartAttr::Int(mapgen::kKeyAlignH, mapgen::kAlignCentre),
-         ChartAttr::Bytes(mapgen::kKeyFontStyle, std::string{1, mapgen::kFontHalo}),
-         ChartAttr::Int(mapgen::kKeyColour, static_cast<int32_t>(kStreetNameColour)),
-         ChartAttr::Int(mapgen::kKeyMinScale, items[i].limit)});
+        jClassCode::kTextLabel,
+        {ChartAttr::Text(jAttrKey::kLabelText, items[i].name->name),
+         ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+         ChartAttr::Bytes(jAttrKey::kFontStyle, std::string{1, jStyleListCode::kHalo}),
+         ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kStreetNameColour)),
+         ChartAttr::Int(jAttrKey::kMinScale, items[i].limit)});
     chart.AddObjectFeature(objects[i - first], list);
   }
 }
