@@ -11,6 +11,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/builders/MapFixtures.h"
