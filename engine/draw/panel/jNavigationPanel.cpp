@@ -532,8 +532,9 @@ std::vector<jBox> NavigationPanelBoxes(const jDrawContext& context) {
         L + static_cast<int32_t>(kCompassRoomPoints * PointScaleMm(context) + 0.5);
     std::vector<jBox> boxes{
         {statusLeft, T, R, T + g.U(22.0)},
-        // The manoeuvre box with the remaining distance and time under it.
-        {R - W, T, R, T + g.U(kColumnTextBottomUnits)}};
+        {R - W, T, R, T + g.U(kColumnTextBottomUnits)},
+        // The remaining distance and time are centred under the manoeuvre box and may be wider.
+        {R - W - W / 2, T + g.U(62.0), R, T + g.U(kColumnTextBottomUnits)}};
     if (context.showSpeed != 0) boxes.push_back({L, T, L + g.U(34.0), T + g.U(62.0)});
     return boxes;
   }

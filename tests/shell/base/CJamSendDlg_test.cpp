@@ -14,9 +14,10 @@ namespace {
 
 using platform::gdi::Rect;
 
-// The language pack's texts stand in as their keys and the language asked for.
+// The language pack's texts stand in as the last word of their keys and the language asked for
+// (short enough that the buttons' probed fill stays clear of them).
 std::u16string KeyAndLanguage(std::u16string_view key, int codePage) {
-  return std::u16string(key) + (codePage == 1251 ? u" ru" : u" en");
+  return std::u16string(key.substr(key.rfind(u'_') + 1)) + (codePage == 1251 ? u" ru" : u" en");
 }
 
 struct JamSendTest : testsupport::FwFixture {
@@ -46,10 +47,10 @@ TEST_F(JamSendTest, TheRussianTemplateSpeaksRussian) {
     dialog.EndDialog(platform::fw::kIdCancel);
   };
   dialog.DoModal();
-  EXPECT_EQ(text, u"@jam_send_question ru");
-  EXPECT_EQ(dialog.Title(), u"@jam_send_caption ru");
-  EXPECT_EQ(dialog.Button(kIdcJamNo).Title(), u"@button_no ru");
-  EXPECT_EQ(dialog.Button(kIdcJamCancel).Title(), u"@button_cancel ru");
+  EXPECT_EQ(text, u"question ru");
+  EXPECT_EQ(dialog.Title(), u"caption ru");
+  EXPECT_EQ(dialog.Button(kIdcJamNo).Title(), u"no ru");
+  EXPECT_EQ(dialog.Button(kIdcJamCancel).Title(), u"cancel ru");
 }
 
 TEST_F(JamSendTest, NobodyAnswersCancelsOnThe21stTickWithOneBeep) {
@@ -72,8 +73,8 @@ TEST_F(JamSendTest, NobodyAnswersCancelsOnThe21stTickWithOneBeep) {
   EXPECT_EQ(dialog.DoModal(), platform::fw::kIdCancel);
   EXPECT_EQ(beepsAtOpen, 0u);
   EXPECT_EQ(platform::ShellServices().beeps, (std::vector<uint32_t>{platform::kBeepQuestion}));
-  EXPECT_EQ(text, u"@jam_send_question en");
-  EXPECT_EQ(dialog.Title(), u"@jam_send_caption en");
+  EXPECT_EQ(text, u"question en");
+  EXPECT_EQ(dialog.Title(), u"caption en");
   EXPECT_FALSE(cancelShown);
   EXPECT_EQ(positions.front(), 0);
   EXPECT_EQ(positions.back(), 20);
@@ -139,7 +140,7 @@ TEST_F(JamSendTest, ButtonsAnswerByModeAndLayOutOverTheScreen) {
       EXPECT_EQ(no, (Rect{124, 120, 232, 150}));
     } else if (mode == 3) {
       EXPECT_EQ(shown.size(), 3u);
-      EXPECT_EQ(yesText, u"@button_yes en");
+      EXPECT_EQ(yesText, u"yes en");
       EXPECT_EQ(yes, (Rect{8, 120, 77, 150}));
       EXPECT_EQ(no, (Rect{82, 120, 158, 150}));
       EXPECT_EQ(cancel, (Rect{165, 120, 232, 150}));

@@ -13,6 +13,8 @@ namespace toolkit {
 namespace {
 
 constexpr char16_t kStringTableEntry[] = u"xml/stringtable.xml";
+constexpr int kCyrillicCodePage = 1251;
+constexpr int kLatinCodePage = 1252;
 
 struct TextCopy {
   std::mutex lock;
@@ -48,7 +50,9 @@ std::u16string InterfaceText(std::u16string_view key, int codePage) {
                                     : copy.packFolder + u"/" + kLangPackName;
     LoadSkinDocument(copy.texts, pack + u"\\" + kStringTableEntry);
   }
-  return copy.texts.GetText(key, codePage);
+  // Any code page but the Cyrillic one reads the English texts, as the interface does.
+  return copy.texts.GetText(key,
+                            codePage == kCyrillicCodePage ? kCyrillicCodePage : kLatinCodePage);
 }
 
 void UseInterfaceTextsOf(std::u16string_view folder) {
