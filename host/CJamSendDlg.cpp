@@ -20,27 +20,24 @@ constexpr Rect kYesRect{8, 120, 80, 150};
 constexpr Rect kNoRect{88, 120, 152, 150};
 constexpr Rect kCancelRect{160, 120, 232, 150};
 
-struct Texts {
-  std::u16string_view caption, question, yes, no, cancel;
-};
-constexpr Texts kEnglish{u"Send Jam?", u"Send traffic jam notification?", u"Yes", u"No", u"Cancel"};
-// The caption's Russian form is the project's own.
-constexpr Texts kRussian{u"Отправить пробку?", u"Send traffic jam notification?", u"Да", u"Нет",
-                         u"Отмена"};
+// The texts' keys in the language pack.
+constexpr char16_t kCaption[] = u"@jam_send_caption";
+constexpr char16_t kQuestion[] = u"@jam_send_question";
 
 // The framework makes the template's static text; the progress bar and the owner-drawn buttons
-// are the dialog's own controls.
+// are the dialog's own controls. The texts are put in when the dialog opens, in the template's
+// language.
 const DialogTemplate& TemplateFor(int id) {
   static const DialogTemplate english{
-      kJamSendTemplate, std::u16string(kEnglish.caption), Rect{0, 0, 240, 160},
-      {{kIdcJamText, ControlKind::Static, std::u16string(kEnglish.question), kTextRect}}};
+      kJamSendTemplate, kCaption, Rect{0, 0, 240, 160},
+      {{kIdcJamText, ControlKind::Static, kQuestion, kTextRect}}};
   static const DialogTemplate russian{
-      kJamSendTemplateRussian, std::u16string(kRussian.caption), Rect{0, 0, 240, 160},
-      {{kIdcJamText, ControlKind::Static, std::u16string(kRussian.question), kTextRect}}};
+      kJamSendTemplateRussian, kCaption, Rect{0, 0, 240, 160},
+      {{kIdcJamText, ControlKind::Static, kQuestion, kTextRect}}};
   return id == kJamSendTemplateRussian ? russian : english;
 }
 
-const Texts& TextsFor(int id) { return id == kJamSendTemplateRussian ? kRussian : kEnglish; }
+int CodePageOf(int templateId) { return templateId == kJamSendTemplateRussian ? 1251 : 1252; }
 }  // namespace
 
 int JamSendMode(uint32_t flags) {
@@ -54,10 +51,10 @@ CJamSendDlg::CJamSendDlg(int templateId, platform::fw::Window* parent, uint32_t 
       m_palette(palette),
       m_mode(JamSendMode(flags)),
       m_text(text) {
-  const Texts& texts = TextsFor(templateId);
-  m_yes.SetTitle(texts.yes);
-  m_no.SetTitle(texts.no);
-  m_cancel.SetTitle(texts.cancel);
+  const int codePage = CodePageOf(templateId);
+  m_yes.SetTitle(UiText(u"@button_yes", codePage));
+  m_no.SetTitle(UiText(u"@button_no", codePage));
+  m_cancel.SetTitle(UiText(u"@button_cancel", codePage));
 }
 
 CJamSendDlg::~CJamSendDlg() = default;
@@ -88,7 +85,9 @@ bool CJamSendDlg::OnInitDialog() {
   m_progress.SetRange(0, kJamSendSteps);
   m_progress.SetPos(m_ticks);
   SetTimer(kJamSendTimerId, kJamSendTickMs);
-  if (!m_text.empty()) SetDlgItemText(kIdcJamText, m_text);
+  const int codePage = CodePageOf(static_cast<int>(Template().id));
+  SetTitle(UiText(kCaption, codePage));
+  SetDlgItemText(kIdcJamText, m_text.empty() ? UiText(kQuestion, codePage) : m_text);
   switch (m_mode) {
     case 0:
       m_no.Show(false);

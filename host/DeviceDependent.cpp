@@ -1,6 +1,7 @@
 #include "host/DeviceDependent.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/fw/Dialog.h"
@@ -19,8 +20,8 @@ int g_gameInputOpens = 0;
 bool g_qwerty = true;
 std::vector<std::u16string> g_names;
 jPointNode* g_activeBookmarkList = nullptr;
-
-bool Russian() { return g_codePage == 1251; }
+// Set once by the toolkit's static set-up, read from any thread that shows a status line.
+std::atomic<UiTextSource> g_textSource{nullptr};
 }  // namespace
 
 int32_t GetScreenWidth() { return g_screenWidth; }
@@ -100,13 +101,16 @@ platform::gdi::Rect ScaleFromReference(const platform::gdi::Rect& reference, int
 int GetUiCodePage() { return g_codePage; }
 void SetUiCodePage(int codePage) { g_codePage = codePage == 1251 ? 1251 : 1252; }
 
-std::u16string GetAmbiguousResultText() {
-  return Russian() ? u"Неоднозначный результат...  Показать?" : u"Ambiguous results...  Highlight?";
+std::u16string UiText(std::u16string_view key) { return UiText(key, g_codePage); }
+std::u16string UiText(std::u16string_view key, int codePage) {
+  if (UiTextSource source = g_textSource.load()) return source(key, codePage);
+  return std::u16string(!key.empty() && key.front() == u'@' ? key.substr(1) : key);
 }
-std::u16string GetDeleteConfirmFormat() { return Russian() ? u"Удалить <%s>?" : u"Delete <%s>?"; }
-std::u16string GetAddBookmarkFormat() {
-  return Russian() ? u"Добавить закладку <%s>?" : u"Add bookmark <%s>?";
-}
+void SetUiTextSource(UiTextSource source) { g_textSource.store(source); }
+
+std::u16string GetAmbiguousResultText() { return UiText(u"@ambiguous_results"); }
+std::u16string GetDeleteConfirmFormat() { return UiText(u"@delete_confirm"); }
+std::u16string GetAddBookmarkFormat() { return UiText(u"@add_bookmark_confirm"); }
 
 void SetFullScreen(uint32_t windowHandle, bool on) {
   platform::SetShellFullScreen(windowHandle,

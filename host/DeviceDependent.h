@@ -58,10 +58,14 @@ uint8_t GetBookmarksDlgFlag();
 
 // 1251 or 1252.
 int GetUiCodePage();
-// The member of a text pair the interface code page picks.
-inline std::u16string UiText(std::u16string_view russian, std::u16string_view english) {
-  return std::u16string(GetUiCodePage() == 1251 ? russian : english);
-}
+// The language pack's text of key ("@name") in the interface language, through the source the
+// skin toolkit installs; without a source the name alone (what the pack lacks shows as its name).
+std::u16string UiText(std::u16string_view key);
+// The same in language codePage (1251 or 1252), for a window made for one language.
+std::u16string UiText(std::u16string_view key, int codePage);
+// key ("@name") and the code page (1251 or 1252) to its text; null: none.
+using UiTextSource = std::u16string (*)(std::u16string_view key, int codePage);
+void SetUiTextSource(UiTextSource source);
 void SetUiCodePage(int codePage);
 inline int GetBaseDialogId() { return kBaseDialogId; }
 inline int GetUiTimerId() { return kUiTimerId; }

@@ -28,9 +28,8 @@
 #include "host/StartupStatus.h"
 #include "traffic/VersionCheck.h"
 #include "ui/screens/menu/OpenMenu.h"
-#include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
-#include "ui/toolkit/skin/SkinTextFormat.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
 namespace {
@@ -49,10 +48,8 @@ std::u16string Link(std::u16string_view text) {
 // A notice of the language pack in the interface language with its value put in; the pack's
 // line breaks become the notification's.
 std::u16string PackNotice(std::u16string_view key, std::u16string_view value) {
-  const std::u16string format =
-      toolkit::CLangManager::Instance()->GetText(key, shellbase::GetUiCodePage());
   std::u16string text;
-  for (char16_t c : toolkit::FormatSkinText(format, value)) {
+  for (char16_t c : toolkit::FormatInterfaceText(key, value)) {
     if (c == u'\n' && (text.empty() || text.back() != u'\r')) text += u'\r';
     text += c;
   }
@@ -176,7 +173,7 @@ bool OrtaviaApp::InitInstance() {
   }
 
   // 9. An Internet connection: not having one is no reason to stop.
-  shellbase::ShowStartupStatus(shellbase::UiText(u"Установка соединения...", u"Connecting..."));
+  shellbase::ShowStartupStatus(shellbase::UiText(u"@status_connecting"));
   platform::InternetRequest request;
   request.destination = platform::kInternetDestination;
   request.timeoutMs = kInternetTimeoutMs;
@@ -231,7 +228,7 @@ bool OrtaviaApp::InitInstance() {
 
   // 12. The command line: the document, the frame and the view, and the map it names.
   shellbase::ShowStartupStatus(
-      shellbase::UiText(u"Загрузка параметров...", u"Loading parameters..."));
+      shellbase::UiText(u"@status_loading_parameters"));
   if (!m_template->ProcessShellCommand(m_config.arguments) || !OpenCommandLineMap()) {
     CloseIntro();
     ClosePack();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/jAlloc.h"
+#include "platform/files/SameFile.h"
 
 bool jMapTableEntry::SetPath(const char16_t* path) {
   jFree(ownedFirst, __FILE__, __LINE__);
@@ -39,6 +40,11 @@ int32_t jMapTable::FindByPath(std::u16string_view path) const {
   for (int32_t i = count - 1; i >= 0; --i) {
     const char16_t* entryPath = entries[i].Path();
     if (entryPath != nullptr && std::u16string_view(entryPath) == path) return i;
+  }
+  // One map named two ways (the atlas's path, a path typed on the command line) is one entry.
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const char16_t* entryPath = entries[i].Path();
+    if (entryPath != nullptr && platform::SameFile(entryPath, path)) return i;
   }
   return -1;
 }

@@ -11,6 +11,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/jAtlas.h"
 #include "engine/map/chart/jChartSet.h"
+#include "platform/files/SameFile.h"
 
 namespace {
 
@@ -81,11 +82,22 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
     int32_t filled = 0;
     for (const std::u16string& path : paths) {
       jMapTableEntry& slot = entries[filled];
+      // A map the list names twice, by two spellings, is one entry.
+      const bool listed = std::any_of(entries, entries + filled, [&](const jMapTableEntry& e) {
+        return e.Path() != nullptr &&
+               (std::u16string_view(e.Path()) == path || platform::SameFile(e.Path(), path));
+      });
+      if (listed) continue;
       const int32_t old = table.FindByPath(path);
       if (old >= 0) {
         // The entry moves with its map set and charts; the old table keeps an empty record.
         jMapTableEntry::Free(slot);
         jCoverage::Move(table.entries[old], slot);
+        // Named by the list's spelling (the folder's search, the atlas), which the atlas keeps
+        // relative to the program folder, not by the one typed on the command line.
+        if (slot.Path() != nullptr && std::u16string_view(slot.Path()) != path) {
+          slot.SetPath(path.c_str());
+        }
         ++filled;
         continue;
       }

@@ -16,6 +16,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
+#include "platform/files/SameFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -85,8 +86,11 @@ void PutText(std::string& out, const char* field, uint16_t length) {
 // The entry's record; false when its path does not fit the 16-bit length.
 bool PutEntry(std::string& out, const jMapTableEntry& entry, const jChartSet& mapSet,
               std::u16string_view programFolder) {
-  const std::u16string_view path =
-      AtlasPathOf(entry.Path() != nullptr ? entry.Path() : u"", programFolder);
+  // A map found under a program folder given relative to the working folder has a relative
+  // path: whole, it is the folder's own or an absolute one, never one the next start would
+  // take from another working folder.
+  const std::u16string whole = platform::AbsolutePath(entry.Path() != nullptr ? entry.Path() : u"");
+  const std::u16string_view path = AtlasPathOf(whole, programFolder);
   if (path.size() + 1 > UINT16_MAX) return false;
   AtlasEntryHead head;
   head.pathLength = static_cast<uint16_t>(path.size() + 1);
@@ -211,6 +215,13 @@ bool MapFileReadable(const char16_t* path) {
   return true;
 }
 
+// The program folder as an absolute path ending in '/', as the atlas's entries are relative to it.
+std::u16string WholeFolder(std::u16string_view folder) {
+  std::u16string whole = platform::AbsolutePath(folder);
+  if (!whole.empty() && whole.back() != u'/') whole += u'/';
+  return whole;
+}
+
 }  // namespace
 
 std::u16string_view AtlasPathOf(std::u16string_view mapPath, std::u16string_view programFolder) {
@@ -239,7 +250,7 @@ int WriteAtlas(jContext& context, bool force) {
   jMapTable& table = context.MapTable();
   if (!force && table.atlasUpToDate != 0) return 1;
   const std::u16string path = context.GetModulePath(kAtlasFileName);
-  const std::u16string folder = context.GetModulePath(u"");
+  const std::u16string folder = WholeFolder(context.GetModulePath(u""));
   try {
     std::string bytes;
     uint32_t written = 0;
@@ -270,7 +281,7 @@ int WriteAtlas(jContext& context, bool force) {
 
 int LoadAtlas(jContext& context) {
   const std::u16string path = context.GetModulePath(kAtlasFileName);
-  const std::u16string folder = context.GetModulePath(u"");
+  const std::u16string folder = WholeFolder(context.GetModulePath(u""));
   const int64_t size = platform::FileSize(path);
   if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) return 0;
   std::string bytes;
@@ -325,8 +336,14 @@ int LoadAtlas(jContext& context) {
   uint8_t upToDate = 1;
   for (uint32_t i = 0; i < count; ++i) {
     jMapTableEntry& entry = entries[i];
-    jChartSet* mapSet =
-        MapFileReadable(entry.Path()) ? new (std::nothrow) jChartSet(&context) : nullptr;
+    // An older atlas may list one map twice, by two spellings: the first entry stands for it,
+    // the other is left like a missing map (no map set, not written again).
+    const bool repeated = std::any_of(entries, entries + i, [&](const jMapTableEntry& earlier) {
+      return earlier.MapSet() != nullptr && platform::SameFile(earlier.Path(), entry.Path());
+    });
+    jChartSet* mapSet = !repeated && MapFileReadable(entry.Path())
+                            ? new (std::nothrow) jChartSet(&context)
+                            : nullptr;
     if (mapSet == nullptr) {
       upToDate = 0;
       continue;

@@ -7,6 +7,7 @@
 #include "shell/commands/CKeyCaptureDlg.h"
 #include "host/DeviceDependent.h"
 #include "host/DialogTemplates.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/MessageBoxes.h"
 
 namespace shell {
@@ -24,12 +25,14 @@ constexpr int kGameInputClosed = 1;
 constexpr int kGameInputOpen = 2;
 
 struct PageTexts {
-  std::u16string_view caption, useHotkeys, select, ok;
+  std::u16string caption, useHotkeys, select, ok;
 };
-constexpr PageTexts kEnglish{u"Hotkeys settings", u"Use Hotkeys", u"Select Operation:", u"OK"};
-// The caption is the project's own.
-constexpr PageTexts kRussian{u"Настройка клавиш", u"Использовать клавиши",
-                             u"Выбрать операцию для настройки:", u"OK"};
+// The language pack's texts in the template's language.
+PageTexts TextsIn(int codePage) {
+  return {toolkit::InterfaceText(u"@keys_page_caption", codePage),
+          toolkit::InterfaceText(u"@keys_page_use", codePage),
+          toolkit::InterfaceText(u"@keys_page_select", codePage), u"OK"};
+}
 
 // Rectangles of the 240-pixel reference screen, upright (240 x 320) or wide (320 x 240).
 DialogTemplate MakeTemplate(int id, const PageTexts& t, bool wide) {
@@ -63,11 +66,13 @@ int HardwareKeysTemplateId(int codePage, int32_t screenWidthPx, int32_t screenHe
 }
 
 const DialogTemplate& HardwareKeysTemplate(int templateId) {
-  static const DialogTemplate english = MakeTemplate(kHardwareKeysTemplate, kEnglish, false);
-  static const DialogTemplate russian = MakeTemplate(kHardwareKeysTemplateRussian, kRussian, false);
-  static const DialogTemplate englishWide = MakeTemplate(kHardwareKeysTemplateWide, kEnglish, true);
+  static const DialogTemplate english = MakeTemplate(kHardwareKeysTemplate, TextsIn(1252), false);
+  static const DialogTemplate russian =
+      MakeTemplate(kHardwareKeysTemplateRussian, TextsIn(1251), false);
+  static const DialogTemplate englishWide =
+      MakeTemplate(kHardwareKeysTemplateWide, TextsIn(1252), true);
   static const DialogTemplate russianWide =
-      MakeTemplate(kHardwareKeysTemplateWideRussian, kRussian, true);
+      MakeTemplate(kHardwareKeysTemplateWideRussian, TextsIn(1251), true);
   switch (templateId) {
     case kHardwareKeysTemplateRussian: return russian;
     case kHardwareKeysTemplateWide: return englishWide;
@@ -77,8 +82,7 @@ const DialogTemplate& HardwareKeysTemplate(int templateId) {
 }
 
 std::u16string CannotSetHardwareKeyText(int codePage) {
-  // The Russian text is the project's own.
-  return std::u16string(codePage == 1251 ? u"Не удалось назначить клавишу" : u"Cannot set hardware key");
+  return toolkit::InterfaceText(u"@cannot_set_key", codePage);
 }
 
 CHardwareKeysPage::CHardwareKeysPage(int templateId, const HardwareKeySlots& table,

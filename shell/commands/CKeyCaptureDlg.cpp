@@ -4,6 +4,7 @@
 #include "platform/gdi/Shapes.h"
 #include "shell/SettingsTable.h"
 #include "host/DialogTemplates.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
 namespace {
@@ -15,15 +16,16 @@ using platform::gdi::Rect;
 constexpr uint32_t kIdcUnnamed = 0xFFFF;
 
 struct CaptureTexts {
-  std::u16string_view caption, operation, code, clear, prompt, ok, cancel;
+  std::u16string caption, operation, code, clear, prompt, ok, cancel;
 };
-constexpr CaptureTexts kEnglish{u"Button Setting", u"Operation <%s>", u"Code:", u"Clear",
-                                u"Press desired button to assign it for this operation.", u"OK",
-                                u"Cancel"};
-// "Код:" and "Отмена" are the project's own.
-constexpr CaptureTexts kRussian{u"Установка клавиш", u"Операция <%s>", u"Код:", u"Сброс",
-                                u"Нажмите требуемую клавишу для назначения нового кода операции.",
-                                u"OK", u"Отмена"};
+// The language pack's texts in the template's language.
+CaptureTexts TextsIn(int codePage) {
+  auto text = [codePage](const char16_t* key) { return toolkit::InterfaceText(key, codePage); };
+  return {text(u"@key_capture_caption"), text(u"@key_capture_operation"),
+          text(u"@key_capture_code"),    text(u"@key_capture_clear"),
+          text(u"@key_capture_prompt"),  u"OK",
+          text(u"@button_cancel")};
+}
 
 // Rectangles of the 240-pixel reference screen; the dialog is centred on the screen.
 DialogTemplate MakeTemplate(int id, const CaptureTexts& t) {
@@ -47,8 +49,8 @@ int CodePageOf(int templateId) { return templateId == kKeyCaptureTemplateRussian
 }  // namespace
 
 const DialogTemplate& KeyCaptureTemplate(int templateId) {
-  static const DialogTemplate english = MakeTemplate(kKeyCaptureTemplate, kEnglish);
-  static const DialogTemplate russian = MakeTemplate(kKeyCaptureTemplateRussian, kRussian);
+  static const DialogTemplate english = MakeTemplate(kKeyCaptureTemplate, TextsIn(1252));
+  static const DialogTemplate russian = MakeTemplate(kKeyCaptureTemplateRussian, TextsIn(1251));
   return templateId == kKeyCaptureTemplateRussian ? russian : english;
 }
 
@@ -68,7 +70,7 @@ bool CKeyCaptureDlg::OnInitDialog() {
   if (auto* operation = GetDlgItem(kIdcCaptureOperation)) {
     std::u16string text = operation->Text();
     const size_t at = text.find(u"%s");
-    const std::u16string_view name = HardwareActionName(m_index, codePage);
+    const std::u16string name = HardwareActionName(m_index, codePage);
     if (at != std::u16string::npos) text.replace(at, 2, name);
     SetDlgItemText(kIdcCaptureOperation, text);
   }

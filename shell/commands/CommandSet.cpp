@@ -5,6 +5,7 @@
 
 #include "shell/commands/CommandIds.h"
 #include "shell/context/ContextStrings.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
 
@@ -56,69 +57,60 @@ constexpr Prompt kPrompts[] = {
     {kCmdStylusPan, u"Panning by Stylus"},
 };
 
-// One row of the main menus: depth and id as in a menu table, the English text and the
-// Russian one (the Russian texts are the project's own).
-struct MainMenuRow {
-  int depth;
-  uint32_t id;
-  const char16_t* english;
-  const char16_t* russian;
-};
-constexpr MainMenuRow kMainMenuRows[] = {
-    {0, 0, u"File", u"Файл"},
-    {1, kCmdOpenMaps, u"Open maps...", u"Открыть карты..."},
-    {1, kCmdBookmarks, u"Bookmarks...", u"Закладки..."},
-    {1, kCmdFind, u"Find...", u"Найти..."},
-    {1, kCmdHighlightOff, u"Highlight Off", u"Убрать найденное"},
-    {1, 0, u"", u""},
-    {1, 0, u"Route", u"Маршрут"},
-    {2, kCmdRouteOverview, u"Overview", u"Показать"},
-    {2, kCmdLegend, u"Legend...", u"Легенда..."},
-    {2, kCmdEditRoute, u"Edit...", u"Редактировать..."},
-    {2, 0, u"", u""},
-    {2, kCmdLoadRoute, u"Load...", u"Загрузить..."},
-    {2, kCmdSaveRoute, u"Save", u"Сохранить"},
-    {2, 0, u"", u""},
-    {2, kCmdRemoveRoute, u"Remove Route", u"Удалить маршрут"},
-    {2, kCmdRemovePoint, u"Remove Point", u"Удалить точку"},
-    {1, 0, u"SMS", u"SMS"},
-    {2, kCmdSmsSend, u"Send...", u"Отправить..."},
-    {2, kCmdSmsReceived, u"Received...", u"Полученные..."},
-    {1, 0, u"", u""},
-    {1, kCmdGps, u"GPS", u"GPS"},
-    {1, kCmdShowPosition, u"Position", u"Местоположение"},
-    {1, 0, u"", u""},
-    {1, kCmdSettings, u"Settings...", u"Настройки..."},
-    {1, 0, u"", u""},
-    {1, kCmdExit, u"Exit", u"Выход"},
-    {0, 0, u"View", u"Вид"},
-    {1, kCmdOverview, u"Overview", u"Вся карта"},
-    {1, kCmdZoomIn, u"Zoom In", u"Увеличить"},
-    {1, kCmdZoomOut, u"Zoom Out", u"Уменьшить"},
-    {1, kCmdStepBack, u"Step Back", u"Шаг назад"},
-    {1, 0, u"", u""},
-    {1, kCmdAutoZoom, u"Auto-Zoom", u"Автомасштаб"},
-    {1, kCmdNorthUp, u"Orient to North", u"Север вверху"},
-    {1, 0, u"", u""},
-    {1, 0, u"Screen", u"Экран"},
-    {2, kCmdPlanView, u"Map", u"Карта"},
-    {2, kCmdPerspective, u"Perspective", u"Перспектива"},
-    {1, 0, u"Traffic", u"Пробки"},
-    {2, kCmdTrafficUpdate, u"Update", u"Обновить"},
-    {2, kCmdJams, u"Jams", u"Пробки"},
-    {1, 0, u"", u""},
-    {1, kCmdFullScreen, u"Full Screen", u"Полный экран"},
-    {1, kCmdNightPalette, u"Night Palette", u"Ночная палитра"},
-    {0, kCmdHelp, u"Help", u"Помощь"},
-    {0, kCmdAbout, u"Information...", u"Информация..."},
+// The main menus' rows; the texts are the language pack's ("@name"), put in when a menu is built.
+constexpr platform::fw::MenuEntry kMainMenuRows[] = {
+    {0, 0, u"@menu_file"},
+    {1, kCmdOpenMaps, u"@menu_open_maps"},
+    {1, kCmdBookmarks, u"@menu_bookmarks"},
+    {1, kCmdFind, u"@menu_find"},
+    {1, kCmdHighlightOff, u"@menu_highlight_off"},
+    {1, 0, u""},
+    {1, 0, u"@menu_route"},
+    {2, kCmdRouteOverview, u"@menu_route_overview"},
+    {2, kCmdLegend, u"@menu_legend"},
+    {2, kCmdEditRoute, u"@menu_edit"},
+    {2, 0, u""},
+    {2, kCmdLoadRoute, u"@menu_load"},
+    {2, kCmdSaveRoute, u"@menu_save"},
+    {2, 0, u""},
+    {2, kCmdRemoveRoute, u"@menu_remove_route"},
+    {2, kCmdRemovePoint, u"@menu_remove_point"},
+    {1, 0, u"@menu_sms"},
+    {2, kCmdSmsSend, u"@menu_send"},
+    {2, kCmdSmsReceived, u"@menu_received"},
+    {1, 0, u""},
+    {1, kCmdGps, u"@menu_gps"},
+    {1, kCmdShowPosition, u"@menu_position"},
+    {1, 0, u""},
+    {1, kCmdSettings, u"@menu_settings"},
+    {1, 0, u""},
+    {1, kCmdExit, u"@menu_exit"},
+    {0, 0, u"@menu_view"},
+    {1, kCmdOverview, u"@menu_overview"},
+    {1, kCmdZoomIn, u"@menu_zoom_in"},
+    {1, kCmdZoomOut, u"@menu_zoom_out"},
+    {1, kCmdStepBack, u"@menu_step_back"},
+    {1, 0, u""},
+    {1, kCmdAutoZoom, u"@menu_auto_zoom"},
+    {1, kCmdNorthUp, u"@menu_orient_to_north"},
+    {1, 0, u""},
+    {1, 0, u"@menu_screen"},
+    {2, kCmdPlanView, u"@menu_map"},
+    {2, kCmdPerspective, u"@menu_perspective"},
+    {1, 0, u"@menu_traffic"},
+    {2, kCmdTrafficUpdate, u"@menu_update"},
+    {2, kCmdJams, u"@menu_jams"},
+    {1, 0, u""},
+    {1, kCmdFullScreen, u"@menu_full_screen"},
+    {1, kCmdNightPalette, u"@menu_night_palette"},
+    {0, kCmdHelp, u"@menu_help"},
+    {0, kCmdAbout, u"@menu_information"},
 };
 
 Menu BuildMainMenu(bool russian) {
-  std::vector<platform::fw::MenuEntry> entries;
-  for (const MainMenuRow& row : kMainMenuRows) {
-    entries.push_back({row.depth, row.id, russian ? row.russian : row.english});
-  }
-  return Menu::FromTable(std::span<const platform::fw::MenuEntry>(entries));
+  Menu menu = Menu::FromTable(std::span<const platform::fw::MenuEntry>(kMainMenuRows));
+  toolkit::TranslateMenu(menu, russian ? 1251 : 1252);
+  return menu;
 }
 }  // namespace
 

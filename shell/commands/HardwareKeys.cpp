@@ -4,59 +4,56 @@
 #include <cstdio>
 
 #include "platform/Text.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
 namespace {
 
-struct ActionNames {
-  std::u16string_view english;
-  std::u16string_view russian;
-};
-
-constexpr std::array<ActionNames, kHardwareActionCount> kActions{{
-    {u"Zoom In", u"Увеличить масштаб"},
-    {u"Zoom Out", u"Уменьшить масштаб"},
-    {u"Step Back", u"Шаг назад"},
-    {u"Position", u"Местоположение"},
-    {u"Bookmarks", u"Закладки"},
-    {u"Add Bookmark", u"Добавить закладку"},
-    {u"Find", u"Искать на карте"},
-    {u"Highlight Off", u"Убрать найденное"},
-    {u"Route Overview", u"Показать маршрут"},
-    {u"Legend", u"Легенда"},
-    {u"Edit Route", u"Редактировать маршрут"},
-    {u"Load Route", u"Загрузить маршрут"},
-    {u"Save Route", u"Сохранить маршрут"},
-    {u"Remove Route", u"Удалить маршрут"},
-    {u"GPS On/Off", u"Вкл/выкл GPS"},
-    {u"Parking", u"Стоянка"},
-    {u"Update", u"Обновление"},
-    {u"Jams", u"Пробки"},
-    {u"Full Screen", u"Полный экран"},
-    {u"Night Palette", u"Ночная палитра"},
-    {u"Minimize", u"Свернуть"},
-    {u"Switch Screen", u"Переключение экрана"},
-    {u"Screenshot", u"Снимок экрана"},
-    {u"Exit", u"Выход"},
-    {u"Left", u"Влево"},
-    {u"Up", u"Вверх"},
-    {u"Right", u"Вправо"},
-    {u"Down", u"Вниз"},
-    {u"Cursor", u"Курсор"},
+// The actions' names in the language pack, by action.
+constexpr std::array<const char16_t*, kHardwareActionCount> kActions{{
+    u"@key_action_zoom_in",
+    u"@key_action_zoom_out",
+    u"@key_action_step_back",
+    u"@key_action_position",
+    u"@key_action_bookmarks",
+    u"@key_action_add_bookmark",
+    u"@key_action_find",
+    u"@key_action_highlight_off",
+    u"@key_action_route_overview",
+    u"@key_action_legend",
+    u"@key_action_edit_route",
+    u"@key_action_load_route",
+    u"@key_action_save_route",
+    u"@key_action_remove_route",
+    u"@key_action_gps_on_off",
+    u"@key_action_parking",
+    u"@key_action_update",
+    u"@key_action_jams",
+    u"@key_action_full_screen",
+    u"@key_action_night_palette",
+    u"@key_action_minimize",
+    u"@key_action_switch_screen",
+    u"@key_action_screenshot",
+    u"@key_action_exit",
+    u"@key_action_left",
+    u"@key_action_up",
+    u"@key_action_right",
+    u"@key_action_down",
+    u"@key_action_cursor",
 }};
 
 // Enter, then the arrows from kFirstArrowKey on.
-constexpr ActionNames kActionKeyName{u"Action", u"Ввод"};
-constexpr std::array<ActionNames, 4> kArrowNames{{
-    {u"Left", u"Влево"}, {u"Up", u"Вверх"}, {u"Right", u"Вправо"}, {u"Down", u"Вниз"}}};
+constexpr const char16_t* kActionKeyName = u"@key_action";
+constexpr std::array<const char16_t*, 4> kArrowNames{{u"@key_left", u"@key_up", u"@key_right",
+                                                      u"@key_down"}};
 
-std::u16string_view Pick(const ActionNames& names, int codePage) {
-  return codePage == 1251 ? names.russian : names.english;
+std::u16string Pick(const char16_t* key, int codePage) {
+  return toolkit::InterfaceText(key, codePage);
 }
 
-const ActionNames* NamedKey(uint32_t code) {
-  if (code == kActionKey) return &kActionKeyName;
-  if (code >= kFirstArrowKey && code <= kLastArrowKey) return &kArrowNames[code - kFirstArrowKey];
+const char16_t* NamedKey(uint32_t code) {
+  if (code == kActionKey) return kActionKeyName;
+  if (code >= kFirstArrowKey && code <= kLastArrowKey) return kArrowNames[code - kFirstArrowKey];
   return nullptr;
 }
 
@@ -79,14 +76,14 @@ bool Contains(std::span<const uint32_t> codes, uint32_t code) {
 
 }  // namespace
 
-std::u16string_view HardwareActionName(int action, int codePage) {
+std::u16string HardwareActionName(int action, int codePage) {
   if (action < 0 || action >= kHardwareActionCount) return {};
   return Pick(kActions[static_cast<size_t>(action)], codePage);
 }
 
 std::u16string HardwareKeyName(uint32_t code, int codePage) {
   if (code == 0) return {};
-  if (const ActionNames* named = NamedKey(code)) return std::u16string(Pick(*named, codePage));
+  if (const char16_t* named = NamedKey(code)) return Pick(named, codePage);
   return HexCode(code);
 }
 
@@ -94,9 +91,9 @@ std::u16string HardwareKeyListEntry(int action, uint32_t code, int codePage) {
   std::u16string entry(HardwareActionName(action, codePage));
   if (code == 0) return entry;
   entry += u' ';
-  if (const ActionNames* named = NamedKey(code)) {
+  if (const char16_t* named = NamedKey(code)) {
     entry += u'[';
-    entry += Pick(*named, codePage);
+    entry += Pick(named, codePage);
     entry += u']';
   } else {
     entry += HexCode(code);

@@ -40,7 +40,7 @@ inline constexpr size_t kMaxKeyScanCodes = 256;
 
 // The action's name in the interface language of codePage (1251 Russian, else English); empty
 // outside 0..28.
-std::u16string_view HardwareActionName(int action, int codePage);
+std::u16string HardwareActionName(int action, int codePage);
 // "Action", "Left", "Up", "Right", "Down" (or their Russian names) for the named keys, "[%X]"
 // for any other code, empty for 0.
 std::u16string HardwareKeyName(uint32_t code, int codePage);

@@ -14,6 +14,7 @@
 #include "shell/commands/NamedCommands.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/DeviceDependent.h"
 #include "host/MessageBoxes.h"
 #include "ui/screens/routes/RoutesDialogs.h"
@@ -57,7 +58,7 @@ void ListRoutes(OrtaviaDoc& doc) {
   const std::u16string folder = context->GetModulePath(u"");
   const bool roadRoute = HasRoadRoute(*context);
   std::vector<std::u16string> entries;
-  if (roadRoute) entries.push_back(shellbase::UiText(u"<Текущий дорожный>", u"<Current road route>"));
+  if (roadRoute) entries.push_back(shellbase::UiText(u"@route_current_road"));
   const std::vector<std::u16string> names = RouteFileNames(folder);
   entries.insert(entries.end(), names.begin(), names.end());
 
@@ -69,7 +70,7 @@ void ListRoutes(OrtaviaDoc& doc) {
   }
   const std::u16string path = platform::PathJoin(folder, entries[chosen] + kRouteFileSuffix);
   if (LoadRouteLine(*context, path) == 0) {
-    doc.ShowMessage(shellbase::UiText(u"Ошибка чтения файла ", u"Error reading file ") + path,
+    doc.ShowMessage(toolkit::FormatInterfaceText(u"@error_reading_file", path),
                     shellbase::kMbIconError);
     return;
   }
@@ -80,7 +81,7 @@ int SaveRoute(OrtaviaDoc& doc) {
   OrtaviaContext* context = doc.Context();
   if (context == nullptr) return 0;
   context->ShowStatusText(nullptr,
-                          shellbase::UiText(u"Сохранение маршрута...", u"Saving route...").c_str());
+                          shellbase::UiText(u"@status_saving_route").c_str());
   // Named by the date and time; a route without any point is not kept.
   jRouteList* group = screens::AddRouteGroup(*context, nullptr);
   if (group == nullptr) return 0;

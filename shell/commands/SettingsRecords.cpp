@@ -479,7 +479,7 @@ void ApplyPerspMode(Target& t, OASettingRecord& record) {
   t.doc.buildings3D = objects;
   bool sights = items[1].selected != 0;
   if (sights && !Commands().Relief3DBound()) {
-    t.doc.ShowMessage(shellbase::UiText(kNo3DModelsRussian, kNo3DModelsEnglish),
+    t.doc.ShowMessage(shellbase::UiText(kNo3DModelsText),
                       shellbase::kMbIconWarning);
     items[1].selected = 0;
     sights = false;

@@ -49,11 +49,9 @@ inline constexpr ScreenButtonRecord kScreenButtonRecords[] = {
 // The bit every button set keeps.
 inline constexpr uint32_t kScreenButtonsFixedBit = 0x80;
 
-// The box shown when the 3D buildings are asked for without the 3D library.
-inline constexpr char16_t kNo3DModelsEnglish[] = u"Graphic system does not support 3D models";
-inline constexpr char16_t kNo3DModelsRussian[] =
-    u"К сожалению, графическая система вашего устройства не позволяет отображать трехмерные "
-    u"модели зданий";
+// The language pack's text of the box shown when the 3D buildings are asked for without the
+// 3D library.
+inline constexpr char16_t kNo3DModelsText[] = u"@no_3d_models";
 
 // Fills records (emptied first) in the order above: 1, or 0 without a document or when memory
 // ran out (records then empty).

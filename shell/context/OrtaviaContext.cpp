@@ -126,7 +126,7 @@ OrtaviaContext::OrtaviaContext(platform::fw::PresentTarget* display,
                                platform::SettingsStore& settings)
     : jGPSContext(display), m_settings(settings) {
   if (OrtaviaDoc::StatusLine()) {
-    OrtaviaDoc::StatusLine()(shellbase::UiText(u"Загрузка контекста...", u"Loading context..."));
+    OrtaviaDoc::StatusLine()(shellbase::UiText(u"@status_loading_context"));
   }
   codePage = shellbase::GetUiCodePage();
   searchSpeedIndex = kDefaultBaudIndex;

@@ -19,6 +19,7 @@ namespace shell {
 
 class ContextHost;
 class OrtaviaDoc;
+struct MarkerButtons;
 
 // The view's timers the context and the document arm: the jam reload at the jams' expiry, the
 // next step of the GPS port search, the periodic jam refresh.
@@ -215,6 +216,8 @@ class OrtaviaContext : public jGPSContext {
     ShowOverlays(dc, x, y, width, height);
   }
   void DrawMarkerButtons(DeviceContext dc);
+  // Where the marker buttons lie on this context's view and screen.
+  MarkerButtons MarkerButtonLayout();
   void DrawAppOverlays(DeviceContext dc) override { DrawMarkerButtons(dc); }
   int32_t PanelBottom() const override;
   const char16_t* ConvertByLanguage(const char16_t* text, int32_t& length,
@@ -269,7 +272,8 @@ class OrtaviaContext : public jGPSContext {
   void ReadMapInfoTexts();
   void ShowViewPopup();
   void DrawScreenButtons(DeviceContext dc);
-  // The boxes of the buttons and the compass drawn over the map now.
+  // The boxes of what is drawn over the map now: the buttons, the compass, the marker buttons
+  // and the navigation panel.
   std::vector<jBox> FurnitureBoxes();
   void DrawHighlight(DeviceContext dc);
   void DrawSearchIndicator(DeviceContext dc);

@@ -13,6 +13,7 @@
 #include "host/DeviceDependent.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 
 namespace shell {
 
@@ -24,21 +25,13 @@ std::atomic<int64_t> g_lastReportedMajor{-1};
 std::atomic<int64_t> g_lastReportedMinor{-1};
 std::atomic<int64_t> g_lastReportedRequired{-1};
 
-std::u16string Format(const char* format, int a, int b, int c) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return platform::Utf8ToUtf16(text);
-}
-
 std::u16string VersionText(int major, int minor, int required) {
-  if (shellbase::GetUiCodePage() != 1251) {
-    return Format("Loaded map version: %d.%d (%d.x required)", major, minor, required);
-  }
-  if (major < required) {
-    return Format("Загружена устаревшая карта версии %d.%d. Пожалуйста, обновите карту до версии %d",
-                  major, minor, required);
-  }
-  return Format("Загружена версия карты: %d.%d (требуется %d.x)", major, minor, required);
+  const std::string version = std::to_string(major) + "." + std::to_string(minor);
+  const std::u16string format =
+      shellbase::UiText(major < required ? u"@map_version_old" : u"@map_version_loaded");
+  // The pack's format names the loaded version first, then the one required.
+  const std::u16string text = toolkit::FormatSkinText(format, platform::Utf8ToUtf16(version));
+  return toolkit::FormatSkinText(text, platform::Utf8ToUtf16(std::to_string(required)));
 }
 }  // namespace
 
@@ -71,8 +64,7 @@ int OrtaviaContext::ApplyJams(int interactive) {
       if (m_doc != nullptr) m_doc->ShowMessage(text, kErrorBox);
     } else if (g_lastReportedMajor.load() != major || g_lastReportedMinor.load() != minor ||
                g_lastReportedRequired.load() != required) {
-      std::u16string notice(shellbase::UiText(u"Ошибка применения корректуры:\r\n", u"Cannot apply update:\r\n"));
-      notice += text;
+      std::u16string notice = shellbase::UiText(u"@update_not_applied") + u"\r\n" + text;
       if (m_doc != nullptr) m_doc->PostNotification(notice);
       g_lastReportedMajor = major;
       g_lastReportedMinor = minor;

@@ -25,6 +25,7 @@
 #include "shell/context/ContextStrings.h"
 #include "shell/view/MapButtonLayout.h"
 #include "shell/context/OrtaviaContext.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 
@@ -144,9 +145,8 @@ void OrtaviaContext::DrawSearchIndicator(DeviceContext dc) {
 
 void OrtaviaContext::DrawSlideShowCaption(DeviceContext dc) {
   const jBox view = jContext::GetViewRect();
-  const std::u16string text =
-      shellbase::UiText(u"Просмотр поворотов: ", u"Turns slide-show: ") +
-      std::u16string(platform::Utf8ToUtf16(std::to_string(slideShow)));
+  const std::u16string text = toolkit::FormatInterfaceText(
+      u"@slideshow_caption", platform::Utf8ToUtf16(std::to_string(slideShow)));
   const bool nightOn = IsNight();
   SetDCTextColor(dc, nightOn ? Grey(kCaptionNightGrey) : Grey(255));
   DrawText(*this, dc, (view.left + view.right + 1) / 2, view.top, kUiFace,
@@ -173,14 +173,7 @@ void OrtaviaContext::DrawMarkerButtons(DeviceContext dc) {
   const ColorRef textColour = nightOn ? Grey(kLabelNightGrey) : 0;
   const int alpha = std::clamp<int>(statusCanvasValue, 0, 256);
 
-  const jBox view = jContext::GetViewRect();
-  int32_t screenWidth = view.right - view.left + 1;
-  int32_t screenHeight = view.bottom - view.top + 1;
-  if (Window() != nullptr) {
-    screenWidth = Window()->ScreenWidth();
-    screenHeight = Window()->ScreenHeight();
-  }
-  const MarkerButtons buttons = GetMarkerButtons(view, screenWidth, screenHeight);
+  const MarkerButtons buttons = MarkerButtonLayout();
   if (buttons.size <= 0) return;
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   SetDCTextColor(dc, textColour);
@@ -223,6 +216,17 @@ void OrtaviaContext::DrawMarkerButtons(DeviceContext dc) {
                      kImageDenominator);
     }
   }
+}
+
+MarkerButtons OrtaviaContext::MarkerButtonLayout() {
+  const jBox view = jContext::GetViewRect();
+  int32_t screenWidth = view.right - view.left + 1;
+  int32_t screenHeight = view.bottom - view.top + 1;
+  if (Window() != nullptr) {
+    screenWidth = Window()->ScreenWidth();
+    screenHeight = Window()->ScreenHeight();
+  }
+  return GetMarkerButtons(view, screenWidth, screenHeight);
 }
 
 int32_t OrtaviaContext::PanelBottom() const {

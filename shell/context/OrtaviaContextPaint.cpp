@@ -7,12 +7,14 @@
 #include "engine/graphics/primitives.h"
 #include "engine/core/jHelpers.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/panel/jNavigationPanel.h"
 #include "engine/draw/jRoadGraphOverlay.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "platform/fw/display/PresentTarget.h"
 #include "platform/gdi/Dib8.h"
 #include "shell/view/ButtonPainting.h"
 #include "shell/view/MapButtonLayout.h"
+#include "shell/view/MapMarker.h"
 #include "shell/context/OrtaviaContext.h"
 
 namespace shell {
@@ -164,6 +166,14 @@ std::vector<jBox> OrtaviaContext::FurnitureBoxes() {
     boxes.push_back(button.cell);
   }
   if (orienter != 0) boxes.push_back(CompassBox());
+  // The overlay pass draws the marker buttons and the navigation panel over the finished map.
+  if (markerMode.load() == kMarkerShown) {
+    const MarkerButtons marker = MarkerButtonLayout();
+    for (int i = 0; i < kMarkerButtonCount && marker.size > 0; ++i) boxes.push_back(marker.Rect(i));
+  }
+  if (PanelBottom() >= 0) {
+    for (const jBox& box : NavigationPanelBoxes(*this)) boxes.push_back(box);
+  }
   return boxes;
 }
 

@@ -11,6 +11,8 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/ContextStrings.h"
 #include "shell/context/OrtaviaContext.h"
+#include "ui/toolkit/skin/InterfaceText.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 #include "host/DeviceDependent.h"
 
 namespace shell {
@@ -47,7 +49,7 @@ OrtaviaContext::~OrtaviaContext() {
 }
 
 void OrtaviaContext::OnResume() {
-  ShowStatusText(nullptr, shellbase::UiText(u"Пробуждение...", u"Waking up...").c_str());
+  ShowStatusText(nullptr, shellbase::UiText(u"@status_waking").c_str());
   wakingUp.store(1);
   jGPSContext::OnResume();
   wakingUp.store(0);
@@ -100,10 +102,9 @@ std::u16string GpsPortSearchText(int port, int baudIndex, int codePage) {
   const uint32_t baud = baudIndex >= 1 && baudIndex <= kMaxBaudIndex
                             ? platform::BaudRateForIndex(static_cast<uint8_t>(baudIndex))
                             : 0;
-  const std::string numbers = std::to_string(port) + " " + std::to_string(baud) + "...";
-  const bool russian = static_cast<uint32_t>(codePage) == kCyrillicUiCodePage;
-  return std::u16string(russian ? u"Поиск GPS на COM" : u"Search GPS on COM") +
-         platform::Utf8ToUtf16(numbers);
+  const std::string numbers = std::to_string(port) + " " + std::to_string(baud);
+  return toolkit::FormatSkinText(toolkit::InterfaceText(u"@status_gps_search", codePage),
+                                 platform::Utf8ToUtf16(numbers));
 }
 
 void OrtaviaContext::ShowPortSearchText(int port, int baudIndex) {

@@ -8,6 +8,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/DeviceDependent.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
@@ -42,9 +43,8 @@ void OrtaviaContext::RecordRecentFinish(double latitude, double longitude) {
   if (SaveRecentPoints(path) != 0) return;
   const std::string native = platform::ToNativePath(path);
   jErrorLogDated("cannot save the recent finishes %s", native.c_str());
-  std::u16string text(shellbase::UiText(u"Ошибка сохранения <", u"Cannot save <"));
-  text += platform::Utf8ToUtf16(native);
-  text += u">";
+  const std::u16string text =
+      toolkit::FormatInterfaceText(u"@cannot_save", platform::Utf8ToUtf16(native));
   if (m_doc != nullptr) m_doc->ShowMessage(text, kWarningBox);
 }
 

@@ -52,11 +52,11 @@ std::u16string OrtaviaContext::GetStatusText() {
     std::u16string text = ContextString(id);
     if (!text.empty()) return Cut(std::move(text));
   }
-  return u"Drawing...";
+  return GetDrawingText();
 }
 
 std::u16string OrtaviaContext::GetDrawingText() {
-  return shellbase::UiText(u"Отрисовка...", u"Drawing...");
+  return shellbase::UiText(u"@status_drawing");
 }
 
 std::u16string OrtaviaContext::GetSeekingText() {
@@ -70,15 +70,15 @@ std::u16string OrtaviaContext::GetIndexingText() {
 }
 
 std::u16string OrtaviaContext::GetScanningText() {
-  return shellbase::UiText(u"Поиск карт...", u"Scanning...");
+  return shellbase::UiText(u"@status_scanning");
 }
 
 std::u16string OrtaviaContext::GetLoadingText(const char16_t* /*mapName*/, int /*flag*/) {
-  return shellbase::UiText(u"Загрузка...", u"Loading...");
+  return shellbase::UiText(u"@status_loading");
 }
 
 std::u16string OrtaviaContext::GetApplyingJamsText() {
-  return shellbase::UiText(u"Применение пробок...", u"Applying Jams...");
+  return shellbase::UiText(u"@status_applying_jams");
 }
 
 int OrtaviaContext::GetCodePage() const { return shellbase::GetUiCodePage(); }

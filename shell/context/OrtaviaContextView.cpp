@@ -9,6 +9,7 @@
 #include "shell/context/ContextHost.h"
 #include "shell/context/ContextStrings.h"
 #include "shell/context/OrtaviaContext.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 #include "engine/core/jContextLock.h"
 
@@ -18,18 +19,19 @@ namespace {
 
 // Menus 209 (English) and 210 (Russian): the view and route pop-up of the context-menu key.
 platform::fw::Menu ViewPopupMenu(int codePage) {
-  const bool ru = static_cast<uint32_t>(codePage) == kCyrillicUiCodePage;
-  return platform::fw::Menu::FromTable({
-      {0, kCmdZoomIn, ru ? u"Увеличить" : u"Zoom In"},
-      {0, kCmdZoomOut, ru ? u"Уменьшить" : u"Zoom Out"},
-      {0, kCmdStepBack, ru ? u"Шаг назад" : u"Step Back"},
+  platform::fw::Menu menu = platform::fw::Menu::FromTable({
+      {0, kCmdZoomIn, u"@menu_zoom_in"},
+      {0, kCmdZoomOut, u"@menu_zoom_out"},
+      {0, kCmdStepBack, u"@menu_step_back"},
       {0, 0, u""},
-      {0, kCmdNorthUp, ru ? u"Север вверху" : u"Orient to North"},
-      {0, kCmdBookmarks, ru ? u"Закладки..." : u"Bookmarks..."},
+      {0, kCmdNorthUp, u"@menu_orient_to_north"},
+      {0, kCmdBookmarks, u"@menu_bookmarks"},
       {0, 0, u""},
-      {0, kCmdRouteOverview, ru ? u"Обзор маршрута" : u"Overview"},
-      {0, kCmdRemoveRoute, ru ? u"Удалить" : u"Remove"},
+      {0, kCmdRouteOverview, u"@popup_route_overview"},
+      {0, kCmdRemoveRoute, u"@popup_remove_route"},
   });
+  toolkit::TranslateMenu(menu, codePage);
+  return menu;
 }
 
 }  // namespace

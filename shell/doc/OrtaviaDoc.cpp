@@ -47,7 +47,7 @@ jGPSContext* GetContext() {
 OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* context)
     : m_settings(settings), m_context(context), m_worker(std::make_unique<OrtaviaTrafficWorker>(this)) {
   // 1. The context comes made; the document becomes the one the shell knows.
-  ShowStatus(u"Загрузка документа...", u"Loading document...");
+  ShowStatus(u"@status_loading_document");
   if (m_context) m_context->SetDocument(this);
   g_document.store(this);
   shellbase::SetShellHost(this);
@@ -68,7 +68,7 @@ OrtaviaDoc::OrtaviaDoc(platform::SettingsStore& settings, OrtaviaContext* contex
   // 6. The traffic worker.
   m_worker->Start();
   RegisterDocumentCommands(*this);
-  ShowStatus(u"Загрузка графики...", u"Loading graphics...");
+  ShowStatus(u"@status_loading_graphics");
 }
 
 OrtaviaDoc::~OrtaviaDoc() {
@@ -79,8 +79,8 @@ OrtaviaDoc::~OrtaviaDoc() {
   if (g_document.compare_exchange_strong(self, nullptr)) shellbase::SetShellHost(nullptr);
 }
 
-void OrtaviaDoc::ShowStatus(std::u16string_view russian, std::u16string_view english) {
-  ShowStartupStatus(shellbase::UiText(russian, english));
+void OrtaviaDoc::ShowStatus(std::u16string_view key) {
+  ShowStartupStatus(shellbase::UiText(key));
 }
 
 std::function<void(std::u16string_view)>& OrtaviaDoc::StatusLine() {

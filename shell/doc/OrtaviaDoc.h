@@ -330,7 +330,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
  private:
   void ReadDocumentSettings();
   void LoadStartupSettings();
-  void ShowStatus(std::u16string_view russian, std::u16string_view english);
+  void ShowStatus(std::u16string_view key);
   void Notify(std::u16string_view text, bool startup);
   void OpenFoundMaps(const std::vector<std::u16string>& found);
   // The current map's path; empty when none is open.

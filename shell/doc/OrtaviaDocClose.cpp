@@ -68,13 +68,13 @@ void OrtaviaDoc::SaveOnClose() {
   for (int held = shellbase::GameInputOpenCount(); held > 0; --held) shellbase::CloseGameInput();
 
   // 3. The traffic worker.
-  ShowStatus(u"Завершение связи...", u"Closing connection...");
+  ShowStatus(u"@status_closing_connection");
   m_worker->Stop();
 
   // 4. The map-update thread: a running download is cancelled, then the thread is woken to
   // end and joined.
   if (m_updateThread.joinable()) {
-    ShowStatus(u"Завершение обновления...", u"Closing updating...");
+    ShowStatus(u"@status_closing_updating");
     bool downloading = false;
     {
       std::lock_guard<std::mutex> lock(m_updateMutex);
@@ -88,7 +88,7 @@ void OrtaviaDoc::SaveOnClose() {
   JoinStarterThread();
 
   // 5. The GPS threads.
-  ShowStatus(u"Завершение программы...", u"Closing program...");
+  ShowStatus(u"@status_closing_program");
   if (m_context != nullptr) m_context->StopGps();
 
   // 6. The skin images, the plan view, the close settings.

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
+#include "platform/files/SameFile.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "shell/frame/CMainFrame.h"
@@ -30,6 +31,7 @@
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/commands/RouteListing.h"
 #include "shell/commands/SettingsRecords.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/DeviceDependent.h"
 #include "host/MessageBoxes.h"
 #include "ui/screens/CAtlasDlg.h"
@@ -120,8 +122,12 @@ void OrtaviaDoc::OpenMaps() {
   for (size_t i = 0; i < names.size(); ++i) {
     entries[i].owner = names[i].name;
     entries[i].text = entries[i].owner.c_str();
-    entries[i].checked = std::find(open.begin(), open.end(), names[i].path) != open.end() ? 1 : 0;
-    if (names[i].path == current) currentIndex = static_cast<int32_t>(i);
+    // The table may name a map otherwise than the folder's search does (the command line's path).
+    auto same = [&](const std::u16string& path) {
+      return path == names[i].path || platform::SameFile(path, names[i].path);
+    };
+    entries[i].checked = std::any_of(open.begin(), open.end(), same) ? 1 : 0;
+    if (!current.empty() && same(current)) currentIndex = static_cast<int32_t>(i);
   }
   screens::CAtlasDlg dialog(kAtlasMenu, nullptr);
   dialog.SetItems(entries.data(), static_cast<int32_t>(entries.size()), false, false);
@@ -150,7 +156,7 @@ bool OrtaviaDoc::JoinMapTable(OrtaviaContext& context, const std::u16string& pat
     for (int32_t i = 0; i < table.count; ++i) {
       if (const jMapTableEntry* entry = table.Entry(i); entry != nullptr && entry->Path()) {
         paths.emplace_back(entry->Path());
-        listed = listed || paths.back() == path;
+        listed = listed || paths.back() == path || platform::SameFile(paths.back(), path);
       }
     }
   }
@@ -243,9 +249,8 @@ bool OrtaviaDoc::SaveBookmarks() {
   if (m_context == nullptr) return false;
   const std::u16string path = m_context->GetModulePath(kBookmarksFileName);
   if (m_context->SaveBookmarks(path) != 0) return true;
-  const std::u16string format = shellbase::UiText(u"Ошибка сохранения <%s>", u"Cannot save <%s>");
-  std::u16string text = format.substr(0, format.find(u"%s")) + path + u">";
-  ShowMessage(text, shellbase::kMbOk | shellbase::kMbIconWarning);
+  ShowMessage(toolkit::FormatInterfaceText(u"@cannot_save", path),
+              shellbase::kMbOk | shellbase::kMbIconWarning);
   return false;
 }
 
@@ -269,7 +274,7 @@ void OrtaviaDoc::ToggleGps() {
     return;
   }
   context.ShowStatusText(nullptr,
-                         shellbase::UiText(u"Включение GPS...", u"Connecting GPS...").c_str());
+                         shellbase::UiText(u"@status_connecting_gps").c_str());
   if (context.StartGps() != 0) {
     context.gpsPauseState = kGpsOn;
     context.Invalidate(context.TouchButtons() != 0 ? 1 : 0);
@@ -285,8 +290,7 @@ void OrtaviaDoc::ConnectGps() {
   const bool running = context.GetPortState() != 0;
   if (running && context.GetFixState() == 2) {
     // The Russian text is the project's own.
-    context.ShowStatusText(nullptr, shellbase::UiText(u"Переподключение GPS...",
-                                                      u"Reconnecting GPS...").c_str());
+    context.ShowStatusText(nullptr, shellbase::UiText(u"@status_reconnecting_gps").c_str());
     ToggleGps();
     ToggleGps();
   } else if (running && context.parking != 0) {
@@ -327,7 +331,7 @@ void OrtaviaDoc::SaveRouteFile() {
   const std::u16string path = context.GetModulePath(name + kRouteFileSuffix);
   // A name with a folder in it would write outside the program folder.
   if (!IsPlainFileName(name) || SaveRouteLine(context, path) == 0) {
-    ShowMessage(shellbase::UiText(u"Ошибка записи файла ", u"Error writing file ") + path,
+    ShowMessage(toolkit::FormatInterfaceText(u"@error_writing_file", path),
                 shellbase::kMbOk | shellbase::kMbIconError);
     return;
   }
@@ -344,8 +348,7 @@ bool OrtaviaDoc::SaveRoutesList() {
   }
   if (saved != 0) return true;
   jErrorLogDated("cannot save the saved routes %s", platform::ToNativePath(path).c_str());
-  const std::u16string format = shellbase::UiText(u"Ошибка сохранения <%s>", u"Cannot save <%s>");
-  ShowMessage(format.substr(0, format.find(u"%s")) + path + u">",
+  ShowMessage(toolkit::FormatInterfaceText(u"@cannot_save", path),
               shellbase::kMbOk | shellbase::kMbIconWarning);
   return false;
 }
@@ -388,8 +391,7 @@ void OrtaviaDoc::ShowMainMenu() { OpenNamedMenu(mainScreenMenu.empty() ? kStartM
 
 void OrtaviaDoc::RestoreDefaults() {
   if (m_context == nullptr) return;
-  const int answer = ShowMessage(shellbase::UiText(u"Восстановить настройки по умолчанию?",
-                                                   u"Restore default settings?"),
+  const int answer = ShowMessage(shellbase::UiText(u"@restore_defaults_question"),
                                  shellbase::kMbYesNo | shellbase::kMbIconWarning);
   if (answer != shellbase::kIdYes) return;
   OrtaviaContext& c = *m_context;

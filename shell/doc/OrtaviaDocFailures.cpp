@@ -7,21 +7,9 @@
 #include "platform/files/Path.h"
 #include "host/MessageBoxes.h"
 #include "shell/doc/OrtaviaDoc.h"
-#include "ui/toolkit/skin/LangManager.h"
-#include "ui/toolkit/skin/SkinTextFormat.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
-
-namespace {
-
-// The language pack's text of key with its "%s" replaced by argument.
-std::u16string PackText(std::u16string_view key, std::u16string_view argument) {
-  std::u16string name(u"@");
-  name.append(key);
-  return toolkit::FormatSkinText(toolkit::CLangManager::Instance()->GetText(name), argument);
-}
-
-}  // namespace
 
 void OrtaviaDoc::TellDamagedMaps() {
   if (damagedMaps.empty()) return;
@@ -33,14 +21,14 @@ void OrtaviaDoc::TellDamagedMaps() {
       continue;
     }
     if (!text.empty()) text += u"\n";
-    text += PackText(u"map_damaged", platform::FileNamePart(path));
+    text += toolkit::FormatInterfaceText(u"@map_damaged", platform::FileNamePart(path));
   }
   damagedMaps.clear();
   ShowMessage(text, shellbase::kMbOk | shellbase::kMbIconWarning);
 }
 
 void OrtaviaDoc::TellSettingsNotSaved() {
-  ShowMessage(PackText(u"settings_not_saved", m_settings.Path()),
+  ShowMessage(toolkit::FormatInterfaceText(u"@settings_not_saved", m_settings.Path()),
               shellbase::kMbOk | shellbase::kMbIconWarning);
 }
 

@@ -121,9 +121,9 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
                 "<html><body><p><form method=\"POST\" action=><p align=right><input type=button "
                 "name='cmd:%u' value='%s'></p><p>",
                 kCmdNotificationClose,
-                shellbase::GetUiCodePage() == 1251 ? "Закрыть" : "Close");
+                platform::Utf16ToUtf8(shellbase::UiText(u"@close_button")).c_str());
   note.page = platform::Utf8ToUtf16(page) + note.text + u"</p></body></html>";
-  note.title = shellbase::UiText(u"Уведомление", u"Notification");
+  note.title = shellbase::UiText(u"@notification_title");
   note.identity = NotificationIdentity(++g_notificationCounter);
   note.forcedOnScreen = startup;
   note.durationMs = startup ? 0 : kPostedNotificationMs;

@@ -46,7 +46,7 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
       } else {
         if (c.viaPointCount > 0) {
           const int answer = ShowMessage(
-              shellbase::UiText(u"Удалить промежуточные точки?", u"Delete route points?"),
+              shellbase::UiText(u"@delete_route_points_question"),
               shellbase::kMbYesNoCancel | shellbase::kMbIconWarning);
           if (answer != shellbase::kIdYes && answer != shellbase::kIdNo) return;
           if (answer == shellbase::kIdYes) {
@@ -68,7 +68,7 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
         } else if (IsSet(c.routeStart)) {
           c.RequestRouteRecalc();
         } else {
-          c.ShowStatusText(nullptr, shellbase::UiText(u"Включение GPS...", u"Connecting GPS...").c_str());
+          c.ShowStatusText(nullptr, shellbase::UiText(u"@status_connecting_gps").c_str());
           ToggleGps();
           if (c.GetPortState() != 0) c.SetFollowPosition(1, 0);
         }
@@ -118,7 +118,7 @@ void OrtaviaDoc::DoPointAction(int type, const void* point, const void* corner, 
 
 bool OrtaviaDoc::AskRouteName(std::u16string& name) {
   if (routeNameEntry) return routeNameEntry(name);
-  screens::CEditDlg dialog(shellbase::UiText(u"Имя маршрута", u"Route Name"), name, 0, nullptr);
+  screens::CEditDlg dialog(shellbase::UiText(u"@route_name_title"), name, 0, nullptr);
   if (dialog.DoModal() != 1) return false;
   name = dialog.GetText();
   return true;

@@ -13,6 +13,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/ScreenshotNames.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/DeviceDependent.h"
 #include "host/MessageBoxes.h"
 
@@ -55,8 +56,7 @@ std::u16string ScreenshotPath(std::u16string_view folder, const platform::LocalD
 std::u16string OrtaviaDoc::MakeScreenshot() {
   if (m_context == nullptr) return {};
   OrtaviaContext& c = *m_context;
-  c.ShowStatusText(nullptr, shellbase::UiText(u"Записывается снимок экрана...",
-                                              u"Making screenshot...").c_str());
+  c.ShowStatusText(nullptr, shellbase::UiText(u"@status_screenshot").c_str());
   const std::u16string folder = ScreenshotFolder();
   // Each level is made on its own; a level that cannot be made shows in the failed write.
   platform::CreateFolders(folder);
@@ -68,7 +68,7 @@ std::u16string OrtaviaDoc::MakeScreenshot() {
   const bool saved = c.SaveScreen(path.c_str()) != 0;
   c.Invalidate(1);
   if (!saved) {
-    ShowMessage(shellbase::UiText(u"Ошибка записи снимка экрана ", u"Cannot make screenshot ") + path,
+    ShowMessage(toolkit::FormatInterfaceText(u"@screenshot_failed", path),
                 shellbase::kMbOk | shellbase::kMbIconError);
     return {};
   }

@@ -12,6 +12,7 @@
 #include "engine/draw/jOpenMap.h"
 #include "engine/draw/route/jRouteList.h"
 #include "engine/map/jAtlas.h"
+#include "platform/files/SameFile.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/Path.h"
 #include "platform/ShellServices.h"
@@ -54,11 +55,11 @@ void OrtaviaDoc::LoadMaps() {
   const std::u16string namedMap = CurrentMapPath(context);
 
   // 2. The skin pack's contents, the menus, the map list.
-  ShowStatus(u"Загрузка LangPack...", u"Loading LangPack...");
+  ShowStatus(u"@status_loading_langpack");
   toolkit::InitSkin();
   screens::InitMainMenus();
-  ShowStatus(u"Загрузка растров...", u"Loading rasters...");
-  ShowStatus(u"Загрузка атласа...", u"Loading atlas...");
+  ShowStatus(u"@status_loading_rasters");
+  ShowStatus(u"@status_loading_atlas");
   const int atlasRead = LoadAtlas(context);
 
   // 3. Without a list, the maps found by searching. A list of no maps (an atlas written while no
@@ -69,13 +70,17 @@ void OrtaviaDoc::LoadMaps() {
     listedMaps = context.MapTable().count > 0;
   }
   if (atlasRead == 0 || !listedMaps) {
-    ShowStatus(u"Поиск карт...", u"Searching maps...");
+    ShowStatus(u"@status_searching_maps");
     if (namedMap.empty()) {
       OpenFoundMaps(ScanMaps());
     } else {
       // The named map goes into the same table, so it is neither closed nor opened again.
       std::vector<std::u16string> maps = ChooseStartupMaps(ScanMaps()).maps;
-      if (std::find(maps.begin(), maps.end(), namedMap) == maps.end()) maps.push_back(namedMap);
+      if (std::none_of(maps.begin(), maps.end(), [&](const std::u16string& map) {
+            return map == namedMap || platform::SameFile(map, namedMap);
+          })) {
+        maps.push_back(namedMap);
+      }
       OpenMap(context, maps, false, &damagedMaps);
     }
   }
@@ -90,13 +95,13 @@ void OrtaviaDoc::LoadMaps() {
   }
 
   // 4. The point lists.
-  ShowStatus(u"Загрузка закладок...", u"Loading bookmarks...");
+  ShowStatus(u"@status_loading_bookmarks");
   context.LoadBookmarks(context.GetModulePath(kBookmarksFileName));
   context.LoadRecentPoints(context.GetModulePath(kRecentPointsFileName));
   context.LoadFavorites(context.GetModulePath(kFavoritesFileName));
 
   // 5. The saved routes.
-  ShowStatus(u"Загрузка маршрутов...", u"Loading routes...");
+  ShowStatus(u"@status_loading_routes");
   {
     jContextLock route(context, &jContext::LockRoute);
     jRouteList::Load(context.GetModulePath(kSavedRoutesFileName), context.savedRoutes);
@@ -110,7 +115,7 @@ void OrtaviaDoc::LoadMaps() {
 
   // 7. The start menu, with the first drawing behind it.
   if (showStartMenu) {
-    ShowStatus(u"Загрузка меню...", u"Loading menu...");
+    ShowStatus(u"@status_loading_menu");
     m_starterThread = std::thread([this] {
       if (starterBody) {
         starterBody(*m_context);
@@ -178,7 +183,9 @@ std::u16string OrtaviaDoc::CurrentMapPath(OrtaviaContext& context) {
 
 void OrtaviaDoc::KeepNamedMap(const std::u16string& path) {
   OrtaviaContext& context = *m_context;
-  if (JoinMapTable(context, path) && CurrentMapPath(context) != path) ChangeMap(context, path, false);
+  if (!JoinMapTable(context, path)) return;
+  const std::u16string current = CurrentMapPath(context);
+  if (current != path && !platform::SameFile(current, path)) ChangeMap(context, path, false);
 }
 
 void OrtaviaDoc::ShowMapUnderView() {

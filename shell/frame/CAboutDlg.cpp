@@ -13,6 +13,8 @@
 #include "shell/VersionResource.h"
 #include "host/DeviceDependent.h"
 #include "host/DialogTemplates.h"
+#include "ui/toolkit/skin/InterfaceText.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 
 namespace shell {
 namespace {
@@ -22,18 +24,21 @@ using platform::fw::DialogTemplate;
 using platform::gdi::Rect;
 
 constexpr int64_t kDayS = 86400;
-constexpr char16_t kNoMap[] = u"<no active map>";
-constexpr char16_t kNoMapRussian[] = u"<нет активной карты>";
-
 struct AboutTexts {
-  std::u16string_view caption, version, map, mapVersion, copyright, jams;
+  std::u16string caption, version, map, mapVersion, copyright, jams;
 };
-constexpr AboutTexts kEnglish{u"Information", u"Version: 1.4", u"Map: <no active map>",
-                              u"Version: <no active map>", u"<no active map>", u"Jams: none"};
-// The Russian labels around the placeholder and "нет" are the project's own.
-constexpr AboutTexts kRussian{u"Информация", u"Версия: 1.4", u"Карта: <нет активной карты>",
-                              u"Версия: <нет активной карты>", u"<нет активной карты>",
-                              u"Пробки: нет"};
+// The language pack's texts in the template's language: the labels with the no-map placeholder
+// and the jams' "none" in them, which the dialog replaces when a map is open.
+AboutTexts TextsIn(int codePage) {
+  auto text = [codePage](const char16_t* key) { return toolkit::InterfaceText(key, codePage); };
+  const std::u16string noMap = text(u"@about_no_map");
+  return {text(u"@about_caption"),
+          text(u"@about_version"),
+          toolkit::FormatSkinText(text(u"@about_map"), noMap),
+          toolkit::FormatSkinText(text(u"@about_map_version"), noMap),
+          noMap,
+          toolkit::FormatSkinText(text(u"@about_jams"), text(u"@about_none"))};
+}
 
 // Rectangles of the 240-pixel reference screen.
 DialogTemplate MakeTemplate(int id, const AboutTexts& t) {
@@ -52,8 +57,8 @@ DialogTemplate MakeTemplate(int id, const AboutTexts& t) {
 }
 
 const DialogTemplate& TemplateFor(int id) {
-  static const DialogTemplate english = MakeTemplate(kAboutTemplate, kEnglish);
-  static const DialogTemplate russian = MakeTemplate(kAboutTemplateRussian, kRussian);
+  static const DialogTemplate english = MakeTemplate(kAboutTemplate, TextsIn(1252));
+  static const DialogTemplate russian = MakeTemplate(kAboutTemplateRussian, TextsIn(1251));
   return id == kAboutTemplateRussian ? russian : english;
 }
 
@@ -63,11 +68,10 @@ std::u16string Format(const char* format, auto... values) {
   return platform::Utf8ToUtf16(buffer);
 }
 
-std::u16string WithoutPlaceholder(std::u16string text) {
-  for (std::u16string_view placeholder : {std::u16string_view(kNoMapRussian), std::u16string_view(kNoMap)}) {
-    const size_t at = text.find(placeholder);
-    if (at != std::u16string::npos) return text.erase(at, placeholder.size());
-  }
+std::u16string WithoutPlaceholder(std::u16string text, int codePage) {
+  const std::u16string placeholder = toolkit::InterfaceText(u"@about_no_map", codePage);
+  const size_t at = text.find(placeholder);
+  if (!placeholder.empty() && at != std::u16string::npos) text.erase(at, placeholder.size());
   return text;
 }
 
@@ -94,8 +98,9 @@ std::u16string AboutJamTime(int64_t fileTimeS, int64_t expiryS) {
 
 std::u16string AboutMapVersion(int major, int minor, int32_t correctionDate, int codePage) {
   if (correctionDate <= 0) return Format("%d.%d", major, minor);
-  return Format(codePage == 1251 ? "%d.%d  кор. %02d.%02d.%04d" : "%d.%d  upd. %02d.%02d.%04d",
-                major, minor, correctionDate % 100, correctionDate / 100 % 100,
+  const std::u16string mark = toolkit::InterfaceText(u"@about_correction", codePage);
+  return Format("%d.%d  ", major, minor) + mark +
+         Format(" %02d.%02d.%04d", correctionDate % 100, correctionDate / 100 % 100,
                 correctionDate / 10000);
 }
 
@@ -142,21 +147,22 @@ bool CAboutDlg::OnInitDialog() {
     // The title is the map's own (Russian) name, the local title its English one.
     const char* name = codePage == 1251 || set->localTitle[0] == 0 ? set->title : set->localTitle;
     if (auto* map = GetDlgItem(kIdcAboutMap)) {
-      SetDlgItemText(kIdcAboutMap, WithoutPlaceholder(map->Text()) + MapText(name, set->codePage));
+      SetDlgItemText(kIdcAboutMap,
+                     WithoutPlaceholder(map->Text(), codePage) + MapText(name, set->codePage));
     }
     if (auto* version = GetDlgItem(kIdcAboutMapVersion)) {
       SetDlgItemText(kIdcAboutMapVersion,
-                     WithoutPlaceholder(version->Text()) +
+                     WithoutPlaceholder(version->Text(), codePage) +
                          AboutMapVersion(set->version, set->subversion, 0, codePage));
     }
     if (auto* copyright = GetDlgItem(kIdcAboutCopyright)) {
       SetDlgItemText(kIdcAboutCopyright,
-                     WithoutPlaceholder(copyright->Text()) +
+                     WithoutPlaceholder(copyright->Text(), codePage) +
                          AboutCopyright(MapText(set->copyright, set->codePage)));
     }
     if (auto* jams = GetDlgItem(kIdcAboutJams); jams != nullptr && !jamTime.empty()) {
       std::u16string text = jams->Text();
-      const std::u16string_view none = codePage == 1251 ? u"нет" : u"none";
+      const std::u16string none = toolkit::InterfaceText(u"@about_none", codePage);
       if (const size_t at = text.find(none); at != std::u16string::npos) {
         text.replace(at, none.size(), jamTime);
       }

@@ -13,6 +13,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "host/DeviceDependent.h"
 #include "host/InterfaceColors.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
 
@@ -43,20 +44,13 @@ BarColours NightBarColours() {
           shellbase::NightForm(kDayBarColours.greyText)};
 }
 
-struct StringEntry {
-  uint32_t id;
-  const char16_t* text;
-};
-// The command bar's strings: the English ones are the commands' own texts; the Russian ones are
-// the project's wording.
-constexpr StringEntry kStrings[] = {
-    {32777, u"Zoom In"},   {32778, u"Zoom Out"},  {32798, u"Step Back"},
-    {32801, u"Show Position"}, {32818, u"Bookmarks"}, {32802, u"Find"},
-    {129, u"Крупнее"},     {130, u"Мельче"},      {131, u"Назад"},
-    {133, u"Позиция"},     {32856, u"Закладки"},  {134, u"Поиск"},
-};
+// The command bar's buttons' texts in the language pack, in the order of kCommandBarCommands.
+constexpr const char16_t* kButtonTexts[] = {u"@bar_zoom_in",       u"@bar_zoom_out",
+                                            u"@bar_step_back",     u"@bar_show_position",
+                                            u"@bar_bookmarks",     u"@bar_find"};
+static_assert(std::size(kButtonTexts) == kCommandBarButtonCount);
 
-std::u16string MenuButtonText() { return shellbase::UiText(u"Меню", u"Menu"); }
+std::u16string MenuButtonText() { return shellbase::UiText(u"@command_bar_menu"); }
 
 // A label in at most two lines: broken at the blank nearest its middle.
 std::u16string TwoLines(std::u16string_view text) {
@@ -98,22 +92,11 @@ std::shared_ptr<platform::gdi::Font> LabelFont(int32_t heightPx, bool bold) {
   return platform::gdi::Font::Create(spec);
 }
 
-// The text of a command-bar string id; empty for an id the bar has no text for.
-std::u16string CommandBarString(uint32_t id) {
-  for (const StringEntry& entry : kStrings) {
-    if (entry.id == id) return entry.text;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::vector<std::u16string> CommandBarButtonTexts(int codePage) {
-  const bool russian = codePage == 1251;
   std::vector<std::u16string> texts;
-  for (size_t i = 0; i < kCommandBarButtonCount; ++i) {
-    texts.push_back(CommandBarString(russian ? kCommandBarRussianIds[i] : kCommandBarCommands[i]));
-  }
+  for (const char16_t* key : kButtonTexts) texts.push_back(toolkit::InterfaceText(key, codePage));
   return texts;
 }
 

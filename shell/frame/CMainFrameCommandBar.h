@@ -23,8 +23,6 @@ class CMainFrame;
 // The six buttons' commands, in order; their English texts are the strings of the same ids.
 inline constexpr uint32_t kCommandBarCommands[] = {32777, 32778, 32798, 32801, 32818, 32802};
 inline constexpr size_t kCommandBarButtonCount = std::size(kCommandBarCommands);
-// The Russian texts' string ids, in the same order.
-inline constexpr uint32_t kCommandBarRussianIds[] = {129, 130, 131, 133, 32856, 134};
 // The bar's height on the 240-pixel reference screen.
 inline constexpr int32_t kCommandBarHeightRef = 26;
 

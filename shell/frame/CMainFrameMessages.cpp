@@ -19,6 +19,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "host/DeviceDependent.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/MessageBoxes.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
 
@@ -198,9 +199,7 @@ void CMainFrame::OnShellChange(uint32_t event, std::u16string_view path) {
   }
   if (!affected) return;
 
-  const std::u16string text = shellbase::UiText(
-      u"Нет доступа к " + std::u16string(path) + u"\n\nПрограмма может работать некорректно!",
-      u"No access to " + std::u16string(path));
+  const std::u16string text = toolkit::FormatInterfaceText(u"@no_access", path);
   jErrorLog("%s", LostAccessLine(path).c_str());
   shellbase::RunMessageBox(text, shellbase::kMbOk | shellbase::kMbIconError, this);
   context->Invalidate(1);

@@ -86,7 +86,7 @@ bool CNotificationWnd::Open() {
   const int32_t buttonWidth = scaled(kButtonWidthRef);
   m_close.Create(this, platform::gdi::Rect{width - margin - buttonWidth, buttonTop, width - margin,
                                            windowHeight - margin},
-                 shellbase::UiText(u"Закрыть", u"Close"));
+                 shellbase::UiText(u"@close_button"));
   if (!m_note.linkAddress.empty()) {
     m_link.Create(this,
                   platform::gdi::Rect{margin, buttonTop, width - 2 * margin - buttonWidth,

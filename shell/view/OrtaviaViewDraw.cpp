@@ -17,10 +17,6 @@
 
 namespace shell {
 namespace {
-constexpr char16_t kWaitText[] = u"Wait, please...";
-constexpr char16_t kWaitTextRussian[] = u"Подождите, пожалуйста...";
-constexpr char16_t kWakingText[] = u"Waking up...";
-constexpr char16_t kWakingTextRussian[] = u"Пробуждение...";
 // A jam reload waits this long after it was asked for.
 constexpr int64_t kJamReloadDelayS = 30;
 // The download result's bits of files that arrived.
@@ -32,13 +28,13 @@ void OrtaviaView::OnPaint(platform::gdi::Dc&) {
   OrtaviaContext* context = Context();
   if (context == nullptr) return;
   if (context->wakingUp.load() != 0) {
-    context->ShowStatusText(nullptr, shellbase::UiText(kWakingTextRussian, kWakingText).c_str());
+    context->ShowStatusText(nullptr, shellbase::UiText(u"@status_waking").c_str());
     return;
   }
   OrtaviaDoc* doc = Document();
   if (doc != nullptr && doc->StarterThreadRunning()) {
     if (context->firstDrawingDone.load() == 0) {
-      context->ShowStatusText(nullptr, shellbase::UiText(kWaitTextRussian, kWaitText).c_str());
+      context->ShowStatusText(nullptr, shellbase::UiText(u"@status_wait").c_str());
     }
     doc->JoinStarterThread();
   }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "ui/toolkit/skin/InterfaceText.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
+
 namespace shell {
 namespace {
 
@@ -17,18 +20,18 @@ constexpr uint32_t kMenuSplit = 32857;
 constexpr uint32_t kMenuFullScreen = 32869;
 
 // Each menu is a bar with one pop-up, as the resource has them; the pop-up is what counts.
-// The Russian texts are the project's own.
-Menu PointMenu(bool ru) {
+// The texts are the language pack's ("@name"), put in once a menu is built.
+Menu PointMenu() {
   return Menu::FromTable({
-      {0, 0, ru ? u"Точка" : u"Point"},
-      {1, kCmdRouteStart, ru ? u"Начало маршрута" : u"Start of Route"},
-      {1, kCmdRouteFinish, ru ? u"Конец маршрута" : u"Finish of Route"},
+      {0, 0, u"@tap_point"},
+      {1, kCmdRouteStart, u"@tap_route_start"},
+      {1, kCmdRouteFinish, u"@tap_route_finish"},
       {1, 0, u""},
-      {1, kCmdAddPoint, ru ? u"Добавить точку" : u"Add Point"},
-      {1, kCmdDeletePoint, ru ? u"Удалить точку" : u"Delete Point"},
+      {1, kCmdAddPoint, u"@tap_add_point"},
+      {1, kCmdDeletePoint, u"@tap_delete_point"},
       {1, 0, u""},
-      {1, kCmdAddBookmarkHere, ru ? u"Добавить закладку" : u"Add Bookmark"},
-      {1, kCmdSetCenter, ru ? u"В центр" : u"Set Center"},
+      {1, kCmdAddBookmarkHere, u"@tap_add_bookmark"},
+      {1, kCmdSetCenter, u"@tap_set_center"},
   });
 }
 
@@ -44,17 +47,17 @@ Menu OneCommandMenu(const char16_t* title, uint32_t id, const char16_t* text) {
 }
 
 // The speeds in one sub-menu, so the pop-up stays short on a small screen.
-Menu SpeedMenu(bool ru) {
+Menu SpeedMenu(int codePage) {
   Menu bar;
-  Menu& popup = bar.AppendSubMenu(ru ? u"Скорости" : u"Speeds");
-  Menu& list = popup.AppendSubMenu(ru ? u"Скорость" : u"Speed");
-  list.AppendItem(kCmdSpeedFirst, ru ? u"Проезда нет" : u"No way");
+  Menu& popup = bar.AppendSubMenu(u"@tap_speeds");
+  Menu& list = popup.AppendSubMenu(u"@tap_speed");
+  list.AppendItem(kCmdSpeedFirst, u"@tap_no_way");
+  const std::u16string format = toolkit::InterfaceText(u"@tap_speed_kmh", codePage);
   for (uint32_t id = kCmdSpeedFirst + 1; id <= kCmdSpeedLast; ++id) {
     const int32_t kmh = static_cast<int32_t>(id - kCmdSpeedFirst) * kSpeedStepKmh;
-    std::u16string text;
-    for (char c : std::to_string(kmh)) text.push_back(static_cast<char16_t>(c));
-    text += ru ? u" км/ч" : u" km/h";
-    list.AppendItem(id, text);
+    std::u16string number;
+    for (char c : std::to_string(kmh)) number.push_back(static_cast<char16_t>(c));
+    list.AppendItem(id, toolkit::FormatSkinText(format, number));
   }
   popup.AppendSeparator();
   return bar;
@@ -93,27 +96,28 @@ void AppendPopupOf(Menu& to, uint32_t englishId, bool russian) {
 }  // namespace
 
 Menu TapMenuTable(uint32_t englishId, bool russian) {
-  const bool ru = russian;
+  const int codePage = russian ? 1251 : 1252;
+  Menu menu;
   switch (englishId) {
-    case kMenuPoint: return PointMenu(ru);
-    case kMenuSpeeds: return SpeedMenu(ru);
-    case kMenuNoTurn:
-      return OneCommandMenu(ru ? u"Поворот" : u"Turn", kCmdNoTurn,
-                            ru ? u"Запрет поворота" : u"No Turn");
+    case kMenuPoint: menu = PointMenu(); break;
+    case kMenuSpeeds: menu = SpeedMenu(codePage); break;
+    case kMenuNoTurn: menu = OneCommandMenu(u"@tap_turn", kCmdNoTurn, u"@tap_no_turn"); break;
     case kMenuOneWay:
-      return OneCommandMenu(ru ? u"Направление" : u"Direction", kCmdOneWay,
-                            ru ? u"Одностороннее" : u"One Way");
+      menu = OneCommandMenu(u"@tap_direction", kCmdOneWay, u"@tap_one_way");
+      break;
     case kMenuClose:
-      return OneCommandMenu(ru ? u"Меню" : u"Menu", kCmdCloseMenu,
-                            ru ? u"Закрыть меню" : u"Close Menu");
+      menu = OneCommandMenu(u"@tap_menu", kCmdCloseMenu, u"@tap_close_menu");
+      break;
     case kMenuSplit:
-      return OneCommandMenu(ru ? u"Направления" : u"Directions", kCmdSplitTraffic,
-                            ru ? u"Разделить направления" : u"Split traffic");
+      menu = OneCommandMenu(u"@tap_directions", kCmdSplitTraffic, u"@tap_split_traffic");
+      break;
     case kMenuFullScreen:
-      return OneCommandMenu(ru ? u"Экран" : u"Screen", kCmdFullScreen,
-                            ru ? u"Полный экран" : u"Full Screen");
-    default: return Menu();
+      menu = OneCommandMenu(u"@tap_screen", kCmdFullScreen, u"@tap_full_screen");
+      break;
+    default: break;
   }
+  toolkit::TranslateMenu(menu, codePage);
+  return menu;
 }
 
 Menu BuildTapMenu(const TapMenuFacts& facts, bool russian) {

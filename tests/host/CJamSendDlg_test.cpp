@@ -14,9 +14,21 @@ namespace {
 
 using platform::gdi::Rect;
 
+// The language pack's texts stand in as the last word of their keys and the language asked for
+// (short enough that the buttons' probed fill stays clear of them).
+std::u16string KeyAndLanguage(std::u16string_view key, int codePage) {
+  return std::u16string(key.substr(key.rfind(u'_') + 1)) + (codePage == 1251 ? u" ru" : u" en");
+}
+
 struct JamSendTest : testsupport::FwFixture {
-  JamSendTest() { platform::ResetShellServices(); }
-  ~JamSendTest() override { platform::ResetShellServices(); }
+  JamSendTest() {
+    platform::ResetShellServices();
+    SetUiTextSource(&KeyAndLanguage);
+  }
+  ~JamSendTest() override {
+    platform::ResetShellServices();
+    SetUiTextSource(nullptr);
+  }
 };
 
 TEST(JamSendModeTest, FlagsChooseTheMode) {
@@ -25,6 +37,20 @@ TEST(JamSendModeTest, FlagsChooseTheMode) {
     int mode;
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 3}, {4, 4}, {5, 0}, {0x21, 1}, {0xF, 0}};
   for (const auto& c : cases) EXPECT_EQ(JamSendMode(c.flags), c.mode) << c.flags;
+}
+
+TEST_F(JamSendTest, TheRussianTemplateSpeaksRussian) {
+  CJamSendDlg dialog(kJamSendTemplateRussian, nullptr, 0, 3, u"");
+  std::u16string text;
+  app.onIdle = [&] {
+    text = dialog.GetDlgItem(kIdcJamText)->Text();
+    dialog.EndDialog(platform::fw::kIdCancel);
+  };
+  dialog.DoModal();
+  EXPECT_EQ(text, u"question ru");
+  EXPECT_EQ(dialog.Title(), u"caption ru");
+  EXPECT_EQ(dialog.Button(kIdcJamNo).Title(), u"no ru");
+  EXPECT_EQ(dialog.Button(kIdcJamCancel).Title(), u"cancel ru");
 }
 
 TEST_F(JamSendTest, NobodyAnswersCancelsOnThe21stTickWithOneBeep) {
@@ -47,7 +73,8 @@ TEST_F(JamSendTest, NobodyAnswersCancelsOnThe21stTickWithOneBeep) {
   EXPECT_EQ(dialog.DoModal(), platform::fw::kIdCancel);
   EXPECT_EQ(beepsAtOpen, 0u);
   EXPECT_EQ(platform::ShellServices().beeps, (std::vector<uint32_t>{platform::kBeepQuestion}));
-  EXPECT_EQ(text, u"Send traffic jam notification?");
+  EXPECT_EQ(text, u"question en");
+  EXPECT_EQ(dialog.Title(), u"caption en");
   EXPECT_FALSE(cancelShown);
   EXPECT_EQ(positions.front(), 0);
   EXPECT_EQ(positions.back(), 20);
@@ -113,7 +140,7 @@ TEST_F(JamSendTest, ButtonsAnswerByModeAndLayOutOverTheScreen) {
       EXPECT_EQ(no, (Rect{124, 120, 232, 150}));
     } else if (mode == 3) {
       EXPECT_EQ(shown.size(), 3u);
-      EXPECT_EQ(yesText, u"Yes");
+      EXPECT_EQ(yesText, u"yes en");
       EXPECT_EQ(yes, (Rect{8, 120, 77, 150}));
       EXPECT_EQ(no, (Rect{82, 120, 158, 150}));
       EXPECT_EQ(cancel, (Rect{165, 120, 232, 150}));

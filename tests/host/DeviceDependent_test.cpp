@@ -41,10 +41,18 @@ TEST_F(DeviceDependentTest, TableTextsAndMetrics) {
   EXPECT_EQ(GetBaseDialogId(), 503);
   EXPECT_EQ(GetUiTimerId(), 254);
   EXPECT_EQ(GetReferenceScreenSize(), 240);
-  EXPECT_EQ(GetDeleteConfirmFormat(), u"Delete <%s>?");
+  // The texts are the language pack's, through the source the toolkit installs; without one
+  // a key shows its name.
+  EXPECT_EQ(GetDeleteConfirmFormat(), u"delete_confirm");
+  SetUiTextSource([](std::u16string_view key, int codePage) {
+    return std::u16string(key) + (codePage == 1251 ? u" ru" : u" en");
+  });
+  EXPECT_EQ(GetDeleteConfirmFormat(), u"@delete_confirm en");
   SetUiCodePage(1251);
-  EXPECT_EQ(GetAddBookmarkFormat(), u"Добавить закладку <%s>?");
-  EXPECT_EQ(GetAmbiguousResultText(), u"Неоднозначный результат...  Показать?");
+  EXPECT_EQ(GetAddBookmarkFormat(), u"@add_bookmark_confirm ru");
+  EXPECT_EQ(GetAmbiguousResultText(), u"@ambiguous_results ru");
+  EXPECT_EQ(UiText(u"@button_yes", 1252), u"@button_yes en");
+  SetUiTextSource(nullptr);
 
   EXPECT_EQ(DeriveItemSizes(21).first, 15);
   EXPECT_EQ(DeriveItemSizes(21).second, 10);

@@ -23,6 +23,12 @@
 #include "shell/VersionResource.h"
 #include "host/DeviceDependent.h"
 #include "host/MessageBoxes.h"
+#include "shell/commands/CommandIds.h"
+#include "shell/commands/CommandSet.h"
+#include "shell/commands/HardwareKeys.h"
+#include "shell/frame/CMainFrameCommandBar.h"
+#include "shell/view/TapMenus.h"
+#include "platform/fw/controls/Menu.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "traffic/VersionCheck.h"
 #include "tests/support/program/TempFolder.h"
@@ -410,6 +416,70 @@ TEST_F(OrtaviaAppTest, EveryNoticeSpeaksTheInterfaceLanguageAlone) {
         EXPECT_FALSE(std::any_of(words.begin(), words.end(), language == 1251 ? latin : cyrillic));
       }
       EXPECT_GE(notices, 1u) << m_stderr;
+    }
+  }
+}
+
+// Every text of a menu and its sub-menus.
+void MenuTexts(const platform::fw::Menu& menu, std::vector<std::u16string>& texts) {
+  for (size_t i = 0; i < menu.Count(); ++i) {
+    const platform::fw::MenuItem& item = menu.Item(i);
+    if (!item.text.empty()) texts.push_back(item.text);
+    if (item.subMenu) MenuTexts(*item.subMenu, texts);
+  }
+}
+
+TEST_F(OrtaviaAppTest, MenusCommandBarAndMessageBoxesSpeakTheInterfaceLanguageAlone) {
+  // Names that are the same in both languages.
+  const std::vector<std::string> names = {"GPS", "SMS", "broken.dcm"};
+  auto latin = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  auto cyrillic = [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; };
+  {
+    // A damaged map beside the good one: the start tells of it in a message box.
+    std::string bytes(4096, '\x5A');
+    ASSERT_TRUE(platform::WriteFileAtomically(m_folder.File(u"broken.dcm"), bytes));
+  }
+  for (const int32_t language : {1252, 1251}) {
+    SCOPED_TRACE(language);
+    const bool russian = language == 1251;
+    Store("Language", language);
+    // Without the map list of the run before, the start searches the folder and meets the map.
+    std::filesystem::remove(platform::ToNativePath(m_folder.File(u"atlas")));
+    Run("close\n");
+    std::vector<std::u16string> texts;
+    // What a headless run prints is its boxes' texts, besides its own "ortnav:" lines.
+    size_t boxes = 0;
+    for (size_t at = 0; at < m_stderr.size();) {
+      const size_t end = std::min(m_stderr.find('\n', at), m_stderr.size());
+      const std::string line = m_stderr.substr(at, end - at);
+      if (!line.empty() && line.rfind("ortnav:", 0) != 0) {
+        texts.push_back(platform::Utf8ToUtf16(line));
+        ++boxes;
+      }
+      at = end + 1;
+    }
+    EXPECT_GE(boxes, 1u) << m_stderr;
+
+    platform::SetProgramFolder(platform::Utf8ToUtf16(m_options.folder));
+    shellbase::SetUiCodePage(language);
+    MenuTexts(MainMenu(russian ? kMainMenuRussian : kMainMenuEnglish), texts);
+    for (const uint32_t id : {199u, 200u, 201u, 202u, 207u, 32857u, 32869u}) {
+      MenuTexts(TapMenuTable(id, russian), texts);
+    }
+    for (const std::u16string& text : CommandBarButtonTexts(language)) texts.push_back(text);
+    texts.push_back(shellbase::GetDeleteConfirmFormat());
+    texts.push_back(shellbase::GetAddBookmarkFormat());
+    texts.push_back(shellbase::GetAmbiguousResultText());
+    for (int action = 0; action < kHardwareActionCount; ++action) {
+      texts.push_back(HardwareActionName(action, language));
+    }
+    ASSERT_GT(texts.size(), 60u);
+    for (const std::u16string& text : texts) {
+      const std::u16string words = NoticeWords(platform::Utf16ToUtf8(text), names);
+      SCOPED_TRACE(platform::Utf16ToUtf8(text));
+      // A text the pack lacks would show its key, in Latin letters.
+      EXPECT_EQ(text.find(u'_'), std::u16string::npos);
+      EXPECT_FALSE(std::any_of(words.begin(), words.end(), russian ? latin : cyrillic));
     }
   }
 }

@@ -249,6 +249,60 @@ TEST_F(OrtnavMonacoStartTest, AMapTypedRelativeToTheWorkingFolderIsTheListedMap)
   }
 }
 
+// The maps the map list ("atlas") holds: its second 32-bit word.
+uint32_t AtlasMapCount(const std::string& atlas) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(atlas), bytes) || bytes.size() < 8) return 0;
+  uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = count << 8 | static_cast<uint8_t>(bytes[4 + i]);
+  return count;
+}
+
+// The map choices list the map table, which the map list ("atlas") written at the close holds:
+// Monaco is one entry there however the program folder and the map were named, on a first start
+// (the folder searched) and on a later one (the list read), with a link to the map or to the
+// folder, and with a list an older run wrote with the map's whole path.
+TEST_F(OrtnavMonacoStartTest, OneMonacoInTheMapChoiceWhateverItsSpelling) {
+  const std::string folderName = fs::path(run.options.folder).filename().string();
+  const std::string atlas = run.options.folder + "/atlas";
+  fs::create_symlink(monaco, run.Base() + "/linked.dcm");
+  fs::create_directory_symlink(run.options.folder, run.Base() + "/linked-folder");
+  // `ortnav` started in the folder above the program folder, the program folder named folder.
+  const auto start = [&](const std::string& folder, const std::string& map) {
+    const std::string command = "cd " + run.Base() + " && " + ORTNAV_BINARY +
+                                " --headless --folder " + folder + " --profile " +
+                                run.options.profile + " --script " + script + " " + map +
+                                " 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  struct Case {
+    const char* label;
+    std::string folder;
+    std::string map;
+    bool withList;  // the map list of the run before is there; else the folder is searched
+  };
+  const Case cases[] = {
+      {"relative folder, searched", folderName, folderName + "/monaco.dcm", false},
+      {"relative folder, listed (a second start)", folderName, folderName + "/monaco.dcm", true},
+      {"relative folder, whole map path", folderName, monaco, true},
+      {"relative folder, ./", "./" + folderName, "./" + folderName + "/./monaco.dcm", true},
+      {"the map through a link", folderName, "linked.dcm", true},
+      {"the map through a link, searched", run.options.folder, "linked.dcm", false},
+      {"the folder through a link", "linked-folder", monaco, true},
+      {"the folder through a link, searched", "linked-folder", folderName + "/monaco.dcm", false},
+      {"whole folder after a relative one", run.options.folder, "./" + folderName + "/monaco.dcm",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.withList) fs::remove(atlas);
+    ASSERT_EQ(start(c.folder, c.map), 0);
+    EXPECT_EQ(AtlasMapCount(atlas), 2u);  // the demo city and Monaco
+    EXPECT_EQ(AtlasEntriesNaming(atlas, u"monaco.dcm"), 1);
+    EXPECT_EQ(AtlasEntriesNaming(atlas, u"linked"), 0);
+  }
+}
+
 // The route tool's length of the route through a route file on the program folder's map, in
 // metres; 0 when it finds none.
 double PlannedLengthM(const std::string& folder, const std::string& map, const std::string& way) {

@@ -50,20 +50,20 @@ struct Category {
   const char16_t* text;
 };
 
+// The categories' names in the language pack, by symbol code.
 constexpr Category kCategories[] = {
-    {u'3', u" Стадион"},    {u'4', u" Музей"},      {u'7', u" АЗС"},
-    {u'8', u" Почта"},      {u'9', u" Административное здание"},
-    {u':', u" Суд"},        {u';', u" Больница"},   {u'<', u" Аптека"},
-    {u'?', u" Автовокзал"}, {u'A', u" Милиция"},    {u'C', u" Библиотека"},
-    {u'D', u" Клуб"},       {u'E', u" Гостиница"},  {u'F', u" Театр"},
-    {u'G', u" Кинотеатр"},  {u'H', u" Школа"},      {u'I', u" Университет"},
-    {u'L', u" Аэропорт"},   {u'M', u" Ж-д вокзал"}, {u'O', u" Порт"},
-    {u'b', u" Кафе"},       {u's', u" Кафе"},       {u'f', u" Автобусная остановка"},
-    {u'g', u" Метро"},      {u'h', u" Телефон"},    {u'i', u" Автосервис"},
-    {u'j', u" Автосервис"}, {u'k', u" Авто-магазин"}, {u'm', u" ГИБДД"},
-    {u'n', u" ГИБДД"},      {u'p', u" Ресторан"},   {u'q', u" Ресторан"},
-    {u't', u" Парковка"},   {u'w', u" Парковка"},   {u'x', u" Место отдыха"},
-    {u'y', u" Точка доступа Wi-Fi"}, {u'z', u" Магазин"},
+    {u'3', u"@poi_stadium"}, {u'4', u"@poi_museum"}, {u'7', u"@poi_filling_station"},
+    {u'8', u"@poi_post_office"}, {u'9', u"@poi_administrative_building"}, {u':', u"@poi_court"},
+    {u';', u"@poi_hospital"}, {u'<', u"@poi_pharmacy"}, {u'?', u"@poi_bus_station"},
+    {u'A', u"@poi_police"}, {u'C', u"@poi_library"}, {u'D', u"@poi_club"}, {u'E', u"@poi_hotel"},
+    {u'F', u"@poi_theatre"}, {u'G', u"@poi_cinema"}, {u'H', u"@poi_school"},
+    {u'I', u"@poi_university"}, {u'L', u"@poi_airport"}, {u'M', u"@poi_railway_station"},
+    {u'O', u"@poi_port"}, {u'b', u"@poi_cafe"}, {u's', u"@poi_cafe"}, {u'f', u"@poi_bus_stop"},
+    {u'g', u"@poi_metro"}, {u'h', u"@poi_telephone"}, {u'i', u"@poi_car_service"},
+    {u'j', u"@poi_car_service"}, {u'k', u"@poi_car_shop"}, {u'm', u"@poi_traffic_police"},
+    {u'n', u"@poi_traffic_police"}, {u'p', u"@poi_restaurant"}, {u'q', u"@poi_restaurant"},
+    {u't', u"@poi_parking"}, {u'w', u"@poi_parking"}, {u'x', u"@poi_rest_area"},
+    {u'y', u"@poi_wi_fi_hotspot"}, {u'z', u"@poi_shop"},
 };
 
 int64_t RoundHalfAway(double value) { return static_cast<int64_t>(std::llround(value)); }
@@ -325,12 +325,14 @@ void CInfoDlg::AddPoiLines() {
       StoreIcon(context, look, icon);
       const char16_t* category = PoiCategoryText(look.code);
       if (category == nullptr) continue;
+      // The list's names stand one blank in from the icon.
+      const std::u16string name = u" " + shellbase::UiText(category);
       jGeoPoint position;
       if (!projection->Inverse(jPointD{static_cast<double>(at->X()), static_cast<double>(at->Y())},
                                position.latitude, position.longitude)) {
         position = point;
       }
-      AddLine(category, position, icon);
+      AddLine(name, position, icon);
     }
   }
 }

@@ -43,6 +43,8 @@ constexpr double kOffRouteMarkUnits = 50.0;
 constexpr double kFinishGlyphUnits = 25.0;       // z; the flag is drawn at 8.5 z
 constexpr double kFinishGlyphFactor = 8.5;
 constexpr double kTurnGlyphFactor = 6.5;
+// Below the column's remaining time (its baseline at 103 units).
+constexpr double kColumnTextBottomUnits = 108.0;
 // Room left of the column's status box for the compass, in typographic points.
 constexpr double kCompassRoomPoints = 22.0;
 
@@ -516,6 +518,30 @@ void DrawNavigationPanel(jDrawContext& context, DeviceContext dc, const jPanelIn
   } else {
     DrawBandedLayout(panel, inputs);
   }
+}
+
+std::vector<jBox> NavigationPanelBoxes(const jDrawContext& context) {
+  jPanelGeometry g;
+  if (!GetPanelGeometry(context, g)) return {};
+  const int32_t L = g.left;
+  const int32_t T = g.top;
+  const int32_t R = g.right;
+  const int32_t W = g.U(kPanelWidthUnits);
+  if (context.navPanStyle == kNavPanelColumnStyle) {
+    const int32_t statusLeft =
+        L + static_cast<int32_t>(kCompassRoomPoints * PointScaleMm(context) + 0.5);
+    std::vector<jBox> boxes{
+        {statusLeft, T, R, T + g.U(22.0)},
+        {R - W, T, R, T + g.U(kColumnTextBottomUnits)},
+        // The remaining distance and time are centred under the manoeuvre box and may be wider.
+        {R - W - W / 2, T + g.U(62.0), R, T + g.U(kColumnTextBottomUnits)}};
+    if (context.showSpeed != 0) boxes.push_back({L, T, L + g.U(34.0), T + g.U(62.0)});
+    return boxes;
+  }
+  if (g.landscape) {
+    return {{L, T, R, T + g.U(23.5)}, {L, T, L + g.U(43.0), T + g.U(51.0)}, {R - W, T, R, T + W}};
+  }
+  return {{R - g.U(180.0), T, R, T + W}};
 }
 
 void ResetPanelBlinkCounters() {

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/jTypes.h"
 #include "platform/gdi/MemorySurface.h"
 
 class jDrawContext;
@@ -44,6 +46,11 @@ struct jPanelInputs {
 
 // Draws the panel into the canvas of dc; nothing without one.
 void DrawNavigationPanel(jDrawContext& context, DeviceContext dc, const jPanelInputs& inputs);
+
+// The boxes the panel's grounds cover on the context's view (corners inclusive), in either
+// layout, for what must keep out of the panel (map labels); none without a view to draw on. The
+// column's distance box is taken at its narrowest.
+std::vector<jBox> NavigationPanelBoxes(const jDrawContext& context);
 
 // The blink counters of the column (layout 1) and the banded layout (2), for tests and the
 // frame tools that need the same picture every time.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,43 @@ TEST(NavigationPanel, WithoutACanvasOrAViewNothingIsDrawn) {
   jPanelGeometry geometry;
   EXPECT_TRUE(GetPanelGeometry(setup.Context(), geometry));
   EXPECT_EQ(geometry.U(48), 64);
+}
+
+TEST(NavigationPanel, ItsBoxesHoldEverythingItDraws) {
+  // Map labels keep out of these boxes: a pixel of the panel outside them would be a label
+  // drawn under the panel.
+  for (const Layout& layout : kLayouts) {
+    for (const bool speed : {false, true}) {
+      PanelSetup setup(layout.width, layout.height);
+      ASSERT_TRUE(setup.Ready());
+      setup.Context().navPanStyle = layout.style;
+      setup.Context().showSpeed = speed ? 1 : 0;
+      setup.ClearToMapGround();
+      const uint16_t ground = PixelAt(setup.Canvas(), layout.width / 2, layout.height - 1);
+      DrawNavigationPanel(setup.Context(), setup.Dc(), OnRoute());
+      const std::vector<jBox> boxes = NavigationPanelBoxes(setup.Context());
+      ASSERT_FALSE(boxes.empty()) << layout.name;
+      int32_t drawn = 0;
+      int32_t outside = 0;
+      for (int32_t y = 0; y < layout.height; ++y) {
+        for (int32_t x = 0; x < layout.width; ++x) {
+          if (PixelAt(setup.Canvas(), x, y) == ground) continue;
+          ++drawn;
+          const bool held = std::any_of(boxes.begin(), boxes.end(), [&](const jBox& b) {
+            return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+          });
+          if (!held) {
+            ++outside;
+            ADD_FAILURE() << layout.name << (speed ? " speed" : "") << ": (" << x << ", " << y
+                          << ") drawn outside the boxes";
+            if (outside > 3) break;
+          }
+        }
+        if (outside > 3) break;
+      }
+      EXPECT_GT(drawn, 0) << layout.name;
+    }
+  }
 }
 
 // ---- Golden pictures ----

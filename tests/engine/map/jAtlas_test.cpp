@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/builders/MapFixtures.h"
@@ -297,6 +299,33 @@ TEST_F(AtlasTest, ADeletedMapComesBackWithoutAMapSet) {
   EXPECT_NE(after, before);
   EXPECT_EQ(after[4], 1);
   EXPECT_EQ(Table().atlasUpToDate, 1);
+}
+
+TEST_F(AtlasTest, AMapListedTwiceByTwoSpellingsIsOneMap) {
+  // An older program wrote one map twice: relative to the program folder and by a link to it.
+  WriteMap(u"a.dcm", "Alpha");
+  WriteMap(u"b.dcm", "Beta");
+  const std::u16string link = folder.File(u"link.dcm");
+  std::filesystem::create_symlink("a.dcm", platform::ToNativePath(link));
+  AtlasBytes atlas;
+  atlas.U32(kAtlasMagic).U32(3).U32(0);
+  AddEntry(atlas, u"a.dcm", "Alpha");
+  AddEntry(atlas, link, "Alpha");
+  AddEntry(atlas, u"b.dcm", "Beta");
+  ASSERT_TRUE(platform::WriteFileAtomically(AtlasPath(), atlas.Bytes()));
+  ASSERT_EQ(LoadAtlas(host.context), 1);
+  ASSERT_EQ(Table().count, 3);
+  EXPECT_NE(Table().Entry(0)->MapSet(), nullptr);
+  EXPECT_EQ(Table().Entry(1)->MapSet(), nullptr);
+  EXPECT_NE(Table().Entry(2)->MapSet(), nullptr);
+  EXPECT_EQ(Table().atlasUpToDate, 0);
+  // The map is found by any of its spellings: exactly, by the link, through "./".
+  EXPECT_EQ(Table().FindByPath(Table().Entry(0)->Path()), 0);
+  EXPECT_EQ(Table().FindByPath(folder.File(u"./b.dcm")), 2);
+  EXPECT_EQ(Table().FindByPath(folder.File(u"c.dcm")), -1);
+  // Written again, the map is listed once.
+  ASSERT_EQ(WriteAtlas(host.context, false), 1);
+  EXPECT_EQ(testsupport::ReadFileText(AtlasPath())[4], 2);
 }
 
 TEST_F(AtlasTest, LoadingNeedsTheMapTableLockAndAnEmptyAtlasEmptiesTheTable) {

@@ -356,7 +356,7 @@ TEST_F(SettingsRecordsTest, ThreeDModelsWithoutTheLibraryWarnAndAreUnticked) {
   mode.changed = 1;
   ASSERT_EQ(ApplySettingsSubset(&mode, 1), 1);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].first, kNo3DModelsEnglish);
+  EXPECT_EQ(boxes[0].first, u"Graphic system does not support 3D models");
   EXPECT_EQ(boxes[0].second, 48u);
   EXPECT_EQ(mode.choices[1].selected, 0);
   EXPECT_EQ(context.buildings, 1);
@@ -368,7 +368,8 @@ TEST_F(SettingsRecordsTest, ThreeDModelsWithoutTheLibraryWarnAndAreUnticked) {
   mode.choices[1].selected = 1;
   ASSERT_EQ(ApplySettingsSubset(&mode, 1), 1);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].first, kNo3DModelsRussian);
+  EXPECT_EQ(boxes[1].first, shellbase::UiText(u"@no_3d_models", 1251));
+  EXPECT_NE(boxes[1].first.find(u"трехмерные"), std::u16string::npos);
   // With the library the models are kept.
   seam.relief3D = true;
   boxes.clear();

@@ -84,8 +84,8 @@ TEST_F(ContextOverridesTest, AMoveLeavesItsStatusForOneStatusTextOnly) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(codePage));
       ASSERT_TRUE((context.get()->*c.move)());
       EXPECT_EQ(context->GetStatusText(), codePage == 1251 ? c.russian : c.english);
-      // Taken once: the next full redraw shows the drawing text.
-      EXPECT_EQ(context->GetStatusText(), u"Drawing...");
+      // Taken once: the next full redraw shows the drawing text, in the same language.
+      EXPECT_EQ(context->GetStatusText(), codePage == 1251 ? u"Отрисовка..." : u"Drawing...");
     }
   }
 }

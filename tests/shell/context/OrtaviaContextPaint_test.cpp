@@ -3,9 +3,13 @@
 // draws no status text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/jMapTable.h"
+#include "engine/draw/panel/jNavigationPanel.h"
+#include "shell/view/MapButtonLayout.h"
+#include "shell/view/MapMarker.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "tests/support/contexts/GpsTestContext.h"
@@ -76,6 +80,51 @@ TEST_F(OrtaviaContextPaintTest, FollowingAtASmallScaleShowsNoStatusText) {
   Paint();
   EXPECT_EQ(context.statusTexts, before + 1);
   context.StopGps();
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+bool Holds(const std::vector<jBox>& boxes, const jBox& box) {
+  return std::any_of(boxes.begin(), boxes.end(), [&](const jBox& b) {
+    return b.left == box.left && b.top == box.top && b.right == box.right && b.bottom == box.bottom;
+  });
+}
+
+// What the overlay pass draws over the map reaches the map's drawing as furniture, which labels
+// keep out of (the label tests show that): the marker buttons while they are shown, the
+// navigation panel while a route is followed.
+TEST_F(OrtaviaContextPaintTest, TheMarkerButtonsAndTheNavigationPanelAreFurnitureWhileShown) {
+  context.markerMode = kMarkerShown;
+  context.SetRedraw();
+  Paint();
+  const MarkerButtons marker = context.MarkerButtonLayout();
+  ASSERT_GT(marker.size, 0);
+  for (int i = 0; i < kMarkerButtonCount; ++i) {
+    EXPECT_TRUE(Holds(context.screenFurniture, marker.Rect(i))) << i;
+  }
+  context.markerMode = kMarkerNone;
+  context.SetRedraw();
+  Paint();
+  EXPECT_FALSE(Holds(context.screenFurniture, marker.Rect(0)));
+  const std::vector<jBox> panel = NavigationPanelBoxes(context);
+  ASSERT_FALSE(panel.empty());
+  EXPECT_FALSE(Holds(context.screenFurniture, panel.front()));
+
+  context.routeLineActive = 1;
+  context.SetRedraw();
+  Paint();
+  for (const jBox& box : panel) EXPECT_TRUE(Holds(context.screenFurniture, box));
+  // The route overview shows no panel.
+  context.overviewFlag = 1;
+  context.SetRedraw();
+  Paint();
+  EXPECT_FALSE(Holds(context.screenFurniture, panel.front()));
+  context.overviewFlag = 0;
+  context.routeLineActive = 0;
 }
 
 }  // namespace

@@ -23,24 +23,24 @@ TEST(PointInfoNames, ImportedKindsAreListedUnderTheirOwnNameOrNone) {
     OsmPoiKind kind;
     const char* name;
   } cases[] = {
-      {OsmPoiKind::Fuel, " АЗС"},
+      {OsmPoiKind::Fuel, "@poi_filling_station"},
       {OsmPoiKind::Parking, "(none)"},  // its names' codes are the one-way and jam arrows
-      {OsmPoiKind::Hospital, " Больница"},
-      {OsmPoiKind::Pharmacy, " Аптека"},
-      {OsmPoiKind::Police, " Милиция"},
-      {OsmPoiKind::Restaurant, " Кафе"},
+      {OsmPoiKind::Hospital, "@poi_hospital"},
+      {OsmPoiKind::Pharmacy, "@poi_pharmacy"},
+      {OsmPoiKind::Police, "@poi_police"},
+      {OsmPoiKind::Restaurant, "@poi_cafe"},
       {OsmPoiKind::Hotel, "(none)"},
-      {OsmPoiKind::Shop, " Магазин"},
+      {OsmPoiKind::Shop, "@poi_shop"},
       {OsmPoiKind::Museum, "(none)"},
       {OsmPoiKind::Information, "(none)"},
       {OsmPoiKind::Worship, "(none)"},
       {OsmPoiKind::School, "(none)"},
       {OsmPoiKind::Bank, "(none)"},
-      {OsmPoiKind::Post, " Почта"},
+      {OsmPoiKind::Post, "@poi_post_office"},
       {OsmPoiKind::Station, "(none)"},
-      {OsmPoiKind::BusStation, " Автовокзал"},
+      {OsmPoiKind::BusStation, "@poi_bus_station"},
       {OsmPoiKind::Airport, "(none)"},
-      {OsmPoiKind::Townhall, " Административное здание"},
+      {OsmPoiKind::Townhall, "@poi_administrative_building"},
       {OsmPoiKind::Attraction, "(none)"},
   };
   static_assert(std::size(cases) == osmimport::kOsmPoiKindCount);
@@ -58,9 +58,15 @@ TEST(PointInfoNames, DemoCityKindsAreListedUnderTheirOwnNameOrNone) {
     PoiKind kind;
     const char* name;
   } cases[] = {
-      {PoiKind::Fuel, " АЗС"},       {PoiKind::Cafe, " Кафе"},     {PoiKind::Hospital, " Больница"},
-      {PoiKind::Pharmacy, " Аптека"}, {PoiKind::Parking, "(none)"}, {PoiKind::Hotel, "(none)"},
-      {PoiKind::School, "(none)"},    {PoiKind::Museum, "(none)"},  {PoiKind::Shop, " Магазин"},
+      {PoiKind::Fuel, "@poi_filling_station"},
+      {PoiKind::Cafe, "@poi_cafe"},
+      {PoiKind::Hospital, "@poi_hospital"},
+      {PoiKind::Pharmacy, "@poi_pharmacy"},
+      {PoiKind::Parking, "(none)"},
+      {PoiKind::Hotel, "(none)"},
+      {PoiKind::School, "(none)"},
+      {PoiKind::Museum, "(none)"},
+      {PoiKind::Shop, "@poi_shop"},
       {PoiKind::Point, "(none)"},
   };
   static_assert(std::size(cases) == mapgen::kPoiKindCount + 1);

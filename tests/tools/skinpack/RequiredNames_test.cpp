@@ -48,7 +48,7 @@ TEST(RequiredNames, EveryAtTextOfTheProgramIsListed) {
   const std::string opening = "u\"@";
   auto isKeyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   int found = 0;
-  for (const char* folder : {"ui", "shell", "engine"}) {
+  for (const char* folder : {"ui", "shell", "host", "engine"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORTNAV_SOURCE_DIR) + "/" + folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;

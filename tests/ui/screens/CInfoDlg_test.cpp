@@ -42,8 +42,8 @@ TEST(PointInfoTexts, CoordinatesCategoriesAndIconNames) {
     EXPECT_EQ(screens::CoordinateText({c.latDeg * kRadiansPerDegree, c.lonDeg * kRadiansPerDegree}),
               c.text);
   }
-  EXPECT_EQ(std::u16string(screens::PoiCategoryText(u'7')), u" АЗС");
-  EXPECT_EQ(std::u16string(screens::PoiCategoryText(u's')), u" Кафе");
+  EXPECT_EQ(std::u16string(screens::PoiCategoryText(u'7')), u"@poi_filling_station");
+  EXPECT_EQ(std::u16string(screens::PoiCategoryText(u's')), u"@poi_cafe");
   EXPECT_EQ(screens::PoiCategoryText(u'Z'), nullptr);
   EXPECT_EQ(screens::PoiIconName(u'7'), u"55_gliph");
 }
@@ -106,7 +106,7 @@ TEST_F(InfoDlg, OneLinePerKnownSymbolKindWithinTheTolerance) {
   ASSERT_EQ(dialog.FillLines(centre, chart), 1);
   EXPECT_EQ(Lines(dialog), (std::vector<std::u16string>{u" Road test",
                                                          screens::CoordinateText(centre),
-                                                         u" Аптека", u" АЗС"}));
+                                                         u" Pharmacy", u" Filling station"}));
   ASSERT_EQ(dialog.linePositions.size(), 4u);
   // The filling station line stands at the last one walked (0, -100).
   jGeoPoint station;

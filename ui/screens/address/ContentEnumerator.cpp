@@ -103,8 +103,8 @@ std::u16string_view GetStreetWord() {
   return shellbase::GetUiCodePage() == kRussianCodePage ? u"улица" : u"street";
 }
 
-std::u16string_view GetBookmarksCategoryName() {
-  return shellbase::GetUiCodePage() == kRussianCodePage ? u"<закладки>" : u"<bookmarks>";
+std::u16string GetBookmarksCategoryName() {
+  return shellbase::UiText(u"@bookmarks_category");
 }
 
 CContentEnumerator& GetContentEnumerator() {

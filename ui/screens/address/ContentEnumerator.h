@@ -89,7 +89,7 @@ inline constexpr uint32_t kRefreshAll = 6;
 // "улица" under code page 1251, else "street".
 std::u16string_view GetStreetWord();
 // "<закладки>" under code page 1251, else "<bookmarks>".
-std::u16string_view GetBookmarksCategoryName();
+std::u16string GetBookmarksCategoryName();
 
 using TypeCallback = int (*)(std::u16string_view name, int32_t contentNumber, void* context);
 using ItemCallback = int (*)(std::u16string_view category, std::u16string_view text, int32_t index,

@@ -28,7 +28,6 @@ constexpr char kBar = '|';
 constexpr uint32_t kErrorIcon = 16;
 constexpr char kSourceName[] = "ContentEnumerator";
 
-bool Russian() { return shellbase::GetUiCodePage() == 1251; }
 
 // Skips blanks and a '+' as the C library's number readers do, then reads what belongs to the
 // number; 0 when nothing does. Never the locale's decimal point.
@@ -141,12 +140,12 @@ char* ReadArchiveEntry(void* archive, const char* entryName, uint64_t& size) {
   }
   auto* text = static_cast<char*>(jAlloc(static_cast<uint32_t>(declared + 1), kSourceName, __LINE__));
   if (text == nullptr) {
-    shellbase::ShowMessageBox(Russian() ? u"Недостаточно памяти" : u"No memory", kErrorIcon);
+    shellbase::ShowMessageBox(shellbase::UiText(u"@no_memory"), kErrorIcon);
     return nullptr;
   }
   if (declared > 0 && !stream.Read(static_cast<uint32_t>(declared), text)) {
     jFree(text, kSourceName, __LINE__);
-    shellbase::ShowMessageBox(Russian() ? u"Ошибка чтения файла" : u"Read failure", kErrorIcon);
+    shellbase::ShowMessageBox(shellbase::UiText(u"@read_failure"), kErrorIcon);
     return nullptr;
   }
   text[declared] = '\0';

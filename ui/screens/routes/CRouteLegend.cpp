@@ -17,12 +17,13 @@
 #include "engine/route/graph/jRoadAttributes.h"
 #include "platform/Text.h"
 #include "host/ShellHost.h"
+#include "ui/toolkit/skin/InterfaceText.h"
+#include "ui/toolkit/skin/SkinTextFormat.h"
 
 namespace screens {
 namespace {
 
 constexpr double kMergeCos2 = 0.8;
-constexpr int32_t kCyrillicCodePage = 1251;
 
 // What the walk reads of the found route, copied under LockRoute.
 struct RouteCopy {
@@ -159,15 +160,16 @@ void CRouteLegend::AddRow(int32_t, const std::u16string&, int32_t, double, const
 }
 
 std::u16string CRouteLegend::FormatDistance(double km) const {
-  const bool cyrillic = codePage == kCyrillicCodePage;
   char text[48];
   if (km >= 1.0) {
-    std::snprintf(text, sizeof text, "%i.%i ", static_cast<int>(km),
+    std::snprintf(text, sizeof text, "%i.%i", static_cast<int>(km),
                   static_cast<int>(km * 10.0) % 10);
-    return platform::Utf8ToUtf16(text) + (cyrillic ? u"км" : u"km");
+    return toolkit::FormatSkinText(toolkit::InterfaceText(u"@legend_km", codePage),
+                                   platform::Utf8ToUtf16(text));
   }
-  std::snprintf(text, sizeof text, "%d ", static_cast<int>(km * 100.0) * 10);
-  return platform::Utf8ToUtf16(text) + (cyrillic ? u"м" : u"m");
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(km * 100.0) * 10);
+  return toolkit::FormatSkinText(toolkit::InterfaceText(u"@legend_m", codePage),
+                                 platform::Utf8ToUtf16(text));
 }
 
 std::u16string CRouteLegend::PointLabel(const jGeoPoint& point, const jChart& chart) const {
@@ -189,12 +191,11 @@ int CRouteLegend::Build(jRouter* route, const jGeoPoint* start, const jGeoPoint*
   const double metresPerUnit = MetresPerChartUnit(chart);
   const double kmPerUnit = metresPerUnit * 0.001;
   const RouteCopy copy = CopyRoute(*route, context);
-  const bool cyrillic = codePage == kCyrillicCodePage;
-
-  AddRow(0, start != nullptr ? PointLabel(*start, chart) : std::u16string(u"Start"),
+  AddRow(0,
+         start != nullptr ? PointLabel(*start, chart) : toolkit::InterfaceText(u"@start", codePage),
          kLegendStart, -1.0, start, -1.0);
 
-  std::u16string roadName = cyrillic ? u"<улица без названия>" : u"<no name street>";
+  std::u16string roadName = toolkit::InterfaceText(u"@legend_no_name_street", codePage);
   const std::u16string defaultName = roadName;
   int32_t row = 0;
   int32_t previous = 0;

@@ -11,6 +11,7 @@
 #include "engine/draw/route/jRouteList.h"
 #include "engine/map/chart/jChartSet.h"
 #include "host/ShellHost.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "ui/screens/routes/CRPointsDlg.h"
 #include "ui/screens/routes/CRouteDlg.h"
 #include "ui/screens/bookmarks/MarkPoint.h"
@@ -18,7 +19,6 @@
 namespace screens {
 namespace {
 
-constexpr int kCyrillicCodePage = 1251;
 constexpr double kFitMargin = 1.2;
 
 // The current map's base chart names the points.
@@ -79,7 +79,7 @@ void MarkChosenPoint(jDrawContext& context, const jPointNode& node) {
 }  // namespace
 
 std::u16string CurrentRouteGroupName(int codePage) {
-  return codePage == kCyrillicCodePage ? u"<...Текущий>" : u"<...Current>";
+  return toolkit::InterfaceText(u"@route_current_group", codePage);
 }
 
 void LoadRouteGroup(jDrawContext& context, const jRouteList& group, bool fit) {

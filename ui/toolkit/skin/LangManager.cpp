@@ -1,4 +1,5 @@
 #include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
@@ -47,6 +48,12 @@ std::u16string Decimal(int value) {
   return std::u16string(text.begin(), text.end());
 }
 
+}  // namespace
+
+namespace {
+// Whatever uses the skin links the interface texts too, whose loading installs them as
+// shell/base's text source.
+[[maybe_unused]] std::u16string (*const g_interfaceText)(std::u16string_view, int) = &InterfaceText;
 }  // namespace
 
 CLangManager* CLangManager::Instance() {
