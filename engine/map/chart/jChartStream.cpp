@@ -282,7 +282,13 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
 
   // Records, texts and bytes.
   placeRun(kSectionRecords, in.U24(), "record section");
-  placeRun(kSectionTexts, in.U32(), "text section");
+  // Texts are read as char16_t in place: a run at an odd address in the entry is copied instead.
+  if (const uint32_t count = in.U32();
+      inPlace == nullptr || (reinterpret_cast<uintptr_t>(inPlace->Here()) & 1) == 0) {
+    placeRun(kSectionTexts, count, "text section");
+  } else if (uint8_t* table = place(kSectionTexts, count, "text section")) {
+    in.Bytes(count * 2, table);  // fits: the room is below 2^32 bytes
+  }
   placeRun(kSectionBytes, in.U24(), "byte section");
 
   // Projection.

@@ -96,7 +96,9 @@ void ExpectRichChart(const jChart& chart) {
   ASSERT_TRUE(chart.IsLoaded());
   // A stored entry read in place has the room for its tables before it instead.
   const bool inPlace = chart.MappedFile() != nullptr && chart.MappedFile()->RangeView() != nullptr;
-  if (!inPlace) EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
+  if (!inPlace) {
+    EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
+  }
   EXPECT_EQ(std::memcmp(chart.HeaderBlock(), kHeaderBlock.data(), 16), 0);
 
   EXPECT_EQ(chart.RecordCount(), 1u);
