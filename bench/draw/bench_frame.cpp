@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
+#include "platform/ProcessUsage.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -188,23 +190,73 @@ BENCHMARK(BM_MonacoRouteFrame)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The first frame after the map was opened: its cells are loaded on the way.
+// The first frame after the map was opened: its cells are loaded on the way. Time per frame is
+// the drawing's wall time; beside it, per cold frame: its CPU time (cold_ms), its page faults
+// (faults, from the system's usage report; perf_faults from the kernel's fault counter where it
+// can be opened), the page faults and CPU time of the very first cold frame of the process
+// (first_faults, first_ms: it also pays for the code and the allocator's first pages), and the
+// CPU time of a warm frame of the same view drawn after the last cold one (warm_ms) with the
+// ratios of the two (cold/warm, first/warm).
 void BM_MonacoColdFrame(benchmark::State& state) {
   platform::SetDebugOutputSink([](std::string_view) {});
   render::RenderOptions options;
   if (!MonacoOptions(state, options)) return;
+  static double firstColdFaults = -1.0;
+  static double firstColdCpu = -1.0;
+  const platform::PageFaultCounter perfFaults;
+  double coldCpu = 0.0;
+  double coldFaults = 0.0;
+  double coldPerfFaults = 0.0;
+  int64_t frames = 0;
+  std::unique_ptr<render::FrameRenderer> last;
   for (auto _ : state) {
-    render::FrameRenderer renderer;
+    last.reset();
+    auto renderer = std::make_unique<render::FrameRenderer>();
     std::string error;
-    if (!renderer.Open(options, error)) {
+    if (!renderer->Open(options, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    const platform::ProcessUsage before = platform::QueryProcessUsage();
+    const uint64_t perfBefore = perfFaults.Read();
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(renderer.Draw());
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    benchmark::DoNotOptimize(renderer->Draw());
+    const auto end = std::chrono::steady_clock::now();
+    const uint64_t perfAfter = perfFaults.Read();
+    const platform::ProcessUsage after = platform::QueryProcessUsage();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double faults = static_cast<double>(after.minorFaults + after.majorFaults -
+                                              before.minorFaults - before.majorFaults);
+    if (firstColdFaults < 0.0) {
+      firstColdFaults = faults;
+      firstColdCpu = after.cpuSeconds - before.cpuSeconds;
+    }
+    coldCpu += after.cpuSeconds - before.cpuSeconds;
+    coldFaults += faults;
+    coldPerfFaults += static_cast<double>(perfAfter - perfBefore);
+    ++frames;
+    last = std::move(renderer);
   }
+  if (frames > 0 && last != nullptr) {
+    constexpr int kWarmFrames = 10;
+    last->Draw();  // the extraction kept for a frame of the same view
+    const platform::ProcessUsage before = platform::QueryProcessUsage();
+    for (int i = 0; i < kWarmFrames; ++i) benchmark::DoNotOptimize(last->Draw());
+    const platform::ProcessUsage after = platform::QueryProcessUsage();
+    const double warmCpu = (after.cpuSeconds - before.cpuSeconds) / kWarmFrames;
+    const double cold = coldCpu / static_cast<double>(frames);
+    state.counters["cold_ms"] = cold * 1e3;
+    state.counters["warm_ms"] = warmCpu * 1e3;
+    state.counters["cold/warm"] = warmCpu > 0.0 ? cold / warmCpu : 0.0;
+    state.counters["first/warm"] = warmCpu > 0.0 ? firstColdCpu / warmCpu : 0.0;
+    state.counters["faults"] = coldFaults / static_cast<double>(frames);
+    state.counters["first_faults"] = firstColdFaults;
+    state.counters["first_ms"] = firstColdCpu * 1e3;
+    if (perfFaults.IsOpen()) {
+      state.counters["perf_faults"] = coldPerfFaults / static_cast<double>(frames);
+    }
+  }
+  last.reset();
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoColdFrame)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/geometry/jAffineTransform.h"
@@ -30,11 +31,18 @@ int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, kInt32Min, kInt32Max));
 }
 
+// Points of one block of clipped points; a longer object gets a block of its own size.
+constexpr uint64_t kClippedBlockPoints = 4096;
+
+// The geometry of a feature the extraction left without any.
+const jPartBuffer kNoGeometry;
+
+// A zero-filled array of count (at least one) entries of size bytes: a large one comes as
+// fresh pages from the system, which cost nothing until an entry on them is touched.
 template <typename T>
-T* NewArrayWithRetry(uint32_t count, uint32_t reclaimBytes) {
-  T* array = new (std::nothrow) T[count];
-  if (array == nullptr && ReclaimMemory(reclaimBytes)) array = new (std::nothrow) T[count];
-  return array;
+T* ZeroedArray(uint32_t count) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  return static_cast<T*>(jCalloc(std::max<uint32_t>(count, 1), sizeof(T), kAllocName, __LINE__));
 }
 
 // Bytes of count entries of size, or 0 when that does not fit 32 bits.
@@ -245,7 +253,7 @@ bool jDrawList::AllocateExtraction() {
   const uint32_t pointCount = m_chart->PointCount();
   const uint32_t featureCount = m_chart->FeatureCount();
 
-  m_objects = NewArrayWithRetry<jClippedObject>(objectCount, BlockBytes(objectCount, 8));
+  m_objects = ZeroedArray<jClippedObject>(objectCount);
   if (m_objects == nullptr) return false;
   m_objectCount = objectCount;
 
@@ -278,7 +286,7 @@ bool jDrawList::AllocateExtraction() {
     m_scratchPoints = static_cast<uint32_t>(scratchEntries - 1);
   }
 
-  m_geometry = NewArrayWithRetry<jPartBuffer>(featureCount, BlockBytes(featureCount, 16));
+  m_geometry = ZeroedArray<uint32_t>(featureCount);
   if (m_geometry == nullptr) {
     ReleaseVisible();
     return false;
@@ -300,17 +308,73 @@ const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags)
   }
   const uint8_t kind = feature->Kind();
   const uint32_t index = feature->Index();
-  jPartBuffer& buffer = m_geometry[featureIndex];
   if ((kind & kKindPoint) != 0) {
     ExtractPointFeature(index);
-  } else if ((kind & kKindObject) != 0) {
+    return feature;
+  }
+  // Most features of a chart lie outside the view: only one that got points takes a buffer.
+  jPartBuffer buffer;
+  if ((kind & kKindObject) != 0) {
     ExtractObjectFeature(buffer, kind, index);
   } else if ((kind & kKindParts) != 0) {
     ExtractPartsFeature(buffer, kind, index);
   } else if ((kind & kKindSubFeatures) != 0) {
     ExtractCompositeFeature(buffer, kind, index);
   }
+  if (buffer.HasPoints()) {
+    jPartBuffer* kept = NewFeatureBuffer(featureIndex);
+    if (kept != nullptr) {
+      kept->TakeOver(buffer);
+    } else {
+      m_extractionWhole = false;
+    }
+  }
   return feature;
+}
+
+const jPartBuffer* jDrawList::FeatureGeometry(uint32_t feature) const {
+  if (m_geometry == nullptr || feature >= m_geometryCount) return nullptr;
+  const uint32_t slot = m_geometry[feature];
+  if (slot == 0) return &kNoGeometry;
+  return &m_buffers[(slot - 1) / kBuffersPerBlock][(slot - 1) % kBuffersPerBlock];
+}
+
+jPartBuffer* jDrawList::NewFeatureBuffer(uint32_t feature) {
+  if (m_geometry == nullptr || feature >= m_geometryCount || m_geometry[feature] != 0) return nullptr;
+  if (m_bufferCount == UINT32_MAX) return nullptr;
+  const uint32_t place = m_bufferCount;
+  if (place / kBuffersPerBlock >= m_buffers.size()) {
+    try {
+      m_buffers.push_back(std::make_unique<jPartBuffer[]>(kBuffersPerBlock));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  ++m_bufferCount;
+  m_geometry[feature] = place + 1;
+  return &m_buffers[place / kBuffersPerBlock][place % kBuffersPerBlock];
+}
+
+jPointD* jDrawList::TakeClippedPoints(uint32_t count) {
+  if (count > m_pointBlockLeft) {
+    const uint64_t points = std::max<uint64_t>(count, kClippedBlockPoints);
+    const uint32_t bytes = BlockBytes(points, sizeof(jPointD));
+    void* block = bytes != 0 ? jAlloc(bytes, kAllocName, __LINE__) : nullptr;
+    if (block == nullptr) return nullptr;
+    try {
+      m_pointBlocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+      jFree(block, kAllocName, __LINE__);
+      return nullptr;
+    }
+    m_pointBlockNext = static_cast<jPointD*>(block);
+    m_pointBlockLeft = points;
+    m_pointBlockBytes += bytes;
+  }
+  jPointD* place = m_pointBlockNext;
+  m_pointBlockNext += count;
+  m_pointBlockLeft -= count;
+  return place;
 }
 
 bool jDrawList::OverlapsCull(const jBox& b) const {
@@ -468,8 +532,8 @@ void jDrawList::ExtractCompositeFeature(jPartBuffer& buffer, uint8_t kind, uint3
 
 void jDrawList::SizeWorkBlock() {
   uint64_t largest = 1;
-  for (uint32_t i = 0; i < m_geometryCount; ++i) {
-    const jPartBuffer& buffer = m_geometry[i];
+  for (uint32_t i = 0; i < m_bufferCount; ++i) {
+    const jPartBuffer& buffer = m_buffers[i / kBuffersPerBlock][i % kBuffersPerBlock];
     if (!buffer.HasPoints()) continue;
     const uint64_t n = buffer.Parts() != nullptr
                            ? static_cast<uint64_t>(buffer.Top()) + buffer.PartPointSum()
@@ -488,18 +552,15 @@ uint64_t jDrawList::ExtractionBytes() const {
   const uint64_t scratchPoints = m_clipScratch != nullptr ? uint64_t{m_scratchPoints} + 1 : 0;
   uint64_t bytes = ParsedStyleBytes() + uint64_t{m_objectCount} * sizeof(jClippedObject) +
                    (uint64_t{m_cacheEntries} + scratchPoints) * sizeof(jPointD) +
-                   uint64_t{m_geometryCount} * sizeof(jPartBuffer) +
-                   uint64_t{m_drawOrder.capacity()} * sizeof(int32_t) +
+                   uint64_t{m_geometryCount} * sizeof(uint32_t) +
+                   uint64_t{m_buffers.size()} * kBuffersPerBlock * sizeof(jPartBuffer) +
+                   m_pointBlockBytes + uint64_t{m_drawOrder.capacity()} * sizeof(int32_t) +
                    static_cast<uint64_t>(std::max(m_workSlotCount, 0)) / kWorkSlotsPerUnit *
                        kWorkBytesPerSlot;
-  for (uint32_t i = 0; i < m_objectCount; ++i) {
-    if (m_objects[i].count > jClippedObject::kSharedPoints) {
-      bytes += static_cast<uint64_t>(m_objects[i].count) * sizeof(jPointD);
-    }
-  }
-  for (uint32_t i = 0; i < m_geometryCount; ++i) {
-    bytes += uint64_t{m_geometry[i].PointCapacity()} * sizeof(jPointD) +
-             uint64_t{m_geometry[i].PartCapacity()} * sizeof(uint32_t);
+  for (uint32_t i = 0; i < m_bufferCount; ++i) {
+    const jPartBuffer& buffer = m_buffers[i / kBuffersPerBlock][i % kBuffersPerBlock];
+    bytes += uint64_t{buffer.PointCapacity()} * sizeof(jPointD) +
+             uint64_t{buffer.PartCapacity()} * sizeof(uint32_t);
   }
   return bytes;
 }
@@ -539,12 +600,19 @@ void jDrawList::ReleaseVisible() {
   m_pointEntries = 0;
   m_cacheEntries = 0;
   m_sharedCursor = 0;
-  delete[] m_geometry;
+  if (m_geometry != nullptr) jFree(m_geometry, kAllocName, __LINE__);
   m_geometry = nullptr;
   m_geometryCount = 0;
+  m_buffers.clear();
+  m_bufferCount = 0;
+  for (void* block : m_pointBlocks) jFree(block, kAllocName, __LINE__);
+  m_pointBlocks.clear();
+  m_pointBlockNext = nullptr;
+  m_pointBlockLeft = 0;
+  m_pointBlockBytes = 0;
   m_drawOrder.clear();
   m_drawOrderWhole = false;
-  delete[] m_objects;
+  if (m_objects != nullptr) jFree(m_objects, kAllocName, __LINE__);
   m_objects = nullptr;
   m_objectCount = 0;
 }

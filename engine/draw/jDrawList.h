@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/MemorySurface.h"
@@ -147,9 +148,7 @@ class jDrawList : public jDrawListBase {
 
   jUpdatableChart* Chart() const { return m_chart; }
   // The geometry of feature i, or null outside the extraction.
-  const jPartBuffer* FeatureGeometry(uint32_t feature) const {
-    return m_geometry != nullptr && feature < m_geometryCount ? &m_geometry[feature] : nullptr;
-  }
+  const jPartBuffer* FeatureGeometry(uint32_t feature) const;
   // Feature kinds whose geometry the extraction clips into a part buffer.
   static constexpr uint8_t kGeometryKinds = kKindSubFeatures | kKindParts | kKindObject;
   // A feature of lines or areas (kinds with geometry) the extraction left without points draws
@@ -233,8 +232,10 @@ class jDrawList : public jDrawListBase {
   virtual uint64_t ParsedStyleBytes() const { return 0; }
 
   jUpdatableChart* m_chart = nullptr;
-  jPartBuffer* m_geometry = nullptr;    // new[] of m_geometryCount
-  jClippedObject* m_objects = nullptr;  // new[] of m_objectCount
+  // Per feature (m_geometryCount of them, zero-filled): 0 for no geometry, else 1 + the place of
+  // its buffer in m_buffers. Only features that got points take a buffer.
+  uint32_t* m_geometry = nullptr;       // engine block
+  jClippedObject* m_objects = nullptr;  // engine block of m_objectCount, zero-filled
   int32_t m_maxPointCount = 0;
   int32_t* m_objectList = nullptr;  // engine block
   int32_t m_objectListCount = 0;
@@ -283,6 +284,19 @@ class jDrawList : public jDrawListBase {
   uint64_t m_keptBytes = 0;
 
   uint32_t m_geometryCount = 0;
+  // The buffers of the features with geometry, in blocks of kBuffersPerBlock.
+  static constexpr uint32_t kBuffersPerBlock = 256;
+  std::vector<std::unique_ptr<jPartBuffer[]>> m_buffers;
+  uint32_t m_bufferCount = 0;
+  // Blocks the clipped points of objects longer than the shared area are carved from.
+  std::vector<void*> m_pointBlocks;  // engine blocks
+  jPointD* m_pointBlockNext = nullptr;
+  uint64_t m_pointBlockLeft = 0;    // points
+  uint64_t m_pointBlockBytes = 0;   // of all blocks
+  // Room for count clipped points in the blocks, or null.
+  jPointD* TakeClippedPoints(uint32_t count);
+  // A buffer for feature (which has none yet), or null.
+  jPartBuffer* NewFeatureBuffer(uint32_t feature);
   // DrawOrder() of the current extraction, valid while m_drawOrderWhole.
   std::vector<int32_t> m_drawOrder;
   bool m_drawOrderWhole = false;

@@ -106,15 +106,16 @@ void jCloseArchive(jArchiveHandle archive) {
   unzClose(archive);
 }
 
+std::FILE* jArchiveFile(jArchiveHandle archive) {
+  if (archive == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_indexMutex);
+  const auto found = g_files.find(archive);
+  return found != g_files.end() ? found->second : nullptr;
+}
+
 bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, size_t count) {
-  if (archive == nullptr) return false;
-  std::FILE* file = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_indexMutex);
-    const auto found = g_files.find(archive);
-    if (found == g_files.end()) return false;
-    file = found->second;
-  }
+  std::FILE* file = jArchiveFile(archive);
+  if (file == nullptr) return false;
   return count == 0 || platform::ReadFileAt(file, offset, buffer, count);
 }
 

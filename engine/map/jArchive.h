@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ jArchiveHandle jOpenArchive(std::u16string_view path);
 // beside the unzip library, whose own reading stays where it was: stored entries are read this
 // way straight into their destination. False unless all count bytes were read.
 bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, size_t count);
+// The archive's file, for mapping a stored entry's bytes in place (jMappedFile::OpenRange); null
+// for no archive. It stays the archive's: closed with it.
+std::FILE* jArchiveFile(jArchiveHandle archive);
 // Accepts null.
 void jCloseArchive(jArchiveHandle archive);
 // Makes the entry whose name equals name (ASCII letters compared without regard to case) the

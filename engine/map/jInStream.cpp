@@ -71,6 +71,43 @@ bool jFileInStream::Seek(uint64_t position) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// jMemoryInStream
+
+jMemoryInStream::jMemoryInStream(const uint8_t* bytes, size_t count) : m_begin(bytes) {
+  m_aheadNext = bytes;
+  m_aheadEnd = bytes + count;
+}
+
+bool jMemoryInStream::Read(uint32_t count, void* buffer) {
+  // ReadBuffered serves whatever is there: a read that comes here passes the end.
+  if (count > static_cast<size_t>(m_aheadEnd - m_aheadNext)) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  if (count != 0) std::memcpy(buffer, m_aheadNext, count);
+  m_aheadNext += count;
+  return true;
+}
+
+bool jMemoryInStream::Skip(uint32_t count) {
+  if (count > static_cast<size_t>(m_aheadEnd - m_aheadNext)) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  m_aheadNext += count;
+  return true;
+}
+
+bool jMemoryInStream::Seek(uint64_t position) {
+  if (position > static_cast<uint64_t>(m_aheadEnd - m_begin)) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  m_aheadNext = m_begin + position;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // jArchiveInStream
 
 jArchiveInStream::jArchiveInStream(jArchiveHandle archive, std::string_view entry,
@@ -93,6 +130,17 @@ jArchiveInStream::jArchiveInStream(jArchiveHandle archive, std::string_view entr
 
 jArchiveInStream::~jArchiveInStream() {
   if (m_libraryOpen) unzCloseCurrentFile(m_archive);
+}
+
+bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (count > 0) {
+    const uInt piece = static_cast<uInt>(std::min<size_t>(count, kMaxUnzipRead));
+    crc = crc32(crc, bytes, piece);
+    bytes += piece;
+    count -= piece;
+  }
+  return static_cast<uint32_t>(crc) == m_info.crc;
 }
 
 bool jArchiveInStream::Pull(unsigned char* out, uint32_t count, uint32_t& got) {

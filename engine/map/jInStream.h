@@ -121,6 +121,24 @@ class jFileInStream : public jInStream {
   std::FILE* m_file = nullptr;
 };
 
+// Bytes already in memory (a stored entry mapped in place): every read is served from them, and
+// the reader may refer to them where they lie (Here) instead of copying.
+class jMemoryInStream : public jInStream {
+ public:
+  jMemoryInStream(const uint8_t* bytes, size_t count);
+
+  bool Read(uint32_t count, void* buffer) override;
+  bool Skip(uint32_t count) override;
+  bool Seek(uint64_t position) override;
+  bool IsOpen() const override { return true; }
+
+  // The next byte to be read.
+  const uint8_t* Here() const { return m_aheadNext; }
+
+ private:
+  const uint8_t* m_begin;
+};
+
 // One entry of an open map archive. The archive belongs to the caller and stays open when the
 // stream ends; the stream opens the entry and closes it again. Reading is forwards only: a
 // seek to a position before the current one is refused with kStreamBadFormat. A deflated entry
@@ -141,6 +159,11 @@ class jArchiveInStream : public jInStream {
 
   // Bytes of the uncompressed entry read so far.
   uint64_t Position() const;
+  // A stored entry whose bytes lie unchanged in the archive's file from DataOffset on.
+  bool IsStored() const { return m_direct; }
+  uint64_t DataOffset() const { return m_dataOffset; }
+  // Whether the entry's checksum is that of bytes (the whole entry, seen elsewhere).
+  bool ChecksumMatches(const uint8_t* bytes, size_t count) const;
   // The entry's header as the archive's directory gives it.
   const jArchiveEntryInfo& EntryInfo() const { return m_info; }
   const std::string& EntryName() const { return m_entryName; }

@@ -19,7 +19,10 @@ jMappedFile::jMappedFile() = default;
 
 jMappedFile::~jMappedFile() { Close(); }
 
-size_t jMappedFile::Size() const { return m_mapping != nullptr ? m_mapping->Size() : 0; }
+size_t jMappedFile::Size() const {
+  if (m_range != nullptr) return static_cast<size_t>(m_range->Range() - m_range->Front()) + m_range->Length();
+  return m_mapping != nullptr ? m_mapping->Size() : 0;
+}
 
 bool jMappedFile::IsCountedView() const {
   return m_fileBacked != 0 && m_readOnly != 0 && m_name.empty();
@@ -81,7 +84,32 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
   return nullptr;
 }
 
+uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
+                                size_t frontBytes) {
+  Close();
+  int error = 0;
+  m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
+  if (m_range == nullptr) {
+    jErrorLogDated("error[%d] mapping %zu bytes at %llu ro", error, length,
+                   static_cast<unsigned long long>(offset));
+    return nullptr;
+  }
+  m_view = m_range->Front();
+  m_readOnly = 1;
+  return m_range->Front();
+}
+
+const uint8_t* jMappedFile::RangeView() const {
+  return m_range != nullptr ? m_range->Range() : nullptr;
+}
+
 int jMappedFile::Close() {
+  if (m_range != nullptr) {
+    m_range.reset();
+    m_view = nullptr;
+    m_readOnly = 0;
+    return 1;
+  }
   if (m_mapping == nullptr) return 0;
   if (IsCountedView()) --g_countedViews;
   m_mapping.reset();  // unmaps the view and closes the file

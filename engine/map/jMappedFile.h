@@ -2,7 +2,9 @@
 //  - a chart memory image, mapped read-only over its existing file (a "counted view": the
 //    process keeps the number of these open);
 //  - a writable mapping over no file (zero-filled memory the stream reader fills);
-//  - a writable mapping over a named scratch file, created anew and deleted again on close.
+//  - a writable mapping over a named scratch file, created anew and deleted again on close;
+//  - a stored archive entry seen in place, read-only, behind writable room for the tables a
+//    reader builds (OpenRange): a chart read from such an entry is not copied.
 // Each failed step of opening (the file, the mapping, the view) writes its own dated line to the
 // error log with the system's error number, the mode ("rw" or "ro") and the path; the caller only
 // sees a null view. One object is owned by one chart, which closes and deletes it.
@@ -10,11 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace platform {
 class FileMapping;
+class FileRangeMapping;
 }
 
 class jMappedFile {
@@ -30,6 +34,11 @@ class jMappedFile {
   // an existing file that must hold at least size bytes. An earlier mapping is closed first.
   // The view, or null on failure (each failed step logged).
   void* Open(size_t size, const char16_t* path, bool writable);
+  // Maps length bytes of an open file from offset behind at least frontBytes of zero-filled
+  // writable memory (platform::FileRangeMapping); an earlier mapping is closed first. The start
+  // of that room, or null on failure (logged). RangeView then gives the file's bytes.
+  uint8_t* OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes);
+  const uint8_t* RangeView() const;
   // 1 when a mapping was open and is now closed, else 0 (nothing changes).
   int Close();
   // A file-backed, read-only mapping with no stored name: a mapped chart image.
@@ -37,7 +46,7 @@ class jMappedFile {
 
   void* View() const { return m_view; }
   size_t Size() const;
-  bool IsOpen() const { return m_mapping != nullptr; }
+  bool IsOpen() const { return m_mapping != nullptr || m_range != nullptr; }
   bool IsFileBacked() const { return m_fileBacked != 0; }
   bool IsReadOnly() const { return m_readOnly != 0; }
   // The scratch file deleted on close; empty unless a writable file-backed mapping is open.
@@ -49,6 +58,7 @@ class jMappedFile {
  private:
   void* m_view = nullptr;
   std::unique_ptr<platform::FileMapping> m_mapping;
+  std::unique_ptr<platform::FileRangeMapping> m_range;
   std::u16string m_name;
   uint8_t m_fileBacked = 0;
   uint8_t m_readOnly = 0;

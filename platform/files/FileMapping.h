@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,40 @@ class FileMapping {
   size_t m_size;
   bool m_writable;
   void* m_view = nullptr;
+};
+
+// Bytes of an open file seen in place behind room of the caller's own: frontBytes (or more) of
+// zero-filled writable memory, then directly the file's bytes from offset, length of them,
+// read-only and private. A reader lays out its tables in the front and refers to the file's
+// bytes without copying them; both halves are one address range, so distances between them
+// hold. The file must hold the whole range (checked before mapping). A page the reader never
+// touches costs no memory.
+class FileRangeMapping {
+ public:
+  // Null with error set (an errno value) on failure; length 0 is refused. The mapping keeps its
+  // own reference to the file: closing the stream afterwards changes nothing.
+  static std::unique_ptr<FileRangeMapping> Create(std::FILE* file, uint64_t offset, size_t length,
+                                                  size_t frontBytes, int& error);
+  ~FileRangeMapping();
+  FileRangeMapping(const FileRangeMapping&) = delete;
+  FileRangeMapping& operator=(const FileRangeMapping&) = delete;
+
+  // The start of the front; the file's bytes begin Range() - Front() bytes after it.
+  uint8_t* Front() const { return m_base + m_frontSpan - m_frontBytes; }
+  const uint8_t* Range() const { return m_base + m_frontSpan + m_lead; }
+  size_t Length() const { return m_length; }
+
+ private:
+  FileRangeMapping(uint8_t* base, size_t total, size_t frontSpan, size_t frontBytes, size_t lead,
+                   size_t length)
+      : m_base(base), m_total(total), m_frontSpan(frontSpan), m_frontBytes(frontBytes),
+        m_lead(lead), m_length(length) {}
+  uint8_t* m_base;
+  size_t m_total;       // bytes mapped, whole pages
+  size_t m_frontSpan;   // whole pages of the front
+  size_t m_frontBytes;  // what the caller asked for, ending where the file's pages start
+  size_t m_lead;        // the file's bytes before offset on its first page
+  size_t m_length;
 };
 
 // The system's text for an error number from these steps.

@@ -1,6 +1,7 @@
 #include "engine/draw/painter/jPartBuffer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/core/jAlloc.h"
 
@@ -19,6 +20,16 @@ void jPartBuffer::Clear() {
   top = 0;
   m_pointCapacity = 0;
   m_partCapacity = 0;
+}
+
+void jPartBuffer::TakeOver(jPartBuffer& other) {
+  if (&other == this) return;
+  Clear();
+  points = std::exchange(other.points, nullptr);
+  parts = std::exchange(other.parts, nullptr);
+  top = std::exchange(other.top, 0);
+  m_pointCapacity = std::exchange(other.m_pointCapacity, 0);
+  m_partCapacity = std::exchange(other.m_partCapacity, 0);
 }
 
 bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {

@@ -28,6 +28,8 @@ class jPartBuffer {
   bool Allocate(uint64_t pointCount, uint64_t partBytes);
   // Frees the block; the buffer is empty again.
   void Clear();
+  // Takes other's block and counts over (freeing a block held before); other is left empty.
+  void TakeOver(jPartBuffer& other);
 
   jPointD* Points() const { return points; }
   uint32_t* Parts() const { return parts; }

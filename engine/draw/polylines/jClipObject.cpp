@@ -325,7 +325,13 @@ uint32_t jDrawList::ClipObject(uint32_t objectIndex) {
     clipped.Borrow(shared, static_cast<int32_t>(written));
     m_sharedCursor += written;
   } else {
-    if (!clipped.CopyOwned(out, static_cast<int32_t>(written))) m_extractionWhole = false;
+    jPointD* place = TakeClippedPoints(written);
+    if (place == nullptr) {
+      m_extractionWhole = false;
+      return m_sharedCursor;
+    }
+    std::memcpy(place, out, written * sizeof(jPointD));
+    clipped.Borrow(place, static_cast<int32_t>(written));
   }
   return m_sharedCursor;
 }

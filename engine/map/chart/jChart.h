@@ -5,8 +5,8 @@
 //
 // Invariants of a loaded chart (storage state 3):
 // - the body is one block: an engine heap block (jAlloc, file name "jChart") or the view of the
-//   chart's jMappedFile; every section pointer points into it, and is null exactly when its
-//   count is 0;
+//   chart's jMappedFile (a stored archive entry mapped in place behind room for its tables
+//   included); every section pointer points into it, and is null exactly when its count is 0;
 // - entry 0 of the point, object, block-1, block-2 and feature tables names nothing; the
 //   attribute-list table is used from entry 0 and features refer to it 1-based;
 // - every reference between records has been checked by ValidateReferences, so the accessors
@@ -33,8 +33,10 @@
 // The text section is handed out as char16_t text in place.
 static_assert(std::endian::native == std::endian::little, "chart bodies are read in place");
 
+class jArchiveInStream;
 class jInStream;
 class jMappedFile;
+class jMemoryInStream;
 
 // The nine sections in the order of the counts (and of the memory image's offsets).
 enum jChartSection : int {
@@ -186,8 +188,13 @@ class jChart {
   const uint8_t* HeaderBlock() const { return m_headerBlock; }
 
  protected:
-  // Reads the stream after its jump state is armed (jChartStream.cpp).
-  int ReadStreamBody(jInStream& stream);
+  // Reads the stream after its jump state is armed (jChartStream.cpp). In place, stream is
+  // inPlace, the body is set up already and its tables go into its first room bytes.
+  int ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace = nullptr, uint32_t room = 0);
+  // Reads a stored archive entry mapped in place (jChartStream.cpp): the result of the read, or
+  // kInPlaceUnavailable, nothing changed but an emptied chart, when the entry cannot be mapped.
+  static constexpr int kInPlaceUnavailable = -1;
+  int ReadInPlace(jArchiveInStream& entry, void* archive);
   // Clears every field to the empty state without releasing anything.
   void ResetFields();
 

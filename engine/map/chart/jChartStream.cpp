@@ -27,6 +27,13 @@
 // every table and data run is read straight into its final place in stream order, so a chart
 // loads with one allocation and the body can be written out as a memory image unchanged.
 //
+// A stored (uncompressed) archive entry is not copied at all: it is mapped where it lies in the
+// archive's file, behind room of zero-filled memory, and that room and the entry together are
+// the body. The runs the stream holds as they lie in a body (records, texts, bytes, object,
+// block and attribute data) stay in the file's pages; only the tables built from count bytes,
+// and the point and feature tables with their empty entry 0, are laid out in the room. The
+// entry's pages are read from the file cache as they are touched, never written.
+//
 // The stream is untrusted: each run is checked against what is left of the body before it is
 // written there (a run that does not fit gives 2), and the finished chart's references are
 // checked once more before it counts as loaded.
@@ -111,6 +118,12 @@ class BodyCursor {
   uint32_t m_used = 0;
 };
 
+// Stored entries up to this size are mapped in place: the body, room included, stays within 32
+// bits.
+constexpr uint64_t kInPlaceMaxBytes = uint64_t{1} << 28;
+// Each table entry of a body stands for at least 3 bytes of the stream and takes at most 8.
+size_t InPlaceRoomFor(uint64_t streamBytes) { return static_cast<size_t>(streamBytes / 3 * 8 + 64); }
+
 std::string Narrow(const char16_t* text) {
   return text != nullptr ? platform::Utf16ToUtf8(text) : std::string();
 }
@@ -138,7 +151,10 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
     jErrorLogDated("cannot open chart %s in %s", entryName, Narrow(mapPath).c_str());
     return kChartCannotOpen;
   }
-  const int result = ReadStream(stream);
+  // A chart that asked for a mapping of its own (the base chart) is read as before.
+  int result = kInPlaceUnavailable;
+  if (m_mappedFile == nullptr && stream.IsStored()) result = ReadInPlace(stream, archive);
+  if (result == kInPlaceUnavailable) result = ReadStream(stream);
   if (result != kChartOk) {
     jErrorLogDated("cannot read chart %s in %s: result %d", entryName, Narrow(mapPath).c_str(),
                    result);
@@ -161,9 +177,39 @@ int jChart::ReadStream(jInStream& stream) {
   return failure != kChartOk ? failure : bodyResult;
 }
 
-int jChart::ReadStreamBody(jInStream& stream) {
+int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
+  const uint64_t length = entry.EntryInfo().uncompressedSize;
+  if (length == 0 || length >= kInPlaceMaxBytes) return kInPlaceUnavailable;
+  if (m_body != nullptr || m_storage != kChartEmpty || m_projection != nullptr) Close();
+  const size_t room = InPlaceRoomFor(length);
+  auto* mapped = new (std::nothrow) jMappedFile;
+  if (mapped == nullptr) return kInPlaceUnavailable;
+  uint8_t* front = mapped->OpenRange(jArchiveFile(archive), entry.DataOffset(),
+                                     static_cast<size_t>(length), room);
+  if (front == nullptr) {
+    delete mapped;
+    return kInPlaceUnavailable;
+  }
+  const uint8_t* bytes = mapped->RangeView();
+  if (!entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
+    delete mapped;
+    jErrorLogDated("chart stream: the checksum of %s does not match its %llu bytes",
+                   entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+    return kChartReadError;
+  }
+  m_mappedFile = mapped;
+  m_body = front;
+  m_bodySize = static_cast<uint32_t>(bytes + length - front);
+  jMemoryInStream stream(bytes, static_cast<size_t>(length));
+  int bodyResult = kChartOk;
+  const int failure = stream.RunGuarded(
+      [&] { bodyResult = ReadStreamBody(stream, &stream, static_cast<uint32_t>(room)); });
+  return failure != kChartOk ? failure : bodyResult;
+}
+
+int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t room) {
   // Every step below relies on a failed read not returning.
-  if (!stream.IsGuarded()) return ReadStream(stream);
+  if (!stream.IsGuarded()) return inPlace != nullptr ? kChartReadError : ReadStream(stream);
   FieldReader in(stream);
 
   // Head.
@@ -177,10 +223,13 @@ int jChart::ReadStreamBody(jInStream& stream) {
   in.Bytes(kChartHeaderBlockSize, m_headerBlock);
   const uint32_t bodySize = in.U24();
 
-  // The body: a mapping without a file when the chart asks for one, else an engine block. A
-  // body of 0 bytes still gets a block, so a loaded chart always has one.
+  // The body: in place, the room and the mapped entry made by ReadInPlace; a mapping without a
+  // file when the chart asks for one; else an engine block. A body of 0 bytes still gets a
+  // block, so a loaded chart always has one.
   const uint32_t blockSize = bodySize != 0 ? bodySize : 1;
-  if (m_mappedFile != nullptr) {
+  if (inPlace != nullptr) {
+    // the body is there already
+  } else if (m_mappedFile != nullptr) {
     void* view = m_mappedFile->Open(blockSize, nullptr, true);
     if (view == nullptr) {
       delete m_mappedFile;
@@ -192,29 +241,50 @@ int jChart::ReadStreamBody(jInStream& stream) {
     m_body = static_cast<uint8_t*>(jAlloc(blockSize, "jChart", __LINE__));
     if (m_body == nullptr) stream.Fail(kChartNoMemory);
   }
-  m_bodySize = bodySize;
-  BodyCursor body(stream, m_body, bodySize);
+  if (inPlace == nullptr) m_bodySize = bodySize;
+  // Tables are taken from the start of the body (in place: from the room before the entry).
+  BodyCursor body(stream, m_body, inPlace != nullptr ? room : bodySize);
 
-  // A table or section: its count, then its run taken from the body.
+  // The next bytes of the stream as a run of the body: copied to the body's next bytes, or, in
+  // place, referred to where they lie.
+  auto takeRun = [&](uint64_t bytes, const char* what) -> uint8_t* {
+    if (inPlace == nullptr) {
+      uint8_t* copy = body.Take(bytes, what);
+      in.Bytes(static_cast<uint32_t>(bytes), copy);
+      return copy;
+    }
+    auto* here = const_cast<uint8_t*>(inPlace->Here());
+    if (bytes > UINT32_MAX) stream.Fail(kChartBadFormat);
+    inPlace->Skip(static_cast<uint32_t>(bytes));
+    return here;
+  };
+  auto offsetOf = [&](const uint8_t* at) { return static_cast<uint32_t>(at - m_body); };
+
+  // A table: its count, then its entries taken from the body.
   auto place = [&](jChartSection section, uint32_t count, const char* what) -> uint8_t* {
     if (count == 0) return nullptr;
-    uint8_t* run = body.Take(uint64_t{count} * kChartEntrySize[section], what);
+    uint8_t* table = body.Take(uint64_t{count} * kChartEntrySize[section], what);
     m_counts[section] = count;
-    m_sections[section] = run;
-    return run;
+    m_sections[section] = table;
+    return table;
+  };
+  // A section the stream holds as it lies in the body.
+  auto placeRun = [&](jChartSection section, uint32_t count, const char* what) {
+    if (count == 0) return;
+    m_sections[section] = takeRun(uint64_t{count} * kChartEntrySize[section], what);
+    m_counts[section] = count;
   };
 
   // Records, texts and bytes.
-  if (const uint32_t count = in.U24();
-      uint8_t* run = place(kSectionRecords, count, "record section")) {
-    in.Bytes(count * 8, run);
+  placeRun(kSectionRecords, in.U24(), "record section");
+  // Texts are read as char16_t in place: a run at an odd address in the entry is copied instead.
+  if (const uint32_t count = in.U32();
+      inPlace == nullptr || (reinterpret_cast<uintptr_t>(inPlace->Here()) & 1) == 0) {
+    placeRun(kSectionTexts, count, "text section");
+  } else if (uint8_t* table = place(kSectionTexts, count, "text section")) {
+    in.Bytes(count * 2, table);  // fits: the room is below 2^32 bytes
   }
-  if (const uint32_t count = in.U32(); uint8_t* run = place(kSectionTexts, count, "text section")) {
-    in.Bytes(count * 2, run);  // fits: the body is below 2^24 bytes
-  }
-  if (const uint32_t count = in.U24(); uint8_t* run = place(kSectionBytes, count, "byte section")) {
-    in.Bytes(count, run);
-  }
+  placeRun(kSectionBytes, in.U24(), "byte section");
 
   // Projection.
   char datum[kChartDatumBytes + 1] = {};
@@ -249,9 +319,7 @@ int jChart::ReadStreamBody(jInStream& stream) {
     for (uint32_t i = 1; i < count; ++i) {
       jObjectRecord& object = objects[i];
       in.Bytes(jObjectRecord::kCountBytes, object.raw);
-      object.SetOffset(body.Offset());
-      const uint64_t size = object.DataSize();
-      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "object data"));
+      object.SetOffset(offsetOf(takeRun(object.DataSize(), "object data")));
     }
   }
 
@@ -270,8 +338,7 @@ int jChart::ReadStreamBody(jInStream& stream) {
         block.SetOffset(0);
         continue;
       }
-      block.SetOffset(body.Offset());
-      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "block data"));
+      block.SetOffset(offsetOf(takeRun(size, "block data")));
     }
   };
   readBlocks(kSectionBlocks, true, "block table");
@@ -289,9 +356,7 @@ int jChart::ReadStreamBody(jInStream& stream) {
         list.SetOffset(0);
         continue;
       }
-      list.SetOffset(body.Offset());
-      const uint64_t size = uint64_t{entries} * sizeof(jAttribute);
-      in.Bytes(static_cast<uint32_t>(size), body.Take(size, "attributes"));
+      list.SetOffset(offsetOf(takeRun(uint64_t{entries} * sizeof(jAttribute), "attributes")));
     }
   }
 
@@ -303,8 +368,9 @@ int jChart::ReadStreamBody(jInStream& stream) {
   }
 
   // What the sections leave of a generously declared body is zeroed, so the body (and a memory
-  // image written from it) holds nothing undefined.
-  if (body.Left() != 0) std::memset(body.Here(), 0, body.Left());
+  // image written from it) holds nothing undefined. In place the room is zero-filled already,
+  // and what lies between it and the entry is the file's.
+  if (inPlace == nullptr && body.Left() != 0) std::memset(body.Here(), 0, body.Left());
 
   const int result = ValidateReferences();
   if (result == kChartOk) m_storage = kChartLoaded;

@@ -94,7 +94,11 @@ void ExpectBounds(const jChartBounds& box, jPoint min, jPoint max) {
 // Everything RichChart put in, read back through the accessors.
 void ExpectRichChart(const jChart& chart) {
   ASSERT_TRUE(chart.IsLoaded());
-  EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
+  // A stored entry read in place has the room for its tables before it instead.
+  const bool inPlace = chart.MappedFile() != nullptr && chart.MappedFile()->RangeView() != nullptr;
+  if (!inPlace) {
+    EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
+  }
   EXPECT_EQ(std::memcmp(chart.HeaderBlock(), kHeaderBlock.data(), 16), 0);
 
   EXPECT_EQ(chart.RecordCount(), 1u);
@@ -279,6 +283,48 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
   jCloseArchive(archive);
 }
 
+// A stored entry is not copied: its runs stay in the archive file's pages, mapped behind the
+// tables the reader built, and the whole is the chart's body. A deflated one is read into the
+// heap as before.
+TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
+  const std::string bytes = RichChart().Build();
+  const std::u16string path = m_folder.File(u"city.dcm");
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("Catalog", "#title:City\n")
+                  .Add("city.stored", bytes, ArchiveMethod::Stored)
+                  .Add("city.deflated", bytes, ArchiveMethod::Deflated)
+                  .WriteTo(path));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  jChart stored;
+  ASSERT_EQ(stored.LoadFromArchive(archive, "city.stored", path.c_str()), kChartOk);
+  ASSERT_NE(stored.MappedFile(), nullptr);
+  EXPECT_TRUE(stored.MappedFile()->IsOpen());
+  EXPECT_FALSE(stored.MappedFile()->IsCountedView());  // not a memory image
+  const uint8_t* entry = stored.MappedFile()->RangeView();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), bytes.size()), bytes);
+  EXPECT_LE(stored.Body(), entry);
+  EXPECT_EQ(stored.Body() + stored.BodySize(), entry + bytes.size());
+  const uint8_t* objectPoints = stored.Object(1)->Points(stored);
+  EXPECT_GE(objectPoints, entry);
+  EXPECT_LT(objectPoints, entry + bytes.size());
+  EXPECT_LT(stored.Section(kSectionObjects), entry);  // a table the reader built
+  ExpectRichChart(stored);
+  // The chart stays whole when the archive goes: the mapping holds the file.
+  jCloseArchive(archive);
+  ExpectRichChart(stored);
+  stored.Close();
+  EXPECT_EQ(stored.MappedFile(), nullptr);
+
+  archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  jChart deflated;
+  ASSERT_EQ(deflated.LoadFromArchive(archive, "city.deflated", path.c_str()), kChartOk);
+  EXPECT_EQ(deflated.MappedFile(), nullptr);
+  jCloseArchive(archive);
+}
+
 // A stored chart whose bytes changed in the archive, here a point's coordinate that no check of
 // the reader can tell from a true one, is a read error rather than a chart with a wrong point.
 TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
@@ -431,10 +477,12 @@ TEST_F(ChartStreamTest, EveryCutOfAStreamIsAReadError) {
   const std::string bytes = SmallChart().Build(&layout);
   ASSERT_EQ(layout.end, bytes.size());
 
-  // The same cuts from memory, from files and from deflated archive entries.
+  // The same cuts from memory, from files and from deflated and stored archive entries.
   MapArchiveBuilder archiveBuilder;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     archiveBuilder.Add("cut" + std::to_string(cut), bytes.substr(0, cut));
+    archiveBuilder.Add("stored" + std::to_string(cut), bytes.substr(0, cut),
+                       ArchiveMethod::Stored);
   }
   const std::u16string archivePath = m_folder.File(u"cuts.dcm");
   ASSERT_TRUE(archiveBuilder.WriteTo(archivePath));
@@ -451,6 +499,10 @@ TEST_F(ChartStreamTest, EveryCutOfAStreamIsAReadError) {
     jChart fromEntry;
     EXPECT_EQ(fromEntry.LoadFromArchive(archive, ("cut" + std::to_string(cut)).c_str(),
                                         archivePath.c_str()),
+              kChartReadError);
+    jChart inPlace;
+    EXPECT_EQ(inPlace.LoadFromArchive(archive, ("stored" + std::to_string(cut)).c_str(),
+                                      archivePath.c_str()),
               kChartReadError);
     if (cut % 16 == 0) {  // files: a sample is enough, the reads are the same
       ASSERT_TRUE(platform::WriteFileAtomically(filePath, part));
@@ -638,6 +690,40 @@ TEST_F(ChartStreamTest, MutatedStreamsGiveACodeAndStayInsideTheBody) {
   EXPECT_GT(results[kChartOk], 0);
   EXPECT_GT(results[kChartBadFormat], 0);
   EXPECT_GT(results[kChartReadError], 0);
+}
+
+// The same damage in stored archive entries, which are read in place: every run the reader
+// refers to lies inside the mapped entry, and what loads can be walked.
+TEST_F(ChartStreamTest, MutatedStoredEntriesGiveACodeAndStayInsideTheBody) {
+  constexpr int kMutatedEntries = 400;
+  ChartStreamLayout layout;
+  const std::string original = RichChart().Build(&layout);
+  std::mt19937 rng(20261214);
+  MapArchiveBuilder builder;
+  for (int i = 0; i < kMutatedEntries; ++i) {
+    builder.Add("m" + std::to_string(i), Mutate(original, layout, rng), ArchiveMethod::Stored);
+  }
+  const std::u16string path = m_folder.File(u"mutated.dcm");
+  ASSERT_TRUE(builder.WriteTo(path));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  std::map<int, int> results;
+  for (int i = 0; i < kMutatedEntries; ++i) {
+    jChart chart;
+    const int result = chart.LoadFromArchive(archive, ("m" + std::to_string(i)).c_str(),
+                                             path.c_str());
+    ++results[result];
+    ASSERT_TRUE(result == kChartOk || result == kChartBadFormat || result == kChartReadError ||
+                result == kChartNoMemory || result == kChartWrongKind)
+        << "entry " << i << " gave " << result;
+    if (result == kChartOk) {
+      volatile uint64_t sink = WalkChart(chart);
+      (void)sink;
+    }
+  }
+  jCloseArchive(archive);
+  EXPECT_GT(results[kChartOk], 0);
+  EXPECT_GT(results[kChartBadFormat] + results[kChartReadError], 0);
 }
 
 }  // namespace
