@@ -19,7 +19,7 @@ TEST(InterfaceTexts, AKeyReadsThePackInTheLanguageAskedForAndAMissingOneShowsIts
             shellbase::GetUiCodePage() == 1251 ? u"Ошибка сохранения </x/bookmarks.dat>"
                                                : u"Cannot save </x/bookmarks.dat>");
   EXPECT_EQ(toolkit::InterfaceText(u"@no_such_text_here", 1252), u"no_such_text_here");
-  // shell/base reaches the same texts through the source the toolkit installed.
+  // host reaches the same texts through the source the toolkit installed.
   EXPECT_EQ(shellbase::UiText(u"@status_drawing", 1251), u"Отрисовка...");
 }
 

@@ -4,7 +4,7 @@
 // status lines), so they are read from a copy of the pack's string table of their own, loaded
 // on first use and kept while the program folder stays the same, behind its own lock; the
 // skin's CLangManager (user-interface thread only) is not touched. A key the pack lacks shows as
-// its name. Loading this file's object installs the lookup as shell/base's text source.
+// its name. Loading this file's object installs the lookup as host's text source.
 #pragma once
 
 #include <string>

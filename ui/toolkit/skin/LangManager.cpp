@@ -52,7 +52,7 @@ std::u16string Decimal(int value) {
 
 namespace {
 // Whatever uses the skin links the interface texts too, whose loading installs them as
-// shell/base's text source.
+// host's text source.
 [[maybe_unused]] std::u16string (*const g_interfaceText)(std::u16string_view, int) = &InterfaceText;
 }  // namespace
 
