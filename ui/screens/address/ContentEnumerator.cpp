@@ -56,38 +56,6 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
   }
 };
 
-// The order BuildPrefixGroups gives is that of the upper-cased texts, code unit by code unit,
-// equal texts keeping their order; so merging sorted runs, earlier runs first on ties, gives
-// the order of sorting them joined.
-void MergeSortedRuns(const toolkit::CSearchEngine& engine,
-                     const std::vector<toolkit::SearchGroup>& runs, toolkit::SearchGroup& out) {
-  std::vector<std::u16string> upper(static_cast<size_t>(engine.GetItemCount()));
-  size_t count = 0;
-  for (const toolkit::SearchGroup& run : runs) {
-    count += run.size();
-    for (const int32_t number : run) {
-      const toolkit::SearchItem* item = engine.GetItem(number);
-      if (item != nullptr && upper[number].empty()) upper[number] = platform::ToUpper(item->Text());
-    }
-  }
-  auto key = [&](int32_t number) -> std::u16string_view {
-    return number >= 0 && static_cast<size_t>(number) < upper.size() ? std::u16string_view(upper[number])
-                                                                      : std::u16string_view();
-  };
-  toolkit::SearchGroup merged;
-  merged.reserve(count);
-  std::vector<size_t> next(runs.size(), 0);
-  while (merged.size() < count) {
-    size_t best = runs.size();
-    for (size_t r = 0; r < runs.size(); ++r) {
-      if (next[r] >= runs[r].size()) continue;
-      if (best == runs.size() || key(runs[r][next[r]]) < key(runs[best][next[best]])) best = r;
-    }
-    merged.push_back(runs[best][next[best]++]);
-  }
-  out = std::move(merged);
-}
-
 }  // namespace
 
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
@@ -275,6 +243,14 @@ int CContentEnumerator::EnumItemCallback(std::u16string_view category, std::u16s
   return 1;
 }
 
+int CContentEnumerator::FillGroupCallback(std::u16string_view, std::u16string_view text,
+                                          int32_t index, void* data, void* owner,
+                                          bool byReference) {
+  const auto* fill = static_cast<const GroupFill*>(owner);
+  fill->self->InsertInto(*fill->engine, *fill->group, fill->key, text, index, data, byReference);
+  return 1;
+}
+
 void CContentEnumerator::RebuildTypeHash() {
   m_categories.clear();
   BuildTypeHash(&EnumCategoryCallback, &EnumItemCallback, this);
@@ -314,22 +290,43 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   // "total" (sorted already) and each new group, sorted, are merged rather than sorted whole.
   std::vector<toolkit::SearchGroup> runs{*engine.GetGroup(kTotalGroup, true)};
   const std::u16string_view streetWord = GetStreetWord();
+  auto listed = [&](std::u16string_view name) {
+    return (name == streetWord) ? (flags & kRefreshStreets) != 0 : (flags & kRefreshOthers) != 0;
+  };
+  // Chart objects are counted beforehand (without a radius all of them become items).
+  size_t objects = 0;
   for (const auto& [name, contentNumber] : m_categories) {
-    const bool street = name == streetWord;
-    if (!(street ? (flags & kRefreshStreets) : (flags & kRefreshOthers))) continue;
-    Enumerate(name, contentNumber, &EnumItemCallback, this);
+    const NameMap* names = contentNumber == 0 && listed(name) ? TypeNames(name) : nullptr;
+    if (names != nullptr) objects += names->size();
+  }
+  engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + objects);
+  for (const auto& [name, contentNumber] : m_categories) {
+    if (!listed(name)) continue;
     toolkit::SearchGroup& group = *engine.GetGroup(name, true);
+    // The group and its key are looked up once, not per item.
+    GroupFill fill{this, &engine, &group, engine.Groups().find(name)->first.c_str()};
+    Enumerate(name, contentNumber, &FillGroupCallback, &fill);
     engine.BuildWordIndex(group);
     engine.BuildPrefixGroups(group, 0);
     runs.push_back(group);
   }
-  MergeSortedRuns(engine, runs, *engine.GetGroup(kTotalGroup, true));
+  engine.MergePrefixGroups(runs, *engine.GetGroup(kTotalGroup, true));
+  engine.PrepareFirstKeys(kTotalGroup);
 }
 
 int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,
                                        int32_t index, void* data, bool byReference) {
   if (m_current == nullptr) m_current = &m_engine;
   toolkit::CSearchEngine& engine = *m_current;
+  toolkit::SearchGroup& group = *engine.GetGroup(category, true);
+  // The group's key in the engine's map outlives the item.
+  const char16_t* key = engine.Groups().find(category)->first.c_str();
+  return InsertInto(engine, group, key, text, index, data, byReference);
+}
+
+int32_t CContentEnumerator::InsertInto(toolkit::CSearchEngine& engine, toolkit::SearchGroup& group,
+                                       const char16_t* key, std::u16string_view text,
+                                       int32_t index, void* data, bool byReference) {
   std::u16string copy;
   const char16_t* shown = nullptr;
   // A transliterated name is a copy of its own.
@@ -341,9 +338,6 @@ int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16str
     // Texts held by reference are zero-ended arena copies; anything else is copied here.
     shown = text.data();
   }
-  toolkit::SearchGroup& group = *engine.GetGroup(category, true);
-  // The group's key in the engine's map outlives the item.
-  const char16_t* key = engine.Groups().find(category)->first.c_str();
   const int32_t number = engine.GetItemCount();
   engine.SetItem(number, toolkit::SearchItem(key, shown, index, data, byReference));
   group.push_back(number);
@@ -363,6 +357,7 @@ void CContentEnumerator::AddItem(std::u16string_view category, std::u16string_vi
   toolkit::SearchGroup& total = *m_engine.GetGroup(kTotalGroup, true);
   total.push_back(number);
   m_engine.BuildPrefixGroups(total, 0);
+  m_engine.PrepareFirstKeys(kTotalGroup);
 }
 
 void CContentEnumerator::RemoveItem(std::u16string_view category, std::u16string_view text) {
