@@ -120,22 +120,27 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
                                       void* context) {
   if (typeCallback == nullptr || itemCallback == nullptr) return 0;
   Checkpoint(u"Enum types stated");
-  // Type words in the order they were first met, and each one's arena copy.
+  // Type words in the order they were first met (arena copies); the street word is kStreet.
   std::vector<std::u16string_view> types;
-  std::unordered_map<std::u16string_view, std::u16string_view> typeKeys;
+  std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
+  constexpr uint32_t kStreet = UINT32_MAX;
   int32_t streetObjects = 0;
   const std::u16string_view streetWord = GetStreetWord();
+  // A chart has a handful of type words: the one met last is compared before any hashing.
+  std::u16string_view lastWord;
+  uint32_t lastNumber = 0;
+  bool haveLast = false;
 
   struct Named {
-    std::u16string_view type;  // arena
-    const char16_t* name;      // the chart's, until copied
+    uint32_t type;          // a number of types, or kStreet
+    const char16_t* name;   // the chart's, until copied
     int32_t feature;
   };
   std::vector<Named> named;
-  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
 
   if (const jChart* chart = GetCurrentChart()) {
     const uint32_t count = chart->FeatureCount();
+    named.reserve(count);
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
       const jFeature* feature = chart->Feature(index);
       const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
@@ -144,7 +149,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
       const uint32_t entries = attribute != nullptr ? list->Count() : 0;
       int hits = 0;
       const char16_t* name = nullptr;
-      std::u16string_view type;
+      bool typed = false;
+      uint32_t type = 0;
       for (uint32_t i = 0; i < entries && hits < kHitsOfAnObject; ++i, ++attribute) {
         switch (attribute->Key()) {
           case kKeyName:
@@ -159,38 +165,55 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             const char16_t* text = attribute->TextValue(*chart);
             if (text == nullptr) break;
             const std::u16string_view word(text);
-            if (IsStreetTypeWord(word)) {
-              type = streetWord;
-              ++streetObjects;
+            typed = !word.empty();
+            if (haveLast && word == lastWord) {
+              type = lastNumber;
+              if (type == kStreet) ++streetObjects;
               break;
             }
-            auto known = typeKeys.find(word);
-            if (known == typeKeys.end()) {
-              const std::u16string_view kept = Keep(word);
-              known = typeKeys.emplace(kept, kept).first;
-              types.push_back(kept);
+            if (IsStreetTypeWord(word)) {
+              type = kStreet;
+              ++streetObjects;
+            } else {
+              auto known = typeNumbers.find(word);
+              if (known == typeNumbers.end()) {
+                known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
+                types.push_back(known->first);
+              }
+              type = known->second;
             }
-            type = known->second;
+            lastWord = word;
+            lastNumber = type;
+            haveLast = true;
             break;
           }
           default:
             break;
         }
       }
-      if (hits != kHitsOfAnObject || name == nullptr || type.empty()) continue;
+      if (hits != kHitsOfAnObject || name == nullptr || !typed) continue;
       named.push_back({type, name, static_cast<int32_t>(index)});
-      ++featuresOfType[type];
     }
   }
 
   // Each inner map is sized once for its own kind's features (walked from the highest index
-  // down, so the lowest index of a repeated name is the one that stays).
+  // down, so the lowest index of a repeated name is the one that stays). A type word spelt as
+  // the street word shares the street's map.
+  auto wordOf = [&](uint32_t type) { return type == kStreet ? streetWord : types[type]; };
+  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
+  for (const Named& entry : named) ++featuresOfType[wordOf(entry.type)];
+  std::vector<NameMap*> maps(types.size() + 1, nullptr);  // the street's last
   for (const Named& entry : named) {
-    auto [slot, fresh] = m_typeWords.try_emplace(entry.type);
-    NameMap& names = slot->second;
-    if (fresh) {
-      names.reserve(static_cast<size_t>(featuresOfType[entry.type] * kInnerMapBucketsPerFeature));
+    NameMap*& slot = maps[entry.type == kStreet ? types.size() : entry.type];
+    if (slot == nullptr) {
+      const std::u16string_view word = wordOf(entry.type);
+      auto [made, fresh] = m_typeWords.try_emplace(word);
+      if (fresh) {
+        made->second.reserve(static_cast<size_t>(featuresOfType[word] * kInnerMapBucketsPerFeature));
+      }
+      slot = &made->second;
     }
+    NameMap& names = *slot;
     const std::u16string_view name(entry.name);
     const auto found = names.find(name);
     if (found != names.end()) {
