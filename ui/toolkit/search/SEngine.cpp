@@ -188,13 +188,13 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
     const SearchItem* item = GetItem(number);
     return item != nullptr ? item->Text() : u"";
   };
-  // Whether a's upper-cased text sorts before b's, code unit by code unit (a shorter text first).
-  auto before = [&](const char16_t* a, const char16_t* b) {
+  // a's upper-cased text against b's, code unit by code unit (a shorter text first): <0, 0, >0.
+  auto compare = [&](const char16_t* a, const char16_t* b) {
     for (;; ++a, ++b) {
       const char16_t ua = upper[*a];
       const char16_t ub = upper[*b];
-      if (ua != ub) return ua < ub;
-      if (ua == u'\0') return false;
+      if (ua != ub) return static_cast<int>(ua) - static_cast<int>(ub);
+      if (ua == u'\0') return 0;
     }
   };
   // The head of every group not used up; the heap's top is the one to take next.
@@ -204,9 +204,8 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
     size_t next;
   };
   auto later = [&](const Head& a, const Head& b) {
-    if (before(b.text, a.text)) return true;
-    if (before(a.text, b.text)) return false;
-    return a.group > b.group;
+    const int order = compare(a.text, b.text);
+    return order != 0 ? order > 0 : a.group > b.group;
   };
   std::vector<Head> heads;
   size_t count = 0;
