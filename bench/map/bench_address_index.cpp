@@ -1,16 +1,17 @@
 // The address index on three maps: the demo city at grid 30, Monaco (from the build's program
 // folder, when it was imported) and a names map of 300 000 features (mapgen --names). For each:
-// opening the index (a full rebuild, then every category) with the two steps as counters and
-// the bytes per item; typing into "total" (a first letter, the next letters, a backspace that
-// searches the whole group again, a second word, T9 digits) with the median and worst keystroke
-// as counters; the crossroads of the longest street; and a house of the largest house block,
+// opening the index (a full rebuild, then every category) with the two steps' CPU time as
+// counters and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
+// 99th percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and a house of the largest house block,
 // read again and again as the search screens do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/AddressBlocks.h"
@@ -39,10 +40,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Micros(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
+// CPU time of this thread: a step's own cost, whatever else the machine runs.
+double ThreadCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 // One opened map with its index built.
@@ -64,12 +66,12 @@ struct IndexedMap {
   }
   void Build() {
     screens::SetContentSource(&source);
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadCpuMicros();
     index.Refresh(screens::kRefreshRebuild);
-    const Clock::time_point rebuilt = Clock::now();
+    const double rebuilt = ThreadCpuMicros();
     index.Refresh(screens::kRefreshAll);
-    enumerateUs = Micros(Clock::now() - rebuilt);
-    rebuildUs = Micros(rebuilt - start);
+    enumerateUs = ThreadCpuMicros() - rebuilt;
+    rebuildUs = rebuilt - start;
   }
   jChartSet* MapSet() { return jChartSet::Of(host.context.CurrentChartSet()); }
 };
@@ -144,6 +146,38 @@ struct Keystroke {
   bool t9;
 };
 
+double Percentile(const std::vector<double>& sorted, double fraction) {
+  if (sorted.empty()) return 0.0;
+  const auto at = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(at, sorted.size() - 1)];
+}
+
+// The characters that most items of the group hold (upper-cased, or as T9 keys), most first.
+std::vector<char16_t> CommonCharacters(const toolkit::CSearchEngine& engine, toolkit::WordKind kind,
+                                       size_t count) {
+  std::vector<uint32_t> items(0x10000, 0);
+  std::vector<int32_t> seenBy(0x10000, -1);
+  const toolkit::CSearchWordArena& words = engine.Words(kind);
+  for (int32_t item = 0; item < static_cast<int32_t>(words.SlotCount()); ++item) {
+    for (const char16_t c : words.Words(item)) {
+      if (c == u'\0' || seenBy[c] == item) continue;
+      seenBy[c] = item;
+      ++items[c];
+    }
+  }
+  std::vector<char16_t> chars;
+  for (uint32_t c = 1; c < items.size(); ++c) {
+    if (items[c] > 0) chars.push_back(static_cast<char16_t>(c));
+  }
+  std::sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return items[a] > items[b]; });
+  if (chars.size() > count) chars.resize(count);
+  return chars;
+}
+
+// Typing into "total": a session of ten keys (first letter, next letters, a backspace that
+// searches the whole group again, a second word, T9 digits), then the first key of the most
+// common letters and T9 keys, each from a fresh list. Every key is timed in CPU time; the
+// counters give the median, the 99th percentile and the worst of all keys and of first keys.
 void BM_Keystrokes(benchmark::State& state, MapKind kind) {
   IndexedMap* map = MapOf(kind);
   if (map == nullptr) {
@@ -153,30 +187,54 @@ void BM_Keystrokes(benchmark::State& state, MapKind kind) {
   LoadPhoneKeypad();
   // T9 words need the keypad's map: index again with it in place.
   map->Build();
-  const std::vector<Keystroke> keys = {
+  std::vector<std::vector<Keystroke>> sessions = {{
       {"first", u"у", false},        {"next", u"ул", false},    {"next", u"ули", false},
       {"next", u"улиц", false},      {"backspace", u"ули", false},
-      {"second word", u"улица л", false}, {"second word", u"улица ле", false},
-      {"t9", u"8", true},            {"t9", u"85", true},       {"t9", u"854", true},
-  };
+      {"second_word", u"улица л", false}, {"second_word", u"улица ле", false},
+      {"first", u"8", true},         {"t9_next", u"85", true},  {"t9_next", u"854", true},
+  }};
+  toolkit::CSearchEngine& engine = map->index.GetEngine();
+  constexpr size_t kCommonLetters = 6;
+  constexpr size_t kCommonKeys = 4;
+  for (const char16_t c : CommonCharacters(engine, toolkit::WordKind::kPlain, kCommonLetters)) {
+    sessions.push_back({{"first", std::u16string(1, c), false}});
+  }
+  for (const char16_t c : CommonCharacters(engine, toolkit::WordKind::kT9, kCommonKeys)) {
+    sessions.push_back({{"first", std::u16string(1, c), true}});
+  }
   std::vector<double> times;
+  std::map<std::string_view, std::vector<double>> byLabel;
+  std::map<std::string_view, size_t> mostResults;
   for (auto _ : state) {
-    toolkit::CSearchQuery plain;
-    toolkit::CSearchQuery t9;
-    t9.SetT9(true);
-    plain.SetEngine(&map->index.GetEngine(), screens::kTotalGroup);
-    t9.SetEngine(&map->index.GetEngine(), screens::kTotalGroup);
-    for (const Keystroke& key : keys) {
-      toolkit::CSearchQuery& query = key.t9 ? t9 : plain;
-      const Clock::time_point start = Clock::now();
-      query.Search(key.text);
-      times.push_back(Micros(Clock::now() - start));
-      benchmark::DoNotOptimize(query.Results().size());
+    for (const std::vector<Keystroke>& session : sessions) {
+      toolkit::CSearchQuery plain;
+      toolkit::CSearchQuery t9;
+      t9.SetT9(true);
+      plain.SetEngine(&engine, screens::kTotalGroup);
+      t9.SetEngine(&engine, screens::kTotalGroup);
+      for (const Keystroke& key : session) {
+        toolkit::CSearchQuery& query = key.t9 ? t9 : plain;
+        const double start = ThreadCpuMicros();
+        query.Search(key.text);
+        const double spent = ThreadCpuMicros() - start;
+        times.push_back(spent);
+        byLabel[key.label].push_back(spent);
+        mostResults[key.label] = std::max(mostResults[key.label], query.Results().size());
+        benchmark::DoNotOptimize(query.Results().size());
+      }
     }
   }
   std::sort(times.begin(), times.end());
-  state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];
-  state.counters["worst_us"] = times.empty() ? 0.0 : times.back();
+  state.counters["key_median_us"] = Percentile(times, 0.5);
+  state.counters["key_p99_us"] = Percentile(times, 0.99);
+  state.counters["key_max_us"] = times.empty() ? 0.0 : times.back();
+  state.counters["keys"] = static_cast<double>(times.size());
+  for (auto& [label, spent] : byLabel) {
+    std::sort(spent.begin(), spent.end());
+    state.counters[std::string(label) + "_median_us"] = Percentile(spent, 0.5);
+    state.counters[std::string(label) + "_max_us"] = spent.back();
+    state.counters[std::string(label) + "_results"] = static_cast<double>(mostResults[label]);
+  }
 }
 
 // The street feature of the index whose objects are longest, and its name.
@@ -243,7 +301,7 @@ BENCHMARK_CAPTURE(BM_OpenIndex, democity30, MapKind::kDemoCity)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_OpenIndex, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenIndex, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Keystrokes, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Keystrokes, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Keystrokes, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(BM_FindCrossroad, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindCrossroad, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindCrossroad, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond);

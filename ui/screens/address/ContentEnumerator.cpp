@@ -57,38 +57,6 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
   }
 };
 
-// The order BuildPrefixGroups gives is that of the upper-cased texts, code unit by code unit,
-// equal texts keeping their order; so merging sorted runs, earlier runs first on ties, gives
-// the order of sorting them joined.
-void MergeSortedRuns(const toolkit::CSearchEngine& engine,
-                     const std::vector<toolkit::SearchGroup>& runs, toolkit::SearchGroup& out) {
-  std::vector<std::u16string> upper(static_cast<size_t>(engine.GetItemCount()));
-  size_t count = 0;
-  for (const toolkit::SearchGroup& run : runs) {
-    count += run.size();
-    for (const int32_t number : run) {
-      const toolkit::SearchItem* item = engine.GetItem(number);
-      if (item != nullptr && upper[number].empty()) upper[number] = platform::ToUpper(item->Text());
-    }
-  }
-  auto key = [&](int32_t number) -> std::u16string_view {
-    return number >= 0 && static_cast<size_t>(number) < upper.size() ? std::u16string_view(upper[number])
-                                                                      : std::u16string_view();
-  };
-  toolkit::SearchGroup merged;
-  merged.reserve(count);
-  std::vector<size_t> next(runs.size(), 0);
-  while (merged.size() < count) {
-    size_t best = runs.size();
-    for (size_t r = 0; r < runs.size(); ++r) {
-      if (next[r] >= runs[r].size()) continue;
-      if (best == runs.size() || key(runs[r][next[r]]) < key(runs[best][next[best]])) best = r;
-    }
-    merged.push_back(runs[best][next[best]++]);
-  }
-  out = std::move(merged);
-}
-
 }  // namespace
 
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
@@ -153,22 +121,27 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
                                       void* context) {
   if (typeCallback == nullptr || itemCallback == nullptr) return 0;
   Checkpoint(u"Enum types stated");
-  // Type words in the order they were first met, and each one's arena copy.
+  // Type words in the order they were first met (arena copies); the street word is kStreet.
   std::vector<std::u16string_view> types;
-  std::unordered_map<std::u16string_view, std::u16string_view> typeKeys;
+  std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
+  constexpr uint32_t kStreet = UINT32_MAX;
   int32_t streetObjects = 0;
   const std::u16string_view streetWord = GetStreetWord();
+  // A chart has a handful of type words: the one met last is compared before any hashing.
+  std::u16string_view lastWord;
+  uint32_t lastNumber = 0;
+  bool haveLast = false;
 
   struct Named {
-    std::u16string_view type;  // arena
-    const char16_t* name;      // the chart's, until copied
+    uint32_t type;          // a number of types, or kStreet
+    const char16_t* name;   // the chart's, until copied
     int32_t feature;
   };
   std::vector<Named> named;
-  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
 
   if (const jChart* chart = GetCurrentChart()) {
     const uint32_t count = chart->FeatureCount();
+    named.reserve(count);
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
       const jFeature* feature = chart->Feature(index);
       const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
@@ -177,7 +150,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
       const uint32_t entries = attribute != nullptr ? list->Count() : 0;
       int hits = 0;
       const char16_t* name = nullptr;
-      std::u16string_view type;
+      bool typed = false;
+      uint32_t type = 0;
       for (uint32_t i = 0; i < entries && hits < kHitsOfAnObject; ++i, ++attribute) {
         switch (attribute->Key()) {
           case jAttrKey::kStreetName:
@@ -192,38 +166,55 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             const char16_t* text = attribute->TextValue(*chart);
             if (text == nullptr) break;
             const std::u16string_view word(text);
-            if (IsStreetTypeWord(word)) {
-              type = streetWord;
-              ++streetObjects;
+            typed = !word.empty();
+            if (haveLast && word == lastWord) {
+              type = lastNumber;
+              if (type == kStreet) ++streetObjects;
               break;
             }
-            auto known = typeKeys.find(word);
-            if (known == typeKeys.end()) {
-              const std::u16string_view kept = Keep(word);
-              known = typeKeys.emplace(kept, kept).first;
-              types.push_back(kept);
+            if (IsStreetTypeWord(word)) {
+              type = kStreet;
+              ++streetObjects;
+            } else {
+              auto known = typeNumbers.find(word);
+              if (known == typeNumbers.end()) {
+                known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
+                types.push_back(known->first);
+              }
+              type = known->second;
             }
-            type = known->second;
+            lastWord = word;
+            lastNumber = type;
+            haveLast = true;
             break;
           }
           default:
             break;
         }
       }
-      if (hits != kHitsOfAnObject || name == nullptr || type.empty()) continue;
+      if (hits != kHitsOfAnObject || name == nullptr || !typed) continue;
       named.push_back({type, name, static_cast<int32_t>(index)});
-      ++featuresOfType[type];
     }
   }
 
   // Each inner map is sized once for its own kind's features (walked from the highest index
-  // down, so the lowest index of a repeated name is the one that stays).
+  // down, so the lowest index of a repeated name is the one that stays). A type word spelt as
+  // the street word shares the street's map.
+  auto wordOf = [&](uint32_t type) { return type == kStreet ? streetWord : types[type]; };
+  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
+  for (const Named& entry : named) ++featuresOfType[wordOf(entry.type)];
+  std::vector<NameMap*> maps(types.size() + 1, nullptr);  // the street's last
   for (const Named& entry : named) {
-    auto [slot, fresh] = m_typeWords.try_emplace(entry.type);
-    NameMap& names = slot->second;
-    if (fresh) {
-      names.reserve(static_cast<size_t>(featuresOfType[entry.type] * kInnerMapBucketsPerFeature));
+    NameMap*& slot = maps[entry.type == kStreet ? types.size() : entry.type];
+    if (slot == nullptr) {
+      const std::u16string_view word = wordOf(entry.type);
+      auto [made, fresh] = m_typeWords.try_emplace(word);
+      if (fresh) {
+        made->second.reserve(static_cast<size_t>(featuresOfType[word] * kInnerMapBucketsPerFeature));
+      }
+      slot = &made->second;
     }
+    NameMap& names = *slot;
     const std::u16string_view name(entry.name);
     const auto found = names.find(name);
     if (found != names.end()) {
@@ -276,6 +267,14 @@ int CContentEnumerator::EnumItemCallback(std::u16string_view category, std::u16s
   return 1;
 }
 
+int CContentEnumerator::FillGroupCallback(std::u16string_view, std::u16string_view text,
+                                          int32_t index, void* data, void* owner,
+                                          bool byReference) {
+  const auto* fill = static_cast<const GroupFill*>(owner);
+  fill->self->InsertInto(*fill->engine, *fill->group, fill->key, text, index, data, byReference);
+  return 1;
+}
+
 void CContentEnumerator::RebuildTypeHash() {
   m_categories.clear();
   BuildTypeHash(&EnumCategoryCallback, &EnumItemCallback, this);
@@ -315,22 +314,43 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   // "total" (sorted already) and each new group, sorted, are merged rather than sorted whole.
   std::vector<toolkit::SearchGroup> runs{*engine.GetGroup(kTotalGroup, true)};
   const std::u16string_view streetWord = GetStreetWord();
+  auto listed = [&](std::u16string_view name) {
+    return (name == streetWord) ? (flags & kRefreshStreets) != 0 : (flags & kRefreshOthers) != 0;
+  };
+  // Chart objects are counted beforehand (without a radius all of them become items).
+  size_t objects = 0;
   for (const auto& [name, contentNumber] : m_categories) {
-    const bool street = name == streetWord;
-    if (!(street ? (flags & kRefreshStreets) : (flags & kRefreshOthers))) continue;
-    Enumerate(name, contentNumber, &EnumItemCallback, this);
+    const NameMap* names = contentNumber == 0 && listed(name) ? TypeNames(name) : nullptr;
+    if (names != nullptr) objects += names->size();
+  }
+  engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + objects);
+  for (const auto& [name, contentNumber] : m_categories) {
+    if (!listed(name)) continue;
     toolkit::SearchGroup& group = *engine.GetGroup(name, true);
+    // The group and its key are looked up once, not per item.
+    GroupFill fill{this, &engine, &group, engine.Groups().find(name)->first.c_str()};
+    Enumerate(name, contentNumber, &FillGroupCallback, &fill);
     engine.BuildWordIndex(group);
     engine.BuildPrefixGroups(group, 0);
     runs.push_back(group);
   }
-  MergeSortedRuns(engine, runs, *engine.GetGroup(kTotalGroup, true));
+  engine.MergePrefixGroups(runs, *engine.GetGroup(kTotalGroup, true));
+  engine.PrepareFirstKeys(kTotalGroup);
 }
 
 int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,
                                        int32_t index, void* data, bool byReference) {
   if (m_current == nullptr) m_current = &m_engine;
   toolkit::CSearchEngine& engine = *m_current;
+  toolkit::SearchGroup& group = *engine.GetGroup(category, true);
+  // The group's key in the engine's map outlives the item.
+  const char16_t* key = engine.Groups().find(category)->first.c_str();
+  return InsertInto(engine, group, key, text, index, data, byReference);
+}
+
+int32_t CContentEnumerator::InsertInto(toolkit::CSearchEngine& engine, toolkit::SearchGroup& group,
+                                       const char16_t* key, std::u16string_view text,
+                                       int32_t index, void* data, bool byReference) {
   std::u16string copy;
   const char16_t* shown = nullptr;
   // A transliterated name is a copy of its own.
@@ -342,9 +362,6 @@ int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16str
     // Texts held by reference are zero-ended arena copies; anything else is copied here.
     shown = text.data();
   }
-  toolkit::SearchGroup& group = *engine.GetGroup(category, true);
-  // The group's key in the engine's map outlives the item.
-  const char16_t* key = engine.Groups().find(category)->first.c_str();
   const int32_t number = engine.GetItemCount();
   engine.SetItem(number, toolkit::SearchItem(key, shown, index, data, byReference));
   group.push_back(number);
@@ -364,6 +381,7 @@ void CContentEnumerator::AddItem(std::u16string_view category, std::u16string_vi
   toolkit::SearchGroup& total = *m_engine.GetGroup(kTotalGroup, true);
   total.push_back(number);
   m_engine.BuildPrefixGroups(total, 0);
+  m_engine.PrepareFirstKeys(kTotalGroup);
 }
 
 void CContentEnumerator::RemoveItem(std::u16string_view category, std::u16string_view text) {

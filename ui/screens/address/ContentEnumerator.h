@@ -153,6 +153,19 @@ class CContentEnumerator {
   int EnumerateObjects(std::u16string_view category, const Window* window,
                        ItemCallback itemCallback, void* context);
   std::u16string_view Keep(std::u16string_view text) { return m_arena.Copy(text); }
+  // InsertItem into a group whose key (the engine's own copy of its name) is known.
+  int32_t InsertInto(toolkit::CSearchEngine& engine, toolkit::SearchGroup& group,
+                     const char16_t* key, std::u16string_view text, int32_t index, void* data,
+                     bool byReference);
+  // What FillGroupCallback fills: one category's group of the current engine.
+  struct GroupFill {
+    CContentEnumerator* self;
+    toolkit::CSearchEngine* engine;
+    toolkit::SearchGroup* group;
+    const char16_t* key;
+  };
+  static int FillGroupCallback(std::u16string_view category, std::u16string_view text,
+                               int32_t index, void* data, void* owner, bool byReference);
   // The map set a rebuild described, and whether it had a chart then.
   struct BuiltFor {
     const jChartSet* mapSet = nullptr;

@@ -65,6 +65,7 @@ const SearchItem* CSearchEngine::GetItem(int32_t index) const {
 }
 
 void CSearchEngine::SetWords(WordKind kind, int32_t index, const CWordList& words) {
+  m_firstKeys.clear();
   (kind == WordKind::kT9 ? m_t9Words : m_plainWords).Set(index, words);
 }
 
@@ -80,6 +81,7 @@ void CSearchEngine::Clear() {
   m_plainWords.Clear();
   m_t9Words.Clear();
   m_groups.clear();
+  m_firstKeys.clear();
   m_indexed = false;
 }
 
@@ -89,6 +91,7 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   const CT9Table t9(GetT9CharMap());
   const std::vector<char16_t>& upper = UpperTable();
   log.Add(u"T9 start");
+  m_firstKeys.clear();
   size_t chars = 0;
   for (const int32_t index : group) {
     if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
@@ -178,12 +181,82 @@ void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
   for (size_t i = 0; i < entries.size(); ++i) group[i] = entries[i].index;
 }
 
+void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
+                                      SearchGroup& out) const {
+  const std::vector<char16_t>& upper = UpperTable();
+  auto text = [&](int32_t number) {
+    const SearchItem* item = GetItem(number);
+    return item != nullptr ? item->Text() : u"";
+  };
+  // a's upper-cased text against b's, code unit by code unit (a shorter text first): <0, 0, >0.
+  auto compare = [&](const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+      const char16_t ua = upper[*a];
+      const char16_t ub = upper[*b];
+      if (ua != ub) return static_cast<int>(ua) - static_cast<int>(ub);
+      if (ua == u'\0') return 0;
+    }
+  };
+  // The head of every group not used up; the heap's top is the one to take next.
+  struct Head {
+    const char16_t* text;
+    size_t group;
+    size_t next;
+  };
+  auto later = [&](const Head& a, const Head& b) {
+    const int order = compare(a.text, b.text);
+    return order != 0 ? order > 0 : a.group > b.group;
+  };
+  std::vector<Head> heads;
+  size_t count = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    count += groups[g].size();
+    if (!groups[g].empty()) heads.push_back({text(groups[g][0]), g, 0});
+  }
+  std::make_heap(heads.begin(), heads.end(), later);
+  SearchGroup merged;
+  merged.reserve(count);
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    Head& head = heads.back();
+    const SearchGroup& group = groups[head.group];
+    merged.push_back(group[head.next]);
+    if (++head.next < group.size()) {
+      head.text = text(group[head.next]);
+      std::push_heap(heads.begin(), heads.end(), later);
+    } else {
+      heads.pop_back();
+    }
+  }
+  out = std::move(merged);
+}
+
+void CSearchEngine::PrepareFirstKeys(std::u16string_view groupName) {
+  const SearchGroup* group = GetGroup(groupName, false);
+  if (group == nullptr) return;
+  auto found = m_firstKeys.find(groupName);
+  if (found == m_firstKeys.end()) found = m_firstKeys.emplace(std::u16string(groupName), CFirstKeyIndex()).first;
+  found->second.Build(*group, m_plainWords, m_t9Words);
+}
+
+const CFirstKeyIndex* CSearchEngine::FirstKeys(std::u16string_view groupName) const {
+  const auto found = m_firstKeys.find(groupName);
+  return found != m_firstKeys.end() ? &found->second : nullptr;
+}
+
+void CSearchEngine::ReserveItems(size_t count) {
+  m_items.reserve(count);
+  m_plainWords.Reserve(0, count);
+  m_t9Words.Reserve(0, count);
+}
+
 size_t CSearchEngine::MemoryBytes() const {
   size_t bytes = m_items.capacity() * sizeof(SearchItem);
   for (const SearchItem& item : m_items) bytes += item.OwnTextHeapBytes();
   for (const auto& [name, group] : m_groups) {
     bytes += name.capacity() * sizeof(char16_t) + group.capacity() * sizeof(int32_t);
   }
+  for (const auto& [name, answers] : m_firstKeys) bytes += answers.MemoryBytes();
   return bytes + m_plainWords.MemoryBytes() + m_t9Words.MemoryBytes();
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/toolkit/search/FirstKeyIndex.h"
 #include "ui/toolkit/search/SearchItem.h"
 #include "ui/toolkit/search/SearchWordArena.h"
 
@@ -56,6 +57,18 @@ class CSearchEngine {
   // Sorts the group by the first two upper-cased characters from depth on, then (at depth 0 and
   // 1) by the whole text without regard to case; equal items keep their order. Callers pass 0.
   void BuildPrefixGroups(SearchGroup& group, int32_t depth);
+  // out := the groups, each in BuildPrefixGroups' order, merged into that order; on equal texts
+  // an earlier group's item comes first, so the result is what sorting them joined would give.
+  void MergePrefixGroups(const std::vector<SearchGroup>& groups, SearchGroup& out) const;
+  // Room for this many items, so a bulk fill does not grow the arrays step by step.
+  void ReserveItems(size_t count);
+
+  // Makes the answers to every one-character text over the whole named group (both kinds), so
+  // that the first key typed into a long list need not read every item. They are dropped when
+  // word lists change and unused once the group no longer holds what it held here.
+  void PrepareFirstKeys(std::u16string_view groupName);
+  // The answers made for the named group, while the word lists they were made from stand.
+  const CFirstKeyIndex* FirstKeys(std::u16string_view groupName) const;
 
   bool IsIndexed() const { return m_indexed; }
   // Heap bytes held by items, texts, groups and word indexes, roughly.
@@ -67,6 +80,7 @@ class CSearchEngine {
   std::map<std::u16string, SearchGroup, std::less<>> m_groups;
   CSearchWordArena m_plainWords;
   CSearchWordArena m_t9Words;
+  std::map<std::u16string, CFirstKeyIndex, std::less<>> m_firstKeys;
 };
 
 }  // namespace toolkit

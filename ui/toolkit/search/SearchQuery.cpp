@@ -9,8 +9,9 @@ namespace toolkit {
 namespace {
 
 // Candidate lists of at least 1/kInOrderFraction of the items are matched in item order: the
-// word lists are then read front to back instead of jumping about in group order.
-constexpr size_t kInOrderFraction = 8;
+// word lists are then read front to back instead of jumping about in group order, which costs
+// far less than the pass over a bit per item does.
+constexpr size_t kInOrderFraction = 64;
 constexpr size_t kBitsPerWord = 64;
 
 }  // namespace
@@ -49,12 +50,23 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
   const bool narrowing = upper.starts_with(m_previousQuery);
   // Narrowing reads the results while the buckets fill, so they are replaced only at the end.
   const std::vector<int32_t>& candidates = narrowing ? m_results : *group;
-  const CSearchWordArena& table = m_engine->Words(m_t9 ? WordKind::kT9 : WordKind::kPlain);
+  const WordKind kind = m_t9 ? WordKind::kT9 : WordKind::kPlain;
+  const size_t kindIndex = m_t9 ? 1 : 0;
+  const CFirstKeyIndex* firstKeys = m_engine->FirstKeys(m_groupName);
+  // One character searched over the whole group: answered already.
+  if (firstKeys != nullptr && words.size() == 1 && words[0].size() == 1 &&
+      firstKeys->Answers(*group) && (!narrowing || candidates == *group)) {
+    const std::span<const int32_t> answer = firstKeys->Results(kindIndex, words[0][0]);
+    m_results.assign(answer.begin(), answer.end());
+    m_previousQuery = upper;
+    return 1;
+  }
+  const CSearchWordArena& table = m_engine->Words(kind);
   const size_t slots = table.SlotCount();
   for (auto& bucket : m_buckets) bucket.clear();
   // Items without word lists never match; neither do numbers outside the items.
   if (candidates.size() >= slots / kInOrderFraction) {
-    MatchInItemOrder(table, candidates, words, queryMask);
+    MatchInItemOrder(table, candidates, words, queryMask, firstKeys, kindIndex);
     for (const int32_t index : candidates) {
       if (static_cast<size_t>(index) >= slots) continue;
       const int bucket = m_itemBucket[index];
@@ -75,12 +87,18 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
 
 void CSearchQuery::MatchInItemOrder(const CSearchWordArena& table,
                                     const std::vector<int32_t>& candidates,
-                                    const std::vector<std::u16string>& words, uint64_t mask) {
+                                    const std::vector<std::u16string>& words, uint64_t mask,
+                                    const CFirstKeyIndex* firstKeys, size_t kindIndex) {
   const size_t slots = table.SlotCount();
   m_candidateBits.assign((slots + kBitsPerWord - 1) / kBitsPerWord, 0);
   for (const int32_t index : candidates) {
     const auto item = static_cast<size_t>(index);
     if (item < slots) m_candidateBits[item / kBitsPerWord] |= uint64_t{1} << (item % kBitsPerWord);
+  }
+  if (firstKeys != nullptr) {
+    // Candidates left out are not matched at all: they read as no match.
+    firstKeys->Shortlist(kindIndex, words, m_candidateBits);
+    m_itemBucket.assign(slots, -1);
   }
   table.MatchMarked(m_candidateBits, words, mask, m_itemBucket);
 }

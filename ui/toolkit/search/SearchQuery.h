@@ -39,9 +39,11 @@ class CSearchQuery {
  private:
   static constexpr size_t kBuckets = kMaxMatchOffset + 1;
 
-  // Fills m_itemBucket for every candidate, visiting the items in memory order.
+  // Fills m_itemBucket for every candidate, visiting the items in memory order; with first-key
+  // lists, candidates that lack a query character are not visited and get -1.
   void MatchInItemOrder(const CSearchWordArena& table, const std::vector<int32_t>& candidates,
-                        const std::vector<std::u16string>& words, uint64_t mask);
+                        const std::vector<std::u16string>& words, uint64_t mask,
+                        const CFirstKeyIndex* firstKeys, size_t kindIndex);
 
   std::vector<int32_t> m_results;
   CSearchEngine* m_engine = nullptr;

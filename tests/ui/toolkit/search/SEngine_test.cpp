@@ -129,3 +129,34 @@ TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// Merging sorted groups gives what sorting them joined gives, ties taken from the earlier group
+// (the address index merges its categories into "total" so).
+TEST(SearchEngine, MergedPrefixGroupsMatchSortingThemJoined) {
+  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(2000, 11);
+  for (size_t i = 0; i < 200; ++i) corpus.push_back(platform::ToUpper(corpus[i * 3]));
+  for (const char16_t* extra : {u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x"}) corpus.push_back(extra);
+  CSearchEngine engine;
+  testsupport::FillSearchEngine(engine, corpus, false);
+  mapwriter::NameCorpus random(3);
+  std::vector<SearchGroup> groups(5);
+  for (int32_t i = 0; i < static_cast<int32_t>(corpus.size()); ++i) {
+    groups[random.Below(groups.size() - 1)].push_back(i);  // the last group stays empty
+  }
+  groups[1].push_back(-1);  // a number outside the items sorts as an empty text
+  SearchGroup joined;
+  for (SearchGroup& group : groups) {
+    engine.BuildPrefixGroups(group, 0);
+    joined.insert(joined.end(), group.begin(), group.end());
+  }
+  engine.BuildPrefixGroups(joined, 0);
+  SearchGroup merged{7};
+  engine.MergePrefixGroups(groups, merged);
+  EXPECT_EQ(merged, joined);
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -235,7 +235,9 @@ std::map<char16_t, char16_t> ReferenceKeypad() {
   return map;
 }
 
-TEST(SearchQuery, TypingGivesTheReferenceResults) {
+// Typing random sequences into the engine and into ReferenceQuery side by side; with
+// prepareFirstKeys, the engine holds first-key answers for both groups.
+void TypeLikeTheReference(bool prepareFirstKeys) {
   constexpr size_t kNames = 5000;
   constexpr int kSequences = 300;
   constexpr int kStepsPerSequence = 10;
@@ -255,6 +257,11 @@ TEST(SearchQuery, TypingGivesTheReferenceResults) {
     if (random.Below(3) == 0) sub.push_back(i);
   }
   for (size_t i = sub.size(); i > 1; --i) std::swap(sub[i - 1], sub[random.Below(i)]);
+  if (prepareFirstKeys) {
+    engine.PrepareFirstKeys(u"");
+    engine.PrepareFirstKeys(u"sub");
+    ASSERT_NE(engine.FirstKeys(u"sub"), nullptr);
+  }
 
   const std::map<char16_t, char16_t> t9 = ReferenceKeypad();
   ReferenceQuery reference(names, t9);
@@ -305,6 +312,59 @@ TEST(SearchQuery, TypingGivesTheReferenceResults) {
   }
   // The sequences reach narrow, non-empty result lists often enough to mean something.
   EXPECT_GT(matchedSteps, kSequences * kStepsPerSequence / 5u);
+}
+
+TEST(SearchQuery, TypingGivesTheReferenceResults) { TypeLikeTheReference(false); }
+
+TEST(SearchQuery, TypingWithFirstKeyAnswersGivesTheReferenceResults) { TypeLikeTheReference(true); }
+
+// First-key answers stand for the group and word lists they were made from: a changed group or
+// changed word lists are searched as without them.
+TEST(SearchQuery, FirstKeyAnswersFollowChangesOfTheGroupAndWords) {
+  CSearchEngine engine;
+  // Numbers, not names: group order differs from item order, and buckets from both.
+  testsupport::FillSearchEngine(engine, {u"XNORD", u"NAB", u"ANNA", u"NOX N", u"XXXXXN"});
+  SearchGroup& group = *engine.GetGroup(u"", false);
+  group = {4, 3, 2, 1, 0};
+  engine.PrepareFirstKeys(u"");
+  ASSERT_NE(engine.FirstKeys(u""), nullptr);
+  CSearchQuery query;
+  query.SetEngine(&engine, u"");
+  query.Search(u"n");
+  EXPECT_EQ(query.Results(), (Results{3, 1, 2, 0, 4}));
+  query.Search(u"");
+  query.Search(u"o");
+  EXPECT_EQ(query.Results(), (Results{3, 0}));
+  // A candidate the answers never saw is still searched.
+  group.push_back(engine.GetItemCount());
+  engine.SetItem(engine.GetItemCount(), SearchItem(nullptr, u"ON", 5, nullptr, false));
+  query.Search(u"");
+  query.Search(u"o");
+  EXPECT_EQ(query.Results(), (Results{3, 0}));  // item 5 has no word lists yet
+  engine.BuildWordIndex({5});
+  EXPECT_EQ(engine.FirstKeys(u""), nullptr);  // new word lists drop the answers
+  query.Search(u"");
+  query.Search(u"o");
+  EXPECT_EQ(query.Results(), (Results{5, 3, 0}));
+  engine.PrepareFirstKeys(u"");
+  query.Search(u"");
+  query.Search(u"o");
+  EXPECT_EQ(query.Results(), (Results{5, 3, 0}));
+  // An item dropped from the group after the answers were made: narrowing results that still
+  // hold it keep it while it matches, a fresh search leaves it out.
+  query.Search(u"n");
+  EXPECT_EQ(query.Results(), (Results{3, 1, 2, 0, 5, 4}));
+  query.Search(u"");
+  query.Search(u"x");
+  EXPECT_EQ(query.Results(), (Results{4, 0, 3}));
+  group.erase(group.begin());  // item 4
+  query.Search(u"xn");
+  EXPECT_EQ(query.Results(), (Results{0, 4}));
+  query.Search(u"");
+  query.Search(u"n");
+  EXPECT_EQ(query.Results(), (Results{3, 1, 2, 0, 5}));
+  engine.Clear();
+  EXPECT_EQ(engine.FirstKeys(u""), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "ui/toolkit/search/FirstKeyIndex.h"
+
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+constexpr size_t kUtf16Units = 0x10000;
+constexpr size_t kBuckets = kMaxMatchOffset + 1;
+constexpr size_t kBitsPerMark = 64;
+
+// Calls visit(c, bucket) once per character of the words, at its first occurrence: bucket is its
+// offset within its word, kMaxMatchOffset or more counting alike. A word list holds its words
+// with a NUL after each; the stamp table marks the characters already met in this item.
+template <class Visit>
+void VisitFirstOccurrences(std::u16string_view words, std::vector<int32_t>& seenBy, int32_t stamp,
+                           Visit visit) {
+  int offset = 0;
+  for (const char16_t c : words) {
+    if (c == u'\0') {
+      offset = 0;
+      continue;
+    }
+    if (seenBy[c] != stamp) {
+      seenBy[c] = stamp;
+      visit(c, static_cast<size_t>(std::min(offset, kMaxMatchOffset)));
+    }
+    ++offset;
+  }
+}
+
+}  // namespace
+
+void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
+                           const CSearchWordArena& t9) {
+  m_group = group;
+  m_held.clear();
+  for (const int32_t item : group) {
+    if (item < 0) continue;
+    const auto at = static_cast<size_t>(item) / kBitsPerMark;
+    if (at >= m_held.size()) m_held.resize(at + 1, 0);
+    m_held[at] |= uint64_t{1} << (static_cast<size_t>(item) % kBitsPerMark);
+  }
+  BuildTable(group, plain, m_tables[0]);
+  BuildTable(group, t9, m_tables[1]);
+}
+
+void CFirstKeyIndex::BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
+                                Table& table) {
+  // A counting sort of (character, bucket, position in the group): counted in a first pass,
+  // placed in a second.
+  std::vector<uint32_t> counts(kUtf16Units * kBuckets + 1, 0);
+  std::vector<int32_t> seenBy(kUtf16Units, -1);
+  // Items without word lists, or outside them, never match.
+  auto listed = [&](int32_t item) { return words.WordCount(item) != kNoWordList; };
+  for (size_t at = 0; at < group.size(); ++at) {
+    if (!listed(group[at])) continue;
+    VisitFirstOccurrences(words.Words(group[at]), seenBy, static_cast<int32_t>(at),
+                          [&](char16_t c, size_t bucket) { ++counts[c * kBuckets + bucket + 1]; });
+  }
+  table.chars.clear();
+  table.starts.clear();
+  for (size_t c = 0; c < kUtf16Units; ++c) {
+    uint32_t total = 0;
+    for (size_t b = 0; b < kBuckets; ++b) total += counts[c * kBuckets + b + 1];
+    if (total == 0) continue;
+    table.chars.push_back(static_cast<char16_t>(c));
+  }
+  for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
+  // counts[k] is now where key k's items begin; a character's answer runs from its bucket 0 to
+  // the end of its bucket 4.
+  for (const char16_t c : table.chars) table.starts.push_back(counts[c * kBuckets]);
+  table.starts.push_back(counts.back());
+  table.items.assign(counts.back(), 0);
+  std::fill(seenBy.begin(), seenBy.end(), -1);
+  for (size_t at = 0; at < group.size(); ++at) {
+    const int32_t item = group[at];
+    if (!listed(item)) continue;
+    VisitFirstOccurrences(words.Words(item), seenBy, static_cast<int32_t>(at),
+                          [&](char16_t c, size_t bucket) { table.items[counts[c * kBuckets + bucket]++] = item; });
+  }
+}
+
+std::span<const int32_t> CFirstKeyIndex::Results(size_t kind, char16_t c) const {
+  const Table& table = m_tables[kind];
+  const auto found = std::lower_bound(table.chars.begin(), table.chars.end(), c);
+  if (found == table.chars.end() || *found != c) return {};
+  const auto k = static_cast<size_t>(found - table.chars.begin());
+  return std::span<const int32_t>(table.items).subspan(table.starts[k], table.starts[k + 1] - table.starts[k]);
+}
+
+void CFirstKeyIndex::Shortlist(size_t kind, const std::vector<std::u16string>& query,
+                               std::vector<uint64_t>& marks) const {
+  std::span<const int32_t> rarest;
+  bool found = false;
+  for (const std::u16string& word : query) {
+    for (const char16_t c : word) {
+      const std::span<const int32_t> items = Results(kind, c);
+      if (!found || items.size() < rarest.size()) rarest = items;
+      found = true;
+    }
+  }
+  if (!found) return;  // only empty query words: every item may match
+  std::vector<uint64_t> keep(m_held.size(), 0);
+  for (const int32_t item : rarest) {
+    keep[static_cast<size_t>(item) / kBitsPerMark] |= uint64_t{1} << (static_cast<size_t>(item) % kBitsPerMark);
+  }
+  const size_t common = std::min(marks.size(), m_held.size());
+  for (size_t i = 0; i < common; ++i) marks[i] &= keep[i] | ~m_held[i];
+}
+
+size_t CFirstKeyIndex::MemoryBytes() const {
+  size_t bytes = m_group.capacity() * sizeof(int32_t) + m_held.capacity() * sizeof(uint64_t);
+  for (const Table& table : m_tables) {
+    bytes += table.chars.capacity() * sizeof(char16_t) + table.starts.capacity() * sizeof(uint32_t) +
+             table.items.capacity() * sizeof(int32_t);
+  }
+  return bytes;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,56 @@
+// The answers to every one-character text typed into a whole group, ready before the first key.
+// A first letter matches a large share of a long list (a third of a city's names), and
+// searching it means reading every item's words; these answers turn that key into a copy.
+//
+// For one group and one word kind it lists, per character, the group's items whose words hold
+// the character, in the order a search gives them: by the offset of its first occurrence within
+// its word (4 or more alike), then in group order. Answers belong to the group's contents and
+// the word lists they were made from: the engine drops them when word lists change, and they
+// answer only while the group holds what it held when they were made.
+//
+// The same lists narrow longer searches: an item holds every character of every query word, so
+// of the items the group held, only those in the shortest list of those characters can match.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/search/SearchWordArena.h"
+
+namespace toolkit {
+
+class CFirstKeyIndex {
+ public:
+  // Answers for the group's items over the word lists of each kind (plain, T9).
+  void Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
+             const CSearchWordArena& t9);
+  // Whether the answers were made for exactly this group.
+  bool Answers(const std::vector<int32_t>& group) const { return group == m_group; }
+  // The items a search for c gives over the group (kind 0 plain, 1 T9); empty when none.
+  std::span<const int32_t> Results(size_t kind, char16_t c) const;
+  // Clears in marks (bit i % 64 of marks[i / 64] for item i) the items of the group that lack a
+  // character of the query words, going by the list of the rarest one. Items the group did not
+  // hold stay marked.
+  void Shortlist(size_t kind, const std::vector<std::u16string>& query,
+                 std::vector<uint64_t>& marks) const;
+  size_t MemoryBytes() const;
+
+ private:
+  struct Table {
+    std::vector<char16_t> chars;   // ascending
+    std::vector<uint32_t> starts;  // where each character's items begin in items, and the end
+    std::vector<int32_t> items;
+  };
+  static void BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
+                         Table& table);
+
+  std::vector<int32_t> m_group;
+  // A bit per item the group held.
+  std::vector<uint64_t> m_held;
+  std::array<Table, 2> m_tables;
+};
+
+}  // namespace toolkit
