@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/HandheldDisplay.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "tests/support/contexts/DrawContextMaps.h"
@@ -22,21 +23,13 @@
 
 namespace {
 
-constexpr int32_t kWidth = 480;
-constexpr int32_t kHeight = 640;
+constexpr int32_t kWidth = bench::kHandheldWidth;
+constexpr int32_t kHeight = bench::kHandheldHeight;
 constexpr jBox kScreen{0, 0, kWidth - 1, kHeight - 1};
-
-platform::fw::DisplayConfig Config() {
-  platform::fw::DisplayConfig config;
-  config.widthPx = kWidth;
-  config.heightPx = kHeight;
-  config.dpi = 192;
-  return config;
-}
 
 class ScreenSetup {
  public:
-  ScreenSetup() : m_display(Config()), m_context(&m_display) {
+  ScreenSetup() : m_display(bench::HandheldDisplayConfig()), m_context(&m_display) {
     m_context.SetViewSize(kWidth, kHeight);
     const std::u16string path = m_folder.File(u"democity.dcm");
     std::string error;

@@ -242,6 +242,14 @@ bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
   return true;
 }
 
+// The part of view inside part; the whole view when part covers it or misses it.
+jBox PartOfView(const jBox& view, const jBox& part) {
+  const jBox inside{std::max(view.left, part.left), std::max(view.top, part.top),
+                    std::min(view.right, part.right), std::min(view.bottom, part.bottom)};
+  if (inside.right < inside.left || inside.bottom < inside.top) return view;
+  return inside;
+}
+
 // The view's longitude span as if it were not turned. The box around a turned view is up to
 // 1.65 times wider (at 45 degrees), which would drop cells and whole sets as the view turns.
 double UnturnedLongitudeSpan(const jDrawContext& context) {
@@ -310,7 +318,7 @@ int jDrawContext::DrawView(DeviceContext dc, int32_t left, int32_t top, int32_t 
   return result;
 }
 
-int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
+int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
   double scale = Scale();
   const jBox rect = GetViewRect();
   Scene3DLibrary& library = Scene3DLibrary::Instance();
@@ -328,6 +336,9 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
   SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
   if (CameraOn()) scale *= library.IsProjectionSet() ? kTiltedScaleLibrary : kTiltedScale;
+  // Asked for a part of the flat view (a strip a scroll uncovered), the pass chooses the cells
+  // for the whole view, as a frame of it does, and extracts and paints them over the part only.
+  const jBox paint = CameraOn() ? rect : PartOfView(rect, part);
 
   jChartSet* current = jChartSet::Of(CurrentChartSet());
   if (drawingMode == kDrawCurrentChartOnly) {
@@ -339,7 +350,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
         const jContextLock maps(*this, &jContext::LockMapData);
         if (maps.Held()) drawListCache.ReleaseAll();
       }
-      DrawChartCell(current->BaseChart(), dc, rect);
+      DrawChartCell(current->BaseChart(), dc, paint);
       EndDrawingRect(nullptr);
       return 1;
     }
@@ -361,7 +372,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
   jMapTable& table = MapTable();
   if (table.count <= 0) {
-    if (current != nullptr) AttachAndDrawCell(*this, dc, *current, rect, scale, true);
+    if (current != nullptr) AttachAndDrawCell(*this, dc, *current, paint, scale, true);
   } else {
     const ViewPolygon polygon = MakeViewPolygon(*this, rect);
 
@@ -406,7 +417,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
       jMapTableEntry* entry = table.Entry(visible[k]);
       if (OpenMapFile(entry, {}) == 0) {
         if (jChartSet* mapSet = SetOf(entry)) {
-          AttachAndDrawCell(*this, dc, *mapSet, rect, scale, currentFirst);
+          AttachAndDrawCell(*this, dc, *mapSet, paint, scale, currentFirst);
         }
       }
       PlaceDeferredLabels(*this);
@@ -415,7 +426,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& /*rect*/) {
 
     // Opening a map file may have replaced the current set.
     current = jChartSet::Of(CurrentChartSet());
-    if (!currentFirst && current != nullptr) DrawChartCell(current->BaseChart(), dc, rect);
+    if (!currentFirst && current != nullptr) DrawChartCell(current->BaseChart(), dc, paint);
   }
 
   drawListCache.EndFrame();

@@ -242,6 +242,7 @@ int jScreenContext::AllocBackBuffers(DeviceContext /*dc*/, int32_t width, int32_
 }
 
 void jScreenContext::ReleaseBackBuffers() {
+  m_stripCanvas.reset();
   AdoptCanvas(0, nullptr);
   AdoptCanvas(1, nullptr);
   m_bufferWidth = 0;
@@ -339,16 +340,20 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
       SetViewChanged(false);
       const uint32_t start = GetTicks();
       PaintBackBuffer(CanvasGetDC(first), rect.left, rect.top, width, height);
+      // Without a second buffer the window is shown the first: the furniture goes into it.
+      if (Canvas(1) == nullptr && dc == nullptr) PaintFurniture(CanvasGetDC(first));
       m_lastRedrawMs.store(TicksBetween(start, GetTicks()));
     }
     if (GraphicsCanvas* second = Canvas(1)) {
       CanvasCopy(second, first);
+      PaintFurniture(CanvasGetDC(second));
     } else if (dc != nullptr) {
       const jBox part = ClampBox(rect, first->width, first->height);
       if (part.right >= part.left && part.bottom >= part.top) {
         BlitSurfaceBlock(dc, part.left, part.top, part.right - part.left + 1,
                          part.bottom - part.top + 1, CanvasGetDC(first), part.left, part.top);
       }
+      PaintFurniture(dc);
     } else {
       ShowOnWindow(nullptr, first, &rect);
     }
@@ -359,6 +364,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
     m_redraw.store(0);
     SetViewChanged(false);
     PaintBackBuffer(CanvasGetDC(window), rect.left, rect.top, width, height);
+    PaintFurniture(CanvasGetDC(window));
     PaintOverlays(dc, rect.left, rect.top, width, height);
   }
   DrawPendingCaption(dc);
@@ -369,7 +375,10 @@ void jScreenContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
   DeviceContext target = Canvas(0) != nullptr ? CanvasGetDC(Canvas(0)) : dc;
   if (target == nullptr) return;
   DrawView(target, x, y, x + width - 1, y + height - 1);
-  DrawScaleBar(*this, target);
+}
+
+void jScreenContext::PaintFurniture(DeviceContext dc) {
+  if (dc != nullptr) DrawScaleBar(*this, dc);
 }
 
 void jScreenContext::PaintOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/,

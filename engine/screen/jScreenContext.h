@@ -16,8 +16,9 @@
 //
 // One frame (Present): the buffers are made at the screen size when missing or too small; when
 // the redraw flag or the view-changed flag of the jContext part is set, the status text is shown,
-// the first buffer is cleared and painted (PaintBackBuffer) and both flags are cleared; the first
-// buffer is copied into the second and the overlays are painted over it (PaintOverlays). Showing
+// the first buffer is cleared and painted with the map (PaintBackBuffer) and both flags are
+// cleared; the first buffer is copied into the second and what stands still over the map
+// (PaintFurniture) and the overlays (PaintOverlays) are painted over the copy. Showing
 // the second buffer on the window belongs to the level above (ShowFrame), which first adds what
 // it draws over a finished frame (the GPS layer: the drag rectangle and the guidance arrow).
 //
@@ -116,8 +117,10 @@ class jScreenContext : public jDrawContext {
   // Enters the view lock when no other thread holds it (1), else 0; left with LockView(0).
   int TryLockView();
   // Shows the first buffer moved by (dx, dy) (clamped to the buffer's size) on the window, the
-  // uncovered strips in the background colour. During a pointer drag in live mode the view is
-  // moved instead and the map drawn anew into the second buffer, under LockView.
+  // uncovered strips in the background colour. During a pointer drag over the flat view (with a
+  // second buffer) the view itself moves, under LockView: the first buffer's map is moved along
+  // and only the strips that came into view are drawn (plain: no labels or symbols until the
+  // drag ends), then the frame is presented; in live mode the whole map is drawn anew instead.
   void ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) override;
   // Text conversion for drawing (ConvertText): unchanged with the interface code page 1251,
   // else through the interface language's conversion (ConvertByLanguage), unchanged when that
@@ -148,7 +151,7 @@ class jScreenContext : public jDrawContext {
   // exists and is at least that large both ways. 0 when the first cannot be made (no buffers);
   // a second that cannot be made is simply missing.
   virtual int AllocBackBuffers(DeviceContext dc, int32_t width, int32_t height);
-  // The map of the view, then the scale bar, into the first buffer (dc when there is none).
+  // The map of the view into the first buffer (dc when there is none).
   virtual void PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                                int32_t height);
   // The overlays over the finished frame: into the second buffer, else the window.
@@ -180,6 +183,11 @@ class jScreenContext : public jDrawContext {
   // What the application draws over a finished frame (scale and status elements, marker
   // buttons); nothing here.
   virtual void DrawAppOverlays(DeviceContext dc);
+  // What stands still over the map (here the scale bar; the levels above add the compass and
+  // the on-screen buttons), drawn into every frame over the copy of the first buffer, which
+  // keeps the map alone so that a drag or a zoom preview moves only the map. Without a second
+  // buffer it goes into the first buffer as it is painted.
+  virtual void PaintFurniture(DeviceContext dc);
   // The route-line overlay of the route-line editing mode: the route line (DrawRouteLine).
   virtual void DrawRouteLineOverlay(DeviceContext dc);
   // The bottom row of the navigation panel while it is shown, else -1 (here: never shown).
@@ -307,6 +315,12 @@ class jScreenContext : public jDrawContext {
   // go; null when there is no second buffer (the flags are then all that is drawn).
   DeviceContext BeginOverlays(DeviceContext dc);
   void DrawRouteEnds(DeviceContext dc);
+  // The map of the view over part only (a strip a drag uncovered), plain, into the first
+  // buffer; drawn in the strip canvas first, since the map pass draws a margin beyond it.
+  void PaintMapPart(GraphicsCanvas* first, const jBox& part);
+  // The drag step of the flat view (see ScrollBy): the view moved by the part of (dx, dy) not
+  // applied yet, the first buffer brought along, the frame presented.
+  void ScrollDraggedMap(DeviceContext dc, int32_t dx, int32_t dy);
   // Runs a resume or suspend from the power thread.
   void HandlePowerEvent(jPowerMonitor::Event event);
   // Re-opens the map sets after a resume (jPowerResume.cpp); true when a chart was rebuilt from
@@ -338,7 +352,13 @@ class jScreenContext : public jDrawContext {
   bool m_moved = false;
   jPoint m_dragStart;
   jPoint m_dragOffset;   // last offset shown
-  jPoint m_liveApplied;  // part of the offset the view already moved by (live mode)
+  jPoint m_liveApplied;  // part of the offset the view already moved by (flat view)
+  // Where the strips of a drag are drawn before they go into the first buffer; made by the
+  // first strip of a drag, freed when it ends.
+  struct CanvasDeleter {
+    void operator()(GraphicsCanvas* canvas) const;
+  };
+  std::unique_ptr<GraphicsCanvas, CanvasDeleter> m_stripCanvas;
   jDragRect m_rubberBand;
 
   // Animation.

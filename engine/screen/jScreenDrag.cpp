@@ -28,6 +28,18 @@ jPoint KeyStep(int32_t dx, int32_t dy, bool inverted) {
 int32_t MiddleX(const jBox& rect) { return Saturate((int64_t{rect.left} + rect.right + 1) / 2); }
 int32_t MiddleY(const jBox& rect) { return Saturate((int64_t{rect.top} + rect.bottom + 1) / 2); }
 
+// Moves the view by a drag step; only the first step of a drag is recorded in the view history,
+// so that going back returns to where the drag began.
+bool MoveViewBy(jScreenContext& context, int64_t stepX, int64_t stepY, bool record) {
+  const jBox view = context.jContext::GetViewRect();
+  const bool wasOn = context.HistoryEnabled();
+  if (!record) context.SetHistoryEnabled(false);
+  const bool moved = context.CenterOnScreenPoint(Saturate(MiddleX(view) - stepX),
+                                                 Saturate(MiddleY(view) - stepY));
+  context.SetHistoryEnabled(wasOn);
+  return moved;
+}
+
 }  // namespace
 
 // ---- Pointer drag ----
@@ -84,9 +96,9 @@ int jScreenContext::EndDrag(int32_t x, int32_t y) {
   }
   if (m_display != nullptr && m_display->HasCapture()) m_display->ReleaseCapture();
   m_dragging = false;
+  m_stripCanvas.reset();
   const bool liveMoved = m_liveApplied.x != 0 || m_liveApplied.y != 0;
 
-  const jBox view = jContext::GetViewRect();
   if (CameraOn()) {
     // The map point under the start goes under the end, found through the camera.
     jPoint end{x, y};
@@ -113,9 +125,12 @@ int jScreenContext::EndDrag(int32_t x, int32_t y) {
   const int64_t dy = int64_t{y} - m_dragStart.y - m_liveApplied.y;
   m_liveApplied = {0, 0};
   if (dx == 0 && dy == 0) return liveMoved ? 1 : 0;
-  const bool changed =
-      CenterOnScreenPoint(Saturate(MiddleX(view) - dx), Saturate(MiddleY(view) - dy));
+  const bool changed = MoveViewBy(*this, dx, dy, !liveMoved);
   return changed || liveMoved ? 1 : 0;
+}
+
+void jScreenContext::CanvasDeleter::operator()(GraphicsCanvas* canvas) const {
+  DestroyCanvas(canvas);
 }
 
 void jScreenContext::ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) {
@@ -126,6 +141,10 @@ void jScreenContext::ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) {
   m_dragOffset = {dx, dy};
   GraphicsCanvas* second = Canvas(1);
 
+  if (m_dragging && !CameraOn() && second != nullptr && liveDrag == 0) {
+    ScrollDraggedMap(dc, dx, dy);
+    return;
+  }
   if (liveDrag != 0 && m_dragging && !CameraOn() && second != nullptr) {
     jContextLock viewLock(*this, &jContext::LockView);
     if (!viewLock.Held()) return;
@@ -133,13 +152,14 @@ void jScreenContext::ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) {
     const int64_t stepX = int64_t{dx} - m_liveApplied.x;
     const int64_t stepY = int64_t{dy} - m_liveApplied.y;
     if (stepX != 0 || stepY != 0) {
-      CenterOnScreenPoint(Saturate(MiddleX(view) - stepX), Saturate(MiddleY(view) - stepY));
+      MoveViewBy(*this, stepX, stepY, m_liveApplied.x == 0 && m_liveApplied.y == 0);
       m_liveApplied = {dx, dy};
     }
     plainDrawing.store(1);
     CanvasClear(second, backgroundColor);
     DrawView(CanvasGetDC(second), view.left, view.top, view.right, view.bottom);
     plainDrawing.store(0);
+    PaintFurniture(CanvasGetDC(second));
     // The first buffer shows the old view now.
     m_redraw.store(1);
     ShowOnWindow(dc, second, nullptr);
@@ -149,7 +169,65 @@ void jScreenContext::ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) {
   GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
   if (target == nullptr || target == first) return;
   CopyCanvasShifted(target, first, dx, dy, backgroundColor);
+  PaintFurniture(CanvasGetDC(target));
   ShowOnWindow(dc, target, nullptr);
+}
+
+void jScreenContext::ScrollDraggedMap(DeviceContext dc, int32_t dx, int32_t dy) {
+  jContextLock viewLock(*this, &jContext::LockView);
+  if (!viewLock.Held()) return;
+  const int64_t stepX = int64_t{dx} - m_liveApplied.x;
+  const int64_t stepY = int64_t{dy} - m_liveApplied.y;
+  if (stepX == 0 && stepY == 0) return;
+  // A buffer that waits for a full repaint anyway is not worth bringing along.
+  const bool stale = m_redraw.load() != 0 || ViewChanged();
+  if (!MoveViewBy(*this, stepX, stepY, m_liveApplied.x == 0 && m_liveApplied.y == 0)) return;
+  m_liveApplied = {dx, dy};
+
+  GraphicsCanvas* first = Canvas(0);
+  const jBox view = jContext::GetViewRect();
+  const int64_t width = std::min<int64_t>(int64_t{view.right} + 1, first->width);
+  const int64_t height = std::min<int64_t>(int64_t{view.bottom} + 1, first->height);
+  if (!stale && std::llabs(stepX) < width && std::llabs(stepY) < height) {
+    const jBox area{0, 0, static_cast<int32_t>(width - 1), static_cast<int32_t>(height - 1)};
+    const int32_t sx = static_cast<int32_t>(stepX);
+    const int32_t sy = static_cast<int32_t>(stepY);
+    ScrollCanvasBlock(first, area, sx, sy);
+    // The columns that came into view, whole height; then the rows, beside those columns.
+    jBox columns = area;
+    if (sx > 0) columns.right = sx - 1;
+    if (sx < 0) columns.left = area.right + sx + 1;
+    if (sx != 0) PaintMapPart(first, columns);
+    jBox rows = area;
+    if (sx > 0) rows.left = sx;
+    if (sx < 0) rows.right = area.right + sx;
+    if (sy > 0) rows.bottom = sy - 1;
+    if (sy < 0) rows.top = area.bottom + sy + 1;
+    if (sy != 0) PaintMapPart(first, rows);
+    // The first buffer shows the moved view now.
+    SetViewChanged(false);
+  }
+  Present(dc, view);
+}
+
+void jScreenContext::PaintMapPart(GraphicsCanvas* first, const jBox& part) {
+  if (part.right < part.left || part.bottom < part.top) return;
+  if (!m_stripCanvas || m_stripCanvas->width != first->width ||
+      m_stripCanvas->height != first->height) {
+    m_stripCanvas.reset(CreateDibCanvas(GlyphFont(), first->width, first->height));
+  }
+  GraphicsCanvas* strip = m_stripCanvas.get();
+  if (strip == nullptr) {
+    CanvasFillRect(first, part.left, part.top, part.right, part.bottom, backgroundColor);
+    return;
+  }
+  CanvasFillRect(strip, part.left, part.top, part.right, part.bottom, backgroundColor);
+  // Asked for the part alone, the map pass paints it (and a margin) with the cells of the view.
+  plainDrawing.store(1);
+  DrawView(CanvasGetDC(strip), part.left, part.top, part.right, part.bottom);
+  plainDrawing.store(0);
+  BlitSurfaceBlock(CanvasGetDC(first), part.left, part.top, part.right - part.left + 1,
+                   part.bottom - part.top + 1, CanvasGetDC(strip), part.left, part.top);
 }
 
 // ---- Keys ----
@@ -204,6 +282,7 @@ int jScreenContext::ZoomPreview(DeviceContext dc, double factor) {
     if (right < width - 1) CanvasFillRect(out, right + 1, top, width - 1, bottom, backgroundColor);
     StretchCanvasBlock(out, jBox{left, top, right, bottom}, first, whole);
   }
+  PaintFurniture(CanvasGetDC(out));
   ShowOnWindow(dc, out, nullptr);
   return 1;
 }

@@ -96,6 +96,33 @@ void CopyCanvasShifted(GraphicsCanvas* dst, const GraphicsCanvas* src, int32_t d
   }
 }
 
+void ScrollCanvasBlock(GraphicsCanvas* canvas, const jBox& area, int32_t dx, int32_t dy) {
+  if (!Live(canvas)) return;
+  const int64_t left = std::max<int64_t>(area.left, 0);
+  const int64_t top = std::max<int64_t>(area.top, 0);
+  const int64_t right = std::min<int64_t>(area.right, canvas->width - 1);
+  const int64_t bottom = std::min<int64_t>(area.bottom, canvas->height - 1);
+  const int64_t width = right - left + 1;
+  const int64_t height = bottom - top + 1;
+  if (width <= 0 || height <= 0 || std::llabs(dx) >= width || std::llabs(dy) >= height) return;
+  // Rows that keep a picture, walked so that no row is overwritten before it is read.
+  const int64_t from = dy > 0 ? top : top - dy;
+  const int64_t to = dy > 0 ? bottom - dy : bottom;
+  const int64_t columns = width - std::llabs(dx);
+  const int64_t srcX = dx > 0 ? left : left - dx;
+  const int64_t dstX = srcX + dx;
+  auto move = [&](int64_t y) {
+    const uint16_t* src = CanvasRow(canvas, static_cast<int32_t>(y)) + srcX;
+    uint16_t* dst = CanvasRow(canvas, static_cast<int32_t>(y + dy)) + dstX;
+    std::memmove(dst, src, static_cast<size_t>(columns) * 2);
+  };
+  if (dy > 0) {
+    for (int64_t y = to; y >= from; --y) move(y);
+  } else {
+    for (int64_t y = from; y <= to; ++y) move(y);
+  }
+}
+
 void StretchCanvasBlock(GraphicsCanvas* dst, const jBox& dstRect, const GraphicsCanvas* src,
                         const jBox& srcRect) {
   if (!Live(dst) || !Live(src) || dst == src) return;

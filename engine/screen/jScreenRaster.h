@@ -19,6 +19,11 @@
 void CopyCanvasShifted(GraphicsCanvas* dst, const GraphicsCanvas* src, int32_t dx, int32_t dy,
                        ColorRef background);
 
+// Moves the picture inside area (corners inclusive, cut to the canvas) by (dx, dy) pixels in
+// place; what moves out of the area is dropped, and the strips it uncovers keep their old pixels
+// for the caller to draw. Nothing for a move of the area's size or more.
+void ScrollCanvasBlock(GraphicsCanvas* canvas, const jBox& area, int32_t dx, int32_t dy);
+
 // Stretches (or shrinks) the block srcRect of src over the block dstRect of dst, nearest pixel
 // (corners inclusive). Parts of either rectangle outside their canvas are left out; nothing for
 // an empty rectangle. dst and src must not be the same canvas.

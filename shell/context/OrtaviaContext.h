@@ -143,7 +143,7 @@ class OrtaviaContext : public jGPSContext {
   //   OrtaviaContextPort.cpp     resume, GPS silence, the port with the backlight, the NMEA
   //                              tick, the port-search text, the GPS pause, game input
   //   OrtaviaContext3D.cpp       Draw3DFrame, Reset3DView, the ready test
-  //   OrtaviaContextPaint.cpp    PaintBackBuffer and the on-screen buttons
+  //   OrtaviaContextPaint.cpp    PaintBackBuffer, PaintFurniture and the on-screen buttons
   //   OrtaviaContextOverlays.cpp ShowOverlays, the marker buttons, the panel bottom, the
   //                              language's conversion of map texts
   ~OrtaviaContext() override;
@@ -196,8 +196,10 @@ class OrtaviaContext : public jGPSContext {
   int AllocBackBuffers(DeviceContext dc, int32_t width, int32_t height) override {
     return Draw3DFrame(dc, width, height);
   }
+  // The map and the road-graph overlay; the buttons, scale bar and compass are the furniture.
   void PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                        int32_t height) override;
+  void PaintFurniture(DeviceContext dc) override;
   void OnResume() override;
   void OnGpsSilence(uint32_t silenceLimitMs, uint32_t lastFixMs) override;
   int OpenPort() override;

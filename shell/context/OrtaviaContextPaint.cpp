@@ -280,10 +280,14 @@ void OrtaviaContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
   DrawView(target, rect.left, rect.top, rect.right, rect.bottom);
   DrawShownRoadGraph(*this, target, rect);
   // The saved routes are drawn by the map pass and the GPS cursor over the finished frame.
-  if (drawingHold.load() != 0) return;
-  DrawScreenButtons(target);
-  DrawScaleBar(*this, target);
-  if (orienter != 0) DrawCompass(target);
+}
+
+void OrtaviaContext::PaintFurniture(DeviceContext dc) {
+  // The start-up drawing shows the map alone under the start menu.
+  if (dc == nullptr || drawingHold.load() != 0) return;
+  DrawScreenButtons(dc);
+  DrawScaleBar(*this, dc);
+  if (orienter != 0) DrawCompass(dc);
 }
 
 }  // namespace shell

@@ -1,8 +1,10 @@
 // The map view in the program's own session on the demo city (240 x 320, 96 dots per inch): the
 // map drawn under the start menu, a zoom button held for 1.2 s changing the scale once at
-// release, and a tap on the map bringing the marker buttons.
+// release, a tap on the map bringing the marker buttons, and a drag presenting the map moved
+// with every move of the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +75,18 @@ class OrtnavMapViewTest : public ::testing::Test {
     EXPECT_GE(picture.bytes.size(), 54u + 240u * 320u * 3u);
     return picture;
   }
+  // The names of the frames the run kept as presented ("0000" ...), in their order.
+  std::vector<std::string> PresentedFrames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir / "frames")) {
+      const std::string stem = entry.path().stem().string();
+      if (stem.size() == 4 && stem.find_first_not_of("0123456789") == std::string::npos) {
+        names.push_back(stem);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path m_dir;
   OrtnavOptions m_options;
@@ -126,6 +140,64 @@ TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerB
     }
   }
   EXPECT_GT(changed, total / 2);
+}
+
+TEST_F(OrtnavMapViewTest, EveryDragMovePresentsTheMapMovedByIt) {
+  // A press in the middle of the map and 40 moves of (-2, -1) each, then the release.
+  constexpr int kMoves = 40;
+  constexpr int32_t kStepX = -2;
+  constexpr int32_t kStepY = -1;
+  std::string script =
+      "await idle 3000\n"
+      "answer menu StartUp1\n"
+      "await idle 1000\n"
+      "frame before\n"
+      "press 120 160\n";
+  for (int i = 1; i <= kMoves; ++i) {
+    script += "move " + std::to_string(120 + kStepX * i) + " " + std::to_string(160 + kStepY * i) +
+              "\n";
+  }
+  script += "frame dragged\n";
+  script += "release " + std::to_string(120 + kStepX * kMoves) + " " +
+            std::to_string(160 + kStepY * kMoves) + "\n";
+  RunForScale("Drag.reg", script);
+
+  // A frame that shows the map of the frame before moved by one step: compared where neither the
+  // on-screen buttons (cells of 53 pixels along the edges, the north-up button at the top left)
+  // nor the strip that came into view (right and bottom edges) lie.
+  auto movedByOneStep = [&](const FramePicture& before, const FramePicture& after) {
+    int same = 0;
+    int total = 0;
+    for (int32_t y = 35; y < 155; ++y) {
+      for (int32_t x = 56; x < 184; ++x) {
+        ++total;
+        if (after.Pixel(x, y) == before.Pixel(x - kStepX, y - kStepY)) ++same;
+      }
+    }
+    return same * 100 >= total * 98;
+  };
+  const std::vector<std::string> names = PresentedFrames();
+  int moved = 0;
+  for (size_t i = 1; i < names.size(); ++i) {
+    if (movedByOneStep(Frame(names[i - 1]), Frame(names[i]))) ++moved;
+  }
+  EXPECT_GE(moved, 30) << names.size() << " frames kept";
+
+  // The buttons stay where they are (the GPS button, bottom middle), and the 80 columns that
+  // came into view on the right show the map, not an empty strip.
+  const FramePicture before = Frame("before");
+  const FramePicture dragged = Frame("dragged");
+  int buttonChanged = 0;
+  for (int32_t y = 275; y < 318; ++y) {
+    for (int32_t x = 100; x < 140; ++x) buttonChanged += before.Pixel(x, y) != dragged.Pixel(x, y);
+  }
+  EXPECT_EQ(buttonChanged, 0);
+  std::vector<uint32_t> colours;
+  for (int32_t y = 35; y < 155; ++y) {
+    for (int32_t x = 160; x < 186; ++x) colours.push_back(dragged.Pixel(x, y));
+  }
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 4);
 }
 
 }  // namespace

@@ -112,10 +112,11 @@ class jGPSContext : public jScreenContext {
   // Raises "NewRoute" (at most once per 5000 ms) while the automatic re-route byte is set and
   // the port state is not 0.
   void CheckAutoReroute() override;
-  // Normalises the follow byte to 1 when set, paints the map and the scale bar, then the compass
-  // when the map turns with the course ("Orienter").
+  // Normalises the follow byte to 1 when set, then paints the map.
   void PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                        int32_t height) override;
+  // The scale bar, then the compass when the map turns with the course ("Orienter").
+  void PaintFurniture(DeviceContext dc) override;
   // One frame under LockView: a pending rotation is reached in smooth steps (each painted and
   // shown), then the frame of the screen level, the drag rectangle and the guidance arrow, and
   // the finished frame is shown. Nothing while painting is suspended.

@@ -12,9 +12,11 @@ void jGPSContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int32_
                                   int32_t height) {
   if (follow.load() != 0) follow.store(1);
   jScreenContext::PaintBackBuffer(dc, x, y, width, height);
-  if (orienter == 0) return;
-  DeviceContext target = Canvas(0) != nullptr ? CanvasGetDC(Canvas(0)) : dc;
-  if (target != nullptr) DrawCompass(target);
+}
+
+void jGPSContext::PaintFurniture(DeviceContext dc) {
+  jScreenContext::PaintFurniture(dc);
+  if (orienter != 0 && dc != nullptr) DrawCompass(dc);
 }
 
 void jGPSContext::RotateAboutFollowed(double radians) {

@@ -69,26 +69,66 @@ TEST_F(ScreenDragTest, MovedOnlyBeyondATwentiethOfTheView) {
   }
 }
 
-TEST_F(ScreenDragTest, DragShowsTheBufferMovedAndThenMovesTheView) {
+TEST_F(ScreenDragTest, EachDragMoveShowsTheMapMovedWithOnlyTheUncoveredStripsDrawn) {
   double latitude = 0.0;
   double longitude = 0.0;
   ASSERT_TRUE(context->ScreenToGeo(100, 100, latitude, longitude));
+  const int overlays = context->appOverlays;
 
   ASSERT_EQ(context->BeginDrag(100, 100), 1);
   EXPECT_TRUE(display->HasCapture());
+  const int draws = context->drawViews;
   context->DragTo(130, 90);
-  // The window shows the first buffer moved by (30, -10); the uncovered strip is background.
+  // The map drawn before moved by (30, -10); the pattern marks screen pixels, so a strip drawn
+  // anew shows the pattern of its own place.
   EXPECT_EQ(display->PixelAt(50, 50), Pattern(20, 60));
-  EXPECT_EQ(display->PixelAt(29, 50), Ground());
-  EXPECT_EQ(display->PixelAt(50, 315), Ground());
-
-  EXPECT_EQ(context->EndDrag(130, 90), 1);
-  EXPECT_FALSE(display->HasCapture());
-  EXPECT_FALSE(context->Dragging());
+  EXPECT_EQ(display->PixelAt(29, 50), Pattern(29, 50));
+  EXPECT_EQ(display->PixelAt(200, 315), Pattern(200, 315));
+  // Two strips were drawn, the 30 columns on the left and the 10 rows at the bottom beside them;
+  // the frame was presented with its overlays.
+  EXPECT_EQ(context->drawViews, draws + 2);
+  EXPECT_EQ(context->lastDrawRect.left, 30);
+  EXPECT_EQ(context->lastDrawRect.top, 310);
+  EXPECT_EQ(context->lastDrawRect.right, 239);
+  EXPECT_EQ(context->lastDrawRect.bottom, 319);
+  EXPECT_GT(context->appOverlays, overlays);
+  // The view moved with the pointer.
   jPoint moved;
   ASSERT_TRUE(context->GeoToScreen(latitude, longitude, moved));
   EXPECT_NEAR(moved.x, 130, 1);
   EXPECT_NEAR(moved.y, 90, 1);
+
+  // A move of nothing new draws nothing.
+  context->DragTo(130, 90);
+  EXPECT_EQ(context->drawViews, draws + 2);
+  context->DragTo(125, 90);
+  EXPECT_EQ(context->drawViews, draws + 3);
+  EXPECT_EQ(context->lastDrawRect.left, 235);
+
+  EXPECT_EQ(context->EndDrag(125, 90), 1);
+  EXPECT_FALSE(display->HasCapture());
+  EXPECT_FALSE(context->Dragging());
+  ASSERT_TRUE(context->GeoToScreen(latitude, longitude, moved));
+  EXPECT_NEAR(moved.x, 125, 1);
+  EXPECT_NEAR(moved.y, 90, 1);
+  // The drag is one step of the view history.
+  ASSERT_TRUE(context->ViewBack());
+  ASSERT_TRUE(context->GeoToScreen(latitude, longitude, moved));
+  EXPECT_NEAR(moved.x, 100, 1);
+  EXPECT_NEAR(moved.y, 100, 1);
+}
+
+TEST_F(ScreenDragTest, ADragStepAfterARedrawRequestPaintsTheWholeMap) {
+  context->BeginDrag(100, 100);
+  context->Invalidate(1);
+  const int draws = context->drawViews;
+  context->DragTo(110, 100);
+  EXPECT_EQ(context->drawViews, draws + 1);
+  EXPECT_EQ(context->lastDrawRect.left, 0);
+  EXPECT_EQ(context->lastDrawRect.right, 239);
+  EXPECT_EQ(display->PixelAt(50, 50), Pattern(50, 50));
+  EXPECT_FALSE(context->RedrawPending());
+  context->EndDrag(110, 100);
 }
 
 TEST_F(ScreenDragTest, ATapDoesNotMoveTheView) {

@@ -46,6 +46,44 @@ TEST_F(RasterTest, ShiftedCopyFillsTheUncoveredStrips) {
   EXPECT_EQ(At(dst, 20, 20), black);
 }
 
+TEST_F(RasterTest, ScrollInPlaceMovesTheAreaAndLeavesTheRest) {
+  struct Case {
+    const char* label;
+    int32_t dx;
+    int32_t dy;
+  };
+  const Case cases[] = {{"right and down", 3, 2}, {"left and up", -4, -3},
+                        {"right and up", 5, -1},  {"left and down", -2, 6},
+                        {"across only", 7, 0},    {"down only", 0, 9}};
+  // The area leaves a border of the canvas out: it must stay as it was.
+  const jBox area{2, 3, 35, 26};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<uint16_t> before = Pixels(src);
+    ScrollCanvasBlock(src, area, c.dx, c.dy);
+    for (int32_t y = 0; y < 30; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        const bool inside = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+        const int32_t fromX = x - c.dx;
+        const int32_t fromY = y - c.dy;
+        const bool moved = inside && fromX >= area.left && fromX <= area.right &&
+                           fromY >= area.top && fromY <= area.bottom;
+        if (moved) {
+          ASSERT_EQ(At(src, x, y), before[static_cast<size_t>(fromY) * 40 + fromX])
+              << x << "," << y;
+        } else if (!inside) {
+          ASSERT_EQ(At(src, x, y), before[static_cast<size_t>(y) * 40 + x]) << x << "," << y;
+        }
+      }
+    }
+  }
+  // A move as large as the area changes nothing.
+  const std::vector<uint16_t> before = Pixels(src);
+  ScrollCanvasBlock(src, area, 34, 0);
+  ScrollCanvasBlock(src, jBox{-100, -100, 100, 100}, 0, -1000);
+  EXPECT_EQ(Pixels(src), before);
+}
+
 TEST_F(RasterTest, StretchTakesThePixelUnderEachCentre) {
   StretchCanvasBlock(dst, jBox{0, 0, 39, 29}, src, jBox{0, 0, 39, 29});
   EXPECT_EQ(Pixels(dst), Pixels(src));
