@@ -222,18 +222,17 @@ int RunPastBody(const char* what, uint32_t index, uint64_t end, uint64_t bodySiz
                       static_cast<unsigned long long>(bodySize));
 }
 
-// The first extreme index at or past count, or count when all lie below it.
-uint32_t FirstExtremeIndexPast(const uint8_t* block, uint32_t width, uint32_t count) {
+// False when an extreme index is count or more; the first such index is then left in *bad.
+bool ExtremeIndicesBelow(const uint8_t* block, uint32_t width, uint32_t count, uint32_t* bad) {
   uint32_t idx[4];
   DecodeExtremeIndices(block, width, idx);
   for (uint32_t i : idx) {
-    if (i >= count) return i;
+    if (i >= count) {
+      *bad = i;
+      return false;
+    }
   }
-  return count;
-}
-
-bool ExtremeIndicesBelow(const uint8_t* block, uint32_t width, uint32_t count) {
-  return FirstExtremeIndexPast(block, width, count) == count;
+  return true;
 }
 
 }  // namespace
@@ -278,9 +277,9 @@ int jChart::ValidateReferences() const {
     if (width != 0) {
       const uint8_t* block =
           m_body + object.Offset() + uint64_t{object.PointCount()} * object.PointStride();
-      if (!ExtremeIndicesBelow(block, width, object.PointCount())) {
-        return BadReference("extreme point index of object", i, "point %u of %u",
-                            FirstExtremeIndexPast(block, width, object.PointCount()),
+      uint32_t bad = 0;
+      if (!ExtremeIndicesBelow(block, width, object.PointCount(), &bad)) {
+        return BadReference("extreme point index of object", i, "point %u of %u", bad,
                             object.PointCount());
       }
     }
@@ -300,10 +299,10 @@ int jChart::ValidateReferences() const {
       }
     }
     const uint32_t width = block.IndexBlockWidth();
-    const uint8_t* extremes = m_body + block.Offset() + uint64_t{count} * 4;
-    if (width != 0 && !ExtremeIndicesBelow(extremes, width, count)) {
-      return BadReference("extreme entry index of block", i, "entry %u of %u",
-                          FirstExtremeIndexPast(extremes, width, count), count);
+    uint32_t bad = 0;
+    if (width != 0 &&
+        !ExtremeIndicesBelow(m_body + block.Offset() + uint64_t{count} * 4, width, count, &bad)) {
+      return BadReference("extreme entry index of block", i, "entry %u of %u", bad, count);
     }
   }
 

@@ -40,9 +40,8 @@ bool ParseText(CTinyXMLDocument& document, std::u16string_view text) {
   // Whatever the declaration says, the text is UTF-8 by now.
   document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (document.Error()) {
-    // The library's lines and columns count from 0.
-    document.SetErrorDetail("at line " + std::to_string(document.ErrorRow() + 1) + ", column " +
-                            std::to_string(document.ErrorCol() + 1));
+    document.SetErrorDetail("at line " + std::to_string(document.ErrorRow()) + ", column " +
+                            std::to_string(document.ErrorCol()));
     return false;
   }
   if (!document.RootElement()) {
@@ -154,6 +153,7 @@ bool ReadPackageXml(CTinyXMLDocument& document, jArchiveHandle package, std::str
   const uint64_t size = stream.EntryInfo().uncompressedSize;
   if (size == 0) {
     document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    document.SetErrorDetail("the entry has 0 bytes");
     return false;
   }
   if (size > kMaxSkinDocumentBytes) {
