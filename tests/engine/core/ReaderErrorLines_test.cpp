@@ -9,6 +9,7 @@
 #include "engine/core/points/jPointListFile.h"
 #include "engine/core/text/jNameValueFile.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/PointListFileBuilder.h"
 #include "tests/support/program/ErrorLogLines.h"
@@ -57,7 +58,7 @@ TEST_F(ReaderErrorLines, PointListsNameThePlaceAndTheValue) {
       {"text with another version", "2|bookmark|1251\nA|55|37\n",
        "neither a binary point list (magic 33) nor text with a valid first line (\"1|...|code "
        "page\"): \"2|bookmark|1251\""},
-      {"text with bad lines", "1|bookmark|1251\nA|55|37\nno point\nB|95|37\nC|x|y\n",
+      {"text with bad lines", "1|bookmark|1251\nA|55|37\nno point\nB|95|37\nC|-91|0\n",
        "2 lines without a valid position skipped (the first is line 4), 1 lines that are not "
        "points skipped (the first is line 3)"},
   };

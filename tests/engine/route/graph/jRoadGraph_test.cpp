@@ -263,8 +263,8 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
   EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link list inside the reserved"),
             std::string::npos);
   // The lines name the record and the value found against the limit.
-  for (const std::string found :
-       {"road feature out of range: road 1 names feature 99 of ",
+  for (const std::string& found : std::vector<std::string>{
+           "road feature out of range: road 1 names feature 99 of ",
         "road feature out of range: road 2 names feature -1 of ",
         "link count too large: 4294967280, at most ",
         "road count differs from the chart's: 0, expected " + std::to_string(n),
