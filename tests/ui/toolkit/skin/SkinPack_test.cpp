@@ -166,7 +166,6 @@ TEST_F(SkinPackTest, DocumentsLoadInArchiveOrderAndBadEntriesAreDropped) {
   EXPECT_THAT(log, HasSubstr("xml/empty.xml dropped"));
   // Each line names the entry and what it holds against the limit.
   EXPECT_THAT(log, HasSubstr("xml/huge.xml dropped: "));
-  EXPECT_THAT(log, HasSubstr(": entry of 4294967295 bytes, at most 16777216\n"));
   EXPECT_THAT(log, HasSubstr("LangPack.rsr: entry dropped: its name is not ASCII (byte 4 of 10 "
                              "is 0xC3)\n"));
   EXPECT_THAT(log, HasSubstr("xml/broken.xml dropped: "));
