@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -14,11 +15,24 @@
 namespace shellbase {
 
 namespace {
+constexpr size_t kGifSignatureBytes = 6;  // "GIF87a" or "GIF89a"
 int g_lastError = 0;
+// What the last refused image held against what a GIF must, for its line in the debug output.
+char g_lastProblem[160] = {};
 PackEntryReader g_packReader;
 
 int Fail(int code) {
   g_lastError = code;
+  g_lastProblem[0] = '\0';
+  return code;
+}
+
+__attribute__((format(printf, 2, 3))) int Fail(int code, const char* format, ...) {
+  Fail(code);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_lastProblem, sizeof g_lastProblem, format, args);
+  va_end(args);
   return code;
 }
 
@@ -33,7 +47,8 @@ int ReadPlainFile(std::u16string_view path, std::vector<uint8_t>& bytes) {
     if (size < 0) {
       result = kGifErrReadFailed;
     } else if (static_cast<uint64_t>(size) > kMaxGifBytes) {
-      result = kGifErrNoMemory;
+      result = Fail(kGifErrNoMemory, "%ld bytes, at most %llu", size,
+                    static_cast<unsigned long long>(kMaxGifBytes));
     } else {
       std::rewind(file);
       bytes.resize(static_cast<size_t>(size));
@@ -57,11 +72,14 @@ int ReadPackEntryDefault(std::u16string_view archive, std::string_view entry,
     if (!stream.IsOpen()) {
       result = kGifErrOpenFailed;
     } else if (stream.EntryInfo().uncompressedSize > kMaxGifBytes) {
-      result = kGifErrNoMemory;
+      result = Fail(kGifErrNoMemory, "entry of %llu bytes, at most %llu",
+                    static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize),
+                    static_cast<unsigned long long>(kMaxGifBytes));
     } else {
       bytes.resize(static_cast<size_t>(stream.EntryInfo().uncompressedSize));
       if (!bytes.empty() && !stream.Read(static_cast<uint32_t>(bytes.size()), bytes.data())) {
-        result = kGifErrReadFailed;
+        result = Fail(kGifErrReadFailed, "entry of %zu bytes cut short at byte %llu",
+                      bytes.size(), static_cast<unsigned long long>(stream.Position()));
       }
     }
   }
@@ -72,6 +90,18 @@ int ReadPackEntryDefault(std::u16string_view archive, std::string_view entry,
 void SetPackEntryReader(PackEntryReader reader) { g_packReader = std::move(reader); }
 
 int GetLastGifError() { return g_lastError; }
+
+const char* GifErrorText(int code) {
+  switch (code) {
+    case kGifErrOpenFailed: return "cannot be opened";
+    case kGifErrReadFailed: return "cannot be read";
+    case kGifErrNotGif: return "not a GIF";
+    case kGifErrNoMemory: return "too large";
+    default: break;
+  }
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "unknown GIF error";
+}
 
 GifDecoder::~GifDecoder() {
   if (m_file) {
@@ -90,6 +120,7 @@ int GifDecoder::Read(GifFileType* file, uint8_t* buffer, int count) {
 }
 
 std::unique_ptr<GifDecoder> OpenGif(std::u16string_view path) {
+  Fail(0);
   std::unique_ptr<GifDecoder> decoder(new (std::nothrow) GifDecoder());
   if (!decoder) {
     Fail(kGifErrNoMemory);
@@ -111,21 +142,26 @@ std::unique_ptr<GifDecoder> OpenGif(std::u16string_view path) {
     }
   }
   if (result != 0) {
-    Fail(result);
+    // A detail set while reading stays with its code.
+    if (result != g_lastError) Fail(result);
     return nullptr;
   }
-  if (decoder->m_bytes.size() < 6) {
-    Fail(kGifErrReadFailed);
+  const std::vector<uint8_t>& bytes = decoder->m_bytes;
+  if (bytes.size() < kGifSignatureBytes) {
+    Fail(kGifErrReadFailed, "%zu bytes, fewer than the %zu of a GIF signature", bytes.size(),
+         kGifSignatureBytes);
     return nullptr;
   }
-  if (std::memcmp(decoder->m_bytes.data(), "GIF", 3) != 0) {
-    Fail(kGifErrNotGif);
+  if (std::memcmp(bytes.data(), "GIF", 3) != 0) {
+    Fail(kGifErrNotGif, "starts with 0x%02X 0x%02X 0x%02X, not \"GIF\"", bytes[0], bytes[1],
+         bytes[2]);
     return nullptr;
   }
   int error = 0;
   decoder->m_file = DGifOpen(decoder.get(), &GifDecoder::Read, &error);
   if (!decoder->m_file) {
-    Fail(error != 0 ? error : kGifErrReadFailed);
+    Fail(error != 0 ? error : kGifErrReadFailed, "%s, header read to byte %zu of %zu",
+         GifErrorText(error), decoder->m_position, bytes.size());
     return nullptr;
   }
   g_lastError = 0;
@@ -133,7 +169,8 @@ std::unique_ptr<GifDecoder> OpenGif(std::u16string_view path) {
 }
 
 namespace {
-// Reads the first image: the graphic-control blocks before it give its transparent index.
+// Reads the first image: the graphic-control blocks before it give its transparent index. A
+// refusal the library did not describe gets its detail here.
 std::unique_ptr<platform::gdi::Dib8> DecodeFirstImage(GifFileType* gif) {
   int transparent = -1;
   for (;;) {
@@ -162,12 +199,13 @@ std::unique_ptr<platform::gdi::Dib8> DecodeFirstImage(GifFileType* gif) {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map || map->ColorCount <= 0) {
-      Fail(D_GIF_ERR_NO_COLOR_MAP);
+      Fail(D_GIF_ERR_NO_COLOR_MAP, "the first image has no colour map (%d colours)",
+           map ? map->ColorCount : 0);
       return nullptr;
     }
     auto dib = std::make_unique<platform::gdi::Dib8>();
     if (desc.Width <= 0 || desc.Height <= 0 || !dib->Create(desc.Width, desc.Height)) {
-      Fail(D_GIF_ERR_DATA_TOO_BIG);
+      Fail(D_GIF_ERR_DATA_TOO_BIG, "the first image is %dx%d pixels", desc.Width, desc.Height);
       return nullptr;
     }
     int colours = std::min(map->ColorCount, 256);
@@ -207,11 +245,24 @@ std::unique_ptr<platform::gdi::Dib8> DecodeFirstImage(GifFileType* gif) {
 
 std::unique_ptr<platform::gdi::Dib8> LoadGifBitmap(std::u16string_view path) {
   std::unique_ptr<GifDecoder> decoder = OpenGif(path);
-  if (!decoder) return nullptr;
+  if (!decoder) {
+    // A missing image is the caller's to report; a damaged one is named here.
+    if (g_lastProblem[0] != '\0') {
+      platform::DebugOutput(u"GIF image could not be read: " + std::u16string(path) + u": " +
+                            platform::Utf8ToUtf16(g_lastProblem));
+    }
+    return nullptr;
+  }
+  g_lastProblem[0] = '\0';
   std::unique_ptr<platform::gdi::Dib8> dib = DecodeFirstImage(decoder->File());
   if (!dib) {
     if (g_lastError == 0) g_lastError = decoder->File()->Error ? decoder->File()->Error : kGifErrReadFailed;
-    platform::DebugOutput(u"GIF image could not be read: " + std::u16string(path));
+    if (g_lastProblem[0] == '\0') {
+      std::snprintf(g_lastProblem, sizeof g_lastProblem, "%s at byte %zu of %zu",
+                    GifErrorText(g_lastError), decoder->Position(), decoder->Size());
+    }
+    platform::DebugOutput(u"GIF image could not be read: " + std::u16string(path) + u": " +
+                          platform::Utf8ToUtf16(g_lastProblem));
   }
   return dib;
 }

@@ -40,6 +40,9 @@ class GifDecoder {
   GifDecoder(const GifDecoder&) = delete;
   GifDecoder& operator=(const GifDecoder&) = delete;
   GifFileType* File() const { return m_file; }
+  // How far the decoder has read into the image's bytes, and their count.
+  size_t Position() const { return m_position; }
+  size_t Size() const { return m_bytes.size(); }
 
  private:
   friend std::unique_ptr<GifDecoder> OpenGif(std::u16string_view path);
@@ -54,5 +57,7 @@ std::unique_ptr<GifDecoder> OpenGif(std::u16string_view path);
 // The first image of the GIF, or null (GetLastGifError tells why).
 std::unique_ptr<platform::gdi::Dib8> LoadGifBitmap(std::u16string_view path);
 int GetLastGifError();
+// A short text for a code of GetLastGifError.
+const char* GifErrorText(int code);
 
 }  // namespace shellbase

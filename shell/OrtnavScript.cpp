@@ -44,7 +44,7 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
     if (w.size() >= 2 && (w[1] == "remaining" || w[1] == "moved")) {
       if (w.size() != 4) return "await " + w[1] + " needs METRES and MS";
       out.kind = w[1] == "moved" ? ScriptLineKind::AwaitMoved : ScriptLineKind::AwaitRemaining;
-      if (!Number(w[2], out.metres)) return "bad metres " + w[2];
+      if (!Number(w[2], out.metres)) return "bad metres " + w[2] + " (a whole number of metres)";
     } else if (w.size() != 3) {
       return "await needs what and MS";
     } else {
@@ -55,7 +55,8 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
     }
     const std::string& ms = w.back();
     if (!Number(ms, out.ms) || out.ms > platform::fw::kMaxInputScriptWaitMs) {
-      return "bad time " + ms;
+      return "bad time " + ms + " (from 0 to " +
+             std::to_string(platform::fw::kMaxInputScriptWaitMs) + " ms)";
     }
     return "";
   }
@@ -95,7 +96,8 @@ bool ParseOrtnavScript(std::string_view text, std::vector<ScriptLine>& lines, st
     start = end + 1;
     ++number;
     if (static_cast<size_t>(number) > platform::fw::kMaxInputScriptLines) {
-      error = "line " + std::to_string(number) + ": too many lines";
+      error = "line " + std::to_string(number) + ": too many lines (at most " +
+              std::to_string(platform::fw::kMaxInputScriptLines) + ")";
       lines.clear();
       return false;
     }

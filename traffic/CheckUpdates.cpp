@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jWideFormat.h"
 #include "platform/CancelSignal.h"
 #include "platform/Clock.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr size_t kMaxMapNameChars = 255;
 constexpr size_t kMaxLogTextBytes = 1024;
+// Bytes of a file name sent by the server that an error-log line quotes.
+constexpr size_t kLoggedNameBytes = 80;
 // The log never names the login (the history log is not a secret store).
 constexpr char16_t kHiddenLogin[] = u"***";
 
@@ -196,6 +199,8 @@ uint32_t UpdateConversation::Run(std::u16string_view firstMap, std::u16string_vi
   }
   if (reply != kReplyLoggedIn) {
     Log(u"Unknown error");
+    jErrorLogDated("update download: login reply %u, expected %u or %u", reply, kReplyLoggedIn,
+                   kReplyAccessDenied);
     return Close(holdConnection);
   }
   const std::vector<uint8_t> names = BuildMapNamesBlock(firstMap, secondMap);
@@ -236,6 +241,8 @@ void UpdateConversation::TakePackages() {
     }
     if (answer != kAnswerFile && answer != kAnswerNotice) {
       Log(u"Unknown answer");
+      jErrorLogDated("update download: answer %u, expected %u, %u or %u", answer, kAnswerFile,
+                     kAnswerNotice, kAnswerDone);
       return;
     }
     bool leaveAfter = false;
@@ -244,8 +251,11 @@ void UpdateConversation::TakePackages() {
       leaveAfter = true;
     }
     CFilePackage package;
-    if (!m_connection.ReceiveObject(package)) {
+    std::string problem;
+    if (!m_connection.ReceiveObject(package, &problem)) {
       Log(u"Read failed [4]");
+      jErrorLogDated("update download: package after answer %u refused: %s", answer,
+                     problem.c_str());
       return;
     }
     if (answer == kAnswerFile) {
@@ -268,10 +278,17 @@ void UpdateConversation::TakeFile(const CFilePackage& package) {
   const std::u16string text = FormatW(u"Save file \"%s\"", (folder + stored).c_str());
   const platform::LocalDateTime now = platform::LocalNow();
   std::string reason;
-  if (!StoreReceivedFile(folder, package, stored, &reason)) {
+  // The name is the server's: quoted, cut and without control characters. A file's own reader
+  // names what it found wrong under the subject; else the reason follows here.
+  const std::string name = jLogQuote(platform::Utf16ToUtf8(package.name), kLoggedNameBytes);
+  bool kept = false;
+  {
+    jErrorLogSubject subject("update download: file \"%s\" not stored", name.c_str());
+    kept = StoreReceivedFile(folder, package, stored, &reason);
+    if (!kept && !subject.Logged()) jErrorLogDated("%s", reason.c_str());
+  }
+  if (!kept) {
     Log(text, u" - failed");
-    jErrorLogDated("update download: file \"%s\" not stored: %s",
-                   platform::Utf16ToUtf8(package.name).c_str(), reason.c_str());
     return;
   }
   if (!SendU16(kWordPackageTaken)) Log(u"Send failed [4]");

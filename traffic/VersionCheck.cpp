@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "platform/fw/Application.h"
@@ -105,7 +107,14 @@ VersionReply ParseVersionReply(std::string_view reply) {
   }
   VersionReply parsed;
   int result = 0;
-  if (fields.size() <= kReplyResultField || !ParseWholeNumber(fields[kReplyResultField], &result)) {
+  if (fields.size() <= kReplyResultField) {
+    parsed.problem = std::to_string(fields.size()) + " fields, the result code is field " +
+                     std::to_string(kReplyResultField + 1);
+    return parsed;
+  }
+  if (!ParseWholeNumber(fields[kReplyResultField], &result)) {
+    parsed.problem = "the result code (field " + std::to_string(kReplyResultField + 1) +
+                     ") is not a number: \"" + jLogQuote(fields[kReplyResultField]) + "\"";
     return parsed;
   }
   parsed.result = result;
@@ -141,6 +150,10 @@ int VersionCheckRequest(std::u16string& versionText, std::u16string& linkText,
   if (PostForm(url.c_str(), form.c_str(), &reply, environment.limits) != kPostFormOk) return kVersionCheckFailed;
 
   const VersionReply parsed = ParseVersionReply(reply);
+  if (!parsed.problem.empty()) {
+    jErrorLogDated("version check: reply of %zu bytes refused: %s", reply.size(),
+                   parsed.problem.c_str());
+  }
   versionText = platform::Utf8ToUtf16(parsed.versionText);
   linkText = platform::Utf8ToUtf16(parsed.linkText);
   return parsed.result;

@@ -1,7 +1,8 @@
 // The program version check: a signed form describing this installation is posted to the
 // partner's data service, and its reply gives a result code and two texts. The shell reads
 // 0 as "a newer version is available" and 1 as "a newer version is required"; -1 means the
-// exchange failed. Nothing is logged here.
+// exchange failed. A reply without a result code gets one error-log line (its size and the
+// field found; never the server's address, which may carry a login).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,7 @@ struct VersionReply {
   int result = kVersionReplyNothing;
   std::string versionText;  // field 1, for results 0 and 1 only
   std::string linkText;     // field 6, for results 0 and 1 only
+  std::string problem;      // why a reply without a result code was refused; empty otherwise
 };
 // Fields split on '|' with empty ones skipped; the text ends at its end or at a NUL.
 VersionReply ParseVersionReply(std::string_view reply);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -68,7 +69,7 @@ void FreeFontBlocks(BitmapFont* font) {
 // Reads from the file, never past its end: every read is whole or fails.
 class FontReader {
  public:
-  FontReader(std::FILE* file, int64_t size) : m_file(file), m_remaining(size) {}
+  FontReader(std::FILE* file, int64_t size) : m_file(file), m_size(size), m_remaining(size) {}
   bool Read(void* destination, uint64_t bytes) {
     if (bytes > static_cast<uint64_t>(m_remaining)) return false;
     if (bytes != 0 && std::fread(destination, 1, bytes, m_file) != bytes) return false;
@@ -76,78 +77,122 @@ class FontReader {
     return true;
   }
   bool Fits(uint64_t bytes) const { return bytes <= static_cast<uint64_t>(m_remaining); }
+  // Where the next read starts, and the file's size, for the refusal's line.
+  long long Offset() const { return m_size - m_remaining; }
+  long long Size() const { return m_size; }
 
  private:
   std::FILE* m_file;
+  int64_t m_size;
   int64_t m_remaining;
 };
 
-// Allocates and reads a table of count entries; null (and a reason) when the file is too
+// Why a font file was refused, with the values found: empty while none.
+struct FontFault {
+  char text[200] = {};
+  explicit operator bool() const { return text[0] != '\0'; }
+};
+
+// Fills fault (a first fault is kept); always false, for the caller to return.
+__attribute__((format(printf, 2, 3))) bool Refuse(FontFault& fault, const char* format, ...) {
+  if (fault) return false;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(fault.text, sizeof fault.text, format, args);
+  va_end(args);
+  return false;
+}
+
+// Allocates and reads a table of count entries; null (and the fault) when the file is too
 // short for it or memory runs out.
 template <class T>
-T* ReadTable(FontReader& reader, uint64_t count, const char** reason) {
+T* ReadTable(FontReader& reader, const char* what, uint64_t count, FontFault& fault) {
   const uint64_t bytes = count * sizeof(T);
   if (!reader.Fits(bytes) || bytes > std::numeric_limits<uint32_t>::max()) {
-    *reason = "a table runs past the end of the file";
+    Refuse(fault, "the %s of %llu bytes at byte %lld runs past the end of the file (%lld bytes)",
+           what, static_cast<unsigned long long>(bytes), reader.Offset(), reader.Size());
     return nullptr;
   }
   // An empty table still gets a block, so every face table pointer is valid.
   T* table = static_cast<T*>(
       jAlloc(static_cast<uint32_t>(std::max<uint64_t>(bytes, sizeof(T))), kTextAllocTag, __LINE__));
   if (!table) {
-    *reason = "out of memory";
+    Refuse(fault, "out of memory for the %s of %llu bytes", what,
+           static_cast<unsigned long long>(bytes));
     return nullptr;
   }
   if (!reader.Read(table, bytes)) {
     FreeBlock(table);
-    *reason = "a table runs past the end of the file";
+    Refuse(fault, "the %s at byte %lld cannot be read", what, reader.Offset());
     return nullptr;
   }
   return table;
 }
 
-const char* CheckFaceHeader(const OafFaceHeader& header) {
+bool CheckFaceHeader(const OafFaceHeader& header, FontFault& fault) {
   if (std::find(std::begin(header.name), std::end(header.name), u'\0') == std::end(header.name)) {
-    return "a face name is not terminated";
+    return Refuse(fault, "the face name is not terminated within %zu units",
+                  std::size(header.name));
   }
-  if (header.variantCount == 0) return "a face has no variants";
-  if (header.glyphCount == 0) return "a face has no glyphs";
-  for (uint8_t variant : header.variantOfStyle) {
-    if (variant >= header.variantCount) return "a style names a variant that is not stored";
+  if (header.variantCount == 0) return Refuse(fault, "the face has no variants");
+  if (header.glyphCount == 0) return Refuse(fault, "the face has no glyphs");
+  for (size_t style = 0; style < std::size(header.variantOfStyle); ++style) {
+    const uint8_t variant = header.variantOfStyle[style];
+    if (variant >= header.variantCount) {
+      return Refuse(fault, "style %zu names variant %u of %u", style, variant,
+                    header.variantCount);
+    }
   }
-  return nullptr;
+  return true;
 }
 
-const char* CheckFaceTables(const BitmapFace& face) {
+bool CheckFaceTables(const BitmapFace& face, FontFault& fault) {
   const OafFaceHeader& h = face.header;
   for (uint32_t c = 0; c < h.mapLength; ++c) {
-    if (face.charMap[c] >= h.glyphCount) return "a character maps to a glyph that is not stored";
+    if (face.charMap[c] >= h.glyphCount) {
+      return Refuse(fault, "character %u maps to glyph %u of %u", c, face.charMap[c],
+                    h.glyphCount);
+    }
   }
   const uint64_t entries = uint64_t{h.variantCount} * h.glyphCount;
   for (uint64_t i = 0; i < entries; ++i) {
-    if (face.offsets[i] > face.offsets[i + 1]) return "outline offsets decrease";
+    if (face.offsets[i] > face.offsets[i + 1]) {
+      return Refuse(fault, "outline offset %llu is %u, below the one before (%u)",
+                    static_cast<unsigned long long>(i + 1), face.offsets[i + 1], face.offsets[i]);
+    }
   }
   if (2 * uint64_t{face.offsets[entries]} > h.dataWords) {
-    return "outline offsets run past the outline data";
+    return Refuse(fault, "outline offsets run past the outline data: %u points, %u words",
+                  face.offsets[entries], h.dataWords);
   }
-  return nullptr;
+  return true;
 }
 
-// Reads one face into a zeroed record; a reason on failure (the record's tables are then
+// Reads one face into a zeroed record; false with the fault (the record's tables are then
 // whatever was read, for the caller to free).
-const char* ReadFace(FontReader& reader, BitmapFace& face) {
+bool ReadFace(FontReader& reader, int index, BitmapFace& face, FontFault& fault) {
   uint8_t bytes[kOafFaceHeaderBytes];
-  if (!reader.Read(bytes, sizeof(bytes))) return "a face header is cut short";
+  const long long headerAt = reader.Offset();
+  if (!reader.Read(bytes, sizeof(bytes))) {
+    return Refuse(fault, "face %d: the header at byte %lld is cut short (%lld bytes)", index,
+                  headerAt, reader.Size());
+  }
   face.header = ReadOafFaceHeader(bytes);
-  if (const char* reason = CheckFaceHeader(face.header)) return reason;
   const OafFaceHeader& h = face.header;
   const uint64_t entries = uint64_t{h.variantCount} * h.glyphCount;
-  const char* reason = nullptr;
-  if (!(face.charMap = ReadTable<uint16_t>(reader, h.mapLength, &reason))) return reason;
-  if (!(face.widths = ReadTable<int16_t>(reader, entries, &reason))) return reason;
-  if (!(face.offsets = ReadTable<uint32_t>(reader, entries + 1, &reason))) return reason;
-  if (!(face.outline = ReadTable<uint16_t>(reader, h.dataWords, &reason))) return reason;
-  return CheckFaceTables(face);
+  FontFault inner;
+  const bool read = CheckFaceHeader(h, inner) &&
+                    (face.charMap = ReadTable<uint16_t>(reader, "character map", h.mapLength,
+                                                        inner)) != nullptr &&
+                    (face.widths = ReadTable<int16_t>(reader, "width table", entries, inner)) !=
+                        nullptr &&
+                    (face.offsets = ReadTable<uint32_t>(reader, "offset table", entries + 1,
+                                                        inner)) != nullptr &&
+                    (face.outline = ReadTable<uint16_t>(reader, "outline data", h.dataWords,
+                                                        inner)) != nullptr &&
+                    CheckFaceTables(face, inner);
+  if (!read) return Refuse(fault, "face %d (header at byte %lld): %s", index, headerAt, inner.text);
+  return true;
 }
 
 void ReportBadFont(const char16_t* fileName, const char* reason) {
@@ -569,19 +614,20 @@ BitmapFont* LoadBitmapFont(const char16_t* fileName) {
   if (headerBytes != kOafFaceHeaderBytes) {
     std::fclose(file);
     platform::DebugOutput("Invalid font file version.\n");
-    jErrorLog("font file %s refused: face header size %u", platform::Utf16ToUtf8(fileName).c_str(),
-              static_cast<unsigned>(headerBytes));
+    jErrorLog("font file %s refused: face header size %u, expected %u",
+              platform::Utf16ToUtf8(fileName).c_str(), static_cast<unsigned>(headerBytes),
+              static_cast<unsigned>(kOafFaceHeaderBytes));
     return nullptr;
   }
   uint8_t faceCount = 0;
-  const char* reason = nullptr;
+  FontFault fault;
   if (!reader.Read(&faceCount, 1)) {
-    reason = "the face count is missing";
+    Refuse(fault, "the face count is missing (%lld bytes)", reader.Size());
   } else if (faceCount == 0) {
-    reason = "the file holds no face";
+    Refuse(fault, "the file holds no face");
   }
   BitmapFont* font = nullptr;
-  if (!reason) {
+  if (!fault) {
     font = static_cast<BitmapFont*>(jCalloc(1, sizeof(BitmapFont), kTextAllocTag, __LINE__));
     if (font) {
       font->tag = kBitmapFontTag;
@@ -589,13 +635,13 @@ BitmapFont* LoadBitmapFont(const char16_t* fileName) {
       font->faces =
           static_cast<BitmapFace*>(jCalloc(faceCount, sizeof(BitmapFace), kTextAllocTag, __LINE__));
     }
-    if (!font || !font->faces) reason = "out of memory";
+    if (!font || !font->faces) Refuse(fault, "out of memory for %u faces", faceCount);
   }
-  for (int i = 0; !reason && i < faceCount; ++i) reason = ReadFace(reader, font->faces[i]);
+  for (int i = 0; !fault && i < faceCount; ++i) ReadFace(reader, i, font->faces[i], fault);
   std::fclose(file);
-  if (reason) {
+  if (fault) {
     FreeFontBlocks(font);
-    ReportBadFont(fileName, reason);
+    ReportBadFont(fileName, fault.text);
     return nullptr;
   }
   return font;

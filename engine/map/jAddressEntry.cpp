@@ -57,8 +57,10 @@ bool jAddressRecord::Read(jChartSet& mapSet, int32_t streetFeature) {
   if (size == 0) return false;
   const auto needed = static_cast<uint32_t>(-static_cast<int64_t>(size));
   if (needed > kMaxRecordBytes) {
-    jErrorLogDated("address record of street %d: %u bytes is beyond any street",
-                   static_cast<int>(streetFeature), static_cast<unsigned>(needed));
+    jErrorLogDated("address record of street %d in %s: %u bytes is beyond any street (at most %u)",
+                   static_cast<int>(streetFeature),
+                   jArchivePathForLog(mapSet.Archive()).c_str(), static_cast<unsigned>(needed),
+                   static_cast<unsigned>(kMaxRecordBytes));
     return false;
   }
   m_heap = static_cast<uint8_t*>(jAlloc(needed + 1, __FILE__, __LINE__));

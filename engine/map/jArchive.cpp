@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 
 #include "platform/files/File.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ std::unordered_map<jArchiveHandle, EntryIndex> g_indexes;
 // The file of each open archive, for jReadArchiveFile. The unzip library reads it through the
 // stdio functions below, so that the file is the engine's own and not hidden inside the library.
 std::unordered_map<jArchiveHandle, std::FILE*> g_files;  // under g_indexMutex
+// The UTF-8 path each open archive was opened from, for the lines that refuse its entries.
+std::unordered_map<jArchiveHandle, std::string> g_paths;  // under g_indexMutex
 
 // The "path" handed to the library is the file already opened.
 voidpf ZCALLBACK OpenGiven(voidpf, const void* file, int) { return const_cast<void*>(file); }
@@ -92,6 +96,11 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
   if (archive != nullptr) {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     g_files[archive] = file;
+    try {
+      g_paths[archive] = platform::Utf16ToUtf8(path);
+    } catch (const std::bad_alloc&) {
+      // The archive works without; its log lines then name no file.
+    }
   }
   return archive;
 }
@@ -102,6 +111,7 @@ void jCloseArchive(jArchiveHandle archive) {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     g_indexes.erase(archive);
     g_files.erase(archive);
+    g_paths.erase(archive);
   }
   unzClose(archive);
 }
@@ -111,6 +121,17 @@ std::FILE* jArchiveFile(jArchiveHandle archive) {
   std::lock_guard<std::mutex> lock(g_indexMutex);
   const auto found = g_files.find(archive);
   return found != g_files.end() ? found->second : nullptr;
+}
+
+std::string jArchivePathForLog(jArchiveHandle archive) {
+  if (archive == nullptr) return {};
+  try {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    const auto found = g_paths.find(archive);
+    return found != g_paths.end() ? found->second : std::string();
+  } catch (...) {
+    return {};
+  }
 }
 
 bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, size_t count) {

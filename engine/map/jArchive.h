@@ -43,6 +43,8 @@ bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, siz
 std::FILE* jArchiveFile(jArchiveHandle archive);
 // Accepts null.
 void jCloseArchive(jArchiveHandle archive);
+// The path the archive was opened from (UTF-8), for log lines; empty when unknown.
+std::string jArchivePathForLog(jArchiveHandle archive);
 // Makes the entry whose name equals name (ASCII letters compared without regard to case) the
 // current entry. False when there is none; the current entry is then unchanged.
 bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name);

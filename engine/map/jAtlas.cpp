@@ -283,7 +283,13 @@ int LoadAtlas(jContext& context) {
   const std::u16string path = context.GetModulePath(kAtlasFileName);
   const std::u16string folder = WholeFolder(context.GetModulePath(u""));
   const int64_t size = platform::FileSize(path);
-  if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) return 0;
+  if (size < 0) return 0;  // no atlas yet
+  if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) {
+    jErrorLogDated("bad atlas %s: %lld bytes, from %lld to %lld", platform::Utf16ToUtf8(path).c_str(),
+                   static_cast<long long>(size), static_cast<long long>(kAtlasHeaderBytes),
+                   static_cast<long long>(kMaxAtlasBytes));
+    return 0;
+  }
   std::string bytes;
   try {
     if (!platform::ReadWholeFile(path, bytes)) return 0;
@@ -297,6 +303,8 @@ int LoadAtlas(jContext& context) {
   int32_t currentIndex = 0;
   if (!reader.ReadU32(&magic) || magic != kAtlasMagic || !reader.ReadU32(&count) ||
       !reader.ReadI32(&currentIndex)) {
+    jErrorLogDated("bad atlas %s: magic 0x%08X, expected 0x%08X", platform::Utf16ToUtf8(path).c_str(),
+                   magic, static_cast<unsigned>(kAtlasMagic));
     return 0;
   }
   if (count > reader.Remaining() / kAtlasEntryHeadBytes) {
@@ -319,6 +327,7 @@ int LoadAtlas(jContext& context) {
   }
   for (uint32_t i = 0; i < count; ++i) jCoverage::FreeRing(entries[i]);  // empty boxes
   for (uint32_t i = 0; i < count; ++i) {
+    const size_t entryAt = reader.Offset();
     bool read = false;
     try {
       read = ReadEntry(reader, entries[i], texts[i], folder);
@@ -326,7 +335,8 @@ int LoadAtlas(jContext& context) {
       read = false;
     }
     if (!read) {
-      jErrorLogDated("bad atlas %s: entry %u", platform::Utf16ToUtf8(path).c_str(), i);
+      jErrorLogDated("bad atlas %s: entry %u of %u at byte %zu is cut short or malformed (%zu bytes)",
+                     platform::Utf16ToUtf8(path).c_str(), i, count, entryAt, bytes.size());
       FreeEntries(entries, static_cast<int32_t>(count));
       delete[] texts;
       return 0;

@@ -7,9 +7,14 @@
 #include <limits>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/map/chart/jChartSet.h"
 
 namespace {
+
+// Bytes of a refused line the log quotes.
+constexpr size_t kLoggedLineBytes = 60;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -222,12 +227,20 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   bool haveExtent = false;
   std::string layerName;
 
+  // A refused line is logged with its number and (the start of) its text.
+  int32_t lineNumber = 0;
+  auto refuse = [&](const char* what, std::string_view line) {
+    jErrorLogDated("bad catalog line %d: %s: \"%s\"", static_cast<int>(lineNumber), what,
+                   jLogQuote(line, kLoggedLineBytes).c_str());
+    return kMapSetBadCatalog;
+  };
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsBlankLine(line)) continue;
 
@@ -277,7 +290,9 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
 
     if (!haveExtent) {
       jCatalogExtent extent;
-      if (!ParseCatalogExtentLine(line, extent)) return kMapSetBadCatalog;
+      if (!ParseCatalogExtentLine(line, extent)) {
+        return refuse("the extent line is not marker 1 and four numbers", line);
+      }
       mapSet.extentNorth = extent.north;
       mapSet.extentWest = extent.west;
       mapSet.extentSouth = extent.south;
@@ -293,7 +308,7 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     jChartEntry* entry = mapSet.AddEntry();
     if (entry == nullptr) return kMapSetNoMemory;
     jCatalogChartLine chart;
-    if (!ParseCatalogChartLine(line, chart)) return kMapSetBadCatalog;
+    if (!ParseCatalogChartLine(line, chart)) return refuse("not a chart line of eight fields", line);
     entry->drawOrder = Clamp16(chart.drawOrder);
     entry->areaHeight = areaHeight;
     if (junction) entry->flags |= jChartEntry::kFlagJunction;
@@ -309,5 +324,9 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     entry->scaleUpper = chart.scaleUpper == 0 ? jChartEntry::kNoUpperScale : chart.scaleUpper;
     if (entry->HasStarFlag()) ++mapSet.starCount;
   }
-  return haveExtent ? kMapSetOk : kMapSetBadCatalog;
+  if (!haveExtent) {
+    jErrorLogDated("bad catalog: no extent line in %d lines", static_cast<int>(lineNumber));
+    return kMapSetBadCatalog;
+  }
+  return kMapSetOk;
 }

@@ -15,7 +15,8 @@ constexpr unsigned kSettingsFileMode = 0600;
 constexpr std::string_view kIntTag = "int:";
 constexpr std::string_view kStrTag = "str:";
 
-bool IsValidUtf8(std::string_view s) {
+// The offset of the first byte that is not part of valid UTF-8, or s.size() when all of s is.
+size_t FirstInvalidUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<uint8_t>(s[i]);
@@ -34,22 +35,22 @@ bool IsValidUtf8(std::string_view s) {
       n = 3;
       cp = c & 0x07;
     } else {
-      return false;
+      return i;
     }
     for (size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
+      if (i + k >= s.size()) return i;
       const auto d = static_cast<uint8_t>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
+      if ((d & 0xC0) != 0x80) return i;
       cp = cp << 6 | (d & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
     if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
         cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-      return false;
+      return i;
     }
     i += n + 1;
   }
-  return true;
+  return s.size();
 }
 
 int HexValue(char c) {
@@ -173,11 +174,17 @@ void SettingsStore::Load() {
     DebugOutput(u"Settings: cannot read " + m_path);
     return;
   }
-  if (tooBig || !IsValidUtf8(contents)) {
+  const size_t invalid = tooBig ? 0 : FirstInvalidUtf8(contents);
+  if (tooBig || invalid < contents.size()) {
     const std::u16string bad = m_path + u".bad";
     const bool moved = RenameFile(m_path, bad);
-    DebugOutput(u"Settings: " + m_path +
-                (tooBig ? u" is larger than 1 MiB" : u" is not UTF-8 text") +
+    // Only sizes and offsets: the file's values may hold a login or a password.
+    const std::string why =
+        tooBig ? " is larger than 1 MiB (" + std::to_string(size) + " bytes, at most " +
+                     std::to_string(kMaxSettingsFileBytes) + ")"
+               : " is not UTF-8 text (byte " + std::to_string(invalid) + " of " +
+                     std::to_string(contents.size()) + ")";
+    DebugOutput(u"Settings: " + m_path + Utf8ToUtf16(why) +
                 (moved ? u"; kept as " + bad : u"; it could not be renamed"));
     return;
   }

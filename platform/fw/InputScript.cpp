@@ -33,6 +33,12 @@ bool ParseInt(std::string_view word, int64_t low, int64_t high, int64_t& value) 
   return ec == std::errc{} && end == word.data() + word.size() && value >= low && value <= high;
 }
 
+// A number word refused: the word as found and the range it must lie in.
+std::string BadNumber(const char* what, std::string_view word, int64_t low, int64_t high) {
+  return std::string(what) + " \"" + std::string(word) + "\" (from " + std::to_string(low) +
+         " to " + std::to_string(high) + ")";
+}
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -82,7 +88,10 @@ std::string ParseLine(const std::vector<std::string_view>& w, std::string_view r
     step.kind = typing ? InputStepKind::Type : InputStepKind::TapItem;
     step.name = rest;
     if (step.name.empty()) return typing ? "\"type\" needs a text" : "\"tap item\" needs a name";
-    if (step.name.size() > kMaxScriptTextBytes) return "the text is too long";
+    if (step.name.size() > kMaxScriptTextBytes) {
+      return "the text is too long (" + std::to_string(step.name.size()) + " bytes, at most " +
+             std::to_string(kMaxScriptTextBytes) + ")";
+    }
     if (platform::Utf16ToUtf8(platform::Utf8ToUtf16(step.name)) != step.name) {
       return "the text is not UTF-8";
     }
@@ -118,7 +127,9 @@ std::string ParseLine(const std::vector<std::string_view>& w, std::string_view r
       if (step.key == 0) return "unknown key \"" + std::string(w[1]) + "\"";
       return {};
     case InputStepKind::Wait:
-      if (!ParseInt(w[1], 0, kMaxInputScriptWaitMs, v)) return "bad time \"" + std::string(w[1]) + "\"";
+      if (!ParseInt(w[1], 0, kMaxInputScriptWaitMs, v)) {
+        return BadNumber("bad time", w[1], 0, kMaxInputScriptWaitMs);
+      }
       step.ms = static_cast<uint32_t>(v);
       return {};
     case InputStepKind::Frame:
@@ -128,23 +139,34 @@ std::string ParseLine(const std::vector<std::string_view>& w, std::string_view r
     default:
       break;
   }
-  if (!coordinate(1, step.x) || !coordinate(2, step.y)) return "bad point";
+  // A coordinate pair refused: the first word that is not a coordinate.
+  auto badPoint = [&](const char* what, size_t first) {
+    int32_t scratch = 0;
+    const size_t i = coordinate(first, scratch) ? first + 1 : first;
+    return BadNumber(what, w[i], -kMaxCoordinate, kMaxCoordinate);
+  };
+  if (!coordinate(1, step.x) || !coordinate(2, step.y)) return badPoint("bad point", 1);
   switch (step.kind) {
     case InputStepKind::Drag:
-      if (!coordinate(3, step.x1) || !coordinate(4, step.y1)) return "bad end point";
+      if (!coordinate(3, step.x1) || !coordinate(4, step.y1)) return badPoint("bad end point", 3);
       step.count = kDefaultDragMoves;
       if (w.size() > 5) {
-        if (!ParseInt(w[5], 1, kMaxDragMoves, v)) return "bad move count";
+        if (!ParseInt(w[5], 1, kMaxDragMoves, v)) {
+          return BadNumber("bad move count", w[5], 1, kMaxDragMoves);
+        }
         step.count = static_cast<int32_t>(v);
       }
       break;
     case InputStepKind::Hold:
-      if (!ParseInt(w[3], 0, kMaxInputScriptWaitMs, v)) return "bad time";
+      if (!ParseInt(w[3], 0, kMaxInputScriptWaitMs, v)) {
+        return BadNumber("bad time", w[3], 0, kMaxInputScriptWaitMs);
+      }
       step.ms = static_cast<uint32_t>(v);
       break;
     case InputStepKind::Wheel:
       if (!ParseInt(w[3], -kMaxWheelNotches, kMaxWheelNotches, v) || v == 0) {
-        return "bad notch count";
+        return BadNumber("bad notch count", w[3], -kMaxWheelNotches, kMaxWheelNotches) +
+               ", not 0";
       }
       step.count = static_cast<int32_t>(v);
       break;
@@ -188,7 +210,8 @@ bool ParseInputScript(std::string_view text, InputScript& script, std::string& e
     pos = end + 1;
     ++lineNumber;
     if (static_cast<size_t>(lineNumber) > kMaxInputScriptLines) {
-      error = "line " + std::to_string(lineNumber) + ": the script is too long";
+      error = "line " + std::to_string(lineNumber) + ": the script is too long (at most " +
+              std::to_string(kMaxInputScriptLines) + " lines)";
       script.steps.clear();
       return false;
     }

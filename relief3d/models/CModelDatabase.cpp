@@ -45,7 +45,13 @@ CModelDatabase::~CModelDatabase() {
 
 int CModelDatabase::Refuse(RefusalWhat what, int column, int row, int block, int object,
                            int section) {
-  m_refusal = {what, column, row, block, object, section};
+  m_refusal = {what, column, row, block, object, section, {}};
+  return 0;
+}
+
+int CModelDatabase::Refuse(ModelFound found, RefusalWhat what, int column, int row, int block,
+                           int object, int section) {
+  m_refusal = {what, column, row, block, object, section, found};
   return 0;
 }
 
@@ -75,14 +81,17 @@ int CModelDatabase::OpenModelFile(const char16_t* modelFileName) {
   }
   uint8_t header[sizeof(DC3Header)];
   if (!m_file.Read(header, sizeof header)) {
+    const int64_t size = m_fileSize;
     CloseFile();
-    return Refuse(RefusalWhat::kShortHeader);
+    return Refuse({size, static_cast<int64_t>(sizeof header)}, RefusalWhat::kShortHeader);
   }
   const DC3Header decoded = ReadDC3Header(header);
   const uint64_t tableBytes = uint64_t{decoded.areaCount} * sizeof(DC3AreaRecord);
   if (sizeof(DC3Header) + tableBytes > static_cast<uint64_t>(m_fileSize)) {
+    const int64_t size = m_fileSize;
     CloseFile();
-    return Refuse(RefusalWhat::kShortHeader);
+    return Refuse({size, static_cast<int64_t>(sizeof(DC3Header) + tableBytes)},
+                  RefusalWhat::kShortHeader);
   }
   m_areas.Clear();
   if (decoded.areaCount) {
@@ -153,11 +162,12 @@ bool CModelDatabase::ReadBlock(ByteArray& block, uint32_t offset, uint32_t size,
                                int row, int blockNumber) {
   block.Clear();
   if (size > kMaxBlockBytes) {
-    Refuse(RefusalWhat::kBlockTooLarge, column, row, blockNumber);
+    Refuse({size, kMaxBlockBytes}, RefusalWhat::kBlockTooLarge, column, row, blockNumber);
     return false;
   }
   if (uint64_t{offset} + size > static_cast<uint64_t>(m_fileSize)) {
-    Refuse(RefusalWhat::kBlockPastFile, column, row, blockNumber);
+    Refuse({static_cast<int64_t>(uint64_t{offset} + size), m_fileSize},
+           RefusalWhat::kBlockPastFile, column, row, blockNumber);
     return false;
   }
   void* bytes = block.Resize(size, nullptr);
@@ -179,39 +189,44 @@ bool CModelDatabase::ReadBlock(ByteArray& block, uint32_t offset, uint32_t size,
 bool CModelDatabase::WalkModelBlock(int column, int row) {
   const auto* base = static_cast<const uint8_t*>(m_modelBlock.Data());
   const uint64_t size = m_modelBlock.Length();
-  auto refuse = [&](RefusalWhat what, int object, int section) {
-    Refuse(what, column, row, 1, object, section);
+  auto refuse = [&](RefusalWhat what, int object, int section, ModelFound found = {}) {
+    Refuse(found, what, column, row, 1, object, section);
     return false;
   };
+  const auto blockSize = static_cast<int64_t>(size);
+  auto past = [&](uint64_t end) { return ModelFound{static_cast<int64_t>(end), blockSize}; };
   uint64_t objectAt = 0;
   for (int object = 0;; ++object) {
     if (objectAt + sizeof(ModelObject) > size) {
-      return refuse(RefusalWhat::kRecordLeavesBlock, object, -1);
+      return refuse(RefusalWhat::kRecordLeavesBlock, object, -1,
+                    past(objectAt + sizeof(ModelObject)));
     }
     const ModelObject o = ReadModelObject(base + objectAt);
     if (o.link == 0) return refuse(RefusalWhat::kZeroLink, object, -1);
     if (o.vertexCount < 0 || o.indexCount < 0) {
-      return refuse(RefusalWhat::kNegativeCount, object, -1);
+      return refuse(RefusalWhat::kNegativeCount, object, -1, {o.vertexCount, o.indexCount});
     }
     const uint32_t vertexBytes = VertexStreamBytes(o.flags);
     uint64_t sectionAt = objectAt + sizeof(ModelObject);
     uint64_t firstVertex = 0;  // indices count from the object's first vertex
     for (int section = 0;; ++section) {
       if (sectionAt + sizeof(MeshSection) > size) {
-        return refuse(RefusalWhat::kRecordLeavesBlock, object, section);
+        return refuse(RefusalWhat::kRecordLeavesBlock, object, section,
+                      past(sectionAt + sizeof(MeshSection)));
       }
       const MeshSection s = ReadMeshSection(base + sectionAt);
       if (s.link == 0) return refuse(RefusalWhat::kZeroLink, object, section);
       const uint64_t streamsAt = sectionAt + sizeof(MeshSection);
       const uint64_t end =
           streamsAt + IndexBytes(o.flags, s.indexCount) + uint64_t{vertexBytes} * s.vertexCount;
-      if (end > size) return refuse(RefusalWhat::kStreamLeavesBlock, object, section);
+      if (end > size) return refuse(RefusalWhat::kStreamLeavesBlock, object, section, past(end));
       if (o.flags & kFlagIndices) {
         const uint8_t* indices = base + streamsAt;
         for (uint32_t i = 0; i < s.indexCount; ++i) {
           const uint16_t index = LoadLE<uint16_t>(indices + 2 * i);
           if (index < firstVertex || index >= firstVertex + s.vertexCount) {
-            return refuse(RefusalWhat::kIndexOutsideSection, object, section);
+            return refuse(RefusalWhat::kIndexOutsideSection, object, section,
+                          {index, static_cast<int64_t>(firstVertex + s.vertexCount)});
           }
         }
       }
@@ -219,17 +234,23 @@ bool CModelDatabase::WalkModelBlock(int column, int row) {
       if (s.link & kLastSection) {
         if (o.link & kLastObject) return true;
         const uint64_t next = objectAt + (o.link & kObjectLinkMask);
-        if (next < end) return refuse(RefusalWhat::kLinkInsideRecord, object, -1);
+        if (next < end) {
+          return refuse(RefusalWhat::kLinkInsideRecord, object, -1,
+                        {static_cast<int64_t>(next), static_cast<int64_t>(end)});
+        }
         if (next + sizeof(ModelObject) > size) {
-          return refuse(RefusalWhat::kLinkLeavesBlock, object, -1);
+          return refuse(RefusalWhat::kLinkLeavesBlock, object, -1, past(next));
         }
         objectAt = next;
         break;
       }
       const uint64_t next = sectionAt + (s.link & kSectionLinkMask);
-      if (next < end) return refuse(RefusalWhat::kLinkInsideRecord, object, section);
+      if (next < end) {
+        return refuse(RefusalWhat::kLinkInsideRecord, object, section,
+                      {static_cast<int64_t>(next), static_cast<int64_t>(end)});
+      }
       if (next + sizeof(MeshSection) > size) {
-        return refuse(RefusalWhat::kLinkLeavesBlock, object, section);
+        return refuse(RefusalWhat::kLinkLeavesBlock, object, section, past(next));
       }
       sectionAt = next;
     }
@@ -248,7 +269,7 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
   // Range first, so a column past the end never aliases another tile's key.
   if (column >= area.columns || row >= area.rows) {
     m_tileKey = -1;
-    return Refuse(RefusalWhat::kTileOutsideArea, column, row);
+    return Refuse({area.columns, area.rows}, RefusalWhat::kTileOutsideArea, column, row);
   }
   const int64_t key = int64_t{column} + int64_t{row} * area.columns;
   if (key > INT32_MAX) {
@@ -262,7 +283,8 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
     m_textureBlock.Clear();
     const uint64_t entryAt = uint64_t{area.tileTableOffset} + uint64_t(key) * sizeof(DC3TileEntry);
     if (entryAt + sizeof(DC3TileEntry) > static_cast<uint64_t>(m_fileSize)) {
-      return Refuse(RefusalWhat::kEntryPastFile, column, row);
+      return Refuse({static_cast<int64_t>(entryAt + sizeof(DC3TileEntry)), m_fileSize},
+                    RefusalWhat::kEntryPastFile, column, row);
     }
     uint8_t entryBytes[sizeof(DC3TileEntry)];
     if (!m_file.Seek(entryAt) || !m_file.Read(entryBytes, sizeof entryBytes)) {
@@ -270,7 +292,7 @@ int CModelDatabase::LoadTile(int column, int row, TileBox& box) {
     }
     const DC3TileEntry entry = ReadDC3TileEntry(entryBytes);
     if (entry.column != column || entry.row != row) {
-      return Refuse(RefusalWhat::kEntryNamesOtherTile, column, row);
+      return Refuse({entry.column, entry.row}, RefusalWhat::kEntryNamesOtherTile, column, row);
     }
     if (entry.objectCount == 0 && entry.secondCount == 0) {
       return Refuse(RefusalWhat::kEmptyTile, column, row);
@@ -430,11 +452,13 @@ const uint8_t* CModelDatabase::GetColors(const uint8_t* section, uint16_t flags)
 int CModelDatabase::GetTexture(uint32_t offset, TextureInfo& texture) {
   const auto* base = static_cast<const uint8_t*>(m_textureBlock.Data());
   const uint64_t size = m_textureBlock.Length();
-  auto refuse = [&](RefusalWhat what) {
-    return Refuse(what, m_tileEntry.column, m_tileEntry.row, 2);
+  auto refuse = [&](RefusalWhat what, ModelFound found) {
+    return Refuse(found, what, m_tileEntry.column, m_tileEntry.row, 2);
   };
   if (!base || uint64_t{offset} + sizeof(TextureRecord) > size) {
-    return refuse(RefusalWhat::kTextureLeavesBlock);
+    return refuse(RefusalWhat::kTextureLeavesBlock,
+                  {static_cast<int64_t>(uint64_t{offset} + sizeof(TextureRecord)),
+                   static_cast<int64_t>(size)});
   }
   const TextureRecord t = ReadTextureRecord(base + offset);
   uint32_t format = 0;
@@ -443,11 +467,13 @@ int CModelDatabase::GetTexture(uint32_t offset, TextureInfo& texture) {
   } else if (t.pixelType == kPixelTypeR5G6B5) {
     format = kFormatR5G6B5;
   } else {
-    return refuse(RefusalWhat::kTextureType);
+    return refuse(RefusalWhat::kTextureType, {t.pixelType, -1});
   }
   const uint64_t pixelBytes = uint64_t{t.width} * t.height * 2;
   if (uint64_t{offset} + sizeof(TextureRecord) + pixelBytes > size) {
-    return refuse(RefusalWhat::kTextureLeavesBlock);
+    return refuse(RefusalWhat::kTextureLeavesBlock,
+                  {static_cast<int64_t>(uint64_t{offset} + sizeof(TextureRecord) + pixelBytes),
+                   static_cast<int64_t>(size)});
   }
   texture.format = format;
   texture.width = t.width;

@@ -79,6 +79,9 @@ class CModelDatabase : public IModelDatabase {
  private:
   int Refuse(RefusalWhat what, int column = -1, int row = -1, int block = 0, int object = -1,
              int section = -1);
+  // As Refuse, with the value found and the limit it broke.
+  int Refuse(ModelFound found, RefusalWhat what, int column = -1, int row = -1, int block = 0,
+             int object = -1, int section = -1);
   bool ReadBlock(ByteArray& block, uint32_t offset, uint32_t size, int column, int row,
                  int blockNumber);
   bool WalkModelBlock(int column, int row);

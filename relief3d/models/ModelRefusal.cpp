@@ -1,5 +1,7 @@
 #include "relief3d/models/ModelRefusal.h"
 
+#include <cstdio>
+
 namespace relief3d {
 
 const char* RefusalText(RefusalWhat what) {
@@ -32,6 +34,32 @@ const char* RefusalText(RefusalWhat what) {
   return "unknown refusal";
 }
 
+namespace {
+
+// How a refusal's value and limit read, in that order; null when it carries none.
+const char* FoundFormat(RefusalWhat what) {
+  switch (what) {
+    case RefusalWhat::kShortHeader: return "the file has %lld bytes, %lld needed";
+    case RefusalWhat::kNoArea: return "area %lld of %lld";
+    case RefusalWhat::kTileOutsideArea: return "the area has %lld columns and %lld rows";
+    case RefusalWhat::kEntryPastFile:
+    case RefusalWhat::kBlockPastFile: return "ends at byte %lld, the file has %lld";
+    case RefusalWhat::kEntryNamesOtherTile: return "it names tile %lld,%lld";
+    case RefusalWhat::kBlockTooLarge: return "%lld bytes, at most %lld";
+    case RefusalWhat::kRecordLeavesBlock:
+    case RefusalWhat::kStreamLeavesBlock:
+    case RefusalWhat::kTextureLeavesBlock: return "ends at byte %lld, the block has %lld";
+    case RefusalWhat::kLinkLeavesBlock: return "leads to byte %lld, the block has %lld";
+    case RefusalWhat::kLinkInsideRecord: return "leads to byte %lld, the record ends at %lld";
+    case RefusalWhat::kNegativeCount: return "vertex count %lld, index count %lld";
+    case RefusalWhat::kIndexOutsideSection: return "index %lld, the section's vertices end at %lld";
+    case RefusalWhat::kTextureType: return "pixel type %lld";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string DescribeRefusal(const ModelRefusal& refusal) {
   std::string text = RefusalText(refusal.what);
   if (refusal.column >= 0 || refusal.row >= 0) {
@@ -40,6 +68,15 @@ std::string DescribeRefusal(const ModelRefusal& refusal) {
   if (refusal.block) text += " block " + std::to_string(refusal.block);
   if (refusal.object >= 0) text += " object " + std::to_string(refusal.object);
   if (refusal.section >= 0) text += " section " + std::to_string(refusal.section);
+  const char* format = FoundFormat(refusal.what);
+  if (format != nullptr && (refusal.found.value >= 0 || refusal.found.limit >= 0 ||
+                            refusal.what == RefusalWhat::kNegativeCount)) {
+    char found[96];
+    std::snprintf(found, sizeof found, format, static_cast<long long>(refusal.found.value),
+                  static_cast<long long>(refusal.found.limit));
+    text += ": ";
+    text += found;
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 // this is kept for the tests and for dc3gen --check to name the reason and its place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace relief3d {
@@ -33,6 +34,13 @@ enum class RefusalWhat {
   kTextureType,          // pixel type other than 2 or 3
 };
 
+// The value a refusal found and the limit it held it against (what they count depends on the
+// refusal: bytes, offsets, a count, a type); -1 when it has none.
+struct ModelFound {
+  int64_t value = -1;
+  int64_t limit = -1;
+};
+
 struct ModelRefusal {
   RefusalWhat what = RefusalWhat::kNone;
   int column = -1;  // the tile, when the refusal concerns one
@@ -40,10 +48,12 @@ struct ModelRefusal {
   int block = 0;    // 1 models, 2 textures, 0 neither
   int object = -1;  // object number in block 1, from 0
   int section = -1; // section number in its object, from 0
+  ModelFound found;
 };
 
 const char* RefusalText(RefusalWhat what);
-// One line: what, then where ("tile 1,2 block 1 object 3 section 0").
+// One line: what, where ("tile 1,2 block 1 object 3 section 0") and what was found against
+// what was allowed ("ends at byte 5000, the block has 4096").
 std::string DescribeRefusal(const ModelRefusal& refusal);
 
 }  // namespace relief3d

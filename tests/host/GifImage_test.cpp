@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/Text.h"
 
 #include "tools/gifwriter/GifWriter.h"
 #include "tests/support/program/TempFolder.h"
@@ -111,6 +116,49 @@ TEST_F(GifImageTest, FailuresGiveGiflibCodes) {
     for (size_t i = cut; i < broken.size(); i += 3) broken[i] = static_cast<char>(broken[i] ^ 0x5A);
     LoadGifBitmap(WriteFile(u"bad.gif", broken));
   }
+}
+
+// A damaged image gets one debug line naming it and what it holds against what a GIF must; a
+// missing one is left to the caller.
+TEST_F(GifImageTest, ADamagedImageIsNamedWithWhatItHolds) {
+  std::vector<std::string> lines;
+  platform::SetDebugOutputSink([&](std::string_view text) { lines.emplace_back(text); });
+  const std::string whole = WriteGif(gifwriter::GradientGif(16, 16));
+  std::string big(kMaxGifBytes + 1, '\0');
+  big.replace(0, whole.size(), whole);
+  const std::u16string pack = folder.File(u"LangPack.rsr");
+  ASSERT_TRUE(mapwriter::MapArchiveBuilder().Add("big.gif", big).WriteTo(pack));
+  struct Case {
+    const char* label;
+    std::u16string path;
+    std::string logged;  // after "GIF image could not be read: PATH: "; empty: no line
+  };
+  const Case cases[] = {
+      {"missing", folder.File(u"missing.gif"), ""},
+      {"short", WriteFile(u"short.gif", "GIF8"), "4 bytes, fewer than the 6 of a GIF signature"},
+      {"not a GIF", WriteFile(u"png.gif", "\x89PNG\r\n\x1a\n"),
+       "starts with 0x89 0x50 0x4E, not \"GIF\""},
+      {"cut in half", WriteFile(u"cut.gif", whole.substr(0, whole.size() / 2)),
+       " of " + std::to_string(whole.size() / 2)},
+      {"pack entry over the cap", pack + u"\\big.gif",
+       "entry of " + std::to_string(kMaxGifBytes + 1) + " bytes, at most " +
+           std::to_string(kMaxGifBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lines.clear();
+    EXPECT_EQ(LoadGifBitmap(c.path), nullptr);
+    if (c.logged.empty()) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string named =
+        "GIF image could not be read: " + platform::Utf16ToUtf8(c.path) + ": ";
+    EXPECT_EQ(lines[0].rfind(named, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.logged, named.size()), std::string::npos) << lines[0];
+  }
+  platform::SetDebugOutputSink({});
 }
 
 TEST_F(GifImageTest, PackEntriesOverCapAndTruncated) {

@@ -1,6 +1,8 @@
 #include "traffic/CheckUpdates.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/text/jErrorLog.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "engine/draw/jams/jJamLoader.h"
 #include "platform/files/File.h"
 #include "platform/ShellServices.h"
@@ -256,6 +259,7 @@ TEST_F(CheckUpdatesTest, ResultsAndLinesOfTheLoginAndTheLoop) {
     TrafficScript script;
     uint32_t result;
     const char* line;  // the line before "Disconnect ..."
+    const char* logged;  // the error-log line of a reply refused; null when none
   };
   const std::vector<uint8_t> names = NamesBlock({u"Moscow.dcm"});
   TrafficScript jamThenClose = LoggedIn(names);
@@ -263,32 +267,37 @@ TEST_F(CheckUpdatesTest, ResultsAndLinesOfTheLoginAndTheLoop) {
   jamThenClose.push_back(TrafficStep::Close());
   const Case cases[] = {
       {"close before the key", {TrafficStep::Expect(Bytes("DK03")), TrafficStep::Close()},
-       0x30000, "Read failed [1]"},
+       0x30000, "Read failed [1]", nullptr},
       {"close before the reply",
        {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
         TrafficStep::Close()},
-       0x30000, "Read failed [2]"},
+       0x30000, "Read failed [2]", nullptr},
       {"reply 7",
        {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
         TrafficStep::SendU16(7)},
-       0x20000, "Access denied"},
+       0x20000, "Access denied", nullptr},
       {"reply 2",
        {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey), TrafficStep::ReadFramed(kKey),
         TrafficStep::SendU16(2)},
-       0x30000, "Unknown error"},
-      {"close in the loop", Then(LoggedIn(names), {TrafficStep::Close()}), 0x30000, "Read failed [3]"},
-      {"close after a stored jam", jamThenClose, 0x30002, "Read failed [3]"},
+       0x30000, "Unknown error", "update download: login reply 2, expected 1 or 7"},
+      {"close in the loop", Then(LoggedIn(names), {TrafficStep::Close()}), 0x30000,
+       "Read failed [3]", nullptr},
+      {"close after a stored jam", jamThenClose, 0x30002, "Read failed [3]", nullptr},
       {"a short package",
        Then(LoggedIn(names), {TrafficStep::SendU16(3), TrafficStep::ReadU16(),
                               TrafficStep::AnnounceAndClose(100, {1, 2, 3})}),
-       0x30000, "Read failed [4]"},
-      {"answer 9", Then(LoggedIn(names), {TrafficStep::SendU16(9)}), 0x30000, "Unknown answer"},
+       0x30000, "Read failed [4]",
+       "update download: package after answer 3 refused: body of 100 bytes cut short after byte 0"},
+      {"answer 9", Then(LoggedIn(names), {TrafficStep::SendU16(9)}), 0x30000, "Unknown answer",
+       "update download: answer 9, expected 3, 4 or 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     platform::RemoveFile(HistoryLogPath());
+    testsupport::ClearErrorLog();
     testsupport::FakeTrafficServer server({c.script});
     EXPECT_EQ(Run({}, server.Port()), c.result);
+    EXPECT_EQ(testsupport::ErrorLogText(), c.logged != nullptr ? std::string(c.logged) + "\n" : "");
     const std::vector<std::string> lines = History();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], c.line);
@@ -487,6 +496,23 @@ TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
   size_t failed = 0;
   for (const std::string& line : History()) failed += line.ends_with("\" - failed");
   EXPECT_EQ(failed, std::size(cases));
+  // One error-log line a refused file: its name as sent (control characters shown as '?') and
+  // what its reader found against what it expected.
+  const std::vector<std::string> logged = testsupport::ErrorLogLines();
+  EXPECT_EQ(logged.size(), std::size(cases)) << testsupport::ErrorLogText();
+  for (const std::string expected :
+       {"update download: file \"../x.jam\" not stored: the name begins with '.'",
+        "update download: file \"a/b.jam\" not stored: the name holds a path separator",
+        "update download: file \"Moscow.jam\" not stored: bad jam file: 2 bytes are too few for a "
+        "header",
+        "update download: file \"Moscow.jam\" not stored: bad jam file: the header is cut short "
+        "at 7 bytes (name of 120 bytes, 138 needed)",
+        "update download: file \"Moscow.prod.upd\" not stored: the update file of 9 bytes is "
+        "truncated or malformed (its lists pass its end)",
+        "update download: file \"bad?.jam\" not stored: the name holds a control character"}) {
+    EXPECT_NE(std::find(logged.begin(), logged.end(), expected), logged.end())
+        << expected << "\n" << testsupport::ErrorLogText();
+  }
 }
 
 TEST_F(CheckUpdatesTest, AStallInsideAPackageFailsAfterTheWait) {

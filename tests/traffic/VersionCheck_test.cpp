@@ -46,7 +46,7 @@ class VersionCheckTest : public ::testing::Test {
 
   int Check() { return VersionCheckRequest(m_version, m_link, m_environment); }
 
-  testsupport::TempFolder m_folder;
+  testsupport::ScopedProgramFolder m_folder;  // a refused reply is logged here
   platform::SettingsStore m_settings{m_folder.File(u"Settings.reg")};
   VersionCheckEnvironment m_environment;
   std::u16string m_version = u"stale";
@@ -101,6 +101,11 @@ TEST_F(VersionCheckTest, ReplyCodes) {
     EXPECT_EQ(m_link, c.link);
   }
   EXPECT_EQ(ParseVersionReply(std::string("a|b|c|d|1|f\0|g", 14)).result, 1);
+  // A reply without a result code says what it held; one with any code says nothing.
+  EXPECT_EQ(ParseVersionReply("New|x|x|x").problem, "4 fields, the result code is field 5");
+  EXPECT_EQ(ParseVersionReply("New|x|x|x|1x|link").problem,
+            "the result code (field 5) is not a number: \"1x\"");
+  EXPECT_EQ(ParseVersionReply("New|x|x|x|7|link").problem, "");
   EXPECT_EQ(ParseVersionReply(std::string("a|b|c|d\0|1|f", 12)).result, kVersionReplyNothing);
 }
 

@@ -248,7 +248,8 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
   }
   entry->SetMapSet(new (std::nothrow) jChartSet(&context));
   if (const int selected = SelectMapByName(host, path); selected != 0) {
-    error = "cannot open the map (result " + std::to_string(selected) + ")";
+    error = "cannot open the map " + MapPath(options) + " (result " + std::to_string(selected) +
+            "; the error log says why)";
     return 1;
   }
   jUpdatableChart* chart = BaseChartOf(host, context.MapTable().current);

@@ -61,6 +61,16 @@ bool ModelFileReport::Ok() const {
   return true;
 }
 
+std::string ModelFileReport::FirstRefusal() const {
+  if (!fileRefusal.empty()) return fileRefusal;
+  for (const TileCount& t : tiles) {
+    if (!t.refusal.empty()) {
+      return "tile " + std::to_string(t.column) + "," + std::to_string(t.row) + ": " + t.refusal;
+    }
+  }
+  return {};
+}
+
 std::string ModelFileReport::Text() const {
   std::string text;
   if (!fileRefusal.empty()) text += "file refused: " + fileRefusal + "\n";

@@ -25,6 +25,8 @@ struct ModelFileReport {
   bool Ok() const;
   // One line a tile, then "ok" or "refused".
   std::string Text() const;
+  // The first refusal with its place ("tile 0,1: block past the end ..."); empty when Ok.
+  std::string FirstRefusal() const;
 };
 
 ModelFileReport CheckModelFile(const std::u16string& path);

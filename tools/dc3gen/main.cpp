@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
     if (haveBoxes || city || !osm.empty() || !out.empty()) return Usage("--check stands alone");
     const dc3gen::ModelFileReport report = dc3gen::CheckModelFile(platform::Utf8ToUtf16(check));
     std::fputs(report.Text().c_str(), stdout);
+    if (!report.Ok()) {
+      std::fprintf(stderr, "dc3gen: %s: refused: %s\n", check.c_str(),
+                   report.FirstRefusal().c_str());
+    }
     return report.Ok() ? 0 : 1;
   }
   if (city || !osm.empty()) {

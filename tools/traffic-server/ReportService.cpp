@@ -45,20 +45,33 @@ bool SendU16(CTcpConnection& connection, uint16_t value) {
   return connection.Send(bytes, sizeof bytes);
 }
 
-// The scrambled request: u32 length, then the body XOR key.
-bool ReceiveRequest(CTcpConnection& connection, uint8_t key, CRequest& request) {
+// The scrambled request: u32 length, then the body XOR key. On failure problem says what came
+// (sizes only: the body holds a login and a password).
+bool ReceiveRequest(CTcpConnection& connection, uint8_t key, CRequest& request,
+                    std::string& problem) {
   uint8_t lengthBytes[4];
-  if (!connection.Receive(lengthBytes, sizeof lengthBytes)) return false;
+  if (!connection.Receive(lengthBytes, sizeof lengthBytes)) {
+    problem = "no request length";
+    return false;
+  }
   const uint32_t length = CWireReader(lengthBytes, sizeof lengthBytes).ReadU32();
-  if (length == 0 || length > kMaxRequestBytes) return false;
+  if (length == 0 || length > kMaxRequestBytes) {
+    problem = "request length " + std::to_string(length) + ", from 1 to " +
+              std::to_string(kMaxRequestBytes);
+    return false;
+  }
   std::vector<uint8_t> body(length);
-  if (!connection.Receive(body.data(), body.size())) return false;
+  if (!connection.Receive(body.data(), body.size())) {
+    problem = "request of " + std::to_string(length) + " bytes cut short";
+    return false;
+  }
   for (uint8_t& b : body) b ^= key;
   try {
     CWireReader reader(body.data(), body.size());
     request.Serialize(reader);
     return true;
-  } catch (const CWireError&) {
+  } catch (const CWireError& error) {
+    problem = "request of " + std::to_string(length) + " bytes: " + error.what();
     return false;
   }
 }
@@ -119,28 +132,30 @@ std::string ServeReport(platform::TcpSocket socket, const ReportOptions& options
                         uint32_t timeoutMs) {
   CTcpConnection connection(std::move(socket), true);
   connection.SetTimeout(static_cast<int>(timeoutMs / 1000), static_cast<int>(timeoutMs % 1000) * 1000);
-  uint8_t magic[4];
+  uint8_t magic[4] = {};
   if (!connection.Receive(magic, sizeof magic) ||
       std::vector<uint8_t>(magic, magic + 4) != std::vector<uint8_t>(kReportMagic, kReportMagic + 4)) {
-    return "DK02: not a report conversation";
+    char found[64];
+    std::snprintf(found, sizeof found, "DK02: not a report conversation: %02X %02X %02X %02X",
+                  magic[0], magic[1], magic[2], magic[3]);
+    return found;
   }
   CRequest request;
-  if (!SendU16(connection, kReportStatusReady) || !connection.Send(&key, 1) ||
-      !ReceiveRequest(connection, key, request)) {
+  if (!SendU16(connection, kReportStatusReady) || !connection.Send(&key, 1)) {
     return "DK02: no request";
   }
+  std::string problem;
+  if (!ReceiveRequest(connection, key, request, problem)) return "DK02: no request: " + problem;
   if (options.checkLogin && (request.login != options.login || request.password != options.password)) {
     SendU16(connection, kReportReplyAccessDenied);
     return "DK02: access denied";
   }
   CReportHeader header;
-  if (!SendU16(connection, kReportReplyOk) || !connection.ReceiveObject(header)) {
-    return "DK02: no report header";
-  }
+  if (!SendU16(connection, kReportReplyOk)) return "DK02: no report header";
+  if (!connection.ReceiveObject(header, &problem)) return "DK02: no report header: " + problem;
   CReportRecords records;
-  if (!SendU16(connection, kReportReplyOk) || !connection.ReceiveObject(records)) {
-    return "DK02: no report records";
-  }
+  if (!SendU16(connection, kReportReplyOk)) return "DK02: no report records";
+  if (!connection.ReceiveObject(records, &problem)) return "DK02: no report records: " + problem;
   std::string recordsJson = "[";
   for (const jPositionLogEntry& record : records.records) {
     if (recordsJson.size() > 1) recordsJson += ",";

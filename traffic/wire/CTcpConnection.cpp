@@ -141,11 +141,29 @@ bool CTcpConnection::Receive(void* buffer, size_t count) {
   return ok;
 }
 
-bool CTcpConnection::ReceiveObject(CWireObject& object) {
+bool CTcpConnection::ReceiveObject(CWireObject& object, std::string* problem) {
+  // The text is built only when asked for, and its memory running out costs only the text.
+  const auto refuse = [problem](const auto& describe) {
+    if (problem != nullptr) {
+      try {
+        *problem = describe();
+      } catch (const std::bad_alloc&) {
+        problem->clear();
+      }
+    }
+    return false;
+  };
   uint8_t lengthBytes[kFrameLengthBytes];
-  if (!Receive(lengthBytes, sizeof lengthBytes)) return false;
+  if (!Receive(lengthBytes, sizeof lengthBytes)) {
+    return refuse([] { return "no frame length (" + std::to_string(kFrameLengthBytes) + " bytes)"; });
+  }
   const uint32_t length = CWireReader(lengthBytes, sizeof lengthBytes).ReadU32();
-  if (length == 0 || length > kMaxMessageBytes) return false;
+  if (length == 0 || length > kMaxMessageBytes) {
+    return refuse([&] {
+      return "frame length " + std::to_string(length) + ", from 1 to " +
+             std::to_string(kMaxMessageBytes);
+    });
+  }
   try {
     // Uninitialised room, filled by the receives; it grows by kBodyGrowthFactor at a time so
     // that a large body is copied little on the way.
@@ -160,14 +178,19 @@ bool CTcpConnection::ReceiveObject(CWireObject& object) {
         body = std::move(larger);
         capacity = grown;
       }
-      if (!Receive(body.get() + have, capacity - have)) return false;
+      if (!Receive(body.get() + have, capacity - have)) {
+        return refuse([&] {
+          return "body of " + std::to_string(length) + " bytes cut short after byte " +
+                 std::to_string(have);
+        });
+      }
       have = capacity;
     }
     CWireReader reader(body.get(), length);
     object.Serialize(reader);
     return true;
-  } catch (const CWireError&) {
-    return false;
+  } catch (const CWireError& error) {
+    return refuse([&] { return "body of " + std::to_string(length) + " bytes: " + error.what(); });
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -42,7 +42,9 @@ class CTcpConnection {
   virtual bool Receive(void* buffer, size_t count);
   // One framed message loaded into object; false on any failure (the object may then be
   // partly filled). Lengths of 0 or above kMaxMessageBytes fail before anything is allocated.
-  bool ReceiveObject(CWireObject& object);
+  // On failure *problem, when given, says what was received against what was expected, for
+  // the caller's log line.
+  bool ReceiveObject(CWireObject& object, std::string* problem = nullptr);
 
   // Bounds the rest of the conversation as a whole: from now on its sends and receives must
   // end within baseMs plus the time their bytes take at minBytesPerSecond, however promptly

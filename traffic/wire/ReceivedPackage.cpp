@@ -63,14 +63,25 @@ bool IsWholePackageFile(PackageKind kind, const std::vector<uint8_t>& data, std:
     return false;
   };
   if (kind == PackageKind::kJam) {
-    if (data.size() > static_cast<uint64_t>(kMaxJamFileBytes)) return refuse("the jam file is too large");
+    if (data.size() > static_cast<uint64_t>(kMaxJamFileBytes)) {
+      if (reason != nullptr) {
+        *reason = "the jam file is too large: " + std::to_string(data.size()) + " bytes, at most " +
+                  std::to_string(kMaxJamFileBytes);
+      }
+      return false;
+    }
+    // The parser logs what it found wrong.
     jJamFile jams;
     if (jams.Parse(data.data(), data.size()) == 0) return refuse("the jam file does not parse");
     return true;
   }
   if (kind == PackageKind::kProductUpdate) {
     if (CheckUpdateBytes(data.data(), data.size()) != jUpdateRead::kRead) {
-      return refuse("the update file is truncated or malformed");
+      if (reason != nullptr) {
+        *reason = "the update file of " + std::to_string(data.size()) +
+                  " bytes is truncated or malformed (its lists pass its end)";
+      }
+      return false;
     }
     return true;
   }

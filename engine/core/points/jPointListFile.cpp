@@ -14,6 +14,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/text/jDamagedFile.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
@@ -129,22 +130,26 @@ std::string ReadBinaryPoints(std::FILE* file, uint16_t count, jPointList& list) 
   std::array<unsigned char, kPointListMaxBinaryName * 2> nameBytes;
   std::u16string name;
   int badPositions = 0;
+  int firstBad = 0;
   for (uint16_t i = 0; i < count; ++i) {
     double latitude = 0.0;
     double longitude = 0.0;
     uint16_t length = 0;
+    const long offset = std::ftell(file);
     const auto where = [&] {
-      return "point " + std::to_string(i + 1) + " of " + std::to_string(count);
+      return "point " + std::to_string(i + 1) + " of " + std::to_string(count) + " (byte " +
+             std::to_string(offset) + ")";
     };
     if (!ReadF64(file, latitude) || !ReadF64(file, longitude) || !ReadU16(file, length)) {
       return "file ends inside " + where();
     }
     if (length > kPointListMaxBinaryName) {
-      return where() + " has a name of " + std::to_string(length) + " units; reading stopped";
+      return where() + " has a name of " + std::to_string(length) + " units, at most " +
+             std::to_string(kPointListMaxBinaryName) + "; reading stopped";
     }
     if (!ReadBytes(file, nameBytes.data(), length * 2u)) return "file ends inside " + where();
     if (!IsValidPositionRadians(latitude, longitude)) {
-      ++badPositions;
+      if (badPositions++ == 0) firstBad = i + 1;
       continue;
     }
     name.resize(length);
@@ -155,7 +160,8 @@ std::string ReadBinaryPoints(std::FILE* file, uint16_t count, jPointList& list) 
     if (node != nullptr) node->SetName(name);
   }
   if (badPositions > 0) {
-    return std::to_string(badPositions) + " points without a valid position skipped";
+    return std::to_string(badPositions) + " points without a valid position skipped (the first " +
+           "is point " + std::to_string(firstBad) + " of " + std::to_string(count) + ")";
   }
   return {};
 }
@@ -187,32 +193,42 @@ std::optional<long long> ParseHeader(std::string_view line) {
   return ParseIntegerField(codePageField);
 }
 
-// Reads the text form into list in file order; false when the first line is not valid.
-// badPositions counts the point lines skipped for a position off the earth, badLines the lines
-// that are neither blank, a comment nor a point.
-bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list, int& badPositions,
-                    int& badLines) {
-  std::string line;
+// The lines of a text file skipped as damaged: for each kind, how many and the first one.
+struct SkippedLines {
+  int badPositions = 0;  // point lines with a position off the earth
+  int badLines = 0;      // lines that are neither blank, a comment nor a point
+  int firstBadPosition = 0;
+  int firstBadLine = 0;
+};
+
+// Reads the text form into list in file order; false when the first line is not valid (it is
+// then left in line).
+bool ReadTextPoints(std::FILE* file, int interfaceCodePage, jPointList& list,
+                    SkippedLines& skipped, std::string& line) {
   if (!ReadLine(file, line)) return false;
   const std::optional<long long> declared = ParseHeader(line);
   if (!declared) return false;
   const int codePage = NameCodePage(*declared, interfaceCodePage);
 
+  int& badPositions = skipped.badPositions;
+  int& badLines = skipped.badLines;
+  int lineNumber = 1;
   while (ReadLine(file, line)) {
+    ++lineNumber;
     if (!line.empty() && line.front() == kCommentMark) continue;
     if (TrimBlanks(line).empty()) continue;
     const size_t first = line.find(kFieldSeparator);
     const size_t second =
         first == std::string::npos ? first : line.find(kFieldSeparator, first + 1);
     if (second == std::string::npos) {
-      ++badLines;
+      if (badLines++ == 0) skipped.firstBadLine = lineNumber;
       continue;
     }
     const std::string_view text(line);
     const std::optional<double> latitude = ParseDecimal(text.substr(first + 1, second - first - 1));
     const std::optional<double> longitude = ParseDecimal(text.substr(second + 1));
     if (!latitude || !longitude || !IsValidPositionDegrees(*latitude, *longitude)) {
-      ++badPositions;
+      if (badPositions++ == 0) skipped.firstBadPosition = lineNumber;
       continue;
     }
     jPointNode* node = list.Push(*latitude * kRadiansPerDegree, *longitude * kRadiansPerDegree);
@@ -259,22 +275,33 @@ int LoadPointListFile(std::u16string_view path, jPointList& list, int interfaceC
     }
   } else {
     std::rewind(file.get());
-    int badPositions = 0;
-    int badLines = 0;
-    if (!ReadTextPoints(file.get(), interfaceCodePage, loaded, badPositions, badLines)) {
-      LogBadPointList(path, "neither a binary point list nor text with a valid first line");
+    SkippedLines skipped;
+    std::string firstLine;
+    if (!ReadTextPoints(file.get(), interfaceCodePage, loaded, skipped, firstLine)) {
+      // The line as found, cut short, against the forms expected.
+      LogBadPointList(path, "neither a binary point list (magic " +
+                                std::to_string(kPointListBinaryMagic) +
+                                ") nor text with a valid first line (\"" +
+                                std::to_string(kPointListTextVersion) + "|...|code page\"): \"" +
+                                jLogQuote(firstLine) + "\"");
       file.reset();
       KeepDamagedFile(path);
       return 0;
     }
-    if (badPositions > 0) {
-      LogBadPointList(path,
-                      std::to_string(badPositions) + " lines without a valid position skipped");
+    // One line for whatever was skipped.
+    std::string problem;
+    if (skipped.badPositions > 0) {
+      problem = std::to_string(skipped.badPositions) +
+                " lines without a valid position skipped (the first is line " +
+                std::to_string(skipped.firstBadPosition) + ")";
     }
-    if (badLines > 0) {
-      LogBadPointList(path, std::to_string(badLines) + " lines that are not points skipped");
+    if (skipped.badLines > 0) {
+      if (!problem.empty()) problem += ", ";
+      problem += std::to_string(skipped.badLines) + " lines that are not points skipped (the " +
+                 "first is line " + std::to_string(skipped.firstBadLine) + ")";
     }
-    damaged = badPositions > 0 || badLines > 0;
+    if (!problem.empty()) LogBadPointList(path, problem);
+    damaged = !problem.empty();
   }
   file.reset();
   if (damaged) KeepDamagedFile(path);

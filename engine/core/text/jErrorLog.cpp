@@ -1,11 +1,13 @@
 #include "engine/core/text/jErrorLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jWideFormat.h"
 #include "platform/Clock.h"
 #include "platform/files/File.h"
@@ -56,12 +58,24 @@ size_t FormatDatePrefix(char* buffer, size_t capacity) {
   return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
 }
 
+// The innermost subject of this thread's lines, null when none.
+thread_local jErrorLogSubject* t_subject = nullptr;
+
+// Room for the date and the subject in front of a message.
+constexpr size_t kPrefixBytes = kDatePrefixBytes + jErrorLogSubject::kTextBytes + 2;
+
 // Formats prefix + message into a bounded buffer and writes it as one line.
 void FormatAndWrite(const char* prefix, size_t prefixBytes, const char* format, va_list args) {
   char line[kMaxErrorLineBytes];
   // One byte of the line is its '\n', added by WriteLine.
   constexpr size_t kTextCapacity = kMaxErrorLineBytes - 1;
   std::memcpy(line, prefix, prefixBytes);
+  if (t_subject != nullptr && prefixBytes + 2 < kPrefixBytes) {
+    const int n = std::snprintf(line + prefixBytes, kPrefixBytes - prefixBytes, "%s: ",
+                                t_subject->Text());
+    if (n > 0) prefixBytes += std::min(static_cast<size_t>(n), kPrefixBytes - prefixBytes - 1);
+    t_subject->MarkLogged();
+  }
   const size_t room = kTextCapacity - prefixBytes;  // the terminator included
   const int n = std::vsnprintf(line + prefixBytes, room, format, args);
   if (n < 0) return;
@@ -93,6 +107,42 @@ std::u16string jErrorLogPathFor(std::u16string_view executablePath) {
 }
 
 std::u16string jErrorLogPath() { return jErrorLogPathFor(platform::ExecutablePath()); }
+
+std::string jLogQuote(std::string_view text, size_t maxBytes) noexcept {
+  try {
+    const bool cut = text.size() > maxBytes;
+    std::string out(text.substr(0, cut ? jWholeUtf8Prefix(text.data(), maxBytes) : text.size()));
+    for (char& c : out) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (cut) out += "...";
+    return out;
+  } catch (...) {
+    return {};  // no memory: the quote is left out, the line still names the rest
+  }
+}
+
+void jErrorLogSubject::MarkLogged() {
+  for (jErrorLogSubject* s = this; s != nullptr; s = s->m_outer) s->m_logged = true;
+}
+
+jErrorLogSubject::jErrorLogSubject(const char* format, ...) : m_outer(t_subject) {
+  m_text[0] = '\0';
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(m_text, sizeof m_text, format, args);
+    va_end(args);
+    if (n < 0) {
+      m_text[0] = '\0';
+    } else if (static_cast<size_t>(n) >= sizeof m_text) {
+      m_text[jWholeUtf8Prefix(m_text, sizeof m_text - 1)] = '\0';
+    }
+  }
+  t_subject = this;
+}
+
+jErrorLogSubject::~jErrorLogSubject() { t_subject = m_outer; }
 
 void jErrorLogV(const char* format, va_list args) {
   if (format == nullptr) return;

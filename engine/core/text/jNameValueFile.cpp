@@ -8,6 +8,7 @@
 
 #include "engine/core/text/HexText.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -126,14 +127,18 @@ int32_t jNameValueFile::Read(std::u16string_view path) {
   try {
     LineReader reader(file);
     std::string line;
-    if (!reader.Next(line) || line.compare(0, kFirstLinePrefix.size(), kFirstLinePrefix) != 0) {
+    const bool haveLine = reader.Next(line);
+    if (!haveLine || line.compare(0, kFirstLinePrefix.size(), kFirstLinePrefix) != 0) {
       std::fclose(file);
-      jErrorLogDated("name-value file %s: first line is not \"#1 ...\"",
-                     platform::ToNativePath(path).c_str());
+      jErrorLogDated("name-value file %s: first line is not \"#1 ...\": %s",
+                     platform::ToNativePath(path).c_str(),
+                     haveLine ? ("\"" + jLogQuote(line) + "\"").c_str() : "the file is empty");
       return 0;
     }
     std::unordered_map<std::u16string, size_t> indexByKey;
+    int32_t lineNumber = 1;
     while (reader.Next(line)) {
+      ++lineNumber;
       std::string_view parsedName;
       uint32_t value = 0;
       if (!ParseLine(line, parsedName, value)) continue;
@@ -148,7 +153,8 @@ int32_t jNameValueFile::Read(std::u16string_view path) {
     }
     if (reader.Failed()) {
       m_entries.clear();
-      jErrorLogDated("name-value file %s: read error", platform::ToNativePath(path).c_str());
+      jErrorLogDated("name-value file %s: read error after line %d",
+                     platform::ToNativePath(path).c_str(), static_cast<int>(lineNumber));
     }
   } catch (const std::bad_alloc&) {
     m_entries.clear();

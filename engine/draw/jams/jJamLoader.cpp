@@ -9,6 +9,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/draw/jDateSerial.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/route/jRouteServices.h"
@@ -53,7 +54,8 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   if (size <= 0) return kJamsNoFile;
   const std::string nativePath = platform::Utf16ToUtf8(path);
   if (size > kMaxJamFileBytes) {
-    jErrorLogDated("jam file %s too large (%ld bytes)", nativePath.c_str(), size);
+    jErrorLogDated("jam file %s too large: %ld bytes, at most %ld", nativePath.c_str(), size,
+                   static_cast<long>(kMaxJamFileBytes));
     return kJamsBadFile;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return kJamsBadFile;
@@ -61,8 +63,8 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   const auto bytes = static_cast<uint32_t>(size);
   std::unique_ptr<void, BlockFreer> data(jAlloc(bytes + 1, kAllocName, __LINE__));
   if (data == nullptr) return kJamsNoMemory;
-  if (std::fread(data.get(), 1, bytes, file.get()) != bytes) {
-    jErrorLogDated("cannot read %s", nativePath.c_str());
+  if (const size_t got = std::fread(data.get(), 1, bytes, file.get()); got != bytes) {
+    jErrorLogDated("jam file %s: read stops at byte %zu of %u", nativePath.c_str(), got, bytes);
     return kJamsBadFile;
   }
   file.reset();
@@ -73,14 +75,19 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   keyLength = std::clamp(keyLength, 0, kJamKeyTextBytes);
 
   jJamFile jams;
-  if (jams.Parse(data.get(), bytes, keyText, keyLength, keyFlag) == 0) return kJamsBadFile;
+  {
+    // The parser's lines name the file through the subject.
+    jErrorLogSubject subject("jam file %s", nativePath.c_str());
+    if (jams.Parse(data.get(), bytes, keyText, keyLength, keyFlag) == 0) return kJamsBadFile;
+  }
   data.reset();
 
   if (map.title != jams.Name()) return kJamsOtherMap;
   if (jams.MapVersion() != map.version) {
     // A version the code cannot carry is no version of any map.
     if (jams.MapVersion() > kMaxReportedJamVersion) {
-      jErrorLogDated("jam file %s names map version %u", nativePath.c_str(), jams.MapVersion());
+      jErrorLogDated("jam file %s names map version %u, at most %u", nativePath.c_str(),
+                     jams.MapVersion(), static_cast<unsigned>(kMaxReportedJamVersion));
       return kJamsBadFile;
     }
     return kJamsOtherVersion + static_cast<int>(jams.MapVersion());

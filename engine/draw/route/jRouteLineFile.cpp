@@ -6,6 +6,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
 #include "engine/draw/jDrawContext.h"
 #include "platform/files/File.h"
@@ -27,31 +28,45 @@ void LogBadRouteFile(std::u16string_view path, const char* problem) {
 
 }  // namespace
 
-bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points) {
+bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points, std::string* problem) {
   points.clear();
+  const auto refuse = [&](std::string what) {
+    if (problem != nullptr) *problem = std::move(what);
+    return false;
+  };
+  const auto quoted = [](std::string_view line) { return " \"" + jLogQuote(line) + "\""; };
   std::string_view rest = text;
   std::string_view header;
-  if (!NextTextLine(rest, header)) return false;
+  if (!NextTextLine(rest, header)) return refuse("the file is empty");
+  const std::string expected = "; expected \"" + std::to_string(kRouteFileVersion) + "|count\"";
   const size_t bar = header.find('|');
-  if (bar == std::string_view::npos) return false;
+  if (bar == std::string_view::npos) return refuse("header without '|':" + quoted(header) + expected);
   const std::optional<long long> version = ParseLeadingInteger(header.substr(0, bar));
   const std::optional<long long> count = ParseLeadingInteger(header.substr(bar + 1));
-  if (!version || *version != kRouteFileVersion || !count || *count < 0) return false;
+  if (!version || *version != kRouteFileVersion || !count || *count < 0) {
+    return refuse("bad header" + quoted(header) + expected);
+  }
   // Every point needs a line of its own of at least "0 0\n": a count beyond what the bytes
   // left can hold is refused before any allocation.
   if (static_cast<unsigned long long>(*count) > (rest.size() + 1) / kMinPointLineBytes) {
-    return false;
+    return refuse("count " + std::to_string(*count) + " in the header, but the " +
+                  std::to_string(rest.size()) + " bytes after it hold at most " +
+                  std::to_string((rest.size() + 1) / kMinPointLineBytes) + " points");
   }
   for (long long i = 0; i < *count; ++i) {
+    const auto where = [i] { return "line " + std::to_string(i + 2); };
     std::string_view line;
-    if (!NextTextLine(rest, line)) return false;
+    if (!NextTextLine(rest, line)) {
+      return refuse("the file ends at " + where() + ", point " + std::to_string(i + 1) + " of " +
+                    std::to_string(*count));
+    }
     size_t pos = 0;
     const std::optional<double> latitude = ParseLeadingDouble(line, pos);
-    if (!latitude) return false;
+    if (!latitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
     const std::optional<double> longitude = ParseLeadingDouble(line, pos);
-    if (!longitude || !InRange(*latitude, kMaxLatitudeDeg) ||
-        !InRange(*longitude, kMaxLongitudeDeg)) {
-      return false;
+    if (!longitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
+    if (!InRange(*latitude, kMaxLatitudeDeg) || !InRange(*longitude, kMaxLongitudeDeg)) {
+      return refuse(where() + " lies off the earth (at most 90 and 180 degrees):" + quoted(line));
     }
     points.push_back({*latitude * kRadiansPerDegree, *longitude * kRadiansPerDegree});
   }
@@ -103,7 +118,9 @@ int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
     return 0;
   }
   if (size > kMaxRouteFileBytes) {
-    LogBadRouteFile(path, "larger than a route file can be");
+    LogBadRouteFile(path, ("of " + std::to_string(size) + " bytes, at most " +
+                           std::to_string(kMaxRouteFileBytes))
+                              .c_str());
     return 0;
   }
   std::string text;
@@ -112,8 +129,9 @@ int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
     return 0;
   }
   std::vector<jGeoPoint> points;
-  if (!ParseRouteFile(text, points)) {
-    LogBadRouteFile(path, "not a route file (bad header, missing or bad point line)");
+  std::string problem;
+  if (!ParseRouteFile(text, points, &problem)) {
+    LogBadRouteFile(path, ("not a route file: " + problem).c_str());
     return 0;
   }
   jGeoPoint* block = nullptr;
@@ -121,7 +139,7 @@ int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
     block = static_cast<jGeoPoint*>(
         jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)), kAllocName, __LINE__));
     if (block == nullptr) {
-      LogBadRouteFile(path, "no memory for its points");
+      LogBadRouteFile(path, ("no memory for its " + std::to_string(points.size()) + " points").c_str());
       return 0;
     }
     std::memcpy(block, points.data(), points.size() * sizeof(jGeoPoint));

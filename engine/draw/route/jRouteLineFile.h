@@ -20,8 +20,10 @@ inline constexpr int kRouteFileVersion = 1;
 // The largest route file read (bytes); a route of a million points stays well below it.
 inline constexpr int64_t kMaxRouteFileBytes = 64 << 20;
 
-// The points of a route file's text (radians), or false when the text is not a valid one.
-bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points);
+// The points of a route file's text (radians), or false when the text is not a valid one (with
+// what was wrong, its line and value, in *problem when asked).
+bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points,
+                    std::string* problem = nullptr);
 // The text of a route file for count points.
 std::string FormatRouteFile(const jGeoPoint* points, int32_t count);
 

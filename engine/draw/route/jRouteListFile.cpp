@@ -5,6 +5,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/text/jDamagedFile.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
 #include "engine/draw/route/jRouteList.h"
 #include "platform/files/File.h"
@@ -80,8 +81,13 @@ void LogRouteList(std::u16string_view path, const std::string& problem) {
 int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   const int64_t size = platform::FileSize(path);
   std::string text;
-  if (size < 0 || size > kMaxRouteListBytes || !platform::ReadWholeFile(path, text)) {
-    if (size >= 0) LogRouteList(path, "cannot be read");
+  if (size > kMaxRouteListBytes) {
+    LogRouteList(path, "of " + std::to_string(size) + " bytes, at most " +
+                           std::to_string(kMaxRouteListBytes));
+    return 0;
+  }
+  if (size < 0 || !platform::ReadWholeFile(path, text)) {
+    if (size >= 0) LogRouteList(path, "cannot be read (" + std::to_string(size) + " bytes)");
     return 0;
   }
   std::string_view rest = text;
@@ -93,7 +99,9 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   }
   const std::optional<long long> declared = ParseHeader(line);
   if (!declared) {
-    LogRouteList(path, "the first line is not a saved-routes header");
+    LogRouteList(path, "the first line is not a saved-routes header (\"" +
+                           std::to_string(kRouteListVersion) + "?" + std::string(kRouteListKind) +
+                           "code page\"): \"" + jLogQuote(line) + "\"");
     KeepDamagedFile(path);
     return 0;
   }
@@ -104,7 +112,17 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
   jRouteList* current = nullptr;
   bool dropping = false;  // inside a group whose line was broken: its points go too
   int badLines = 0;
+  int lineNumber = 1;
+  int firstBadLine = 0;
+  std::string firstBadText;
+  const auto skip = [&](std::string_view bad) {
+    if (badLines++ == 0) {
+      firstBadLine = lineNumber;
+      firstBadText = jLogQuote(bad);
+    }
+  };
   while (NextTextLine(rest, line)) {
+    ++lineNumber;
     if (!line.empty() && line.front() == kGroupMark) {
       current = nullptr;
       dropping = false;
@@ -114,7 +132,7 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
           first == std::string_view::npos ? first : body.find(kSeparator, first + 1);
       if (first != std::string_view::npos && second == std::string_view::npos) {
         dropping = true;
-        ++badLines;
+        skip(line);
         continue;
       }
       auto* group = new (std::nothrow) jRouteList;
@@ -140,7 +158,7 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
         ParseDegrees(line.substr(first + 1, second - first - 1), kMaxLatitudeDeg);
     const std::optional<double> longitude = ParseDegrees(line.substr(second + 1), kMaxLongitudeDeg);
     if (!latitude || !longitude) {
-      ++badLines;
+      skip(line);
       continue;
     }
     // Points are pushed at the head; the group is turned round once it is complete.
@@ -151,7 +169,8 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
     }
   }
   if (badLines > 0) {
-    LogRouteList(path, std::to_string(badLines) + " bad lines skipped");
+    LogRouteList(path, std::to_string(badLines) + " bad lines skipped, the first line " +
+                           std::to_string(firstBadLine) + ": \"" + firstBadText + "\"");
     KeepDamagedFile(path);
   }
 

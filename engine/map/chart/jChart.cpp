@@ -1,5 +1,7 @@
 #include "engine/map/chart/jChart.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,11 +203,34 @@ int BadReference(const char* what, uint32_t index) {
   return kChartBadFormat;
 }
 
-bool ExtremeIndicesBelow(const uint8_t* block, uint32_t width, uint32_t count) {
+// As BadReference, with what the record holds against what the chart has.
+__attribute__((format(printf, 3, 4))) int BadReference(const char* what, uint32_t index,
+                                                       const char* format, ...) {
+  char found[128];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(found, sizeof found, format, args);
+  va_end(args);
+  jErrorLogDated("bad chart reference: %s %u: %s", what, index, found);
+  return kChartBadFormat;
+}
+
+// A run that passes the body: where it ends against the body's size.
+int RunPastBody(const char* what, uint32_t index, uint64_t end, uint64_t bodySize) {
+  return BadReference(what, index, "ends at byte %llu, the body has %llu",
+                      static_cast<unsigned long long>(end),
+                      static_cast<unsigned long long>(bodySize));
+}
+
+// False when an extreme index is count or more; the first such index is then left in *bad.
+bool ExtremeIndicesBelow(const uint8_t* block, uint32_t width, uint32_t count, uint32_t* bad) {
   uint32_t idx[4];
   DecodeExtremeIndices(block, width, idx);
   for (uint32_t i : idx) {
-    if (i >= count) return false;
+    if (i >= count) {
+      *bad = i;
+      return false;
+    }
   }
   return true;
 }
@@ -245,13 +270,17 @@ int jChart::ValidateReferences() const {
     const jObjectRecord& object = *Object(i);
     const uint64_t size = object.DataSize();
     if (size == 0) continue;
-    if (uint64_t{object.Offset()} + size > bodySize) return BadReference("object", i);
+    if (uint64_t{object.Offset()} + size > bodySize) {
+      return RunPastBody("object", i, uint64_t{object.Offset()} + size, bodySize);
+    }
     const uint32_t width = object.IndexBlockWidth();
     if (width != 0) {
       const uint8_t* block =
           m_body + object.Offset() + uint64_t{object.PointCount()} * object.PointStride();
-      if (!ExtremeIndicesBelow(block, width, object.PointCount())) {
-        return BadReference("extreme point index of object", i);
+      uint32_t bad = 0;
+      if (!ExtremeIndicesBelow(block, width, object.PointCount(), &bad)) {
+        return BadReference("extreme point index of object", i, "point %u of %u", bad,
+                            object.PointCount());
       }
     }
   }
@@ -260,15 +289,20 @@ int jChart::ValidateReferences() const {
     const jAttrBlock& block = *AttrBlock(i);
     const uint64_t size = block.DataSize(true);
     if (size == 0) continue;
-    if (uint64_t{block.Offset()} + size > bodySize) return BadReference("block", i);
+    if (uint64_t{block.Offset()} + size > bodySize) {
+      return RunPastBody("block", i, uint64_t{block.Offset()} + size, bodySize);
+    }
     const uint32_t count = block.Count();
     for (uint32_t w = 0; w < count; ++w) {
-      if (block.Word(w, *this).Index() >= objects) return BadReference("word of block", i);
+      if (const uint32_t named = block.Word(w, *this).Index(); named >= objects) {
+        return BadReference("word of block", i, "word %u names object %u of %u", w, named, objects);
+      }
     }
     const uint32_t width = block.IndexBlockWidth();
+    uint32_t bad = 0;
     if (width != 0 &&
-        !ExtremeIndicesBelow(m_body + block.Offset() + uint64_t{count} * 4, width, count)) {
-      return BadReference("extreme entry index of block", i);
+        !ExtremeIndicesBelow(m_body + block.Offset() + uint64_t{count} * 4, width, count, &bad)) {
+      return BadReference("extreme entry index of block", i, "entry %u of %u", bad, count);
     }
   }
 
@@ -276,13 +310,17 @@ int jChart::ValidateReferences() const {
     const jAttrBlock& block = *AttrBlock2(i);
     const uint64_t size = block.DataSize(false);
     if (size == 0) continue;
-    if (uint64_t{block.Offset()} + size > bodySize) return BadReference("sub-feature block", i);
+    if (uint64_t{block.Offset()} + size > bodySize) {
+      return RunPastBody("sub-feature block", i, uint64_t{block.Offset()} + size, bodySize);
+    }
     const uint32_t count = block.Count();
     for (uint32_t w = 0; w < count; ++w) {
       const jRefWord word = block.Word(w, *this);
       const bool isObject = (word.Kind() & kKindObject) != 0;
       if (word.Index() >= (isObject ? objects : blocks)) {
-        return BadReference("word of sub-feature block", i);
+        return BadReference("word of sub-feature block", i, "word %u names %s %u of %u", w,
+                            isObject ? "object" : "block", word.Index(),
+                            isObject ? objects : blocks);
       }
     }
   }
@@ -291,31 +329,47 @@ int jChart::ValidateReferences() const {
     const jAttrList& list = *AttrList(i);
     if (list.Count() == 0) continue;
     if (uint64_t{list.Offset()} + uint64_t{list.Count()} * sizeof(jAttribute) > bodySize) {
-      return BadReference("attribute list", i);
+      return RunPastBody("attribute list", i,
+                         uint64_t{list.Offset()} + uint64_t{list.Count()} * sizeof(jAttribute),
+                         bodySize);
     }
   }
 
   // Feature 0 names nothing; a point feature with index 0 names the empty point 0.
   for (uint32_t i = 1; i < FeatureCount(); ++i) {
     const jFeature& feature = *Feature(i);
-    if (feature.ListRef() > lists) return BadReference("attribute list of feature", i);
+    if (feature.ListRef() > lists) {
+      return BadReference("attribute list of feature", i, "list %u of %u",
+                          static_cast<unsigned>(feature.ListRef()), lists);
+    }
     const jRefWord geometry = feature.Geometry();
     bool ok = true;
+    const char* table = "point";
+    uint32_t limit = points;
     switch (geometry.Target()) {
       case jGeometryTarget::Point:
         ok = geometry.Index() == 0 || geometry.Index() < points;
         break;
       case jGeometryTarget::Object:
         ok = geometry.Index() < objects;
+        table = "object";
+        limit = objects;
         break;
       case jGeometryTarget::Block:
         ok = geometry.Index() < blocks;
+        table = "block";
+        limit = blocks;
         break;
       case jGeometryTarget::Block2:
         ok = geometry.Index() < blocks2;
+        table = "sub-feature block";
+        limit = blocks2;
         break;
     }
-    if (!ok) return BadReference("geometry of feature", i);
+    if (!ok) {
+      return BadReference("geometry of feature", i, "names %s %u of %u", table, geometry.Index(),
+                          limit);
+    }
   }
   return kChartOk;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/jMappedFile.h"
@@ -211,15 +212,17 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   // A stale image (its map was replaced) is expected, not a fault: no log line.
   if (header.identifier != identifier) return kChartWrongKind;
   if (!jImageMagicMatches(raw) || header.reserved != 0) {
-    LogImage(path, "not a memory image");
+    LogImage(path, "not a memory image: bytes 0x%02X 0x%02X 0x%02X 0x%02X, reserved %u", raw[0],
+             raw[1], raw[2], raw[3], header.reserved);
     return kChartBadFormat;
   }
   if (header.projectionKind != kMercatorProjectionKind) {
-    LogImage(path, "projection kind %u", header.projectionKind);
+    LogImage(path, "projection kind %u, expected %u", header.projectionKind,
+             static_cast<unsigned>(kMercatorProjectionKind));
     return kChartWrongKind;
   }
-  if (jImageHeaderSum(raw) != header.headerSum) {
-    LogImage(path, "header sum");
+  if (const uint32_t sum = jImageHeaderSum(raw); sum != header.headerSum) {
+    LogImage(path, "header sum 0x%08X, the header adds up to 0x%08X", header.headerSum, sum);
     return kChartBadFormat;
   }
   jChartLayout layout;
@@ -227,7 +230,8 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
     layout.counts[i] = header.counts[i];
     if (header.counts[i] == 0) continue;
     if (header.offsets[i] < kImageOffsetBias) {
-      LogImage(path, "section %d has no place", i);
+      LogImage(path, "section %d has no place: offset %u, at least %u", i, header.offsets[i],
+               kImageOffsetBias);
       return kChartBadFormat;
     }
     layout.offsets[i] = header.offsets[i] - kImageOffsetBias;
@@ -247,8 +251,8 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
     return kChartNoMemory;
   }
   uint8_t* body = view + kImageHeaderSize;
-  if (jImageBodySum(body, header.bodySize) != header.bodySum) {
-    LogImage(path, "body sum");
+  if (const uint32_t sum = jImageBodySum(body, header.bodySize); sum != header.bodySum) {
+    LogImage(path, "body sum 0x%08X, the body adds up to 0x%08X", header.bodySum, sum);
     Close();
     return kChartBadSum;
   }
@@ -260,10 +264,15 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
     Close();
     return kChartBadFormat;
   }
-  if (const int result = ValidateReferences(); result != kChartOk) {
-    LogImage(path, "bad reference");
+  // The check's own line names the reference; the subject names the image.
+  int checked = kChartOk;
+  {
+    jErrorLogSubject subject("memory image %s", platform::Utf16ToUtf8(path).c_str());
+    checked = ValidateReferences();
+  }
+  if (checked != kChartOk) {
     Close();
-    return result;
+    return checked;
   }
   try {
     m_projection = std::make_unique<jMercatorProjection>(header.trueScaleLatitude, header.scale,

@@ -8,6 +8,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/chart/jChart.h"
@@ -196,17 +197,26 @@ void jChartSet::LoseArchive() {
 int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalogOnly) {
   jArchiveHandle archive = jOpenArchive(path);
   if (archive == nullptr) {
-    jErrorLogDated("cannot open map %s", PathForLog(path).c_str());
+    const int64_t size = platform::FileSize(path);
+    if (size >= 0 && !platform::IsDirectory(path)) {
+      jErrorLogDated("cannot open map %s: not a zip archive (%lld bytes)", PathForLog(path).c_str(),
+                     static_cast<long long>(size));
+    } else {
+      jErrorLogDated("cannot open map %s", PathForLog(path).c_str());
+    }
     return kMapSetCannotOpen;
   }
   Close();
   m_archive = archive;
   m_archiveState = ArchiveState::Open;
 
+  // The catalog's and the coverage's own lines name the map through the subject; a failure they
+  // did not describe gets one line here.
+  jErrorLogSubject subject("map %s", PathForLog(path).c_str());
   jCatalogExtras extras;
   const int result = ReadCatalog(path, catalogOnly, extras);
   if (result != kMapSetOk) {
-    jErrorLogDated("bad catalog in %s: %d", PathForLog(path).c_str(), result);
+    if (!subject.Logged()) jErrorLogDated("bad catalog: result %d", result);
     Close();
     return result;
   }
@@ -217,8 +227,9 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
   if (!extras.coverageName.empty()) {
     const int coverage = ReadCoverage(path, extras.coverageName, *entry);
     if (coverage != kMapSetOk) {
-      jErrorLogDated("bad coverage chart %s in %s: %d", extras.coverageName.c_str(),
-                     PathForLog(path).c_str(), coverage);
+      if (!subject.Logged()) {
+        jErrorLogDated("bad coverage chart %s: result %d", extras.coverageName.c_str(), coverage);
+      }
       return coverage;
     }
   } else {
@@ -233,17 +244,30 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
 }
 
 int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras) {
-  if (!jLocateArchiveEntry(m_archive, kCatalogEntryName)) return kMapSetBadCatalog;
+  if (!jLocateArchiveEntry(m_archive, kCatalogEntryName)) {
+    jErrorLogDated("no \"%s\" entry", kCatalogEntryName);
+    return kMapSetBadCatalog;
+  }
   char* text = nullptr;
   uint64_t size = 0;
   {
     jArchiveInStream stream(m_archive, kCatalogEntryName, path);
-    if (!stream.IsOpen()) return kMapSetReadError;
+    if (!stream.IsOpen()) {
+      jErrorLogDated("cannot open the \"%s\" entry", kCatalogEntryName);
+      return kMapSetReadError;
+    }
     size = stream.EntryInfo().uncompressedSize;
-    if (size > kMaxCatalogBytes) return kMapSetNoMemory;
+    if (size > kMaxCatalogBytes) {
+      jErrorLogDated("catalog of %llu bytes, at most %llu", static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(kMaxCatalogBytes));
+      return kMapSetNoMemory;
+    }
     text = static_cast<char*>(jAlloc(static_cast<uint32_t>(size + 1), kAllocName, __LINE__));
     if (text == nullptr) return kMapSetNoMemory;
     if (!stream.Read(static_cast<uint32_t>(size), text)) {
+      jErrorLogDated("catalog entry of %llu bytes cannot be read whole (stops at byte %llu)",
+                     static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(stream.Position()));
       jFree(text, kAllocName, __LINE__);
       return kMapSetReadError;
     }
@@ -288,8 +312,15 @@ int jChartSet::ReadCoverage(std::u16string_view path, const std::string& coverag
   const std::u16string mapPath(path);
   const int loaded = chart.LoadFromArchive(m_archive, coverageName.c_str(), mapPath.c_str());
   if (loaded != kChartOk) return loaded;
+  // Refusals of a chart that loaded but outlines nothing.
+  auto refuse = [&](const char* what, uint32_t value) {
+    jErrorLogDated("bad coverage chart %s: %s %u", coverageName.c_str(), what, value);
+    return kMapSetBadCatalog;
+  };
   const jFeature* feature = chart.Feature(1);
-  if (feature == nullptr || chart.Projection() == nullptr) return kMapSetBadCatalog;
+  if (feature == nullptr || chart.Projection() == nullptr) {
+    return refuse("no feature 1 to outline the map; features:", chart.FeatureCount());
+  }
 
   // The parts of the outline: one object, or every object of a block of table 1 in turn.
   struct Part {
@@ -301,16 +332,19 @@ int jChartSet::ReadCoverage(std::u16string_view path, const std::string& coverag
   uint32_t partCount = 0;
   switch (geometry.Target()) {
     case jGeometryTarget::Object:
-      if (chart.Object(geometry.Index()) == nullptr) return kMapSetBadCatalog;
+      if (chart.Object(geometry.Index()) == nullptr) {
+        return refuse("feature 1 names no object; index", geometry.Index());
+      }
       partCount = 1;
       break;
     case jGeometryTarget::Block:
       block = chart.AttrBlock(geometry.Index());
-      if (block == nullptr) return kMapSetBadCatalog;
+      if (block == nullptr) return refuse("feature 1 names no block; index", geometry.Index());
       partCount = block->Count();
       break;
     default:
-      return kMapSetBadCatalog;
+      return refuse("feature 1 is no object or block outline; geometry kind",
+                    static_cast<uint32_t>(geometry.Target()));
   }
   auto partAt = [&](uint32_t i) -> Part {
     if (block == nullptr) return {chart.Object(geometry.Index()), false};
@@ -321,7 +355,7 @@ int jChartSet::ReadCoverage(std::u16string_view path, const std::string& coverag
   uint64_t total = 0;
   for (uint32_t i = 0; i < partCount; ++i) {
     const Part part = partAt(i);
-    if (part.object == nullptr) return kMapSetBadCatalog;
+    if (part.object == nullptr) return refuse("an outline part names no object; part", i);
     total += part.object->PointCount();
   }
   // Room for the closing point CleanRing may add.

@@ -3,6 +3,8 @@
 // the record's data are read and dropped. Every offset and size comes from the map file, so the
 // record must lie inside the entry as its header gives it before anything is copied.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 
 #include "engine/core/text/jErrorLog.h"
@@ -23,9 +25,19 @@ DirectoryRecord Decode(const uint8_t (&raw)[kDirectoryRecordBytes]) {
   return {ReadI32LE(raw), ReadU32LE(raw + 4), ReadU32LE(raw + 8)};
 }
 
-void LogBroken(std::string_view entry, const char* what) {
-  jErrorLogDated("entry %.*s: %s", static_cast<int>(entry.size()), entry.data(), what);
+// One line per refused entry: its name and archive, what was wrong, the value against the limit.
+__attribute__((format(printf, 3, 4))) void LogBroken(jArchiveHandle archive, std::string_view entry,
+                                                     const char* format, ...) {
+  char what[192];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  jErrorLogDated("entry %.*s in %s: %s", static_cast<int>(entry.size()), entry.data(),
+                 jArchivePathForLog(archive).c_str(), what);
 }
+
+unsigned long long Ull(uint64_t value) { return value; }
 
 }  // namespace
 
@@ -39,17 +51,21 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
 
   uint8_t head[kKeyedHeadBytes];
   if (!in.Read(sizeof head, head)) {
-    LogBroken(entryName, "too short for a keyed entry");
+    LogBroken(archive, entryName, "too short for a keyed entry: %llu bytes, %zu needed",
+              Ull(entryBytes), sizeof head);
     return 0;
   }
   if (ReadU16LE(head) != kKeyedEntryMagic) {
-    LogBroken(entryName, "not a keyed entry");
+    LogBroken(archive, entryName, "not a keyed entry: magic %u, expected %u", ReadU16LE(head),
+              static_cast<unsigned>(kKeyedEntryMagic));
     return 0;
   }
   const uint64_t count = ReadU32LE(head + 2);
   const uint64_t directoryEnd = kKeyedHeadBytes + count * kDirectoryRecordBytes;
   if (directoryEnd > entryBytes) {
-    LogBroken(entryName, "directory runs past the entry's end");
+    LogBroken(archive, entryName,
+              "directory of %llu records runs past the entry's end: %llu bytes, %llu needed",
+              Ull(count), Ull(entryBytes), Ull(directoryEnd));
     return 0;
   }
 
@@ -58,7 +74,8 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
   for (; index < count; ++index) {
     uint8_t raw[kDirectoryRecordBytes];
     if (!in.Read(sizeof raw, raw)) {
-      LogBroken(entryName, "short read in the directory");
+      LogBroken(archive, entryName, "short read in the directory: record %llu of %llu",
+                Ull(index), Ull(count));
       return 0;
     }
     found = Decode(raw);
@@ -69,7 +86,9 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
   const uint64_t dataBytes = entryBytes - directoryEnd;
   if (found.offset > dataBytes || found.size > dataBytes - found.offset ||
       found.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
-    LogBroken(entryName, "record lies outside the entry");
+    LogBroken(archive, entryName,
+              "record of key %d lies outside the entry: offset %u, %u bytes, %llu data bytes",
+              static_cast<int>(key), found.offset, found.size, Ull(dataBytes));
     return 0;
   }
   const auto size = static_cast<int32_t>(found.size);
@@ -80,13 +99,15 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
   for (uint64_t left = before; left > 0;) {
     const auto piece = static_cast<uint32_t>(std::min<uint64_t>(left, 1u << 30));
     if (!in.Skip(piece)) {
-      LogBroken(entryName, "short read before a record");
+      LogBroken(archive, entryName, "short read before the record of key %d (offset %u)",
+                static_cast<int>(key), found.offset);
       return 0;
     }
     left -= piece;
   }
   if (!in.Read(found.size, buffer)) {
-    LogBroken(entryName, "short read in a record");
+    LogBroken(archive, entryName, "short read in the record of key %d (%u bytes at offset %u)",
+              static_cast<int>(key), found.size, found.offset);
     return 0;
   }
   return size;

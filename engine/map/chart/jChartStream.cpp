@@ -44,6 +44,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jErrorLogSubject.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartFormat.h"
 #include "engine/map/jInStream.h"
@@ -137,9 +138,12 @@ int jChart::Load(const char16_t* path) {
     jErrorLogDated("cannot open chart %s", Narrow(path).c_str());
     return kChartCannotOpen;
   }
+  // The reader's own lines name the chart through the subject; a failure it did not describe
+  // (a short or unreadable file) gets one line here.
+  jErrorLogSubject subject("chart %s", Narrow(path).c_str());
   const int result = ReadStream(stream);
-  if (result != kChartOk) {
-    jErrorLogDated("cannot read chart %s: result %d", Narrow(path).c_str(), result);
+  if (result != kChartOk && !subject.Logged()) {
+    jErrorLogDated("cannot read: result %d", result);
   }
   return result;
 }
@@ -151,13 +155,15 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
     jErrorLogDated("cannot open chart %s in %s", entryName, Narrow(mapPath).c_str());
     return kChartCannotOpen;
   }
+  jErrorLogSubject subject("chart %s in %s", entryName, Narrow(mapPath).c_str());
   // A chart that asked for a mapping of its own (the base chart) is read as before.
   int result = kInPlaceUnavailable;
   if (m_mappedFile == nullptr && stream.IsStored()) result = ReadInPlace(stream, archive);
   if (result == kInPlaceUnavailable) result = ReadStream(stream);
-  if (result != kChartOk) {
-    jErrorLogDated("cannot read chart %s in %s: result %d", entryName, Narrow(mapPath).c_str(),
-                   result);
+  if (result != kChartOk && !subject.Logged()) {
+    jErrorLogDated("cannot read: result %d, the entry stops at byte %llu of %llu", result,
+                   static_cast<unsigned long long>(stream.Position()),
+                   static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize));
   }
   return result;
 }
@@ -215,7 +221,11 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   // Head.
   const uint16_t magic = in.U16();
   const uint16_t version = in.U16();
-  if (magic != kChartStreamMagic || version != kChartStreamVersion) stream.Fail(kChartBadFormat);
+  if (magic != kChartStreamMagic || version != kChartStreamVersion) {
+    jErrorLogDated("bad chart stream: magic %u version %u, expected %u version %u", magic, version,
+                   kChartStreamMagic, kChartStreamVersion);
+    stream.Fail(kChartBadFormat);
+  }
   stream.Skip(kChartUninterpretedHeadBytes);
   const uint16_t reserved1 = in.U16();
   const uint16_t reserved2 = in.U16();
@@ -293,7 +303,10 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   const double anchorLongitude = in.F64();
   const double scale = in.F64();
   const auto kind = static_cast<int8_t>(in.U8());
-  if (kind != kChartMercator) stream.Fail(kChartWrongKind);
+  if (kind != kChartMercator) {
+    jErrorLogDated("chart stream: projection kind %d, expected %d", kind, kChartMercator);
+    stream.Fail(kChartWrongKind);
+  }
   const double trueScaleLatitude = in.F64();
   const double pixelsPerMm = in.F64();
   std::unique_ptr<jMercatorProjection> projection(

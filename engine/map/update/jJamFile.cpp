@@ -207,7 +207,7 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
     return 0;
   }
   if (signature[0] != 'J' || signature[1] != 'A') {
-    LogBadFile("no \"JA\" signature");
+    LogBadFile("no \"JA\" signature: 0x%02X 0x%02X", signature[0], signature[1]);
     return 0;
   }
   const uint8_t kind = signature[2];
@@ -216,12 +216,12 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
     return 0;
   }
   if (!IsDigit(signature[3]) || !IsDigit(signature[4])) {
-    LogBadFile("the version is not two digits");
+    LogBadFile("the version is not two digits: 0x%02X 0x%02X", signature[3], signature[4]);
     return 0;
   }
   const int32_t version = (signature[3] - '0') * 10 + (signature[4] - '0');
   if (version != 3 && version != 4) {
-    LogBadFile("version %d is not supported", version);
+    LogBadFile("version %d is not supported (3 or 4)", version);
     return 0;
   }
 
@@ -236,7 +236,8 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
   cursor.ReadU32(&secondValue);
   cursor.ReadU32(&count);
   if (!cursor.Ok()) {
-    LogBadFile("the header is cut short at %zu bytes", size);
+    LogBadFile("the header is cut short at %zu bytes (name of %u bytes, %zu needed)", size,
+               nameLength, kSignatureBytes + 1 + size_t{nameLength} + 12);
     return 0;
   }
   if (kind == kKindScrambled) {

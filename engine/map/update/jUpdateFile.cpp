@@ -35,7 +35,8 @@ class BoundedFile : public TypedReads<BoundedFile> {
     if (std::fseek(m_file, 0, SEEK_END) == 0) {
       const long size = std::ftell(m_file);
       if (size >= 0 && std::fseek(m_file, 0, SEEK_SET) == 0) {
-        m_remaining = static_cast<uint64_t>(size);
+        m_size = static_cast<uint64_t>(size);
+        m_remaining = m_size;
         return;
       }
     }
@@ -50,6 +51,8 @@ class BoundedFile : public TypedReads<BoundedFile> {
 
   bool IsOpen() const { return m_file != nullptr; }
   uint64_t Remaining() const { return m_remaining; }
+  uint64_t Size() const { return m_size; }
+  uint64_t Offset() const { return m_size - m_remaining; }
 
   bool Read(void* out, size_t bytes) {
     if (bytes > m_remaining) return false;
@@ -70,6 +73,7 @@ class BoundedFile : public TypedReads<BoundedFile> {
 
  private:
   std::FILE* m_file = nullptr;
+  uint64_t m_size = 0;
   uint64_t m_remaining = 0;
 };
 
@@ -205,44 +209,56 @@ jUpdateRead ReadUpdateLists(std::u16string_view path, uint16_t mapVersion, jUpda
   BoundedFile file(path);
   if (!file.IsOpen()) return jUpdateRead::kCannotOpen;
 
-  auto fail = [&](jUpdateRead result) {
+  // One line per refused file: the field, where it lies and what the file holds there.
+  auto fail = [&](jUpdateRead result, const char* field, uint64_t value = 0) {
     lists.Clear();
+    const auto offset = static_cast<unsigned long long>(file.Offset());
+    const auto size = static_cast<unsigned long long>(file.Size());
     if (result == jUpdateRead::kTruncated) {
-      jErrorLogDated("update file %s is truncated or malformed", Utf8(path).c_str());
+      jErrorLogDated("update file %s: the %s at byte %llu passes the end of the file (%llu bytes)",
+                     Utf8(path).c_str(), field, offset, size);
     } else if (result == jUpdateRead::kNoMemory) {
-      jErrorLogDated("no memory for update file %s", Utf8(path).c_str());
+      jErrorLogDated("no memory for update file %s: %s of %llu words",
+                     Utf8(path).c_str(), field, static_cast<unsigned long long>(value));
     }
     return result;
   };
-  auto failList = [&](ListRead read) {
-    return fail(read == ListRead::kNoMemory ? jUpdateRead::kNoMemory : jUpdateRead::kTruncated);
+  // A list's count against the file: too many words for a list, or for what the file has left.
+  auto failList = [&](ListRead read, const char* list, uint32_t count) {
+    if (read == ListRead::kNoMemory) return fail(jUpdateRead::kNoMemory, list, count);
+    lists.Clear();
+    jErrorLogDated("update file %s: %s of %u words at byte %llu passes the end (%llu bytes, at "
+                   "most %u words)", Utf8(path).c_str(), list, count,
+                   static_cast<unsigned long long>(file.Offset()),
+                   static_cast<unsigned long long>(file.Size()), kMaxUpdateListWords);
+    return jUpdateRead::kTruncated;
   };
 
   Header header;
-  if (!ReadHeader(file, header)) return fail(jUpdateRead::kTruncated);
-  if (!UpdateFitsMap(header.mapVersion, mapVersion)) return fail(jUpdateRead::kWrongMap);
+  if (!ReadHeader(file, header)) return fail(jUpdateRead::kTruncated, "header");
+  if (!UpdateFitsMap(header.mapVersion, mapVersion)) return fail(jUpdateRead::kWrongMap, "");
   lists.version = header.version;
   lists.mapVersion = header.mapVersion;
 
   uint32_t count = 0;
-  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated);
+  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated, "speed count");
   if (const ListRead read = ReadList(file, count, lists.speeds); read != ListRead::kOk) {
-    return failList(read);
+    return failList(read, "speed list", count);
   }
   lists.speedCount = count;
 
-  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated);
+  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated, "turn count");
   if (UpdateHasAllowCount(header.version) && count != 0 && !file.ReadU32(lists.allowCount)) {
-    return fail(jUpdateRead::kTruncated);
+    return fail(jUpdateRead::kTruncated, "allow count");
   }
   if (const ListRead read = ReadList(file, count, lists.turns); read != ListRead::kOk) {
-    return failList(read);
+    return failList(read, "turn list", count);
   }
   lists.turnCount = count;
 
-  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated);
+  if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated, "direction count");
   if (const ListRead read = ReadList(file, count, lists.directions); read != ListRead::kOk) {
-    return failList(read);
+    return failList(read, "direction list", count);
   }
   lists.directionCount = count;
 

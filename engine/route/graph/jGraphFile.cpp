@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -113,7 +115,17 @@ bool ReadHeader(HeaderReader& in, jGraphFileHeader& header) {
          in.U16(header.codePage);
 }
 
-void LogBadFile(std::string_view sourceName, const char* what) {
+// Sizes for the log's %llu.
+unsigned long long ull(uint64_t value) { return value; }
+
+// One line per refused file: its name, then what was found against what was expected.
+__attribute__((format(printf, 2, 3))) void LogBadFile(std::string_view sourceName,
+                                                      const char* format, ...) {
+  char what[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
   jErrorLogDated("bad road graph %.*s: %s", static_cast<int>(sourceName.size()), sourceName.data(),
                  what);
 }
@@ -128,30 +140,47 @@ bool AllocateHeapArrays(jRouter& router, uint32_t n, uint32_t m) {
 }
 
 // The checks no later reader repeats: features, link heads and link targets inside the graph.
-const char* CheckArrays(const jRouter& router, const jChart& chart) {
+// False after logging the first fault found.
+bool CheckArrays(const jRouter& router, const jChart& chart, std::string_view sourceName) {
   const uint32_t n = router.roadCount;
   const uint64_t linkEntries = uint64_t{static_cast<uint32_t>(router.linkCount)} + kReservedLinks;
   const uint32_t features = chart.FeatureCount();
   for (uint32_t r = 0; r < n; ++r) {
     const int32_t feature = router.roadFeature[r];
     if (feature < 0 || (feature != 0 && static_cast<uint32_t>(feature) >= features)) {
-      return "road feature out of range";
+      LogBadFile(sourceName, "road feature out of range: road %u names feature %d of %u", r,
+                 feature, features);
+      return false;
     }
   }
   for (uint32_t d = 0; d < 2 * n; ++d) {
-    if (uint64_t{router.FirstLinkOf(d)} + router.LinkCountOf(d) > linkEntries) {
-      return "link list out of range";
+    const uint64_t first = router.FirstLinkOf(d);
+    const uint64_t count = router.LinkCountOf(d);
+    if (first + count > linkEntries) {
+      LogBadFile(sourceName, "link list out of range: direction %u has links %llu-%llu of %llu",
+                 d, static_cast<unsigned long long>(first),
+                 static_cast<unsigned long long>(first + count),
+                 static_cast<unsigned long long>(linkEntries));
+      return false;
     }
     // Links 0-4 belong to the search's start and finish patches; directions 0 and N are set
     // afresh below.
-    if (d != 0 && d != n && router.LinkCountOf(d) != 0 && router.FirstLinkOf(d) < kReservedLinks) {
-      return "link list inside the reserved links 0-4";
+    if (d != 0 && d != n && count != 0 && first < kReservedLinks) {
+      LogBadFile(sourceName,
+                 "link list inside the reserved links 0-4: direction %u starts at link %llu", d,
+                 static_cast<unsigned long long>(first));
+      return false;
     }
   }
   for (uint64_t l = kReservedLinks; l < linkEntries; ++l) {
-    if (router.links[l].Target() >= 2 * n) return "link target out of range";
+    if (router.links[l].Target() >= 2 * n) {
+      LogBadFile(sourceName, "link target out of range: link %llu leads to %u of %u directions",
+                 static_cast<unsigned long long>(l), static_cast<unsigned>(router.links[l].Target()),
+                 2 * n);
+      return false;
+    }
   }
-  return nullptr;
+  return true;
 }
 
 // Entries a search patches and the builder writes the same way in every graph.
@@ -193,34 +222,39 @@ jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sour
   uint32_t m = 0;
   try {
     if (!in.U16(fileVersion)) {
-      LogBadFile(sourceName, "short header");
+      LogBadFile(sourceName, "short header: version past byte %llu of %llu", ull(in.BytesRead()), ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
     // Another version is another program's format, not a broken file.
     if (fileVersion != kGraphFileVersion) return jGraphReadResult::Rejected;
     if (!ReadHeader(in, header)) {
-      LogBadFile(sourceName, "short header");
+      LogBadFile(sourceName, "short header: texts and fields end past byte %llu of %llu",
+                 ull(in.BytesRead()), ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
     if (!(header == expected)) return jGraphReadResult::Rejected;
     if (!in.U32(n) || !in.U32(m)) {
-      LogBadFile(sourceName, "short header");
+      LogBadFile(sourceName, "short header: counts end past byte %llu of %llu", ull(in.BytesRead()),
+                 ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
   } catch (const std::bad_alloc&) {
     return jGraphReadResult::NoMemory;
   }
   if (n != chart.ObjectCount() || n == 0 || n > kMaxRoadCount) {
-    LogBadFile(sourceName, "road count differs from the chart's");
+    LogBadFile(sourceName, "road count differs from the chart's: %u, expected %u (at most %u)", n,
+               static_cast<unsigned>(chart.ObjectCount()), static_cast<unsigned>(kMaxRoadCount));
     return jGraphReadResult::Rejected;
   }
   if (uint64_t{m} + kReservedLinks > kMaxLinkEntries) {
-    LogBadFile(sourceName, "link count too large");
+    LogBadFile(sourceName, "link count too large: %u, at most %llu", m,
+               ull(kMaxLinkEntries - kReservedLinks));
     return jGraphReadResult::Rejected;
   }
   const uint64_t linkEntries = uint64_t{m} + kReservedLinks;
   if (in.BytesRead() + n * kBytesPerRoad + linkEntries * 4 > sourceSize) {
-    LogBadFile(sourceName, "shorter than its counts");
+    LogBadFile(sourceName, "shorter than its counts: %llu bytes for %u roads and %u links, %llu "
+               "needed", ull(sourceSize), n, m, ull(in.BytesRead() + n * kBytesPerRoad + linkEntries * 4));
     return jGraphReadResult::Rejected;
   }
 
@@ -234,7 +268,8 @@ jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sour
   if (!stream.Read(n * 4, router.roadFeature) || !stream.Read(n * 12, router.edges) ||
       !stream.Read(n * 8, router.linkHeads) ||
       !stream.Read(static_cast<uint32_t>(linkEntries * 4), router.links)) {
-    LogBadFile(sourceName, "short read");
+    LogBadFile(sourceName, "short read: the arrays of %u roads and %u links end early (%llu bytes)",
+               n, m, ull(sourceSize));
     router.FreeGraph();
     return jGraphReadResult::Rejected;
   }
@@ -242,8 +277,7 @@ jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sour
   WordsFromFile(reinterpret_cast<uint32_t*>(router.edges), 3 * uint64_t{n});
   WordsFromFile(router.linkHeads, 2 * uint64_t{n});
   WordsFromFile(reinterpret_cast<uint32_t*>(router.links), linkEntries);
-  if (const char* fault = CheckArrays(router, chart)) {
-    LogBadFile(sourceName, fault);
+  if (!CheckArrays(router, chart, sourceName)) {
     router.FreeGraph();
     return jGraphReadResult::Rejected;
   }

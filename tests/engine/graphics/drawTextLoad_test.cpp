@@ -12,6 +12,7 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/builders/FontBuilder.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -44,7 +45,7 @@ class FontFile : public ::testing::Test {
     EXPECT_TRUE(platform::WriteFileAtomically(path, bytes));
     return LoadBitmapFont(path.c_str());
   }
-  testsupport::TempFolder folder;
+  testsupport::ScopedProgramFolder folder;  // the error log lands here too
 };
 
 FontFace OneGlyphFace(std::u16string name) {
@@ -106,34 +107,39 @@ TEST_F(FontFile, NameWithoutFolderIsTakenFromTheProgramFolder) {
   FreeBitmapFont(font);
 }
 
-// Every damaged file is refused whole: null, and a line on the debug output.
+// Every damaged file is refused whole: null, a line on the debug output, and one error-log line
+// naming the file, the face and what was found against what the format allows.
 TEST_F(FontFile, DamagedFilesAreRefused) {
   struct Case {
     const char* label;
     std::string bytes;
+    const char* logged;  // part of the error-log line
   };
   std::vector<Case> cases;
   auto good = [] { return testsupport::BlockTestFace(u"Test"); };
   {
     FontFace face = good();
     face.variantOfStyle[5] = 3;  // V is 3
-    cases.push_back({"style entry at V", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"style entry at V", FontBuilder().Add(face).Build().bytes,
+                     "face 0 (header at byte 3): style 5 names variant 3 of 3"});
   }
   {
     FontFace face = good();
     face.charMap['Z'] = 5;  // G is 5
-    cases.push_back({"character map entry at G", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"character map entry at G", FontBuilder().Add(face).Build().bytes,
+                     "character 90 maps to glyph 5 of 5"});
   }
   {
     BuiltFont built = FontBuilder().Add(good()).Build();
     testsupport::PutU32(built.bytes, built.faces[0].offsets + 4 * 2, 0xFFFF);
-    cases.push_back({"outline offsets decrease", built.bytes});
+    cases.push_back({"outline offsets decrease", built.bytes, "outline offset 3 is "});
   }
   {
     BuiltFont built = FontBuilder().Add(good()).Build();
     const size_t last = built.faces[0].offsets + 4 * 15;  // V x G = 15
     testsupport::PutU32(built.bytes, last, built.faces[0].pointCount + 1);
-    cases.push_back({"offsets end past the outline data", built.bytes});
+    cases.push_back({"offsets end past the outline data", built.bytes,
+                     "outline offsets run past the outline data: "});
   }
   {
     FontFace face = good();
@@ -142,42 +148,55 @@ TEST_F(FontFile, DamagedFilesAreRefused) {
     std::string bytes = FontBuilder().Add(face).Build().bytes;
     bytes.pop_back();
     bytes.pop_back();  // the file is as long as its header says
-    cases.push_back({"2 N above D", bytes});
+    cases.push_back({"2 N above D", bytes, "outline offsets run past the outline data: "});
   }
   {
     FontFace face = good();
     face.unterminatedName = true;
-    cases.push_back({"unterminated name", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"unterminated name", FontBuilder().Add(face).Build().bytes,
+                     "the face name is not terminated within "});
   }
   {
     FontFace face = good();
     face.variantCount = 0;
-    cases.push_back({"no variants", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"no variants", FontBuilder().Add(face).Build().bytes,
+                     "face 0 (header at byte 3): the face has no variants"});
   }
   {
     FontFace face = good();
     face.glyphCount = 0;
-    cases.push_back({"no glyphs", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"no glyphs", FontBuilder().Add(face).Build().bytes, "the face has no glyphs"});
   }
-  cases.push_back({"no faces", FontBuilder().FaceCount(0).Build().bytes});
-  cases.push_back({"more faces than stored", FontBuilder().FaceCount(2).Add(good()).Build().bytes});
+  cases.push_back({"no faces", FontBuilder().FaceCount(0).Build().bytes, "the file holds no face"});
+  cases.push_back({"more faces than stored", FontBuilder().FaceCount(2).Add(good()).Build().bytes,
+                   "face 1: the header at byte "});
   {
     FontFace bad = OneGlyphFace(u"Bad");
     bad.charMap = {1};
-    cases.push_back({"second face damaged", FontBuilder().Add(good()).Add(bad).Build().bytes});
+    cases.push_back({"second face damaged", FontBuilder().Add(good()).Add(bad).Build().bytes,
+                     "face 1 (header at byte "});
   }
   {
     FontFace face = good();
     face.dataWords = 0x7FFFFFFF;
-    cases.push_back({"outline data longer than the file", FontBuilder().Add(face).Build().bytes});
+    cases.push_back({"outline data longer than the file", FontBuilder().Add(face).Build().bytes,
+                     "the outline data of 4294967294 bytes at byte "});
   }
-  cases.push_back({"empty file", std::string()});
+  cases.push_back({"empty file", std::string(), "the file is empty"});
 
   DebugLines debug;
+  const std::string refused =
+      "font file " + platform::Utf16ToUtf8(folder.File(u"system.oaf")) + " refused: ";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     debug.lines.clear();
-    EXPECT_EQ(Load(c.bytes), nullptr) << c.label;
-    EXPECT_FALSE(debug.lines.empty()) << c.label;
+    testsupport::ClearErrorLog();
+    EXPECT_EQ(Load(c.bytes), nullptr);
+    EXPECT_FALSE(debug.lines.empty());
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+    EXPECT_EQ(lines[0].rfind(refused, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
   }
 }
 

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
+#include "platform/DebugOutput.h"
+#include "platform/Text.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "tests/support/program/TempFolder.h"
@@ -184,6 +188,37 @@ TEST(SettingsStore, BrokenFilesAreSetAsideAsBad) {
   b.SetInt("Fresh", 1);
   EXPECT_TRUE(b.Flush());
   EXPECT_EQ(SettingsStore(big).GetInt("Fresh", 0), 1);
+}
+
+// The line of a file set aside names it and says where it broke, with sizes and offsets only:
+// the values may be a login or a password.
+TEST(SettingsStore, ASetAsideFileIsNamedWithWhereItBroke) {
+  testsupport::TempFolder folder;
+  std::vector<std::string> lines;
+  platform::SetDebugOutputSink([&](std::string_view text) { lines.emplace_back(text); });
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string logged;  // after "Settings: PATH"
+  };
+  const Case cases[] = {
+      {"not UTF-8", "Login=str:\"secret\"\nPassword=str:\"\xC3\x28\"\n",
+       " is not UTF-8 text (byte 33 of 37)"},
+      {"too large", std::string(platform::kMaxSettingsFileBytes + 1, '#'),
+       " is larger than 1 MiB (1048577 bytes, at most 1048576)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path = folder.File(u"s.reg");
+    WriteText(path, c.bytes);
+    lines.clear();
+    SettingsStore store(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Settings: " + platform::Utf16ToUtf8(path) + c.logged + "; kept as " +
+                            platform::Utf16ToUtf8(path) + ".bad");
+    EXPECT_EQ(lines[0].find("secret"), std::string::npos);
+  }
+  platform::SetDebugOutputSink({});
 }
 
 TEST(SettingsStore, AnInterruptedWriteKeepsTheOldFile) {

@@ -43,13 +43,16 @@ TEST(InputScript, ABadLineStopsTheScriptAndNamesItsNumber) {
   const Case cases[] = {
       {"tap 1 2\nfly 3 4", "line 2: unknown action \"fly\""},
       {"tap 1", "line 1: \"tap\" takes 2 arguments, not 1"},
-      {"\n\ntap x 2", "line 3: bad point"},
-      {"drag 0 0 5 5 0", "line 1: bad move count"},
+      {"\n\ntap x 2", "line 3: bad point \"x\" (from -1048576 to 1048576)"},
+      {"tap 2 y", "line 1: bad point \"y\" (from -1048576 to 1048576)"},
+      {"drag 0 0 5 5 0", "line 1: bad move count \"0\" (from 1 to 1000)"},
+      {"drag 0 0 5 y", "line 1: bad end point \"y\" (from -1048576 to 1048576)"},
       {"key app0", "line 1: unknown key \"app0\""},
-      {"wheel 1 1 0", "line 1: bad notch count"},
-      {"wait -5", "line 1: bad time \"-5\""},
+      {"wheel 1 1 0", "line 1: bad notch count \"0\" (from -100 to 100), not 0"},
+      {"wait -5", "line 1: bad time \"-5\" (from 0 to 3600000)"},
+      {"hold 1 1 x", "line 1: bad time \"x\" (from 0 to 3600000)"},
       {"frame ../x", "line 1: bad frame name \"../x\""},
-      {"tap 99999999999 1", "line 1: bad point"},
+      {"tap 99999999999 1", "line 1: bad point \"99999999999\" (from -1048576 to 1048576)"},
   };
   for (const Case& c : cases) {
     InputScript script;

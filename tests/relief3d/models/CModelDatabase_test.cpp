@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -342,6 +344,16 @@ TEST_F(ModelDatabaseTest, EachBrokenTileGivesItsOwnRefusal) {
   ASSERT_TRUE(dc3writer::WriteScene(SmallScene(10.0, 50.0, 11.0, 51.0), bytes, &layout, &error));
   const dc3writer::TilePlace* tile = layout.Find(0, 1, 1);
   ASSERT_NE(tile, nullptr);
+  // What the description says was found against the limit, where the refusal has a value.
+  const std::map<std::string, std::string> found = {
+      {"overlong object link", ": leads to byte "},
+      {"overlong section link", ": leads to byte "},
+      {"entry names another tile", ": it names tile "},
+      {"block 1 past the file", ", the file has " + std::to_string(bytes.size())},
+      {"block 1 of 0xFFFFFFFF bytes", ": 4294967295 bytes, at most 67108864"},
+      {"index outside its section", ", the section's vertices end at "},
+      {"negative vertex count", ": vertex count -"},
+  };
   const std::u16string path = m_folder.File(u"a.DC3");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -359,6 +371,15 @@ TEST_F(ModelDatabaseTest, EachBrokenTileGivesItsOwnRefusal) {
     EXPECT_EQ(refusal.block, c.block);
     EXPECT_EQ(refusal.object, c.refusedObject);
     EXPECT_EQ(refusal.section, c.refusedSection);
+    if (const auto it = found.find(c.label); it != found.end()) {
+      EXPECT_NE(DescribeRefusal(refusal).find(it->second), std::string::npos)
+          << DescribeRefusal(refusal);
+    }
+    if (c.fault == Break::kTruncated) {
+      EXPECT_NE(DescribeRefusal(refusal).find(", the file has " + std::to_string(broken.size())),
+                std::string::npos)
+          << DescribeRefusal(refusal);
+    }
     EXPECT_EQ(m_db.TileKey(), -1);
     uint16_t count = 0;
     const uint8_t* object = nullptr;

@@ -85,6 +85,9 @@ TEST(Dc3gen, CheckNamesTheRefusalAndItsPlace) {
             std::string::npos)
       << report.Text();
   EXPECT_EQ(report.Text().substr(report.Text().size() - 8), "refused\n");
+  // The line the tool writes to standard error names the tile of the first refusal.
+  EXPECT_EQ(report.FirstRefusal(),
+            where + ": zero link at " + where + " block 1 object 1 section 0");
 
   const ModelFileReport missing = CheckModelFile(folder.File(u"none.DC3"));
   EXPECT_FALSE(missing.Ok());
@@ -112,6 +115,10 @@ TEST(Dc3gen, CheckStopsAtTheFirstTileEntryPastTheFile) {
   ASSERT_FALSE(report.tiles.empty());
   EXPECT_LT(report.tiles.size(), bytes.size() / 70 + 1);
   EXPECT_NE(report.tiles.back().refusal.find("past"), std::string::npos) << report.Text();
+  // With the offset it ends at against the file's size.
+  EXPECT_NE(report.tiles.back().refusal.find(", the file has " + std::to_string(bytes.size())),
+            std::string::npos)
+      << report.Text();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -258,10 +259,17 @@ TEST(TcpConnection, ReceiveObjectRefusesBadFramesAndStaysInStep) {
   ConnectTo(connection, server);
 
   CFilePackage empty;
-  EXPECT_FALSE(connection.ReceiveObject(empty)) << "length 0";
+  std::string problem;
+  EXPECT_FALSE(connection.ReceiveObject(empty, &problem)) << "length 0";
+  EXPECT_EQ(problem, "frame length 0, from 1 to " + std::to_string(kMaxMessageBytes));
   for (size_t length = 1; length < body.size(); ++length) {
     CFilePackage package;
-    EXPECT_FALSE(connection.ReceiveObject(package)) << "body cut to " << length << " bytes";
+    EXPECT_FALSE(connection.ReceiveObject(package, &problem))
+        << "body cut to " << length << " bytes";
+    // The body's size and what its reader found short.
+    EXPECT_EQ(problem.rfind("body of " + std::to_string(length) + " bytes: body ends inside ", 0),
+              0u)
+        << problem;
   }
   CFilePackage whole;
   ASSERT_TRUE(connection.ReceiveObject(whole));
@@ -285,11 +293,15 @@ TEST(TcpConnection, ReceiveObjectRefusesLyingLengths) {
   struct Case {
     const char* label;
     uint32_t length;
+    std::string problem;  // the start of what the refusal says
   };
+  const std::string range = ", from 1 to " + std::to_string(kMaxMessageBytes);
   const Case cases[] = {
-      {"above the bound", 0xFFFFFFFF},
-      {"just above the bound", kMaxMessageBytes + 1},
-      {"within the bound, body cut short", kMaxMessageBytes},
+      {"above the bound", 0xFFFFFFFF, "frame length 4294967295" + range},
+      {"just above the bound", kMaxMessageBytes + 1,
+       "frame length " + std::to_string(kMaxMessageBytes + 1) + range},
+      {"within the bound, body cut short", kMaxMessageBytes,
+       "body of " + std::to_string(kMaxMessageBytes) + " bytes cut short after byte "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -297,7 +309,9 @@ TEST(TcpConnection, ReceiveObjectRefusesLyingLengths) {
     CTcpConnection connection;
     ConnectTo(connection, server);
     CFilePackage package;
-    EXPECT_FALSE(connection.ReceiveObject(package));
+    std::string problem;
+    EXPECT_FALSE(connection.ReceiveObject(package, &problem));
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
   }
 }
 

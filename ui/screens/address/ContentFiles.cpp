@@ -133,8 +133,8 @@ char* ReadArchiveEntry(void* archive, const char* entryName, uint64_t& size) {
   if (!stream.IsOpen()) return nullptr;
   const uint64_t declared = stream.EntryInfo().uncompressedSize;
   if (declared > kMaxContentEntryBytes) {
-    jErrorLog("content entry %s: %llu bytes declared, at most %llu expected", entryName,
-              static_cast<unsigned long long>(declared),
+    jErrorLog("content entry %s in %s: %llu bytes declared, at most %llu expected", entryName,
+              jArchivePathForLog(archive).c_str(), static_cast<unsigned long long>(declared),
               static_cast<unsigned long long>(kMaxContentEntryBytes));
     return nullptr;
   }
@@ -144,6 +144,10 @@ char* ReadArchiveEntry(void* archive, const char* entryName, uint64_t& size) {
     return nullptr;
   }
   if (declared > 0 && !stream.Read(static_cast<uint32_t>(declared), text)) {
+    jErrorLog("content entry %s in %s: %llu bytes declared, the read stops at byte %llu",
+              entryName, jArchivePathForLog(archive).c_str(),
+              static_cast<unsigned long long>(declared),
+              static_cast<unsigned long long>(stream.Position()));
     jFree(text, kSourceName, __LINE__);
     shellbase::ShowMessageBox(shellbase::UiText(u"@read_failure"), kErrorIcon);
     return nullptr;

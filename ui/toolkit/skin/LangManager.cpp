@@ -313,9 +313,10 @@ void CLangManager::Clear() {
 int32_t LoadSkinDocument(CLangManager& manager, std::u16string_view packagePath) {
   auto document = std::make_unique<CTinyXMLDocument>();
   if (const int32_t loaded = document->Load(packagePath, true); loaded != S_OK) {
-    jErrorLogDated("skin document %s dropped: %s (error %d)",
+    const std::string& detail = document->ErrorDetail();
+    jErrorLogDated("skin document %s dropped: %s (error %d)%s%s",
                    platform::Utf16ToUtf8(packagePath).c_str(), document->ErrorDesc(),
-                   document->ErrorId());
+                   document->ErrorId(), detail.empty() ? "" : ": ", detail.c_str());
     return loaded;
   }
   CTinyXMLDocument* kept = manager.AdoptDocument(std::move(document));

@@ -1,5 +1,6 @@
 #include "ui/toolkit/skin/SkinPack.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/text/jErrorLog.h"
@@ -70,7 +71,12 @@ void LoadLangPack() {
   for (const std::string& name : ListEntries(pack)) {
     if (name.size() < kMinEntryNameBytes || name.back() == '/') continue;
     if (!IsAscii(name)) {
-      jErrorLogDated("skin pack entry dropped: its name is not ASCII (%zu bytes)", name.size());
+      const size_t at = static_cast<size_t>(
+          std::find_if(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0 || c == 0; }) -
+          name.begin());
+      jErrorLogDated("skin pack %s: entry dropped: its name is not ASCII (byte %zu of %zu is 0x%02X)",
+                     platform::Utf16ToUtf8(packPath).c_str(), at, name.size(),
+                     static_cast<unsigned>(static_cast<unsigned char>(name[at])));
       continue;
     }
     const size_t slash = name.rfind('/');

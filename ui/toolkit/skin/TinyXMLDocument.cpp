@@ -31,13 +31,19 @@ void SetOpenError(TiXmlDocument& document) {
 
 bool ParseText(CTinyXMLDocument& document, std::u16string_view text) {
   const std::string utf8 = Narrow(text);
-  if (ElementDepth(utf8) > kMaxElementDepth) {
+  if (const int depth = ElementDepth(utf8); depth > kMaxElementDepth) {
     document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UTF8);
+    document.SetErrorDetail("elements nested " + std::to_string(depth) + " deep, at most " +
+                            std::to_string(kMaxElementDepth));
     return false;
   }
   // Whatever the declaration says, the text is UTF-8 by now.
   document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  if (document.Error()) return false;
+  if (document.Error()) {
+    document.SetErrorDetail("at line " + std::to_string(document.ErrorRow()) + ", column " +
+                            std::to_string(document.ErrorCol()));
+    return false;
+  }
   if (!document.RootElement()) {
     document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UTF8);
     return false;
@@ -138,6 +144,7 @@ bool ReadPackageXml(CTinyXMLDocument& document, jArchiveHandle package, std::str
                     int /*encoding*/) {
   document.Clear();
   document.ClearError();
+  document.SetErrorDetail({});
   jArchiveInStream stream(package, entry, kLangPackName);
   if (!stream.IsOpen()) {
     SetOpenError(document);
@@ -146,15 +153,20 @@ bool ReadPackageXml(CTinyXMLDocument& document, jArchiveHandle package, std::str
   const uint64_t size = stream.EntryInfo().uncompressedSize;
   if (size == 0) {
     document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    document.SetErrorDetail("the entry has 0 bytes");
     return false;
   }
   if (size > kMaxSkinDocumentBytes) {
     SetOpenError(document);
+    document.SetErrorDetail("entry of " + std::to_string(size) + " bytes, at most " +
+                            std::to_string(kMaxSkinDocumentBytes));
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size & ~uint64_t{1}));
   if (!bytes.empty() && !stream.Read(static_cast<uint32_t>(bytes.size()), bytes.data())) {
     SetOpenError(document);
+    document.SetErrorDetail("entry of " + std::to_string(size) + " bytes cut short at byte " +
+                            std::to_string(stream.Position()));
     return false;
   }
   return ParseText(document, DecodeUtf16Entry(bytes.data(), bytes.size()));
@@ -186,6 +198,7 @@ int32_t CTinyXMLDocument::Load(std::u16string_view text, bool fromPackage) {
   } else {
     Clear();
     ClearError();
+    m_errorDetail.clear();
     ok = ParseText(*this, text);
   }
   if (!ok) {
@@ -200,6 +213,7 @@ int32_t CTinyXMLDocument::Load(std::u16string_view text, bool fromPackage) {
 bool CTinyXMLDocument::LoadFromPackage(std::u16string_view packagePath, int encoding) {
   Clear();
   ClearError();
+  m_errorDetail.clear();
   const size_t slash = packagePath.rfind(u'\\');
   if (packagePath.size() > kMaxPackagePathChars || slash == std::u16string_view::npos ||
       slash + 1 == packagePath.size()) {

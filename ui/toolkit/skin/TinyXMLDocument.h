@@ -72,6 +72,11 @@ class CTinyXMLDocument : public TiXmlDocument {
 
   size_t CachedPathCount() const { return m_pathCache.size(); }
 
+  // What a failed load found against what it expected ("line 3, column 7", "entry of 20000000
+  // bytes, at most 16777216"); empty when the library's error says all there is.
+  const std::string& ErrorDetail() const { return m_errorDetail; }
+  void SetErrorDetail(std::string detail) { m_errorDetail = std::move(detail); }
+
  private:
   void CursorMoved() { m_attributesLoaded = false; }
   void ForgetTree();
@@ -82,6 +87,7 @@ class CTinyXMLDocument : public TiXmlDocument {
   CPropertyMap m_attributes;
   bool m_attributesLoaded = false;
   std::map<std::u16string, TiXmlNode*, std::less<>> m_pathCache;
+  std::string m_errorDetail;
 };
 
 // Reads the package's entry whole (at most kMaxSkinDocumentBytes, an odd last byte dropped) and

@@ -13,10 +13,12 @@
 #include "engine/map/update/jJamFile.h"
 #include "engine/map/jMapTableOps.h"
 #include "platform/files/File.h"
+#include "platform/Text.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tools/mapwriter/JamFileWriter.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -129,6 +131,37 @@ TEST_F(JamLoaderTest, ResultCodes) {
   // Larger than any jam file: refused by its size, never read.
   std::filesystem::resize_file(folder.NativePath() + "city.jam", kMaxJamFileBytes + 1);
   EXPECT_EQ(context.LoadJams(0), kJamsBadFile) << "too large";
+}
+
+// A refused jam file gives one log line naming the file and what it holds against the limit.
+TEST_F(JamLoaderTest, ARefusedFileLogsOneLineNamingItAndTheValue) {
+  const std::string good = CityJams().Record({5, 20, -1, DaysFromNow(600), 0}).Bytes();
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* logged;  // after "jam file PATH"
+  };
+  const Case cases[] = {
+      {"garbage", "JB not a jam file at all", ": bad jam file: no \"JA\" signature: 0x4A 0x42"},
+      {"version 5", CityJams().Version(5).Bytes(), ": bad jam file: version 5 is not supported (3 or 4)"},
+      {"truncated", good.substr(0, good.size() - 3), ": bad jam file: 1 records need 28 bytes, 25 left"},
+      {"version beyond the code", CityJams().MapVersion(0xFFFFFFFFu).Bytes(),
+       " names map version 4294967295, at most 1147483647"},
+  };
+  const std::string path = platform::Utf16ToUtf8(folder.File(u"city.jam"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteJams(c.bytes);
+    testsupport::ClearErrorLog();
+    EXPECT_EQ(context.LoadJams(0), kJamsBadFile);
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+    EXPECT_EQ(lines[0], "jam file " + path + c.logged);
+  }
+  std::filesystem::resize_file(folder.NativePath() + "city.jam", kMaxJamFileBytes + 1);
+  testsupport::ClearErrorLog();
+  EXPECT_EQ(context.LoadJams(0), kJamsBadFile);
+  EXPECT_EQ(testsupport::ErrorLogText(), "jam file " + path + " too large: 33554433 bytes, at most 33554432\n");
 }
 
 TEST_F(JamLoaderTest, MapStateCodes) {

@@ -11,8 +11,10 @@
 #include "engine/core/text/jErrorLog.h"
 #include "engine/map/jAddressEntry.h"
 #include "engine/map/chart/jChartSet.h"
+#include "platform/Text.h"
 #include "tests/support/builders/AddressEntryBuilder.h"
 #include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
@@ -83,6 +85,8 @@ TEST_P(ReadEntryTest, ABufferOneByteShortGetsMinusTheSizeAndStaysUntouched) {
   EXPECT_EQ(m_mapSet.ReadEntry("address", 5, buffer.data(), size), size);
 }
 
+// A broken entry reads as nothing and gives one log line naming the entry, the map file and
+// what was found; a missing one is not logged.
 TEST_P(ReadEntryTest, MissingAndBrokenEntriesReadAsNothing) {
   const AddressEntryBuilder address = ThreeStreets();
   struct Case {
@@ -90,24 +94,39 @@ TEST_P(ReadEntryTest, MissingAndBrokenEntriesReadAsNothing) {
     std::string entry;
     const char* name;
     int32_t key;
+    const char* logged;  // after "entry address in PATH: "; null when nothing is logged
   };
   const Case cases[] = {
-      {"key not in the directory", address.Build(), "address", 4},
-      {"no such entry", address.Build(), "houses", 1},
-      {"not a keyed entry", address.WithMagic(881), "address", 1},
+      {"key not in the directory", address.Build(), "address", 4, nullptr},
+      {"no such entry", address.Build(), "houses", 1, nullptr},
+      {"not a keyed entry", address.WithMagic(881), "address", 1,
+       "not a keyed entry: magic 881, expected 880"},
       {"entry ends inside the directory, key at its start", address.TruncatedDirectory(),
-       "address", 1},
+       "address", 1, "directory of 3 records runs past the entry's end: "},
       {"entry ends inside the directory, key at its end", address.TruncatedDirectory(), "address",
-       9},
-      {"record reaches past the entry", address.RecordPastEnd(9), "address", 9},
-      {"key's directory record removed", address.WithoutKey(5), "address", 5},
-      {"entry shorter than its head", std::string("\x70\x03\x01", 3), "address", 1},
-      {"empty entry", std::string(), "address", 1},
+       9, "directory of 3 records runs past the entry's end: "},
+      {"record reaches past the entry", address.RecordPastEnd(9), "address", 9,
+       "record of key 9 lies outside the entry: offset "},
+      {"key's directory record removed", address.WithoutKey(5), "address", 5, nullptr},
+      {"entry shorter than its head", std::string("\x70\x03\x01", 3), "address", 1,
+       "too short for a keyed entry: 3 bytes, 6 needed"},
+      {"empty entry", std::string(), "address", 1, "too short for a keyed entry: 0 bytes, 6 needed"},
   };
+  const std::string prefix =
+      "entry address in " + platform::Utf16ToUtf8(m_folder.File(u"address.dcm")) + ": ";
   for (const Case& c : cases) {
-    ASSERT_TRUE(Open(c.entry)) << c.label;
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(Open(c.entry));
+    testsupport::ClearErrorLog();
     std::vector<char> buffer(kBuffer, '\x55');
-    EXPECT_EQ(m_mapSet.ReadEntry(c.name, c.key, buffer.data(), kBuffer), 0) << c.label;
+    EXPECT_EQ(m_mapSet.ReadEntry(c.name, c.key, buffer.data(), kBuffer), 0);
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    if (c.logged == nullptr) {
+      EXPECT_TRUE(lines.empty()) << testsupport::ErrorLogText();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+    EXPECT_EQ(lines[0].rfind(prefix + c.logged, 0), 0u) << lines[0];
   }
 }
 
@@ -119,7 +138,7 @@ TEST_P(ReadEntryTest, ABrokenEntryIsLoggedAMissingKeyIsNot) {
   EXPECT_EQ(testsupport::ReadFileText(jErrorLogPath()), "<missing>");
   ASSERT_TRUE(Open(address.RecordPastEnd(9)));
   EXPECT_EQ(m_mapSet.ReadEntry("address", 9, buffer, sizeof buffer), 0);
-  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("entry address: record lies outside"),
+  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("entry address in "),
             std::string::npos);
 }
 

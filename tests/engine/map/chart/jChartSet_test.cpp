@@ -15,6 +15,7 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -103,6 +104,7 @@ TEST_F(ChartSetTest, OpensStoredAndDeflatedMapArchives) {
   }
 }
 
+// Each refusal gives one log line naming the map file and what was found there.
 TEST_F(ChartSetTest, OpenResultsForBrokenArchives) {
   const std::string catalog = CityCatalog().Build();
   const std::string base = testsupport::SmallBaseChart();
@@ -111,33 +113,50 @@ TEST_F(ChartSetTest, OpenResultsForBrokenArchives) {
     const char* label;
     std::u16string path;
     int expected;
+    const char* logged;  // after the map's path
   };
   const Case cases[] = {
-      {"missing file", folder.File(u"none.dcm"), 1},
-      {"not a zip archive", folder.File(u"notzip.dcm"), 1},
-      {"no catalog", Write(MapArchiveBuilder().Add("@base", base), u"a.dcm"), 2},
-      {"lower-case catalog name", Write(MapArchiveBuilder().Add("catalog", catalog), u"b.dcm"), 0},
-      {"bad extent", Write(MapArchiveBuilder().Add("Catalog", "2 1 2 3 4 5 6 7\n"), u"c.dcm"), 2},
+      {"missing file", folder.File(u"none.dcm"), 1, ""},
+      {"not a zip archive", folder.File(u"notzip.dcm"), 1, ": not a zip archive (9 bytes)"},
+      {"no catalog", Write(MapArchiveBuilder().Add("@base", base), u"a.dcm"), 2,
+       ": no \"Catalog\" entry"},
+      {"lower-case catalog name", Write(MapArchiveBuilder().Add("catalog", catalog), u"b.dcm"), 0,
+       nullptr},
+      {"bad extent", Write(MapArchiveBuilder().Add("Catalog", "2 1 2 3 4 5 6 7\n"), u"c.dcm"), 2,
+       ": bad catalog line 1: the extent line is not marker 1 and four numbers: "
+       "\"2 1 2 3 4 5 6 7\""},
       {"short chart line",
-       Write(MapArchiveBuilder().Add("Catalog", "1 56 37 55 38 0 0 0\n@base 1 2 3 4 0 0\n"),
+       Write(MapArchiveBuilder().Add("Catalog", "1 56 37 55 38 0 0 0\n\n@base 1 2 3 4 0 0\n"),
              u"d.dcm"),
-       2},
+       2, ": bad catalog line 3: not a chart line of eight fields: \"@base 1 2 3 4 0 0\""},
       {"over-long chart name",
        Write(MapArchiveBuilder().Add(
-                 "Catalog", "1 56 37 55 38 0 0 0\n@" + std::string(40, 'n') + " 1 2 0 3 0 0 1\n"),
+                 "Catalog", "1 56 37 55 38 0 0 0\n@" + std::string(70, 'n') + " 1 2 0 3 0 0 1\n"),
              u"e.dcm"),
-       2},
+       2, ": bad catalog line 2: not a chart line of eight fields: \"@nnnnnnnnn"},
+      {"no extent line", Write(MapArchiveBuilder().Add("Catalog", "#title City\n"), u"f.dcm"), 2,
+       ": bad catalog: no extent line in 1 lines"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::ClearErrorLog();
     jChartSet mapSet(&context);
     LooseEntry loose;
-    EXPECT_EQ(mapSet.Open(c.path, &loose.entry, false), c.expected) << c.label;
+    EXPECT_EQ(mapSet.Open(c.path, &loose.entry, false), c.expected);
     if (c.expected != 0) {
       // A failed catalog leaves nothing half read.
-      EXPECT_FALSE(mapSet.HasArchive()) << c.label;
-      EXPECT_EQ(mapSet.chartCount, 0) << c.label;
-      EXPECT_EQ(loose.entry.Path(), nullptr) << c.label;
+      EXPECT_FALSE(mapSet.HasArchive());
+      EXPECT_EQ(mapSet.chartCount, 0);
+      EXPECT_EQ(loose.entry.Path(), nullptr);
     }
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    if (c.logged == nullptr) {
+      EXPECT_TRUE(lines.empty()) << testsupport::ErrorLogText();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+    EXPECT_NE(lines[0].find(platform::Utf16ToUtf8(c.path) + c.logged), std::string::npos)
+        << lines[0];
   }
 }
 

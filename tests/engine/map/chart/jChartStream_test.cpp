@@ -16,9 +16,11 @@
 #include "engine/map/jInStream.h"
 #include "engine/map/jMappedFile.h"
 #include "platform/files/File.h"
+#include "platform/Text.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -399,6 +401,52 @@ TEST_F(ChartStreamTest, EachResultCodeFromACraftedStream) {
     jChart chart;
     EXPECT_EQ(ReadBytes(chart, builder.Build()), c.expected);
     EXPECT_EQ(chart.IsLoaded(), c.expected == kChartOk);
+  }
+}
+
+// A chart entry refused gives one log line naming the entry and its map, with what was found.
+TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
+  struct Case {
+    const char* label;
+    std::function<std::string()> bytes;
+    std::vector<std::string> logged;
+  };
+  const auto built = [](const std::function<void(ChartBuilder&)>& change) {
+    return [change] {
+      ChartBuilder builder = RichChart();
+      change(builder);
+      return builder.Build();
+    };
+  };
+  const Case cases[] = {
+      {"wrong magic", built([](ChartBuilder& b) { b.Magic(0x7462); }),
+       {"bad chart stream: magic 29794 version 256, expected 25204 version 256"}},
+      {"body one byte short", built([](ChartBuilder& b) { b.DeclaredBodySize(b.BodySize() - 1); }),
+       {"passes the body (", " bytes left)"}},
+      {"feature names a missing object",
+       built([](ChartBuilder& b) { b.AddObjectFeature(99); }), {"bad chart reference: ", " 99"}},
+      {"projection kind 2", built([](ChartBuilder& b) { b.ProjectionFields().kind = 2; }),
+       {"chart stream: projection kind 2, expected 1"}},
+      {"cut in half", [] { const std::string b = RichChart().Build(); return b.substr(0, b.size() / 2); },
+       {"cannot read: result 3, the entry stops at byte ", " of "}},
+  };
+  const std::u16string path = m_folder.File(u"city.dcm");
+  const std::string map = platform::Utf16ToUtf8(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(MapArchiveBuilder().Add("c12", c.bytes()).WriteTo(path));
+    testsupport::ClearErrorLog();
+    jArchiveHandle archive = jOpenArchive(path);
+    ASSERT_NE(archive, nullptr);
+    jChart chart;
+    EXPECT_NE(chart.LoadFromArchive(archive, "c12", path.c_str()), kChartOk);
+    jCloseArchive(archive);
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+    EXPECT_EQ(lines[0].rfind("chart c12 in " + map + ": ", 0), 0u) << lines[0];
+    for (const std::string& part : c.logged) {
+      EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    }
   }
 }
 

@@ -735,38 +735,38 @@ TEST_F(ChartValidation, BadReferencesAreRejected) {
     std::function<void(BuiltBody&)> spoil;
   };
   const Case cases[] = {
-      {"object data past the body", "reference: object 3\n",
+      {"object data past the body", "reference: object 3: ends at byte ",
        [&](BuiltBody& b) { PutU32(b.body, b.objectRecordAt[rich.o3] + 3, bodySize - 8); }},
-      {"object point count past the body", "reference: object 1\n",
+      {"object point count past the body", "reference: object 1: ",
        [&](BuiltBody& b) { PutU24(b.body, b.objectRecordAt[rich.o1], 0x7FFFFF); }},
-      {"object extreme index past its points", "reference: extreme point index of object 3\n",
+      {"object extreme index past its points", "reference: extreme point index of object 3: ",
        [&](BuiltBody& b) {
          // o3 has 4 points: its 2-byte block follows 32 bytes of points.
          b.body[b.objectDataAt[rich.o3] + 32] = 0x40;
        }},
-      {"part word naming a missing object", "reference: word of block 1\n",
+      {"part word naming a missing object", "reference: word of block 1: word 0 names object 4 of ",
        [&](BuiltBody& b) { PutU32(b.body, b.blockDataAt[rich.blk], Word(0, 4)); }},
-      {"block extreme index past its words", "reference: extreme entry index of block 1\n",
+      {"block extreme index past its words", "reference: extreme entry index of block 1: ",
        [&](BuiltBody& b) { b.body[b.blockDataAt[rich.blk] + 8 + 1] = 0x02; }},
-      {"block data past the body", "reference: block 1\n",
+      {"block data past the body", "reference: block 1: ",
        [&](BuiltBody& b) { PutU32(b.body, b.blockRecordAt[rich.blk], bodySize - 4); }},
-      {"sub-feature naming a missing block", "reference: word of sub-feature block 1\n",
+      {"sub-feature naming a missing block", "reference: word of sub-feature block 1: ",
        [&](BuiltBody& b) { PutU32(b.body, b.block2DataAt[rich.blk2] + 4, Word(kKindParts, 2)); }},
-      {"sub-feature naming a missing object", "reference: word of sub-feature block 1\n",
+      {"sub-feature naming a missing object", "reference: word of sub-feature block 1: word 0 names object 16777215 of ",
        [&](BuiltBody& b) {
          PutU32(b.body, b.block2DataAt[rich.blk2], Word(kKindObject, 0xFFFFFF));
        }},
-      {"attribute list past the body", "reference: attribute list 0\n",
+      {"attribute list past the body", "reference: attribute list 0: ",
        [&](BuiltBody& b) { PutU32(b.body, b.listRecordAt[0] + 4, bodySize - 7 * 8 + 1); }},
-      {"feature naming a missing attribute list", "reference: attribute list of feature 3\n",
+      {"feature naming a missing attribute list", "reference: attribute list of feature 3: list 3 of ",
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fParts], 3); }},
-      {"feature naming a missing point", "reference: geometry of feature 1\n",
+      {"feature naming a missing point", "reference: geometry of feature 1: names point 3 of ",
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fPoint] + 4, Word(kKindPoint, 3)); }},
-      {"feature naming a missing object", "reference: geometry of feature 2\n",
+      {"feature naming a missing object", "reference: geometry of feature 2: names object 4 of ",
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fObject] + 4, Word(kKindObject, 4)); }},
-      {"feature naming a missing block", "reference: geometry of feature 3\n",
+      {"feature naming a missing block", "reference: geometry of feature 3: names block 2 of ",
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fParts] + 4, Word(kKindParts, 2)); }},
-      {"feature naming a missing block 2", "reference: geometry of feature 4\n",
+      {"feature naming a missing block 2", "reference: geometry of feature 4: ",
        [&](BuiltBody& b) {
          PutU32(b.body, b.featureAt[rich.fComposite] + 4, Word(kKindSubFeatures, 9));
        }},

@@ -9,6 +9,8 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
+#include "platform/Text.h"
+#include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/builders/UpdateOverlayWriter.h"
 
@@ -211,10 +213,42 @@ TEST_F(UpdateFileTest, EveryTruncationReadsNothingAndIsLogged) {
       EXPECT_EQ(read, jUpdateRead::kTruncated);
       EXPECT_EQ(stamp, -1);
       EXPECT_TRUE(lists.Empty());
-      EXPECT_NE(Log().find("is truncated"), std::string::npos);
+      EXPECT_NE(Log().find("passes the end"), std::string::npos);
       EXPECT_EQ(ReadUpdateStamp(kMapVersion, path), 0);
       EXPECT_EQ(CheckUpdateBytes(bytes.data(), size), jUpdateRead::kTruncated);
     }
+  }
+}
+
+// A refused file gives one line: the file, the field, where it lies and what the file holds.
+TEST_F(UpdateFileTest, ARefusedFileLogsTheFieldAndWhereItLies) {
+  const std::string full = Full(3).Stamp(std::nullopt).Bytes();
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* logged;  // after "update file PATH: "
+  };
+  const Case cases[] = {
+      {"header cut", full.substr(0, 5), "the header at byte 4 passes the end of the file (5 bytes)"},
+      {"speed count cut", full.substr(0, 8),
+       "the speed count at byte 6 passes the end of the file (8 bytes)"},
+      {"speed list longer than the file", Full(3).DeclaredCount(0, 100).Stamp(std::nullopt).Bytes(),
+       "speed list of 100 words at byte 10 passes the end ("},
+      {"turn list over the limit", Full(3).DeclaredCount(1, 0xFFFFFFFFu).Stamp(std::nullopt).Bytes(),
+       "turn list of 4294967295 words at byte "},
+      {"direction list longer than the file",
+       Full(3).DeclaredCount(2, 100).Stamp(std::nullopt).Bytes(), "direction list of 100 words at byte "},
+  };
+  const std::string prefix = "update file " + platform::Utf16ToUtf8(m_path) + ": ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClearLog();
+    jUpdateLists lists;
+    EXPECT_EQ(ReadUpdateLists(WriteBytes(c.bytes), kMapVersion, lists, nullptr),
+              jUpdateRead::kTruncated);
+    const std::vector<std::string> lines = testsupport::ErrorLogLines();
+    ASSERT_EQ(lines.size(), 1u) << Log();
+    EXPECT_EQ(lines[0].rfind(prefix + c.logged, 0), 0u) << lines[0];
   }
 }
 

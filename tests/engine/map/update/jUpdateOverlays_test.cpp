@@ -430,7 +430,7 @@ TEST_F(DemoCityOverlays, TruncatedFileAppliesNothingAndIsLogged) {
     EXPECT_TRUE(Snapshot() == before);
     EXPECT_EQ(m_chart->OverlayMarkerCount(), 0u);
   }
-  EXPECT_NE(Log().find("is truncated"), std::string::npos);
+  EXPECT_NE(Log().find("passes the end"), std::string::npos);
 }
 
 TEST_F(DemoCityOverlays, NothingAppliesWithoutAGraphOrTheRouteLock) {

@@ -262,6 +262,18 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
             std::string::npos);
   EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link list inside the reserved"),
             std::string::npos);
+  // The lines name the record and the value found against the limit.
+  for (const std::string& found : std::vector<std::string>{
+           "road feature out of range: road 1 names feature 99 of ",
+        "road feature out of range: road 2 names feature -1 of ",
+        "link count too large: 4294967280, at most ",
+        "road count differs from the chart's: 0, expected " + std::to_string(n),
+        "link list inside the reserved links 0-4: direction 1 starts at link 4",
+        "link target out of range: link 5 leads to " + std::to_string(2 * n) + " of " +
+            std::to_string(2 * n) + " directions"}) {
+    EXPECT_NE(setup.ErrorLog().find("bad road graph test file: " + found), std::string::npos)
+        << found << "\n" << setup.ErrorLog();
+  }
 
   // Every cut of a good file is a short file.
   NdxWriter writer;

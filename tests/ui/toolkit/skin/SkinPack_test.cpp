@@ -164,6 +164,13 @@ TEST_F(SkinPackTest, DocumentsLoadInArchiveOrderAndBadEntriesAreDropped) {
   EXPECT_THAT(log, HasSubstr("not ASCII"));
   EXPECT_THAT(log, HasSubstr("xml/broken.xml dropped"));
   EXPECT_THAT(log, HasSubstr("xml/empty.xml dropped"));
+  // Each line names the entry and what it holds against the limit.
+  EXPECT_THAT(log, HasSubstr("xml/huge.xml dropped: "));
+  EXPECT_THAT(log, HasSubstr("LangPack.rsr: entry dropped: its name is not ASCII (byte 4 of 10 "
+                             "is 0xC3)\n"));
+  EXPECT_THAT(log, HasSubstr("xml/broken.xml dropped: "));
+  EXPECT_THAT(log, HasSubstr("): at line 1, column "));
+  EXPECT_THAT(log, HasSubstr("): the entry has 0 bytes\n"));
 
   ClearSkin();
   EXPECT_EQ(manager.DocumentCount(), 0u);
