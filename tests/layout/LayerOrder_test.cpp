@@ -104,7 +104,7 @@ TEST(LayerOrder, NoFileIncludesAHigherLayer) {
   EXPECT_EQ(faults.str(), "");
 }
 
-TEST(LayerOrder, AHigherIncludeIsFound) {
+TEST(LayerOrder, APathBelongsToItsLongestListedFolder) {
   const std::vector<std::string> layers = {"platform", "engine/core", "engine/draw", "host"};
   EXPECT_EQ(LayerOf(layers, "engine/draw/painter/jCellPainter.h"), 2);
   EXPECT_EQ(LayerOf(layers, "platform/files/Path.h"), 0);

@@ -121,7 +121,7 @@ bool OpenColumn(jByteCursor& cursor, int group, Column column, uint32_t g, jPack
 bool PlanGroups(const uint8_t* body, size_t size, uint32_t count, GroupPlan* plans) {
   jByteCursor cursor(body, size);
   uint32_t total = 0;
-  for (int group = 0; group < jJamFile::kGroupCount; ++group) {
+  for (int group = 0; group < kJamGroupCount; ++group) {
     GroupPlan& plan = plans[group];
     if (!cursor.ReadU32(&plan.count)) {
       LogBadFile("group %d: its count passes the end of the file", group);
@@ -211,7 +211,7 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
     return 0;
   }
   const uint8_t kind = signature[2];
-  if (kind != kKindPlain && kind != kKindScrambled) {
+  if (kind != kJamKindPlain && kind != kJamKindScrambled) {
     LogBadFile("unknown kind 0x%02X", kind);
     return 0;
   }
@@ -240,7 +240,7 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
                nameLength, kSignatureBytes + 1 + size_t{nameLength} + 12);
     return 0;
   }
-  if (kind == kKindScrambled) {
+  if (kind == kJamKindScrambled) {
     // Plain files are all the traffic server sends to this program; the scrambled body needs
     // a key scheme it does not have.
     LogBadFile("scrambled bodies are not supported");
@@ -288,14 +288,14 @@ bool jJamFile::ReadRecordsV3(const uint8_t* body, size_t size, uint32_t count) {
 }
 
 bool jJamFile::ReadRecordsV4(const uint8_t* body, size_t size, uint32_t count) {
-  GroupPlan plans[kGroupCount];
+  GroupPlan plans[kJamGroupCount];
   if (!PlanGroups(body, size, count, plans)) return false;
 
   // Only a file whose every block checked out gets its records allocated; the counts add up
   // to count, so one block holds them all and each group decodes into its own slice.
   m_records = AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
     uint32_t done = 0;
-    for (int group = 0; group < kGroupCount; ++group) {
+    for (int group = 0; group < kJamGroupCount; ++group) {
       DecodeGroup(group, plans[group], records + done);
       done += plans[group].count;
     }

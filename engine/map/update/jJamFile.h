@@ -41,9 +41,6 @@ class jJamFile {
  public:
   static constexpr uint32_t kMaxRecords = 0xFFFFF;
   static constexpr size_t kNameBytes = 256;  // 255 name bytes and the terminating zero
-  static constexpr int kGroupCount = kJamGroupCount;
-  static constexpr char kKindPlain = kJamKindPlain;
-  static constexpr char kKindScrambled = kJamKindScrambled;
 
   jJamFile() = default;
   ~jJamFile();

@@ -64,7 +64,7 @@ std::string BuildDemoJams(const CityOptions& options, int* recordCount) {
     (record.backward < 0 ? forward : both).records.push_back(out);
   }
   return mapwriter::JamFileWriter()
-      .Kind(jJamFile::kKindPlain)
+      .Kind(kJamKindPlain)
       .Version(4)
       .Name(kDemoTitle)
       .MapVersion(static_cast<uint32_t>(Catalog{}.version))
