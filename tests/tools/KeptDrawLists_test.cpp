@@ -28,8 +28,8 @@ using render::FrameRenderer;
 using render::RenderOptions;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
+constexpr int32_t kKeptDrawListsWidth = 240;
+constexpr int32_t kKeptDrawListsHeight = 320;
 
 class KeptDrawLists : public ::testing::Test {
  protected:
@@ -45,8 +45,8 @@ class KeptDrawLists : public ::testing::Test {
   RenderOptions Options(double scale = 25000) const {
     RenderOptions options = testsupport::DemoCityView(m_folder);
     options.scale = scale;
-    options.width = kWidth;
-    options.height = kHeight;
+    options.width = kKeptDrawListsWidth;
+    options.height = kKeptDrawListsHeight;
     return options;
   }
 
@@ -130,7 +130,7 @@ TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
       {"turned",
        [](FrameRenderer& r, RenderOptions& o) {
          o.rotationDeg = 45;
-         r.Context()->SetRotation(kWidth / 2, kHeight / 2, o.rotationDeg * kDeg);
+         r.Context()->SetRotation(kKeptDrawListsWidth / 2, kKeptDrawListsHeight / 2, o.rotationDeg * kDeg);
        }},
       {"night",
        [](FrameRenderer& r, RenderOptions& o) {

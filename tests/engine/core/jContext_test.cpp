@@ -23,7 +23,7 @@ namespace {
 
 using testsupport::HeadlessContext;
 
-constexpr double kDeg = kPi / 180.0;
+constexpr double kContextDeg = kPi / 180.0;
 // Longitudes go through the projection and back exactly; latitudes to a tenth of a pixel.
 constexpr double kGeoTolerance = 1e-9;
 
@@ -56,7 +56,7 @@ class ContextTest : public ::testing::Test {
   // Moves the view without recording it.
   void Place(double scale, double latitudeDeg, double longitudeDeg) {
     context.SetHistoryEnabled(false);
-    const jGeoPoint point{latitudeDeg * kDeg, longitudeDeg * kDeg};
+    const jGeoPoint point{latitudeDeg * kContextDeg, longitudeDeg * kContextDeg};
     context.SetView(scale, &point, nullptr);
     context.SetHistoryEnabled(true);
   }
@@ -175,12 +175,12 @@ TEST_F(ContextTest, SetViewWithoutScaleOrPointDoesNothing) {
 }
 
 TEST_F(ContextTest, SetViewPutsThePointAtTheAnchorPixelOrTheTopLeft) {
-  const jGeoPoint point{55.75 * kDeg, 37.62 * kDeg};
+  const jGeoPoint point{55.75 * kContextDeg, 37.62 * kContextDeg};
   ASSERT_TRUE(context.SetView(50000, &point, nullptr));
   EXPECT_EQ(PixelOf(context, point).x, 0);
   EXPECT_EQ(PixelOf(context, point).y, 0);
 
-  const jGeoPoint other{59.94 * kDeg, 30.31 * kDeg};
+  const jGeoPoint other{59.94 * kContextDeg, 30.31 * kContextDeg};
   const jPoint anchor{100, 200};
   ASSERT_TRUE(context.SetView(0, &other, &anchor));
   EXPECT_DOUBLE_EQ(context.Scale(), 50000);
@@ -192,7 +192,7 @@ TEST_F(ContextTest, SetViewPutsThePointAtTheAnchorPixelOrTheTopLeft) {
 }
 
 TEST_F(ContextTest, SettingTheSameViewTwiceReportsNoChangeAndRecordsNothing) {
-  const jGeoPoint point{48.1 * kDeg, 11.6 * kDeg};
+  const jGeoPoint point{48.1 * kContextDeg, 11.6 * kContextDeg};
   const jPoint anchor{120, 160};
   ASSERT_TRUE(context.SetView(25000, &point, &anchor));
   ASSERT_EQ(context.ViewHistory().Count(), 1);
@@ -202,7 +202,7 @@ TEST_F(ContextTest, SettingTheSameViewTwiceReportsNoChangeAndRecordsNothing) {
 
 TEST_F(ContextTest, SetViewSetsTheViewChangedFlag) {
   context.SetViewChanged(false);
-  const jGeoPoint point{10 * kDeg, 10 * kDeg};
+  const jGeoPoint point{10 * kContextDeg, 10 * kContextDeg};
   ASSERT_TRUE(context.SetView(0, &point, nullptr));
   EXPECT_TRUE(context.ViewChanged());
 }
@@ -229,20 +229,20 @@ TEST_F(ContextTest, WestEdgeOutsideTheDatelineIsWrappedByAWholeTurn) {
       {"west edge at 179 stays", 179.0, 179.0},
   };
   for (const Case& c : cases) {
-    const jGeoPoint topLeft{50.0 * kDeg, c.westDeg * kDeg};
+    const jGeoPoint topLeft{50.0 * kContextDeg, c.westDeg * kContextDeg};
     context.SetView(100000, &topLeft, nullptr);
-    EXPECT_NEAR(context.GetViewExtent().west, c.expectedWestDeg * kDeg, 1e-9) << c.label;
-    EXPECT_NEAR(PointUnder(context, 0, 0).longitude, c.expectedWestDeg * kDeg, 1e-9) << c.label;
-    EXPECT_NEAR(PointUnder(context, 0, 0).latitude, 50.0 * kDeg, PixelTolerance(context))
+    EXPECT_NEAR(context.GetViewExtent().west, c.expectedWestDeg * kContextDeg, 1e-9) << c.label;
+    EXPECT_NEAR(PointUnder(context, 0, 0).longitude, c.expectedWestDeg * kContextDeg, 1e-9) << c.label;
+    EXPECT_NEAR(PointUnder(context, 0, 0).latitude, 50.0 * kContextDeg, PixelTolerance(context))
         << c.label;
   }
 }
 
 TEST_F(ContextTest, TrueScaleMakesTheScaleTrueAtTheViewCentre) {
   context.SetTrueScale(true);
-  const jGeoPoint centre{60.0 * kDeg, 30.0 * kDeg};
+  const jGeoPoint centre{60.0 * kContextDeg, 30.0 * kContextDeg};
   ASSERT_TRUE(context.CenterOnMapPoint(centre.latitude, centre.longitude));
-  EXPECT_NEAR(context.ViewProjection().TrueScaleLatitude(), 60.0 * kDeg, 1e-4);
+  EXPECT_NEAR(context.ViewProjection().TrueScaleLatitude(), 60.0 * kContextDeg, 1e-4);
   const jPoint pixel = PixelOf(context, centre);
   EXPECT_NEAR(pixel.x, 120, 1);
   EXPECT_NEAR(pixel.y, 160, 1);
@@ -258,7 +258,7 @@ TEST_F(ContextTest, HistoryKeepsTheLastTwentyViewsAndBackWalksThemNewestFirst) {
   View before[25];
   for (int i = 0; i < 25; ++i) {
     before[i] = View{context.Scale(), PointUnder(context, 0, 0)};
-    const jGeoPoint point{(10.0 + i) * kDeg, (20.0 + i) * kDeg};
+    const jGeoPoint point{(10.0 + i) * kContextDeg, (20.0 + i) * kContextDeg};
     ASSERT_TRUE(context.SetView(10000.0 + 1000.0 * i, &point, nullptr)) << i;
   }
   EXPECT_EQ(context.ViewHistory().Count(), jViewHistory::kSize);
@@ -276,8 +276,8 @@ TEST_F(ContextTest, HistoryKeepsTheLastTwentyViewsAndBackWalksThemNewestFirst) {
 }
 
 TEST_F(ContextTest, ViewBackRecordsNothingAndAViewMadeWithHistoryOffIsNotRecorded) {
-  const jGeoPoint a{10 * kDeg, 10 * kDeg};
-  const jGeoPoint b{20 * kDeg, 20 * kDeg};
+  const jGeoPoint a{10 * kContextDeg, 10 * kContextDeg};
+  const jGeoPoint b{20 * kContextDeg, 20 * kContextDeg};
   ASSERT_TRUE(context.SetView(20000, &a, nullptr));
   ASSERT_TRUE(context.SetView(30000, &b, nullptr));
   ASSERT_EQ(context.ViewHistory().Count(), 2);
@@ -296,7 +296,7 @@ TEST_F(ContextTest, ViewBackRecordsNothingAndAViewMadeWithHistoryOffIsNotRecorde
 
 TEST_F(ContextTest, ZoomToRectFitsTheBoxAtTheViewCentre) {
   Place(100000, 50.0, 10.0);
-  const double north = 50.2 * kDeg, west = 10.0 * kDeg, south = 50.0 * kDeg, east = 10.5 * kDeg;
+  const double north = 50.2 * kContextDeg, west = 10.0 * kContextDeg, south = 50.0 * kContextDeg, east = 10.5 * kContextDeg;
   ASSERT_TRUE(context.ZoomToRect(north, west, south, east, 1.0));
   const jPoint nw = PixelOf(context, {north, west});
   const jPoint se = PixelOf(context, {south, east});
@@ -317,9 +317,9 @@ TEST_F(ContextTest, ZoomToRectFitsTheBoxAtTheViewCentre) {
 
 TEST(ContextFitting, ZoomToRectOnAViewOfNoSizeFails) {
   HeadlessContext context;
-  EXPECT_FALSE(context.ZoomToRect(1 * kDeg, 1 * kDeg, 0, 2 * kDeg, 1.0));
+  EXPECT_FALSE(context.ZoomToRect(1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg, 1.0));
   context.SetViewSize(1, 100);  // rectangle (0, 0, 0, 99): no width
-  EXPECT_FALSE(context.ZoomToRect(1 * kDeg, 1 * kDeg, 0, 2 * kDeg, 1.0));
+  EXPECT_FALSE(context.ZoomToRect(1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg, 1.0));
 }
 
 TEST_F(ContextTest, ZoomToScreenRectMakesTheRectanglesCornerTheViewsCorner) {
@@ -393,8 +393,8 @@ TEST_F(ContextTest, SetRotationTurnsInWholeDegreesAboutThePixelGiven) {
   Place(20000, 52.0, 13.0);
   const jGeoPoint pivot = PointUnder(context, 60, 250);
   const jGeoPoint centre = PointUnder(context, 120, 160);
-  ASSERT_TRUE(context.SetRotation(60, 250, 30.4 * kDeg));
-  EXPECT_NEAR(context.GetRotation(), 30.0 * kDeg, 1e-12);
+  ASSERT_TRUE(context.SetRotation(60, 250, 30.4 * kContextDeg));
+  EXPECT_NEAR(context.GetRotation(), 30.0 * kContextDeg, 1e-12);
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 30);
   const jPoint pivotPixel = PixelOf(context, pivot);
   EXPECT_EQ(pivotPixel.x, 60);
@@ -404,18 +404,18 @@ TEST_F(ContextTest, SetRotationTurnsInWholeDegreesAboutThePixelGiven) {
   EXPECT_FALSE(centrePixel.x == 120 && centrePixel.y == 160);
 
   // The same rotation again changes nothing.
-  EXPECT_FALSE(context.SetRotation(60, 250, 30.2 * kDeg));
+  EXPECT_FALSE(context.SetRotation(60, 250, 30.2 * kContextDeg));
   // A full turn more is the same rotation.
-  EXPECT_FALSE(context.SetRotation(60, 250, (30.0 + 360.0) * kDeg));
+  EXPECT_FALSE(context.SetRotation(60, 250, (30.0 + 360.0) * kContextDeg));
   // Negative angles come out in 0..359 degrees.
-  ASSERT_TRUE(context.SetRotation(120, 160, -90.0 * kDeg));
+  ASSERT_TRUE(context.SetRotation(120, 160, -90.0 * kContextDeg));
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 270);
-  EXPECT_NEAR(context.GetRotation(), 270.0 * kDeg, 1e-12);
+  EXPECT_NEAR(context.GetRotation(), 270.0 * kContextDeg, 1e-12);
 }
 
 TEST_F(ContextTest, PansFollowTheRotatedScreen) {
   Place(20000, 52.0, 13.0);
-  ASSERT_TRUE(context.SetRotation(120, 160, 90.0 * kDeg));
+  ASSERT_TRUE(context.SetRotation(120, 160, 90.0 * kContextDeg));
   const jGeoPoint edge = PointUnder(context, 239, 160);
   ASSERT_TRUE(context.PanRight());
   EXPECT_EQ(PixelOf(context, edge).x, 120);
@@ -426,7 +426,7 @@ TEST_F(ContextTest, PansFollowTheRotatedScreen) {
 
 TEST(ContextViewSize, SetViewSizeReportsAndFlagsOnlyAChange) {
   HeadlessContext context;
-  const jGeoPoint point{40 * kDeg, 20 * kDeg};
+  const jGeoPoint point{40 * kContextDeg, 20 * kContextDeg};
   context.SetView(0, &point, nullptr);
   context.ClearViewHistory();
   context.SetViewChanged(false);
@@ -448,8 +448,8 @@ TEST(ContextViewSize, SetViewSizeReportsAndFlagsOnlyAChange) {
   EXPECT_EQ(PixelOf(context, point).x, 0);
   EXPECT_EQ(PixelOf(context, point).y, 0);
   const jGeoBox extent = context.GetViewExtent();
-  EXPECT_NEAR(extent.north, 40 * kDeg, PixelTolerance(context));
-  EXPECT_NEAR(extent.west, 20 * kDeg, kGeoTolerance);
+  EXPECT_NEAR(extent.north, 40 * kContextDeg, PixelTolerance(context));
+  EXPECT_NEAR(extent.west, 20 * kContextDeg, kGeoTolerance);
   EXPECT_NEAR(PointUnder(context, 479, 639).latitude, extent.south, PixelTolerance(context));
   EXPECT_NEAR(PointUnder(context, 479, 639).longitude, extent.east, kGeoTolerance);
   EXPECT_FALSE(context.HasViewHistory());
@@ -564,13 +564,13 @@ TEST_F(ContextTest, ShowWholeMapZoomsToTheCurrentMapsCatalogExtent) {
   // No extent read yet: no home box.
   EXPECT_FALSE(context.ShowWholeMap());
 
-  mapSet->extentNorth = 56.0 * kDeg;
-  mapSet->extentWest = 37.0 * kDeg;
-  mapSet->extentSouth = 55.5 * kDeg;
-  mapSet->extentEast = 38.0 * kDeg;
+  mapSet->extentNorth = 56.0 * kContextDeg;
+  mapSet->extentWest = 37.0 * kContextDeg;
+  mapSet->extentSouth = 55.5 * kContextDeg;
+  mapSet->extentEast = 38.0 * kContextDeg;
   ASSERT_TRUE(context.ShowWholeMap());
-  const jPoint nw = PixelOf(context, {56.0 * kDeg, 37.0 * kDeg});
-  const jPoint se = PixelOf(context, {55.5 * kDeg, 38.0 * kDeg});
+  const jPoint nw = PixelOf(context, {56.0 * kContextDeg, 37.0 * kContextDeg});
+  const jPoint se = PixelOf(context, {55.5 * kContextDeg, 38.0 * kContextDeg});
   EXPECT_GE(nw.x, -1);
   EXPECT_GE(nw.y, -1);
   EXPECT_LE(se.x, 240);
@@ -579,11 +579,11 @@ TEST_F(ContextTest, ShowWholeMapZoomsToTheCurrentMapsCatalogExtent) {
 }
 
 TEST_F(ContextTest, ShowWholeMapWithoutMapsShowsTheFirstOpenChart) {
-  const jGeoBox box{10.5 * kDeg, 20.0 * kDeg, 10.0 * kDeg, 20.2 * kDeg};
+  const jGeoBox box{10.5 * kContextDeg, 20.0 * kContextDeg, 10.0 * kContextDeg, 20.2 * kContextDeg};
   auto* chart = new FakeChart(context, box);
   ASSERT_TRUE(context.AddOpenChart(chart));
   ASSERT_TRUE(context.ShowWholeMap());
-  const jPoint middle = PixelOf(context, {10.25 * kDeg, 20.1 * kDeg});
+  const jPoint middle = PixelOf(context, {10.25 * kContextDeg, 20.1 * kContextDeg});
   EXPECT_EQ(middle.x, 120);
   EXPECT_EQ(middle.y, 160);
   const jPoint nw = PixelOf(context, {box.north, box.west});
@@ -597,7 +597,7 @@ TEST_F(ContextTest, ShowWholeMapWithoutMapsShowsTheFirstOpenChart) {
 }
 
 TEST_F(ContextTest, EveryChangeOfViewRebuildsTheOpenChartsTransforms) {
-  const jGeoBox box{1 * kDeg, 1 * kDeg, 0, 2 * kDeg};
+  const jGeoBox box{1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg};
   FakeChart chart(context, box);
   ASSERT_TRUE(context.AddOpenChart(&chart));
   EXPECT_FALSE(context.AddOpenChart(&chart));  // already in the chain

@@ -17,8 +17,8 @@ namespace {
 using testsupport::HeadlessContext;
 
 constexpr int32_t kChart = 17;
-constexpr double kStartLatitude = 0.97;  // radians, about 55.6 degrees north
-constexpr double kStartLongitude = 0.65;
+constexpr double kGpsTrailStartLatitude = 0.97;  // radians, about 55.6 degrees north
+constexpr double kGpsTrailStartLongitude = 0.65;
 
 // Radians of latitude per metre on the trail's flat earth.
 constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
@@ -26,8 +26,8 @@ constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
 class GpsTrailTest : public ::testing::Test {
  protected:
   GpsTrailTest() {
-    followed.latitude = kStartLatitude;
-    followed.longitude = kStartLongitude;
+    followed.latitude = kGpsTrailStartLatitude;
+    followed.longitude = kGpsTrailStartLongitude;
   }
   void TearDown() override { jSetHeapFailureHook({}); }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
+constexpr double kSmoothRotationRadPerDeg = 3.14159265358979323846 / 180.0;
 
 TEST(SmoothRotation, StepsFollowTheTurnAndTheRedrawTime) {
   struct Case {
@@ -32,11 +32,11 @@ TEST(SmoothRotation, StepsFollowTheTurnAndTheRedrawTime) {
   };
   for (const Case& c : cases) {
     const jRotationSteps steps =
-        SmoothRotationSteps(c.fromDeg * kRadPerDeg, c.toDeg * kRadPerDeg, c.redrawMs);
+        SmoothRotationSteps(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg, c.redrawMs);
     EXPECT_EQ(steps.count, c.steps) << c.label;
     EXPECT_NEAR(steps.stepDeg, c.stepDeg, 1e-9) << c.label;
     // The steps and the final frame share the turn evenly.
-    const double turnRad = RotationDifference(c.fromDeg * kRadPerDeg, c.toDeg * kRadPerDeg);
+    const double turnRad = RotationDifference(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg);
     EXPECT_NEAR(steps.perFrameRad * (steps.count + 1), turnRad, 1e-12) << c.label;
   }
 }
@@ -51,7 +51,7 @@ TEST(SmoothRotation, DifferenceIsTheShorterSignedTurn) {
                         {10, 350, -20},  {0, 180, 180},  {0, -180, 180},
                         {720, 30, 30},   {-90, 90, 180}};
   for (const Case& c : cases) {
-    EXPECT_NEAR(RotationDifference(c.fromDeg * kRadPerDeg, c.toDeg * kRadPerDeg) / kRadPerDeg,
+    EXPECT_NEAR(RotationDifference(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg) / kSmoothRotationRadPerDeg,
                 c.expectedDeg, 1e-9)
         << c.fromDeg << " -> " << c.toDeg;
   }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr ColorRef kDrawTextWhite = 0xFFFFFF;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kGreen = 0x00FF00;
 
@@ -55,12 +55,12 @@ int64_t DifferingPixels(const GraphicsCanvas* a, const GraphicsCanvas* b) {
   return count;
 }
 
-class DebugLines {
+class DrawTextDebugLines {
  public:
-  DebugLines() {
+  DrawTextDebugLines() {
     platform::SetDebugOutputSink([this](std::string_view text) { lines.emplace_back(text); });
   }
-  ~DebugLines() { platform::SetDebugOutputSink({}); }
+  ~DrawTextDebugLines() { platform::SetDebugOutputSink({}); }
   std::vector<std::string> lines;
 };
 
@@ -86,8 +86,8 @@ class TextDraw : public ::testing::Test {
     expected = CreateDibCanvas(nullptr, width, height);
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(expected, nullptr);
-    CanvasClear(canvas, kWhite);
-    CanvasClear(expected, kWhite);
+    CanvasClear(canvas, kDrawTextWhite);
+    CanvasClear(expected, kDrawTextWhite);
   }
   // Face "Test", plain, width 100 %, no extra spacing, red.
   void Select(double size, uint32_t align = 0) {
@@ -95,8 +95,8 @@ class TextDraw : public ::testing::Test {
     ASSERT_EQ(CanvasSetTextAlign(canvas, align), 1);
   }
   void Reset() {
-    CanvasClear(canvas, kWhite);
-    CanvasClear(expected, kWhite);
+    CanvasClear(canvas, kDrawTextWhite);
+    CanvasClear(expected, kDrawTextWhite);
   }
 
   testsupport::TempFolder folder;
@@ -246,7 +246,7 @@ TEST_F(TextDraw, StyleMarkupSwitchesVariants) {
 
 TEST_F(TextDraw, UnknownTagsAndMissingCharactersUseTheReplacementGlyph) {
   Select(16.0);
-  DebugLines debug;
+  DrawTextDebugLines debug;
   int32_t width = 0, height = 0;
   ASSERT_EQ(CanvasMeasureText(canvas, &width, &height, u"<x>", -1), 1);
   EXPECT_EQ(width, 24);  // three replacement boxes, 8 pixels each
@@ -305,8 +305,8 @@ TEST_F(TextDraw, AnchorsNearAndFarFromTheCanvas) {
   ASSERT_EQ(CanvasDrawTextF(canvas, 20000.0, 50.0, u"AAAAAAAAAAAAAA", -1), 1);
   const uint16_t red = ColorToPixel(canvas, kRed);
   EXPECT_EQ(testsupport::CountPixels(canvas, red, 100, 50), 100 * 50);
-  EXPECT_EQ(testsupport::CountPixels(canvas, ColorToPixel(canvas, kWhite), 100, 100) -
-                testsupport::CountPixels(canvas, ColorToPixel(canvas, kWhite), 100, 51),
+  EXPECT_EQ(testsupport::CountPixels(canvas, ColorToPixel(canvas, kDrawTextWhite), 100, 100) -
+                testsupport::CountPixels(canvas, ColorToPixel(canvas, kDrawTextWhite), 100, 51),
             100 * 49);
   // And one anchored 20000 pixels to the left, running right.
   Reset();

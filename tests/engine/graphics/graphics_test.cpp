@@ -23,7 +23,7 @@ namespace {
 using canvastest::CanvasPtr;
 using canvastest::HeapFailureHookWorks;
 
-CanvasPtr MakeCanvas(int32_t width, int32_t height) {
+CanvasPtr MakeDibCanvas(int32_t width, int32_t height) {
   return CanvasPtr(CreateDibCanvas(nullptr, width, height));
 }
 
@@ -45,7 +45,7 @@ TEST(Canvas, CreationSetsStrideAndDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CanvasPtr canvas = MakeCanvas(c.width, c.height);
+    CanvasPtr canvas = MakeDibCanvas(c.width, c.height);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->tag, kCanvasTag);
     EXPECT_EQ(CanvasGetWidth(canvas.get()), c.width);
@@ -152,7 +152,7 @@ TEST(Canvas, OutOfMemoryDuringCreationReleasesTheSurface) {
 }
 
 TEST(Canvas, CallsOnDeadOrNullCanvasDoNothing) {
-  CanvasPtr canvas = MakeCanvas(4, 4);
+  CanvasPtr canvas = MakeDibCanvas(4, 4);
   ASSERT_NE(canvas, nullptr);
   FillSurface(canvas.get(), 0x1234);
   CanvasSetColor(canvas.get(), 0x00FF00);
@@ -232,7 +232,7 @@ TEST(PixelFormat, ProbeTakesDisplayMasksOnlyFor16Bits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetDisplayPixelFormat(&c.display);
-    CanvasPtr canvas = MakeCanvas(2, 2);
+    CanvasPtr canvas = MakeDibCanvas(2, 2);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->redMask, c.red);
     EXPECT_EQ(canvas->greenMask, c.green);
@@ -268,14 +268,14 @@ TEST(PixelFormat, ColorToPixelDropsLowBits) {
     SCOPED_TRACE(c.label);
     const DisplayPixelFormat rgb555{16, 0x7C00, 0x03E0, 0x001F};
     SetDisplayPixelFormat(c.rgb555 ? &rgb555 : nullptr);
-    CanvasPtr canvas = MakeCanvas(2, 2);
+    CanvasPtr canvas = MakeDibCanvas(2, 2);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(ColorToPixel(canvas.get(), c.color), c.pixel);
   }
 }
 
 TEST(Blending, BlendPixelWeights) {
-  CanvasPtr canvas = MakeCanvas(2, 2);
+  CanvasPtr canvas = MakeDibCanvas(2, 2);
   ASSERT_NE(canvas, nullptr);
   struct Case {
     const char* label;
@@ -297,7 +297,7 @@ TEST(Blending, BlendPixelWeights) {
 }
 
 TEST(Blending, ShadePixelLevelsCapsAndShade) {
-  CanvasPtr canvas = MakeCanvas(2, 2);
+  CanvasPtr canvas = MakeDibCanvas(2, 2);
   ASSERT_NE(canvas, nullptr);
   struct Case {
     const char* label;
@@ -324,7 +324,7 @@ TEST(Blending, ShadePixelLevelsCapsAndShade) {
 // Every weight over many pixel pairs: each 5-6-5 channel becomes the floor of its weighted mean,
 // also for weights above full (cap and level past 16) where the colour's side outweighs.
 TEST(Blending, ShadePixelWeighsEachChannelApart) {
-  CanvasPtr canvas = MakeCanvas(2, 2);
+  CanvasPtr canvas = MakeDibCanvas(2, 2);
   ASSERT_NE(canvas, nullptr);
   auto channel = [](int weight, uint16_t color, uint16_t old, uint16_t mask) {
     const int64_t v = (weight * (color & mask) + (16 - weight) * (old & mask)) >> 4;
@@ -346,7 +346,7 @@ TEST(Blending, ShadePixelWeighsEachChannelApart) {
 }
 
 TEST(WholeCanvas, ClearFillsEveryRowAcrossTheStrideButNotTheSpareRow) {
-  CanvasPtr canvas = MakeCanvas(5, 3);
+  CanvasPtr canvas = MakeDibCanvas(5, 3);
   ASSERT_NE(canvas, nullptr);
   FillSurface(canvas.get(), 0x1111);
   CanvasClear(canvas.get(), 0x000000FF);
@@ -355,9 +355,9 @@ TEST(WholeCanvas, ClearFillsEveryRowAcrossTheStrideButNotTheSpareRow) {
 }
 
 TEST(WholeCanvas, CopyBlockOrRowByRow) {
-  CanvasPtr a = MakeCanvas(6, 4);
-  CanvasPtr b = MakeCanvas(5, 4);  // same stride (6) and height: one block
-  CanvasPtr wide = MakeCanvas(10, 3);
+  CanvasPtr a = MakeDibCanvas(6, 4);
+  CanvasPtr b = MakeDibCanvas(5, 4);  // same stride (6) and height: one block
+  CanvasPtr wide = MakeDibCanvas(10, 3);
   ASSERT_TRUE(a && b && wide);
   CanvasClear(a.get(), 0x0000FF);
   CanvasCopy(b.get(), a.get());
@@ -379,7 +379,7 @@ TEST(WholeCanvas, CopyBlockOrRowByRow) {
 }
 
 TEST(WholeCanvas, BlitCopiesTheWholeStrideOrARectangle) {
-  CanvasPtr canvas = MakeCanvas(5, 3);
+  CanvasPtr canvas = MakeDibCanvas(5, 3);
   ASSERT_NE(canvas, nullptr);
   CanvasClear(canvas.get(), 0x00FFFFFF);
   MemorySurface* target = CreateMemorySurface();
@@ -409,7 +409,7 @@ TEST(WholeCanvas, BlitCopiesTheWholeStrideOrARectangle) {
 }
 
 TEST(ClipMask, ResetCoversEveryRowAndBitsAreMostSignificantFirst) {
-  CanvasPtr canvas = MakeCanvas(13, 3);  // stride 14: two bytes per row
+  CanvasPtr canvas = MakeDibCanvas(13, 3);  // stride 14: two bytes per row
   ASSERT_NE(canvas, nullptr);
   const int bytes = canvas->clipRowBytes * (canvas->height + 1);
   ASSERT_EQ(canvas->clipRowBytes, 2);
@@ -437,8 +437,8 @@ TEST(ClipMask, ResetCoversEveryRowAndBitsAreMostSignificantFirst) {
 }
 
 TEST(DeviceContext, CarriesTextColourAndAlignmentAndFindsItsCanvas) {
-  CanvasPtr a = MakeCanvas(4, 4);
-  CanvasPtr b = MakeCanvas(4, 4);
+  CanvasPtr a = MakeDibCanvas(4, 4);
+  CanvasPtr b = MakeDibCanvas(4, 4);
   ASSERT_TRUE(a && b);
   MemorySurface* dc = CanvasGetDC(a.get());
   EXPECT_EQ(SetSurfaceTextColor(dc, 0x00112233), 0u);

@@ -20,9 +20,9 @@ using testsupport::RefPoint;
 
 namespace {
 
-constexpr ColorRef kWhite = 0x00FFFFFF;
+constexpr ColorRef kPathFillWhite = 0x00FFFFFF;
 constexpr uint16_t kWhitePixel = 0xFFFF;
-constexpr ColorRef kRed = 0x000000FF;
+constexpr ColorRef kPathFillRed = 0x000000FF;
 constexpr uint16_t kRedPixel = 0xF800;
 constexpr uint16_t kGreyPixel = 0x8410;
 
@@ -47,7 +47,7 @@ bool EdgeListsAreEmpty(const GraphicsCanvas* c) {
 }
 
 // Quarter-pixel path from (x, y, kind) points.
-void SetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
+void PathFillSetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
   CanvasBeginPath(c);
   for (const RefPoint& p : points) {
     CanvasAddPathPoint(c, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), p.kind);
@@ -64,9 +64,9 @@ std::vector<RefPoint> Square(int64_t left, int64_t top, int64_t right, int64_t b
 
 TEST(FillPath, SquareCoversItsRowsAndColumns) {
   CanvasPtr c = MakeCanvas(16, 16);
-  SetPath(c.get(), Square(0, 0, 40, 40));
+  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
   CanvasSetAntiAlias(c.get(), 0);
-  ASSERT_EQ(FillPath(c.get(), kWhite, 0), 1);
+  ASSERT_EQ(FillPath(c.get(), kPathFillWhite, 0), 1);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const bool inside = y >= 1 && y <= 10 && x <= 10;
@@ -74,7 +74,7 @@ TEST(FillPath, SquareCoversItsRowsAndColumns) {
     }
   }
   FillSurface(c.get(), 0);
-  ASSERT_EQ(FillPathAA(c.get(), kWhite, 0), 1);
+  ASSERT_EQ(FillPathAA(c.get(), kPathFillWhite, 0), 1);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       int expected = 0;
@@ -94,9 +94,9 @@ TEST(FillPath, NestedSquaresLeaveAHole) {
     std::vector<RefPoint> path = Square(8, 8, 112, 112);
     const std::vector<RefPoint> inner = Square(40, 40, 80, 80);
     path.insert(path.end(), inner.begin(), inner.end());
-    SetPath(c.get(), path);
+    PathFillSetPath(c.get(), path);
     CanvasSetAntiAlias(c.get(), aa);
-    FillPath(c.get(), kWhite, 0);
+    FillPath(c.get(), kPathFillWhite, 0);
     EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);           // the hole
     EXPECT_EQ(PixelAt(c.get(), 5, 15), kWhitePixel);  // the ring
     EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
@@ -121,9 +121,9 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
       const std::vector<RefPoint> second =
           opposite ? reversed(Square(40, 40, 112, 112)) : Square(40, 40, 112, 112);
       path.insert(path.end(), second.begin(), second.end());
-      SetPath(c.get(), path);
+      PathFillSetPath(c.get(), path);
       CanvasSetAntiAlias(c.get(), aa);
-      ASSERT_EQ(FillPathNonZero(c.get(), kWhite, 0), 1);
+      ASSERT_EQ(FillPathNonZero(c.get(), kPathFillWhite, 0), 1);
       EXPECT_EQ(PixelAt(c.get(), 15, 15), opposite ? 0 : kWhitePixel) << opposite;  // overlap
       EXPECT_EQ(PixelAt(c.get(), 5, 5), kWhitePixel);
       EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
@@ -135,15 +135,15 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
     CanvasPtr even = MakeCanvas(32, 32);
     CanvasPtr nonZero = MakeCanvas(32, 32);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-      SetPath(c, {{-50, 7, kPathKindMove},
+      PathFillSetPath(c, {{-50, 7, kPathKindMove},
                   {97, -13, kPathKindLine},
                   {171, 83, kPathKindLine},
                   {31, 141, kPathKindLine},
                   {-50, 7, kPathKindLine}});
       CanvasSetAntiAlias(c, aa);
     }
-    FillPath(even.get(), kWhite, 0);
-    FillPathNonZero(nonZero.get(), kWhite, 0);
+    FillPath(even.get(), kPathFillWhite, 0);
+    FillPathNonZero(nonZero.get(), kPathFillWhite, 0);
     EXPECT_TRUE(SameSurface(even.get(), nonZero.get()));
   }
 }
@@ -181,11 +181,11 @@ TEST(FillPathNonZero, SimpleFiguresFillAsEvenOdd) {
       CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
       CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
       for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-        SetPath(c, star);
+        PathFillSetPath(c, star);
         CanvasSetAntiAlias(c, aa);
       }
-      ASSERT_EQ(FillPath(even.get(), kWhite, 0), 1);
-      ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhite, 0), 1);
+      ASSERT_EQ(FillPath(even.get(), kPathFillWhite, 0), 1);
+      ASSERT_EQ(FillPathNonZero(nonZero.get(), kPathFillWhite, 0), 1);
       ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
       ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
     }
@@ -230,11 +230,11 @@ TEST(FillPathNonZero, NestedLikeFigureAddsNothing) {
     SCOPED_TRACE(testing::Message() << "star " << i);
     CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
     CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
-    SetPath(even.get(), outer);
-    SetPath(nonZero.get(), both);
+    PathFillSetPath(even.get(), outer);
+    PathFillSetPath(nonZero.get(), both);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) CanvasSetAntiAlias(c, 1);
-    ASSERT_EQ(FillPath(even.get(), kWhite, level), 1);
-    ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhite, level), 1);
+    ASSERT_EQ(FillPath(even.get(), kPathFillWhite, level), 1);
+    ASSERT_EQ(FillPathNonZero(nonZero.get(), kPathFillWhite, level), 1);
     ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
     ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
     ASSERT_TRUE(CoverageRowIsZero(nonZero.get()));
@@ -256,8 +256,8 @@ TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas(8, 4);
     // Vertical edges from y = 0 to 1 put the span into quarter row 1 only.
-    SetPath(c.get(), Square(k.x0, 0, k.x1, 1));
-    FillPathAA(c.get(), kWhite, 0);
+    PathFillSetPath(c.get(), Square(k.x0, 0, k.x1, 1));
+    FillPathAA(c.get(), kPathFillWhite, 0);
     for (int x = 0; x < 3; ++x) EXPECT_EQ(LevelAt(c.get(), x, 0), k.coverage[x]) << x;
   }
 }
@@ -270,31 +270,31 @@ TEST(FillPath, TranslucencyLevels) {
     CanvasPtr level15 = MakeCanvas(16, 16, kGreyPixel);
     for (GraphicsCanvas* c : {opaque.get(), level1.get(), level15.get()}) {
       CanvasSetAntiAlias(c, aa);
-      SetPath(c, Square(6, 6, 50, 43));
+      PathFillSetPath(c, Square(6, 6, 50, 43));
     }
-    FillPath(opaque.get(), kRed, 0);
-    FillPath(level1.get(), kRed, 1);
-    FillPath(level15.get(), kRed, 15);
+    FillPath(opaque.get(), kPathFillRed, 0);
+    FillPath(level1.get(), kPathFillRed, 1);
+    FillPath(level15.get(), kPathFillRed, 15);
     EXPECT_TRUE(SameSurface(opaque.get(), level1.get()));
     uint16_t expected = kGreyPixel;
     ShadePixel(level15.get(), &expected, 1, kRedPixel, 16);
     EXPECT_EQ(PixelAt(level15.get(), 5, 5), expected);
     EXPECT_NE(expected, kGreyPixel);
-    EXPECT_EQ(FillPath(level15.get(), kRed, 16), 0);
-    EXPECT_EQ(FillPath(level15.get(), kRed, -1), 0);
+    EXPECT_EQ(FillPath(level15.get(), kPathFillRed, 16), 0);
+    EXPECT_EQ(FillPath(level15.get(), kPathFillRed, -1), 0);
   }
 }
 
 TEST(FillPath, CurrentColourAndShadeOffset) {
   CanvasPtr c = MakeCanvas(16, 16);
-  CanvasSetColor(c.get(), kRed);
-  SetPath(c.get(), Square(0, 0, 40, 40));
+  CanvasSetColor(c.get(), kPathFillRed);
+  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
   FillPathAA(c.get(), kCurrentColor, 0);
   EXPECT_EQ(PixelAt(c.get(), 3, 3), kRedPixel);
   // Partial coverage gains the shade offset: row 10 has coverage 4, drawn at level 4 + 5.
   FillSurface(c.get(), 0);
   CanvasSetShade(c.get(), 5);
-  FillPathAA(c.get(), kWhite, 0);
+  FillPathAA(c.get(), kPathFillWhite, 0);
   CanvasSetShade(c.get(), 0);  // LevelAt reads levels unshaded
   EXPECT_EQ(LevelAt(c.get(), 3, 10), 9);
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
@@ -309,19 +309,19 @@ TEST(FillPath, ClipMask) {
     // A fresh mask is all zero: with clip enabled nothing is drawn, and the coverage row is
     // left zero all the same.
     CanvasEnableClipMask(c.get(), 1);
-    SetPath(c.get(), Square(2, 3, 101, 97));
-    EXPECT_EQ(FillPath(c.get(), kWhite, 0), 1);
+    PathFillSetPath(c.get(), Square(2, 3, 101, 97));
+    EXPECT_EQ(FillPath(c.get(), kPathFillWhite, 0), 1);
     EXPECT_EQ(CountPixels(c.get(), 0), 32 * 32);
     EXPECT_TRUE(CoverageRowIsZero(c.get()));
 
     // Clip to a square, then clear a smaller one inside it: only the ring is drawable.
-    SetPath(c.get(), Square(20, 20, 80, 80));
+    PathFillSetPath(c.get(), Square(20, 20, 80, 80));
     EXPECT_EQ(CanvasClipToPath(c.get(), 1), 1);
-    SetPath(c.get(), Square(40, 40, 60, 60));
+    PathFillSetPath(c.get(), Square(40, 40, 60, 60));
     EXPECT_EQ(CanvasClipToPath(c.get(), 0), 1);
     EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
-    SetPath(c.get(), Square(-400, -400, 400, 400));
-    FillPath(c.get(), kWhite, 0);
+    PathFillSetPath(c.get(), Square(-400, -400, 400, 400));
+    FillPath(c.get(), kPathFillWhite, 0);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
         const bool outer = x >= 5 && x <= 20 && y >= 6 && y <= 20;  // plain scan of the square
@@ -331,7 +331,7 @@ TEST(FillPath, ClipMask) {
     }
     // The same fill with clip disabled covers everything.
     CanvasEnableClipMask(c.get(), 0);
-    FillPath(c.get(), kWhite, 0);
+    FillPath(c.get(), kPathFillWhite, 0);
     EXPECT_EQ(CountPixels(c.get(), kWhitePixel), 32 * 32);
   }
 }
@@ -346,13 +346,13 @@ TEST(FillPath, ClipMask) {
   CanvasPtr reference = MakeCanvas(width, height, kGreyPixel);
   for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
     CanvasResetClipMask(c, 1);
-    SetPath(c, clipShape);
+    PathFillSetPath(c, clipShape);
     CanvasClipToPath(c, 0);
     CanvasEnableClipMask(c, clip);
   }
-  SetPath(ours.get(), path);
-  if (FillPathAA(ours.get(), kWhite, level) != 1) return ::testing::AssertionFailure() << "fill";
-  testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhite),
+  PathFillSetPath(ours.get(), path);
+  if (FillPathAA(ours.get(), kPathFillWhite, level) != 1) return ::testing::AssertionFailure() << "fill";
+  testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kPathFillWhite),
                            level);
   if (!SameSurface(ours.get(), reference.get())) {
     return ::testing::AssertionFailure() << "pixels differ from the reference";
@@ -386,14 +386,14 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
       CanvasPtr ours = MakeCanvas(45, 37, kGreyPixel);
       CanvasPtr reference = MakeCanvas(45, 37, kGreyPixel);
       CanvasSetAntiAlias(ours.get(), aa);
-      SetPath(ours.get(), path);
+      PathFillSetPath(ours.get(), path);
       std::vector<RefPoint> stored;
       for (int32_t k = 0; k < ours->pathCount; ++k) {
         stored.push_back({ours->pathX[k], ours->pathY[k], ours->pathKinds[k]});
       }
-      ASSERT_EQ(FillPath(ours.get(), kWhite, level), 1);
+      ASSERT_EQ(FillPath(ours.get(), kPathFillWhite, level), 1);
       testsupport::RefFillPath(reference.get(), stored, aa != 0,
-                               ColorToPixel(reference.get(), kWhite), level);
+                               ColorToPixel(reference.get(), kPathFillWhite), level);
       ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
       ASSERT_TRUE(CoverageRowIsZero(ours.get()));
       drawn += CountPixels(ours.get(), kGreyPixel) < 45 * 37;
@@ -465,7 +465,7 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
       CanvasPathPoint(c, k, k / 2 + 11, kPathKindLine);
       CanvasPathPoint(c, -k, k / 2 + 11, kPathKindLine);
       CanvasPathPoint(c, -k, -k / 2 + 11, kPathKindLine);
-      FillPath(c, kWhite, 0);
+      FillPath(c, kPathFillWhite, 0);
     }
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
     EXPECT_GT(CountPixels(far.get(), kWhitePixel), 600);
@@ -479,7 +479,7 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
       CanvasPathPoint(c, k, k, kPathKindLine);
       CanvasPathPoint(c, -k, k, kPathKindLine);
       CanvasCloseFigure(c);
-      FillPath(c, kWhite, 0);
+      FillPath(c, kPathFillWhite, 0);
     }
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
 
@@ -487,8 +487,8 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
     // purpose fully, not with the 12/16 that clamping the span to the canvas would give it,
     // which would leave a lighter seam down the right edge of every area running past it.
     FillSurface(far.get(), 0);
-    SetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
-    FillPath(far.get(), kWhite, 0);
+    PathFillSetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    FillPath(far.get(), kPathFillWhite, 0);
     EXPECT_EQ(CountPixels(far.get(), kWhitePixel, far->stride), int64_t{60} * 44);
   }
 }
@@ -509,7 +509,7 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
       CanvasAddPathPoint(c, 300, -10 + 4 * dy, kPathKindLine);  // shallow, down and right
       CanvasAddPathPoint(c, 10, 170 + 4 * dy, kPathKindLine);   // below it
       CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindLine);
-      FillPath(c, kWhite, 0);
+      FillPath(c, kPathFillWhite, 0);
     }
     for (int32_t y = 0; y < 20; ++y) {
       EXPECT_EQ(std::memcmp(CanvasRow(small.get(), y), CanvasRow(tall.get(), y + shift),
@@ -523,19 +523,19 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
 TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
-  SetPath(c.get(), Square(0, 0, 40, 40));
+  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
   // A store that already has room takes no allocation; start from a fresh one.
   jFree(c->crossings, "test", __LINE__);
   c->crossings = nullptr;
   c->crossingCapacity = 0;
   jSetHeapFailureHook([](uint32_t) { return true; });
-  const int result = FillPathAA(c.get(), kWhite, 0);
+  const int result = FillPathAA(c.get(), kPathFillWhite, 0);
   jSetHeapFailureHook({});
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);
   EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
-  EXPECT_EQ(FillPathAA(c.get(), kWhite, 0), 1);  // the next fill works
+  EXPECT_EQ(FillPathAA(c.get(), kPathFillWhite, 0), 1);  // the next fill works
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
 }
 

@@ -21,8 +21,8 @@ using testsupport::PixelAt;
 
 namespace {
 
-constexpr ColorRef kWhite = 0x00FFFFFF;
-constexpr uint16_t kWhitePixel = 0xFFFF;
+constexpr ColorRef kPrimitivesWhite = 0x00FFFFFF;
+constexpr uint16_t kPrimitivesWhitePixel = 0xFFFF;
 constexpr int64_t kFar = int64_t{1} << 30;
 
 using canvastest::CanvasPtr;
@@ -37,7 +37,7 @@ struct PathSnapshot {
   bool operator==(const PathSnapshot&) const = default;
 };
 
-PathSnapshot Snapshot(const GraphicsCanvas* c) {
+PathSnapshot PrimitivesSnapshot(const GraphicsCanvas* c) {
   PathSnapshot s{std::vector<int32_t>(c->pathX, c->pathX + c->pathCount),
                  std::vector<int32_t>(c->pathY, c->pathY + c->pathCount),
                  std::vector<uint8_t>(c->pathKinds, c->pathKinds + c->pathCount),
@@ -101,9 +101,9 @@ TEST(LinePlain, DrawsOnePixelPerMajorStep) {
   for (const auto& l : lines) {
     CanvasPtr canvas = MakeCanvas(32, 48);
     CanvasSetAntiAlias(canvas.get(), 0);
-    CanvasDrawLine(canvas.get(), l.x0, l.y0, l.x1, l.y1, 1, kWhite);
+    CanvasDrawLine(canvas.get(), l.x0, l.y0, l.x1, l.y1, 1, kPrimitivesWhite);
     const int64_t expected = std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0)) + 1;
-    EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel), expected)
+    EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel), expected)
         << l.x0 << "," << l.y0 << " - " << l.x1 << "," << l.y1;
   }
 }
@@ -111,11 +111,11 @@ TEST(LinePlain, DrawsOnePixelPerMajorStep) {
 TEST(LinePlain, FollowsTheBresenhamWalkFromTheLowerEnd) {
   CanvasPtr canvas = MakeCanvas(8, 4);
   // Walked from (0, 0): the minor coordinate moves once the error reaches the major extent.
-  LinePlain(canvas.get(), 5, 2, 0, 0, kWhitePixel);
+  LinePlain(canvas.get(), 5, 2, 0, 0, kPrimitivesWhitePixel);
   const int expectedRow[] = {0, 0, 1, 1, 2, 2};
   for (int x = 0; x <= 5; ++x) {
     for (int y = 0; y < 4; ++y) {
-      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kWhitePixel : 0)
+      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kPrimitivesWhitePixel : 0)
           << x << "," << y;
     }
   }
@@ -136,7 +136,7 @@ TEST(LineFixedAA, HorizontalLineShadesTheRowAndTheRowAbove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CanvasPtr canvas = MakeCanvas(16, 16);
-    CanvasDrawLineAA(canvas.get(), 2, c.y, 8, c.y, kWhite);
+    CanvasDrawLineAA(canvas.get(), 2, c.y, 8, c.y, kPrimitivesWhite);
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
         int expected = 0;
@@ -154,7 +154,7 @@ TEST(LineFixedAA, HorizontalLineShadesTheRowAndTheRowAbove) {
 TEST(LineFixedAA, PartialEndColumnsAreWeighted) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   // From x = 2.5 to 6.25 pixels at y = 10: the first column is half covered, the last a quarter.
-  LineFixedAA(canvas.get(), 40, 160, 100, 160, kWhitePixel);
+  LineFixedAA(canvas.get(), 40, 160, 100, 160, kPrimitivesWhitePixel);
   EXPECT_EQ(LevelAt(canvas.get(), 2, 10), 4 * 8 / 16);
   EXPECT_EQ(LevelAt(canvas.get(), 2, 9), 12 * 8 / 16);
   EXPECT_EQ(LevelAt(canvas.get(), 3, 10), 4);
@@ -165,7 +165,7 @@ TEST(LineFixedAA, PartialEndColumnsAreWeighted) {
 
 TEST(LineFixedAA, EqualEndpointsDrawNothing) {
   CanvasPtr canvas = MakeCanvas(16, 16);
-  LineFixedAA(canvas.get(), 80, 80, 80, 80, kWhitePixel);
+  LineFixedAA(canvas.get(), 80, 80, 80, 80, kPrimitivesWhitePixel);
   EXPECT_EQ(CountPixels(canvas.get(), 0), 16 * 16);
 }
 
@@ -179,16 +179,16 @@ TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
     SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " - " << x1 << "," << y1);
     CanvasPtr ours = MakeCanvas(101, 77);
     CanvasPtr reference = MakeCanvas(101, 77);
-    LinePlain(ours.get(), x0, y0, x1, y1, kWhitePixel);
-    testsupport::RefLinePlain(reference.get(), x0, y0, x1, y1, kWhitePixel);
+    LinePlain(ours.get(), x0, y0, x1, y1, kPrimitivesWhitePixel);
+    testsupport::RefLinePlain(reference.get(), x0, y0, x1, y1, kPrimitivesWhitePixel);
     ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "plain";
     // Sixteenths with arbitrary fractions.
     const int64_t f = i % 16;
     FillSurface(ours.get(), 0);
     FillSurface(reference.get(), 0);
-    LineFixedAA(ours.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7, 16 * y1 - f, kWhitePixel);
+    LineFixedAA(ours.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7, 16 * y1 - f, kPrimitivesWhitePixel);
     testsupport::RefLineFixedAA(reference.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7,
-                                16 * y1 - f, kWhitePixel);
+                                16 * y1 - f, kPrimitivesWhitePixel);
     ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "anti-aliased";
   }
 }
@@ -198,37 +198,37 @@ TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
 TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
   CanvasPtr canvas = MakeCanvas(64, 48);
   CanvasSetAntiAlias(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), INT32_MIN, 5, INT32_MAX, 5, 1, kWhite);
-  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 64);
-  for (int x = 0; x < 64; ++x) EXPECT_EQ(PixelAt(canvas.get(), x, 5), kWhitePixel);
+  CanvasDrawLine(canvas.get(), INT32_MIN, 5, INT32_MAX, 5, 1, kPrimitivesWhite);
+  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 64);
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(PixelAt(canvas.get(), x, 5), kPrimitivesWhitePixel);
 
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, -kFar, kFar, kFar, 1, kWhite);
-  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 48);
-  for (int i = 0; i < 48; ++i) EXPECT_EQ(PixelAt(canvas.get(), i, i), kWhitePixel);
+  CanvasDrawLine(canvas.get(), -kFar, -kFar, kFar, kFar, 1, kPrimitivesWhite);
+  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 48);
+  for (int i = 0; i < 48; ++i) EXPECT_EQ(PixelAt(canvas.get(), i, i), kPrimitivesWhitePixel);
 
   // A shallow far line: pixel x lies at row 7 + m(k), k = x + 2^30, from the walk's error rule.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, 7, kFar, 12, 1, kWhite);
+  CanvasDrawLine(canvas.get(), -kFar, 7, kFar, 12, 1, kPrimitivesWhite);
   const __int128 d = 2 * kFar, twoDm = 2 * 5;
   for (int x = 0; x < 64; ++x) {
     const __int128 k = x + kFar;
     const int row = 7 + static_cast<int>((twoDm * k + d) / (2 * d));
-    EXPECT_EQ(PixelAt(canvas.get(), x, row), kWhitePixel) << x;
+    EXPECT_EQ(PixelAt(canvas.get(), x, row), kPrimitivesWhitePixel) << x;
   }
-  EXPECT_EQ(CountPixels(canvas.get(), kWhitePixel, 64, 48), 64);
+  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 64);
 
   // Anti-aliased: the two shades of a line at y = 20 in every column; the far end is cut at
   // 16 x stride - 17 sixteenths, so the last column stays empty and the one before it is
   // weighted 15/16.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLineAA(canvas.get(), INT32_MIN, 20, INT32_MAX, 20, kWhite);
+  CanvasDrawLineAA(canvas.get(), INT32_MIN, 20, INT32_MAX, 20, kPrimitivesWhite);
   for (int x = 0; x < 64; ++x) {
     EXPECT_EQ(LevelAt(canvas.get(), x, 20), x < 62 ? 4 : (x == 62 ? 4 * 15 / 16 : 0)) << x;
     EXPECT_EQ(LevelAt(canvas.get(), x, 19), x < 62 ? 12 : (x == 62 ? 12 * 15 / 16 : 0)) << x;
   }
   FillSurface(canvas.get(), 0);
-  CanvasDrawLineAA(canvas.get(), 10, INT32_MIN, 10, INT32_MAX, kWhite);
+  CanvasDrawLineAA(canvas.get(), 10, INT32_MIN, 10, INT32_MAX, kPrimitivesWhite);
   for (int y = 0; y < 48; ++y) {
     EXPECT_EQ(LevelAt(canvas.get(), 10, y), y < 46 ? 4 : (y == 46 ? 3 : 0)) << y;
     EXPECT_EQ(LevelAt(canvas.get(), 9, y), y < 46 ? 12 : (y == 46 ? 11 : 0)) << y;
@@ -236,9 +236,9 @@ TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
 
   // Entirely outside, on either side: nothing, at once.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, -3, kFar, -kFar, 1, kWhite);
-  CanvasDrawLineAA(canvas.get(), INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MIN, kWhite);
-  LineFixedAA(canvas.get(), INT64_MIN, 0, INT64_MAX, -100, kWhitePixel);
+  CanvasDrawLine(canvas.get(), -kFar, -3, kFar, -kFar, 1, kPrimitivesWhite);
+  CanvasDrawLineAA(canvas.get(), INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MIN, kPrimitivesWhite);
+  LineFixedAA(canvas.get(), INT64_MIN, 0, INT64_MAX, -100, kPrimitivesWhitePixel);
   EXPECT_EQ(CountPixels(canvas.get(), 0, 64, 48), 64 * 48);
 }
 
@@ -254,34 +254,34 @@ TEST(LineWalks, ExtremeArgumentsAreSafe) {
     CanvasSetAntiAlias(canvas.get(), aa);
     for (int32_t a : i32) {
       for (int32_t b : i32) {
-        CanvasDrawLine(canvas.get(), a, b, b, a, 1, kWhite);
-        CanvasDrawLine(canvas.get(), a, 3, b, 9, 200, kWhite);
-        CanvasDrawLineRound(canvas.get(), 3, a, 9, b, 7, kWhite);
-        CanvasDrawLineAA(canvas.get(), a, a, b, 5, kWhite);
+        CanvasDrawLine(canvas.get(), a, b, b, a, 1, kPrimitivesWhite);
+        CanvasDrawLine(canvas.get(), a, 3, b, 9, 200, kPrimitivesWhite);
+        CanvasDrawLineRound(canvas.get(), 3, a, 9, b, 7, kPrimitivesWhite);
+        CanvasDrawLineAA(canvas.get(), a, a, b, 5, kPrimitivesWhite);
       }
     }
     for (int64_t a : i64) {
       for (int64_t b : i64) {
-        LinePlain(canvas.get(), a, b, b, a, kWhitePixel);
-        LineFixedAA(canvas.get(), a, 5, b, a, kWhitePixel);
+        LinePlain(canvas.get(), a, b, b, a, kPrimitivesWhitePixel);
+        LineFixedAA(canvas.get(), a, 5, b, a, kPrimitivesWhitePixel);
         for (int32_t w : {0, 4, 800, INT32_MAX}) {
-          if (SegmentOutline(canvas.get(), a, b, b, 0, w)) FillPath(canvas.get(), kWhite, 0);
-          if (SegmentOutlineRound(canvas.get(), a, 0, b, a, w)) FillPath(canvas.get(), kWhite, 3);
+          if (SegmentOutline(canvas.get(), a, b, b, 0, w)) FillPath(canvas.get(), kPrimitivesWhite, 0);
+          if (SegmentOutlineRound(canvas.get(), a, 0, b, a, w)) FillPath(canvas.get(), kPrimitivesWhite, 3);
         }
       }
     }
     for (double a : f) {
       for (double b : f) {
-        CanvasDrawLineF(canvas.get(), a, b, b, 4.0, 1.0, kWhite);
-        CanvasDrawLineRoundF(canvas.get(), a, 2.0, b, a, 3.5, kWhite);
+        CanvasDrawLineF(canvas.get(), a, b, b, 4.0, 1.0, kPrimitivesWhite);
+        CanvasDrawLineRoundF(canvas.get(), a, 2.0, b, a, 3.5, kPrimitivesWhite);
         CanvasPathPointF(canvas.get(), a, b, kPathKindLine);
       }
     }
-    StrokePath(canvas.get(), 1, kWhite);
-    StrokePath(canvas.get(), 9, kWhite);
-    FillPath(canvas.get(), kWhite, 15);
+    StrokePath(canvas.get(), 1, kPrimitivesWhite);
+    StrokePath(canvas.get(), 9, kPrimitivesWhite);
+    FillPath(canvas.get(), kPrimitivesWhite, 15);
   }
-  EXPECT_GT(CountPixels(canvas.get(), kWhitePixel), 0);
+  EXPECT_GT(CountPixels(canvas.get(), kPrimitivesWhitePixel), 0);
 }
 
 TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
@@ -291,7 +291,7 @@ TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
     CanvasPtr rect = MakeCanvas(32, 24);
     CanvasSetAntiAlias(line.get(), aa);
     CanvasSetAntiAlias(rect.get(), aa);
-    CanvasDrawLine(line.get(), 10, 10, 20, 10, 3, kWhite);
+    CanvasDrawLine(line.get(), 10, 10, 20, 10, 3, kPrimitivesWhite);
     // Quarter-pixel corners (40, 34) to (80, 46).
     CanvasBeginPath(rect.get());
     CanvasAddPathPoint(rect.get(), 40, 34, kPathKindMove);
@@ -299,9 +299,9 @@ TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
     CanvasAddPathPoint(rect.get(), 80, 46, kPathKindLine);
     CanvasAddPathPoint(rect.get(), 80, 34, kPathKindLine);
     CanvasAddPathPoint(rect.get(), 40, 34, kPathKindLine);
-    FillPath(rect.get(), kWhite, 0);
+    FillPath(rect.get(), kPrimitivesWhite, 0);
     EXPECT_TRUE(SameSurface(line.get(), rect.get()));
-    EXPECT_GT(CountPixels(line.get(), kWhitePixel), 0);
+    EXPECT_GT(CountPixels(line.get(), kPrimitivesWhitePixel), 0);
   }
 }
 
@@ -309,23 +309,23 @@ TEST(SegmentOutline, ButtAndHalfOctagonOutlines) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> buttX{0, 0, 40, 40, 0}, buttY{-4, 4, 4, -4, -4};
-  EXPECT_EQ(Snapshot(canvas.get()).x, buttX);
-  EXPECT_EQ(Snapshot(canvas.get()).y, buttY);
+  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, buttX);
+  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, buttY);
 
   // Ends reach half the width (4) beyond the endpoints; diagonals at 2 (8 x 100 / 283 / 2... ).
   ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> roundX{0, -2, -4, -2, 0, 40, 42, 44, 42, 40, 0};
   const std::vector<int32_t> roundY{-4, -2, 0, 2, 4, 4, 2, 0, -2, -4, -4};
-  EXPECT_EQ(Snapshot(canvas.get()).x, roundX);
-  EXPECT_EQ(Snapshot(canvas.get()).y, roundY);
+  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, roundX);
+  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, roundY);
   EXPECT_EQ(canvas->pathKinds[0], kPathKindMove);
   EXPECT_EQ(canvas->figureStartIndex, 0);
 
-  const PathSnapshot before = Snapshot(canvas.get());
+  const PathSnapshot before = PrimitivesSnapshot(canvas.get());
   EXPECT_EQ(SegmentOutline(canvas.get(), 5, 5, 5, 5, 8), 0);
   EXPECT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, -1), 0);
   EXPECT_EQ(SegmentOutlineRound(canvas.get(), 7, 7, 7, 7, 8), 0);
-  EXPECT_EQ(Snapshot(canvas.get()), before);
+  EXPECT_EQ(PrimitivesSnapshot(canvas.get()), before);
 }
 
 TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
@@ -399,11 +399,11 @@ TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
     CanvasSetAntiAlias(far.get(), aa);
     CanvasSetAntiAlias(near.get(), aa);
     CanvasDrawLine(far.get(), -static_cast<int32_t>(kFar), 12, static_cast<int32_t>(kFar), 12, 5,
-                   kWhite);
-    CanvasDrawLine(near.get(), -1000, 12, 1000, 12, 5, kWhite);
+                   kPrimitivesWhite);
+    CanvasDrawLine(near.get(), -1000, 12, 1000, 12, 5, kPrimitivesWhite);
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
-    CanvasDrawLineRound(far.get(), 20, INT32_MIN, 20, INT32_MAX, 7, kWhite);
-    CanvasDrawLineRound(near.get(), 20, -1000, 20, 1000, 7, kWhite);
+    CanvasDrawLineRound(far.get(), 20, INT32_MIN, 20, INT32_MAX, 7, kPrimitivesWhite);
+    CanvasDrawLineRound(near.get(), 20, -1000, 20, 1000, 7, kPrimitivesWhite);
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
   }
 }
@@ -411,13 +411,13 @@ TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
 TEST(DrawLine, WidthArgumentsOutsideTheRangeDrawNothing) {
   CanvasPtr canvas = MakeCanvas(32, 32);
   for (int32_t width : {0, -2, 201, INT32_MIN}) {
-    CanvasDrawLine(canvas.get(), 1, 1, 30, 30, width, kWhite);
-    CanvasDrawLineRound(canvas.get(), 1, 1, 30, 30, width, kWhite);
+    CanvasDrawLine(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
+    CanvasDrawLineRound(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
   }
   for (double width : {0.0, -0.5, 200.01, std::nan("")}) {
-    CanvasDrawLineF(canvas.get(), 1, 1, 30, 30, width, kWhite);
+    CanvasDrawLineF(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
   }
-  CanvasDrawLineF(canvas.get(), std::nan(""), 1, 30, 30, 3.0, kWhite);
+  CanvasDrawLineF(canvas.get(), std::nan(""), 1, 30, 30, 3.0, kPrimitivesWhite);
   EXPECT_EQ(CountPixels(canvas.get(), 0), 32 * 32);
 }
 
@@ -425,13 +425,13 @@ TEST(DrawLine, PenWidthAndCurrentColourStandIn) {
   CanvasPtr viaPen = MakeCanvas(32, 32);
   CanvasPtr explicitly = MakeCanvas(32, 32);
   CanvasSetPenWidth(viaPen.get(), 4);
-  CanvasSetColor(viaPen.get(), kWhite);
+  CanvasSetColor(viaPen.get(), kPrimitivesWhite);
   CanvasDrawLine(viaPen.get(), 3, 4, 28, 20, -1, kCurrentColor);
   CanvasDrawLineF(viaPen.get(), 3.2, 24.7, 28.1, 6.3, -1.0, kCurrentColor);
-  CanvasDrawLine(explicitly.get(), 3, 4, 28, 20, 4, kWhite);
-  CanvasDrawLineF(explicitly.get(), 3.2, 24.7, 28.1, 6.3, 4.0, kWhite);
+  CanvasDrawLine(explicitly.get(), 3, 4, 28, 20, 4, kPrimitivesWhite);
+  CanvasDrawLineF(explicitly.get(), 3.2, 24.7, 28.1, 6.3, 4.0, kPrimitivesWhite);
   EXPECT_TRUE(SameSurface(viaPen.get(), explicitly.get()));
-  EXPECT_GT(CountPixels(viaPen.get(), kWhitePixel), 50);
+  EXPECT_GT(CountPixels(viaPen.get(), kPrimitivesWhitePixel), 50);
 }
 
 TEST(DrawLine, DoubleFormRoundsEachWayItsOwn) {
@@ -440,14 +440,14 @@ TEST(DrawLine, DoubleFormRoundsEachWayItsOwn) {
   CanvasPtr b = MakeCanvas(32, 32);
   CanvasSetAntiAlias(a.get(), 0);
   CanvasSetAntiAlias(b.get(), 0);
-  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhite);
-  CanvasDrawLine(b.get(), 2, 4, 21, 9, 1, kWhite);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kPrimitivesWhite);
+  CanvasDrawLine(b.get(), 2, 4, 21, 9, 1, kPrimitivesWhite);
   EXPECT_TRUE(SameSurface(a.get(), b.get()));
   CanvasSetAntiAlias(a.get(), 1);
   FillSurface(a.get(), 0);
   FillSurface(b.get(), 0);
-  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhite);
-  LineFixedAA(b.get(), 38, 58, 328, 152, kWhitePixel);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kPrimitivesWhite);
+  LineFixedAA(b.get(), 38, 58, 328, 152, kPrimitivesWhitePixel);
   EXPECT_TRUE(SameSurface(a.get(), b.get()));
 }
 
@@ -475,13 +475,13 @@ TEST_F(StrokePathTest, WideStrokeEqualsItsSegmentsAndKeepsThePath) {
     CanvasSetAntiAlias(canvas_.get(), aa);
     CanvasSetAntiAlias(segments.get(), aa);
     BuildPolyline(canvas_.get());
-    const PathSnapshot before = Snapshot(canvas_.get());
-    EXPECT_EQ(StrokePath(canvas_.get(), 5, kWhite), 1);
-    EXPECT_EQ(Snapshot(canvas_.get()), before);
-    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kWhite);
-    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kWhite);
-    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kWhite);
-    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 5, kWhite);
+    const PathSnapshot before = PrimitivesSnapshot(canvas_.get());
+    EXPECT_EQ(StrokePath(canvas_.get(), 5, kPrimitivesWhite), 1);
+    EXPECT_EQ(PrimitivesSnapshot(canvas_.get()), before);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 5, kPrimitivesWhite);
     EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
   }
 }
@@ -494,24 +494,24 @@ TEST_F(StrokePathTest, OnePixelStrokeUsesTheDirectLines) {
     CanvasSetAntiAlias(canvas_.get(), aa);
     CanvasSetAntiAlias(segments.get(), aa);
     BuildPolyline(canvas_.get());
-    EXPECT_EQ(StrokePath(canvas_.get(), 1, kWhite), 1);
-    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 1, kWhite);
-    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 1, kWhite);
-    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 1, kWhite);
-    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 1, kWhite);
+    EXPECT_EQ(StrokePath(canvas_.get(), 1, kPrimitivesWhite), 1);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 1, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 1, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 1, kPrimitivesWhite);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 1, kPrimitivesWhite);
     EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
   }
 }
 
 TEST_F(StrokePathTest, WidthRulesAndEmptyPaths) {
   BuildPolyline(canvas_.get());
-  EXPECT_EQ(StrokePath(canvas_.get(), 0, kWhite), 0);
-  EXPECT_EQ(StrokePath(canvas_.get(), 250, kWhite), 0);
+  EXPECT_EQ(StrokePath(canvas_.get(), 0, kPrimitivesWhite), 0);
+  EXPECT_EQ(StrokePath(canvas_.get(), 250, kPrimitivesWhite), 0);
   EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
 
   CanvasBeginPath(canvas_.get());
   CanvasPathPoint(canvas_.get(), 10, 10, kPathKindMove);
-  EXPECT_EQ(StrokePath(canvas_.get(), 3, kWhite), 1);
+  EXPECT_EQ(StrokePath(canvas_.get(), 3, kPrimitivesWhite), 1);
   EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
 
   // -1 is the pen.
@@ -519,8 +519,8 @@ TEST_F(StrokePathTest, WidthRulesAndEmptyPaths) {
   CanvasSetPenWidth(canvas_.get(), 3);
   BuildPolyline(canvas_.get());
   BuildPolyline(explicitly.get());
-  StrokePath(canvas_.get(), -1, kWhite);
-  StrokePath(explicitly.get(), 3, kWhite);
+  StrokePath(canvas_.get(), -1, kPrimitivesWhite);
+  StrokePath(explicitly.get(), 3, kPrimitivesWhite);
   EXPECT_TRUE(SameSurface(canvas_.get(), explicitly.get()));
 }
 
@@ -533,8 +533,8 @@ TEST_F(StrokePathTest, FarPolylineStrokesOnlyItsInCanvasPart) {
     CanvasPathPoint(c, reach, 24, kPathKindLine);
     CanvasPathPoint(c, 30, -reach, kPathKindMove);
     CanvasPathPoint(c, 30, reach, kPathKindLine);
-    StrokePath(c, 3, kWhite);
-    StrokePath(c, 1, kWhite);
+    StrokePath(c, 3, kPrimitivesWhite);
+    StrokePath(c, 1, kPrimitivesWhite);
   }
   EXPECT_TRUE(SameSurface(canvas_.get(), near.get()));
 }
@@ -554,7 +554,7 @@ double DistanceToSegment(double x, double y, const jPointD& a, const jPointD& b)
 void DrawSegments(GraphicsCanvas* c, const std::vector<jPointD>& points, double width) {
   for (size_t i = 1; i < points.size(); ++i) {
     CanvasDrawLineRoundF(c, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, width,
-                         kWhite);
+                         kPrimitivesWhite);
   }
 }
 
@@ -586,9 +586,9 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
       CanvasSetAntiAlias(stroke.get(), aa);
       CanvasSetAntiAlias(segments.get(), aa);
       CanvasDrawPolylineRoundF(stroke.get(), c.points->data(),
-                               static_cast<int32_t>(c.points->size()), c.width, kWhite);
+                               static_cast<int32_t>(c.points->size()), c.width, kPrimitivesWhite);
       DrawSegments(segments.get(), *c.points, c.width);
-      ASSERT_GT(CountPixels(stroke.get(), kWhitePixel), 0);
+      ASSERT_GT(CountPixels(stroke.get(), kPrimitivesWhitePixel), 0);
       if (c.width <= 1.0) {
         EXPECT_TRUE(SameSurface(stroke.get(), segments.get()));
         continue;
@@ -665,7 +665,7 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
       CanvasPtr stroke = MakeCanvas(64, 48);
       CanvasSetAntiAlias(stroke.get(), aa);
       CanvasDrawPolylineRoundF(stroke.get(), c.points.data(),
-                               static_cast<int32_t>(c.points.size()), c.width, kWhite);
+                               static_cast<int32_t>(c.points.size()), c.width, kPrimitivesWhite);
       for (int32_t y = 0; y < 48; ++y) {
         for (int32_t x = 0; x < 64; ++x) {
           double d = 1e9;
@@ -676,7 +676,7 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
           // The round parts are polygons and plain fills round to whole pixels: a pixel and
           // a half of slack either side of the edge.
           if (d <= c.width / 2 - kSlack) {
-            EXPECT_EQ(pixel, kWhitePixel) << x << "," << y << " at " << d;
+            EXPECT_EQ(pixel, kPrimitivesWhitePixel) << x << "," << y << " at " << d;
           } else if (d >= c.width / 2 + kSlack) {
             EXPECT_EQ(pixel, 0) << x << "," << y << " at " << d;
           }
@@ -714,7 +714,7 @@ TEST(PolylineRound, RandomLinesDifferFromTheirSegmentsOnlyAtJoins) {
     CanvasSetAntiAlias(stroke.get(), 1);
     CanvasSetAntiAlias(segments.get(), 1);
     CanvasDrawPolylineRoundF(stroke.get(), points.data(), static_cast<int32_t>(points.size()), w,
-                             kWhite);
+                             kPrimitivesWhite);
     DrawSegments(segments.get(), points, w);
     for (int32_t y = 0; y < 48; ++y) {
       for (int32_t x = 0; x < 64; ++x) {
@@ -740,15 +740,15 @@ TEST(PolylineRound, TwoPointsAreTheRoundLineAndBadArgumentsDrawNothing) {
     CanvasPtr b = MakeCanvas(64, 48);
     CanvasSetAntiAlias(a.get(), aa);
     CanvasSetAntiAlias(b.get(), aa);
-    CanvasDrawPolylineRoundF(a.get(), line, 2, 7.0, kWhite);
-    CanvasDrawLineRoundF(b.get(), line[0].x, line[0].y, line[1].x, line[1].y, 7.0, kWhite);
+    CanvasDrawPolylineRoundF(a.get(), line, 2, 7.0, kPrimitivesWhite);
+    CanvasDrawLineRoundF(b.get(), line[0].x, line[0].y, line[1].x, line[1].y, 7.0, kPrimitivesWhite);
     EXPECT_TRUE(SameSurface(a.get(), b.get())) << aa;
   }
   CanvasPtr c = MakeCanvas(64, 48);
-  CanvasDrawPolylineRoundF(c.get(), line, 1, 7.0, kWhite);
-  CanvasDrawPolylineRoundF(c.get(), nullptr, 2, 7.0, kWhite);
-  CanvasDrawPolylineRoundF(c.get(), line, 2, 0.0, kWhite);
-  CanvasDrawPolylineRoundF(c.get(), line, 2, 300.0, kWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 1, 7.0, kPrimitivesWhite);
+  CanvasDrawPolylineRoundF(c.get(), nullptr, 2, 7.0, kPrimitivesWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 0.0, kPrimitivesWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 300.0, kPrimitivesWhite);
   EXPECT_EQ(CountPixels(c.get(), 0), 64 * 48);
 }
 

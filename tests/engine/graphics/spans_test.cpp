@@ -14,16 +14,16 @@ using testsupport::PixelAt;
 
 namespace {
 
-constexpr ColorRef kRed = 0x000000FF;
-constexpr uint16_t kRedPixel = 0xF800;
-constexpr uint16_t kGreyPixel = 0x8410;
+constexpr ColorRef kSpansRed = 0x000000FF;
+constexpr uint16_t kSpansRedPixel = 0xF800;
+constexpr uint16_t kSpansGreyPixel = 0x8410;
 
 using canvastest::CanvasPtr;
 
 // A 9 x 6 canvas (stride 10) on grey; the spare row and column are part of the surface.
 CanvasPtr MakeCanvas() {
   CanvasPtr canvas(CreateDibCanvas(nullptr, 9, 6));
-  if (canvas) FillSurface(canvas.get(), kGreyPixel);
+  if (canvas) FillSurface(canvas.get(), kSpansGreyPixel);
   return canvas;
 }
 
@@ -32,7 +32,7 @@ CanvasPtr MakeCanvas() {
 void ExpectPixels(GraphicsCanvas* c, const std::function<bool(int, int)>& inside, uint16_t color) {
   for (int y = 0; y <= c->height; ++y) {
     for (int x = 0; x < c->stride; ++x) {
-      EXPECT_EQ(PixelAt(c, x, y), inside(x, y) ? color : kGreyPixel) << x << "," << y;
+      EXPECT_EQ(PixelAt(c, x, y), inside(x, y) ? color : kSpansGreyPixel) << x << "," << y;
     }
   }
 }
@@ -44,43 +44,43 @@ TEST(Spans, ClampedInEitherOrder) {
     std::function<bool(int, int)> inside;
   };
   const Case cases[] = {
-      {"row span reversed", [](GraphicsCanvas* c) { CanvasHLine(c, 6, 2, 3, kRed); },
+      {"row span reversed", [](GraphicsCanvas* c) { CanvasHLine(c, 6, 2, 3, kSpansRed); },
        [](int x, int y) { return y == 3 && x >= 2 && x <= 6; }},
       {"row span clamped to the stride",
-       [](GraphicsCanvas* c) { CanvasHLine(c, INT32_MIN, INT32_MAX, 0, kRed); },
+       [](GraphicsCanvas* c) { CanvasHLine(c, INT32_MIN, INT32_MAX, 0, kSpansRed); },
        [](int, int y) { return y == 0; }},
       {"row outside",
        [](GraphicsCanvas* c) {
-         CanvasHLine(c, 0, 8, 6, kRed);
-         CanvasHLine(c, 0, 8, -1, kRed);
+         CanvasHLine(c, 0, 8, 6, kSpansRed);
+         CanvasHLine(c, 0, 8, -1, kSpansRed);
        },
        [](int, int) { return false; }},
-      {"row span wholly left", [](GraphicsCanvas* c) { CanvasHLine(c, -9, -1, 2, kRed); },
+      {"row span wholly left", [](GraphicsCanvas* c) { CanvasHLine(c, -9, -1, 2, kSpansRed); },
        [](int, int) { return false; }},
-      {"column span", [](GraphicsCanvas* c) { CanvasVLine(c, 9, 40, 2, kRed); },
+      {"column span", [](GraphicsCanvas* c) { CanvasVLine(c, 9, 40, 2, kSpansRed); },
        [](int x, int y) { return x == 9 && y >= 2 && y <= 5; }},
       {"column outside",
        [](GraphicsCanvas* c) {
-         CanvasVLine(c, 10, 0, 5, kRed);
-         CanvasVLine(c, -1, 0, 5, kRed);
+         CanvasVLine(c, 10, 0, 5, kSpansRed);
+         CanvasVLine(c, -1, 0, 5, kSpansRed);
        },
        [](int, int) { return false; }},
       {"rectangle reversed equals ordered",
-       [](GraphicsCanvas* c) { CanvasFillRect(c, 7, 4, 2, 1, kRed); },
+       [](GraphicsCanvas* c) { CanvasFillRect(c, 7, 4, 2, 1, kSpansRed); },
        [](int x, int y) { return x >= 2 && x <= 7 && y >= 1 && y <= 4; }},
       {"rectangle record",
        [](GraphicsCanvas* c) {
          const jBox r{-5, 3, 1, 99};
-         CanvasFillRectR(c, &r, kRed);
+         CanvasFillRectR(c, &r, kSpansRed);
        },
        [](int x, int y) { return x <= 1 && y >= 3 && y <= 5; }},
       {"rectangle outside",
        [](GraphicsCanvas* c) {
-         CanvasFillRect(c, 10, 0, 20, 5, kRed);
-         CanvasFillRectR(c, nullptr, kRed);
+         CanvasFillRect(c, 10, 0, 20, 5, kSpansRed);
+         CanvasFillRectR(c, nullptr, kSpansRed);
        },
        [](int, int) { return false; }},
-      {"frame", [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 6, 4, kRed); },
+      {"frame", [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 6, 4, kSpansRed); },
        [](int x, int y) {
          return (x >= 1 && x <= 6 && (y == 1 || y == 4)) ||
                 (y >= 1 && y <= 4 && (x == 1 || x == 6));
@@ -88,7 +88,7 @@ TEST(Spans, ClampedInEitherOrder) {
       {"frame on the clamped rectangle",
        [](GraphicsCanvas* c) {
          const jBox r{-3, 2, 4, 50};
-         CanvasFrameRectR(c, &r, kRed);
+         CanvasFrameRectR(c, &r, kSpansRed);
        },
        [](int x, int y) {
          return (x <= 4 && (y == 2 || y == 5)) || (y >= 2 && y <= 5 && (x == 0 || x == 4));
@@ -98,41 +98,41 @@ TEST(Spans, ClampedInEitherOrder) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas();
     k.draw(c.get());
-    ExpectPixels(c.get(), k.inside, kRedPixel);
+    ExpectPixels(c.get(), k.inside, kSpansRedPixel);
   }
 }
 
 TEST(Spans, AlphaWeights) {
   CanvasPtr c = MakeCanvas();
-  const uint16_t half = BlendPixel(c.get(), kRedPixel, kGreyPixel, 128);
-  const uint16_t low = BlendPixel(c.get(), kRedPixel, kGreyPixel, 1);
-  ASSERT_NE(half, kGreyPixel);
+  const uint16_t half = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, 128);
+  const uint16_t low = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, 1);
+  ASSERT_NE(half, kSpansGreyPixel);
 
-  CanvasFillRectAlpha(c.get(), 0, 0, 8, 5, kRed, 0);
+  CanvasFillRectAlpha(c.get(), 0, 0, 8, 5, kSpansRed, 0);
   ExpectPixels(
-      c.get(), [](int, int) { return false; }, kRedPixel);
-  CanvasFillRectAlpha(c.get(), 8, 5, 0, 0, kRed, 256);
-  EXPECT_EQ(CountPixels(c.get(), kRedPixel), 9 * 6);
+      c.get(), [](int, int) { return false; }, kSpansRedPixel);
+  CanvasFillRectAlpha(c.get(), 8, 5, 0, 0, kSpansRed, 256);
+  EXPECT_EQ(CountPixels(c.get(), kSpansRedPixel), 9 * 6);
 
   c = MakeCanvas();
-  CanvasFillRectAlpha(c.get(), 2, 2, 3, 3, kRed, 128);
+  CanvasFillRectAlpha(c.get(), 2, 2, 3, 3, kSpansRed, 128);
   const jBox r{5, 0, 5, 0};
-  CanvasFillRectAlphaR(c.get(), &r, kRed, 1);
+  CanvasFillRectAlphaR(c.get(), &r, kSpansRed, 1);
   EXPECT_EQ(PixelAt(c.get(), 2, 2), half);
   EXPECT_EQ(PixelAt(c.get(), 3, 3), half);
   EXPECT_EQ(PixelAt(c.get(), 5, 0), low);
-  EXPECT_EQ(PixelAt(c.get(), 4, 2), kGreyPixel);
+  EXPECT_EQ(PixelAt(c.get(), 4, 2), kSpansGreyPixel);
 
   c = MakeCanvas();
-  CanvasHLineAlpha(c.get(), 0, 3, 1, kRed, 128);
-  CanvasHLineAlpha(c.get(), 0, 3, 2, kRed, 300);
-  CanvasVLineAlpha(c.get(), 7, 0, 5, kRed, 128);
-  CanvasVLineAlpha(c.get(), 8, 0, 5, kRed, 256);
+  CanvasHLineAlpha(c.get(), 0, 3, 1, kSpansRed, 128);
+  CanvasHLineAlpha(c.get(), 0, 3, 2, kSpansRed, 300);
+  CanvasVLineAlpha(c.get(), 7, 0, 5, kSpansRed, 128);
+  CanvasVLineAlpha(c.get(), 8, 0, 5, kSpansRed, 256);
   EXPECT_EQ(PixelAt(c.get(), 3, 1), half);
-  EXPECT_EQ(PixelAt(c.get(), 3, 2), kRedPixel);
+  EXPECT_EQ(PixelAt(c.get(), 3, 2), kSpansRedPixel);
   EXPECT_EQ(PixelAt(c.get(), 7, 4), half);
-  EXPECT_EQ(PixelAt(c.get(), 8, 4), kRedPixel);
-  EXPECT_EQ(PixelAt(c.get(), 4, 1), kGreyPixel);
+  EXPECT_EQ(PixelAt(c.get(), 8, 4), kSpansRedPixel);
+  EXPECT_EQ(PixelAt(c.get(), 4, 1), kSpansGreyPixel);
 }
 
 TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
@@ -152,8 +152,8 @@ TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas();
-    CanvasFrameRectAlpha(c.get(), k.left, k.top, k.right, k.bottom, kRed, k.alpha);
-    const uint16_t once = BlendPixel(c.get(), kRedPixel, kGreyPixel, std::min(k.alpha, 256));
+    CanvasFrameRectAlpha(c.get(), k.left, k.top, k.right, k.bottom, kSpansRed, k.alpha);
+    const uint16_t once = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, std::min(k.alpha, 256));
     ExpectPixels(
         c.get(),
         [&](int x, int y) {
@@ -165,24 +165,24 @@ TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
 }
 
 TEST(Spans, DeadCanvasIsIgnored) {
-  CanvasHLine(nullptr, 0, 5, 0, kRed);
-  CanvasFillRect(nullptr, 0, 0, 5, 5, kRed);
-  CanvasFrameRectAlpha(nullptr, 0, 0, 5, 5, kRed, 10);
+  CanvasHLine(nullptr, 0, 5, 0, kSpansRed);
+  CanvasFillRect(nullptr, 0, 0, 5, 5, kSpansRed);
+  CanvasFrameRectAlpha(nullptr, 0, 0, 5, 5, kSpansRed, 10);
   GraphicsCanvas dead{};
-  CanvasVLine(&dead, 0, 0, 5, kRed);
-  CanvasFillRectAlpha(&dead, 0, 0, 5, 5, kRed, 10);
+  CanvasVLine(&dead, 0, 0, 5, kSpansRed);
+  CanvasFillRectAlpha(&dead, 0, 0, 5, 5, kSpansRed, 10);
 
   // A canvas whose tag no longer marks it alive keeps its surface untouched.
   CanvasPtr canvas = MakeCanvas();
   ASSERT_NE(canvas, nullptr);
   canvas->tag = 0;
-  CanvasHLine(canvas.get(), 0, 5, 0, kRed);
-  CanvasVLine(canvas.get(), 0, 0, 5, kRed);
-  CanvasFillRect(canvas.get(), 0, 0, 5, 5, kRed);
-  CanvasFillRectAlpha(canvas.get(), 0, 0, 5, 5, kRed, 10);
-  CanvasFrameRectAlpha(canvas.get(), 0, 0, 5, 5, kRed, 10);
+  CanvasHLine(canvas.get(), 0, 5, 0, kSpansRed);
+  CanvasVLine(canvas.get(), 0, 0, 5, kSpansRed);
+  CanvasFillRect(canvas.get(), 0, 0, 5, 5, kSpansRed);
+  CanvasFillRectAlpha(canvas.get(), 0, 0, 5, 5, kSpansRed, 10);
+  CanvasFrameRectAlpha(canvas.get(), 0, 0, 5, 5, kSpansRed, 10);
   canvas->tag = kCanvasTag;
-  EXPECT_EQ(CountPixels(canvas.get(), kGreyPixel, canvas->stride, canvas->height + 1),
+  EXPECT_EQ(CountPixels(canvas.get(), kSpansGreyPixel, canvas->stride, canvas->height + 1),
             int64_t{canvas->stride} * (canvas->height + 1));
 }
 

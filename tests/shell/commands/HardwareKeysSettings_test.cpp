@@ -23,7 +23,7 @@ using testsupport::PressKey;
 using testsupport::TapAt;
 using testsupport::TapCentre;
 
-constexpr int kFind = 6;
+constexpr int kHardwareKeysSettingsFind = 6;
 
 struct HardwareKeysSettingsTest : testsupport::FwFixture, testsupport::ShellDocument<> {
   HardwareKeysSettingsTest() { platform::ResetShellServices(); }
@@ -42,7 +42,7 @@ TEST_F(HardwareKeysSettingsTest, AssignsApp5ToFindAndSavesTheKeys) {
       .Then([&] {
         const auto* list = Top()->GetControl<ListBoxControl>(kIdcOperations);
         const platform::gdi::Rect r = list->ScreenRect();
-        TapAt(display, r.left + 20, r.top + 1 + kFind * list->RowHeightPx() + 2);
+        TapAt(display, r.left + 20, r.top + 1 + kHardwareKeysSettingsFind * list->RowHeightPx() + 2);
       })
       .Then([&] { PressKey(display, 0xC5); })              // app5, in the capture dialog
       .Then([&] { TapCentre(display, Top()->GetControl(kIdOk)); })  // the capture's OK
@@ -51,7 +51,7 @@ TEST_F(HardwareKeysSettingsTest, AssignsApp5ToFindAndSavesTheKeys) {
   EXPECT_EQ(OpenHardwareKeysSettings(doc), kIdOk);
   EXPECT_TRUE(steps.Done());
   EXPECT_EQ(pageTemplate, kHardwareKeysTemplate);
-  EXPECT_EQ(doc.buttons[kFind], 0xC5u);
+  EXPECT_EQ(doc.buttons[kHardwareKeysSettingsFind], 0xC5u);
   EXPECT_EQ(doc.useButtons, 2);
   // Saved at once: a new start reads the key and the switch.
   auto reread = profile.Open();

@@ -17,7 +17,7 @@ namespace shell {
 namespace {
 
 // Counts the jam loads the timers ask for instead of loading.
-class CountingContext : public OrtaviaContext {
+class OrtaviaViewCountingContext : public OrtaviaContext {
  public:
   using OrtaviaContext::OrtaviaContext;
   int jamLoads = 0;
@@ -46,7 +46,7 @@ struct OrtaviaViewTest : testsupport::FwFixture {
     }
   }
 
-  testsupport::ShellDocument<CountingContext> shell;
+  testsupport::ShellDocument<OrtaviaViewCountingContext> shell;
   ViewTarget target{display};
   CMainFrame frame;
   OrtaviaView view{target};

@@ -5,7 +5,7 @@
 namespace testsupport {
 namespace {
 
-void PutU16(std::string& out, uint16_t value) {
+void UpdateOverlayWriterPutU16(std::string& out, uint16_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
   out.push_back(static_cast<char>(value >> 8));
 }
@@ -42,7 +42,7 @@ std::string UpdateOverlayWriter::Bytes() const {
   };
   std::string out;
   PutU32(out, m_version);
-  if (m_version > 2) PutU16(out, static_cast<uint16_t>(m_mapVersion));
+  if (m_version > 2) UpdateOverlayWriterPutU16(out, static_cast<uint16_t>(m_mapVersion));
   PutU32(out, count(0, m_speeds.size()));
   for (uint32_t word : m_speeds) PutU32(out, word);
   const uint32_t turnCount = count(1, m_turns.size());

@@ -25,8 +25,8 @@ namespace {
 
 using screens::CInfoDlg;
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
+constexpr int32_t kInfoDlgWidth = 240;
+constexpr int32_t kInfoDlgHeight = 320;
 constexpr int32_t kCentre = 50000;  // chart units
 
 TEST(PointInfoTexts, CoordinatesCategoriesAndIconNames) {
@@ -72,9 +72,9 @@ class InfoDlg : public ::testing::Test {
     if (chart == nullptr) return nullptr;
     chart->Projection()->Inverse(jPointD{kCentre, kCentre}, centre.latitude, centre.longitude);
     context.codePage = 1252;
-    context.SetViewSize(kWidth, kHeight);
+    context.SetViewSize(kInfoDlgWidth, kInfoDlgHeight);
     context.SetTrueScale(true);
-    const jPoint anchor{kWidth / 2, kHeight / 2};
+    const jPoint anchor{kInfoDlgWidth / 2, kInfoDlgHeight / 2};
     context.SetView(10000.0, &centre, &anchor);
     return chart;
   }
@@ -88,7 +88,7 @@ class InfoDlg : public ::testing::Test {
   }
 
   testsupport::DefaultSkinSession skin{1252};
-  testsupport::ScreenSizeGuard screen{kWidth, kHeight};
+  testsupport::ScreenSizeGuard screen{kInfoDlgWidth, kInfoDlgHeight};
   testsupport::TempFolder folder;
   testsupport::HeadlessDrawContext context;
   jGeoPoint centre;
@@ -128,14 +128,14 @@ TEST_F(InfoDlg, ShowTakesTheSelectedLinesPositionAndCloseNone) {
     CInfoDlg dialog(nullptr);
     dialog.context = &context;
     dialog.FillLines(at, base);
-    testsupport::SkinDialogRunner runner({kWidth, kHeight});
+    testsupport::SkinDialogRunner runner({kInfoDlgWidth, kInfoDlgHeight});
     const int code = runner.Run(dialog, script).endCode;
     return std::make_pair(code, dialog.GetResult(result));
   };
   // Where the buttons are: the list's extra buttons down the right edge.
   CInfoDlg probe(nullptr);
   probe.FillLines(centre, nullptr);
-  testsupport::SkinDialogRunner probeRunner({kWidth, kHeight});
+  testsupport::SkinDialogRunner probeRunner({kInfoDlgWidth, kInfoDlgHeight});
   probeRunner.Run(probe, "wait 100\n");
   const std::string show = testsupport::TapStepOn(probe.ListControl(), u"show");
   const std::string close = testsupport::TapStepOn(probe.ListControl(), u"StdButtonClose");

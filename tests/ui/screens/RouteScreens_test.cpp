@@ -20,9 +20,9 @@ namespace {
 
 using namespace screens;
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr int32_t kRouteScreensWidth = 240;
+constexpr int32_t kRouteScreensHeight = 320;
+constexpr double kRouteScreensDeg = 3.14159265358979323846 / 180.0;
 
 // Answers the delete question and counts the saves.
 class RecordingHost : public shellbase::ShellHost {
@@ -55,7 +55,7 @@ class RouteScreens : public ::testing::Test {
                        bool finish) {
     jRouteList* group = jRouteList::CopyGroup(context.savedRoutes, nullptr, name);
     for (size_t i = points.size(); i-- > 0;) {
-      jRouteList::AddPoint(group, {(55.0 + 0.01 * i) * kDeg, 37.0 * kDeg}, points[i]);
+      jRouteList::AddPoint(group, {(55.0 + 0.01 * i) * kRouteScreensDeg, 37.0 * kRouteScreensDeg}, points[i]);
     }
     group->withStart = start ? 1 : 0;
     group->withFinish = finish ? 1 : 0;
@@ -68,7 +68,7 @@ class RouteScreens : public ::testing::Test {
   }
   template <class Dialog>
   std::string TapOn(Dialog& probe, std::u16string_view name) {
-    testsupport::SkinDialogRunner runner({kWidth, kHeight});
+    testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
     runner.Run(probe, "wait 100\n");
     return testsupport::TapStepOn(probe.ListControl(), name);
   }
@@ -83,7 +83,7 @@ class RouteScreens : public ::testing::Test {
   }
 
   testsupport::DefaultSkinSession skin{1252};
-  testsupport::ScreenSizeGuard screen{kWidth, kHeight};
+  testsupport::ScreenSizeGuard screen{kRouteScreensWidth, kRouteScreensHeight};
   testsupport::HeadlessDrawContext context;
   RecordingHost host;
 };
@@ -110,7 +110,7 @@ TEST(RoutePointRows, NumbersStartAfterTheStart) {
 
 TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
   AddGroup(u"Home", {u"a", u"b", u"c"}, true, true);
-  context.SetStart({55.5 * kDeg, 37.5 * kDeg}, kNoHeadingDeg);
+  context.SetStart({55.5 * kRouteScreensDeg, 37.5 * kRouteScreensDeg}, kNoHeadingDeg);
   jRouteList* current = AddCurrentRouteGroup(context, 1252);
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(context.savedRoutes, current);
@@ -124,7 +124,7 @@ TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
   const std::u16string point = toolkit::CLangManager::Instance()->GetText(u"@point");
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Key()), u"2. (3 " + point + u")");
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Text()), u"Home");
-  testsupport::SkinDialogRunner runner({kWidth, kHeight});
+  testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
   runner.Run(dialog, "wait 100\n");
   EXPECT_FALSE(dialog.changed);
 
@@ -137,7 +137,7 @@ TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
 }
 
 TEST_F(RouteScreens, ARenamedCurrentGroupIsKept) {
-  context.SetStart({55.5 * kDeg, 37.5 * kDeg}, kNoHeadingDeg);
+  context.SetStart({55.5 * kRouteScreensDeg, 37.5 * kRouteScreensDeg}, kNoHeadingDeg);
   jRouteList* current = AddCurrentRouteGroup(context, 1252);
   ASSERT_NE(current, nullptr);
   CRouteDlg dialog(nullptr);
@@ -163,7 +163,7 @@ TEST_F(RouteScreens, DeleteAsksAndRemovesTheGroup) {
   CRouteDlg again(nullptr);
   again.listHead = &context.savedRoutes;
   again.Fill();
-  testsupport::SkinDialogRunner runner({kWidth, kHeight});
+  testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
   runner.Run(again, "wait 100\n" + remove);
   EXPECT_EQ(host.questions, (std::vector<std::u16string>{u"Delete <Home>?"}));
   EXPECT_FALSE(again.changed);
@@ -171,7 +171,7 @@ TEST_F(RouteScreens, DeleteAsksAndRemovesTheGroup) {
   CRouteDlg third(nullptr);
   third.listHead = &context.savedRoutes;
   third.Fill();
-  testsupport::SkinDialogRunner runner3({kWidth, kHeight});
+  testsupport::SkinDialogRunner runner3({kRouteScreensWidth, kRouteScreensHeight});
   runner3.Run(third, "wait 100\n" + remove);
   EXPECT_TRUE(third.changed);
   ASSERT_NE(context.savedRoutes, nullptr);
@@ -191,7 +191,7 @@ TEST_F(RouteScreens, MovingPointsChangesTheGroupAndItsStart) {
     dialog.startFlag = true;
     dialog.finishFlag = true;
     dialog.Fill();
-    testsupport::SkinDialogRunner runner({kWidth, kHeight});
+    testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
     runner.Run(dialog, "wait 100\n" + keys + button + "wait 100\n");
     return dialog.changed;
   };
@@ -209,16 +209,16 @@ TEST_F(RouteScreens, MovingPointsChangesTheGroupAndItsStart) {
   jGeoPoint start, finish;
   ASSERT_EQ(context.GetStart(&start), 1);
   ASSERT_EQ(context.GetFinish(&finish), 1);
-  EXPECT_DOUBLE_EQ(start.latitude, 55.01 * kDeg);
-  EXPECT_DOUBLE_EQ(finish.latitude, 55.0 * kDeg);
+  EXPECT_DOUBLE_EQ(start.latitude, 55.01 * kRouteScreensDeg);
+  EXPECT_DOUBLE_EQ(finish.latitude, 55.0 * kRouteScreensDeg);
   EXPECT_EQ(context.viaPointCount, 1);
 }
 
 TEST_F(RouteScreens, AGroupOfOnePointIsCentred) {
-  context.SetViewSize(kWidth, kHeight);
+  context.SetViewSize(kRouteScreensWidth, kRouteScreensHeight);
   context.SetTrueScale(true);
-  const jGeoPoint elsewhere{54.0 * kDeg, 36.0 * kDeg};
-  const jPoint anchor{kWidth / 2, kHeight / 2};
+  const jGeoPoint elsewhere{54.0 * kRouteScreensDeg, 36.0 * kRouteScreensDeg};
+  const jPoint anchor{kRouteScreensWidth / 2, kRouteScreensHeight / 2};
   context.SetView(10000.0, &elsewhere, &anchor);
   jRouteList* group = AddGroup(u"One", {u"a"}, false, false);
   LoadRouteGroup(context, *group, true);
@@ -226,10 +226,10 @@ TEST_F(RouteScreens, AGroupOfOnePointIsCentred) {
   jGeoPoint start;
   EXPECT_EQ(context.GetStart(&start), 0);
   jGeoPoint centre;
-  const jPoint middle{kWidth / 2, kHeight / 2};
+  const jPoint middle{kRouteScreensWidth / 2, kRouteScreensHeight / 2};
   ASSERT_TRUE(context.ScreenToGeo(middle.x, middle.y, centre.latitude, centre.longitude));
-  EXPECT_NEAR(centre.latitude, 55.0 * kDeg, 1e-6);
-  EXPECT_NEAR(centre.longitude, 37.0 * kDeg, 1e-6);
+  EXPECT_NEAR(centre.latitude, 55.0 * kRouteScreensDeg, 1e-6);
+  EXPECT_NEAR(centre.longitude, 37.0 * kRouteScreensDeg, 1e-6);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@
 
 namespace {
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr int32_t kScreensGoldenWidth = 240;
+constexpr int32_t kScreensGoldenHeight = 320;
+constexpr double kScreensGoldenDeg = 3.14159265358979323846 / 180.0;
 // Point-of-interest symbols are point features of this object code.
 constexpr uint16_t kPoiCode = 1651;
 // The demo city's middle.
@@ -66,7 +66,7 @@ constexpr Look kLooks[] = {
 // The skin in the look's language and palette on a 240 x 320 screen (or the size given), and
 // its runner.
 struct LookSession {
-  explicit LookSession(const Look& look, int32_t width = kWidth, int32_t height = kHeight)
+  explicit LookSession(const Look& look, int32_t width = kScreensGoldenWidth, int32_t height = kScreensGoldenHeight)
       : skin(look.codePage), screen(width, height), runner({width, height}) {
     skinview::ApplySkinPalette(width, height, look.night);
   }
@@ -75,7 +75,7 @@ struct LookSession {
   testsupport::SkinDialogRunner runner;
 };
 
-std::u16string Golden(const char* name, const Look& look, int32_t width = kWidth) {
+std::u16string Golden(const char* name, const Look& look, int32_t width = kScreensGoldenWidth) {
   return testsupport::PaletteGolden(__FILE__, std::string(name) + look.language, look.night, width);
 }
 
@@ -168,8 +168,8 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
   ASSERT_TRUE(map.ok);
   for (const Look& look : kLooks) {
     SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
-    for (int32_t width : {kWidth, 2 * kWidth}) {
-      LookSession session(look, width, width * kHeight / kWidth);
+    for (int32_t width : {kScreensGoldenWidth, 2 * kScreensGoldenWidth}) {
+      LookSession session(look, width, width * kScreensGoldenHeight / kScreensGoldenWidth);
       ASSERT_TRUE(session.skin.Written());
       screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
       screens::GetContentEnumerator().Refresh(screens::kRefreshAll);
@@ -196,7 +196,7 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
           {"search_crossroad_", u"cross", "type " + crossed + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
       };
       for (const Screen& shown : screensToShow) {
-        if (width != kWidth && std::string(shown.golden) != "search_street_") continue;
+        if (width != kScreensGoldenWidth && std::string(shown.golden) != "search_street_") continue;
         SCOPED_TRACE(shown.golden);
         screens::GetContentEnumerator().SetDistance(0);
         screens::CFullSearch dialog;
@@ -212,7 +212,7 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
 
 // Runs a list screen as the program shows it and compares the frame after downs steps down.
 void ExpectGolden(platform::fw::Dialog& dialog, const char* name, const Look& look, int downs = 1) {
-  testsupport::SkinDialogRunner runner({kWidth, kHeight});
+  testsupport::SkinDialogRunner runner({kScreensGoldenWidth, kScreensGoldenHeight});
   std::string script = "wait 100\n";
   for (int i = 0; i < downs; ++i) script += "key down\n";
   const auto run = runner.Run(dialog, script + "wait 100\nframe shown\n");
@@ -263,8 +263,8 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   options.latitudeDeg = kDemoCityLatDeg;
   options.longitudeDeg = kDemoCityLonDeg;
   options.scale = 10000.0;
-  options.width = kWidth;
-  options.height = kHeight;
+  options.width = kScreensGoldenWidth;
+  options.height = kScreensGoldenHeight;
   // The renderer makes the options' folder the program's; the next tests start without one.
   struct ProgramFolderReset {
     ~ProgramFolderReset() { platform::SetProgramFolder(u""); }
@@ -278,7 +278,7 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   ASSERT_NE(mapSet, nullptr);
   jGeoPoint point;
   ASSERT_TRUE(NearestPoi(*mapSet, point));
-  renderer.SetView(point.latitude / kDeg, point.longitude / kDeg, options.scale, false);
+  renderer.SetView(point.latitude / kScreensGoldenDeg, point.longitude / kScreensGoldenDeg, options.scale, false);
   renderer.Draw();
   jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
   ASSERT_NE(chart, nullptr);
@@ -304,9 +304,9 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   }
 }
 
-constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
+constexpr double kScreensGoldenFromLat = 43.7310, kScreensGoldenFromLon = 7.4190;
 constexpr double kViaLat = 43.7375, kViaLon = 7.4240;
-constexpr double kToLat = 43.7420, kToLon = 7.4260;
+constexpr double kScreensGoldenToLat = 43.7420, kScreensGoldenToLon = 7.4260;
 
 // Monaco opened for routing as the route tool opens it.
 struct MonacoRouting {
@@ -331,7 +331,7 @@ TEST(ScreensGolden, AMonacoRoutesLegend) {
   ASSERT_TRUE(monaco.Open(map));
   std::string error;
   ASSERT_TRUE(routetool::PlanLegs(
-      monaco.context, {{kFromLat * kDeg, kFromLon * kDeg}, {kToLat * kDeg, kToLon * kDeg}},
+      monaco.context, {{kScreensGoldenFromLat * kScreensGoldenDeg, kScreensGoldenFromLon * kScreensGoldenDeg}, {kScreensGoldenToLat * kScreensGoldenDeg, kScreensGoldenToLon * kScreensGoldenDeg}},
       kNoHeadingDeg,
       [&] {
         jRouter* router = jContext::RouterOf(monaco.context.CurrentChartSet());
@@ -357,9 +357,9 @@ TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
   MonacoRouting monaco;
   ASSERT_TRUE(monaco.Open(map));
   // Points named by the streets they lie on, as keeping the current route names them.
-  const jGeoPoint from{kFromLat * kDeg, kFromLon * kDeg};
-  const jGeoPoint via{kViaLat * kDeg, kViaLon * kDeg};
-  const jGeoPoint to{kToLat * kDeg, kToLon * kDeg};
+  const jGeoPoint from{kScreensGoldenFromLat * kScreensGoldenDeg, kScreensGoldenFromLon * kScreensGoldenDeg};
+  const jGeoPoint via{kViaLat * kScreensGoldenDeg, kViaLon * kScreensGoldenDeg};
+  const jGeoPoint to{kScreensGoldenToLat * kScreensGoldenDeg, kScreensGoldenToLon * kScreensGoldenDeg};
   jRouteList* head = nullptr;
   ASSERT_NE(jRouteList::AddFromRoute(head, monaco.chart, &to, &from, nullptr, 0, u"Fontvieille"),
             nullptr);

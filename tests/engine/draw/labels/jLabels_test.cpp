@@ -37,7 +37,7 @@ using testsupport::PixelAt;
 
 constexpr int32_t kWidth = 240;
 constexpr int32_t kHeight = 320;
-constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr ColorRef kLabelsWhite = 0xFFFFFF;
 
 // A drawn text's size for a requested one, as the common text entry grows it.
 double Drawn(double size) { return std::fabs(size) * 1.02 + 2.0; }
@@ -118,7 +118,7 @@ class LabelsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(setup.Ready());
     context().textScale = 1.0;
-    CanvasClear(setup.Canvas(), kWhite);
+    CanvasClear(setup.Canvas(), kLabelsWhite);
     painter.context = &context();
     painter.unitScale = 1.0;
     painter.pointScale = 1.0;
@@ -368,7 +368,7 @@ TEST_F(LabelsTest, TextLabelTakesItsLookFromItsAttributes) {
   EXPECT_EQ(text.color, 0x0000FFu);
   EXPECT_TRUE(text.bold);
   EXPECT_TRUE(text.halo);
-  EXPECT_EQ(text.haloColor, kWhite);
+  EXPECT_EQ(text.haloColor, kLabelsWhite);
   EXPECT_EQ(PlacedLabelCount(context()), 1);
 
   // The same label again crosses the first and is dropped.
@@ -451,7 +451,7 @@ TEST_F(LabelsTest, PlateLabelsAreDrawnHorizontallyOnTheirColour) {
   ASSERT_EQ(texts().size(), 2u);
   EXPECT_EQ(texts()[1].text, u"Gate");
   EXPECT_EQ(texts()[1].angle, 0.0);
-  EXPECT_EQ(PixelAt(setup.Canvas(), 100 - h / 2, 250), ColorToPixel(setup.Canvas(), kWhite));
+  EXPECT_EQ(PixelAt(setup.Canvas(), 100 - h / 2, 250), ColorToPixel(setup.Canvas(), kLabelsWhite));
 }
 
 TEST_F(LabelsTest, ScaleLimitsHideLabels) {
@@ -594,7 +594,7 @@ TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
                      ChartAttr::Int(jAttrKey::kFontSize, 12)}});
   ASSERT_TRUE(chart.Loaded());
   painter.chart = &chart.Chart();
-  const uint16_t white = ColorToPixel(setup.Canvas(), kWhite);
+  const uint16_t white = ColorToPixel(setup.Canvas(), kLabelsWhite);
   const auto onlyDigits = [this] {
     int pieces = 0;
     for (const jTextTraceEntry& t : texts()) pieces += t.text != u"Harbour";
@@ -603,7 +603,7 @@ TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
 
   for (const int32_t angle : {0, 300, 900, 2250}) {
     SCOPED_TRACE("angle " + std::to_string(angle));
-    CanvasClear(setup.Canvas(), kWhite);
+    CanvasClear(setup.Canvas(), kLabelsWhite);
     setup.ClearTexts();
     ASSERT_TRUE(context().AllocWorkBuffer());
     ASSERT_EQ(DrawValueLabel(painter, dc(), 7.0, angle, 120.0, 160.0, chart.List(0)), 1);
@@ -701,9 +701,9 @@ TEST_F(LabelsTest, LinesGetAValueLabelAtHalfOfEachPart) {
   setup.ClearTexts();
   jPartBuffer down;
   FillGeometry(down, {{{200, 20}, {200, 120}}});
-  const int64_t before = testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhite));
+  const int64_t before = testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kLabelsWhite));
   DrawLineValueLabels(painter, dc(), down, 7.0, chart.List(0));
-  EXPECT_LT(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhite)), before);
+  EXPECT_LT(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kLabelsWhite)), before);
 }
 
 // ---- Names along runs ----

@@ -23,7 +23,7 @@ using mapwriter::ChartWord;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kBlack = 0x000000;
+constexpr ColorRef kAreaDrawingBlack = 0x000000;
 constexpr ColorRef kGreen = 0x00FF00;
 constexpr ColorRef kRed = 0x0000FF;
 
@@ -100,13 +100,13 @@ TEST_F(AreaDrawingTest, FillThenGlyphPatternEveryFourMillimetres) {
     xs.insert(tile.x);
     ys.insert(tile.y);
     EXPECT_EQ(tile.face, u"S52-C");
-    EXPECT_EQ(tile.color, kBlack);
+    EXPECT_EQ(tile.color, kAreaDrawingBlack);
   }
   EXPECT_EQ(xs, (std::set<double>{40.0, 80.0, 120.0}));
   EXPECT_EQ(ys, (std::set<double>{30.0, 70.0, 110.0, 150.0}));
 
   EXPECT_EQ(setup.At(100, 44), setup.Pixel(kGreen));              // between the tiles
-  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kBlack));              // inside a glyph
+  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kAreaDrawingBlack));              // inside a glyph
   EXPECT_EQ(setup.At(20, 100), setup.Pixel(kPainterBackground));  // outside the area
   // The lowest row of tiles reaches below the area: the clip mask keeps it inside.
   EXPECT_EQ(setup.At(90, 130), setup.Pixel(kPainterBackground));

@@ -24,10 +24,10 @@ using mapwriter::ChartWord;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kGreen = 0x00FF00;
-constexpr ColorRef kRed = 0x0000FF;
+constexpr ColorRef kCellPainterGreen = 0x00FF00;
+constexpr ColorRef kCellPainterRed = 0x0000FF;
 
-std::vector<ChartPoint> Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+std::vector<ChartPoint> CellPainterRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
 }
 
@@ -104,14 +104,14 @@ TEST_F(CellPainterTest, RoutingIndexIsReadyForBaseChartsWithoutAGraphAndLogsNoth
 
 TEST_F(CellPainterTest, LaterFeaturesAreDrawnOverEarlierOnes) {
   ChartBuilder builder;
-  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
-  AddArea(builder, Rect(80, 50, 180, 130), u"#r00ff00");
+  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, CellPainterRect(80, 50, 180, 130), u"#r00ff00");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   setup.Draw();
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kGreen));
-  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kGreen));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterGreen));
+  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kCellPainterGreen));
   EXPECT_EQ(painter->cellsBegun, 1);
   EXPECT_EQ(painter->cellsEnded, 1);
   // Everything one drawing held is released, the scales stay.
@@ -131,13 +131,13 @@ TEST_F(CellPainterTest, PlainDrawingLeavesOutSymbolsButDrawsLines) {
   ASSERT_NE(setup.Load(builder), nullptr);
   setup.Draw();
   EXPECT_EQ(setup.Texts().size(), 1u);
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
 
   setup.ClearTexts();
   setup.Context().plainDrawing = 1;
   setup.Draw();
   EXPECT_TRUE(setup.Texts().empty());
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
 }
 
 TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
@@ -153,7 +153,7 @@ TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
 
 TEST_F(CellPainterTest, NoStyleSlotsDrawNothingAndReleaseTheExtraction) {
   ChartBuilder builder;
-  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   constexpr uint32_t kSlotBytes = kMaxStyles * sizeof(jDrawStyle);
@@ -199,7 +199,7 @@ TEST_F(RouteOverlayTest, WithARouteOnlyTheRouteLayersAreDrawn) {
   bool finish = false;
   for (const auto& text : setup.Texts()) finish = finish || text.text == u"F";
   EXPECT_TRUE(finish);
-  EXPECT_EQ(setup.Count(kRed, 0, 70, 199, 80), 0);
+  EXPECT_EQ(setup.Count(kCellPainterRed, 0, 70, 199, 80), 0);
   EXPECT_EQ(painter->cellsBegun, 0);
 }
 
@@ -208,18 +208,18 @@ TEST_F(RouteOverlayTest, WithoutARouteTheBaseChartsObjectsAreDrawn) {
   ASSERT_NE(painter, nullptr);
   EXPECT_EQ(painter->DrawRouteOverlay(setup.Dc(), 0, 0, 199, 149), 0);
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
 }
 
 TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff) {
   ASSERT_NE(LoadBase(true), nullptr);
   setup.Context().routeLineActive = 1;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
   setup.Context().routeLineActive = 0;
   setup.Context().routeOverlay = 0;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
 }
 
 }  // namespace
@@ -230,7 +230,7 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
 // end lets go what it did not draw.
 TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   ChartBuilder builder;
-  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
@@ -248,7 +248,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   setup.Draw();
   cache.EndFrame();
   EXPECT_EQ(painter->FeatureGeometry(1), kept);
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
 
   // Not drawn in a frame: released at its end.
   cache.BeginFrame(true);
@@ -266,7 +266,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
 // An extraction that missed some geometry for lack of memory is drawn once and not kept.
 TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ChartBuilder builder;
-  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
   AddRoad(builder);
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
@@ -277,7 +277,7 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   setup.Draw();
   cache.EndFrame();
   jSetHeapFailureHook({});
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(cache.KeptCount(), 0u);
 }
@@ -298,8 +298,8 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
       builder.AddObject({{100, 10}, {100, 140}}),
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   // Areas read their remembered styles in place, a shared text as its own.
-  AddArea(builder, Rect(20, 60, 60, 95), u"#r00ff00");
-  AddArea(builder, Rect(140, 60, 180, 95), u"#r00ff00");
+  AddArea(builder, CellPainterRect(20, 60, 60, 95), u"#r00ff00");
+  AddArea(builder, CellPainterRect(140, 60, 180, 95), u"#r00ff00");
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   for (int frame = 0; frame < 2; ++frame) {
@@ -307,11 +307,11 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
-    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRed));
-    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRed));
-    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRed));
-    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreen));
-    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kGreen));
-    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreen));
+    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kCellPainterRed));
+    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kCellPainterRed));
+    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kCellPainterGreen));
+    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kCellPainterGreen));
+    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kCellPainterGreen));
   }
 }

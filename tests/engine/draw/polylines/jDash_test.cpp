@@ -257,7 +257,7 @@ TEST(InitDashContext, FillsTheRecord) {
 
 constexpr int32_t kWidth = 240;
 constexpr int32_t kHeight = 320;
-constexpr ColorRef kRed = 0x0000FF;
+constexpr ColorRef kDashRed = 0x0000FF;
 const uint16_t kRedPixel = testsupport::Rgb565(255, 0, 0);
 const uint16_t kWhitePixel = testsupport::Rgb565(255, 255, 255);
 
@@ -271,7 +271,7 @@ class DashPainting : public ::testing::Test {
     ASSERT_NE(canvas, nullptr);
     CanvasSetAntiAlias(canvas, 0);
     CanvasSetPenWidth(canvas, 1);
-    CanvasSetColor(canvas, kRed);
+    CanvasSetColor(canvas, kDashRed);
     Clear();
   }
 

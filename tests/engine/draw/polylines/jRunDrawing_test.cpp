@@ -31,10 +31,10 @@ using testsupport::CountPixels;
 using testsupport::PixelAt;
 using testsupport::Rgb565;
 
-constexpr int32_t kWidth = 200;
-constexpr int32_t kHeight = 100;
-constexpr uint16_t kRed = Rgb565(255, 0, 0);
-constexpr uint16_t kBlack = 0;
+constexpr int32_t kRunDrawingWidth = 200;
+constexpr int32_t kRunDrawingHeight = 100;
+constexpr uint16_t kRunDrawingRed = Rgb565(255, 0, 0);
+constexpr uint16_t kRunDrawingBlack = 0;
 
 // A headless context with its canvases, cleared to black, drawing one-pixel plain lines in red.
 // The heap hook counts the engine's heap blocks and fails them on request.
@@ -53,7 +53,7 @@ class RunDrawingTest : public ::testing::Test {
     }
     m_context = std::make_unique<testsupport::HeadlessDrawContext>();
     ASSERT_TRUE(m_context->Valid());
-    ASSERT_TRUE(m_context->MakeCanvases(kWidth, kHeight));
+    ASSERT_TRUE(m_context->MakeCanvases(kRunDrawingWidth, kRunDrawingHeight));
     m_canvas = m_context->Canvas(0);
     m_dc = m_context->Dc(0);
     CanvasClear(m_canvas, 0x000000);
@@ -66,11 +66,11 @@ class RunDrawingTest : public ::testing::Test {
     });
   }
 
-  int64_t RedPixels() const { return CountPixels(m_canvas, kRed); }
+  int64_t RedPixels() const { return CountPixels(m_canvas, kRunDrawingRed); }
   int64_t RedPixelsInRows(int32_t top, int32_t bottom) const {
     int64_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) count += PixelAt(m_canvas, x, y) == kRed;
+      for (int32_t x = 0; x < kRunDrawingWidth; ++x) count += PixelAt(m_canvas, x, y) == kRunDrawingRed;
     }
     return count;
   }
@@ -81,7 +81,7 @@ class RunDrawingTest : public ::testing::Test {
     const int32_t cy = static_cast<int32_t>(std::lround(p.y));
     for (int32_t y = cy - 1; y <= cy + 1; ++y) {
       for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && PixelAt(m_canvas, x, y) == kRed) {
+        if (x >= 0 && x < kRunDrawingWidth && y >= 0 && y < kRunDrawingHeight && PixelAt(m_canvas, x, y) == kRunDrawingRed) {
           return true;
         }
       }
@@ -109,7 +109,7 @@ class RunDrawingTest : public ::testing::Test {
 
   // A plane point the camera cannot project: far below the view, behind the eye.
   static jPointD BehindTheCamera() {
-    jPointD p{100.0, kHeight};
+    jPointD p{100.0, kRunDrawingHeight};
     double x = 0.0;
     double y = 0.0;
     while (jPerspective::Instance().MapToScreen(p.x, p.y, x, y) != 0) p.y *= 2.0;
@@ -128,14 +128,14 @@ TEST_F(RunDrawingTest, ThickRunDrawsEachSegmentInThePenAndColour) {
   std::vector<jPointD> run = {{10, 10}, {50, 10}, {50, 40}};
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
   EXPECT_EQ(RedPixels(), 41 + 31 - 1);  // the shared corner once
-  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRed);
-  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRed);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRunDrawingRed);
+  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRunDrawingRed);
 
   CanvasClear(m_canvas, 0x000000);
   CanvasSetPenWidth(m_canvas, 5);
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
-  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRed);  // two pixels off the line: the pen is wide
-  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kBlack);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRunDrawingRed);  // two pixels off the line: the pen is wide
+  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kRunDrawingBlack);
 }
 
 TEST_F(RunDrawingTest, ARunWithoutACanvasDrawsNothing) {
@@ -176,8 +176,8 @@ TEST_F(RunDrawingTest, JamRunsDrawTheTriangleOnlyWithSpeedDirectionAndLength) {
     record.speed = c.speed;
     record.direction = c.direction;
     JamRunCallback(3, run.data(), m_context.get(), &record);
-    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRed);  // the line itself
-    const int64_t below = RedPixelsInRows(52, kHeight - 1);
+    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRunDrawingRed);  // the line itself
+    const int64_t below = RedPixelsInRows(52, kRunDrawingHeight - 1);
     const int64_t above = RedPixelsInRows(0, 48);
     EXPECT_EQ(below > 0, c.side > 0);
     EXPECT_EQ(above > 0, c.side < 0);
@@ -345,8 +345,8 @@ TEST_F(DrawObjectPolylineTest, FlatViewClipsTheObjectToTheViewRectangle) {
   const jAffineTransform transform = Identity();
   m_allocations = 0;
   DrawObjectPolyline(*m_context, m_dc, transform, m_chart, object);
-  EXPECT_EQ(RedPixels(), kWidth);
-  EXPECT_EQ(RedPixelsInRows(50, 50), kWidth);
+  EXPECT_EQ(RedPixels(), kRunDrawingWidth);
+  EXPECT_EQ(RedPixelsInRows(50, 50), kRunDrawingWidth);
   EXPECT_EQ(m_allocations, 1);
 
   CanvasClear(m_canvas, 0x000000);

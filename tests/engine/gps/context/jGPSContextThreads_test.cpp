@@ -36,10 +36,10 @@ using testsupport::SharedFakeClock;
 
 constexpr int kPort = 42;
 constexpr uint32_t kWriteWaitMs = 10000;
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
-const std::string kDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
+constexpr double kGPSContextThreadsRadPerDeg = 3.14159265358979323846 / 180.0;
+const std::string kGPSContextThreadsDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
 
-std::string ReadWholeFile(const std::string& path) {
+std::string GPSContextThreadsReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,7 +113,7 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
   for (const char* name :
        {"bu353s4.log", "haicom-305N.log", "neo-m8n.log", "nmea-rtk.log", "quectel.log"}) {
     SCOPED_TRACE(name);
-    const std::string capture = ReadWholeFile(kDataDir + name);
+    const std::string capture = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name);
     ASSERT_FALSE(capture.empty());
     SequentialParse parse;
     jNmeaAssembler assembler;
@@ -137,13 +137,13 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
     // Against the reference decoder's last report, where it reports the same cycle (one
     // capture's reference ends with an earlier cycle: it reports after a sentence the navigator
     // does not parse).
-    const std::string reference = ReadWholeFile(kDataDir + name + ".chk");
+    const std::string reference = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name + ".chk");
     const size_t tpv = reference.rfind("{\"class\":\"TPV\"");
     ASSERT_NE(tpv, std::string::npos);
     const std::string line = reference.substr(tpv, reference.find('\n', tpv) - tpv);
     if (JsonText(line, "time") == IsoTime(expected)) {
-      EXPECT_NEAR(expected.latitude / kRadPerDeg, JsonNumber(line, "lat"), 1e-6);
-      EXPECT_NEAR(expected.longitude / kRadPerDeg, JsonNumber(line, "lon"), 1e-6);
+      EXPECT_NEAR(expected.latitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lat"), 1e-6);
+      EXPECT_NEAR(expected.longitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lon"), 1e-6);
     } else {
       EXPECT_STREQ(name, "neo-m8n.log") << JsonText(line, "time") << " " << IsoTime(expected);
     }
@@ -303,8 +303,8 @@ TEST_F(GpsOnPty, AHealthyStreamRaisesNoSilenceNoticeAndSilenceRaisesOnePerLimit)
 }
 
 TEST_F(GpsOnPty, SyntheticSourcesStandInForThePort) {
-  const jGeoPoint a{55.0 * kRadPerDeg, 37.0 * kRadPerDeg};
-  const jGeoPoint b{55.0005 * kRadPerDeg, 37.0 * kRadPerDeg};
+  const jGeoPoint a{55.0 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
+  const jGeoPoint b{55.0005 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
   {
     GpsTestContext context;
     ASSERT_TRUE(context.StartReplay({a, b}));

@@ -47,7 +47,7 @@ std::vector<ChartPoint> TwentyPoints() {
 // A chart with some of everything: points, objects with and without index blocks (one of
 // three-value points), parts and sub-feature blocks with reversed and ring words, attribute
 // lists of every value kind, and a feature of each geometry kind.
-ChartBuilder RichChart() {
+ChartBuilder ChartStreamRichChart() {
   ChartBuilder b;
   b.ReservedValues(0x1234, 0xBEEF).HeaderBlock(kHeaderBlock);
   mapwriter::ChartProjection projection;
@@ -93,13 +93,13 @@ void ExpectBounds(const jChartBounds& box, jPoint min, jPoint max) {
   EXPECT_EQ(box.max.y, max.y);
 }
 
-// Everything RichChart put in, read back through the accessors.
+// Everything ChartStreamRichChart put in, read back through the accessors.
 void ExpectRichChart(const jChart& chart) {
   ASSERT_TRUE(chart.IsLoaded());
   // A stored entry read in place has the room for its tables before it instead.
   const bool inPlace = chart.MappedFile() != nullptr && chart.MappedFile()->RangeView() != nullptr;
   if (!inPlace) {
-    EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
+    EXPECT_EQ(chart.BodySize(), ChartStreamRichChart().BodySize());
   }
   EXPECT_EQ(std::memcmp(chart.HeaderBlock(), kHeaderBlock.data(), 16), 0);
 
@@ -259,7 +259,7 @@ class ChartStreamTest : public ::testing::Test {
 
 TEST_F(ChartStreamTest, RichChartReadsBackFromAFile) {
   const std::u16string path = m_folder.File(u"rich.chart");
-  ASSERT_TRUE(RichChart().WriteTo(path));
+  ASSERT_TRUE(ChartStreamRichChart().WriteTo(path));
   jChart chart;
   ASSERT_EQ(chart.Load(path.c_str()), kChartOk);
   ExpectRichChart(chart);
@@ -267,7 +267,7 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromAFile) {
 }
 
 TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
-  const std::string bytes = RichChart().Build();
+  const std::string bytes = ChartStreamRichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -289,7 +289,7 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
 // tables the reader built, and the whole is the chart's body. A deflated one is read into the
 // heap as before.
 TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
-  const std::string bytes = RichChart().Build();
+  const std::string bytes = ChartStreamRichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -331,7 +331,7 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
 // the reader can tell from a true one, is a read error rather than a chart with a wrong point.
 TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
   ChartStreamLayout layout;
-  const std::string bytes = RichChart().Build(&layout);
+  const std::string bytes = ChartStreamRichChart().Build(&layout);
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -354,7 +354,7 @@ TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
 TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
   jChart chart;
   ASSERT_TRUE(chart.ResetMapping());
-  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
   ExpectRichChart(chart);
   ASSERT_NE(chart.MappedFile(), nullptr);
   EXPECT_TRUE(chart.MappedFile()->IsOpen());
@@ -362,12 +362,12 @@ TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
 }
 
 TEST_F(ChartStreamTest, KeepsTheReservedHeadValuesInTheStream) {
-  MemoryInStream stream(RichChart().Build());
+  MemoryInStream stream(ChartStreamRichChart().Build());
   jChart chart;
   ASSERT_EQ(chart.ReadStream(stream), kChartOk);
   EXPECT_EQ(stream.HeaderValue1(), 0x1234);
   EXPECT_EQ(stream.HeaderValue2(), 0xBEEF);
-  EXPECT_EQ(stream.Position(), RichChart().Build().size());  // read to its end, no further
+  EXPECT_EQ(stream.Position(), ChartStreamRichChart().Build().size());  // read to its end, no further
 }
 
 TEST_F(ChartStreamTest, EachResultCodeFromACraftedStream) {
@@ -396,7 +396,7 @@ TEST_F(ChartStreamTest, EachResultCodeFromACraftedStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ChartBuilder builder = RichChart();
+    ChartBuilder builder = ChartStreamRichChart();
     c.change(builder);
     jChart chart;
     EXPECT_EQ(ReadBytes(chart, builder.Build()), c.expected);
@@ -413,7 +413,7 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
   };
   const auto built = [](const std::function<void(ChartBuilder&)>& change) {
     return [change] {
-      ChartBuilder builder = RichChart();
+      ChartBuilder builder = ChartStreamRichChart();
       change(builder);
       return builder.Build();
     };
@@ -427,7 +427,7 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
        built([](ChartBuilder& b) { b.AddObjectFeature(99); }), {"bad chart reference: ", " 99"}},
       {"projection kind 2", built([](ChartBuilder& b) { b.ProjectionFields().kind = 2; }),
        {"chart stream: projection kind 2, expected 1"}},
-      {"cut in half", [] { const std::string b = RichChart().Build(); return b.substr(0, b.size() / 2); },
+      {"cut in half", [] { const std::string b = ChartStreamRichChart().Build(); return b.substr(0, b.size() / 2); },
        {"cannot read: result 3, the entry stops at byte ", " of "}},
   };
   const std::u16string path = m_folder.File(u"city.dcm");
@@ -451,7 +451,7 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
 }
 
 TEST_F(ChartStreamTest, NoMemoryForTheBodyGives4) {
-  const ChartBuilder builder = RichChart().DeclaredBodySize(RichChart().BodySize() + 777);
+  const ChartBuilder builder = ChartStreamRichChart().DeclaredBodySize(ChartStreamRichChart().BodySize() + 777);
   const uint32_t bodySize = builder.BodySize() + 777;
   jSetHeapFailureHook([bodySize](uint32_t size) { return size == bodySize; });
   jChart chart;
@@ -468,7 +468,7 @@ TEST_F(ChartStreamTest, WhatCannotBeOpenedGives1) {
   EXPECT_EQ(chart.Load(nullptr), kChartCannotOpen);
 
   const std::u16string path = m_folder.File(u"city.dcm");
-  ASSERT_TRUE(MapArchiveBuilder().Add("city.chart", RichChart().Build()).WriteTo(path));
+  ASSERT_TRUE(MapArchiveBuilder().Add("city.chart", ChartStreamRichChart().Build()).WriteTo(path));
   jArchiveHandle archive = jOpenArchive(path);
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(chart.LoadFromArchive(archive, "town.chart", path.c_str()), kChartCannotOpen);
@@ -606,11 +606,11 @@ TEST_F(ChartStreamTest, EmptyChartAndGenerousBodyLoad) {
 TEST_F(ChartStreamTest, ReadingAgainReplacesWhatTheChartHeld) {
   jChart chart;
   ASSERT_EQ(ReadBytes(chart, SmallChart().Build()), kChartOk);
-  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
   ExpectRichChart(chart);
   // A failed read leaves a partly built chart, and the next read starts clean.
-  ASSERT_EQ(ReadBytes(chart, RichChart().Build().substr(0, 300)), kChartReadError);
-  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build().substr(0, 300)), kChartReadError);
+  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
   ExpectRichChart(chart);
 }
 
@@ -718,7 +718,7 @@ std::string Mutate(std::string bytes, const ChartStreamLayout& layout, std::mt19
 TEST_F(ChartStreamTest, MutatedStreamsGiveACodeAndStayInsideTheBody) {
   constexpr int kMutatedStreams = 4000;
   ChartStreamLayout layout;
-  const std::string original = RichChart().Build(&layout);
+  const std::string original = ChartStreamRichChart().Build(&layout);
   std::mt19937 rng(20240611);
   std::map<int, int> results;
   for (int i = 0; i < kMutatedStreams; ++i) {
@@ -745,7 +745,7 @@ TEST_F(ChartStreamTest, MutatedStreamsGiveACodeAndStayInsideTheBody) {
 TEST_F(ChartStreamTest, MutatedStoredEntriesGiveACodeAndStayInsideTheBody) {
   constexpr int kMutatedEntries = 400;
   ChartStreamLayout layout;
-  const std::string original = RichChart().Build(&layout);
+  const std::string original = ChartStreamRichChart().Build(&layout);
   std::mt19937 rng(20261214);
   MapArchiveBuilder builder;
   for (int i = 0; i < kMutatedEntries; ++i) {

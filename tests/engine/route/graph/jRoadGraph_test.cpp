@@ -31,7 +31,7 @@ using testsupport::RoadMapBuilder;
 using testsupport::RoadMapFile;
 using testsupport::RoadSpec;
 
-RoadMapBuilder TJunction() {
+RoadMapBuilder RoadGraphTJunction() {
   RoadMapBuilder map(R"(
 A---B---C
     |
@@ -55,7 +55,7 @@ std::vector<std::string> FilesIn(const std::u16string& folder) {
 
 class RoadGraphFiles : public ::testing::Test {
  protected:
-  RoadGraphFiles() : setup(TJunction()), reference(setup.BuiltArrays()) {}
+  RoadGraphFiles() : setup(RoadGraphTJunction()), reference(setup.BuiltArrays()) {}
 
   jRouter& RouterOf(jUpdatableChart* chart) { return *chart->Router(); }
   std::u16string Path(std::u16string_view name) const { return setup.folder.File(name); }

@@ -47,7 +47,7 @@ using screens::CContentEnumerator;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-std::string StreetChart() {
+std::string ContentEnumeratorStreetChart() {
   ChartBuilder chart;
   auto attrs = [&](std::u16string name, std::u16string type, bool counted = true) {
     std::vector<ChartAttr> list{ChartAttr::Text(102, name)};
@@ -90,7 +90,7 @@ class ContentEnumeratorTest : public ::testing::Test {
     address.House(1, 55.0 * kDeg, 37.0 * kDeg, Cp1251(u"1а")).House(1, 55.1 * kDeg, 37.1 * kDeg, "3");
     const std::u16string path = m_folder.File(u"streets.dcm");
     if (!testsupport::WriteStreetMapArchive(
-            path, StreetChart(),
+            path, ContentEnumeratorStreetChart(),
             Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" + contentLines,
             address.Build())) {
       return nullptr;

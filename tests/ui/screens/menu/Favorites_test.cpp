@@ -23,7 +23,7 @@
 namespace screens {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+constexpr double kFavoritesDeg = 0.017453292519943295;
 
 // An empty text reads as empty, not as its key.
 std::u16string Text(std::u16string_view key) {
@@ -59,16 +59,16 @@ class FavoritesTest : public testsupport::MenuSlotsTest {
 
 TEST_F(FavoritesTest, ABookmarkForSlotFourOfAOneNodeListFillsItToSixNodes) {
   jPointList& favorites = context.Favorites();
-  favorites.Push(10 * kDeg, 20 * kDeg)->SetName(u"Home");
+  favorites.Push(10 * kFavoritesDeg, 20 * kFavoritesDeg)->SetName(u"Home");
   jPointList bookmarks;
-  jPointNode* work = bookmarks.Push(48.5 * kDeg, 2.25 * kDeg);
+  jPointNode* work = bookmarks.Push(48.5 * kFavoritesDeg, 2.25 * kFavoritesDeg);
   work->SetName(u"Work");
 
   ASSERT_TRUE(StoreFavorite(favorites, 3, *work));
   EXPECT_EQ(Names(favorites), (std::vector<std::u16string>{u"Home", u"", u"", u"Work", u"", u""}));
   const jPointNode* fourth = favorites.Head()->next->next->next;
-  EXPECT_EQ(fourth->latitude, 48.5 * kDeg);
-  EXPECT_EQ(fourth->longitude, 2.25 * kDeg);
+  EXPECT_EQ(fourth->latitude, 48.5 * kFavoritesDeg);
+  EXPECT_EQ(fourth->longitude, 2.25 * kFavoritesDeg);
   EXPECT_EQ(favorites.Head()->next->latitude, 0.0);
 
   LoadFavoriteSlots();
@@ -94,7 +94,7 @@ TEST_F(FavoritesTest, ABookmarkForSlotFourOfAOneNodeListFillsItToSixNodes) {
 TEST_F(FavoritesTest, OnlyTheSixSlotsTakeABookmark) {
   jPointList& favorites = context.Favorites();
   jPointList bookmarks;
-  jPointNode* mark = bookmarks.Push(1 * kDeg, 2 * kDeg);
+  jPointNode* mark = bookmarks.Push(1 * kFavoritesDeg, 2 * kFavoritesDeg);
   mark->SetName(u"Mark");
   EXPECT_FALSE(StoreFavorite(favorites, 6, *mark));
   EXPECT_EQ(favorites.Count(), kFavoriteSlotCount);
@@ -116,8 +116,8 @@ TEST_F(FavoritesTest, OnlyTheSixSlotsTakeABookmark) {
 // it in its slot.
 TEST_F(FavoritesTest, AFavouritePickedInTheMenuIsSavedAndShownAfterARestart) {
   InitMainMenus();
-  context.Favorites().Push(10 * kDeg, 20 * kDeg)->SetName(u"Home");
-  context.Bookmarks().Push(48.5 * kDeg, 2.25 * kDeg)->SetName(u"Work");
+  context.Favorites().Push(10 * kFavoritesDeg, 20 * kFavoritesDeg)->SetName(u"Home");
+  context.Bookmarks().Push(48.5 * kFavoritesDeg, 2.25 * kFavoritesDeg)->SetName(u"Work");
   int picks = 0;
   {
     CMainMenuDlg menu(0, u"Favorites");

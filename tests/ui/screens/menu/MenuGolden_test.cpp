@@ -24,7 +24,7 @@
 namespace screens {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+constexpr double kMenuGoldenDeg = 0.017453292519943295;
 
 struct Size {
   int32_t width;
@@ -40,8 +40,8 @@ class GoldenHost final : public shellbase::ShellHost {
  public:
   explicit GoldenHost(bool night) : m_night(night) {
     // Each push goes to the head: "Home" is the first slot.
-    context.Favorites().Push(55.753 * kDeg, 37.621 * kDeg)->SetName(u"Office");
-    context.Favorites().Push(55.751 * kDeg, 37.619 * kDeg)->SetName(u"Home");
+    context.Favorites().Push(55.753 * kMenuGoldenDeg, 37.621 * kMenuGoldenDeg)->SetName(u"Office");
+    context.Favorites().Push(55.751 * kMenuGoldenDeg, 37.619 * kMenuGoldenDeg)->SetName(u"Home");
   }
   jGPSContext* GetContext() override { return &context; }
   bool IsNightPalette() override { return m_night; }

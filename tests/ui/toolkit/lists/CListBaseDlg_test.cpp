@@ -19,7 +19,7 @@ namespace {
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kSkin =
+constexpr const char16_t* kListBaseDlgSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en'/></langlist>"
     u"<controlbuttons name='fullkeyboard'><item name='Button1'/><item name='Button_Done'/>"
@@ -40,7 +40,7 @@ class ListBaseDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dialog = GetDialogRect();
-    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kListBaseDlgSkin));
     ASSERT_EQ(dialog.ListControl().Load(u"names", false), S_OK);
     ASSERT_EQ(dialog.KeyboardControl().Load(u"alpha-en", false), S_OK);
     dialog.KeyboardControl().Build(Rect{0, 0, 240, 320}, 0);

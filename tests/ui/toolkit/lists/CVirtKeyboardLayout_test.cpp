@@ -26,7 +26,7 @@ namespace {
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kSkin =
+constexpr const char16_t* kVirtKeyboardLayoutSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' caps_nextmenu='alpha-en-cap'/>"
     u"<lang id='1253' kbd='alpha-en-cap' caps_nextmenu='alpha-en'/></langlist>"
@@ -54,7 +54,7 @@ class KeyboardLayoutTest : public ::testing::Test {
   void SetUp() override {
     m_dialog = GetDialogRect();
     m_keys = GetKeyboardRect();
-    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kVirtKeyboardLayoutSkin));
     ASSERT_EQ(keyboard.Load(u"alpha-en", false), S_OK);
   }
   void TearDown() override {

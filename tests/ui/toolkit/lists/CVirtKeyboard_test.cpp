@@ -18,7 +18,7 @@ namespace {
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kSkin =
+constexpr const char16_t* kVirtKeyboardSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' caps_nextmenu='alpha-en-cap'/>"
     u"<lang id='1253' kbd='alpha-en-cap' caps_nextmenu='alpha-en'/></langlist>"
@@ -37,7 +37,7 @@ class VirtKeyboardTest : public ::testing::Test {
     m_height = shellbase::GetScreenHeight();
     m_dialog = GetDialogRect();
     shellbase::SetScreenSize(240, 320);
-    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kVirtKeyboardSkin));
   }
   void TearDown() override {
     shellbase::SetScreenSize(m_width, m_height);

@@ -18,7 +18,7 @@ using platform::gdi::Rect;
 using namespace toolkit;
 using NameList = std::vector<std::u16string>;
 
-constexpr const char16_t* kSkin =
+constexpr const char16_t* kAdvancedMenuExSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' image='en_img' "
     u"caps_nextmenu='alpha-en-cap' caps_image='caps_img'/>"
@@ -47,7 +47,7 @@ class MenuExTest : public ::testing::Test {
     m_dialog = GetDialogRect();
     shellbase::SetScreenSize(240, 320);
     SetDialogRect(Rect{});
-    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kAdvancedMenuExSkin));
   }
   void TearDown() override {
     shellbase::SetScreenSize(m_width, m_height);
