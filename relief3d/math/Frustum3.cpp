@@ -64,12 +64,21 @@ bool FrustumTests::PointInside(const Vec3& point) const {
 // a box instead of once a face; a side with all corners on one side is cut by no face, and only
 // the faces the side's plane crosses go through the whole triangle test.
 bool FrustumTests::FacesCutSides(const Box3& box) const {
-  Vec3 corners[8];
-  for (int code = 0; code < 8; ++code) corners[code] = BoxCorner(box.bounds, code);
+  const Vec3& lo = box.bounds.minimum;
+  const Vec3& hi = box.bounds.maximum;
   for (int side = 0; side < kSides; ++side) {
     const Triangle3& plane = m_view.triangles[side];
+    // N · corner + d, summed in the order PlaneSide sums it, from the six products of the
+    // normal with the box's two values on each axis.
+    const Vec3& n = plane.normal;
+    const float xs[2] = {n.x * lo.x, n.x * hi.x};
+    const float ys[2] = {n.y * lo.y, n.y * hi.y};
+    const float zs[2] = {n.z * lo.z, n.z * hi.z};
     float distance[8];
-    for (int code = 0; code < 8; ++code) distance[code] = PlaneSide(plane, corners[code]);
+    for (int code = 0; code < 8; ++code) {
+      const float dot = xs[code >> 2] + ys[(code >> 1) & 1] + zs[code & 1];
+      distance[code] = SnappedPlaneSide(dot + plane.d);
+    }
     bool crossed = false;
     for (int code = 1; code < 8 && !crossed; ++code) {
       crossed = !(distance[0] * distance[code] > 0.0f);

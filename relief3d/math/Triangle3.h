@@ -24,9 +24,11 @@ static_assert(sizeof(Triangle3) == 52);
 // A point's signed distance to the triangle's plane (in units of |N|) as the intersection test
 // reads it: within kPlaneEpsilon of 0 it is 0, on the plane.
 inline constexpr float kPlaneEpsilon = 1.1920928955078125e-06f;
-inline float PlaneSide(const Triangle3& plane, const Vec3& point) {
-  const float distance = Vec3Dot(plane.normal, point) + plane.d;
+inline float SnappedPlaneSide(float distance) {
   return std::fabs(distance) < kPlaneEpsilon ? 0.0f : distance;
+}
+inline float PlaneSide(const Triangle3& plane, const Vec3& point) {
+  return SnappedPlaneSide(Vec3Dot(plane.normal, point) + plane.d);
 }
 // True when the three distances lie strictly on one side of the plane.
 inline bool StrictlyOneSide(float d0, float d1, float d2) {
