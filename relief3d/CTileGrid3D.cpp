@@ -170,11 +170,12 @@ void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
   device::SoftDevice* dev = m_device->Device();
   const device::DeviceMatrix view = ToDeviceMatrix(camera.View());
   dev->SetTransform(device::kTransformView, &view, device::kValueFloat);
+  const FrustumTests tests(camera.Frustum());
   for (CModelTile* tile : m_tiles) {
     if (tile == nullptr || !tile->Loaded()) continue;
     const Vec3 offset = TileOffset(*tile);
     SetBoxOffset(tile->Bounds(), offset);
-    const int result = BoxInsideView(camera.Frustum(), tile->Bounds());
+    const int result = tests.BoxInside(tile->Bounds());
     tile->SetVisibility(result);
     if (result == kBoxHidden) continue;
     Matrix4 world;

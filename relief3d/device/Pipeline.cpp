@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "relief3d/device/SoftSurface.h"
 
@@ -51,16 +52,24 @@ uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
 // The texel column (or row) of a coordinate, wrapped: `mask` is size - 1 for a power-of-two
 // size (most textures), else 0. Coordinates too large to convert, or NaN, read texel 0.
-int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
+// The floor of the scaled coordinate, or 0 beyond the limit (whole numbers of doubles are a
+// unit apart there, and NaN fails the test).
+int64_t ScaledFloor(float coordinate, double sizeValue) {
   const double scaled = static_cast<double>(coordinate) * sizeValue;
-  // Below the limit in size, the scaled coordinate's floor is too (the limit is a whole number
-  // where doubles are a unit apart).
   if (!(std::fabs(scaled) < kMaxTexelCoordinate)) return 0;
   // The floor from the conversion towards zero, one lower where that rounded up.
   int64_t t = static_cast<int64_t>(scaled);
   if (static_cast<double>(t) > scaled) --t;
-  if (mask != 0) return t & mask;  // already non-negative
-  t %= size;
+  return t;
+}
+
+int64_t MaskedTexelIndex(float coordinate, double sizeValue, int64_t mask) {
+  return ScaledFloor(coordinate, sizeValue) & mask;  // non-negative
+}
+
+int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
+  if (mask != 0) return MaskedTexelIndex(coordinate, sizeValue, mask);
+  const int64_t t = ScaledFloor(coordinate, sizeValue) % size;
   return t < 0 ? t + size : t;
 }
 
@@ -98,6 +107,11 @@ struct TexelSampler {
   uint16_t operator()(float u, float v) const {
     return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
                   TexelIndex(u, width, widthValue, widthMask)];
+  }
+  // The same texel when both sizes are powers of two.
+  uint16_t Masked(float u, float v) const {
+    return pixels[MaskedTexelIndex(v, heightValue, heightMask) * width +
+                  MaskedTexelIndex(u, widthValue, widthMask)];
   }
 };
 
@@ -530,103 +544,115 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     for (int c = 0; c < 3; ++c) shade[c] = colourStage(c);
     shade[3] = alphaStage(3);
   }
-  bool haveLast = false;
-  uint16_t lastTexel = 0;
-  uint16_t lastCovered = 0;
-  uint16_t lastPixel = 0;
   const TexelSampler sampler(s.texture);
-  uint64_t written = 0;
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
-  RowSpans spans(p, dx, dy, bias, y0, x0, columns);
-  for (int64_t y = y0; y <= y1; ++y) {
-    int64_t e[3];
-    int64_t first = 0;
-    int64_t last = 0;
-    spans.Next(e, first, last);
-    if (first > last) continue;
-    const int64_t rowStart = y * width;
-    const int64_t start = x0 + first;
-    const int64_t end = x0 + last;
-    float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
-    uint16_t* rowPixels = pixels + rowStart;
-    // The depth runs on along the span by its step: a pixel hidden behind the depth buffer costs
-    // only that and a compare. The other values are interpolated afresh at each pixel drawn,
-    // from the edge values at the span's start.
-    double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
-    for (int64_t x = start; x <= end; ++x, z += zStep) {
-      float zf = static_cast<float>(z);
-      if (rowDepth != nullptr && !(zf <= rowDepth[x])) {
-        do {
-          if (++x > end) break;
-          z += zStep;
-          zf = static_cast<float>(z);
-        } while (!(zf <= rowDepth[x]));
-        if (x > end) break;
-      }
-      uint16_t& dst = rowPixels[x];
-      float out[4];
-      if (constantShade) {
-        // Only blended triangles come here (the others took the flat spans above).
-        if (!haveLast || dst != lastCovered) {
-          lastCovered = dst;
-          const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
-                              kUnit.five[dst & 31]};
-          const float a = Clamp01(shade[3]);
-          const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
-          for (int c = 0; c < 3; ++c) out[c] = shade[c] * fs + d[c] * fd;
-          lastPixel = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
-          haveLast = true;
+  // The spans, written once and compiled twice: the second for the common case of a textured
+  // triangle of one colour without blending, over a depth buffer, with power-of-two texture
+  // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
+  auto drawSpans = [&](auto texturedWall) -> uint64_t {
+    constexpr bool kWall = decltype(texturedWall)::value;
+    bool haveLast = false;
+    uint16_t lastTexel = 0;
+    uint16_t lastCovered = 0;
+    uint16_t lastPixel = 0;
+    uint64_t written = 0;
+    RowSpans spans(p, dx, dy, bias, y0, x0, columns);
+    for (int64_t y = y0; y <= y1; ++y) {
+      int64_t e[3];
+      int64_t first = 0;
+      int64_t last = 0;
+      spans.Next(e, first, last);
+      if (first > last) continue;
+      const int64_t rowStart = y * width;
+      const int64_t start = x0 + first;
+      const int64_t end = x0 + last;
+      float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
+      uint16_t* rowPixels = pixels + rowStart;
+      // The depth runs on along the span by its step: a pixel hidden behind the depth buffer
+      // costs only that and a compare. The other values are interpolated afresh at each pixel
+      // drawn, from the edge values at the span's start.
+      double z =
+          (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
+      for (int64_t x = start; x <= end; ++x, z += zStep) {
+        float zf = static_cast<float>(z);
+        if ((kWall || rowDepth != nullptr) && !(zf <= rowDepth[x])) {
+          do {
+            if (++x > end) break;
+            z += zStep;
+            zf = static_cast<float>(z);
+          } while (!(zf <= rowDepth[x]));
+          if (x > end) break;
         }
-        dst = lastPixel;
-        if (rowDepth != nullptr) rowDepth[x] = zf;
-        ++written;
-        continue;
-      }
-      const int64_t i = x - start;
-      const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
-      const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
-      const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
-      const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
-      const double w = 1.0 / iw;
-      if (!oneColour) {
-        for (int c = 0; c < 4; ++c) {
-          diffuse[c] = static_cast<float>(
-              (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
-        }
-      }
-      if (s.texture != nullptr) {
-        const float u =
-            static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-        const float t =
-            static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-        const uint16_t bits = sampler(u, t);
-        if (reuseTexel && haveLast && bits == lastTexel) {
-          // The same texel under one colour without blending gives the same pixel.
+        uint16_t& dst = rowPixels[x];
+        float out[4];
+        if (!kWall && constantShade) {
+          // Only blended triangles come here (the others took the flat spans above).
+          if (!haveLast || dst != lastCovered) {
+            lastCovered = dst;
+            const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
+                                kUnit.five[dst & 31]};
+            const float a = Clamp01(shade[3]);
+            const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+            for (int c = 0; c < 3; ++c) out[c] = shade[c] * fs + d[c] * fd;
+            lastPixel = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+            haveLast = true;
+          }
           dst = lastPixel;
           if (rowDepth != nullptr) rowDepth[x] = zf;
           ++written;
           continue;
         }
-        lastTexel = bits;
-        UnpackTexel(s.texture, bits, texel);
+        const int64_t i = x - start;
+        const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
+        const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
+        const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
+        const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
+        const double w = 1.0 / iw;
+        if (!kWall && !oneColour) {
+          for (int c = 0; c < 4; ++c) {
+            diffuse[c] = static_cast<float>(
+                (l0 * p[0].colour[c] + l1 * p[1].colour[c] + l2 * p[2].colour[c]) * w);
+          }
+        }
+        if (kWall || s.texture != nullptr) {
+          const float u =
+              static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+          const float t =
+              static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+          const uint16_t bits = kWall ? sampler.Masked(u, t) : sampler(u, t);
+          if ((kWall || reuseTexel) && haveLast && bits == lastTexel) {
+            // The same texel under one colour without blending gives the same pixel.
+            dst = lastPixel;
+            if (kWall || rowDepth != nullptr) rowDepth[x] = zf;
+            ++written;
+            continue;
+          }
+          lastTexel = bits;
+          UnpackTexel(s.texture, bits, texel);
+        }
+        for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
+        if (!kWall && s.alphaBlend != 0) {
+          out[3] = alphaStage(3);
+          const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
+                              kUnit.five[dst & 31]};
+          const float a = Clamp01(out[3]);
+          const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
+          for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
+        }
+        dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
+        lastPixel = dst;
+        haveLast = true;
+        if (kWall || rowDepth != nullptr) rowDepth[x] = zf;
+        ++written;
       }
-      for (int c = 0; c < 3; ++c) out[c] = colourStage(c);
-      if (s.alphaBlend != 0) {
-        out[3] = alphaStage(3);
-        const float d[3] = {kUnit.five[dst >> 11], kUnit.six[(dst >> 5) & 63],
-                            kUnit.five[dst & 31]};
-        const float a = Clamp01(out[3]);
-        const float fs = BlendFactor(s.srcBlend, a), fd = BlendFactor(s.destBlend, a);
-        for (int c = 0; c < 3; ++c) out[c] = out[c] * fs + d[c] * fd;
-      }
-      dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
-      lastPixel = dst;
-      haveLast = true;
-      if (rowDepth != nullptr) rowDepth[x] = zf;
-      ++written;
     }
-  }
+    return written;
+  };
+  const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
+                            sampler.widthMask != 0 && sampler.heightMask != 0;
+  const uint64_t written =
+      texturedWall ? drawSpans(std::true_type{}) : drawSpans(std::false_type{});
   counters.pixelsWritten += written;
 }
 

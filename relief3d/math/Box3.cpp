@@ -4,24 +4,13 @@ namespace relief3d {
 
 namespace {
 
-// Corner codes xyz (0 minimum, 1 maximum; y is the height) of the twelve face triangles.
-constexpr int kFaceCorners[12][3] = {
-    {0b000, 0b101, 0b100}, {0b000, 0b001, 0b101}, {0b000, 0b011, 0b010}, {0b000, 0b011, 0b001},
-    {0b000, 0b010, 0b110}, {0b000, 0b110, 0b100}, {0b111, 0b010, 0b011}, {0b111, 0b110, 0b010},
-    {0b111, 0b011, 0b001}, {0b111, 0b001, 0b101}, {0b111, 0b100, 0b110}, {0b111, 0b101, 0b100},
-};
-
-Vec3 Corner(const AxisBox3& b, int code) {
-  return {(code & 0b100) ? b.maximum.x : b.minimum.x, (code & 0b010) ? b.maximum.y : b.minimum.y,
-          (code & 0b001) ? b.maximum.z : b.minimum.z};
-}
-
 void Rebuild(Box3& box) {
   Vec3Add(box.bounds.minimum, box.corner1, box.offset);
   Vec3Add(box.bounds.maximum, box.corner2, box.offset);
   for (int i = 0; i < 12; ++i) {
-    box.faces[i].Set(Corner(box.bounds, kFaceCorners[i][0]), Corner(box.bounds, kFaceCorners[i][1]),
-                     Corner(box.bounds, kFaceCorners[i][2]));
+    const int* codes = kBoxFaceCorners[i];
+    box.faces[i].Set(BoxCorner(box.bounds, codes[0]), BoxCorner(box.bounds, codes[1]),
+                     BoxCorner(box.bounds, codes[2]));
   }
 }
 

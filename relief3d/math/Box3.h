@@ -18,6 +18,20 @@ struct AxisBox3 {
   void Extend(const Vec3& point);
 };
 
+// Corner codes xyz (0 minimum, 1 maximum; y is the height) of a box's twelve face triangles.
+inline constexpr int kBoxFaceCorners[12][3] = {
+    {0b000, 0b101, 0b100}, {0b000, 0b001, 0b101}, {0b000, 0b011, 0b010}, {0b000, 0b011, 0b001},
+    {0b000, 0b010, 0b110}, {0b000, 0b110, 0b100}, {0b111, 0b010, 0b011}, {0b111, 0b110, 0b010},
+    {0b111, 0b011, 0b001}, {0b111, 0b001, 0b101}, {0b111, 0b100, 0b110}, {0b111, 0b101, 0b100},
+};
+
+inline Vec3 BoxCorner(const AxisBox3& b, int code) {
+  return {(code & 0b100) ? b.maximum.x : b.minimum.x, (code & 0b010) ? b.maximum.y : b.minimum.y,
+          (code & 0b001) ? b.maximum.z : b.minimum.z};
+}
+
+// faces[i] is always (BoxCorner(bounds, kBoxFaceCorners[i][0]), … [1], … [2]): the visibility
+// tests read a face's vertices from its corner codes.
 struct Box3 {
   AxisBox3 bounds{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
   Vec3 corner1;

@@ -26,6 +26,23 @@ constexpr int kBoxHidden = 0;
 constexpr int kBoxInside = 1;
 constexpr int kBoxPartly = 2;
 
+// A view's box tests for many boxes in one frame, with what is the same for every box worked
+// out once: the eye's rays at the two far halves. The view must stay as it is while they are
+// used. The answers are those of BoxInsideView and BoxVisible.
+class FrustumTests {
+ public:
+  explicit FrustumTests(const Frustum3& view);
+  int BoxInside(const Box3& box) const;
+  int BoxVisible(const Box3& box) const;
+
+ private:
+  bool PointInside(const Vec3& point) const;
+  bool FacesCutSides(const Box3& box) const;
+
+  const Frustum3& m_view;
+  RayTarget m_farHalves[2];
+};
+
 // kBoxHidden, kBoxInside (all four test points inside) or kBoxPartly.
 int BoxInsideView(const Frustum3& view, const Box3& box);
 // 1 when any test point is inside or any face cuts a side of the view.

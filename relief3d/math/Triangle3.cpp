@@ -8,7 +8,6 @@ namespace relief3d {
 namespace {
 
 constexpr float kParallelEpsilon = 1.1920929e-06f;
-constexpr float kPlaneEpsilon = 1.1920928955078125e-06f;
 
 float Component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
@@ -109,15 +108,13 @@ bool Interval(const float vp[3], const float dist[3], float& t0, float& t1) {
   return true;
 }
 
-float Snapped(float distance) { return std::fabs(distance) < kPlaneEpsilon ? 0.0f : distance; }
-
 // Signed distances of the three vertices of t to the plane of p; true when they all lie on one
 // strict side.
 bool OneSide(const Triangle3& p, const Triangle3& t, float dist[3]) {
-  dist[0] = Snapped(Vec3Dot(p.normal, t.v0) + p.d);
-  dist[1] = Snapped(Vec3Dot(p.normal, t.v1) + p.d);
-  dist[2] = Snapped(Vec3Dot(p.normal, t.v2) + p.d);
-  return dist[0] * dist[1] > 0.0f && dist[0] * dist[2] > 0.0f;
+  dist[0] = PlaneSide(p, t.v0);
+  dist[1] = PlaneSide(p, t.v1);
+  dist[2] = PlaneSide(p, t.v2);
+  return StrictlyOneSide(dist[0], dist[1], dist[2]);
 }
 
 }  // namespace
@@ -134,37 +131,44 @@ void Triangle3::Set(const Vec3& a, const Vec3& b, const Vec3& c) {
   d = -Vec3Dot(normal, a);
 }
 
-int RayHitsTriangle(const Triangle3& triangle, const Vec3& origin, const Vec3& direction,
-                    Vec3* hit) {
-  const float den = Vec3Dot(triangle.normal, direction);
-  if (den > -kParallelEpsilon && den < kParallelEpsilon) return 0;
+RayTarget::RayTarget(const Triangle3& triangle, const Vec3& origin)
+    : m_origin(origin), m_v0(triangle.v0), m_normal(triangle.normal) {
   Vec3 w0;
   Vec3Sub(w0, origin, triangle.v0);
-  const float t = -Vec3Dot(triangle.normal, w0) / den;
+  m_originSide = -Vec3Dot(triangle.normal, w0);
+  Vec3Sub(m_u, triangle.v1, triangle.v0);
+  Vec3Sub(m_v, triangle.v2, triangle.v0);
+  m_uu = Vec3Dot(m_u, m_u);
+  m_uv = Vec3Dot(m_u, m_v);
+  m_vv = Vec3Dot(m_v, m_v);
+  m_den = m_uv * m_uv - m_uu * m_vv;
+}
+
+int RayTarget::Hits(const Vec3& direction, Vec3* hit) const {
+  // A degenerate triangle would give NaN parameters, which pass every comparison below.
+  if (m_den == 0.0f) return 0;
+  const float den = Vec3Dot(m_normal, direction);
+  if (den > -kParallelEpsilon && den < kParallelEpsilon) return 0;
+  const float t = m_originSide / den;
   if (t < 0.0f) return 0;
   Vec3 p;
   Vec3Scale(p, direction, t);
-  Vec3Add(p, origin, p);
-  Vec3 u;
-  Vec3 v;
+  Vec3Add(p, m_origin, p);
   Vec3 w;
-  Vec3Sub(u, triangle.v1, triangle.v0);
-  Vec3Sub(v, triangle.v2, triangle.v0);
-  Vec3Sub(w, p, triangle.v0);
-  const float uu = Vec3Dot(u, u);
-  const float uv = Vec3Dot(u, v);
-  const float vv = Vec3Dot(v, v);
-  const float wu = Vec3Dot(w, u);
-  const float wv = Vec3Dot(w, v);
-  const float den2 = uv * uv - uu * vv;
-  // A degenerate triangle would give NaN parameters, which pass every comparison below.
-  if (den2 == 0.0f) return 0;
-  const float s = (uv * wv - vv * wu) / den2;
-  const float r = (uv * wu - uu * wv) / den2;
+  Vec3Sub(w, p, m_v0);
+  const float wu = Vec3Dot(w, m_u);
+  const float wv = Vec3Dot(w, m_v);
+  const float s = (m_uv * wv - m_vv * wu) / m_den;
+  const float r = (m_uv * wu - m_uu * wv) / m_den;
   if (!(s >= 0.0f && s <= 1.0f)) return 0;
   if (!(r >= 0.0f && s + r <= 1.0f)) return 0;
   if (hit != nullptr) *hit = p;
   return 1;
+}
+
+int RayHitsTriangle(const Triangle3& triangle, const Vec3& origin, const Vec3& direction,
+                    Vec3* hit) {
+  return RayTarget(triangle, origin).Hits(direction, hit);
 }
 
 int TrianglesIntersect(const Triangle3& a, const Triangle3& b) {

@@ -348,6 +348,7 @@ void CModelTile::DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, boo
   dev->SetRenderState(device::kStateNormalizeNormals, 1);
   dev->SetTexture(0, nullptr);
   const Frustum3& frustum = camera.Frustum();
+  const FrustumTests view(frustum);
   const Vec3& eye = frustum.points[0];
   const float fadeStart = m_grid->FadeStart();
   const float fadeEnd = m_grid->FadeEnd();
@@ -356,7 +357,7 @@ void CModelTile::DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, boo
     if ((model.flags & kExcluded) != 0) continue;
     if (testModels) {
       SetBoxOffset(model.box, tileOffset);
-      model.visible = static_cast<uint8_t>(BoxVisible(frustum, model.box));
+      model.visible = static_cast<uint8_t>(view.BoxVisible(model.box));
       if (!model.visible) continue;
     }
     for (uint32_t i = 0; i < model.drawCount; ++i) {
