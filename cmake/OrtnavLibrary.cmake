@@ -48,7 +48,18 @@ function(ortnav_folder_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ortnav_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORTNAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(ORTNAV_TEST_SHARDS GREATER 0)
+    # A few processes a program, each running its share of the tests: under the sanitizers
+    # starting a process costs about as much as a test, and every test had a process of its own.
+    math(EXPR last "${ORTNAV_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 1200 ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${ORTNAV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
 
 # Test code is most of the build and none of the speed: its own files are compiled at -O1 (the

@@ -23,6 +23,7 @@
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "platform/fw/display/HeadlessDisplay.h"
+#include "shell/OrtaviaApp.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/CMainFrameCommandBar.h"
 #include "shell/context/ContextHost.h"
@@ -565,10 +566,11 @@ TEST_F(MainFrameTest, ARemovedCardUnloadsOnlyTheMapsReadFromIt) {
   shell.context.MapTable().current = 0;
   shell.context.mappedMemory = 1;
 
-  // Within 3 s of the start, and for other events, nothing happens.
-  clock.SetTicks(kShellChangeQuietMs);
+  // Within 3 s of the start, and for other events, nothing happens (the start is the program's,
+  // which an earlier test in this process may have set).
+  clock.SetTicks(StartTick() + kShellChangeQuietMs);
   frame->OnShellChange(platform::kShellChangeDriveRemoved, card);
-  clock.SetTicks(kShellChangeQuietMs + 1);
+  clock.SetTicks(StartTick() + kShellChangeQuietMs + 1);
   frame->OnShellChange(platform::kShellChangeDriveRemoved + 1, card);
   // A card that holds no open map gives neither message nor log line.
   frame->OnShellChange(platform::kShellChangeDriveRemoved,
