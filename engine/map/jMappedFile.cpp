@@ -1,7 +1,10 @@
 #include "engine/map/jMappedFile.h"
 
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
@@ -12,6 +15,25 @@ namespace {
 
 // Charts open and close under the map-data lock, but a reader elsewhere may ask.
 std::atomic<int32_t> g_countedViews{0};
+
+// Ranges of closed charts, kept for the next reader of the same bytes: the oldest goes first
+// beyond these limits. Their file pages are the system's file cache; the fronts hold what the
+// readers used of them (a chart's tables).
+constexpr size_t kMaxKeptRanges = 8;
+constexpr size_t kMaxKeptRangeBytes = size_t{64} << 20;
+
+struct KeptRange {
+  std::unique_ptr<platform::FileRangeMapping> mapping;
+  uint32_t checksum = 0;
+  size_t frontUsed = 0;
+};
+
+std::mutex g_keptMutex;
+std::vector<KeptRange> g_keptRanges;
+
+size_t KeptRangeBytes(const KeptRange& kept) {
+  return kept.mapping->Length() + kept.frontUsed;
+}
 
 }  // namespace
 
@@ -85,8 +107,32 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
 }
 
 uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
-                                size_t frontBytes) {
+                                size_t frontBytes, uint32_t checksum) {
   Close();
+  platform::FileRangeKey key;
+  if (platform::FileRangeMapping::KeyOf(file, offset, length, frontBytes, key)) {
+    KeptRange taken;
+    {
+      const std::lock_guard<std::mutex> lock(g_keptMutex);
+      for (auto it = g_keptRanges.begin(); it != g_keptRanges.end(); ++it) {
+        if (it->mapping->Key() == key && it->checksum == checksum) {
+          taken = std::move(*it);
+          g_keptRanges.erase(it);
+          break;
+        }
+      }
+    }
+    if (taken.mapping != nullptr) {
+      // The front as a new mapping gives it; the file's bytes are read-only.
+      std::memset(taken.mapping->Front(), 0, taken.frontUsed);
+      m_range = std::move(taken.mapping);
+      m_rangeChecksum = checksum;
+      m_rangeChecked = true;
+      m_view = m_range->Front();
+      m_readOnly = 1;
+      return m_range->Front();
+    }
+  }
   int error = 0;
   m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
   if (m_range == nullptr) {
@@ -94,6 +140,7 @@ uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
                    static_cast<unsigned long long>(offset));
     return nullptr;
   }
+  m_rangeChecksum = checksum;
   m_view = m_range->Front();
   m_readOnly = 1;
   return m_range->Front();
@@ -103,9 +150,45 @@ const uint8_t* jMappedFile::RangeView() const {
   return m_range != nullptr ? m_range->Range() : nullptr;
 }
 
+void jMappedFile::KeepRangeForReuse(size_t frontUsed) {
+  if (m_range == nullptr) return;
+  m_rangeReusable = true;
+  m_rangeFrontUsed = frontUsed;
+}
+
+void jMappedFile::ReleaseKeptRanges() {
+  std::vector<KeptRange> released;
+  {
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    released.swap(g_keptRanges);
+  }
+  // unmapped here, outside the lock
+}
+
 int jMappedFile::Close() {
   if (m_range != nullptr) {
+    std::vector<KeptRange> dropped;
+    if (m_rangeReusable) {
+      KeptRange kept{std::move(m_range), m_rangeChecksum, m_rangeFrontUsed};
+      const std::lock_guard<std::mutex> lock(g_keptMutex);
+      try {
+        g_keptRanges.push_back(std::move(kept));
+        size_t bytes = 0;
+        for (const KeptRange& range : g_keptRanges) bytes += KeptRangeBytes(range);
+        while (!g_keptRanges.empty() &&
+               (g_keptRanges.size() > kMaxKeptRanges || bytes > kMaxKeptRangeBytes)) {
+          bytes -= KeptRangeBytes(g_keptRanges.front());
+          dropped.push_back(std::move(g_keptRanges.front()));
+          g_keptRanges.erase(g_keptRanges.begin());
+        }
+      } catch (...) {
+        // No room to keep it: it is unmapped like any other.
+      }
+    }
     m_range.reset();
+    m_rangeChecked = false;
+    m_rangeReusable = false;
+    m_rangeFrontUsed = 0;
     m_view = nullptr;
     m_readOnly = 0;
     return 1;

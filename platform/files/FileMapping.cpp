@@ -117,6 +117,31 @@ void FileMapping::UnmapView() {
   m_view = nullptr;
 }
 
+namespace {
+
+FileRangeKey RangeKeyOf(const struct stat& st, uint64_t offset, size_t length, size_t frontBytes) {
+  FileRangeKey key;
+  key.device = static_cast<uint64_t>(st.st_dev);
+  key.inode = static_cast<uint64_t>(st.st_ino);
+  key.size = static_cast<uint64_t>(st.st_size);
+  key.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  key.offset = offset;
+  key.length = length;
+  key.frontBytes = frontBytes;
+  return key;
+}
+
+}  // namespace
+
+bool FileRangeMapping::KeyOf(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
+                             FileRangeKey& key) {
+  const int fd = file != nullptr ? fileno(file) : -1;
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  key = RangeKeyOf(st, offset, length, frontBytes);
+  return true;
+}
+
 std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint64_t offset,
                                                            size_t length, size_t frontBytes,
                                                            int& error) {
@@ -164,7 +189,8 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint
     return nullptr;
   }
   return std::unique_ptr<FileRangeMapping>(
-      new FileRangeMapping(bytes, total, frontSpan, frontBytes, lead, length));
+      new FileRangeMapping(bytes, total, frontSpan, frontBytes, lead, length,
+                           RangeKeyOf(st, offset, length, frontBytes)));
 }
 
 FileRangeMapping::~FileRangeMapping() { munmap(m_base, m_total); }

@@ -191,13 +191,13 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   auto* mapped = new (std::nothrow) jMappedFile;
   if (mapped == nullptr) return kInPlaceUnavailable;
   uint8_t* front = mapped->OpenRange(jArchiveFile(archive), entry.DataOffset(),
-                                     static_cast<size_t>(length), room);
+                                     static_cast<size_t>(length), room, entry.EntryInfo().crc);
   if (front == nullptr) {
     delete mapped;
     return kInPlaceUnavailable;
   }
   const uint8_t* bytes = mapped->RangeView();
-  if (!entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
+  if (!mapped->RangeChecked() && !entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
     delete mapped;
     jErrorLogDated("chart stream: the checksum of %s does not match its %llu bytes",
                    entry.EntryName().c_str(), static_cast<unsigned long long>(length));
@@ -210,7 +210,21 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   int bodyResult = kChartOk;
   const int failure = stream.RunGuarded(
       [&] { bodyResult = ReadStreamBody(stream, &stream, static_cast<uint32_t>(room)); });
-  return failure != kChartOk ? failure : bodyResult;
+  const int result = failure != kChartOk ? failure : bodyResult;
+  if (result == kChartOk) {
+    // The tables lie at the start of the room: a later reader of this entry clears what they
+    // took and lays them out again.
+    size_t used = 0;
+    for (int section = 0; section < kChartSectionCount; ++section) {
+      const uint8_t* at = m_sections[section];
+      if (at == nullptr || at < front || at >= front + room) continue;
+      const size_t end = static_cast<size_t>(at - front) +
+                         size_t{m_counts[section]} * kChartEntrySize[section];
+      used = std::max(used, end);
+    }
+    mapped->KeepRangeForReuse(used);
+  }
+  return result;
 }
 
 int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t room) {

@@ -351,6 +351,58 @@ TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
   jCloseArchive(archive);
 }
 
+// A stored chart read again (another context, a chart unloaded and loaded again) takes the
+// mapping the last reading left, its bytes checked then and its tables laid out afresh; a map
+// file written anew meanwhile, or kept mappings released, is mapped and checked again.
+TEST_F(ChartStreamTest, AStoredChartReadAgainTakesTheMappingLeftByTheLastReading) {
+  ChartStreamLayout layout;
+  const std::string bytes = RichChart().Build(&layout);
+  const std::u16string path = m_folder.File(u"city.dcm");
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("Catalog", "#title:City\n")
+                  .Add("city", bytes, ArchiveMethod::Stored)
+                  .WriteTo(path));
+  const auto load = [&](jChart& chart) {
+    jArchiveHandle archive = jOpenArchive(path);
+    EXPECT_NE(archive, nullptr);
+    const int result = chart.LoadFromArchive(archive, "city", path.c_str());
+    jCloseArchive(archive);
+    return result;
+  };
+  jChart first;
+  ASSERT_EQ(load(first), kChartOk);
+  EXPECT_FALSE(first.MappedFile()->RangeChecked());
+  const uint8_t* entry = first.MappedFile()->RangeView();
+  first.Close();
+
+  jChart again;
+  ASSERT_EQ(load(again), kChartOk);
+  EXPECT_TRUE(again.MappedFile()->RangeChecked());
+  EXPECT_EQ(again.MappedFile()->RangeView(), entry);
+  ExpectRichChart(again);
+  // While it is in use no other reader takes it.
+  jChart beside;
+  ASSERT_EQ(load(beside), kChartOk);
+  EXPECT_FALSE(beside.MappedFile()->RangeChecked());
+  ExpectRichChart(beside);
+  beside.Close();
+  again.Close();
+
+  jMappedFile::ReleaseKeptRanges();
+  jChart released;
+  ASSERT_EQ(load(released), kChartOk);
+  EXPECT_FALSE(released.MappedFile()->RangeChecked());
+  released.Close();
+
+  std::string file = testsupport::ReadFileText(path);
+  const size_t point = file.find(bytes) + layout.pointCount + 3;  // the low byte of point 1's x
+  file[point] = static_cast<char>(file[point] ^ 1);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, file));
+  jChart changed;
+  EXPECT_EQ(load(changed), kChartReadError);
+  EXPECT_FALSE(changed.IsLoaded());
+}
+
 TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
   jChart chart;
   ASSERT_TRUE(chart.ResetMapping());
