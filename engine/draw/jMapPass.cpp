@@ -368,9 +368,12 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
     return 0;
   }
 
-  // Kept extractions serve the next frame only while memory is plentiful.
+  // Kept extractions serve the next frame, and mappings of closed charts the next reading of
+  // them, only while memory is plentiful.
   const int32_t ageLimit = MapAgeLimit();
-  drawListCache.BeginFrame(ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
+  const bool plentiful = ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0;
+  drawListCache.BeginFrame(plentiful);
+  if (!plentiful) jMappedFile::ReleaseKeptRanges();
 
   jMapTable& table = MapTable();
   if (table.count <= 0) {

@@ -1,6 +1,7 @@
 #include "engine/map/jMappedFile.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -17,10 +18,11 @@ namespace {
 std::atomic<int32_t> g_countedViews{0};
 
 // Ranges of closed charts, kept for the next reader of the same bytes: the oldest goes first
-// beyond these limits. Their file pages are the system's file cache; the fronts hold what the
-// readers used of them (a chart's tables).
-constexpr size_t kMaxKeptRanges = 8;
-constexpr size_t kMaxKeptRangeBytes = size_t{64} << 20;
+// beyond these limits. The pages of a range of the file are the system's file cache; memory of
+// the process's own are the fronts' parts the readers used (a chart's tables) and the ranges
+// made in memory (inflated entries).
+constexpr size_t kMaxKeptRanges = 12;
+constexpr size_t kMaxKeptRangeBytes = size_t{16} << 20;
 
 struct KeptRange {
   std::unique_ptr<platform::FileRangeMapping> mapping;
@@ -32,7 +34,7 @@ std::mutex g_keptMutex;
 std::vector<KeptRange> g_keptRanges;
 
 size_t KeptRangeBytes(const KeptRange& kept) {
-  return kept.mapping->Length() + kept.frontUsed;
+  return kept.frontUsed + (kept.mapping->InMemory() ? kept.mapping->Length() : 0);
 }
 
 }  // namespace
@@ -107,15 +109,17 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
 }
 
 uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
-                                size_t frontBytes, uint32_t checksum) {
+                                size_t frontBytes, uint32_t checksum, bool inMemory) {
   Close();
   platform::FileRangeKey key;
-  if (platform::FileRangeMapping::KeyOf(file, offset, length, frontBytes, key)) {
+  const bool keyed = platform::FileRangeMapping::KeyOf(file, offset, length, frontBytes, key);
+  if (keyed) {
     KeptRange taken;
     {
       const std::lock_guard<std::mutex> lock(g_keptMutex);
       for (auto it = g_keptRanges.begin(); it != g_keptRanges.end(); ++it) {
-        if (it->mapping->Key() == key && it->checksum == checksum) {
+        if (it->mapping->Key() == key && it->checksum == checksum &&
+            it->mapping->InMemory() == inMemory) {
           taken = std::move(*it);
           g_keptRanges.erase(it);
           break;
@@ -134,7 +138,13 @@ uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
     }
   }
   int error = 0;
-  m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
+  if (!inMemory) {
+    m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
+  } else if (keyed) {
+    m_range = platform::FileRangeMapping::CreateInMemory(key, length, frontBytes, error);
+  } else {
+    error = EBADF;
+  }
   if (m_range == nullptr) {
     jErrorLogDated("error[%d] mapping %zu bytes at %llu ro", error, length,
                    static_cast<unsigned long long>(offset));
@@ -150,8 +160,15 @@ const uint8_t* jMappedFile::RangeView() const {
   return m_range != nullptr ? m_range->Range() : nullptr;
 }
 
+uint8_t* jMappedFile::RangeToFill() const {
+  return m_range != nullptr ? m_range->InMemoryRange() : nullptr;
+}
+
+bool jMappedFile::SealRange() { return m_range != nullptr && m_range->SealRange(); }
+
 void jMappedFile::KeepRangeForReuse(size_t frontUsed) {
-  if (m_range == nullptr) return;
+  // A range in memory is kept only once it is read-only, as the file's pages are.
+  if (m_range == nullptr || (m_range->InMemory() && m_range->InMemoryRange() != nullptr)) return;
   m_rangeReusable = true;
   m_rangeFrontUsed = frontUsed;
 }

@@ -41,10 +41,15 @@ class jMappedFile {
   // from an earlier reader of the same bytes of the same file (KeepRangeForReuse), checked
   // against the same checksum, is taken instead of a new mapping, its front zero-filled again;
   // RangeChecked then tells that its bytes need no second check.
+  // inMemory: the entry's bytes are not in the file as they are (a deflated entry at offset):
+  // the range is zero-filled memory that the caller fills (RangeToFill) and seals (SealRange)
+  // unless RangeChecked.
   uint8_t* OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
-                     uint32_t checksum);
+                     uint32_t checksum, bool inMemory = false);
   const uint8_t* RangeView() const;
   bool RangeChecked() const { return m_rangeChecked; }
+  uint8_t* RangeToFill() const;
+  bool SealRange();
   // After the range's bytes matched its checksum and a reader laid out what it needs in the
   // first frontUsed bytes of the front: at Close the mapping goes to the process's few kept
   // ranges instead of being unmapped, so that reopening the same chart (another context, a

@@ -193,6 +193,37 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint
                            RangeKeyOf(st, offset, length, frontBytes)));
 }
 
+std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRangeKey& key,
+                                                                   size_t length,
+                                                                   size_t frontBytes, int& error) {
+  error = 0;
+  if (length == 0 || frontBytes > SIZE_MAX / 4 || length > SIZE_MAX / 4) {
+    error = length == 0 ? EINVAL : ENOMEM;
+    return nullptr;
+  }
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const size_t page = pageSize > 0 ? static_cast<size_t>(pageSize) : 4096;
+  const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
+  const size_t frontSpan = roundUp(frontBytes);
+  const size_t total = frontSpan + roundUp(length);
+  void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) {
+    error = errno;
+    return nullptr;
+  }
+  std::unique_ptr<FileRangeMapping> mapping(new FileRangeMapping(
+      static_cast<uint8_t*>(base), total, frontSpan, frontBytes, 0, length, key));
+  mapping->m_inMemory = true;
+  return mapping;
+}
+
+bool FileRangeMapping::SealRange() {
+  if (!m_inMemory || m_sealed) return m_sealed;
+  if (mprotect(m_base + m_frontSpan, m_total - m_frontSpan, PROT_READ) != 0) return false;
+  m_sealed = true;
+  return true;
+}
+
 FileRangeMapping::~FileRangeMapping() { munmap(m_base, m_total); }
 
 }  // namespace platform

@@ -95,6 +95,11 @@ class FileRangeMapping {
   // own reference to the file: closing the stream afterwards changes nothing.
   static std::unique_ptr<FileRangeMapping> Create(std::FILE* file, uint64_t offset, size_t length,
                                                   size_t frontBytes, int& error);
+  // The same layout without the file: length bytes of zero-filled memory the caller fills
+  // (InMemoryRange) and then seals read-only (SealRange), as for a range of the file whose bytes
+  // are not stored as they are (a deflated entry); key names what they were made from.
+  static std::unique_ptr<FileRangeMapping> CreateInMemory(const FileRangeKey& key, size_t length,
+                                                          size_t frontBytes, int& error);
   // The key Create gives a mapping of that range of file; false when the file cannot be looked
   // at.
   static bool KeyOf(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
@@ -108,6 +113,11 @@ class FileRangeMapping {
   const uint8_t* Range() const { return m_base + m_frontSpan + m_lead; }
   size_t Length() const { return m_length; }
   const FileRangeKey& Key() const { return m_key; }
+  bool InMemory() const { return m_inMemory; }
+  // The range to fill, until it is sealed; null for a range of the file.
+  uint8_t* InMemoryRange() const { return m_inMemory && !m_sealed ? m_base + m_frontSpan : nullptr; }
+  // Makes the filled range read-only; false when the system refused.
+  bool SealRange();
 
  private:
   FileRangeMapping(uint8_t* base, size_t total, size_t frontSpan, size_t frontBytes, size_t lead,
@@ -121,6 +131,8 @@ class FileRangeMapping {
   size_t m_lead;        // the file's bytes before offset on its first page
   size_t m_length;
   FileRangeKey m_key;
+  bool m_inMemory = false;
+  bool m_sealed = false;
 };
 
 // The system's text for an error number from these steps.
