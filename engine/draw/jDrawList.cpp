@@ -618,6 +618,7 @@ uint64_t jDrawList::ExtractionBytes() const {
                        kWorkBytesPerSlot;
   for (uint32_t i = 0; i < m_bufferCount; ++i) {
     const jPartBuffer& buffer = m_buffers[i / kBuffersPerBlock][i % kBuffersPerBlock];
+    if (!buffer.OwnsPoints()) continue;  // counted with the clipped points
     bytes += uint64_t{buffer.PointCapacity()} * sizeof(jPointD) +
              uint64_t{buffer.PartCapacity()} * sizeof(uint32_t);
   }

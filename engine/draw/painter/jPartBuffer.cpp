@@ -39,6 +39,7 @@ void jPartBuffer::Borrow(jPointD* runPoints, int32_t count) {
   if (runPoints == nullptr || count <= 0) return;
   points = runPoints;
   top = count;
+  m_pointCapacity = static_cast<uint32_t>(count);
 }
 
 bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {

@@ -42,8 +42,10 @@ class jPartBuffer {
   int32_t Top() const { return top; }
   bool HasPoints() const { return points != nullptr; }
 
-  // Room the block was sized for.
+  // Room the block was sized for (the points referred to, for a borrowed run).
   uint32_t PointCapacity() const { return m_pointCapacity; }
+  // The points are a block of this buffer's, not borrowed.
+  bool OwnsPoints() const { return m_owned; }
   uint32_t PartCapacity() const { return m_partCapacity; }
 
   // Sum of the parts' point counts (bits 0-22); 0 without parts.

@@ -674,6 +674,8 @@ TEST_P(DrawListTest, LaterExtractionsOfAStripGiveWhatAFirstOneGives) {
         if (!geometry->HasPoints()) continue;
         EXPECT_EQ(geometry->Points(), clipped->points);
         EXPECT_EQ(geometry->Top(), clipped->count);
+        // Readers bound what they read by the capacity (labels along a line do).
+        EXPECT_EQ(geometry->PointCapacity(), static_cast<uint32_t>(clipped->count));
       }
     }
   }
