@@ -127,7 +127,8 @@ uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
       }
     }
     if (taken.mapping != nullptr) {
-      // The front as a new mapping gives it; the file's bytes are read-only.
+      // The front zero-filled again where the last reader wrote, as a new mapping gives it;
+      // the range itself was read-only all along.
       std::memset(taken.mapping->Front(), 0, taken.frontUsed);
       m_range = std::move(taken.mapping);
       m_rangeChecksum = checksum;
