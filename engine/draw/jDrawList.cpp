@@ -66,6 +66,8 @@ jDrawList::~jDrawList() {
   if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kAllocName, __LINE__);
+  m_featureBoxes = nullptr;
 }
 
 // ---- Object list ----
@@ -101,6 +103,10 @@ int32_t jDrawList::ObjectAt(int32_t i) const {
 
 int jDrawList::Rebuild() {
   ReleaseVisible();  // a kept extraction belongs to the old object list
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kAllocName, __LINE__);
+  m_featureBoxes = nullptr;
+  m_featureBoxCount = 0;
+  m_extractions = 0;
   UpdateMaxPointCount();
   RebuildObjectList();
   return 1;
@@ -187,6 +193,7 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   if (m_keeper != nullptr && m_workBlock != nullptr && key == m_key) return true;
   // A drawing that was not released gives its memory back first.
   ReleaseVisible();
+  if (m_featureBoxes == nullptr && m_extractions++ > 0) MakeFeatureBoxes();
   m_key = key;
   m_extractionWhole = true;
   m_viewScale = view.Scale();
@@ -234,9 +241,15 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   } catch (const std::bad_alloc&) {
     m_drawOrder = {};
   }
+  const jBox* boxes = m_featureBoxes;
   for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t feature = ObjectAt(i);
     if (feature <= 0) continue;
+    // Such a feature would fail the same test further in, having got no geometry.
+    if (boxes != nullptr && static_cast<uint32_t>(feature) < m_featureBoxCount &&
+        !OverlapsCull(boxes[feature])) {
+      continue;
+    }
     const jFeature* f = ExtractFeature(static_cast<uint32_t>(feature), flags);
     if (f != nullptr && m_drawOrderWhole && MayDraw(f->Kind(), static_cast<uint32_t>(feature))) {
       m_drawOrder.push_back(feature);
@@ -396,6 +409,40 @@ double PixelsHigh(const jBox& b, double ratio) {
 
 }  // namespace
 
+jBox jDrawList::FeatureCullBox(uint32_t featureIndex) const {
+  const jFeature* feature = m_chart->Feature(featureIndex);
+  if (feature == nullptr) return kWholeRange;
+  const uint8_t kind = feature->Kind();
+  uint32_t index = feature->Index();
+  if ((kind & kKindPoint) != 0) return kWholeRange;
+  bool object = (kind & kKindObject) != 0;
+  if (!object && (kind & kKindParts) == 0) {
+    if ((kind & kKindSubFeatures) == 0) return kWholeRange;
+    // A feature of sub-features is tested by its outer ring.
+    const jAttrBlock* rings = m_chart->AttrBlock2(index);
+    if (rings == nullptr || rings->Count() == 0) return kWholeRange;
+    const jRefWord outer = rings->Word(0, *m_chart);
+    object = (outer.Kind() & kKindObject) != 0;
+    index = outer.Index();
+  }
+  if (object) {
+    const jObjectRecord* record = m_chart->Object(index);
+    return record != nullptr ? BoxOf(record->Bounds(*m_chart)) : kWholeRange;
+  }
+  const jAttrBlock* block = m_chart->AttrBlock(index);
+  return block != nullptr ? BoxOf(block->Bounds(*m_chart)) : kWholeRange;
+}
+
+void jDrawList::MakeFeatureBoxes() {
+  const uint32_t count = m_chart->FeatureCount();
+  const uint32_t bytes = BlockBytes(count, sizeof(jBox));
+  auto* boxes = bytes != 0 ? static_cast<jBox*>(jAlloc(bytes, kAllocName, __LINE__)) : nullptr;
+  if (boxes == nullptr) return;
+  for (uint32_t i = 0; i < count; ++i) boxes[i] = FeatureCullBox(i);
+  m_featureBoxes = boxes;
+  m_featureBoxCount = count;
+}
+
 void jDrawList::ExtractPointFeature(uint32_t point) {
   if (point >= m_pointEntries) return;
   jPointD& entry = m_pointCache[point];
@@ -421,8 +468,12 @@ void jDrawList::ExtractObjectFeature(jPartBuffer& buffer, uint8_t kind, uint32_t
   if (PixelsWide(box, m_ratioX) < 2.0 && PixelsHigh(box, m_ratioY) < 2.0) return;
   ClipObject(object);
   const jClippedObject& clipped = m_objects[object];
-  AppendObject(buffer, static_cast<uint64_t>(std::max(clipped.count, 0)), 0,
-               (kind & kKindReversed) != 0, clipped);
+  // The clipped points as they are stay the draw list's for the whole extraction.
+  if ((kind & kKindReversed) == 0) {
+    buffer.Borrow(clipped.points, clipped.count);
+    return;
+  }
+  AppendObject(buffer, static_cast<uint64_t>(std::max(clipped.count, 0)), 0, true, clipped);
 }
 
 uint64_t jDrawList::ClipBlockObjects(const jAttrBlock& block) {
@@ -499,6 +550,14 @@ void jDrawList::ExtractCompositeFeature(jPartBuffer& buffer, uint8_t kind, uint3
       total += ClippedCountOfWord(rings->Word(w, *m_chart).value);
     ringCount = words;
   }
+  // An outer ring alone, one object taken forwards, is one part of more than two points, which
+  // ends as a single run of that object's clipped points: those serve as they are.
+  if (ringCount == 1 && (outer.Kind() & kKindObject) != 0 &&
+      ((kind & kKindReversed) != 0) == outer.Reversed()) {
+    const jClippedObject& clipped = m_objects[outer.Index()];
+    buffer.Borrow(clipped.points, clipped.count);
+    return;
+  }
 
   const uint64_t partBytes = 4ull * ringCount;
   const bool featureReversed = (kind & kKindReversed) != 0;
@@ -559,6 +618,7 @@ uint64_t jDrawList::ExtractionBytes() const {
                        kWorkBytesPerSlot;
   for (uint32_t i = 0; i < m_bufferCount; ++i) {
     const jPartBuffer& buffer = m_buffers[i / kBuffersPerBlock][i % kBuffersPerBlock];
+    if (!buffer.OwnsPoints()) continue;  // counted with the clipped points
     bytes += uint64_t{buffer.PointCapacity()} * sizeof(jPointD) +
              uint64_t{buffer.PartCapacity()} * sizeof(uint32_t);
   }

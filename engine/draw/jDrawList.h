@@ -265,6 +265,11 @@ class jDrawList : public jDrawListBase {
   // The clipped count of a table-2 word's object, or of the objects of its block.
   uint64_t ClippedCountOfWord(uint32_t word);
   bool OverlapsCull(const jBox& bounds) const;
+  // The chart box feature's extraction first tests against the cull box; the whole range for a
+  // feature tested otherwise (points) or not at all.
+  jBox FeatureCullBox(uint32_t feature) const;
+  // Fills m_featureBoxes; without memory there are none and every feature is looked at.
+  void MakeFeatureBoxes();
   void SizeWorkBlock();
   // Bytes the current extraction holds.
   uint64_t ExtractionBytes() const;
@@ -284,6 +289,13 @@ class jDrawList : public jDrawListBase {
   uint64_t m_keptBytes = 0;
 
   uint32_t m_geometryCount = 0;
+  // Per feature index, made by the second extraction of a draw list and kept until Rebuild:
+  // FeatureCullBox. A later extraction, most often of a strip a drag uncovered, passes over
+  // the features whose box misses its cull box without reading their records. The first
+  // extraction (a cold frame) does without, so it costs that frame nothing.
+  jBox* m_featureBoxes = nullptr;  // engine block
+  uint32_t m_featureBoxCount = 0;
+  uint32_t m_extractions = 0;      // since Rebuild, kept extractions reused not counted
   // The buffers of the features with geometry, in blocks of kBuffersPerBlock.
   static constexpr uint32_t kBuffersPerBlock = 256;
   std::vector<std::unique_ptr<jPartBuffer[]>> m_buffers;

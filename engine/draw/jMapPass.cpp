@@ -28,6 +28,7 @@
 #include "engine/draw/route/jRouteOutline.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
+#include "engine/map/jMappedFile.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/MemoryStatus.h"
 
@@ -278,6 +279,7 @@ int LoadEntryChart(jDrawContext& context, jChartSet& mapSet, int32_t index) {
 // (current, pending switch, search), all charts for the others.
 void MakeRoom(jDrawContext& context) {
   context.drawListCache.ReleaseAll();
+  jMappedFile::ReleaseKeptRanges();
   const jMapTable& table = context.MapTable();
   for (int32_t i = table.count - 1; i >= 0; --i) {
     jChartSet* mapSet = SetOf(table.Entry(i));
@@ -366,9 +368,12 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
     return 0;
   }
 
-  // Kept extractions serve the next frame only while memory is plentiful.
+  // Kept extractions serve the next frame, and mappings of closed charts the next reading of
+  // them, only while memory is plentiful.
   const int32_t ageLimit = MapAgeLimit();
-  drawListCache.BeginFrame(ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0);
+  const bool plentiful = ageLimit >= kMaxAgeLimit && GetOutOfMemoryFlag() == 0;
+  drawListCache.BeginFrame(plentiful);
+  if (!plentiful) jMappedFile::ReleaseKeptRanges();
 
   jMapTable& table = MapTable();
   if (table.count <= 0) {

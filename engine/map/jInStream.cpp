@@ -119,10 +119,10 @@ jArchiveInStream::jArchiveInStream(jArchiveHandle archive, std::string_view entr
   if (unzOpenCurrentFile(archive) != UNZ_OK) return;
   m_archive = archive;
   m_libraryOpen = true;
+  m_dataOffset = unzGetCurrentFileZStreamPos64(archive);
   // Opening the entry found where its bytes start; the library is not needed past that.
   if (m_info.method == kStoredMethod && m_info.compressedSize == m_info.uncompressedSize) {
     m_direct = true;
-    m_dataOffset = unzGetCurrentFileZStreamPos64(archive);
     unzCloseCurrentFile(archive);
     m_libraryOpen = false;
   }
@@ -141,6 +141,17 @@ bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const
     count -= piece;
   }
   return static_cast<uint32_t>(crc) == m_info.crc;
+}
+
+bool jArchiveInStream::InflateWhole(uint8_t* out) {
+  if (m_direct || !m_libraryOpen || m_pulled != 0 || m_aheadNext != m_aheadEnd) return false;
+  while (m_pulled < m_info.uncompressedSize) {
+    const uint32_t piece =
+        static_cast<uint32_t>(std::min<uint64_t>(m_info.uncompressedSize - m_pulled, kMaxUnzipRead));
+    uint32_t got = 0;
+    if (!Pull(out + m_pulled, piece, got) || got == 0) return false;
+  }
+  return true;
 }
 
 bool jArchiveInStream::Pull(unsigned char* out, uint32_t count, uint32_t& got) {

@@ -162,6 +162,11 @@ class jArchiveInStream : public jInStream {
   // A stored entry whose bytes lie unchanged in the archive's file from DataOffset on.
   bool IsStored() const { return m_direct; }
   uint64_t DataOffset() const { return m_dataOffset; }
+  // Where the entry's stored or deflated bytes start in the archive's file.
+  uint64_t EntryOffset() const { return m_dataOffset; }
+  // Inflates a deflated entry whole into out (its uncompressed size), before any other read;
+  // false when it cannot be read whole or its checksum does not match. Nothing is logged.
+  bool InflateWhole(uint8_t* out);
   // Whether the entry's checksum is that of bytes (the whole entry, seen elsewhere).
   bool ChecksumMatches(const uint8_t* bytes, size_t count) const;
   // The entry's header as the archive's directory gives it.
@@ -181,7 +186,7 @@ class jArchiveInStream : public jInStream {
   std::unique_ptr<unsigned char[]> m_buffer;
   bool m_libraryOpen = false;  // the unzip library holds the entry open for this stream
   bool m_direct = false;       // a stored entry read from the archive's file
-  uint64_t m_dataOffset = 0;   // where a direct entry's bytes start in the archive's file
+  uint64_t m_dataOffset = 0;   // where the entry's bytes start in the archive's file
   uint64_t m_pulled = 0;       // bytes of the entry taken from the library or the file so far
   uint32_t m_crc = 0;          // checksum of the bytes pulled from a direct entry
 

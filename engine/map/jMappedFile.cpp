@@ -1,7 +1,11 @@
 #include "engine/map/jMappedFile.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
@@ -12,6 +16,26 @@ namespace {
 
 // Charts open and close under the map-data lock, but a reader elsewhere may ask.
 std::atomic<int32_t> g_countedViews{0};
+
+// Ranges of closed charts, kept for the next reader of the same bytes: the oldest goes first
+// beyond these limits. The pages of a range of the file are the system's file cache; memory of
+// the process's own are the fronts' parts the readers used (a chart's tables) and the ranges
+// made in memory (inflated entries).
+constexpr size_t kMaxKeptRanges = 12;
+constexpr size_t kMaxKeptRangeBytes = size_t{16} << 20;
+
+struct KeptRange {
+  std::unique_ptr<platform::FileRangeMapping> mapping;
+  uint32_t checksum = 0;
+  size_t frontUsed = 0;
+};
+
+std::mutex g_keptMutex;
+std::vector<KeptRange> g_keptRanges;
+
+size_t KeptRangeBytes(const KeptRange& kept) {
+  return kept.frontUsed + (kept.mapping->InMemory() ? kept.mapping->Length() : 0);
+}
 
 }  // namespace
 
@@ -85,15 +109,49 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
 }
 
 uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
-                                size_t frontBytes) {
+                                size_t frontBytes, uint32_t checksum, bool inMemory) {
   Close();
+  platform::FileRangeKey key;
+  const bool keyed = platform::FileRangeMapping::KeyOf(file, offset, length, frontBytes, key);
+  if (keyed) {
+    KeptRange taken;
+    {
+      const std::lock_guard<std::mutex> lock(g_keptMutex);
+      for (auto it = g_keptRanges.begin(); it != g_keptRanges.end(); ++it) {
+        if (it->mapping->Key() == key && it->checksum == checksum &&
+            it->mapping->InMemory() == inMemory) {
+          taken = std::move(*it);
+          g_keptRanges.erase(it);
+          break;
+        }
+      }
+    }
+    if (taken.mapping != nullptr) {
+      // The front zero-filled again where the last reader wrote, as a new mapping gives it;
+      // the range itself was read-only all along.
+      std::memset(taken.mapping->Front(), 0, taken.frontUsed);
+      m_range = std::move(taken.mapping);
+      m_rangeChecksum = checksum;
+      m_rangeChecked = true;
+      m_view = m_range->Front();
+      m_readOnly = 1;
+      return m_range->Front();
+    }
+  }
   int error = 0;
-  m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
+  if (!inMemory) {
+    m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
+  } else if (keyed) {
+    m_range = platform::FileRangeMapping::CreateInMemory(key, length, frontBytes, error);
+  } else {
+    error = EBADF;
+  }
   if (m_range == nullptr) {
     jErrorLogDated("error[%d] mapping %zu bytes at %llu ro", error, length,
                    static_cast<unsigned long long>(offset));
     return nullptr;
   }
+  m_rangeChecksum = checksum;
   m_view = m_range->Front();
   m_readOnly = 1;
   return m_range->Front();
@@ -103,9 +161,52 @@ const uint8_t* jMappedFile::RangeView() const {
   return m_range != nullptr ? m_range->Range() : nullptr;
 }
 
+uint8_t* jMappedFile::RangeToFill() const {
+  return m_range != nullptr ? m_range->InMemoryRange() : nullptr;
+}
+
+bool jMappedFile::SealRange() { return m_range != nullptr && m_range->SealRange(); }
+
+void jMappedFile::KeepRangeForReuse(size_t frontUsed) {
+  // A range in memory is kept only once it is read-only, as the file's pages are.
+  if (m_range == nullptr || (m_range->InMemory() && m_range->InMemoryRange() != nullptr)) return;
+  m_rangeReusable = true;
+  m_rangeFrontUsed = frontUsed;
+}
+
+void jMappedFile::ReleaseKeptRanges() {
+  std::vector<KeptRange> released;
+  {
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    released.swap(g_keptRanges);
+  }
+  // unmapped here, outside the lock
+}
+
 int jMappedFile::Close() {
   if (m_range != nullptr) {
+    std::vector<KeptRange> dropped;
+    if (m_rangeReusable) {
+      KeptRange kept{std::move(m_range), m_rangeChecksum, m_rangeFrontUsed};
+      const std::lock_guard<std::mutex> lock(g_keptMutex);
+      try {
+        g_keptRanges.push_back(std::move(kept));
+        size_t bytes = 0;
+        for (const KeptRange& range : g_keptRanges) bytes += KeptRangeBytes(range);
+        while (!g_keptRanges.empty() &&
+               (g_keptRanges.size() > kMaxKeptRanges || bytes > kMaxKeptRangeBytes)) {
+          bytes -= KeptRangeBytes(g_keptRanges.front());
+          dropped.push_back(std::move(g_keptRanges.front()));
+          g_keptRanges.erase(g_keptRanges.begin());
+        }
+      } catch (...) {
+        // No room to keep it: it is unmapped like any other.
+      }
+    }
     m_range.reset();
+    m_rangeChecked = false;
+    m_rangeReusable = false;
+    m_rangeFrontUsed = 0;
     m_view = nullptr;
     m_readOnly = 0;
     return 1;

@@ -37,8 +37,26 @@ class jMappedFile {
   // Maps length bytes of an open file from offset behind at least frontBytes of zero-filled
   // writable memory (platform::FileRangeMapping); an earlier mapping is closed first. The start
   // of that room, or null on failure (logged). RangeView then gives the file's bytes.
-  uint8_t* OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes);
+  // checksum is what the range's bytes must sum to (the archive entry's CRC-32): a range kept
+  // from an earlier reader of the same bytes of the same file (KeepRangeForReuse), checked
+  // against the same checksum, is taken instead of a new mapping, its front zero-filled again;
+  // RangeChecked then tells that its bytes need no second check.
+  // inMemory: the entry's bytes are not in the file as they are (a deflated entry at offset):
+  // the range is zero-filled memory that the caller fills (RangeToFill) and seals (SealRange)
+  // unless RangeChecked.
+  uint8_t* OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
+                     uint32_t checksum, bool inMemory = false);
   const uint8_t* RangeView() const;
+  bool RangeChecked() const { return m_rangeChecked; }
+  uint8_t* RangeToFill() const;
+  bool SealRange();
+  // After the range's bytes matched its checksum and a reader laid out what it needs in the
+  // first frontUsed bytes of the front: at Close the mapping goes to the process's few kept
+  // ranges instead of being unmapped, so that reopening the same chart (another context, a
+  // chart unloaded and loaded again) neither faults its pages in nor checks them again.
+  void KeepRangeForReuse(size_t frontUsed);
+  // Unmaps every kept range (memory is short).
+  static void ReleaseKeptRanges();
   // 1 when a mapping was open and is now closed, else 0 (nothing changes).
   int Close();
   // A file-backed, read-only mapping with no stored name: a mapped chart image.
@@ -59,6 +77,10 @@ class jMappedFile {
   void* m_view = nullptr;
   std::unique_ptr<platform::FileMapping> m_mapping;
   std::unique_ptr<platform::FileRangeMapping> m_range;
+  uint32_t m_rangeChecksum = 0;
+  bool m_rangeChecked = false;
+  bool m_rangeReusable = false;
+  size_t m_rangeFrontUsed = 0;
   std::u16string m_name;
   uint8_t m_fileBacked = 0;
   uint8_t m_readOnly = 0;

@@ -117,6 +117,31 @@ void FileMapping::UnmapView() {
   m_view = nullptr;
 }
 
+namespace {
+
+FileRangeKey RangeKeyOf(const struct stat& st, uint64_t offset, size_t length, size_t frontBytes) {
+  FileRangeKey key;
+  key.device = static_cast<uint64_t>(st.st_dev);
+  key.inode = static_cast<uint64_t>(st.st_ino);
+  key.size = static_cast<uint64_t>(st.st_size);
+  key.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  key.offset = offset;
+  key.length = length;
+  key.frontBytes = frontBytes;
+  return key;
+}
+
+}  // namespace
+
+bool FileRangeMapping::KeyOf(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
+                             FileRangeKey& key) {
+  const int fd = file != nullptr ? fileno(file) : -1;
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  key = RangeKeyOf(st, offset, length, frontBytes);
+  return true;
+}
+
 std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint64_t offset,
                                                            size_t length, size_t frontBytes,
                                                            int& error) {
@@ -164,7 +189,39 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint
     return nullptr;
   }
   return std::unique_ptr<FileRangeMapping>(
-      new FileRangeMapping(bytes, total, frontSpan, frontBytes, lead, length));
+      new FileRangeMapping(bytes, total, frontSpan, frontBytes, lead, length,
+                           RangeKeyOf(st, offset, length, frontBytes)));
+}
+
+std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRangeKey& key,
+                                                                   size_t length,
+                                                                   size_t frontBytes, int& error) {
+  error = 0;
+  if (length == 0 || frontBytes > SIZE_MAX / 4 || length > SIZE_MAX / 4) {
+    error = length == 0 ? EINVAL : ENOMEM;
+    return nullptr;
+  }
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const size_t page = pageSize > 0 ? static_cast<size_t>(pageSize) : 4096;
+  const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
+  const size_t frontSpan = roundUp(frontBytes);
+  const size_t total = frontSpan + roundUp(length);
+  void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) {
+    error = errno;
+    return nullptr;
+  }
+  std::unique_ptr<FileRangeMapping> mapping(new FileRangeMapping(
+      static_cast<uint8_t*>(base), total, frontSpan, frontBytes, 0, length, key));
+  mapping->m_inMemory = true;
+  return mapping;
+}
+
+bool FileRangeMapping::SealRange() {
+  if (!m_inMemory || m_sealed) return m_sealed;
+  if (mprotect(m_base + m_frontSpan, m_total - m_frontSpan, PROT_READ) != 0) return false;
+  m_sealed = true;
+  return true;
 }
 
 FileRangeMapping::~FileRangeMapping() { munmap(m_base, m_total); }

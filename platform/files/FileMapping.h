@@ -69,6 +69,20 @@ class FileMapping {
   void* m_view = nullptr;
 };
 
+// What names a range of a file, for handing a mapping of it on to a later reader of the same
+// bytes: the file (device, inode, size and modification time, so that a file rewritten or
+// replaced meanwhile names another) and the range with its front.
+struct FileRangeKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  uint64_t offset = 0;
+  size_t length = 0;
+  size_t frontBytes = 0;
+  bool operator==(const FileRangeKey&) const = default;
+};
+
 // Bytes of an open file seen in place behind room of the caller's own: frontBytes (or more) of
 // zero-filled writable memory, then directly the file's bytes from offset, length of them,
 // read-only and private. A reader lays out its tables in the front and refers to the file's
@@ -81,6 +95,15 @@ class FileRangeMapping {
   // own reference to the file: closing the stream afterwards changes nothing.
   static std::unique_ptr<FileRangeMapping> Create(std::FILE* file, uint64_t offset, size_t length,
                                                   size_t frontBytes, int& error);
+  // The same layout without the file: length bytes of zero-filled memory the caller fills
+  // (InMemoryRange) and then seals read-only (SealRange), as for a range of the file whose bytes
+  // are not stored as they are (a deflated entry); key names what they were made from.
+  static std::unique_ptr<FileRangeMapping> CreateInMemory(const FileRangeKey& key, size_t length,
+                                                          size_t frontBytes, int& error);
+  // The key Create gives a mapping of that range of file; false when the file cannot be looked
+  // at.
+  static bool KeyOf(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
+                    FileRangeKey& key);
   ~FileRangeMapping();
   FileRangeMapping(const FileRangeMapping&) = delete;
   FileRangeMapping& operator=(const FileRangeMapping&) = delete;
@@ -89,18 +112,27 @@ class FileRangeMapping {
   uint8_t* Front() const { return m_base + m_frontSpan - m_frontBytes; }
   const uint8_t* Range() const { return m_base + m_frontSpan + m_lead; }
   size_t Length() const { return m_length; }
+  const FileRangeKey& Key() const { return m_key; }
+  bool InMemory() const { return m_inMemory; }
+  // The range to fill, until it is sealed; null for a range of the file.
+  uint8_t* InMemoryRange() const { return m_inMemory && !m_sealed ? m_base + m_frontSpan : nullptr; }
+  // Makes the filled range read-only; false when the system refused.
+  bool SealRange();
 
  private:
   FileRangeMapping(uint8_t* base, size_t total, size_t frontSpan, size_t frontBytes, size_t lead,
-                   size_t length)
+                   size_t length, const FileRangeKey& key)
       : m_base(base), m_total(total), m_frontSpan(frontSpan), m_frontBytes(frontBytes),
-        m_lead(lead), m_length(length) {}
+        m_lead(lead), m_length(length), m_key(key) {}
   uint8_t* m_base;
   size_t m_total;       // bytes mapped, whole pages
   size_t m_frontSpan;   // whole pages of the front
   size_t m_frontBytes;  // what the caller asked for, ending where the file's pages start
   size_t m_lead;        // the file's bytes before offset on its first page
   size_t m_length;
+  FileRangeKey m_key;
+  bool m_inMemory = false;
+  bool m_sealed = false;
 };
 
 // The system's text for an error number from these steps.

@@ -14,8 +14,9 @@ constexpr char kAllocName[] = "jDrawList";
 jPartBuffer::~jPartBuffer() { Clear(); }
 
 void jPartBuffer::Clear() {
-  if (points != nullptr) jFree(points, kAllocName, __LINE__);
+  if (points != nullptr && m_owned) jFree(points, kAllocName, __LINE__);
   points = nullptr;
+  m_owned = false;
   parts = nullptr;
   top = 0;
   m_pointCapacity = 0;
@@ -30,6 +31,15 @@ void jPartBuffer::TakeOver(jPartBuffer& other) {
   top = std::exchange(other.top, 0);
   m_pointCapacity = std::exchange(other.m_pointCapacity, 0);
   m_partCapacity = std::exchange(other.m_partCapacity, 0);
+  m_owned = std::exchange(other.m_owned, false);
+}
+
+void jPartBuffer::Borrow(jPointD* runPoints, int32_t count) {
+  Clear();
+  if (runPoints == nullptr || count <= 0) return;
+  points = runPoints;
+  top = count;
+  m_pointCapacity = static_cast<uint32_t>(count);
 }
 
 bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {
@@ -40,6 +50,7 @@ bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {
   void* block = jAlloc(static_cast<uint32_t>(bytes), kAllocName, __LINE__);
   if (block == nullptr) return false;
   points = static_cast<jPointD*>(block);
+  m_owned = true;
   m_pointCapacity = static_cast<uint32_t>(pointCount);
   if (partBytes != 0) {
     parts = reinterpret_cast<uint32_t*>(points + pointCount);

@@ -5,7 +5,9 @@
 //
 // Points and part words live in one engine block, sized once by Allocate from the worst case
 // the draw list computed before copying; the writers below never go past it, so a feature never
-// grows its buffer. The buffer owns the block and frees it when destroyed.
+// grows its buffer. The buffer owns the block and frees it when destroyed, unless it was made
+// to refer to points kept elsewhere (Borrow): a feature of one object's clipped points, which
+// the draw list keeps for the whole extraction, is not copied.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,9 @@ class jPartBuffer {
   // a block held before; top := 0. False (the buffer then empty) when the block cannot be had or
   // its size does not fit 32 bits.
   bool Allocate(uint64_t pointCount, uint64_t partBytes);
+  // A single run of count points that stay someone else's and outlive every use of the buffer
+  // (freeing a block held before); nothing can be appended to it.
+  void Borrow(jPointD* runPoints, int32_t count);
   // Frees the block; the buffer is empty again.
   void Clear();
   // Takes other's block and counts over (freeing a block held before); other is left empty.
@@ -37,8 +42,10 @@ class jPartBuffer {
   int32_t Top() const { return top; }
   bool HasPoints() const { return points != nullptr; }
 
-  // Room the block was sized for.
+  // Room the block was sized for (the points referred to, for a borrowed run).
   uint32_t PointCapacity() const { return m_pointCapacity; }
+  // The points are a block of this buffer's, not borrowed.
+  bool OwnsPoints() const { return m_owned; }
   uint32_t PartCapacity() const { return m_partCapacity; }
 
   // Sum of the parts' point counts (bits 0-22); 0 without parts.
@@ -67,4 +74,5 @@ class jPartBuffer {
   int32_t top = 0;
   uint32_t m_pointCapacity = 0;
   uint32_t m_partCapacity = 0;
+  bool m_owned = false;  // points is a block of this buffer's
 };

@@ -96,6 +96,10 @@ class jChart {
   // Reads a chart stream from an archive entry; archive is the map set's minizip handle
   // (unzFile). 1 when the entry cannot be located or opened, else ReadStream's result.
   int LoadFromArchive(void* archive, const char* entryName, const char16_t* mapPath);
+  // Whether LoadFromArchive may inflate a deflated entry whole and read it in place (on by
+  // default): its body is then the entry's bytes behind room for the tables, larger than a
+  // body read into place, which a chart written out as a memory image should not be.
+  void SetInflateInPlace(bool on) { m_inflateInPlace = on; }
   // 0 on success, else 2 bad magic or version (or a bad reference), 3 read error, 4 no memory
   // for the body, 5 projection kind other than Mercator. On failure the chart may be partly
   // built; the caller closes it before using it again.
@@ -191,8 +195,9 @@ class jChart {
   // Reads the stream after its jump state is armed (jChartStream.cpp). In place, stream is
   // inPlace, the body is set up already and its tables go into its first room bytes.
   int ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace = nullptr, uint32_t room = 0);
-  // Reads a stored archive entry mapped in place (jChartStream.cpp): the result of the read, or
-  // kInPlaceUnavailable, nothing changed but an emptied chart, when the entry cannot be mapped.
+  // Reads an archive entry in place (jChartStream.cpp), a stored one mapped from the file, a
+  // deflated one inflated whole into memory: the result of the read, or kInPlaceUnavailable,
+  // nothing changed but an emptied chart, when the entry cannot be mapped.
   static constexpr int kInPlaceUnavailable = -1;
   int ReadInPlace(jArchiveInStream& entry, void* archive);
   // Clears every field to the empty state without releasing anything.
@@ -206,6 +211,7 @@ class jChart {
   uint32_t m_counts[kChartSectionCount] = {};
   uint8_t m_storage = kChartEmpty;
   jMappedFile* m_mappedFile = nullptr;  // owned; closed and deleted by Close
+  bool m_inflateInPlace = true;
   uint8_t m_headerBlock[kChartHeaderBlockSize] = {};
 
  private:

@@ -47,6 +47,7 @@ int OpenChartCached(jMapHost& host, jUpdatableChart& chart, int32_t entryIndex, 
   // A body read from the archive goes into a mapping without a file, not the heap, unless it is
   // to be written out as the image and mapped from there.
   const bool fileLessMapping = base && !mapped;
+  chart.SetInflateInPlace(!base);
 
   bool haveIdentifier = false;
   uint32_t identifier = 0;

@@ -32,7 +32,12 @@
 // the body. The runs the stream holds as they lie in a body (records, texts, bytes, object,
 // block and attribute data) stay in the file's pages; only the tables built from count bytes,
 // and the point and feature tables with their empty entry 0, are laid out in the room. The
-// entry's pages are read from the file cache as they are touched, never written.
+// entry's pages are read from the file cache as they are touched, never written. A deflated
+// entry (unless the chart is to be written out as a memory image) is inflated whole into
+// memory laid out the same way, made read-only, and read in place likewise. When the chart is
+// closed, the mapping is kept for the next reader of the same entry of the same file (another
+// context, the chart loaded again): that reader skips the inflating or the checksum and only
+// lays the tables out again (jMappedFile::KeepRangeForReuse).
 //
 // The stream is untrusted: each run is checked against what is left of the body before it is
 // written there (a run that does not fit gives 2), and the finished chart's references are
@@ -158,7 +163,9 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
   jErrorLogSubject subject("chart %s in %s", entryName, Narrow(mapPath).c_str());
   // A chart that asked for a mapping of its own (the base chart) is read as before.
   int result = kInPlaceUnavailable;
-  if (m_mappedFile == nullptr && stream.IsStored()) result = ReadInPlace(stream, archive);
+  if (m_mappedFile == nullptr && (stream.IsStored() || m_inflateInPlace)) {
+    result = ReadInPlace(stream, archive);
+  }
   if (result == kInPlaceUnavailable) result = ReadStream(stream);
   if (result != kChartOk && !subject.Logged()) {
     jErrorLogDated("cannot read: result %d, the entry stops at byte %llu of %llu", result,
@@ -190,18 +197,33 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   const size_t room = InPlaceRoomFor(length);
   auto* mapped = new (std::nothrow) jMappedFile;
   if (mapped == nullptr) return kInPlaceUnavailable;
-  uint8_t* front = mapped->OpenRange(jArchiveFile(archive), entry.DataOffset(),
-                                     static_cast<size_t>(length), room);
+  const bool inflate = !entry.IsStored();
+  uint8_t* front =
+      mapped->OpenRange(jArchiveFile(archive), entry.EntryOffset(), static_cast<size_t>(length),
+                        room, entry.EntryInfo().crc, inflate);
   if (front == nullptr) {
     delete mapped;
     return kInPlaceUnavailable;
   }
   const uint8_t* bytes = mapped->RangeView();
-  if (!entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
-    delete mapped;
-    jErrorLogDated("chart stream: the checksum of %s does not match its %llu bytes",
-                   entry.EntryName().c_str(), static_cast<unsigned long long>(length));
-    return kChartReadError;
+  if (!mapped->RangeChecked()) {
+    if (inflate) {
+      // The library compares the checksum as the last bytes come; a range that cannot be made
+      // read-only is read all the same, only not kept for another reader.
+      uint8_t* fill = mapped->RangeToFill();
+      if (fill == nullptr || !entry.InflateWhole(fill)) {
+        delete mapped;
+        jErrorLogDated("chart stream: %s cannot be inflated to its %llu bytes with its checksum",
+                       entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+        return kChartReadError;
+      }
+      mapped->SealRange();
+    } else if (!entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
+      delete mapped;
+      jErrorLogDated("chart stream: the checksum of %s does not match its %llu bytes",
+                     entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+      return kChartReadError;
+    }
   }
   m_mappedFile = mapped;
   m_body = front;
@@ -210,7 +232,21 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   int bodyResult = kChartOk;
   const int failure = stream.RunGuarded(
       [&] { bodyResult = ReadStreamBody(stream, &stream, static_cast<uint32_t>(room)); });
-  return failure != kChartOk ? failure : bodyResult;
+  const int result = failure != kChartOk ? failure : bodyResult;
+  if (result == kChartOk) {
+    // The tables lie at the start of the room: a later reader of this entry clears what they
+    // took and lays them out again.
+    size_t used = 0;
+    for (int section = 0; section < kChartSectionCount; ++section) {
+      const uint8_t* at = m_sections[section];
+      if (at == nullptr || at < front || at >= front + room) continue;
+      const size_t end = static_cast<size_t>(at - front) +
+                         size_t{m_counts[section]} * kChartEntrySize[section];
+      used = std::max(used, end);
+    }
+    mapped->KeepRangeForReuse(used);
+  }
+  return result;
 }
 
 int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t room) {
@@ -254,6 +290,9 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   if (inPlace == nullptr) m_bodySize = bodySize;
   // Tables are taken from the start of the body (in place: from the room before the entry).
   BodyCursor body(stream, m_body, inPlace != nullptr ? room : bodySize);
+  // In place the stream's runs and tables are measured against the declared body all the same,
+  // so that a stream is refused for the same overflow however its entry is stored.
+  BodyCursor declared(stream, m_body, bodySize);
 
   // The next bytes of the stream as a run of the body: copied to the body's next bytes, or, in
   // place, referred to where they lie.
@@ -263,6 +302,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
       in.Bytes(static_cast<uint32_t>(bytes), copy);
       return copy;
     }
+    declared.Take(bytes, what);
     auto* here = const_cast<uint8_t*>(inPlace->Here());
     if (bytes > UINT32_MAX) stream.Fail(kChartBadFormat);
     inPlace->Skip(static_cast<uint32_t>(bytes));
@@ -273,6 +313,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   // A table: its count, then its entries taken from the body.
   auto place = [&](jChartSection section, uint32_t count, const char* what) -> uint8_t* {
     if (count == 0) return nullptr;
+    if (inPlace != nullptr) declared.Take(uint64_t{count} * kChartEntrySize[section], what);
     uint8_t* table = body.Take(uint64_t{count} * kChartEntrySize[section], what);
     m_counts[section] = count;
     m_sections[section] = table;

@@ -588,6 +588,99 @@ TEST_P(DrawListTest, DrawOrderFollowsTheExtraction) {
   EXPECT_EQ(list.DrawOrder(), nullptr);
 }
 
+// What an extraction left of each feature: its points, then its part words.
+std::vector<std::vector<double>> Geometries(const jDrawList& list, uint32_t featureCount) {
+  std::vector<std::vector<double>> all;
+  for (uint32_t f = 1; f < featureCount; ++f) {
+    std::vector<double> values;
+    const jPartBuffer* geometry = list.FeatureGeometry(f);
+    if (geometry != nullptr && geometry->HasPoints()) {
+      const uint64_t count = geometry->Parts() != nullptr ? geometry->PartPointSum()
+                                                          : static_cast<uint64_t>(geometry->Top());
+      for (uint64_t i = 0; i < count; ++i) {
+        values.push_back(geometry->Points()[i].x);
+        values.push_back(geometry->Points()[i].y);
+      }
+      for (int32_t i = 0; geometry->Parts() != nullptr && i < geometry->Top(); ++i) {
+        values.push_back(-1.0 - geometry->Parts()[i]);
+      }
+    }
+    all.push_back(std::move(values));
+  }
+  return all;
+}
+
+// Features of every kind, forwards and backwards, scattered over and beyond the view: a strip
+// extracted after other extractions (which pass over features by their remembered boxes) gives
+// every feature the geometry a first extraction of that strip gives, and a feature of one
+// object forwards has exactly its clipped object's points.
+TEST_P(DrawListTest, LaterExtractionsOfAStripGiveWhatAFirstOneGives) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int32_t> x(-150, 350);
+  std::uniform_int_distribution<int32_t> y(-100, 200);
+  std::uniform_int_distribution<int32_t> size(1, 40);
+  ChartBuilder builder;
+  std::vector<uint32_t> objects;
+  for (int i = 0; i < 120; ++i) {
+    const int32_t left = x(random);
+    const int32_t top = y(random);
+    const int32_t w = size(random);
+    const int32_t h = size(random);
+    objects.push_back(
+        i % 2 == 0
+            ? builder.AddObject({{left, top}, {left + w, top + h}, {left + 2 * w, top}})
+            : builder.AddObject(
+                  {{left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}, {left, top}}));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> singleObjects;  // feature, object
+  for (size_t i = 0; i + 2 < objects.size(); i += 3) {
+    const bool backwards = i % 2 == 1;
+    const uint32_t a = objects[i];
+    const uint32_t b = objects[i + 1];
+    const uint32_t c = objects[i + 2];
+    const uint32_t single = builder.AddFeature(0, kKindObject | (backwards ? kKindReversed : 0), a);
+    if (!backwards) singleObjects.emplace_back(single, a);
+    builder.AddPartsFeature(
+        builder.AddPartsBlock({ChartWord::Part(b), ChartWord::Part(c, backwards)}));
+    builder.AddFeature(0, kKindSubFeatures | (backwards ? kKindReversed : 0),
+                       builder.AddSubFeatureBlock({ChartWord::SubObject(c, i % 4 == 0, true)}));
+    builder.AddCompositeFeature(builder.AddSubFeatureBlock(
+        {ChartWord::SubObject(b, false, true), ChartWord::SubObject(a, true, true)}));
+    builder.AddCompositeFeature(builder.AddSubFeatureBlock(
+        {ChartWord::SubBlock(builder.AddPartsBlock({ChartWord::Part(a), ChartWord::Part(b)}))}));
+    builder.AddPointFeature(builder.AddPoint(x(random), y(random)));
+  }
+  // The columns and the rows a diagonal drag step uncovers.
+  const jBox strips[] = {{0, 0, 16, kViewHeight - 1}, {17, 0, kViewWidth - 1, 16}};
+  std::vector<std::vector<std::vector<double>>> first;
+  uint32_t features = 0;
+  for (const jBox& strip : strips) {
+    TestDrawList& fresh = Load(builder, 1.0, true);
+    features = chart->FeatureCount();
+    ASSERT_TRUE(fresh.ExtractVisible(strip.left, strip.top, strip.right, strip.bottom, 0));
+    first.push_back(Geometries(fresh, features));
+  }
+  TestDrawList& later = Load(builder, 1.0, true);
+  ASSERT_TRUE(Extract(later));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < std::size(strips); ++k) {
+      SCOPED_TRACE(k);
+      const jBox& strip = strips[k];
+      ASSERT_TRUE(later.ExtractVisible(strip.left, strip.top, strip.right, strip.bottom, 0));
+      EXPECT_EQ(Geometries(later, features), first[k]);
+      for (const auto& [feature, object] : singleObjects) {
+        const jPartBuffer* geometry = later.FeatureGeometry(feature);
+        const jClippedObject* clipped = later.ClippedObject(object);
+        if (!geometry->HasPoints()) continue;
+        EXPECT_EQ(geometry->Points(), clipped->points);
+        EXPECT_EQ(geometry->Top(), clipped->count);
+        // Readers bound what they read by the capacity (labels along a line do).
+        EXPECT_EQ(geometry->PointCapacity(), static_cast<uint32_t>(clipped->count));
+      }
+    }
+  }
+}
+
 TEST_P(DrawListTest, WorkBlockIsSizedByTheLargestFeature) {
   ChartBuilder builder;
   const uint32_t a = builder.AddObject({{10, 10}, {20, 10}, {30, 20}});

@@ -108,8 +108,14 @@ TEST_F(ArchiveStreamTest, LongEntryReadsAcrossReadAheadRefills) {
 }
 
 // A changed byte in an entry's data fails the read that reaches the entry's end, whether a
-// stored entry's checksum or the inflater notices it.
+// stored entry's checksum or the inflater notices it; inflating the entry whole fails likewise.
 TEST_F(ArchiveStreamTest, AChangedByteFailsTheReadOfTheEntrysEnd) {
+  const auto inflateWhole = [&](jArchiveHandle archive) {
+    jArchiveInStream stream(archive, "deflated.bin", m_path);
+    std::string out(m_content.size(), '\0');
+    return stream.InflateWhole(reinterpret_cast<uint8_t*>(out.data())) ? out : "<failed>";
+  };
+  EXPECT_EQ(inflateWhole(m_archive), m_content);
   jCloseArchive(m_archive);
   m_archive = nullptr;
   const std::string bytes = testsupport::ReadFileText(m_path);
@@ -137,6 +143,9 @@ TEST_F(ArchiveStreamTest, AChangedByteFailsTheReadOfTheEntrysEnd) {
       ASSERT_TRUE(stream.IsOpen());
       EXPECT_EQ(ReadAll(stream, 5000), "<failed>");
       EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+    }
+    if (std::string(c.entry) == "deflated.bin") {
+      EXPECT_EQ(inflateWhole(archive), "<failed>");
     }
     jCloseArchive(archive);
   }

@@ -315,7 +315,9 @@ TEST_F(MapTableOpsTest, OrdinaryChartsNeverUseAnImage) {
   jUpdatableChart chart;
   EXPECT_EQ(OpenChartCached(host, chart, 1, *SetOf(0)), 1);
   EXPECT_EQ(chart.FeatureCount(), 3u);
-  EXPECT_EQ(chart.MappedFile(), nullptr);  // in the heap
+  // Read in place from the inflated entry, never from or into an image.
+  ASSERT_NE(chart.MappedFile(), nullptr);
+  EXPECT_NE(chart.MappedFile()->RangeView(), nullptr);
   EXPECT_FALSE(platform::FileExists(folder.File(u"a.mem.bin")));
   EXPECT_EQ(OpenChartCached(host, chart, 7, *SetOf(0)), 0);
 }

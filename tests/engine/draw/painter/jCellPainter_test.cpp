@@ -267,7 +267,10 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
 TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ChartBuilder builder;
   AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
-  AddRoad(builder);
+  // A road taken backwards: its points are copied into a buffer of its own.
+  builder.AddFeature(builder.AddAttrList(jClassCode::kLine,
+                                         {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")}),
+                     kKindObject | kKindReversed, builder.AddObject({{20, 75}, {180, 75}}));
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;

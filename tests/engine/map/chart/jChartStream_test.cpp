@@ -286,8 +286,9 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
 }
 
 // A stored entry is not copied: its runs stay in the archive file's pages, mapped behind the
-// tables the reader built, and the whole is the chart's body. A deflated one is read into the
-// heap as before.
+// tables the reader built, and the whole is the chart's body. A deflated one is inflated whole
+// and read in place the same way, unless the chart is to be written out as a memory image
+// (then it is read into the heap).
 TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   const std::string bytes = ChartStreamRichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
@@ -323,7 +324,17 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   ASSERT_NE(archive, nullptr);
   jChart deflated;
   ASSERT_EQ(deflated.LoadFromArchive(archive, "city.deflated", path.c_str()), kChartOk);
-  EXPECT_EQ(deflated.MappedFile(), nullptr);
+  ASSERT_NE(deflated.MappedFile(), nullptr);
+  const uint8_t* inflated = deflated.MappedFile()->RangeView();
+  ASSERT_NE(inflated, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(inflated), bytes.size()), bytes);
+  EXPECT_EQ(deflated.Body() + deflated.BodySize(), inflated + bytes.size());
+  ExpectRichChart(deflated);
+  jChart onHeap;
+  onHeap.SetInflateInPlace(false);
+  ASSERT_EQ(onHeap.LoadFromArchive(archive, "city.deflated", path.c_str()), kChartOk);
+  EXPECT_EQ(onHeap.MappedFile(), nullptr);
+  ExpectRichChart(onHeap);
   jCloseArchive(archive);
 }
 
@@ -349,6 +360,65 @@ TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
   EXPECT_EQ(chart.LoadFromArchive(archive, "city", path.c_str()), kChartReadError);
   EXPECT_FALSE(chart.IsLoaded());
   jCloseArchive(archive);
+}
+
+// A chart read again (another context, a chart unloaded and loaded again) takes the mapping
+// the last reading left, its bytes checked (and inflated) then and its tables laid out afresh;
+// a map file written anew meanwhile, or kept mappings released, is read and checked again.
+TEST_F(ChartStreamTest, AChartReadAgainTakesTheMappingLeftByTheLastReading) {
+  for (const ArchiveMethod method : {ArchiveMethod::Stored, ArchiveMethod::Deflated}) {
+    SCOPED_TRACE(method == ArchiveMethod::Stored ? "stored" : "deflated");
+    ChartStreamLayout layout;
+    const std::string bytes = RichChart().Build(&layout);
+    const std::u16string path =
+        m_folder.File(method == ArchiveMethod::Stored ? u"stored.dcm" : u"deflated.dcm");
+    ASSERT_TRUE(MapArchiveBuilder()
+                    .Add("Catalog", "#title:City\n")
+                    .Add("city", bytes, method)
+                    .WriteTo(path));
+    const auto load = [&](jChart& chart) {
+      jArchiveHandle archive = jOpenArchive(path);
+      EXPECT_NE(archive, nullptr);
+      const int result = chart.LoadFromArchive(archive, "city", path.c_str());
+      jCloseArchive(archive);
+      return result;
+    };
+    jChart first;
+    ASSERT_EQ(load(first), kChartOk);
+    EXPECT_FALSE(first.MappedFile()->RangeChecked());
+    const uint8_t* entry = first.MappedFile()->RangeView();
+    first.Close();
+
+    jChart again;
+    ASSERT_EQ(load(again), kChartOk);
+    EXPECT_TRUE(again.MappedFile()->RangeChecked());
+    EXPECT_EQ(again.MappedFile()->RangeView(), entry);
+    ExpectRichChart(again);
+    // While it is in use no other reader takes it.
+    jChart beside;
+    ASSERT_EQ(load(beside), kChartOk);
+    EXPECT_FALSE(beside.MappedFile()->RangeChecked());
+    ExpectRichChart(beside);
+    beside.Close();
+    again.Close();
+
+    jMappedFile::ReleaseKeptRanges();
+    jChart released;
+    ASSERT_EQ(load(released), kChartOk);
+    EXPECT_FALSE(released.MappedFile()->RangeChecked());
+    released.Close();
+
+    // The same entry with a changed byte: a point's coordinate, or a byte of the deflated data.
+    std::string file = testsupport::ReadFileText(path);
+    const size_t changedAt = method == ArchiveMethod::Stored
+                                 ? file.find(bytes) + layout.pointCount + 3  // point 1's x
+                                 : file.find("city") + 4 + 40;
+    file[changedAt] = static_cast<char>(file[changedAt] ^ 1);
+    ASSERT_TRUE(platform::WriteFileAtomically(path, file));
+    jChart changed;
+    EXPECT_EQ(load(changed), kChartReadError);
+    EXPECT_FALSE(changed.IsLoaded());
+  }
 }
 
 TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
