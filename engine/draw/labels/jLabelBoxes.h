@@ -18,8 +18,8 @@
 // While the drawing pass draws a map, labels wait in the list's queue (Defer) and are placed
 // after the map's areas, lines and symbols, the largest text first (PlaceDeferredLabels): a
 // label is then tested against every symbol, and nothing drawn later covers it. The symbols
-// are held meanwhile and drawn after the labels: a street name that has no place clear of them
-// outranks them, and the symbols under it move aside or are left out (a driver reads the
+// are held meanwhile and drawn after the labels: at street scales a street name that has no
+// place clear of them outranks them, and the symbols under it move aside or are left out (a driver reads the
 // street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
 #pragma once
 

@@ -59,6 +59,10 @@ constexpr double kNameMinShift = 4.0;
 // priority (pixels of text size), far below a tenth of a point between sizes.
 constexpr double kShortRoadOrder = 1.0e5;
 constexpr double kRoomOrderWeight = 1.0e-8;
+// Up to this scale (denominator) a driver finds the way by the street names on the signs and a
+// name with no place clear of the point symbols takes one over them (they move aside or are
+// left out); further out the map is an overview, where the symbols keep their places.
+constexpr double kNamesOutrankSymbolsScale = 10000.0;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -1119,11 +1123,15 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     });
     if (places.size() > static_cast<size_t>(kNameMaxTries)) places.resize(kNameMaxTries);
     // A first pass asks for a straight piece or a gentle curve; where none is free, a second
-    // takes a piece of road that bends more. Where neither is clear of the point symbols, the
-    // name outranks them: the passes are tried again with the symbols moving aside.
+    // takes a piece of road that bends more. Where neither is clear of the point symbols, at
+    // street scales the name of a road with room for it (kNameEligibleShare) outranks them:
+    // the passes are tried again with the symbols moving aside.
     jLabelList& list = context.labelList;
+    const bool namesOutrankSymbols =
+        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale &&
+        LongestCarryingPiece(points, n, view, h) >= kNameEligibleShare * w;
     for (const bool yield : {false, true}) {
-      if (yield && !list.HasHeldSymbols()) break;
+      if (yield && !namesOutrankSymbols) break;
       for (const NameBend& bend : kNameBends) {
       for (const double at : places) {
         const double from = at - half - room;
