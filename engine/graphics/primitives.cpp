@@ -209,11 +209,23 @@ void OutlineOffsets64(int64_t dx, int64_t dy, int64_t n64, int32_t width, bool r
 // Differences below this keep dx^2 + dy^2 under 2^51: exact in a double, whose square root then
 // lands within one of the integer root.
 constexpr int64_t kSmallDelta = int64_t{1} << 25;
+// Differences are scaled up to at least this before the root of a segment's outline is taken.
+constexpr int64_t kFineDelta = int64_t{1} << 10;
 
 bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFrame* f) {
   // Every on-screen segment: the root and the products in 64 bits.
   if (dx > -kSmallDelta && dx < kSmallDelta && dy > -kSmallDelta && dy < kSmallDelta &&
       width >= 0 && width <= kMaxOutlineWidth) {
+    // A short segment's whole root is too coarse for its direction (a one-by-one step has root 1
+    // instead of 1.41, pushing its sides 41 % too far out, so a small ring of such steps is
+    // stroked as a square): the difference is scaled up first, which leaves the direction as it
+    // is and the root exact to a thousandth.
+    if ((dx != 0 || dy != 0) && std::max(std::abs(dx), std::abs(dy)) < kFineDelta) {
+      while (std::max(std::abs(dx), std::abs(dy)) < kFineDelta) {
+        dx *= 2;
+        dy *= 2;
+      }
+    }
     const int64_t sq = dx * dx + dy * dy;
     auto root = static_cast<int64_t>(std::sqrt(static_cast<double>(sq)));
     while (root * root > sq) --root;

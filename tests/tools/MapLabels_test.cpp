@@ -68,13 +68,17 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     bool night;
   };
   // Monaco's centre over its port and the demo city's Fountain Circle, whose ring is named
-  // bent round its top. Monaco at 1:10 000 is left out: its few long roads there are the
-  // port's quays, which fold back on themselves, and an avenue hemmed in by symbols.
+  // bent round its top. At 1:10 000 Monaco's port quays fold back on themselves, too sharply
+  // to carry their names, and its harbour avenue runs between two hospital symbols, which
+  // move aside for its name.
   const Case cases[] = {
       {"monaco", 2500, 0, false},    {"monaco", 2500, 45, false},
       {"monaco", 2500, 200, true},   {"monaco", 5000, 0, false},
       {"monaco", 5000, 0, true},     {"monaco", 5000, 45, false},
-      {"monaco", 5000, 200, true},   {"democity", 2500, 0, false},
+      {"monaco", 5000, 200, true},   {"monaco", 10000, 0, false},
+      {"monaco", 10000, 0, true},    {"monaco", 10000, 45, false},
+      {"monaco", 10000, 45, true},   {"monaco", 10000, 200, false},
+      {"monaco", 10000, 200, true},  {"democity", 2500, 0, false},
       {"democity", 2500, 45, true},  {"democity", 2500, 200, false},
       {"democity", 5000, 0, false},  {"democity", 5000, 0, true},
       {"democity", 5000, 45, false}, {"democity", 5000, 200, true},

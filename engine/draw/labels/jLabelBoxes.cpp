@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jHelpers.h"
@@ -96,7 +97,90 @@ double BaseLength(const jLabelBox& box) {
                  static_cast<double>(box.baseEnd.y) - box.baseStart.y});
 }
 
+// Whether the box may go among the placed entries: it meets none of them, or, while held
+// symbols yield, only held symbols (whose indices are added to yielding); and no label of the
+// same text lies within reach.
+bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view text,
+               const jLabelBox& reach, std::vector<size_t>& yielding) {
+  const std::vector<jLabelList::Entry>& placed = list.Placed();
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const jLabelList::Entry& other = placed[i];
+    if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
+    if (!LabelBoxesMeet(box, other.box)) continue;
+    if (list.SymbolsYield() && other.held >= 0) {
+      yielding.push_back(i);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+jLabelBox Shifted(const jLabelBox& box, int32_t dx, int32_t dy) {
+  const auto moved = [dx, dy](const jPoint& p) { return jPoint{p.x + dx, p.y + dy}; };
+  return {moved(box.baseStart), moved(box.baseEnd), moved(box.oppositeStart),
+          moved(box.oppositeEnd)};
+}
+
+// A moved symbol goes at most this many of its own sizes from its place.
+constexpr double kSymbolShifts[] = {0.5, 1.0, 1.5};
+
 }  // namespace
+
+void jLabelList::HoldSymbol(const jLabelBox& box, SymbolDraw draw) {
+  m_held.push_back({std::move(draw)});
+  m_placed.push_back({box, {}, true, static_cast<int32_t>(m_held.size() - 1)});
+}
+
+void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
+  std::sort(entries.begin(), entries.end(), std::greater<>());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  std::vector<Entry> moving;
+  for (const size_t i : entries) {
+    if (i >= m_placed.size() || m_placed[i].held < 0) continue;
+    moving.push_back(std::move(m_placed[i]));
+    m_placed.erase(m_placed.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  const auto clear = [this](const jLabelBox& box) {
+    for (const Entry& other : m_placed) {
+      // Symbols may overlap symbols, as they are placed.
+      if (!other.symbol && LabelBoxesMeet(box, other.box)) return false;
+    }
+    return true;
+  };
+  for (Entry& entry : moving) {
+    Held& held = m_held[static_cast<size_t>(entry.held)];
+    const double size = std::max(BaseLength(entry.box),
+                                 Length({static_cast<double>(entry.box.oppositeStart.x) -
+                                             entry.box.baseStart.x,
+                                         static_cast<double>(entry.box.oppositeStart.y) -
+                                             entry.box.baseStart.y}));
+    bool moved = false;
+    for (const double share : kSymbolShifts) {
+      for (int k = 0; k < 8 && !moved; ++k) {
+        const int32_t dx = RoundToInt(share * size * CosDeg(45 * k));
+        const int32_t dy = RoundToInt(share * size * SinDeg(45 * k));
+        const jLabelBox box = Shifted(entry.box, dx, dy);
+        if (!clear(box)) continue;
+        held.dx += dx;
+        held.dy += dy;
+        m_placed.push_back({box, {}, true, entry.held});
+        moved = true;
+      }
+      if (moved) break;
+    }
+    if (!moved) held.dropped = true;
+  }
+}
+
+void jLabelList::DrawHeldSymbols() {
+  std::vector<Held> held = std::move(m_held);
+  m_held.clear();
+  for (Entry& entry : m_placed) entry.held = -1;
+  for (const Held& symbol : held) {
+    if (!symbol.dropped && symbol.draw) symbol.draw(symbol.dx, symbol.dy);
+  }
+}
 
 void jLabelList::Clear() {
   if (m_report != nullptr) m_report->KeepPlaced(m_placed);
@@ -186,16 +270,15 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
   for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
     if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
   }
-  const std::vector<jLabelList::Entry>& placed = context.labelList.Placed();
+  jLabelList& list = context.labelList;
   // The same name again is kept a label's length away from the first.
   const jLabelBox reach = Grown(box, BaseLength(box));
-  for (const jLabelList::Entry& other : placed) {
-    if (LabelBoxesMeet(box, other.box)) return false;
-    if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
-  }
+  std::vector<size_t> yielding;
+  if (!FreeAmong(list, box, text, reach, yielding)) return false;
   // A full list refuses: a label drawn unrecorded could be crossed by the next one.
-  if (static_cast<int32_t>(placed.size()) >= kMaxPlacedLabels) return false;
-  context.labelList.Add(box, text);
+  if (static_cast<int32_t>(list.Placed().size()) >= kMaxPlacedLabels) return false;
+  list.Add(box, text);
+  if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;
 }
 
@@ -203,19 +286,17 @@ bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces
                      std::u16string_view text, double reachPx) {
   if (!context.workBuffer.IsOn()) return true;
   const jOutlineList outline = RouteOutline(context);
-  const std::vector<jLabelList::Entry>& placed = context.labelList.Placed();
+  jLabelList& list = context.labelList;
+  std::vector<size_t> yielding;
   for (const jLabelBox& box : pieces) {
     for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
       if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
     }
-    const jLabelBox reach = Grown(box, reachPx);
-    for (const jLabelList::Entry& other : placed) {
-      if (LabelBoxesMeet(box, other.box)) return false;
-      if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
-    }
+    if (!FreeAmong(list, box, text, Grown(box, reachPx), yielding)) return false;
   }
-  if (placed.size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
-  for (const jLabelBox& box : pieces) context.labelList.Add(box, text);
+  if (list.Placed().size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
+  for (const jLabelBox& box : pieces) list.Add(box, text);
+  if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;
 }
 
@@ -232,6 +313,25 @@ bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box) {
   }
   RecordSymbolBox(context, box);
   return true;
+}
+
+void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::SymbolDraw draw) {
+  jLabelList& list = context.labelList;
+  if (!context.workBuffer.IsOn()) {
+    draw(0, 0);
+    return;
+  }
+  for (const jLabelList::Entry& other : list.Placed()) {
+    if (!other.symbol && LabelBoxesMeet(box, other.box)) return;
+  }
+  // A full list draws the symbol unrecorded, as RecordSymbolBox does.
+  if (list.HoldingSymbols() &&
+      static_cast<int32_t>(list.Placed().size()) < kMaxPlacedLabels) {
+    list.HoldSymbol(box, std::move(draw));
+    return;
+  }
+  RecordSymbolBox(context, box);
+  draw(0, 0);
 }
 
 int32_t PlacedLabelCount(const jDrawContext& context) {
@@ -259,8 +359,12 @@ jDeferredLabels::~jDeferredLabels() {
 void PlaceDeferredLabels(jDrawContext& context) {
   jLabelList& list = context.labelList;
   const bool deferring = list.Deferring();
-  // The placers draw at once: nothing they do is queued again.
+  // The placers draw at once: nothing they do is queued again. Symbols are drawn after every
+  // label, as street names may move them.
   list.SetDeferring(false);
+  list.SetHoldingSymbols(true);
   for (const std::function<void()>& place : list.TakeDeferred()) place();
+  list.SetHoldingSymbols(false);
+  list.DrawHeldSymbols();
   list.SetDeferring(deferring);
 }

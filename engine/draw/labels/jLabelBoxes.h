@@ -17,7 +17,10 @@
 //
 // While the drawing pass draws a map, labels wait in the list's queue (Defer) and are placed
 // after the map's areas, lines and symbols, the largest text first (PlaceDeferredLabels): a
-// label is then tested against every symbol, and nothing drawn later covers it.
+// label is then tested against every symbol, and nothing drawn later covers it. The symbols
+// are held meanwhile and drawn after the labels: at street scales a street name that has no
+// place clear of them outranks them, and the symbols under it move aside or are left out (a driver reads the
+// street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
 #pragma once
 
 #include <cstdint>
@@ -56,7 +59,10 @@ class jLabelList {
     jLabelBox box;
     std::u16string text;  // empty for a symbol or a rectangle kept clear
     bool symbol = false;  // a point symbol's box
+    int32_t held = -1;    // a held symbol's index (HoldSymbol), else -1
   };
+  // Draws a symbol moved by (dx, dy) pixels from its own place.
+  using SymbolDraw = std::function<void(int32_t dx, int32_t dy)>;
 
   // Empties the list; a report set keeps what it held.
   void Clear();
@@ -64,6 +70,23 @@ class jLabelList {
   void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
     m_placed.push_back({box, std::u16string(text), symbol});
   }
+
+  // While the waiting labels are placed, point symbols are held: their boxes are recorded but
+  // they are drawn only after every label (DrawHeldSymbols), so a street name that finds no
+  // place clear of them may still take one over them (SymbolsYield), moving them aside or
+  // leaving them out.
+  bool HoldingSymbols() const { return m_holdingSymbols; }
+  void SetHoldingSymbols(bool on) { m_holdingSymbols = on; }
+  void HoldSymbol(const jLabelBox& box, SymbolDraw draw);
+  bool HasHeldSymbols() const { return !m_held.empty(); }
+  // While set, boxes tested meet no held symbol; the symbols under a box that is taken move
+  // aside (by at most one and a half of their own size, clear of every label) or are left out.
+  bool SymbolsYield() const { return m_symbolsYield; }
+  void SetSymbolsYield(bool on) { m_symbolsYield = on; }
+  // Moves the held symbols of these entries of Placed() aside, or leaves them out.
+  void MoveAsideOrDrop(std::vector<size_t> entries);
+  // Draws the held symbols still placed, where they were moved to, and forgets them.
+  void DrawHeldSymbols();
 
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the
@@ -90,9 +113,18 @@ class jLabelList {
     double priority;
     std::function<void()> place;
   };
+  struct Held {
+    SymbolDraw draw;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    bool dropped = false;
+  };
   std::vector<Entry> m_placed;
   std::vector<Waiting> m_queue;
+  std::vector<Held> m_held;
   bool m_deferring = false;
+  bool m_holdingSymbols = false;
+  bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;
 };
 
@@ -128,6 +160,9 @@ void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
 // True when a point symbol's box may be drawn: it meets no placed label nor rectangle kept
 // clear (other symbols may overlap it: they never hide a name); the box is then recorded.
 bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box);
+// A point symbol whose box is free (SymbolBoxFree) is drawn (draw(0, 0)), or held while the
+// list holds symbols; one under a placed label is left out.
+void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::SymbolDraw draw);
 
 // The labels and symbols recorded in this drawing, and entry i of them (0 <= i < count).
 int32_t PlacedLabelCount(const jDrawContext& context);

@@ -19,6 +19,7 @@
 #include "engine/draw/jDrawList.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jNameRoom.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/polylines/jOffsetPolyline.h"
@@ -54,10 +55,14 @@ constexpr double kNameEndRoom = 1.0 / 3.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
 // Street names of roads too short for kNameEligibleShare wait after all the others of their
-// size: their order (room to spare) is raised by this, and weighs this little in the priority
-// (pixels of text size), far below a tenth of a point between sizes.
-constexpr double kShortRoadOrder = 1000.0;
-constexpr double kRoomOrderWeight = 1e-6;
+// size: their order (room to spare, pixels) is raised by this, and weighs this little in the
+// priority (pixels of text size), far below a tenth of a point between sizes.
+constexpr double kShortRoadOrder = 1.0e5;
+constexpr double kRoomOrderWeight = 1.0e-8;
+// Up to this scale (denominator) a driver finds the way by the street names on the signs and a
+// name with no place clear of the point symbols takes one over them (they move aside or are
+// left out); further out the map is an overview, where the symbols keep their places.
+constexpr double kNamesOutrankSymbolsScale = 10000.0;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -73,7 +78,7 @@ struct NameBend {
 constexpr NameBend kNameBends[] = {{0.35, 200}, {0.6, 350}};
 constexpr size_t kCurvedNameMaxChars = 64;
 // Letters of a bent name may lean this far past the vertical, tenths of a degree.
-constexpr int32_t kCurvedNameLean = 300;
+constexpr int32_t kCurvedNameLean = kNameLeanTenths;
 constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
 // A bent name follows the road smoothed over this share of its text's height each way.
 constexpr double kCurvedNameSmoothing = 0.5;
@@ -405,43 +410,6 @@ void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
     }
     f(run.data(), static_cast<int32_t>(run.size()));
   }
-}
-
-// The longest piece of a polyline drawn inside the rectangle without leaving it, pixels: a
-// name goes on one piece, never across a gap where the road runs out of the view.
-template <typename P>
-double LongestInside(const P* points, int32_t n, const jBox& rect) {
-  double best = 0.0;
-  double piece = 0.0;
-  for (int32_t i = 0; i + 1 < n; ++i) {
-    const double x0 = points[i].x;
-    const double y0 = points[i].y;
-    const double dx = points[i + 1].x - x0;
-    const double dy = points[i + 1].y - y0;
-    double lo = 0.0;
-    double hi = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
-    bool inside = true;
-    for (int k = 0; k < 4 && inside; ++k) {
-      if (p[k] == 0.0) {
-        inside = q[k] >= 0.0;
-      } else if (p[k] < 0.0) {
-        lo = std::max(lo, q[k] / p[k]);
-      } else {
-        hi = std::min(hi, q[k] / p[k]);
-      }
-    }
-    if (!inside || hi < lo) {
-      piece = 0.0;
-      continue;
-    }
-    if (lo > 0.0) piece = 0.0;  // entering the view again: a new piece
-    piece += (hi - lo) * std::sqrt(dx * dx + dy * dy);
-    best = std::max(best, piece);
-    if (hi < 1.0) piece = 0.0;  // leaving the view
-  }
-  return best;
 }
 
 double SegmentLength(const jPoint& a, const jPoint& b) {
@@ -920,6 +888,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 
   jStreetNameReport* report = context.labelList.Report();
   double nameWidth = 0.0;
+  double nameHeight = 0.0;
   if (report != nullptr) {
     const PlateText plate = SplitPlate(name);
     int32_t w = 0;
@@ -927,6 +896,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     MeasureMapText(context, dc, face.Get(), size, flags, plate.text.data(),
                    static_cast<int32_t>(plate.text.size()), w, h);
     nameWidth = w;
+    nameHeight = h;
   }
   const jBox view = context.GetViewRect();
 
@@ -949,7 +919,9 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       if (count <= 0) return;
     }
     if (!perspective) {
-      if (report != nullptr) report->Seen(name, LongestInside(line, count, view), nameWidth);
+      if (report != nullptr) {
+        report->Seen(name, LongestCarryingPiece(line, count, view, nameHeight), nameWidth);
+      }
       if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
         // A ring (a roundabout) is walked twice round, so a name may cross the point where
         // it was closed; the same name is refused within its length of itself.
@@ -978,7 +950,9 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
         return;  // a road reaching behind the camera has no place for its name
       }
     }
-    if (report != nullptr) report->Seen(name, LongestInside(projected, count, clip), nameWidth);
+    if (report != nullptr) {
+      report->Seen(name, LongestCarryingPiece(projected, count, clip, nameHeight), nameWidth);
+    }
     StreetRun run;
     run.painter = &runPainter;
     run.dc = dc;
@@ -1081,15 +1055,17 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
     // Names of roads long enough for them (kNameEligibleShare) go before the others, those
-    // with the least room to spare first: a name that fits in one place only gets it before a
-    // name that could go in many takes it.
+    // with the least room to spare first (the pixels of road left beside the name, which count
+    // the places it can take): a name that fits in one place only gets it before a name that
+    // could go in many takes it.
     const PlateText plate = SplitPlate(text);
     int32_t w = 0;
     int32_t h = 0;
     MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
                    static_cast<int32_t>(plate.text.size()), w, h);
-    double room = LongestInside(points, n, context.GetViewRect()) / std::max(w, 1);
-    if (room < kNameEligibleShare) room += kShortRoadOrder;
+    const double carrying = LongestCarryingPiece(points, n, context.GetViewRect(), h);
+    double room = std::max(carrying - w, 0.0);
+    if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
     // The priority is the text's size (larger texts first), less a hair that orders the
     // names of one size by their room.
     context.labelList.Defer(
@@ -1147,8 +1123,16 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     });
     if (places.size() > static_cast<size_t>(kNameMaxTries)) places.resize(kNameMaxTries);
     // A first pass asks for a straight piece or a gentle curve; where none is free, a second
-    // takes a piece of road that bends more.
-    for (const NameBend& bend : kNameBends) {
+    // takes a piece of road that bends more. Where neither is clear of the point symbols, at
+    // street scales the name of a road with room for it (kNameEligibleShare) outranks them:
+    // the passes are tried again with the symbols moving aside.
+    jLabelList& list = context.labelList;
+    const bool namesOutrankSymbols =
+        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale &&
+        LongestCarryingPiece(points, n, view, h) >= kNameEligibleShare * w;
+    for (const bool yield : {false, true}) {
+      if (yield && !namesOutrankSymbols) break;
+      for (const NameBend& bend : kNameBends) {
       for (const double at : places) {
         const double from = at - half - room;
         const double to = at + half + room;
@@ -1158,16 +1142,21 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
                                                bend.straightShare * h);
         const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
         for (const NameSide side : {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
-          if (straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
+          list.SetSymbolsYield(yield);
+          const bool placed =
+              straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
                                        alignFlags, textFlags, name, side) != 0
                        : DrawNameCurved(painter, dc, points + first, along, from, to, face, size,
                                         alignFlags, textFlags, name, side,
-                                        bend.maxTurnTenths) != 0) {
+                                        bend.maxTurnTenths) != 0;
+          list.SetSymbolsYield(false);
+          if (placed) {
             ++drawn;
-            if (jStreetNameReport* report = context.labelList.Report()) report->Labelled(text);
+            if (jStreetNameReport* report = list.Report()) report->Labelled(text);
             return;
           }
         }
+      }
       }
     }
   };

@@ -105,11 +105,13 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 // width apart, the middle one first, it goes on the chord of a piece of road straight enough to
 // carry it, else bent letter by letter along a gentle curve (upright), hanging beside the road,
 // mirrored over it, or on it, wherever the decluttering finds room; a looser bend is tried when
-// none is free. alignFlags: alignment bits of the raster layer (0x06 horizontal, 0x18
-// vertical); textFlags: kTextFlag... of the text drawing. Returns the number of names drawn (0
-// while the context defers labels: the run waits, and among names of its size those of runs
-// long enough for them go first, the least room to spare first). A frame's street-name report
-// (the label list's) counts each name drawn.
+// none is free, and where no place is clear of the point symbols held by the placement, the
+// places are tried again over them (the symbols move aside or are left out, jLabelBoxes.h).
+// alignFlags: alignment bits of the raster layer (0x06 horizontal, 0x18 vertical); textFlags:
+// kTextFlag... of the text drawing. Returns the number of names drawn (0 while the context
+// defers labels: the run waits, and among names of its size those of runs long enough for them
+// go first, the fewest pixels of room to spare first, jNameRoom.h). A frame's street-name
+// report (the label list's) counts each name drawn.
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text);

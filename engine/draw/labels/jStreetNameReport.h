@@ -1,7 +1,8 @@
 // What the street-name placement of one frame did, for the render tool's --label-report: every
-// named road seen in the frame with the longest piece of it drawn inside the view without
-// leaving it (a name never spans a gap) and the width of its name, and how many of its names were drawn. A road is eligible for a name when
-// its drawn length reaches kNameEligibleShare times the name's width.
+// named road seen in the frame with the longest piece of it that can carry its name
+// (LongestCarryingPiece: in the view, unbroken by sharp bends, readable upright) and the width
+// of its name, and how many of its names were drawn. A road is eligible for a name when that
+// length reaches kNameEligibleShare times the name's width.
 //
 // It also keeps every box the frame's maps placed, so a caller can check that none overlap.
 // The report is the caller's; the draw context's label list points to it while it is set
@@ -21,7 +22,7 @@ inline constexpr double kNameEligibleShare = 1.3;
 class jStreetNameReport {
  public:
   struct Road {
-    double drawnPx = 0.0;     // the longest drawn length of a road of this name in the view
+    double drawnPx = 0.0;     // the longest piece of a road of this name that can carry it
     double nameWidthPx = 0.0;  // the widest measure of its name
     int32_t labels = 0;        // names drawn
     bool Eligible() const { return nameWidthPx > 0.0 && drawnPx >= kNameEligibleShare * nameWidthPx; }

@@ -159,9 +159,12 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
                         face = std::u16string(style.face), size,
                         colour, a = static_cast<int32_t>(angle),
                         glyph = static_cast<char16_t>(style.glyphs[1]), box]() {
-      // A place's name outranks the symbol: one under a name is left out.
-      if (!SymbolBoxFree(*context, box)) return;
-      DrawHaloGlyph(*context, dc, x, y, face.c_str(), size, colour, a, glyph);
+      // A place's name outranks the symbol: one under a name is left out. A street name may
+      // still move it aside later (jLabelBoxes.h).
+      PlaceSymbol(*context, box, [context, dc, x, y, face, size, colour, a,
+                                  glyph](int32_t dx, int32_t dy) {
+        DrawHaloGlyph(*context, dc, x + dx, y + dy, face.c_str(), size, colour, a, glyph);
+      });
     };
     if (context->labelList.Deferring()) {
       context->labelList.Defer(jLabelRank::kSymbol, std::fabs(size), place);

@@ -341,7 +341,9 @@ TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
 
 // The round outline's offsets come from the floor of the segment's length, taken in 64 bits for
 // short segments and in 128 bits for long ones: both must give what exact integer arithmetic
-// gives, right at the edge between them and next to perfect squares.
+// gives, right at the edge between them and next to perfect squares. A difference below 1024
+// quarter pixels each way is doubled until it reaches that first, so its whole root is exact
+// to a thousandth.
 TEST(SegmentOutline, OffsetsUseTheExactFloorOfTheLength) {
   using I128 = __int128;
   const auto floorRoot = [](I128 sq) {
@@ -379,11 +381,17 @@ TEST(SegmentOutline, OffsetsUseTheExactFloorOfTheLength) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.dx << ", " << k.dy << " width " << k.width);
     ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, k.dx, k.dy, k.width), 1);
-    const I128 n = floorRoot(I128{k.dx} * k.dx + I128{k.dy} * k.dy);
-    const auto a = static_cast<int64_t>(((I128{k.dx} * k.width) >> 1) / n);
-    const auto b = static_cast<int64_t>(((I128{k.dy} * k.width) >> 1) / n);
-    const auto p = static_cast<int64_t>((I128{k.dy + k.dx} * k.width * 100) / (n * 283));
-    const auto q = static_cast<int64_t>((I128{k.dx - k.dy} * k.width * 100) / (n * 283));
+    int64_t dx = k.dx;
+    int64_t dy = k.dy;
+    while (std::max(std::abs(dx), std::abs(dy)) < 1024) {
+      dx *= 2;
+      dy *= 2;
+    }
+    const I128 n = floorRoot(I128{dx} * dx + I128{dy} * dy);
+    const auto a = static_cast<int64_t>(((I128{dx} * k.width) >> 1) / n);
+    const auto b = static_cast<int64_t>(((I128{dy} * k.width) >> 1) / n);
+    const auto p = static_cast<int64_t>((I128{dy + dx} * k.width * 100) / (n * 283));
+    const auto q = static_cast<int64_t>((I128{dx - dy} * k.width * 100) / (n * 283));
     EXPECT_EQ(canvas->pathX[0], b);
     EXPECT_EQ(canvas->pathY[0], -a);
     EXPECT_EQ(canvas->pathX[1], -q);
@@ -728,6 +736,53 @@ TEST(PolylineRound, RandomLinesDifferFromTheirSegmentsOnlyAtJoins) {
         ASSERT_GE(near, 2) << x << "," << y;
       }
     }
+  }
+}
+
+// A small ring stroked with a pen wider than the ring (a roundabout far out) is painted as a
+// disc of the ring's radius plus half the width, whatever way the view is turned and wherever
+// its centre falls within a pixel: its steps of a quarter pixel or two must not push the stroke's
+// sides out into a square.
+TEST(PolylineRound, SmallRingIsADiscAtEveryTurn) {
+  constexpr double kRadius = 2.56;
+  constexpr double kWidth = 10.4;
+  constexpr double kOuter = kRadius + kWidth / 2;
+  const double disc = 3.14159265358979 * kOuter * kOuter;
+  for (int aa = 0; aa <= 1; ++aa) {
+    std::vector<double> areas;
+    for (const int turnDeg : {0, 45, 315}) {
+      for (const jPointD centre : {jPointD{20.0, 20.0}, jPointD{20.3, 19.6}}) {
+        SCOPED_TRACE(testing::Message() << "turned " << turnDeg << " centre " << centre.x << ","
+                                        << centre.y << (aa ? " anti-aliased" : " plain"));
+        std::vector<jPointD> ring;
+        for (int k = 0; k <= 36; ++k) {
+          const double a = (k * 10 + turnDeg) * 3.14159265358979 / 180.0;
+          ring.push_back({centre.x + kRadius * std::cos(a), centre.y + kRadius * std::sin(a)});
+        }
+        CanvasPtr canvas = MakeCanvas(40, 40);
+        CanvasSetAntiAlias(canvas.get(), aa);
+        CanvasDrawPolylineRoundF(canvas.get(), ring.data(), static_cast<int32_t>(ring.size()),
+                                 kWidth, kWhite);
+        double area = 0.0;
+        for (int32_t y = 0; y < 40; ++y) {
+          for (int32_t x = 0; x < 40; ++x) {
+            const int level = aa ? LevelAt(canvas.get(), x, y)
+                                 : (PixelAt(canvas.get(), x, y) == kWhitePixel ? 16 : 0);
+            if (level <= 0) continue;
+            area += level / 16.0;
+            // A square's corners would reach 1.41 times as far out as its sides.
+            EXPECT_LE(std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y), kOuter + 1.0)
+                << x << "," << y;
+          }
+        }
+        // The round ends are octagons, a tenth smaller than circles; plain fills take or leave
+        // whole edge pixels, more as the centre moves within its pixel.
+        EXPECT_NEAR(area, disc, (aa ? 0.1 : 0.15) * disc);
+        areas.push_back(area);
+      }
+    }
+    const auto [least, most] = std::minmax_element(areas.begin(), areas.end());
+    EXPECT_LE(*most - *least, (aa ? 0.05 : 0.15) * disc) << (aa ? "anti-aliased" : "plain");
   }
 }
 

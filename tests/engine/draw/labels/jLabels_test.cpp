@@ -17,6 +17,7 @@
 #include "engine/draw/jDrawList.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/painter/jPartBuffer.h"
 #include "engine/draw/route/jRouteOutline.h"
 #include "engine/draw/labels/jTextTrace.h"
@@ -834,6 +835,118 @@ TEST_F(LabelsTest, StreetNamesReadTheRoadsAttributes) {
   std::copy(current.begin(), current.end(), context().nextStreet);
   EXPECT_EQ(DrawStreetNames(painter, dc(), geometry, 10.0, chart.List(0)), 0);
   EXPECT_TRUE(texts().empty());
+}
+
+// A road is eligible for its name when the longest piece of it that can carry text reaches 1.3
+// times the name's width: a piece in the view, not broken by a sharp bend (a corner, the far
+// end of a road that runs out and back) and readable upright all along.
+TEST_F(LabelsTest, OnlyPiecesThatCanCarryTextMakeARoadEligible) {
+  LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Main")}});
+  ASSERT_TRUE(chart.Loaded());
+  painter.chart = &chart.Chart();
+  int32_t w = 0;
+  int32_t h = 0;
+  Measure(u"Main", 10.0, w, h);
+  ASSERT_GT(w, 10);
+  const double arm = 0.8 * w;
+  std::vector<jPointD> arc;  // a quarter circle, a gentle curve
+  for (int k = 0; k <= 18; ++k) {
+    const double a = k * 5.0 * 3.14159265358979 / 180.0;
+    arc.push_back({40.0 + 120.0 * std::sin(a), 60.0 + 120.0 - 120.0 * std::cos(a)});
+  }
+  std::vector<jPointD> uTurn;  // rightwards, round a wide bend, back leftwards below
+  for (int k = 0; k <= 36; ++k) {
+    const double a = k * 5.0 * 3.14159265358979 / 180.0;
+    uTurn.push_back({120.0 + 60.0 * std::sin(a), 100.0 - 60.0 * std::cos(a)});
+  }
+  uTurn.insert(uTurn.begin(), jPointD{40.0, 40.0});
+  uTurn.push_back({40.0, 160.0});
+  struct Case {
+    const char* label;
+    std::vector<jPointD> road;
+    double carrying;  // the length that can carry the name; 0: the road's whole length
+    bool eligible;
+  } cases[] = {
+      {"straight", {{20, 100}, {20 + 3.0 * w, 100}}, 3.0 * w, true},
+      {"out and back along a pier, each arm short",
+       {{40, 100}, {40 + arm, 100}, {40 + arm, 106}, {40, 106}}, arm, false},
+      {"round a right-angled corner, each arm short",
+       {{40, 200}, {40 + arm, 200}, {40 + arm, 200 + arm}}, arm, false},
+      {"a gentle curve", arc, 0.0, true},
+      // Read from the left along the top, the text would stand on its head along the bottom:
+      // the top and the bend down to a little past the vertical carry it, as the placer leans
+      // letters no further.
+      {"a wide U-turn", uTurn, 80.0 + 60.0 * (120.0 * 3.14159265358979 / 180.0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jStreetNameReport report;
+    context().labelList.SetReport(&report);
+    jPartBuffer geometry;
+    FillGeometry(geometry, {c.road});
+    DrawStreetNames(painter, dc(), geometry, 10.0, chart.List(0));
+    context().labelList.SetReport(nullptr);
+    ASSERT_EQ(report.Roads().count(u"Main"), 1u);
+    const jStreetNameReport::Road& road = report.Roads().at(u"Main");
+    double whole = 0.0;
+    for (size_t i = 1; i < c.road.size(); ++i) {
+      whole += std::hypot(c.road[i].x - c.road[i - 1].x, c.road[i].y - c.road[i - 1].y);
+    }
+    EXPECT_GE(whole, kNameEligibleShare * w);
+    EXPECT_NEAR(road.drawnPx, c.carrying > 0.0 ? c.carrying : whole, 0.06 * whole);
+    EXPECT_EQ(road.Eligible(), c.eligible);
+  }
+}
+
+// While the waiting labels are placed, point symbols are held; a street name that finds no
+// place clear of them takes one over them (only when told that symbols yield), and each
+// symbol under it moves aside by at most one and a half of its size, or is left out where
+// nothing near is clear. Held symbols are drawn last, where they were moved to.
+TEST_F(LabelsTest, HeldSymbolsMoveAsideForAStreetNameOrAreLeftOut) {
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  jLabelList& list = context().labelList;
+  list.SetHoldingSymbols(true);
+  std::vector<std::pair<int32_t, int32_t>> near;
+  std::vector<std::pair<int32_t, int32_t>> hemmed;
+  const jLabelBox symbol{{100, 100}, {112, 100}, {100, 112}, {112, 112}};
+  const jLabelBox other{{190, 200}, {202, 200}, {190, 212}, {202, 212}};
+  PlaceSymbol(context(), symbol, [&near](int32_t dx, int32_t dy) { near.push_back({dx, dy}); });
+  PlaceSymbol(context(), other, [&hemmed](int32_t dx, int32_t dy) { hemmed.push_back({dx, dy}); });
+  EXPECT_TRUE(near.empty());  // held, not drawn yet
+  ASSERT_EQ(list.Placed().size(), 2u);
+
+  const jLabelBox name = MakeLabelBox(106, 96, 30.0, 2.0, 0, 6);  // across the first symbol
+  EXPECT_FALSE(LabelBoxFree(context(), name, u"Quai"));
+  list.SetSymbolsYield(true);
+  EXPECT_TRUE(LabelBoxFree(context(), name, u"Quai"));
+  // A wide name over the second symbol leaves it nowhere near to go.
+  EXPECT_TRUE(LabelBoxFree(context(), MakeLabelBox(196, 170, 60.0, 20.0, 0, 6), u"Port"));
+  list.SetSymbolsYield(false);
+
+  list.SetHoldingSymbols(false);
+  list.DrawHeldSymbols();
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_NE(near[0], std::make_pair(0, 0));
+  EXPECT_LE(std::abs(near[0].first), 18);
+  EXPECT_LE(std::abs(near[0].second), 18);
+  EXPECT_TRUE(hemmed.empty());
+  // The names and the moved symbol, clear of each other.
+  const std::vector<jLabelList::Entry>& placed = list.Placed();
+  ASSERT_EQ(placed.size(), 3u);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t k = i + 1; k < placed.size(); ++k) {
+      EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+    }
+  }
+  // Nothing is held any more: a later name does not move the drawn symbol.
+  const auto moved = std::find_if(placed.begin(), placed.end(),
+                                  [](const jLabelList::Entry& e) { return e.symbol; });
+  ASSERT_NE(moved, placed.end());
+  const jLabelBox drawnSymbol = moved->box;
+  list.SetSymbolsYield(true);
+  EXPECT_FALSE(LabelBoxFree(context(), drawnSymbol, u"X"));
+  list.SetSymbolsYield(false);
 }
 
 // The tilted view: labels that follow the view measure their angle on the screen, and street

@@ -139,14 +139,21 @@ TEST_F(LabelTown, StreetCloseUpNamesEveryStreetOnceAndNoLabelsOverlap) {
     // The two restaurants' names would lie on one another: one of them is left out.
     EXPECT_EQ(Count(drawn, kPoiNames[0]) + Count(drawn, kPoiNames[1]), 1);
 
-    // Labels wait for the map's symbols and lines: none is drawn before a symbol.
-    size_t lastSymbol = 0;
+    // Labels wait for the map's lines and glyphs, and are placed in one go; the point symbols
+    // are held until they are (a street name may move one aside) and drawn after them: no
+    // label comes after the first symbol that follows the labels.
     size_t firstLabel = drawn.size();
-    for (size_t i = 0; i < drawn.size(); ++i) {
-      if (IsSymbol(drawn[i])) lastSymbol = i;
-      if (!IsSymbol(drawn[i])) firstLabel = std::min(firstLabel, i);
+    for (size_t i = 0; i < drawn.size() && firstLabel == drawn.size(); ++i) {
+      if (!IsSymbol(drawn[i])) firstLabel = i;
     }
-    EXPECT_LT(lastSymbol, firstLabel);
+    size_t symbolAfter = drawn.size();
+    for (size_t i = firstLabel; i < drawn.size() && symbolAfter == drawn.size(); ++i) {
+      if (IsSymbol(drawn[i])) symbolAfter = i;
+    }
+    EXPECT_LT(symbolAfter, drawn.size());
+    for (size_t i = symbolAfter; i < drawn.size(); ++i) {
+      EXPECT_TRUE(IsSymbol(drawn[i])) << platform::Utf16ToUtf8(drawn[i].entry.text);
+    }
 
     for (size_t i = 0; i < drawn.size(); ++i) {
       for (size_t j = i + 1; j < drawn.size(); ++j) {

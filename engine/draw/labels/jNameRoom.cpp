@@ -1,0 +1,156 @@
+#include "engine/draw/labels/jNameRoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "engine/core/geometry/jTrig.h"
+
+namespace {
+
+// A road bends too sharply for a name where the road over one text height before a point and
+// the road over one text height after it meet at more than this angle: a corner, or the far
+// end of a road that runs out and back along a pier. Chords a text height long, not the
+// segments, so the kinks of a road drawn in whole pixels do not count.
+constexpr double kNameRoomSharpBendDeg = 60.0;
+
+// True when text along roads heading (degrees, unwrapped along the road, y down) from low to
+// high reads upright all along, one way or the other: every heading lies within 90 degrees
+// and the letters' lean (kNameLeanTenths) of rightwards, or every one of leftwards.
+bool NameRoomReadsUpright(double low, double high) {
+  const double reach = 90.0 + kNameLeanTenths / 10.0;
+  for (const double centre : {0.0, 180.0}) {
+    // Some whole turn k puts [low, high] inside [centre - reach, centre + reach] + 360 k.
+    const double k = std::ceil((high - centre - reach) / 360.0);
+    if (low >= centre - reach + 360.0 * k) return true;
+  }
+  return false;
+}
+
+// The longest stretch of a piece of road (pixels) that no sharp bend breaks and that a name
+// can follow reading upright.
+double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
+  std::vector<double> along(1, 0.0);
+  for (size_t i = 1; i < piece.size(); ++i) {
+    along.push_back(along.back() + std::hypot(piece[i].x - piece[i - 1].x,
+                                              piece[i].y - piece[i - 1].y));
+  }
+  const double total = along.back();
+  if (!(total > 0.0)) return 0.0;
+  const auto at = [&](double d) {
+    d = std::clamp(d, 0.0, total);
+    size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) -
+                                   along.begin());
+    i = std::clamp<size_t>(i, 1, along.size() - 1);
+    const double t = along[i] - along[i - 1];
+    const double f = t > 0.0 ? (d - along[i - 1]) / t : 0.0;
+    return jPointD{piece[i - 1].x + f * (piece[i].x - piece[i - 1].x),
+                   piece[i - 1].y + f * (piece[i].y - piece[i - 1].y)};
+  };
+  // At each point: the heading of the road over the next text height (the last text height
+  // for the points near the end), unwrapped along the piece, and whether it bends sharply.
+  const size_t n = piece.size();
+  std::vector<double> heading(n, 0.0);
+  std::vector<bool> sharp(n, false);
+  const double radiansToDeg = 180.0 / kPi;
+  for (size_t i = 0; i < n; ++i) {
+    const jPointD a = at(std::min(along[i], total - textHeight));
+    const jPointD b = at(std::min(along[i], total - textHeight) + textHeight);
+    double h = std::atan2(b.y - a.y, b.x - a.x) * radiansToDeg;
+    if (i > 0) {
+      while (h - heading[i - 1] > 180.0) h -= 360.0;
+      while (h - heading[i - 1] < -180.0) h += 360.0;
+    }
+    heading[i] = h;
+    if (i == 0 || i + 1 == n) continue;
+    const jPointD before = at(along[i] - textHeight);
+    const jPointD after = at(along[i] + textHeight);
+    const double ux = piece[i].x - before.x;
+    const double uy = piece[i].y - before.y;
+    const double vx = after.x - piece[i].x;
+    const double vy = after.y - piece[i].y;
+    const double lu = std::hypot(ux, uy);
+    const double lv = std::hypot(vx, vy);
+    sharp[i] = lu > 0.0 && lv > 0.0 &&
+               (ux * vx + uy * vy) / (lu * lv) < std::cos(kNameRoomSharpBendDeg / radiansToDeg);
+  }
+  // The longest run of points between sharp bends whose headings read upright, found with a
+  // window that drops points at its start until the rest reads upright.
+  double best = 0.0;
+  size_t first = 0;
+  std::deque<size_t> lows;
+  std::deque<size_t> highs;
+  for (size_t i = 0; i < n; ++i) {
+    if (sharp[i]) {
+      best = std::max(best, along[i] - along[first]);
+      first = i;
+      lows.clear();
+      highs.clear();
+    }
+    while (!lows.empty() && heading[lows.back()] >= heading[i]) lows.pop_back();
+    lows.push_back(i);
+    while (!highs.empty() && heading[highs.back()] <= heading[i]) highs.pop_back();
+    highs.push_back(i);
+    while (!NameRoomReadsUpright(heading[lows.front()], heading[highs.front()])) {
+      ++first;
+      while (lows.front() < first) lows.pop_front();
+      while (highs.front() < first) highs.pop_front();
+    }
+    best = std::max(best, along[i] - along[first]);
+  }
+  return best;
+}
+
+// LongestCarryingPiece of integer or double points.
+template <typename P>
+double NameRoomCarryingPiece(const P* points, int32_t n, const jBox& rect, double textHeight) {
+  double best = 0.0;
+  std::vector<jPointD> piece;
+  const auto close = [&]() {
+    if (piece.size() >= 2) best = std::max(best, NameRoomUnbent(piece, textHeight));
+    piece.clear();
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const double x0 = points[i].x;
+    const double y0 = points[i].y;
+    const double dx = points[i + 1].x - x0;
+    const double dy = points[i + 1].y - y0;
+    double lo = 0.0;
+    double hi = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0.0) {
+        inside = q[k] >= 0.0;
+      } else if (p[k] < 0.0) {
+        lo = std::max(lo, q[k] / p[k]);
+      } else {
+        hi = std::min(hi, q[k] / p[k]);
+      }
+    }
+    if (!inside || hi < lo) {
+      close();
+      continue;
+    }
+    if (lo > 0.0) close();  // entering the view again: a new piece
+    if (piece.empty()) piece.push_back({x0 + lo * dx, y0 + lo * dy});
+    piece.push_back({x0 + hi * dx, y0 + hi * dy});
+    if (hi < 1.0) close();  // leaving the view
+  }
+  close();
+  return best;
+}
+
+}  // namespace
+
+double LongestCarryingPiece(const jPointD* points, int32_t n, const jBox& rect,
+                            double textHeight) {
+  return NameRoomCarryingPiece(points, n, rect, textHeight);
+}
+
+double LongestCarryingPiece(const jPoint* points, int32_t n, const jBox& rect,
+                            double textHeight) {
+  return NameRoomCarryingPiece(points, n, rect, textHeight);
+}
