@@ -369,7 +369,7 @@ TEST_F(ChartStreamTest, AChartReadAgainTakesTheMappingLeftByTheLastReading) {
   for (const ArchiveMethod method : {ArchiveMethod::Stored, ArchiveMethod::Deflated}) {
     SCOPED_TRACE(method == ArchiveMethod::Stored ? "stored" : "deflated");
     ChartStreamLayout layout;
-    const std::string bytes = RichChart().Build(&layout);
+    const std::string bytes = ChartStreamRichChart().Build(&layout);
     const std::u16string path =
         m_folder.File(method == ArchiveMethod::Stored ? u"stored.dcm" : u"deflated.dcm");
     ASSERT_TRUE(MapArchiveBuilder()
