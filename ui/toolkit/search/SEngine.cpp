@@ -30,22 +30,6 @@ const std::vector<char16_t>& UpperTable() {
   return table;
 }
 
-// out := text with map applied to every character, each separator turned into a NUL, and a
-// final NUL; the word count.
-template <class Map>
-int32_t MakeWords(std::u16string_view text, Map map, std::u16string& out) {
-  out.resize(text.size() + 1);
-  int32_t words = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t mapped = map(text[i]);
-    const bool separator = mapped == kWordSeparator;
-    words += separator ? 1 : 0;
-    out[i] = separator ? u'\0' : mapped;
-  }
-  out[text.size()] = u'\0';
-  return words;
-}
-
 }  // namespace
 
 void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
@@ -98,87 +82,103 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   }
   m_plainWords.Reserve(chars, m_items.size());
   m_t9Words.Reserve(chars, m_items.size());
-  std::u16string words;
   for (const int32_t index : group) {
     const SearchItem* item = GetItem(index);
     if (!item) continue;
     const std::u16string_view text(item->Text());
-    const int32_t plainCount = MakeWords(text, [&upper](char16_t c) { return upper[c]; }, words);
-    m_plainWords.Set(index, words, plainCount);
-    const int32_t t9Count = MakeWords(text, [&t9](char16_t c) { return t9.Map(c); }, words);
-    m_t9Words.Set(index, words, t9Count);
+    m_plainWords.SetMapped(index, text, [&upper](char16_t c) { return upper[c]; }, kWordSeparator);
+    m_t9Words.SetMapped(index, text, [&t9](char16_t c) { return t9.Map(c); }, kWordSeparator);
   }
   log.Add(u"Split end");
   m_indexed = true;
 }
 
-void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
+void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
+                 std::vector<uint32_t>& order) {
   if (depth < 0) depth = 0;
   // The order wanted is: the upper-cased character at depth (0 past the end), at depth 0 then
   // the one at 1, then at depth 0 and 1 the whole text compared without regard to case, which
-  // is a plain comparison of the upper-cased texts; equal items keep their order. That
-  // comparison goes character by character, so the first characters in deciding order pack into a few
-  // numbers (each as its rank among the characters present, 0 past the end), and only the rest
-  // of texts that agree in all of them is compared. Ties end on the position in the group, which
-  // makes an in-place sort stable.
+  // is a plain comparison of the upper-cased texts; equal texts keep their order. That
+  // comparison goes character by character, so the first characters in deciding order pack
+  // into a few numbers (each as its rank among the characters present, 0 past the end), and
+  // only the rest of texts that agree in all of them is compared. Ties end on the position,
+  // which makes the sort stable.
   const std::vector<char16_t>& upperTable = UpperTable();
   std::vector<uint16_t> rank(kUtf16Units, 0);
-  for (const int32_t index : group) {
-    if (const SearchItem* item = GetItem(index)) {
-      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
-    }
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
   }
   uint32_t ranks = 0;
   for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
   const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
   const size_t keyChars = kKeyWords * 64 / bitsPerChar;
-  std::vector<size_t> order(keyChars);
-  for (size_t i = 0; i < keyChars; ++i) order[i] = i;
-  if (depth == 1) std::swap(order[0], order[1]);
+  const size_t perWord = keyChars / kKeyWords;
 
   struct Entry {
     std::array<uint64_t, kKeyWords> key;
-    uint32_t at;    // position in the group
-    int32_t index;  // the item
+    uint32_t at;  // position in texts
   };
-  std::vector<Entry> entries(group.size());
-  // The upper-cased rest of each text after the key's characters, one after the other.
-  std::u16string rests;
-  std::vector<uint32_t> restStarts(group.size());  // where each rest ends
-  std::u16string text;
+  std::vector<Entry> entries(texts.size());
+  std::vector<uint64_t> chars(keyChars);
   for (uint32_t at = 0; at < entries.size(); ++at) {
-    const SearchItem* item = GetItem(group[at]);
-    text.clear();
-    if (item) {
-      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) text.push_back(upperTable[*c]);
-    }
-    auto rankAt = [&](size_t position) -> uint64_t {
-      return position < text.size() ? rank[text[position]] : 0;
-    };
     Entry& entry = entries[at];
-    entry = {{}, at, group[at]};
+    entry = {{}, at};
+    const char16_t* c = texts[at];
     if (depth > kPrefixDepth) {
-      entry.key[0] = rankAt(static_cast<size_t>(depth));
-    } else {
-      const size_t perWord = keyChars / kKeyWords;
-      for (size_t i = 0; i < keyChars; ++i) {
-        uint64_t& word = entry.key[i / perWord];
-        word = (word << bitsPerChar) | rankAt(order[i]);
-      }
-      if (text.size() > keyChars) rests.append(text, keyChars);
+      const auto wanted = static_cast<size_t>(depth);
+      size_t i = 0;
+      for (; i < wanted && *c != u'\0'; ++i) ++c;
+      entry.key[0] = i == wanted && *c != u'\0' ? rank[upperTable[*c]] : 0;
+      continue;
     }
-    restStarts[at] = static_cast<uint32_t>(rests.size());
+    for (size_t i = 0; i < keyChars; ++i) {
+      chars[i] = *c != u'\0' ? rank[upperTable[*c]] : 0;
+      if (*c != u'\0') ++c;
+    }
+    if (depth == 1) std::swap(chars[0], chars[1]);
+    for (size_t i = 0; i < keyChars; ++i) {
+      uint64_t& word = entry.key[i / perWord];
+      word = (word << bitsPerChar) | chars[i];
+    }
   }
-  auto rest = [&](uint32_t at) {
-    const uint32_t begin = at == 0 ? 0 : restStarts[at - 1];
-    return std::u16string_view(rests).substr(begin, restStarts[at] - begin);
+  // Texts whose keys agree: the upper-cased rest after the key's characters decides. Both
+  // texts then reach that far or end at the same place.
+  auto restOrder = [&](uint32_t a, uint32_t b) {
+    const char16_t* x = texts[a];
+    const char16_t* y = texts[b];
+    for (size_t i = 0; i < keyChars; ++i, ++x, ++y) {
+      if (*x == u'\0') return 0;
+    }
+    for (;; ++x, ++y) {
+      const char16_t ux = upperTable[*x];
+      const char16_t uy = upperTable[*y];
+      if (ux != uy) return static_cast<int>(ux) - static_cast<int>(uy);
+      if (ux == u'\0') return 0;
+    }
   };
+  const bool wholeText = depth <= kPrefixDepth;
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.key != b.key) return a.key < b.key;
-    if (const int byText = rest(a.at).compare(rest(b.at)); byText != 0) return byText < 0;
+    if (wholeText) {
+      if (const int byText = restOrder(a.at, b.at); byText != 0) return byText < 0;
+    }
     return a.at < b.at;
   });
-  for (size_t i = 0; i < entries.size(); ++i) group[i] = entries[i].index;
+  order.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
+}
+
+void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
+  std::vector<const char16_t*> texts(group.size());
+  for (size_t at = 0; at < group.size(); ++at) {
+    const SearchItem* item = GetItem(group[at]);
+    texts[at] = item != nullptr ? item->Text() : u"";
+  }
+  std::vector<uint32_t> order;
+  PrefixOrder(texts, depth, order);
+  SearchGroup sorted(group.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = group[order[i]];
+  group = std::move(sorted);
 }
 
 void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,

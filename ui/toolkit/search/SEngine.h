@@ -27,6 +27,10 @@ enum class WordKind { kPlain, kT9 };
 
 using SearchGroup = std::vector<int32_t>;
 
+// order := the positions of texts sorted as BuildPrefixGroups (depth) sorts a group's items.
+void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
+                 std::vector<uint32_t>& order);
+
 class CSearchEngine {
  public:
   CSearchEngine() = default;

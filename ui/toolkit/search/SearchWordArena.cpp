@@ -95,22 +95,30 @@ void CSearchWordArena::Reserve(size_t moreChars, size_t itemCount) {
   if (itemCount > m_slots.size()) m_slots.reserve(itemCount);
 }
 
-void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
-  if (item < 0) return;
+void CSearchWordArena::Room(size_t chars) {
+  const size_t needed = m_used + chars + kArenaPadChars;
+  // Grown with NULs, which become the padding behind the words.
+  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
+}
+
+void CSearchWordArena::Commit(int32_t item, size_t length, int32_t wordCount, uint64_t mask) {
   const auto index = static_cast<size_t>(item);
   if (index >= m_slots.size()) m_slots.resize(index + 1);
   Slot& slot = m_slots[index];
   m_unusedChars += slot.length;
-  const size_t needed = m_used + words.size() + kArenaPadChars;
-  // Grown with NULs, which become the padding behind the words.
-  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
-  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
   slot.offset = static_cast<uint32_t>(m_used);
-  slot.length = static_cast<uint32_t>(words.size());
+  slot.length = static_cast<uint32_t>(length);
   slot.words = wordCount;
-  slot.mask = SearchCharMask(words);
-  m_used += words.size();
+  slot.mask = mask;
+  m_used += length;
   if (m_unusedChars >= kCompactMinChars && m_unusedChars > m_used - m_unusedChars) Compact();
+}
+
+void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
+  if (item < 0) return;
+  Room(words.size());
+  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
+  Commit(item, words.size(), wordCount, SearchCharMask(words));
 }
 
 void CSearchWordArena::Set(int32_t item, const CWordList& list) {

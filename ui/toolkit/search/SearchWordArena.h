@@ -43,6 +43,10 @@ class CSearchWordArena {
   // words: the words with a NUL after each (the last included); wordCount of them.
   void Set(int32_t item, std::u16string_view words, int32_t wordCount);
   void Set(int32_t item, const CWordList& list);
+  // Set of text's words made in place: map applied to every character, each character that
+  // maps to separator ending a word. Builds an index without a copy per item.
+  template <class Map>
+  void SetMapped(int32_t item, std::u16string_view text, Map map, char16_t separator);
   void Clear();
   // Room for this many more characters and for items up to itemCount, so a bulk fill does not
   // grow the buffer step by step.
@@ -77,6 +81,10 @@ class CSearchWordArena {
   };
 
   void Compact();
+  // Makes room for chars more characters (and the padding) behind the used part.
+  void Room(size_t chars);
+  // Points the item's slot at the last length characters written, with its count and mask.
+  void Commit(int32_t item, size_t length, int32_t wordCount, uint64_t mask);
   int MatchSlot(const Slot& slot, const std::vector<std::u16string>& query, uint64_t mask) const;
 
   // m_chars[m_used ...] are NULs, at least kArenaPadChars of them.
@@ -85,5 +93,24 @@ class CSearchWordArena {
   std::vector<Slot> m_slots;
   size_t m_unusedChars = 0;
 };
+
+template <class Map>
+void CSearchWordArena::SetMapped(int32_t item, std::u16string_view text, Map map,
+                                 char16_t separator) {
+  if (item < 0) return;
+  Room(text.size() + 1);
+  char16_t* out = m_chars.data() + m_used;
+  int32_t words = 1;
+  uint64_t mask = 0;
+  for (const char16_t c : text) {
+    const char16_t mapped = map(c);
+    const bool ends = mapped == separator;
+    words += ends ? 1 : 0;
+    mask |= ends ? 0 : SearchCharBit(mapped);
+    *out++ = ends ? u'\0' : mapped;
+  }
+  *out = u'\0';
+  Commit(item, text.size() + 1, words, mask);
+}
 
 }  // namespace toolkit
