@@ -29,6 +29,8 @@ namespace {
 constexpr uint16_t kRussianCodePage = 1251;
 constexpr double kInnerMapBucketsPerFeature = 1.2;
 constexpr int kHitsOfAnObject = 3;
+// Type-word texts whose type is remembered by text index during the type-word walk.
+constexpr size_t kMaxKnownTypeTexts = 64;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -126,10 +128,25 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   constexpr uint32_t kStreet = UINT32_MAX;
   int32_t streetObjects = 0;
   const std::u16string_view streetWord = GetStreetWord();
-  // A chart has a handful of type words: the one met last is compared before any hashing.
-  std::u16string_view lastWord;
-  uint32_t lastNumber = 0;
-  bool haveLast = false;
+  // A type word's number, entering it when new.
+  auto typeNumberOf = [&](std::u16string_view word) {
+    if (IsStreetTypeWord(word)) return kStreet;
+    auto known = typeNumbers.find(word);
+    if (known == typeNumbers.end()) {
+      known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
+      types.push_back(known->first);
+    }
+    return known->second;
+  };
+  // A chart has a handful of type words, each mostly one text: the type of a text index met
+  // before is known without reading the text.
+  struct KnownType {
+    uint32_t textIndex;
+    uint32_t number;
+    bool named;  // the word is not empty
+  };
+  std::vector<KnownType> knownTexts;
+  size_t replaced = 0;
 
   struct Named {
     uint32_t type;          // a number of types, or kStreet
@@ -143,8 +160,6 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   if (const jChart* chart = GetCurrentChart()) {
     const uint32_t count = chart->FeatureCount();
     named.reserve(count);
-    // The last type word's text index: the same index is the same word, known without reading.
-    uint32_t lastText = UINT32_MAX;
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
       const jFeature* feature = chart->Feature(index);
       const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
@@ -166,28 +181,30 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             break;
           case jAttrKey::kStreetKind: {
             ++hits;
-            if (!haveLast || attribute->RawValue() != lastText) {
+            const uint32_t textIndex = attribute->RawValue();
+            const KnownType* known = nullptr;
+            for (const KnownType& seen : knownTexts) {
+              if (seen.textIndex == textIndex) {
+                known = &seen;
+                break;
+              }
+            }
+            if (known == nullptr) {
               const char16_t* text = attribute->TextValue(*chart);
               if (text == nullptr) break;
-              const std::u16string_view word(text);
-              if (!haveLast || word != lastWord) {
-                if (IsStreetTypeWord(word)) {
-                  lastNumber = kStreet;
-                } else {
-                  auto known = typeNumbers.find(word);
-                  if (known == typeNumbers.end()) {
-                    known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
-                    types.push_back(known->first);
-                  }
-                  lastNumber = known->second;
-                }
+              const KnownType made{textIndex, typeNumberOf(text), *text != u'\0'};
+              // Charts that keep a text per feature replace the oldest.
+              if (knownTexts.size() < kMaxKnownTypeTexts) {
+                knownTexts.push_back(made);
+              } else {
+                knownTexts[replaced++ % kMaxKnownTypeTexts] = made;
               }
-              lastWord = word;
-              lastText = attribute->RawValue();
-              haveLast = true;
+              type = made.number;
+              typed = made.named;
+            } else {
+              type = known->number;
+              typed = known->named;
             }
-            typed = !lastWord.empty();
-            type = lastNumber;
             if (type == kStreet) ++streetObjects;
             break;
           }
@@ -211,11 +228,20 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
     featuresOfWord[wordOf(slot)] += featuresOfType[slot];
   }
-  std::vector<NameMap*> maps(types.size() + 1, nullptr);
-  for (const Named& entry : named) {
+  // One kind after the other, each in walk order, so that one map at a time is being filled.
+  std::vector<uint32_t> kindStarts(featuresOfType.size() + 1, 0);
+  for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
+    kindStarts[slot + 1] = kindStarts[slot] + featuresOfType[slot];
+  }
+  std::vector<Named> byKind(named.size());
+  for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
+  named.clear();
+  named.shrink_to_fit();
+  NameMap* map = nullptr;
+  size_t mapSlot = SIZE_MAX;
+  for (const Named& entry : byKind) {
     const size_t slot = slotOf(entry.type);
-    NameMap*& map = maps[slot];
-    if (map == nullptr) {
+    if (slot != mapSlot) {
       const std::u16string_view word = wordOf(slot);
       auto [made, fresh] = m_typeWords.try_emplace(word);
       if (fresh) {
@@ -223,6 +249,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             static_cast<double>(featuresOfWord[word]) * kInnerMapBucketsPerFeature));
       }
       map = &made->second;
+      mapSlot = slot;
     }
     const std::u16string_view name(entry.name);
     const uint64_t hash = NameMap::Hash(name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <system_error>
 
 #include "platform/Text.h"
 #include "ui/toolkit/search/T9CharMap.h"
@@ -32,6 +33,8 @@ const std::vector<char16_t>& UpperTable() {
 
 }  // namespace
 
+CSearchEngine::~CSearchEngine() { SettleFirstKeys(true); }
+
 void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
   SetItem(index, SearchItem(item));
 }
@@ -49,6 +52,7 @@ const SearchItem* CSearchEngine::GetItem(int32_t index) const {
 }
 
 void CSearchEngine::SetWords(WordKind kind, int32_t index, const CWordList& words) {
+  SettleFirstKeys(true);
   m_firstKeys.clear();
   (kind == WordKind::kT9 ? m_t9Words : m_plainWords).Set(index, words);
 }
@@ -61,6 +65,7 @@ SearchGroup* CSearchEngine::GetGroup(std::u16string_view name, bool create) {
 }
 
 void CSearchEngine::Clear() {
+  SettleFirstKeys(true);
   m_items.clear();
   m_plainWords.Clear();
   m_t9Words.Clear();
@@ -75,6 +80,7 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   const CT9Table t9(GetT9CharMap());
   const std::vector<char16_t>& upper = UpperTable();
   log.Add(u"T9 start");
+  SettleFirstKeys(true);
   m_firstKeys.clear();
   size_t chars = 0;
   for (const int32_t index : group) {
@@ -116,13 +122,14 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
 
   struct Entry {
     std::array<uint64_t, kKeyWords> key;
-    uint32_t at;  // position in texts
+    uint32_t at;    // position in texts
+    bool longer;    // the text goes on past the key's characters
   };
   std::vector<Entry> entries(texts.size());
   std::vector<uint64_t> chars(keyChars);
   for (uint32_t at = 0; at < entries.size(); ++at) {
     Entry& entry = entries[at];
-    entry = {{}, at};
+    entry = {{}, at, false};
     const char16_t* c = texts[at];
     if (depth > kPrefixDepth) {
       const auto wanted = static_cast<size_t>(depth);
@@ -135,20 +142,18 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
       chars[i] = *c != u'\0' ? rank[upperTable[*c]] : 0;
       if (*c != u'\0') ++c;
     }
+    entry.longer = *c != u'\0';
     if (depth == 1) std::swap(chars[0], chars[1]);
     for (size_t i = 0; i < keyChars; ++i) {
       uint64_t& word = entry.key[i / perWord];
       word = (word << bitsPerChar) | chars[i];
     }
   }
-  // Texts whose keys agree: the upper-cased rest after the key's characters decides. Both
-  // texts then reach that far or end at the same place.
+  // Texts whose keys agree: one that ends there comes first, and of two that go on, the
+  // upper-cased rest decides. (Agreeing keys of texts that end within them are equal texts.)
   auto restOrder = [&](uint32_t a, uint32_t b) {
-    const char16_t* x = texts[a];
-    const char16_t* y = texts[b];
-    for (size_t i = 0; i < keyChars; ++i, ++x, ++y) {
-      if (*x == u'\0') return 0;
-    }
+    const char16_t* x = texts[a] + keyChars;
+    const char16_t* y = texts[b] + keyChars;
     for (;; ++x, ++y) {
       const char16_t ux = upperTable[*x];
       const char16_t uy = upperTable[*y];
@@ -156,10 +161,13 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
       if (ux == u'\0') return 0;
     }
   };
+  static_assert(kKeyWords == 2);
   const bool wholeText = depth <= kPrefixDepth;
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (wholeText) {
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    if (wholeText && a.longer != b.longer) return b.longer;  // one ends with the key
+    if (wholeText && a.longer) {
       if (const int byText = restOrder(a.at, b.at); byText != 0) return byText < 0;
     }
     return a.at < b.at;
@@ -232,25 +240,47 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
 }
 
 void CSearchEngine::PrepareFirstKeys(std::u16string_view groupName) {
+  SettleFirstKeys(false);
   const SearchGroup* group = GetGroup(groupName, false);
   if (group == nullptr) return;
-  auto found = m_firstKeys.find(groupName);
-  if (found == m_firstKeys.end()) found = m_firstKeys.emplace(std::u16string(groupName), CFirstKeyIndex()).first;
-  found->second.Build(*group, m_plainWords, m_t9Words);
+  if (const auto old = m_firstKeys.find(groupName); old != m_firstKeys.end()) m_firstKeys.erase(old);
+  auto pending = std::make_unique<PendingFirstKeys>();
+  pending->group.assign(groupName);
+  PendingFirstKeys& job = *pending;
+  try {
+    job.worker = std::thread([&job, members = *group, this] {
+      job.answers.Build(members, m_plainWords, m_t9Words, &job.stop);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: made here, at once.
+    job.answers.Build(*group, m_plainWords, m_t9Words, nullptr);
+  }
+  m_pending = std::move(pending);
+}
+
+void CSearchEngine::SettleFirstKeys(bool drop) const {
+  if (!m_pending) return;
+  std::unique_ptr<PendingFirstKeys> pending = std::move(m_pending);
+  if (drop) pending->stop = true;
+  if (pending->worker.joinable()) pending->worker.join();
+  if (!drop) m_firstKeys.insert_or_assign(pending->group, std::move(pending->answers));
 }
 
 const CFirstKeyIndex* CSearchEngine::FirstKeys(std::u16string_view groupName) const {
+  if (m_pending && m_pending->group == groupName) SettleFirstKeys(false);
   const auto found = m_firstKeys.find(groupName);
   return found != m_firstKeys.end() ? &found->second : nullptr;
 }
 
 void CSearchEngine::ReserveItems(size_t count) {
+  SettleFirstKeys(false);
   m_items.reserve(count);
   m_plainWords.Reserve(0, count);
   m_t9Words.Reserve(0, count);
 }
 
 size_t CSearchEngine::MemoryBytes() const {
+  SettleFirstKeys(false);
   size_t bytes = m_items.capacity() * sizeof(SearchItem);
   for (const SearchItem& item : m_items) bytes += item.OwnTextHeapBytes();
   for (const auto& [name, group] : m_groups) {

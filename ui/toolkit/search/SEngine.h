@@ -9,10 +9,13 @@
 // set matches no query. Group pointers stay valid until Clear. User-interface thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ui/toolkit/search/FirstKeyIndex.h"
@@ -34,6 +37,7 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
 class CSearchEngine {
  public:
   CSearchEngine() = default;
+  ~CSearchEngine();
   CSearchEngine(const CSearchEngine&) = delete;
   CSearchEngine& operator=(const CSearchEngine&) = delete;
 
@@ -68,10 +72,12 @@ class CSearchEngine {
   void ReserveItems(size_t count);
 
   // Makes the answers to every one-character text over the whole named group (both kinds), so
-  // that the first key typed into a long list need not read every item. They are dropped when
-  // word lists change and unused once the group no longer holds what it held here.
+  // that the first key typed into a long list need not read every item. They are made on a
+  // worker thread while the list is shown, and taken in when first asked for. They are dropped
+  // when word lists change and unused once the group no longer holds what it held here.
   void PrepareFirstKeys(std::u16string_view groupName);
-  // The answers made for the named group, while the word lists they were made from stand.
+  // The answers made for the named group, while the word lists they were made from stand; when
+  // they are still being made, once they are ready.
   const CFirstKeyIndex* FirstKeys(std::u16string_view groupName) const;
 
   bool IsIndexed() const { return m_indexed; }
@@ -84,7 +90,20 @@ class CSearchEngine {
   std::map<std::u16string, SearchGroup, std::less<>> m_groups;
   CSearchWordArena m_plainWords;
   CSearchWordArena m_t9Words;
-  std::map<std::u16string, CFirstKeyIndex, std::less<>> m_firstKeys;
+  // Answers being made on a worker: it reads only the word lists (and its own copy of the
+  // group), so every change of word lists or answers first takes them in (SettleFirstKeys).
+  struct PendingFirstKeys {
+    std::u16string group;
+    CFirstKeyIndex answers;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+  };
+  // Waits for the worker (stopping it first when its answers are about to be dropped anyway)
+  // and files what it made.
+  void SettleFirstKeys(bool drop) const;
+
+  mutable std::map<std::u16string, CFirstKeyIndex, std::less<>> m_firstKeys;
+  mutable std::unique_ptr<PendingFirstKeys> m_pending;
 };
 
 }  // namespace toolkit
