@@ -424,7 +424,6 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
     category.group->push_back(number);
     added.push_back(number);
   }
-  engine.BuildWordIndex(added);
   // A group that held items already (added one by one) takes the new ones in by merging.
   for (const Category& category : categories) {
     if (category.before == 0) continue;
@@ -434,11 +433,12 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
                              group);
   }
   if (total.empty()) {
-    total = std::move(added);
+    total = added;
   } else {
     engine.MergePrefixGroups({total, added}, total);
   }
-  engine.PrepareFirstKeys(kTotalGroup);
+  // The list can be shown meanwhile; the first search waits for what is not yet made.
+  engine.BuildIndexInBackground(added, kTotalGroup);
 }
 
 int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,

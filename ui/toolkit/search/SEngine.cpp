@@ -20,6 +20,8 @@ constexpr int32_t kPrefixDepth = 1;
 // 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
 constexpr size_t kKeyWords = 2;
 constexpr size_t kUtf16Units = 0x10000;
+// A worker asked to stop notices within this many items.
+constexpr size_t kItemsBetweenStopChecks = 4096;
 
 // platform::ToUpper for every UTF-16 unit, looked up instead of computed per character.
 const std::vector<char16_t>& UpperTable() {
@@ -33,7 +35,7 @@ const std::vector<char16_t>& UpperTable() {
 
 }  // namespace
 
-CSearchEngine::~CSearchEngine() { SettleFirstKeys(true); }
+CSearchEngine::~CSearchEngine() { Settle(SettleMode::kDropAll); }
 
 void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
   SetItem(index, SearchItem(item));
@@ -41,6 +43,7 @@ void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
 
 void CSearchEngine::SetItem(int32_t index, SearchItem&& item) {
   if (index < 0) return;
+  Settle(SettleMode::kKeep);  // the worker reads item texts
   const auto at = static_cast<size_t>(index);
   if (at >= m_items.size()) m_items.resize(at + 1);
   m_items[at] = std::move(item);
@@ -52,7 +55,7 @@ const SearchItem* CSearchEngine::GetItem(int32_t index) const {
 }
 
 void CSearchEngine::SetWords(WordKind kind, int32_t index, const CWordList& words) {
-  SettleFirstKeys(true);
+  Settle(SettleMode::kDropAnswers);
   m_firstKeys.clear();
   (kind == WordKind::kT9 ? m_t9Words : m_plainWords).Set(index, words);
 }
@@ -64,8 +67,18 @@ SearchGroup* CSearchEngine::GetGroup(std::u16string_view name, bool create) {
   return &m_groups.emplace(std::u16string(name), SearchGroup()).first->second;
 }
 
+const CSearchWordArena& CSearchEngine::Words(WordKind kind) const {
+  Settle(SettleMode::kKeep);
+  return kind == WordKind::kT9 ? m_t9Words : m_plainWords;
+}
+
+bool CSearchEngine::IsIndexed() const {
+  Settle(SettleMode::kKeep);
+  return m_indexed;
+}
+
 void CSearchEngine::Clear() {
-  SettleFirstKeys(true);
+  Settle(SettleMode::kDropAll);
   m_items.clear();
   m_plainWords.Clear();
   m_t9Words.Clear();
@@ -78,25 +91,33 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   CTimingLog& log = *CTimingLog::Instance();
   log.Add(u"Init start");
   const CT9Table t9(GetT9CharMap());
-  const std::vector<char16_t>& upper = UpperTable();
   log.Add(u"T9 start");
-  SettleFirstKeys(true);
+  Settle(SettleMode::kDropAnswers);
   m_firstKeys.clear();
+  FillWordLists(group, t9, nullptr);
+  log.Add(u"Split end");
+  m_indexed = true;
+}
+
+void CSearchEngine::FillWordLists(const SearchGroup& group, const CT9Table& t9,
+                                  const std::atomic<bool>* stop) {
+  const std::vector<char16_t>& upper = UpperTable();
   size_t chars = 0;
   for (const int32_t index : group) {
     if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
   }
   m_plainWords.Reserve(chars, m_items.size());
   m_t9Words.Reserve(chars, m_items.size());
-  for (const int32_t index : group) {
-    const SearchItem* item = GetItem(index);
+  for (size_t at = 0; at < group.size(); ++at) {
+    if (at % kItemsBetweenStopChecks == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return;
+    }
+    const SearchItem* item = GetItem(group[at]);
     if (!item) continue;
     const std::u16string_view text(item->Text());
-    m_plainWords.SetMapped(index, text, [&upper](char16_t c) { return upper[c]; }, kWordSeparator);
-    m_t9Words.SetMapped(index, text, [&t9](char16_t c) { return t9.Map(c); }, kWordSeparator);
+    m_plainWords.SetMapped(group[at], text, [&upper](char16_t c) { return upper[c]; }, kWordSeparator);
+    m_t9Words.SetMapped(group[at], text, [&t9](char16_t c) { return t9.Map(c); }, kWordSeparator);
   }
-  log.Add(u"Split end");
-  m_indexed = true;
 }
 
 void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
@@ -240,47 +261,75 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
 }
 
 void CSearchEngine::PrepareFirstKeys(std::u16string_view groupName) {
-  SettleFirstKeys(false);
-  const SearchGroup* group = GetGroup(groupName, false);
-  if (group == nullptr) return;
-  if (const auto old = m_firstKeys.find(groupName); old != m_firstKeys.end()) m_firstKeys.erase(old);
-  auto pending = std::make_unique<PendingFirstKeys>();
-  pending->group.assign(groupName);
-  PendingFirstKeys& job = *pending;
+  StartIndexJob({}, groupName);
+}
+
+void CSearchEngine::BuildIndexInBackground(const SearchGroup& items,
+                                           std::u16string_view firstKeysGroup) {
+  CTimingLog& log = *CTimingLog::Instance();
+  log.Add(u"Init start");
+  Settle(SettleMode::kDropAnswers);
+  m_firstKeys.clear();
+  log.Add(u"T9 start");
+  StartIndexJob(items, firstKeysGroup);
+}
+
+void CSearchEngine::StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup) {
+  Settle(SettleMode::kKeep);
+  const SearchGroup* group = GetGroup(firstKeysGroup, false);
+  if (items.empty() && group == nullptr) return;
+  if (const auto old = m_firstKeys.find(firstKeysGroup); old != m_firstKeys.end()) m_firstKeys.erase(old);
+  auto pending = std::make_unique<IndexJob>();
+  IndexJob& job = *pending;
+  job.items = items;
+  job.t9 = std::make_unique<CT9Table>(GetT9CharMap());
+  job.answersWanted = group != nullptr;
+  job.group.assign(firstKeysGroup);
+  if (group != nullptr) job.members = *group;
+  auto work = [&job, this] {
+    if (!job.items.empty()) FillWordLists(job.items, *job.t9, &job.stopAll);
+    if (job.answersWanted && !job.stopAll) {
+      job.answers.Build(job.members, m_plainWords, m_t9Words, &job.stopAnswers);
+    }
+  };
   try {
-    job.worker = std::thread([&job, members = *group, this] {
-      job.answers.Build(members, m_plainWords, m_t9Words, &job.stop);
-    });
+    job.worker = std::thread(work);
   } catch (const std::system_error&) {
-    // No thread to be had: made here, at once.
-    job.answers.Build(*group, m_plainWords, m_t9Words, nullptr);
+    work();  // no thread to be had: made here, at once
   }
   m_pending = std::move(pending);
 }
 
-void CSearchEngine::SettleFirstKeys(bool drop) const {
+void CSearchEngine::Settle(SettleMode mode) const {
   if (!m_pending) return;
-  std::unique_ptr<PendingFirstKeys> pending = std::move(m_pending);
-  if (drop) pending->stop = true;
-  if (pending->worker.joinable()) pending->worker.join();
-  if (!drop) m_firstKeys.insert_or_assign(pending->group, std::move(pending->answers));
+  std::unique_ptr<IndexJob> job = std::move(m_pending);
+  if (mode != SettleMode::kKeep) job->stopAnswers = true;
+  if (mode == SettleMode::kDropAll) job->stopAll = true;
+  if (job->worker.joinable()) job->worker.join();
+  if (!job->items.empty() && mode != SettleMode::kDropAll) {
+    m_indexed = true;
+    CTimingLog::Instance()->Add(u"Split end");
+  }
+  if (mode == SettleMode::kKeep && job->answersWanted) {
+    m_firstKeys.insert_or_assign(job->group, std::move(job->answers));
+  }
 }
 
 const CFirstKeyIndex* CSearchEngine::FirstKeys(std::u16string_view groupName) const {
-  if (m_pending && m_pending->group == groupName) SettleFirstKeys(false);
+  Settle(SettleMode::kKeep);
   const auto found = m_firstKeys.find(groupName);
   return found != m_firstKeys.end() ? &found->second : nullptr;
 }
 
 void CSearchEngine::ReserveItems(size_t count) {
-  SettleFirstKeys(false);
+  Settle(SettleMode::kKeep);
   m_items.reserve(count);
   m_plainWords.Reserve(0, count);
   m_t9Words.Reserve(0, count);
 }
 
 size_t CSearchEngine::MemoryBytes() const {
-  SettleFirstKeys(false);
+  Settle(SettleMode::kKeep);
   size_t bytes = m_items.capacity() * sizeof(SearchItem);
   for (const SearchItem& item : m_items) bytes += item.OwnTextHeapBytes();
   for (const auto& [name, group] : m_groups) {

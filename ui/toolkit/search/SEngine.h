@@ -21,6 +21,7 @@
 #include "ui/toolkit/search/FirstKeyIndex.h"
 #include "ui/toolkit/search/SearchItem.h"
 #include "ui/toolkit/search/SearchWordArena.h"
+#include "ui/toolkit/search/T9CharMap.h"
 
 namespace toolkit {
 
@@ -49,9 +50,7 @@ class CSearchEngine {
   int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
 
   void SetWords(WordKind kind, int32_t index, const CWordList& words);
-  const CSearchWordArena& Words(WordKind kind) const {
-    return kind == WordKind::kT9 ? m_t9Words : m_plainWords;
-  }
+  const CSearchWordArena& Words(WordKind kind) const;
 
   // A missing group is made empty when create is set, else null.
   SearchGroup* GetGroup(std::u16string_view name, bool create);
@@ -62,6 +61,10 @@ class CSearchEngine {
   // Builds both word lists of every item the group lists. Records "Init start", "T9 start" and
   // "Split end" in the timing log.
   void BuildWordIndex(const SearchGroup& group);
+  // BuildWordIndex of the items and then PrepareFirstKeys of the named group, made on a worker
+  // thread while the list is shown: whatever reads or changes items, word lists or answers
+  // waits for it first. "Split end" is recorded when the word lists are taken in.
+  void BuildIndexInBackground(const SearchGroup& items, std::u16string_view firstKeysGroup);
   // Sorts the group by the first two upper-cased characters from depth on, then (at depth 0 and
   // 1) by the whole text without regard to case; equal items keep their order. Callers pass 0.
   void BuildPrefixGroups(SearchGroup& group, int32_t depth);
@@ -80,30 +83,38 @@ class CSearchEngine {
   // they are still being made, once they are ready.
   const CFirstKeyIndex* FirstKeys(std::u16string_view groupName) const;
 
-  bool IsIndexed() const { return m_indexed; }
+  bool IsIndexed() const;
   // Heap bytes held by items, texts, groups and word indexes, roughly.
   size_t MemoryBytes() const;
 
  private:
   std::vector<SearchItem> m_items;
-  bool m_indexed = false;
+  mutable bool m_indexed = false;
   std::map<std::u16string, SearchGroup, std::less<>> m_groups;
   CSearchWordArena m_plainWords;
   CSearchWordArena m_t9Words;
-  // Answers being made on a worker: it reads only the word lists (and its own copy of the
-  // group), so every change of word lists or answers first takes them in (SettleFirstKeys).
-  struct PendingFirstKeys {
+  // Word lists and answers being made on a worker. It reads the items and writes the word
+  // lists (answers: reads them and its own copy of the group), so everything that touches
+  // those first settles the job: waits for it and files its answers, or stops it when what it
+  // makes is about to be dropped.
+  struct IndexJob {
+    SearchGroup items;  // whose word lists it makes
+    std::unique_ptr<CT9Table> t9;
+    bool answersWanted = false;
     std::u16string group;
+    SearchGroup members;
     CFirstKeyIndex answers;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stopAnswers{false};
+    std::atomic<bool> stopAll{false};
     std::thread worker;
   };
-  // Waits for the worker (stopping it first when its answers are about to be dropped anyway)
-  // and files what it made.
-  void SettleFirstKeys(bool drop) const;
+  enum class SettleMode { kKeep, kDropAnswers, kDropAll };
+  void StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup);
+  void Settle(SettleMode mode) const;
+  void FillWordLists(const SearchGroup& group, const CT9Table& t9, const std::atomic<bool>* stop);
 
   mutable std::map<std::u16string, CFirstKeyIndex, std::less<>> m_firstKeys;
-  mutable std::unique_ptr<PendingFirstKeys> m_pending;
+  mutable std::unique_ptr<IndexJob> m_pending;
 };
 
 }  // namespace toolkit
