@@ -31,6 +31,8 @@ constexpr double kInnerMapBucketsPerFeature = 1.2;
 constexpr int kHitsOfAnObject = 3;
 // Type-word texts whose type is remembered by text index during the type-word walk.
 constexpr size_t kMaxKnownTypeTexts = 64;
+// How many names ahead the type-word walk fetches a name's map slot.
+constexpr size_t kNamesAhead = 8;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -237,26 +239,37 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
   named.clear();
   named.shrink_to_fit();
-  NameMap* map = nullptr;
-  size_t mapSlot = SIZE_MAX;
-  for (const Named& entry : byKind) {
-    const size_t slot = slotOf(entry.type);
-    if (slot != mapSlot) {
-      const std::u16string_view word = wordOf(slot);
-      auto [made, fresh] = m_typeWords.try_emplace(word);
-      if (fresh) {
-        made->second.Reserve(static_cast<size_t>(
-            static_cast<double>(featuresOfWord[word]) * kInnerMapBucketsPerFeature));
-      }
-      map = &made->second;
-      mapSlot = slot;
+  std::vector<NameMap*> maps(featuresOfType.size(), nullptr);
+  for (size_t slot = 0; slot < maps.size(); ++slot) {
+    if (featuresOfType[slot] == 0) continue;
+    const std::u16string_view word = wordOf(slot);
+    auto [made, fresh] = m_typeWords.try_emplace(word);
+    if (fresh) {
+      made->second.Reserve(static_cast<size_t>(
+          static_cast<double>(featuresOfWord[word]) * kInnerMapBucketsPerFeature));
     }
-    const std::u16string_view name(entry.name);
-    const uint64_t hash = NameMap::Hash(name);
-    if (int32_t* feature = map->Find(name, hash)) {
+    maps[slot] = &made->second;
+  }
+  // Every name's length and hash first, so that the map's slot of a name a few ahead can be
+  // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
+  std::vector<uint64_t> hashes(byKind.size());
+  std::vector<uint32_t> lengths(byKind.size());
+  for (size_t i = 0; i < byKind.size(); ++i) {
+    const std::u16string_view name(byKind[i].name);
+    lengths[i] = static_cast<uint32_t>(name.size());
+    hashes[i] = NameMap::Hash(name);
+  }
+  for (size_t i = 0; i < byKind.size(); ++i) {
+    if (i + kNamesAhead < byKind.size()) {
+      maps[slotOf(byKind[i + kNamesAhead].type)]->Prefetch(hashes[i + kNamesAhead]);
+    }
+    const Named& entry = byKind[i];
+    NameMap& map = *maps[slotOf(entry.type)];
+    const std::u16string_view name(entry.name, lengths[i]);
+    if (int32_t* feature = map.Find(name, hashes[i])) {
       *feature = entry.feature;
     } else {
-      map->Add(Keep(name), entry.feature, hash);
+      map.Add(Keep(name), entry.feature, hashes[i]);
     }
   }
 

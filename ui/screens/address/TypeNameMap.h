@@ -33,6 +33,10 @@ class TypeNameMap {
   // The feature of name (hash: Hash(name)), or null.
   int32_t* Find(std::u16string_view name, uint64_t hash);
   const int32_t* Find(std::u16string_view name) const;
+  // Starts fetching the slot a name with this hash would take, for a Find soon after.
+  void Prefetch(uint64_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[SlotOf(hash)]);
+  }
   // Enters a name that is not in the map yet.
   void Add(std::u16string_view name, int32_t feature, uint64_t hash);
 
