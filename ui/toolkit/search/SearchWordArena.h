@@ -29,6 +29,14 @@ inline uint64_t SearchCharBit(char16_t c) {
 }
 
 inline uint64_t SearchPairBit(char16_t first, char16_t second) {
+  // T9 words are mostly the keypad's key digits 2-9: each pair of them has a bit of its own, so
+  // a two-key T9 word is found by its mask alone; other pairs share the bits.
+  constexpr unsigned kKeyDigits = 8;
+  const unsigned firstKey = static_cast<unsigned>(first) - u'2';
+  const unsigned secondKey = static_cast<unsigned>(second) - u'2';
+  if (firstKey < kKeyDigits && secondKey < kKeyDigits) {
+    return uint64_t{1} << (firstKey * kKeyDigits + secondKey);
+  }
   constexpr uint32_t kFirstFactor = 0x9E3779B1u;
   constexpr uint32_t kSecondFactor = 0x85EBCA6Bu;
   constexpr unsigned kBitShift = 26;  // the top six bits of 32
