@@ -63,6 +63,9 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
 
 }  // namespace
 
+// The engine's worker reads names from the arena, which is destroyed before the engine.
+CContentEnumerator::~CContentEnumerator() { m_engine.Clear(); }
+
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
 bool CContentSource::SearchCentre(jGeoPoint& centre) {
   return shellbase::ResolveSearchResult(centre);

@@ -101,6 +101,7 @@ class CContentEnumerator {
   using NameMap = TypeNameMap;
 
   CContentEnumerator() = default;
+  ~CContentEnumerator();
   CContentEnumerator(const CContentEnumerator&) = delete;
   CContentEnumerator& operator=(const CContentEnumerator&) = delete;
 

@@ -23,14 +23,15 @@ constexpr size_t kUtf16Units = 0x10000;
 // A worker asked to stop notices within this many items.
 constexpr size_t kItemsBetweenStopChecks = 4096;
 
-// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character.
+// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character. Never
+// destroyed: an engine's worker may still read it while statics are destroyed at exit.
 const std::vector<char16_t>& UpperTable() {
-  static const std::vector<char16_t> table = [] {
-    std::vector<char16_t> upper(kUtf16Units);
-    for (size_t c = 0; c < kUtf16Units; ++c) upper[c] = platform::ToUpper(static_cast<char16_t>(c));
+  static const std::vector<char16_t>* const table = [] {
+    auto* upper = new std::vector<char16_t>(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c) (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
     return upper;
   }();
-  return table;
+  return *table;
 }
 
 }  // namespace
@@ -261,7 +262,7 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
 }
 
 void CSearchEngine::PrepareFirstKeys(std::u16string_view groupName) {
-  StartIndexJob({}, groupName);
+  StartIndexJob({}, groupName, false);
 }
 
 void CSearchEngine::BuildIndexInBackground(const SearchGroup& items,
@@ -271,16 +272,18 @@ void CSearchEngine::BuildIndexInBackground(const SearchGroup& items,
   Settle(SettleMode::kDropAnswers);
   m_firstKeys.clear();
   log.Add(u"T9 start");
-  StartIndexJob(items, firstKeysGroup);
+  StartIndexJob(items, firstKeysGroup, true);
 }
 
-void CSearchEngine::StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup) {
+void CSearchEngine::StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup,
+                                  bool words) {
   Settle(SettleMode::kKeep);
   const SearchGroup* group = GetGroup(firstKeysGroup, false);
-  if (items.empty() && group == nullptr) return;
+  if (!words && group == nullptr) return;
   if (const auto old = m_firstKeys.find(firstKeysGroup); old != m_firstKeys.end()) m_firstKeys.erase(old);
   auto pending = std::make_unique<IndexJob>();
   IndexJob& job = *pending;
+  job.words = words;
   job.items = items;
   job.t9 = std::make_unique<CT9Table>(GetT9CharMap());
   job.answersWanted = group != nullptr;
@@ -306,7 +309,7 @@ void CSearchEngine::Settle(SettleMode mode) const {
   if (mode != SettleMode::kKeep) job->stopAnswers = true;
   if (mode == SettleMode::kDropAll) job->stopAll = true;
   if (job->worker.joinable()) job->worker.join();
-  if (!job->items.empty() && mode != SettleMode::kDropAll) {
+  if (job->words && mode != SettleMode::kDropAll) {
     m_indexed = true;
     CTimingLog::Instance()->Add(u"Split end");
   }

@@ -6,7 +6,9 @@
 // Filling: SetItem at n, append n to the groups, SetWords of an empty list for both kinds; after
 // the last item BuildWordIndex over the "" group, and BuildPrefixGroups to sort a group for
 // display. Word lists live in one CSearchWordArena per kind; an item whose word lists were never
-// set matches no query. Group pointers stay valid until Clear. User-interface thread only.
+// set matches no query. Group pointers stay valid until Clear. User-interface thread only: the
+// engine's own worker (BuildIndexInBackground, PrepareFirstKeys) is waited for before anything
+// reads or changes what it makes.
 #pragma once
 
 #include <atomic>
@@ -98,7 +100,8 @@ class CSearchEngine {
   // those first settles the job: waits for it and files its answers, or stops it when what it
   // makes is about to be dropped.
   struct IndexJob {
-    SearchGroup items;  // whose word lists it makes
+    bool words = false;  // a word index: taken in with "Split end"
+    SearchGroup items;   // whose word lists it makes
     std::unique_ptr<CT9Table> t9;
     bool answersWanted = false;
     std::u16string group;
@@ -109,7 +112,7 @@ class CSearchEngine {
     std::thread worker;
   };
   enum class SettleMode { kKeep, kDropAnswers, kDropAll };
-  void StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup);
+  void StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup, bool words);
   void Settle(SettleMode mode) const;
   void FillWordLists(const SearchGroup& group, const CT9Table& t9, const std::atomic<bool>* stop);
 
