@@ -1,7 +1,8 @@
 // The address index on three maps: the demo city at grid 30, Monaco (from the build's program
 // folder, when it was imported) and a names map of 300 000 features (mapgen --names). For each:
-// opening the index (a full rebuild, then every category) with the two steps' CPU time as
-// counters and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
+// opening the index (a full rebuild, then every category) with the two steps' CPU time on the
+// user-interface thread as counters, the CPU time of all threads until the first-key answers
+// (made on a worker meanwhile) are in, the wall time until then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
 // 99th percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and a house of the largest house block,
 // read again and again as the search screens do.
 #include <benchmark/benchmark.h>
@@ -41,11 +42,12 @@
 namespace {
 
 // CPU time of this thread: a step's own cost, whatever else the machine runs.
-double ThreadCpuMicros() {
+double ClockMicros(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
+double ThreadCpuMicros() { return ClockMicros(CLOCK_THREAD_CPUTIME_ID); }
 
 // One opened map with its index built.
 struct IndexedMap {
@@ -55,6 +57,8 @@ struct IndexedMap {
   jUpdatableChart* chart = nullptr;
   double rebuildUs = 0.0;
   double enumerateUs = 0.0;
+  double allThreadsUs = 0.0;     // CPU of every thread until the first-key answers are in
+  double firstKeysReadyUs = 0.0;  // wall time until then
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -66,12 +70,19 @@ struct IndexedMap {
   }
   void Build() {
     screens::SetContentSource(&source);
+    // The benchmark's only other thread is the index's worker.
+    const double processStart = ClockMicros(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallStart = ClockMicros(CLOCK_MONOTONIC);
     const double start = ThreadCpuMicros();
     index.Refresh(screens::kRefreshRebuild);
     const double rebuilt = ThreadCpuMicros();
     index.Refresh(screens::kRefreshAll);
     enumerateUs = ThreadCpuMicros() - rebuilt;
     rebuildUs = rebuilt - start;
+    // What a user looking at the keyboard for a moment leaves the worker.
+    index.GetEngine().FirstKeys(screens::kTotalGroup);
+    allThreadsUs = ClockMicros(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    firstKeysReadyUs = ClockMicros(CLOCK_MONOTONIC) - wallStart;
   }
   jChartSet* MapSet() { return jChartSet::Of(host.context.CurrentChartSet()); }
 };
@@ -125,12 +136,19 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   }
   double rebuild = 0.0;
   double enumerate = 0.0;
+  double allThreads = 0.0;
+  double ready = 0.0;
   for (auto _ : state) {
     map->Build();
     rebuild += map->rebuildUs;
     enumerate += map->enumerateUs;
+    allThreads += map->allThreadsUs;
+    ready += map->firstKeysReadyUs;
   }
   const double runs = static_cast<double>(state.iterations());
+  state.counters["open_us"] = (rebuild + enumerate) / runs;
+  state.counters["all_threads_us"] = allThreads / runs;
+  state.counters["first_keys_ready_us"] = ready / runs;
   const int32_t items = map->index.GetEngine().GetItemCount();
   state.counters["refresh1_us"] = rebuild / runs;
   state.counters["refresh6_us"] = enumerate / runs;
@@ -185,7 +203,8 @@ void BM_Keystrokes(benchmark::State& state, MapKind kind) {
     return;
   }
   LoadPhoneKeypad();
-  // T9 words need the keypad's map: index again with it in place.
+  // T9 words need the keypad's map: index again with it in place (Build waits for the
+  // first-key answers, as a user reading the keyboard gives them time to be made).
   map->Build();
   std::vector<std::vector<Keystroke>> sessions = {{
       {"first", u"у", false},        {"next", u"ул", false},    {"next", u"ули", false},

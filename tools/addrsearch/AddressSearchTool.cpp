@@ -285,8 +285,8 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
   if (!options.houses.empty()) {
     const screens::CContentEnumerator::NameMap* streets = index.TypeNames(streetWord);
     const std::u16string name = platform::Utf8ToUtf16(options.houses);
-    const auto found = streets != nullptr ? streets->find(name) : decltype(streets->end()){};
-    if (streets == nullptr || found == streets->end()) {
+    const int32_t* found = streets != nullptr ? streets->Find(name) : nullptr;
+    if (found == nullptr) {
       error = "no street " + options.houses;
       return 1;
     }
@@ -294,7 +294,7 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
     for (int32_t n = 1;; ++n) {
       std::u16string house;
       double point[2] = {0.0, 0.0};
-      screens::GetHouse(house, mapSet, found->second, n, point);
+      screens::GetHouse(house, mapSet, *found, n, point);
       if (house.empty()) break;
       char at[64];
       std::snprintf(at, sizeof at, "[%.7f,%.7f]", point[0] / kRadiansPerDegree,

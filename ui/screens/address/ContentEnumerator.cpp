@@ -29,6 +29,10 @@ namespace {
 constexpr uint16_t kRussianCodePage = 1251;
 constexpr double kInnerMapBucketsPerFeature = 1.2;
 constexpr int kHitsOfAnObject = 3;
+// Type-word texts whose type is remembered by text index during the type-word walk.
+constexpr size_t kMaxKnownTypeTexts = 64;
+// How many names ahead the type-word walk fetches a name's map slot.
+constexpr size_t kNamesAhead = 8;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -58,6 +62,9 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
 };
 
 }  // namespace
+
+// The engine's worker reads names from the arena, which is destroyed before the engine.
+CContentEnumerator::~CContentEnumerator() { m_engine.Clear(); }
 
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
 bool CContentSource::SearchCentre(jGeoPoint& centre) {
@@ -111,8 +118,7 @@ const CContentEnumerator::NameMap* CContentEnumerator::TypeNames(std::u16string_
 size_t CContentEnumerator::MemoryBytes() const {
   size_t bytes = m_arena.HeapBytes() + m_engine.MemoryBytes();
   for (const auto& [type, names] : m_typeWords) {
-    bytes += names.bucket_count() * sizeof(void*) +
-             names.size() * (sizeof(NameMap::value_type) + 2 * sizeof(void*));
+    bytes += names.MemoryBytes();
   }
   return bytes;
 }
@@ -127,10 +133,25 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   constexpr uint32_t kStreet = UINT32_MAX;
   int32_t streetObjects = 0;
   const std::u16string_view streetWord = GetStreetWord();
-  // A chart has a handful of type words: the one met last is compared before any hashing.
-  std::u16string_view lastWord;
-  uint32_t lastNumber = 0;
-  bool haveLast = false;
+  // A type word's number, entering it when new.
+  auto typeNumberOf = [&](std::u16string_view word) {
+    if (IsStreetTypeWord(word)) return kStreet;
+    auto known = typeNumbers.find(word);
+    if (known == typeNumbers.end()) {
+      known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
+      types.push_back(known->first);
+    }
+    return known->second;
+  };
+  // A chart has a handful of type words, each mostly one text: the type of a text index met
+  // before is known without reading the text.
+  struct KnownType {
+    uint32_t textIndex;
+    uint32_t number;
+    bool named;  // the word is not empty
+  };
+  std::vector<KnownType> knownTexts;
+  size_t replaced = 0;
 
   struct Named {
     uint32_t type;          // a number of types, or kStreet
@@ -138,6 +159,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     int32_t feature;
   };
   std::vector<Named> named;
+  // Features of each type number; the street's last.
+  std::vector<uint32_t> featuresOfType;
 
   if (const jChart* chart = GetCurrentChart()) {
     const uint32_t count = chart->FeatureCount();
@@ -163,29 +186,31 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             break;
           case jAttrKey::kStreetKind: {
             ++hits;
-            const char16_t* text = attribute->TextValue(*chart);
-            if (text == nullptr) break;
-            const std::u16string_view word(text);
-            typed = !word.empty();
-            if (haveLast && word == lastWord) {
-              type = lastNumber;
-              if (type == kStreet) ++streetObjects;
-              break;
-            }
-            if (IsStreetTypeWord(word)) {
-              type = kStreet;
-              ++streetObjects;
-            } else {
-              auto known = typeNumbers.find(word);
-              if (known == typeNumbers.end()) {
-                known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
-                types.push_back(known->first);
+            const uint32_t textIndex = attribute->RawValue();
+            const KnownType* known = nullptr;
+            for (const KnownType& seen : knownTexts) {
+              if (seen.textIndex == textIndex) {
+                known = &seen;
+                break;
               }
-              type = known->second;
             }
-            lastWord = word;
-            lastNumber = type;
-            haveLast = true;
+            if (known == nullptr) {
+              const char16_t* text = attribute->TextValue(*chart);
+              if (text == nullptr) break;
+              const KnownType made{textIndex, typeNumberOf(text), *text != u'\0'};
+              // Charts that keep a text per feature replace the oldest.
+              if (knownTexts.size() < kMaxKnownTypeTexts) {
+                knownTexts.push_back(made);
+              } else {
+                knownTexts[replaced++ % kMaxKnownTypeTexts] = made;
+              }
+              type = made.number;
+              typed = made.named;
+            } else {
+              type = known->number;
+              typed = known->named;
+            }
+            if (type == kStreet) ++streetObjects;
             break;
           }
           default:
@@ -200,27 +225,54 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   // Each inner map is sized once for its own kind's features (walked from the highest index
   // down, so the lowest index of a repeated name is the one that stays). A type word spelt as
   // the street word shares the street's map.
-  auto wordOf = [&](uint32_t type) { return type == kStreet ? streetWord : types[type]; };
-  std::unordered_map<std::u16string_view, uint32_t> featuresOfType;
-  for (const Named& entry : named) ++featuresOfType[wordOf(entry.type)];
-  std::vector<NameMap*> maps(types.size() + 1, nullptr);  // the street's last
-  for (const Named& entry : named) {
-    NameMap*& slot = maps[entry.type == kStreet ? types.size() : entry.type];
-    if (slot == nullptr) {
-      const std::u16string_view word = wordOf(entry.type);
-      auto [made, fresh] = m_typeWords.try_emplace(word);
-      if (fresh) {
-        made->second.reserve(static_cast<size_t>(featuresOfType[word] * kInnerMapBucketsPerFeature));
-      }
-      slot = &made->second;
+  auto slotOf = [&](uint32_t type) { return type == kStreet ? types.size() : type; };
+  featuresOfType.assign(types.size() + 1, 0);
+  for (const Named& entry : named) ++featuresOfType[slotOf(entry.type)];
+  auto wordOf = [&](size_t slot) { return slot == types.size() ? streetWord : types[slot]; };
+  std::unordered_map<std::u16string_view, size_t> featuresOfWord;
+  for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
+    featuresOfWord[wordOf(slot)] += featuresOfType[slot];
+  }
+  // One kind after the other, each in walk order, so that one map at a time is being filled.
+  std::vector<uint32_t> kindStarts(featuresOfType.size() + 1, 0);
+  for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
+    kindStarts[slot + 1] = kindStarts[slot] + featuresOfType[slot];
+  }
+  std::vector<Named> byKind(named.size());
+  for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
+  named.clear();
+  named.shrink_to_fit();
+  std::vector<NameMap*> maps(featuresOfType.size(), nullptr);
+  for (size_t slot = 0; slot < maps.size(); ++slot) {
+    if (featuresOfType[slot] == 0) continue;
+    const std::u16string_view word = wordOf(slot);
+    auto [made, fresh] = m_typeWords.try_emplace(word);
+    if (fresh) {
+      made->second.Reserve(static_cast<size_t>(
+          static_cast<double>(featuresOfWord[word]) * kInnerMapBucketsPerFeature));
     }
-    NameMap& names = *slot;
-    const std::u16string_view name(entry.name);
-    const auto found = names.find(name);
-    if (found != names.end()) {
-      found->second = entry.feature;
+    maps[slot] = &made->second;
+  }
+  // Every name's length and hash first, so that the map's slot of a name a few ahead can be
+  // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
+  std::vector<uint64_t> hashes(byKind.size());
+  std::vector<uint32_t> lengths(byKind.size());
+  for (size_t i = 0; i < byKind.size(); ++i) {
+    const std::u16string_view name(byKind[i].name);
+    lengths[i] = static_cast<uint32_t>(name.size());
+    hashes[i] = NameMap::Hash(name);
+  }
+  for (size_t i = 0; i < byKind.size(); ++i) {
+    if (i + kNamesAhead < byKind.size()) {
+      maps[slotOf(byKind[i + kNamesAhead].type)]->Prefetch(hashes[i + kNamesAhead]);
+    }
+    const Named& entry = byKind[i];
+    NameMap& map = *maps[slotOf(entry.type)];
+    const std::u16string_view name(entry.name, lengths[i]);
+    if (int32_t* feature = map.Find(name, hashes[i])) {
+      *feature = entry.feature;
     } else {
-      names.emplace(Keep(name), entry.feature);
+      map.Add(Keep(name), entry.feature, hashes[i]);
     }
   }
 
@@ -267,14 +319,6 @@ int CContentEnumerator::EnumItemCallback(std::u16string_view category, std::u16s
   return 1;
 }
 
-int CContentEnumerator::FillGroupCallback(std::u16string_view, std::u16string_view text,
-                                          int32_t index, void* data, void* owner,
-                                          bool byReference) {
-  const auto* fill = static_cast<const GroupFill*>(owner);
-  fill->self->InsertInto(*fill->engine, *fill->group, fill->key, text, index, data, byReference);
-  return 1;
-}
-
 void CContentEnumerator::RebuildTypeHash() {
   m_categories.clear();
   BuildTypeHash(&EnumCategoryCallback, &EnumItemCallback, this);
@@ -306,36 +350,111 @@ int CContentEnumerator::Refresh(uint32_t flags) {
   return 1;
 }
 
+namespace {
+
+// One item a category enumeration handed over, kept until all of them are sorted.
+struct StagedItem {
+  const char16_t* text;  // zero-ended, the index's arena or the staging copies
+  int32_t index;
+  void* data;
+  uint32_t category;  // among the categories enumerated
+  bool byReference;
+};
+
+// The text an item lists: the name's transliteration where names are listed so (a copy), else
+// the text itself; byReference false for a copy.
+std::u16string_view ListedText(std::u16string_view text, bool& byReference, std::u16string& copy) {
+  if (TransliterateListedName(text, copy) || !byReference) {
+    byReference = false;
+    return copy.empty() ? text : std::u16string_view(copy);
+  }
+  return text;
+}
+
+}  // namespace
+
+struct CContentEnumerator::Staging {
+  std::vector<StagedItem> items;
+  NameArena copies;
+  uint32_t category = 0;
+};
+
+int CContentEnumerator::StageCallback(std::u16string_view, std::u16string_view text,
+                                      int32_t index, void* data, void* owner, bool byReference) {
+  auto* staging = static_cast<Staging*>(owner);
+  std::u16string copy;
+  const std::u16string_view listed = ListedText(text, byReference, copy);
+  // Texts held by reference are zero-ended arena copies already.
+  const char16_t* kept = byReference ? listed.data() : staging->copies.Copy(listed).data();
+  staging->items.push_back({kept, index, data, staging->category, byReference});
+  return 1;
+}
+
 void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   if (m_current == nullptr) m_current = &m_engine;
   toolkit::CSearchEngine& engine = *m_current;
   // Emptied only when nothing listed since the rebuild would be lost.
   if (flags == kRefreshAll) engine.Clear();
-  // "total" (sorted already) and each new group, sorted, are merged rather than sorted whole.
-  std::vector<toolkit::SearchGroup> runs{*engine.GetGroup(kTotalGroup, true)};
+  toolkit::SearchGroup& total = *engine.GetGroup(kTotalGroup, true);
   const std::u16string_view streetWord = GetStreetWord();
   auto listed = [&](std::u16string_view name) {
     return (name == streetWord) ? (flags & kRefreshStreets) != 0 : (flags & kRefreshOthers) != 0;
   };
-  // Chart objects are counted beforehand (without a radius all of them become items).
+  // The items of every category are gathered first, sorted once in the order of "total" and
+  // then made in that order: each category's group and the new part of "total" are runs of
+  // consecutive numbers in order, and the word lists lie in memory as "total" reads them.
+  // Equal texts keep the order of their categories and, within one, of their listing.
+  struct Category {
+    toolkit::SearchGroup* group;
+    const char16_t* key;  // the engine's own copy of the name
+    size_t before;        // items the group held already
+  };
+  std::vector<Category> categories;
+  Staging staging;
   size_t objects = 0;
   for (const auto& [name, contentNumber] : m_categories) {
     const NameMap* names = contentNumber == 0 && listed(name) ? TypeNames(name) : nullptr;
     if (names != nullptr) objects += names->size();
   }
-  engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + objects);
+  staging.items.reserve(objects);
   for (const auto& [name, contentNumber] : m_categories) {
     if (!listed(name)) continue;
     toolkit::SearchGroup& group = *engine.GetGroup(name, true);
-    // The group and its key are looked up once, not per item.
-    GroupFill fill{this, &engine, &group, engine.Groups().find(name)->first.c_str()};
-    Enumerate(name, contentNumber, &FillGroupCallback, &fill);
-    engine.BuildWordIndex(group);
-    engine.BuildPrefixGroups(group, 0);
-    runs.push_back(group);
+    staging.category = static_cast<uint32_t>(categories.size());
+    categories.push_back({&group, engine.Groups().find(name)->first.c_str(), group.size()});
+    Enumerate(name, contentNumber, &StageCallback, &staging);
   }
-  engine.MergePrefixGroups(runs, *engine.GetGroup(kTotalGroup, true));
-  engine.PrepareFirstKeys(kTotalGroup);
+  std::vector<const char16_t*> texts(staging.items.size());
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = staging.items[i].text;
+  std::vector<uint32_t> order;
+  toolkit::PrefixOrder(texts, 0, order);
+  engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + order.size());
+  toolkit::SearchGroup added;
+  added.reserve(order.size());
+  for (const uint32_t at : order) {
+    const StagedItem& staged = staging.items[at];
+    const Category& category = categories[staged.category];
+    const int32_t number = engine.GetItemCount();
+    engine.SetItem(number, toolkit::SearchItem(category.key, staged.text, staged.index, staged.data,
+                                               staged.byReference));
+    category.group->push_back(number);
+    added.push_back(number);
+  }
+  // A group that held items already (added one by one) takes the new ones in by merging.
+  for (const Category& category : categories) {
+    if (category.before == 0) continue;
+    toolkit::SearchGroup& group = *category.group;
+    const auto split = group.begin() + static_cast<std::ptrdiff_t>(category.before);
+    engine.MergePrefixGroups({toolkit::SearchGroup(group.begin(), split), toolkit::SearchGroup(split, group.end())},
+                             group);
+  }
+  if (total.empty()) {
+    total = added;
+  } else {
+    engine.MergePrefixGroups({total, added}, total);
+  }
+  // The list can be shown meanwhile; the first search waits for what is not yet made.
+  engine.BuildIndexInBackground(added, kTotalGroup);
 }
 
 int32_t CContentEnumerator::InsertItem(std::u16string_view category, std::u16string_view text,
@@ -352,18 +471,12 @@ int32_t CContentEnumerator::InsertInto(toolkit::CSearchEngine& engine, toolkit::
                                        const char16_t* key, std::u16string_view text,
                                        int32_t index, void* data, bool byReference) {
   std::u16string copy;
-  const char16_t* shown = nullptr;
-  // A transliterated name is a copy of its own.
-  if (TransliterateListedName(text, copy) || !byReference) {
-    if (copy.empty()) copy.assign(text);
-    shown = copy.c_str();
-    byReference = false;
-  } else {
-    // Texts held by reference are zero-ended arena copies; anything else is copied here.
-    shown = text.data();
-  }
+  // Texts held by reference are zero-ended arena copies; anything else is copied by the item.
+  const std::u16string_view listed = ListedText(text, byReference, copy);
+  const std::u16string shown = byReference ? std::u16string() : std::u16string(listed);
   const int32_t number = engine.GetItemCount();
-  engine.SetItem(number, toolkit::SearchItem(key, shown, index, data, byReference));
+  engine.SetItem(number, toolkit::SearchItem(key, byReference ? listed.data() : shown.c_str(), index,
+                                             data, byReference));
   group.push_back(number);
   const toolkit::CWordList empty;
   engine.SetWords(toolkit::WordKind::kPlain, number, empty);

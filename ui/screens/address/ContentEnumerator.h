@@ -31,6 +31,7 @@
 
 #include "engine/core/geometry/jGeoPoint.h"
 #include "ui/screens/address/NameArena.h"
+#include "ui/screens/address/TypeNameMap.h"
 #include "ui/toolkit/search/SEngine.h"
 
 class jChart;
@@ -97,9 +98,10 @@ using ItemCallback = int (*)(std::u16string_view category, std::u16string_view t
 
 class CContentEnumerator {
  public:
-  using NameMap = std::unordered_map<std::u16string_view, int32_t>;
+  using NameMap = TypeNameMap;
 
   CContentEnumerator() = default;
+  ~CContentEnumerator();
   CContentEnumerator(const CContentEnumerator&) = delete;
   CContentEnumerator& operator=(const CContentEnumerator&) = delete;
 
@@ -157,15 +159,10 @@ class CContentEnumerator {
   int32_t InsertInto(toolkit::CSearchEngine& engine, toolkit::SearchGroup& group,
                      const char16_t* key, std::u16string_view text, int32_t index, void* data,
                      bool byReference);
-  // What FillGroupCallback fills: one category's group of the current engine.
-  struct GroupFill {
-    CContentEnumerator* self;
-    toolkit::CSearchEngine* engine;
-    toolkit::SearchGroup* group;
-    const char16_t* key;
-  };
-  static int FillGroupCallback(std::u16string_view category, std::u16string_view text,
-                               int32_t index, void* data, void* owner, bool byReference);
+  // What StageCallback gathers: the items of every category enumerated at once.
+  struct Staging;
+  static int StageCallback(std::u16string_view category, std::u16string_view text, int32_t index,
+                           void* data, void* owner, bool byReference);
   // The map set a rebuild described, and whether it had a chart then.
   struct BuiltFor {
     const jChartSet* mapSet = nullptr;

@@ -9,6 +9,7 @@ namespace {
 constexpr size_t kUtf16Units = 0x10000;
 constexpr size_t kBuckets = kMaxMatchOffset + 1;
 constexpr size_t kBitsPerMark = 64;
+constexpr size_t kItemsBetweenStopChecks = 4096;
 
 // Calls visit(c, bucket) once per character of the words, at its first occurrence: bucket is its
 // offset within its word, kMaxMatchOffset or more counting alike. A word list holds its words
@@ -33,7 +34,7 @@ void VisitFirstOccurrences(std::u16string_view words, std::vector<int32_t>& seen
 }  // namespace
 
 void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
-                           const CSearchWordArena& t9) {
+                           const CSearchWordArena& t9, const std::atomic<bool>* stop) {
   m_group = group;
   m_held.clear();
   for (const int32_t item : group) {
@@ -42,12 +43,13 @@ void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordA
     if (at >= m_held.size()) m_held.resize(at + 1, 0);
     m_held[at] |= uint64_t{1} << (static_cast<size_t>(item) % kBitsPerMark);
   }
-  BuildTable(group, plain, m_tables[0]);
-  BuildTable(group, t9, m_tables[1]);
+  BuildTable(group, plain, m_tables[0], stop);
+  BuildTable(group, t9, m_tables[1], stop);
 }
 
 void CFirstKeyIndex::BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
-                                Table& table) {
+                                Table& table, const std::atomic<bool>* stop) {
+  auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
   // A counting sort of (character, bucket, position in the group): counted in a first pass,
   // placed in a second.
   std::vector<uint32_t> counts(kUtf16Units * kBuckets + 1, 0);
@@ -55,6 +57,7 @@ void CFirstKeyIndex::BuildTable(const std::vector<int32_t>& group, const CSearch
   // Items without word lists, or outside them, never match.
   auto listed = [&](int32_t item) { return words.WordCount(item) != kNoWordList; };
   for (size_t at = 0; at < group.size(); ++at) {
+    if (at % kItemsBetweenStopChecks == 0 && stopped()) return;
     if (!listed(group[at])) continue;
     VisitFirstOccurrences(words.Words(group[at]), seenBy, static_cast<int32_t>(at),
                           [&](char16_t c, size_t bucket) { ++counts[c * kBuckets + bucket + 1]; });
@@ -75,6 +78,7 @@ void CFirstKeyIndex::BuildTable(const std::vector<int32_t>& group, const CSearch
   table.items.assign(counts.back(), 0);
   std::fill(seenBy.begin(), seenBy.end(), -1);
   for (size_t at = 0; at < group.size(); ++at) {
+    if (at % kItemsBetweenStopChecks == 0 && stopped()) return;
     const int32_t item = group[at];
     if (!listed(item)) continue;
     VisitFirstOccurrences(words.Words(item), seenBy, static_cast<int32_t>(at),

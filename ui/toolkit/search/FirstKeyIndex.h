@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,9 +25,10 @@ namespace toolkit {
 
 class CFirstKeyIndex {
  public:
-  // Answers for the group's items over the word lists of each kind (plain, T9).
+  // Answers for the group's items over the word lists of each kind (plain, T9). A set stop
+  // flag (may be null) cuts the work short; the answers are then unusable.
   void Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
-             const CSearchWordArena& t9);
+             const CSearchWordArena& t9, const std::atomic<bool>* stop);
   // Whether the answers were made for exactly this group.
   bool Answers(const std::vector<int32_t>& group) const { return group == m_group; }
   // The items a search for c gives over the group (kind 0 plain, 1 T9); empty when none.
@@ -45,7 +47,7 @@ class CFirstKeyIndex {
     std::vector<int32_t> items;
   };
   static void BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
-                         Table& table);
+                         Table& table, const std::atomic<bool>* stop);
 
   std::vector<int32_t> m_group;
   // A bit per item the group held.

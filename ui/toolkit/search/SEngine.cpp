@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <system_error>
 
 #include "platform/Text.h"
 #include "ui/toolkit/search/T9CharMap.h"
@@ -19,34 +20,23 @@ constexpr int32_t kPrefixDepth = 1;
 // 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
 constexpr size_t kKeyWords = 2;
 constexpr size_t kUtf16Units = 0x10000;
+// A worker asked to stop notices within this many items.
+constexpr size_t kItemsBetweenStopChecks = 4096;
 
-// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character.
+// platform::ToUpper for every UTF-16 unit, looked up instead of computed per character. Never
+// destroyed: an engine's worker may still read it while statics are destroyed at exit.
 const std::vector<char16_t>& UpperTable() {
-  static const std::vector<char16_t> table = [] {
-    std::vector<char16_t> upper(kUtf16Units);
-    for (size_t c = 0; c < kUtf16Units; ++c) upper[c] = platform::ToUpper(static_cast<char16_t>(c));
+  static const std::vector<char16_t>* const table = [] {
+    auto* upper = new std::vector<char16_t>(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c) (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
     return upper;
   }();
-  return table;
-}
-
-// out := text with map applied to every character, each separator turned into a NUL, and a
-// final NUL; the word count.
-template <class Map>
-int32_t MakeWords(std::u16string_view text, Map map, std::u16string& out) {
-  out.resize(text.size() + 1);
-  int32_t words = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t mapped = map(text[i]);
-    const bool separator = mapped == kWordSeparator;
-    words += separator ? 1 : 0;
-    out[i] = separator ? u'\0' : mapped;
-  }
-  out[text.size()] = u'\0';
-  return words;
+  return *table;
 }
 
 }  // namespace
+
+CSearchEngine::~CSearchEngine() { Settle(SettleMode::kDropAll); }
 
 void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
   SetItem(index, SearchItem(item));
@@ -54,6 +44,7 @@ void CSearchEngine::SetItem(int32_t index, const SearchItem& item) {
 
 void CSearchEngine::SetItem(int32_t index, SearchItem&& item) {
   if (index < 0) return;
+  Settle(SettleMode::kKeep);  // the worker reads item texts
   const auto at = static_cast<size_t>(index);
   if (at >= m_items.size()) m_items.resize(at + 1);
   m_items[at] = std::move(item);
@@ -65,6 +56,7 @@ const SearchItem* CSearchEngine::GetItem(int32_t index) const {
 }
 
 void CSearchEngine::SetWords(WordKind kind, int32_t index, const CWordList& words) {
+  Settle(SettleMode::kDropAnswers);
   m_firstKeys.clear();
   (kind == WordKind::kT9 ? m_t9Words : m_plainWords).Set(index, words);
 }
@@ -76,7 +68,18 @@ SearchGroup* CSearchEngine::GetGroup(std::u16string_view name, bool create) {
   return &m_groups.emplace(std::u16string(name), SearchGroup()).first->second;
 }
 
+const CSearchWordArena& CSearchEngine::Words(WordKind kind) const {
+  Settle(SettleMode::kKeep);
+  return kind == WordKind::kT9 ? m_t9Words : m_plainWords;
+}
+
+bool CSearchEngine::IsIndexed() const {
+  Settle(SettleMode::kKeep);
+  return m_indexed;
+}
+
 void CSearchEngine::Clear() {
+  Settle(SettleMode::kDropAll);
   m_items.clear();
   m_plainWords.Clear();
   m_t9Words.Clear();
@@ -89,96 +92,123 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
   CTimingLog& log = *CTimingLog::Instance();
   log.Add(u"Init start");
   const CT9Table t9(GetT9CharMap());
-  const std::vector<char16_t>& upper = UpperTable();
   log.Add(u"T9 start");
+  Settle(SettleMode::kDropAnswers);
   m_firstKeys.clear();
+  FillWordLists(group, t9, nullptr);
+  log.Add(u"Split end");
+  m_indexed = true;
+}
+
+void CSearchEngine::FillWordLists(const SearchGroup& group, const CT9Table& t9,
+                                  const std::atomic<bool>* stop) {
+  const std::vector<char16_t>& upper = UpperTable();
   size_t chars = 0;
   for (const int32_t index : group) {
     if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
   }
   m_plainWords.Reserve(chars, m_items.size());
   m_t9Words.Reserve(chars, m_items.size());
-  std::u16string words;
-  for (const int32_t index : group) {
-    const SearchItem* item = GetItem(index);
+  for (size_t at = 0; at < group.size(); ++at) {
+    if (at % kItemsBetweenStopChecks == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return;
+    }
+    const SearchItem* item = GetItem(group[at]);
     if (!item) continue;
     const std::u16string_view text(item->Text());
-    const int32_t plainCount = MakeWords(text, [&upper](char16_t c) { return upper[c]; }, words);
-    m_plainWords.Set(index, words, plainCount);
-    const int32_t t9Count = MakeWords(text, [&t9](char16_t c) { return t9.Map(c); }, words);
-    m_t9Words.Set(index, words, t9Count);
+    m_plainWords.SetMapped(group[at], text, [&upper](char16_t c) { return upper[c]; }, kWordSeparator);
+    m_t9Words.SetMapped(group[at], text, [&t9](char16_t c) { return t9.Map(c); }, kWordSeparator);
   }
-  log.Add(u"Split end");
-  m_indexed = true;
 }
 
-void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
+void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
+                 std::vector<uint32_t>& order) {
   if (depth < 0) depth = 0;
   // The order wanted is: the upper-cased character at depth (0 past the end), at depth 0 then
   // the one at 1, then at depth 0 and 1 the whole text compared without regard to case, which
-  // is a plain comparison of the upper-cased texts; equal items keep their order. That
-  // comparison goes character by character, so the first characters in deciding order pack into a few
-  // numbers (each as its rank among the characters present, 0 past the end), and only the rest
-  // of texts that agree in all of them is compared. Ties end on the position in the group, which
-  // makes an in-place sort stable.
+  // is a plain comparison of the upper-cased texts; equal texts keep their order. That
+  // comparison goes character by character, so the first characters in deciding order pack
+  // into a few numbers (each as its rank among the characters present, 0 past the end), and
+  // only the rest of texts that agree in all of them is compared. Ties end on the position,
+  // which makes the sort stable.
   const std::vector<char16_t>& upperTable = UpperTable();
   std::vector<uint16_t> rank(kUtf16Units, 0);
-  for (const int32_t index : group) {
-    if (const SearchItem* item = GetItem(index)) {
-      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
-    }
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
   }
   uint32_t ranks = 0;
   for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
   const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
   const size_t keyChars = kKeyWords * 64 / bitsPerChar;
-  std::vector<size_t> order(keyChars);
-  for (size_t i = 0; i < keyChars; ++i) order[i] = i;
-  if (depth == 1) std::swap(order[0], order[1]);
+  const size_t perWord = keyChars / kKeyWords;
 
   struct Entry {
     std::array<uint64_t, kKeyWords> key;
-    uint32_t at;    // position in the group
-    int32_t index;  // the item
+    uint32_t at;    // position in texts
+    bool longer;    // the text goes on past the key's characters
   };
-  std::vector<Entry> entries(group.size());
-  // The upper-cased rest of each text after the key's characters, one after the other.
-  std::u16string rests;
-  std::vector<uint32_t> restStarts(group.size());  // where each rest ends
-  std::u16string text;
+  std::vector<Entry> entries(texts.size());
+  std::vector<uint64_t> chars(keyChars);
   for (uint32_t at = 0; at < entries.size(); ++at) {
-    const SearchItem* item = GetItem(group[at]);
-    text.clear();
-    if (item) {
-      for (const char16_t* c = item->Text(); *c != u'\0'; ++c) text.push_back(upperTable[*c]);
-    }
-    auto rankAt = [&](size_t position) -> uint64_t {
-      return position < text.size() ? rank[text[position]] : 0;
-    };
     Entry& entry = entries[at];
-    entry = {{}, at, group[at]};
+    entry = {{}, at, false};
+    const char16_t* c = texts[at];
     if (depth > kPrefixDepth) {
-      entry.key[0] = rankAt(static_cast<size_t>(depth));
-    } else {
-      const size_t perWord = keyChars / kKeyWords;
-      for (size_t i = 0; i < keyChars; ++i) {
-        uint64_t& word = entry.key[i / perWord];
-        word = (word << bitsPerChar) | rankAt(order[i]);
-      }
-      if (text.size() > keyChars) rests.append(text, keyChars);
+      const auto wanted = static_cast<size_t>(depth);
+      size_t i = 0;
+      for (; i < wanted && *c != u'\0'; ++i) ++c;
+      entry.key[0] = i == wanted && *c != u'\0' ? rank[upperTable[*c]] : 0;
+      continue;
     }
-    restStarts[at] = static_cast<uint32_t>(rests.size());
+    for (size_t i = 0; i < keyChars; ++i) {
+      chars[i] = *c != u'\0' ? rank[upperTable[*c]] : 0;
+      if (*c != u'\0') ++c;
+    }
+    entry.longer = *c != u'\0';
+    if (depth == 1) std::swap(chars[0], chars[1]);
+    for (size_t i = 0; i < keyChars; ++i) {
+      uint64_t& word = entry.key[i / perWord];
+      word = (word << bitsPerChar) | chars[i];
+    }
   }
-  auto rest = [&](uint32_t at) {
-    const uint32_t begin = at == 0 ? 0 : restStarts[at - 1];
-    return std::u16string_view(rests).substr(begin, restStarts[at] - begin);
+  // Texts whose keys agree: one that ends there comes first, and of two that go on, the
+  // upper-cased rest decides. (Agreeing keys of texts that end within them are equal texts.)
+  auto restOrder = [&](uint32_t a, uint32_t b) {
+    const char16_t* x = texts[a] + keyChars;
+    const char16_t* y = texts[b] + keyChars;
+    for (;; ++x, ++y) {
+      const char16_t ux = upperTable[*x];
+      const char16_t uy = upperTable[*y];
+      if (ux != uy) return static_cast<int>(ux) - static_cast<int>(uy);
+      if (ux == u'\0') return 0;
+    }
   };
+  static_assert(kKeyWords == 2);
+  const bool wholeText = depth <= kPrefixDepth;
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (const int byText = rest(a.at).compare(rest(b.at)); byText != 0) return byText < 0;
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    if (wholeText && a.longer != b.longer) return b.longer;  // one ends with the key
+    if (wholeText && a.longer) {
+      if (const int byText = restOrder(a.at, b.at); byText != 0) return byText < 0;
+    }
     return a.at < b.at;
   });
-  for (size_t i = 0; i < entries.size(); ++i) group[i] = entries[i].index;
+  order.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
+}
+
+void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
+  std::vector<const char16_t*> texts(group.size());
+  for (size_t at = 0; at < group.size(); ++at) {
+    const SearchItem* item = GetItem(group[at]);
+    texts[at] = item != nullptr ? item->Text() : u"";
+  }
+  std::vector<uint32_t> order;
+  PrefixOrder(texts, depth, order);
+  SearchGroup sorted(group.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = group[order[i]];
+  group = std::move(sorted);
 }
 
 void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
@@ -232,25 +262,77 @@ void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
 }
 
 void CSearchEngine::PrepareFirstKeys(std::u16string_view groupName) {
-  const SearchGroup* group = GetGroup(groupName, false);
-  if (group == nullptr) return;
-  auto found = m_firstKeys.find(groupName);
-  if (found == m_firstKeys.end()) found = m_firstKeys.emplace(std::u16string(groupName), CFirstKeyIndex()).first;
-  found->second.Build(*group, m_plainWords, m_t9Words);
+  StartIndexJob({}, groupName, false);
+}
+
+void CSearchEngine::BuildIndexInBackground(const SearchGroup& items,
+                                           std::u16string_view firstKeysGroup) {
+  CTimingLog& log = *CTimingLog::Instance();
+  log.Add(u"Init start");
+  Settle(SettleMode::kDropAnswers);
+  m_firstKeys.clear();
+  log.Add(u"T9 start");
+  StartIndexJob(items, firstKeysGroup, true);
+}
+
+void CSearchEngine::StartIndexJob(const SearchGroup& items, std::u16string_view firstKeysGroup,
+                                  bool words) {
+  Settle(SettleMode::kKeep);
+  const SearchGroup* group = GetGroup(firstKeysGroup, false);
+  if (!words && group == nullptr) return;
+  if (const auto old = m_firstKeys.find(firstKeysGroup); old != m_firstKeys.end()) m_firstKeys.erase(old);
+  auto pending = std::make_unique<IndexJob>();
+  IndexJob& job = *pending;
+  job.words = words;
+  job.items = items;
+  job.t9 = std::make_unique<CT9Table>(GetT9CharMap());
+  job.answersWanted = group != nullptr;
+  job.group.assign(firstKeysGroup);
+  if (group != nullptr) job.members = *group;
+  auto work = [&job, this] {
+    if (!job.items.empty()) FillWordLists(job.items, *job.t9, &job.stopAll);
+    if (job.answersWanted && !job.stopAll) {
+      job.answers.Build(job.members, m_plainWords, m_t9Words, &job.stopAnswers);
+    }
+  };
+  try {
+    job.worker = std::thread(work);
+  } catch (const std::system_error&) {
+    work();  // no thread to be had: made here, at once
+  }
+  m_pending = std::move(pending);
+}
+
+void CSearchEngine::Settle(SettleMode mode) const {
+  if (!m_pending) return;
+  std::unique_ptr<IndexJob> job = std::move(m_pending);
+  if (mode != SettleMode::kKeep) job->stopAnswers = true;
+  if (mode == SettleMode::kDropAll) job->stopAll = true;
+  if (job->worker.joinable()) job->worker.join();
+  if (job->words && mode != SettleMode::kDropAll) {
+    m_indexed = true;
+    CTimingLog::Instance()->Add(u"Split end");
+  }
+  if (mode == SettleMode::kKeep && job->answersWanted) {
+    m_firstKeys.insert_or_assign(job->group, std::move(job->answers));
+  }
 }
 
 const CFirstKeyIndex* CSearchEngine::FirstKeys(std::u16string_view groupName) const {
+  Settle(SettleMode::kKeep);
   const auto found = m_firstKeys.find(groupName);
   return found != m_firstKeys.end() ? &found->second : nullptr;
 }
 
 void CSearchEngine::ReserveItems(size_t count) {
+  Settle(SettleMode::kKeep);
   m_items.reserve(count);
   m_plainWords.Reserve(0, count);
   m_t9Words.Reserve(0, count);
 }
 
 size_t CSearchEngine::MemoryBytes() const {
+  Settle(SettleMode::kKeep);
   size_t bytes = m_items.capacity() * sizeof(SearchItem);
   for (const SearchItem& item : m_items) bytes += item.OwnTextHeapBytes();
   for (const auto& [name, group] : m_groups) {

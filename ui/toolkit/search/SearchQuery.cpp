@@ -44,8 +44,12 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
   }
   std::vector<std::u16string> words;
   SplitString(upper, u" ", &words);
-  uint64_t queryMask = 0;
-  for (const std::u16string& word : words) queryMask |= SearchCharMask(word);
+  SearchMasks queryMasks;
+  for (const std::u16string& word : words) {
+    const SearchMasks masks = SearchTextMasks(word);
+    queryMasks.chars |= masks.chars;
+    queryMasks.pairs |= masks.pairs;
+  }
 
   const bool narrowing = upper.starts_with(m_previousQuery);
   // Narrowing reads the results while the buckets fill, so they are replaced only at the end.
@@ -66,7 +70,7 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
   for (auto& bucket : m_buckets) bucket.clear();
   // Items without word lists never match; neither do numbers outside the items.
   if (candidates.size() >= slots / kInOrderFraction) {
-    MatchInItemOrder(table, candidates, words, queryMask, firstKeys, kindIndex);
+    MatchInItemOrder(table, candidates, words, queryMasks, firstKeys, kindIndex);
     for (const int32_t index : candidates) {
       if (static_cast<size_t>(index) >= slots) continue;
       const int bucket = m_itemBucket[index];
@@ -75,7 +79,7 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
   } else {
     for (const int32_t index : candidates) {
       if (static_cast<size_t>(index) >= slots) continue;
-      const int bucket = table.ItemMatch(index, words, queryMask);
+      const int bucket = table.ItemMatch(index, words, queryMasks);
       if (bucket >= 0) m_buckets[bucket].push_back(index);
     }
   }
@@ -87,7 +91,8 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
 
 void CSearchQuery::MatchInItemOrder(const CSearchWordArena& table,
                                     const std::vector<int32_t>& candidates,
-                                    const std::vector<std::u16string>& words, uint64_t mask,
+                                    const std::vector<std::u16string>& words,
+                                    const SearchMasks& masks,
                                     const CFirstKeyIndex* firstKeys, size_t kindIndex) {
   const size_t slots = table.SlotCount();
   m_candidateBits.assign((slots + kBitsPerWord - 1) / kBitsPerWord, 0);
@@ -100,7 +105,7 @@ void CSearchQuery::MatchInItemOrder(const CSearchWordArena& table,
     firstKeys->Shortlist(kindIndex, words, m_candidateBits);
     m_itemBucket.assign(slots, -1);
   }
-  table.MatchMarked(m_candidateBits, words, mask, m_itemBucket);
+  table.MatchMarked(m_candidateBits, words, masks, m_itemBucket);
 }
 
 }  // namespace toolkit

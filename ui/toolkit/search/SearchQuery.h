@@ -42,7 +42,7 @@ class CSearchQuery {
   // Fills m_itemBucket for every candidate, visiting the items in memory order; with first-key
   // lists, candidates that lack a query character are not visited and get -1.
   void MatchInItemOrder(const CSearchWordArena& table, const std::vector<int32_t>& candidates,
-                        const std::vector<std::u16string>& words, uint64_t mask,
+                        const std::vector<std::u16string>& words, const SearchMasks& masks,
                         const CFirstKeyIndex* firstKeys, size_t kindIndex);
 
   std::vector<int32_t> m_results;

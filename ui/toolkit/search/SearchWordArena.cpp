@@ -75,12 +75,17 @@ inline int FindOffset(const char16_t* s, size_t n, const char16_t* q, size_t m) 
 
 }  // namespace
 
-uint64_t SearchCharMask(std::u16string_view text) {
-  uint64_t mask = 0;
-  for (char16_t c : text) {
-    if (c != u'\0') mask |= SearchCharBit(c);
+SearchMasks SearchTextMasks(std::u16string_view words) {
+  SearchMasks masks;
+  char16_t previous = u'\0';
+  for (const char16_t c : words) {
+    if (c != u'\0') {
+      masks.chars |= SearchCharBit(c);
+      if (previous != u'\0') masks.pairs |= SearchPairBit(previous, c);
+    }
+    previous = c;
   }
-  return mask;
+  return masks;
 }
 
 int MatchOffset(std::u16string_view words, std::u16string_view query) {
@@ -95,22 +100,31 @@ void CSearchWordArena::Reserve(size_t moreChars, size_t itemCount) {
   if (itemCount > m_slots.size()) m_slots.reserve(itemCount);
 }
 
-void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
-  if (item < 0) return;
+void CSearchWordArena::Room(size_t chars) {
+  const size_t needed = m_used + chars + kArenaPadChars;
+  // Grown with NULs, which become the padding behind the words.
+  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
+}
+
+void CSearchWordArena::Commit(int32_t item, size_t length, int32_t wordCount,
+                              const SearchMasks& masks) {
   const auto index = static_cast<size_t>(item);
   if (index >= m_slots.size()) m_slots.resize(index + 1);
   Slot& slot = m_slots[index];
   m_unusedChars += slot.length;
-  const size_t needed = m_used + words.size() + kArenaPadChars;
-  // Grown with NULs, which become the padding behind the words.
-  if (needed > m_chars.size()) m_chars.resize(std::max(needed, m_chars.size() * 2), u'\0');
-  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
   slot.offset = static_cast<uint32_t>(m_used);
-  slot.length = static_cast<uint32_t>(words.size());
+  slot.length = static_cast<uint32_t>(length);
   slot.words = wordCount;
-  slot.mask = SearchCharMask(words);
-  m_used += words.size();
+  slot.masks = masks;
+  m_used += length;
   if (m_unusedChars >= kCompactMinChars && m_unusedChars > m_used - m_unusedChars) Compact();
+}
+
+void CSearchWordArena::Set(int32_t item, std::u16string_view words, int32_t wordCount) {
+  if (item < 0) return;
+  Room(words.size());
+  std::copy(words.begin(), words.end(), m_chars.begin() + static_cast<std::ptrdiff_t>(m_used));
+  Commit(item, words.size(), wordCount, SearchTextMasks(words));
 }
 
 void CSearchWordArena::Set(int32_t item, const CWordList& list) {
@@ -127,8 +141,8 @@ void CSearchWordArena::Clear() {
 }
 
 inline int CSearchWordArena::MatchSlot(const Slot& slot, const std::vector<std::u16string>& query,
-                                       uint64_t mask) const {
-  if ((slot.mask & mask) != mask || slot.words < static_cast<int32_t>(query.size())) return -1;
+                                       const SearchMasks& masks) const {
+  if (!slot.masks.Cover(masks) || slot.words < static_cast<int32_t>(query.size())) return -1;
   const char16_t* words = m_chars.data() + slot.offset;
   int offset = 0;
   for (const std::u16string& word : query) {
@@ -140,13 +154,13 @@ inline int CSearchWordArena::MatchSlot(const Slot& slot, const std::vector<std::
 }
 
 int CSearchWordArena::ItemMatch(int32_t item, const std::vector<std::u16string>& query,
-                                uint64_t mask) const {
-  return MatchSlot(m_slots[item], query, mask);
+                                const SearchMasks& masks) const {
+  return MatchSlot(m_slots[item], query, masks);
 }
 
 void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
-                                   const std::vector<std::u16string>& query, uint64_t mask,
-                                   std::vector<int8_t>& buckets) const {
+                                   const std::vector<std::u16string>& query,
+                                   const SearchMasks& masks, std::vector<int8_t>& buckets) const {
   constexpr size_t kBitsPerMark = 64;
   const size_t blocks = std::min(marks.size(), (m_slots.size() + kBitsPerMark - 1) / kBitsPerMark);
   buckets.resize(m_slots.size());
@@ -154,7 +168,7 @@ void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
     for (uint64_t bits = marks[block]; bits != 0; bits &= bits - 1) {
       const size_t item = block * kBitsPerMark + static_cast<size_t>(__builtin_ctzll(bits));
       if (item >= m_slots.size()) break;
-      buckets[item] = static_cast<int8_t>(MatchSlot(m_slots[item], query, mask));
+      buckets[item] = static_cast<int8_t>(MatchSlot(m_slots[item], query, masks));
     }
   }
 }

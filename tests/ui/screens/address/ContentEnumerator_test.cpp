@@ -32,12 +32,17 @@
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/builders/StreetMapArchive.h"
 #include "tests/support/program/TempFolder.h"
+#include "tests/support/skin/PhoneKeypad.h"
+#include "tests/support/skin/ReferenceSearch.h"
+#include "tests/support/skin/T9MapGuard.h"
+#include "tools/mapwriter/NameCorpus.h"
 #include "tools/mapgen/city/NamesMap.h"
 #include "ui/screens/address/ContentFileLines.h"
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/TinyXMLDocument.h"
+#include "ui/toolkit/search/SearchQuery.h"
 
 namespace {
 
@@ -213,6 +218,79 @@ TEST_F(ContentEnumeratorTest, TotalOfManyNamesIsInTheOrderOfAWholeSort) {
   toolkit::SearchGroup resorted = total;
   engine.BuildPrefixGroups(resorted, 0);
   EXPECT_EQ(resorted, total);
+}
+
+// A names map listed half by half (so "total" is merged), then typed into: every category's
+// objects become one item each, and sessions typed into "total" and into the street category,
+// plain and T9, give what a plain search over the items' texts gives.
+TEST_F(ContentEnumeratorTest, TypingIntoTheIndexGivesTheReferenceResults) {
+  testsupport::T9MapGuard guard;
+  toolkit::CLangManager keypadLanguage;
+  toolkit::CTinyXMLDocument keypad;
+  ASSERT_EQ(keypad.Load(testsupport::PhoneKeypadSkin(), false), toolkit::S_OK);
+  ASSERT_EQ(keypadLanguage.Load(keypad), toolkit::S_OK);  // the T9 map with it
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteNamesMap({6000, 6, 3}, m_folder.File(u"names.dcm"), nullptr, &error)) << error;
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, m_folder.File(u"names.dcm")), nullptr);
+  m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshStreets);
+  m_index.Refresh(screens::kRefreshAll);
+  toolkit::CSearchEngine& engine = m_index.GetEngine();
+
+  // One item per (kind, name), with the name's lowest feature.
+  size_t objects = 0;
+  for (const auto& [category, contentNumber] : m_index.GetCategoryMap()) {
+    if (contentNumber != 0) continue;
+    const CContentEnumerator::NameMap* names = m_index.TypeNames(category);
+    ASSERT_NE(names, nullptr);
+    const toolkit::SearchGroup& group = *engine.GetGroup(category, false);
+    ASSERT_EQ(group.size(), names->size()) << platform::Utf16ToUtf8(category);
+    for (const int32_t number : group) {
+      const toolkit::SearchItem& item = *engine.GetItem(number);
+      ASSERT_EQ(names->at(item.Text()), item.Value());
+    }
+    objects += names->size();
+  }
+  const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
+  ASSERT_GT(total.size(), objects);  // the content lines too
+  ASSERT_EQ(total.size(), static_cast<size_t>(engine.GetItemCount()));
+
+  std::vector<std::u16string> texts;
+  for (int32_t n = 0; n < engine.GetItemCount(); ++n) texts.emplace_back(engine.GetItem(n)->Text());
+  const std::map<char16_t, char16_t> keys = testsupport::ReferenceKeypad();
+  testsupport::ReferenceQuery reference(texts, keys);
+  mapwriter::NameCorpus random(17);
+  toolkit::CSearchQuery query;
+  constexpr int kSessions = 120;
+  size_t narrowKeys = 0;
+  for (int session = 0; session < kSessions; ++session) {
+    const std::u16string_view groupName = session % 3 == 0 ? screens::GetStreetWord() : screens::kTotalGroup;
+    const bool t9 = session % 4 == 1;
+    ASSERT_EQ(query.SetEngine(&engine, groupName), 1);
+    query.SetT9(t9);
+    reference.SetGroup(*engine.GetGroup(groupName, false));
+    reference.SetT9(t9);
+    // A name of the list typed a key at a time from one of its words, with a slip corrected
+    // and, at times, the start of a second word.
+    const std::u16string& name = texts[random.Below(texts.size())];
+    const size_t blank = name.find(u' ');
+    const size_t from = blank != std::u16string::npos && random.Below(2) ? blank + 1 : 0;
+    std::vector<std::u16string> typed;
+    for (size_t end = from + 1; end <= std::min(name.size(), from + 5); ++end) {
+      typed.push_back(name.substr(from, end - from));
+    }
+    typed.push_back(typed.back() + u"Ж");
+    typed.push_back(typed[typed.size() - 2]);
+    if (typed.back().size() > 2) typed.push_back(typed.back().substr(0, 2) + u" " + name.substr(0, 1));
+    for (const std::u16string& text : typed) {
+      ASSERT_EQ(query.Search(text), 1);
+      const std::vector<int32_t>& expected = reference.Search(text);
+      ASSERT_EQ(query.Results(), expected) << "session " << session << " typed " << platform::Utf16ToUtf8(text);
+      if (!expected.empty() && expected.size() < 50) ++narrowKeys;
+    }
+  }
+  EXPECT_GT(narrowKeys, static_cast<size_t>(kSessions));
 }
 
 TEST_F(ContentEnumeratorTest, ItemsAddedAndRemovedOneByOne) {

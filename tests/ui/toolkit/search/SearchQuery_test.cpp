@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "tools/mapwriter/NameCorpus.h"
 #include "tests/support/skin/PhoneKeypad.h"
+#include "tests/support/skin/ReferenceSearch.h"
 #include "tests/support/skin/SearchEngineFill.h"
 #include "tests/support/skin/T9MapGuard.h"
 #include "ui/toolkit/skin/LangManager.h"
@@ -147,94 +148,6 @@ TEST(SearchQuery, PhoneKeypadFindsLatinAndCyrillicNames) {
   EXPECT_EQ(query.Results(), (Results{0}));
 }
 
-// Steps 1-7 written out plainly over words split afresh, for comparison with the real thing.
-class ReferenceQuery {
- public:
-  ReferenceQuery(const std::vector<std::u16string>& texts, const std::map<char16_t, char16_t>& t9)
-      : m_keys(t9) {
-    for (const std::u16string& text : texts) {
-      std::u16string t9Text = text;
-      for (char16_t& c : t9Text) {
-        if (auto found = t9.find(c); found != t9.end()) c = found->second;
-      }
-      m_plain.push_back(Split(platform::ToUpper(text)));
-      m_t9.push_back(Split(t9Text));
-    }
-  }
-
-  void SetGroup(const std::vector<int32_t>& group) {
-    m_group = group;
-    m_results = group;
-  }
-  void SetT9(bool on) { m_t9On = on; }
-
-  const std::vector<int32_t>& Search(const std::u16string& typed) {
-    // In T9 a letter typed stands for its key.
-    std::u16string keys = typed;
-    if (m_t9On) {
-      for (char16_t& c : keys) {
-        if (auto found = m_keys.find(c); found != m_keys.end()) c = found->second;
-      }
-    }
-    const std::u16string upper = platform::ToUpper(keys);
-    if (upper.empty()) return m_results = m_group;
-    const std::vector<std::u16string> query = Split(upper);
-    const std::vector<int32_t> candidates = upper.find(m_previous) == 0 ? m_results : m_group;
-    std::vector<int32_t> buckets[5];
-    for (const int32_t item : candidates) {
-      const std::vector<std::u16string>& words = (m_t9On ? m_t9 : m_plain)[item];
-      if (words.size() < query.size()) continue;
-      int bucket = 0;
-      for (const std::u16string& queryWord : query) {
-        size_t position = std::u16string::npos;
-        for (const std::u16string& word : words) {
-          position = word.find(queryWord);
-          if (position != std::u16string::npos) break;
-        }
-        if (position == std::u16string::npos) {
-          bucket = -1;
-          break;
-        }
-        bucket = std::max(bucket, static_cast<int>(std::min<size_t>(position, 4)));
-      }
-      if (bucket >= 0) buckets[bucket].push_back(item);
-    }
-    m_results.clear();
-    for (const auto& bucket : buckets) m_results.insert(m_results.end(), bucket.begin(), bucket.end());
-    m_previous = upper;
-    return m_results;
-  }
-
- private:
-  static std::vector<std::u16string> Split(const std::u16string& text) {
-    std::vector<std::u16string> words(1);
-    for (const char16_t c : text) {
-      if (c == u' ') {
-        words.emplace_back();
-      } else {
-        words.back() += c;
-      }
-    }
-    return words;
-  }
-
-  std::vector<std::vector<std::u16string>> m_plain;
-  std::vector<std::vector<std::u16string>> m_t9;
-  std::vector<int32_t> m_group;
-  std::vector<int32_t> m_results;
-  std::u16string m_previous;
-  bool m_t9On = false;
-  std::map<char16_t, char16_t> m_keys;
-};
-
-std::map<char16_t, char16_t> ReferenceKeypad() {
-  std::map<char16_t, char16_t> map;
-  for (const char16_t* key : testsupport::kPhoneKeypadKeys) {
-    for (const char16_t* c = key; *c; ++c) map[*c] = platform::ToUpper(key[0]);
-  }
-  return map;
-}
-
 // Typing random sequences into the engine and into ReferenceQuery side by side; with
 // prepareFirstKeys, the engine holds first-key answers for both groups.
 void TypeLikeTheReference(bool prepareFirstKeys) {
@@ -263,8 +176,8 @@ void TypeLikeTheReference(bool prepareFirstKeys) {
     ASSERT_NE(engine.FirstKeys(u"sub"), nullptr);
   }
 
-  const std::map<char16_t, char16_t> t9 = ReferenceKeypad();
-  ReferenceQuery reference(names, t9);
+  const std::map<char16_t, char16_t> t9 = testsupport::ReferenceKeypad();
+  testsupport::ReferenceQuery reference(names, t9);
   CSearchQuery query;
   size_t matchedSteps = 0;
   for (int sequence = 0; sequence < kSequences; ++sequence) {
