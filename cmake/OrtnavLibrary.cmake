@@ -76,15 +76,9 @@ function(ortnav_test_compile_settings target)
     # definitions the headers never read.
     target_precompile_headers(${target} REUSE_FROM ortnav_test_headers)
     # Test files are small and each paid for the headers and the framework's instantiations
-    # again: compiled in batches they build about three times faster. A file's own helpers
-    # therefore need names no other file of its program uses.
+    # again: they go in larger batches than the libraries' files.
     if(ORTNAV_UNITY_BUILD)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-      # gcc takes the batched files for headers and warns that their fixtures, in an anonymous
-      # namespace, give the tests built on them internal linkage: true and meant for a test file.
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-      endif()
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
     endif()
   endif()
 endfunction()

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex MemoryStatusg_mutex;
 std::function<MemoryStatus()> g_source;
 
 MemoryStatus SystemMemoryStatus() {
@@ -41,14 +41,14 @@ MemoryStatus SystemMemoryStatus() {
 MemoryStatus QueryMemoryStatus() {
   std::function<MemoryStatus()> source;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(MemoryStatusg_mutex);
     source = g_source;
   }
   return source ? source() : SystemMemoryStatus();
 }
 
 void SetMemoryStatusSource(std::function<MemoryStatus()> source) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(MemoryStatusg_mutex);
   g_source = std::move(source);
 }
 

@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-std::mutex g_mutex;
+std::mutex Soundg_mutex;
 std::vector<std::u16string> g_recorded;
 std::atomic<int> g_attempts{0};
 
@@ -127,7 +127,7 @@ std::string BeepWav(uint32_t sound) {
 bool PlayBeep(uint32_t sound) {
   if (!DeviceWanted()) return false;
   const std::string wav = BeepWav(sound);
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Soundg_mutex);
   return PlayOnDevice(wav);
 }
 
@@ -139,10 +139,10 @@ bool PlaySoundFile(std::u16string_view path, uint32_t) {
     return false;
   }
   if (DeviceWanted()) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Soundg_mutex);
     if (PlayOnDevice(bytes)) return true;
   }
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Soundg_mutex);
   g_recorded.emplace_back(path);
   return true;
 }
@@ -151,7 +151,7 @@ std::vector<std::u16string>& RecordedSounds() { return g_recorded; }
 int SoundAttempts() { return g_attempts.load(); }
 
 void ResetRecordedSounds() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Soundg_mutex);
   g_recorded.clear();
   g_attempts = 0;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawList";
+constexpr char kDrawListAllocName[] = "jDrawList";
 
 constexpr int32_t kInt32Min = -2147483647 - 1;
 constexpr int32_t kInt32Max = 2147483647;
@@ -27,7 +27,7 @@ constexpr jBox kWholeRange{kInt32Min, kInt32Min, kInt32Max, kInt32Max};
 // The sentinel before the clip scratch's output.
 constexpr jPointD kScratchSentinel{-2147483648.0, -2147483648.0};
 
-int32_t Saturate(int64_t v) {
+int32_t DrawListSaturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, kInt32Min, kInt32Max));
 }
 
@@ -42,7 +42,7 @@ const jPartBuffer kNoGeometry;
 template <typename T>
 T* ZeroedArray(uint32_t count) {
   static_assert(std::is_trivially_destructible_v<T>);
-  return static_cast<T*>(jCalloc(std::max<uint32_t>(count, 1), sizeof(T), kAllocName, __LINE__));
+  return static_cast<T*>(jCalloc(std::max<uint32_t>(count, 1), sizeof(T), kDrawListAllocName, __LINE__));
 }
 
 // Bytes of count entries of size, or 0 when that does not fit 32 bits.
@@ -63,24 +63,24 @@ jDrawList::jDrawList(jUpdatableChart* chart) : m_chart(chart) {}
 
 jDrawList::~jDrawList() {
   ReleaseVisible();
-  if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, kDrawListAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
-  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kAllocName, __LINE__);
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kDrawListAllocName, __LINE__);
   m_featureBoxes = nullptr;
 }
 
 // ---- Object list ----
 
 void jDrawList::RebuildObjectList() {
-  if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, kDrawListAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
   if (m_chart == nullptr) return;
   const uint32_t featureCount = m_chart->FeatureCount();
   const uint32_t bytes = BlockBytes(featureCount > 0 ? featureCount - 1 : 0, sizeof(int32_t));
   if (bytes == 0 || featureCount - 1 > static_cast<uint32_t>(kInt32Max)) return;
-  m_objectList = static_cast<int32_t*>(jAlloc(bytes, kAllocName, __LINE__));
+  m_objectList = static_cast<int32_t*>(jAlloc(bytes, kDrawListAllocName, __LINE__));
   if (m_objectList == nullptr) return;
   // Features of one object or of parts first, then those made of sub-features; within a group
   // the order is descending by index.
@@ -103,7 +103,7 @@ int32_t jDrawList::ObjectAt(int32_t i) const {
 
 int jDrawList::Rebuild() {
   ReleaseVisible();  // a kept extraction belongs to the old object list
-  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kAllocName, __LINE__);
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kDrawListAllocName, __LINE__);
   m_featureBoxes = nullptr;
   m_featureBoxCount = 0;
   m_extractions = 0;
@@ -199,8 +199,8 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   m_viewScale = view.Scale();
   m_chartScale = chartProjection->Scale();
 
-  m_clipBox = {Saturate(int64_t{left} - margin), Saturate(int64_t{top} - margin),
-               Saturate(int64_t{right} + margin), Saturate(int64_t{bottom} + bottomMargin)};
+  m_clipBox = {DrawListSaturate(int64_t{left} - margin), DrawListSaturate(int64_t{top} - margin),
+               DrawListSaturate(int64_t{right} + margin), DrawListSaturate(int64_t{bottom} + bottomMargin)};
 
   jPointD min;
   jPointD max;
@@ -275,7 +275,7 @@ bool jDrawList::AllocateExtraction() {
   const uint64_t entries = uint64_t{pointCount} + 2ull * objectCount;
   const uint32_t cacheBytes = BlockBytes(std::max<uint64_t>(entries, 1), sizeof(jPointD));
   m_pointCache =
-      cacheBytes != 0 ? static_cast<jPointD*>(jAlloc(cacheBytes, kAllocName, __LINE__)) : nullptr;
+      cacheBytes != 0 ? static_cast<jPointD*>(jAlloc(cacheBytes, kDrawListAllocName, __LINE__)) : nullptr;
   if (m_pointCache == nullptr) {
     ReleaseVisible();
     return false;
@@ -289,7 +289,7 @@ bool jDrawList::AllocateExtraction() {
     const uint64_t scratchEntries = uint64_t{kScratchPointsPerPoint} * m_maxPointCount;
     const uint32_t scratchBytes = BlockBytes(scratchEntries, sizeof(jPointD));
     m_clipScratch = scratchBytes != 0
-                        ? static_cast<jPointD*>(jAlloc(scratchBytes, kAllocName, __LINE__))
+                        ? static_cast<jPointD*>(jAlloc(scratchBytes, kDrawListAllocName, __LINE__))
                         : nullptr;
     if (m_clipScratch == nullptr) {
       ReleaseVisible();
@@ -372,12 +372,12 @@ jPointD* jDrawList::TakeClippedPoints(uint32_t count) {
   if (count > m_pointBlockLeft) {
     const uint64_t points = std::max<uint64_t>(count, kClippedBlockPoints);
     const uint32_t bytes = BlockBytes(points, sizeof(jPointD));
-    void* block = bytes != 0 ? jAlloc(bytes, kAllocName, __LINE__) : nullptr;
+    void* block = bytes != 0 ? jAlloc(bytes, kDrawListAllocName, __LINE__) : nullptr;
     if (block == nullptr) return nullptr;
     try {
       m_pointBlocks.push_back(block);
     } catch (const std::bad_alloc&) {
-      jFree(block, kAllocName, __LINE__);
+      jFree(block, kDrawListAllocName, __LINE__);
       return nullptr;
     }
     m_pointBlockNext = static_cast<jPointD*>(block);
@@ -436,7 +436,7 @@ jBox jDrawList::FeatureCullBox(uint32_t featureIndex) const {
 void jDrawList::MakeFeatureBoxes() {
   const uint32_t count = m_chart->FeatureCount();
   const uint32_t bytes = BlockBytes(count, sizeof(jBox));
-  auto* boxes = bytes != 0 ? static_cast<jBox*>(jAlloc(bytes, kAllocName, __LINE__)) : nullptr;
+  auto* boxes = bytes != 0 ? static_cast<jBox*>(jAlloc(bytes, kDrawListAllocName, __LINE__)) : nullptr;
   if (boxes == nullptr) return;
   for (uint32_t i = 0; i < count; ++i) boxes[i] = FeatureCullBox(i);
   m_featureBoxes = boxes;
@@ -601,7 +601,7 @@ void jDrawList::SizeWorkBlock() {
   }
   const uint32_t bytes = BlockBytes(largest, kWorkBytesPerSlot);
   if (bytes == 0) return;
-  m_workBlock = jAlloc(bytes, kAllocName, __LINE__);
+  m_workBlock = jAlloc(bytes, kDrawListAllocName, __LINE__);
   if (m_workBlock == nullptr) return;
   m_workBlock2 = static_cast<uint8_t*>(m_workBlock) + largest * kWorkSecondOffset;
   m_workSlotCount = static_cast<int32_t>(largest * kWorkSlotsPerUnit);
@@ -648,31 +648,31 @@ void jDrawList::ReleaseVisible() {
   if (jDrawListCache* keeper = std::exchange(m_keeper, nullptr)) keeper->Forget(*this);
   m_keptBytes = 0;
   ForgetParsedStyles();
-  if (m_clipScratch != nullptr) jFree(m_clipScratch, kAllocName, __LINE__);
+  if (m_clipScratch != nullptr) jFree(m_clipScratch, kDrawListAllocName, __LINE__);
   m_clipScratch = nullptr;
   m_scratchPoints = 0;
-  if (m_workBlock != nullptr) jFree(m_workBlock, kAllocName, __LINE__);
+  if (m_workBlock != nullptr) jFree(m_workBlock, kDrawListAllocName, __LINE__);
   m_workBlock = nullptr;
   m_workBlock2 = nullptr;
   m_workSlotCount = 0;
-  if (m_pointCache != nullptr) jFree(m_pointCache, kAllocName, __LINE__);
+  if (m_pointCache != nullptr) jFree(m_pointCache, kDrawListAllocName, __LINE__);
   m_pointCache = nullptr;
   m_pointEntries = 0;
   m_cacheEntries = 0;
   m_sharedCursor = 0;
-  if (m_geometry != nullptr) jFree(m_geometry, kAllocName, __LINE__);
+  if (m_geometry != nullptr) jFree(m_geometry, kDrawListAllocName, __LINE__);
   m_geometry = nullptr;
   m_geometryCount = 0;
   m_buffers.clear();
   m_bufferCount = 0;
-  for (void* block : m_pointBlocks) jFree(block, kAllocName, __LINE__);
+  for (void* block : m_pointBlocks) jFree(block, kDrawListAllocName, __LINE__);
   m_pointBlocks.clear();
   m_pointBlockNext = nullptr;
   m_pointBlockLeft = 0;
   m_pointBlockBytes = 0;
   m_drawOrder.clear();
   m_drawOrderWhole = false;
-  if (m_objects != nullptr) jFree(m_objects, kAllocName, __LINE__);
+  if (m_objects != nullptr) jFree(m_objects, kDrawListAllocName, __LINE__);
   m_objects = nullptr;
   m_objectCount = 0;
 }

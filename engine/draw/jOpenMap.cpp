@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kOpenMapAllocName[] = "jDrawContext";
 // Layers a 32-bit mask can switch.
 constexpr int kMaskLayers = 32;
 
@@ -59,13 +59,13 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
   jMapTableEntry* entries = nullptr;
   if (count > 0) {
     entries = static_cast<jMapTableEntry*>(
-        jCalloc(static_cast<uint32_t>(count), sizeof(jMapTableEntry), kAllocName, __LINE__));
+        jCalloc(static_cast<uint32_t>(count), sizeof(jMapTableEntry), kOpenMapAllocName, __LINE__));
     if (entries == nullptr) return kOpenMapNoMemory;
   }
   {
     jContextLock trailLock(context, &jContext::LockTrail);
     if (!trailLock.Held()) {
-      jFree(entries, kAllocName, __LINE__);
+      jFree(entries, kOpenMapAllocName, __LINE__);
       return kOpenMapDone;
     }
     if (showStatus) {
@@ -132,7 +132,7 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
 
     context.ClearMapTable();
     if (filled == 0) {
-      jFree(entries, kAllocName, __LINE__);
+      jFree(entries, kOpenMapAllocName, __LINE__);
       entries = nullptr;
     }
     table.entries = entries;

@@ -50,30 +50,30 @@ uint32_t BlendChannel(uint16_t a, uint16_t b, int64_t weight, uint16_t mask) {
   return static_cast<uint32_t>(std::min<int64_t>(mask, v)) & mask;
 }
 
-void FreeBlock(void* block) {
+void GraphicsFreeBlock(void* block) {
   if (block) jFree(block, kGraphicsAllocTag, __LINE__);
 }
 
 // Releases every engine block a canvas holds (not the surface, not the record).
 void FreeCanvasBlocks(GraphicsCanvas* canvas) {
-  FreeBlock(canvas->clipMask);
+  GraphicsFreeBlock(canvas->clipMask);
   canvas->clipMask = nullptr;
-  FreeBlock(canvas->lineStarts);
-  FreeBlock(canvas->lineWidths);
+  GraphicsFreeBlock(canvas->lineStarts);
+  GraphicsFreeBlock(canvas->lineWidths);
   canvas->lineStarts = nullptr;
   canvas->lineWidths = nullptr;
   canvas->lineCount = canvas->lineCapacity = 0;
-  FreeBlock(canvas->pathBlock);
+  GraphicsFreeBlock(canvas->pathBlock);
   canvas->pathBlock = nullptr;
   canvas->pathX = canvas->pathY = nullptr;
   canvas->pathKinds = nullptr;
   canvas->pathCount = canvas->pathCapacity = 0;
-  FreeBlock(canvas->edgeLists);
+  GraphicsFreeBlock(canvas->edgeLists);
   canvas->edgeLists = nullptr;
-  FreeBlock(canvas->crossings);
+  GraphicsFreeBlock(canvas->crossings);
   canvas->crossings = nullptr;
   canvas->crossingCapacity = 0;
-  FreeBlock(canvas->coverageRow);
+  GraphicsFreeBlock(canvas->coverageRow);
   canvas->coverageRow = nullptr;
 }
 

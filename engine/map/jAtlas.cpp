@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jAtlas";
+constexpr char kAtlasAllocName[] = "jAtlas";
 
 // The fixed part of one entry.
 struct AtlasEntryHead {
@@ -158,7 +158,7 @@ struct AtlasTexts {
 void FreeEntries(jMapTableEntry* entries, int32_t count) {
   if (entries == nullptr) return;
   for (int32_t i = count - 1; i >= 0; --i) jMapTableEntry::Free(entries[i]);
-  jFree(entries, kAllocName, __LINE__);
+  jFree(entries, kAtlasAllocName, __LINE__);
 }
 
 // Reads one entry into a zeroed table entry; false for a short or inconsistent record (what was
@@ -179,7 +179,7 @@ bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts,
   entry.maxLon = head.maxLon;
   if (head.pointCount > 0) {
     entry.points = static_cast<jPoint*>(
-        jAlloc(static_cast<uint32_t>(head.pointCount * sizeof(jPoint)), kAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(head.pointCount * sizeof(jPoint)), kAtlasAllocName, __LINE__));
     if (entry.points == nullptr) return false;
     entry.pointCount = head.pointCount;
     for (int32_t i = 0; i < head.pointCount; ++i) {
@@ -317,10 +317,10 @@ int LoadAtlas(jContext& context) {
   AtlasTexts* texts = nullptr;
   if (count > 0) {
     entries =
-        static_cast<jMapTableEntry*>(jCalloc(count, sizeof(jMapTableEntry), kAllocName, __LINE__));
+        static_cast<jMapTableEntry*>(jCalloc(count, sizeof(jMapTableEntry), kAtlasAllocName, __LINE__));
     texts = new (std::nothrow) AtlasTexts[count];
     if (entries == nullptr || texts == nullptr) {
-      jFree(entries, kAllocName, __LINE__);
+      jFree(entries, kAtlasAllocName, __LINE__);
       delete[] texts;
       return 0;
     }

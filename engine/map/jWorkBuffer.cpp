@@ -4,19 +4,19 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kWorkBufferAllocName[] = "jDrawContext";
 
 }  // namespace
 
 bool jWorkBuffer::Alloc() {
   m_used = 0;
-  if (m_data == nullptr) m_data = static_cast<uint8_t*>(jAlloc(kBytes, kAllocName, __LINE__));
+  if (m_data == nullptr) m_data = static_cast<uint8_t*>(jAlloc(kBytes, kWorkBufferAllocName, __LINE__));
   return m_data != nullptr;
 }
 
 void jWorkBuffer::Free() {
   m_used = 0;
-  jFree(m_data, kAllocName, __LINE__);
+  jFree(m_data, kWorkBufferAllocName, __LINE__);
   m_data = nullptr;
 }
 

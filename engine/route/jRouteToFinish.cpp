@@ -38,7 +38,7 @@ int32_t IndexOf(const jMapTable& table, const jChartSetBase* mapSet) {
   return -1;
 }
 
-jPoint Tenths(const jGeoPoint& point) {
+jPoint RouteToFinishTenths(const jGeoPoint& point) {
   return {RadiansToTenths(point.latitude), RadiansToTenths(point.longitude)};
 }
 
@@ -122,7 +122,7 @@ bool RouteBeyond(jDrawContext& context, jRouter& current, const jMapTableEntry& 
         line.clear();
         break;
       }
-      line.push_back(Tenths(geo));
+      line.push_back(RouteToFinishTenths(geo));
     }
     jFree(points, __FILE__, __LINE__);
     int32_t beyond = 0;
@@ -192,18 +192,18 @@ int RouteToFinish(jDrawContext& context, jChartSetBase* mapSet, double headingDe
     }
     // A map without a coverage ring covers whatever its roads reach.
     const bool hasRing = entry->pointCount > 0;
-    if (hasRing && !jCoverage::Contains(*entry, Tenths(start))) {
+    if (hasRing && !jCoverage::Contains(*entry, RouteToFinishTenths(start))) {
       ForgetBeyond(context, router);
       context.startOutsideMap = 1;
       return 0;
     }
     const int32_t larger =
-        hasRing && !jCoverage::Contains(*entry, Tenths(finish))
-            ? LargerCoveringMap(table, index, Tenths(start), Tenths(finish))
+        hasRing && !jCoverage::Contains(*entry, RouteToFinishTenths(finish))
+            ? LargerCoveringMap(table, index, RouteToFinishTenths(start), RouteToFinishTenths(finish))
             : -1;
     if (larger < 0) {
       // Routed directly: what lay beyond is kept only while an intermediate point is the target.
-      if ((!hasRing || jCoverage::Contains(*entry, Tenths(finish))) &&
+      if ((!hasRing || jCoverage::Contains(*entry, RouteToFinishTenths(finish))) &&
           targetKind != kRouteTargetViaPoint) {
         ForgetBeyond(context, router);
       }

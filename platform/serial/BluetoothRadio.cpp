@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::atomic<BluetoothRadio*> g_installed{nullptr};
+std::atomic<BluetoothRadio*> BluetoothRadiog_installed{nullptr};
 
 }  // namespace
 
@@ -61,11 +61,11 @@ StandInBluetoothRadio& StandInRadio() {
 }
 
 BluetoothRadio& CurrentBluetoothRadio() {
-  BluetoothRadio* installed = g_installed.load();
+  BluetoothRadio* installed = BluetoothRadiog_installed.load();
   return installed != nullptr ? *installed : StandInRadio();
 }
 
-void SetBluetoothRadio(BluetoothRadio* radio) { g_installed.store(radio); }
+void SetBluetoothRadio(BluetoothRadio* radio) { BluetoothRadiog_installed.store(radio); }
 
 BluetoothSwitchResult SwitchBluetoothRadioOn(BluetoothRadio& radio) {
   BluetoothSwitchResult result;

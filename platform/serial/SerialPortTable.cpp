@@ -18,7 +18,7 @@ constexpr size_t kMaxDevicePathLength = 4096;
 
 using Table = std::array<std::string, kMaxSerialPortNumber + 1>;
 
-std::mutex g_mutex;
+std::mutex SerialPortTableg_mutex;
 Table g_table;
 bool g_ready = false;
 
@@ -71,7 +71,7 @@ void FillDefaults(Table& table) {
   for (int n = 1; n <= kMaxSerialPortNumber; ++n) table[n] = DefaultSerialPortDevice(n);
 }
 
-// Caller holds g_mutex.
+// Caller holds SerialPortTableg_mutex.
 void ResetLocked() {
   FillDefaults(g_table);
   g_ready = true;
@@ -100,14 +100,14 @@ std::string DefaultSerialPortDevice(int portNumber) {
 
 std::string SerialPortDevice(int portNumber) {
   if (!ValidPortNumber(portNumber)) return {};
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(SerialPortTableg_mutex);
   EnsureReadyLocked();
   return g_table[portNumber];
 }
 
 bool SetSerialPortDevice(int portNumber, std::string_view path) {
   if (!ValidPortNumber(portNumber)) return false;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(SerialPortTableg_mutex);
   EnsureReadyLocked();
   g_table[portNumber] = std::string(path);
   return true;
@@ -116,14 +116,14 @@ bool SetSerialPortDevice(int portNumber, std::string_view path) {
 bool ApplySerialPortOverrides(std::string_view overrides, std::string* error) {
   std::vector<std::pair<int, std::string>> entries;
   if (!ParseOverrides(overrides, entries, error)) return false;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(SerialPortTableg_mutex);
   EnsureReadyLocked();
   for (auto& [number, path] : entries) g_table[number] = std::move(path);
   return true;
 }
 
 void ResetSerialPortTable() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(SerialPortTableg_mutex);
   ResetLocked();
 }
 

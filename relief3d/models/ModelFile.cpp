@@ -7,10 +7,10 @@
 namespace relief3d {
 
 namespace {
-constexpr uint32_t kNameGrowStep = 256;
+constexpr uint32_t kModelFileNameGrowStep = 256;
 }
 
-ModelFile::ModelFile() { m_name.Init(sizeof(char16_t), kNameGrowStep); }
+ModelFile::ModelFile() { m_name.Init(sizeof(char16_t), kModelFileNameGrowStep); }
 
 ModelFile::~ModelFile() {
   Close();

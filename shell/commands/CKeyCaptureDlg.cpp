@@ -13,13 +13,13 @@ using platform::fw::ControlKind;
 using platform::fw::DialogTemplate;
 using platform::gdi::Rect;
 
-constexpr uint32_t kIdcUnnamed = 0xFFFF;
+constexpr uint32_t kKeyCaptureDlgIdcUnnamed = 0xFFFF;
 
 struct CaptureTexts {
   std::u16string caption, operation, code, clear, prompt, ok, cancel;
 };
 // The language pack's texts in the template's language.
-CaptureTexts TextsIn(int codePage) {
+CaptureTexts KeyCaptureDlgTextsIn(int codePage) {
   auto text = [codePage](const char16_t* key) { return toolkit::InterfaceText(key, codePage); };
   return {text(u"@key_capture_caption"), text(u"@key_capture_operation"),
           text(u"@key_capture_code"),    text(u"@key_capture_clear"),
@@ -28,18 +28,18 @@ CaptureTexts TextsIn(int codePage) {
 }
 
 // Rectangles of the 240-pixel reference screen; the dialog is centred on the screen.
-DialogTemplate MakeTemplate(int id, const CaptureTexts& t) {
+DialogTemplate KeyCaptureDlgMakeTemplate(int id, const CaptureTexts& t) {
   auto text = [](std::u16string_view v) { return std::u16string(v); };
   return DialogTemplate{
       static_cast<uint32_t>(id),
       text(t.caption),
       Rect{0, 0, 240, 196},
-      {{kIdcUnnamed, ControlKind::Static, text(t.caption), Rect{8, 6, 232, 24}},
+      {{kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.caption), Rect{8, 6, 232, 24}},
        {kIdcCaptureOperation, ControlKind::Static, text(t.operation), Rect{8, 30, 232, 64}},
-       {kIdcUnnamed, ControlKind::Static, text(t.code), Rect{8, 74, 56, 92}},
+       {kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.code), Rect{8, 74, 56, 92}},
        {kIdcCaptureCode, ControlKind::Edit, u"", Rect{58, 70, 158, 94}},
        {kIdcCaptureClear, ControlKind::Button, text(t.clear), Rect{166, 70, 232, 94}},
-       {kIdcUnnamed, ControlKind::Static, text(t.prompt), Rect{8, 102, 232, 150}},
+       {kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.prompt), Rect{8, 102, 232, 150}},
        {platform::fw::kIdOk, ControlKind::Button, text(t.ok), Rect{36, 158, 116, 186}},
        {platform::fw::kIdCancel, ControlKind::Button, text(t.cancel), Rect{124, 158, 204, 186}}}};
 }
@@ -49,8 +49,8 @@ int CodePageOf(int templateId) { return templateId == kKeyCaptureTemplateRussian
 }  // namespace
 
 const DialogTemplate& KeyCaptureTemplate(int templateId) {
-  static const DialogTemplate english = MakeTemplate(kKeyCaptureTemplate, TextsIn(1252));
-  static const DialogTemplate russian = MakeTemplate(kKeyCaptureTemplateRussian, TextsIn(1251));
+  static const DialogTemplate english = KeyCaptureDlgMakeTemplate(kKeyCaptureTemplate, KeyCaptureDlgTextsIn(1252));
+  static const DialogTemplate russian = KeyCaptureDlgMakeTemplate(kKeyCaptureTemplateRussian, KeyCaptureDlgTextsIn(1251));
   return templateId == kKeyCaptureTemplateRussian ? russian : english;
 }
 

@@ -63,7 +63,7 @@ std::u16string HexCode(uint32_t code) {
   return platform::Utf8ToUtf16(text);
 }
 
-int HexDigit(char16_t c) {
+int HardwareKeysHexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -123,8 +123,8 @@ std::vector<uint32_t> DecodeKeyScanList(std::u16string_view text) {
     while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
     uint64_t value = 0;
     size_t digits = 0;
-    for (; at < text.size() && HexDigit(text[at]) >= 0; ++at, ++digits) {
-      value = value * 16 + static_cast<uint64_t>(HexDigit(text[at]));
+    for (; at < text.size() && HardwareKeysHexDigit(text[at]) >= 0; ++at, ++digits) {
+      value = value * 16 + static_cast<uint64_t>(HardwareKeysHexDigit(text[at]));
       if (value > UINT32_MAX) return codes;
     }
     if (digits == 0) break;

@@ -53,7 +53,7 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u1
   return text;
 }
 
-platform::fw::Window* MainWindow() {
+platform::fw::Window* OrtaviaDocMessagesMainWindow() {
   platform::fw::Application* app = platform::fw::Application::Current();
   return app != nullptr ? app->MainWindow() : nullptr;
 }
@@ -73,7 +73,7 @@ int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
     std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
     return shellbase::DefaultButtonResult(flags);
   }
-  platform::fw::Window* main = MainWindow();
+  platform::fw::Window* main = OrtaviaDocMessagesMainWindow();
   // Without the frame only the shell's bars are switched.
   const bool hasFrame = MainFrame() != nullptr;
   const bool wasFullScreen = hasFrame ? LeaveFullScreenForDialog() : fullScreen;
@@ -137,7 +137,7 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
   // On screen, its commands going to the main window (which hands them to the view).
   std::erase_if(m_notificationWindows, [](const auto& window) { return !window->IsCreated(); });
   if (platform::fw::Application::Current() == nullptr) return;
-  platform::fw::Window* main = MainWindow();
+  platform::fw::Window* main = OrtaviaDocMessagesMainWindow();
   auto window = std::make_unique<CNotificationWnd>(std::move(note), main != nullptr ? main->Handle() : 0);
   if (window->Open()) m_notificationWindows.push_back(std::move(window));
 }

@@ -16,7 +16,7 @@ namespace {
 // The margin around a box the view is fitted to.
 constexpr double kFitMargin = 1.2;
 
-bool IsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
+bool OrtaviaDocPointActionsIsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
 }  // namespace
 
 void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPoint& corner,
@@ -65,7 +65,7 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
         if (gpsRuns) {
           c.SetFollowPosition(1, 0);
           c.RequestRouteRecalc();
-        } else if (IsSet(c.routeStart)) {
+        } else if (OrtaviaDocPointActionsIsSet(c.routeStart)) {
           c.RequestRouteRecalc();
         } else {
           c.ShowStatusText(nullptr, shellbase::UiText(u"@status_connecting_gps").c_str());
@@ -87,11 +87,11 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
     }
     case 6:
       c.AddRoutePoint(point);
-      if (record && !name.empty() && IsSet(c.routeFinish)) {
+      if (record && !name.empty() && OrtaviaDocPointActionsIsSet(c.routeFinish)) {
         jContextLock maps(c, &jContext::LockMapData);
         if (jPointNode* recent = c.RecentPoints().Head()) recent->SetName(name);
       }
-      if (IsSet(c.routeStart) && IsSet(c.routeFinish)) {
+      if (OrtaviaDocPointActionsIsSet(c.routeStart) && OrtaviaDocPointActionsIsSet(c.routeFinish)) {
         if (c.busy.load() != 0) {
           c.rerouteRequest.store(1);
         } else {

@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kCloseTimerId = 1;
 // Sizes on the 240-pixel reference screen.
 constexpr int32_t kMarginRef = 6;
-constexpr int32_t kFontRef = 12;
+constexpr int32_t kNotificationWndFontRef = 12;
 constexpr int32_t kButtonHeightRef = 24;
 constexpr int32_t kButtonWidthRef = 70;
 constexpr platform::gdi::ColorRef kBackground = 0xF0F0F0;
@@ -121,7 +121,7 @@ void CNotificationWnd::OnPaint(platform::gdi::Dc& dc) {
   const int32_t margin = shellbase::ScaleFromReference(kMarginRef, base);
   platform::gdi::FontSpec spec;
   spec.face = std::u16string_view(u"Tahoma");
-  spec.height = shellbase::ScaleFromReference(kFontRef, base);
+  spec.height = shellbase::ScaleFromReference(kNotificationWndFontRef, base);
   spec.weight = platform::gdi::kFontWeightBold;
   dc.SelectFont(platform::gdi::Font::Create(spec));
   dc.SetTextColor(kTextColour);

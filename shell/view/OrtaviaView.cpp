@@ -18,8 +18,8 @@
 
 namespace shell {
 namespace {
-constexpr uint32_t kClockTimerId = 182;
-constexpr uint32_t kMsPerMinute = 60000;
+constexpr uint32_t kOrtaviaViewClockTimerId = 182;
+constexpr uint32_t kOrtaviaViewMsPerMinute = 60000;
 
 // The tilt buttons keep the camera between 78 and 82 degrees, one degree a tap.
 constexpr double kTiltTop = 82.5;
@@ -361,11 +361,11 @@ void OrtaviaView::OnTimer(uint32_t id) {
       HideMarker();
       Redraw();
       return;
-    case kClockTimerId: {
+    case kOrtaviaViewClockTimerId: {
       const platform::LocalDateTime now = platform::LocalNow();
       if (GetLocalTimeT() / 60 != m_lastPaintS / 60) Redraw();
       const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
-      context->SetViewTimer(kClockTimerId, kMsPerMinute - second * 1000);
+      context->SetViewTimer(kOrtaviaViewClockTimerId, kOrtaviaViewMsPerMinute - second * 1000);
       return;
     }
     case kPortSearchTimerId:

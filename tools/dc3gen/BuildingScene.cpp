@@ -16,7 +16,7 @@ namespace {
 using relief3d::kMapUnitsPerDegree;
 constexpr double kStoreyM = 3.0;
 constexpr double kBayM = 3.5;
-constexpr int kTextureSize = 32;  // one storey high, one bay wide
+constexpr int kBuildingSceneTextureSize = 32;  // one storey high, one bay wide
 constexpr double kTexelsPerRepeat = 255.0;
 // Walls are split so that an object stays within the renderer's 3999 vertices and 7499 indices.
 constexpr size_t kMaxWallEdgesPerObject = 900;
@@ -54,14 +54,14 @@ struct Rgb { int r, g, b; };
 dc3writer::TextureSpec FacadeTexture(Rgb wall, Rgb window, int windowLeft, int windowTop,
                                      int windowRight, int windowBottom) {
   dc3writer::TextureSpec t;
-  t.width = t.height = kTextureSize;
+  t.width = t.height = kBuildingSceneTextureSize;
   t.pixelType = 3;
-  for (int y = 0; y < kTextureSize; ++y) {
-    for (int x = 0; x < kTextureSize; ++x) {
+  for (int y = 0; y < kBuildingSceneTextureSize; ++y) {
+    for (int x = 0; x < kBuildingSceneTextureSize; ++x) {
       const bool glass = x >= windowLeft && x < windowRight && y >= windowTop && y < windowBottom;
       const bool frame = !glass && x >= windowLeft - 1 && x <= windowRight &&
                          y >= windowTop - 1 && y <= windowBottom;
-      const bool sill = y == kTextureSize - 1;
+      const bool sill = y == kBuildingSceneTextureSize - 1;
       Rgb c = glass ? window : wall;
       if (frame) c = {wall.r * 3 / 4, wall.g * 3 / 4, wall.b * 3 / 4};
       if (sill) c = {wall.r * 7 / 8, wall.g * 7 / 8, wall.b * 7 / 8};
@@ -75,12 +75,12 @@ dc3writer::TextureSpec FacadeTexture(Rgb wall, Rgb window, int windowLeft, int w
 }
 
 // Panes that let the view through, in opaque frames.
-dc3writer::TextureSpec GlassTexture() {
+dc3writer::TextureSpec BuildingSceneGlassTexture() {
   dc3writer::TextureSpec t;
-  t.width = t.height = kTextureSize;
+  t.width = t.height = kBuildingSceneTextureSize;
   t.pixelType = 2;
-  for (int y = 0; y < kTextureSize; ++y) {
-    for (int x = 0; x < kTextureSize; ++x) {
+  for (int y = 0; y < kBuildingSceneTextureSize; ++y) {
+    for (int x = 0; x < kBuildingSceneTextureSize; ++x) {
       const bool frame = x % 8 < 2 || y % 8 < 2;
       t.pixels.push_back(frame ? Argb1555(1, 70, 80, 90) : Argb1555(0, 150, 190, 220));
     }
@@ -94,7 +94,7 @@ const std::vector<dc3writer::TextureSpec>& TileTextures() {
       FacadeTexture({176, 92, 68}, {60, 70, 90}, 9, 8, 23, 24),      // kBrick
       FacadeTexture({222, 208, 176}, {70, 84, 104}, 10, 7, 22, 24),  // kPlaster
       FacadeTexture({168, 172, 178}, {64, 96, 128}, 3, 5, 29, 27),   // kOffice
-      GlassTexture()};                                               // kGlass
+      BuildingSceneGlassTexture()};                                               // kGlass
   return textures;
 }
 

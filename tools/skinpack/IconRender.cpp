@@ -19,7 +19,7 @@ namespace skinpack {
 
 namespace {
 
-using Kind = IconCommand::Kind;
+using IconRenderKind = IconCommand::Kind;
 
 constexpr int kCircleSegments = 96;
 constexpr uint32_t kWhiteRgb = 0xFFFFFF;
@@ -75,32 +75,32 @@ void Draw(GraphicsCanvas* canvas, const IconCommand& c, int scale, bool mask) {
   const int32_t w = CanvasGetWidth(canvas), h = CanvasGetHeight(canvas);
   CanvasBeginPath(canvas);
   switch (c.kind) {
-    case Kind::Fill:
+    case IconRenderKind::Fill:
       CanvasFillRect(canvas, 0, 0, w - 1, h - 1, colour);
       return;
-    case Kind::Rect:
+    case IconRenderKind::Rect:
       AddRoundRect(canvas, n[0], n[1], n[2], n[3], 0);
       break;
-    case Kind::RoundRect:
+    case IconRenderKind::RoundRect:
       AddRoundRect(canvas, n[0], n[1], n[2], n[3], n[4]);
       break;
-    case Kind::Circle:
+    case IconRenderKind::Circle:
       AddEllipse(canvas, n[0], n[1], n[2]);
       break;
-    case Kind::Ring:
+    case IconRenderKind::Ring:
       AddEllipse(canvas, n[0], n[1], n[2] + n[3] / 2);
       AddEllipse(canvas, n[0], n[1], std::max(0.0, n[2] - n[3] / 2));
       break;
-    case Kind::Polygon:
+    case IconRenderKind::Polygon:
       for (size_t i = 0; i + 1 < n.size(); i += 2) {
         CanvasPathPointF(canvas, n[i], n[i + 1], i == 0 ? kPathKindMove : kPathKindLine);
       }
       CanvasCloseFigure(canvas);
       break;
-    case Kind::Line:
+    case IconRenderKind::Line:
       CanvasDrawLineRoundF(canvas, n[0], n[1], n[2], n[3], std::max(1.0, n[4]), colour);
       return;
-    case Kind::Text: {
+    case IconRenderKind::Text: {
       platform::gdi::Dc dc(CanvasGetDC(canvas));
       platform::gdi::FontSpec spec;
       spec.face = u"Tahoma";

@@ -19,7 +19,7 @@ namespace screens {
 
 namespace {
 
-constexpr std::u16string_view kSetCheck = u"setcheck";
+constexpr std::u16string_view kOptionsDlgSetCheck = u"setcheck";
 
 // The language text of "@" + name; the name itself when the pack has none.
 std::u16string LanguageText(toolkit::CLangManager& lang, std::u16string_view name) {
@@ -68,8 +68,8 @@ COptionsDlg::COptionsDlg(std::u16string_view menuName, platform::fw::Window* par
     // The page is handed back whichever way the dialog ends: closing is OK.
     static_cast<COptionsDlg&>(d).EndDialog(platform::fw::kIdOk);
   });
-  AddButtonHandler(kSetCheck, [](toolkit::CADMBaseDialog& d) { static_cast<COptionsDlg&>(d).ToggleSetting(); });
-  PassButtonsToDialog(m_rowList, {u"edit", u"StdButtonClose", kSetCheck});
+  AddButtonHandler(kOptionsDlgSetCheck, [](toolkit::CADMBaseDialog& d) { static_cast<COptionsDlg&>(d).ToggleSetting(); });
+  PassButtonsToDialog(m_rowList, {u"edit", u"StdButtonClose", kOptionsDlgSetCheck});
   m_changed = 0;
 }
 
@@ -125,7 +125,7 @@ bool COptionsDlg::OnInitDialog() {
   m_rowList.SetT9Mode(true);
   // Every toggle goes through ToggleSetting, so the record follows its row.
   m_rowList.SetChecksFixed(true);
-  m_rowList.SetDoneButton(kSetCheck);
+  m_rowList.SetDoneButton(kOptionsDlgSetCheck);
   SetActiveMenu(&m_rowList, toolkit::kListMenuMode);
   toolkit::SetDialogRect(ClientRect());
   LayoutClient();

@@ -14,8 +14,8 @@ constexpr double kQuarterPi = kPi / 4.0;
 
 constexpr double kMinScale = 1.0;
 constexpr double kMaxScale = 1e10;
-constexpr double kInt32Min = -2147483648.0;
-constexpr double kInt32Max = 2147483647.0;
+constexpr double kProjectionInt32Min = -2147483648.0;
+constexpr double kProjectionInt32Max = 2147483647.0;
 // Longitude reported for any pixel when the projection has no longitude scale at all.
 constexpr double kLongitudeWithoutScale = 1.8444492273895866e19;
 constexpr int kMaxInverseNorthingRounds = 30;
@@ -41,7 +41,7 @@ const Datum& FindDatum(const char* name) {
   return kDatums[0];
 }
 
-bool InInt32Range(double v) { return v >= kInt32Min && v <= kInt32Max; }
+bool ProjectionInInt32Range(double v) { return v >= kProjectionInt32Min && v <= kProjectionInt32Max; }
 
 bool ParametersAllowed(double anchorX, double anchorY, double latitude, double longitude) {
   return latitude > -kHalfPi && latitude < kHalfPi && std::isfinite(anchorX) &&
@@ -179,7 +179,7 @@ bool jMercatorProjection::Forward(double latitude, double longitude, jPointD& pi
   double y = (m_offsetY - Northing(latitude)) * m_pixelsPerMm;
   if (m_rotationDegrees != 0) Rotate(x, y, 360 - m_rotationDegrees);
   pixel = {x, y};
-  return InInt32Range(x) && InInt32Range(y);
+  return ProjectionInInt32Range(x) && ProjectionInInt32Range(y);
 }
 
 bool jMercatorProjection::Inverse(const jPointD& pixel, double& latitude, double& longitude) const {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kJamLoaderAllocName[] = "jDrawContext";
 
 // Value a user mark gives its direction: the slowest speed, a standing jam.
 constexpr int32_t kMarkValue = 1;
@@ -33,7 +33,7 @@ struct FileCloser {
 };
 
 struct BlockFreer {
-  void operator()(void* block) const { jFree(block, kAllocName, __LINE__); }
+  void operator()(void* block) const { jFree(block, kJamLoaderAllocName, __LINE__); }
 };
 
 // What the loader needs of the current map, copied under the map-table lock.
@@ -61,7 +61,7 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return kJamsBadFile;
 
   const auto bytes = static_cast<uint32_t>(size);
-  std::unique_ptr<void, BlockFreer> data(jAlloc(bytes + 1, kAllocName, __LINE__));
+  std::unique_ptr<void, BlockFreer> data(jAlloc(bytes + 1, kJamLoaderAllocName, __LINE__));
   if (data == nullptr) return kJamsNoMemory;
   if (const size_t got = std::fread(data.get(), 1, bytes, file.get()); got != bytes) {
     jErrorLogDated("jam file %s: read stops at byte %zu of %u", nativePath.c_str(), got, bytes);
@@ -119,8 +119,8 @@ void RemoveUserMark(jDrawContext& context, int32_t index) {
                  static_cast<size_t>(after) * sizeof(uint32_t));
   }
   if (--context.userJamCount == 0) {
-    jFree(context.userJamSegments, kAllocName, __LINE__);
-    jFree(context.userJamTimes, kAllocName, __LINE__);
+    jFree(context.userJamSegments, kJamLoaderAllocName, __LINE__);
+    jFree(context.userJamTimes, kJamLoaderAllocName, __LINE__);
     context.userJamSegments = nullptr;
     context.userJamTimes = nullptr;
   }
@@ -149,14 +149,14 @@ uint32_t jJamTimes::NextReload() const {
 
 // ---- The jam table ----
 
-jJamTable::~jJamTable() { jFree(m_block, kAllocName, __LINE__); }
+jJamTable::~jJamTable() { jFree(m_block, kJamLoaderAllocName, __LINE__); }
 
 bool jJamTable::Reserve(int64_t capacity) {
   if (capacity <= m_capacity) return true;
   constexpr int64_t kRowBytes = 3 * sizeof(int32_t);
   if (capacity > INT32_MAX || capacity * kRowBytes > UINT32_MAX) return false;
   auto* block = static_cast<int32_t*>(
-      jAlloc(static_cast<uint32_t>(capacity * kRowBytes), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(capacity * kRowBytes), kJamLoaderAllocName, __LINE__));
   if (block == nullptr) return false;
   int32_t* segments = block;
   int32_t* forward = block + capacity;
@@ -167,7 +167,7 @@ bool jJamTable::Reserve(int64_t capacity) {
     std::memcpy(forward, m_forward, bytes);
     std::memcpy(backward, m_backward, bytes);
   }
-  jFree(m_block, kAllocName, __LINE__);
+  jFree(m_block, kJamLoaderAllocName, __LINE__);
   m_block = block;
   m_segments = segments;
   m_forward = forward;

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jJamOverlay.cpp";
+constexpr char kJamOverlayAllocName[] = "jJamOverlay.cpp";
 // Margins, pixels: the painter's rectangle grows by 10 points, the symbols' by 50 pixels, the
 // symbol form's runs by 10.
-constexpr double kWidenPoints = 10.0;
-constexpr int32_t kSymbolMargin = 50;
+constexpr double kJamOverlayWidenPoints = 10.0;
+constexpr int32_t kJamOverlaySymbolMargin = 50;
 constexpr int32_t kSymbolRunMargin = 10;
 // Beyond this multiple of the reference scale the overlay draws thin lines.
 constexpr double kZoomedOutFactor = 5.0;
@@ -43,7 +43,7 @@ constexpr double kTiltedScaleFactor = 0.75;
 constexpr double kTiltedOffsetScale = 20000.0;
 constexpr double kTiltedOffsetShrink = 0.00004;
 // Sizes of the symbol glyphs and texts, points before the symbol size factor.
-constexpr double kArrowGlyphPoints = 115.0;
+constexpr double kJamOverlayArrowGlyphPoints = 115.0;
 constexpr double kSpeedDiscPoints = 105.0;
 constexpr double kClosedDiscPoints = 85.0;
 constexpr double kClosedBarPoints = 110.0;
@@ -156,7 +156,7 @@ void jCellPainter::DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_
     double ax = mx;
     double ay = my;
     if (direction != 0) {
-      CanvasSelectFont(canvas, kSymbolFace, 0, 0, 0, 0, kArrowGlyphPoints * w, 0.0, colour);
+      CanvasSelectFont(canvas, kSymbolFace, 0, 0, 0, 0, kJamOverlayArrowGlyphPoints * w, 0.0, colour);
       const double ux = direction < 0 ? dx : -dx;
       const double uy = direction < 0 ? dy : -dy;
       const double len = std::sqrt(ux * ux + uy * uy);
@@ -210,8 +210,8 @@ void DrawJamSymbolRun(int32_t n, jPointD* points, jDrawContext* context, void* u
   }
   jCellPainter::DrawJamSymbol(*context, record->dc, n, points, record->speed, record->direction,
                               record->fade,
-                              jBox{r.left - kSymbolMargin, r.top - kSymbolMargin,
-                                   r.right + kSymbolMargin, r.bottom + kSymbolMargin});
+                              jBox{r.left - kJamOverlaySymbolMargin, r.top - kJamOverlaySymbolMargin,
+                                   r.right + kJamOverlaySymbolMargin, r.bottom + kJamOverlaySymbolMargin});
 }
 
 void DrawJamSymbolClipped(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
@@ -224,8 +224,8 @@ void DrawJamSymbolClipped(int32_t n, jPointD* points, jDrawContext* context, voi
   // Nothing in the top sixth: the far distance under the horizon is too crowded for symbols.
   jCellPainter::DrawJamSymbol(*context, record->dc, n, points, record->speed, record->direction,
                               record->fade,
-                              jBox{r.left - kSymbolMargin, r.top + (r.bottom - r.top) / 6,
-                                   r.right + kSymbolMargin, r.bottom + kSymbolMargin});
+                              jBox{r.left - kJamOverlaySymbolMargin, r.top + (r.bottom - r.top) / 6,
+                                   r.right + kJamOverlaySymbolMargin, r.bottom + kJamOverlaySymbolMargin});
 }
 
 void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mode) {
@@ -243,13 +243,13 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
   const int64_t size = JamDrawListSize(*router, context.appliedJamSpeeds);
   if (size <= 0 || size > INT32_MAX / static_cast<int64_t>(sizeof(uint32_t))) return;
   auto* list = static_cast<uint32_t*>(
-      jAlloc(static_cast<uint32_t>(size * sizeof(uint32_t)), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(size * sizeof(uint32_t)), kJamOverlayAllocName, __LINE__));
   if (list == nullptr) return;
   const int32_t count =
       BuildJamDrawList(*router, context.appliedJamSpeeds, list, static_cast<int32_t>(size));
 
   const double s = PointScaleMm(context);
-  const int32_t m = RoundToInt(kWidenPoints * s);
+  const int32_t m = RoundToInt(kJamOverlayWidenPoints * s);
   const jBox widened{rect.left - m, rect.top - m, rect.right + m, rect.bottom + m};
   const bool tilted = context.CameraOn();
   // The visible box in chart units. The tilted view's camera plane reaches past the rectangle,
@@ -385,5 +385,5 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
                          widened.bottom, thick, &context, dc);
     }
   }
-  jFree(list, kAllocName, __LINE__);
+  jFree(list, kJamOverlayAllocName, __LINE__);
 }

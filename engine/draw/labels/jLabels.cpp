@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jLabels";
+constexpr char kLabelsAllocName[] = "jLabels";
 constexpr double kLabelTenthsPerRadian = 1800.0 / kPi;
 
 // Map texts are drawn a little larger than asked (as the common text entry does).
@@ -323,12 +323,12 @@ class PointScratch {
     if (count <= kStackPoints) {
       m_points = m_stack;
     } else if (count <= (int64_t{1} << 26)) {
-      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))), kAllocName,
+      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))), kLabelsAllocName,
                        __LINE__);
       m_points = static_cast<T*>(m_block);
     }
   }
-  ~PointScratch() { jFree(m_block, kAllocName, __LINE__); }
+  ~PointScratch() { jFree(m_block, kLabelsAllocName, __LINE__); }
   PointScratch(const PointScratch&) = delete;
   PointScratch& operator=(const PointScratch&) = delete;
 

@@ -26,8 +26,8 @@
 namespace {
 
 // Map texts are drawn a little larger than asked, so small labels stay legible.
-constexpr double kTextSizeFactor = 1.02;
-constexpr double kTextSizeExtra = 2.0;
+constexpr double kMapTextTextSizeFactor = 1.02;
+constexpr double kMapTextTextSizeExtra = 2.0;
 
 // Sizes in typographic points.
 constexpr double kScaleTextPoints = 10.0;
@@ -42,7 +42,7 @@ constexpr double kClockDateOffset = 17.0;
 // Units of the navigation panel per shorter side of the view.
 constexpr double kPanelUnits = 180.0;
 
-ColorRef Grey(const jDrawContext& context, int level) {
+ColorRef MapTextGrey(const jDrawContext& context, int level) {
   return context.MakeColor(level, level, level);
 }
 
@@ -65,7 +65,7 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
   }
 
   const ColorRef colour = context.GetDCTextColor(dc);
-  const double pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  const double pixels = std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
   const int bold = (flags & kTextFlagBold) != 0 ? 1 : 0;
   const int italic = (flags & kTextFlagItalic) != 0 ? 1 : 0;
   const int underline = (flags & kTextFlagUnderline) != 0 ? 1 : 0;
@@ -78,7 +78,7 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
   CanvasSetTextAlign(canvas, align);
   if (halo != 0) {
     const int grey = haloGrey >= 0 && haloGrey <= 255 ? haloGrey : night ? kNightHaloGrey : 255;
-    const ColorRef haloColour = Grey(context, grey);
+    const ColorRef haloColour = MapTextGrey(context, grey);
     return TracedDrawHaloText(canvas, x, y, converted.c_str(), count, bold, italic, underline,
                               haloColour, colour);
   }
@@ -107,7 +107,7 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
     CanvasSetTextAlign(canvas, align);
     if ((flags & kTextFlagHalo) != 0) {
       return TracedDrawHaloText(canvas, x, y, text, length, bold, italic, underline,
-                                Grey(context, night ? kNightHaloGrey : 255),
+                                MapTextGrey(context, night ? kNightHaloGrey : 255),
                                 context.GetDCTextColor(dc));
     }
     return TracedDrawText(canvas, x, y, text, length);
@@ -130,7 +130,7 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
   const ColorRef colour = context.GetDCTextColor(dc);
   const ColorRef oldColour = gdc.SetTextColor(colour);
   if ((flags & kTextFlagHalo) != 0) {
-    gdc.SetTextColor(Grey(context, night ? kNightHaloGrey : 255));
+    gdc.SetTextColor(MapTextGrey(context, night ? kNightHaloGrey : 255));
     for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) {
       platform::gdi::TextOut(gdc, x + dx, y + dy, run);
     }
@@ -153,7 +153,7 @@ bool MeasureMapText(jDrawContext& context, DeviceContext dc, const char16_t* fac
   if (converted.empty()) return false;
   const bool system = GetAltUIFont() && (face == nullptr || CanvasFindFontFace(canvas, face) < 0);
   const double pixels = system ? std::abs(static_cast<double>(RoundToInt(size)))
-                               : std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+                               : std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
   if (CanvasSelectFont(canvas, system || face == nullptr ? GetUIFontFace() : face,
                        (flags & kTextFlagBold) != 0 ? 1 : 0, (flags & kTextFlagItalic) != 0 ? 1 : 0,
                        (flags & kTextFlagUnderline) != 0 ? 1 : 0, 0, pixels, 0.0,
@@ -176,7 +176,7 @@ int DrawBoxedText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y,
   const int32_t count = static_cast<int32_t>(converted.size());
 
   const ColorRef colour = context.NightColor(context.GetDCTextColor(dc));
-  const double pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  const double pixels = std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
   if (CanvasSelectFont(canvas, face != nullptr ? face : GetUIFontFace(),
                        (flags & kTextFlagBold) != 0 ? 1 : 0, (flags & kTextFlagItalic) != 0 ? 1 : 0,
                        (flags & kTextFlagUnderline) != 0 ? 1 : 0, 0, pixels, 0.0, colour) == 0) {
@@ -380,7 +380,7 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   }
   CanvasSetTextAlign(canvas, align);
   TracedDrawHaloText(canvas, textX, textY, text.c_str(), static_cast<int32_t>(text.size()), 1, 0,
-                     0, Grey(context, night ? 128 : 255), colour);
+                     0, MapTextGrey(context, night ? 128 : 255), colour);
 }
 
 // ---- Clock and panel scale ----
@@ -391,7 +391,7 @@ void DrawClock(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, do
   if (canvas == nullptr) return;
   const platform::LocalDateTime now = platform::LocalNow();
   const ColorRef black = context.MakeColor(0, 0, 0);
-  const ColorRef halo = Grey(context, context.IsNight() ? 160 : 255);
+  const ColorRef halo = MapTextGrey(context, context.IsNight() ? 160 : 255);
 
   char time[32];
   std::snprintf(time, sizeof time, "%02d:%02d", now.hour, now.minute);
@@ -428,7 +428,7 @@ void DrawNoFixMarker(jDrawContext& context, DeviceContext dc, int32_t x, int32_t
   const double s = PointScaleMm(context);
   const ColorRef red = context.MakeColor(context.follow.load() != 0 ? 255 : 128, 0, 0);
   if (CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, kNoFixRingPoints * s, 0.0, red) != 0) {
-    TracedDrawHaloTextPlain(canvas, x, y, u">", 1, Grey(context, context.IsNight() ? 128 : 255),
+    TracedDrawHaloTextPlain(canvas, x, y, u">", 1, MapTextGrey(context, context.IsNight() ? 128 : 255),
                             red);
   }
   if (CanvasSelectFont(canvas, u"Tahoma", 1, 0, 0, 0, kNoFixMarkPoints * s, 0.0, red) == 0) return;

@@ -28,17 +28,17 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jCellPainter";
+constexpr char kCellPainterAllocName[] = "jCellPainter";
 
 // Flags of the route overlay are drawn when their point lies this far inside the view grown.
-constexpr int32_t kFlagMargin = 50;
+constexpr int32_t kCellPainterFlagMargin = 50;
 // Margin of the route drawing around the view, points.
 constexpr double kRouteMarginPoints = 10.0;
 // The speed bit of the graph-overlay flags: the jam overlay then gives way in the plan view.
 constexpr uint32_t kGraphOverlaySpeed = 4;
 
 jDrawStyle* AllocStyleSlots() {
-  void* block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kAllocName,
+  void* block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kCellPainterAllocName,
                        __LINE__);
   if (block == nullptr) return nullptr;
   auto* slots = static_cast<jDrawStyle*>(block);
@@ -58,12 +58,12 @@ jPointScratch::jPointScratch(void* region, int64_t regionPoints, int64_t needed)
   }
   if (needed > static_cast<int64_t>(UINT32_MAX / sizeof(jPointD))) return;
   m_points = static_cast<jPointD*>(
-      jAlloc(static_cast<uint32_t>(needed * sizeof(jPointD)), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(needed * sizeof(jPointD)), kCellPainterAllocName, __LINE__));
   m_owned = m_points != nullptr;
 }
 
 jPointScratch::~jPointScratch() {
-  if (m_owned) jFree(m_points, kAllocName, __LINE__);
+  if (m_owned) jFree(m_points, kCellPainterAllocName, __LINE__);
 }
 
 // ---- Construction and the object list ----
@@ -73,7 +73,7 @@ jCellPainter::jCellPainter(jUpdatableChart* chart) : jDrawList(chart) {}
 jCellPainter::~jCellPainter() = default;
 
 void jCellPainter::RebuildObjectList() {
-  if (m_objectList != nullptr) jFree(m_objectList, kAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, kCellPainterAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
   m_useList = false;
@@ -86,7 +86,7 @@ void jCellPainter::RebuildObjectList() {
     return;
   }
   auto* list = static_cast<int32_t*>(
-      jAlloc(static_cast<uint32_t>((featureCount - 1) * sizeof(int32_t)), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>((featureCount - 1) * sizeof(int32_t)), kCellPainterAllocName, __LINE__));
   if (list == nullptr) return;
   int32_t count = 0;
   for (uint32_t n = featureCount - 1; n >= 1; --n) {
@@ -97,12 +97,12 @@ void jCellPainter::RebuildObjectList() {
     }
   }
   if (count == 0) {
-    jFree(list, kAllocName, __LINE__);
+    jFree(list, kCellPainterAllocName, __LINE__);
     return;
   }
   if (static_cast<uint32_t>(count) < featureCount - 1) {
     // A block that cannot shrink stays as it is: the list in it is whole.
-    void* shrunk = jRealloc(list, static_cast<uint32_t>(count * sizeof(int32_t)), kAllocName,
+    void* shrunk = jRealloc(list, static_cast<uint32_t>(count * sizeof(int32_t)), kCellPainterAllocName,
                             __LINE__);
     if (shrunk != nullptr) list = static_cast<int32_t*>(shrunk);
   }
@@ -322,7 +322,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       }
       EndCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
       m_styles = nullptr;
-      jFree(slots, kAllocName, __LINE__);
+      jFree(slots, kCellPainterAllocName, __LINE__);
     }
   }
   // Within a map pass the extraction may serve the next frame of the same view.
@@ -512,22 +512,22 @@ void jCellPainter::DrawArc(DeviceContext dc, const jPoint& chartPoint, const jAt
 
 namespace {
 
-// The screen point of a route end for its flag: inside the view grown by kFlagMargin, and in
+// The screen point of a route end for its flag: inside the view grown by kCellPainterFlagMargin, and in
 // the tilted view through the camera inside the same box (its top the horizon row when the
 // horizon is on screen).
-bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
+bool CellPainterFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
   jPoint pixel;
   if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
   const jBox view = context.jContext::GetViewRect();
   auto inside = [](const jPoint& p, const jBox& box, int32_t top) {
-    return p.x > box.left - kFlagMargin && p.x < box.right + kFlagMargin && p.y > top &&
-           p.y < box.bottom + kFlagMargin;
+    return p.x > box.left - kCellPainterFlagMargin && p.x < box.right + kCellPainterFlagMargin && p.y > top &&
+           p.y < box.bottom + kCellPainterFlagMargin;
   };
-  if (!inside(pixel, view, view.top - kFlagMargin)) return false;
+  if (!inside(pixel, view, view.top - kCellPainterFlagMargin)) return false;
   if (context.CameraOn()) {
     jPoint screen;
     if (context.MapToScreen3DInt(pixel.x, pixel.y, screen.x, screen.y) == 0) return false;
-    const int32_t top = context.horizonFlag != 0 ? context.horizonRow : view.top - kFlagMargin;
+    const int32_t top = context.horizonFlag != 0 ? context.horizonRow : view.top - kCellPainterFlagMargin;
     if (!inside(screen, view, top)) return false;
     pixel = screen;
   }
@@ -579,13 +579,13 @@ int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, 
   };
   jGeoPoint point;
   jPoint flag;
-  if (context.GetFinish(&point) != 0 && FlagPoint(context, point, flag)) {
+  if (context.GetFinish(&point) != 0 && CellPainterFlagPoint(context, point, flag)) {
     if ((ends & 2) != 0 && farApart(flag, routeEnd)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeEnd.x, routeEnd.y);
     }
     DrawFinishFlag(context, dc, flag.x, flag.y);
   }
-  if (context.GetStart(&point) != 0 && FlagPoint(context, point, flag)) {
+  if (context.GetStart(&point) != 0 && CellPainterFlagPoint(context, point, flag)) {
     if ((ends & 1) != 0 && farApart(flag, routeStart)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeStart.x, routeStart.y);
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jLineDrawing";
+constexpr char kLineDrawingAllocName[] = "jLineDrawing";
 // Pieces of a tilted glyph run up to this many points are rounded on the stack.
 constexpr int32_t kGlyphPieceStackPoints = 64;
 
@@ -151,12 +151,12 @@ void GlyphRunCallback(int32_t n, jPointD* points, jDrawContext* context, void* u
   jPoint* rounded = stack;
   if (n > kGlyphPieceStackPoints) {
     rounded = static_cast<jPoint*>(
-        jAlloc(static_cast<uint32_t>(n) * sizeof(jPoint), kAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(n) * sizeof(jPoint), kLineDrawingAllocName, __LINE__));
     if (rounded == nullptr) return;
   }
   RoundRun(n, points, rounded);
   DrawGlyphsAlongLine(*context, run, n, rounded);
-  if (rounded != stack) jFree(rounded, kAllocName, __LINE__);
+  if (rounded != stack) jFree(rounded, kLineDrawingAllocName, __LINE__);
 }
 
 void DrawGlyphRun(const jCellPainter& painter, const jPointD* points, int32_t n,

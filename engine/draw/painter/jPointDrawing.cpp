@@ -22,8 +22,8 @@ constexpr int64_t kFullTurnTenths = 3600;
 // their halo a pixel further: the box labels keep clear of, as a share of the drawn size.
 constexpr double kSymbolHalfShare = 0.41;
 // The text drawing grows a size to size x 1.02 + 2 pixels.
-constexpr double kTextSizeFactor = 1.02;
-constexpr double kTextSizeExtra = 2.0;
+constexpr double kPointDrawingTextSizeFactor = 1.02;
+constexpr double kPointDrawingTextSizeExtra = 2.0;
 
 // The size multiplier of attribute 1674: 1.0 unless it is a usable positive-or-negative number.
 double SizeMultiplier(const jAttribute& attribute) {
@@ -148,7 +148,7 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     const int64_t px = x + dx;
     const int64_t py = y + dy;
     if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
-    const int32_t half = RoundToInt((std::fabs(size) * kTextSizeFactor + kTextSizeExtra) *
+    const int32_t half = RoundToInt((std::fabs(size) * kPointDrawingTextSizeFactor + kPointDrawingTextSizeExtra) *
                                     kSymbolHalfShare);
     const int32_t sx0 = SaturateToInt32(px - half);
     const int32_t sx1 = SaturateToInt32(px + half);

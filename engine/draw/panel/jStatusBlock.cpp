@@ -34,9 +34,9 @@ constexpr double kGpsOffBelow = -2.0;
 constexpr double kNoSignalBelow = -1.0;
 
 // Alignments.
-constexpr uint32_t kAlignLeftTop = 0;
-constexpr uint32_t kAlignLeftBaseline = kTextAlignBaseline;
-constexpr uint32_t kAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
+constexpr uint32_t kStatusBlockAlignLeftTop = 0;
+constexpr uint32_t kStatusBlockAlignLeftBaseline = kTextAlignBaseline;
+constexpr uint32_t kStatusBlockAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
 
 // Text sizes in panel units (plus pixels), as the panel's.
 constexpr double kSpeedTextUnits = 12.5;
@@ -55,7 +55,7 @@ constexpr double kSignalMarkPoints = 50.0;
 constexpr double kBarWidthPoints = 4.0;
 constexpr int kBarCount = 5;
 
-ColorRef Grey(const jDrawContext& context, int level) {
+ColorRef StatusBlockGrey(const jDrawContext& context, int level) {
   return context.MakeColor(level, level, level);
 }
 
@@ -105,9 +105,9 @@ void DrawRoutePanel(jDrawContext& context, DeviceContext dc, const jGuidanceSnap
 void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* canvas,
                      const jPanelGeometry& g, const jGuidanceSnapshot& s) {
   const bool night = context.IsNight();
-  const ColorRef text = night ? Grey(context, 160) : context.MakeColor(0, 0, 255);
-  const ColorRef ground = night ? Grey(context, 210) : Grey(context, 255);
-  const ColorRef plateLine = night ? context.NightColorPale(Grey(context, 64)) : Grey(context, 64);
+  const ColorRef text = night ? StatusBlockGrey(context, 160) : context.MakeColor(0, 0, 255);
+  const ColorRef ground = night ? StatusBlockGrey(context, 210) : StatusBlockGrey(context, 255);
+  const ColorRef plateLine = night ? context.NightColorPale(StatusBlockGrey(context, 64)) : StatusBlockGrey(context, 64);
   const ColorRef black = context.MakeColor(0, 0, 0);
   context.SetDCTextColor(dc, text);
   CanvasSetTextColor(canvas, text);
@@ -118,12 +118,12 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
     const std::u16string speed = FormatPanelSpeed(s.speedMps);
     if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                          kSpeedTextUnits * g.u + kSpeedTextExtra, 0.0, black) != 0) {
-      CanvasSetTextAlign(canvas, kAlignCentreBaseline);
+      CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
       TracedDrawHaloText(canvas, x, y, speed.c_str(), -1, 1, 0, 0, ground, black);
     }
     if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                          kSpeedTextUnits * g.u + kSpeedUnitExtra, 0.0, black) != 0) {
-      CanvasSetTextAlign(canvas, kAlignCentreBaseline);
+      CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
       TracedDrawHaloText(canvas, x, y + g.U(16.0), PanelUnitsFor(context.GetCodePage()).speed, -1,
                          1, 0, 0, ground, black);
     }
@@ -140,7 +140,7 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
                          kPlateTextUnits * g.u + kPlateTextExtra, 0.0, text) == 0) {
       return;
     }
-    CanvasSetTextAlign(canvas, kAlignLeftTop);
+    CanvasSetTextAlign(canvas, kStatusBlockAlignLeftTop);
     int32_t w = 0;
     int32_t h = 0;
     CanvasMeasureText(canvas, &w, &h, street.c_str(), static_cast<int32_t>(street.size()));
@@ -161,7 +161,7 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
     CanvasEnableClipMask(canvas, 1);
     if (systemFont) {
       DrawSystemFontText(context, dc, left + g.U(2.0), top + g.U(1.0), kSystemTextUnits * g.u, 0,
-                         kAlignLeftTop, kTextFlagBold, night, street.c_str(), -1);
+                         kStatusBlockAlignLeftTop, kTextFlagBold, night, street.c_str(), -1);
     } else {
       TracedDrawText(canvas, left + g.U(2.0), top + g.U(1.0), street.c_str(), -1);
     }
@@ -173,7 +173,7 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
   const int32_t x = (g.right + g.left) / 2;
   const int32_t y = g.bottom - g.U(15.0);
   if (systemFont) {
-    DrawSystemFontText(context, dc, x, y, kSystemTextUnits * g.u, 0, kAlignCentreBaseline,
+    DrawSystemFontText(context, dc, x, y, kSystemTextUnits * g.u, 0, kStatusBlockAlignCentreBaseline,
                        kTextFlagBold | kTextFlagHalo, night, street.c_str(), -1);
     return;
   }
@@ -181,8 +181,8 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
                        kStreetTextUnits * g.u + kStreetTextExtra, 0.0, black) == 0) {
     return;
   }
-  CanvasSetTextAlign(canvas, kAlignCentreBaseline);
-  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0, Grey(context, night ? 196 : 255),
+  CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0, StatusBlockGrey(context, night ? 196 : 255),
                      black);
 }
 
@@ -211,15 +211,15 @@ void DrawNoSignalSymbol(jDrawContext& context, DeviceContext dc, int64_t x, int6
   const bool night = context.IsNight();
   const int32_t x1 = SaturateToInt32(x - RoundToInt(9.0 * p));
   const int32_t y1 = SaturateToInt32(y - RoundToInt(10.0 * p));
-  context.SetDCTextColor(dc, Grey(context, night ? 160 : 255));
-  DrawText(context, dc, x1, y1, u"S52-4", kReceiverPoints * p, 0, kAlignLeftBaseline, 0, night,
+  context.SetDCTextColor(dc, StatusBlockGrey(context, night ? 160 : 255));
+  DrawText(context, dc, x1, y1, u"S52-4", kReceiverPoints * p, 0, kStatusBlockAlignLeftBaseline, 0, night,
            u",", 1);
   context.SetDCTextColor(dc, context.MakeColor(0, 0, 0));
   DrawText(context, dc, SaturateToInt32(x - RoundToInt(8.0 * p)),
            SaturateToInt32(y - RoundToInt(8.0 * p)), u"S52-C", kAntennaPoints * p, 0,
-           kAlignLeftBaseline, 0, night, u"4", 1);
+           kStatusBlockAlignLeftBaseline, 0, night, u"4", 1);
   context.SetDCTextColor(dc, context.MakeColor(255, 0, 0));
-  DrawText(context, dc, x1, y1, u"S52-1", kSignalMarkPoints * p, 0, kAlignLeftBaseline, 0, night,
+  DrawText(context, dc, x1, y1, u"S52-1", kSignalMarkPoints * p, 0, kStatusBlockAlignLeftBaseline, 0, night,
            u"!", 1);
 }
 

@@ -13,7 +13,7 @@ constexpr double kHalfPiF = kPiF / 2.0;
 constexpr double kThreeHalfPiF = 3.0 * kHalfPiF;
 constexpr double kTwoPiF = 2.0 * kPiF;
 
-bool Finite(const jPointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool OffsetPolylineFinite(const jPointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // One segment moved along its normal.
 struct OffsetSegment {
@@ -47,7 +47,7 @@ int OffsetPolyline(int n, const jPointD* points, double distance, jPointD* out) 
 
   // The first usable point, then the first point that differs from it.
   int i = 0;
-  while (i < n && !Finite(points[i])) ++i;
+  while (i < n && !OffsetPolylineFinite(points[i])) ++i;
   if (i >= n) return 0;
   jPointD prev = points[i];
   OffsetSegment a{};

@@ -18,20 +18,20 @@
 namespace {
 
 // The largest block the engine allocator can be asked for, in points.
-constexpr int64_t kMaxBlockPoints = UINT32_MAX / sizeof(jPointD);
+constexpr int64_t kRunDrawingMaxBlockPoints = UINT32_MAX / sizeof(jPointD);
 // Text size of the jam speed in points, before the context's run label scales.
 constexpr double kJamSpeedTextPoints = 9.0;
 // Characters of the jam speed at most.
 constexpr int kJamSpeedChars = 10;
 // Text alignments of the jam speed (right-top for a run heading right, left-bottom otherwise).
-constexpr uint32_t kAlignRightTop = 2;
+constexpr uint32_t kRunDrawingAlignRightTop = 2;
 constexpr uint32_t kAlignLeftBottom = 8;
 // Grey of the speed's halo at night; white by day.
 constexpr int kNightHaloGrey = 160;
 
 // A block of count points from the engine allocator, or null.
 jPointD* AllocPoints(int64_t count) {
-  if (count <= 0 || count > kMaxBlockPoints) return nullptr;
+  if (count <= 0 || count > kRunDrawingMaxBlockPoints) return nullptr;
   return static_cast<jPointD*>(
       jAlloc(static_cast<uint32_t>(count * sizeof(jPointD)), __FILE__, __LINE__));
 }
@@ -93,7 +93,7 @@ void DrawJamMarks(GraphicsCanvas* canvas, int32_t n, const jPointD* points, jDra
   if (ux > 0.0) {
     ux = -ux;
     uy = -uy;
-    align = kAlignRightTop;
+    align = kRunDrawingAlignRightTop;
   }
   const ColorRef textColor = canvas->color;
   const double size = kJamSpeedTextPoints * context.RunLabelScale() * context.RunLabelScale2() *

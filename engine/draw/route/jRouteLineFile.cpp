@@ -17,7 +17,7 @@ namespace {
 constexpr int kDegreeDecimals = 8;
 constexpr double kMaxLatitudeDeg = 90.0;
 constexpr double kMaxLongitudeDeg = 180.0;
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kRouteLineFileAllocName[] = "jDrawContext";
 constexpr size_t kMinPointLineBytes = 4;
 
 bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
@@ -137,7 +137,7 @@ int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
   jGeoPoint* block = nullptr;
   if (!points.empty()) {
     block = static_cast<jGeoPoint*>(
-        jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)), kAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)), kRouteLineFileAllocName, __LINE__));
     if (block == nullptr) {
       LogBadRouteFile(path, ("no memory for its " + std::to_string(points.size()) + " points").c_str());
       return 0;
@@ -146,7 +146,7 @@ int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
   }
   jContextLock lock(context, &jContext::LockRoute);
   if (!lock.Held()) {
-    jFree(block, kAllocName, __LINE__);
+    jFree(block, kRouteLineFileAllocName, __LINE__);
     return 0;
   }
   jRouteLine& line = context.routeLine;

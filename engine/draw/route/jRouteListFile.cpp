@@ -17,9 +17,9 @@ constexpr int kRouteListVersion = 1;
 constexpr std::string_view kRouteListKind = "router|";
 constexpr char kSeparator = '|';
 constexpr char kGroupMark = '#';
-constexpr int kDegreeDecimals = 8;
-constexpr double kMaxLatitudeDeg = 90.0;
-constexpr double kMaxLongitudeDeg = 180.0;
+constexpr int kRouteListFileDegreeDecimals = 8;
+constexpr double kRouteListFileMaxLatitudeDeg = 90.0;
+constexpr double kRouteListFileMaxLongitudeDeg = 180.0;
 // The largest "routes.dat" read (bytes).
 constexpr int64_t kMaxRouteListBytes = 64 << 20;
 // A declared code page of 0 means the system's, which is UTF-8 here.
@@ -67,9 +67,9 @@ std::u16string WritableName(std::u16string_view name, bool isPoint) {
 }
 
 void AppendPosition(std::string& out, const jPointNode& node) {
-  AppendFixed(out, node.latitude * kDegreesPerRadian, kDegreeDecimals);
+  AppendFixed(out, node.latitude * kDegreesPerRadian, kRouteListFileDegreeDecimals);
   out += kSeparator;
-  AppendFixed(out, node.longitude * kDegreesPerRadian, kDegreeDecimals);
+  AppendFixed(out, node.longitude * kDegreesPerRadian, kRouteListFileDegreeDecimals);
 }
 
 void LogRouteList(std::u16string_view path, const std::string& problem) {
@@ -155,8 +155,8 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
     const size_t second = line.find(kSeparator, first + 1);
     if (second == std::string_view::npos || current == nullptr || dropping) continue;
     const std::optional<double> latitude =
-        ParseDegrees(line.substr(first + 1, second - first - 1), kMaxLatitudeDeg);
-    const std::optional<double> longitude = ParseDegrees(line.substr(second + 1), kMaxLongitudeDeg);
+        ParseDegrees(line.substr(first + 1, second - first - 1), kRouteListFileMaxLatitudeDeg);
+    const std::optional<double> longitude = ParseDegrees(line.substr(second + 1), kRouteListFileMaxLongitudeDeg);
     if (!latitude || !longitude) {
       skip(line);
       continue;

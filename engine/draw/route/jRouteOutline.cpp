@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kRouteOutlineAllocName[] = "jDrawContext";
 // A point closer than this (pixels, in x and in y) to the last one kept is dropped.
 constexpr int64_t kThinningPx = 3;
 // Screen coordinates are kept within this range, far beyond any view.
@@ -38,7 +38,7 @@ jOutlineList RouteOutline(const jDrawContext& context) {
 }
 
 void ClearRouteOutline(jDrawContext& context) {
-  jFree(context.routeOutline, kAllocName, __LINE__);
+  jFree(context.routeOutline, kRouteOutlineAllocName, __LINE__);
   context.routeOutline = nullptr;
   context.routeOutlineCount = 0;
 }
@@ -49,7 +49,7 @@ bool SetRouteOutline(jDrawContext& context, const jPoint* points, int32_t count)
   // 2^28 points would already overflow the allocator's 32-bit size.
   if (count < 0 || points == nullptr || count > (1 << 28)) return false;
   auto* copy = static_cast<jPoint*>(
-      jAlloc(static_cast<uint32_t>(count) * sizeof(jPoint), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(count) * sizeof(jPoint), kRouteOutlineAllocName, __LINE__));
   if (copy == nullptr) return false;
   std::memcpy(copy, points, static_cast<size_t>(count) * sizeof(jPoint));
   context.routeOutline = copy;

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jDrawContext";
+constexpr char kRoutePointsAllocName[] = "jDrawContext";
 constexpr int32_t kMaxViaPoints = std::numeric_limits<int32_t>::max() / sizeof(jGeoPoint) - 1;
 // The hit test looks this many point sizes below the tap for its screen radius.
 constexpr double kHitRadiusPoints = 20.0;
 constexpr double kExactHitLimit = 10.0;
 
-jGeoPoint* AllocPoints(int32_t count) {
+jGeoPoint* RoutePointsAllocPoints(int32_t count) {
   return static_cast<jGeoPoint*>(
-      jAlloc(static_cast<uint32_t>(count) * sizeof(jGeoPoint), kAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(count) * sizeof(jGeoPoint), kRoutePointsAllocName, __LINE__));
 }
 
 double NormalisedHeading(double headingDeg) {
@@ -119,11 +119,11 @@ int jDrawContext::AddRoutePoint(const jGeoPoint& point) {
   if (!lock.Held()) return 0;
   const int32_t count = viaPoints != nullptr ? viaPointCount : 0;
   if (count >= kMaxViaPoints) return 0;
-  jGeoPoint* block = AllocPoints(count + 1);
+  jGeoPoint* block = RoutePointsAllocPoints(count + 1);
   if (block == nullptr) return 0;
   if (count > 0) std::memcpy(block, viaPoints, static_cast<size_t>(count) * sizeof(jGeoPoint));
   block[count] = point;
-  jFree(viaPoints, kAllocName, __LINE__);
+  jFree(viaPoints, kRoutePointsAllocName, __LINE__);
   viaPoints = block;
   viaPointCount = count + 1;
   maneuverDistanceM = 0;
@@ -146,13 +146,13 @@ int jDrawContext::DeleteRoutePoint(int32_t index) {
     } else {
       // A line keeps at least two points: one point left stands as two equal ones.
       const int32_t kept = remaining < 2 ? 2 : remaining;
-      jGeoPoint* block = AllocPoints(kept);
+      jGeoPoint* block = RoutePointsAllocPoints(kept);
       if (block == nullptr) return 0;
       std::memcpy(block, line.points, static_cast<size_t>(index) * sizeof(jGeoPoint));
       std::memcpy(block + index, line.points + index + 1,
                   static_cast<size_t>(remaining - index) * sizeof(jGeoPoint));
       if (remaining < 2) block[1] = block[0];
-      jFree(line.points, kAllocName, __LINE__);
+      jFree(line.points, kRoutePointsAllocName, __LINE__);
       line.points = block;
       line.pointCount = kept;
       line.selectedSegment = -1;
@@ -169,16 +169,16 @@ int jDrawContext::DeleteRoutePoint(int32_t index) {
   maneuverDistanceM = 0;
   previousManeuverDistanceM = 0;
   if (count == 1) {
-    jFree(viaPoints, kAllocName, __LINE__);
+    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
     viaPoints = nullptr;
     viaPointCount = 0;
   } else {
-    jGeoPoint* block = AllocPoints(count - 1);
+    jGeoPoint* block = RoutePointsAllocPoints(count - 1);
     if (block == nullptr) return 0;
     std::memcpy(block, viaPoints, static_cast<size_t>(index) * sizeof(jGeoPoint));
     std::memcpy(block + index, viaPoints + index + 1,
                 static_cast<size_t>(count - 1 - index) * sizeof(jGeoPoint));
-    jFree(viaPoints, kAllocName, __LINE__);
+    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
     viaPoints = block;
     viaPointCount = count - 1;
   }
@@ -193,7 +193,7 @@ void jDrawContext::ClearRoute() {
     routeLine.Reset();
     return;
   }
-  jFree(viaPoints, kAllocName, __LINE__);
+  jFree(viaPoints, kRoutePointsAllocName, __LINE__);
   viaPoints = nullptr;
   viaPointCount = 0;
 }
@@ -217,7 +217,7 @@ void jDrawContext::ClearRouteLine(int withPoints) {
   if (withPoints != 0) {
     SetFinish(unset);  // the shell's override clears its own copy too
     jContextLock lock(*this, &jContext::LockRoute);
-    jFree(viaPoints, kAllocName, __LINE__);
+    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
     viaPoints = nullptr;
     viaPointCount = 0;
   } else {
@@ -330,7 +330,7 @@ int jDrawContext::LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) {
       from >= 2 * n || to >= 2 * n) {
     return 0;
   }
-  auto* path = static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), kAllocName, __LINE__));
+  auto* path = static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), kRoutePointsAllocName, __LINE__));
   if (path == nullptr) return 0;
   auto reference = [n](uint32_t direction) {
     return direction < n ? -static_cast<int32_t>(direction) : static_cast<int32_t>(direction - n);
@@ -378,7 +378,7 @@ bool PlannedRoutePoints(jDrawContext& context, std::vector<jGeoPoint>& points) {
                         router->multiMapPoints[i].y * kRadiansPerTenth});
     }
   }
-  jFree(polyline, kAllocName, __LINE__);
+  jFree(polyline, kRoutePointsAllocName, __LINE__);
   if (points.size() < 2) points.clear();
   return !points.empty();
 }
@@ -389,9 +389,9 @@ int jDrawContext::RebuildRouteLine() {
   std::vector<jGeoPoint> planned;
   if (!PlannedRoutePoints(*this, planned) || planned.size() >= size_t{kMaxViaPoints}) return 0;
   jContextLock lock(*this, &jContext::LockRoute);
-  jGeoPoint* points = AllocPoints(static_cast<int32_t>(planned.size()));
+  jGeoPoint* points = RoutePointsAllocPoints(static_cast<int32_t>(planned.size()));
   if (points == nullptr || !lock.Held()) {
-    jFree(points, kAllocName, __LINE__);
+    jFree(points, kRoutePointsAllocName, __LINE__);
     return 0;
   }
   std::copy(planned.begin(), planned.end(), points);
@@ -439,7 +439,7 @@ int jDrawContext::FitViewToRoute() {
     high = {std::max(high.x, p.x), std::max(high.y, p.y)};
   };
   for (int32_t i = 1; i < count; ++i) extend({polyline[i].x * 1.0, polyline[i].y * 1.0});
-  jFree(polyline, kAllocName, __LINE__);
+  jFree(polyline, kRoutePointsAllocName, __LINE__);
   {
     jContextLock lock(*this, &jContext::LockRoute);
     if (lock.Held() && router->multiMapPoints != nullptr) {

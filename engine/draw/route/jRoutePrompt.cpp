@@ -40,7 +40,7 @@ struct Delta {
 Delta Between(const jGeoPoint& a, const jGeoPoint& b, double k) {
   return {b.latitude - a.latitude, (b.longitude - a.longitude) * k};
 }
-double Length(const Delta& d) { return std::sqrt(d.north * d.north + d.east * d.east); }
+double RoutePromptLength(const Delta& d) { return std::sqrt(d.north * d.north + d.east * d.east); }
 
 int32_t ToMetres(double radians) { return RoundToInt(radians * kEarthMetresPerRadian); }
 
@@ -162,7 +162,7 @@ int jRouteLine::UpdatePrompt(const jGeoPoint& position, double headingDeg, doubl
   const double k = std::cos(position.latitude);
   int code = kManeuverFinish;
   int32_t turnPoint = pointCount - 1;
-  double walked = Length(Between(foot, points[matched + 1], k));
+  double walked = RoutePromptLength(Between(foot, points[matched + 1], k));
   double toManeuver = -1.0;
   Delta incoming = Between(points[matched], points[matched + 1], k);
   for (int32_t j = matched + 1; j + 1 < pointCount; ++j) {
@@ -183,7 +183,7 @@ int jRouteLine::UpdatePrompt(const jGeoPoint& position, double headingDeg, doubl
       }
       incoming = outgoing;
     }
-    walked += Length(outgoing);
+    walked += RoutePromptLength(outgoing);
   }
   if (toManeuver < 0.0) toManeuver = walked;
   maneuverCode = static_cast<int16_t>(code);

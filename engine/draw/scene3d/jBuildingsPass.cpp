@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jBuildingsPass";
+constexpr char kBuildingsPassAllocName[] = "jBuildingsPass";
 // Height factors over the scale: with the 3D library's projection and with the camera's own.
 constexpr double kHeightFactorLibrary = 60000.0;
 constexpr double kHeightFactorCamera = 10000.0;
@@ -55,18 +55,18 @@ constexpr double kArcMinute = 0.0002908882086657216;
 constexpr double kArcMinutesPer50M = 37.04;
 constexpr double kMinSpacingLibrary = 10.8;
 constexpr double kMinSpacingCamera = 5.4;
-constexpr int kMaxSpacingDoublings = 30;
+constexpr int kBuildingsPassMaxSpacingDoublings = 30;
 // Road points kept on the stack; longer roads take an engine block.
 constexpr int32_t kStackRoadPoints = 32;
 
-jCellPainter* PainterOf(const jChartEntry* entry) {
+jCellPainter* BuildingsPassPainterOf(const jChartEntry* entry) {
   return entry != nullptr && entry->chart != nullptr
              ? dynamic_cast<jCellPainter*>(entry->chart->DrawList())
              : nullptr;
 }
 
 void PaintCell(const jChartEntry* entry, DeviceContext dc, const jBox& rect) {
-  if (jCellPainter* painter = PainterOf(entry)) {
+  if (jCellPainter* painter = BuildingsPassPainterOf(entry)) {
     painter->DrawCell(dc, rect.left, rect.top, rect.right, rect.bottom);
   }
 }
@@ -100,7 +100,7 @@ void ChooseSpacing(jDrawContext& context, double pointScale, bool library, Ribbo
   const double least = pointScale * (library ? kMinSpacingLibrary : kMinSpacingCamera);
   int doublings = 0;
   double divisor = kArcMinutesPer50M;
-  while (p / divisor < least && doublings < kMaxSpacingDoublings) {
+  while (p / divisor < least && doublings < kBuildingsPassMaxSpacingDoublings) {
     divisor /= 2.0;
     ++doublings;
   }
@@ -139,7 +139,7 @@ class RibbonPoints {
     m_points = capacity <= kStackRoadPoints
                    ? m_local
                    : static_cast<jPointD*>(jAlloc(
-                         static_cast<uint32_t>(capacity) * sizeof(jPointD), kAllocName, __LINE__));
+                         static_cast<uint32_t>(capacity) * sizeof(jPointD), kBuildingsPassAllocName, __LINE__));
     if (m_points == nullptr) return;
     for (int32_t k = 0; k < count; ++k) {
       const jPoint p = object.PointAt(static_cast<uint32_t>(reversed ? count - 1 - k : k), chart);
@@ -151,7 +151,7 @@ class RibbonPoints {
     m_count = PrepareRibbonPolyline(m_count, m_points, capacity);
   }
   ~RibbonPoints() {
-    if (m_points != m_local) jFree(m_points, kAllocName, __LINE__);
+    if (m_points != m_local) jFree(m_points, kBuildingsPassAllocName, __LINE__);
   }
   RibbonPoints(const RibbonPoints&) = delete;
   RibbonPoints& operator=(const RibbonPoints&) = delete;
@@ -322,7 +322,7 @@ void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
   jRendererDrawing sink(renderer);
   for (int32_t k = first3D; k < count; ++k) {
     const jChartEntry* entry = cells[k];
-    jCellPainter* painter = PainterOf(entry);
+    jCellPainter* painter = BuildingsPassPainterOf(entry);
     if (painter == nullptr) continue;
     if ((entry->flags & jChartEntry::kFlagJunction) != 0) {
       painter->DrawExtrudedLines(dc, rect, factor * kJunctionShare, sink);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jExtrudedDrawing";
+constexpr char kExtrudedDrawingAllocName[] = "jExtrudedDrawing";
 // Ring counts of a building kept on the stack, the terminating 0 included.
 constexpr int32_t kStackRings = 128;
 // Line points copied on the stack for the ribbon preparation.
@@ -39,7 +39,7 @@ jBox PassRect(const jCellPainter& painter, const jBox& rect) {
 class PassStyles {
  public:
   explicit PassStyles(jCellPainter& painter) : m_painter(painter) {
-    m_block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kAllocName,
+    m_block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kExtrudedDrawingAllocName,
                      __LINE__);
     if (m_block == nullptr) return;
     auto* slots = static_cast<jDrawStyle*>(m_block);
@@ -49,7 +49,7 @@ class PassStyles {
   ~PassStyles() {
     if (m_block == nullptr) return;
     m_painter.SetStyleSlots(nullptr);
-    jFree(m_block, kAllocName, __LINE__);
+    jFree(m_block, kExtrudedDrawingAllocName, __LINE__);
   }
   PassStyles(const PassStyles&) = delete;
   PassStyles& operator=(const PassStyles&) = delete;
@@ -108,7 +108,7 @@ bool jCellPainter::DrawExtrudedArea(DeviceContext /*dc*/, const jPartBuffer& geo
   int32_t* rings = stack;
   if (parts + 1 > kStackRings) {
     rings = static_cast<int32_t*>(
-        jAlloc(static_cast<uint32_t>(parts + 1) * sizeof(int32_t), kAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(parts + 1) * sizeof(int32_t), kExtrudedDrawingAllocName, __LINE__));
     if (rings == nullptr) return true;
   }
   for (int32_t p = 0; p < parts; ++p) {
@@ -118,7 +118,7 @@ bool jCellPainter::DrawExtrudedArea(DeviceContext /*dc*/, const jPartBuffer& geo
   rings[parts] = 0;
   sink.DrawBuildingFace(geometry.Points(), rings, RemapColour(colour & 0x00FFFFFFu, jColourUse::Area),
                         lowerHeight, upperHeight, rect, m_context->Scale());
-  if (rings != stack) jFree(rings, kAllocName, __LINE__);
+  if (rings != stack) jFree(rings, kExtrudedDrawingAllocName, __LINE__);
   return true;
 }
 

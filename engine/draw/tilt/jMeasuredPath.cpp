@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jMeasuredPath";
+constexpr char kMeasuredPathAllocName[] = "jMeasuredPath";
 // Fractions of the line over which the values ease: one ramp, or two half ramps.
 constexpr double kSteadyRampShare = 0.125;
 constexpr double kHalfRampShare = 0.0625;
@@ -51,7 +51,7 @@ MeasuredPath::MeasuredPath(const jPointD* points, int32_t count, const Params& p
   AddCaps(params);
 }
 
-MeasuredPath::~MeasuredPath() { jFree(m_block, kAllocName, __LINE__); }
+MeasuredPath::~MeasuredPath() { jFree(m_block, kMeasuredPathAllocName, __LINE__); }
 
 bool MeasuredPath::Measure(const jPointD* points, int32_t count, const Params& params) {
   if (points == nullptr || count <= 1) return false;
@@ -63,7 +63,7 @@ bool MeasuredPath::Measure(const jPointD* points, int32_t count, const Params& p
 
   const uint64_t bytes = (uint64_t{static_cast<uint32_t>(count)} + 2) * sizeof(PathPoint);
   if (bytes > UINT32_MAX) return false;
-  m_block = static_cast<PathPoint*>(jAlloc(static_cast<uint32_t>(bytes), kAllocName, __LINE__));
+  m_block = static_cast<PathPoint*>(jAlloc(static_cast<uint32_t>(bytes), kMeasuredPathAllocName, __LINE__));
   if (m_block == nullptr) return false;
 
   int32_t n = 1;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char kAllocName[] = "jJamFile";
+constexpr char kJamFileAllocName[] = "jJamFile";
 constexpr size_t kSignatureBytes = 5;  // "JA", kind, two version digits
 constexpr size_t kV3RecordBytes = kJamV3RecordBytes;
 constexpr double kSecondsPerDay = 86400.0;
@@ -50,9 +50,9 @@ class EngineBlock {
   explicit EngineBlock(uint64_t size)
       : m_block(size == 0 || size > UINT32_MAX
                     ? nullptr
-                    : jAlloc(static_cast<uint32_t>(size), kAllocName, __LINE__)) {}
+                    : jAlloc(static_cast<uint32_t>(size), kJamFileAllocName, __LINE__)) {}
   ~EngineBlock() {
-    if (m_block != nullptr) jFree(m_block, kAllocName, __LINE__);
+    if (m_block != nullptr) jFree(m_block, kJamFileAllocName, __LINE__);
   }
   EngineBlock(const EngineBlock&) = delete;
   EngineBlock& operator=(const EngineBlock&) = delete;
@@ -185,7 +185,7 @@ void DecodeGroup(int group, GroupPlan& plan, jJamRecord* records) {
 jJamFile::~jJamFile() { Clear(); }
 
 void jJamFile::Clear() {
-  if (m_records != nullptr) jFree(m_records, kAllocName, __LINE__);
+  if (m_records != nullptr) jFree(m_records, kJamFileAllocName, __LINE__);
   m_records = nullptr;
   m_count = 0;
   m_version = 0;

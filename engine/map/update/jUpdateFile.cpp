@@ -14,7 +14,7 @@ static_assert(std::endian::native == std::endian::little, "file words are read i
 
 namespace {
 
-constexpr char kAllocName[] = "jUpdateFile";
+constexpr char kUpdateFileAllocName[] = "jUpdateFile";
 
 // The typed reads of a bounded source (Derived::Read(out, bytes) → false past its end).
 template <class Derived>
@@ -112,7 +112,7 @@ ListRead ReadList(BoundedFile& file, uint32_t count, uint32_t*& words) {
   if (!file.Holds(count)) return ListRead::kShort;
   if (count == 0) return ListRead::kOk;
   const uint32_t bytes = count * static_cast<uint32_t>(sizeof(uint32_t));
-  words = static_cast<uint32_t*>(jAlloc(bytes, kAllocName, __LINE__));
+  words = static_cast<uint32_t*>(jAlloc(bytes, kUpdateFileAllocName, __LINE__));
   if (words == nullptr) return ListRead::kNoMemory;
   return file.Read(words, bytes) ? ListRead::kOk : ListRead::kShort;
 }
@@ -188,9 +188,9 @@ uint32_t AllowingTurnPairs(uint32_t turnCount, uint32_t allowCount) {
 }
 
 void jUpdateLists::Clear() {
-  jFree(speeds, kAllocName, __LINE__);
-  jFree(turns, kAllocName, __LINE__);
-  jFree(directions, kAllocName, __LINE__);
+  jFree(speeds, kUpdateFileAllocName, __LINE__);
+  jFree(turns, kUpdateFileAllocName, __LINE__);
+  jFree(directions, kUpdateFileAllocName, __LINE__);
   speeds = nullptr;
   turns = nullptr;
   directions = nullptr;

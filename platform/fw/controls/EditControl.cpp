@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kTextIndentPx = 2;
 constexpr int32_t kCaretInsetPx = 3;
-constexpr gdi::ColorRef kInk = 0x000000;
+constexpr gdi::ColorRef kEditControlInk = 0x000000;
 constexpr uint32_t kLastLetterKey = kVkA + 25;
 constexpr uint32_t kLastDigitKey = kVk0 + 9;
 constexpr uint32_t kLastNumpadKey = kVkNumpad0 + 9;
@@ -42,17 +42,17 @@ char16_t EditControl::CharacterOfKey(uint32_t key, bool shift) {
 void EditControl::OnPaint(gdi::Dc& dc) {
   const gdi::Rect r = ClientRect();
   gdi::FillRect(dc, r, 0xFFFFFF);
-  gdi::FrameRect(dc, r, kInk);
+  gdi::FrameRect(dc, r, kEditControlInk);
   dc.SelectFont(DialogControlFont());
   dc.SetBkMode(gdi::BkMode::Transparent);
-  dc.SetTextColor(kInk);
+  dc.SetTextColor(kEditControlInk);
   gdi::Rect text = r;
   text.left += kTextIndentPx;
   gdi::DrawText(dc, Title(), text, gdi::kDtVCenter | gdi::kDtSingleLine | gdi::kDtNoPrefix);
   if (HasFocus()) {
     const int32_t x =
         text.left + gdi::GetTextExtent(dc, std::u16string_view(Title()).substr(0, Caret())).cx;
-    gdi::FillRect(dc, {x, r.top + kCaretInsetPx, x + 1, r.bottom - kCaretInsetPx}, kInk);
+    gdi::FillRect(dc, {x, r.top + kCaretInsetPx, x + 1, r.bottom - kCaretInsetPx}, kEditControlInk);
   }
 }
 

@@ -13,7 +13,7 @@ namespace platform::fw {
 namespace {
 
 constexpr int32_t kRowPaddingPx = 4;
-constexpr int32_t kTextIndentPx = 3;
+constexpr int32_t kListBoxControlTextIndentPx = 3;
 constexpr int32_t kScrollBarWidthPx = 10;
 constexpr int32_t kMinThumbPx = 8;
 constexpr int kWheelRows = 3;
@@ -105,7 +105,7 @@ void ListBoxControl::OnPaint(gdi::Dc& dc) {
     dc.SetTextColor(selected ? gdi::GetSysColor(kSysHighlightText)
                              : m_enabled ? kWindowText : gdi::GetSysColor(kSysGreyText));
     gdi::Rect text = rowRect;
-    text.left += kTextIndentPx;
+    text.left += kListBoxControlTextIndentPx;
     gdi::DrawText(dc, m_rows[static_cast<size_t>(row)], text,
                   gdi::kDtVCenter | gdi::kDtSingleLine | gdi::kDtNoPrefix);
   }

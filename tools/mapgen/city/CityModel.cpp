@@ -72,7 +72,7 @@ std::vector<std::u16string> PoiNames(PoiKind kind) {
   return {};
 }
 
-std::u16string Decimal(long n) { return platform::Utf8ToUtf16(std::to_string(n)); }
+std::u16string CityModelDecimal(long n) { return platform::Utf8ToUtf16(std::to_string(n)); }
 
 struct Box {
   LocalPoint min;
@@ -543,7 +543,7 @@ class CityBuilder {
         left = house.left;
         next = left ? 1 : 2;
       }
-      house.number = Decimal(next);
+      house.number = CityModelDecimal(next);
       next += 2;
     }
   }
@@ -568,7 +568,7 @@ class CityBuilder {
         if (static_cast<size_t>(i) >= names.size()) {
           // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in u" " + ... .
           name += u' ';
-          name += Decimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
+          name += CityModelDecimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
         }
         m_city.pois.push_back({kind, std::move(name), m_city.houses[h].at});
       }

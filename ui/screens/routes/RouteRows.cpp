@@ -8,7 +8,7 @@ namespace screens {
 namespace {
 
 constexpr uint32_t kOkCancelExclamation = 49;
-constexpr int kAnswerOk = 1;
+constexpr int kRouteRowsAnswerOk = 1;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ bool ConfirmDelete(std::u16string_view name) {
   std::u16string text = shellbase::GetDeleteConfirmFormat();
   const size_t at = text.find(u"%s");
   if (at != std::u16string::npos) text.replace(at, 2, name);
-  return shellbase::Host().ShowMessage(text, kOkCancelExclamation) == kAnswerOk;
+  return shellbase::Host().ShowMessage(text, kOkCancelExclamation) == kRouteRowsAnswerOk;
 }
 
 std::u16string EditableName(std::u16string_view name) {

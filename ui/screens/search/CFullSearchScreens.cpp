@@ -32,7 +32,7 @@ std::u16string LanguageText(std::u16string_view key) {
   return lang != nullptr ? lang->GetText(key) : std::u16string(key);
 }
 
-bool Is(std::u16string_view name, std::u16string_view word) {
+bool FullSearchScreensIs(std::u16string_view name, std::u16string_view word) {
   return platform::EqualsNoCase(name, word);
 }
 
@@ -65,27 +65,27 @@ void CFullSearch::OpenScreenByName(std::u16string_view name) {
     m_index->Refresh(refresh);
     return true;
   };
-  if (Is(name, u"all")) {
+  if (FullSearchScreensIs(name, u"all")) {
     if (!start(kRefreshAll)) return;
     GoToScreen(&CFullSearch::EnterAll);
   }
-  if (Is(name, u"addr")) {
+  if (FullSearchScreensIs(name, u"addr")) {
     if (!start(kRefreshStreets)) return;
     GoToScreen(&CFullSearch::EnterStreet);
   }
-  if (Is(name, u"place")) {
+  if (FullSearchScreensIs(name, u"place")) {
     if (!start(kRefreshOthers)) return;
     FillGeneratedTypes();
     GoToScreen(&CFullSearch::EnterPlace);
   }
-  if (Is(name, u"cross")) {
+  if (FullSearchScreensIs(name, u"cross")) {
     if (!start(kRefreshStreets)) return;
     m_crossroad = 1;
     GoToScreen(&CFullSearch::EnterStreet);
   }
-  if (Is(name, u"finish")) RunPointListScreen(true);
-  if (Is(name, u"bookmarks")) RunPointListScreen(false);
-  if (Is(name, toolkit::kButtonDone) || Is(name, u"StdButtonClose")) Cancel();
+  if (FullSearchScreensIs(name, u"finish")) RunPointListScreen(true);
+  if (FullSearchScreensIs(name, u"bookmarks")) RunPointListScreen(false);
+  if (FullSearchScreensIs(name, toolkit::kButtonDone) || FullSearchScreensIs(name, u"StdButtonClose")) Cancel();
 }
 
 void CFullSearch::RunPointListScreen(bool recentDestinations) {
