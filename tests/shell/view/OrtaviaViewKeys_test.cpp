@@ -2,6 +2,7 @@
 // work and the rebuild on a turned screen, on the headless display and the fake clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -30,12 +31,13 @@
 namespace shell {
 namespace {
 
-// Counts redraw requests and jam loads instead of loading.
+// Counts redraw requests and jam loads instead of loading. The traffic worker asks for redraws
+// too, from its own thread.
 class CountingContext : public OrtaviaContext {
  public:
   using OrtaviaContext::OrtaviaContext;
-  int redraws = 0;
-  int jamLoads = 0;
+  std::atomic<int> redraws = 0;
+  std::atomic<int> jamLoads = 0;
   void Invalidate(int full) override {
     ++redraws;
     OrtaviaContext::Invalidate(full);
@@ -97,7 +99,7 @@ TEST_F(OrtaviaViewKeysTest, AnUnassignedKeyPassesOnWithoutARedraw) {
   const int redraws = shell.context.redraws;
   Press('A');
   EXPECT_EQ(view.KeyDownCount(), 0);
-  EXPECT_EQ(shell.context.redraws, redraws);
+  EXPECT_EQ(shell.context.redraws.load(), redraws);
   EXPECT_DOUBLE_EQ(shell.context.Scale(), scale);
   // A release whose press was not handled does nothing either.
   view.OnKeyUp(0xC1);
@@ -181,7 +183,7 @@ TEST_F(OrtaviaViewKeysTest, AnyOtherKeyEndsTheCursorAndRunsItsAction) {
   shell.doc.buttons[4] = 0xC5;  // Bookmarks: a command nobody answers yet
   Press(0xC5);
   EXPECT_FALSE(view.KeyboardCursor());
-  EXPECT_GT(shell.context.redraws, redraws);
+  EXPECT_GT(shell.context.redraws.load(), redraws);
 }
 
 TEST_F(OrtaviaViewKeysTest, ATapInMode2SetsACrosshairThatGoesAfter3Seconds) {
@@ -274,7 +276,7 @@ TEST_F(OrtaviaViewKeysTest, APaintAppliesAJamReloadOnlyAfter30Seconds) {
   RunFor(20000);
   view.Invalidate();
   view.UpdateWindow();
-  EXPECT_EQ(shell.context.jamLoads, 0);
+  EXPECT_EQ(shell.context.jamLoads.load(), 0);
   RunFor(11000);
   view.Invalidate();
   view.UpdateWindow();
