@@ -514,6 +514,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     for (int c = 0; c < 4; ++c) diffuse[c] = v[0]->colour[c];
   }
   if (s.texture == nullptr) std::fill(texel, texel + 4, 1.0f);
+  // The depth at a span's start, from its edge values.
+  auto spanStartDepth = [&](const int64_t e[3]) {
+    return (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
+  };
   if (s.texture == nullptr && s.alphaBlend == 0 && oneColour) {
     // One colour without texture or blending (most walls and roofs): the pixel is packed once
     // and the spans only test and write depth.
@@ -527,9 +531,8 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       int64_t last = 0;
       spans.Next(e, first, last);
       if (first > last) continue;
-      const double z = (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z +
-                       (e[2] * invArea) * p[2].z;
-      counters.pixelsWritten += flat.Fill(y * width + x0 + first, last - first + 1, z);
+      counters.pixelsWritten +=
+          flat.Fill(y * width + x0 + first, last - first + 1, spanStartDepth(e));
     }
     return;
   }
@@ -572,8 +575,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       // The depth runs on along the span by its step: a pixel hidden behind the depth buffer
       // costs only that and a compare. The other values are interpolated afresh at each pixel
       // drawn, from the edge values at the span's start.
-      double z =
-          (e[0] * invArea) * p[0].z + (e[1] * invArea) * p[1].z + (e[2] * invArea) * p[2].z;
+      double z = spanStartDepth(e);
       for (int64_t x = start; x <= end; ++x, z += zStep) {
         float zf = static_cast<float>(z);
         if ((kWall || rowDepth != nullptr) && !(zf <= rowDepth[x])) {
