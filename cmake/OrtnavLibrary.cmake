@@ -36,9 +36,11 @@ function(ortnav_folder_library name)
 endfunction()
 
 # One test program per folder of tests/: every *_test.cpp in it and in its subfolders
-# (but those with a CMakeLists.txt of their own).
+# (but those with a CMakeLists.txt of their own). THREADS marks a program whose tests start
+# threads (its own or a program's it runs): its tests carry the label "threads" and the target
+# threaded-tests builds it, so the ThreadSanitizer build makes and runs just these.
 function(ortnav_folder_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "DEPS" ${ARGN})
   ortnav_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR} "*_test.cpp")
   if(NOT sources)
     return()
@@ -56,9 +58,20 @@ function(ortnav_folder_tests name)
       add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
       set_tests_properties(${name}.shard${shard} PROPERTIES TIMEOUT 1200 ENVIRONMENT
         "GTEST_TOTAL_SHARDS=${ORTNAV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(ARG_THREADS)
+        set_tests_properties(${name}.shard${shard} PROPERTIES LABELS threads)
+      endif()
     endforeach()
+  elseif(ARG_THREADS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS threads)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
+  if(ARG_THREADS)
+    if(NOT TARGET threaded-tests)
+      add_custom_target(threaded-tests)
+    endif()
+    add_dependencies(threaded-tests ${name})
   endif()
 endfunction()
 
@@ -105,4 +118,25 @@ function(ortnav_precompile_standard_headers dir)
   foreach(subdir ${subdirs})
     ortnav_precompile_standard_headers(${subdir})
   endforeach()
+endfunction()
+
+# The programs that write the build's data (maps, fonts, pictures, packs, seeds) are run from this
+# build, or from the build folder ORTNAV_GENERATORS_FROM names: an instrumented build (the
+# ThreadSanitizer one) then needs neither to build them nor to run them at its own slow speed.
+# The data comes out the same, as the generators are the same sources.
+set(ORTNAV_GENERATORS_FROM "" CACHE PATH
+    "Build folder of this tree whose data generators make this build's data (empty: this build's)")
+# Sets out to what a custom command runs for generator name, and names it in its DEPENDS.
+function(ortnav_generator out name)
+  if(NOT ORTNAV_GENERATORS_FROM)
+    set(${out} ${name} PARENT_SCOPE)
+    return()
+  endif()
+  find_program(program NAMES ${name} NO_CACHE NO_DEFAULT_PATH
+    PATHS ${ORTNAV_GENERATORS_FROM}/tools/${name} ${ORTNAV_GENERATORS_FROM}/demo
+          ${ORTNAV_GENERATORS_FROM}/fuzz)
+  if(NOT program)
+    message(FATAL_ERROR "ORTNAV_GENERATORS_FROM: no ${name} built in ${ORTNAV_GENERATORS_FROM}")
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
 endfunction()

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,15 @@ namespace {
 bool RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::printf("replay %s (%zu bytes)\n", path.c_str(), bytes.size());
+  const std::vector<char> read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The target gets an allocation of exactly the input's size, as under libFuzzer: a vector's
+  // spare capacity would hide a read past the end from AddressSanitizer.
+  const size_t size = read.size();
+  const std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  std::copy(read.begin(), read.end(), bytes.get());
+  std::printf("replay %s (%zu bytes)\n", path.c_str(), size);
   std::fflush(stdout);
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  LLVMFuzzerTestOneInput(bytes.get(), size);
   return true;
 }
 

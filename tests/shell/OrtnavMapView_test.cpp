@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -108,13 +109,19 @@ TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerB
       "await idle 1000\n"
       "frame marker\n";
   const int32_t before = RunForScale("Plain.reg", "await idle 3000\nanswer menu StartUp1\n");
+  const auto heldStart = std::chrono::steady_clock::now();
   const int32_t after = RunForScale("Held.reg", script);
+  const auto heldRunMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - heldStart)
+                             .count();
   ASSERT_GT(before, 0);
-  // One change of 0.9^n, n the repeat ticks of the hold (750 ms, then every 100 ms: five in
-  // 1.2 s, a few more when the release comes late on a busy machine).
+  // One change of 0.9^n, n the repeat ticks of the hold: 750 ms, then one every 100 ms (five in
+  // 1.2 s). A busy machine releases late and delivers more, but no more than fit in the whole
+  // run, however long it took.
   const double steps = std::log(static_cast<double>(after) / before) / std::log(0.9);
+  const double mostTicks = 1.0 + std::max<double>(0.0, (heldRunMs - 750.0) / 100.0);
   EXPECT_GE(steps, 0.99);
-  EXPECT_LE(steps, 10.01);
+  EXPECT_LE(steps, mostTicks + 0.01) << heldRunMs << " ms";
   const long n = std::lround(steps);
   EXPECT_NEAR(after, before * std::pow(0.9, n), 1.0);
 

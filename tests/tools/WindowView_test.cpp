@@ -367,7 +367,10 @@ TEST(WindowViewGps, DrivingEastTurnsTheMapAndKeepsTheCarInView) {
     }
     ASSERT_TRUE(eastwards(degrees)) << degrees;
     // Some more frames as the car drives on: it stays in the view each time.
-    const jBox rect = context.GetViewRect();
+    const jBox rect = [&] {
+      jContextLock viewLock(context, &jContext::LockView);
+      return context.GetViewRect();
+    }();
     for (int frame = 0; frame < 3; ++frame) {
       view.Run(view.FramesPresented() + 1, 1000);
       ASSERT_TRUE(carAt(at, degrees));

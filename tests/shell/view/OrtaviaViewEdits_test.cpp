@@ -96,6 +96,8 @@ struct OrtaviaViewEditsTest : testsupport::FwFixture {
     return std::abs(a.latitude - b.latitude) < 1e-12 && std::abs(a.longitude - b.longitude) < 1e-12;
   }
 
+  ~OrtaviaViewEditsTest() override { shell.StopWorkers(); }
+
   testsupport::ShellDocument<> shell;
   ViewTarget target{display};
   CMainFrame frame;

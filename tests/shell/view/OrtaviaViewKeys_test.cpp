@@ -77,6 +77,8 @@ struct OrtaviaViewKeysTest : testsupport::FwFixture {
     view.OnKeyUp(key);
   }
 
+  ~OrtaviaViewKeysTest() override { shell.StopWorkers(); }
+
   testsupport::ShellDocument<CountingContext> shell;
   ViewTarget target{display};
   CMainFrame frame;

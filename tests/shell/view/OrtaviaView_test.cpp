@@ -46,6 +46,8 @@ struct OrtaviaViewTest : testsupport::FwFixture {
     }
   }
 
+  ~OrtaviaViewTest() override { shell.StopWorkers(); }
+
   testsupport::ShellDocument<OrtaviaViewCountingContext> shell;
   ViewTarget target{display};
   CMainFrame frame;

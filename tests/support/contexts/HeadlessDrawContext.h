@@ -8,6 +8,7 @@
 // by their device contexts; the context owns and destroys them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ class HeadlessDrawContext : public jDrawContext {
   bool failCellPainter = false;
   bool makeCellPainters = false;
   int autoRerouteChecks = 0;
-  int invalidations = 0;
+  std::atomic<int> invalidations{0};  // the GPS threads ask for redraws too
   int lastInvalidateFlag = -1;
   int framesDrawn = 0;
   int cellPainters = 0;

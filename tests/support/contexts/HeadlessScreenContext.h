@@ -11,6 +11,7 @@
 // has handled the suspends and resumes it delivered.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -61,7 +62,7 @@ class HeadlessScreenContext : public jMapViewContext {
   int codePageAnswer = 1252;
   bool cutResumeWait = false;  // the resume's wait answers "shutting down"
   int autoRerouteChecks = 0;
-  int invalidations = 0;
+  std::atomic<int> invalidations{0};  // the GPS threads ask for redraws too
   int lastInvalidateFlag = -1;
   int drawViews = 0;
   jBox lastDrawRect;

@@ -8,6 +8,7 @@
 #include "platform/files/SettingsStore.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "shell/doc/OrtaviaTrafficWorker.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"
@@ -22,6 +23,10 @@ struct ShellDocument {
   std::unique_ptr<platform::SettingsStore> store = profile.Open();
   Context context{nullptr, *store};
   shell::OrtaviaDoc doc{*store, &context};
+
+  // Ends the traffic worker, as the program's close does before its views go: the worker asks
+  // the context's host for redraws from its own thread, and a test's view takes its host along.
+  void StopWorkers() { doc.TrafficWorker().Stop(); }
 };
 
 }  // namespace testsupport
