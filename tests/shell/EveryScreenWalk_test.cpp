@@ -18,7 +18,7 @@ namespace {
 constexpr char kBookmarks[] = "1|bookmark|1252\nHome|55.75100000|37.61900000\nSchool|55.75300000|37.62100000\n";
 
 // Opens the start menu (its button at the bottom left), then a screen of "Menu".
-constexpr char kOpenAllScreens[] = "tap 20 295\nwait 500\ntap item allscreens\nwait 300\n";
+constexpr char kOpenAllScreens[] = "tap 20 295\ntap item allscreens\n";
 
 class EveryScreenWalkTest : public ::testing::Test {
  protected:
@@ -54,13 +54,13 @@ TEST_F(EveryScreenWalkTest, EveryScreenOfTheMenuIsDrawn) {
 TEST_F(EveryScreenWalkTest, AQuickSlotAndAFavouriteSurviveARestart) {
   // First run: the first quick slot gets the turn list (typed "turn" on the command list's
   // keypad, its first row chosen), the first favourite the bookmark "Home".
-  const std::string first = std::string("await idle 20000\nwait 500\ntap item closedlg\nwait 500\n") + kOpenAllScreens +
-                            "tap item s_quickmenu\nwait 300\nframe quick_empty\n"
-                            "tap item quick1\nwait 500\ntype turn\nwait 1500\ntap 100 15\nwait 300\n"
-                            "tap item select\nwait 500\nframe quick_set\ntap item closedlg\nwait 300\n" +
+  const std::string first = std::string("await idle 20000\ntap item closedlg\n") + kOpenAllScreens +
+                            "tap item s_quickmenu\nframe quick_empty\n"
+                            "tap item quick1\ntype turn\nwait 1500\ntap 100 15\n"
+                            "tap item select\nframe quick_set\ntap item closedlg\n" +
                             kOpenAllScreens +
-                            "tap item s_favorites\nwait 300\nframe fav_empty\n"
-                            "tap item fav1\nwait 500\ntap 60 47\nwait 500\nframe fav_set\ntap item closedlg\nwait 300\n";
+                            "tap item s_favorites\nframe fav_empty\n"
+                            "tap item fav1\ntap 60 47\nframe fav_set\ntap item closedlg\n";
   ASSERT_EQ(m_run.Run(first), kExitOk);
   EXPECT_NE(m_run.ReadProgramFile("QM.dat").find("\"r_listing\""), std::string::npos) << m_run.ReadProgramFile("QM.dat");
   EXPECT_EQ(m_run.ReadProgramFile("bmfavorites.dat").rfind("1|bookmark|", 0), 0u);
@@ -72,9 +72,9 @@ TEST_F(EveryScreenWalkTest, AQuickSlotAndAFavouriteSurviveARestart) {
   EXPECT_NE(favSet, m_run.KeptFrame("fav_empty").pixels);
 
   // Second run on the same folder and profile: both editors show what the first run set.
-  const std::string second = std::string("await idle 20000\nwait 500\ntap item closedlg\nwait 500\n") + kOpenAllScreens +
-                             "tap item s_quickmenu\nwait 300\nframe quick_again\ntap item closedlg\nwait 300\n" +
-                             kOpenAllScreens + "tap item s_favorites\nwait 300\nframe fav_again\n";
+  const std::string second = std::string("await idle 20000\ntap item closedlg\n") + kOpenAllScreens +
+                             "tap item s_quickmenu\nframe quick_again\ntap item closedlg\n" +
+                             kOpenAllScreens + "tap item s_favorites\nframe fav_again\n";
   ASSERT_EQ(m_run.Run(second), kExitOk);
   EXPECT_EQ(m_run.KeptFrame("quick_again").pixels, quickSet);
   EXPECT_EQ(m_run.KeptFrame("fav_again").pixels, favSet);
