@@ -38,5 +38,8 @@ void WriteEngineSeeds(SeedWriter& out);
 void WriteInterfaceSeeds(SeedWriter& out);
 // Traffic wire messages, download replies and version-check replies.
 void WriteTrafficSeeds(SeedWriter& out);
+// Damaged maps to draw, road-graph files, atlases, NMEA drives through the guidance step, the
+// navigator's script lines and settings files with names to remove.
+void WriteProgramSeeds(SeedWriter& out);
 
 }  // namespace seedgen

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   seedgen::WriteEngineSeeds(out);
   seedgen::WriteInterfaceSeeds(out);
   seedgen::WriteTrafficSeeds(out);
+  seedgen::WriteProgramSeeds(out);
   if (!out.Ok()) {
     std::fprintf(stderr, "seedgen: %s\n", out.Error().c_str());
     return 1;

@@ -301,6 +301,11 @@ bool SettingsStore::Remove(std::string_view name) {
 
 bool SettingsStore::Flush() {
   if (!m_dirty) return true;
+  // A store without a path (a tool's defaults) lives in memory: nothing to write or report.
+  if (m_path.empty()) {
+    m_dirty = false;
+    return true;
+  }
   std::string text;
   for (const Entry& e : m_entries) {
     if (e.name.empty()) continue;

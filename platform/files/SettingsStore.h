@@ -12,7 +12,8 @@
 //
 // Flush writes a temporary file and renames it over the key, mode 0600 (settings may hold a
 // login): a crash or a full disk leaves the previous file whole. Flush writes only when
-// something changed. Not thread-safe: the owner serialises use.
+// something changed. A store made with an empty path is kept in memory only: it reads nothing
+// and its Flush writes nothing and succeeds. Not thread-safe: the owner serialises use.
 #pragma once
 
 #include <cstdint>

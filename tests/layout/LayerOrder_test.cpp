@@ -1,5 +1,5 @@
 // The tree keeps its layers: no source file includes a header of a layer above its own. The
-// order is the README's, so the list a newcomer reads is the list that is checked.
+// order is docs/BUILD.md's, so the list a newcomer reads is the list that is checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir{ORTNAV_SOURCE_DIR};
 
 std::vector<std::string> ReadmeLayers() {
-  std::ifstream in(kSourceDir / "README.md");
+  std::ifstream in(kSourceDir / "docs" / "BUILD.md");
   std::vector<std::string> layers;
   std::string line;
   bool inside = false;
@@ -67,10 +67,10 @@ const char* const kCodeFolders[] = {"platform", "engine", "host", "ui", "traffic
 
 TEST(LayerOrder, TheReadmeListsEveryCodeFolder) {
   const auto layers = ReadmeLayers();
-  ASSERT_GE(layers.size(), 8u) << "no ```layers block in README.md";
+  ASSERT_GE(layers.size(), 8u) << "no ```layers block in docs/BUILD.md";
   for (const char* top : kCodeFolders) {
     for (const auto& file : SourcesUnder(top)) {
-      EXPECT_GE(LayerOf(layers, file), 0) << file << " lies in no layer of the README's list";
+      EXPECT_GE(LayerOf(layers, file), 0) << file << " lies in no layer of docs/BUILD.md's list";
     }
   }
 }

@@ -287,7 +287,7 @@ TEST_F(CheckUpdatesTest, ResultsAndLinesOfTheLoginAndTheLoop) {
        Then(LoggedIn(names), {TrafficStep::SendU16(3), TrafficStep::ReadU16(),
                               TrafficStep::AnnounceAndClose(100, {1, 2, 3})}),
        0x30000, "Read failed [4]",
-       "update download: package after answer 3 refused: body of 100 bytes cut short after byte 0"},
+       "update download: package after answer 3 refused: body of 100 bytes cut short after byte 3"},
       {"answer 9", Then(LoggedIn(names), {TrafficStep::SendU16(9)}), 0x30000, "Unknown answer",
        "update download: answer 9, expected 3, 4 or 5"},
   };

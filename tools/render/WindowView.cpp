@@ -188,6 +188,12 @@ uint32_t WindowView::Run(uint32_t maxFrames, uint32_t timeoutMs) {
 }
 
 int RunWindow(const RenderOptions& options) {
+  if (!platform::fw::WindowSystemNamed()) {
+    std::fprintf(stderr,
+                 "render: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                 "--window needs one; draw a frame with --out FILE instead\n");
+    return 1;
+  }
   std::unique_ptr<platform::fw::SdlDisplay> display =
       platform::fw::SdlDisplay::Create(WindowDisplayConfig(options));
   if (display == nullptr) {

@@ -271,6 +271,10 @@ bool WriteFrame(const platform::fw::Frame565& frame, const std::string& path) {
 int RunDialog(platform::fw::Dialog& dialog, const Options& o,
               const platform::fw::DisplayConfig& config, std::string& error) {
   if (!o.headless) {
+    if (!platform::fw::WindowSystemNamed()) {
+      error = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set): use --headless";
+      return -1;
+    }
     std::unique_ptr<platform::fw::SdlDisplay> display = platform::fw::SdlDisplay::Create(config);
     if (display == nullptr) {
       error = "no window: no video device";

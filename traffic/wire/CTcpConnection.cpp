@@ -178,7 +178,11 @@ bool CTcpConnection::ReceiveObject(CWireObject& object, std::string* problem) {
         body = std::move(larger);
         capacity = grown;
       }
+      // A failed receive may still have filled part of the room: the log line names the
+      // last byte that came, not the last whole piece.
+      const uint32_t receivedBefore = m_bytesReceived;
       if (!Receive(body.get() + have, capacity - have)) {
+        have += std::min<size_t>(m_bytesReceived - receivedBefore, capacity - have);
         return refuse([&] {
           return "body of " + std::to_string(length) + " bytes cut short after byte " +
                  std::to_string(have);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/DebugOutput.h"
@@ -22,6 +23,14 @@ void ReportSdlFailure(const char* what) {
 }
 
 }  // namespace
+
+bool WindowSystemNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
 
 uint32_t VirtualKeyFromSdlKeycode(int32_t sdlKeycode) {
   const SDL_Keycode k = sdlKeycode;

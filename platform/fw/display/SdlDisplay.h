@@ -28,6 +28,11 @@ uint32_t VirtualKeyFromSdlKeycode(int32_t sdlKeycode);
 // second one, as on the device (press, double click, press, double click ...).
 bool IsDoubleClickPress(uint32_t clicks);
 
+// Whether the environment leads to a window system: DISPLAY or WAYLAND_DISPLAY set, or an SDL
+// video driver chosen by hand (SDL_VIDEODRIVER). Without one SDL may still find a console
+// device and open a "window" nobody sees, so a program that needs a window asks first.
+bool WindowSystemNamed();
+
 class SdlDisplay final : public Display {
  public:
   // Null (and a debug-output line) when there is no video device, another SdlDisplay exists,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,27 @@ TEST(SettingsStore, ASetAsideFileIsNamedWithWhereItBroke) {
     EXPECT_EQ(lines[0].find("secret"), std::string::npos);
   }
   platform::SetDebugOutputSink({});
+}
+
+// A tool's defaults: the values are there to read, and saving them is no failure.
+TEST(SettingsStore, AStoreWithoutAPathFlushesNothingAndSaysNothing) {
+  testsupport::TempFolder folder;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.NativePath());
+  std::vector<std::string> lines;
+  platform::SetDebugOutputSink([&](std::string_view text) { lines.emplace_back(text); });
+  SettingsStore store(u"");
+  store.SetInt("Count", 3);
+  store.SetString("Name", u"x");
+  EXPECT_TRUE(store.Flush());
+  EXPECT_FALSE(store.IsDirty());
+  EXPECT_EQ(store.GetInt("Count", 0), 3);
+  EXPECT_TRUE(store.Remove("Name"));
+  EXPECT_TRUE(store.Flush());
+  platform::SetDebugOutputSink({});
+  EXPECT_TRUE(lines.empty()) << lines.front();
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+  std::filesystem::current_path(before);
 }
 
 TEST(SettingsStore, AnInterruptedWriteKeepsTheOldFile) {

@@ -124,6 +124,9 @@ TEST_F(TrafficCheckTest, ReportExitsNonZeroWhenTheExchangeFailed) {
                                     " --server 127.0.0.1 --port " + std::to_string(server.Port()));
     EXPECT_EQ(ran.status, c.status) << ran.output;
     EXPECT_NE(ran.output.find(c.result), std::string::npos) << ran.output;
+    // The command's settings live in memory only: saving them is no failure to report.
+    EXPECT_EQ(ran.output.find("Settings"), std::string::npos) << ran.output;
+    EXPECT_EQ(ran.output.find("settings_not_saved"), std::string::npos) << ran.output;
   }
 }
 

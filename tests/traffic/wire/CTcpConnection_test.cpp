@@ -315,6 +315,33 @@ TEST(TcpConnection, ReceiveObjectRefusesLyingLengths) {
   }
 }
 
+TEST(TcpConnection, CutShortBodyNamesEveryByteThatCame) {
+  struct Case {
+    const char* label;
+    uint32_t length;
+    size_t sent;
+  };
+  // Within the first piece, exactly one piece, and past it (the second piece is 512 KiB).
+  const Case cases[] = {
+      {"nothing", 247, 0},
+      {"part of the first piece", 247, 123},
+      {"the whole first piece", 200000, 64 * 1024},
+      {"into the second piece", 2 * 1024 * 1024, 1024 * 1024 + 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeTrafficServer server({{TrafficStep::AnnounceAndClose(c.length, Bytes(c.sent, 0x5A))}});
+    CTcpConnection connection;
+    ConnectTo(connection, server);
+    CFilePackage package;
+    std::string problem;
+    EXPECT_FALSE(connection.ReceiveObject(package, &problem));
+    EXPECT_EQ(problem, "body of " + std::to_string(c.length) + " bytes cut short after byte " +
+                           std::to_string(c.sent));
+    EXPECT_EQ(connection.BytesReceived(), kFrameLengthBytes + c.sent);
+  }
+}
+
 TEST(TcpConnection, NothingWorksOnAClosedConnection) {
   CTcpConnection connection;
   uint8_t byte = 0;
