@@ -20,6 +20,7 @@
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/labels/jNameRoom.h"
+#include "engine/draw/labels/jStreetAbbreviations.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/polylines/jOffsetPolyline.h"
@@ -51,7 +52,7 @@ constexpr double kFractionRaise = 0.1;
 // each end) of road; a horizontal name sits 1.6 estimated heights above the road, marked by a
 // small dot glyph. A name whose place is taken is tried further along its stretch, up to
 // kNameShifts steps each way of a quarter of its width.
-constexpr double kNameEndRoom = 1.0 / 3.0;
+constexpr double kNameEndRoom = 0.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
 // Street names of roads too short for kNameEligibleShare wait after all the others of their
@@ -63,6 +64,11 @@ constexpr double kRoomOrderWeight = 1.0e-8;
 // name with no place clear of the point symbols takes one over them (they move aside or are
 // left out); further out the map is an overview, where the symbols keep their places.
 constexpr double kNamesOutrankSymbolsScale = 10000.0;
+// A long stretch carries its name again where a place lies this many name widths, and this
+// share of the view's longer side, from every copy already drawn on it: a road that runs
+// across the view is named at both ends, a shorter one once.
+constexpr double kNameRepeatWidths = 2.5;
+constexpr double kNameRepeatViewShare = 0.6;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -888,6 +894,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 
   jStreetNameReport* report = context.labelList.Report();
   double nameWidth = 0.0;
+  double shortWidth = 0.0;
   double nameHeight = 0.0;
   if (report != nullptr) {
     const PlateText plate = SplitPlate(name);
@@ -897,6 +904,13 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
                    static_cast<int32_t>(plate.text.size()), w, h);
     nameWidth = w;
     nameHeight = h;
+    const std::u16string shortName =
+        plate.plate ? std::u16string() : AbbreviateStreetName(plate.text);
+    if (shortName.size() < plate.text.size()) {
+      MeasureMapText(context, dc, face.Get(), size, flags, shortName.data(),
+                     static_cast<int32_t>(shortName.size()), w, h);
+      shortWidth = w;
+    }
   }
   const jBox view = context.GetViewRect();
 
@@ -920,7 +934,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
     if (!perspective) {
       if (report != nullptr) {
-        report->Seen(name, LongestCarryingPiece(line, count, view, nameHeight), nameWidth);
+        report->Seen(name, ReportRoomInView(line, count, view, nameHeight), nameWidth, shortWidth);
       }
       if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
         // A ring (a roundabout) is walked twice round, so a name may cross the point where
@@ -951,7 +965,8 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       }
     }
     if (report != nullptr) {
-      report->Seen(name, LongestCarryingPiece(projected, count, clip, nameHeight), nameWidth);
+      report->Seen(name, ReportRoomInView(projected, count, clip, nameHeight), nameWidth,
+                   shortWidth);
     }
     StreetRun run;
     run.painter = &runPainter;
@@ -1064,6 +1079,15 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
                    static_cast<int32_t>(plate.text.size()), w, h);
     const double carrying = LongestCarryingPiece(points, n, context.GetViewRect(), h);
+    if (carrying < kNameEligibleShare * w && !plate.plate) {
+      // The short form is what such a road gets, if it has one.
+      const std::u16string shortName = AbbreviateStreetName(plate.text);
+      int32_t shortHeight = 0;
+      if (shortName.size() < plate.text.size()) {
+        MeasureMapText(context, dc, face, size, textFlags, shortName.data(),
+                       static_cast<int32_t>(shortName.size()), w, shortHeight);
+      }
+    }
     double room = std::max(carrying - w, 0.0);
     if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
     // The priority is the text's size (larger texts first), less a hair that orders the
@@ -1080,29 +1104,45 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     return 0;
   }
 
-  // The room the name needs along the road: its measured width (twice that when it is not
-  // centred on its place) and a little at each end.
-  const NameMetrics name = MeasureName(context, dc, face, size, textFlags, text);
-  const int32_t w = name.w;
-  const int32_t h = name.h;
+  // The room a name needs along the road: its measured width (twice that when it is not
+  // centred on its place) and a little at each end. The whole name first; a stretch too short
+  // for it takes the name with its street-type words shortened, measured when first needed.
+  struct Form {
+    NameMetrics name;
+    double half = 0.0;
+    double room = 0.0;
+    double needed = 0.0;
+    double step = 0.0;
+  };
   const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
-  const double half = centred ? w / 2.0 : static_cast<double>(w);
-  const double room = kNameEndRoom * h;
-  const double needed = 2.0 * (half + room);
-  const double step = std::max(kNameMinShift, kNameShiftShare * w);
+  const auto makeForm = [&](std::u16string_view shown) {
+    Form form;
+    form.name = MeasureName(context, dc, face, size, textFlags, shown);
+    const int32_t w = form.name.w;
+    form.half = centred ? w / 2.0 : static_cast<double>(w);
+    form.room = kNameEndRoom * form.name.h;
+    form.needed = 2.0 * (form.half + form.room);
+    form.step = std::max(kNameMinShift, kNameShiftShare * w);
+    return form;
+  };
+  const Form whole = makeForm(text);
+  Form shortened;
+  bool shortMeasured = false;
+  std::u16string shortText;
   const jBox view = context.GetViewRect();
 
   int drawn = 0;
   std::vector<double> along;  // the stretch's length at each of its points
-  const auto close = [&](int32_t first, int32_t end) {
-    const int32_t count = end - first + 1;
-    if (count < 2) return;
-    along.assign(1, 0.0);
-    for (int32_t i = first; i < end; ++i) {
-      along.push_back(along.back() + SegmentLength(points[i], points[i + 1]));
-    }
-    const double length = along.back();
-    if (!(length > needed)) return;
+  // One form of the name on the stretch from first whose lengths are `along`: true when at
+  // least one copy was drawn.
+  const auto placeForm = [&](int32_t first, double length, const Form* form) {
+    const NameMetrics& name = form->name;
+    const int32_t w = name.w;
+    const int32_t h = name.h;
+    const double half = form->half;
+    const double room = form->room;
+    const double needed = form->needed;
+    const double step = form->step;
     // Places in the view, the middle of those first, then further along each way: straight
     // on the chord where the road under the name is straight enough, else bent along it.
     std::vector<double> places;
@@ -1116,7 +1156,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
         places.push_back(at);
       }
     }
-    if (places.empty()) return;
+    if (places.empty()) return false;
     const double middle = places[places.size() / 2];
     std::stable_sort(places.begin(), places.end(), [middle](double a, double b) {
       return std::fabs(a - middle) < std::fabs(b - middle);
@@ -1124,40 +1164,89 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     if (places.size() > static_cast<size_t>(kNameMaxTries)) places.resize(kNameMaxTries);
     // A first pass asks for a straight piece or a gentle curve; where none is free, a second
     // takes a piece of road that bends more. Where neither is clear of the point symbols, at
-    // street scales the name of a road with room for it (kNameEligibleShare) outranks them:
-    // the passes are tried again with the symbols moving aside.
+    // street scales a street name outranks them: the passes are tried again with the symbols
+    // moving aside. A long stretch carries the
+    // name again far enough from where it was drawn.
     jLabelList& list = context.labelList;
     const bool namesOutrankSymbols =
-        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale &&
-        LongestCarryingPiece(points, n, view, h) >= kNameEligibleShare * w;
-    for (const bool yield : {false, true}) {
-      if (yield && !namesOutrankSymbols) break;
-      for (const NameBend& bend : kNameBends) {
-      for (const double at : places) {
-        const double from = at - half - room;
-        const double to = at + half + room;
-        const jPointD a = PointAlong(points + first, along, from);
-        const jPointD b = PointAlong(points + first, along, to);
-        const bool straight = !StraysFromChord(points + first, along, from, to, a, b,
-                                               bend.straightShare * h);
-        const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
-        for (const NameSide side : {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
-          list.SetSymbolsYield(yield);
-          const bool placed =
-              straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
-                                       alignFlags, textFlags, name, side) != 0
-                       : DrawNameCurved(painter, dc, points + first, along, from, to, face, size,
-                                        alignFlags, textFlags, name, side,
-                                        bend.maxTurnTenths) != 0;
-          list.SetSymbolsYield(false);
-          if (placed) {
-            ++drawn;
-            if (jStreetNameReport* report = list.Report()) report->Labelled(text);
-            return;
+        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale;
+    std::vector<double> copies;
+    const double apart =
+        std::max(kNameRepeatWidths * w,
+                 kNameRepeatViewShare * std::max(view.right - view.left, view.bottom - view.top));
+    const auto farFromCopies = [&](double at) {
+      return std::all_of(copies.begin(), copies.end(),
+                         [&](double copy) { return std::fabs(copy - at) >= apart; });
+    };
+    std::vector<double> tried;
+    for (const double seed : places) {
+      if (!farFromCopies(seed)) continue;
+      // A further copy is looked for once about each part of the stretch.
+      if (std::any_of(tried.begin(), tried.end(),
+                      [&](double t) { return std::fabs(t - seed) < apart * 0.5; })) {
+        continue;
+      }
+      if (!copies.empty()) tried.push_back(seed);
+      bool placed = false;
+      for (const bool yield : {false, true}) {
+        if (placed || (yield && !namesOutrankSymbols)) break;
+        for (const NameBend& bend : kNameBends) {
+          if (placed) break;
+          for (const double at : places) {
+            if (placed) break;
+            // After the first copy, only places near this one are looked at for the next.
+            if (!copies.empty() && (std::fabs(at - seed) >= apart * 0.5 || !farFromCopies(at))) {
+              continue;
+            }
+            const double from = at - half - room;
+            const double to = at + half + room;
+            const jPointD a = PointAlong(points + first, along, from);
+            const jPointD b = PointAlong(points + first, along, to);
+            const bool straight = !StraysFromChord(points + first, along, from, to, a, b,
+                                                   bend.straightShare * h);
+            const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+            for (const NameSide side :
+                 {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
+              list.SetSymbolsYield(yield);
+              placed = straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face,
+                                                size, alignFlags, textFlags, name, side) != 0
+                                : DrawNameCurved(painter, dc, points + first, along, from, to,
+                                                 face, size, alignFlags, textFlags, name, side,
+                                                 bend.maxTurnTenths) != 0;
+              list.SetSymbolsYield(false);
+              if (placed) {
+                ++drawn;
+                copies.push_back(at);
+                if (jStreetNameReport* report = list.Report()) report->Labelled(text);
+                break;
+              }
+            }
           }
         }
       }
-      }
+      // The first copy goes wherever there is room; without it there is no second.
+      if (copies.empty()) return false;
+    }
+    return true;
+  };
+  // The whole name where the stretch is long enough and it finds a place; else the short form.
+  const auto close = [&](int32_t first, int32_t end) {
+    const int32_t count = end - first + 1;
+    if (count < 2) return;
+    along.assign(1, 0.0);
+    for (int32_t i = first; i < end; ++i) {
+      along.push_back(along.back() + SegmentLength(points[i], points[i + 1]));
+    }
+    const double length = along.back();
+    if (length > whole.needed && placeForm(first, length, &whole)) return;
+    if (!shortMeasured) {
+      shortMeasured = true;
+      if (!whole.name.plate.plate) shortText = AbbreviateStreetName(whole.name.plate.text);
+      if (shortText.size() < whole.name.plate.text.size()) shortened = makeForm(shortText);
+    }
+    if (shortMeasured && !shortText.empty() && shortened.needed > 0.0 &&
+        length > shortened.needed) {
+      placeForm(first, length, &shortened);
     }
   };
   int32_t start = 0;
