@@ -60,6 +60,8 @@ constexpr double kNameMinShift = 4.0;
 // priority (pixels of text size), far below a tenth of a point between sizes.
 constexpr double kShortRoadOrder = 1.0e5;
 constexpr double kRoomOrderWeight = 1.0e-8;
+// A run whose longest carrying piece is below this share of its name's width is not tried.
+constexpr double kHopelessRoomShare = 0.5;
 // Up to this scale (denominator) a driver finds the way by the street names on the signs and a
 // name with no place clear of the point symbols takes one over them (they move aside or are
 // left out); further out the map is an overview, where the symbols keep their places.
@@ -1019,7 +1021,9 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
 
 // The name bent along a gentle curve of the stretch, centred between the distances from and
 // to: each character on the road at its own distance, turned to the road there, the whole kept
-// upright; on the side the text hangs to or mirrored over the road. 1 when drawn.
+// upright; on the side the text hangs to or mirrored over the road. 1 when drawn, 0 when the
+// place is taken, kCurveUnusable when the road there bends too much for it on any side.
+constexpr int kCurveUnusable = -1;
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
                    const std::vector<double>& along, double from, double to,
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
@@ -1088,6 +1092,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
                        static_cast<int32_t>(shortName.size()), w, shortHeight);
       }
     }
+    // No piece in view comes near to carrying even the shortest form: no place along the run
+    // would take it (the bent placement follows a little more of a road than that measure).
+    if (carrying < kHopelessRoomShare * w) return 0;
     double room = std::max(carrying - w, 0.0);
     if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
     // The priority is the text's size (larger texts first), less a hair that orders the
@@ -1179,6 +1186,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
                          [&](double copy) { return std::fabs(copy - at) >= apart; });
     };
     std::vector<double> tried;
+    // At each place and bend allowance, the sides beside the road where it bends too much for
+    // the name: the same in every pass.
+    std::vector<uint8_t> unusable(places.size() * std::size(kNameBends), 0);
     for (const double seed : places) {
       if (!farFromCopies(seed)) continue;
       // A further copy is looked for once about each part of the stretch.
@@ -1190,10 +1200,13 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
       bool placed = false;
       for (const bool yield : {false, true}) {
         if (placed || (yield && !namesOutrankSymbols)) break;
-        for (const NameBend& bend : kNameBends) {
-          if (placed) break;
-          for (const double at : places) {
-            if (placed) break;
+        for (size_t bendIndex = 0; bendIndex < std::size(kNameBends) && !placed; ++bendIndex) {
+          const NameBend& bend = kNameBends[bendIndex];
+          for (size_t p = 0; p < places.size() && !placed; ++p) {
+            const double at = places[p];
+            uint8_t& shapeless = unusable[bendIndex * places.size() + p];
+            if (shapeless >= 2) continue;
+            shapeless = 0;
             // After the first copy, only places near this one are looked at for the next.
             if (!copies.empty() && (std::fabs(at - seed) >= apart * 0.5 || !farFromCopies(at))) {
               continue;
@@ -1208,12 +1221,17 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
             for (const NameSide side :
                  {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
               list.SetSymbolsYield(yield);
-              placed = straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face,
-                                                size, alignFlags, textFlags, name, side) != 0
-                                : DrawNameCurved(painter, dc, points + first, along, from, to,
-                                                 face, size, alignFlags, textFlags, name, side,
-                                                 bend.maxTurnTenths) != 0;
+              const int result =
+                  straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
+                                           alignFlags, textFlags, name, side)
+                           : DrawNameCurved(painter, dc, points + first, along, from, to, face,
+                                            size, alignFlags, textFlags, name, side,
+                                            bend.maxTurnTenths);
               list.SetSymbolsYield(false);
+              placed = result > 0;
+              // The line on the road lies between the two beside it: where both bend too
+              // much, so does it, here and in every later pass.
+              if (result == kCurveUnusable && ++shapeless == 2) break;
               if (placed) {
                 ++drawn;
                 copies.push_back(at);
@@ -1386,7 +1404,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
     if (at >= hi - lo) break;
   }
-  if (road.size() < 3) return 0;
+  if (road.size() < 3) return kCurveUnusable;
   // The letters follow the road smoothed over about half the text's height: the small kinks of
   // a road drawn in whole pixels would otherwise turn them this way and that, and swing the
   // line beside the road far more than the road itself.
@@ -1408,7 +1426,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const double dx = q.x - p.x;
     const double dy = q.y - p.y;
     const double length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.0) return 0;
+    if (length <= 0.0) return kCurveUnusable;
     // Down the page of a text read along (dx, dy): (-dy, dx).
     midline[k] = {centre.x - dy / length * midAcross, centre.y + dx / length * midAcross};
   }
@@ -1445,10 +1463,10 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     if (previous >= 0) {
       int32_t turn = std::abs(angle - previous);
       turn = std::min(turn, 3600 - turn);
-      if (turn > maxTurnTenths) return 0;
+      if (turn > maxTurnTenths) return kCurveUnusable;
     }
     // Upright letters only: a piece of road turning past the vertical reads upside down.
-    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return 0;
+    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return kCurveUnusable;
     previous = angle;
     const jPointD m = PointAlong(midline.data(), midAlong, centre);
     const int32_t degrees = LabelBoxDegrees(angle);
