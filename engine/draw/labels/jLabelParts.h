@@ -70,8 +70,8 @@ class PointScratch {
     if (count <= kStackPoints) {
       m_points = m_stack;
     } else if (count <= (int64_t{1} << 26)) {
-      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))), kLabelsAllocName,
-                       __LINE__);
+      m_block = jAlloc(static_cast<uint32_t>(count * static_cast<int64_t>(sizeof(T))),
+                       kLabelsAllocName, __LINE__);
       m_points = static_cast<T*>(m_block);
     }
   }
