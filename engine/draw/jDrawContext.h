@@ -604,6 +604,9 @@ class jDrawContext : public jContext {
   jBox drawingRect{-1, -1, -1, -1};  // all -1: none, the view rectangle is used
   int32_t horizonRow = 0;            // pixel row; above it the sky band
   uint8_t horizonFlag = 0;
+  // Pixel row of the true horizon, at most horizonRow: the sky lies above it, distant ground
+  // (haze) between it and horizonRow; the drawing rectangle's top when the horizon is above it.
+  int32_t skyRow = 0;
   double sceneRotation = 0.0;        // radians, kept for the 3D scene
   double mmPerPixelX = 0.0;          // 0 until first computed
   double mmPerPixelY = 0.0;

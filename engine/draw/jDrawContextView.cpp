@@ -620,6 +620,7 @@ void jDrawContext::SetDrawingRect(int32_t left, int32_t top, int32_t right, int3
   drawingRect = jBox{left, top, right, bottom};
   horizonFlag = 0;
   horizonRow = top;
+  skyRow = top;
   ApplyRotation3D();
   if (!CameraOn()) return;
 
@@ -633,6 +634,7 @@ void jDrawContext::SetDrawingRect(int32_t left, int32_t top, int32_t right, int3
                                       static_cast<double>(top), static_cast<double>(bottom));
     horizonRow = static_cast<int32_t>(clamped);
     horizonFlag = row > 0.0 ? 1 : 0;
+    skyRow = horizonRow;
     return;
   }
   double flatLeft = left;
@@ -651,6 +653,11 @@ void jDrawContext::SetDrawingRect(int32_t left, int32_t top, int32_t right, int3
   horizonRow = static_cast<int32_t>(
       std::clamp(row, static_cast<double>(top), static_cast<double>(bottom)));
   horizonFlag = clipped;
+  // The sky shows only where the horizon itself is in view; the rows under it down to the
+  // lowered top are distant ground.
+  const double horizon = std::floor(Camera().HorizonRow());
+  skyRow = static_cast<int32_t>(
+      std::clamp(horizon, static_cast<double>(top), static_cast<double>(horizonRow)));
 }
 
 void jDrawContext::EndDrawingRect(jBox* out) {

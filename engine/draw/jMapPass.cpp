@@ -174,16 +174,20 @@ bool CoversView(const jMapTableEntry& entry, const ViewPolygon& polygon) {
   return !CoverageReachesInto(entry, polygon);
 }
 
-// The sky ramp above the horizon and the ground band fading out below it.
+// The sky ramp above the horizon (where it is in view), distant ground in haze from there to
+// the top of the drawn map, and the haze fading out over the map's far edge, so no cut shows.
 void DrawSky(jDrawContext& context, DeviceContext dc, const jBox& rect, ColorRef ground) {
   GraphicsCanvas* canvas = context.GetCanvas(dc);
   if (canvas == nullptr) return;
   const bool night = context.IsNight();
   const ColorRef sky = night ? context.MakeColor(0, 0, 80) : context.MakeColor(176, 176, 255);
   const int32_t horizon = context.horizonRow;
+  const int32_t skyRow = std::clamp(context.skyRow, rect.top, horizon);
   const int32_t right = rect.right + 1;
-  CanvasGradientRectV(canvas, rect.left, rect.top, right, horizon, sky, ground);
-  CanvasFillRect(canvas, rect.left, horizon, right, horizon + kGroundSolidRows, ground);
+  if (skyRow > rect.top) {
+    CanvasGradientRectV(canvas, rect.left, rect.top, right, skyRow, sky, ground);
+  }
+  CanvasFillRect(canvas, rect.left, skyRow, right, horizon + kGroundSolidRows, ground);
   CanvasGradientRectAlphaV(canvas, rect.left, horizon + kGroundSolidRows, right,
                            horizon + kGroundFadeRows, ground, ground, 256, 0);
 }
@@ -340,7 +344,10 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
   if (CameraOn()) scale *= library.IsProjectionSet() ? kTiltedScaleLibrary : kTiltedScale;
   // Asked for a part of the flat view (a strip a scroll uncovered), the pass chooses the cells
   // for the whole view, as a frame of it does, and extracts and paints them over the part only.
-  const jBox paint = CameraOn() ? rect : PartOfView(rect, part);
+  // The tilted screen shows a flat area much wider and deeper than the screen rectangle (the
+  // drawing rectangle's pixel box, set just above): the cells are cut to that, or the ground
+  // would stop short of the top and the sides.
+  const jBox paint = CameraOn() ? jContext::GetViewRect() : PartOfView(rect, part);
 
   jChartSet* current = jChartSet::Of(CurrentChartSet());
   if (drawingMode == kDrawCurrentChartOnly) {

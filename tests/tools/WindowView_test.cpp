@@ -200,16 +200,29 @@ TEST_F(WindowViewTest, DragMovesTheMapAndRedrawsOnce) {
   Frame565 moved;
   ASSERT_TRUE(display->ReadFrame(moved));
   // The map moved with the pointer: away from the texts and the scale bar, the new frame is the
-  // first one shifted by the drag.
+  // first one shifted by the drag. The street names are placed again for the new view, so the
+  // pixels of text (dark glyphs, white halos) in either frame are left out.
+  const auto text = [](uint16_t pixel) {
+    const int r = pixel >> 11;
+    const int g = (pixel >> 5) & 0x3F;
+    const int b = pixel & 0x1F;
+    return (r < 16 && g < 32 && b < 16) || (r == 0x1F && g == 0x3F && b == 0x1F);
+  };
   int32_t same = 0;
   int32_t compared = 0;
   for (int32_t y = 40; y < 240; ++y) {
     for (int32_t x = 40; x < 180; ++x) {
+      const uint16_t before = first.pixels[y * 240 + x];
+      const uint16_t after = moved.pixels[(y + kDy) * 240 + x + kDx];
+      if (text(before) || text(after)) continue;
       ++compared;
-      same += moved.pixels[(y + kDy) * 240 + x + kDx] == first.pixels[y * 240 + x] ? 1 : 0;
+      same += after == before ? 1 : 0;
     }
   }
-  EXPECT_GT(same, compared * 8 / 10);
+  EXPECT_GT(compared, 200 * 140 / 2);
+  // The names of the new frame may sit elsewhere, beyond their glyphs (plates, symbols moved
+  // aside for them): most of the rest is the map moved.
+  EXPECT_GT(same, compared * 7 / 10);
   EXPECT_NE(moved.pixels, first.pixels);
 }
 

@@ -535,18 +535,33 @@ void FrameRenderer::DrawPanel(const RenderOptions& options) {
 
 std::string LabelReportText(const jStreetNameReport& report) {
   std::string text;
-  char line[96];
+  char line[128];
   for (const auto& [name, road] : report.Roads()) {
-    const char* state = !road.Eligible() ? "short    " : road.labels > 0 ? "named    " : "UNNAMED  ";
-    std::snprintf(line, sizeof line, "%s drawn %5.0f px  name %4.0f px  labels %d  ", state,
-                  road.drawnPx, road.nameWidthPx, road.labels);
+    const char* state = !road.InView()     ? "outside  "
+                        : !road.Eligible() ? "short    "
+                        : road.labels > 0  ? "named    "
+                                           : "UNNAMED  ";
+    std::snprintf(line, sizeof line, "%s room %5.0f px  name %4.0f px  labels %d  ", state,
+                  road.roomPx, road.nameWidthPx, road.labels);
     text += line + platform::Utf16ToUtf8(name) + "\n";
   }
   const int32_t eligible = report.EligibleCount();
   const int32_t named = report.EligibleLabelledCount();
-  std::snprintf(line, sizeof line, "named %d of %d eligible roads (%.0f%%), %zu roads seen\n",
-                named, eligible, eligible > 0 ? 100.0 * named / eligible : 100.0,
-                report.Roads().size());
+  if (eligible > 0) {
+    std::snprintf(line, sizeof line, "named %d of %d eligible roads (%.0f%%)\n", named, eligible,
+                  100.0 * named / eligible);
+  } else {
+    std::snprintf(line, sizeof line, "no eligible roads\n");
+  }
+  text += line;
+  const int32_t inView = report.InViewCount();
+  const int32_t carrying = report.InViewLabelledCount();
+  if (inView > 0) {
+    std::snprintf(line, sizeof line, "%d of %d named roads in view carry a name (%.0f%%)\n",
+                  carrying, inView, 100.0 * carrying / inView);
+  } else {
+    std::snprintf(line, sizeof line, "no named roads in view\n");
+  }
   return text + line;
 }
 

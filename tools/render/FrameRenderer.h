@@ -108,7 +108,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
                         std::string& error);
 
 // The text --label-report prints for a frame's report: one line per named road, then the
-// share of eligible roads named.
+// share of eligible roads named ("no eligible roads" when there is none) and the share of the
+// named roads in view that carry a name.
 std::string LabelReportText(const jStreetNameReport& report);
 
 // Opens the map of options in context as the current one and sets the view: the options' point

@@ -17,6 +17,8 @@
 // Letters of a name bent along its road may lean this far past the vertical, tenths of a
 // degree.
 inline constexpr int32_t kNameLeanTenths = 300;
+// A road has room for its name, for the placer's order, at this many times the name's width.
+inline constexpr double kNameEligibleShare = 1.3;
 
 double LongestCarryingPiece(const jPointD* points, int32_t n, const jBox& rect,
                             double textHeight);

@@ -254,6 +254,13 @@ int jPerspective::ScalarViewLight(const jPointD& p, const jPointD& q, double& vi
   return 1;
 }
 
+double jPerspective::HorizonRow() const {
+  if (LibraryProjects() || !(m_distance > 0.0) || !(m_cosTilt > 0.0) || !(m_zoom > 0.0)) {
+    return kAboveHorizonY;
+  }
+  return m_centreY - m_zoom * m_distanceSin / m_cosTilt;
+}
+
 int jPerspective::FlatAreaOfScreenRect(double& left, double& top, double& right, double& bottom,
                                        uint8_t* clipped, double* skyLine) const {
   if (clipped != nullptr) *clipped = 0;
@@ -268,7 +275,8 @@ int jPerspective::FlatAreaOfScreenRect(double& left, double& top, double& right,
     screenTop = m_centreY + m_zoom * farLimit;
     lowered = true;
   }
-  // The far seventh of the ground before the horizon is left to the sky band.
+  // The far seventh of the ground before the horizon is left to a band of haze: nearer the
+  // horizon the flat area the screen shows grows without bound.
   const double shown = m_centreY + (screenBottom - m_centreY) / kFlatAreaSevenths -
                        (kFlatAreaSevenths - 1.0) * m_zoom * m_distanceSin /
                            (kFlatAreaSevenths * m_cosTilt);

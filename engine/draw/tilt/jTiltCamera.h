@@ -112,6 +112,10 @@ class jPerspective {
   int FlatAreaOfScreenRect(double& left, double& top, double& right, double& bottom,
                            uint8_t* clipped, double* skyLine) const;
 
+  // The screen row of the horizon (where ScreenToMap stops answering); kAboveHorizonY when the
+  // camera has not been set up or looks straight down.
+  double HorizonRow() const;
+
   // Shading of a wall standing on the flat-view edge p -> q: the cosine between the wall's
   // horizontal normal and the line of sight to the edge's middle, and the light falling on it.
   // 1 when computed; 0, outputs unwritten, for an edge of length 0.

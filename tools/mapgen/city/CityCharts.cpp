@@ -35,6 +35,8 @@ constexpr uint8_t kArrowAlong = 'a';
 constexpr int32_t kPoiLabelSizePt = 7;
 constexpr int32_t kPoiLabelOffset = 280;  // 2.8 mm below the symbol
 constexpr uint32_t kStreetNameColour = 0x00404040;
+// Street names in points, as the imported maps write them (about 1.9 mm of capital height).
+constexpr int32_t kStreetNameSizePt = 6;
 constexpr uint32_t kPoiLabelColour = 0x00303030;
 
 struct StreetLook {
@@ -300,6 +302,7 @@ std::string StreetChart(const City& city, const CityFrame& frame) {
     const uint32_t list = chart.AddAttrList(
         jClassCode::kTextLabel,
         WithScaleLimit({ChartAttr::Text(jAttrKey::kLabelText, street.DisplayName()),
+                        ChartAttr::Int(jAttrKey::kFontSize, kStreetNameSizePt),
                         ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kStreetNameColour))},
                        limit));
     chart.AddPartsFeature(blocks[s], list);

@@ -17,6 +17,7 @@
 #include "engine/draw/jDrawList.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jStreetAbbreviations.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/painter/jPartBuffer.h"
 #include "engine/draw/route/jRouteOutline.h"
@@ -755,7 +756,7 @@ TEST_F(LabelsTest, ANameMovesAlongItsRoadOffTheRouteOrIsDropped) {
   EXPECT_TRUE(texts()[0].x + 24 < 150 || texts()[0].x > 150) << texts()[0].x;
   EXPECT_EQ(PlacedLabelCount(context()), 1);
   // A road too short to move along: the name is dropped whole.
-  const jPoint shortRoad[] = {{120, 250}, {180, 250}};
+  const jPoint shortRoad[] = {{130, 250}, {170, 250}};
   EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, shortRoad, nullptr, 10.0, kTextAlignCenter, 0,
                                 u"Side"),
             0);
@@ -837,9 +838,9 @@ TEST_F(LabelsTest, StreetNamesReadTheRoadsAttributes) {
   EXPECT_TRUE(texts().empty());
 }
 
-// A road is eligible for its name when the longest piece of it that can carry text reaches 1.3
-// times the name's width: a piece in the view, not broken by a sharp bend (a corner, the far
-// end of a road that runs out and back) and readable upright all along.
+// The report counts a road eligible for its name when the longest piece of it that can carry
+// text reaches the name's width: a piece in the view, not broken by a sharp bend (a corner,
+// the far end of a road that runs out and back) and readable upright all along.
 TEST_F(LabelsTest, OnlyPiecesThatCanCarryTextMakeARoadEligible) {
   LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Main")}});
   ASSERT_TRUE(chart.Loaded());
@@ -893,8 +894,8 @@ TEST_F(LabelsTest, OnlyPiecesThatCanCarryTextMakeARoadEligible) {
     for (size_t i = 1; i < c.road.size(); ++i) {
       whole += std::hypot(c.road[i].x - c.road[i - 1].x, c.road[i].y - c.road[i - 1].y);
     }
-    EXPECT_GE(whole, kNameEligibleShare * w);
-    EXPECT_NEAR(road.drawnPx, c.carrying > 0.0 ? c.carrying : whole, 0.06 * whole);
+    EXPECT_GE(whole, w);
+    EXPECT_NEAR(road.roomPx, c.carrying > 0.0 ? c.carrying : whole, 0.06 * whole);
     EXPECT_EQ(road.Eligible(), c.eligible);
   }
 }
@@ -1114,3 +1115,27 @@ TEST(PlaceNames, SymbolsGiveWayToPlacedNames) {
 }
 
 }  // namespace
+
+// Street-type words are shortened as whole words, in the case they were written, and only
+// where the name has more than the word itself.
+TEST(StreetAbbreviations, CommonStreetTypeWordsAreShortened) {
+  const struct {
+    std::u16string_view name;
+    std::u16string_view drawn;
+  } cases[] = {
+      {u"Boulevard Princesse Charlotte", u"Bd Princesse Charlotte"},
+      {u"Avenue d'Ostende", u"Av. d'Ostende"},
+      {u"quai de l'hirondelle", u"quai de l'hirondelle"},
+      {u"King Street", u"King St"},
+      {u"Severnyj prospekt", u"Severnyj prosp."},
+      {u"улица Ленина", u"ул. Ленина"},
+      {u"Невский проспект", u"Невский просп."},
+      {u"Avenue", u"Avenue"},
+      {u"Avenues du Port", u"Avenues du Port"},
+      {u"Rue de la Colle", u"Rue de la Colle"},
+      {u"Place du Casino", u"Pl. du Casino"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AbbreviateStreetName(c.name), c.drawn);
+  }
+}

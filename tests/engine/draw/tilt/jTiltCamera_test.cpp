@@ -395,3 +395,27 @@ TEST_F(jPerspectiveWithLibrary, LibraryAnswersOnceItsProjectionIsSet) {
 }
 
 }  // namespace
+
+TEST(jPerspective, HorizonRowIsWhereTheGroundEnds) {
+  Scene3DLibrary none;
+  jPerspective unset(none);
+  EXPECT_EQ(unset.HorizonRow(), jPerspective::kAboveHorizonY);
+  // A wide field of view at the lowest tilt brings the horizon into a 240 x 320 view; a narrow
+  // one keeps it far above the top.
+  for (const double fieldOfView : {80.0, 30.0}) {
+    jPerspective p(none);
+    ASSERT_EQ(p.SetTilt(jPerspective::kMinTilt), 1);
+    ASSERT_EQ(p.SetFieldOfView(fieldOfView), 1);
+    p.Setup(240, 320, 0.0);
+    const double row = p.HorizonRow();
+    double x = 0.0, y = 0.0;
+    EXPECT_EQ(p.ScreenToMap(120.0, row + 1.0, x, y), 1);
+    EXPECT_EQ(p.ScreenToMap(120.0, row - 0.01, x, y), 0);
+    if (fieldOfView > 45.0) {
+      EXPECT_GT(row, 0.0);
+      EXPECT_LT(row, 320.0);
+    } else {
+      EXPECT_LT(row, -320.0);
+    }
+  }
+}

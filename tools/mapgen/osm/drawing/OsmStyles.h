@@ -157,6 +157,10 @@ inline constexpr int32_t kOneWayArrowLimit = 8000;
 inline constexpr int32_t kAreaLabelLimit = 30000;
 
 inline constexpr uint32_t kStreetNameColour = 0x00404040;  // 0x00BBGGRR
+// Street names in points (times the program's text scale, 1.3 by default): about 1.9 mm of
+// capital height on the screen, the smallest a driver reads at arm's length. The names must
+// fit along the short pieces of road a handheld's screen shows of a town.
+inline constexpr int32_t kStreetNameSizePt = 6;
 inline constexpr uint32_t kPoiLabelColour = 0x00303030;
 inline constexpr uint32_t kWaterLabelColour = 0x00A05A1E;
 inline constexpr uint32_t kParkLabelColour = 0x00206020;

@@ -37,8 +37,8 @@ ChartCost CostOf(const StreetItem& item) {
   ChartCost cost;
   cost.Object(item.points.size());
   if (item.name != nullptr) {
-    // Text, alignment, halo, colour and scale limit.
-    return cost.List(5, item.name->name.size() + 1, 2).Feature();
+    // Text, alignment, size, halo, colour and scale limit.
+    return cost.List(6, item.name->name.size() + 1, 2).Feature();
   }
   if (!item.look.casing.empty()) cost.List(2, item.look.casing.size() + 1).Feature();
   cost.List(2, item.look.core.size() + 1).Feature();
@@ -78,6 +78,7 @@ void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t 
         jClassCode::kTextLabel,
         {ChartAttr::Text(jAttrKey::kLabelText, items[i].name->name),
          ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+         ChartAttr::Int(jAttrKey::kFontSize, kStreetNameSizePt),
          ChartAttr::Bytes(jAttrKey::kFontStyle, std::string{1, jStyleListCode::kHalo}),
          ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kStreetNameColour)),
          ChartAttr::Int(jAttrKey::kMinScale, items[i].limit)});

@@ -1,0 +1,16 @@
+// Short forms of the common street-type words, for a street name drawn along a road too short
+// for the whole name: "Boulevard Princesse Charlotte" goes as "Bd Princesse Charlotte". Only
+// the drawn label is shortened; search, point information and the navigation panel keep the
+// full name.
+//
+// Whole words only, in the languages the maps are made for (French, English, German, Italian,
+// Spanish, Russian in Cyrillic and in Latin letters); a word is matched with its first letter
+// in either case and keeps that case. A name that is nothing but the street-type word stays
+// whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The name with its street-type words shortened; the name itself when none is found.
+std::u16string AbbreviateStreetName(std::u16string_view name);

@@ -1,0 +1,902 @@
+// Names along roads: the street names of a road's visible runs (DrawStreetNames,
+// PlaceLabelsAlongRun, DrawLabelAtDistance, declared in jLabels.h), placed straight on a
+// piece of road or bent along a gentle curve, in their whole or short form.
+#include "engine/draw/labels/jLabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/graphics/drawText.h"
+#include "engine/core/jAlloc.h"
+#include "engine/core/geometry/jAffineTransform.h"
+#include "engine/core/jHelpers.h"
+#include "engine/core/geometry/jTrig.h"
+#include "engine/draw/painter/jDrawAttributes.h"
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jDrawList.h"
+#include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/labels/jLabelParts.h"
+#include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jNameRoom.h"
+#include "engine/draw/labels/jStreetAbbreviations.h"
+#include "engine/draw/labels/jStreetNameReport.h"
+#include "engine/draw/jNightPalette.h"
+#include "engine/draw/polylines/jOffsetPolyline.h"
+#include "engine/draw/painter/jPartBuffer.h"
+#include "engine/draw/polylines/jPolylineClip.h"
+#include "engine/draw/labels/jTextTrace.h"
+#include "engine/draw/labels/jTransliterate.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartRecords.h"
+
+namespace {
+
+using namespace label_parts;
+
+// Street names: the text needs its measured width and a little more (a third of its height at
+// each end) of road; a horizontal name sits 1.6 estimated heights above the road, marked by a
+// small dot glyph. A name whose place is taken is tried further along its stretch, up to
+// kNameShifts steps each way of a quarter of its width.
+constexpr double kNameEndRoom = 0.0;
+constexpr double kNameShiftShare = 1.0 / 16.0;
+constexpr double kNameMinShift = 4.0;
+// Street names of roads too short for kNameEligibleShare wait after all the others of their
+// size: their order (room to spare, pixels) is raised by this, and weighs this little in the
+// priority (pixels of text size), far below a tenth of a point between sizes.
+constexpr double kShortRoadOrder = 1.0e5;
+constexpr double kRoomOrderWeight = 1.0e-8;
+// A run whose longest carrying piece is below this share of its name's width is not tried.
+constexpr double kHopelessRoomShare = 0.5;
+// Up to this scale (denominator) a driver finds the way by the street names on the signs and a
+// name with no place clear of the point symbols takes one over them (they move aside or are
+// left out); further out the map is an overview, where the symbols keep their places.
+constexpr double kNamesOutrankSymbolsScale = 10000.0;
+// A long stretch carries its name again where a place lies this many name widths, and this
+// share of the view's longer side, from every copy already drawn on it: a road that runs
+// across the view is named at both ends, a shorter one once.
+constexpr double kNameRepeatWidths = 2.5;
+constexpr double kNameRepeatViewShare = 0.6;
+// Places tried along one stretch at most, the middle first.
+constexpr int kNameMaxTries = 96;
+// Places looked at along one stretch at most (a quarter of the name's width apart).
+constexpr size_t kNameMaxPlaces = 4096;
+// How much a piece of road may bend under a name: it is straight enough for a name on its
+// chord when no point of it strays further from the chord than a share of the text's height,
+// and a name bent along it turns at most so far from one character to the next (tenths of a
+// degree). The strict pass first, then the loose one.
+struct NameBend {
+  double straightShare;
+  int32_t maxTurnTenths;
+};
+constexpr NameBend kNameBends[] = {{0.35, 200}, {0.6, 350}};
+constexpr size_t kCurvedNameMaxChars = 64;
+// Letters of a bent name may lean this far past the vertical, tenths of a degree.
+constexpr int32_t kCurvedNameLean = kNameLeanTenths;
+constexpr double kCurvedNameProbe = 4.0;  // pixels between the points a bent name follows
+// A bent name follows the road smoothed over this share of its text's height each way.
+constexpr double kCurvedNameSmoothing = 0.5;
+// A name on its road is lifted by this share of its measured height.
+constexpr double kOnRoadLift = 0.5;
+// The estimated box reaches three estimated heights across the text.
+constexpr double kBoxAcross = 3.0;
+constexpr double kHorizontalNameLift = 1.6;
+constexpr char16_t kNameDotFace[] = u"S52-C";
+constexpr char16_t kNameDotGlyph[] = u"#";
+constexpr double kNameDotPoints = 3.5;
+
+constexpr uint32_t kAlignBaseline = 24;
+
+// Calls f(points, count) for each run of parts that meet end to end, in whatever order and
+// direction the parts come (a street written as one part per road between junctions reads as
+// one road). Joined runs live in a buffer of their own.
+template <typename F>
+void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
+  struct Part {
+    const jPointD* points;
+    int32_t n;
+  };
+  std::vector<Part> parts;
+  ForEachPart(geometry, [&](const jPointD* points, int32_t n) { parts.push_back({points, n}); });
+  if (parts.size() == 1) {
+    f(parts[0].points, parts[0].n);
+    return;
+  }
+  const auto same = [](const jPointD& a, const jPointD& b) {
+    return std::fabs(a.x - b.x) < 0.5 && std::fabs(a.y - b.y) < 0.5;
+  };
+  std::vector<bool> used(parts.size(), false);
+  std::vector<jPointD> run;
+  for (size_t seed = 0; seed < parts.size(); ++seed) {
+    if (used[seed]) continue;
+    used[seed] = true;
+    run.assign(parts[seed].points, parts[seed].points + parts[seed].n);
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (used[k]) continue;
+        const jPointD* p = parts[k].points;
+        const int32_t n = parts[k].n;
+        if (same(run.back(), p[0])) {
+          run.insert(run.end(), p + 1, p + n);
+        } else if (same(run.back(), p[n - 1])) {
+          for (int32_t i = n - 2; i >= 0; --i) run.push_back(p[i]);
+        } else if (same(run.front(), p[n - 1])) {
+          run.insert(run.begin(), p, p + n - 1);
+        } else if (same(run.front(), p[0])) {
+          std::vector<jPointD> head(p + 1, p + n);
+          std::reverse(head.begin(), head.end());
+          run.insert(run.begin(), head.begin(), head.end());
+        } else {
+          continue;
+        }
+        used[k] = true;
+        grown = true;
+      }
+    }
+    f(run.data(), static_cast<int32_t>(run.size()));
+  }
+}
+
+double SegmentLength(const jPoint& a, const jPoint& b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A segment along an edge of the clip rectangle is where the clipping cut the road.
+bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
+  if (a.x == b.x && (a.x == clip.left || a.x == clip.right)) return true;
+  return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
+}
+
+// The guidance's current or next street: the road is not named while the panel names it.
+bool IsGuidanceStreet(const jDrawContext& context, std::u16string_view name) {
+  if (context.CameraOn() || name.empty()) return false;
+  const auto same = [name](const char16_t* street, size_t capacity) {
+    size_t n = 0;
+    while (n < capacity && street[n] != 0) ++n;
+    return std::u16string_view(street, n) == name;
+  };
+  return same(context.currentStreet, std::size(context.currentStreet)) ||
+         same(context.nextStreet, std::size(context.nextStreet));
+}
+
+// What a street name's runs share in the tilted view.
+struct StreetRun {
+  const jLabelPainter* painter = nullptr;
+  DeviceContext dc = nullptr;
+  const char16_t* face = nullptr;
+  double size = 0.0;
+  uint32_t align = 0;
+  int flags = 0;
+  std::u16string_view text;
+  jPoint* rounded = nullptr;  // room for the longest run
+  int drawn = 0;
+};
+
+void StreetNameRunCallback(int32_t count, jPointD* points, jDrawContext* /*context*/,
+                           void* userData) {
+  auto* run = static_cast<StreetRun*>(userData);
+  RoundPoints(static_cast<size_t>(count), points, run->rounded);
+  run->drawn += PlaceLabelsAlongRun(*run->painter, run->dc, count, run->rounded, run->face,
+                                    run->size, run->align, run->flags, run->text);
+}
+
+}  // namespace
+
+// ---- Names along roads ----
+
+int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartBuffer& geometry,
+                    double defaultSize, const jAttrList& attributes) {
+  if (painter.context == nullptr || painter.chart == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  const jChart& chart = *painter.chart;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+
+  double offset = 0.0;
+  double size = defaultSize;
+  uint32_t align = 0;
+  std::u16string_view name;
+  FaceName face;
+  int flags = 0;
+  uint32_t colour = 0;
+  const jAttribute* entry = attributes.Entries(chart);
+  for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
+    if (FailsScaleLimit(painter, *entry)) return 0;
+    switch (entry->Key()) {
+      case jAttrKey::kOffsetY: offset = AttributeLength(*entry, chart, painter.unitScale); break;
+      case jAttrKey::kFontSize:
+        size = AttributeLength(*entry, chart, painter.pointScale) * context.textScale;
+        break;
+      case jAttrKey::kAlignH:
+      case jAttrKey::kAlignV: align |= entry->RawValue(); break;
+      case jAttrKey::kLabelText: name = AttributeText(*entry, chart); break;
+      case jAttrKey::kFontFace: face.Assign(AttributeText(*entry, chart)); break;
+      case jAttrKey::kFontStyle:
+        flags = static_cast<int>(TextLabelStyleFlags(*entry, chart));
+        break;
+      case jAttrKey::kColour: colour = entry->RawValue(); break;
+      default: break;
+    }
+  }
+  if (name.empty() || IsGuidanceStreet(context, name)) return 0;
+  context.SetDCTextColor(dc, LabelTextColour(context, colour));
+  align &= kAlignBits;
+  // A name is centred on its place along the road, so it never runs past its stretch.
+  if ((align & kTextAlignCenter) == 0) align |= kTextAlignCenter;
+
+  const bool perspective = context.drawingState == kDrawingPerspective;
+  jLabelPainter runPainter = painter;
+  if (perspective) {
+    // The tilted view is cut below its top sixth, where the road is too compressed to name.
+    runPainter.clipRect = context.GetViewRect();
+    runPainter.clipRect.top += (runPainter.clipRect.bottom - runPainter.clipRect.top) / 6;
+  }
+  const jBox& clip = runPainter.clipRect;
+
+  jStreetNameReport* report = context.labelList.Report();
+  double nameWidth = 0.0;
+  double shortWidth = 0.0;
+  double nameHeight = 0.0;
+  if (report != nullptr) {
+    const PlateText plate = SplitPlate(name);
+    int32_t w = 0;
+    int32_t h = 0;
+    MeasureMapText(context, dc, face.Get(), size, flags, plate.text.data(),
+                   static_cast<int32_t>(plate.text.size()), w, h);
+    nameWidth = w;
+    nameHeight = h;
+    const std::u16string shortName =
+        plate.plate ? std::u16string() : AbbreviateStreetName(plate.text);
+    if (shortName.size() < plate.text.size()) {
+      MeasureMapText(context, dc, face.Get(), size, flags, shortName.data(),
+                     static_cast<int32_t>(shortName.size()), w, h);
+      shortWidth = w;
+    }
+  }
+  const jBox view = context.GetViewRect();
+
+  int drawn = 0;
+  ForEachJoinedPart(geometry, [&](const jPointD* points, int32_t n) {
+    // Room: the parallel (2n - 2 points), the clipper's scratch, the rounded run.
+    const int64_t room = 2 * int64_t{n};
+    PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
+    PointScratch<jPointD> scratch(perspective ? room : 0);
+    PointScratch<jPoint> rounded(room);
+    if ((offset != 0.0 && shifted.Get() == nullptr) ||
+        (perspective && scratch.Get() == nullptr) || rounded.Get() == nullptr) {
+      return;
+    }
+    const jPointD* line = points;
+    int32_t count = n;
+    if (offset != 0.0) {
+      count = OffsetPolyline(n, points, offset, shifted.Get());
+      line = shifted.Get();
+      if (count <= 0) return;
+    }
+    if (!perspective) {
+      if (report != nullptr) {
+        report->Seen(name, ReportRoomInView(line, count, view, nameHeight), nameWidth, shortWidth);
+      }
+      if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
+        // A ring (a roundabout) is walked twice round, so a name may cross the point where
+        // it was closed; the same name is refused within its length of itself.
+        std::vector<jPointD> ring(line, line + count);
+        ring.insert(ring.end(), line + 1, line + count);
+        std::vector<jPoint> twice(ring.size());
+        RoundPoints(ring.size(), ring.data(), twice.data());
+        drawn += PlaceLabelsAlongRun(runPainter, dc, static_cast<int32_t>(twice.size()),
+                                     twice.data(), face.Get(), size, align, flags, name);
+        return;
+      }
+      RoundPoints(static_cast<size_t>(count), line, rounded.Get());
+      drawn += PlaceLabelsAlongRun(runPainter, dc, count, rounded.Get(), face.Get(), size, align,
+                                   flags, name);
+      return;
+    }
+    // Projected into the scratch's second half; the clipper writes its runs into the first.
+    jPointD* projected = scratch.Get() + n;
+    PointScratch<jPointD> longProjection(count > n ? count : 0);
+    if (count > n) {
+      projected = longProjection.Get();
+      if (projected == nullptr) return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (context.MapToScreen3D(line[i].x, line[i].y, projected[i].x, projected[i].y) == 0) {
+        return;  // a road reaching behind the camera has no place for its name
+      }
+    }
+    if (report != nullptr) {
+      report->Seen(name, ReportRoomInView(projected, count, clip, nameHeight), nameWidth,
+                   shortWidth);
+    }
+    StreetRun run;
+    run.painter = &runPainter;
+    run.dc = dc;
+    run.face = face.Get();
+    run.size = size;
+    run.align = align;
+    run.flags = flags;
+    run.text = name;
+    run.rounded = rounded.Get();
+    ClipPolylineToRect(count, projected, scratch.Get(), clip.left, clip.top, clip.right,
+                       clip.bottom, StreetNameRunCallback, &context, &run);
+    drawn += run.drawn;
+  });
+  return drawn;
+}
+
+namespace {
+// Where a name goes across its road: centred on it, hanging to the side its alignment gives, or
+// mirrored over the road.
+enum class NameSide { kOnRoad, kBeside, kMirrored };
+
+// A street name measured once for all the places tried along a run: the whole text, and for a
+// name that may bend, each converted character.
+struct NameMetrics {
+  PlateText plate;
+  bool measured = false;  // w and h measured; else the estimate stands in
+  int32_t w = 0;
+  int32_t h = 0;
+  double estimatedWidth = 0.0;  // EstimateTextBox: half the width, a third of the height
+  double estimatedHeight = 0.0;
+  std::u16string shown;  // the converted characters of a name that may bend; empty: none
+  std::vector<int32_t> advances;
+  std::vector<int32_t> heights;
+  double total = 0.0;      // the sum of the advances
+  int32_t textHeight = 0;  // the tallest character
+};
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text);
+
+// The name at distance along the run on the side the text hangs to.
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text);
+// The name centred on base along the direction (dx, dy), on the side the text hangs to or
+// mirrored over the road.
+int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
+                  double dy, const char16_t* face, double size, uint32_t alignFlags,
+                  int textFlags, const NameMetrics& name, NameSide side);
+
+// The name bent along a gentle curve of the stretch, centred between the distances from and
+// to: each character on the road at its own distance, turned to the road there, the whole kept
+// upright; on the side the text hangs to or mirrored over the road. 1 when drawn, 0 when the
+// place is taken, kCurveUnusable when the road there bends too much for it on any side.
+constexpr int kCurveUnusable = -1;
+int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
+                   const std::vector<double>& along, double from, double to,
+                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths);
+
+// The point at distance d along a stretch whose points have the lengths `along`.
+template <typename P>
+jPointD PointAlong(const P* points, const std::vector<double>& along, double d) {
+  const size_t n = along.size();
+  size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) - along.begin());
+  i = std::clamp<size_t>(i, 1, n - 1);
+  const double t = along[i] - along[i - 1];
+  const double f = t > 0.0 ? std::clamp((d - along[i - 1]) / t, 0.0, 1.0) : 0.0;
+  return {points[i - 1].x + f * (points[i].x - points[i - 1].x),
+          points[i - 1].y + f * (points[i].y - points[i - 1].y)};
+}
+
+// True when a point of the stretch between the distances from and to lies further than
+// tolerance from the chord a-b.
+bool StraysFromChord(const jPoint* points, const std::vector<double>& along, double from,
+                     double to, const jPointD& a, const jPointD& b, double tolerance) {
+  const double cx = b.x - a.x;
+  const double cy = b.y - a.y;
+  const double chord = std::sqrt(cx * cx + cy * cy);
+  if (chord <= 0.0) return true;
+  for (size_t i = 0; i < along.size(); ++i) {
+    if (along[i] <= from) continue;
+    if (along[i] >= to) break;
+    const double off = std::fabs((points[i].x - a.x) * cy - (points[i].y - a.y) * cx) / chord;
+    if (off > tolerance) return true;
+  }
+  return false;
+}
+}  // namespace
+
+int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  if (painter.context == nullptr || points == nullptr || n < 2 || text.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.labelList.Deferring()) {
+    // Placed after the map's lines and symbols; only the values are kept, not the cell's
+    // buffers, which are gone by then.
+    jLabelPainter later = painter;
+    later.chart = nullptr;
+    later.drawList = nullptr;
+    std::vector<jPoint> run(points, points + n);
+    std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
+    const ColorRef colour = context.GetDCTextColor(dc);
+    // Names of roads long enough for them (kNameEligibleShare) go before the others, those
+    // with the least room to spare first (the pixels of road left beside the name, which count
+    // the places it can take): a name that fits in one place only gets it before a name that
+    // could go in many takes it.
+    const PlateText plate = SplitPlate(text);
+    int32_t w = 0;
+    int32_t h = 0;
+    MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
+                   static_cast<int32_t>(plate.text.size()), w, h);
+    const double carrying = LongestCarryingPiece(points, n, context.GetViewRect(), h);
+    if (carrying < kNameEligibleShare * w && !plate.plate) {
+      // The short form is what such a road gets, if it has one.
+      const std::u16string shortName = AbbreviateStreetName(plate.text);
+      int32_t shortHeight = 0;
+      if (shortName.size() < plate.text.size()) {
+        MeasureMapText(context, dc, face, size, textFlags, shortName.data(),
+                       static_cast<int32_t>(shortName.size()), w, shortHeight);
+      }
+    }
+    // No piece in view comes near to carrying even the shortest form: no place along the run
+    // would take it (the bent placement follows a little more of a road than that measure).
+    if (carrying < kHopelessRoomShare * w) return 0;
+    double room = std::max(carrying - w, 0.0);
+    if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
+    // The priority is the text's size (larger texts first), less a hair that orders the
+    // names of one size by their room.
+    context.labelList.Defer(
+        std::fabs(size) - kRoomOrderWeight * room,
+        [later, dc, run = std::move(run), faceName = std::move(faceName), size,
+                          alignFlags, textFlags, name = std::u16string(text), colour]() {
+          later.context->SetDCTextColor(dc, colour);
+          PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
+                              faceName.empty() ? nullptr : faceName.c_str(), size, alignFlags,
+                              textFlags, name);
+        });
+    return 0;
+  }
+
+  // The room a name needs along the road: its measured width (twice that when it is not
+  // centred on its place) and a little at each end. The whole name first; a stretch too short
+  // for it takes the name with its street-type words shortened, measured when first needed.
+  struct Form {
+    NameMetrics name;
+    double half = 0.0;
+    double room = 0.0;
+    double needed = 0.0;
+    double step = 0.0;
+  };
+  const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
+  const auto makeForm = [&](std::u16string_view shown) {
+    Form form;
+    form.name = MeasureName(context, dc, face, size, textFlags, shown);
+    const int32_t w = form.name.w;
+    form.half = centred ? w / 2.0 : static_cast<double>(w);
+    form.room = kNameEndRoom * form.name.h;
+    form.needed = 2.0 * (form.half + form.room);
+    form.step = std::max(kNameMinShift, kNameShiftShare * w);
+    return form;
+  };
+  const Form whole = makeForm(text);
+  Form shortened;
+  bool shortMeasured = false;
+  std::u16string shortText;
+  const jBox view = context.GetViewRect();
+
+  int drawn = 0;
+  std::vector<double> along;  // the stretch's length at each of its points
+  // One form of the name on the stretch from first whose lengths are `along`: true when at
+  // least one copy was drawn.
+  const auto placeForm = [&](int32_t first, double length, const Form* form) {
+    const NameMetrics& name = form->name;
+    const int32_t w = name.w;
+    const int32_t h = name.h;
+    const double half = form->half;
+    const double room = form->room;
+    const double needed = form->needed;
+    const double step = form->step;
+    // Places in the view, the middle of those first, then further along each way: straight
+    // on the chord where the road under the name is straight enough, else bent along it.
+    std::vector<double> places;
+    const double centre = length * 0.5;
+    const int reach = static_cast<int>(std::min<double>((centre - needed * 0.5) / step,
+                                                        kNameMaxPlaces / 2));
+    for (int k = -reach; k <= reach; ++k) {
+      const double at = centre + k * step;
+      const jPointD p = PointAlong(points + first, along, at);
+      if (p.x >= view.left && p.x <= view.right && p.y >= view.top && p.y <= view.bottom) {
+        places.push_back(at);
+      }
+    }
+    if (places.empty()) return false;
+    const double middle = places[places.size() / 2];
+    std::stable_sort(places.begin(), places.end(), [middle](double a, double b) {
+      return std::fabs(a - middle) < std::fabs(b - middle);
+    });
+    if (places.size() > static_cast<size_t>(kNameMaxTries)) places.resize(kNameMaxTries);
+    // A first pass asks for a straight piece or a gentle curve; where none is free, a second
+    // takes a piece of road that bends more. Where neither is clear of the point symbols, at
+    // street scales a street name outranks them: the passes are tried again with the symbols
+    // moving aside. A long stretch carries the
+    // name again far enough from where it was drawn.
+    jLabelList& list = context.labelList;
+    const bool namesOutrankSymbols =
+        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale;
+    std::vector<double> copies;
+    const double apart =
+        std::max(kNameRepeatWidths * w,
+                 kNameRepeatViewShare * std::max(view.right - view.left, view.bottom - view.top));
+    const auto farFromCopies = [&](double at) {
+      return std::all_of(copies.begin(), copies.end(),
+                         [&](double copy) { return std::fabs(copy - at) >= apart; });
+    };
+    std::vector<double> tried;
+    // At each place and bend allowance, the sides beside the road where it bends too much for
+    // the name: the same in every pass.
+    std::vector<uint8_t> unusable(places.size() * std::size(kNameBends), 0);
+    for (const double seed : places) {
+      if (!farFromCopies(seed)) continue;
+      // A further copy is looked for once about each part of the stretch.
+      if (std::any_of(tried.begin(), tried.end(),
+                      [&](double t) { return std::fabs(t - seed) < apart * 0.5; })) {
+        continue;
+      }
+      if (!copies.empty()) tried.push_back(seed);
+      bool placed = false;
+      for (const bool yield : {false, true}) {
+        if (placed || (yield && !namesOutrankSymbols)) break;
+        for (size_t bendIndex = 0; bendIndex < std::size(kNameBends) && !placed; ++bendIndex) {
+          const NameBend& bend = kNameBends[bendIndex];
+          for (size_t p = 0; p < places.size() && !placed; ++p) {
+            const double at = places[p];
+            uint8_t& shapeless = unusable[bendIndex * places.size() + p];
+            if (shapeless >= 2) continue;
+            shapeless = 0;
+            // After the first copy, only places near this one are looked at for the next.
+            if (!copies.empty() && (std::fabs(at - seed) >= apart * 0.5 || !farFromCopies(at))) {
+              continue;
+            }
+            const double from = at - half - room;
+            const double to = at + half + room;
+            const jPointD a = PointAlong(points + first, along, from);
+            const jPointD b = PointAlong(points + first, along, to);
+            const bool straight = !StraysFromChord(points + first, along, from, to, a, b,
+                                                   bend.straightShare * h);
+            const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+            for (const NameSide side :
+                 {NameSide::kBeside, NameSide::kMirrored, NameSide::kOnRoad}) {
+              list.SetSymbolsYield(yield);
+              const int result =
+                  straight ? DrawNameAlong(painter, dc, base, b.x - a.x, b.y - a.y, face, size,
+                                           alignFlags, textFlags, name, side)
+                           : DrawNameCurved(painter, dc, points + first, along, from, to, face,
+                                            size, alignFlags, textFlags, name, side,
+                                            bend.maxTurnTenths);
+              list.SetSymbolsYield(false);
+              placed = result > 0;
+              // The line on the road lies between the two beside it: where both bend too
+              // much, so does it, here and in every later pass.
+              if (result == kCurveUnusable && ++shapeless == 2) break;
+              if (placed) {
+                ++drawn;
+                copies.push_back(at);
+                if (jStreetNameReport* report = list.Report()) report->Labelled(text);
+                break;
+              }
+            }
+          }
+        }
+      }
+      // The first copy goes wherever there is room; without it there is no second.
+      if (copies.empty()) return false;
+    }
+    return true;
+  };
+  // The whole name where the stretch is long enough and it finds a place; else the short form.
+  const auto close = [&](int32_t first, int32_t end) {
+    const int32_t count = end - first + 1;
+    if (count < 2) return;
+    along.assign(1, 0.0);
+    for (int32_t i = first; i < end; ++i) {
+      along.push_back(along.back() + SegmentLength(points[i], points[i + 1]));
+    }
+    const double length = along.back();
+    if (length > whole.needed && placeForm(first, length, &whole)) return;
+    if (!shortMeasured) {
+      shortMeasured = true;
+      if (!whole.name.plate.plate) shortText = AbbreviateStreetName(whole.name.plate.text);
+      if (shortText.size() < whole.name.plate.text.size()) shortened = makeForm(shortText);
+    }
+    if (shortMeasured && !shortText.empty() && shortened.needed > 0.0 &&
+        length > shortened.needed) {
+      placeForm(first, length, &shortened);
+    }
+  };
+  int32_t start = 0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (OnClipEdge(points[i], points[i + 1], painter.clipRect)) {
+      close(start, i);
+      start = i + 1;
+    }
+  }
+  close(start, n - 1);
+  return drawn;
+}
+
+int DrawLabelAtDistance(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                        const jPoint* points, double distance, const char16_t* face, double size,
+                        uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  return DrawLabelOnSide(painter, dc, n, points, distance, face, size, alignFlags, textFlags,
+                         text);
+}
+
+namespace {
+
+int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
+                    const jPoint* points, double distance, const char16_t* face, double size,
+                    uint32_t alignFlags, int textFlags, std::u16string_view text) {
+  if (painter.context == nullptr || points == nullptr || text.empty()) return 0;
+  if (painter.context->GetCanvas(dc) == nullptr) return 0;
+
+  // The segment that holds the distance; a segment of no length holds nothing.
+  int32_t segment = -1;
+  double along = distance;
+  double t = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    t = SegmentLength(points[i], points[i + 1]);
+    if (t <= 0.0) continue;
+    if (along <= t) {
+      segment = i;
+      break;
+    }
+    along -= t;
+  }
+  if (segment < 0) return 0;
+
+  const jPoint& from = points[segment];
+  const double dx = static_cast<double>(points[segment + 1].x) - from.x;
+  const double dy = static_cast<double>(points[segment + 1].y) - from.y;
+  const double f = along / t;
+  return DrawNameAlong(painter, dc, jPointD{from.x + f * dx, from.y + f * dy}, dx, dy, face, size,
+                       alignFlags, textFlags,
+                       MeasureName(*painter.context, dc, face, size, textFlags, text),
+                       NameSide::kBeside);
+}
+
+NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                        int textFlags, std::u16string_view text) {
+  NameMetrics name;
+  name.plate = SplitPlate(text);
+  const std::u16string_view shown = name.plate.text;
+  const int32_t count = static_cast<int32_t>(shown.size());
+  EstimateTextBox(std::fabs(size), count, name.estimatedWidth, name.estimatedHeight);
+  name.measured = MeasureMapText(context, dc, face, size, textFlags, shown.data(), count, name.w,
+                                 name.h) &&
+                  name.w > 0 && name.h > 0;
+  if (!name.measured) {
+    name.w = RoundToInt(2.0 * name.estimatedWidth);
+    name.h = RoundToInt(3.0 * name.estimatedHeight);
+  }
+  if (name.plate.plate || shown.empty() || context.textHoriz != 0) return name;
+  std::u16string converted = ConvertTextForDrawing(context, shown.data(), count);
+  if (converted.empty() || converted.size() > kCurvedNameMaxChars) return name;
+  name.advances.resize(converted.size());
+  name.heights.resize(converted.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    // The characters are converted already; converting a converted one again keeps it.
+    if (!MeasureMapText(context, dc, face, size, textFlags, &converted[i], 1, name.advances[i],
+                        name.heights[i])) {
+      return name;
+    }
+    name.total += name.advances[i];
+    name.textHeight = std::max(name.textHeight, name.heights[i]);
+  }
+  name.shown = std::move(converted);
+  return name;
+}
+
+// How far down its page a name's anchor lies from the road: beside it, a gap of the estimated
+// height; mirrored, the text's whole measured height and the gap the other way; on the road,
+// half the measured height up, so the road runs through the text's middle.
+double AcrossRoad(NameSide side, double estimatedHeight, int32_t measuredHeight) {
+  const double whole = measuredHeight > 0 ? measuredHeight : kBoxAcross * estimatedHeight;
+  switch (side) {
+    case NameSide::kOnRoad: return -whole * kOnRoadLift;
+    case NameSide::kMirrored: return -(estimatedHeight + whole);
+    case NameSide::kBeside: break;
+  }
+  return estimatedHeight;
+}
+
+// The text angle of a direction on the screen: tenths of a degree counter-clockwise, 0..3599.
+int32_t ScreenTenths(double dx, double dy) {
+  int32_t angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+  if (angle < 0) angle += 3600;
+  return angle;
+}
+
+int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
+                   const std::vector<double>& along, double from, double to,
+                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths) {
+  if (painter.context == nullptr || name.shown.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  const std::u16string& shown = name.shown;
+  const std::vector<int32_t>& advances = name.advances;
+  const double total = name.total;
+  const int32_t textHeight = name.textHeight;
+  const double middle = (from + to) * 0.5;
+  // Read left to right: a stretch running leftwards on the whole is walked from its far end.
+  double eastward = 0.0;
+  for (double d = middle - total * 0.5; d < middle + total * 0.5; d += kCurvedNameProbe) {
+    eastward += PointAlong(points, along, std::min(d + kCurvedNameProbe, middle + total * 0.5)).x -
+                PointAlong(points, along, d).x;
+  }
+  const bool reversed = eastward < 0.0;
+
+  const double height = name.estimatedHeight;
+  const double whole = textHeight > 0 ? textHeight : kBoxAcross * height;
+  // The letters are spaced along the line through their middles, the road moved across to it,
+  // so a name beside a bend neither crowds nor gaps.
+  const double midAcross = AcrossRoad(side, height, textHeight) + whole * 0.5;
+  const double lo = std::max(0.0, middle - total);
+  const double hi = std::min(along.back(), middle + total);
+  std::vector<jPointD> road;
+  // Samples a probe apart and one at the far end, never the end twice (a span of whole probes
+  // would give two equal points, a direction of no length).
+  for (double d = 0.0;; d += kCurvedNameProbe) {
+    const double at = std::min(d, hi - lo);
+    road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
+    if (at >= hi - lo) break;
+  }
+  if (road.size() < 3) return kCurveUnusable;
+  // The letters follow the road smoothed over about half the text's height: the small kinks of
+  // a road drawn in whole pixels would otherwise turn them this way and that, and swing the
+  // line beside the road far more than the road itself.
+  const size_t reach = std::max<size_t>(
+      1, static_cast<size_t>(std::lround(whole * kCurvedNameSmoothing / kCurvedNameProbe)));
+  std::vector<jPointD> midline(road.size());
+  for (size_t k = 0; k < road.size(); ++k) {
+    // A window even on both sides, so the ends are not pulled inwards.
+    const size_t m = std::min({reach, k, road.size() - 1 - k});
+    jPointD centre{0.0, 0.0};
+    for (size_t j = k - m; j <= k + m; ++j) {
+      centre.x += road[j].x;
+      centre.y += road[j].y;
+    }
+    centre.x /= static_cast<double>(2 * m + 1);
+    centre.y /= static_cast<double>(2 * m + 1);
+    const jPointD& p = road[k >= reach ? k - reach : 0];
+    const jPointD& q = road[std::min(k + reach, road.size() - 1)];
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0) return kCurveUnusable;
+    // Down the page of a text read along (dx, dy): (-dy, dx).
+    midline[k] = {centre.x - dy / length * midAcross, centre.y + dx / length * midAcross};
+  }
+  std::vector<double> midAlong(1, 0.0);
+  for (size_t k = 1; k < midline.size(); ++k) {
+    const double dx = midline[k].x - midline[k - 1].x;
+    const double dy = midline[k].y - midline[k - 1].y;
+    midAlong.push_back(midAlong.back() + std::sqrt(dx * dx + dy * dy));
+  }
+  const size_t centreSample = std::min(
+      midline.size() - 1,
+      static_cast<size_t>(std::lround((reversed ? hi - middle : middle - lo) / kCurvedNameProbe)));
+  const double start = midAlong[centreSample] - total * 0.5;
+  if (start < 0.0 || start + total > midAlong.back()) return 0;
+  const uint32_t align = (alignFlags & kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
+
+  struct Piece {
+    int32_t x;
+    int32_t y;
+    int32_t angle;
+  };
+  std::vector<Piece> pieces(shown.size());
+  std::vector<jLabelBox> boxes(shown.size());
+  double walked = 0.0;
+  int32_t previous = -1;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const double centre = start + walked + advances[i] * 0.5;
+    walked += advances[i];
+    const double half = std::max(advances[i] * 0.5, 1.0);
+    const jPointD a = PointAlong(midline.data(), midAlong, centre - half);
+    const jPointD b = PointAlong(midline.data(), midAlong, centre + half);
+    const int32_t angle = ScreenTenths(b.x - a.x, b.y - a.y);
+    // A bend sharper than a gentle curve breaks the word apart.
+    if (previous >= 0) {
+      int32_t turn = std::abs(angle - previous);
+      turn = std::min(turn, 3600 - turn);
+      if (turn > maxTurnTenths) return kCurveUnusable;
+    }
+    // Upright letters only: a piece of road turning past the vertical reads upside down.
+    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return kCurveUnusable;
+    previous = angle;
+    const jPointD m = PointAlong(midline.data(), midAlong, centre);
+    const int32_t degrees = LabelBoxDegrees(angle);
+    pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
+                 RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
+    double boxWidth = advances[i] / 2.0;
+    double boxHeight = name.heights[i] / 3.0;
+    if (advances[i] <= 0 || name.heights[i] <= 0) {
+      EstimateTextBox(std::fabs(size), 1, boxWidth, boxHeight);
+    }
+    boxes[i] = MakeLabelBox(pieces[i].x, pieces[i].y, boxWidth, boxHeight, angle, align);
+  }
+  if (context.workBuffer.IsOn()) {
+    const jBox view = context.GetViewRect();
+    for (const jLabelBox& box : boxes) {
+      if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
+    }
+    if (!LabelPiecesFree(context, boxes, name.plate.text, total)) return 0;
+  }
+  // The pieces are converted already; converting a converted letter again keeps it.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    DrawText(context, dc, pieces[i].x, pieces[i].y, face, size, pieces[i].angle, align, textFlags,
+             context.IsNight(), &shown[i], 1);
+  }
+  return 1;
+}
+
+int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
+                  double dy, const char16_t* face, double size, uint32_t alignFlags,
+                  int textFlags, const NameMetrics& name, NameSide side) {
+  if (painter.context == nullptr) return 0;
+  jDrawContext& context = *painter.context;
+  if (context.GetCanvas(dc) == nullptr) return 0;
+  const PlateText& plate = name.plate;
+  if (plate.text.empty()) return 0;
+  const int32_t count = static_cast<int32_t>(plate.text.size());
+  const double height = name.estimatedHeight;
+
+  const bool horizontal = context.textHoriz != 0;
+  // Plates and horizontal names have one place only.
+  if (side != NameSide::kBeside && (plate.plate || horizontal)) return 0;
+  int32_t angle = 0;
+  int32_t anchorX = 0;
+  int32_t anchorY = 0;
+  if (plate.plate) {
+    anchorX = RoundToInt(base.x);
+    anchorY = RoundToInt(base.y);
+  } else if (horizontal) {
+    anchorX = RoundToInt(base.x);
+    anchorY = RoundToInt(base.y - kHorizontalNameLift * height);
+  } else {
+    // Screen direction in tenths, counter-clockwise, then turned to read upright.
+    angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+    if (angle <= -901) {
+      angle += 1800;
+    } else if (angle < 0) {
+      angle += 3600;
+    } else if (angle > 900) {
+      angle += 1800;
+    }
+    const int32_t degrees = angle / 10;
+    const double across = AcrossRoad(side, height, name.measured ? name.h : 0);
+    anchorX = RoundToInt(base.x + across * SinDeg(degrees));
+    anchorY = RoundToInt(base.y + across * CosDeg(degrees));
+  }
+  const uint32_t align = alignFlags & kAlignBits;
+
+  const jLabelBox box = name.measured ? MakeLabelBox(anchorX, anchorY, name.w / 2.0,
+                                                     name.h / 3.0, angle, align)
+                                      : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
+                                                     name.estimatedHeight, angle, align);
+  if (context.workBuffer.IsOn() && !PlaceBox(context, box, plate.text)) return 0;
+
+  const int drawn =
+      plate.coloured
+          ? DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb), face,
+                          size, align, textFlags, plate.text.data(), count)
+          : DrawText(context, dc, anchorX, anchorY, face, size, angle, align, textFlags,
+                     context.IsNight(), plate.text.data(), count);
+  if (horizontal) {
+    DrawText(context, dc, anchorX, anchorY, kNameDotFace, kNameDotPoints * painter.pointScale, 0,
+             kAlignBaseline, 0, context.IsNight(), kNameDotGlyph, 1);
+  }
+  return drawn != 0 ? 1 : 0;
+}
+
+}  // namespace

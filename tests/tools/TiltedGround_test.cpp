@@ -1,0 +1,160 @@
+// The tilted view's ground reaches the top of the frame, or the horizon where the horizon is in
+// view: frames of the demo city drawn at every whole tilt the camera takes and at a narrow and a
+// wide field of view. The map used to be cut to the screen rectangle taken as a flat one,
+// which left a plain band over a straight edge at the top and empty wedges at the sides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/graphics/graphics.h"
+#include "platform/DebugOutput.h"
+#include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/render/FrameRenderer.h"
+
+namespace tilted_ground {
+
+constexpr int32_t kGroundWidth = 240;
+constexpr int32_t kGroundHeight = 320;
+constexpr double kSouthOfCentreDeg = 0.0045;
+// Two 5-6-5 pixels differ plainly when a channel differs by more than this (of 255).
+constexpr int kPlainStep = 40;
+// A straight edge: a row of one colour over a row where this share of pixels differ plainly.
+constexpr double kEdgeShare = 0.25;
+
+struct Rgb {
+  int r;
+  int g;
+  int b;
+};
+
+Rgb Decode(uint16_t pixel) {
+  return {((pixel >> 11) & 0x1F) * 255 / 31, ((pixel >> 5) & 0x3F) * 255 / 63,
+          (pixel & 0x1F) * 255 / 31};
+}
+
+bool Plain(uint16_t a, uint16_t b) {
+  const Rgb x = Decode(a);
+  const Rgb y = Decode(b);
+  return std::abs(x.r - y.r) > kPlainStep || std::abs(x.g - y.g) > kPlainStep ||
+         std::abs(x.b - y.b) > kPlainStep;
+}
+
+struct Frame {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint16_t> pixels;
+  double horizon = 0.0;  // the camera's horizon row
+  uint16_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // The compass stands in the top left corner: rows are looked at right of it.
+  int32_t Left() const { return width / 2; }
+  bool Uniform(int32_t y) const {
+    for (int32_t x = Left() + 1; x < width; ++x) {
+      if (At(x, y) != At(Left(), y)) return false;
+    }
+    return true;
+  }
+  // The first row of one colour lying straight over a row that differs plainly from it, or -1.
+  int32_t StraightEdge() const {
+    for (int32_t y = 0; y + 1 < height; ++y) {
+      if (!Uniform(y)) continue;
+      int32_t differing = 0;
+      for (int32_t x = Left(); x < width; ++x) differing += Plain(At(x, y), At(x, y + 1)) ? 1 : 0;
+      if (differing > kEdgeShare * (width - Left())) return y;
+    }
+    return -1;
+  }
+};
+
+class TiltedGround : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([](std::string_view) {});
+    // Without a font no text is drawn: what is looked at is the ground.
+    ASSERT_TRUE(testsupport::WriteDemoCityMap(m_folder));
+  }
+  void TearDown() override {
+    jPerspective::Instance().SetFieldOfView(jPerspective::kDefaultFieldOfView);
+    jPerspective::Instance().SetTilt(jPerspective::kDefaultTilt);
+    platform::SetDebugOutputSink({});
+  }
+
+  Frame Render(double tilt, double fieldOfView) {
+    render::RenderOptions options = testsupport::DemoCityView(m_folder);
+    // From the city's south side looking north over it: the ground in sight is the city's
+    // own as far as the drawn map reaches, so no edge of the map's data shows.
+    options.latitudeDeg -= kSouthOfCentreDeg;
+    options.scale = 2000;
+    options.width = kGroundWidth;
+    options.height = kGroundHeight;
+    options.tilt = 0.2;
+    options.tiltDeg = tilt;
+    options.fieldOfViewDeg = fieldOfView;
+    options.out = m_folder.NativePath() + "frame.bmp";
+    render::FrameRenderer renderer;
+    std::string error;
+    Frame frame;
+    EXPECT_TRUE(renderer.Open(options, error)) << error;
+    const GraphicsCanvas* canvas = renderer.Canvas();
+    if (canvas == nullptr) return frame;
+    EXPECT_EQ(renderer.Draw(), 1);
+    frame.width = canvas->width;
+    frame.height = canvas->height;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      frame.pixels.insert(frame.pixels.end(), row, row + canvas->width);
+    }
+    frame.horizon = jPerspective::Instance().HorizonRow();
+    renderer.Write("/tmp/w80/test-" + std::to_string(int(tilt)) + "-" + std::to_string(int(fieldOfView)) + ".bmp", error);
+    return frame;
+  }
+
+  testsupport::ScopedProgramFolder m_folder;
+};
+
+TEST_F(TiltedGround, TheGroundReachesTheTopOrTheHorizonAtEveryTiltAndFieldOfView) {
+  for (const double fieldOfView : {jPerspective::kDefaultFieldOfView, 80.0}) {
+    bool sawSky = false;
+    for (double tilt = jPerspective::kMinTilt; tilt <= jPerspective::kMaxTilt; tilt += 1.0) {
+      SCOPED_TRACE("tilt " + std::to_string(tilt) + ", field of view " +
+                   std::to_string(fieldOfView));
+      const Frame frame = Render(tilt, fieldOfView);
+      ASSERT_EQ(frame.width, kGroundWidth);
+      EXPECT_EQ(frame.StraightEdge(), -1) << "a plain band over a straight edge";
+      const Rgb top = Decode(frame.At(frame.width - 1, 0));
+      if (frame.horizon < 0.0) {
+        // No horizon in view: no sky. The narrow view shows the map itself in the top rows;
+        // the wide one may show the far ground fading into haze there.
+        EXPECT_FALSE(top.b > top.r + kPlainStep) << "horizon row " << frame.horizon;
+        if (fieldOfView < 45.0) {
+          EXPECT_FALSE(frame.Uniform(0) && frame.Uniform(1) && frame.Uniform(2));
+        }
+      } else {
+        // The rows above the horizon are sky, and the map shows below it.
+        sawSky = true;
+        EXPECT_TRUE(frame.Uniform(0));
+        EXPECT_GT(top.b, top.r + kPlainStep) << "sky is blue";
+      }
+      // The sides are ground all the way up under the horizon: no empty wedge in the
+      // corners' columns, whose pixels would all be the one colour of the cleared frame.
+      const int32_t from = std::max<int32_t>(0, static_cast<int32_t>(frame.horizon) + 80);
+      for (const int32_t x : {0, frame.width - 1}) {
+        bool varied = false;
+        for (int32_t y = from + 1; y < frame.height && !varied; ++y) {
+          varied = frame.At(x, y) != frame.At(x, from);
+        }
+        EXPECT_TRUE(varied) << "column " << x << " is one colour below row " << from;
+      }
+    }
+    // The wide view at the low tilts looks up to the horizon; the narrow one never does.
+    EXPECT_EQ(sawSky, fieldOfView > 45.0);
+  }
+}
+
+}  // namespace tilted_ground
