@@ -23,6 +23,13 @@ int Run(const shell::OrtnavOptions& options, const std::vector<shell::ScriptLine
   // A script drives a headless display; without one, a window when a display can be opened.
   std::unique_ptr<platform::fw::SdlDisplay> window;
   if (!options.headless && options.script.empty()) {
+    // Without a display nothing could show the window, and nothing would end the run.
+    if (!platform::fw::WindowSystemNamed()) {
+      std::fprintf(stderr,
+                   "ortnav: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "run headless with --headless --script FILE [--frames DIR]\n");
+      return shell::kExitStartFailed;
+    }
     window = platform::fw::SdlDisplay::Create(options.screen);
   }
   if (window != nullptr) {
