@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 
 #include "platform/DebugOutput.h"
-#include "platform/Sound.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 
@@ -24,6 +24,8 @@ namespace {
 ShellServiceRecord g_record;
 // Guards the connection-manager and sockets fields, which other threads reach.
 std::mutex g_networkLock;
+// Set and cleared by the display's thread while the UI thread may beep.
+std::atomic<BeepOutput> g_beepOutput{nullptr};
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -168,8 +170,9 @@ void StopSockets() {
 void Beep(uint32_t sound) {
   g_record.beeps.push_back(sound);
   // Heard where an audio device opens (the windowed program), as the menu's click is.
-  PlayBeep(sound);
+  if (BeepOutput output = g_beepOutput.load()) output(sound);
 }
+void SetBeepOutput(BeepOutput output) { g_beepOutput.store(output); }
 void ResetIdleTimer() { ++g_record.idleResets; }
 
 std::vector<std::u16string> StorageCards() {

@@ -122,8 +122,13 @@ bool StartSockets();
 // The sockets start-up at a version: 0, or the error code the tests set.
 int StartSockets(uint16_t version);
 void StopSockets();
-// Recorded, and sounded through the audio output where a device opens (Sound.h, PlayBeep).
+// Recorded, and sounded through the beep output when one is set (the windowed display sets the
+// audio output's PlayBeep of platform/fw/sdl/Sound.h while its window is open).
 void Beep(uint32_t sound);
+// Kept apart so a program with no window links no audio library: null (the default) keeps
+// beeps recorded only.
+using BeepOutput = bool (*)(uint32_t sound);
+void SetBeepOutput(BeepOutput output);
 void ResetIdleTimer();
 // The folders of ORTNAV_STORAGE_CARDS (':'-separated, empty parts skipped).
 std::vector<std::u16string> StorageCards();

@@ -12,7 +12,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "platform/fw/display/HeadlessDisplay.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"

@@ -1,6 +1,6 @@
 // Full frames at 480x640 through the map drawing pass, the scale bar and the compass: the demo
 // city at 1:5 000, 1:25 000 and 1:200 000, and Monaco (imported from OpenStreetMap into the
-// build's program folder) at 1:5 000, 1:25 000 and 1:100 000, warm (the cells loaded by an
+// build's program folder) at 1:5 000, 1:25 000 and 1:100 000, each warm (the cells loaded by an
 // earlier frame) and cold (the first frame after opening the map); time per frame. And the
 // stroke of one round-joined 8-segment polyline, against Cairo stroking the same line with
 // round joins and caps into an RGB565 image in the same run. And the demo city at 1:10 000 with
@@ -37,11 +37,10 @@ constexpr int32_t kFrameHeight = 640;
 constexpr double kMonacoLatitudeDeg = 43.7340;
 constexpr double kMonacoLongitudeDeg = 7.4230;
 
-// Opens the demo city (with its jam file applied in the wide-line form when jams) in renderer
-// and draws the first frame, which loads the cells; false when the benchmark was skipped.
-bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
-                  double scale, bool jams, render::FrameRenderer& renderer,
-                  const render::RouteFrameOptions& route = {}) {
+// Writes the demo city (with its jam file when jams) into folder and the options of a frame of
+// it at scale; false when the benchmark was skipped.
+bool DemoCityOptions(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
+                     double scale, bool jams, render::RenderOptions& options) {
   std::string error;
   if (!mapgen::WriteDemoCity(mapgen::CityOptions{10, 1}, folder.File(u"democity.dcm"), nullptr,
                              &error) ||
@@ -52,7 +51,6 @@ bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolde
     state.SkipWithError("cannot write the demo folder");
     return false;
   }
-  render::RenderOptions options;
   options.folder = folder.NativePath();
   options.map = "democity";
   options.latitudeDeg = mapgen::kCityLatitudeDeg;
@@ -61,8 +59,19 @@ bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolde
   options.width = kFrameWidth;
   options.height = kFrameHeight;
   options.jams = jams;
-  options.route = route;
   options.out = folder.NativePath() + "frame.bmp";
+  return true;
+}
+
+// Opens the demo city (with its jam file applied in the wide-line form when jams) in renderer
+// and draws the first frame, which loads the cells; false when the benchmark was skipped.
+bool OpenDemoCity(benchmark::State& state, const testsupport::ScopedProgramFolder& folder,
+                  double scale, bool jams, render::FrameRenderer& renderer,
+                  const render::RouteFrameOptions& route = {}) {
+  render::RenderOptions options;
+  if (!DemoCityOptions(state, folder, scale, jams, options)) return false;
+  options.route = route;
+  std::string error;
   if (!renderer.Open(options, error)) {
     state.SkipWithError(error.c_str());
     return false;
@@ -193,16 +202,17 @@ BENCHMARK(BM_MonacoRouteFrame)
 // The first frame after the map was opened: its cells are loaded on the way. Time per frame is
 // the drawing's wall time; beside it, per cold frame: its CPU time (cold_ms), its page faults
 // (faults, from the system's usage report; perf_faults from the kernel's fault counter where it
-// can be opened), the page faults and CPU time of the very first cold frame of the process
-// (first_faults, first_ms: it also pays for the code and the allocator's first pages), and the
-// CPU time of a warm frame of the same view drawn after the last cold one (warm_ms) with the
-// ratios of the two (cold/warm, first/warm).
-void BM_MonacoColdFrame(benchmark::State& state) {
-  platform::SetDebugOutputSink([](std::string_view) {});
-  render::RenderOptions options;
-  if (!MonacoOptions(state, options)) return;
-  static double firstColdFaults = -1.0;
-  static double firstColdCpu = -1.0;
+// can be opened), the page faults and CPU time of the very first cold frame of the benchmark's
+// map in the process (first_faults, first_ms: it also pays for the code and the allocator's
+// first pages), and the CPU time of a warm frame of the same view drawn after the last cold one
+// (warm_ms) with the ratios of the two (cold/warm, first/warm).
+struct FirstColdFrame {
+  double faults = -1.0;
+  double cpuSeconds = -1.0;
+};
+
+void MeasureColdFrames(benchmark::State& state, const render::RenderOptions& options,
+                       FirstColdFrame& first) {
   const platform::PageFaultCounter perfFaults;
   double coldCpu = 0.0;
   double coldFaults = 0.0;
@@ -227,9 +237,9 @@ void BM_MonacoColdFrame(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     const double faults = static_cast<double>(after.minorFaults + after.majorFaults -
                                               before.minorFaults - before.majorFaults);
-    if (firstColdFaults < 0.0) {
-      firstColdFaults = faults;
-      firstColdCpu = after.cpuSeconds - before.cpuSeconds;
+    if (first.faults < 0.0) {
+      first.faults = faults;
+      first.cpuSeconds = after.cpuSeconds - before.cpuSeconds;
     }
     coldCpu += after.cpuSeconds - before.cpuSeconds;
     coldFaults += faults;
@@ -248,21 +258,45 @@ void BM_MonacoColdFrame(benchmark::State& state) {
     state.counters["cold_ms"] = cold * 1e3;
     state.counters["warm_ms"] = warmCpu * 1e3;
     state.counters["cold/warm"] = warmCpu > 0.0 ? cold / warmCpu : 0.0;
-    state.counters["first/warm"] = warmCpu > 0.0 ? firstColdCpu / warmCpu : 0.0;
+    state.counters["first/warm"] = warmCpu > 0.0 ? first.cpuSeconds / warmCpu : 0.0;
     state.counters["faults"] = coldFaults / static_cast<double>(frames);
-    state.counters["first_faults"] = firstColdFaults;
-    state.counters["first_ms"] = firstColdCpu * 1e3;
+    state.counters["first_faults"] = first.faults;
+    state.counters["first_ms"] = first.cpuSeconds * 1e3;
     if (perfFaults.IsOpen()) {
       state.counters["perf_faults"] = coldPerfFaults / static_cast<double>(frames);
     }
   }
-  last.reset();
+}
+
+void BM_MonacoColdFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  static FirstColdFrame first;
+  render::RenderOptions options;
+  if (MonacoOptions(state, options)) MeasureColdFrames(state, options, first);
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoColdFrame)
     ->Arg(5000)
     ->Arg(25000)
     ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The demo city's first frames, measured as Monaco's are.
+void BM_DemoCityColdFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  static FirstColdFrame first;
+  testsupport::ScopedProgramFolder folder;
+  render::RenderOptions options;
+  if (DemoCityOptions(state, folder, static_cast<double>(state.range(0)), false, options)) {
+    MeasureColdFrames(state, options, first);
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_DemoCityColdFrame)
+    ->Arg(5000)
+    ->Arg(25000)
+    ->Arg(200000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

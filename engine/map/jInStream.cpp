@@ -1,11 +1,12 @@
 #include "engine/map/jInStream.h"
 
+#include <libdeflate.h>
 #include <unzip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/files/File.h"
@@ -19,6 +20,29 @@ constexpr uint32_t kMaxUnzipRead = 1u << 30;
 // takes a few dozen reads.
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
 constexpr uint16_t kStoredMethod = 0;
+constexpr uint16_t kDeflatedMethod = 8;
+// Deflate's stored blocks add 5 bytes to every 65 535: a compressed size beyond this bound is
+// a damaged directory, read through the streaming path, which fails on it as it comes.
+constexpr uint64_t DeflateBound(uint64_t bytes) { return bytes + bytes / 8192 + 1024; }
+
+// CRC-32 as zlib computes it (the same start value and result), several times faster on long
+// runs.
+uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+  return libdeflate_crc32(crc, bytes, count);
+}
+
+// Inflates a whole deflate stream of compressed bytes into exactly outCount bytes: any other
+// length, or a broken stream, is a failure.
+bool InflateExact(const uint8_t* compressed, size_t compressedCount, uint8_t* out,
+                  size_t outCount) {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (decompressor == nullptr) return false;
+  const libdeflate_result result =
+      libdeflate_deflate_decompress(decompressor, compressed, compressedCount, out, outCount,
+                                    nullptr);
+  libdeflate_free_decompressor(decompressor);
+  return result == LIBDEFLATE_SUCCESS;
+}
 
 }  // namespace
 
@@ -133,18 +157,30 @@ jArchiveInStream::~jArchiveInStream() {
 }
 
 bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (count > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(count, kMaxUnzipRead));
-    crc = crc32(crc, bytes, piece);
-    bytes += piece;
-    count -= piece;
-  }
-  return static_cast<uint32_t>(crc) == m_info.crc;
+  return Crc32(0, bytes, count) == m_info.crc;
 }
 
 bool jArchiveInStream::InflateWhole(uint8_t* out) {
   if (m_direct || !m_libraryOpen || m_pulled != 0 || m_aheadNext != m_aheadEnd) return false;
+  if (m_info.method == kDeflatedMethod && m_info.compressedSize > 0 &&
+      m_info.compressedSize <= DeflateBound(m_info.uncompressedSize)) {
+    // The whole stream at once, straight into out, with its length and checksum checked: the
+    // library's own reading inflates through small buffers and copies every byte once more.
+    const auto compressedCount = static_cast<size_t>(m_info.compressedSize);
+    std::unique_ptr<uint8_t[]> compressed(new (std::nothrow) uint8_t[compressedCount]);
+    if (compressed != nullptr) {
+      m_libraryOpen = false;
+      unzCloseCurrentFile(m_archive);
+      const auto count = static_cast<size_t>(m_info.uncompressedSize);
+      if (!jReadArchiveFile(m_archive, m_dataOffset, compressed.get(), compressedCount) ||
+          !InflateExact(compressed.get(), compressedCount, out, count) ||
+          Crc32(0, out, count) != m_info.crc) {
+        return false;
+      }
+      m_pulled = m_info.uncompressedSize;
+      return true;
+    }
+  }
   while (m_pulled < m_info.uncompressedSize) {
     const uint32_t piece =
         static_cast<uint32_t>(std::min<uint64_t>(m_info.uncompressedSize - m_pulled, kMaxUnzipRead));
@@ -160,7 +196,7 @@ bool jArchiveInStream::Pull(unsigned char* out, uint32_t count, uint32_t& got) {
   if (m_direct) {
     got = static_cast<uint32_t>(std::min<uint64_t>(count, m_info.uncompressedSize - m_pulled));
     if (!jReadArchiveFile(m_archive, m_dataOffset + m_pulled, out, got)) return false;
-    m_crc = static_cast<uint32_t>(crc32(m_crc, out, got));
+    m_crc = Crc32(m_crc, out, got);
     m_pulled += got;
     return m_pulled < m_info.uncompressedSize || m_crc == m_info.crc;
   }

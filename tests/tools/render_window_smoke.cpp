@@ -7,7 +7,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/fw/display/HeadlessDisplay.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/DisplayPresence.h"
 #include "tests/support/program/TempFolder.h"

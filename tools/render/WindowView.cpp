@@ -15,7 +15,7 @@
 #include "platform/serial/SerialPortTable.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 #include "platform/fw/VirtualKeys.h"
 #include "tools/render/ReplayTrack.h"
 

@@ -18,7 +18,7 @@
 #include "platform/fw/Application.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/ScriptPlayer.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 #include "host/DeviceDependent.h"
 #include "tools/render/FrameRenderer.h"
 #include "tools/skinview/SkinPalette.h"

@@ -174,8 +174,10 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
     *view = m_styles;
   }
   // The parse depends only on the text, the room left and the p-list rule.
-  const ParseKey key{attribute.TextValue(*Chart()), first, pList};
-  if (const auto found = m_parsed.find(key); key.text != nullptr && found != m_parsed.end()) {
+  const bool rememberable = attribute.TextValue(*Chart()) != nullptr;
+  const std::u16string_view text = AttributeText(attribute, *Chart());
+  const ParseProbe probe{text, first, pList};
+  if (const auto found = m_parsed.find(probe); rememberable && found != m_parsed.end()) {
     const ParsedStyles& parsed = found->second;
     if (view != nullptr && first == 0) {
       // Styles run to about a kilobyte each: the remembered ones are read where they are.
@@ -185,16 +187,16 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
     std::copy_n(m_parsedStyles.begin() + parsed.at, parsed.count, m_styles + first);
     return first + parsed.count;
   }
-  const std::u16string_view text = AttributeText(attribute, *Chart());
   const int parsed = ParseStyleText(
       text, std::span<jDrawStyle>(m_styles + first, static_cast<size_t>(kMaxStyles - first)),
       pList);
   // A parse that cannot be remembered is simply done again next time.
-  if (key.text == nullptr) return first + parsed;
+  if (!rememberable) return first + parsed;
   try {
     const ParsedStyles remembered{static_cast<uint32_t>(m_parsedStyles.size()), parsed};
     m_parsedStyles.insert(m_parsedStyles.end(), m_styles + first, m_styles + first + parsed);
-    m_parsed.emplace(key, remembered);
+    m_parsed.emplace(ParseKey{std::u16string(text), first, pList}, remembered);
+    m_parsedTextBytes += text.size() * sizeof(char16_t);
   } catch (const std::bad_alloc&) {
     ForgetParsedStyles();
   }
@@ -203,13 +205,15 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
 
 void jCellPainter::ForgetParsedStyles() const {
   m_parsed.clear();
+  m_parsedTextBytes = 0;
   m_parsedStyles.clear();
   m_parsedStyles.shrink_to_fit();
 }
 
 uint64_t jCellPainter::ParsedStyleBytes() const {
   return uint64_t{m_parsedStyles.capacity()} * sizeof(jDrawStyle) +
-         uint64_t{m_parsed.size()} * (sizeof(ParseKey) + sizeof(ParsedStyles) + 2 * sizeof(void*));
+         uint64_t{m_parsed.size()} * (sizeof(ParseKey) + sizeof(ParsedStyles) + 2 * sizeof(void*)) +
+         m_parsedTextBytes;
 }
 
 int jCellPainter::StylesOrObjectDefault(int count) const {

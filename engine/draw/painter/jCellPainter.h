@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +201,8 @@ class jCellPainter : public jDrawList {
   // The number of styles to draw after parsing count: count, or for an object without a style
   // text 1, slot 0 cleared to take the object's own values.
   int StylesOrObjectDefault(int count) const;
+  // Style parses remembered with the extraction (one per distinct text and way of asking).
+  size_t RememberedParseCount() const { return m_parsed.size(); }
   // A style's colour: the object's colour for a style with '*' when the object has one, else the
   // style's; then the night remap of the use.
   uint32_t StyleColour(const jDrawStyle& style, bool haveObjectColour, uint32_t objectColour,
@@ -276,23 +280,47 @@ class jCellPainter : public jDrawList {
     uint32_t at = 0;
     int32_t count = 0;
   };
+  // Keyed by the text itself, not by where it lies: a chart stores one copy of the same style
+  // text for each of thousands of objects (every house of a quarter), and keying by place
+  // parsed and kept a kilobyte record for each. The key owns its text, so it never reads a
+  // chart that is gone.
   struct ParseKey {
-    const char16_t* text = nullptr;  // in the chart's text table
+    std::u16string text;
     int32_t first = 0;
     jStylePList pList = jStylePList::Drop;
-    bool operator==(const ParseKey&) const = default;
+  };
+  struct ParseProbe {
+    std::u16string_view text;
+    int32_t first = 0;
+    jStylePList pList = jStylePList::Drop;
   };
   struct ParseKeyHash {
+    using is_transparent = void;
+    size_t operator()(const ParseProbe& k) const {
+      return std::hash<std::u16string_view>()(k.text) ^ (static_cast<size_t>(k.first) << 1) ^
+             (static_cast<size_t>(k.pList) << 8);
+    }
     size_t operator()(const ParseKey& k) const {
-      return std::hash<const void*>()(k.text) ^ (static_cast<size_t>(k.first) << 1) ^
-             static_cast<size_t>(k.pList);
+      return (*this)(ParseProbe{k.text, k.first, k.pList});
+    }
+  };
+  struct ParseKeyEqual {
+    using is_transparent = void;
+    static ParseProbe Probe(const ParseKey& k) { return {k.text, k.first, k.pList}; }
+    static const ParseProbe& Probe(const ParseProbe& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const ParseProbe& x = Probe(a);
+      const ParseProbe& y = Probe(b);
+      return x.first == y.first && x.pList == y.pList && x.text == y.text;
     }
   };
   void ForgetParsedStyles() const override;
   uint64_t ParsedStyleBytes() const override;
 
-  mutable std::unordered_map<ParseKey, ParsedStyles, ParseKeyHash> m_parsed;
+  mutable std::unordered_map<ParseKey, ParsedStyles, ParseKeyHash, ParseKeyEqual> m_parsed;
   mutable std::vector<jDrawStyle> m_parsedStyles;
+  mutable uint64_t m_parsedTextBytes = 0;  // the keys' own copies of the texts
 
   jDrawContext* m_context = nullptr;
   bool m_useList = false;  // the object list was built (base chart); else every feature

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/map/jArchive.h"
 #include "platform/files/File.h"
@@ -146,6 +147,66 @@ TEST_F(ArchiveStreamTest, AChangedByteFailsTheReadOfTheEntrysEnd) {
     }
     if (std::string(c.entry) == "deflated.bin") {
       EXPECT_EQ(inflateWhole(archive), "<failed>");
+    }
+    jCloseArchive(archive);
+  }
+}
+
+// A deflated entry inflated whole must come out at exactly the length and with the checksum
+// its headers give: a header that disagrees with the stream (the size one byte off either way,
+// another checksum, the compressed data said to end early) fails the inflation.
+TEST_F(ArchiveStreamTest, InflatingWholeChecksTheHeadersLengthsAndChecksum) {
+  jCloseArchive(m_archive);
+  m_archive = nullptr;
+  const std::string bytes = testsupport::ReadFileText(m_path);
+  const std::string name = "Deflated.Bin";
+  // Both the local and the central header of the entry: field offsets of each from its start.
+  struct Header {
+    size_t start;
+    size_t crc, compressed, uncompressed;
+  };
+  std::vector<Header> headers;
+  for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
+    if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) {
+      headers.push_back({at - 30, 14, 18, 22});
+    } else if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) {
+      headers.push_back({at - 46, 16, 20, 24});
+    }
+  }
+  ASSERT_EQ(headers.size(), 2u);
+  const auto readU32 = [](const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+  };
+  const auto writeU32 = [](std::string& b, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  struct Case {
+    const char* label;
+    size_t Header::*field;
+    int64_t change;
+  };
+  const Case cases[] = {{"checksum", &Header::crc, 1},
+                        {"size one more", &Header::uncompressed, 1},
+                        {"size one less", &Header::uncompressed, -1},
+                        {"compressed data cut", &Header::compressed, -16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string changed = bytes;
+    for (const Header& h : headers) {
+      const size_t at = h.start + h.*c.field;
+      writeU32(changed, at, static_cast<uint32_t>(readU32(changed, at) + c.change));
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(m_path, changed));
+    jArchiveHandle archive = jOpenArchive(m_path);
+    ASSERT_NE(archive, nullptr);
+    {
+      jArchiveInStream stream(archive, name, m_path);
+      if (stream.IsOpen()) {
+        std::string out(static_cast<size_t>(stream.EntryInfo().uncompressedSize), '\0');
+        EXPECT_FALSE(stream.InflateWhole(reinterpret_cast<uint8_t*>(out.data())));
+      }
     }
     jCloseArchive(archive);
   }

@@ -10,7 +10,7 @@
 #include "platform/fw/Dialog.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/controls/Menu.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 #include "platform/gdi/DrawText.h"
 #include "platform/gdi/Shapes.h"
 #include "tests/support/program/DisplayPresence.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Sync.h"
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 
 using namespace platform::fw;
 

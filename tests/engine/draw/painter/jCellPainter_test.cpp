@@ -285,6 +285,29 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   EXPECT_EQ(cache.KeptCount(), 0u);
 }
 
+// A chart keeps a copy of a style text for each object that has it (every house of a quarter):
+// the copies share one remembered parse, and each object still draws with it.
+TEST_F(CellPainterTest, StyleTextCopiesShareOneRememberedParse) {
+  ChartBuilder builder;
+  constexpr int kHouses = 12;
+  for (int i = 0; i < kHouses; ++i) {
+    const int32_t left = 10 + i * 15;
+    AddArea(builder, CellPainterRect(left, 60, left + 10, 95), u"#r00ff00");
+  }
+  AddArea(builder, CellPainterRect(20, 110, 60, 140), u"#rff0000");
+  jCellPainter* painter = setup.Load(builder);
+  ASSERT_NE(painter, nullptr);
+  jDrawListCache& cache = setup.Context().drawListCache;
+  cache.BeginFrame(true);
+  setup.Draw();
+  cache.EndFrame();
+  EXPECT_EQ(painter->RememberedParseCount(), 2u);
+  for (int i = 0; i < kHouses; ++i) {
+    EXPECT_EQ(setup.At(15 + i * 15, 80), setup.Pixel(kCellPainterGreen)) << "house " << i;
+  }
+  EXPECT_EQ(setup.At(40, 125), setup.Pixel(kCellPainterRed));
+}
+
 // Style texts are parsed once per text and the way they are asked for: features sharing a list,
 // and a text read as an object's second style text, draw as their own parse would, in the frame
 // that parses them and in the next one, which draws from the kept parse.

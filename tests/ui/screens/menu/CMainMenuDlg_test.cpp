@@ -14,7 +14,7 @@
 #include "engine/core/points/jPointList.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
-#include "platform/Sound.h"
+#include "platform/fw/sdl/Sound.h"
 #include "platform/Text.h"
 #include "platform/fw/VirtualKeys.h"
 #include "tests/support/skin/DefaultSkinSession.h"

@@ -1,6 +1,6 @@
 // The key translation needs no window. SDL's key codes are written as their numbers: a letter
 // or digit is its lower-case character, other keys are their scan code with bit 30 set.
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Sound.h"
+#include "platform/fw/sdl/Sound.h"
 
 #include <SDL.h>
 

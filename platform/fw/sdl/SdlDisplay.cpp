@@ -1,4 +1,4 @@
-#include "platform/fw/display/SdlDisplay.h"
+#include "platform/fw/sdl/SdlDisplay.h"
 
 #include <SDL.h>
 
@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/DebugOutput.h"
+#include "platform/ShellServices.h"
 #include "platform/Text.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
+#include "platform/fw/sdl/Sound.h"
 
 namespace platform::fw {
 namespace {
@@ -97,6 +99,7 @@ SdlDisplay::~SdlDisplay() {
     // With no part of SDL left in use, free its process-wide state (the session-bus link).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
+  platform::SetBeepOutput(nullptr);
   g_displayExists.store(false);
 }
 
@@ -110,6 +113,8 @@ bool SdlDisplay::Open(const DisplayConfig& config) {
     return false;
   }
   m_videoInitialised = true;
+  // The audio output plays only where video is up, so beeps go there from now on.
+  platform::SetBeepOutput(&platform::PlayBeep);
 
   const std::string title = platform::Utf16ToUtf8(config.title);
   m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
