@@ -120,6 +120,11 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   // The engine the list shows (Results are its item numbers), or null.
   CSearchEngine* Engine() const { return m_source; }
   KeyTextBox& Edit() { return m_edit; }
+  // What the edit line shows: the typed text while there is one (the list follows it), else the
+  // selected item's second text, else the placeholder; nothing in T9 mode, which has no edit line.
+  enum class EditLineShows : uint8_t { Nothing, Typed, SelectedKey, Placeholder };
+  EditLineShows EditLineContent() const;
+  std::u16string EditLineText() const;
 
  private:
   struct MultiTapEntry {

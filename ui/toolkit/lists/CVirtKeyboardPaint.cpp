@@ -99,6 +99,30 @@ std::vector<std::pair<size_t, size_t>> T9Matches(std::u16string_view text,
 
 }  // namespace
 
+CVirtKeyboard::EditLineShows CVirtKeyboard::EditLineContent() const {
+  if (m_t9) return EditLineShows::Nothing;
+  // What was typed stays in the box while the list follows it; the selected item's second text
+  // and the placeholder stand in only while nothing is typed.
+  if (!m_edit.GetText().empty()) return EditLineShows::Typed;
+  if (m_selectedItem >= 0 && GetSelectedItem().Key() != nullptr) return EditLineShows::SelectedKey;
+  if (!m_placeholder.empty()) return EditLineShows::Placeholder;
+  return EditLineShows::Typed;
+}
+
+std::u16string CVirtKeyboard::EditLineText() const {
+  switch (EditLineContent()) {
+    case EditLineShows::Nothing:
+      return {};
+    case EditLineShows::Typed:
+      return m_edit.GetText();
+    case EditLineShows::SelectedKey:
+      return GetSelectedItem().Key();
+    case EditLineShows::Placeholder:
+      return m_placeholder;
+  }
+  return {};
+}
+
 void CVirtKeyboard::DrawBackground(platform::gdi::Dc& dc, const Rect& rect,
                                    GraphicsCanvas* canvas) {
   DrawList(dc, rect, canvas);
@@ -153,11 +177,11 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
     dc.SetTextColor(m_colours.rgbEditText);
     const Rect inner{band.left + kEditInsetPx, band.top + 1, band.right - kEditInsetPx,
                      band.bottom - 1};
-    const SearchItem selected = GetSelectedItem();
-    if (m_selectedItem >= 0 && selected.Key() != nullptr) {
-      DrawRowText(dc, selected.Key(), kNoMatch, inner.left, inner.top, false,
+    const EditLineShows shows = EditLineContent();
+    if (shows == EditLineShows::SelectedKey) {
+      DrawRowText(dc, EditLineText(), kNoMatch, inner.left, inner.top, false,
                   m_colours.rgbEditText);
-    } else if (m_edit.GetText().empty() && !m_placeholder.empty()) {
+    } else if (shows == EditLineShows::Placeholder) {
       Rect r = inner;
       platform::gdi::DrawText(dc, m_placeholder, r,
                               platform::gdi::kDtVCenter | platform::gdi::kDtSingleLine |
