@@ -152,12 +152,19 @@ TEST_F(SettingsRecordsTest, TheThreeDSwitchAndTheViewAgreeWithAndWithoutAFix) {
     context.SetFollowPosition(step.following ? 1 : 0, 0);
     ASSERT_FALSE(context.CameraOn());
     EXPECT_FALSE(shown());
+    const size_t notices = doc.Notices().size();
     SwitchScreen(doc);
     EXPECT_EQ(context.CameraOn(), step.tilted);
     EXPECT_EQ(shown(), step.tilted);
+    // A view left flat says why: it tilts while the map follows the position.
+    ASSERT_EQ(doc.Notices().size(), notices + (step.tilted ? 0 : 1));
+    if (!step.tilted) {
+      EXPECT_EQ(doc.Notices().back(), shellbase::UiText(u"@notice_3d_while_following"));
+    }
     SwitchScreen(doc);  // back to the plan view
     EXPECT_FALSE(context.CameraOn());
     EXPECT_FALSE(shown());
+    EXPECT_EQ(doc.Notices().size(), notices + (step.tilted ? 0 : 1));
     if (step.following) {
       // Leaving and taking up following again tilts and flattens the view, and the switch
       // follows it.
