@@ -346,7 +346,8 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   const bool night = context.IsNight();
   // Dark on the day map, light on the night map, whose ground is dark; red while auto-zoom
   // sets the scale.
-  ColorRef colour = context.autoZoom != 0 ? context.MakeColor(192, 0, 0) : context.MakeColor(0, 0, 0);
+  ColorRef colour =
+      context.autoZoom != 0 ? context.MakeColor(192, 0, 0) : context.MakeColor(0, 0, 0);
   if (night) {
     colour = context.autoZoom != 0 ? context.MakeColor(255, 128, 128)
                                    : context.MakeColor(kNightScaleGrey, kNightScaleGrey,

@@ -159,7 +159,7 @@ TEST_F(OrtaviaContextPortTest, AReceiverThatAppearsAfterTheSearchBeganIsFound) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTheUserIsToldInANotice) {
+TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenANoticeTells) {
   ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
   testsupport::SharedFakeClock clock;
   RecordMessages();

@@ -121,8 +121,9 @@ TEST(SkinStyle, CellTextIsCutTo256AndALongWordBreaksAtTheFittedCount) {
   EXPECT_EQ(words[0], u"alpha");  // broken at a blank, the blank dropped
   EXPECT_EQ(WrapSkinText(t.dc, u"short", 180).size(), 1u);
   // No line is wider than the width, the later ones no more than the first.
-  for (const char16_t* text : {u"alpha beta gamma delta epsilon zeta eta theta",
-                               u"Масштабная линейка - Линейка", u"Пробки на карте - Линиями скорости"}) {
+  for (const char16_t* text :
+       {u"alpha beta gamma delta epsilon zeta eta theta", u"Масштабная линейка - Линейка",
+        u"Пробки на карте - Линиями скорости"}) {
     for (const int32_t width : {40, 60, 75, 90}) {
       for (const std::u16string& line : WrapSkinText(t.dc, text, width)) {
         if (line.size() < 2) continue;  // a lone character may be wider than a narrow width

@@ -181,8 +181,9 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   int32_t DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t top);
   // Text from matchFrom on is what the typed T9 digits are matched in (npos: nowhere). What
   // was written, "..." included.
-  std::u16string DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom, int32_t left,
-                   int32_t top, bool selected, platform::gdi::ColorRef colour);
+  std::u16string DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom,
+                             int32_t left, int32_t top, bool selected,
+                             platform::gdi::ColorRef colour);
   void DrawTwoLineRow(platform::gdi::Dc& dc, int32_t position, int32_t left, int32_t top,
                       platform::gdi::ColorRef colour);
 

@@ -323,8 +323,9 @@ int32_t CVirtKeyboard::DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t
   return w + gap;
 }
 
-std::u16string CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom,
-                                int32_t left, int32_t top, bool selected, ColorRef colour) {
+std::u16string CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
+                                          size_t matchFrom, int32_t left, int32_t top,
+                                          bool selected, ColorRef colour) {
   const int32_t rowWidth = m_rowsRect.right - m_rowsRect.left;
   size_t offset = 0;
   if (selected && m_hOffset > 0) {
