@@ -19,6 +19,11 @@ constexpr Rect kProgressRect{8, 90, 232, 104};
 constexpr Rect kYesRect{8, 120, 80, 150};
 constexpr Rect kNoRect{88, 120, 152, 150};
 constexpr Rect kCancelRect{160, 120, 232, 150};
+// The notice's box and controls, of the reference screen, relative to the box.
+constexpr int32_t kNoticeMarginPx = 12;
+constexpr int32_t kNoticeHeightPx = 104;
+constexpr Rect kNoticeTextRect{8, 8, 208, 62};
+constexpr Rect kNoticeOkRect{72, 68, 144, 96};
 
 // The texts' keys in the language pack.
 constexpr char16_t kCaption[] = u"@jam_send_caption";
@@ -72,6 +77,10 @@ bool CJamSendDlg::OnInitDialog() {
     height = app->GetDisplay().ScreenHeight();
   }
   // The template's rectangles are of the reference screen; the controls get them scaled.
+  if (IsNotice()) {
+    InitNotice(width, height);
+    return true;
+  }
   const int32_t screenPx = ReferenceScaleBase(width, height);
   MoveItem(kIdcJamText, ScaleFromReference(kTextRect, screenPx));
   m_progress.Create(this, ScaleFromReference(kProgressRect, screenPx), u"");
@@ -111,15 +120,44 @@ bool CJamSendDlg::OnInitDialog() {
   return true;
 }
 
+void CJamSendDlg::InitNotice(int32_t screenWidthPx, int32_t screenHeightPx) {
+  const int32_t screenPx = ReferenceScaleBase(screenWidthPx, screenHeightPx);
+  const int32_t margin = ScaleFromReference(kNoticeMarginPx, screenPx);
+  const int32_t height = ScaleFromReference(kNoticeHeightPx, screenPx);
+  MoveItem(kIdcJamText, ScaleFromReference(kNoticeTextRect, screenPx));
+  const Rect ok = ScaleFromReference(kNoticeOkRect, screenPx);
+  m_buttonLeft = ok.left;
+  m_yes.Create(this, ok, u"OK");
+  m_no.Create(this, ok, m_no.Title(), false);
+  m_cancel.Create(this, ok, m_cancel.Title(), false);
+  const int codePage = CodePageOf(static_cast<int>(Template().id));
+  SetTitle(UiText(kCaption, codePage));
+  SetDlgItemText(kIdcJamText, m_text);
+  SetTimer(kJamSendTimerId, kJamSendTickMs);
+  // Over the middle of the map, which stays in view around it.
+  const int32_t top = (screenHeightPx - height) / 2;
+  Move(Rect{margin, top, screenWidthPx - margin, top + height});
+  LayoutNotice(screenWidthPx - 2 * margin);
+}
+
+void CJamSendDlg::LayoutNotice(int32_t widthPx) {
+  const Rect text = GetDlgItem(kIdcJamText)->WindowRect();
+  const int32_t m = text.left;
+  MoveItem(kIdcJamText, Rect{m, text.top, widthPx - m, text.bottom});
+  const Rect ok = m_yes.WindowRect();
+  const int32_t w = ok.right - ok.left;
+  m_yes.Move(Rect{(widthPx - w) / 2, ok.top, (widthPx - w) / 2 + w, ok.bottom});
+}
+
 void CJamSendDlg::Finish(int result) {
-  platform::SetShellFullScreen(Handle(), platform::kShellFullScreenOff);
+  if (!IsNotice()) platform::SetShellFullScreen(Handle(), platform::kShellFullScreenOff);
   EndDialog(result);
 }
 
 bool CJamSendDlg::OnCommand(uint32_t id) {
   switch (id) {
     case kIdcJamYes:
-      Finish(m_mode == 1 ? platform::fw::kIdOk : platform::fw::kIdYes);
+      Finish(m_mode == 1 || IsNotice() ? platform::fw::kIdOk : platform::fw::kIdYes);
       return true;
     case kIdcJamNo:
       Finish(m_mode == 1 ? platform::fw::kIdCancel : platform::fw::kIdNo);
@@ -136,6 +174,13 @@ void CJamSendDlg::OnCancel() { Finish(platform::fw::kIdCancel); }
 
 void CJamSendDlg::OnTimer(uint32_t id) {
   if (id != kJamSendTimerId) return;
+  if (IsNotice()) {
+    if (++m_ticks >= m_noticeTicks) {
+      KillTimer(kJamSendTimerId);
+      Finish(platform::fw::kIdOk);
+    }
+    return;
+  }
   if (m_ticks == 0) platform::Beep(platform::kBeepQuestion);
   const int n = m_ticks++;
   if (n < kJamSendSteps) {
@@ -149,6 +194,10 @@ void CJamSendDlg::OnTimer(uint32_t id) {
 void CJamSendDlg::OnSize(int32_t widthPx, int32_t heightPx) {
   Dialog::OnSize(widthPx, heightPx);
   if (!IsCreated() || !m_yes.IsCreated()) return;
+  if (IsNotice()) {
+    LayoutNotice(widthPx);
+    return;
+  }
   // Every control keeps its top and height; the text and the progress bar their left margin.
   const int32_t r = widthPx;
   const Rect text = GetDlgItem(kIdcJamText)->WindowRect();

@@ -39,4 +39,12 @@ int RunMessageBox(std::u16string_view text, uint32_t flags, platform::fw::Window
   return result < 0 ? DefaultButtonResult(flags) : result;
 }
 
+void RunNotice(std::u16string_view text, platform::fw::Window* parent, uint32_t palette) {
+  if (platform::fw::Application::Current() == nullptr) return;
+  const int templateId = GetUiCodePage() == 1251 ? kJamSendTemplateRussian : kJamSendTemplate;
+  CJamSendDlg box(templateId, parent, palette, kMbOk, text);
+  box.SetNotice();
+  box.DoModal();
+}
+
 }  // namespace shellbase

@@ -38,5 +38,9 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);  // empty: boxes are sh
 // The box in the interface language's dialog, over parent (may be null); its result.
 int RunMessageBox(std::u16string_view text, uint32_t flags, platform::fw::Window* parent = nullptr,
                   uint32_t palette = 0);
+// The notice form of the dialog: tells text and closes itself after a few seconds (or on OK).
+// Without a screen, nothing.
+void RunNotice(std::u16string_view text, platform::fw::Window* parent = nullptr,
+               uint32_t palette = 0);
 
 }  // namespace shellbase

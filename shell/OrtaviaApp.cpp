@@ -211,6 +211,9 @@ bool OrtaviaApp::InitInstance() {
             std::fprintf(stderr, "ortnav: notification: %s\n",
                          platform::Utf16ToUtf8(note.text).c_str());
           };
+          doc->noticeSink = [](std::u16string_view text) {
+            std::fprintf(stderr, "ortnav: notice: %s\n", platform::Utf16ToUtf8(text).c_str());
+          };
         }
         return doc;
       },

@@ -129,6 +129,11 @@ void SwitchScreen(OrtaviaDoc& doc) {
   c->SetViewMode(c->viewMode != kViewPlan ? kViewPlan : static_cast<int>(c->startupViewMode));
   c->repaint = 1;
   c->Invalidate(1);
+  // The perspective kept for following tilts nothing until the map follows the position: the
+  // user is told why the map stays flat.
+  if (c->viewMode == kViewPerspectiveFollowing && !c->CameraOn()) {
+    doc.ShowNotice(shellbase::UiText(u"@notice_3d_while_following"));
+  }
 }
 
 }  // namespace shell

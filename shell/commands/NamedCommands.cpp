@@ -63,7 +63,7 @@ void CommandSeam::PostClose() {
 // The program's answers go to the one document (and its main frame); without them nothing
 // happens.
 void CommandSeam::MakeScreenshot() {
-  if (OrtaviaDoc* doc = GetDocument()) doc->MakeScreenshot();
+  if (OrtaviaDoc* doc = GetDocument()) doc->MakeScreenshotAndTell();
 }
 
 void CommandSeam::OpenSearch(std::u16string_view what, std::u16string_view mode, bool choose) {

@@ -275,9 +275,15 @@ int32_t LanguageTicked(Target& t) {
 void ApplyLanguage(Target& t, int32_t index) {
   const std::vector<int32_t> ids = LanguageIds();
   const int32_t codePage = index >= 1 && index <= static_cast<int32_t>(ids.size()) ? ids[index - 1] : 0;
-  // Takes effect at the next start, which chooses by the system language for 0.
+  // Takes effect at the next start, which chooses by the system language for 0: the screens
+  // and the map's names hold the pack's texts of the language they were built in.
+  const int32_t before = ReadIntSetting(t.doc.Settings(), "Language");
   t.doc.Settings().SetInt("Language", codePage);
-  if (!t.doc.Settings().Flush()) t.doc.TellSettingsNotSaved();
+  if (!t.doc.Settings().Flush()) {
+    t.doc.TellSettingsNotSaved();
+  } else if (codePage != before) {
+    t.doc.ShowNotice(shellbase::UiText(u"@notice_language_next_start"));
+  }
 }
 
 void ApplyRouteType(Target& t, int32_t index) {

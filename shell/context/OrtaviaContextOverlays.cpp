@@ -87,7 +87,9 @@ void OrtaviaContext::ShowOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/
   DrawHighlight(targetDc);
   // The drawing context's markers (route points, flags) are part of the map pass; the
   // perspective camera has no indicator of its own in this drawing.
-  if (portSearchStep.load() != 0) DrawSearchIndicator(targetDc);
+  // The search's bars only while the port tried has delivered nothing: once it does, the
+  // signal bars tell the fix, and the two must not be drawn over each other.
+  if (portSearchStep.load() != 0 && GetFixState() == 2) DrawSearchIndicator(targetDc);
   if (slideShow == 0) {
     DrawStatusBlock(*this, targetDc);
     ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);

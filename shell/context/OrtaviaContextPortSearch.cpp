@@ -3,11 +3,10 @@
 // delivers stays open and the view follows it. A round that finds none is tried again one step
 // later, until the search has run kPortSearchTimeMs: a receiver often appears a few seconds
 // after the GPS button was pressed (a USB or Bluetooth device still being set up, a relay that
-// starts slowly). Then the user is told that no receiver was found.
+// starts slowly). Then a notice tells the user that no receiver was found.
 #include <string>
 
 #include "platform/serial/SerialPort.h"
-#include "host/MessageBoxes.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "ui/toolkit/skin/LangManager.h"
@@ -18,7 +17,6 @@ namespace {
 // GetFixState's answer while the port is open and nothing was received yet.
 constexpr int kNoGpsSignal = 2;
 constexpr char16_t kNoReceiverText[] = u"@gps_not_found";
-constexpr uint32_t kNoReceiverBox = shellbase::kMbOk | shellbase::kMbIconWarning;
 }  // namespace
 
 std::u16string OrtaviaContext::PortSearchText() const {
@@ -90,9 +88,9 @@ int OrtaviaContext::SearchGpsPort(int start) {
       }
       EndPortSearch();
       Invalidate(0);
+      // Told, not asked: a notice that closes itself, with no bar, as the search is over.
       if (m_doc != nullptr) {
-        m_doc->ShowMessage(toolkit::CLangManager::Instance()->GetText(kNoReceiverText),
-                           kNoReceiverBox);
+        m_doc->ShowNotice(toolkit::CLangManager::Instance()->GetText(kNoReceiverText));
       }
       return 0;
     }

@@ -174,6 +174,12 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // Where the message box goes instead of the dialog (a script's answer, a test); 0 shows the
   // dialog.
   std::function<int(std::u16string_view text, uint32_t flags)> messageAnswer;
+  // A short notice of what a choice did (the timed message's notice form, closing itself);
+  // each is kept in Notices() (the latest few). noticeSink takes them instead of the box (a run
+  // without a person, tests); without a screen they go to standard error.
+  void ShowNotice(std::u16string_view text);
+  std::function<void(std::u16string_view text)> noticeSink;
+  const std::vector<std::u16string>& Notices() const { return m_notices; }
 
   // ---- Map update and jams
   // Wakes the map-update thread (made on first use) for one download.
@@ -222,6 +228,10 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   void OpenLinkAddress();
   // The screenshot's file, or empty when none was written.
   std::u16string MakeScreenshot();
+  // The user's screenshot: MakeScreenshot, then a notice naming the file written.
+  void MakeScreenshotAndTell();
+  // The notice of a bookmark just added under its name.
+  void TellBookmarkAdded(std::u16string_view name);
   void OpenNamedMenu(std::u16string_view name) override;
   void RestoreDefaults();
   bool SaveBookmarks();
@@ -352,6 +362,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   bool m_loaded = false;
   std::u16string m_linkAddress;
   std::vector<Notification> m_notifications;
+  std::vector<std::u16string> m_notices;
   std::vector<std::unique_ptr<CNotificationWnd>> m_notificationWindows;
 
   std::thread m_starterThread;

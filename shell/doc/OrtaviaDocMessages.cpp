@@ -88,6 +88,21 @@ int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
   return result;
 }
 
+void OrtaviaDoc::ShowNotice(std::u16string_view text) {
+  if (m_notices.size() >= kKeptNotifications) m_notices.erase(m_notices.begin());
+  m_notices.emplace_back(text);
+  if (noticeSink) {
+    noticeSink(text);
+    return;
+  }
+  if (platform::fw::Application::Current() == nullptr) {
+    std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
+    return;
+  }
+  shellbase::RunNotice(text, OrtaviaDocMessagesMainWindow(), IsNightPalette() ? 1 : 0);
+  InvalidateMap(true);
+}
+
 int OrtaviaDoc::ShowResourceMessage(uint32_t id, uint32_t flags) {
   const std::optional<std::u16string> text = FindDocString(id);
   if (!text) return -1;

@@ -7,6 +7,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "host/DeviceDependent.h"
+#include "ui/toolkit/skin/InterfaceText.h"
 #include "host/MessageBoxes.h"
 #include "ui/screens/CEditDlg.h"
 
@@ -77,12 +78,15 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
       break;
     }
     case 5: {
+      std::u16string added;
       {
         jContextLock maps(c, &jContext::LockMapData);
         jPointNode* node = c.AddBookmark(point.latitude, point.longitude);
         if (node != nullptr && !name.empty()) node->SetName(name);
+        if (node != nullptr) added = node->Name();
       }
-      SaveBookmarks();
+      // A list that cannot be saved says so itself.
+      if (SaveBookmarks() && !added.empty()) TellBookmarkAdded(added);
       break;
     }
     case 6:
@@ -122,6 +126,10 @@ bool OrtaviaDoc::AskRouteName(std::u16string& name) {
   if (dialog.DoModal() != 1) return false;
   name = dialog.GetText();
   return true;
+}
+
+void OrtaviaDoc::TellBookmarkAdded(std::u16string_view name) {
+  ShowNotice(toolkit::FormatInterfaceText(u"@notice_bookmark_added", name));
 }
 
 }  // namespace shell

@@ -53,6 +53,13 @@ std::u16string ScreenshotPath(std::u16string_view folder, const platform::LocalD
   return path;
 }
 
+void OrtaviaDoc::MakeScreenshotAndTell() {
+  const std::u16string path = MakeScreenshot();
+  if (path.empty()) return;  // the failure was told
+  ShowNotice(
+      toolkit::FormatInterfaceText(u"@notice_screenshot_saved", platform::FileNamePart(path)));
+}
+
 std::u16string OrtaviaDoc::MakeScreenshot() {
   if (m_context == nullptr) return {};
   OrtaviaContext& c = *m_context;

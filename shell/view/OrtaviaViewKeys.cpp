@@ -278,7 +278,7 @@ int OrtaviaView::RunKeyAction(int action) {
       AddBookmarkAtPosition();
       return 0;
     case kActScreenshot:
-      if (doc != nullptr) doc->MakeScreenshot();
+      if (doc != nullptr) doc->MakeScreenshotAndTell();
       return 0;
     default:
       return 0;
@@ -297,13 +297,17 @@ void OrtaviaView::AddBookmarkAtPosition() {
     const int32_t y = (rect.top + rect.bottom + 1) / 2;
     if (!context->ScreenToGeo(x, y, point.latitude, point.longitude)) return;
   }
-  jPointNode* node = nullptr;
+  std::u16string added;
   {
     jContextLock maps(*context, &jContext::LockMapData);
-    node = context->AddBookmark(point.latitude, point.longitude);
+    if (jPointNode* node = context->AddBookmark(point.latitude, point.longitude)) {
+      added = node->Name();
+    }
   }
-  if (node == nullptr || !doc->SaveBookmarks()) return;
+  if (added.empty() || !doc->SaveBookmarks()) return;
   platform::Beep(platform::kBeepExclamation);
+  // Many machines have no sound: the notice says what the key did.
+  doc->TellBookmarkAdded(added);
 }
 
 // ---- Crosshair

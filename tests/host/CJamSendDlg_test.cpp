@@ -6,7 +6,10 @@
 #include "host/DeviceDependent.h"
 #include "platform/gdi/SysColor.h"
 #include "host/InterfaceColors.h"
+#include "host/ShellHost.h"
+#include "platform/Text.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/GoldenImage.h"
 #include "tests/support/program/FwTestKit.h"
 
 namespace shellbase {
@@ -197,6 +200,84 @@ TEST_F(JamSendLargeScreenTest, RectanglesScaleFromTheReferenceScreen) {
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(second[i], first[i]) << i;
   }
+}
+
+// The notice form: a box across the middle of the screen with its text and an OK button, no
+// bar and no beep, the screen's full-screen state untouched; it closes itself as OK after three
+// seconds, or at once on OK.
+class NoticeNightHost : public ShellHost {
+ public:
+  bool IsNightPalette() override { return night; }
+  bool night = false;
+};
+
+TEST(JamSendNoticeTest, ANoticeIsABoxThatClosesItselfAsOk) {
+  struct Case {
+    int32_t width, height;
+    bool night;
+    bool pressOk;
+    Rect box;
+    const char* golden;
+  } cases[] = {
+      {240, 320, false, false, {12, 108, 228, 212}, "notice_day_240"},
+      {240, 320, true, true, {12, 108, 228, 212}, "notice_night_240"},
+      {480, 640, false, true, {24, 216, 456, 424}, "notice_day_480"},
+      {480, 640, true, false, {24, 216, 456, 424}, "notice_night_480"},
+  };
+  NoticeNightHost host;
+  SetShellHost(&host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    platform::ResetShellServices();
+    host.night = c.night;
+    testsupport::FakeClock clock;
+    platform::fw::HeadlessDisplay display{platform::fw::DisplayConfig{c.width, c.height}};
+    testsupport::ScriptedApplication app{display, clock};
+    app.stepMs = 100;
+    CJamSendDlg dialog(kJamSendTemplate, nullptr, c.night ? 1 : 0, 0,
+                       u"Bookmark added: 2026-12-14 16:23:53");
+    dialog.SetNotice();
+    Rect box, ok, text;
+    bool okShown = false, othersShown = true;
+    platform::fw::Frame565 frame;
+    app.onIdle = [&] {
+      if (!dialog.IsCreated() || !box.IsEmpty()) return;
+      box = dialog.WindowRect();
+      ok = dialog.Button(kIdcJamYes).WindowRect();
+      text = dialog.GetDlgItem(kIdcJamText)->WindowRect();
+      okShown = dialog.Button(kIdcJamYes).IsVisible();
+      othersShown =
+          dialog.Button(kIdcJamNo).IsVisible() || dialog.Button(kIdcJamCancel).IsVisible();
+      display.ReadFrame(frame);
+      if (c.pressOk) {
+        display.InjectPointerDown(box.left + ok.left + 3, box.top + ok.top + 3);
+        display.InjectPointerUp(box.left + ok.left + 3, box.top + ok.top + 3);
+      }
+    };
+    EXPECT_EQ(dialog.DoModal(), platform::fw::kIdOk);
+    EXPECT_EQ(box, c.box);
+    EXPECT_TRUE(okShown);
+    EXPECT_FALSE(othersShown);
+    EXPECT_FALSE(dialog.Progress().IsCreated());
+    // The text and the button lie inside the box, the button below the text.
+    EXPECT_LE(text.right, box.Width());
+    EXPECT_LE(ok.bottom, box.Height());
+    EXPECT_GE(ok.top, text.bottom);
+    EXPECT_TRUE(platform::ShellServices().beeps.empty());
+    EXPECT_TRUE(platform::ShellServices().fullScreenCalls.empty());
+    if (c.pressOk) {
+      EXPECT_LT(app.idleSteps, 10);
+    } else {
+      // About three seconds of the fake clock.
+      EXPECT_GE(app.idleSteps, 30);
+      EXPECT_LE(app.idleSteps, 40);
+    }
+    EXPECT_TRUE(testsupport::MatchesGolden(
+        frame, testsupport::GoldenFolderBeside(__FILE__) +
+                   platform::Utf8ToUtf16(std::string(c.golden) + ".png")));
+  }
+  SetShellHost(nullptr);
+  platform::ResetShellServices();
 }
 
 TEST(ReferenceScaleTest, ShorterSideScalesTruncating) {

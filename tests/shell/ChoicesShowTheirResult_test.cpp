@@ -121,6 +121,45 @@ TEST_F(ChoicesShowTheirResultTest, TheT9SearchFindsKingStreetAndShowsTheKeysType
   EXPECT_GT(changed, 150u);
 }
 
+// Choices that change nothing on the map say what they did in a short notice: a bookmark added
+// from the search, a screenshot taken, a language chosen (which shows at the next start). A run
+// without a person prints each notice.
+TEST_F(ChoicesShowTheirResultTest, BookmarkScreenshotAndLanguageEachTellTheirNotice) {
+  {
+    platform::SettingsStore profile(platform::Utf8ToUtf16(m_run.options.profile));
+    profile.SetInt("Language", 1252);
+    ASSERT_TRUE(profile.Flush());
+  }
+  struct Case {
+    const char* label;
+    const char* script;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"bookmark",
+       "answer menu StartUp1 address\nawait idle 20000\nwait 300\ntype King\nwait 1200\n"
+       "tap item Button_Done\nwait 300\ntap item Button_Done\nwait 300\n"
+       "tap item AddToBookmark\nawait idle 20000\nclose\n",
+       "ortnav: notice: Bookmark added: King Street"},
+      {"screenshot", "answer menu StartUp1 screenshot\nawait idle 20000\nclose\n",
+       "ortnav: notice: Screenshot saved: "},
+      {"language", "answer record subset_language Русский\nawait idle 20000\nclose\n",
+       "ortnav: notice: The new language shows at the next start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::internal::CaptureStderr();
+    const int status = m_run.Run(c.script);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, kExitOk);
+    EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+  }
+  // Each choice was also done: the language stored, the bookmark in its list.
+  platform::SettingsStore stored(platform::Utf8ToUtf16(m_run.options.profile));
+  EXPECT_EQ(stored.GetInt("Language", 0), 1251);
+  EXPECT_NE(m_run.ReadProgramFile("bookmarks.dat").find("King Street"), std::string::npos);
+}
+
 // A program folder copied with its map list opens its own maps: with Monaco named on the
 // command line the map table, and so the map choice, holds one Monaco and one demo city.
 TEST_F(ChoicesShowTheirResultTest, ACopiedProgramFolderListsOneMonaco) {

@@ -41,6 +41,7 @@ const RowLook* LookOf(int32_t kind) {
 }  // namespace
 
 CLegendDlg::CLegendDlg(platform::fw::Window* parent) : CListBaseDlg(u"legend", parent) {
+  ShowRowsWhole();
   AddButtonHandler(u"show", [this](toolkit::CADMBaseDialog&) {
     const toolkit::SearchItem item = ListControl().GetSelectedItem();
     const int32_t index = item.Key() != nullptr ? item.Value() : -1;

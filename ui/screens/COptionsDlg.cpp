@@ -123,6 +123,9 @@ bool COptionsDlg::OnInitDialog() {
   }
   m_rowList.SetItems(&m_rowEngine, u"", &m_checks);
   m_rowList.SetT9Mode(true);
+  // A setting's name and value take more than a line, and the rows are never typed into.
+  m_rowList.SetTwoLineRows(true);
+  m_rowList.SetKeysHidden(true);
   // Every toggle goes through ToggleSetting, so the record follows its row.
   m_rowList.SetChecksFixed(true);
   m_rowList.SetDoneButton(kOptionsDlgSetCheck);

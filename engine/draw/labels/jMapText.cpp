@@ -276,6 +276,9 @@ struct ScaleBarPlace {
 };
 
 constexpr int32_t kScaleBarMinLength = 16;
+// The night scale bar: light grey, its text haloed in near black.
+constexpr int kNightScaleGrey = 224;
+constexpr int kNightScaleHalo = 24;
 
 bool BoxMeetsBand(const jBox& box, int32_t top, int32_t bottom) {
   return box.right >= box.left && box.bottom >= top && box.top <= bottom;
@@ -341,9 +344,15 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
   if (canvas == nullptr) return;
   const bool night = context.IsNight();
-  const ColorRef colour = context.autoZoom != 0
-                              ? context.MakeColor(night ? 128 : 192, 0, 0)
-                              : context.MakeColor(0, 0, 0);
+  // Dark on the day map, light on the night map, whose ground is dark; red while auto-zoom
+  // sets the scale.
+  ColorRef colour =
+      context.autoZoom != 0 ? context.MakeColor(192, 0, 0) : context.MakeColor(0, 0, 0);
+  if (night) {
+    colour = context.autoZoom != 0 ? context.MakeColor(255, 128, 128)
+                                   : context.MakeColor(kNightScaleGrey, kNightScaleGrey,
+                                                       kNightScaleGrey);
+  }
   const ScaleBarPlace place = PlaceScaleBar(context, view);
   const int64_t x0 = place.start;
 
@@ -380,7 +389,7 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   }
   CanvasSetTextAlign(canvas, align);
   TracedDrawHaloText(canvas, textX, textY, text.c_str(), static_cast<int32_t>(text.size()), 1, 0,
-                     0, MapTextGrey(context, night ? 128 : 255), colour);
+                     0, MapTextGrey(context, night ? kNightScaleHalo : 255), colour);
 }
 
 // ---- Clock and panel scale ----

@@ -22,6 +22,11 @@
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/fakes/RecordingCommandSeam.h"
 #include "tests/support/program/ShellDocument.h"
+#include "tests/support/skin/DefaultSkinSession.h"
+#include "tests/support/skin/SkinDialogRunner.h"
+#include "tests/support/skin/SkinPaintKit.h"
+#include "platform/fw/VirtualKeys.h"
+#include "ui/screens/COptionsDlg.h"
 
 namespace shell {
 namespace {
@@ -152,12 +157,19 @@ TEST_F(SettingsRecordsTest, TheThreeDSwitchAndTheViewAgreeWithAndWithoutAFix) {
     context.SetFollowPosition(step.following ? 1 : 0, 0);
     ASSERT_FALSE(context.CameraOn());
     EXPECT_FALSE(shown());
+    const size_t notices = doc.Notices().size();
     SwitchScreen(doc);
     EXPECT_EQ(context.CameraOn(), step.tilted);
     EXPECT_EQ(shown(), step.tilted);
+    // A view left flat says why: it tilts while the map follows the position.
+    ASSERT_EQ(doc.Notices().size(), notices + (step.tilted ? 0 : 1));
+    if (!step.tilted) {
+      EXPECT_EQ(doc.Notices().back(), shellbase::UiText(u"@notice_3d_while_following"));
+    }
     SwitchScreen(doc);  // back to the plan view
     EXPECT_FALSE(context.CameraOn());
     EXPECT_FALSE(shown());
+    EXPECT_EQ(doc.Notices().size(), notices + (step.tilted ? 0 : 1));
     if (step.following) {
       // Leaving and taking up following again tilts and flattens the view, and the switch
       // follows it.
@@ -169,6 +181,57 @@ TEST_F(SettingsRecordsTest, TheThreeDSwitchAndTheViewAgreeWithAndWithoutAFix) {
       context.SetFollowPosition(1, 0);
       EXPECT_TRUE(context.CameraOn());
       EXPECT_TRUE(shown());
+    }
+  }
+}
+
+// An options page that keeps what its rows showed each time a test key is pressed.
+class RowsProbe : public screens::COptionsDlg {
+ public:
+  using COptionsDlg::COptionsDlg;
+  static constexpr uint32_t kKeep = platform::fw::kVkF12;
+  void OnKeyDown(uint32_t key, uint32_t flags) override {
+    if (key != kKeep) {
+      COptionsDlg::OnKeyDown(key, flags);
+      return;
+    }
+    for (const auto& row : ListControl().PaintedRows()) shown[row.position] = row;
+  }
+  std::map<int32_t, toolkit::CVirtKeyboard::PaintedRow> shown;
+};
+
+// Every settings row shows its whole text, paged through at both screen sizes and in both
+// languages: what a setting does is never cut ("..."), its value on the row's second line.
+TEST_F(SettingsRecordsTest, EveryOptionsRowShowsItsWholeTextAtBothSizes) {
+  ASSERT_EQ(BuildSettingsList(records), 1);
+  struct Size {
+    int32_t width, height;
+  };
+  for (const int codePage : {1252, 1251}) {
+    for (const Size size : {Size{240, 320}, Size{480, 640}}) {
+      SCOPED_TRACE(std::to_string(codePage) + " " + std::to_string(size.width));
+      testsupport::DefaultSkinSession skin(codePage);
+      ASSERT_TRUE(skin.Written());
+      testsupport::ScreenSizeGuard screen(size.width, size.height);
+      testsupport::SkinDialogRunner runner({size.width, size.height});
+      RowsProbe dialog(screens::kOptionsMenu, nullptr);
+      dialog.SetPage(records.Records(), records.Count());
+      const std::string keep = "key " + std::to_string(RowsProbe::kKeep) + "\n";
+      std::string script = "wait 100\n" + keep;
+      for (int32_t page = 0; page < records.Count(); ++page) {
+        script += "tap item ScrollDown\nwait 100\n" + keep;
+      }
+      const auto run = runner.Run(dialog, script);
+      EXPECT_EQ(run.error, "");
+      EXPECT_TRUE(dialog.ListControl().HasTwoLineRows());
+      ASSERT_EQ(dialog.shown.size(), static_cast<size_t>(records.Count()));
+      for (const auto& [position, row] : dialog.shown) {
+        const std::string line1 = platform::Utf16ToUtf8(row.line1);
+        const std::string line2 = platform::Utf16ToUtf8(row.line2);
+        EXPECT_EQ(line1.find("..."), std::string::npos) << position << ": " << line1;
+        EXPECT_EQ(line2.find("..."), std::string::npos) << position << ": " << line2;
+        EXPECT_FALSE(line1.empty()) << position;
+      }
     }
   }
 }

@@ -227,6 +227,11 @@ TEST_F(OverlaysTest, ThePortSearchShowsFiveBarsAtTheBottomRight) {
   EXPECT_EQ(most, (5 + 10 + 15 + 20 + 25) * 5);  // all five filled
   EXPECT_GT(least, 0);
   EXPECT_LT(least, most);
+
+  // The port tried delivers a fix before the search's step ends: its signal bars show, not the
+  // search's red ones over them.
+  rig.context->fixState = 0.9;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(redInCorner(rig.Frame()), 0) << i;
 }
 
 TEST_F(OverlaysTest, AHighlightedObjectIsDrawnInExactlyOneFrame) {

@@ -76,6 +76,7 @@ struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<Port
       messages.emplace_back(text);
       return 1;
     };
+    doc.noticeSink = [this](std::u16string_view text) { notices.emplace_back(text); };
   }
   // One step of the search timer, the clock moved on by its period.
   int TimerStep(testsupport::SharedFakeClock& clock) {
@@ -85,6 +86,7 @@ struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<Port
 
   platform::PseudoTerminal pty;
   std::vector<std::u16string> messages;
+  std::vector<std::u16string> notices;
 };
 
 TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {
@@ -157,7 +159,7 @@ TEST_F(OrtaviaContextPortTest, AReceiverThatAppearsAfterTheSearchBeganIsFound) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTheUserIsTold) {
+TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenANoticeTells) {
   ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
   testsupport::SharedFakeClock clock;
   RecordMessages();
@@ -170,13 +172,14 @@ TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTh
     testsupport::DefaultSkinSession skin(folder, c.codePage);
     ASSERT_TRUE(skin.Written());
     messages.clear();
+    notices.clear();
 
     EXPECT_EQ(context.SearchGpsPort(1), 0);
     for (uint32_t elapsedMs = kPortSearchStepMs; elapsedMs < kPortSearchTimeMs;
          elapsedMs += kPortSearchStepMs) {
       ASSERT_EQ(TimerStep(clock), 0) << elapsedMs;
       ASSERT_TRUE(context.PortSearchRunning()) << elapsedMs;
-      ASSERT_TRUE(messages.empty()) << elapsedMs;
+      ASSERT_TRUE(notices.empty()) << elapsedMs;
     }
     EXPECT_EQ(TimerStep(clock), 0);
     EXPECT_FALSE(context.PortSearchRunning());
@@ -185,8 +188,10 @@ TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTh
     EXPECT_EQ(context.searchPort, 0);
     EXPECT_EQ(context.searchSpeedIndex, kDefaultBaudIndex);
     EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], c.text);
+    // A notice, not a box that asks.
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], c.text);
   }
 
   // Cancelled between rounds, a search ends without a word.
@@ -195,7 +200,7 @@ TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenTh
   EXPECT_EQ(context.SearchGpsPort(0), 0);
   EXPECT_FALSE(context.PortSearchRunning());
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
-  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(notices.size(), 1u);
 }
 
 }  // namespace

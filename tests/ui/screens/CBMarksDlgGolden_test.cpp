@@ -31,9 +31,11 @@ class FilteringBMarks : public screens::CBMarksDlg {
       CBMarksDlg::OnKeyDown(key, flags);
       return;
     }
-    ListControl().SetText(u"СА");
+    ListControl().SetText(filter);
     Repaint();
   }
+  // Names are listed in the interface's letters, and so are they typed.
+  std::u16string filter;
 };
 
 platform::gdi::Point CentreOf(const toolkit::CAdvancedMenu& menu, std::u16string_view name) {
@@ -71,6 +73,7 @@ TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
         edit = CentreOf(probe.ActionMenu(), u"edit");
       }
       FilteringBMarks dialog(&bookmarks, false, u"bookmarks", u"bmaction", nullptr);
+      dialog.filter = codePage == 1251 ? u"СА" : u"SA";
       const std::string script = "wait 100\nkey " + std::to_string(kKeyFilter) +
                                  "\nwait 100\nframe filtered\n" + testsupport::TapStep(done) +
                                  "wait 100\nframe actions\n" + testsupport::TapStep(edit) +

@@ -120,6 +120,18 @@ TEST(SkinStyle, CellTextIsCutTo256AndALongWordBreaksAtTheFittedCount) {
   ASSERT_GT(words.size(), 1u);
   EXPECT_EQ(words[0], u"alpha");  // broken at a blank, the blank dropped
   EXPECT_EQ(WrapSkinText(t.dc, u"short", 180).size(), 1u);
+  // No line is wider than the width, the later ones no more than the first.
+  for (const char16_t* text :
+       {u"alpha beta gamma delta epsilon zeta eta theta", u"Масштабная линейка - Линейка",
+        u"Пробки на карте - Линиями скорости"}) {
+    for (const int32_t width : {40, 60, 75, 90}) {
+      for (const std::u16string& line : WrapSkinText(t.dc, text, width)) {
+        if (line.size() < 2) continue;  // a lone character may be wider than a narrow width
+        EXPECT_LE(platform::gdi::GetTextExtent(t.dc, line).cx, width)
+            << platform::Utf16ToUtf8(line) << " " << width;
+      }
+    }
+  }
 }
 
 TEST(SkinItemCell, HiddenInvokesAreSelectableOnlyWhenForced) {

@@ -8,6 +8,7 @@
 #include "engine/core/points/jPointList.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
+#include "ui/screens/address/ListedName.h"
 #include "ui/toolkit/lists/CListBaseDlg.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
@@ -28,7 +29,10 @@ CBMarksDlg::CBMarksDlg(jPointList* listHead, uint8_t t9, std::u16string_view men
       m_menuName(menuName),
       m_actionMenuName(actionMenuName),
       m_isBookmarks(platform::EqualsNoCase(menuName, kBookmarksMenu)),
-      m_group(GetBookmarksCategoryName()) {
+      m_group(GetBookmarksCategoryName()),
+      m_listGroup(platform::EqualsNoCase(menuName, kRecentMenu)
+                      ? shellbase::UiText(u"@recent_category")
+                      : m_group) {
   jPointNode* first = m_firstNode;
   if (first == nullptr && m_listHead != nullptr) first = m_listHead->Head();
   shellbase::SetActiveBookmarkList(first);
@@ -54,14 +58,17 @@ void CBMarksDlg::CollectPoints() {
   }
 }
 
-int CBMarksDlg::AddEntry(std::u16string_view category, std::u16string_view text, int32_t index,
+int CBMarksDlg::AddEntry(std::u16string_view /*category*/, std::u16string_view text, int32_t index,
                          void* data, void* owner, bool /*byReference*/) {
   auto* self = static_cast<CBMarksDlg*>(owner);
   toolkit::CSearchEngine& entries = self->m_entries;
-  toolkit::SearchGroup& group = *entries.GetGroup(category, true);
+  // The index enumerates the bookmark category; the entries go to the list's own group.
+  const std::u16string& listGroup = self->m_listGroup;
+  toolkit::SearchGroup& group = *entries.GetGroup(listGroup, true);
   // The key points at the engine's own copy of the group name.
-  const char16_t* key = entries.Groups().find(category)->first.c_str();
-  const std::u16string shown(text);
+  const char16_t* key = entries.Groups().find(listGroup)->first.c_str();
+  // Names read as the map writes them in the interface language.
+  const std::u16string shown = ListedName(text);
   const int32_t number = entries.GetItemCount();
   entries.SetItem(number, toolkit::SearchItem(key, shown.c_str(), index, data, false));
   group.push_back(number);
@@ -73,13 +80,13 @@ int CBMarksDlg::AddEntry(std::u16string_view category, std::u16string_view text,
 
 void CBMarksDlg::FillList() {
   m_entries.Clear();
-  m_entries.GetGroup(m_group, true);
+  m_entries.GetGroup(m_listGroup, true);
   {
     // A private index: the global one keeps its own bookmark group.
     CContentEnumerator index;
     index.Enumerate(m_group, 0, &CBMarksDlg::AddEntry, this);
   }
-  m_entries.BuildWordIndex(*m_entries.GetGroup(m_group, false));
+  m_entries.BuildWordIndex(*m_entries.GetGroup(m_listGroup, false));
   RewriteGeneratedMenu();
 }
 
@@ -147,7 +154,7 @@ bool CBMarksDlg::OnInitDialog() {
   } else {
     m_list.Load(kPointListControlsMenu, false);
   }
-  m_list.SetItems(&m_entries, m_group, nullptr);
+  m_list.SetItems(&m_entries, m_listGroup, nullptr);
   m_list.SetT9Mode(m_t9 != 0);
   m_list.SetCollapsible(true);
 
@@ -186,7 +193,7 @@ void CBMarksDlg::LayoutMenus(int32_t widthPx, int32_t heightPx, int32_t /*left*/
 
 jPointNode* CBMarksDlg::GetSelectedBookmark() const {
   const toolkit::SearchItem item = m_list.GetSelectedItem();
-  if (item.Key() == nullptr || m_group != item.Key()) return nullptr;
+  if (item.Key() == nullptr || m_listGroup != item.Key()) return nullptr;
   return static_cast<jPointNode*>(item.UserData());
 }
 

@@ -44,6 +44,8 @@ inline constexpr int kBMarksBack = 401;
 inline constexpr int kBMarksClosed = 1;
 
 inline constexpr char16_t kBookmarksMenu[] = u"bookmarks";
+// The recent destinations' list screen.
+inline constexpr char16_t kRecentMenu[] = u"finishbm";
 inline constexpr char16_t kGeneratedBookmarksMenu[] = u"GeneratedBookmarks";
 // The list menu of every list but the bookmarks list.
 inline constexpr char16_t kPointListControlsMenu[] = u"bmfavctrl";
@@ -106,6 +108,8 @@ class CBMarksDlg : public toolkit::CADMBaseDialog {
   toolkit::CVirtKeyboard& RenameKeyboard() { return m_renameKeyboard; }
   toolkit::CAdvancedMenuEx& ActionMenu() { return m_actionMenu; }
   const toolkit::CSearchEngine& Entries() const { return m_entries; }
+  // The entries' group: the bookmark category, or the recent destinations' title.
+  const std::u16string& ListGroup() const { return m_listGroup; }
 
  private:
   // Construction and filling (CBMarksDlg.cpp).
@@ -148,6 +152,9 @@ class CBMarksDlg : public toolkit::CADMBaseDialog {
   // The group every entry is in, fixed at construction; the entries' keys point at the
   // engine's copy.
   std::u16string m_group;
+  // The list's own group: the bookmark category, or the recent destinations' title, which the
+  // list shows above its rows while nothing is typed.
+  std::u16string m_listGroup;
 };
 
 }  // namespace screens

@@ -6,6 +6,7 @@
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
+#include "ui/screens/address/ListedName.h"
 #include "ui/screens/bookmarks/CBMarksDlg.h"
 #include "ui/screens/routes/RouteRows.h"
 #include "ui/toolkit/menus/CAdvancedMenu.h"
@@ -117,7 +118,7 @@ void CBMarksDlg::FinishRename() {
     changed = 1;
     CollectPoints();
     FillList();
-    m_list.SetItems(&m_entries, m_group, nullptr);
+    m_list.SetItems(&m_entries, m_listGroup, nullptr);
     SelectEntryByText(typed);
   }
   SetActiveState(kBMarksStateList);
@@ -125,11 +126,11 @@ void CBMarksDlg::FinishRename() {
 }
 
 void CBMarksDlg::SelectEntryByText(std::u16string_view text) {
-  const toolkit::SearchGroup* group = m_entries.GetGroup(m_group, false);
+  const toolkit::SearchGroup* group = m_entries.GetGroup(m_listGroup, false);
   if (group != nullptr) {
     for (size_t position = 0; position < group->size(); ++position) {
       const toolkit::SearchItem* item = m_entries.GetItem((*group)[position]);
-      if (item == nullptr || !platform::EqualsNoCase(item->Text(), text)) continue;
+      if (item == nullptr || !platform::EqualsNoCase(item->Text(), ListedName(text))) continue;
       m_list.SetSelection((*group)[position], static_cast<int32_t>(position));
       m_list.SetTopRow(static_cast<int32_t>(position));
       return;
@@ -158,7 +159,7 @@ void CBMarksDlg::DeletePoint(jPointNode* node) {
   shellbase::SetActiveBookmarkList(m_firstNode != nullptr ? m_firstNode : m_listHead->Head());
   m_points.clear();
   m_entries.Clear();
-  m_list.SetItems(&m_entries, m_group, nullptr);
+  m_list.SetItems(&m_entries, m_listGroup, nullptr);
   m_list.SetSelection(-1, -1);
   changed = 1;
   EndDialog(kBMarksClosed);

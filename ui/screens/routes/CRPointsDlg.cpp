@@ -33,6 +33,7 @@ PointRowLook PointRow(int32_t position, bool last, bool startFlag, bool finishFl
 }
 
 CRPointsDlg::CRPointsDlg(platform::fw::Window* parent) : CListBaseDlg(u"rpoints", parent) {
+  ShowRowsWhole();
   AddButtonHandler(u"StdButtonClose", [this](toolkit::CADMBaseDialog&) {
     endCode = 3;
     EndDialog(platform::fw::kIdOk);

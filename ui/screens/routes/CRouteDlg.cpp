@@ -23,6 +23,7 @@ std::u16string GroupKey(int32_t position, int32_t count, const std::u16string& p
 }  // namespace
 
 CRouteDlg::CRouteDlg(platform::fw::Window* parent) : CListBaseDlg(u"routes_DB", parent) {
+  ShowRowsWhole();
   AddButtonHandler(u"StdButtonClose",
                    [this](toolkit::CADMBaseDialog&) { EndDialog(platform::fw::kIdOk); });
   AddButtonHandler(u"delete", [this](toolkit::CADMBaseDialog&) { DeleteSelected(); });

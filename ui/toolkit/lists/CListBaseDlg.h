@@ -44,6 +44,12 @@ class CListBaseDlg : public CADMBaseDialog {
   void ClearListItems();
 
   CVirtKeyboard& ListControl() { return m_list; }
+  // Lists whose rows say more than a line holds and that are never typed into: rows of two
+  // lines, and no letter keys below them.
+  void ShowRowsWhole() {
+    m_list.SetTwoLineRows(true);
+    m_list.SetKeysHidden(true);
+  }
   CVirtKeyboard& KeyboardControl() { return m_keyboard; }
   CSearchEngine& Engine() { return m_engine; }
 

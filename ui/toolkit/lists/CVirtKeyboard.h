@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -103,6 +104,29 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   // A row text wider than its room is first drawn smaller (down to 60 % of the list's size)
   // before it is cut: for short lists whose every character counts (coordinates).
   void SetShrinkRowText(bool on) { m_shrinkRowText = on; }
+  // Rows of two lines, for lists whose rows say more than a line holds (settings, turns,
+  // route points): an item with a second text shows it on the first line (a title) and its text
+  // on the second; an item without one wraps its text onto the second line. Set before the
+  // build, which gives each row two lines of the list's text size.
+  void SetTwoLineRows(bool on) { m_twoLineRows = on; }
+  // A list that needs no typing shows no letter keys: every build is one without a keyboard,
+  // which gives the list the whole height above the control strip.
+  void SetKeysHidden(bool on) { m_keysHidden = on; }
+  bool HasTwoLineRows() const { return m_twoLineRows; }
+  // One line of a row: the row itself, or half of a two-line row.
+  int32_t GetLineHeight() const { return m_twoLineRows ? m_rowHeight / 2 : m_rowHeight; }
+  // The two lines a two-line row shows for item (its number in front unless unnumbered), cut
+  // to maxWidthPx each with "..." by the measure (pixels of a text); tests read what the rows
+  // say through it. line2 empty: the row's text fits one line.
+  void RowLines(int32_t position, const std::function<int32_t(std::u16string_view)>& measure,
+                int32_t maxWidthPx, std::u16string& line1, std::u16string& line2) const;
+  // What the last paint wrote in each visible row, "..." included where a text was cut.
+  struct PaintedRow {
+    int32_t position = 0;
+    std::u16string line1;
+    std::u16string line2;
+  };
+  const std::vector<PaintedRow>& PaintedRows() const { return m_paintedRows; }
 
   void SetPrompt(std::u16string_view prompt) { m_prompt.assign(prompt); }
   const std::u16string& GetPrompt() const { return m_prompt; }
@@ -120,6 +144,11 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   // The engine the list shows (Results are its item numbers), or null.
   CSearchEngine* Engine() const { return m_source; }
   KeyTextBox& Edit() { return m_edit; }
+  // What the edit line shows: the typed text while there is one (the list follows it), else the
+  // selected item's second text, else the placeholder; nothing in T9 mode, which has no edit line.
+  enum class EditLineShows : uint8_t { Nothing, Typed, SelectedKey, Placeholder };
+  EditLineShows EditLineContent() const;
+  std::u16string EditLineText() const;
 
  private:
   struct MultiTapEntry {
@@ -150,9 +179,13 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   void DrawTypedKeys(platform::gdi::Dc& dc);
   // The image before a row's text: its left edge, and the width it takes with its gap.
   int32_t DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t top);
-  // Text from matchFrom on is what the typed T9 digits are matched in (npos: nowhere).
-  void DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom, int32_t left,
-                   int32_t top, bool selected, platform::gdi::ColorRef colour);
+  // Text from matchFrom on is what the typed T9 digits are matched in (npos: nowhere). What
+  // was written, "..." included.
+  std::u16string DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom,
+                             int32_t left, int32_t top, bool selected,
+                             platform::gdi::ColorRef colour);
+  void DrawTwoLineRow(platform::gdi::Dc& dc, int32_t position, int32_t left, int32_t top,
+                      platform::gdi::ColorRef colour);
 
   platform::gdi::Rect m_buildArgsRect;
   int32_t m_buildArgsFlags = 0;
@@ -175,6 +208,9 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   uint32_t m_multiTapStartMs = 0;
   bool m_t9 = false;
   bool m_shrinkRowText = false;
+  bool m_twoLineRows = false;
+  bool m_keysHidden = false;
+  std::vector<PaintedRow> m_paintedRows;
   bool m_checksFixed = false;
   int32_t m_hOffset = 0;
   int32_t m_pressX = -10000;

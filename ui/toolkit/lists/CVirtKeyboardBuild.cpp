@@ -17,6 +17,8 @@ namespace toolkit {
 using platform::gdi::Rect;
 
 namespace {
+// A line of a two-line row, as a share of a one-line row.
+constexpr double kTwoLineShare = 0.62;
 
 // Rows a screen holds: the basis of the row height.
 int32_t RowsPerScreen() {
@@ -41,6 +43,7 @@ bool IsScrollButton(std::u16string_view name) {
 }  // namespace
 
 int32_t CVirtKeyboard::Build(const Rect& rect, int32_t flags) {
+  if (m_keysHidden) flags |= kBuildEmpty;
   m_buildArgsRect = rect;
   m_buildArgsFlags = flags;
   const int32_t width = rect.Width();
@@ -70,9 +73,14 @@ int32_t CVirtKeyboard::Build(const Rect& rect, int32_t flags) {
   int32_t rowHeight = std::max(1, std::min(byScreen, byControl));
   const int32_t rows = listHeight / rowHeight;
   rowHeight = std::max(1, rows >= 3 ? listHeight / rows : listHeight / 3);
+  // Two lines a row, each somewhat smaller than a one-line row, so that a row holds about a
+  // sentence and a page still several rows.
+  const int32_t lineHeight =
+      m_twoLineRows ? std::max(1, static_cast<int32_t>(rowHeight * kTwoLineShare)) : rowHeight;
+  if (m_twoLineRows) rowHeight = std::min(2 * lineHeight, listHeight);
   m_rowHeight = rowHeight;
-  // Outside T9 one row band above the rows is the edit line.
-  m_rowsRect.top = m_t9 ? caption : caption + rowHeight - 1;
+  // Outside T9 one line's band above the rows is the edit line.
+  m_rowsRect.top = m_t9 ? caption : caption + lineHeight - 1;
   SetRowsPerPage((listBottom - m_rowsRect.top) / rowHeight);
 
   BuildExtraButtons(width, height, caption, listBottom);

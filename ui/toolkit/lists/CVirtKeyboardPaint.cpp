@@ -99,6 +99,30 @@ std::vector<std::pair<size_t, size_t>> T9Matches(std::u16string_view text,
 
 }  // namespace
 
+CVirtKeyboard::EditLineShows CVirtKeyboard::EditLineContent() const {
+  if (m_t9) return EditLineShows::Nothing;
+  // What was typed stays in the box while the list follows it; the selected item's second text
+  // and the placeholder stand in only while nothing is typed.
+  if (!m_edit.GetText().empty()) return EditLineShows::Typed;
+  if (m_selectedItem >= 0 && GetSelectedItem().Key() != nullptr) return EditLineShows::SelectedKey;
+  if (!m_placeholder.empty()) return EditLineShows::Placeholder;
+  return EditLineShows::Typed;
+}
+
+std::u16string CVirtKeyboard::EditLineText() const {
+  switch (EditLineContent()) {
+    case EditLineShows::Nothing:
+      return {};
+    case EditLineShows::Typed:
+      return m_edit.GetText();
+    case EditLineShows::SelectedKey:
+      return GetSelectedItem().Key();
+    case EditLineShows::Placeholder:
+      return m_placeholder;
+  }
+  return {};
+}
+
 void CVirtKeyboard::DrawBackground(platform::gdi::Dc& dc, const Rect& rect,
                                    GraphicsCanvas* canvas) {
   DrawList(dc, rect, canvas);
@@ -130,12 +154,12 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
   }
   const uint32_t oldAlign = dc.SetTextAlign(platform::gdi::kTaLeft | platform::gdi::kTaTop);
   const platform::gdi::BkMode oldBk = dc.SetBkMode(platform::gdi::BkMode::Transparent);
-  const int32_t textPx = shellbase::DeriveItemSizes(m_rowHeight).first;
+  const int32_t textPx = shellbase::DeriveItemSizes(GetLineHeight()).first;
   dc.SelectFont(ListFont(textPx));
 
   // Caption area with the prompt; in T9, which has no edit line, the keys typed once there are
   // some, so the user sees what the list is filtered by.
-  const int32_t caption = m_rowsRect.top - (m_t9 ? 0 : m_rowHeight - 1);
+  const int32_t caption = m_rowsRect.top - (m_t9 ? 0 : GetLineHeight() - 1);
   if (caption > 2) {
     DrawLine(dc, m_rowsRect.left, m_rowsRect.right, caption - 1, m_colours.rgbEditFrame);
     Rect prompt{2, 2, rect.right - 2, caption - 2};
@@ -153,11 +177,11 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
     dc.SetTextColor(m_colours.rgbEditText);
     const Rect inner{band.left + kEditInsetPx, band.top + 1, band.right - kEditInsetPx,
                      band.bottom - 1};
-    const SearchItem selected = GetSelectedItem();
-    if (m_selectedItem >= 0 && selected.Key() != nullptr) {
-      DrawRowText(dc, selected.Key(), kNoMatch, inner.left, inner.top, false,
+    const EditLineShows shows = EditLineContent();
+    if (shows == EditLineShows::SelectedKey) {
+      DrawRowText(dc, EditLineText(), kNoMatch, inner.left, inner.top, false,
                   m_colours.rgbEditText);
-    } else if (m_edit.GetText().empty() && !m_placeholder.empty()) {
+    } else if (shows == EditLineShows::Placeholder) {
       Rect r = inner;
       platform::gdi::DrawText(dc, m_placeholder, r,
                               platform::gdi::kDtVCenter | platform::gdi::kDtSingleLine |
@@ -168,6 +192,7 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
   }
 
   // Rows.
+  m_paintedRows.clear();
   if (m_source != nullptr) {
     const ColorRef textColour = style != nullptr ? style->textcolor : m_colours.rgbTypeText;
     const int32_t rows = (m_rowsRect.bottom - m_rowsRect.top) / m_rowHeight;
@@ -238,15 +263,21 @@ void CVirtKeyboard::DrawRow(platform::gdi::Dc& dc, GraphicsCanvas* canvas, int32
     }
   }
   // A row drawn smaller (SetShrinkRowText) leaves the list's own size for the next one.
-  dc.SelectFont(ListFont(shellbase::DeriveItemSizes(m_rowHeight).first));
+  dc.SelectFont(ListFont(shellbase::DeriveItemSizes(GetLineHeight()).first));
   const int32_t imageWidth = DrawRowImage(dc, item, top);
+  if (m_twoLineRows) {
+    DrawTwoLineRow(dc, position, m_rowsRect.left + kImageLeftPx + imageWidth, top, textColour);
+    return;
+  }
   std::u16string label;
   if ((m_buildArgsFlags & kBuildUnnumbered) == 0) {
     label = platform::Utf8ToUtf16(std::to_string(position + 1)) + u". ";
   }
   label += entry->Text();
-  DrawRowText(dc, label, label.size() - std::char_traits<char16_t>::length(entry->Text()),
-              m_rowsRect.left + kImageLeftPx + imageWidth, top, selected, textColour);
+  std::u16string written =
+      DrawRowText(dc, label, label.size() - std::char_traits<char16_t>::length(entry->Text()),
+                  m_rowsRect.left + kImageLeftPx + imageWidth, top, selected, textColour);
+  m_paintedRows.push_back({position, std::move(written), {}});
 }
 
 int32_t CVirtKeyboard::DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t top) {
@@ -264,11 +295,19 @@ int32_t CVirtKeyboard::DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t
   const double scale = GetSkinScale();
   int32_t w = std::max(1, SkinRoundToInt(image->Width() * scale));
   int32_t h = std::max(1, SkinRoundToInt(image->Height() * scale));
-  const int32_t text = shellbase::DeriveItemSizes(m_rowHeight).first;
+  const int32_t text = shellbase::DeriveItemSizes(GetLineHeight()).first;
   const double ratio = static_cast<double>(text) / h;
   int32_t y = 0;
   int32_t gap = kImageGapPx;
-  if (ratio > kImageRatioHigh || ratio < kImageRatioLow) {
+  if (m_twoLineRows) {
+    // Beside both lines: in the middle of the row.
+    if (ratio > kImageRatioHigh || ratio < kImageRatioLow) {
+      w = std::max(1, SkinRoundToInt(w * ratio));
+      h = std::max(1, text);
+      gap = SkinRoundToInt(kImageGapPx * ratio);
+    }
+    y = top + (m_rowHeight - h) / 2;
+  } else if (ratio > kImageRatioHigh || ratio < kImageRatioLow) {
     // Far from the text's height: drawn as high as the text.
     w = std::max(1, SkinRoundToInt(w * ratio));
     h = std::max(1, text);
@@ -284,8 +323,9 @@ int32_t CVirtKeyboard::DrawRowImage(platform::gdi::Dc& dc, int32_t item, int32_t
   return w + gap;
 }
 
-void CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text, size_t matchFrom,
-                                int32_t left, int32_t top, bool selected, ColorRef colour) {
+std::u16string CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
+                                          size_t matchFrom, int32_t left, int32_t top,
+                                          bool selected, ColorRef colour) {
   const int32_t rowWidth = m_rowsRect.right - m_rowsRect.left;
   size_t offset = 0;
   if (selected && m_hOffset > 0) {
@@ -299,7 +339,7 @@ void CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
   std::u16string_view shown = text.substr(offset);
   const int32_t space = RowTextRight(*this, m_rowsRect) - kTextMarginPx - left;
   if (m_shrinkRowText && TextWidth(dc, shown) > space) {
-    const int32_t full = shellbase::DeriveItemSizes(m_rowHeight).first;
+    const int32_t full = shellbase::DeriveItemSizes(GetLineHeight()).first;
     const auto smallest = static_cast<int32_t>(full * kMinRowTextShare);
     for (int32_t px = full - 1; px >= smallest && TextWidth(dc, shown) > space; --px) {
       dc.SelectFont(ListFont(px));
@@ -314,11 +354,13 @@ void CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
     cut = true;
   }
   const int32_t lineHeight = platform::gdi::GetTextMetrics(dc).height;
-  const int32_t y = top + (m_rowHeight - lineHeight) / 2;
+  const int32_t y = top + (GetLineHeight() - lineHeight) / 2;
   dc.SetTextColor(colour);
   platform::gdi::TextOut(dc, left, y, shown);
   if (cut) platform::gdi::TextOut(dc, left + TextWidth(dc, shown), y, kEllipsis);
-  if (!m_t9 || m_source == nullptr || matchFrom > text.size()) return;
+  std::u16string written(shown);
+  if (cut) written += kEllipsis;
+  if (!m_t9 || m_source == nullptr || matchFrom > text.size()) return written;
   // The part the typed digits match, over the whole text shown.
   const size_t shownEnd = offset + shown.size();
   for (const auto& [from, to] : T9Matches(text.substr(matchFrom), m_edit.GetText())) {
@@ -332,6 +374,87 @@ void CVirtKeyboard::DrawRowText(platform::gdi::Dc& dc, std::u16string_view text,
     dc.SetTextColor(m_colours.rgbT9Text);
     platform::gdi::TextOut(dc, x, y, part);
   }
+  return written;
+}
+
+void CVirtKeyboard::RowLines(int32_t position,
+                             const std::function<int32_t(std::u16string_view)>& measure,
+                             int32_t maxWidthPx, std::u16string& line1,
+                             std::u16string& line2) const {
+  line1.clear();
+  line2.clear();
+  if (m_source == nullptr || position < 0 || position >= ResultCount()) return;
+  const SearchItem* entry = m_source->GetItem(m_query.Results()[static_cast<size_t>(position)]);
+  if (entry == nullptr) return;
+  std::u16string number;
+  if ((m_buildArgsFlags & kBuildUnnumbered) == 0) {
+    number = platform::Utf8ToUtf16(std::to_string(position + 1)) + u". ";
+  }
+  const std::u16string_view key = entry->Key() != nullptr ? entry->Key() : u"";
+  const std::u16string_view text = entry->Text();
+  const auto fits = [&](std::u16string_view line) { return measure(line) <= maxWidthPx; };
+  auto cut = [&](std::u16string_view line) {
+    if (fits(line)) return std::u16string(line);
+    const int32_t room = maxWidthPx - measure(kEllipsis);
+    size_t fit = 0;
+    while (fit < line.size() && measure(line.substr(0, fit + 1)) <= room) ++fit;
+    return std::u16string(line.substr(0, fit)) + std::u16string(kEllipsis);
+  };
+  // The longest first line that ends at a blank after the number (else inside the word), and
+  // the rest; false when the rest is still too long for the second line.
+  auto wrap = [&](const std::u16string& whole, std::u16string& first, std::u16string& second) {
+    size_t fit = 0;
+    while (fit < whole.size() && fits(std::u16string_view(whole).substr(0, fit + 1))) ++fit;
+    size_t split = whole.rfind(u' ', fit);
+    if (split == std::u16string::npos || split <= number.size()) split = fit;
+    first = whole.substr(0, split);
+    size_t rest = split;
+    while (rest < whole.size() && whole[rest] == u' ') ++rest;
+    second = whole.substr(rest);
+    return fits(second);
+  };
+  if (!key.empty() && key != text) {
+    // A title and its value (a setting and what it is set to, a manoeuvre and its street); a
+    // title that starts with its own number (a saved route's) is not numbered again.
+    const bool ownNumber = key.front() >= u'0' && key.front() <= u'9';
+    const std::u16string title = (ownNumber ? std::u16string() : number) + std::u16string(key);
+    if (!(fits(title) && fits(text)) && !text.empty()) {
+      // A long title and its value share the two lines where they can.
+      const std::u16string joined = title + u": " + std::u16string(text);
+      if (wrap(joined, line1, line2)) return;
+    }
+    // Else each on its line, cut where it must be.
+    line1 = cut(title);
+    line2 = cut(text);
+    return;
+  }
+  const std::u16string whole = number + std::u16string(text);
+  if (fits(whole)) {
+    line1 = whole;
+    return;
+  }
+  wrap(whole, line1, line2);
+  line2 = cut(line2);
+}
+
+void CVirtKeyboard::DrawTwoLineRow(platform::gdi::Dc& dc, int32_t position, int32_t left,
+                                   int32_t top, ColorRef colour) {
+  const int32_t space = RowTextRight(*this, m_rowsRect) - kTextMarginPx - left;
+  std::u16string line1;
+  std::u16string line2;
+  RowLines(position, [&dc](std::u16string_view text) { return TextWidth(dc, text); }, space,
+           line1, line2);
+  m_paintedRows.push_back({position, line1, line2});
+  const int32_t lineHeight = platform::gdi::GetTextMetrics(dc).height;
+  const int32_t band = GetLineHeight();
+  dc.SetTextColor(colour);
+  if (line2.empty()) {
+    // One line's text sits in the middle of its row.
+    platform::gdi::TextOut(dc, left, top + (m_rowHeight - lineHeight) / 2, line1);
+    return;
+  }
+  platform::gdi::TextOut(dc, left, top + (band - lineHeight) / 2, line1);
+  platform::gdi::TextOut(dc, left, top + band + (band - lineHeight) / 2, line2);
 }
 
 }  // namespace toolkit

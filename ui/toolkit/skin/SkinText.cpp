@@ -13,9 +13,10 @@ std::vector<std::u16string> WrapSkinText(platform::gdi::Dc& dc, std::u16string_v
     lines.emplace_back(text);
     return lines;
   }
-  const int32_t allowance = widthPx + platform::gdi::GetTextExtent(dc, u"X").cx;
+  // Every line within the width: a later line allowed wider than the first ran past the
+  // button's edge (the caption of a setting with its value, at the screen's edge).
   std::u16string_view rest = text;
-  int32_t limit = widthPx;
+  const int32_t limit = widthPx;
   for (;;) {
     platform::gdi::GetTextExtentExPoint(dc, rest, limit, &fit);
     if (static_cast<size_t>(fit) >= rest.size()) {
@@ -32,7 +33,6 @@ std::vector<std::u16string> WrapSkinText(platform::gdi::Dc& dc, std::u16string_v
       rest.remove_prefix(n);
     }
     if (rest.empty()) break;
-    limit = allowance;
   }
   return lines;
 }

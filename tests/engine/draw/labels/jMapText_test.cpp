@@ -282,15 +282,25 @@ TEST(ScaleBar, BarLinesAndNightColours) {
   ASSERT_EQ(setup.Texts().size(), 1u);
   EXPECT_EQ(setup.Texts()[0].x, 240 / 8 + 8);
 
+  // At night the bar and its text are light over the dark ground, the text haloed in dark.
   setup.ClearTexts();
   context.SetNightMode(true);
+  const uint32_t nightGround = 0x202020;
+  CanvasClear(canvas, nightGround);
   DrawScaleBar(context, setup.Dc());
+  EXPECT_EQ(PixelAt(canvas, 30, base), ColorToPixel(canvas, 0x8080FF));
   context.autoZoom = 0;
   DrawScaleBar(context, setup.Dc());
+  EXPECT_EQ(PixelAt(canvas, 30, base), ColorToPixel(canvas, 0xE0E0E0));
   ASSERT_EQ(setup.Texts().size(), 2u);
-  EXPECT_EQ(setup.Texts()[0].color, 0x000080u);
-  EXPECT_EQ(setup.Texts()[0].haloColor, 0x808080u);
-  EXPECT_EQ(setup.Texts()[1].color, kMapTextBlack);
+  EXPECT_EQ(setup.Texts()[0].color, 0x8080FFu);
+  EXPECT_EQ(setup.Texts()[0].haloColor, 0x181818u);
+  EXPECT_EQ(setup.Texts()[1].color, 0xE0E0E0u);
+  for (const auto& text : setup.Texts()) {
+    // Brighter than the ground it stands on, its halo darker.
+    EXPECT_GT(text.color & 0xFF, nightGround & 0xFF);
+    EXPECT_LT(text.haloColor & 0xFF, nightGround & 0xFF);
+  }
 }
 
 TEST(ScaleBar, KeepsRightOfTheCornerButtonAndEndsBeforeTheNextOne) {

@@ -109,7 +109,7 @@ std::vector<std::u16string> Names(const jPointList& list) {
 std::vector<std::u16string> EntryTexts(const CBMarksDlg& dialog) {
   std::vector<std::u16string> texts;
   const toolkit::SearchGroup* group =
-      const_cast<toolkit::CSearchEngine&>(dialog.Entries()).GetGroup(GetBookmarksCategoryName(), false);
+      const_cast<toolkit::CSearchEngine&>(dialog.Entries()).GetGroup(dialog.ListGroup(), false);
   if (group == nullptr) return texts;
   for (const int32_t number : *group) texts.emplace_back(dialog.Entries().GetItem(number)->Text());
   return texts;
@@ -194,6 +194,40 @@ TEST_F(BMarksDlgTest, OnlyTheBookmarksListIsSortedByName) {
     ASSERT_EQ(dialog.Points().size(), 4u);
     EXPECT_EQ(dialog.GetSelectedBookmark(), dialog.Points()[0]);
   }
+}
+
+// The recent destinations have a title of their own above their rows, and names read as the map
+// writes them in the interface language: in Latin letters under the English interface.
+TEST_F(BMarksDlgTest, RecentIsTitledAsItselfAndListsNamesInTheInterfacesLetters) {
+  Fill(context.RecentPoints(), {u"Северный проспект", u"Park"});
+  Fill(context.Bookmarks(), {u"Северный проспект"});
+  struct Case {
+    int codePage;
+    const char16_t* menu;
+    const char16_t* title;
+    const char16_t* first;
+  };
+  const Case cases[] = {
+      {1252, u"finishbm", u"<recent>", u"Severnyy prospekt"},
+      {1251, u"finishbm", u"<последние>", u"Северный проспект"},
+      {1252, u"bookmarks", u"<bookmarks>", u"Severnyy prospekt"},
+      {1251, u"bookmarks", u"<закладки>", u"Северный проспект"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + platform::Utf16ToUtf8(c.menu));
+    testsupport::DefaultSkinSession::SetLanguage(c.codePage);
+    jPointList& list = c.menu == std::u16string_view(u"finishbm") ? context.RecentPoints()
+                                                                   : context.Bookmarks();
+    TestBMarks dialog(&list, false, c.menu, u"bmfinishaction", nullptr);
+    runner.Run(dialog, "wait 50\n");
+    const toolkit::CVirtKeyboard& rows = dialog.ListControl();
+    ASSERT_FALSE(EntryTexts(dialog).empty());
+    EXPECT_EQ(EntryTexts(dialog).front(), c.first);
+    // Nothing typed: the box above the rows shows the list's title.
+    EXPECT_EQ(rows.EditLineText(), c.title);
+    EXPECT_EQ(dialog.GetSelectedBookmark(), dialog.Points()[0]);
+  }
+  testsupport::DefaultSkinSession::SetLanguage(1252);
 }
 
 // Without key navigation the arrow keys move the list's selection, wrapping at the ends.

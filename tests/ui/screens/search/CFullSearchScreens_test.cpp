@@ -178,6 +178,71 @@ TEST_F(SearchScreensTest, EnterConfirmsAListAsItsDoneButtonAndBackRestoresTheLis
   EXPECT_EQ(search.ListStates().count(u"street"), 1u);
 }
 
+// Every list screen that filters by typed text keeps that text in its box once the list has
+// followed it, in both languages; the box's hint is only for an empty text.
+TEST_F(SearchScreensTest, EveryListScreenKeepsTheTypedTextInItsBoxWhileTheListFilters) {
+  ASSERT_TRUE(OpenDemoCity());
+  std::string kind;
+  for (const auto& [name, content] : screens::GetContentEnumerator().GetCategoryMap()) {
+    if (name != screens::GetStreetWord()) kind = platform::Utf16ToUtf8(name);
+  }
+  ASSERT_FALSE(kind.empty());
+  for (const int codePage : {1251, 1252}) {
+    testsupport::DefaultSkinSession::SetLanguage(codePage);
+    screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
+    const std::string street =
+        platform::Utf16ToUtf8(platform::ToUpper(screens::ListedName(u"Речная").substr(0, 3)));
+    const std::string toHouses = "type " + street + "\nwait 1000\ntap item Button_Done\nwait 100\n";
+    struct Case {
+      const char* label;
+      const char16_t* start;
+      std::string reach;  // the steps from the start screen to the list
+      int32_t screen;
+    };
+    const Case cases[] = {
+        {"street", u"addr", "", screens::kSearchStreet},
+        {"house", u"addr", toHouses, screens::kSearchHouse},
+        {"crossroad", u"cross", toHouses, screens::kSearchCrossroad},
+        {"all", u"all", "", screens::kSearchAll},
+        {"object", u"place", "tap item " + kind + "\nwait 100\ntap item Button_Done\nwait 100\n",
+         screens::kSearchObject},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + " " + std::to_string(codePage));
+      // The list as it opens: what to type is the start of its last row, so the filter shows.
+      CFullSearch before;
+      before.SetStartScreen(c.start);
+      runner.Run(before, "wait 100\n" + c.reach);
+      ASSERT_EQ(before.Screen(), c.screen);
+      toolkit::CVirtKeyboard& opened = before.ListControl();
+      ASSERT_FALSE(opened.Results().empty());
+      EXPECT_NE(opened.EditLineContent(), toolkit::CVirtKeyboard::EditLineShows::Typed);
+      const size_t unfiltered = opened.Results().size();
+      const std::u16string last = opened.Engine()->GetItem(opened.Results().back())->Text();
+      std::u16string typed = platform::ToUpper(last.substr(0, std::min<size_t>(3, last.size())));
+      while (!typed.empty() && typed.back() == u' ') typed.pop_back();
+      ASSERT_FALSE(typed.empty());
+
+      CFullSearch search;
+      search.SetStartScreen(c.start);
+      const auto run = runner.Run(search, "wait 100\n" + c.reach + "type " +
+                                              platform::Utf16ToUtf8(typed) + "\nwait 1000");
+      EXPECT_EQ(run.error, "");
+      ASSERT_EQ(search.Screen(), c.screen);
+      toolkit::CVirtKeyboard& list = search.ListControl();
+      // The list followed the text: the typed row is there and selected...
+      ASSERT_FALSE(list.Results().empty());
+      EXPECT_LE(list.Results().size(), unfiltered);
+      EXPECT_GE(list.GetSelection(), 0);
+      // ...and the box still shows what was typed.
+      EXPECT_EQ(platform::ToUpper(list.GetText()), typed);
+      EXPECT_EQ(list.EditLineContent(), toolkit::CVirtKeyboard::EditLineShows::Typed);
+      EXPECT_EQ(list.EditLineText(), list.GetText());
+    }
+  }
+  testsupport::DefaultSkinSession::SetLanguage(1251);
+}
+
 TEST_F(SearchScreensTest, AHouseIsTheSelectedRowTheExactTypedTextOrNone) {
   ASSERT_TRUE(OpenDemoCity());
   struct Case {

@@ -226,6 +226,57 @@ TEST_F(VirtKeyboardTest, ListTapSelectsThenSecondTapConfirms) {
   EXPECT_EQ(keyboard.GetTopRow(), top);
 }
 
+// Two-line rows: a titled item shows its title (numbered unless it carries its own number) over
+// its text, a long title and its text share the lines, an untitled text wraps at a blank, and
+// only what still does not fit is cut. Ten pixels a character, rows of fifteen.
+TEST_F(VirtKeyboardTest, TwoLineRowsShowATitleOverItsTextAndWrapTheRest) {
+  struct Case {
+    const char16_t* key;
+    const char16_t* text;
+    const char16_t* line1;
+    const char16_t* line2;
+  };
+  const Case cases[] = {
+      {nullptr, u"Short", u"1. Short", u""},
+      {nullptr, u"Start GPS with the program", u"2. Start GPS", u"with the pro..."},
+      {u"Scale", u"Bar", u"3. Scale", u"Bar"},
+      {u"4. (2 points)", u"Home", u"4. (2 points)", u"Home"},
+      {u"Warn on approach", u"Never", u"5. Warn on", u"approach: Never"},
+      {u"Same", u"Same", u"6. Same", u""},
+  };
+  CSearchEngine engine;
+  SearchGroup& all = *engine.GetGroup(u"", true);
+  const CWordList empty;
+  for (const Case& c : cases) {
+    const auto n = engine.GetItemCount();
+    engine.SetItem(n, SearchItem(c.key, c.text, n, nullptr, false));
+    all.push_back(n);
+    engine.SetWords(WordKind::kPlain, n, empty);
+    engine.SetWords(WordKind::kT9, n, empty);
+  }
+  keyboard.SetItems(&engine, u"", nullptr);
+  keyboard.SetTwoLineRows(true);
+  ASSERT_EQ(keyboard.Results().size(), std::size(cases));
+  const auto measure = [](std::u16string_view text) {
+    return static_cast<int32_t>(10 * text.size());
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::u16string line1, line2;
+    keyboard.RowLines(static_cast<int32_t>(i), measure, 150, line1, line2);
+    EXPECT_EQ(line1, cases[i].line1) << i;
+    EXPECT_EQ(line2, cases[i].line2) << i;
+  }
+  // A two-line row is two lines high, and the letter keys can be left out.
+  LoadKeyboard(keyboard, u"alpha-en");
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  EXPECT_EQ(keyboard.GetRowHeight(), 2 * keyboard.GetLineHeight());
+  const int32_t withKeys = keyboard.GetRowsPerPage();
+  keyboard.SetKeysHidden(true);
+  keyboard.Build(Rect{0, 0, 240, 320}, 0);
+  EXPECT_GT(keyboard.GetRowsPerPage(), withKeys);
+  EXPECT_TRUE(GetKeyboardRect().IsEmpty());
+}
+
 TEST_F(VirtKeyboardTest, ShortControlsStillHaveRows) {
   CSearchEngine engine;
   testsupport::FillSearchEngine(engine, {u"Alpha", u"Beta"});
