@@ -230,7 +230,9 @@ MarkerButtons OrtaviaContext::MarkerButtonLayout() {
 }
 
 int32_t OrtaviaContext::PanelBottom() const {
-  if (routeLineActive == 0 || overviewFlag.load() != 0) return -1;
+  if (overviewFlag.load() != 0) return -1;
+  // The snapshot takes the context's locks, which do not change what the context shows.
+  if (!NavigationPanelShown(TakeGuidanceSnapshot(const_cast<OrtaviaContext&>(*this)))) return -1;
   jBox rect;
   double k = 0.0;
   GetPanelScale(*this, rect, k);
