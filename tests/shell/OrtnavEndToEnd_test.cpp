@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/geometry/jTrig.h"
+#include "engine/gps/jGuidanceStep.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
@@ -303,11 +305,12 @@ TEST_F(OrtnavMonacoStartTest, OneMonacoInTheMapChoiceWhateverItsSpelling) {
   }
 }
 
-// The route tool's length of the route through a route file on the program folder's map, in
-// metres; 0 when it finds none.
-double PlannedLengthM(const std::string& folder, const std::string& map, const std::string& way) {
+// The route tool's length of a route on the program folder's map, in metres, the route given by
+// the tool's arguments (a route file, or ends and a heading); 0 when it finds none.
+double RouteToolLengthM(const std::string& folder, const std::string& map,
+                        const std::string& arguments) {
   const std::string command = std::string(ROUTE_PROGRAM) + " --folder " + folder + " --map " +
-                              map + " --way " + way + " 2>/dev/null";
+                              map + " " + arguments + " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return 0.0;
   std::string json;
@@ -318,17 +321,36 @@ double PlannedLengthM(const std::string& folder, const std::string& map, const s
   return at == std::string::npos ? 0.0 : std::atof(json.c_str() + at + 11);
 }
 
+// Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
+// program writes beside the frame (degrees; course -1 unknown).
+struct CarAt {
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double courseDeg = -1.0;
+};
+
+std::optional<CarAt> ReadCarAt(const std::string& path) {
+  std::ifstream in(path);
+  std::string word;
+  CarAt car;
+  if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
+    return std::nullopt;
+  }
+  return car;
+}
+
 // A planned drive on Monaco through the program, as a user makes it: the finish kept from an
 // earlier run, the GPS button, and nmea-feed on a pseudo-terminal driving the planned route
 // along the streets. At a quarter, half and three quarters of the way the route to the finish
-// is held and drawn, and the arrival comes at the end.
+// is held and drawn, the car is on it at a new place with that share of the way still to go,
+// and the arrival comes at the end.
 TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   constexpr double kRad = 3.14159265358979323846 / 180.0;
   // From the Casino's square to Fontvieille, down through the port's roundabouts.
   const jGeoPoint ends[] = {{43.7396 * kRad, 7.4270 * kRad}, {43.7310 * kRad, 7.4197 * kRad}};
   const std::string way = run.Base() + "/drive.way";
   ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
-  const double lengthM = PlannedLengthM(run.options.folder, "monaco", way);
+  const double lengthM = RouteToolLengthM(run.options.folder, "monaco", "--way " + way);
   ASSERT_GT(lengthM, 1000.0);
   {
     // Radians x 10^8, as the program keeps them: the finish, and a street view by the start.
@@ -363,6 +385,43 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   for (const char* name : {"start", "quarter", "half", "threequarters"}) {
     const std::vector<uint32_t> frame = run.Frame(name);
     EXPECT_GT(std::count(frame.begin(), frame.end(), kDayRouteColour), 100) << name;
+  }
+
+  // Each frame shows the car where its await said: measured by the route tool, apart from the
+  // program, from where the receiver had the car when the frame was taken.
+  struct Stop {
+    const char* frame;
+    double share;  // of the way still to go
+  };
+  const Stop stops[] = {{"start", 1.0}, {"quarter", 0.75}, {"half", 0.5}, {"threequarters", 0.25}};
+  std::vector<CarAt> cars;
+  const auto point = [](const CarAt& car) {
+    return std::to_string(car.latitude) + "," + std::to_string(car.longitude);
+  };
+  const std::string finish = "43.7310,7.4197";
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.frame);
+    const std::optional<CarAt> car = ReadCarAt(run.options.frames + "/" + stop.frame + ".txt");
+    ASSERT_TRUE(car.has_value());
+    const std::string heading =
+        car->courseDeg >= 0.0 ? " --heading " + std::to_string(car->courseDeg) : "";
+    const double toGoM = RouteToolLengthM(run.options.folder, "monaco",
+                                          "--from " + point(*car) + " --to " + finish + heading);
+    // At the stated remaining distance, within a fifth.
+    EXPECT_NEAR(toGoM, lengthM * stop.share, lengthM * stop.share * 0.2);
+    if (stop.share < 1.0) {
+      // On the route: the way there and the way on add up to the planned route.
+      const double drivenM = RouteToolLengthM(run.options.folder, "monaco",
+                                              "--from 43.7396,7.4270 --to " + point(*car));
+      EXPECT_NEAR(drivenM + toGoM, lengthM, lengthM * 0.1);
+    }
+    // A different place from every frame before.
+    for (const CarAt& before : cars) {
+      const jGeoPoint a{car->latitude * kRad, car->longitude * kRad};
+      const jGeoPoint b{before.latitude * kRad, before.longitude * kRad};
+      EXPECT_GT(FlatDistanceM(a, b), 100.0);
+    }
+    cars.push_back(*car);
   }
 }
 
