@@ -511,7 +511,7 @@ class jDrawContext : public jContext {
   uint8_t showScale = 1;         // "ShowScale"
   uint8_t viewMode = kViewPlan;  // SetViewMode
   uint8_t navPanStyle = 1;       // "NavPanStyle"
-  uint8_t rerouteOption = 0;     // bit 0 read by the jam loader
+  uint8_t rerouteOption = 0;     // the stored re-route option byte
   uint8_t nextTurnMode = 0;      // "NextTurnMode"
   uint8_t spareSettingByte = 0;
   uint8_t jamsApplied = 0;       // "JamsApplyed"
