@@ -357,6 +357,9 @@ class jDrawContext : public jContext {
   // next turn and handles arrival at the finish or an intermediate point. Defined by the
   // routing layer (engine/route/jAnnounceStep.cpp), which a program that calls it links.
   void AnnounceStep(jChart* chart);
+  // Arrival at the finish, as AnnounceStep finds it (once per arrival), on the thread of the
+  // guidance step: nothing here; the program tells the driver.
+  virtual void OnArrival();
   // Runs the reloads the pending-action bits ask for (bit 0 the route, bit 1 the jams) once no
   // map of the table is busy; the bits stay while one is. Defined by the routing layer
   // (engine/route/jPendingActions.cpp).

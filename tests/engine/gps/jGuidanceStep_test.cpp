@@ -116,7 +116,9 @@ class CountingContext : public testsupport::GpsTestContext {
     ++jamLoads;
     return 1;
   }
+  void OnArrival() override { ++arrivals; }
   int calcs = 0;
+  int arrivals = 0;
   int reloads = 0;
   int jamLoads = 0;
 };
@@ -221,6 +223,7 @@ TEST_F(GuidanceStep, FollowsTheRouteAnnouncesTheTurnAndArrives) {
   ASSERT_FALSE(words.empty());
   EXPECT_NE(std::find(words.begin(), words.end(), u"Right"), words.end());
   EXPECT_EQ(words.back(), u"Finish");
+  EXPECT_EQ(context.arrivals, 1);  // told once, though the car stands at the finish on
   EXPECT_EQ(context.calcs, 0);  // never off the route
   // The distance to the turn shrinks with each fix (the cursor is 1.5 s ahead).
   EXPECT_GT(distances.front(), distances[distances.size() / 2]);
