@@ -1,8 +1,9 @@
 // The navigation panel, laid over the top of the map after every frame while a route is
 // followed: the distance to the next manoeuvre with a stacked unit, a sketch of the manoeuvre
-// (turn arrow, finish flag, a roundabout with its exit, or a blinking "?" off the route), the remaining distance and time,
-// the speed, a one-line status text and the clock. The status block (jStatusBlock.h) is its
-// only caller in the program; it hands over one consistent set of values (jPanelInputs).
+// (turn arrow, finish flag, a roundabout with its exit, or a blinking "?" off the route), the
+// remaining distance and time, the speed, a one-line status text and the clock. The status
+// block (jStatusBlock.h) is its only caller in the program; it hands over one consistent set of
+// values (jPanelInputs).
 //
 // Two layouts, chosen by the "NavPanStyle" setting: 2 is a narrow column in the top-right
 // corner with the status line beside it; every other value is the banded layout, arranged for

@@ -214,7 +214,9 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
   const PlainColours c = PlainColoursOf(context);
   context.SetDCTextColor(dc, c.text);
   CanvasSetTextColor(canvas, c.text);
-  if (context.showSpeed != 0 && s.speedMps >= 0.0) DrawPlainSpeed(context, canvas, g, c, s.speedMps);
+  if (context.showSpeed != 0 && s.speedMps >= 0.0) {
+    DrawPlainSpeed(context, canvas, g, c, s.speedMps);
+  }
   DrawStreetLine(context, dc, canvas, g, c, s.currentStreet);
 }
 

@@ -8,8 +8,9 @@
 // the router's guidance (the next manoeuvre with its distance, the roundabout's exit, the
 // remaining distance and time) and names the street after the manoeuvre on the bottom line;
 // without a route, on a map with a base chart, it shows the speed and the current street name;
-// in every other case only the clock. The signal indicator shows five bars in the bottom-right corner, filled by the
-// precision of the fix, or a receiver symbol with a red mark when there is no signal.
+// in every other case only the clock. The signal indicator shows five bars in the bottom-right
+// corner, filled by the precision of the fix, or a receiver symbol with a red mark when there is
+// no signal.
 //
 // Threads. The GPS reader writes the fix record and the GPS processing thread runs the guidance
 // step while the user-interface thread paints. Everything the block shows is read once per
