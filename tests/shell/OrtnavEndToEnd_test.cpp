@@ -321,23 +321,6 @@ double RouteToolLengthM(const std::string& folder, const std::string& map,
   return at == std::string::npos ? 0.0 : std::atof(json.c_str() + at + 11);
 }
 
-// Pixels of the navigation panel's sketch green (0, 128, 0), give or take the 15-bit frame's
-// rounding, in the panel's top-right box of a 240 x 320 frame.
-int SketchGreenPixels(const std::vector<uint32_t>& frame) {
-  constexpr int32_t kWidth = 240, kBox = 64, kSlack = 8;
-  if (frame.size() != 240u * 320u) return 0;
-  int count = 0;
-  for (int32_t y = 0; y < kBox; ++y) {
-    for (int32_t x = kWidth - kBox; x < kWidth; ++x) {
-      const uint32_t p = frame[static_cast<size_t>(y) * kWidth + x];
-      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
-                b = static_cast<int>(p & 0xFF);
-      count += r <= kSlack && b <= kSlack && std::abs(g - 128) <= kSlack;
-    }
-  }
-  return count;
-}
-
 // Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
 // program writes beside the frame (degrees; course -1 unknown).
 struct CarAt {
@@ -402,9 +385,8 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   for (const char* name : {"start", "quarter", "half", "threequarters"}) {
     const std::vector<uint32_t> frame = run.Frame(name);
     EXPECT_GT(std::count(frame.begin(), frame.end(), kDayRouteColour), 100) << name;
-    // The navigation panel's manoeuvre sketch (arrow, roundabout or flag) in its green, in the
-    // top-right box of the panel (48 panel units of 240 / 180 pixels).
-    EXPECT_GT(SketchGreenPixels(frame), 40) << name;
+    // The navigation panel's manoeuvre sketch (arrow, roundabout or flag).
+    EXPECT_GT(testsupport::PanelSketchPixels(frame, 240, 320), 40) << name;
   }
 
   // Each frame shows the car where its await said: measured by the route tool, apart from the

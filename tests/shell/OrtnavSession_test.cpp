@@ -168,6 +168,9 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   EXPECT_EQ(std::count(city.begin(), city.end(), kDayRouteColour), 0);
   EXPECT_GT(std::count(follow1.begin(), follow1.end(), kDayRouteColour), 100);
   EXPECT_GT(std::count(follow2.begin(), follow2.end(), kDayRouteColour), 100);
+  // The navigation panel leads along it: the manoeuvre sketch in the top-right corner.
+  EXPECT_GT(testsupport::PanelSketchPixels(follow1, 240, 320), 40);
+  EXPECT_GT(testsupport::PanelSketchPixels(follow2, 240, 320), 40);
   // The night palette darkens the map; the clock then shows in the navigation panel.
   const std::vector<uint32_t> night = run.Frame("night");
   const std::vector<uint32_t> clock = run.Frame("clock");
