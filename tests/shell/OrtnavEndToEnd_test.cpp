@@ -1,9 +1,11 @@
 // The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
 // pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
-// the drive; the close stops every thread the run started; a screenshot taken by its assigned
+// the drive; a route made from two map taps is awaited without a GPS; the close stops every
+// thread the run started; a screenshot taken by its assigned
 // key is the view at 15 bits a pixel; a map named on the command line, by its whole path or
 // relative to the working folder, opens on that map as the one entry the map list has for it;
-// and a planned drive on Monaco keeps its route on screen until arrival. The runs wait for
+// and a planned drive on Monaco keeps its route and its navigation panel on screen until
+// arrival, each frame showing the car where its await said. The runs wait for
 // conditions (a fix, following, a route, metres driven), never for fixed times.
 #include <gtest/gtest.h>
 
@@ -92,6 +94,24 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   EXPECT_GT(longitude, kDriveWest - 0.002);
   EXPECT_LT(longitude, kDriveEast + 0.002);
   EXPECT_GT(std::abs(longitude - 37.6201), 0.0005);
+}
+
+// A route made from two map taps, without a GPS: "await route" sees it though nothing on the
+// screen moves once it is drawn. The marker's buttons: "Start here" (40, 200), "Go here"
+// (120, 200). Without a fix the frame's state file says nothing of a car.
+TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  const int status = run.Run(std::string(kCloseStartMenu) +
+                             "tap 60 100\nawait idle 1000\ntap 40 200\nawait idle 1000\n"
+                             "tap 200 60\nawait idle 1000\ntap 120 200\n"
+                             "await route 10000\nframe route\nclose\n");
+  ASSERT_EQ(status, kExitOk);
+  const std::vector<uint32_t> route = run.Frame("route");
+  EXPECT_GT(std::count(route.begin(), route.end(), uint32_t{0xFFFF00}), 100);
+  std::string state = "<missing>";
+  ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(run.options.frames + "/route.txt"),
+                                      state));
+  EXPECT_EQ(state, "");
 }
 
 TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
