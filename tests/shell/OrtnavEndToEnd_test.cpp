@@ -1,12 +1,11 @@
 // The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
-// pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
-// the drive; a route made from two map taps is awaited without a GPS; the close stops every
-// thread the run started; a screenshot taken by its assigned
-// key is the view at 15 bits a pixel; a map named on the command line, by its whole path or
-// relative to the working folder, opens on that map as the one entry the map list has for it;
-// and a planned drive on Monaco keeps its route and its navigation panel on screen until
-// arrival, each frame showing the car where its await said. The runs wait for
-// conditions (a fix, following, a route, metres driven), never for fixed times.
+// pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows the
+// drive; a route made from two map taps is awaited without a GPS; the close stops every thread the
+// run started; a screenshot taken by its assigned key is the view at 15 bits a pixel; a map named
+// on the command line, by its whole path or relative to the working folder, opens on that map as
+// the one entry the map list has for it; and a planned drive on Monaco keeps its route and its
+// navigation panel on screen until arrival, each frame showing the car where its await said. The
+// runs wait for conditions (a fix, following, a route, metres driven), never for fixed times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
