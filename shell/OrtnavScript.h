@@ -18,6 +18,10 @@
 //   answer message N                  the next message box is answered with button N
 //   close                             close the program as the window's close does
 //
+// With a frames folder, `frame NAME` keeps the screen as NAME.bmp and, beside it, NAME.txt: the
+// line "gps LAT LON COURSE" (degrees; course -1 when unknown) of where the receiver had the car,
+// or nothing without a fix.
+//
 // A bad line stops the whole script before it runs, naming the line's number.
 #pragma once
 

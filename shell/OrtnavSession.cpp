@@ -12,9 +12,11 @@
 #include <utility>
 
 #include "engine/core/jContextLock.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/gps/jGuidanceStep.h"
 #include "platform/Clock.h"
+#include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
@@ -33,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kLoopWaitMs = 50;
 // A script's wait passes in slices, so timers that fall due meanwhile fire in their order.
 constexpr uint32_t kWaitSliceMs = 10;
+// A course at or above a full turn is none.
+constexpr double kFullCircleDeg = 360.0;
 // Real time between two looks at a background condition an await waits for.
 constexpr auto kAwaitPoll = std::chrono::milliseconds(1);
 
@@ -175,6 +179,9 @@ bool Session::AwaitStep() {
     if (!m_awaitHeld && RouteConditionHolds(line)) {
       m_awaitHeld = true;
       m_awaitPresents = m_presents.load();
+      // A condition met while nothing moves (a route planned from taps, the GPS off) brings no
+      // frame of its own: ask for one.
+      if (OrtaviaContext* context = m_app.Context()) context->Invalidate(0);
     }
     met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   }
@@ -208,8 +215,11 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
     case ScriptLineKind::AwaitFinish:
       return finish;
     case ScriptLineKind::AwaitRemaining:
+      // The router's own figure, written with its position on the route under this lock: the
+      // context's copy is 0 after a reset until the first guidance step on the route.
       return route && router->currentStep >= 0 &&
-             context->remainingDistanceM.load() <= static_cast<int64_t>(line.metres);
+             int64_t{router->remainingM} + router->multiMapRemainingM <=
+                 static_cast<int64_t>(line.metres);
     case ScriptLineKind::AwaitMoved: {
       jGeoPoint at;
       if (context->GetGpsPosition(&at, nullptr, nullptr) == 0) return false;
@@ -329,6 +339,24 @@ void Session::SaveFrame(const std::string& name) {
   const std::string path = m_options.frames + "/" + name + ".bmp";
   if (!m_display.ReadFrame(frame) || !WriteFrameBmp(frame, path)) {
     std::fprintf(stderr, "ortnav: cannot write the frame %s\n", path.c_str());
+  }
+  // Where the receiver put the car when the frame was taken, so that a run can be checked
+  // against the map: "gps LAT LON COURSE" in degrees (course -1 unknown); empty without a fix.
+  std::string text;
+  if (OrtaviaContext* context = m_app.Context()) {
+    jGeoPoint at;
+    double courseDeg = kUnsetCourse;
+    if (context->GetGpsPosition(&at, &courseDeg, nullptr) != 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, "gps %.7f %.7f %.1f\n", at.latitude * kDegreesPerRadian,
+                    at.longitude * kDegreesPerRadian,
+                    courseDeg >= 0.0 && courseDeg < kFullCircleDeg ? courseDeg : -1.0);
+      text = line;
+    }
+  }
+  const std::string statePath = m_options.frames + "/" + name + ".txt";
+  if (!platform::WriteFileAtomically(platform::Utf8ToUtf16(statePath), text)) {
+    std::fprintf(stderr, "ortnav: cannot write the frame's state %s\n", statePath.c_str());
   }
 }
 

@@ -357,6 +357,9 @@ class jDrawContext : public jContext {
   // next turn and handles arrival at the finish or an intermediate point. Defined by the
   // routing layer (engine/route/jAnnounceStep.cpp), which a program that calls it links.
   void AnnounceStep(jChart* chart);
+  // Arrival at the finish, as AnnounceStep finds it (once per arrival), on the thread of the
+  // guidance step: nothing here; the program tells the driver.
+  virtual void OnArrival();
   // Runs the reloads the pending-action bits ask for (bit 0 the route, bit 1 the jams) once no
   // map of the table is busy; the bits stay while one is. Defined by the routing layer
   // (engine/route/jPendingActions.cpp).
@@ -511,7 +514,7 @@ class jDrawContext : public jContext {
   uint8_t showScale = 1;         // "ShowScale"
   uint8_t viewMode = kViewPlan;  // SetViewMode
   uint8_t navPanStyle = 1;       // "NavPanStyle"
-  uint8_t rerouteOption = 0;     // bit 0 read by the jam loader
+  uint8_t rerouteOption = 0;     // the stored re-route option byte
   uint8_t nextTurnMode = 0;      // "NextTurnMode"
   uint8_t spareSettingByte = 0;
   uint8_t jamsApplied = 0;       // "JamsApplyed"

@@ -45,6 +45,7 @@ void jDrawContext::AnnounceStep(jChart* chart) {
     return;
   }
   if (router.maneuverKind == kRouteTargetFinish) {
+    OnArrival();
     if (addFinishMark == 0) return;
     if (routeFinish.latitude != kUnsetLatitude) {
       const std::u16string name = FinishMarkName(GetCodePage());

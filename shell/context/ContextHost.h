@@ -22,6 +22,10 @@ namespace shell {
 inline constexpr uint32_t kMsgJamReportQuestion = 0x401;
 inline constexpr uint32_t kMsgPowerResumed = 0x402;
 inline constexpr uint32_t kMsgGpsSilence = 0x403;
+// Something to tell the driver in a message box; wParam names it.
+inline constexpr uint32_t kMsgTellDriver = 0x410;
+inline constexpr uintptr_t kTellArrival = 1;       // the finish is reached
+inline constexpr uintptr_t kTellUpdateFailed = 2;  // a download from the server failed
 
 class ContextHost {
  public:

@@ -139,7 +139,8 @@ class OrtaviaContext : public jGPSContext {
   //   OrtaviaContextView.cpp     view moves with their status ids, keys, invalidate, follow,
   //                              stylus selection, the jam-report question, the view pop-up
   //   OrtaviaContextStatus.cpp   status texts, the title and the map extras, the clock, the
-  //                              code page, the map-table hook, pattern fill, small helpers
+  //                              code page, the map-table hook, pattern fill, small helpers,
+  //                              the named events and arrival told to the driver
   //   OrtaviaContextPort.cpp     resume, GPS silence, the port with the backlight, the NMEA
   //                              tick, the port-search text, the GPS pause, game input
   //   OrtaviaContext3D.cpp       Draw3DFrame, Reset3DView, the ready test
@@ -202,6 +203,11 @@ class OrtaviaContext : public jGPSContext {
   void PaintFurniture(DeviceContext dc) override;
   void OnResume() override;
   void OnGpsSilence(uint32_t silenceLimitMs, uint32_t lastFixMs) override;
+  // The document's "ErrorUpdate" (a failed download with "WarnErrUpd" on) is told to the user;
+  // every other named event (the turn words) goes on to the lower level's silent hook.
+  void OnNamedEvent(const char16_t* name, int flag) override;
+  // Arrival at the finish is told to the user.
+  void OnArrival() override;
   int OpenPort() override;
   int ClosePort() override;
   int ReadNmea() override;

@@ -232,7 +232,13 @@ MarkerButtons OrtaviaContext::MarkerButtonLayout() {
 }
 
 int32_t OrtaviaContext::PanelBottom() const {
-  if (routeLineActive == 0 || overviewFlag.load() != 0) return -1;
+  if (overviewFlag.load() != 0) return -1;
+  // A road route followed shows the panel too. The snapshot only takes the context's locks,
+  // which change nothing the context shows.
+  if (routeLineActive == 0 &&
+      !NavigationPanelShown(TakeGuidanceSnapshot(const_cast<OrtaviaContext&>(*this)))) {
+    return -1;
+  }
   jBox rect;
   double k = 0.0;
   GetPanelScale(*this, rect, k);

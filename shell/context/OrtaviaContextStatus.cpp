@@ -1,5 +1,6 @@
 // The context's texts in the interface language, the main window's title with the map's
-// extras, the clock, and the small answers the drawing asks the application for.
+// extras, the clock, the small answers the drawing asks the application for, and what the
+// engine's events tell the driver (arrival, a failed download).
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -158,6 +159,19 @@ bool OrtaviaContext::SetAutoZoomScale(int level) {
   if (clamped == autoZoomLevel) return false;
   autoZoomLevel = clamped;
   return true;
+}
+
+void OrtaviaContext::OnNamedEvent(const char16_t* name, int flag) {
+  // Any thread: the message box opens on the user-interface thread.
+  if (name != nullptr && std::u16string_view(name) == u"ErrorUpdate") {
+    if (Host() != nullptr) Host()->PostToFrame(kMsgTellDriver, kTellUpdateFailed, 0);
+    return;
+  }
+  jGPSContext::OnNamedEvent(name, flag);
+}
+
+void OrtaviaContext::OnArrival() {
+  if (Host() != nullptr) Host()->PostToFrame(kMsgTellDriver, kTellArrival, 0);
 }
 
 }  // namespace shell

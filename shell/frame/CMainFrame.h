@@ -105,6 +105,9 @@ class CMainFrame final : public platform::fw::FrameWindow {
   int OnResumed();
   // GPS silence (0x403): with "Restart" on, the GPS stopped and started again.
   void OnGpsRestart();
+  // What the context tells the driver (0x410): arrival at the finish, a failed download; in the
+  // timed message box, in the interface language.
+  void TellDriver(uintptr_t what);
   // A change notice of the shell (0x8101): a removed card unloads the maps read from it.
   void OnShellChange(uint32_t event, std::u16string_view path);
   // The system asks for memory: every map set keeps its active chart only. Once per notice;

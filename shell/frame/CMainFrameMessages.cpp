@@ -1,6 +1,6 @@
 // The main frame's messages: the jam-report question (0x401), power resumed (0x402), GPS
-// silence (0x403), the tray icon (0x404), a removed card (0x8101), the low-memory request, and
-// the web address of command 32910.
+// silence (0x403), the tray icon (0x404), what the context tells the driver (0x410), a removed
+// card (0x8101), the low-memory request, and the web address of command 32910.
 #include <string>
 
 #include "engine/core/jContextLock.h"
@@ -26,6 +26,10 @@
 namespace shell {
 
 namespace {
+
+// Message-box flags of what is told to the driver.
+constexpr uint32_t kTellDriverInformationBox = 64;
+constexpr uint32_t kTellDriverWarningBox = 48;
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -80,6 +84,9 @@ bool CMainFrame::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
       return true;
     case kMsgGpsSilence:
       OnGpsRestart();
+      return true;
+    case kMsgTellDriver:
+      TellDriver(wParam);
       return true;
     case kMsgTrayNotify:
       OnTrayNotify(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
@@ -168,6 +175,16 @@ void CMainFrame::OnGpsRestart() {
     context->SetFollowPosition(1, 0);
   }
   m_restartingGps = false;
+}
+
+void CMainFrame::TellDriver(uintptr_t what) {
+  OrtaviaDoc* doc = Document();
+  if (doc == nullptr) return;
+  if (what == kTellArrival) {
+    doc->ShowMessage(shellbase::UiText(u"@route_arrived"), kTellDriverInformationBox);
+  } else if (what == kTellUpdateFailed) {
+    doc->ShowMessage(shellbase::UiText(u"@update_failed"), kTellDriverWarningBox);
+  }
 }
 
 void CMainFrame::OnShellChange(uint32_t event, std::u16string_view path) {

@@ -520,6 +520,45 @@ TEST_F(MainFrameTest, SilenceRestartsTheGpsOnlyWithRestartOn) {
   platform::ResetSerialPortTable();
 }
 
+// The context tells the frame about arrival and a failed download from any thread; the frame
+// tells the driver in the message box, in the interface language. The turn words stay silent.
+TEST_F(MainFrameTest, ArrivalAndAFailedDownloadAreToldInTheInterfaceLanguage) {
+  Make();
+  shell.context.OnArrival();
+  shell.context.OnNamedEvent(u"ErrorUpdate", 0);
+  shell.context.OnNamedEvent(u"Left", 1);
+  shell.context.OnNamedEvent(u"Finish", 0);
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[0].message, kMsgTellDriver);
+  EXPECT_EQ(host.posted[0].wParam, kTellArrival);
+  EXPECT_EQ(host.posted[1].message, kMsgTellDriver);
+  EXPECT_EQ(host.posted[1].wParam, kTellUpdateFailed);
+
+  struct Case {
+    int codePage;
+    uintptr_t what;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {1252, kTellArrival, u"You have arrived."},
+      {1251, kTellArrival, u"Вы прибыли."},
+      {1252, kTellUpdateFailed, u"The download from the server failed. Check the connection."},
+      {1251, kTellUpdateFailed, u"Не удалось получить данные с сервера. Проверьте соединение."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    shellbase::SetUiCodePage(c.codePage);
+    boxes.clear();
+    frame->SendMessage(kMsgTellDriver, c.what);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], c.text);
+  }
+  // Nothing else is told.
+  boxes.clear();
+  frame->SendMessage(kMsgTellDriver, 99);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST(MainFramePaths, FoldersAreComparedOnWholeNames) {
   struct Case {
     const char16_t* path;

@@ -1,10 +1,11 @@
 // The main frame end to end, on the demo city at 240 x 320: nmea-feed drives along a street on a
-// pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows
-// the drive; the close stops every thread the run started; a screenshot taken by its assigned
-// key is the view at 15 bits a pixel; a map named on the command line, by its whole path or
-// relative to the working folder, opens on that map as the one entry the map list has for it;
-// and a planned drive on Monaco keeps its route on screen until arrival. The runs wait for
-// conditions (a fix, following, a route, metres driven), never for fixed times.
+// pseudo-terminal named as port 1, the GPS button's port search finds it and the view follows the
+// drive; a route made from two map taps is awaited without a GPS; the close stops every thread the
+// run started; a screenshot taken by its assigned key is the view at 15 bits a pixel; a map named
+// on the command line, by its whole path or relative to the working folder, opens on that map as
+// the one entry the map list has for it; and a planned drive on Monaco keeps its route and its
+// navigation panel on screen until arrival, each frame showing the car where its await said. The
+// runs wait for conditions (a fix, following, a route, metres driven), never for fixed times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/geometry/jTrig.h"
+#include "engine/gps/jGuidanceStep.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
@@ -90,6 +93,24 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   EXPECT_GT(longitude, kDriveWest - 0.002);
   EXPECT_LT(longitude, kDriveEast + 0.002);
   EXPECT_GT(std::abs(longitude - 37.6201), 0.0005);
+}
+
+// A route made from two map taps, without a GPS: "await route" sees it though nothing on the
+// screen moves once it is drawn. The marker's buttons: "Start here" (40, 200), "Go here"
+// (120, 200). Without a fix the frame's state file says nothing of a car.
+TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  const int status = run.Run(std::string(kCloseStartMenu) +
+                             "tap 60 100\nawait idle 1000\ntap 40 200\nawait idle 1000\n"
+                             "tap 200 60\nawait idle 1000\ntap 120 200\n"
+                             "await route 10000\nframe route\nclose\n");
+  ASSERT_EQ(status, kExitOk);
+  const std::vector<uint32_t> route = run.Frame("route");
+  EXPECT_GT(std::count(route.begin(), route.end(), uint32_t{0xFFFF00}), 100);
+  std::string state = "<missing>";
+  ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(run.options.frames + "/route.txt"),
+                                      state));
+  EXPECT_EQ(state, "");
 }
 
 TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
@@ -303,11 +324,12 @@ TEST_F(OrtnavMonacoStartTest, OneMonacoInTheMapChoiceWhateverItsSpelling) {
   }
 }
 
-// The route tool's length of the route through a route file on the program folder's map, in
-// metres; 0 when it finds none.
-double PlannedLengthM(const std::string& folder, const std::string& map, const std::string& way) {
+// The route tool's length of a route on the program folder's map, in metres, the route given by
+// the tool's arguments (a route file, or ends and a heading); 0 when it finds none.
+double RouteToolLengthM(const std::string& folder, const std::string& map,
+                        const std::string& arguments) {
   const std::string command = std::string(ROUTE_PROGRAM) + " --folder " + folder + " --map " +
-                              map + " --way " + way + " 2>/dev/null";
+                              map + " " + arguments + " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return 0.0;
   std::string json;
@@ -318,17 +340,36 @@ double PlannedLengthM(const std::string& folder, const std::string& map, const s
   return at == std::string::npos ? 0.0 : std::atof(json.c_str() + at + 11);
 }
 
+// Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
+// program writes beside the frame (degrees; course -1 unknown).
+struct CarAt {
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double courseDeg = -1.0;
+};
+
+std::optional<CarAt> ReadCarAt(const std::string& path) {
+  std::ifstream in(path);
+  std::string word;
+  CarAt car;
+  if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
+    return std::nullopt;
+  }
+  return car;
+}
+
 // A planned drive on Monaco through the program, as a user makes it: the finish kept from an
 // earlier run, the GPS button, and nmea-feed on a pseudo-terminal driving the planned route
 // along the streets. At a quarter, half and three quarters of the way the route to the finish
-// is held and drawn, and the arrival comes at the end.
+// is held and drawn, the car is on it at a new place with that share of the way still to go,
+// and the arrival comes at the end.
 TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   constexpr double kRad = 3.14159265358979323846 / 180.0;
   // From the Casino's square to Fontvieille, down through the port's roundabouts.
   const jGeoPoint ends[] = {{43.7396 * kRad, 7.4270 * kRad}, {43.7310 * kRad, 7.4197 * kRad}};
   const std::string way = run.Base() + "/drive.way";
   ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
-  const double lengthM = PlannedLengthM(run.options.folder, "monaco", way);
+  const double lengthM = RouteToolLengthM(run.options.folder, "monaco", "--way " + way);
   ASSERT_GT(lengthM, 1000.0);
   {
     // Radians x 10^8, as the program keeps them: the finish, and a street view by the start.
@@ -363,6 +404,45 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   for (const char* name : {"start", "quarter", "half", "threequarters"}) {
     const std::vector<uint32_t> frame = run.Frame(name);
     EXPECT_GT(std::count(frame.begin(), frame.end(), kDayRouteColour), 100) << name;
+    // The navigation panel's manoeuvre sketch (arrow, roundabout or flag).
+    EXPECT_GT(testsupport::PanelSketchPixels(frame, 240, 320), 40) << name;
+  }
+
+  // Each frame shows the car where its await said: measured by the route tool, apart from the
+  // program, from where the receiver had the car when the frame was taken.
+  struct Stop {
+    const char* frame;
+    double share;  // of the way still to go
+  };
+  const Stop stops[] = {{"start", 1.0}, {"quarter", 0.75}, {"half", 0.5}, {"threequarters", 0.25}};
+  std::vector<CarAt> cars;
+  const auto point = [](const CarAt& car) {
+    return std::to_string(car.latitude) + "," + std::to_string(car.longitude);
+  };
+  const std::string finish = "43.7310,7.4197";
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.frame);
+    const std::optional<CarAt> car = ReadCarAt(run.options.frames + "/" + stop.frame + ".txt");
+    ASSERT_TRUE(car.has_value());
+    const std::string heading =
+        car->courseDeg >= 0.0 ? " --heading " + std::to_string(car->courseDeg) : "";
+    const double toGoM = RouteToolLengthM(run.options.folder, "monaco",
+                                          "--from " + point(*car) + " --to " + finish + heading);
+    // At the stated remaining distance, within a fifth.
+    EXPECT_NEAR(toGoM, lengthM * stop.share, lengthM * stop.share * 0.2);
+    if (stop.share < 1.0) {
+      // On the route: the way there and the way on add up to the planned route.
+      const double drivenM = RouteToolLengthM(run.options.folder, "monaco",
+                                              "--from 43.7396,7.4270 --to " + point(*car));
+      EXPECT_NEAR(drivenM + toGoM, lengthM, lengthM * 0.1);
+    }
+    // A different place from every frame before.
+    for (const CarAt& before : cars) {
+      const jGeoPoint a{car->latitude * kRad, car->longitude * kRad};
+      const jGeoPoint b{before.latitude * kRad, before.longitude * kRad};
+      EXPECT_GT(FlatDistanceM(a, b), 100.0);
+    }
+    cars.push_back(*car);
   }
 }
 

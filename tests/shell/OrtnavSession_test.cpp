@@ -41,11 +41,12 @@ double Brightness(const std::vector<uint32_t>& pixels) {
   return pixels.empty() ? 0 : sum / static_cast<double>(pixels.size());
 }
 
-// The top-right corner where the clock stands.
+// Where the clock stands while a route is followed: in the navigation panel's right column,
+// under the manoeuvre sketch.
 std::vector<uint32_t> ClockCorner(const std::vector<uint32_t>& frame) {
   std::vector<uint32_t> corner;
   if (frame.size() != 240u * 320u) return corner;
-  for (int32_t y = 0; y < 36; ++y) {
+  for (int32_t y = 64; y < 104; ++y) {
     for (int32_t x = 160; x < 240; ++x) corner.push_back(frame[static_cast<size_t>(y) * 240 + x]);
   }
   return corner;
@@ -167,7 +168,10 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   EXPECT_EQ(std::count(city.begin(), city.end(), kDayRouteColour), 0);
   EXPECT_GT(std::count(follow1.begin(), follow1.end(), kDayRouteColour), 100);
   EXPECT_GT(std::count(follow2.begin(), follow2.end(), kDayRouteColour), 100);
-  // The night palette darkens the map; the clock then shows in the top-right corner.
+  // The navigation panel leads along it: the manoeuvre sketch in the top-right corner.
+  EXPECT_GT(testsupport::PanelSketchPixels(follow1, 240, 320), 40);
+  EXPECT_GT(testsupport::PanelSketchPixels(follow2, 240, 320), 40);
+  // The night palette darkens the map; the clock then shows in the navigation panel.
   const std::vector<uint32_t> night = run.Frame("night");
   const std::vector<uint32_t> clock = run.Frame("clock");
   EXPECT_LT(Brightness(night), Brightness(follow2) - 40);

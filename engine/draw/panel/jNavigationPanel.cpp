@@ -8,6 +8,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
+#include "engine/core/geometry/jPointD.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jMapSymbols.h"
@@ -43,6 +44,14 @@ constexpr double kOffRouteMarkUnits = 50.0;
 constexpr double kFinishGlyphUnits = 25.0;       // z; the flag is drawn at 8.5 z
 constexpr double kFinishGlyphFactor = 8.5;
 constexpr double kTurnGlyphFactor = 6.5;
+// The roundabout sketch: a ring, the road into it from below, the exit number inside.
+constexpr double kRingRadiusUnits = 12.0;
+constexpr double kRingWidthUnits = 4.0;
+constexpr double kRingHaloWidthUnits = 7.0;
+constexpr double kRingEntryUnits = 21.0;  // the entry's end below the centre
+constexpr double kExitNumberUnits = 15.0;
+constexpr double kExitNumberDropUnits = 5.5;  // the number's baseline below the centre
+constexpr int kRingPoints = 36;
 // Below the column's remaining time (its baseline at 103 units).
 constexpr double kColumnTextBottomUnits = 108.0;
 // Room left of the column's status box for the compass, in typographic points.
@@ -161,6 +170,33 @@ int32_t DrawManeuverDistance(const Panel& panel, int32_t x, int32_t y, int32_t m
   return width;
 }
 
+// A ring with the road into it from below, and the exit to take written inside.
+void DrawRoundaboutSketch(const Panel& panel, int32_t cx, int32_t cy, int16_t exitNumber) {
+  const jPanelGeometry& g = panel.g;
+  const PanelColours& c = panel.colours;
+  const double radius = kRingRadiusUnits * g.u;
+  jPointD ring[kRingPoints + 1];
+  for (int i = 0; i <= kRingPoints; ++i) {
+    const double a = 360.0 * i / kRingPoints;
+    ring[i] = jPointD{cx + radius * SinDeg(a), cy - radius * CosDeg(a)};
+  }
+  const jPointD entry[2] = {{static_cast<double>(cx), cy + radius},
+                            {static_cast<double>(cx), cy + kRingEntryUnits * g.u}};
+  const struct {
+    double width;
+    ColorRef colour;
+  } passes[] = {{kRingHaloWidthUnits * g.u, c.glyphHalo}, {kRingWidthUnits * g.u, c.glyphGreen}};
+  for (const auto& pass : passes) {
+    CanvasDrawPolylineRoundF(panel.canvas, ring, kRingPoints + 1, pass.width, pass.colour);
+    CanvasDrawPolylineRoundF(panel.canvas, entry, 2, pass.width, pass.colour);
+  }
+  if (exitNumber < 1 || exitNumber > kMaxPanelExitNumber) return;
+  const char16_t digit[2] = {static_cast<char16_t>(u'0' + exitNumber), 0};
+  panel.context.SetDCTextColor(panel.dc, c.glyphGreen);
+  panel.Text(cx, cy + g.U(kExitNumberDropUnits), nullptr, g.U(kExitNumberUnits),
+             kNavigationPanelAlignCentreBaseline, kTextFlagBold | kTextFlagHalo, digit, 1);
+}
+
 // The sketch of the next manoeuvre around (cx, cy).
 void DrawManeuverField(const Panel& panel, int32_t cx, int32_t cy, const jPanelInputs& in,
                        uint32_t& blink) {
@@ -206,6 +242,9 @@ void DrawManeuverField(const Panel& panel, int32_t cx, int32_t cy, const jPanelI
       }
       return;
     }
+    case kPanelRoundabout:
+      DrawRoundaboutSketch(panel, cx, cy, in.exitNumber);
+      return;
     case kPanelOffRoute: {
       ++blink;
       ColorRef colour;

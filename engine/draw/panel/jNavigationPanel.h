@@ -1,8 +1,9 @@
 // The navigation panel, laid over the top of the map after every frame while a route is
 // followed: the distance to the next manoeuvre with a stacked unit, a sketch of the manoeuvre
-// (turn arrow, finish flag, or a blinking "?" off the route), the remaining distance and time,
-// the speed, a one-line status text and the clock. The status block (jStatusBlock.h) is its
-// only caller in the program; it hands over one consistent set of values (jPanelInputs).
+// (turn arrow, finish flag, a roundabout with its exit, or a blinking "?" off the route), the
+// remaining distance and time, the speed, a one-line status text and the clock. The status
+// block (jStatusBlock.h) is its only caller in the program; it hands over one consistent set of
+// values (jPanelInputs).
 //
 // Two layouts, chosen by the "NavPanStyle" setting: 2 is a narrow column in the top-right
 // corner with the status line beside it; every other value is the banded layout, arranged for
@@ -27,6 +28,10 @@ class jDrawContext;
 inline constexpr int32_t kPanelOffRoute = -1;
 inline constexpr int32_t kPanelFinish = 1;
 inline constexpr int32_t kPanelTurn = 9;
+// A roundabout: a ring with the exit to take written in it.
+inline constexpr int32_t kPanelRoundabout = 8;
+// The largest exit number the roundabout sketch writes.
+inline constexpr int16_t kMaxPanelExitNumber = 9;
 
 // "NavPanStyle" value of the column layout.
 inline constexpr uint8_t kNavPanelColumnStyle = 2;
@@ -38,8 +43,10 @@ struct jPanelInputs {
   int32_t remainingDistanceM = 0;        // to the finish
   double speedMps = -1.0;                // negative: no valid fix
   int32_t remainingTimeS = 0;            // 0 shows dashes
-  int32_t maneuverKind = kPanelOffRoute;  // kPanelOffRoute, kPanelFinish or kPanelTurn
+  int32_t maneuverKind = kPanelOffRoute;  // kPanelOffRoute, kPanelFinish, kPanelTurn or
+                                          // kPanelRoundabout
   int16_t turnAngleDeg = 0;              // of kPanelTurn: the next manoeuvre's angle
+  int16_t exitNumber = 0;                // of kPanelRoundabout: the exit, 1-9; 0 none
   // GetFixState of the same moment (0 fix, 1 no fix, 2 no signal): chooses the no-fix symbol.
   int fixState = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/draw/panel/jStatusBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jHelpers.h"
+#include "engine/core/jRouterTypes.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
@@ -28,6 +30,13 @@ namespace {
 
 // Closer than this to the guidance position, the heading-back line gives only the bearing.
 constexpr int32_t kHeadingBackNearM = 6;
+
+// Manoeuvre kinds of the router's guidance the panel tells apart.
+constexpr int16_t kRouterFinish = 1;
+constexpr int16_t kRouterUturn = 7;
+constexpr int16_t kRouterCircle = 8;
+constexpr int16_t kRouterStopOver = 10;
+constexpr int16_t kUturnAngleDeg = 180;
 
 // Fix-state bounds.
 constexpr double kGpsOffBelow = -2.0;
@@ -102,42 +111,55 @@ void DrawRoutePanel(jDrawContext& context, DeviceContext dc, const jGuidanceSnap
 
 // ---- Plain branch: speed and street without a route ----
 
-void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* canvas,
-                     const jPanelGeometry& g, const jGuidanceSnapshot& s) {
+struct PlainColours {
+  ColorRef text;
+  ColorRef ground;
+  ColorRef plateLine;
+  ColorRef black;
+};
+
+PlainColours PlainColoursOf(jDrawContext& context) {
   const bool night = context.IsNight();
-  const ColorRef text = night ? StatusBlockGrey(context, 160) : context.MakeColor(0, 0, 255);
-  const ColorRef ground = night ? StatusBlockGrey(context, 210) : StatusBlockGrey(context, 255);
-  const ColorRef plateLine = night ? context.NightColorPale(StatusBlockGrey(context, 64)) : StatusBlockGrey(context, 64);
-  const ColorRef black = context.MakeColor(0, 0, 0);
-  context.SetDCTextColor(dc, text);
-  CanvasSetTextColor(canvas, text);
+  PlainColours c;
+  c.text = night ? StatusBlockGrey(context, 160) : context.MakeColor(0, 0, 255);
+  c.ground = night ? StatusBlockGrey(context, 210) : StatusBlockGrey(context, 255);
+  c.plateLine = night ? context.NightColorPale(StatusBlockGrey(context, 64))
+                      : StatusBlockGrey(context, 64);
+  c.black = context.MakeColor(0, 0, 0);
+  return c;
+}
 
-  if (context.showSpeed != 0 && s.speedMps >= 0.0) {
-    const int32_t x = (2 * g.left + g.U(34.0)) / 2;
-    const int32_t y = g.top + g.U(38.0);
-    const std::u16string speed = FormatPanelSpeed(s.speedMps);
-    if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
-                         kSpeedTextUnits * g.u + kSpeedTextExtra, 0.0, black) != 0) {
-      CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
-      TracedDrawHaloText(canvas, x, y, speed.c_str(), -1, 1, 0, 0, ground, black);
-    }
-    if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
-                         kSpeedTextUnits * g.u + kSpeedUnitExtra, 0.0, black) != 0) {
-      CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
-      TracedDrawHaloText(canvas, x, y + g.U(16.0), PanelUnitsFor(context.GetCodePage()).speed, -1,
-                         1, 0, 0, ground, black);
-    }
+void DrawPlainSpeed(jDrawContext& context, GraphicsCanvas* canvas, const jPanelGeometry& g,
+                    const PlainColours& c, double speedMps) {
+  const int32_t x = (2 * g.left + g.U(34.0)) / 2;
+  const int32_t y = g.top + g.U(38.0);
+  const std::u16string speed = FormatPanelSpeed(speedMps);
+  if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
+                       kSpeedTextUnits * g.u + kSpeedTextExtra, 0.0, c.black) != 0) {
+    CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+    TracedDrawHaloText(canvas, x, y, speed.c_str(), -1, 1, 0, 0, c.ground, c.black);
   }
+  if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
+                       kSpeedTextUnits * g.u + kSpeedUnitExtra, 0.0, c.black) != 0) {
+    CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+    TracedDrawHaloText(canvas, x, y + g.U(16.0), PanelUnitsFor(context.GetCodePage()).speed, -1,
+                       1, 0, 0, c.ground, c.black);
+  }
+}
 
-  if (s.currentStreet[0] == 0) return;
-  const std::u16string street = ConvertTextForDrawing(context, s.currentStreet, -1);
+// One street name on the bottom line: a plate in the column layout, halo text otherwise.
+void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* canvas,
+                    const jPanelGeometry& g, const PlainColours& c, const char16_t* name) {
+  if (name[0] == 0) return;
+  const bool night = context.IsNight();
+  const std::u16string street = ConvertTextForDrawing(context, name, -1);
   if (street.empty()) return;
   const bool systemFont = GetAltUIFont() && CanvasFindFontFace(canvas, GetUIFontFace()) < 0;
 
   if (context.navPanStyle == kNavPanelColumnStyle) {
     // A plate at the bottom centre.
     if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
-                         kPlateTextUnits * g.u + kPlateTextExtra, 0.0, text) == 0) {
+                         kPlateTextUnits * g.u + kPlateTextExtra, 0.0, c.text) == 0) {
       return;
     }
     CanvasSetTextAlign(canvas, kStatusBlockAlignLeftTop);
@@ -148,8 +170,8 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
     const int32_t right = left + w + g.U(4.0);
     const int32_t top = g.bottom - g.U(25.0);
     const int32_t bottom = top + g.U(16.0);
-    CanvasFillRect(canvas, left, top, right, bottom, ground);
-    CanvasFrameRect(canvas, left, top, right, bottom, plateLine);
+    CanvasFillRect(canvas, left, top, right, bottom, c.ground);
+    CanvasFrameRect(canvas, left, top, right, bottom, c.plateLine);
     CanvasResetClipMask(canvas, 0);
     CanvasBeginPath(canvas);
     CanvasPathPointF(canvas, left, top, kPathKindMove);
@@ -178,12 +200,72 @@ void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* ca
     return;
   }
   if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
-                       kStreetTextUnits * g.u + kStreetTextExtra, 0.0, black) == 0) {
+                       kStreetTextUnits * g.u + kStreetTextExtra, 0.0, c.black) == 0) {
     return;
   }
   CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
-  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0, StatusBlockGrey(context, night ? 196 : 255),
-                     black);
+  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0,
+                     StatusBlockGrey(context, night ? 196 : 255), c.black);
+}
+
+void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* canvas,
+                     const jPanelGeometry& g, const jGuidanceSnapshot& s) {
+  const PlainColours c = PlainColoursOf(context);
+  context.SetDCTextColor(dc, c.text);
+  CanvasSetTextColor(canvas, c.text);
+  if (context.showSpeed != 0 && s.speedMps >= 0.0) {
+    DrawPlainSpeed(context, canvas, g, c, s.speedMps);
+  }
+  DrawStreetLine(context, dc, canvas, g, c, s.currentStreet);
+}
+
+// ---- Router branch: the panel of a road route ----
+
+// The metres to the chosen manoeuvre, as the turn announcer measures them: the remaining
+// distance less the manoeuvre's own distance to the finish (1 on the junction itself); the
+// whole remaining distance on the last road or for the route's end.
+int32_t RouterManeuverDistanceM(const jRouter& r, int16_t endKind) {
+  if (r.currentStep < 0 || r.pathCount < 2) return 0;
+  int32_t distance = r.remainingM;
+  const int32_t index = r.currentStep - r.firstStep;
+  if (r.currentStep != 0) {
+    if (r.firstStep >= 0 && index >= 0 && index < r.stepCount) {
+      const int32_t toFinish = r.steps[index].distanceToFinishM;
+      distance = r.remainingM == toFinish ? 1 : r.remainingM - toFinish;
+    } else if (r.maneuverKind != endKind && r.stepCount > 0 && r.stepCount <= kMaxRouteSteps) {
+      distance = r.remainingM - r.steps[r.stepCount - 1].distanceToFinishM;
+    }
+  }
+  return std::max(0, distance);
+}
+
+jRouterGuidance GuidanceOf(const jDrawContext& context, const jRouter& r) {
+  jRouterGuidance g;
+  g.currentStep = r.currentStep;
+  g.maneuverKind = r.maneuverKind;
+  g.endKind = context.routeTargetKind.load() == kRouteTargetViaPoint
+                  ? kRouterStopOver
+                  : static_cast<int16_t>(context.Defaults().routeEndKind);
+  g.exitCount = r.exitCount;
+  const int32_t index = r.currentStep - r.firstStep;
+  if (r.currentStep >= 0 && r.firstStep >= 0 && index >= 0 && index < r.stepCount &&
+      index < kMaxRouteSteps) {
+    g.turnAngleDeg = r.steps[index].turnAngleDeg;
+  }
+  g.maneuverDistanceM = RouterManeuverDistanceM(r, g.endKind);
+  g.remainingM = r.remainingM + r.multiMapRemainingM;
+  g.remainingS = r.remainingS + r.multiMapRemainingS;
+  return g;
+}
+
+void DrawRouterPanel(jDrawContext& context, DeviceContext dc, const jGuidanceSnapshot& s,
+                     int fix, bool haveGeometry, const jPanelGeometry& g) {
+  jPanelInputs in = RouterPanelInputs(s, fix, context.GetCodePage());
+  DrawNavigationPanel(context, dc, in);
+  if (!haveGeometry) return;
+  GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
+  if (canvas == nullptr) return;
+  DrawStreetLine(context, dc, canvas, g, PlainColoursOf(context), s.nextStreet);
 }
 
 bool CurrentMapHasBaseChart(jDrawContext& context) {
@@ -229,6 +311,8 @@ static_assert(sizeof(jDrawContext::currentStreet) == kStreetTextChars * sizeof(c
 
 jGuidanceSnapshot TakeGuidanceSnapshot(jDrawContext& context) {
   jGuidanceSnapshot s;
+  // The map table's lock keeps the current map set (and its router) alive while it is read.
+  jContextLock maps(context, &jContext::LockMapData);
   jContextLock lock(context, &jContext::LockRoute);
   if (!lock.Held()) return s;
   s.taken = true;
@@ -252,7 +336,61 @@ jGuidanceSnapshot TakeGuidanceSnapshot(jDrawContext& context) {
   for (int i = 0; i + 1 < kStreetTextChars && context.currentStreet[i] != 0; ++i) {
     s.currentStreet[i] = context.currentStreet[i];
   }
+  if (maps.Held() && s.routeLineActive == 0 && context.GetFinish(nullptr) != 0) {
+    const jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+    if (router != nullptr && router->RouteShown()) {
+      s.routerRoute = true;
+      s.router = GuidanceOf(context, *router);
+      for (int i = 0; i + 1 < kStreetTextChars && context.nextStreet[i] != 0; ++i) {
+        s.nextStreet[i] = context.nextStreet[i];
+      }
+    }
+  }
   return s;
+}
+
+jPanelInputs RouterPanelInputs(const jGuidanceSnapshot& s, int fix, int codePage) {
+  const jRouterGuidance& r = s.router;
+  jPanelInputs in;
+  in.fixState = fix;
+  in.speedMps = fix != 0 ? -1.0 : s.speedMps;
+  const bool onRoute = r.currentStep >= 0;
+  if (!onRoute) {
+    // The last remaining distance known on the route stays shown while heading back.
+    in.maneuverKind = kPanelOffRoute;
+    in.remainingDistanceM = s.remainingDistanceM;
+  } else {
+    in.maneuverDistanceM = r.maneuverDistanceM;
+    in.remainingDistanceM = r.remainingM;
+    in.remainingTimeS = r.remainingS;
+    if (r.maneuverKind == kRouterFinish || r.maneuverKind == kRouterStopOver ||
+        r.maneuverKind == r.endKind) {
+      in.maneuverKind = kPanelFinish;
+    } else if (r.maneuverKind == kRouterCircle) {
+      in.maneuverKind = kPanelRoundabout;
+      in.exitNumber = r.exitCount >= 1 && r.exitCount <= kMaxPanelExitNumber ? r.exitCount : 0;
+      in.turnAngleDeg = r.turnAngleDeg;
+    } else {
+      // Turns, keeps, the roundabout's exit, and straight on before a manoeuvre is chosen.
+      in.maneuverKind = kPanelTurn;
+      in.turnAngleDeg = r.maneuverKind == kRouterUturn ? kUturnAngleDeg : r.turnAngleDeg;
+    }
+  }
+  if (fix == 1) {
+    in.statusText = GuidanceStatusText(jGuidanceStatus::NoFix, codePage);
+  } else if (fix == 2) {
+    in.statusText = GuidanceStatusText(jGuidanceStatus::NoSignal, codePage);
+  } else {
+    in.statusText = GuidanceStatusText(onRoute ? jGuidanceStatus::OnRoute
+                                               : jGuidanceStatus::OffRoute, codePage);
+  }
+  return in;
+}
+
+bool NavigationPanelShown(const jGuidanceSnapshot& s) {
+  if (!s.taken || s.overview != 0) return false;
+  if (s.routeLineActive != 0) return s.routeHasPoints;
+  return s.routerRoute && !(s.fixState < kGpsOffBelow);
 }
 
 int FixStateOf(double fixState) {
@@ -315,6 +453,9 @@ void DrawStatusBlock(jDrawContext& context, DeviceContext dc) {
         DrawRoutePanel(context, dc, s, fix);
         return;  // the panel draws its own clock
       }
+    } else if (NavigationPanelShown(s)) {
+      DrawRouterPanel(context, dc, s, fix, haveGeometry, g);
+      return;
     } else if (CurrentMapHasBaseChart(context) && fix == 0 && haveGeometry) {
       if (GraphicsCanvas* canvas = FindDrawCanvas(context, dc)) {
         DrawPlainStatus(context, dc, canvas, g, s);

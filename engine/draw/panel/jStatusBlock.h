@@ -3,10 +3,14 @@
 //
 // The status block decides what the top of the screen shows: while the route line is followed it
 // builds the status line ("<On Route>", "<Off route>", the bearing back to the route ...) and the
-// manoeuvre values and draws the navigation panel (jNavigationPanel.h); without a route, on a
-// map with a base chart, it shows the speed and the current street name; in every other case
-// only the clock. The signal indicator shows five bars in the bottom-right corner, filled by the
-// precision of the fix, or a receiver symbol with a red mark when there is no signal.
+// manoeuvre values and draws the navigation panel (jNavigationPanel.h); while the GPS runs and
+// the router of the current map set holds a route to the finish, it builds the same panel from
+// the router's guidance (the next manoeuvre with its distance, the roundabout's exit, the
+// remaining distance and time) and names the street after the manoeuvre on the bottom line;
+// without a route, on a map with a base chart, it shows the speed and the current street name;
+// in every other case only the clock. The signal indicator shows five bars in the bottom-right
+// corner, filled by the precision of the fix, or a receiver symbol with a red mark when there is
+// no signal.
 //
 // Threads. The GPS reader writes the fix record and the GPS processing thread runs the guidance
 // step while the user-interface thread paints. Everything the block shows is read once per
@@ -25,11 +29,24 @@
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jGeoPoint.h"
+#include "engine/draw/panel/jNavigationPanel.h"
 
 class jDrawContext;
 
 // Characters of the current street text, terminator included.
 inline constexpr int kStreetTextChars = 128;
+
+// What the router's guidance holds for the panel, read in one piece.
+struct jRouterGuidance {
+  int32_t currentStep = -1;    // path index of the road driven; negative off the route
+  int16_t maneuverKind = 0;    // the chosen manoeuvre's kind (1 finish, 3-10), 0 none yet
+  int16_t endKind = 1;         // the kind that ends this route (the finish, or a stop-over)
+  int16_t exitCount = 0;       // of a roundabout: its exit, 1-9; anything else: none
+  int16_t turnAngleDeg = 0;    // the route's turn at the manoeuvre, negative left
+  int32_t maneuverDistanceM = 0;
+  int32_t remainingM = 0;      // to the finish, across maps
+  int32_t remainingS = 0;
+};
 
 // One frame's copy of the guidance outputs and the fix record.
 struct jGuidanceSnapshot {
@@ -48,6 +65,11 @@ struct jGuidanceSnapshot {
   int32_t remainingTimeS = 0;
   jGeoPoint guidancePosition;
   char16_t currentStreet[kStreetTextChars] = {};  // always terminated
+  // The router of the current map set, while it holds a route to a set finish and no route line
+  // is active: its guidance state of the same moment.
+  bool routerRoute = false;
+  jRouterGuidance router;
+  char16_t nextStreet[kStreetTextChars] = {};  // the street after the manoeuvre; terminated
 };
 
 // Copies what the status block and the signal indicator read, under LockRoute.
@@ -69,6 +91,16 @@ const char16_t* GuidanceStatusText(jGuidanceStatus status, int codePage);
 // in both languages, as the interface's own texts have it.
 std::u16string FormatHeadingBackText(const jGeoPoint& position, const jGeoPoint& guidance,
                                      const jGeoPoint& target, int codePage);
+
+// The panel's values for a route the router holds: the manoeuvre's kind and sketch (a turn
+// arrow at the step's angle, the finish flag, the roundabout with its exit, the blinking "?"
+// off the route), its distance, the remaining distance and time, and the status line. The
+// status text points into static storage.
+jPanelInputs RouterPanelInputs(const jGuidanceSnapshot& s, int fix, int codePage);
+
+// Whether the frame's status block draws the navigation panel: a route line followed, or a
+// route of the router followed by the running GPS; never in the overview.
+bool NavigationPanelShown(const jGuidanceSnapshot& s);
 
 // The status block of one frame.
 void DrawStatusBlock(jDrawContext& context, DeviceContext dc);

@@ -58,6 +58,8 @@ void jDrawContext::RequestRouteRecalc() {
 
 void jDrawContext::UndoJamSpeeds() { appliedJamSpeeds.Free(); }
 
+void jDrawContext::OnArrival() {}
+
 int32_t jDrawContext::SetSelectedObject(int32_t id) {
   const int32_t previous = selectedObject;
   selectedObject = id;

@@ -18,6 +18,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/panel/jNavigationPanel.h"
+#include "engine/route/jManeuverList.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
 #include "tests/support/images/CanvasProbe.h"
@@ -586,3 +587,171 @@ TEST_F(PlainStatus, GoldenSpeedStreetPlateBarsAndClock) {
 }
 
 }  // namespace
+
+// ---- A road route the router holds ----
+
+class RouterPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(setup.Ready());
+    HeadlessDrawContext& context = setup.Context();
+    ::AddCurrentMap(context, maps, true);
+    router = jContext::RouterOf(context.CurrentChartSet());
+    ASSERT_NE(router, nullptr);
+    context.fixState = 0.9;
+    context.speedMps = 13.9;
+    context.routeFinish = jGeoPoint{0.97, 0.65};
+    // A route of six roads; the car on path road 5, the chosen manoeuvre at the end of road 3
+    // (step 2), a right turn of 45 degrees 1000 m before the finish.
+    router->pathCount = 6;
+    router->stepCount = 4;
+    router->steps[2].turnAngleDeg = 45;
+    router->steps[2].distanceToFinishM = 1000;
+    router->steps[3].distanceToFinishM = 0;
+    router->currentStep = 5;
+    router->firstStep = 3;
+    router->maneuverKind = 4;
+    router->remainingM = 1350;
+    router->remainingS = 200;
+    const std::u16string next = u"Avenue";
+    std::copy(next.begin(), next.end(), context.nextStreet);
+  }
+  void TearDown() override {
+    // The path array was never allocated: nothing for the router to free.
+    if (router != nullptr) router->pathCount = 0;
+  }
+
+  testsupport::TempFolder maps;
+  PanelSetup setup{320, 240};
+  jRouter* router = nullptr;
+};
+
+// The panel's inputs are the router's guidance state of the same moment, for every kind of
+// manoeuvre the guidance chooses.
+TEST_F(RouterPanel, InputsAreTheRoutersGuidanceState) {
+  HeadlessDrawContext& context = setup.Context();
+  struct Case {
+    const char* name;
+    int32_t currentStep;
+    int16_t kind;
+    int16_t exits;
+    int32_t expectedKind;
+    int32_t expectedDistanceM;
+    int16_t expectedAngle;
+    int16_t expectedExit;
+    const char16_t* status;
+  } cases[] = {
+      {"right turn", 5, 4, 0, kPanelTurn, 350, 45, 0, u"<On Route>"},
+      {"keep left", 5, 5, 0, kPanelTurn, 350, 45, 0, u"<On Route>"},
+      {"u-turn", 5, 7, 0, kPanelTurn, 350, 180, 0, u"<On Route>"},
+      {"roundabout, second exit", 5, 8, 2, kPanelRoundabout, 350, 45, 2, u"<On Route>"},
+      {"roundabout, no exit count", 5, 8, 0, kPanelRoundabout, 350, 45, 0, u"<On Route>"},
+      {"side road", 5, 4, kSidePassExits, kPanelTurn, 350, 45, 0, u"<On Route>"},
+      {"finish on the last road", 0, 1, 0, kPanelFinish, 1350, 0, 0, u"<On Route>"},
+      {"off the route", -1, 4, 0, kPanelOffRoute, 0, 0, 0, u"<Off route>"},
+  };
+  for (const Case& c : cases) {
+    router->currentStep = c.currentStep;
+    router->firstStep = c.currentStep == 0 ? 0 : 3;
+    router->maneuverKind = c.kind;
+    router->exitCount = c.exits;
+    context.remainingDistanceM = 4321;  // the last value known on the route
+    const jGuidanceSnapshot s = TakeGuidanceSnapshot(context);
+    ASSERT_TRUE(s.routerRoute) << c.name;
+    EXPECT_TRUE(NavigationPanelShown(s)) << c.name;
+    const jPanelInputs in = RouterPanelInputs(s, 0, 1252);
+    EXPECT_EQ(in.maneuverKind, c.expectedKind) << c.name;
+    EXPECT_EQ(in.maneuverDistanceM, c.expectedDistanceM) << c.name;
+    if (c.expectedKind == kPanelTurn || c.expectedKind == kPanelRoundabout) {
+      EXPECT_EQ(in.turnAngleDeg, c.expectedAngle) << c.name;
+    }
+    EXPECT_EQ(in.exitNumber, c.expectedExit) << c.name;
+    EXPECT_EQ(in.remainingDistanceM, c.currentStep < 0 ? 4321 : 1350) << c.name;
+    EXPECT_EQ(in.remainingTimeS, c.currentStep < 0 ? 0 : 200) << c.name;
+    EXPECT_DOUBLE_EQ(in.speedMps, 13.9) << c.name;
+    ASSERT_NE(in.statusText, nullptr) << c.name;
+    EXPECT_EQ(std::u16string(in.statusText), c.status) << c.name;
+  }
+}
+
+// What the drawn panel shows: the distance to the turn, the arrow turned with it, the remaining
+// distance and time, the status line and the street after the turn on the bottom line; in
+// Russian too; and in both layouts.
+TEST_F(RouterPanel, DrawsThePanelWithTheNextStreet) {
+  HeadlessDrawContext& context = setup.Context();
+  for (uint8_t style : {uint8_t{1}, kNavPanelColumnStyle}) {
+    setup.ClearTexts();
+    context.navPanStyle = style;
+    context.codePageAnswer = 1252;
+    DrawStatusBlock(context, setup.Dc());
+    const std::string label = "style " + std::to_string(style) + ": " + Written(setup);
+    EXPECT_TRUE(setup.Wrote(u"350")) << label;
+    EXPECT_TRUE(setup.Wrote(u"<On Route>")) << label;
+    EXPECT_TRUE(setup.Wrote(u"Avenue")) << label;
+    const jTextTraceEntry* head = setup.Find(u"v");
+    ASSERT_NE(head, nullptr) << label;
+    EXPECT_DOUBLE_EQ(head->angle, 315.0) << label;  // a right turn of 45 degrees
+  }
+  EXPECT_TRUE(setup.Wrote(u"1.3 km")) << Written(setup);
+  EXPECT_TRUE(setup.Wrote(u"0:03'")) << Written(setup);
+
+  setup.ClearTexts();
+  context.codePageAnswer = 1251;
+  DrawStatusBlock(context, setup.Dc());
+  EXPECT_TRUE(setup.Wrote(u"<На маршруте>")) << Written(setup);
+  EXPECT_TRUE(setup.Wrote(u"1.3 км")) << Written(setup);
+}
+
+TEST_F(RouterPanel, RoundaboutShowsItsExitAndTheFinishItsFlag) {
+  HeadlessDrawContext& context = setup.Context();
+  router->maneuverKind = 8;
+  router->exitCount = 3;
+  DrawStatusBlock(context, setup.Dc());
+  const jTextTraceEntry* exit = setup.Find(u"3");
+  ASSERT_NE(exit, nullptr) << Written(setup);
+  EXPECT_EQ(exit->color, 0x008000u);  // the sketch's green
+  EXPECT_FALSE(setup.Wrote(u"v"));
+
+  // As the car comes close to the finish, the flag.
+  setup.ClearTexts();
+  router->currentStep = 0;
+  router->firstStep = 0;
+  router->maneuverKind = 1;
+  router->remainingM = 80;
+  DrawStatusBlock(context, setup.Dc());
+  EXPECT_TRUE(setup.Wrote(u"Y")) << Written(setup);
+  EXPECT_TRUE(setup.Wrote(u"80")) << Written(setup);
+}
+
+// No panel without a running GPS, without a finish, in the overview or while the user's own
+// route line is followed (which keeps its own panel).
+TEST_F(RouterPanel, OnlyWhileTheGpsFollowsTheRoute) {
+  HeadlessDrawContext& context = setup.Context();
+  struct Case {
+    const char* name;
+    double fixState;
+    bool finish;
+    uint8_t overview;
+  } cases[] = {
+      {"GPS off", -3.0, true, 0},
+      {"no finish", 0.9, false, 0},
+      {"overview", 0.9, true, 1},
+  };
+  for (const Case& c : cases) {
+    setup.ClearTexts();
+    context.fixState = c.fixState;
+    context.routeFinish = c.finish ? jGeoPoint{0.97, 0.65} : jGeoPoint{kUnsetLatitude, 0.0};
+    context.overviewFlag = c.overview;
+    EXPECT_FALSE(NavigationPanelShown(TakeGuidanceSnapshot(context))) << c.name;
+    DrawStatusBlock(context, setup.Dc());
+    EXPECT_FALSE(setup.Wrote(u"350")) << c.name << Written(setup);
+    EXPECT_FALSE(setup.Wrote(u"<On Route>")) << c.name << Written(setup);
+  }
+  // No signal while the GPS runs: the panel with its status line.
+  setup.ClearTexts();
+  context.fixState = -1.5;
+  context.routeFinish = jGeoPoint{0.97, 0.65};
+  context.overviewFlag = 0;
+  DrawStatusBlock(context, setup.Dc());
+  EXPECT_TRUE(setup.Wrote(u"<No GPS signal>")) << Written(setup);
+}

@@ -23,6 +23,9 @@
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/program/TempFolder.h"
+#include "tools/mapwriter/JamFileWriter.h"
+#include "platform/files/File.h"
+#include "engine/draw/jams/jJamLoader.h"
 
 namespace {
 
@@ -113,7 +116,9 @@ class CountingContext : public testsupport::GpsTestContext {
     ++jamLoads;
     return 1;
   }
+  void OnArrival() override { ++arrivals; }
   int calcs = 0;
+  int arrivals = 0;
   int reloads = 0;
   int jamLoads = 0;
 };
@@ -218,6 +223,7 @@ TEST_F(GuidanceStep, FollowsTheRouteAnnouncesTheTurnAndArrives) {
   ASSERT_FALSE(words.empty());
   EXPECT_NE(std::find(words.begin(), words.end(), u"Right"), words.end());
   EXPECT_EQ(words.back(), u"Finish");
+  EXPECT_EQ(context.arrivals, 1);  // told once, though the car stands at the finish on
   EXPECT_EQ(context.calcs, 0);  // never off the route
   // The distance to the turn shrinks with each fix (the cursor is 1.5 s ahead).
   EXPECT_GT(distances.front(), distances[distances.size() / 2]);
@@ -393,6 +399,75 @@ TEST_F(GuidanceStep, AReloadOfTheRouteClearsTheBusyFlagAndAsksTheGuidanceOrPlans
   // No GPS port: it plans at once.
   EXPECT_EQ(context.ReloadRoute(1), 1);
   EXPECT_EQ(context.calcs, 1);
+}
+
+// Jams downloaded, ignored and avoided again while a route is followed: after each, the map's
+// speed of the jammed way and the route agree (the route keeps off the way the map shows
+// jammed, and takes it again once the jams are ignored). The finish lies on the cross street,
+// so only its way down from B is jammed: the way round comes up it from D.
+class JamReplan : public GuidanceStep {
+ protected:
+  void WriteJams(int32_t speedKmh) {
+    mapwriter::JamFileWriter jams;
+    jams.Kind('M').Version(3).Name("Road test").MapVersion(3);
+    // No expiry: the record stays whatever the clock says.
+    jams.Record({static_cast<int32_t>(map.RoadIndex("BD")), speedKmh, -1, 0.0, 0});
+    ASSERT_TRUE(platform::WriteFileAtomically(program.File(u"roads.jam"), jams.Bytes()));
+  }
+  // Whether the route travels road from its first point to its last (B to D for "BD").
+  bool RouteTakesDown(const char* road) {
+    const jRouter& router = Router();
+    const auto index = static_cast<int32_t>(map.RoadIndex(road));
+    for (int32_t i = 0; i < router.pathCount; ++i) {
+      if (router.path[i] == -index) return true;
+    }
+    return false;
+  }
+  bool RouteTakes(const char* road) {
+    const jRouter& router = Router();
+    const auto index = static_cast<int32_t>(map.RoadIndex(road));
+    for (int32_t i = 0; i < router.pathCount; ++i) {
+      if (std::abs(router.path[i]) == index) return true;
+    }
+    return false;
+  }
+  uint8_t MapSpeedOf(const char* road) {
+    return Router().edges[map.RoadIndex(road)].Speed();
+  }
+
+  testsupport::ScopedProgramFolder program;
+};
+
+TEST_F(JamReplan, TheHeldRouteLeavesAJammedRoadAndTakesItBackWhenJamsAreIgnored) {
+  constexpr uint8_t kJamKmh = 1;
+  Plan({500, 0}, {8000, 2500});
+  ASSERT_TRUE(RouteTakesDown("BD"));
+  const uint8_t freeKmh = MapSpeedOf("BD");
+  ASSERT_GT(freeKmh, kJamKmh);
+  context.gpsRunning.store(1);
+  Fix(1000, 0, 10.0, 90.0);
+  Fix(1500, 0, 10.0, 90.0);
+
+  // The download: the cross street crawls; the next fix plans around it.
+  WriteJams(kJamKmh);
+  ASSERT_EQ(context.jDrawContext::LoadJams(0), kJamsApplied);
+  EXPECT_EQ(MapSpeedOf("BD"), kJamKmh);
+  Fix(2000, 0, 10.0, 90.0);
+  EXPECT_FALSE(RouteTakesDown("BD"));
+  EXPECT_TRUE(RouteTakes("CE"));
+
+  // "Ignore jams": the map's speed is back and so is the route through the cross street.
+  context.jamsApplied = 0;
+  context.ReloadRoute(1);
+  Fix(2500, 0, 10.0, 90.0);
+  EXPECT_EQ(MapSpeedOf("BD"), freeKmh);
+  EXPECT_TRUE(RouteTakesDown("BD"));
+
+  // "Avoid jams" again.
+  ASSERT_EQ(context.jDrawContext::LoadJams(0), kJamsApplied);
+  Fix(3000, 0, 10.0, 90.0);
+  EXPECT_EQ(MapSpeedOf("BD"), kJamKmh);
+  EXPECT_FALSE(RouteTakesDown("BD"));
 }
 
 TEST_F(GuidanceStep, ARecalculationRequestPlansAtOnceWithoutAGpsToFollow) {

@@ -268,6 +268,26 @@ TEST_F(OverlaysTest, PanelBottomIsTheManoeuvreAreasLowerEdgeWhileThePanelShows) 
   EXPECT_EQ(rig.context->PanelBottom(), -1);
 }
 
+// The panel of a road route the router holds takes the top of the view (which labels keep out
+// of) while the GPS runs and a finish is set.
+TEST_F(OverlaysTest, PanelBottomWhileTheGpsFollowsARouteOfTheRouter) {
+  OverlayRig rig({240, 320, 96});
+  ASSERT_TRUE(rig.OpenDemoCity(10000));
+  OrtaviaContext& context = *rig.context;
+  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  ASSERT_NE(router, nullptr);
+  ASSERT_FALSE(router->HasRoute());
+  router->pathCount = 2;  // a route held (its roads are not read here)
+  context.routeFinish = jGeoPoint{0.973, 0.6566};
+  context.fixState = -3.0;  // the GPS not started
+  EXPECT_EQ(context.PanelBottom(), -1);
+  context.fixState = 0.9;
+  EXPECT_EQ(context.PanelBottom(), 64);
+  context.routeFinish = jGeoPoint{kUnsetLatitude, 0.0};
+  EXPECT_EQ(context.PanelBottom(), -1);
+  router->pathCount = 0;
+}
+
 TEST_F(OverlaysTest, TheMapsTextFilesAndWarningClassesComeWithTheMapAndItsTitle) {
   OverlayRig rig({240, 320, 96});
   std::string map;

@@ -26,6 +26,8 @@
 #include "shell/startup/StartupMap.h"
 #include "host/DeviceDependent.h"
 #include "tests/support/fakes/FakeClock.h"
+#include "shell/context/ContextHost.h"
+#include "tests/support/fakes/FakeContextHost.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tests/support/program/FwTestKit.h"
 #include "tests/support/contexts/GpsTestContext.h"
@@ -318,6 +320,38 @@ TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   ASSERT_TRUE(doc.WaitForUpdates(2, kOrtaviaDocWaitMs));
   EXPECT_TRUE(server.WaitDone());
   EXPECT_EQ(context.DrawingBusy(), kDrawingBusyDone);
+}
+
+// A refresh against a server that refuses the connection: with "Warn about connection errors"
+// on, the context is asked to tell the driver; with it off, nothing is told.
+TEST_F(OrtaviaDocTest, AFailedDownloadIsToldOnlyWithTheWarningOn) {
+  testsupport::FakeContextHost host;
+  context.SetHost(&host);
+  {
+    platform::TcpListener refusing;
+    ASSERT_TRUE(refusing.Listen());
+    UseServer(refusing.Port());
+  }
+  struct Case {
+    bool warn;
+    size_t told;
+  };
+  const Case cases[] = {{false, 0}, {true, 1}};
+  uint32_t done = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warn);
+    doc.warnErrorUpdate = c.warn;
+    doc.StartMapUpdate();
+    ASSERT_TRUE(doc.WaitForUpdates(++done, kOrtaviaDocWaitMs));
+    size_t told = 0;
+    for (const auto& posted : host.posted) {
+      told += posted.message == kMsgTellDriver && posted.wParam == kTellUpdateFailed;
+    }
+    EXPECT_EQ(told, c.told);
+    host.posted.clear();
+  }
+  doc.SaveOnClose();
+  context.SetHost(nullptr);
 }
 
 TEST_F(OrtaviaDocTest, ClosingCancelsADownloadAndJoinsEveryThread) {

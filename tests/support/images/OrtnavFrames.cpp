@@ -1,5 +1,7 @@
 #include "tests/support/images/OrtnavFrames.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/files/File.h"
@@ -46,6 +48,23 @@ double ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
   size_t changed = 0;
   for (size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
   return static_cast<double>(changed) / static_cast<double>(a.size());
+}
+
+int PanelSketchPixels(const std::vector<uint32_t>& frame, int32_t width, int32_t height) {
+  constexpr int kSlack = 8;
+  constexpr double kBoxUnits = 48.0, kUnitsAcross = 180.0;
+  if (width <= 0 || height <= 0 || frame.size() != static_cast<size_t>(width) * height) return 0;
+  const auto box = static_cast<int32_t>(kBoxUnits * std::min(width, height) / kUnitsAcross);
+  int count = 0;
+  for (int32_t y = 0; y < box; ++y) {
+    for (int32_t x = width - box; x < width; ++x) {
+      const uint32_t p = frame[static_cast<size_t>(y) * width + x];
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      count += r <= kSlack && b <= kSlack && std::abs(g - 128) <= kSlack;
+    }
+  }
+  return count;
 }
 
 }  // namespace testsupport

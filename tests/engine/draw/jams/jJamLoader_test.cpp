@@ -298,10 +298,12 @@ TEST_F(JamLoaderTest, AppliedJamsAskForANewRoute) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {"GPS running", 0, false, 2},
+      {"GPS running", 0, false, 1},
       {"re-route option bit 0", 1, false, 1},
       {"a mark for more than 595 s", 0, true, 1},
   };
+  // With the GPS running the next guidance step plans outright, whatever the option and marks:
+  // a search for a better route would weigh the held one by its time before the jams.
   context.gpsRunning.store(1);
   for (const Case& c : cases) {
     context.rerouteRequest.store(0);
