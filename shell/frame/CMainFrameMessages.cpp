@@ -28,8 +28,6 @@ namespace shell {
 namespace {
 
 // Message-box flags of what is told to the driver.
-constexpr uint32_t kTellDriverInformationBox = 64;
-constexpr uint32_t kTellDriverWarningBox = 48;
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -180,10 +178,11 @@ void CMainFrame::OnGpsRestart() {
 void CMainFrame::TellDriver(uintptr_t what) {
   OrtaviaDoc* doc = Document();
   if (doc == nullptr) return;
+  // A notice that closes itself: the driver is not asked to tap while driving.
   if (what == kTellArrival) {
-    doc->ShowMessage(shellbase::UiText(u"@route_arrived"), kTellDriverInformationBox);
+    doc->ShowNotice(shellbase::UiText(u"@route_arrived"));
   } else if (what == kTellUpdateFailed) {
-    doc->ShowMessage(shellbase::UiText(u"@update_failed"), kTellDriverWarningBox);
+    doc->ShowNotice(shellbase::UiText(u"@update_failed"));
   }
 }
 

@@ -521,7 +521,8 @@ TEST_F(MainFrameTest, SilenceRestartsTheGpsOnlyWithRestartOn) {
 }
 
 // The context tells the frame about arrival and a failed download from any thread; the frame
-// tells the driver in the message box, in the interface language. The turn words stay silent.
+// tells the driver in a notice that closes itself, in the interface language. The turn words stay
+// silent.
 TEST_F(MainFrameTest, ArrivalAndAFailedDownloadAreToldInTheInterfaceLanguage) {
   Make();
   shell.context.OnArrival();
@@ -545,18 +546,22 @@ TEST_F(MainFrameTest, ArrivalAndAFailedDownloadAreToldInTheInterfaceLanguage) {
       {1252, kTellUpdateFailed, u"The download from the server failed. Check the connection."},
       {1251, kTellUpdateFailed, u"Не удалось получить данные с сервера. Проверьте соединение."},
   };
+  std::vector<std::u16string> notices;
+  shell.doc.noticeSink = [&](std::u16string_view text) { notices.emplace_back(text); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     shellbase::SetUiCodePage(c.codePage);
-    boxes.clear();
+    notices.clear();
     frame->SendMessage(kMsgTellDriver, c.what);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], c.text);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], c.text);
   }
-  // Nothing else is told.
-  boxes.clear();
+  // Nothing else is told, and no box asks for a tap.
+  notices.clear();
   frame->SendMessage(kMsgTellDriver, 99);
+  EXPECT_TRUE(notices.empty());
   EXPECT_TRUE(boxes.empty());
+  shell.doc.noticeSink = nullptr;
 }
 
 TEST(MainFramePaths, FoldersAreComparedOnWholeNames) {
