@@ -78,9 +78,11 @@ endfunction()
 # Test code is most of the build and none of the speed: its own files are compiled at -O1 (the
 # engine they test keeps the build type's optimisation) with the test framework's and the
 # standard library's headers precompiled once for them all. The same settings in every build type,
-# so a user's Release build warns exactly where CI's does.
+# so a user's Release build warns exactly where CI's does. The sanitizer presets take -O0: clang
+# spends three times as long optimising a test file's instrumented code at -O1.
+set(ORTNAV_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the tests' own files")
 function(ortnav_test_compile_settings target)
-  target_compile_options(${target} PRIVATE -O1)
+  target_compile_options(${target} PRIVATE ${ORTNAV_TEST_OPTIMIZATION})
   if(target STREQUAL "ortnav_test_headers")
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
       <fstream> <set> <sstream> <thread> ${ORTNAV_STANDARD_HEADERS})
