@@ -221,8 +221,9 @@ TEST_F(WindowViewTest, DragMovesTheMapAndRedrawsOnce) {
   }
   EXPECT_GT(compared, 200 * 140 / 2);
   // The names of the new frame may sit elsewhere, beyond their glyphs (plates, symbols moved
-  // aside for them): most of the rest is the map moved.
-  EXPECT_GT(same, compared * 7 / 10);
+  // aside for them, as street names outrank point symbols at this scale): most of the rest is
+  // the map moved.
+  EXPECT_GT(same, compared * 6 / 10);
   EXPECT_NE(moved.pixels, first.pixels);
 }
 

@@ -51,12 +51,17 @@ constexpr double kNameMinShift = 4.0;
 // priority (pixels of text size), far below a tenth of a point between sizes.
 constexpr double kShortRoadOrder = 1.0e5;
 constexpr double kRoomOrderWeight = 1.0e-8;
+// Where street names outrank point symbols (kNamesOutrankSymbolsScale) they also go before the
+// small texts of points (shop and office names) of their rank: their priority is raised by
+// this, far above any text size.
+constexpr double kStreetNameLead = 1.0e4;
 // A run whose longest carrying piece is below this share of its name's width is not tried.
 constexpr double kHopelessRoomShare = 0.5;
-// Up to this scale (denominator) a driver finds the way by the street names on the signs and a
-// name with no place clear of the point symbols takes one over them (they move aside or are
-// left out); further out the map is an overview, where the symbols keep their places.
-constexpr double kNamesOutrankSymbolsScale = 10000.0;
+// Up to this scale (denominator; the map still draws single streets there) a driver finds the
+// way by the street names on the signs and a name with no place clear of the point symbols
+// takes one over them (they move aside or are left out); further out the map is an overview,
+// where the symbols keep their places.
+constexpr double kNamesOutrankSymbolsScale = 25000.0;
 // A long stretch carries its name again where a place lies this many name widths, and this
 // share of the view's longer side, from every copy already drawn on it: a road that runs
 // across the view is named at both ends, a shorter one once.
@@ -341,6 +346,9 @@ enum class NameSide { kOnRoad, kBeside, kMirrored };
 // name that may bend, each converted character.
 struct NameMetrics {
   PlateText plate;
+  // The text its boxes are recorded under: the whole name, also for its short form, so the two
+  // forms of one street (the two carriageways of a boulevard) are kept apart as one text is.
+  std::u16string_view key;
   bool measured = false;  // w and h measured; else the estimate stands in
   int32_t w = 0;
   int32_t h = 0;
@@ -444,9 +452,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     double room = std::max(carrying - w, 0.0);
     if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
     // The priority is the text's size (larger texts first), less a hair that orders the
-    // names of one size by their room.
+    // names of one size by their room; at street scales the names lead the small point texts.
+    const double lead = context.Scale() <= kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
     context.labelList.Defer(
-        std::fabs(size) - kRoomOrderWeight * room,
+        lead + std::fabs(size) - kRoomOrderWeight * room,
         [later, dc, run = std::move(run), faceName = std::move(faceName), size,
                           alignFlags, textFlags, name = std::u16string(text), colour]() {
           later.context->SetDCTextColor(dc, colour);
@@ -606,7 +615,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     if (!shortMeasured) {
       shortMeasured = true;
       if (!whole.name.plate.plate) shortText = AbbreviateStreetName(whole.name.plate.text);
-      if (shortText.size() < whole.name.plate.text.size()) shortened = makeForm(shortText);
+      if (shortText.size() < whole.name.plate.text.size()) {
+        shortened = makeForm(shortText);
+        shortened.name.key = whole.name.key;
+      }
     }
     if (shortMeasured && !shortText.empty() && shortened.needed > 0.0 &&
         length > shortened.needed) {
@@ -668,6 +680,7 @@ NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t*
                         int textFlags, std::u16string_view text) {
   NameMetrics name;
   name.plate = SplitPlate(text);
+  name.key = name.plate.text;
   const std::u16string_view shown = name.plate.text;
   const int32_t count = static_cast<int32_t>(shown.size());
   EstimateTextBox(std::fabs(size), count, name.estimatedWidth, name.estimatedHeight);
@@ -830,7 +843,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     for (const jLabelBox& box : boxes) {
       if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
     }
-    if (!LabelPiecesFree(context, boxes, name.plate.text, total)) return 0;
+    if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
   // The pieces are converted already; converting a converted letter again keeps it.
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -884,7 +897,7 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
                                                      name.h / 3.0, angle, align)
                                       : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
                                                      name.estimatedHeight, angle, align);
-  if (context.workBuffer.IsOn() && !PlaceBox(context, box, plate.text)) return 0;
+  if (context.workBuffer.IsOn() && !PlaceBox(context, box, name.key)) return 0;
 
   const int drawn =
       plate.coloured
