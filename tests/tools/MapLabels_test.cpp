@@ -124,6 +124,45 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
   }
 }
 
+// In the tilted view with the horizon in view, street names keep out of the haze over the far
+// ground under it (it fades out over 65 rows) and of the compressed ground below that.
+TEST(MapLabels, TiltedStreetNamesStayClearOfTheHaze) {
+  struct Case {
+    const char* map;
+    double lat;
+    double lon;
+    double turnDeg;
+  };
+  const Case cases[] = {{"monaco", 43.7375, 7.4255, 45.0}, {"democity", 55.75, 37.62, 200.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    render::RenderOptions options = View(c.map, c.lat, c.lon, 5000);
+    options.rotationDeg = c.turnDeg;
+    options.tilt = 0.2;
+    options.tiltDeg = 78.0;
+    options.fieldOfViewDeg = 80.0;
+    render::FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    jStreetNameReport report;
+    ASSERT_EQ(renderer.Draw(&report), 1);
+    const jDrawContext& context = *renderer.Context();
+    ASSERT_NE(context.horizonFlag, 0);
+    const int32_t hazeEnd = context.horizonRow + 65;
+    ASSERT_GT(context.horizonRow, 0);
+    int32_t names = 0;
+    for (const jLabelList::Entry& entry : report.Placed()) {
+      if (report.Roads().count(entry.text) == 0) continue;
+      ++names;
+      for (const jPoint& p : {entry.box.baseStart, entry.box.baseEnd, entry.box.oppositeStart,
+                              entry.box.oppositeEnd}) {
+        EXPECT_GE(p.y, hazeEnd) << std::string(entry.text.begin(), entry.text.end());
+      }
+    }
+    EXPECT_GE(names, 1);
+  }
+}
+
 // The report's own lines: a frame without eligible roads says so rather than 100 %, and the
 // share of named roads in view is given.
 TEST(MapLabels, TheReportSaysWhenNoRoadIsEligible) {

@@ -239,9 +239,10 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   const bool perspective = context.drawingState == kDrawingPerspective;
   jLabelPainter runPainter = painter;
   if (perspective) {
-    // The tilted view is cut below its top sixth, where the road is too compressed to name.
+    // The tilted view is cut below the band under the horizon, where the road is too
+    // compressed to name and the haze covers it.
     runPainter.clipRect = context.GetViewRect();
-    runPainter.clipRect.top += (runPainter.clipRect.bottom - runPainter.clipRect.top) / 6;
+    runPainter.clipRect.top = TiltedLabelTop(context);
   }
   const jBox& clip = runPainter.clipRect;
 
@@ -722,6 +723,15 @@ double AcrossRoad(NameSide side, double estimatedHeight, int32_t measuredHeight)
   return estimatedHeight;
 }
 
+// True unless the tilted view is drawn and a corner of the box reaches into the band under its
+// horizon (TiltedLabelTop): a name beside its road may stand higher than the road.
+bool ClearOfTiltedBand(const jDrawContext& context, const jLabelBox& box) {
+  if (context.drawingState != kDrawingPerspective) return true;
+  const int32_t top = TiltedLabelTop(context);
+  return box.baseStart.y >= top && box.baseEnd.y >= top && box.oppositeStart.y >= top &&
+         box.oppositeEnd.y >= top;
+}
+
 // The text angle of a direction on the screen: tenths of a degree counter-clockwise, 0..3599.
 int32_t ScreenTenths(double dx, double dy) {
   int32_t angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
@@ -842,6 +852,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const jBox view = context.GetViewRect();
     for (const jLabelBox& box : boxes) {
       if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
+      if (!ClearOfTiltedBand(context, box)) return 0;
     }
     if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
@@ -897,7 +908,10 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
                                                      name.h / 3.0, angle, align)
                                       : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
                                                      name.estimatedHeight, angle, align);
-  if (context.workBuffer.IsOn() && !PlaceBox(context, box, name.key)) return 0;
+  if (context.workBuffer.IsOn() &&
+      (!ClearOfTiltedBand(context, box) || !PlaceBox(context, box, name.key))) {
+    return 0;
+  }
 
   const int drawn =
       plate.coloured
