@@ -80,14 +80,15 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     int inViewPercent;         // at least, over the views
   };
   const Case cases[] = {
-      {"monaco", 5000, 0, false, 80, 35},    {"monaco", 5000, 45, true, 85, 25},
-      {"monaco", 5000, 200, false, 75, 30},  {"monaco", 10000, 0, true, 80, 14},
+      {"monaco", 5000, 0, false, 80, 40},    {"monaco", 5000, 45, true, 90, 29},
+      {"monaco", 5000, 200, false, 85, 35},  {"monaco", 10000, 0, true, 95, 15},
       {"monaco", 10000, 45, false, 85, 15},  {"monaco", 10000, 200, true, 90, 15},
-      {"monaco", 25000, 0, false, 45, 2},    {"monaco", 25000, 45, true, 60, 2},
-      {"monaco", 25000, 200, false, 35, 2},  {"democity", 5000, 0, false, 80, 80},
+      {"monaco", 25000, 0, false, 40, 2},    {"monaco", 25000, 45, true, 55, 2},
+      {"monaco", 25000, 200, false, 45, 2},  {"democity", 5000, 0, false, 80, 80},
       {"democity", 5000, 45, true, 80, 80},  {"democity", 10000, 200, false, 80, 60},
       {"democity", 25000, 0, true, 80, 60},  {"democity", 25000, 200, false, 80, 80},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.map) + " 1:" + std::to_string(static_cast<int>(c.scale)) +
                  " turned " + std::to_string(static_cast<int>(c.turnDeg)) +

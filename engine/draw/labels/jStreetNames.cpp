@@ -46,9 +46,10 @@ using namespace label_parts;
 constexpr double kNameEndRoom = 0.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
-// Street names of roads too short for kNameEligibleShare wait after all the others of their
-// size: their order (room to spare, pixels) is raised by this, and weighs this little in the
-// priority (pixels of text size), far below a tenth of a point between sizes.
+// Street names of roads with no piece long enough for the form they get wait after all the
+// others of their size, those nearest to fitting first: their order (room to spare, pixels) is
+// raised by this. The order weighs this little in the priority (pixels of text size), far
+// below a tenth of a point between sizes.
 constexpr double kShortRoadOrder = 1.0e5;
 constexpr double kRoomOrderWeight = 1.0e-8;
 // Where street names outrank point symbols (kNamesOutrankSymbolsScale) they also go before the
@@ -428,10 +429,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::vector<jPoint> run(points, points + n);
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
-    // Names of roads long enough for them (kNameEligibleShare) go before the others, those
-    // with the least room to spare first (the pixels of road left beside the name, which count
-    // the places it can take): a name that fits in one place only gets it before a name that
-    // could go in many takes it.
+    // Names of roads long enough for them go before the others, those with the least room to
+    // spare first (the pixels of road left beside the name, which count the places it can
+    // take), whether the whole name or its short form fits: a name that fits in one place only
+    // gets it before a name that could go in many takes it.
     const PlateText plate = SplitPlate(text);
     int32_t w = 0;
     int32_t h = 0;
@@ -450,8 +451,8 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // No piece in view comes near to carrying even the shortest form: no place along the run
     // would take it (the bent placement follows a little more of a road than that measure).
     if (carrying < kHopelessRoomShare * w) return 0;
-    double room = std::max(carrying - w, 0.0);
-    if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
+    double room = carrying - w;
+    if (room < 0.0) room = kShortRoadOrder - room;
     // The priority is the text's size (larger texts first), less a hair that orders the
     // names of one size by their room; at street scales the names lead the small point texts.
     const double lead = context.Scale() <= kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
