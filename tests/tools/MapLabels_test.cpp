@@ -80,13 +80,15 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     int inViewPercent;         // at least, over the views
   };
   const Case cases[] = {
-      {"monaco", 5000, 0, false, 65, 30},   {"monaco", 5000, 45, true, 65, 20},
-      {"monaco", 5000, 200, false, 65, 25}, {"monaco", 10000, 0, true, 75, 15},
-      {"monaco", 10000, 45, false, 75, 15}, {"monaco", 10000, 200, true, 75, 15},
-      {"monaco", 25000, 0, false, 0, 1},    {"democity", 5000, 0, false, 80, 80},
-      {"democity", 5000, 45, true, 80, 80}, {"democity", 10000, 200, false, 80, 60},
-      {"democity", 25000, 0, true, 80, 60},
+      {"monaco", 5000, 0, false, 80, 40},    {"monaco", 5000, 45, true, 90, 29},
+      {"monaco", 5000, 200, false, 85, 35},  {"monaco", 10000, 0, true, 95, 15},
+      {"monaco", 10000, 45, false, 85, 15},  {"monaco", 10000, 200, true, 90, 15},
+      {"monaco", 25000, 0, false, 40, 2},    {"monaco", 25000, 45, true, 55, 2},
+      {"monaco", 25000, 200, false, 45, 2},  {"democity", 5000, 0, false, 80, 80},
+      {"democity", 5000, 45, true, 80, 80},  {"democity", 10000, 200, false, 80, 60},
+      {"democity", 25000, 0, true, 80, 60},  {"democity", 25000, 200, false, 80, 80},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.map) + " 1:" + std::to_string(static_cast<int>(c.scale)) +
                  " turned " + std::to_string(static_cast<int>(c.turnDeg)) +
@@ -120,6 +122,45 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     ASSERT_GE(inView, 1) << texts;
     EXPECT_GE(100 * eligibleNamed, c.eligibleNamedPercent * eligible) << texts;
     EXPECT_GE(100 * carrying, c.inViewPercent * inView) << texts;
+  }
+}
+
+// In the tilted view with the horizon in view, street names keep out of the haze over the far
+// ground under it (it fades out over 65 rows) and of the compressed ground below that.
+TEST(MapLabels, TiltedStreetNamesStayClearOfTheHaze) {
+  struct Case {
+    const char* map;
+    double lat;
+    double lon;
+    double turnDeg;
+  };
+  const Case cases[] = {{"monaco", 43.7375, 7.4255, 45.0}, {"democity", 55.75, 37.62, 200.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    render::RenderOptions options = View(c.map, c.lat, c.lon, 5000);
+    options.rotationDeg = c.turnDeg;
+    options.tilt = 0.2;
+    options.tiltDeg = 78.0;
+    options.fieldOfViewDeg = 80.0;
+    render::FrameRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    jStreetNameReport report;
+    ASSERT_EQ(renderer.Draw(&report), 1);
+    const jDrawContext& context = *renderer.Context();
+    ASSERT_NE(context.horizonFlag, 0);
+    const int32_t hazeEnd = context.horizonRow + 65;
+    ASSERT_GT(context.horizonRow, 0);
+    int32_t names = 0;
+    for (const jLabelList::Entry& entry : report.Placed()) {
+      if (report.Roads().count(entry.text) == 0) continue;
+      ++names;
+      for (const jPoint& p : {entry.box.baseStart, entry.box.baseEnd, entry.box.oppositeStart,
+                              entry.box.oppositeEnd}) {
+        EXPECT_GE(p.y, hazeEnd) << std::string(entry.text.begin(), entry.text.end());
+      }
+    }
+    EXPECT_GE(names, 1);
   }
 }
 

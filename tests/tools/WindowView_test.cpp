@@ -208,21 +208,31 @@ TEST_F(WindowViewTest, DragMovesTheMapAndRedrawsOnce) {
     const int b = pixel & 0x1F;
     return (r < 16 && g < 32 && b < 16) || (r == 0x1F && g == 0x3F && b == 0x1F);
   };
-  int32_t same = 0;
-  int32_t compared = 0;
-  for (int32_t y = 40; y < 240; ++y) {
-    for (int32_t x = 40; x < 180; ++x) {
-      const uint16_t before = first.pixels[y * 240 + x];
-      const uint16_t after = moved.pixels[(y + kDy) * 240 + x + kDx];
-      if (text(before) || text(after)) continue;
-      ++compared;
-      same += after == before ? 1 : 0;
+  // The share of the pixels compared that are the same when the new frame is read shifted by
+  // (dx, dy), and how many were compared.
+  const auto match = [&](int32_t dx, int32_t dy, int32_t& compared) {
+    int32_t same = 0;
+    compared = 0;
+    for (int32_t y = 40; y < 240; ++y) {
+      for (int32_t x = 40; x < 180; ++x) {
+        const uint16_t before = first.pixels[y * 240 + x];
+        const uint16_t after = moved.pixels[(y + dy) * 240 + x + dx];
+        if (text(before) || text(after)) continue;
+        ++compared;
+        same += after == before ? 1 : 0;
+      }
     }
-  }
-  EXPECT_GT(compared, 200 * 140 / 2);
+    return compared > 0 ? static_cast<double>(same) / compared : 0.0;
+  };
+  int32_t compared = 0;
+  const double dragged = match(kDx, kDy, compared);
+  EXPECT_GT(compared, 200 * 140 / 3);
   // The names of the new frame may sit elsewhere, beyond their glyphs (plates, symbols moved
-  // aside for them): most of the rest is the map moved.
-  EXPECT_GT(same, compared * 7 / 10);
+  // aside for them), and the test font draws its glyphs as boxes whose insides are not in text
+  // colours: most of the rest is the map moved, far more of it than where the map had stayed.
+  EXPECT_GT(dragged, 0.5);
+  int32_t unmovedCompared = 0;
+  EXPECT_GT(dragged, 1.5 * match(0, 0, unmovedCompared));
   EXPECT_NE(moved.pixels, first.pixels);
 }
 

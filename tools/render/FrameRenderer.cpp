@@ -574,6 +574,10 @@ int FrameRenderer::Draw(jStreetNameReport* report) {
   // What an earlier frame placed is not this one's.
   context.labelList.Clear();
   context.labelList.SetReport(report);
+  // The compass and the scale bar are drawn over the finished map, as the program's screen
+  // draws them: labels keep out of their boxes.
+  context.screenFurniture = {context.CompassBox()};
+  context.labelsClearOfScaleBar = true;
   const int result = context.DrawView(dc, 0, 0, m_width - 1, m_height - 1);
   // The list is emptied into the report after each map; what the pass placed after the last
   // map (the current map's own cell, the labels waiting to the end) is still in it.

@@ -1,5 +1,8 @@
 #include "engine/draw/labels/jLabelParts.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/draw/jNightPalette.h"
 
 namespace label_parts {
@@ -52,6 +55,14 @@ bool PlaceBox(jDrawContext& context, const jLabelBox& box, std::u16string_view t
     return false;
   }
   return LabelBoxFree(context, box, text);
+}
+
+int32_t TiltedLabelTop(const jDrawContext& context) {
+  const jBox view = context.GetViewRect();
+  const int32_t top = context.horizonFlag != 0 ? std::max(view.top, context.horizonRow) : view.top;
+  return static_cast<int32_t>(
+      std::min<int64_t>(int64_t{top} + (int64_t{view.bottom} - view.top) / kTiltedBandDivisor,
+                        view.bottom));
 }
 
 }  // namespace label_parts

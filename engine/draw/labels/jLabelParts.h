@@ -1,6 +1,7 @@
 // Pieces the label files share (jLabels.cpp: point texts and value labels; jStreetNames.cpp:
 // names along roads): face names and plate texts read from a chart, the colours of map texts,
-// the decluttering test of one box, and point buffers for the parts of a feature's geometry.
+// the decluttering test of one box, point buffers for the parts of a feature's geometry, and
+// the band under the tilted view's horizon that labels along lines keep out of.
 #pragma once
 
 #include <cmath>
@@ -32,6 +33,10 @@ constexpr uint32_t kAlignBits = 0x1E;
 
 // Face names of the font file hold at most 31 characters.
 constexpr size_t kFaceChars = 31;
+
+// The band of the tilted view under the horizon left without labels along lines: this share
+// (one over it) of the view's height.
+constexpr int32_t kTiltedBandDivisor = 6;
 
 // True when the attribute is a scale limit that hides the object at the view's scale.
 inline bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
@@ -117,5 +122,9 @@ uint32_t LabelTextColour(const jDrawContext& context, uint32_t colour);
 // The decluttering of one label: it lies wholly inside the view and LabelBoxFree takes it.
 // Nothing is tested while the working buffer is off.
 bool PlaceBox(jDrawContext& context, const jLabelBox& box, std::u16string_view text);
+// The first row a label along a line takes in the tilted view: a sixth of the view's height
+// under the horizon where the horizon is in view, else under the view's top. Nearer the horizon
+// the ground is too compressed to label, and the haze over the far ground covers it.
+int32_t TiltedLabelTop(const jDrawContext& context);
 
 }  // namespace label_parts

@@ -58,10 +58,9 @@ constexpr double kPlaceNamePoints = 9.0;
 // Text-label angles: the probe distance of the tilted view, in flat-view pixels.
 constexpr double kAngleProbe = 25.0;
 
-// Anchors of value labels in the tilted view: the margin around the view, and the band under
-// the horizon (a sixth of the view's height) where the map is too compressed to label.
+// Anchors of value labels in the tilted view: the margin around the view (they keep out of the
+// band under the horizon, TiltedLabelTop).
 constexpr int32_t kCullMargin = 50;
-constexpr int32_t kHorizonBandDivisor = 6;
 
 int32_t Reduce3600(int64_t tenths) {
   int64_t a = tenths % 3600;
@@ -556,7 +555,7 @@ void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
     jPointD anchor;
     const int32_t angle = LabelAnchorAtHalfLength(n, part, anchor);
     if (tilted) {
-      const int32_t band = view.top + (view.bottom - view.top) / kHorizonBandDivisor;
+      const int32_t band = TiltedLabelTop(context);
       if (anchor.x < view.left - kCullMargin || anchor.x > view.right + kCullMargin ||
           anchor.y > view.bottom + kCullMargin || anchor.y < band) {
         return;

@@ -35,7 +35,11 @@ constexpr std::array kShortForms = {
     // Russian in Latin letters
     ShortForm{u"ulitsa", u"ul."}, ShortForm{u"prospekt", u"prosp."},
     ShortForm{u"pereulok", u"per."}, ShortForm{u"ploshchad", u"pl."}, ShortForm{u"bulvar", u"bul."},
-    ShortForm{u"shosse", u"sh."}, ShortForm{u"naberezhnaya", u"nab."}};
+    ShortForm{u"shosse", u"sh."}, ShortForm{u"naberezhnaya", u"nab."},
+    // Saints and titles in the names themselves, as street signs write them
+    ShortForm{u"saint", u"St"}, ShortForm{u"sainte", u"Ste"}, ShortForm{u"général", u"Gén."},
+    ShortForm{u"maréchal", u"Mal"}, ShortForm{u"docteur", u"Dr"},
+    ShortForm{u"président", u"Pdt"}, ShortForm{u"professeur", u"Pr"}};
 
 char16_t Lower(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);

@@ -1,5 +1,6 @@
-// Short forms of the common street-type words, for a street name drawn along a road too short
-// for the whole name: "Boulevard Princesse Charlotte" goes as "Bd Princesse Charlotte". Only
+// Short forms of the common street-type words, and of the saints and titles street names carry,
+// for a street name drawn along a road too short for the whole name: "Boulevard Princesse
+// Charlotte" goes as "Bd Princesse Charlotte", "Avenue Saint-Laurent" as "Av. St-Laurent". Only
 // the drawn label is shortened; search, point information and the navigation panel keep the
 // full name.
 //

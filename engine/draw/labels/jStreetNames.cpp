@@ -46,17 +46,23 @@ using namespace label_parts;
 constexpr double kNameEndRoom = 0.0;
 constexpr double kNameShiftShare = 1.0 / 16.0;
 constexpr double kNameMinShift = 4.0;
-// Street names of roads too short for kNameEligibleShare wait after all the others of their
-// size: their order (room to spare, pixels) is raised by this, and weighs this little in the
-// priority (pixels of text size), far below a tenth of a point between sizes.
+// Street names of roads with no piece long enough for the form they get wait after all the
+// others of their size, those nearest to fitting first: their order (room to spare, pixels) is
+// raised by this. The order weighs this little in the priority (pixels of text size), far
+// below a tenth of a point between sizes.
 constexpr double kShortRoadOrder = 1.0e5;
 constexpr double kRoomOrderWeight = 1.0e-8;
+// Where street names outrank point symbols (kNamesOutrankSymbolsScale) they also go before the
+// small texts of points (shop and office names) of their rank: their priority is raised by
+// this, far above any text size.
+constexpr double kStreetNameLead = 1.0e4;
 // A run whose longest carrying piece is below this share of its name's width is not tried.
 constexpr double kHopelessRoomShare = 0.5;
-// Up to this scale (denominator) a driver finds the way by the street names on the signs and a
-// name with no place clear of the point symbols takes one over them (they move aside or are
-// left out); further out the map is an overview, where the symbols keep their places.
-constexpr double kNamesOutrankSymbolsScale = 10000.0;
+// Up to this scale (denominator; the map still draws single streets there) a driver finds the
+// way by the street names on the signs and a name with no place clear of the point symbols
+// takes one over them (they move aside or are left out); further out the map is an overview,
+// where the symbols keep their places.
+constexpr double kNamesOutrankSymbolsScale = 25000.0;
 // A long stretch carries its name again where a place lies this many name widths, and this
 // share of the view's longer side, from every copy already drawn on it: a road that runs
 // across the view is named at both ends, a shorter one once.
@@ -234,9 +240,10 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   const bool perspective = context.drawingState == kDrawingPerspective;
   jLabelPainter runPainter = painter;
   if (perspective) {
-    // The tilted view is cut below its top sixth, where the road is too compressed to name.
+    // The tilted view is cut below the band under the horizon, where the road is too
+    // compressed to name and the haze covers it.
     runPainter.clipRect = context.GetViewRect();
-    runPainter.clipRect.top += (runPainter.clipRect.bottom - runPainter.clipRect.top) / 6;
+    runPainter.clipRect.top = TiltedLabelTop(context);
   }
   const jBox& clip = runPainter.clipRect;
 
@@ -341,6 +348,9 @@ enum class NameSide { kOnRoad, kBeside, kMirrored };
 // name that may bend, each converted character.
 struct NameMetrics {
   PlateText plate;
+  // The text its boxes are recorded under: the whole name, also for its short form, so the two
+  // forms of one street (the two carriageways of a boulevard) are kept apart as one text is.
+  std::u16string_view key;
   bool measured = false;  // w and h measured; else the estimate stands in
   int32_t w = 0;
   int32_t h = 0;
@@ -419,10 +429,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::vector<jPoint> run(points, points + n);
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
-    // Names of roads long enough for them (kNameEligibleShare) go before the others, those
-    // with the least room to spare first (the pixels of road left beside the name, which count
-    // the places it can take): a name that fits in one place only gets it before a name that
-    // could go in many takes it.
+    // Names of roads long enough for them go before the others, those with the least room to
+    // spare first (the pixels of road left beside the name, which count the places it can
+    // take), whether the whole name or its short form fits: a name that fits in one place only
+    // gets it before a name that could go in many takes it.
     const PlateText plate = SplitPlate(text);
     int32_t w = 0;
     int32_t h = 0;
@@ -441,12 +451,13 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // No piece in view comes near to carrying even the shortest form: no place along the run
     // would take it (the bent placement follows a little more of a road than that measure).
     if (carrying < kHopelessRoomShare * w) return 0;
-    double room = std::max(carrying - w, 0.0);
-    if (carrying < kNameEligibleShare * w) room += kShortRoadOrder;
+    double room = carrying - w;
+    if (room < 0.0) room = kShortRoadOrder - room;
     // The priority is the text's size (larger texts first), less a hair that orders the
-    // names of one size by their room.
+    // names of one size by their room; at street scales the names lead the small point texts.
+    const double lead = context.Scale() <= kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
     context.labelList.Defer(
-        std::fabs(size) - kRoomOrderWeight * room,
+        lead + std::fabs(size) - kRoomOrderWeight * room,
         [later, dc, run = std::move(run), faceName = std::move(faceName), size,
                           alignFlags, textFlags, name = std::u16string(text), colour]() {
           later.context->SetDCTextColor(dc, colour);
@@ -606,7 +617,10 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     if (!shortMeasured) {
       shortMeasured = true;
       if (!whole.name.plate.plate) shortText = AbbreviateStreetName(whole.name.plate.text);
-      if (shortText.size() < whole.name.plate.text.size()) shortened = makeForm(shortText);
+      if (shortText.size() < whole.name.plate.text.size()) {
+        shortened = makeForm(shortText);
+        shortened.name.key = whole.name.key;
+      }
     }
     if (shortMeasured && !shortText.empty() && shortened.needed > 0.0 &&
         length > shortened.needed) {
@@ -668,6 +682,7 @@ NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t*
                         int textFlags, std::u16string_view text) {
   NameMetrics name;
   name.plate = SplitPlate(text);
+  name.key = name.plate.text;
   const std::u16string_view shown = name.plate.text;
   const int32_t count = static_cast<int32_t>(shown.size());
   EstimateTextBox(std::fabs(size), count, name.estimatedWidth, name.estimatedHeight);
@@ -707,6 +722,15 @@ double AcrossRoad(NameSide side, double estimatedHeight, int32_t measuredHeight)
     case NameSide::kBeside: break;
   }
   return estimatedHeight;
+}
+
+// True unless the tilted view is drawn and a corner of the box reaches into the band under its
+// horizon (TiltedLabelTop): a name beside its road may stand higher than the road.
+bool ClearOfTiltedBand(const jDrawContext& context, const jLabelBox& box) {
+  if (context.drawingState != kDrawingPerspective) return true;
+  const int32_t top = TiltedLabelTop(context);
+  return box.baseStart.y >= top && box.baseEnd.y >= top && box.oppositeStart.y >= top &&
+         box.oppositeEnd.y >= top;
 }
 
 // The text angle of a direction on the screen: tenths of a degree counter-clockwise, 0..3599.
@@ -829,8 +853,9 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const jBox view = context.GetViewRect();
     for (const jLabelBox& box : boxes) {
       if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
+      if (!ClearOfTiltedBand(context, box)) return 0;
     }
-    if (!LabelPiecesFree(context, boxes, name.plate.text, total)) return 0;
+    if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
   // The pieces are converted already; converting a converted letter again keeps it.
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -884,7 +909,10 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
                                                      name.h / 3.0, angle, align)
                                       : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
                                                      name.estimatedHeight, angle, align);
-  if (context.workBuffer.IsOn() && !PlaceBox(context, box, plate.text)) return 0;
+  if (context.workBuffer.IsOn() &&
+      (!ClearOfTiltedBand(context, box) || !PlaceBox(context, box, name.key))) {
+    return 0;
+  }
 
   const int drawn =
       plate.coloured

@@ -1134,6 +1134,10 @@ TEST(StreetAbbreviations, CommonStreetTypeWordsAreShortened) {
       {u"Avenues du Port", u"Avenues du Port"},
       {u"Rue de la Colle", u"Rue de la Colle"},
       {u"Place du Casino", u"Pl. du Casino"},
+      {u"Boulevard du Général Leclerc", u"Bd du Gén. Leclerc"},
+      {u"Avenue Saint-Laurent", u"Av. St-Laurent"},
+      {u"Escalier Sainte-Cécile", u"Esc. Ste-Cécile"},
+      {u"Saint", u"Saint"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AbbreviateStreetName(c.name), c.drawn);
