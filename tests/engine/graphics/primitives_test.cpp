@@ -762,12 +762,12 @@ TEST(PolylineRound, SmallRingIsADiscAtEveryTurn) {
         CanvasPtr canvas = MakeCanvas(40, 40);
         CanvasSetAntiAlias(canvas.get(), aa);
         CanvasDrawPolylineRoundF(canvas.get(), ring.data(), static_cast<int32_t>(ring.size()),
-                                 kWidth, kWhite);
+                                 kWidth, kPrimitivesWhite);
         double area = 0.0;
         for (int32_t y = 0; y < 40; ++y) {
           for (int32_t x = 0; x < 40; ++x) {
             const int level = aa ? LevelAt(canvas.get(), x, y)
-                                 : (PixelAt(canvas.get(), x, y) == kWhitePixel ? 16 : 0);
+                                 : (PixelAt(canvas.get(), x, y) == kPrimitivesWhitePixel ? 16 : 0);
             if (level <= 0) continue;
             area += level / 16.0;
             // A square's corners would reach 1.41 times as far out as its sides.
