@@ -110,7 +110,9 @@ std::string FormatReport(const UpdateConversationReport& report) {
   if (report.accessDenied) return line + ": access denied";
   line += ": sent";
   if (report.files.empty()) line += " nothing";
-  for (const std::u16string& file : report.files) line += " " + platform::Utf16ToUtf8(file);
+  for (const std::u16string& file : report.files) {
+    line.append(" ").append(platform::Utf16ToUtf8(file));
+  }
   line += ", " + std::to_string(report.taken) + " taken";
   if (!report.failure.empty()) line += "; failed: " + report.failure;
   return line;
