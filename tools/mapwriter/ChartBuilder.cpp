@@ -409,7 +409,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   layout.objectCount = out.size();
   PutU24(out, TableCount(m_objects.size()));
   for (const Object& o : m_objects) {
-    PutU24(out, (static_cast<uint32_t>(o.points.size()) & 0x7FFFFF) |
+    PutU24(out, (static_cast<uint32_t>(o.points.size()) & kRecordCountMask) |
                     (o.threeValue ? kThreeValuePointsBit : 0));
     out.append(ObjectData(o));
   }

@@ -9,14 +9,12 @@
 #include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/route/jRouteFileNumbers.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace {
 
-constexpr int kDegreeDecimals = 8;
-constexpr double kMaxLatitudeDeg = 90.0;
-constexpr double kMaxLongitudeDeg = 180.0;
 constexpr char kRouteLineFileAllocName[] = "jDrawContext";
 constexpr size_t kMinPointLineBytes = 4;
 
@@ -65,7 +63,8 @@ bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points, std::
     if (!latitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
     const std::optional<double> longitude = ParseLeadingDouble(line, pos);
     if (!longitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
-    if (!InRange(*latitude, kMaxLatitudeDeg) || !InRange(*longitude, kMaxLongitudeDeg)) {
+    if (!InRange(*latitude, kRouteFileMaxLatitudeDeg) ||
+        !InRange(*longitude, kRouteFileMaxLongitudeDeg)) {
       return refuse(where() + " lies off the earth (at most 90 and 180 degrees):" + quoted(line));
     }
     points.push_back({*latitude * kRadiansPerDegree, *longitude * kRadiansPerDegree});
@@ -77,9 +76,9 @@ std::string FormatRouteFile(const jGeoPoint* points, int32_t count) {
   if (points == nullptr || count < 0) count = 0;
   std::string text = std::to_string(kRouteFileVersion) + '|' + std::to_string(count) + '\n';
   for (int32_t i = 0; i < count; ++i) {
-    AppendFixed(text, points[i].latitude * kDegreesPerRadian, kDegreeDecimals);
+    AppendFixed(text, points[i].latitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
     text += ' ';
-    AppendFixed(text, points[i].longitude * kDegreesPerRadian, kDegreeDecimals);
+    AppendFixed(text, points[i].longitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
     text += '\n';
   }
   return text;
