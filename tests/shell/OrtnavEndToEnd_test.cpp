@@ -323,9 +323,9 @@ double PlannedLengthM(const std::string& folder, const std::string& map, const s
 // along the streets. At a quarter, half and three quarters of the way the route to the finish
 // is held and drawn, and the arrival comes at the end.
 TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
-  constexpr double kRad = 3.14159265358979323846 / 180.0;
   // From the Casino's square to Fontvieille, down through the port's roundabouts.
-  const jGeoPoint ends[] = {{43.7396 * kRad, 7.4270 * kRad}, {43.7310 * kRad, 7.4197 * kRad}};
+  const jGeoPoint ends[] = {{43.7396 * kRadiansPerDegree, 7.4270 * kRadiansPerDegree},
+                            {43.7310 * kRadiansPerDegree, 7.4197 * kRadiansPerDegree}};
   const std::string way = run.Base() + "/drive.way";
   ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
   const double lengthM = PlannedLengthM(run.options.folder, "monaco", way);

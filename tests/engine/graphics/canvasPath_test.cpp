@@ -10,13 +10,14 @@
 #include "engine/core/jAlloc.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
 
 namespace {
 
-constexpr ColorRef kWhite = 0x00FFFFFF;
+using testsupport::kWhiteRef;
 
 using canvastest::CanvasPtr;
 using canvastest::HeapFailureHookWorks;
@@ -112,7 +113,7 @@ TEST(PathPoints, OutOfMemoryLeavesThePathAndStrokeDrawsNothing) {
   jSetHeapFailureHook([](uint32_t) { return true; });
   EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 0);
   EXPECT_EQ(CanvasClosePath(c.get()), 0);
-  EXPECT_EQ(StrokePath(c.get(), 3, kWhite), 0);
+  EXPECT_EQ(StrokePath(c.get(), 3, kWhiteRef), 0);
   jSetHeapFailureHook({});
   SetOutOfMemoryFlag(0);
   ASSERT_EQ(CanvasGetPathCount(c.get()), 32);

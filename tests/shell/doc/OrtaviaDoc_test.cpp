@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jTime.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -37,7 +38,6 @@ namespace {
 
 using testsupport::TrafficStep;
 
-constexpr double kOrtaviaDocDegree = 3.14159265358979323846 / 180.0;
 constexpr uint32_t kOrtaviaDocWaitMs = 20000;
 
 // A download without a current map: logged in, the empty names block, then steps.
@@ -67,8 +67,8 @@ struct OrtaviaDocTest : ::testing::Test, testsupport::ShellDocument<> {
     const jBox view = context.GetViewRect();
     ASSERT_TRUE(context.ScreenToGeo((view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2,
                                     lat, lon));
-    lat /= kOrtaviaDocDegree;
-    lon /= kOrtaviaDocDegree;
+    lat /= kRadiansPerDegree;
+    lon /= kRadiansPerDegree;
   }
   void UseServer(uint16_t port) {
     doc.updateServer = u"127.0.0.1";
@@ -126,8 +126,8 @@ TEST_F(OrtaviaDocTest, WithoutANamedMapEveryFoundMapOpensAtTheFirstOnesView) {
   projection->GetAnchorPoint(anchorLat, anchorLon);
   double lat = 0, lon = 0;
   ViewCentre(lat, lon);
-  EXPECT_NEAR(lat, anchorLat / kOrtaviaDocDegree, 1e-5);
-  EXPECT_NEAR(lon, anchorLon / kOrtaviaDocDegree, 1e-5);
+  EXPECT_NEAR(lat, anchorLat / kRadiansPerDegree, 1e-5);
+  EXPECT_NEAR(lon, anchorLon / kRadiansPerDegree, 1e-5);
   EXPECT_NEAR(context.Scale(), std::min<double>(mapSet->scale, projection->Scale()), 1e-6);
   // Without the start menu no start-up drawing ran: the buttons and the scale bar are drawn
   // all the same.

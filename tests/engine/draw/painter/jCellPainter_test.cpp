@@ -13,6 +13,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -24,8 +25,8 @@ using mapwriter::ChartWord;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kCellPainterGreen = 0x00FF00;
-constexpr ColorRef kCellPainterRed = 0x0000FF;
+using testsupport::kGreenRef;
+using testsupport::kRedRef;
 
 std::vector<ChartPoint> CellPainterRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
@@ -109,9 +110,9 @@ TEST_F(CellPainterTest, LaterFeaturesAreDrawnOverEarlierOnes) {
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   setup.Draw();
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterGreen));
-  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kCellPainterGreen));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kGreenRef));
+  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kGreenRef));
   EXPECT_EQ(painter->cellsBegun, 1);
   EXPECT_EQ(painter->cellsEnded, 1);
   // Everything one drawing held is released, the scales stay.
@@ -131,13 +132,13 @@ TEST_F(CellPainterTest, PlainDrawingLeavesOutSymbolsButDrawsLines) {
   ASSERT_NE(setup.Load(builder), nullptr);
   setup.Draw();
   EXPECT_EQ(setup.Texts().size(), 1u);
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 
   setup.ClearTexts();
   setup.Context().plainDrawing = 1;
   setup.Draw();
   EXPECT_TRUE(setup.Texts().empty());
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
@@ -199,7 +200,7 @@ TEST_F(RouteOverlayTest, WithARouteOnlyTheRouteLayersAreDrawn) {
   bool finish = false;
   for (const auto& text : setup.Texts()) finish = finish || text.text == u"F";
   EXPECT_TRUE(finish);
-  EXPECT_EQ(setup.Count(kCellPainterRed, 0, 70, 199, 80), 0);
+  EXPECT_EQ(setup.Count(kRedRef, 0, 70, 199, 80), 0);
   EXPECT_EQ(painter->cellsBegun, 0);
 }
 
@@ -208,18 +209,18 @@ TEST_F(RouteOverlayTest, WithoutARouteTheBaseChartsObjectsAreDrawn) {
   ASSERT_NE(painter, nullptr);
   EXPECT_EQ(painter->DrawRouteOverlay(setup.Dc(), 0, 0, 199, 149), 0);
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff) {
   ASSERT_NE(LoadBase(true), nullptr);
   setup.Context().routeLineActive = 1;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
   setup.Context().routeLineActive = 0;
   setup.Context().routeOverlay = 0;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 }  // namespace
@@ -248,7 +249,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   setup.Draw();
   cache.EndFrame();
   EXPECT_EQ(painter->FeatureGeometry(1), kept);
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
 
   // Not drawn in a frame: released at its end.
   cache.BeginFrame(true);
@@ -280,7 +281,7 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   setup.Draw();
   cache.EndFrame();
   jSetHeapFailureHook({});
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(cache.KeptCount(), 0u);
 }
@@ -310,11 +311,11 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
-    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kCellPainterGreen));
-    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kCellPainterGreen));
-    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kCellPainterGreen));
+    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreenRef));
+    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kGreenRef));
+    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreenRef));
   }
 }

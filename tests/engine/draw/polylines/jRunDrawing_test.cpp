@@ -22,6 +22,7 @@
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
@@ -33,8 +34,8 @@ using testsupport::Rgb565;
 
 constexpr int32_t kRunDrawingWidth = 200;
 constexpr int32_t kRunDrawingHeight = 100;
-constexpr uint16_t kRunDrawingRed = Rgb565(255, 0, 0);
-constexpr uint16_t kRunDrawingBlack = 0;
+using testsupport::kBlack565;
+using testsupport::kRed565;
 
 // A headless context with its canvases, cleared to black, drawing one-pixel plain lines in red.
 // The heap hook counts the engine's heap blocks and fails them on request.
@@ -66,11 +67,11 @@ class RunDrawingTest : public ::testing::Test {
     });
   }
 
-  int64_t RedPixels() const { return CountPixels(m_canvas, kRunDrawingRed); }
+  int64_t RedPixels() const { return CountPixels(m_canvas, kRed565); }
   int64_t RedPixelsInRows(int32_t top, int32_t bottom) const {
     int64_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-      for (int32_t x = 0; x < kRunDrawingWidth; ++x) count += PixelAt(m_canvas, x, y) == kRunDrawingRed;
+      for (int32_t x = 0; x < kRunDrawingWidth; ++x) count += PixelAt(m_canvas, x, y) == kRed565;
     }
     return count;
   }
@@ -81,7 +82,8 @@ class RunDrawingTest : public ::testing::Test {
     const int32_t cy = static_cast<int32_t>(std::lround(p.y));
     for (int32_t y = cy - 1; y <= cy + 1; ++y) {
       for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-        if (x >= 0 && x < kRunDrawingWidth && y >= 0 && y < kRunDrawingHeight && PixelAt(m_canvas, x, y) == kRunDrawingRed) {
+        if (x >= 0 && x < kRunDrawingWidth && y >= 0 && y < kRunDrawingHeight &&
+            PixelAt(m_canvas, x, y) == kRed565) {
           return true;
         }
       }
@@ -128,14 +130,14 @@ TEST_F(RunDrawingTest, ThickRunDrawsEachSegmentInThePenAndColour) {
   std::vector<jPointD> run = {{10, 10}, {50, 10}, {50, 40}};
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
   EXPECT_EQ(RedPixels(), 41 + 31 - 1);  // the shared corner once
-  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRunDrawingRed);
-  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRunDrawingRed);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRed565);
+  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRed565);
 
   CanvasClear(m_canvas, 0x000000);
   CanvasSetPenWidth(m_canvas, 5);
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
-  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRunDrawingRed);  // two pixels off the line: the pen is wide
-  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kRunDrawingBlack);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRed565);  // two pixels off the line: the pen is wide
+  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kBlack565);
 }
 
 TEST_F(RunDrawingTest, ARunWithoutACanvasDrawsNothing) {
@@ -176,7 +178,7 @@ TEST_F(RunDrawingTest, JamRunsDrawTheTriangleOnlyWithSpeedDirectionAndLength) {
     record.speed = c.speed;
     record.direction = c.direction;
     JamRunCallback(3, run.data(), m_context.get(), &record);
-    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRunDrawingRed);  // the line itself
+    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRed565);  // the line itself
     const int64_t below = RedPixelsInRows(52, kRunDrawingHeight - 1);
     const int64_t above = RedPixelsInRows(0, 48);
     EXPECT_EQ(below > 0, c.side > 0);

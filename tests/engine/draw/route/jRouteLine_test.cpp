@@ -27,7 +27,6 @@ namespace {
 using testsupport::HeadlessLocks;
 
 constexpr double kRadPerM = 1.0 / kEarthMetresPerRadian;
-constexpr double kDegToRad = 0.017453292519943295;
 
 // A context that keeps the prompt words it is handed, with their more-follows flags.
 class PromptRecorder : public testsupport::HeadlessContext {
@@ -52,7 +51,7 @@ void SetPoints(jRouteLine& line, const std::vector<jGeoPoint>& points) {
 // On the equator: east for firstM metres, then on for 500 m after turning turnDeg clockwise.
 std::vector<jGeoPoint> Bend(double firstM, double turnDeg) {
   const jGeoPoint corner{0.0, firstM * kRadPerM};
-  const double bearing = (90.0 + turnDeg) * kDegToRad;
+  const double bearing = (90.0 + turnDeg) * kRadiansPerDegree;
   const jGeoPoint end{corner.latitude + 500.0 * kRadPerM * std::cos(bearing),
                       corner.longitude + 500.0 * kRadPerM * std::sin(bearing)};
   return {{0.0, 0.0}, corner, end};
@@ -334,10 +333,10 @@ TEST_F(RouteFile, ReadsWhatTheStandardConversionReads) {
   std::vector<jGeoPoint> points;
   ASSERT_TRUE(ParseRouteFile("1|3 trailing\r\n  +10.5\t-20.25 rest\n1e1 2E1\n-90 180", points));
   ASSERT_EQ(points.size(), 3u);
-  EXPECT_DOUBLE_EQ(points[0].latitude, 10.5 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[0].longitude, -20.25 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[1].latitude, 10.0 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[2].longitude, 180.0 * kDegToRad);
+  EXPECT_DOUBLE_EQ(points[0].latitude, 10.5 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[0].longitude, -20.25 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[1].latitude, 10.0 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[2].longitude, 180.0 * kRadiansPerDegree);
   // Lines after the announced points are not read.
   EXPECT_TRUE(ParseRouteFile("1|0\nwhatever\n", points));
   EXPECT_TRUE(points.empty());

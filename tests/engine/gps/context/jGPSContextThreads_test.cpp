@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/nmea/jNmeaAssembler.h"
 #include "engine/gps/nmea/jNmeaParser.h"
 #include "platform/serial/PseudoTerminal.h"
@@ -36,7 +37,6 @@ using testsupport::SharedFakeClock;
 
 constexpr int kPort = 42;
 constexpr uint32_t kWriteWaitMs = 10000;
-constexpr double kGPSContextThreadsRadPerDeg = 3.14159265358979323846 / 180.0;
 const std::string kGPSContextThreadsDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
 
 std::string GPSContextThreadsReadWholeFile(const std::string& path) {
@@ -142,8 +142,8 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
     ASSERT_NE(tpv, std::string::npos);
     const std::string line = reference.substr(tpv, reference.find('\n', tpv) - tpv);
     if (JsonText(line, "time") == IsoTime(expected)) {
-      EXPECT_NEAR(expected.latitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lat"), 1e-6);
-      EXPECT_NEAR(expected.longitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lon"), 1e-6);
+      EXPECT_NEAR(expected.latitude / kRadiansPerDegree, JsonNumber(line, "lat"), 1e-6);
+      EXPECT_NEAR(expected.longitude / kRadiansPerDegree, JsonNumber(line, "lon"), 1e-6);
     } else {
       EXPECT_STREQ(name, "neo-m8n.log") << JsonText(line, "time") << " " << IsoTime(expected);
     }
@@ -303,8 +303,8 @@ TEST_F(GpsOnPty, AHealthyStreamRaisesNoSilenceNoticeAndSilenceRaisesOnePerLimit)
 }
 
 TEST_F(GpsOnPty, SyntheticSourcesStandInForThePort) {
-  const jGeoPoint a{55.0 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
-  const jGeoPoint b{55.0005 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
+  const jGeoPoint a{55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree};
+  const jGeoPoint b{55.0005 * kRadiansPerDegree, 37.0 * kRadiansPerDegree};
   {
     GpsTestContext context;
     ASSERT_TRUE(context.StartReplay({a, b}));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jMapTable.h"
@@ -29,8 +30,6 @@ using mapwriter::ChartPoint;
 using testsupport::LockableContext;
 using mapwriter::MapArchiveBuilder;
 using testsupport::ScopedProgramFolder;
-
-constexpr double kDeg = 0.017453292519943295;
 
 CatalogChart Chart(std::string name, double north, double west, double south, double east) {
   CatalogChart chart;
@@ -359,7 +358,7 @@ TEST_F(ChartSetTest, WithoutACoverageChartTheCoverageIsTheBaseExtentOrTheMapsExt
     // The extents of entries are floats; the map's extent is a double.
     const bool fromEntry = std::string(c.label) == "last base entry";
     auto tenths = [fromEntry](double degrees) {
-      const double radians = degrees * kDeg;
+      const double radians = degrees * kRadiansPerDegree;
       return RadiansToTenths(fromEntry ? static_cast<double>(static_cast<float>(radians))
                                        : radians);
     };
