@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ class GpsTrailTest : public ::testing::Test {
     followed.latitude = kGpsTrailStartLatitude;
     followed.longitude = kGpsTrailStartLongitude;
   }
-  void TearDown() override { jSetHeapFailureHook({}); }
 
   // One accepted fix stepM metres north of the last, stepMs after it by the fake clock.
   bool Drive(double stepM, uint32_t stepMs) {
@@ -51,6 +51,7 @@ class GpsTrailTest : public ::testing::Test {
                                    trailDepthAtRequest = context.Depth(HeadlessContext::kTrail);
                                  }}};
   jFollowedPosition followed;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(GpsTrailTest, CrawlOverTwoMinutesAsksOnceAndStartsAgain) {
@@ -157,9 +158,9 @@ TEST_F(GpsTrailTest, OffRecordsNothing) {
   EXPECT_FALSE(Drive(1.0, 1000));
   EXPECT_EQ(trail.Count(), 0);
 
-  jSetHeapFailureHook([](uint32_t size) { return size == jGpsTrail::kBlockBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == jGpsTrail::kBlockBytes; });
   trail.AddTrailPoint(1);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(trail.IsOn());
   EXPECT_FALSE(Drive(1.0, 1000));
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/primitives.h"
 #include "engine/core/jAlloc.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/RasterReference.h"
 #include "tests/support/images/TestColours.h"
@@ -522,6 +523,7 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
 }
 
 TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
+  testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
   PathFillSetPath(c.get(), Square(0, 0, 40, 40));
@@ -529,9 +531,9 @@ TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   jFree(c->crossings, "test", __LINE__);
   c->crossings = nullptr;
   c->crossingCapacity = 0;
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   const int result = FillPathAA(c.get(), kWhiteRef, 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);

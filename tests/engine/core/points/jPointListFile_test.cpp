@@ -16,6 +16,7 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/builders/PointListFileBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -497,12 +498,13 @@ TEST_F(PointListFileTest, MutatedFilesNeverBreakTheReader) {
 }
 
 TEST_F(PointListFileTest, LoadingWithAFailingHeapKeepsWhatFits) {
+  testsupport::HeapFailures heapFailures;
   ASSERT_TRUE(WriteBytes(File(), "1|bookmark|1252\na|1|2\nb|3|4\nc|5|6\nd|7|8\n"));
   jPointList list;
   int requests = 0;
-  jSetHeapFailureHook([&requests](uint32_t) { return ++requests % 3 == 0; });
+  heapFailures.Fail([&requests](uint32_t) { return ++requests % 3 == 0; });
   const int result = LoadPointListFile(File(), list, 1252);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 1);
   // Whatever was left out, the nodes that exist keep file order.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -166,14 +167,15 @@ TEST(PointListPushRecent, DuplicateBehindTheLimitIsDroppedNotCounted) {
 // folder.
 class FailingHeap {
  public:
-  explicit FailingHeap(std::function<bool(uint32_t)> fail) { jSetHeapFailureHook(std::move(fail)); }
+  explicit FailingHeap(std::function<bool(uint32_t)> fail) : m_failures(std::move(fail)) {}
   ~FailingHeap() {
-    jSetHeapFailureHook({});
+    m_failures.Stop();
     SetOutOfMemoryFlag(0);
   }
 
  private:
   testsupport::ScopedProgramFolder m_folder;
+  testsupport::HeapFailures m_failures;
 };
 
 TEST(PointList, AllocationFailuresLeaveTheNodeOut) {

@@ -16,6 +16,7 @@
 #include "engine/draw/labels/jTextTrace.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/MapTextSetup.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/TestColours.h"
 
 namespace {
@@ -497,6 +498,7 @@ TEST_F(GlyphRun, DegenerateInputsDrawNothing) {
 }
 
 TEST_F(GlyphRun, LongTextsAllocateTheirAdvances) {
+  testsupport::HeapFailures heapFailures;
   std::u16string text(200, u'A');
   run.count = static_cast<int32_t>(text.size());
   run.text = text.c_str();
@@ -505,9 +507,9 @@ TEST_F(GlyphRun, LongTextsAllocateTheirAdvances) {
   EXPECT_FALSE(setup.Texts().empty());
 
   setup.ClearTexts();
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   Draw({{0, 100}, {60, 100}});
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_TRUE(setup.Texts().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -57,12 +58,12 @@ class CellPainterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(setup.Ready()); }
   void TearDown() override {
-    jSetHeapFailureHook({});
     setup.Context().plainDrawing = 0;
     setup.Context().SetCamera3D(0.0);
   }
 
   CellPainterSetup setup;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(CellPainterTest, OrdinaryChartListsEveryFeatureInStoredOrder) {
@@ -158,9 +159,9 @@ TEST_F(CellPainterTest, NoStyleSlotsDrawNothingAndReleaseTheExtraction) {
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   constexpr uint32_t kSlotBytes = kMaxStyles * sizeof(jDrawStyle);
-  jSetHeapFailureHook([](uint32_t size) { return size == kSlotBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == kSlotBytes; });
   setup.Draw();
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(setup.Count(kPainterBackground, 0, 0, 199, 149), 200 * 150);
   EXPECT_EQ(painter->cellsBegun, 0);
   EXPECT_EQ(painter->WorkBlock(), nullptr);
@@ -276,11 +277,11 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   // The road's two points: its feature buffer is the one 32-byte block of the drawing.
-  jSetHeapFailureHook([](uint32_t size) { return size == 2 * sizeof(jPointD); });
+  heapFailures.Fail([](uint32_t size) { return size == 2 * sizeof(jPointD); });
   cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(cache.KeptCount(), 0u);

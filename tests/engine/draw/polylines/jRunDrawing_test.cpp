@@ -18,6 +18,7 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/map/chart/jChart.h"
 #include "platform/files/File.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
@@ -42,10 +43,9 @@ using testsupport::kRed565;
 class RunDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(false); }
-  void TearDown() override { jSetHeapFailureHook({}); }
 
   void Build(bool withFont) {
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     m_context.reset();
     if (withFont) {
       const std::string font =
@@ -61,7 +61,7 @@ class RunDrawingTest : public ::testing::Test {
     CanvasSetColor(m_canvas, 0x0000FF);  // red
     CanvasSetPenWidth(m_canvas, 1);
     m_canvas->antiAlias = 0;
-    jSetHeapFailureHook([this](uint32_t) {
+    heapFailures.Fail([this](uint32_t) {
       ++m_allocations;
       return m_failHeap;
     });
@@ -124,6 +124,7 @@ class RunDrawingTest : public ::testing::Test {
   DeviceContext m_dc = nullptr;
   int m_allocations = 0;
   bool m_failHeap = false;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(RunDrawingTest, ThickRunDrawsEachSegmentInThePenAndColour) {

@@ -15,6 +15,7 @@
 #include "platform/files/File.h"
 #include "tests/support/contexts/HeadlessContext.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 // Points compare exactly here: insertion copies them.
@@ -184,12 +185,12 @@ TEST(RouteLine, NearestSegmentNeedsTheFootInsideAndCloseToTheSegment) {
 class RouteLineEdit : public ::testing::Test {
  protected:
   void SetUp() override { context.routeLineActive = 1; }
-  void TearDown() override { jSetHeapFailureHook({}); }
   std::vector<jGeoPoint> Points() const {
     const jRouteLine& line = context.routeLine;
     return std::vector<jGeoPoint>(line.points, line.points + line.pointCount);
   }
   testsupport::HeadlessDrawContext context;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(RouteLineEdit, TwoEqualPointsThenAnOverwriteThenInsertion) {
@@ -225,9 +226,9 @@ TEST_F(RouteLineEdit, RefusalsLeaveTheLineAsItWas) {
   ASSERT_EQ(InsertRoutePoint(context, -1, a), 1);
   ASSERT_EQ(InsertRoutePoint(context, -1, b), 1);
 
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(InsertRoutePoint(context, 1, a), 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(Points(), (std::vector<jGeoPoint>{a, b}));
 
   context.locks.SetRefuse(HeadlessLocks::kRoute, true);

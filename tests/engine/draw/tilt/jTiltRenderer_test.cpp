@@ -11,6 +11,7 @@
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/TestColours.h"
 
@@ -20,15 +21,6 @@ using testsupport::kBlueRef;
 using testsupport::kGreenRef;
 using testsupport::kRedRef;
 using testsupport::kWhiteRef;
-
-// Fails every heap request the predicate picks while it lives.
-class HeapFailure {
- public:
-  explicit HeapFailure(std::function<bool(uint32_t)> fail) { jSetHeapFailureHook(std::move(fail)); }
-  ~HeapFailure() { jSetHeapFailureHook({}); }
-  HeapFailure(const HeapFailure&) = delete;
-  HeapFailure& operator=(const HeapFailure&) = delete;
-};
 
 // A renderer over the stub 3D library's projection, which is plain arithmetic: a flat point
 // (x, y) raised by h lands on (2x + 1, 3y + 2 - h); the stub's walls all face the eye (view
@@ -169,7 +161,7 @@ TEST_F(StubRenderer, AShapeWithoutRoomIsLeftOutWhole) {
     // The arrays' first blocks fail (the smallest is the roof entries'); the small path blocks
     // do not, and are freed again.
     constexpr uint32_t kArrayBytes = jPerspectiveRenderer::kRoofEntryCapacity * sizeof(RoofEntry);
-    HeapFailure failure([](uint32_t size) { return size >= kArrayBytes; });
+    testsupport::HeapFailures failure([](uint32_t size) { return size >= kArrayBytes; });
     m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
     m_renderer.AddArrows(line, 2, kBlueRef, 0.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
     const jPointD square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};

@@ -16,6 +16,7 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/program/TempFolder.h"
@@ -196,13 +197,14 @@ TEST_F(ChartSetTest, ACatalogThatCannotBeOpenedOrReadWholeGivesThree) {
 }
 
 TEST_F(ChartSetTest, NoMemoryForTheCatalogGivesFour) {
+  testsupport::HeapFailures heapFailures;
   const std::string catalog = CityCatalog().Build();
   const std::u16string path = Write(MapArchiveBuilder().Add("Catalog", catalog));
   const uint32_t catalogBlock = static_cast<uint32_t>(catalog.size() + 1);
-  jSetHeapFailureHook([catalogBlock](uint32_t size) { return size == catalogBlock; });
+  heapFailures.Fail([catalogBlock](uint32_t size) { return size == catalogBlock; });
   jChartSet mapSet(&context);
   EXPECT_EQ(mapSet.Open(path, nullptr, false), kMapSetNoMemory);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(mapSet.HasArchive());
 
   // An entry that declares more than a catalog can be is refused before anything is allocated.
@@ -211,12 +213,12 @@ TEST_F(ChartSetTest, NoMemoryForTheCatalogGivesFour) {
   const std::u16string hugePath =
       Write(MapArchiveBuilder().Add("Catalog", huge, ArchiveMethod::Deflated), u"huge.dcm");
   bool askedForHuge = false;
-  jSetHeapFailureHook([&askedForHuge](uint32_t size) {
+  heapFailures.Fail([&askedForHuge](uint32_t size) {
     askedForHuge = askedForHuge || size > kMaxCatalogBytes;
     return false;
   });
   EXPECT_EQ(mapSet.Open(hugePath, nullptr, false), kMapSetNoMemory);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(askedForHuge);
   SetOutOfMemoryFlag(0);
 }

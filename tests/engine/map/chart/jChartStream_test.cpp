@@ -17,6 +17,7 @@
 #include "engine/map/jMappedFile.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/builders/MemoryInStream.h"
@@ -247,14 +248,13 @@ void ExpectRichChart(const jChart& chart) {
 
 class ChartStreamTest : public ::testing::Test {
  protected:
-  void TearDown() override { jSetHeapFailureHook({}); }
-
   static int ReadBytes(jChart& chart, const std::string& bytes) {
     MemoryInStream stream(bytes);
     return chart.ReadStream(stream);
   }
 
   testsupport::ScopedProgramFolder m_folder;  // the error log lands here
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(ChartStreamTest, RichChartReadsBackFromAFile) {
@@ -523,12 +523,12 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
 TEST_F(ChartStreamTest, NoMemoryForTheBodyGives4) {
   const ChartBuilder builder = ChartStreamRichChart().DeclaredBodySize(ChartStreamRichChart().BodySize() + 777);
   const uint32_t bodySize = builder.BodySize() + 777;
-  jSetHeapFailureHook([bodySize](uint32_t size) { return size == bodySize; });
+  heapFailures.Fail([bodySize](uint32_t size) { return size == bodySize; });
   jChart chart;
   EXPECT_EQ(ReadBytes(chart, builder.Build()), kChartNoMemory);
   EXPECT_FALSE(chart.IsLoaded());
   EXPECT_EQ(chart.Body(), nullptr);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(ReadBytes(chart, builder.Build()), kChartOk);
 }
 
