@@ -13,13 +13,13 @@
 #include "tests/support/contexts/HeadlessContext.h"
 #include "tests/support/fakes/HeapFailures.h"
 
-namespace {
+namespace gps_trail_test {
 
 using testsupport::HeadlessContext;
 
 constexpr int32_t kChart = 17;
-constexpr double kGpsTrailStartLatitude = 0.97;  // radians, about 55.6 degrees north
-constexpr double kGpsTrailStartLongitude = 0.65;
+constexpr double kStartLatitude = 0.97;  // radians, about 55.6 degrees north
+constexpr double kStartLongitude = 0.65;
 
 // Radians of latitude per metre on the trail's flat earth.
 constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
@@ -27,8 +27,8 @@ constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
 class GpsTrailTest : public ::testing::Test {
  protected:
   GpsTrailTest() {
-    followed.latitude = kGpsTrailStartLatitude;
-    followed.longitude = kGpsTrailStartLongitude;
+    followed.latitude = kStartLatitude;
+    followed.longitude = kStartLongitude;
   }
 
   // One accepted fix stepM metres north of the last, stepMs after it by the fake clock.
@@ -177,4 +177,4 @@ TEST_F(GpsTrailTest, OffRecordsNothing) {
   EXPECT_EQ(trail.Count(), 0);
 }
 
-}  // namespace
+}  // namespace gps_trail_test

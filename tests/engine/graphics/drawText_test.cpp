@@ -21,7 +21,7 @@
 #include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace draw_text_test {
 
 using testsupport::kGreenRef;
 using testsupport::kRedRef;
@@ -56,12 +56,12 @@ int64_t DifferingPixels(const GraphicsCanvas* a, const GraphicsCanvas* b) {
   return count;
 }
 
-class DrawTextDebugLines {
+class DebugLines {
  public:
-  DrawTextDebugLines() {
+  DebugLines() {
     platform::SetDebugOutputSink([this](std::string_view text) { lines.emplace_back(text); });
   }
-  ~DrawTextDebugLines() { platform::SetDebugOutputSink({}); }
+  ~DebugLines() { platform::SetDebugOutputSink({}); }
   std::vector<std::string> lines;
 };
 
@@ -247,7 +247,7 @@ TEST_F(TextDraw, StyleMarkupSwitchesVariants) {
 
 TEST_F(TextDraw, UnknownTagsAndMissingCharactersUseTheReplacementGlyph) {
   Select(16.0);
-  DrawTextDebugLines debug;
+  DebugLines debug;
   int32_t width = 0, height = 0;
   ASSERT_EQ(CanvasMeasureText(canvas, &width, &height, u"<x>", -1), 1);
   EXPECT_EQ(width, 24);  // three replacement boxes, 8 pixels each
@@ -395,4 +395,4 @@ TEST_F(TextDraw, FontMetricsScaleTheFaceValues) {
   EXPECT_EQ(metrics.ascent, 8);  // (int)(192 x 10.6 / 256 + 0.5)
 }
 
-}  // namespace
+}  // namespace draw_text_test

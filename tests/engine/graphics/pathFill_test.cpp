@@ -20,7 +20,7 @@ using testsupport::FillSurface;
 using testsupport::PixelAt;
 using testsupport::RefPoint;
 
-namespace {
+namespace path_fill_test {
 
 using testsupport::kGrey565;
 using testsupport::kRed565;
@@ -49,7 +49,7 @@ bool EdgeListsAreEmpty(const GraphicsCanvas* c) {
 }
 
 // Quarter-pixel path from (x, y, kind) points.
-void PathFillSetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
+void SetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
   CanvasBeginPath(c);
   for (const RefPoint& p : points) {
     CanvasAddPathPoint(c, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), p.kind);
@@ -66,7 +66,7 @@ std::vector<RefPoint> Square(int64_t left, int64_t top, int64_t right, int64_t b
 
 TEST(FillPath, SquareCoversItsRowsAndColumns) {
   CanvasPtr c = MakeCanvas(16, 16);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  SetPath(c.get(), Square(0, 0, 40, 40));
   CanvasSetAntiAlias(c.get(), 0);
   ASSERT_EQ(FillPath(c.get(), kWhiteRef, 0), 1);
   for (int y = 0; y < 16; ++y) {
@@ -96,7 +96,7 @@ TEST(FillPath, NestedSquaresLeaveAHole) {
     std::vector<RefPoint> path = Square(8, 8, 112, 112);
     const std::vector<RefPoint> inner = Square(40, 40, 80, 80);
     path.insert(path.end(), inner.begin(), inner.end());
-    PathFillSetPath(c.get(), path);
+    SetPath(c.get(), path);
     CanvasSetAntiAlias(c.get(), aa);
     FillPath(c.get(), kWhiteRef, 0);
     EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);           // the hole
@@ -123,7 +123,7 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
       const std::vector<RefPoint> second =
           opposite ? reversed(Square(40, 40, 112, 112)) : Square(40, 40, 112, 112);
       path.insert(path.end(), second.begin(), second.end());
-      PathFillSetPath(c.get(), path);
+      SetPath(c.get(), path);
       CanvasSetAntiAlias(c.get(), aa);
       ASSERT_EQ(FillPathNonZero(c.get(), kWhiteRef, 0), 1);
       EXPECT_EQ(PixelAt(c.get(), 15, 15), opposite ? 0 : kWhite565) << opposite;  // overlap
@@ -137,7 +137,7 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
     CanvasPtr even = MakeCanvas(32, 32);
     CanvasPtr nonZero = MakeCanvas(32, 32);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-      PathFillSetPath(c, {{-50, 7, kPathKindMove},
+      SetPath(c, {{-50, 7, kPathKindMove},
                   {97, -13, kPathKindLine},
                   {171, 83, kPathKindLine},
                   {31, 141, kPathKindLine},
@@ -183,7 +183,7 @@ TEST(FillPathNonZero, SimpleFiguresFillAsEvenOdd) {
       CanvasPtr even = MakeCanvas(45, 37, kGrey565);
       CanvasPtr nonZero = MakeCanvas(45, 37, kGrey565);
       for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-        PathFillSetPath(c, star);
+        SetPath(c, star);
         CanvasSetAntiAlias(c, aa);
       }
       ASSERT_EQ(FillPath(even.get(), kWhiteRef, 0), 1);
@@ -232,8 +232,8 @@ TEST(FillPathNonZero, NestedLikeFigureAddsNothing) {
     SCOPED_TRACE(testing::Message() << "star " << i);
     CanvasPtr even = MakeCanvas(45, 37, kGrey565);
     CanvasPtr nonZero = MakeCanvas(45, 37, kGrey565);
-    PathFillSetPath(even.get(), outer);
-    PathFillSetPath(nonZero.get(), both);
+    SetPath(even.get(), outer);
+    SetPath(nonZero.get(), both);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) CanvasSetAntiAlias(c, 1);
     ASSERT_EQ(FillPath(even.get(), kWhiteRef, level), 1);
     ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhiteRef, level), 1);
@@ -258,7 +258,7 @@ TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas(8, 4);
     // Vertical edges from y = 0 to 1 put the span into quarter row 1 only.
-    PathFillSetPath(c.get(), Square(k.x0, 0, k.x1, 1));
+    SetPath(c.get(), Square(k.x0, 0, k.x1, 1));
     FillPathAA(c.get(), kWhiteRef, 0);
     for (int x = 0; x < 3; ++x) EXPECT_EQ(LevelAt(c.get(), x, 0), k.coverage[x]) << x;
   }
@@ -272,7 +272,7 @@ TEST(FillPath, TranslucencyLevels) {
     CanvasPtr level15 = MakeCanvas(16, 16, kGrey565);
     for (GraphicsCanvas* c : {opaque.get(), level1.get(), level15.get()}) {
       CanvasSetAntiAlias(c, aa);
-      PathFillSetPath(c, Square(6, 6, 50, 43));
+      SetPath(c, Square(6, 6, 50, 43));
     }
     FillPath(opaque.get(), kRedRef, 0);
     FillPath(level1.get(), kRedRef, 1);
@@ -290,7 +290,7 @@ TEST(FillPath, TranslucencyLevels) {
 TEST(FillPath, CurrentColourAndShadeOffset) {
   CanvasPtr c = MakeCanvas(16, 16);
   CanvasSetColor(c.get(), kRedRef);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  SetPath(c.get(), Square(0, 0, 40, 40));
   FillPathAA(c.get(), kCurrentColor, 0);
   EXPECT_EQ(PixelAt(c.get(), 3, 3), kRed565);
   // Partial coverage gains the shade offset: row 10 has coverage 4, drawn at level 4 + 5.
@@ -311,18 +311,18 @@ TEST(FillPath, ClipMask) {
     // A fresh mask is all zero: with clip enabled nothing is drawn, and the coverage row is
     // left zero all the same.
     CanvasEnableClipMask(c.get(), 1);
-    PathFillSetPath(c.get(), Square(2, 3, 101, 97));
+    SetPath(c.get(), Square(2, 3, 101, 97));
     EXPECT_EQ(FillPath(c.get(), kWhiteRef, 0), 1);
     EXPECT_EQ(CountPixels(c.get(), 0), 32 * 32);
     EXPECT_TRUE(CoverageRowIsZero(c.get()));
 
     // Clip to a square, then clear a smaller one inside it: only the ring is drawable.
-    PathFillSetPath(c.get(), Square(20, 20, 80, 80));
+    SetPath(c.get(), Square(20, 20, 80, 80));
     EXPECT_EQ(CanvasClipToPath(c.get(), 1), 1);
-    PathFillSetPath(c.get(), Square(40, 40, 60, 60));
+    SetPath(c.get(), Square(40, 40, 60, 60));
     EXPECT_EQ(CanvasClipToPath(c.get(), 0), 1);
     EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
-    PathFillSetPath(c.get(), Square(-400, -400, 400, 400));
+    SetPath(c.get(), Square(-400, -400, 400, 400));
     FillPath(c.get(), kWhiteRef, 0);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
@@ -348,11 +348,11 @@ TEST(FillPath, ClipMask) {
   CanvasPtr reference = MakeCanvas(width, height, kGrey565);
   for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
     CanvasResetClipMask(c, 1);
-    PathFillSetPath(c, clipShape);
+    SetPath(c, clipShape);
     CanvasClipToPath(c, 0);
     CanvasEnableClipMask(c, clip);
   }
-  PathFillSetPath(ours.get(), path);
+  SetPath(ours.get(), path);
   if (FillPathAA(ours.get(), kWhiteRef, level) != 1) return ::testing::AssertionFailure() << "fill";
   testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhiteRef),
                            level);
@@ -388,7 +388,7 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
       CanvasPtr ours = MakeCanvas(45, 37, kGrey565);
       CanvasPtr reference = MakeCanvas(45, 37, kGrey565);
       CanvasSetAntiAlias(ours.get(), aa);
-      PathFillSetPath(ours.get(), path);
+      SetPath(ours.get(), path);
       std::vector<RefPoint> stored;
       for (int32_t k = 0; k < ours->pathCount; ++k) {
         stored.push_back({ours->pathX[k], ours->pathY[k], ours->pathKinds[k]});
@@ -489,7 +489,7 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
     // purpose fully, not with the 12/16 that clamping the span to the canvas would give it,
     // which would leave a lighter seam down the right edge of every area running past it.
     FillSurface(far.get(), 0);
-    PathFillSetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    SetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
     FillPath(far.get(), kWhiteRef, 0);
     EXPECT_EQ(CountPixels(far.get(), kWhite565, far->stride), int64_t{60} * 44);
   }
@@ -526,7 +526,7 @@ TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  SetPath(c.get(), Square(0, 0, 40, 40));
   // A store that already has room takes no allocation; start from a fresh one.
   jFree(c->crossings, "test", __LINE__);
   c->crossings = nullptr;
@@ -542,4 +542,4 @@ TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
 }
 
-}  // namespace
+}  // namespace path_fill_test

@@ -20,7 +20,7 @@ using testsupport::CountPixels;
 using testsupport::FillSurface;
 using testsupport::PixelAt;
 
-namespace {
+namespace primitives_test {
 
 using testsupport::kWhite565;
 using testsupport::kWhiteRef;
@@ -38,7 +38,7 @@ struct PathSnapshot {
   bool operator==(const PathSnapshot&) const = default;
 };
 
-PathSnapshot PrimitivesSnapshot(const GraphicsCanvas* c) {
+PathSnapshot Snapshot(const GraphicsCanvas* c) {
   PathSnapshot s{std::vector<int32_t>(c->pathX, c->pathX + c->pathCount),
                  std::vector<int32_t>(c->pathY, c->pathY + c->pathCount),
                  std::vector<uint8_t>(c->pathKinds, c->pathKinds + c->pathCount),
@@ -310,23 +310,23 @@ TEST(SegmentOutline, ButtAndHalfOctagonOutlines) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> buttX{0, 0, 40, 40, 0}, buttY{-4, 4, 4, -4, -4};
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, buttX);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, buttY);
+  EXPECT_EQ(Snapshot(canvas.get()).x, buttX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, buttY);
 
   // Ends reach half the width (4) beyond the endpoints; diagonals at 2 (8 x 100 / 283 / 2... ).
   ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> roundX{0, -2, -4, -2, 0, 40, 42, 44, 42, 40, 0};
   const std::vector<int32_t> roundY{-4, -2, 0, 2, 4, 4, 2, 0, -2, -4, -4};
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, roundX);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, roundY);
+  EXPECT_EQ(Snapshot(canvas.get()).x, roundX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, roundY);
   EXPECT_EQ(canvas->pathKinds[0], kPathKindMove);
   EXPECT_EQ(canvas->figureStartIndex, 0);
 
-  const PathSnapshot before = PrimitivesSnapshot(canvas.get());
+  const PathSnapshot before = Snapshot(canvas.get());
   EXPECT_EQ(SegmentOutline(canvas.get(), 5, 5, 5, 5, 8), 0);
   EXPECT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, -1), 0);
   EXPECT_EQ(SegmentOutlineRound(canvas.get(), 7, 7, 7, 7, 8), 0);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()), before);
+  EXPECT_EQ(Snapshot(canvas.get()), before);
 }
 
 TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
@@ -484,9 +484,9 @@ TEST_F(StrokePathTest, WideStrokeEqualsItsSegmentsAndKeepsThePath) {
     CanvasSetAntiAlias(canvas_.get(), aa);
     CanvasSetAntiAlias(segments.get(), aa);
     BuildPolyline(canvas_.get());
-    const PathSnapshot before = PrimitivesSnapshot(canvas_.get());
+    const PathSnapshot before = Snapshot(canvas_.get());
     EXPECT_EQ(StrokePath(canvas_.get(), 5, kWhiteRef), 1);
-    EXPECT_EQ(PrimitivesSnapshot(canvas_.get()), before);
+    EXPECT_EQ(Snapshot(canvas_.get()), before);
     CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kWhiteRef);
     CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kWhiteRef);
     CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kWhiteRef);
@@ -548,9 +548,9 @@ TEST_F(StrokePathTest, FarPolylineStrokesOnlyItsInCanvasPart) {
   EXPECT_TRUE(SameSurface(canvas_.get(), near.get()));
 }
 
-}  // namespace
+}  // namespace primitives_test
 
-namespace {
+namespace primitives_test {
 
 double DistanceToSegment(double x, double y, const jPointD& a, const jPointD& b) {
   const double dx = b.x - a.x;
@@ -808,4 +808,4 @@ TEST(PolylineRound, TwoPointsAreTheRoundLineAndBadArgumentsDrawNothing) {
   EXPECT_EQ(CountPixels(c.get(), 0), 64 * 48);
 }
 
-}  // namespace
+}  // namespace primitives_test

@@ -34,11 +34,11 @@
 #include "tests/support/program/TempFolder.h"
 
 namespace shell {
-namespace {
+namespace ortavia_doc_test {
 
 using testsupport::TrafficStep;
 
-constexpr uint32_t kOrtaviaDocWaitMs = 20000;
+constexpr uint32_t kWaitMs = 20000;
 
 // A download without a current map: logged in, the empty names block, then steps.
 testsupport::TrafficScript UpdateScript(std::vector<TrafficStep> then) {
@@ -306,7 +306,7 @@ TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   context.updateResult = 77;
   // The first request also makes the thread: it is served though the thread was not yet waiting.
   doc.StartMapUpdate();
-  ASSERT_TRUE(doc.WaitForUpdates(1, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(1, kWaitMs));
   EXPECT_FALSE(doc.UpdateBusy());
   EXPECT_EQ(context.updateResult.load(), 0u);
   EXPECT_TRUE(doc.Notifications().empty());
@@ -315,7 +315,7 @@ TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   EXPECT_EQ(doc.Notifications()[0].text, u"Maps<br>updated");
   // The thread waits for the next request.
   doc.StartMapUpdate();
-  ASSERT_TRUE(doc.WaitForUpdates(2, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(2, kWaitMs));
   EXPECT_TRUE(server.WaitDone());
   EXPECT_EQ(context.DrawingBusy(), kDrawingBusyDone);
 }
@@ -372,13 +372,13 @@ TEST_F(OrtaviaDocTest, TheJamRefresh) {
   const int64_t ahead = doc.nextJamRefreshS - GetLocalTimeT();
   EXPECT_GE(ahead, 3 * 60 + kJamRefreshMarginS - 1);
   EXPECT_LE(ahead, 3 * 60 + kJamRefreshMarginS);
-  ASSERT_TRUE(doc.WaitForUpdates(1, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(1, kWaitMs));
   // Without the GPS the timer stays off.
   context.StopGps();
   doc.RefreshJams();
   EXPECT_EQ(context.ViewTimerPeriod(kJamRefreshTimerId), 0u);
-  ASSERT_TRUE(doc.WaitForUpdates(2, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(2, kWaitMs));
 }
 
-}  // namespace
+}  // namespace ortavia_doc_test
 }  // namespace shell

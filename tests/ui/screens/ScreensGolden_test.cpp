@@ -45,7 +45,7 @@
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/screens/search/CFullSearch.h"
 
-namespace {
+namespace screens_golden_test {
 
 using testsupport::kScreenHeight;
 using testsupport::kScreenWidth;
@@ -307,9 +307,9 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   }
 }
 
-constexpr double kScreensGoldenFromLat = 43.7310, kScreensGoldenFromLon = 7.4190;
+constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
 constexpr double kViaLat = 43.7375, kViaLon = 7.4240;
-constexpr double kScreensGoldenToLat = 43.7420, kScreensGoldenToLon = 7.4260;
+constexpr double kToLat = 43.7420, kToLon = 7.4260;
 
 // Monaco opened for routing as the route tool opens it.
 struct MonacoRouting {
@@ -335,8 +335,8 @@ TEST(ScreensGolden, AMonacoRoutesLegend) {
   std::string error;
   ASSERT_TRUE(routetool::PlanLegs(
       monaco.context,
-      {{kScreensGoldenFromLat * kRadiansPerDegree, kScreensGoldenFromLon * kRadiansPerDegree},
-       {kScreensGoldenToLat * kRadiansPerDegree, kScreensGoldenToLon * kRadiansPerDegree}},
+      {{kFromLat * kRadiansPerDegree, kFromLon * kRadiansPerDegree},
+       {kToLat * kRadiansPerDegree, kToLon * kRadiansPerDegree}},
       kNoHeadingDeg,
       [&] {
         jRouter* router = jContext::RouterOf(monaco.context.CurrentChartSet());
@@ -362,11 +362,9 @@ TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
   MonacoRouting monaco;
   ASSERT_TRUE(monaco.Open(map));
   // Points named by the streets they lie on, as keeping the current route names them.
-  const jGeoPoint from{kScreensGoldenFromLat * kRadiansPerDegree,
-                       kScreensGoldenFromLon * kRadiansPerDegree};
+  const jGeoPoint from{kFromLat * kRadiansPerDegree, kFromLon * kRadiansPerDegree};
   const jGeoPoint via{kViaLat * kRadiansPerDegree, kViaLon * kRadiansPerDegree};
-  const jGeoPoint to{kScreensGoldenToLat * kRadiansPerDegree,
-                     kScreensGoldenToLon * kRadiansPerDegree};
+  const jGeoPoint to{kToLat * kRadiansPerDegree, kToLon * kRadiansPerDegree};
   jRouteList* head = nullptr;
   ASSERT_NE(jRouteList::AddFromRoute(head, monaco.chart, &to, &from, nullptr, 0, u"Fontvieille"),
             nullptr);
@@ -392,4 +390,4 @@ TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
   FreeRouteList(head);
 }
 
-}  // namespace
+}  // namespace screens_golden_test

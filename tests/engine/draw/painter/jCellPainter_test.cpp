@@ -17,7 +17,7 @@
 #include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace cell_painter_test {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
@@ -29,7 +29,7 @@ using testsupport::kPainterBackground;
 using testsupport::kGreenRef;
 using testsupport::kRedRef;
 
-std::vector<ChartPoint> CellPainterRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+std::vector<ChartPoint> Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
 }
 
@@ -106,8 +106,8 @@ TEST_F(CellPainterTest, RoutingIndexIsReadyForBaseChartsWithoutAGraphAndLogsNoth
 
 TEST_F(CellPainterTest, LaterFeaturesAreDrawnOverEarlierOnes) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
-  AddArea(builder, CellPainterRect(80, 50, 180, 130), u"#r00ff00");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(80, 50, 180, 130), u"#r00ff00");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   setup.Draw();
@@ -155,7 +155,7 @@ TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
 
 TEST_F(CellPainterTest, NoStyleSlotsDrawNothingAndReleaseTheExtraction) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   constexpr uint32_t kSlotBytes = kMaxStyles * sizeof(jDrawStyle);
@@ -224,15 +224,13 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
   EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
-}  // namespace
-
 // ---- Extractions kept from frame to frame ----
 
 // Within a frame of the map pass a drawing's extraction stays for the next frame; the frame's
 // end lets go what it did not draw.
 TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
@@ -268,7 +266,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
 // An extraction that missed some geometry for lack of memory is drawn once and not kept.
 TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   // A road taken backwards: its points are copied into a buffer of its own.
   builder.AddFeature(builder.AddAttrList(jClassCode::kLine,
                                          {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")}),
@@ -303,8 +301,8 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
       builder.AddObject({{100, 10}, {100, 140}}),
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   // Areas read their remembered styles in place, a shared text as its own.
-  AddArea(builder, CellPainterRect(20, 60, 60, 95), u"#r00ff00");
-  AddArea(builder, CellPainterRect(140, 60, 180, 95), u"#r00ff00");
+  AddArea(builder, Rect(20, 60, 60, 95), u"#r00ff00");
+  AddArea(builder, Rect(140, 60, 180, 95), u"#r00ff00");
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   for (int frame = 0; frame < 2; ++frame) {
@@ -320,3 +318,5 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreenRef));
   }
 }
+
+}  // namespace cell_painter_test

@@ -27,14 +27,14 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
-namespace {
+namespace run_drawing_test {
 
 using testsupport::CountPixels;
 using testsupport::PixelAt;
 using testsupport::Rgb565;
 
-constexpr int32_t kRunDrawingWidth = 200;
-constexpr int32_t kRunDrawingHeight = 100;
+constexpr int32_t kWidth = 200;
+constexpr int32_t kHeight = 100;
 using testsupport::kBlack565;
 using testsupport::kRed565;
 
@@ -54,7 +54,7 @@ class RunDrawingTest : public ::testing::Test {
     }
     m_context = std::make_unique<testsupport::HeadlessDrawContext>();
     ASSERT_TRUE(m_context->Valid());
-    ASSERT_TRUE(m_context->MakeCanvases(kRunDrawingWidth, kRunDrawingHeight));
+    ASSERT_TRUE(m_context->MakeCanvases(kWidth, kHeight));
     m_canvas = m_context->Canvas(0);
     m_dc = m_context->Dc(0);
     CanvasClear(m_canvas, 0x000000);
@@ -71,7 +71,7 @@ class RunDrawingTest : public ::testing::Test {
   int64_t RedPixelsInRows(int32_t top, int32_t bottom) const {
     int64_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-      for (int32_t x = 0; x < kRunDrawingWidth; ++x) count += PixelAt(m_canvas, x, y) == kRed565;
+      for (int32_t x = 0; x < kWidth; ++x) count += PixelAt(m_canvas, x, y) == kRed565;
     }
     return count;
   }
@@ -82,8 +82,7 @@ class RunDrawingTest : public ::testing::Test {
     const int32_t cy = static_cast<int32_t>(std::lround(p.y));
     for (int32_t y = cy - 1; y <= cy + 1; ++y) {
       for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-        if (x >= 0 && x < kRunDrawingWidth && y >= 0 && y < kRunDrawingHeight &&
-            PixelAt(m_canvas, x, y) == kRed565) {
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && PixelAt(m_canvas, x, y) == kRed565) {
           return true;
         }
       }
@@ -111,7 +110,7 @@ class RunDrawingTest : public ::testing::Test {
 
   // A plane point the camera cannot project: far below the view, behind the eye.
   static jPointD BehindTheCamera() {
-    jPointD p{100.0, kRunDrawingHeight};
+    jPointD p{100.0, kHeight};
     double x = 0.0;
     double y = 0.0;
     while (jPerspective::Instance().MapToScreen(p.x, p.y, x, y) != 0) p.y *= 2.0;
@@ -180,7 +179,7 @@ TEST_F(RunDrawingTest, JamRunsDrawTheTriangleOnlyWithSpeedDirectionAndLength) {
     record.direction = c.direction;
     JamRunCallback(3, run.data(), m_context.get(), &record);
     EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRed565);  // the line itself
-    const int64_t below = RedPixelsInRows(52, kRunDrawingHeight - 1);
+    const int64_t below = RedPixelsInRows(52, kHeight - 1);
     const int64_t above = RedPixelsInRows(0, 48);
     EXPECT_EQ(below > 0, c.side > 0);
     EXPECT_EQ(above > 0, c.side < 0);
@@ -348,8 +347,8 @@ TEST_F(DrawObjectPolylineTest, FlatViewClipsTheObjectToTheViewRectangle) {
   const jAffineTransform transform = Identity();
   m_allocations = 0;
   DrawObjectPolyline(*m_context, m_dc, transform, m_chart, object);
-  EXPECT_EQ(RedPixels(), kRunDrawingWidth);
-  EXPECT_EQ(RedPixelsInRows(50, 50), kRunDrawingWidth);
+  EXPECT_EQ(RedPixels(), kWidth);
+  EXPECT_EQ(RedPixelsInRows(50, 50), kWidth);
   EXPECT_EQ(m_allocations, 1);
 
   CanvasClear(m_canvas, 0x000000);
@@ -376,4 +375,4 @@ TEST_F(DrawObjectPolylineTest, TiltedViewDrawsAManyTimesCrossingObjectFromOneBlo
   EXPECT_GT(RedPixels(), 0);
 }
 
-}  // namespace
+}  // namespace run_drawing_test

@@ -30,16 +30,16 @@
 #include "tests/support/program/PluggableReceiver.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace gps_context_threads_test {
 
 using testsupport::GpsTestContext;
 using testsupport::SharedFakeClock;
 
 constexpr int kPort = 42;
 constexpr uint32_t kWriteWaitMs = 10000;
-const std::string kGPSContextThreadsDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
+const std::string kDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
 
-std::string GPSContextThreadsReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,7 +113,7 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
   for (const char* name :
        {"bu353s4.log", "haicom-305N.log", "neo-m8n.log", "nmea-rtk.log", "quectel.log"}) {
     SCOPED_TRACE(name);
-    const std::string capture = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name);
+    const std::string capture = ReadWholeFile(kDataDir + name);
     ASSERT_FALSE(capture.empty());
     SequentialParse parse;
     jNmeaAssembler assembler;
@@ -137,7 +137,7 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
     // Against the reference decoder's last report, where it reports the same cycle (one
     // capture's reference ends with an earlier cycle: it reports after a sentence the navigator
     // does not parse).
-    const std::string reference = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name + ".chk");
+    const std::string reference = ReadWholeFile(kDataDir + name + ".chk");
     const size_t tpv = reference.rfind("{\"class\":\"TPV\"");
     ASSERT_NE(tpv, std::string::npos);
     const std::string line = reference.substr(tpv, reference.find('\n', tpv) - tpv);
@@ -332,4 +332,4 @@ TEST_F(GpsOnPty, SyntheticSourcesStandInForThePort) {
   }
 }
 
-}  // namespace
+}  // namespace gps_context_threads_test

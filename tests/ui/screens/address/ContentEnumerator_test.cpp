@@ -45,13 +45,13 @@
 #include "ui/toolkit/skin/TinyXMLDocument.h"
 #include "ui/toolkit/search/SearchQuery.h"
 
-namespace {
+namespace content_enumerator_test {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
 using screens::CContentEnumerator;
 
-std::string ContentEnumeratorStreetChart() {
+std::string StreetChart() {
   ChartBuilder chart;
   auto attrs = [&](std::u16string name, std::u16string type, bool counted = true) {
     std::vector<ChartAttr> list{ChartAttr::Text(102, name)};
@@ -94,10 +94,11 @@ class ContentEnumeratorTest : public ::testing::Test {
     address.House(1, 55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree, Cp1251(u"1а"))
         .House(1, 55.1 * kRadiansPerDegree, 37.1 * kRadiansPerDegree, "3");
     const std::u16string path = m_folder.File(u"streets.dcm");
-    if (!testsupport::WriteStreetMapArchive(
-            path, ContentEnumeratorStreetChart(),
-            Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" + contentLines,
-            address.Build())) {
+    if (!testsupport::WriteStreetMapArchive(path, StreetChart(),
+                                            Cp1251(u"1|") +
+                                                Cp1251(platform::Utf8ToUtf16(parkTitle)) +
+                                                "|1251|cafe:7|5|1001\n" + contentLines,
+                                            address.Build())) {
       return nullptr;
     }
     jUpdatableChart* chart = testsupport::OpenRoadMap(m_host, path);
@@ -476,9 +477,9 @@ TEST(ContentLines, ParseResultsAndCuts) {
   }
 }
 
-}  // namespace
+}  // namespace content_enumerator_test
 
-namespace {
+namespace content_enumerator_test {
 
 // Sets the uncompressed size an archive's central directory (and local header) declares for
 // the entry.
@@ -561,4 +562,4 @@ TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
   EXPECT_TRUE(Texts(u"Кафе").empty());
 }
 
-}  // namespace
+}  // namespace content_enumerator_test
