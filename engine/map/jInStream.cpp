@@ -132,7 +132,7 @@ jArchiveInStream::~jArchiveInStream() {
   if (m_libraryOpen) unzCloseCurrentFile(m_archive);
 }
 
-bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const {
+uint32_t jArchiveInStream::Checksum(const uint8_t* bytes, size_t count) {
   uLong crc = crc32(0L, Z_NULL, 0);
   while (count > 0) {
     const uInt piece = static_cast<uInt>(std::min<size_t>(count, kMaxUnzipRead));
@@ -140,7 +140,7 @@ bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const
     bytes += piece;
     count -= piece;
   }
-  return static_cast<uint32_t>(crc) == m_info.crc;
+  return static_cast<uint32_t>(crc);
 }
 
 bool jArchiveInStream::InflateWhole(uint8_t* out) {
