@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "ui/toolkit/search/T9CharMap.h"
 #include "ui/toolkit/TimingLog.h"
+#include "ui/toolkit/search/Utf16Units.h"
 #include "ui/toolkit/search/WordList.h"
 
 namespace toolkit {
@@ -19,7 +20,6 @@ constexpr char16_t kWordSeparator = u' ';
 constexpr int32_t kPrefixDepth = 1;
 // 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
 constexpr size_t kKeyWords = 2;
-constexpr size_t kSEngineUtf16Units = 0x10000;
 // A worker asked to stop notices within this many items.
 constexpr size_t kSEngineItemsBetweenStopChecks = 4096;
 
@@ -27,8 +27,9 @@ constexpr size_t kSEngineItemsBetweenStopChecks = 4096;
 // destroyed: an engine's worker may still read it while statics are destroyed at exit.
 const std::vector<char16_t>& UpperTable() {
   static const std::vector<char16_t>* const table = [] {
-    auto* upper = new std::vector<char16_t>(kSEngineUtf16Units);
-    for (size_t c = 0; c < kSEngineUtf16Units; ++c) (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
+    auto* upper = new std::vector<char16_t>(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c)
+      (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
     return upper;
   }();
   return *table;
@@ -132,7 +133,7 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   // only the rest of texts that agree in all of them is compared. Ties end on the position,
   // which makes the sort stable.
   const std::vector<char16_t>& upperTable = UpperTable();
-  std::vector<uint16_t> rank(kSEngineUtf16Units, 0);
+  std::vector<uint16_t> rank(kUtf16Units, 0);
   for (const char16_t* text : texts) {
     for (const char16_t* c = text; *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
   }
