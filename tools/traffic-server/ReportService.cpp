@@ -78,17 +78,17 @@ bool ParsePort(const char* text, uint16_t& port) {
 
 }  // namespace
 
-OptionResult TakeReportOption(int argc, char** argv, int& i, ReportOptions& options) {
-  const std::string arg = argv[i];
+OptionResult TakeReportOption(toolcommon::ArgReader& args, ReportOptions& options) {
+  const std::string& arg = args.Option();
   if (arg != "--reports" && arg != "--report-port" && arg != "--login" && arg != "--password") {
     return OptionResult::kNotMine;
   }
-  if (i + 1 >= argc) return OptionResult::kBad;
-  const char* value = argv[++i];
+  std::string value;
+  if (!args.Value(value)) return OptionResult::kBad;
   if (arg == "--reports") {
     options.reportsPath = value;
   } else if (arg == "--report-port") {
-    if (!ParsePort(value, options.port)) return OptionResult::kBad;
+    if (!ParsePort(value.c_str(), options.port)) return OptionResult::kBad;
   } else if (arg == "--login") {
     options.checkLogin = true;
     options.login = platform::Utf8ToUtf16(value);
