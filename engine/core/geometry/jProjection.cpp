@@ -87,7 +87,7 @@ bool jProjection::TransformTo(const jPointD& pixel, const jProjection& target,
 
 double jProjection::SetRotation(double radians) {
   m_rotationDegrees = RadiansToWholeDegrees(radians);
-  m_rotation = m_rotationDegrees * (kPi / 180.0);
+  m_rotation = m_rotationDegrees * kRadiansPerDegree;
   return m_rotation;
 }
 
