@@ -6,9 +6,9 @@
 #include <mutex>
 
 namespace platform {
-namespace {
+namespace memory_status {
 
-std::mutex MemoryStatusg_mutex;
+std::mutex g_mutex;
 std::function<MemoryStatus()> g_source;
 
 MemoryStatus SystemMemoryStatus() {
@@ -36,20 +36,20 @@ MemoryStatus SystemMemoryStatus() {
   return status;
 }
 
-}  // namespace
+}  // namespace memory_status
 
 MemoryStatus QueryMemoryStatus() {
   std::function<MemoryStatus()> source;
   {
-    std::lock_guard lock(MemoryStatusg_mutex);
-    source = g_source;
+    std::lock_guard lock(memory_status::g_mutex);
+    source = memory_status::g_source;
   }
-  return source ? source() : SystemMemoryStatus();
+  return source ? source() : memory_status::SystemMemoryStatus();
 }
 
 void SetMemoryStatusSource(std::function<MemoryStatus()> source) {
-  std::lock_guard lock(MemoryStatusg_mutex);
-  g_source = std::move(source);
+  std::lock_guard lock(memory_status::g_mutex);
+  memory_status::g_source = std::move(source);
 }
 
 }  // namespace platform

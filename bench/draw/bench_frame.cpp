@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/graphics/graphics.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
 #include "platform/ProcessUsage.h"
@@ -107,16 +108,14 @@ void BM_DemoCityJamFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoCityJamFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-
 // A route between two points (degrees).
 render::RouteFrameOptions RouteBetween(double fromLatDeg, double fromLonDeg, double toLatDeg,
                                        double toLonDeg) {
   render::RouteFrameOptions route;
   route.haveFrom = true;
   route.haveTo = true;
-  route.from = {fromLatDeg * kDegToRad, fromLonDeg * kDegToRad};
-  route.to = {toLatDeg * kDegToRad, toLonDeg * kDegToRad};
+  route.from = {fromLatDeg * kRadiansPerDegree, fromLonDeg * kRadiansPerDegree};
+  route.to = {toLatDeg * kRadiansPerDegree, toLonDeg * kRadiansPerDegree};
   return route;
 }
 

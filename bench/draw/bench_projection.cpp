@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kBatch = 10000;
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 struct GeoPoint {
   double latitude;
@@ -26,7 +25,8 @@ std::vector<GeoPoint> CityPoints() {
   std::vector<GeoPoint> points;
   points.reserve(kBatch);
   for (const bench::UnitPair& p : bench::UnitScatter(12345, kBatch)) {
-    points.push_back({(55.6 + 0.3 * p.u) * kDeg, (37.3 + 0.6 * p.v) * kDeg});
+    points.push_back(
+        {(55.6 + 0.3 * p.u) * kRadiansPerDegree, (37.3 + 0.6 * p.v) * kRadiansPerDegree});
   }
   return points;
 }
@@ -35,8 +35,8 @@ void CountPoints(benchmark::State& state) { bench::CountPoints(state, kBatch); }
 
 jMercatorProjection MakeView(int rotationDeg) {
   jMercatorProjection view(0.0, 100000.0, 3.78, "W84");
-  view.SetRotation(rotationDeg * kDeg);
-  view.SetParameters(0.0, 0.0, 55.9 * kDeg, 37.3 * kDeg);
+  view.SetRotation(rotationDeg * kRadiansPerDegree);
+  view.SetParameters(0.0, 0.0, 55.9 * kRadiansPerDegree, 37.3 * kRadiansPerDegree);
   return view;
 }
 
@@ -74,7 +74,7 @@ BENCHMARK(BM_MercatorInverse);
 void BM_AffineForward(benchmark::State& state) {
   const std::vector<GeoPoint> geo = CityPoints();
   jMercatorProjection chart(0.0, 25000.0, 1.0, "W84");
-  chart.SetParameters(0.0, 0.0, 55.9 * kDeg, 37.3 * kDeg);
+  chart.SetParameters(0.0, 0.0, 55.9 * kRadiansPerDegree, 37.3 * kRadiansPerDegree);
   const jMercatorProjection view = MakeView(static_cast<int>(state.range(0)));
   const jAffineTransform transform(nullptr, &chart, &view);
   std::vector<jPointD> chartPoints(kBatch);

@@ -11,6 +11,7 @@
 #include "bench/BenchScatter.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/geometry/jProjection.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr int kBatch = 10000;
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 struct GeoPoint {
   double latitude;
@@ -41,7 +41,7 @@ void CountPoints(benchmark::State& state) { bench::CountPoints(state, kBatch); }
 
 jMercatorProjection MakeView() {
   jMercatorProjection view(0.0, 25000.0, 3.78, "W84");
-  view.SetParameters(0.0, 0.0, 55.76 * kDeg, 37.60 * kDeg);
+  view.SetParameters(0.0, 0.0, 55.76 * kRadiansPerDegree, 37.60 * kRadiansPerDegree);
   return view;
 }
 

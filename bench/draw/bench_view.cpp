@@ -12,6 +12,7 @@
 #include "bench/BenchScatter.h"
 #include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/geometry/jPointD.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/scene3d/jScene3DSwitch.h"
 #include "engine/draw/tilt/jTiltedView.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kBatch = 10000;
-constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 640;
 
@@ -29,10 +29,10 @@ class View {
  public:
   explicit View(bool tilted) {
     m_context.SetViewSize(kWidth, kHeight);
-    const jGeoPoint centre{55.75 * kDeg, 37.62 * kDeg};
+    const jGeoPoint centre{55.75 * kRadiansPerDegree, 37.62 * kRadiansPerDegree};
     const jPoint middle{kWidth / 2, kHeight / 2};
     m_context.SetView(10000.0, &centre, &middle);
-    m_context.SetRotation(kWidth / 2, kHeight / 2, 20.0 * kDeg);
+    m_context.SetRotation(kWidth / 2, kHeight / 2, 20.0 * kRadiansPerDegree);
     if (tilted) m_context.SetCamera3D(kSceneCameraTilt);
   }
   const jDrawContext& Context() const { return m_context; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
 constexpr double kSpeedMps = 10.0;
 
 class BenchClock final : public platform::Clock {
@@ -78,7 +78,7 @@ std::unique_ptr<BenchContext> OpenMap(const std::u16string& folder, const std::u
   return context;
 }
 
-jGeoPoint Deg(double lat, double lon) { return {lat * kRadPerDeg, lon * kRadPerDeg}; }
+jGeoPoint Deg(double lat, double lon) { return {lat * kRadiansPerDegree, lon * kRadiansPerDegree}; }
 
 // Plans from start to finish; the route's polyline (start first) in radians, empty on failure.
 std::vector<jGeoPoint> Plan(BenchContext& context, const jGeoPoint& start, const jGeoPoint& finish) {
@@ -110,10 +110,10 @@ std::vector<Fix> FixesAlong(const std::vector<jGeoPoint>& points) {
   std::vector<Fix> fixes;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const jGeoPoint a = points[i], b = points[i + 1];
-    const double dLat = (b.latitude - a.latitude) / kRadPerDeg;
-    const double dLon = (b.longitude - a.longitude) / kRadPerDeg * std::cos(a.latitude);
+    const double dLat = (b.latitude - a.latitude) / kRadiansPerDegree;
+    const double dLon = (b.longitude - a.longitude) / kRadiansPerDegree * std::cos(a.latitude);
     const double metres = std::hypot(dLat, dLon) * 111120.0;
-    const double course = std::atan2(dLon, dLat) / kRadPerDeg;
+    const double course = std::atan2(dLon, dLat) / kRadiansPerDegree;
     for (double m = 0.0; m < metres; m += kSpeedMps) {
       const double t = m / metres;
       fixes.push_back({{a.latitude + t * (b.latitude - a.latitude),

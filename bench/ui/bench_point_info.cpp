@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/map/jMapTableOps.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kSquareLatDeg = 43.7395;
 constexpr double kSquareLonDeg = 7.4276;
 
@@ -36,7 +36,7 @@ void BM_PointInfoFillLines(benchmark::State& state) {
     return;
   }
   jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  const jGeoPoint square{kSquareLatDeg * kDeg, kSquareLonDeg * kDeg};
+  const jGeoPoint square{kSquareLatDeg * kRadiansPerDegree, kSquareLonDeg * kRadiansPerDegree};
   context.SetViewSize(240, 320);
   context.SetTrueScale(true);
   const jPoint anchor{120, 160};

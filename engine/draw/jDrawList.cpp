@@ -16,9 +16,9 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 
-namespace {
+namespace draw_list {
 
-constexpr char kDrawListAllocName[] = "jDrawList";
+constexpr char kAllocName[] = "jDrawList";
 
 constexpr int32_t kInt32Min = -2147483647 - 1;
 constexpr int32_t kInt32Max = 2147483647;
@@ -27,7 +27,7 @@ constexpr jBox kWholeRange{kInt32Min, kInt32Min, kInt32Max, kInt32Max};
 // The sentinel before the clip scratch's output.
 constexpr jPointD kScratchSentinel{-2147483648.0, -2147483648.0};
 
-int32_t DrawListSaturate(int64_t v) {
+int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, kInt32Min, kInt32Max));
 }
 
@@ -42,7 +42,7 @@ const jPartBuffer kNoGeometry;
 template <typename T>
 T* ZeroedArray(uint32_t count) {
   static_assert(std::is_trivially_destructible_v<T>);
-  return static_cast<T*>(jCalloc(std::max<uint32_t>(count, 1), sizeof(T), kDrawListAllocName, __LINE__));
+  return static_cast<T*>(jCalloc(std::max<uint32_t>(count, 1), sizeof(T), kAllocName, __LINE__));
 }
 
 // Bytes of count entries of size, or 0 when that does not fit 32 bits.
@@ -51,7 +51,7 @@ uint32_t BlockBytes(uint64_t count, uint64_t size) {
   return static_cast<uint32_t>(count * size);
 }
 
-}  // namespace
+}  // namespace draw_list
 
 int CompareCellOrder(const void* a, const void* b) {
   const auto* cellA = static_cast<const jChartEntry*>(a);
@@ -63,24 +63,25 @@ jDrawList::jDrawList(jUpdatableChart* chart) : m_chart(chart) {}
 
 jDrawList::~jDrawList() {
   ReleaseVisible();
-  if (m_objectList != nullptr) jFree(m_objectList, kDrawListAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, draw_list::kAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
-  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kDrawListAllocName, __LINE__);
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, draw_list::kAllocName, __LINE__);
   m_featureBoxes = nullptr;
 }
 
 // ---- Object list ----
 
 void jDrawList::RebuildObjectList() {
-  if (m_objectList != nullptr) jFree(m_objectList, kDrawListAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, draw_list::kAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
   if (m_chart == nullptr) return;
   const uint32_t featureCount = m_chart->FeatureCount();
-  const uint32_t bytes = BlockBytes(featureCount > 0 ? featureCount - 1 : 0, sizeof(int32_t));
-  if (bytes == 0 || featureCount - 1 > static_cast<uint32_t>(kInt32Max)) return;
-  m_objectList = static_cast<int32_t*>(jAlloc(bytes, kDrawListAllocName, __LINE__));
+  const uint32_t bytes =
+      draw_list::BlockBytes(featureCount > 0 ? featureCount - 1 : 0, sizeof(int32_t));
+  if (bytes == 0 || featureCount - 1 > static_cast<uint32_t>(draw_list::kInt32Max)) return;
+  m_objectList = static_cast<int32_t*>(jAlloc(bytes, draw_list::kAllocName, __LINE__));
   if (m_objectList == nullptr) return;
   // Features of one object or of parts first, then those made of sub-features; within a group
   // the order is descending by index.
@@ -103,7 +104,7 @@ int32_t jDrawList::ObjectAt(int32_t i) const {
 
 int jDrawList::Rebuild() {
   ReleaseVisible();  // a kept extraction belongs to the old object list
-  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, kDrawListAllocName, __LINE__);
+  if (m_featureBoxes != nullptr) jFree(m_featureBoxes, draw_list::kAllocName, __LINE__);
   m_featureBoxes = nullptr;
   m_featureBoxCount = 0;
   m_extractions = 0;
@@ -199,8 +200,10 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   m_viewScale = view.Scale();
   m_chartScale = chartProjection->Scale();
 
-  m_clipBox = {DrawListSaturate(int64_t{left} - margin), DrawListSaturate(int64_t{top} - margin),
-               DrawListSaturate(int64_t{right} + margin), DrawListSaturate(int64_t{bottom} + bottomMargin)};
+  m_clipBox = {draw_list::Saturate(int64_t{left} - margin),
+               draw_list::Saturate(int64_t{top} - margin),
+               draw_list::Saturate(int64_t{right} + margin),
+               draw_list::Saturate(int64_t{bottom} + bottomMargin)};
 
   jPointD min;
   jPointD max;
@@ -214,7 +217,7 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   } else {
     m_ratioX = 1.0;
     m_ratioY = 1.0;
-    m_chartBox = kWholeRange;
+    m_chartBox = draw_list::kWholeRange;
   }
   // A degenerate view gives ratios of 0: every feature then passes the size tests.
   if (!(m_ratioX > 0.0)) m_ratioX = 1.0;
@@ -224,8 +227,8 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
 
   m_cullBox = m_chartBox;
   if ((flags & kExtractNoClip) != 0) {
-    m_clipBox = kWholeRange;
-    m_chartBox = kWholeRange;
+    m_clipBox = draw_list::kWholeRange;
+    m_chartBox = draw_list::kWholeRange;
   }
   m_clipRect = {static_cast<double>(m_clipBox.left), static_cast<double>(m_clipBox.top),
                 static_cast<double>(m_clipBox.right), static_cast<double>(m_clipBox.bottom)};
@@ -266,16 +269,18 @@ bool jDrawList::AllocateExtraction() {
   const uint32_t pointCount = m_chart->PointCount();
   const uint32_t featureCount = m_chart->FeatureCount();
 
-  m_objects = ZeroedArray<jClippedObject>(objectCount);
+  m_objects = draw_list::ZeroedArray<jClippedObject>(objectCount);
   if (m_objects == nullptr) return false;
   m_objectCount = objectCount;
 
   // Point entries, then two shared entries per object record; never empty, so a null block
   // always means a failure.
   const uint64_t entries = uint64_t{pointCount} + 2ull * objectCount;
-  const uint32_t cacheBytes = BlockBytes(std::max<uint64_t>(entries, 1), sizeof(jPointD));
-  m_pointCache =
-      cacheBytes != 0 ? static_cast<jPointD*>(jAlloc(cacheBytes, kDrawListAllocName, __LINE__)) : nullptr;
+  const uint32_t cacheBytes =
+      draw_list::BlockBytes(std::max<uint64_t>(entries, 1), sizeof(jPointD));
+  m_pointCache = cacheBytes != 0
+                     ? static_cast<jPointD*>(jAlloc(cacheBytes, draw_list::kAllocName, __LINE__))
+                     : nullptr;
   if (m_pointCache == nullptr) {
     ReleaseVisible();
     return false;
@@ -287,19 +292,20 @@ bool jDrawList::AllocateExtraction() {
 
   if (m_maxPointCount > 0) {
     const uint64_t scratchEntries = uint64_t{kScratchPointsPerPoint} * m_maxPointCount;
-    const uint32_t scratchBytes = BlockBytes(scratchEntries, sizeof(jPointD));
-    m_clipScratch = scratchBytes != 0
-                        ? static_cast<jPointD*>(jAlloc(scratchBytes, kDrawListAllocName, __LINE__))
-                        : nullptr;
+    const uint32_t scratchBytes = draw_list::BlockBytes(scratchEntries, sizeof(jPointD));
+    m_clipScratch =
+        scratchBytes != 0
+            ? static_cast<jPointD*>(jAlloc(scratchBytes, draw_list::kAllocName, __LINE__))
+            : nullptr;
     if (m_clipScratch == nullptr) {
       ReleaseVisible();
       return false;
     }
-    m_clipScratch[0] = kScratchSentinel;
+    m_clipScratch[0] = draw_list::kScratchSentinel;
     m_scratchPoints = static_cast<uint32_t>(scratchEntries - 1);
   }
 
-  m_geometry = ZeroedArray<uint32_t>(featureCount);
+  m_geometry = draw_list::ZeroedArray<uint32_t>(featureCount);
   if (m_geometry == nullptr) {
     ReleaseVisible();
     return false;
@@ -348,7 +354,7 @@ const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags)
 const jPartBuffer* jDrawList::FeatureGeometry(uint32_t feature) const {
   if (m_geometry == nullptr || feature >= m_geometryCount) return nullptr;
   const uint32_t slot = m_geometry[feature];
-  if (slot == 0) return &kNoGeometry;
+  if (slot == 0) return &draw_list::kNoGeometry;
   return &m_buffers[(slot - 1) / kBuffersPerBlock][(slot - 1) % kBuffersPerBlock];
 }
 
@@ -370,14 +376,14 @@ jPartBuffer* jDrawList::NewFeatureBuffer(uint32_t feature) {
 
 jPointD* jDrawList::TakeClippedPoints(uint32_t count) {
   if (count > m_pointBlockLeft) {
-    const uint64_t points = std::max<uint64_t>(count, kClippedBlockPoints);
-    const uint32_t bytes = BlockBytes(points, sizeof(jPointD));
-    void* block = bytes != 0 ? jAlloc(bytes, kDrawListAllocName, __LINE__) : nullptr;
+    const uint64_t points = std::max<uint64_t>(count, draw_list::kClippedBlockPoints);
+    const uint32_t bytes = draw_list::BlockBytes(points, sizeof(jPointD));
+    void* block = bytes != 0 ? jAlloc(bytes, draw_list::kAllocName, __LINE__) : nullptr;
     if (block == nullptr) return nullptr;
     try {
       m_pointBlocks.push_back(block);
     } catch (const std::bad_alloc&) {
-      jFree(block, kDrawListAllocName, __LINE__);
+      jFree(block, draw_list::kAllocName, __LINE__);
       return nullptr;
     }
     m_pointBlockNext = static_cast<jPointD*>(block);
@@ -411,32 +417,33 @@ double PixelsHigh(const jBox& b, double ratio) {
 
 jBox jDrawList::FeatureCullBox(uint32_t featureIndex) const {
   const jFeature* feature = m_chart->Feature(featureIndex);
-  if (feature == nullptr) return kWholeRange;
+  if (feature == nullptr) return draw_list::kWholeRange;
   const uint8_t kind = feature->Kind();
   uint32_t index = feature->Index();
-  if ((kind & kKindPoint) != 0) return kWholeRange;
+  if ((kind & kKindPoint) != 0) return draw_list::kWholeRange;
   bool object = (kind & kKindObject) != 0;
   if (!object && (kind & kKindParts) == 0) {
-    if ((kind & kKindSubFeatures) == 0) return kWholeRange;
+    if ((kind & kKindSubFeatures) == 0) return draw_list::kWholeRange;
     // A feature of sub-features is tested by its outer ring.
     const jAttrBlock* rings = m_chart->AttrBlock2(index);
-    if (rings == nullptr || rings->Count() == 0) return kWholeRange;
+    if (rings == nullptr || rings->Count() == 0) return draw_list::kWholeRange;
     const jRefWord outer = rings->Word(0, *m_chart);
     object = (outer.Kind() & kKindObject) != 0;
     index = outer.Index();
   }
   if (object) {
     const jObjectRecord* record = m_chart->Object(index);
-    return record != nullptr ? BoxOf(record->Bounds(*m_chart)) : kWholeRange;
+    return record != nullptr ? BoxOf(record->Bounds(*m_chart)) : draw_list::kWholeRange;
   }
   const jAttrBlock* block = m_chart->AttrBlock(index);
-  return block != nullptr ? BoxOf(block->Bounds(*m_chart)) : kWholeRange;
+  return block != nullptr ? BoxOf(block->Bounds(*m_chart)) : draw_list::kWholeRange;
 }
 
 void jDrawList::MakeFeatureBoxes() {
   const uint32_t count = m_chart->FeatureCount();
-  const uint32_t bytes = BlockBytes(count, sizeof(jBox));
-  auto* boxes = bytes != 0 ? static_cast<jBox*>(jAlloc(bytes, kDrawListAllocName, __LINE__)) : nullptr;
+  const uint32_t bytes = draw_list::BlockBytes(count, sizeof(jBox));
+  auto* boxes =
+      bytes != 0 ? static_cast<jBox*>(jAlloc(bytes, draw_list::kAllocName, __LINE__)) : nullptr;
   if (boxes == nullptr) return;
   for (uint32_t i = 0; i < count; ++i) boxes[i] = FeatureCullBox(i);
   m_featureBoxes = boxes;
@@ -599,9 +606,9 @@ void jDrawList::SizeWorkBlock() {
                            : static_cast<uint64_t>(std::max(buffer.Top(), 0));
     largest = std::max(largest, n);
   }
-  const uint32_t bytes = BlockBytes(largest, kWorkBytesPerSlot);
+  const uint32_t bytes = draw_list::BlockBytes(largest, kWorkBytesPerSlot);
   if (bytes == 0) return;
-  m_workBlock = jAlloc(bytes, kDrawListAllocName, __LINE__);
+  m_workBlock = jAlloc(bytes, draw_list::kAllocName, __LINE__);
   if (m_workBlock == nullptr) return;
   m_workBlock2 = static_cast<uint8_t*>(m_workBlock) + largest * kWorkSecondOffset;
   m_workSlotCount = static_cast<int32_t>(largest * kWorkSlotsPerUnit);
@@ -648,31 +655,31 @@ void jDrawList::ReleaseVisible() {
   if (jDrawListCache* keeper = std::exchange(m_keeper, nullptr)) keeper->Forget(*this);
   m_keptBytes = 0;
   ForgetParsedStyles();
-  if (m_clipScratch != nullptr) jFree(m_clipScratch, kDrawListAllocName, __LINE__);
+  if (m_clipScratch != nullptr) jFree(m_clipScratch, draw_list::kAllocName, __LINE__);
   m_clipScratch = nullptr;
   m_scratchPoints = 0;
-  if (m_workBlock != nullptr) jFree(m_workBlock, kDrawListAllocName, __LINE__);
+  if (m_workBlock != nullptr) jFree(m_workBlock, draw_list::kAllocName, __LINE__);
   m_workBlock = nullptr;
   m_workBlock2 = nullptr;
   m_workSlotCount = 0;
-  if (m_pointCache != nullptr) jFree(m_pointCache, kDrawListAllocName, __LINE__);
+  if (m_pointCache != nullptr) jFree(m_pointCache, draw_list::kAllocName, __LINE__);
   m_pointCache = nullptr;
   m_pointEntries = 0;
   m_cacheEntries = 0;
   m_sharedCursor = 0;
-  if (m_geometry != nullptr) jFree(m_geometry, kDrawListAllocName, __LINE__);
+  if (m_geometry != nullptr) jFree(m_geometry, draw_list::kAllocName, __LINE__);
   m_geometry = nullptr;
   m_geometryCount = 0;
   m_buffers.clear();
   m_bufferCount = 0;
-  for (void* block : m_pointBlocks) jFree(block, kDrawListAllocName, __LINE__);
+  for (void* block : m_pointBlocks) jFree(block, draw_list::kAllocName, __LINE__);
   m_pointBlocks.clear();
   m_pointBlockNext = nullptr;
   m_pointBlockLeft = 0;
   m_pointBlockBytes = 0;
   m_drawOrder.clear();
   m_drawOrderWhole = false;
-  if (m_objects != nullptr) jFree(m_objects, kDrawListAllocName, __LINE__);
+  if (m_objects != nullptr) jFree(m_objects, draw_list::kAllocName, __LINE__);
   m_objects = nullptr;
   m_objectCount = 0;
 }

@@ -13,9 +13,9 @@
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/SameFile.h"
 
-namespace {
+namespace open_map {
 
-constexpr char kOpenMapAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 // Layers a 32-bit mask can switch.
 constexpr int kMaskLayers = 32;
 
@@ -28,13 +28,13 @@ bool TableHoldsExactly(const jMapTable& table, const std::vector<std::u16string>
   return true;
 }
 
-}  // namespace
+}  // namespace open_map
 
 bool ApplyLayerSwitches(const jNameValueFile& layers, jChartSet& mapSet,
                         std::u16string_view mapPath) {
   const jNameValueEntry* entry = layers.Entry(layers.Find(mapPath));
   if (entry == nullptr) return false;
-  for (int layer = std::min<int>(mapSet.layerCount, kMaskLayers); layer >= 1; --layer) {
+  for (int layer = std::min<int>(mapSet.layerCount, open_map::kMaskLayers); layer >= 1; --layer) {
     mapSet.SetLayerVisible(layer, (entry->value & (1u << (layer - 1))) == 0);
   }
   return true;
@@ -52,20 +52,20 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
   // The map table before the trail (lock order); the table is read and replaced under both.
   jContextLock mapLock(context, &jContext::LockMapData);
   if (!mapLock.Held()) return kOpenMapDone;
-  if (TableHoldsExactly(table, paths)) return kOpenMapDone;
+  if (open_map::TableHoldsExactly(table, paths)) return kOpenMapDone;
 
   if (paths.size() > INT32_MAX / sizeof(jMapTableEntry)) return kOpenMapNoMemory;
   const auto count = static_cast<int32_t>(paths.size());
   jMapTableEntry* entries = nullptr;
   if (count > 0) {
-    entries = static_cast<jMapTableEntry*>(
-        jCalloc(static_cast<uint32_t>(count), sizeof(jMapTableEntry), kOpenMapAllocName, __LINE__));
+    entries = static_cast<jMapTableEntry*>(jCalloc(
+        static_cast<uint32_t>(count), sizeof(jMapTableEntry), open_map::kAllocName, __LINE__));
     if (entries == nullptr) return kOpenMapNoMemory;
   }
   {
     jContextLock trailLock(context, &jContext::LockTrail);
     if (!trailLock.Held()) {
-      jFree(entries, kOpenMapAllocName, __LINE__);
+      jFree(entries, open_map::kAllocName, __LINE__);
       return kOpenMapDone;
     }
     if (showStatus) {
@@ -132,7 +132,7 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
 
     context.ClearMapTable();
     if (filled == 0) {
-      jFree(entries, kOpenMapAllocName, __LINE__);
+      jFree(entries, open_map::kAllocName, __LINE__);
       entries = nullptr;
     }
     table.entries = entries;

@@ -9,7 +9,7 @@
 
 #include "engine/core/jAlloc.h"
 
-namespace {
+namespace graphics {
 
 constexpr uint16_t kRgb565Red = 0xF800;
 constexpr uint16_t kRgb565Green = 0x07E0;
@@ -50,30 +50,30 @@ uint32_t BlendChannel(uint16_t a, uint16_t b, int64_t weight, uint16_t mask) {
   return static_cast<uint32_t>(std::min<int64_t>(mask, v)) & mask;
 }
 
-void GraphicsFreeBlock(void* block) {
+void FreeBlock(void* block) {
   if (block) jFree(block, kGraphicsAllocTag, __LINE__);
 }
 
 // Releases every engine block a canvas holds (not the surface, not the record).
 void FreeCanvasBlocks(GraphicsCanvas* canvas) {
-  GraphicsFreeBlock(canvas->clipMask);
+  FreeBlock(canvas->clipMask);
   canvas->clipMask = nullptr;
-  GraphicsFreeBlock(canvas->lineStarts);
-  GraphicsFreeBlock(canvas->lineWidths);
+  FreeBlock(canvas->lineStarts);
+  FreeBlock(canvas->lineWidths);
   canvas->lineStarts = nullptr;
   canvas->lineWidths = nullptr;
   canvas->lineCount = canvas->lineCapacity = 0;
-  GraphicsFreeBlock(canvas->pathBlock);
+  FreeBlock(canvas->pathBlock);
   canvas->pathBlock = nullptr;
   canvas->pathX = canvas->pathY = nullptr;
   canvas->pathKinds = nullptr;
   canvas->pathCount = canvas->pathCapacity = 0;
-  GraphicsFreeBlock(canvas->edgeLists);
+  FreeBlock(canvas->edgeLists);
   canvas->edgeLists = nullptr;
-  GraphicsFreeBlock(canvas->crossings);
+  FreeBlock(canvas->crossings);
   canvas->crossings = nullptr;
   canvas->crossingCapacity = 0;
-  GraphicsFreeBlock(canvas->coverageRow);
+  FreeBlock(canvas->coverageRow);
   canvas->coverageRow = nullptr;
 }
 
@@ -90,7 +90,7 @@ uint32_t ReadFontTag(const BitmapFont* font) {
   return tag;
 }
 
-}  // namespace
+}  // namespace graphics
 
 // --- lifetime -----------------------------------------------------------------------------
 
@@ -108,7 +108,7 @@ GraphicsCanvas* CreateCanvas(BitmapFont* font, int32_t width, int32_t height,
   canvas->width = width;
   canvas->height = height;
   canvas->shade = 0;
-  canvas->font = font && ReadFontTag(font) == kBitmapFontTag ? font : nullptr;
+  canvas->font = font && graphics::ReadFontTag(font) == kBitmapFontTag ? font : nullptr;
   ProbePixelFormat(canvas);
 
   if (!createSurface(canvas, canvas->stride, height) || !canvas->pixels) {
@@ -132,7 +132,7 @@ GraphicsCanvas* CreateCanvas(BitmapFont* font, int32_t width, int32_t height,
   canvas->dirCos = 256;
   canvas->dirSin = 0;
   canvas->face = nullptr;
-  SelectDefaultText(canvas);
+  graphics::SelectDefaultText(canvas);
 
   canvas->textAlign = 0;
   canvas->clipWidth = canvas->stride;
@@ -144,7 +144,7 @@ GraphicsCanvas* CreateCanvas(BitmapFont* font, int32_t width, int32_t height,
   canvas->clipEnabled = 0;
 
   if (!canvas->edgeLists || !canvas->coverageRow || !canvas->clipMask) {
-    FreeCanvasBlocks(canvas);
+    graphics::FreeCanvasBlocks(canvas);
     destroySurface(canvas);
     canvas->tag = 0;
     jFree(canvas, kGraphicsAllocTag, __LINE__);
@@ -168,7 +168,7 @@ GraphicsCanvas* CreateDibCanvas(BitmapFont* font, int32_t width, int32_t height)
 
 void DestroyCanvas(GraphicsCanvas* canvas) {
   if (!IsCanvas(canvas)) return;
-  FreeCanvasBlocks(canvas);
+  graphics::FreeCanvasBlocks(canvas);
   if (IsMemorySurface(canvas->memoryDC) && canvas->memoryDC->canvas == canvas) {
     canvas->memoryDC->canvas = nullptr;
   }
@@ -219,10 +219,12 @@ void BlitSurface(GraphicsCanvas* canvas, MemorySurface* target, const jBox* rect
 // --- pixel format -------------------------------------------------------------------------
 
 void SetDisplayPixelFormat(const DisplayPixelFormat* format) {
-  g_displayFormat.store(format ? PackFormat(*format) : 0);
+  graphics::g_displayFormat.store(format ? graphics::PackFormat(*format) : 0);
 }
 
-DisplayPixelFormat GetDisplayPixelFormat() { return UnpackFormat(g_displayFormat.load()); }
+DisplayPixelFormat GetDisplayPixelFormat() {
+  return graphics::UnpackFormat(graphics::g_displayFormat.load());
+}
 
 void ProbePixelFormat(GraphicsCanvas* canvas) {
   if (!IsCanvas(canvas)) return;
@@ -232,13 +234,13 @@ void ProbePixelFormat(GraphicsCanvas* canvas) {
     canvas->greenMask = display.greenMask;
     canvas->blueMask = display.blueMask;
   } else {
-    canvas->redMask = kRgb565Red;
-    canvas->greenMask = kRgb565Green;
-    canvas->blueMask = kRgb565Blue;
+    canvas->redMask = graphics::kRgb565Red;
+    canvas->greenMask = graphics::kRgb565Green;
+    canvas->blueMask = graphics::kRgb565Blue;
   }
-  canvas->blueShift = static_cast<int8_t>(24 - MaskTop(canvas->blueMask));
-  canvas->greenShift = static_cast<int8_t>(16 - MaskTop(canvas->greenMask));
-  canvas->redShift = static_cast<int8_t>(8 - MaskTop(canvas->redMask));
+  canvas->blueShift = static_cast<int8_t>(24 - graphics::MaskTop(canvas->blueMask));
+  canvas->greenShift = static_cast<int8_t>(16 - graphics::MaskTop(canvas->greenMask));
+  canvas->redShift = static_cast<int8_t>(8 - graphics::MaskTop(canvas->redMask));
 }
 
 // --- accessors ----------------------------------------------------------------------------
@@ -288,16 +290,17 @@ GraphicsCanvas* CanvasFromDC(const MemorySurface* dc) {
 
 uint16_t ColorToPixel(const GraphicsCanvas* canvas, ColorRef color) {
   if (!IsCanvas(canvas)) return 0;
-  return static_cast<uint16_t>((canvas->blueMask & ShiftColor(color, canvas->blueShift)) |
-                               (canvas->greenMask & ShiftColor(color, canvas->greenShift)) |
-                               (canvas->redMask & ShiftColor(color, canvas->redShift)));
+  return static_cast<uint16_t>(
+      (canvas->blueMask & graphics::ShiftColor(color, canvas->blueShift)) |
+      (canvas->greenMask & graphics::ShiftColor(color, canvas->greenShift)) |
+      (canvas->redMask & graphics::ShiftColor(color, canvas->redShift)));
 }
 
 uint16_t BlendPixel(const GraphicsCanvas* canvas, uint16_t a, uint16_t b, int weight) {
   if (!IsCanvas(canvas)) return 0;
-  return static_cast<uint16_t>(BlendChannel(a, b, weight, canvas->redMask) |
-                               BlendChannel(a, b, weight, canvas->greenMask) |
-                               BlendChannel(a, b, weight, canvas->blueMask));
+  return static_cast<uint16_t>(graphics::BlendChannel(a, b, weight, canvas->redMask) |
+                               graphics::BlendChannel(a, b, weight, canvas->greenMask) |
+                               graphics::BlendChannel(a, b, weight, canvas->blueMask));
 }
 
 void ShadePixel(const GraphicsCanvas* canvas, uint16_t* pixel, int level, uint16_t colorPixel,

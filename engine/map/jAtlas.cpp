@@ -19,9 +19,9 @@
 #include "platform/files/SameFile.h"
 #include "platform/Text.h"
 
-namespace {
+namespace atlas {
 
-constexpr char kAtlasAllocName[] = "jAtlas";
+constexpr char kAllocName[] = "jAtlas";
 
 // The fixed part of one entry.
 struct AtlasEntryHead {
@@ -158,7 +158,7 @@ struct AtlasTexts {
 void FreeEntries(jMapTableEntry* entries, int32_t count) {
   if (entries == nullptr) return;
   for (int32_t i = count - 1; i >= 0; --i) jMapTableEntry::Free(entries[i]);
-  jFree(entries, kAtlasAllocName, __LINE__);
+  jFree(entries, kAllocName, __LINE__);
 }
 
 // Reads one entry into a zeroed table entry; false for a short or inconsistent record (what was
@@ -179,7 +179,7 @@ bool ReadEntry(jByteCursor& reader, jMapTableEntry& entry, AtlasTexts& texts,
   entry.maxLon = head.maxLon;
   if (head.pointCount > 0) {
     entry.points = static_cast<jPoint*>(
-        jAlloc(static_cast<uint32_t>(head.pointCount * sizeof(jPoint)), kAtlasAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(head.pointCount * sizeof(jPoint)), kAllocName, __LINE__));
     if (entry.points == nullptr) return false;
     entry.pointCount = head.pointCount;
     for (int32_t i = 0; i < head.pointCount; ++i) {
@@ -222,7 +222,7 @@ std::u16string WholeFolder(std::u16string_view folder) {
   return whole;
 }
 
-}  // namespace
+}  // namespace atlas
 
 std::u16string_view AtlasPathOf(std::u16string_view mapPath, std::u16string_view programFolder) {
   if (programFolder.empty() || programFolder.back() != u'/' || programFolder.front() != u'/' ||
@@ -250,7 +250,7 @@ int WriteAtlas(jContext& context, bool force) {
   jMapTable& table = context.MapTable();
   if (!force && table.atlasUpToDate != 0) return 1;
   const std::u16string path = context.GetModulePath(kAtlasFileName);
-  const std::u16string folder = WholeFolder(context.GetModulePath(u""));
+  const std::u16string folder = atlas::WholeFolder(context.GetModulePath(u""));
   try {
     std::string bytes;
     uint32_t written = 0;
@@ -261,12 +261,12 @@ int WriteAtlas(jContext& context, bool force) {
       if (mapSet == nullptr) continue;
       // A map set that was never opened knows no layers yet; the entry keeps the mask it has.
       if (mapSet->HasArchive()) entry.SetHiddenLayerMask(mapSet->HiddenLayerMask());
-      if (!PutEntry(entriesBytes, entry, *mapSet, folder)) return 0;
+      if (!atlas::PutEntry(entriesBytes, entry, *mapSet, folder)) return 0;
       ++written;
     }
-    PutU32(bytes, kAtlasMagic);
-    PutU32(bytes, written);
-    PutI32(bytes, table.current);
+    atlas::PutU32(bytes, kAtlasMagic);
+    atlas::PutU32(bytes, written);
+    atlas::PutI32(bytes, table.current);
     bytes += entriesBytes;
     if (!platform::WriteFileAtomically(path, bytes)) {
       jErrorLogDated("cannot write %s", platform::Utf16ToUtf8(path).c_str());
@@ -281,7 +281,7 @@ int WriteAtlas(jContext& context, bool force) {
 
 int LoadAtlas(jContext& context) {
   const std::u16string path = context.GetModulePath(kAtlasFileName);
-  const std::u16string folder = WholeFolder(context.GetModulePath(u""));
+  const std::u16string folder = atlas::WholeFolder(context.GetModulePath(u""));
   const int64_t size = platform::FileSize(path);
   if (size < 0) return 0;  // no atlas yet
   if (size < static_cast<int64_t>(kAtlasHeaderBytes) || size > kMaxAtlasBytes) {
@@ -314,13 +314,13 @@ int LoadAtlas(jContext& context) {
   }
 
   jMapTableEntry* entries = nullptr;
-  AtlasTexts* texts = nullptr;
+  atlas::AtlasTexts* texts = nullptr;
   if (count > 0) {
-    entries =
-        static_cast<jMapTableEntry*>(jCalloc(count, sizeof(jMapTableEntry), kAtlasAllocName, __LINE__));
-    texts = new (std::nothrow) AtlasTexts[count];
+    entries = static_cast<jMapTableEntry*>(
+        jCalloc(count, sizeof(jMapTableEntry), atlas::kAllocName, __LINE__));
+    texts = new (std::nothrow) atlas::AtlasTexts[count];
     if (entries == nullptr || texts == nullptr) {
-      jFree(entries, kAtlasAllocName, __LINE__);
+      jFree(entries, atlas::kAllocName, __LINE__);
       delete[] texts;
       return 0;
     }
@@ -330,14 +330,14 @@ int LoadAtlas(jContext& context) {
     const size_t entryAt = reader.Offset();
     bool read = false;
     try {
-      read = ReadEntry(reader, entries[i], texts[i], folder);
+      read = atlas::ReadEntry(reader, entries[i], texts[i], folder);
     } catch (const std::bad_alloc&) {
       read = false;
     }
     if (!read) {
       jErrorLogDated("bad atlas %s: entry %u of %u at byte %zu is cut short or malformed (%zu bytes)",
                      platform::Utf16ToUtf8(path).c_str(), i, count, entryAt, bytes.size());
-      FreeEntries(entries, static_cast<int32_t>(count));
+      atlas::FreeEntries(entries, static_cast<int32_t>(count));
       delete[] texts;
       return 0;
     }
@@ -351,14 +351,14 @@ int LoadAtlas(jContext& context) {
     const bool repeated = std::any_of(entries, entries + i, [&](const jMapTableEntry& earlier) {
       return earlier.MapSet() != nullptr && platform::SameFile(earlier.Path(), entry.Path());
     });
-    jChartSet* mapSet = !repeated && MapFileReadable(entry.Path())
-                            ? new (std::nothrow) jChartSet(&context)
-                            : nullptr;
+    jChartSet* mapSet = !repeated && atlas::MapFileReadable(entry.Path()) ? new (std::nothrow)
+                                                                                jChartSet(&context)
+                                                                          : nullptr;
     if (mapSet == nullptr) {
       upToDate = 0;
       continue;
     }
-    const AtlasTexts& from = texts[i];
+    const atlas::AtlasTexts& from = texts[i];
     mapSet->maxScale = from.maxScale;
     std::memcpy(mapSet->title, from.title, sizeof mapSet->title);
     std::memcpy(mapSet->localTitle, from.localTitle, sizeof mapSet->localTitle);
@@ -372,7 +372,7 @@ int LoadAtlas(jContext& context) {
 
   jContextLock lock(context, &jContext::LockMapData);
   if (!lock.Held()) {
-    FreeEntries(entries, static_cast<int32_t>(count));
+    atlas::FreeEntries(entries, static_cast<int32_t>(count));
     return 0;
   }
   context.ClearMapTable();

@@ -9,16 +9,13 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/text/jErrorLogSubject.h"
+#include "engine/core/text/jTextNumbers.h"
 #include "engine/map/chart/jChartSet.h"
 
 namespace {
 
 // Bytes of a refused line the log quotes.
 constexpr size_t kLoggedLineBytes = 60;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 bool IsBlankLine(std::string_view line) {
   for (char c : line) {

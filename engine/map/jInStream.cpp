@@ -156,8 +156,8 @@ jArchiveInStream::~jArchiveInStream() {
   if (m_libraryOpen) unzCloseCurrentFile(m_archive);
 }
 
-bool jArchiveInStream::ChecksumMatches(const uint8_t* bytes, size_t count) const {
-  return Crc32(0, bytes, count) == m_info.crc;
+uint32_t jArchiveInStream::Checksum(const uint8_t* bytes, size_t count) {
+  return Crc32(0, bytes, count);
 }
 
 bool jArchiveInStream::InflateWhole(uint8_t* out) {

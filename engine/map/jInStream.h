@@ -167,8 +167,9 @@ class jArchiveInStream : public jInStream {
   // Inflates a deflated entry whole into out (its uncompressed size), before any other read;
   // false when it cannot be read whole or its checksum does not match. Nothing is logged.
   bool InflateWhole(uint8_t* out);
-  // Whether the entry's checksum is that of bytes (the whole entry, seen elsewhere).
-  bool ChecksumMatches(const uint8_t* bytes, size_t count) const;
+  // The checksum (CRC-32) of bytes, to compare with the entry's own (EntryInfo().crc) when the
+  // whole entry was seen elsewhere.
+  static uint32_t Checksum(const uint8_t* bytes, size_t count);
   // The entry's header as the archive's directory gives it.
   const jArchiveEntryInfo& EntryInfo() const { return m_info; }
   const std::string& EntryName() const { return m_entryName; }

@@ -2,21 +2,22 @@
 
 #include "engine/core/jAlloc.h"
 
-namespace {
+namespace work_buffer {
 
-constexpr char kWorkBufferAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 
-}  // namespace
+}  // namespace work_buffer
 
 bool jWorkBuffer::Alloc() {
   m_used = 0;
-  if (m_data == nullptr) m_data = static_cast<uint8_t*>(jAlloc(kBytes, kWorkBufferAllocName, __LINE__));
+  if (m_data == nullptr)
+    m_data = static_cast<uint8_t*>(jAlloc(kBytes, work_buffer::kAllocName, __LINE__));
   return m_data != nullptr;
 }
 
 void jWorkBuffer::Free() {
   m_used = 0;
-  jFree(m_data, kWorkBufferAllocName, __LINE__);
+  jFree(m_data, work_buffer::kAllocName, __LINE__);
   m_data = nullptr;
 }
 

@@ -20,7 +20,7 @@
 #include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jRouteSearch.h"
 
-namespace {
+namespace route_to_finish {
 
 // How far off the route the crossing may lie when the distance beyond it is measured (about
 // 30 m of latitude, as the route computation's own tolerance).
@@ -38,7 +38,7 @@ int32_t IndexOf(const jMapTable& table, const jChartSetBase* mapSet) {
   return -1;
 }
 
-jPoint RouteToFinishTenths(const jGeoPoint& point) {
+jPoint Tenths(const jGeoPoint& point) {
   return {RadiansToTenths(point.latitude), RadiansToTenths(point.longitude)};
 }
 
@@ -122,7 +122,7 @@ bool RouteBeyond(jDrawContext& context, jRouter& current, const jMapTableEntry& 
         line.clear();
         break;
       }
-      line.push_back(RouteToFinishTenths(geo));
+      line.push_back(Tenths(geo));
     }
     jFree(points, __FILE__, __LINE__);
     int32_t beyond = 0;
@@ -169,13 +169,13 @@ void ForgetBeyond(jDrawContext& context, jRouter& router) {
   router.FreePath();
 }
 
-}  // namespace
+}  // namespace route_to_finish
 
 int RouteToFinish(jDrawContext& context, jChartSetBase* mapSet, double headingDeg) {
   jContextLock maps(context, &jContext::LockMapData);
   if (!maps.Held() || mapSet == nullptr) return 0;
   jRouter& router = mapSet->router;
-  if (context.routePlannedMs == 0) ForgetBeyond(context, router);
+  if (context.routePlannedMs == 0) route_to_finish::ForgetBeyond(context, router);
 
   jGeoPoint start, finish;
   if (context.GetStart(&start) == 0 || context.GetFinish(&finish) == 0) return 0;
@@ -184,28 +184,29 @@ int RouteToFinish(jDrawContext& context, jChartSetBase* mapSet, double headingDe
   jGeoPoint target = finish;
   jMapTable& table = context.MapTable();
   if (table.current >= 0) {
-    const int32_t index = IndexOf(table, mapSet);
+    const int32_t index = route_to_finish::IndexOf(table, mapSet);
     const jMapTableEntry* entry = table.Entry(index);
     if (entry == nullptr) {
-      ForgetBeyond(context, router);
+      route_to_finish::ForgetBeyond(context, router);
       return 0;
     }
     // A map without a coverage ring covers whatever its roads reach.
     const bool hasRing = entry->pointCount > 0;
-    if (hasRing && !jCoverage::Contains(*entry, RouteToFinishTenths(start))) {
-      ForgetBeyond(context, router);
+    if (hasRing && !jCoverage::Contains(*entry, route_to_finish::Tenths(start))) {
+      route_to_finish::ForgetBeyond(context, router);
       context.startOutsideMap = 1;
       return 0;
     }
     const int32_t larger =
-        hasRing && !jCoverage::Contains(*entry, RouteToFinishTenths(finish))
-            ? LargerCoveringMap(table, index, RouteToFinishTenths(start), RouteToFinishTenths(finish))
+        hasRing && !jCoverage::Contains(*entry, route_to_finish::Tenths(finish))
+            ? route_to_finish::LargerCoveringMap(table, index, route_to_finish::Tenths(start),
+                                                 route_to_finish::Tenths(finish))
             : -1;
     if (larger < 0) {
       // Routed directly: what lay beyond is kept only while an intermediate point is the target.
-      if ((!hasRing || jCoverage::Contains(*entry, RouteToFinishTenths(finish))) &&
+      if ((!hasRing || jCoverage::Contains(*entry, route_to_finish::Tenths(finish))) &&
           targetKind != kRouteTargetViaPoint) {
-        ForgetBeyond(context, router);
+        route_to_finish::ForgetBeyond(context, router);
       }
     } else {
       jChartSet* largerSet = jChartSet::Of(table.Entry(larger)->MapSet());
@@ -226,31 +227,32 @@ int RouteToFinish(jDrawContext& context, jChartSetBase* mapSet, double headingDe
         LoadRoutingIndex(context, *chart, context.graphMemoryLocation);
       }
       if (chart == nullptr || chart->Router() == nullptr || !chart->Router()->HasGraph()) {
-        ForgetBeyond(context, router);
+        route_to_finish::ForgetBeyond(context, router);
       } else {
         bool known = false;
         {
           jContextLock lock(context, &jContext::LockRoute);
           known = router.multiMapPoints != nullptr && router.multiMapPointCount > 0 &&
                   router.multiMapIdentity == chart->Signature() &&
-                  SameFinish(router.multiMapFinish, finish);
+                  route_to_finish::SameFinish(router.multiMapFinish, finish);
         }
         if (!known) {
-          known = RouteBeyond(context, router, *entry, *chart, start, finish, headingDeg);
-          if (!known) ForgetBeyond(context, router);
+          known = route_to_finish::RouteBeyond(context, router, *entry, *chart, start, finish,
+                                               headingDeg);
+          if (!known) route_to_finish::ForgetBeyond(context, router);
           if (larger != table.current && larger != table.further && larger != table.chosen) {
             largerSet->UnloadCharts(kUnloadAllCharts);
           }
         }
         if (known) {
           jContextLock lock(context, &jContext::LockRoute);
-          target = Radians(router.multiMapPoints[router.multiMapPointCount - 1]);
+          target = route_to_finish::Radians(router.multiMapPoints[router.multiMapPointCount - 1]);
           context.Defaults().routeEndKind = static_cast<uint8_t>(kRouteTargetMapEdge);
         }
       }
     }
   } else {
-    ForgetBeyond(context, router);
+    route_to_finish::ForgetBeyond(context, router);
   }
   jRouteGeometry geometry(router, &context);
   return geometry.FindRoute(context, RouteSearchOptionsOf(context.Defaults()), start.latitude,

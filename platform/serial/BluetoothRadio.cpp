@@ -3,11 +3,11 @@
 #include <atomic>
 
 namespace platform {
-namespace {
+namespace bluetooth_radio {
 
-std::atomic<BluetoothRadio*> BluetoothRadiog_installed{nullptr};
+std::atomic<BluetoothRadio*> g_installed{nullptr};
 
-}  // namespace
+}  // namespace bluetooth_radio
 
 const char* BluetoothTrayMessageName(BluetoothTrayMessage message) {
   switch (message) {
@@ -61,11 +61,11 @@ StandInBluetoothRadio& StandInRadio() {
 }
 
 BluetoothRadio& CurrentBluetoothRadio() {
-  BluetoothRadio* installed = BluetoothRadiog_installed.load();
+  BluetoothRadio* installed = bluetooth_radio::g_installed.load();
   return installed != nullptr ? *installed : StandInRadio();
 }
 
-void SetBluetoothRadio(BluetoothRadio* radio) { BluetoothRadiog_installed.store(radio); }
+void SetBluetoothRadio(BluetoothRadio* radio) { bluetooth_radio::g_installed.store(radio); }
 
 BluetoothSwitchResult SwitchBluetoothRadioOn(BluetoothRadio& radio) {
   BluetoothSwitchResult result;

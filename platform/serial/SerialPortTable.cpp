@@ -9,7 +9,7 @@
 #include "platform/DebugOutput.h"
 
 namespace platform {
-namespace {
+namespace port_table {
 
 constexpr const char* kDeviceKinds[] = {"/dev/ttyUSB", "/dev/ttyACM", "/dev/rfcomm"};
 constexpr int kDeviceKindCount = 3;
@@ -18,7 +18,7 @@ constexpr size_t kMaxDevicePathLength = 4096;
 
 using Table = std::array<std::string, kMaxSerialPortNumber + 1>;
 
-std::mutex SerialPortTableg_mutex;
+std::mutex g_mutex;
 Table g_table;
 bool g_ready = false;
 
@@ -71,7 +71,7 @@ void FillDefaults(Table& table) {
   for (int n = 1; n <= kMaxSerialPortNumber; ++n) table[n] = DefaultSerialPortDevice(n);
 }
 
-// Caller holds SerialPortTableg_mutex.
+// Caller holds g_mutex.
 void ResetLocked() {
   FillDefaults(g_table);
   g_ready = true;
@@ -90,41 +90,42 @@ void EnsureReadyLocked() {
   if (!g_ready) ResetLocked();
 }
 
-}  // namespace
+}  // namespace port_table
 
 std::string DefaultSerialPortDevice(int portNumber) {
-  if (!ValidPortNumber(portNumber)) return {};
+  if (!port_table::ValidPortNumber(portNumber)) return {};
   const int slot = portNumber - 1;
-  return std::string(kDeviceKinds[slot % kDeviceKindCount]) + std::to_string(slot / kDeviceKindCount);
+  return std::string(port_table::kDeviceKinds[slot % port_table::kDeviceKindCount]) +
+         std::to_string(slot / port_table::kDeviceKindCount);
 }
 
 std::string SerialPortDevice(int portNumber) {
-  if (!ValidPortNumber(portNumber)) return {};
-  std::lock_guard lock(SerialPortTableg_mutex);
-  EnsureReadyLocked();
-  return g_table[portNumber];
+  if (!port_table::ValidPortNumber(portNumber)) return {};
+  std::lock_guard lock(port_table::g_mutex);
+  port_table::EnsureReadyLocked();
+  return port_table::g_table[portNumber];
 }
 
 bool SetSerialPortDevice(int portNumber, std::string_view path) {
-  if (!ValidPortNumber(portNumber)) return false;
-  std::lock_guard lock(SerialPortTableg_mutex);
-  EnsureReadyLocked();
-  g_table[portNumber] = std::string(path);
+  if (!port_table::ValidPortNumber(portNumber)) return false;
+  std::lock_guard lock(port_table::g_mutex);
+  port_table::EnsureReadyLocked();
+  port_table::g_table[portNumber] = std::string(path);
   return true;
 }
 
 bool ApplySerialPortOverrides(std::string_view overrides, std::string* error) {
   std::vector<std::pair<int, std::string>> entries;
-  if (!ParseOverrides(overrides, entries, error)) return false;
-  std::lock_guard lock(SerialPortTableg_mutex);
-  EnsureReadyLocked();
-  for (auto& [number, path] : entries) g_table[number] = std::move(path);
+  if (!port_table::ParseOverrides(overrides, entries, error)) return false;
+  std::lock_guard lock(port_table::g_mutex);
+  port_table::EnsureReadyLocked();
+  for (auto& [number, path] : entries) port_table::g_table[number] = std::move(path);
   return true;
 }
 
 void ResetSerialPortTable() {
-  std::lock_guard lock(SerialPortTableg_mutex);
-  ResetLocked();
+  std::lock_guard lock(port_table::g_mutex);
+  port_table::ResetLocked();
 }
 
 }  // namespace platform

@@ -6,11 +6,11 @@
 
 namespace relief3d {
 
-namespace {
-constexpr uint32_t kModelFileNameGrowStep = 256;
-}
+namespace model_file {
+constexpr uint32_t kNameGrowStep = 256;
+}  // namespace model_file
 
-ModelFile::ModelFile() { m_name.Init(sizeof(char16_t), kModelFileNameGrowStep); }
+ModelFile::ModelFile() { m_name.Init(sizeof(char16_t), model_file::kNameGrowStep); }
 
 ModelFile::~ModelFile() {
   Close();

@@ -7,19 +7,19 @@
 #include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
-namespace {
+namespace key_capture_dlg {
 
 using platform::fw::ControlKind;
 using platform::fw::DialogTemplate;
 using platform::gdi::Rect;
 
-constexpr uint32_t kKeyCaptureDlgIdcUnnamed = 0xFFFF;
+constexpr uint32_t kIdcUnnamed = 0xFFFF;
 
 struct CaptureTexts {
   std::u16string caption, operation, code, clear, prompt, ok, cancel;
 };
 // The language pack's texts in the template's language.
-CaptureTexts KeyCaptureDlgTextsIn(int codePage) {
+CaptureTexts TextsIn(int codePage) {
   auto text = [codePage](const char16_t* key) { return toolkit::InterfaceText(key, codePage); };
   return {text(u"@key_capture_caption"), text(u"@key_capture_operation"),
           text(u"@key_capture_code"),    text(u"@key_capture_clear"),
@@ -28,29 +28,31 @@ CaptureTexts KeyCaptureDlgTextsIn(int codePage) {
 }
 
 // Rectangles of the 240-pixel reference screen; the dialog is centred on the screen.
-DialogTemplate KeyCaptureDlgMakeTemplate(int id, const CaptureTexts& t) {
+DialogTemplate MakeTemplate(int id, const CaptureTexts& t) {
   auto text = [](std::u16string_view v) { return std::u16string(v); };
   return DialogTemplate{
       static_cast<uint32_t>(id),
       text(t.caption),
       Rect{0, 0, 240, 196},
-      {{kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.caption), Rect{8, 6, 232, 24}},
+      {{kIdcUnnamed, ControlKind::Static, text(t.caption), Rect{8, 6, 232, 24}},
        {kIdcCaptureOperation, ControlKind::Static, text(t.operation), Rect{8, 30, 232, 64}},
-       {kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.code), Rect{8, 74, 56, 92}},
+       {kIdcUnnamed, ControlKind::Static, text(t.code), Rect{8, 74, 56, 92}},
        {kIdcCaptureCode, ControlKind::Edit, u"", Rect{58, 70, 158, 94}},
        {kIdcCaptureClear, ControlKind::Button, text(t.clear), Rect{166, 70, 232, 94}},
-       {kKeyCaptureDlgIdcUnnamed, ControlKind::Static, text(t.prompt), Rect{8, 102, 232, 150}},
+       {kIdcUnnamed, ControlKind::Static, text(t.prompt), Rect{8, 102, 232, 150}},
        {platform::fw::kIdOk, ControlKind::Button, text(t.ok), Rect{36, 158, 116, 186}},
        {platform::fw::kIdCancel, ControlKind::Button, text(t.cancel), Rect{124, 158, 204, 186}}}};
 }
 
 int CodePageOf(int templateId) { return templateId == kKeyCaptureTemplateRussian ? 1251 : 1252; }
 
-}  // namespace
+}  // namespace key_capture_dlg
 
-const DialogTemplate& KeyCaptureTemplate(int templateId) {
-  static const DialogTemplate english = KeyCaptureDlgMakeTemplate(kKeyCaptureTemplate, KeyCaptureDlgTextsIn(1252));
-  static const DialogTemplate russian = KeyCaptureDlgMakeTemplate(kKeyCaptureTemplateRussian, KeyCaptureDlgTextsIn(1251));
+const key_capture_dlg::DialogTemplate& KeyCaptureTemplate(int templateId) {
+  static const key_capture_dlg::DialogTemplate english =
+      key_capture_dlg::MakeTemplate(kKeyCaptureTemplate, key_capture_dlg::TextsIn(1252));
+  static const key_capture_dlg::DialogTemplate russian =
+      key_capture_dlg::MakeTemplate(kKeyCaptureTemplateRussian, key_capture_dlg::TextsIn(1251));
   return templateId == kKeyCaptureTemplateRussian ? russian : english;
 }
 
@@ -65,7 +67,7 @@ CKeyCaptureDlg::CKeyCaptureDlg(int templateId, int count, int index, const Hardw
 
 bool CKeyCaptureDlg::OnInitDialog() {
   shellbase::FitDialogToScreen(*this, true);
-  const int codePage = CodePageOf(static_cast<int>(Template().id));
+  const int codePage = key_capture_dlg::CodePageOf(static_cast<int>(Template().id));
   const bool known = m_index >= 0 && m_index < m_count && m_index < kHardwareActionCount;
   if (auto* operation = GetDlgItem(kIdcCaptureOperation)) {
     std::u16string text = operation->Text();
@@ -89,7 +91,8 @@ bool CKeyCaptureDlg::OnInitDialog() {
 
 void CKeyCaptureDlg::ShowCode() {
   if (auto* code = GetControl<platform::fw::EditControl>(kIdcCaptureCode)) {
-    code->SetText(HardwareKeyName(m_code, CodePageOf(static_cast<int>(Template().id))));
+    code->SetText(
+        HardwareKeyName(m_code, key_capture_dlg::CodePageOf(static_cast<int>(Template().id))));
   }
 }
 

@@ -7,7 +7,7 @@
 #include "ui/toolkit/skin/InterfaceText.h"
 
 namespace shell {
-namespace {
+namespace hardware_keys {
 
 // The actions' names in the language pack, by action.
 constexpr std::array<const char16_t*, kHardwareActionCount> kActions{{
@@ -63,7 +63,7 @@ std::u16string HexCode(uint32_t code) {
   return platform::Utf8ToUtf16(text);
 }
 
-int HardwareKeysHexDigit(char16_t c) {
+int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -74,29 +74,30 @@ bool Contains(std::span<const uint32_t> codes, uint32_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-}  // namespace
+}  // namespace hardware_keys
 
 std::u16string HardwareActionName(int action, int codePage) {
   if (action < 0 || action >= kHardwareActionCount) return {};
-  return Pick(kActions[static_cast<size_t>(action)], codePage);
+  return hardware_keys::Pick(hardware_keys::kActions[static_cast<size_t>(action)], codePage);
 }
 
 std::u16string HardwareKeyName(uint32_t code, int codePage) {
   if (code == 0) return {};
-  if (const char16_t* named = NamedKey(code)) return Pick(named, codePage);
-  return HexCode(code);
+  if (const char16_t* named = hardware_keys::NamedKey(code))
+    return hardware_keys::Pick(named, codePage);
+  return hardware_keys::HexCode(code);
 }
 
 std::u16string HardwareKeyListEntry(int action, uint32_t code, int codePage) {
   std::u16string entry(HardwareActionName(action, codePage));
   if (code == 0) return entry;
   entry += u' ';
-  if (const char16_t* named = NamedKey(code)) {
+  if (const char16_t* named = hardware_keys::NamedKey(code)) {
     entry += u'[';
-    entry += Pick(named, codePage);
+    entry += hardware_keys::Pick(named, codePage);
     entry += u']';
   } else {
-    entry += HexCode(code);
+    entry += hardware_keys::HexCode(code);
   }
   return entry;
 }
@@ -123,8 +124,8 @@ std::vector<uint32_t> DecodeKeyScanList(std::u16string_view text) {
     while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
     uint64_t value = 0;
     size_t digits = 0;
-    for (; at < text.size() && HardwareKeysHexDigit(text[at]) >= 0; ++at, ++digits) {
-      value = value * 16 + static_cast<uint64_t>(HardwareKeysHexDigit(text[at]));
+    for (; at < text.size() && hardware_keys::HexDigit(text[at]) >= 0; ++at, ++digits) {
+      value = value * 16 + static_cast<uint64_t>(hardware_keys::HexDigit(text[at]));
       if (value > UINT32_MAX) return codes;
     }
     if (digits == 0) break;
@@ -135,9 +136,9 @@ std::vector<uint32_t> DecodeKeyScanList(std::u16string_view text) {
 
 KeyCapture ClassifyCaptureKey(uint32_t code, std::span<const uint32_t> allowed,
                               std::span<const uint32_t> refused) {
-  if (NamedKey(code) != nullptr) return KeyCapture::Take;
-  if (Contains(refused, code)) return KeyCapture::PassOn;
-  if (Contains(allowed, code) ||
+  if (hardware_keys::NamedKey(code) != nullptr) return KeyCapture::Take;
+  if (hardware_keys::Contains(refused, code)) return KeyCapture::PassOn;
+  if (hardware_keys::Contains(allowed, code) ||
       (code >= kFirstApplicationKey && code <= kLastApplicationKey) ||
       (code >= kFirstFunctionKey && code <= kLastFunctionKey)) {
     return KeyCapture::Take;

@@ -19,7 +19,7 @@
 
 namespace shell {
 
-namespace {
+namespace ortavia_context_paint {
 
 constexpr double kRadiusPoints = 2.0;
 constexpr double kLineWidthPoints = 4.0;
@@ -34,11 +34,11 @@ constexpr ColorRef kGlyphNight = 0x303030;
 // The tilt arrows show while the camera can still turn that way (degrees).
 constexpr double kTiltTopDeg = 82.5;
 // Skin images are drawn at two thirds of their size.
-constexpr int kOrtaviaContextPaintImageNumerator = 2;
-constexpr int kOrtaviaContextPaintImageDenominator = 3;
+constexpr int kImageNumerator = 2;
+constexpr int kImageDenominator = 3;
 // The parking "P" blinks with this half period.
 constexpr uint32_t kBlinkMs = 500;
-constexpr char16_t kOrtaviaContextPaintUiFace[] = u"Tahoma";
+constexpr char16_t kUiFace[] = u"Tahoma";
 constexpr char16_t kSymbolFace[] = u"S52-4";
 
 // Image slots of the context (after the six marker buttons).
@@ -56,45 +56,48 @@ struct ButtonPen {
 
 jPoint Centre(const jBox& b) { return {(b.left + b.right + 1) / 2, (b.top + b.bottom + 1) / 2}; }
 
-}  // namespace
+}  // namespace ortavia_context_paint
 
 // Draws the panel and a label of a big initial and a small rest.
-static void DrawLabelButton(OrtaviaContext& context, const ButtonPen& pen, const jBox& cell,
-                            std::u16string_view initial, std::u16string_view rest) {
+static void DrawLabelButton(OrtaviaContext& context, const ortavia_context_paint::ButtonPen& pen,
+                            const jBox& cell, std::u16string_view initial,
+                            std::u16string_view rest) {
   FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
   context.SetDCTextColor(pen.dc, pen.glyph);
-  const double big = kInitialPoints * pen.p;
-  const double small = kRestPoints * pen.p;
+  const double big = ortavia_context_paint::kInitialPoints * pen.p;
+  const double small = ortavia_context_paint::kRestPoints * pen.p;
   int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-  MeasureMapText(context, pen.dc, kOrtaviaContextPaintUiFace, big, 0, initial.data(),
+  MeasureMapText(context, pen.dc, ortavia_context_paint::kUiFace, big, 0, initial.data(),
                  static_cast<int32_t>(initial.size()), w1, h1);
   if (!rest.empty()) {
-    MeasureMapText(context, pen.dc, kOrtaviaContextPaintUiFace, small, 0, rest.data(),
+    MeasureMapText(context, pen.dc, ortavia_context_paint::kUiFace, small, 0, rest.data(),
                    static_cast<int32_t>(rest.size()), w2, h2);
   }
-  const jPoint c = Centre(cell);
+  const jPoint c = ortavia_context_paint::Centre(cell);
   const int32_t left = c.x - (w1 + w2) / 2;
   const int32_t baseline = c.y + h1 / 3;
-  DrawText(context, pen.dc, left, baseline, kOrtaviaContextPaintUiFace, big, 0, kTextAlignBaseline, 0, false,
-           initial.data(), static_cast<int32_t>(initial.size()));
+  DrawText(context, pen.dc, left, baseline, ortavia_context_paint::kUiFace, big, 0,
+           kTextAlignBaseline, 0, false, initial.data(), static_cast<int32_t>(initial.size()));
   if (!rest.empty()) {
-    DrawText(context, pen.dc, left + w1, baseline, kOrtaviaContextPaintUiFace, small, 0, kTextAlignBaseline, 0,
-             false, rest.data(), static_cast<int32_t>(rest.size()));
+    DrawText(context, pen.dc, left + w1, baseline, ortavia_context_paint::kUiFace, small, 0,
+             kTextAlignBaseline, 0, false, rest.data(), static_cast<int32_t>(rest.size()));
   }
 }
 
-static void DrawSignButton(const ButtonPen& pen, const jBox& cell, bool plus) {
+static void DrawSignButton(const ortavia_context_paint::ButtonPen& pen, const jBox& cell,
+                           bool plus) {
   FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-  const jPoint c = Centre(cell);
+  const jPoint c = ortavia_context_paint::Centre(cell);
   const int32_t arm = (cell.right - cell.left + 1) / 4;
   CanvasDrawLineRound(pen.canvas, c.x - arm, c.y, c.x + arm, c.y, pen.lineWidth, pen.glyph);
   if (plus) CanvasDrawLineRound(pen.canvas, c.x, c.y - arm, c.x, c.y + arm, pen.lineWidth, pen.glyph);
 }
 
 // An arrow panel of the tilt buttons: up (the camera rises) or down.
-static void DrawArrowButton(const ButtonPen& pen, const jBox& cell, bool up) {
+static void DrawArrowButton(const ortavia_context_paint::ButtonPen& pen, const jBox& cell,
+                            bool up) {
   FillThreeGreyPanel(pen.canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-  const jPoint c = Centre(cell);
+  const jPoint c = ortavia_context_paint::Centre(cell);
   const int32_t arm = (cell.right - cell.left + 1) / 4;
   const int32_t tip = up ? c.y - arm / 2 : c.y + arm / 2;
   const int32_t base = up ? c.y + arm / 2 : c.y - arm / 2;
@@ -143,7 +146,8 @@ static std::vector<ShownButton> ShownButtons(OrtaviaContext& context, int32_t s,
   }
   const bool tiltButtons = perspective && (set & kButtonTilt) != 0 && context.tiltPanel != 0;
   if (tiltButtons) {
-    const int room = static_cast<int>(std::floor(kTiltTopDeg - jPerspective::Instance().GetTilt()));
+    const int room = static_cast<int>(
+        std::floor(ortavia_context_paint::kTiltTopDeg - jPerspective::Instance().GetTilt()));
     if (room >= 1) add(ButtonFace::TiltUp, ButtonCell(view, s, ButtonColumn::Right, 2));
     if (room <= 3) add(ButtonFace::TiltDown, ButtonCell(view, s, ButtonColumn::Right, 1));
   } else if ((set & kButtonZoom) != 0) {
@@ -183,25 +187,27 @@ void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
   const double p = PointScale();
   const bool nightOn = IsNight();
   auto grey = [&](int level) { return nightOn ? NightColor(Grey(level)) : Grey(level); };
-  const ButtonPen pen{canvas,
-                      dc,
-                      p,
-                      RoundToInt(kRadiusPoints * p),
-                      grey(kPanelTop),
-                      grey(kPanelMiddle),
-                      grey(kPanelBottom),
-                      nightOn ? kGlyphNight : kGlyphDay,
-                      RoundToInt(kLineWidthPoints * p)};
+  const ortavia_context_paint::ButtonPen pen{
+      canvas,
+      dc,
+      p,
+      RoundToInt(ortavia_context_paint::kRadiusPoints * p),
+      grey(ortavia_context_paint::kPanelTop),
+      grey(ortavia_context_paint::kPanelMiddle),
+      grey(ortavia_context_paint::kPanelBottom),
+      nightOn ? ortavia_context_paint::kGlyphNight : ortavia_context_paint::kGlyphDay,
+      RoundToInt(ortavia_context_paint::kLineWidthPoints * p)};
   const int32_t s = ButtonSize(p);
   for (const ShownButton& button : ShownButtons(*this, s, jContext::GetViewRect())) {
     const jBox& cell = button.cell;
     switch (button.face) {
       case ButtonFace::Compass: {
         FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-        const jPoint c = Centre(cell);
+        const jPoint c = ortavia_context_paint::Centre(cell);
         SetDCTextColor(dc, pen.glyph);
-        DrawText(*this, dc, c.x, c.y, kSymbolFace, kCompassPoints * p, 0,
-                 kTextAlignBaselineCenter, 0, false, u">", 1);
+        DrawText(*this, dc, c.x, c.y, ortavia_context_paint::kSymbolFace,
+                 ortavia_context_paint::kCompassPoints * p, 0, kTextAlignBaselineCenter, 0, false,
+                 u">", 1);
         const int32_t arm = s / 4;
         CanvasDrawLineRound(canvas, c.x - arm, c.y, c.x + arm, c.y, 1, pen.glyph);
         CanvasDrawLineRound(canvas, c.x, c.y - arm, c.x, c.y + arm, 1, pen.glyph);
@@ -217,22 +223,25 @@ void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
       case ButtonFace::ZoomIn: DrawSignButton(pen, cell, true); break;
       case ButtonFace::ZoomOut: DrawSignButton(pen, cell, false); break;
       case ButtonFace::Gps: {
-        const jPoint c = Centre(cell);
+        const jPoint c = ortavia_context_paint::Centre(cell);
         const uint16_t step = portSearchStep.load();
         if (step != 0) {
           FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
           if ((step & 1) != 0) {
-            if (const platform::gdi::Dib8* image = SkinImage(kImageGpsOff)) {
-              DrawKeyedImage(dc, *image, c.x, c.y, kOrtaviaContextPaintImageNumerator, kOrtaviaContextPaintImageDenominator);
+            if (const platform::gdi::Dib8* image = SkinImage(ortavia_context_paint::kImageGpsOff)) {
+              DrawKeyedImage(dc, *image, c.x, c.y, ortavia_context_paint::kImageNumerator,
+                             ortavia_context_paint::kImageDenominator);
             }
           }
         } else if ((GetPortState() & 1) == 0 || GetFixState() == 2) {
           FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
-          if (const platform::gdi::Dib8* image = SkinImage(kImageSetGps)) {
-            DrawKeyedImage(dc, *image, c.x, c.y, kOrtaviaContextPaintImageNumerator, kOrtaviaContextPaintImageDenominator);
+          if (const platform::gdi::Dib8* image = SkinImage(ortavia_context_paint::kImageSetGps)) {
+            DrawKeyedImage(dc, *image, c.x, c.y, ortavia_context_paint::kImageNumerator,
+                           ortavia_context_paint::kImageDenominator);
           }
         } else if (parking != 0) {
-          const bool lit = GetFixState() != 0 || (GetTicks() / kBlinkMs) % 2 == 0;
+          const bool lit =
+              GetFixState() != 0 || (GetTicks() / ortavia_context_paint::kBlinkMs) % 2 == 0;
           DrawLabelButton(*this, pen, cell, lit ? u"P" : u" ", u"");
         } else {
           FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);

@@ -20,7 +20,7 @@
 
 namespace shell {
 
-namespace {
+namespace ortavia_doc_messages {
 
 constexpr std::u16string_view kLinkClosing = u"</a>";
 constexpr std::u16string_view kNotificationIdentityTail = u"-3C1E-4C25-A7AD-91F6291BA6B8}";
@@ -53,17 +53,18 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u1
   return text;
 }
 
-platform::fw::Window* OrtaviaDocMessagesMainWindow() {
+platform::fw::Window* MainWindow() {
   platform::fw::Application* app = platform::fw::Application::Current();
   return app != nullptr ? app->MainWindow() : nullptr;
 }
 
-}  // namespace
+}  // namespace ortavia_doc_messages
 
 std::u16string NotificationIdentity(uint32_t counter) {
   char first[16];
   std::snprintf(first, sizeof first, "{%08X", counter);
-  return platform::Utf8ToUtf16(first) + std::u16string(kNotificationIdentityTail);
+  return platform::Utf8ToUtf16(first) +
+         std::u16string(ortavia_doc_messages::kNotificationIdentityTail);
 }
 
 int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
@@ -73,7 +74,7 @@ int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
     std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
     return shellbase::DefaultButtonResult(flags);
   }
-  platform::fw::Window* main = OrtaviaDocMessagesMainWindow();
+  platform::fw::Window* main = ortavia_doc_messages::MainWindow();
   // Without the frame only the shell's bars are switched.
   const bool hasFrame = MainFrame() != nullptr;
   const bool wasFullScreen = hasFrame ? LeaveFullScreenForDialog() : fullScreen;
@@ -89,7 +90,9 @@ int OrtaviaDoc::ShowMessage(std::u16string_view text, uint32_t flags) {
 }
 
 void OrtaviaDoc::ShowNotice(std::u16string_view text) {
-  if (m_notices.size() >= kKeptNotifications) m_notices.erase(m_notices.begin());
+  if (m_notices.size() >= ortavia_doc_messages::kKeptNotifications) {
+    m_notices.erase(m_notices.begin());
+  }
   m_notices.emplace_back(text);
   if (noticeSink) {
     noticeSink(text);
@@ -99,7 +102,7 @@ void OrtaviaDoc::ShowNotice(std::u16string_view text) {
     std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
     return;
   }
-  shellbase::RunNotice(text, OrtaviaDocMessagesMainWindow(), IsNightPalette() ? 1 : 0);
+  shellbase::RunNotice(text, ortavia_doc_messages::MainWindow(), IsNightPalette() ? 1 : 0);
   InvalidateMap(true);
 }
 
@@ -117,19 +120,23 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
   Notification note;
   // The program's own link keeps its markup; its address is what command 32910 opens.
   const size_t open = text.find(kOpenLinkOpening);
-  const size_t close =
-      open == std::u16string_view::npos ? open : text.find(kLinkClosing, open);
+  const size_t close = open == std::u16string_view::npos
+                           ? open
+                           : text.find(ortavia_doc_messages::kLinkClosing, open);
   std::u16string body;
   if (open != std::u16string_view::npos && close != std::u16string_view::npos) {
     const size_t addressAt = open + std::char_traits<char16_t>::length(kOpenLinkOpening);
     m_linkAddress.assign(text.substr(addressAt, close - addressAt));
     note.linkAddress = m_linkAddress;
-    body = Escape(text.substr(0, open)) + kOpenLinkOpening + Escape(m_linkAddress) +
-           std::u16string(kLinkClosing) + Escape(text.substr(close + kLinkClosing.size()));
+    body = ortavia_doc_messages::Escape(text.substr(0, open)) + kOpenLinkOpening +
+           ortavia_doc_messages::Escape(m_linkAddress) +
+           std::u16string(ortavia_doc_messages::kLinkClosing) +
+           ortavia_doc_messages::Escape(
+               text.substr(close + ortavia_doc_messages::kLinkClosing.size()));
   } else {
-    body = Escape(text);
+    body = ortavia_doc_messages::Escape(text);
   }
-  note.text = ReplaceAll(std::move(body), u"\r\n", u"<br>");
+  note.text = ortavia_doc_messages::ReplaceAll(std::move(body), u"\r\n", u"<br>");
 
   char page[512];
   std::snprintf(page, sizeof page,
@@ -139,11 +146,12 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
                 platform::Utf16ToUtf8(shellbase::UiText(u"@close_button")).c_str());
   note.page = platform::Utf8ToUtf16(page) + note.text + u"</p></body></html>";
   note.title = shellbase::UiText(u"@notification_title");
-  note.identity = NotificationIdentity(++g_notificationCounter);
+  note.identity = NotificationIdentity(++ortavia_doc_messages::g_notificationCounter);
   note.forcedOnScreen = startup;
   note.durationMs = startup ? 0 : kPostedNotificationMs;
 
-  if (m_notifications.size() >= kKeptNotifications) m_notifications.erase(m_notifications.begin());
+  if (m_notifications.size() >= ortavia_doc_messages::kKeptNotifications)
+    m_notifications.erase(m_notifications.begin());
   m_notifications.push_back(note);
   if (notificationSink) {
     notificationSink(note);
@@ -152,7 +160,7 @@ void OrtaviaDoc::Notify(std::u16string_view text, bool startup) {
   // On screen, its commands going to the main window (which hands them to the view).
   std::erase_if(m_notificationWindows, [](const auto& window) { return !window->IsCreated(); });
   if (platform::fw::Application::Current() == nullptr) return;
-  platform::fw::Window* main = OrtaviaDocMessagesMainWindow();
+  platform::fw::Window* main = ortavia_doc_messages::MainWindow();
   auto window = std::make_unique<CNotificationWnd>(std::move(note), main != nullptr ? main->Handle() : 0);
   if (window->Open()) m_notificationWindows.push_back(std::move(window));
 }

@@ -13,12 +13,12 @@
 
 namespace shell {
 
-namespace {
+namespace ortavia_doc_point_actions {
 // The margin around a box the view is fitted to.
 constexpr double kFitMargin = 1.2;
 
-bool OrtaviaDocPointActionsIsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
-}  // namespace
+bool IsSet(const jGeoPoint& point) { return point.latitude < kUnsetLatitude; }
+}  // namespace ortavia_doc_point_actions
 
 void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPoint& corner,
                                   std::u16string_view name, bool record) {
@@ -32,7 +32,8 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
       if (point.latitude == corner.latitude && point.longitude == corner.longitude) {
         c.CenterOnMapPoint(point.latitude, point.longitude);
       } else {
-        c.ZoomToRect(point.latitude, point.longitude, corner.latitude, corner.longitude, kFitMargin);
+        c.ZoomToRect(point.latitude, point.longitude, corner.latitude, corner.longitude,
+                     ortavia_doc_point_actions::kFitMargin);
       }
       break;
     case 3:
@@ -66,7 +67,7 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
         if (gpsRuns) {
           c.SetFollowPosition(1, 0);
           c.RequestRouteRecalc();
-        } else if (OrtaviaDocPointActionsIsSet(c.routeStart)) {
+        } else if (ortavia_doc_point_actions::IsSet(c.routeStart)) {
           c.RequestRouteRecalc();
         } else {
           c.ShowStatusText(nullptr, shellbase::UiText(u"@status_connecting_gps").c_str());
@@ -91,11 +92,12 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
     }
     case 6:
       c.AddRoutePoint(point);
-      if (record && !name.empty() && OrtaviaDocPointActionsIsSet(c.routeFinish)) {
+      if (record && !name.empty() && ortavia_doc_point_actions::IsSet(c.routeFinish)) {
         jContextLock maps(c, &jContext::LockMapData);
         if (jPointNode* recent = c.RecentPoints().Head()) recent->SetName(name);
       }
-      if (OrtaviaDocPointActionsIsSet(c.routeStart) && OrtaviaDocPointActionsIsSet(c.routeFinish)) {
+      if (ortavia_doc_point_actions::IsSet(c.routeStart) &&
+          ortavia_doc_point_actions::IsSet(c.routeFinish)) {
         if (c.busy.load() != 0) {
           c.rerouteRequest.store(1);
         } else {

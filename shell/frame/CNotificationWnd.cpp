@@ -10,12 +10,12 @@
 
 namespace shell {
 
-namespace {
+namespace notification_wnd {
 
 constexpr uint32_t kCloseTimerId = 1;
 // Sizes on the 240-pixel reference screen.
 constexpr int32_t kMarginRef = 6;
-constexpr int32_t kNotificationWndFontRef = 12;
+constexpr int32_t kFontRef = 12;
 constexpr int32_t kButtonHeightRef = 24;
 constexpr int32_t kButtonWidthRef = 70;
 constexpr platform::gdi::ColorRef kBackground = 0xF0F0F0;
@@ -41,7 +41,7 @@ std::u16string Unescape(std::u16string_view text) {
   return out;
 }
 
-}  // namespace
+}  // namespace notification_wnd
 
 std::vector<std::u16string> NotificationLines(std::u16string_view text) {
   // The program's own link markup is the only markup left in the text besides the breaks.
@@ -56,7 +56,8 @@ std::vector<std::u16string> NotificationLines(std::u16string_view text) {
   size_t start = 0;
   for (;;) {
     const size_t at = plain.find(kBreak, start);
-    lines.push_back(Unescape(std::u16string_view(plain).substr(start, at == std::u16string::npos ? at : at - start)));
+    lines.push_back(notification_wnd::Unescape(
+        std::u16string_view(plain).substr(start, at == std::u16string::npos ? at : at - start)));
     if (at == std::u16string::npos) break;
     start = at + kBreak.size();
   }
@@ -81,9 +82,9 @@ bool CNotificationWnd::Open() {
   const int32_t windowHeight = height / 2;
   if (!Create(nullptr, platform::gdi::Rect{0, 0, width, windowHeight}, m_note.title)) return false;
 
-  const int32_t margin = scaled(kMarginRef);
-  const int32_t buttonTop = windowHeight - margin - scaled(kButtonHeightRef);
-  const int32_t buttonWidth = scaled(kButtonWidthRef);
+  const int32_t margin = scaled(notification_wnd::kMarginRef);
+  const int32_t buttonTop = windowHeight - margin - scaled(notification_wnd::kButtonHeightRef);
+  const int32_t buttonWidth = scaled(notification_wnd::kButtonWidthRef);
   m_close.Create(this, platform::gdi::Rect{width - margin - buttonWidth, buttonTop, width - margin,
                                            windowHeight - margin},
                  shellbase::UiText(u"@close_button"));
@@ -93,7 +94,7 @@ bool CNotificationWnd::Open() {
                                       windowHeight - margin},
                   m_note.linkAddress);
   }
-  if (m_note.durationMs != 0) SetTimer(kCloseTimerId, m_note.durationMs);
+  if (m_note.durationMs != 0) SetTimer(notification_wnd::kCloseTimerId, m_note.durationMs);
   Invalidate();
   return true;
 }
@@ -109,22 +110,22 @@ bool CNotificationWnd::OnCommand(uint32_t id) {
 }
 
 void CNotificationWnd::OnTimer(uint32_t id) {
-  if (id == kCloseTimerId) Destroy();
+  if (id == notification_wnd::kCloseTimerId) Destroy();
 }
 
 void CNotificationWnd::OnPaint(platform::gdi::Dc& dc) {
   const platform::gdi::Rect client = ClientRect();
-  platform::gdi::FillRect(dc, client, kFrame);
+  platform::gdi::FillRect(dc, client, notification_wnd::kFrame);
   platform::gdi::FillRect(dc, platform::gdi::Rect{1, 1, client.right - 1, client.bottom - 1},
-                          kBackground);
+                          notification_wnd::kBackground);
   const int32_t base = m_scaleBase;
-  const int32_t margin = shellbase::ScaleFromReference(kMarginRef, base);
+  const int32_t margin = shellbase::ScaleFromReference(notification_wnd::kMarginRef, base);
   platform::gdi::FontSpec spec;
   spec.face = std::u16string_view(u"Tahoma");
-  spec.height = shellbase::ScaleFromReference(kNotificationWndFontRef, base);
+  spec.height = shellbase::ScaleFromReference(notification_wnd::kFontRef, base);
   spec.weight = platform::gdi::kFontWeightBold;
   dc.SelectFont(platform::gdi::Font::Create(spec));
-  dc.SetTextColor(kTextColour);
+  dc.SetTextColor(notification_wnd::kTextColour);
   dc.SetBkMode(platform::gdi::BkMode::Transparent);
   // The text keeps above the buttons.
   const int32_t textBottom = m_close.IsCreated() ? m_close.WindowRect().top - margin

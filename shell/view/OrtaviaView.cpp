@@ -17,9 +17,9 @@
 #include "shell/doc/OrtaviaDoc.h"
 
 namespace shell {
-namespace {
-constexpr uint32_t kOrtaviaViewClockTimerId = 182;
-constexpr uint32_t kOrtaviaViewMsPerMinute = 60000;
+namespace ortavia_view {
+constexpr uint32_t kClockTimerId = 182;
+constexpr uint32_t kMsPerMinute = 60000;
 
 // The tilt buttons keep the camera between 78 and 82 degrees, one degree a tap.
 constexpr double kTiltTop = 82.5;
@@ -29,7 +29,7 @@ constexpr int kTiltDownSteps = 4;
 
 // A ModeCM 1 tap opens the tap menu only after a press this long.
 constexpr uint32_t kLongTapMs = 500;
-}  // namespace
+}  // namespace ortavia_view
 
 bool ViewTarget::Present(const platform::fw::Canvas565& canvas,
                          const platform::fw::PixelRect* rect) {
@@ -250,8 +250,8 @@ void OrtaviaView::OnPointerUp(int32_t x, int32_t y) {
   if (changed != 0) {
     context->Invalidate(1);
   } else {
-    if (!m_moved &&
-        (mode == 0 || (mode == 1 && platform::TickCountMs() - m_pressMs > kLongTapMs))) {
+    if (!m_moved && (mode == 0 || (mode == 1 && platform::TickCountMs() - m_pressMs >
+                                                    ortavia_view::kLongTapMs))) {
       ShowTapMenu(x, y);
     }
     if (mode == 2) {
@@ -298,11 +298,12 @@ void OrtaviaView::ActOnButton(int32_t code) {
       // The buttons turn the perspective's tilt in degrees (the context's camera value only
       // says that the view is tilted); the camera's setup takes the new tilt on.
       jPerspective& camera = jPerspective::Instance();
-      const int room = static_cast<int>(kTiltTop - camera.GetTilt());
+      const int room = static_cast<int>(ortavia_view::kTiltTop - camera.GetTilt());
       bool turned = false;
-      if (code == kHitTiltUp && room > 0) turned = camera.SetTilt(kTiltUpBase - room) != 0;
-      if (code == kHitTiltDown && room < kTiltDownSteps) {
-        turned = camera.SetTilt(kTiltDownBase - room) != 0;
+      if (code == kHitTiltUp && room > 0)
+        turned = camera.SetTilt(ortavia_view::kTiltUpBase - room) != 0;
+      if (code == kHitTiltDown && room < ortavia_view::kTiltDownSteps) {
+        turned = camera.SetTilt(ortavia_view::kTiltDownBase - room) != 0;
       }
       if (turned) {
         jContextLock view(*context, &jContext::LockView);
@@ -361,11 +362,12 @@ void OrtaviaView::OnTimer(uint32_t id) {
       HideMarker();
       Redraw();
       return;
-    case kOrtaviaViewClockTimerId: {
+    case ortavia_view::kClockTimerId: {
       const platform::LocalDateTime now = platform::LocalNow();
       if (GetLocalTimeT() / 60 != m_lastPaintS / 60) Redraw();
       const uint32_t second = static_cast<uint32_t>(std::clamp(now.second, 0, 59));
-      context->SetViewTimer(kOrtaviaViewClockTimerId, kOrtaviaViewMsPerMinute - second * 1000);
+      context->SetViewTimer(ortavia_view::kClockTimerId,
+                            ortavia_view::kMsPerMinute - second * 1000);
       return;
     }
     case kPortSearchTimerId:

@@ -48,6 +48,14 @@ int LayerOf(const std::vector<std::string>& layers, const std::string& path) {
   return best;
 }
 
+// The file an include names, relative to the checkout, as the compiler finds it: beside the
+// including file first, then from the top of the tree (the one include folder).
+std::string ResolveInclude(const std::string& file, const std::string& include) {
+  const fs::path beside = (fs::path(file).parent_path() / include).lexically_normal();
+  if (fs::exists(kSourceDir / beside)) return beside.generic_string();
+  return include;
+}
+
 std::vector<std::string> SourcesUnder(const std::string& top) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / top)) {
@@ -91,7 +99,7 @@ TEST(LayerOrder, NoFileIncludesAHigherLayer) {
         if (!std::regex_search(line, match, include)) {
           continue;
         }
-        const int target = LayerOf(layers, match[1].str());
+        const int target = LayerOf(layers, ResolveInclude(file, match[1].str()));
         ++checked;
         if (target > own) {
           faults << file << ":" << number << " includes " << match[1].str() << " (layer "
@@ -102,6 +110,25 @@ TEST(LayerOrder, NoFileIncludesAHigherLayer) {
   }
   EXPECT_GT(checked, 1000u);
   EXPECT_EQ(faults.str(), "");
+}
+
+TEST(LayerOrder, AnIncludeIsFoundBesideTheFileFirst) {
+  struct Case {
+    const char* file;
+    const char* include;
+    const char* found;
+  } const cases[] = {
+      {"engine/draw/route/jRouteLineFile.cpp", "jRouteFileNumbers.h",
+       "engine/draw/route/jRouteFileNumbers.h"},
+      {"engine/draw/route/jRouteLineFile.cpp", "../../core/geometry/jTrig.h",
+       "engine/core/geometry/jTrig.h"},
+      {"engine/draw/route/jRouteLineFile.cpp", "engine/core/geometry/jTrig.h",
+       "engine/core/geometry/jTrig.h"},
+      {"engine/draw/route/jRouteLineFile.cpp", "gtest/gtest.h", "gtest/gtest.h"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveInclude(c.file, c.include), c.found) << c.file << " " << c.include;
+  }
 }
 
 TEST(LayerOrder, APathBelongsToItsLongestListedFolder) {

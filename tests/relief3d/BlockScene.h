@@ -23,7 +23,7 @@ constexpr float kViewTiltDeg = 60.0f;
 
 struct BlockScene {
   static constexpr double kTileEdgeM = 400.0;
-  static constexpr int32_t kModelUnitsPerTile = 8192;
+  static constexpr int32_t kModelUnitsPerTile = dc3writer::kModelUnitsPerTile;
   static constexpr double kMapUnitsPerDegree = 4294967296.0 / 360.0;
   static constexpr double kMetresPerDegree = 111111.11111111111;
   // The block in model units of the middle tile: x and north from 3000 to 5000, 2500 high.

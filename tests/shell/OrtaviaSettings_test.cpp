@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/core/geometry/jTrig.h"
 #include "platform/ShellServices.h"
 #include "shell/LoginScramble.h"
 #include "shell/context/OrtaviaContext.h"
@@ -21,8 +22,6 @@
 
 namespace shell {
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 struct OrtaviaSettingsTest : ::testing::Test {
   // The profile with "UseButtons" stored as stored, opened.
@@ -45,8 +44,8 @@ TEST_F(OrtaviaSettingsTest, NoKeyGivesTheDefaults) {
   double lat = 0, lon = 0;
   jBox view = context.GetViewRect();
   ASSERT_TRUE(context.ScreenToGeo((view.right + 1) / 2, (view.bottom + 1) / 2, lat, lon));
-  EXPECT_NEAR(lat / kDegree, 60.0, 1e-4);
-  EXPECT_NEAR(lon / kDegree, 30.333, 1e-3);
+  EXPECT_NEAR(lat / kRadiansPerDegree, 60.0, 1e-4);
+  EXPECT_NEAR(lon / kRadiansPerDegree, 30.333, 1e-3);
   EXPECT_NEAR(context.Scale(), 1000000.0, 1e-6);
   EXPECT_EQ(context.TouchButtons(), 0x8Cu);
   EXPECT_EQ(context.showJams, 3);
@@ -150,7 +149,7 @@ TEST_F(OrtaviaSettingsTest, CloseThenConstructRoundTrip) {
     auto store = profile.Open();
     OrtaviaContext context(nullptr, *store);
     OrtaviaDoc doc(*store, &context);
-    jGeoPoint centre{55.75 * kDegree, 37.62 * kDegree};
+    jGeoPoint centre{55.75 * kRadiansPerDegree, 37.62 * kRadiansPerDegree};
     jBox view = context.GetViewRect();
     jPoint anchor{(view.right + 1) / 2, (view.bottom + 1) / 2};
     context.SetView(50000, &centre, &anchor);
@@ -177,8 +176,8 @@ TEST_F(OrtaviaSettingsTest, CloseThenConstructRoundTrip) {
   double lat = 0, lon = 0;
   jBox view = context.GetViewRect();
   ASSERT_TRUE(context.ScreenToGeo((view.right + 1) / 2, (view.bottom + 1) / 2, lat, lon));
-  EXPECT_NEAR(lat / kDegree, 55.75, 1e-4);
-  EXPECT_NEAR(lon / kDegree, 37.62, 1e-4);
+  EXPECT_NEAR(lat / kRadiansPerDegree, 55.75, 1e-4);
+  EXPECT_NEAR(lon / kRadiansPerDegree, 37.62, 1e-4);
   EXPECT_NEAR(context.Scale(), 50000.0, 1e-6);
   EXPECT_EQ(context.showJams, 2);
   EXPECT_EQ(context.Value("Orienter"), 1);

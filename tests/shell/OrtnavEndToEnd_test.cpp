@@ -364,9 +364,9 @@ std::optional<CarAt> ReadCarAt(const std::string& path) {
 // is held and drawn, the car is on it at a new place with that share of the way still to go,
 // and the arrival comes at the end.
 TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
-  constexpr double kRad = 3.14159265358979323846 / 180.0;
   // From the Casino's square to Fontvieille, down through the port's roundabouts.
-  const jGeoPoint ends[] = {{43.7396 * kRad, 7.4270 * kRad}, {43.7310 * kRad, 7.4197 * kRad}};
+  const jGeoPoint ends[] = {{43.7396 * kRadiansPerDegree, 7.4270 * kRadiansPerDegree},
+                            {43.7310 * kRadiansPerDegree, 7.4197 * kRadiansPerDegree}};
   const std::string way = run.Base() + "/drive.way";
   ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
   const double lengthM = RouteToolLengthM(run.options.folder, "monaco", "--way " + way);
@@ -438,8 +438,8 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     }
     // A different place from every frame before.
     for (const CarAt& before : cars) {
-      const jGeoPoint a{car->latitude * kRad, car->longitude * kRad};
-      const jGeoPoint b{before.latitude * kRad, before.longitude * kRad};
+      const jGeoPoint a{car->latitude * kRadiansPerDegree, car->longitude * kRadiansPerDegree};
+      const jGeoPoint b{before.latitude * kRadiansPerDegree, before.longitude * kRadiansPerDegree};
       EXPECT_GT(FlatDistanceM(a, b), 100.0);
     }
     cars.push_back(*car);

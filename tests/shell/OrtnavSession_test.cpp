@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/draw/route/jRouteLineFile.h"
+#include "engine/core/geometry/jTrig.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
@@ -126,8 +127,8 @@ TEST(OrtnavSessionTest, AWholeSessionAndASecondRunOnWhatItKept) {
   // The drive: along the demo city's streets, as the route from its west to its east side is
   // planned, 40 km/h four times faster.
   const std::string drive = run.Base() + "/drive.way";
-  constexpr double kRad = 3.14159265358979323846 / 180.0;
-  const jGeoPoint ends[] = {{55.7495 * kRad, 37.6170 * kRad}, {55.7520 * kRad, 37.6240 * kRad}};
+  const jGeoPoint ends[] = {{55.7495 * kRadiansPerDegree, 37.6170 * kRadiansPerDegree},
+                            {55.7520 * kRadiansPerDegree, 37.6240 * kRadiansPerDegree}};
   ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(drive), FormatRouteFile(ends, 2)));
   testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
                                     "--generate " + drive + " --folder " + run.options.folder +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/SettingsStore.h"
+#include "engine/core/geometry/jTrig.h"
 #include "platform/Text.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
@@ -24,7 +25,6 @@ using testsupport::FramePixels;
 
 // The route line's colour on the day palette.
 constexpr uint32_t kRouteYellow = 0xFFFF00;
-constexpr double kRadiansToDegrees = 57.29577951308232;
 // Stored angles are radians × 1e8.
 constexpr double kStoredPerRadian = 1e8;
 
@@ -56,8 +56,8 @@ TEST_F(ScreenScriptTest, OpenPicksMonacoFromTheMapListAndTheViewMovesThere) {
   ASSERT_EQ(m_run.RunScreenScript("open.txt"), kExitOk);
 
   platform::SettingsStore stored(platform::Utf8ToUtf16(m_run.options.profile));
-  const double latitude = stored.GetInt("StartLat", 0) / kStoredPerRadian * kRadiansToDegrees;
-  const double longitude = stored.GetInt("StartLon", 0) / kStoredPerRadian * kRadiansToDegrees;
+  const double latitude = stored.GetInt("StartLat", 0) / kStoredPerRadian * kDegreesPerRadian;
+  const double longitude = stored.GetInt("StartLon", 0) / kStoredPerRadian * kDegreesPerRadian;
   EXPECT_NEAR(latitude, 43.74, 0.05);
   EXPECT_NEAR(longitude, 7.42, 0.05);
   const FramePixels list = m_run.KeptFrame("list");

@@ -12,12 +12,12 @@
 #include "tests/support/program/OrtnavHeadlessRun.h"
 
 namespace shell {
-namespace {
+namespace search_finish_script_test {
 
 namespace fs = std::filesystem;
 
 // The route line's colour on the day palette (0xRRGGBB).
-constexpr uint32_t kSearchFinishScriptRouteYellow = 0xFFFF00;
+constexpr uint32_t kRouteYellow = 0xFFFF00;
 
 TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestination) {
   const fs::path monaco = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / "monaco.dcm";
@@ -31,7 +31,7 @@ TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestinatio
 
   // How many pixels of a kept frame have the route's colour; the frame must have been written.
   const auto routeColoured = [&run](const std::string& name) {
-    return testsupport::CountColour(run.KeptFrame(name), kSearchFinishScriptRouteYellow);
+    return testsupport::CountColour(run.KeptFrame(name), kRouteYellow);
   };
   // The route between the two streets is drawn; before it, the search showed no route.
   EXPECT_EQ(routeColoured("action"), 0u);
@@ -44,5 +44,5 @@ TEST(SearchFinishScript, TwoStreetsBecomeTheRouteAndTheFinishIsARecentDestinatio
   EXPECT_EQ(routeColoured("last10"), 0u);
 }
 
-}  // namespace
+}  // namespace search_finish_script_test
 }  // namespace shell

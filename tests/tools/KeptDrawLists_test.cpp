@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/graphics/graphics.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jDrawList.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/builders/UpdateOverlayWriter.h"
@@ -27,9 +29,8 @@ namespace {
 using render::FrameRenderer;
 using render::RenderOptions;
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr int32_t kKeptDrawListsWidth = 240;
-constexpr int32_t kKeptDrawListsHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 class KeptDrawLists : public ::testing::Test {
  protected:
@@ -45,8 +46,8 @@ class KeptDrawLists : public ::testing::Test {
   RenderOptions Options(double scale = 25000) const {
     RenderOptions options = testsupport::DemoCityView(m_folder);
     options.scale = scale;
-    options.width = kKeptDrawListsWidth;
-    options.height = kKeptDrawListsHeight;
+    options.width = kScreenWidth;
+    options.height = kScreenHeight;
     return options;
   }
 
@@ -130,7 +131,8 @@ TEST_F(KeptDrawLists, EveryChangeDrawsWhatAColdFrameDraws) {
       {"turned",
        [](FrameRenderer& r, RenderOptions& o) {
          o.rotationDeg = 45;
-         r.Context()->SetRotation(kKeptDrawListsWidth / 2, kKeptDrawListsHeight / 2, o.rotationDeg * kDeg);
+         r.Context()->SetRotation(kScreenWidth / 2, kScreenHeight / 2,
+                                  o.rotationDeg * kRadiansPerDegree);
        }},
       {"night",
        [](FrameRenderer& r, RenderOptions& o) {
@@ -218,8 +220,8 @@ TEST_F(KeptDrawLists, FollowingARouteLetsGoWhatTheMapPassKept) {
   RenderOptions options = Options();
   options.route.haveFrom = true;
   options.route.haveTo = true;
-  options.route.from = {drive.fromLatDeg * kDeg, drive.fromLonDeg * kDeg};
-  options.route.to = {drive.toLatDeg * kDeg, drive.toLonDeg * kDeg};
+  options.route.from = {drive.fromLatDeg * kRadiansPerDegree, drive.fromLonDeg * kRadiansPerDegree};
+  options.route.to = {drive.toLatDeg * kRadiansPerDegree, drive.toLonDeg * kRadiansPerDegree};
   FrameRenderer renderer;
   Open(renderer, options);
   render::RenderContext& context = *renderer.Context();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/graphics.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
@@ -108,9 +109,9 @@ class ModelFrame : public ::testing::Test {
       lat /= static_cast<double>(ring.size() - 1);
       lon /= static_cast<double>(ring.size() - 1);
       jPointD at, north;
-      constexpr double kDeg = M_PI / 180.0;
-      if (!context.ProjectForward(lat * kDeg, lon * kDeg, at) ||
-          !context.ProjectForward((lat + 100.0 / kMetresPerDegree) * kDeg, lon * kDeg, north)) {
+      if (!context.ProjectForward(lat * kRadiansPerDegree, lon * kRadiansPerDegree, at) ||
+          !context.ProjectForward((lat + 100.0 / kMetresPerDegree) * kRadiansPerDegree,
+                                  lon * kRadiansPerDegree, north)) {
         continue;
       }
       // The caller's units per metre, from the plane projection.

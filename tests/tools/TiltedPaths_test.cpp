@@ -21,10 +21,10 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
 
-namespace {
+namespace tilted_paths_test {
 
-constexpr uint32_t kTiltedPathsWidth = 240;
-constexpr uint32_t kTiltedPathsHeight = 320;
+constexpr uint32_t kWidth = 240;
+constexpr uint32_t kHeight = 320;
 
 // The real library with a view set as the map pass sets it, its visible ground mapped to flat
 // units 0 … 1000 each way.
@@ -32,8 +32,8 @@ class LibraryCamera : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_library.IsLoaded());
-    ASSERT_GT(m_library.EnsureInitialized(nullptr, kTiltedPathsWidth, kTiltedPathsHeight, 1, 45.0f), 0);
-    ASSERT_EQ(m_library.SetProjection(37.62, 55.75, 2000.0, 60.0f, 0.1f, kTiltedPathsWidth, kTiltedPathsHeight, 30.0f,
+    ASSERT_GT(m_library.EnsureInitialized(nullptr, kWidth, kHeight, 1, 45.0f), 0);
+    ASSERT_EQ(m_library.SetProjection(37.62, 55.75, 2000.0, 60.0f, 0.1f, kWidth, kHeight, 30.0f,
                                       35.0f, 4.0f, 1),
               1);
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
@@ -41,7 +41,7 @@ class LibraryCamera : public ::testing::Test {
     const double low[2] = {0.0, 0.0};
     const double high[2] = {1000.0, 1000.0};
     m_library.SetClipUnits(low, high);
-    m_camera.NoteLibraryView(kTiltedPathsWidth, kTiltedPathsHeight);
+    m_camera.NoteLibraryView(kWidth, kHeight);
   }
   void TearDown() override { m_library.Uninitialize(); }
 
@@ -89,7 +89,7 @@ TEST_F(LibraryCamera, PathsKeepImagesBeyondTheFarEdgeAndDropPointsBehindTheEye) 
                        nearRight.y - (farMiddle.y - nearMiddle.y) * 100.0};
   ASSERT_TRUE(m_camera.BehindLibraryEye(behind.x, behind.y));
   EXPECT_EQ(m_camera.MapToScreen(behind.x, behind.y, x, y), 1);
-  EXPECT_LT(x, kTiltedPathsWidth / 2.0);
+  EXPECT_LT(x, kWidth / 2.0);
   EXPECT_EQ(m_camera.MapToScreenForPath(behind.x, behind.y, pathX, pathY), 0);
   EXPECT_EQ(pathX, behind.x);
   EXPECT_EQ(pathY, jPerspective::kBeyondHorizonY);
@@ -223,4 +223,4 @@ TEST_F(LibraryViewFrame, TheHarbourIsWaterInEveryColumn) {
   }
 }
 
-}  // namespace
+}  // namespace tilted_paths_test

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/graphics/graphics.h"
+#include "engine/core/geometry/jTrig.h"
 #include "platform/DebugOutput.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
@@ -18,9 +20,8 @@ namespace {
 using render::FrameRenderer;
 using render::RenderOptions;
 
-constexpr double kTurnedViewDeg = 3.14159265358979323846 / 180.0;
-constexpr int32_t kTurnedViewWidth = 240;
-constexpr int32_t kTurnedViewHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 constexpr int kRotations[] = {0, 15, 45, 90, 240, 315};
 constexpr double kScales[] = {5000, 25000, 100000, 200000};
 
@@ -36,8 +37,8 @@ class TurnedView : public ::testing::Test {
     RenderOptions options = testsupport::DemoCityView(m_folder);
     options.scale = scale;
     options.rotationDeg = rotationDeg;
-    options.width = kTurnedViewWidth;
-    options.height = kTurnedViewHeight;
+    options.width = kScreenWidth;
+    options.height = kScreenHeight;
     std::string error;
     ASSERT_TRUE(renderer.Open(options, error)) << error;
   }
@@ -48,7 +49,7 @@ class TurnedView : public ::testing::Test {
     render::RenderContext& context = *renderer.Context();
     GraphicsCanvas* canvas = renderer.Canvas();
     CanvasClear(canvas, context.backgroundColor);
-    EXPECT_EQ(context.DrawView(context.FrameDc(), 0, 0, kTurnedViewWidth - 1, kTurnedViewHeight - 1), 1);
+    EXPECT_EQ(context.DrawView(context.FrameDc(), 0, 0, kScreenWidth - 1, kScreenHeight - 1), 1);
     const uint16_t background = ColorToPixel(canvas, context.backgroundColor);
     int32_t count = 0;
     for (int32_t y = 0; y < canvas->height; ++y) {
@@ -72,7 +73,9 @@ TEST_F(TurnedView, EveryRotationAndScaleDrawsTheMap) {
     const int32_t northUp = DrawnArea(renderer);
     ASSERT_GT(northUp, 500) << "1:" << scale;
     for (int degrees : kRotations) {
-      ASSERT_TRUE(context.SetRotation(kTurnedViewWidth / 2, kTurnedViewHeight / 2, degrees * kTurnedViewDeg) || degrees == 0);
+      ASSERT_TRUE(
+          context.SetRotation(kScreenWidth / 2, kScreenHeight / 2, degrees * kRadiansPerDegree) ||
+          degrees == 0);
       const int32_t area = DrawnArea(renderer);
       EXPECT_GT(area, northUp * 3 / 4) << "1:" << scale << " turned " << degrees;
       EXPECT_LT(area, northUp * 5 / 4) << "1:" << scale << " turned " << degrees;
@@ -111,15 +114,15 @@ TEST_F(TurnedView, FollowAndTurnKeepThePointWhereItBelongs) {
       jGeoPoint underCentre;
       ASSERT_TRUE(context.ScreenToGeo(centre.x, centre.y, underCentre.latitude,
                                       underCentre.longitude));
-      context.SetRotation(centre.x, centre.y, degrees * kTurnedViewDeg);
+      context.SetRotation(centre.x, centre.y, degrees * kRadiansPerDegree);
       jPoint at;
       ASSERT_TRUE(context.GeoToScreen(underCentre.latitude, underCentre.longitude, at));
       EXPECT_LE(std::abs(at.x - centre.x), 1) << label;
       EXPECT_LE(std::abs(at.y - centre.y), 1) << label;
 
       // A position some 300 m north-east of the city's centre.
-      const jGeoPoint position{(mapgen::kCityLatitudeDeg + 0.0027) * kTurnedViewDeg,
-                               (mapgen::kCityLongitudeDeg + 0.0045) * kTurnedViewDeg};
+      const jGeoPoint position{(mapgen::kCityLatitudeDeg + 0.0027) * kRadiansPerDegree,
+                               (mapgen::kCityLongitudeDeg + 0.0045) * kRadiansPerDegree};
       for (uint8_t orienter : {uint8_t{1}, uint8_t{0}}) {
         context.orienter = orienter;
         context.FollowPosition(position.latitude, position.longitude);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/map/jArchive.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jInStream.h"
@@ -45,7 +46,6 @@ constexpr uint16_t kKeyStyle = 1655;
 constexpr uint16_t kKeyLevel = 1653;
 constexpr uint16_t kKeyLowerHeight = 1691;
 constexpr uint16_t kKeyUpperHeight = 1692;
-constexpr double kDegree = M_PI / 180.0;
 
 struct CatalogChartLine {
   std::string name;
@@ -403,8 +403,8 @@ TEST(Mapgen, ChartsLoadThroughTheEngineReader) {
     double north = 0, west = 0, south = 0, east = 0;
     chart->Projection()->Inverse({box.x0, box.y0}, north, west);
     chart->Projection()->Inverse({box.x1, box.y1}, south, east);
-    EXPECT_NEAR(north / kDegree, line.north, 1e-5) << line.name;
-    EXPECT_NEAR(east / kDegree, line.east, 1e-5) << line.name;
+    EXPECT_NEAR(north / kRadiansPerDegree, line.north, 1e-5) << line.name;
+    EXPECT_NEAR(east / kRadiansPerDegree, line.east, 1e-5) << line.name;
   }
 }
 
@@ -700,10 +700,10 @@ TEST_F(RoadChartTest, AddressEntryListsTheHousesOfEveryStreet) {
       const std::string number = entry.substr(at, zero - at);
       at = zero + 1;
       ++houses;
-      EXPECT_GE(latitude / kDegree, catalog.south);
-      EXPECT_LE(latitude / kDegree, catalog.north);
-      EXPECT_GE(longitude / kDegree, catalog.west);
-      EXPECT_LE(longitude / kDegree, catalog.east);
+      EXPECT_GE(latitude / kRadiansPerDegree, catalog.south);
+      EXPECT_LE(latitude / kRadiansPerDegree, catalog.north);
+      EXPECT_GE(longitude / kRadiansPerDegree, catalog.west);
+      EXPECT_LE(longitude / kRadiansPerDegree, catalog.east);
       ASSERT_FALSE(number.empty());
       EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
       EXPECT_TRUE(numbers.insert(std::stoi(number)).second) << "house " << number << " twice";

@@ -21,6 +21,7 @@
 #include "tests/support/fakes/FakeReportTimer.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 #include "traffic/CheckUpdates.h"
 #include "traffic/wire/CTcpConnection.h"
@@ -165,10 +166,7 @@ class WorkerTest : public ::testing::Test {
     platform::ResetShellServices();
     clock.SetLocalTime({2026, 3, 14, 12, 0, 0, 0, 6});
   }
-  void TearDown() override {
-    jSetHeapFailureHook({});
-    platform::ResetShellServices();
-  }
+  void TearDown() override { platform::ResetShellServices(); }
 
   jTimeT Now() const { return GetLocalTimeT(); }
   // The worker connects to a loopback port where nobody listens.
@@ -198,6 +196,7 @@ class WorkerTest : public ::testing::Test {
   testsupport::FakeClock clock;
   LockingContext context;
   TestWorker worker{&context};
+  testsupport::HeapFailures heapFailures;
 };
 
 // The bytes the client must send for a report of records {time, value} at the header time.
@@ -477,9 +476,9 @@ TEST_F(WorkerTest, ReportsOfDifferentMapsAreSentOldestFirst) {
 
 TEST_F(WorkerTest, CollectingKeepsTheLogWhenTheCopyFailsAndClearsItOtherwise) {
   Log({{Now(), 1}, {Now(), 2}});
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   worker.CollectJamReport();
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_TRUE(worker.PendingReports().empty());
   EXPECT_EQ(context.PositionLog().EntryCount(), 3);
 

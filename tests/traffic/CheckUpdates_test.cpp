@@ -30,7 +30,7 @@
 #include "tools/mapgen/city/DemoJams.h"
 #include "traffic/HistoryLog.h"
 
-namespace {
+namespace check_updates_test {
 
 using testsupport::Concat;
 using testsupport::TrafficScript;
@@ -39,14 +39,14 @@ using testsupport::Utf16LeBytes;
 using testsupport::WireU16;
 using testsupport::WireU32;
 
-constexpr uint8_t kCheckUpdatesKey = 0x5A;
+constexpr uint8_t kKey = 0x5A;
 constexpr int64_t kPackageTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 // Network steps wait this long; long enough for a loaded machine, short for the stall cases.
 constexpr int kStepMs = 2000;
 constexpr int kStallStepMs = 200;
 constexpr size_t kStampChars = 20;  // "YYYY-MM-DD hh:mm:ss "
 
-std::vector<uint8_t> CheckUpdatesBytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The names block as the server expects it, written apart from the client's encoder.
 std::vector<uint8_t> NamesBlock(std::initializer_list<std::u16string_view> names) {
@@ -72,8 +72,8 @@ std::string ValidUpdate() {
 
 // The server's side up to the loop: the tag, the key, the request, reply 1 and the names.
 TrafficScript LoggedIn(const std::vector<uint8_t>& names) {
-  return {TrafficStep::Expect(CheckUpdatesBytes("DK03")), TrafficStep::SendByte(kCheckUpdatesKey),
-          TrafficStep::ReadFramed(kCheckUpdatesKey), TrafficStep::SendU16(1), TrafficStep::Expect(names)};
+  return {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey),
+          TrafficStep::ReadFramed(kKey), TrafficStep::SendU16(1), TrafficStep::Expect(names)};
 }
 
 // Answer 3 and its package; with taken, the client's confirmation is read too.
@@ -81,7 +81,7 @@ void AddFile(TrafficScript& script, std::u16string_view name, const std::string&
              bool taken) {
   script.push_back(TrafficStep::SendU16(3));
   script.push_back(TrafficStep::ReadU16());
-  script.push_back(TrafficStep::SendFramedPackage(name, kPackageTime, CheckUpdatesBytes(data)));
+  script.push_back(TrafficStep::SendFramedPackage(name, kPackageTime, Bytes(data)));
   if (taken) script.push_back(TrafficStep::ReadU16());
 }
 
@@ -266,20 +266,29 @@ TEST_F(CheckUpdatesTest, ResultsAndLinesOfTheLoginAndTheLoop) {
   AddFile(jamThenClose, u"Moscow.jam", ValidJam(), true);
   jamThenClose.push_back(TrafficStep::Close());
   const Case cases[] = {
-      {"close before the key", {TrafficStep::Expect(CheckUpdatesBytes("DK03")), TrafficStep::Close()},
-       0x30000, "Read failed [1]", nullptr},
+      {"close before the key",
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::Close()},
+       0x30000,
+       "Read failed [1]",
+       nullptr},
       {"close before the reply",
-       {TrafficStep::Expect(CheckUpdatesBytes("DK03")), TrafficStep::SendByte(kCheckUpdatesKey), TrafficStep::ReadFramed(kCheckUpdatesKey),
-        TrafficStep::Close()},
-       0x30000, "Read failed [2]", nullptr},
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey),
+        TrafficStep::ReadFramed(kKey), TrafficStep::Close()},
+       0x30000,
+       "Read failed [2]",
+       nullptr},
       {"reply 7",
-       {TrafficStep::Expect(CheckUpdatesBytes("DK03")), TrafficStep::SendByte(kCheckUpdatesKey), TrafficStep::ReadFramed(kCheckUpdatesKey),
-        TrafficStep::SendU16(7)},
-       0x20000, "Access denied", nullptr},
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey),
+        TrafficStep::ReadFramed(kKey), TrafficStep::SendU16(7)},
+       0x20000,
+       "Access denied",
+       nullptr},
       {"reply 2",
-       {TrafficStep::Expect(CheckUpdatesBytes("DK03")), TrafficStep::SendByte(kCheckUpdatesKey), TrafficStep::ReadFramed(kCheckUpdatesKey),
-        TrafficStep::SendU16(2)},
-       0x30000, "Unknown error", "update download: login reply 2, expected 1 or 7"},
+       {TrafficStep::Expect(Bytes("DK03")), TrafficStep::SendByte(kKey),
+        TrafficStep::ReadFramed(kKey), TrafficStep::SendU16(2)},
+       0x30000,
+       "Unknown error",
+       "update download: login reply 2, expected 1 or 7"},
       {"close in the loop", Then(LoggedIn(names), {TrafficStep::Close()}), 0x30000,
        "Read failed [3]", nullptr},
       {"close after a stored jam", jamThenClose, 0x30002, "Read failed [3]", nullptr},
@@ -310,11 +319,14 @@ TEST_F(CheckUpdatesTest, EveryFailedSendIsLoggedWhereItHappens) {
   const std::vector<uint8_t> names = NamesBlock({u"Moscow.dcm"});
   // The server sends its side without waiting for the client's words.
   auto blind = [&](bool file) {
-    TrafficScript script = {TrafficStep::SendByte(kCheckUpdatesKey), TrafficStep::SendU16(1),
-                            TrafficStep::SendU16(file ? 3 : 4),
-                            file ? TrafficStep::SendFramedPackage(u"Moscow.jam", kPackageTime, CheckUpdatesBytes(ValidJam()))
-                                 : TrafficStep::SendFramedPackage(u"News", kPackageTime, Utf16LeBytes(u"Hi")),
-                            TrafficStep::SendU16(5), TrafficStep::Stall()};
+    TrafficScript script = {
+        TrafficStep::SendByte(kKey),
+        TrafficStep::SendU16(1),
+        TrafficStep::SendU16(file ? 3 : 4),
+        file ? TrafficStep::SendFramedPackage(u"Moscow.jam", kPackageTime, Bytes(ValidJam()))
+             : TrafficStep::SendFramedPackage(u"News", kPackageTime, Utf16LeBytes(u"Hi")),
+        TrafficStep::SendU16(5),
+        TrafficStep::Stall()};
     return script;
   };
   struct Case {
@@ -587,7 +599,8 @@ std::vector<uint8_t> FramedJamPackage(std::u16string_view name, size_t minBytes)
   for (int32_t segment = 1; writer.Bytes().size() < minBytes; ++segment) {
     writer.Record({segment, 20, -1, 0.0, 0});
   }
-  return testsupport::WireFrame(testsupport::WireFilePackageBody(name, kPackageTime, CheckUpdatesBytes(writer.Bytes())));
+  return testsupport::WireFrame(
+      testsupport::WireFilePackageBody(name, kPackageTime, Bytes(writer.Bytes())));
 }
 
 // A server that sends every byte in time for the step's wait but the whole far too slowly is
@@ -666,4 +679,4 @@ TEST_F(CheckUpdatesTest, ACancelEndsTheAttemptPause) {
   EXPECT_EQ(result.load(), 0x30000u);
 }
 
-}  // namespace
+}  // namespace check_updates_test

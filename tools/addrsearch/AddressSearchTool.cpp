@@ -23,6 +23,8 @@
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/search/SearchQuery.h"
 #include "ui/toolkit/skin/SkinPack.h"
+#include "tools/common/JsonText.h"
+#include "tools/common/ArgReader.h"
 
 namespace addrsearch {
 
@@ -81,24 +83,6 @@ class ToolHost final : public jMapHost {
   jContext& m_context;
 };
 
-std::string Json(std::u16string_view text) {
-  const std::string utf8 = platform::Utf16ToUtf8(text);
-  std::string out = "\"";
-  for (const unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -138,11 +122,11 @@ void TypeText(screens::CContentEnumerator& index, const Options& options,
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
-    std::string line = "{\"typed\":" + Json(prefix) +
+    std::string line = "{\"typed\":" + toolcommon::JsonString(prefix) +
                        ",\"count\":" + std::to_string(query.Results().size()) + ",\"names\":[";
     for (size_t i = 0; i < query.Results().size() && i < kShownNames; ++i) {
       if (i > 0) line += ',';
-      line += Json(index.GetEngine().GetItem(query.Results()[i])->Text());
+      line += toolcommon::JsonString(index.GetEngine().GetItem(query.Results()[i])->Text());
     }
     line += "],\"us\":" + std::to_string(micros) + "}";
     out.push_back(std::move(line));
@@ -153,18 +137,16 @@ void TypeText(screens::CContentEnumerator& index, const Options& options,
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   std::vector<std::string> words;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& key = args[i];
+  toolcommon::ArgReader reader(args);
+  while (reader.Next()) {
+    const std::string& key = reader.Option();
     auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) {
-        error = key + " needs a value";
-        return false;
-      }
-      into = args[++i];
-      return true;
+      if (reader.Value(into)) return true;
+      error = reader.Error();
+      return false;
     };
     std::string text;
-    if (key == "--help" || key == "-h") {
+    if (reader.IsHelp()) {
       options.help = true;
       return true;
     } else if (key == "--folder") {
@@ -278,7 +260,8 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
       return 1;
     }
     for (const screens::CrossroadInfo& info : results) {
-      out.push_back("{\"name\":" + Json(info.name) + ",\"type\":" + Json(info.typeWord) +
+      out.push_back("{\"name\":" + toolcommon::JsonString(info.name) +
+                    ",\"type\":" + toolcommon::JsonString(info.typeWord) +
                     ",\"at\":" + GeoJson(*chart, info.point) + "}");
     }
   }
@@ -299,7 +282,7 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
       char at[64];
       std::snprintf(at, sizeof at, "[%.7f,%.7f]", point[0] / kRadiansPerDegree,
                     point[1] / kRadiansPerDegree);
-      out.push_back("{\"house\":" + Json(house) + ",\"at\":" + at + "}");
+      out.push_back("{\"house\":" + toolcommon::JsonString(house) + ",\"at\":" + at + "}");
     }
     screens::ForgetHouseBlock();
   }

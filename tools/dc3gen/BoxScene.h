@@ -15,7 +15,7 @@
 
 namespace dc3gen {
 
-constexpr int32_t kModelUnitsPerTile = 8192;
+using dc3writer::kModelUnitsPerTile;
 using relief3d::kMetresPerDegree;
 
 struct BoxSceneOptions {

@@ -11,12 +11,12 @@
 
 namespace dc3gen {
 
-namespace {
+namespace building_scene {
 
 using relief3d::kMapUnitsPerDegree;
 constexpr double kStoreyM = 3.0;
 constexpr double kBayM = 3.5;
-constexpr int kBuildingSceneTextureSize = 32;  // one storey high, one bay wide
+constexpr int kTextureSize = 32;  // one storey high, one bay wide
 constexpr double kTexelsPerRepeat = 255.0;
 // Walls are split so that an object stays within the renderer's 3999 vertices and 7499 indices.
 constexpr size_t kMaxWallEdgesPerObject = 900;
@@ -54,14 +54,14 @@ struct Rgb { int r, g, b; };
 dc3writer::TextureSpec FacadeTexture(Rgb wall, Rgb window, int windowLeft, int windowTop,
                                      int windowRight, int windowBottom) {
   dc3writer::TextureSpec t;
-  t.width = t.height = kBuildingSceneTextureSize;
+  t.width = t.height = kTextureSize;
   t.pixelType = 3;
-  for (int y = 0; y < kBuildingSceneTextureSize; ++y) {
-    for (int x = 0; x < kBuildingSceneTextureSize; ++x) {
+  for (int y = 0; y < kTextureSize; ++y) {
+    for (int x = 0; x < kTextureSize; ++x) {
       const bool glass = x >= windowLeft && x < windowRight && y >= windowTop && y < windowBottom;
       const bool frame = !glass && x >= windowLeft - 1 && x <= windowRight &&
                          y >= windowTop - 1 && y <= windowBottom;
-      const bool sill = y == kBuildingSceneTextureSize - 1;
+      const bool sill = y == kTextureSize - 1;
       Rgb c = glass ? window : wall;
       if (frame) c = {wall.r * 3 / 4, wall.g * 3 / 4, wall.b * 3 / 4};
       if (sill) c = {wall.r * 7 / 8, wall.g * 7 / 8, wall.b * 7 / 8};
@@ -75,12 +75,12 @@ dc3writer::TextureSpec FacadeTexture(Rgb wall, Rgb window, int windowLeft, int w
 }
 
 // Panes that let the view through, in opaque frames.
-dc3writer::TextureSpec BuildingSceneGlassTexture() {
+dc3writer::TextureSpec GlassTexture() {
   dc3writer::TextureSpec t;
-  t.width = t.height = kBuildingSceneTextureSize;
+  t.width = t.height = kTextureSize;
   t.pixelType = 2;
-  for (int y = 0; y < kBuildingSceneTextureSize; ++y) {
-    for (int x = 0; x < kBuildingSceneTextureSize; ++x) {
+  for (int y = 0; y < kTextureSize; ++y) {
+    for (int x = 0; x < kTextureSize; ++x) {
       const bool frame = x % 8 < 2 || y % 8 < 2;
       t.pixels.push_back(frame ? Argb1555(1, 70, 80, 90) : Argb1555(0, 150, 190, 220));
     }
@@ -94,7 +94,7 @@ const std::vector<dc3writer::TextureSpec>& TileTextures() {
       FacadeTexture({176, 92, 68}, {60, 70, 90}, 9, 8, 23, 24),      // kBrick
       FacadeTexture({222, 208, 176}, {70, 84, 104}, 10, 7, 22, 24),  // kPlaster
       FacadeTexture({168, 172, 178}, {64, 96, 128}, 3, 5, 29, 27),   // kOffice
-      BuildingSceneGlassTexture()};                                               // kGlass
+      GlassTexture()};                                               // kGlass
   return textures;
 }
 
@@ -260,7 +260,7 @@ bool Orient(Rings& rings) {
   return true;
 }
 
-}  // namespace
+}  // namespace building_scene
 
 dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& footprints,
                                         double tileEdgeM, BuildingSceneStats* stats) {
@@ -278,14 +278,19 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
   }
   if (minLat > maxLat) minLat = maxLat = minLon = maxLon = 0.0;
 
-  Frame frame;
+  building_scene::Frame frame;
   const double cosLat = std::max(std::cos((minLat + maxLat) / 2.0 * kPi / 180.0), 0.01);
-  frame.tileHeight = static_cast<int32_t>(std::lround(tileEdgeM / kMetresPerDegree * kMapUnitsPerDegree));
+  frame.tileHeight = static_cast<int32_t>(
+      std::lround(tileEdgeM / kMetresPerDegree * building_scene::kMapUnitsPerDegree));
   frame.tileWidth = static_cast<int32_t>(std::lround(frame.tileHeight / cosLat));
-  frame.minX = static_cast<int32_t>(std::floor(minLon * kMapUnitsPerDegree));
-  frame.minY = static_cast<int32_t>(std::floor(minLat * kMapUnitsPerDegree));
-  frame.columns = std::max(1, static_cast<int>(std::ceil((maxLon * kMapUnitsPerDegree - frame.minX) / frame.tileWidth)));
-  frame.rows = std::max(1, static_cast<int>(std::ceil((maxLat * kMapUnitsPerDegree - frame.minY) / frame.tileHeight)));
+  frame.minX = static_cast<int32_t>(std::floor(minLon * building_scene::kMapUnitsPerDegree));
+  frame.minY = static_cast<int32_t>(std::floor(minLat * building_scene::kMapUnitsPerDegree));
+  frame.columns = std::max(
+      1, static_cast<int>(std::ceil((maxLon * building_scene::kMapUnitsPerDegree - frame.minX) /
+                                    frame.tileWidth)));
+  frame.rows = std::max(
+      1, static_cast<int>(std::ceil((maxLat * building_scene::kMapUnitsPerDegree - frame.minY) /
+                                    frame.tileHeight)));
   frame.unitsPerM = kModelUnitsPerTile / tileEdgeM;
 
   dc3writer::SceneSpec scene;
@@ -314,19 +319,20 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
   const double unitsPerMapY = kModelUnitsPerTile / static_cast<double>(frame.tileHeight);
   for (const BuildingFootprint& f : footprints) {
     // Area-relative model units first; the tile's corner is taken off once the tile is known.
-    Rings rings;
+    building_scene::Rings rings;
     for (const auto& ring : f.rings) {
       std::vector<PlanePoint>& out = rings.emplace_back();
       for (const GeoDegrees& p : ring) {
-        out.push_back({(p.longitude * kMapUnitsPerDegree - frame.minX) * unitsPerMapX,
-                       (p.latitude * kMapUnitsPerDegree - frame.minY) * unitsPerMapY});
+        out.push_back(
+            {(p.longitude * building_scene::kMapUnitsPerDegree - frame.minX) * unitsPerMapX,
+             (p.latitude * building_scene::kMapUnitsPerDegree - frame.minY) * unitsPerMapY});
       }
     }
-    if (rings.empty() || !Orient(rings) || !(f.heightM > 0.0)) {
+    if (rings.empty() || !building_scene::Orient(rings) || !(f.heightM > 0.0)) {
       ++counts.skipped;
       continue;
     }
-    PlanePoint centroid = Centroid(rings[0]);
+    PlanePoint centroid = building_scene::Centroid(rings[0]);
     const int column = std::clamp(static_cast<int>(std::floor(centroid.x / kModelUnitsPerTile)), 0, frame.columns - 1);
     const int row = std::clamp(static_cast<int>(std::floor(centroid.y / kModelUnitsPerTile)), 0, frame.rows - 1);
     const PlanePoint corner{double{kModelUnitsPerTile} * column, double{kModelUnitsPerTile} * row};
@@ -335,22 +341,24 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
       for (PlanePoint& p : ring) {
         p.x -= corner.x;
         p.y -= corner.y;
-        fits = fits && std::fabs(p.x) <= kMaxModelUnits && std::fabs(p.y) <= kMaxModelUnits;
+        fits = fits && std::fabs(p.x) <= building_scene::kMaxModelUnits &&
+               std::fabs(p.y) <= building_scene::kMaxModelUnits;
       }
     }
     const double top = f.heightM * frame.unitsPerM;
-    if (!fits || top > kMaxModelUnits) {
+    if (!fits || top > building_scene::kMaxModelUnits) {
       ++counts.skipped;
       continue;
     }
     centroid = {centroid.x - corner.x, centroid.y - corner.y};
 
     dc3writer::TileSpec& tile = tiles[static_cast<size_t>(row) * frame.columns + column];
-    std::vector<dc3writer::ObjectSpec> walls = Walls(rings, top, 1.0 / frame.unitsPerM, FacadeFor(f.heightM));
+    std::vector<dc3writer::ObjectSpec> walls = building_scene::Walls(
+        rings, top, 1.0 / frame.unitsPerM, building_scene::FacadeFor(f.heightM));
     std::vector<RoofTriangle> triangles;
     std::vector<dc3writer::ObjectSpec> roofs;
     if (TriangulateRoof(rings, triangles)) {
-      roofs = Roofs(triangles, top, f.colour);
+      roofs = building_scene::Roofs(triangles, top, f.colour);
     } else {
       ++counts.roofless;
     }
@@ -358,14 +366,15 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
     for (auto& o : walls) tile.objects.push_back(std::move(o));
     for (auto& o : roofs) tile.objects.push_back(std::move(o));
     dc3writer::ObjectSpec light;
-    if (f.roofLight && !roofs.empty() && RoofLight(rings, centroid, top, frame.unitsPerM, light)) {
+    if (f.roofLight && !roofs.empty() &&
+        building_scene::RoofLight(rings, centroid, top, frame.unitsPerM, light)) {
       tile.objects.push_back(std::move(light));
     }
     ++counts.buildings;
   }
   for (dc3writer::TileSpec& tile : tiles) {
     if (tile.objects.empty()) continue;
-    tile.textures = TileTextures();
+    tile.textures = building_scene::TileTextures();
     ++counts.tiles;
     area.tiles.push_back(std::move(tile));
   }

@@ -18,6 +18,7 @@
 #include "tools/dc3gen/CityScene.h"
 #include "tools/dc3gen/ModelFileCheck.h"
 #include "tools/dc3gen/OsmScene.h"
+#include "tools/common/ArgReader.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int WriteBuildings(bool city, const mapgen::CityOptions& cityOptions, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  toolcommon::ArgReader args(argc, argv);
   dc3gen::BoxSceneOptions options;
   std::string out;
   std::string check;
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
   bool city = false;
   std::string osm;
   mapgen::CityOptions cityOptions;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+  while (args.Next()) {
+    const std::string& a = args.Option();
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
       city = true;
       continue;
     }
-    if (i + 1 >= args.size()) return Usage(a + " needs a value");
-    const std::string& v = args[++i];
+    std::string v;
+    if (!args.Value(v)) return Usage(args.Error());
     double number = 0.0;
     if (a == "--boxes") {
       if (!ParseNumber(v, 1, 100000, number) || number != static_cast<int>(number)) {

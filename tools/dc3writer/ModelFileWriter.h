@@ -78,10 +78,13 @@ struct AreaSpec {
   std::vector<TileSpec> tiles;  // tiles not listed are written empty
 };
 
+// Model units of a tile edge in x and north: the scenes' resolution.
+inline constexpr int32_t kModelUnitsPerTile = 8192;
+
 struct SceneSpec {
   uint32_t fileValue = 0;
-  int32_t tileExtentX = 8192;  // model units of a tile edge
-  int32_t tileExtentY = 8192;
+  int32_t tileExtentX = kModelUnitsPerTile;  // model units of a tile edge
+  int32_t tileExtentY = kModelUnitsPerTile;
   std::vector<AreaSpec> areas;  // the header bounds are the first area's
 };
 

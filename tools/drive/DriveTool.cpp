@@ -36,6 +36,8 @@
 #include "platform/serial/SerialPortTable.h"
 #include "platform/Text.h"
 #include "tools/nmea-feed/NmeaTrackGenerator.h"
+#include "tools/common/JsonText.h"
+#include "tools/common/ArgReader.h"
 
 namespace drivetool {
 
@@ -175,25 +177,6 @@ std::string Number(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.7f", value);
   return text;
-}
-
-std::string JsonText(std::u16string_view text) {
-  std::string out = "\"";
-  for (char ch : platform::Utf16ToUtf8(text)) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (ch == '\n') {
-      out += "\\n";
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", ch);
-      out += escape;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
 }
 
 std::string JsonPoint(const jGeoPoint& p) {
@@ -461,7 +444,9 @@ GuidanceView ReadGuidance(DriveContext& context, const jChart& chart) {
 
 std::string RouteLine(const std::vector<jGeoPoint>& points) {
   std::string line = "{\"type\":\"route\",\"points\":[";
-  for (size_t i = 0; i < points.size(); ++i) line += (i > 0 ? "," : "") + JsonPoint(points[i]);
+  for (size_t i = 0; i < points.size(); ++i) {
+    line.append(i > 0 ? "," : "").append(JsonPoint(points[i]));
+  }
   return line + "]}\n";
 }
 
@@ -550,22 +535,26 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
     for (const auto& words : Prompts(context.TakeEvents(), others)) {
       std::string line("{\"type\":\"prompt\",");
       line.append(t).append(",\"words\":[");
-      for (size_t i = 0; i < words.size(); ++i) line += (i > 0 ? "," : "") + JsonText(words[i]);
+      for (size_t i = 0; i < words.size(); ++i) {
+        line.append(i > 0 ? "," : "").append(toolcommon::JsonString(words[i]));
+      }
       line += "],\"distance_m\":" + std::to_string(context.maneuverDistanceM.load());
       line += ",\"cursor\":" + JsonPoint(context.predictedPosition);
       if (now.haveJunction) line += ",\"junction\":" + JsonPoint(now.junction);
       output += line + "}\n";
     }
     for (const std::u16string& name : others) {
-      output += "{\"type\":" + JsonText(name == u"NewRoute" ? u"NewRoute" : u"event") + "," + t +
-                ",\"name\":" + JsonText(name) + "}\n";
+      output +=
+          "{\"type\":" + toolcommon::JsonString(name == u"NewRoute" ? u"NewRoute" : u"event") +
+          "," + t + ",\"name\":" + toolcommon::JsonString(name) + "}\n";
     }
     const bool finishGone = context.GetFinish(nullptr) == 0;
     if (!arrived && ((now.stage == kArrivalStage && now.kind == kFinishKind) || finishGone)) {
       arrived = true;
       std::string line = "{\"type\":\"arrival\"," + t;
       const jPointNode* mark = context.Marks().Head();
-      if (mark != nullptr && mark->name != nullptr) line += ",\"mark\":" + JsonText(mark->name);
+      if (mark != nullptr && mark->name != nullptr)
+        line += ",\"mark\":" + toolcommon::JsonString(mark->name);
       output += line + "}\n";
     }
     before = now;
@@ -580,15 +569,13 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
 bool ParseDriveOptions(const std::vector<std::string>& args, DriveOptions& options,
                        std::string& error) {
   bool haveFrom = false, haveTo = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  toolcommon::ArgReader reader(args);
+  while (reader.Next()) {
+    const std::string& arg = reader.Option();
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
+      if (reader.Value(out)) return true;
+      error = reader.Error();
+      return false;
     };
     std::string text;
     if (arg == "--folder") {

@@ -13,6 +13,7 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tools/introgen/IntroPicture.h"
+#include "tools/common/ArgReader.h"
 
 namespace {
 
@@ -36,17 +37,18 @@ int main(int argc, char** argv) {
   std::string font;
   std::string out;
   introgen::IntroSpec spec;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    const std::string& arg = args.Option();
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "introgen: %s needs a value\n%s", arg.c_str(), kUsage);
+    std::string value;
+    if (!args.Value(value)) {
+      std::fprintf(stderr, "introgen: %s\n%s", args.Error().c_str(), kUsage);
       return 2;
     }
-    const char* value = argv[++i];
     if (arg == "--font") {
       font = value;
     } else if (arg == "--out") {
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--version") {
       spec.version = platform::Utf8ToUtf16(value);
     } else if (arg == "--size") {
-      if (!ParseSize(value, spec.widthPx, spec.heightPx)) {
-        std::fprintf(stderr, "introgen: bad size %s (WxH, 16..2048)\n", value);
+      if (!ParseSize(value.c_str(), spec.widthPx, spec.heightPx)) {
+        std::fprintf(stderr, "introgen: bad size %s (WxH, 16..2048)\n", value.c_str());
         return 2;
       }
     } else {

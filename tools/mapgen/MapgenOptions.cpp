@@ -1,4 +1,5 @@
 #include "tools/mapgen/MapgenOptions.h"
+#include "tools/common/ArgReader.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,9 +29,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
   bool cityGiven = false;
   bool seedGiven = false;
   bool kindsGiven = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  toolcommon::ArgReader reader(args);
+  while (reader.Next()) {
+    const std::string& arg = reader.Option();
+    if (reader.IsHelp()) {
       options.help = true;
       return true;
     }
@@ -47,11 +49,11 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
-    if (i + 1 >= args.size()) {
-      error = arg + " needs a value";
+    std::string value;
+    if (!reader.Value(value)) {
+      error = reader.Error();
       return false;
     }
-    const std::string& value = args[++i];
     unsigned long long number = 0;
     if (arg == "--grid") cityGiven = true;
     if (arg == "--names" || arg == "--kinds") {

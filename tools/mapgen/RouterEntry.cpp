@@ -7,34 +7,35 @@
 
 namespace mapgen {
 
-namespace {
+namespace router_entry {
 
-bool RouterEntryFail(std::string* error, const char* reason) {
+bool Fail(std::string* error, const char* reason) {
   if (error != nullptr) *error = reason;
   return false;
 }
 
-}  // namespace
+}  // namespace router_entry
 
 bool BuildRouterEntry(std::u16string_view mapPath, std::string& bytes, std::string* error) {
   jChartSet mapSet(nullptr);
   if (mapSet.Open(mapPath, nullptr, false) != kMapSetOk) {
-    return RouterEntryFail(error, "the map just written cannot be opened");
+    return router_entry::Fail(error, "the map just written cannot be opened");
   }
   const jChartEntry* entry = mapSet.Entry(mapSet.LastBaseEntry());
-  if (entry == nullptr) return RouterEntryFail(error, "the map has no base chart");
+  if (entry == nullptr) return router_entry::Fail(error, "the map has no base chart");
   jUpdatableChart chart;
   if (chart.LoadFromArchive(mapSet.Archive(), entry->Name(), std::u16string(mapPath).c_str()) !=
       kChartOk) {
-    return RouterEntryFail(error, "the base chart cannot be read back");
+    return router_entry::Fail(error, "the base chart cannot be read back");
   }
   uint16_t flags = kChartFlagBase;
   if ((mapSet.flags & jChartSetBase::kFlagLeftTraffic) != 0) flags |= kChartFlagLeftTraffic;
   chart.SetFlags(flags);
   jRouter router;
-  if (router.BuildGraph(&chart) == 0) return RouterEntryFail(error, "the road graph cannot be built");
+  if (router.BuildGraph(&chart) == 0)
+    return router_entry::Fail(error, "the road graph cannot be built");
   bytes = GraphFileBytes(GraphHeaderOf(mapSet), router);
-  if (bytes.empty()) return RouterEntryFail(error, "the road graph cannot be written");
+  if (bytes.empty()) return router_entry::Fail(error, "the road graph cannot be written");
   return true;
 }
 

@@ -4,28 +4,9 @@
 #include <cstring>
 
 #include "engine/map/jKeyedEntryFormat.h"
+#include "tools/mapwriter/LittleEndian.h"
 
 namespace mapwriter {
-
-namespace {
-
-void PutU16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-void PutU32(std::string& out, uint32_t v) {
-  PutU16(out, static_cast<uint16_t>(v));
-  PutU16(out, static_cast<uint16_t>(v >> 16));
-}
-
-void PutF32(std::string& out, float v) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  PutU32(out, bits);
-}
-
-}  // namespace
 
 std::string WriteAddressEntry(std::vector<AddressRecord> records) {
   std::sort(records.begin(), records.end(),

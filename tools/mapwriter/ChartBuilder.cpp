@@ -3,32 +3,11 @@
 #include <cstring>
 
 #include "platform/files/File.h"
+#include "tools/mapwriter/LittleEndian.h"
 
 namespace mapwriter {
 
 namespace {
-
-void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
-void ChartBuilderPutU16(std::string& out, uint16_t v) {
-  PutU8(out, static_cast<uint8_t>(v));
-  PutU8(out, static_cast<uint8_t>(v >> 8));
-}
-void PutU24(std::string& out, uint32_t v) {
-  PutU8(out, static_cast<uint8_t>(v));
-  PutU8(out, static_cast<uint8_t>(v >> 8));
-  PutU8(out, static_cast<uint8_t>(v >> 16));
-}
-void ChartBuilderPutU32(std::string& out, uint32_t v) {
-  ChartBuilderPutU16(out, static_cast<uint16_t>(v));
-  ChartBuilderPutU16(out, static_cast<uint16_t>(v >> 16));
-}
-void PutI32(std::string& out, int32_t v) { ChartBuilderPutU32(out, static_cast<uint32_t>(v)); }
-void PutF64(std::string& out, double v) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  ChartBuilderPutU32(out, static_cast<uint32_t>(bits));
-  ChartBuilderPutU32(out, static_cast<uint32_t>(bits >> 32));
-}
 
 // Writes four indices in the width the count calls for.
 void PutIndexBlock(std::string& out, uint32_t width, const std::array<uint32_t, 4>& idx) {
@@ -43,10 +22,10 @@ void PutIndexBlock(std::string& out, uint32_t width, const std::array<uint32_t, 
       for (uint32_t i : idx) PutU8(out, static_cast<uint8_t>(i));
       break;
     case 8:
-      for (uint32_t i : idx) ChartBuilderPutU16(out, static_cast<uint16_t>(i));
+      for (uint32_t i : idx) PutU16(out, static_cast<uint16_t>(i));
       break;
     default:
-      for (uint32_t i : idx) ChartBuilderPutU32(out, i);
+      for (uint32_t i : idx) PutU32(out, i);
       break;
   }
 }
@@ -242,9 +221,9 @@ uint32_t ChartBuilder::AddAttrList(uint16_t classCode, const std::vector<ChartAt
         break;
     }
     std::string packed;
-    ChartBuilderPutU16(packed, a.key);
+    PutU16(packed, a.key);
     PutU8(packed, a.type);
-    ChartBuilderPutU32(packed, value);
+    PutU32(packed, value);
     std::array<uint8_t, 7> slot{};
     std::memcpy(slot.data(), packed.data(), slot.size());
     list.attrs.push_back(slot);
@@ -327,7 +306,7 @@ std::string ChartBuilder::Block1Data(const std::vector<ChartWord>& words) const 
   std::vector<ChartPoint> mins;
   std::vector<ChartPoint> maxs;
   for (const ChartWord& w : words) {
-    ChartBuilderPutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
+    PutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
     ChartPoint min;
     ChartPoint max;
     ObjectBox(w.index, min, max);
@@ -364,14 +343,14 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   std::string out;
 
   layout.magic = out.size();
-  ChartBuilderPutU16(out, m_magic);
+  PutU16(out, m_magic);
   layout.version = out.size();
-  ChartBuilderPutU16(out, m_version);
+  PutU16(out, m_version);
   out.append("\x11\x22\x33\x44", 4);  // not interpreted
   for (int i = 0; i < 32; ++i) PutU8(out, static_cast<uint8_t>(0xA0 + i));
   layout.reserved = out.size();
-  ChartBuilderPutU16(out, m_reserved1);
-  ChartBuilderPutU16(out, m_reserved2);
+  PutU16(out, m_reserved1);
+  PutU16(out, m_reserved2);
   layout.headerBlock = out.size();
   out.append(reinterpret_cast<const char*>(m_headerBlock.data()), m_headerBlock.size());
   layout.bodySize = out.size();
@@ -381,8 +360,8 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   PutU24(out, static_cast<uint32_t>(m_records.size() / 8));
   out.append(m_records);
   layout.textCount = out.size();
-  ChartBuilderPutU32(out, static_cast<uint32_t>(m_texts.size()));
-  for (char16_t c : m_texts) ChartBuilderPutU16(out, c);
+  PutU32(out, static_cast<uint32_t>(m_texts.size()));
+  for (char16_t c : m_texts) PutU16(out, c);
   layout.byteCount = out.size();
   PutU24(out, static_cast<uint32_t>(m_bytes.size()));
   out.append(m_bytes);
@@ -409,7 +388,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   layout.objectCount = out.size();
   PutU24(out, TableCount(m_objects.size()));
   for (const Object& o : m_objects) {
-    PutU24(out, (static_cast<uint32_t>(o.points.size()) & 0x7FFFFF) |
+    PutU24(out, (static_cast<uint32_t>(o.points.size()) & kRecordCountMask) |
                     (o.threeValue ? kThreeValuePointsBit : 0));
     out.append(ObjectData(o));
   }
@@ -425,14 +404,14 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   PutU24(out, TableCount(m_blocks2.size()));
   for (const auto& words : m_blocks2) {
     PutU24(out, static_cast<uint32_t>(words.size()));
-    for (const ChartWord& w : words) ChartBuilderPutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
+    for (const ChartWord& w : words) PutU32(out, ((w.index & kRefIndexMask) << 8) | w.kind);
   }
 
   layout.attrListCount = out.size();
   PutU24(out, static_cast<uint32_t>(m_attrLists.size()));
   for (const AttrList& list : m_attrLists) {
-    ChartBuilderPutU16(out, list.classCode);
-    ChartBuilderPutU16(out, list.countWord);
+    PutU16(out, list.classCode);
+    PutU16(out, list.countWord);
     for (const auto& slot : list.attrs)
       out.append(reinterpret_cast<const char*>(slot.data()), slot.size());
   }
@@ -440,8 +419,8 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   layout.featureCount = out.size();
   PutU24(out, TableCount(m_features.size()));
   for (const Feature& f : m_features) {
-    ChartBuilderPutU32(out, f.attrListRef);
-    ChartBuilderPutU32(out, f.geometry);
+    PutU32(out, f.attrListRef);
+    PutU32(out, f.geometry);
   }
   layout.end = out.size();
 

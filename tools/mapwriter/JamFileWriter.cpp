@@ -1,4 +1,5 @@
 #include "tools/mapwriter/JamFileWriter.h"
+#include "tools/mapwriter/LittleEndian.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,20 +10,6 @@ namespace mapwriter {
 namespace {
 
 constexpr int kMaxFieldWidth = 31;
-
-void JamFileWriterPutU8(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
-
-void JamFileWriterPutU32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) JamFileWriterPutU8(out, static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void JamFileWriterPutI32(std::string& out, int32_t value) { JamFileWriterPutU32(out, static_cast<uint32_t>(value)); }
-
-void JamFileWriterPutF64(std::string& out, double value) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof(bits));
-  for (int i = 0; i < 8; ++i) JamFileWriterPutU8(out, static_cast<uint8_t>(bits >> (8 * i)));
-}
 
 // Common divisor of the offsets and the fields they become; fields empty when a field would
 // need more than kMaxFieldWidth bits.
@@ -80,7 +67,7 @@ JamBitWriter& JamBitWriter::Number(int64_t value) {
 
 std::string JamRawBlock(const std::vector<int32_t>& values) {
   std::string out(1, static_cast<char>(JamEncoding::kRaw));
-  for (int32_t value : values) JamFileWriterPutI32(out, value);
+  for (int32_t value : values) PutI32(out, value);
   return out;
 }
 
@@ -209,11 +196,11 @@ std::string JamFileWriter::Header() const {
   std::string out = "JA";
   out.push_back(m_kind);
   out += m_version;
-  JamFileWriterPutU8(out, static_cast<uint8_t>(m_name.size()));
+  PutU8(out, static_cast<uint8_t>(m_name.size()));
   out += m_name;
-  JamFileWriterPutU32(out, m_mapVersion);
-  JamFileWriterPutU32(out, m_secondValue);
-  JamFileWriterPutU32(out, m_count.value_or(RecordCount()));
+  PutU32(out, m_mapVersion);
+  PutU32(out, m_secondValue);
+  PutU32(out, m_count.value_or(RecordCount()));
   return out;
 }
 
@@ -222,12 +209,12 @@ size_t JamFileWriter::BodyOffset() const { return Header().size(); }
 std::string JamFileWriter::BodyV3() const {
   std::string out;
   for (const JamRecordV3& r : m_records) {
-    JamFileWriterPutI32(out, r.first);
-    JamFileWriterPutI32(out, r.second);
-    JamFileWriterPutI32(out, r.third);
-    JamFileWriterPutU32(out, 0xA5A5A5A5u);  // unused; not zero, so a reader that took it would show
-    JamFileWriterPutF64(out, r.timeDays);
-    JamFileWriterPutI32(out, r.fourth);
+    PutI32(out, r.first);
+    PutI32(out, r.second);
+    PutI32(out, r.third);
+    PutU32(out, 0xA5A5A5A5u);  // unused; not zero, so a reader that took it would show
+    PutF64(out, r.timeDays);
+    PutI32(out, r.fourth);
   }
   return out;
 }
@@ -238,7 +225,7 @@ std::string JamFileWriter::BodyV4() const {
     const JamGroup& group = m_groups[static_cast<size_t>(g)];
     const uint32_t count =
         group.declaredCount.value_or(static_cast<uint32_t>(group.records.size()));
-    JamFileWriterPutU32(out, count);
+    PutU32(out, count);
     if (count == 0) continue;
     std::array<std::vector<int32_t>, kJamColumnCount> columns;
     for (const JamRecordV4& r : group.records) {
@@ -252,13 +239,13 @@ std::string JamFileWriter::BodyV4() const {
       const auto c = static_cast<size_t>(which);
       const std::string block =
           group.blockOverride[c].value_or(JamBlock(columns[c], group.encoding[c]));
-      JamFileWriterPutU32(out, group.lengthOverride[c].value_or(static_cast<uint32_t>(block.size())));
+      PutU32(out, group.lengthOverride[c].value_or(static_cast<uint32_t>(block.size())));
       out += block;
     };
     putColumn(JamColumn::kFirst);
     if (kJamGroupCarriesSecond[g]) putColumn(JamColumn::kSecond);
     if (kJamGroupCarriesThird[g]) putColumn(JamColumn::kThird);
-    JamFileWriterPutF64(out, group.baseTimeDays);
+    PutF64(out, group.baseTimeDays);
     putColumn(JamColumn::kTime);
     putColumn(JamColumn::kFourth);
   }

@@ -4,30 +4,12 @@
 
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/nmea/jNmeaParser.h"
+#include "tools/common/JsonText.h"
 
 namespace {
 
 // Ticks are not part of the output; each sentence stands for one second of the receiver.
 constexpr uint32_t kTicksPerSentenceMs = 1000;
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      // Bytes that are not printable ASCII, as the Latin-1 characters they would be.
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 void AppendFormat(std::string& out, const char* format, double value) {
   char text[64];
@@ -51,9 +33,10 @@ void AppendTime(std::string& out, int32_t date, int32_t timeMs) {
 
 std::string FormatNmeaDumpLine(std::string_view sentence, int used, const jGpsFix& fix) {
   std::string line = "{\"type\":";
-  AppendJsonString(line, sentence.size() >= 6 ? sentence.substr(3, 3) : std::string_view{});
+  toolcommon::AppendJsonString(line,
+                               sentence.size() >= 6 ? sentence.substr(3, 3) : std::string_view{});
   line += ",\"sentence\":";
-  AppendJsonString(line, sentence);
+  toolcommon::AppendJsonString(line, sentence);
   line += used != 0 ? ",\"used\":1,\"time\":" : ",\"used\":0,\"time\":";
   AppendTime(line, fix.utcDate, fix.utcTimeMs);
   AppendFormat(line, ",\"lat\":%.9f", fix.latitude * kDegreesPerRadian);

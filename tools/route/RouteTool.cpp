@@ -28,6 +28,7 @@
 #include "platform/Text.h"
 #include "tools/render/RenderContext.h"
 #include "tools/render/RouteFrame.h"
+#include "tools/common/JsonText.h"
 
 namespace routetool {
 namespace {
@@ -131,28 +132,6 @@ double TravelledUnits(const jRouter& router) {
     units += std::fmax(0.0, std::fmin(part, length));
   }
   return units;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
 }
 
 std::string Word(int16_t kind) {
@@ -409,11 +388,11 @@ std::string RouteJson(const RouteResult& result) {
   for (size_t i = 0; i < result.maneuvers.size(); ++i) {
     const RouteManeuver& m = result.maneuvers[i];
     if (i != 0) json += ',';
-    json += "{\"word\":" + JsonString(m.word) + ",\"kind\":" + std::to_string(m.kind) +
+    json += "{\"word\":" + toolcommon::JsonString(m.word) + ",\"kind\":" + std::to_string(m.kind) +
             ",\"angle\":" + std::to_string(m.angleDeg) + ",\"exits\":" + std::to_string(m.exits);
     if (m.sidePass) json += ",\"side_pass\":true";
-    if (!m.then.empty()) json += ",\"then\":" + JsonString(m.then);
-    json += ",\"street\":" + JsonString(m.street) +
+    if (!m.then.empty()) json += ",\"then\":" + toolcommon::JsonString(m.then);
+    json += ",\"street\":" + toolcommon::JsonString(m.street) +
             ",\"from_start_m\":" + std::to_string(m.fromStartM) + "}";
   }
   json += "],\"path\":[";

@@ -17,9 +17,9 @@
 
 namespace skinpack {
 
-namespace {
+namespace icon_render {
 
-using IconRenderKind = IconCommand::Kind;
+using Kind = IconCommand::Kind;
 
 constexpr int kCircleSegments = 96;
 constexpr uint32_t kWhiteRgb = 0xFFFFFF;
@@ -75,32 +75,24 @@ void Draw(GraphicsCanvas* canvas, const IconCommand& c, int scale, bool mask) {
   const int32_t w = CanvasGetWidth(canvas), h = CanvasGetHeight(canvas);
   CanvasBeginPath(canvas);
   switch (c.kind) {
-    case IconRenderKind::Fill:
-      CanvasFillRect(canvas, 0, 0, w - 1, h - 1, colour);
-      return;
-    case IconRenderKind::Rect:
-      AddRoundRect(canvas, n[0], n[1], n[2], n[3], 0);
-      break;
-    case IconRenderKind::RoundRect:
-      AddRoundRect(canvas, n[0], n[1], n[2], n[3], n[4]);
-      break;
-    case IconRenderKind::Circle:
-      AddEllipse(canvas, n[0], n[1], n[2]);
-      break;
-    case IconRenderKind::Ring:
+    case Kind::Fill: CanvasFillRect(canvas, 0, 0, w - 1, h - 1, colour); return;
+    case Kind::Rect: AddRoundRect(canvas, n[0], n[1], n[2], n[3], 0); break;
+    case Kind::RoundRect: AddRoundRect(canvas, n[0], n[1], n[2], n[3], n[4]); break;
+    case Kind::Circle: AddEllipse(canvas, n[0], n[1], n[2]); break;
+    case Kind::Ring:
       AddEllipse(canvas, n[0], n[1], n[2] + n[3] / 2);
       AddEllipse(canvas, n[0], n[1], std::max(0.0, n[2] - n[3] / 2));
       break;
-    case IconRenderKind::Polygon:
+    case Kind::Polygon:
       for (size_t i = 0; i + 1 < n.size(); i += 2) {
         CanvasPathPointF(canvas, n[i], n[i + 1], i == 0 ? kPathKindMove : kPathKindLine);
       }
       CanvasCloseFigure(canvas);
       break;
-    case IconRenderKind::Line:
+    case Kind::Line:
       CanvasDrawLineRoundF(canvas, n[0], n[1], n[2], n[3], std::max(1.0, n[4]), colour);
       return;
-    case IconRenderKind::Text: {
+    case Kind::Text: {
       platform::gdi::Dc dc(CanvasGetDC(canvas));
       platform::gdi::FontSpec spec;
       spec.face = u"Tahoma";
@@ -130,12 +122,12 @@ CanvasPtr DrawAll(const IconDescription& icon, int scale, bool mask) {
   return canvas;
 }
 
-}  // namespace
+}  // namespace icon_render
 
 bool RenderIcon(const IconDescription& icon, int scale, IconPixels& out) {
   if (scale < 1 || icon.widthPx < 1 || icon.heightPx < 1) return false;
-  CanvasPtr colour = DrawAll(icon, scale, false);
-  CanvasPtr mask = DrawAll(icon, scale, true);
+  icon_render::CanvasPtr colour = icon_render::DrawAll(icon, scale, false);
+  icon_render::CanvasPtr mask = icon_render::DrawAll(icon, scale, true);
   // The pixels are read back as RGB565, the layout the raster layer uses without a display.
   if (!colour || !mask || ColorToPixel(colour.get(), 0x0000FF) != 0xF800) return false;
   out.widthPx = icon.widthPx * scale;
@@ -146,7 +138,7 @@ bool RenderIcon(const IconDescription& icon, int scale, IconPixels& out) {
     const uint16_t* m = CanvasRow(mask.get(), y);
     for (int32_t x = 0; x < out.widthPx; ++x) {
       if (m[x] == 0) continue;
-      uint32_t rgb = Rgb565ToRgb(c[x]);
+      uint32_t rgb = icon_render::Rgb565ToRgb(c[x]);
       if (rgb == kKeyColourRgb) rgb = kNearKeyRgb;
       out.rgb[static_cast<size_t>(y) * out.widthPx + x] = rgb;
     }

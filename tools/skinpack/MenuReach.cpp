@@ -6,21 +6,13 @@
 #include <deque>
 
 #include "platform/Text.h"
+#include "tools/skinpack/SkinXmlText.h"
 
 namespace skinpack {
 
 namespace {
 
 constexpr char kHiddenSuffix[] = "_hidden";
-
-std::string Upper(const std::string& utf8) {
-  return platform::Utf16ToUtf8(platform::ToUpper(platform::Utf8ToUtf16(utf8)));
-}
-
-std::string Attr(const TiXmlElement* e, const char* name) {
-  const char* value = e != nullptr ? e->Attribute(name) : nullptr;
-  return value != nullptr ? value : "";
-}
 
 // N of an "iconN_invoke" cell (the screen's N-th item), else 0.
 size_t IconSlot(const std::string& invoke) {

@@ -14,6 +14,7 @@
 #include "tools/skinpack/MenuReach.h"
 #include "tools/skinpack/SkinPackWriter.h"
 #include "tools/skinpack/SkinSource.h"
+#include "tools/skinpack/SkinXmlText.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/ResourcePackage.h"
 #include "ui/toolkit/skin/SkinPack.h"
@@ -31,15 +32,6 @@ constexpr const char* kDynamicScreens[] = {"StartUp1", "FinishCM", "mainscreens"
 constexpr const char* kCommandRows[] = {"help", "exit", "search_favorites"};
 constexpr int kLanguages[] = {kEnglishLangId, kRussianLangId};
 constexpr int kMaxChainSteps = 64;
-
-std::string SkinLintUpper(const std::string& utf8) {
-  return platform::Utf16ToUtf8(platform::ToUpper(platform::Utf8ToUtf16(utf8)));
-}
-
-std::string SkinLintAttr(const TiXmlElement* e, const char* name) {
-  const char* value = e ? e->Attribute(name) : nullptr;
-  return value ? value : "";
-}
 
 template <typename Visit>
 void Children(const TiXmlElement* e, const char* tag, Visit visit) {
@@ -111,7 +103,7 @@ class Linter {
         ReadDocument(manager, name, path);
       } else if (name.size() > 4 && platform::EqualsNoCaseAscii(name.substr(name.size() - 4), ".gif")) {
         if (!shellbase::LoadGifBitmap(path)) Error("image does not decode: " + name);
-        m_images[SkinLintUpper(dir)].insert(SkinLintUpper(file.substr(0, file.size() - 4)));
+        m_images[Upper(dir)].insert(Upper(file.substr(0, file.size() - 4)));
         m_imageNames.push_back({dir, file.substr(0, file.size() - 4)});
       }
     }
@@ -128,25 +120,30 @@ class Linter {
     const TiXmlElement* root = doc->GetNode()->ToElement();
     for (const char* kind : kRegistryKinds) {
       Children(root, kind, [&](const TiXmlElement* e) {
-        const std::string name = SkinLintAttr(e, "name");
-        if (!name.empty()) m_registry[kind][SkinLintUpper(name)] = {e, entry};
+        const std::string name = Attr(e, "name");
+        if (!name.empty()) m_registry[kind][Upper(name)] = {e, entry};
       });
     }
     Children(root, "stringtable", [&](const TiXmlElement* table) {
       Children(table, "table", [&](const TiXmlElement* t) {
-        const int lang = std::atoi(SkinLintAttr(t, "langid").c_str());
-        Children(t, "string", [&](const TiXmlElement* s) { m_texts[lang][SkinLintAttr(s, "name")] = SkinLintAttr(s, "value"); });
+        const int lang = std::atoi(Attr(t, "langid").c_str());
+        Children(t, "string",
+                 [&](const TiXmlElement* s) { m_texts[lang][Attr(s, "name")] = Attr(s, "value"); });
       });
     });
     Children(root, "langlist", [&](const TiXmlElement* list) {
       Children(list, "lang", [&](const TiXmlElement* lang) { m_langs.push_back({lang, entry}); });
     });
     for (const char* tag : {"palette", "itmelist", "menulist"}) {
-      Children(root, tag, [&](const TiXmlElement* e) { m_topLevel[entry].insert(std::string(tag) + ":" + SkinLintAttr(e, "name")); });
+      Children(root, tag, [&](const TiXmlElement* e) {
+        m_topLevel[entry].insert(std::string(tag) + ":" + Attr(e, "name"));
+      });
     }
-    Children(root, "palette", [&](const TiXmlElement* p) { m_palettes[SkinLintUpper(SkinLintAttr(p, "name"))] = {p, entry}; });
+    Children(root, "palette", [&](const TiXmlElement* p) {
+      m_palettes[Upper(Attr(p, "name"))] = {p, entry};
+    });
     Children(root, "itmelist", [&](const TiXmlElement* p) {
-      if (SkinLintUpper(SkinLintAttr(p, "name")) == "DYNAMIC") m_dynamic = {p, entry};
+      if (Upper(Attr(p, "name")) == "DYNAMIC") m_dynamic = {p, entry};
     });
     m_documents.push_back(std::move(doc));
   }
@@ -156,7 +153,7 @@ class Linter {
   const Registered* Find(const std::string& kind, const std::string& name) const {
     auto k = m_registry.find(kind);
     if (k == m_registry.end()) return nullptr;
-    auto n = k->second.find(SkinLintUpper(name));
+    auto n = k->second.find(Upper(name));
     return n == k->second.end() ? nullptr : &n->second;
   }
   bool HasText(int lang, const std::string& key) const {
@@ -189,14 +186,16 @@ class Linter {
     return current;
   }
   bool HasImage(const std::string& set, const std::string& name) const {
-    auto s = m_images.find(SkinLintUpper(set));
-    return s != m_images.end() && s->second.count(SkinLintUpper(name)) > 0;
+    auto s = m_images.find(Upper(set));
+    return s != m_images.end() && s->second.count(Upper(name)) > 0;
   }
   bool IsAlias(const std::string& name) const {
     auto p = m_palettes.find("DEFAULT");
     if (p == m_palettes.end()) return false;
     bool found = false;
-    Children(p->second.node, "image", [&](const TiXmlElement* i) { found = found || SkinLintUpper(SkinLintAttr(i, "name")) == SkinLintUpper(name); });
+    Children(p->second.node, "image", [&](const TiXmlElement* i) {
+      found = found || Upper(Attr(i, "name")) == Upper(name);
+    });
     return found;
   }
 
@@ -236,8 +235,8 @@ class Linter {
       set = "day";
     }
     if (set.empty()) set = kGeneralSet;
-    m_usedImages.insert(SkinLintUpper(name));
-    if (SkinLintUpper(set) == "DAY" || SkinLintUpper(set) == "DAY_2X") {
+    m_usedImages.insert(Upper(name));
+    if (Upper(set) == "DAY" || Upper(set) == "DAY_2X") {
       for (const auto& [imageSet, scale] : ImageSets()) {
         if (!HasImage(imageSet, name)) Error(where + ": image " + name + " is missing from " + imageSet);
       }
@@ -247,7 +246,7 @@ class Linter {
   }
 
   void NoteClass(const std::string& cls, const std::string& where) {
-    if (!cls.empty() && m_classes.emplace(SkinLintUpper(cls), where).second) m_classNames[SkinLintUpper(cls)] = cls;
+    if (!cls.empty() && m_classes.emplace(Upper(cls), where).second) m_classNames[Upper(cls)] = cls;
   }
 
   // --- checks ---------------------------------------------------------------------------
@@ -269,7 +268,7 @@ class Linter {
         for (const auto& [set, scale] : ImageSets()) {
           if (!HasImage(set, r.name)) Error(where + ": missing from " + set);
         }
-        m_usedImages.insert(SkinLintUpper(r.name));
+        m_usedImages.insert(Upper(r.name));
       } else if (r.kind == "text") {
         m_usedTexts.insert(r.name);
         if (r.runtime) continue;
@@ -306,28 +305,29 @@ class Linter {
 
   void CheckButtonSet(const TiXmlElement* set, const char* defaultClass, const std::string& where) {
     Children(set, "item", [&](const TiXmlElement* item) {
-      const std::string name = SkinLintAttr(item, "name");
+      const std::string name = Attr(item, "name");
       const std::string at = where + " button " + name;
-      const std::string cls = SkinLintAttr(item, "class");
+      const std::string cls = Attr(item, "class");
       NoteClass(cls.empty() ? defaultClass : cls, at);
-      CheckTextRef(SkinLintAttr(item, "tip"), at);
+      CheckTextRef(Attr(item, "tip"), at);
       // The layout buttons' own images serve when the language list gives none.
-      CheckImage(item->Attribute("image") ? SkinLintAttr(item, "image") : name, SkinLintAttr(item, "lang"), false, at);
-      const std::string next = SkinLintAttr(item, "nextmenu");
+      CheckImage(item->Attribute("image") ? Attr(item, "image") : name, Attr(item, "lang"), false,
+                 at);
+      const std::string next = Attr(item, "nextmenu");
       if (!next.empty() && !Find("menu", next)) Error(at + ": nextmenu " + next + " is no menu");
     });
   }
 
   void CheckMenus() {
     for (const auto& [key, menu] : m_registry["menu"]) {
-      const std::string name = SkinLintAttr(menu.node, "name");
+      const std::string name = Attr(menu.node, "name");
       const std::string where = "menu " + name;
       const TiXmlElement* items = menu.node->FirstChildElement("items");
       if (!items) Error(where + ": no items");
       const TiXmlElement* props = menu.node->FirstChildElement("props");
-      const bool screen = props && !SkinLintAttr(props, "layout").empty();
+      const bool screen = props && !Attr(props, "layout").empty();
       if (props) {
-        const std::string layout = SkinLintAttr(props, "layout");
+        const std::string layout = Attr(props, "layout");
         int itemCount = 0;
         Children(items, "item", [&](const TiXmlElement*) { ++itemCount; });
         for (const char* suffix : {"_hor", "_vert"}) {
@@ -341,39 +341,45 @@ class Linter {
           }
         }
         for (const char* attr : {"nextmenu", "prevmenu"}) {
-          const std::string target = SkinLintAttr(props, attr);
+          const std::string target = Attr(props, attr);
           if (!target.empty() && !Find("menu", target)) Error(where + ": props " + attr + " " + target + " is no menu");
         }
-        CheckTextRef(SkinLintAttr(props, "title"), where + " props");
+        CheckTextRef(Attr(props, "title"), where + " props");
       }
-      const std::string menuClass = menu.node->Attribute("class") ? SkinLintAttr(menu.node, "class") : "text";
-      const std::string menuLang = SkinLintAttr(menu.node, "lang");
-      const bool keyboard = SkinLintUpper(SkinLintAttr(menu.node, "type")) == "KBD";
-      const bool t9 = keyboard && SkinLintAttr(menu.node, "t9") == "1";
+      const std::string menuClass =
+          menu.node->Attribute("class") ? Attr(menu.node, "class") : "text";
+      const std::string menuLang = Attr(menu.node, "lang");
+      const bool keyboard = Upper(Attr(menu.node, "type")) == "KBD";
+      const bool t9 = keyboard && Attr(menu.node, "t9") == "1";
       std::set<std::string> names;
       Children(items, "item", [&](const TiXmlElement* item) {
-        const std::string itemName = SkinLintAttr(item, "name");
+        const std::string itemName = Attr(item, "name");
         const std::string at = where + " item " + itemName;
         if (itemName.empty()) Error(at + ": no name");
-        const std::string cls = SkinLintAttr(item, "class");
+        const std::string cls = Attr(item, "class");
         NoteClass(cls.empty() ? menuClass : cls, at);
-        CheckTextRef(SkinLintAttr(item, "tip"), at);
-        if (item->Attribute("image")) CheckImage(SkinLintAttr(item, "image"), item->Attribute("lang") ? SkinLintAttr(item, "lang") : menuLang, screen, at);
+        CheckTextRef(Attr(item, "tip"), at);
+        if (item->Attribute("image"))
+          CheckImage(Attr(item, "image"), item->Attribute("lang") ? Attr(item, "lang") : menuLang,
+                     screen, at);
         for (const char* attr : {"submenu", "nextmenu"}) {
-          const std::string target = SkinLintAttr(item, attr);
-          if (!target.empty() && !Find("menu", target)) Error(at + ": " + attr + " " + target + " is no menu");
+          const std::string target = Attr(item, attr);
+          if (!target.empty() && !Find("menu", target))
+            Error(at + ": " + attr + " " + target + " is no menu");
         }
         if (t9) CheckT9Key(itemName, at);
-        if (!keyboard && !t9 && !IsT9Keypad(items)) m_buttonNames[SkinLintUpper(itemName)].insert(itemName);
+        if (!keyboard && !t9 && !IsT9Keypad(items)) m_buttonNames[Upper(itemName)].insert(itemName);
       });
       if (const TiXmlElement* controls = menu.node->FirstChildElement("controlbuttons")) {
-        const std::string ref = SkinLintAttr(controls, "ref");
-        const Registered* shared = ref.empty() || SkinLintAttr(controls, "forced") == "1" ? nullptr : Find("controlbuttons", ref);
-        if (!ref.empty() && SkinLintAttr(controls, "forced") != "1" && !shared) Error(where + ": controlbuttons ref " + ref + " is no set");
+        const std::string ref = Attr(controls, "ref");
+        const Registered* shared =
+            ref.empty() || Attr(controls, "forced") == "1" ? nullptr : Find("controlbuttons", ref);
+        if (!ref.empty() && Attr(controls, "forced") != "1" && !shared)
+          Error(where + ": controlbuttons ref " + ref + " is no set");
         CheckButtonSet(shared ? shared->node : controls, "control", where + " controls");
       }
       if (const TiXmlElement* extras = menu.node->FirstChildElement("extrabuttons")) {
-        const std::string ref = SkinLintAttr(extras, "ref");
+        const std::string ref = Attr(extras, "ref");
         const Registered* shared = ref.empty() ? nullptr : Find("extrabuttons", ref);
         if (!ref.empty() && !shared) Error(where + ": extrabuttons ref " + ref + " is no set");
         CheckButtonSet(shared ? shared->node : extras, "extra", where + " extras");
@@ -382,7 +388,7 @@ class Linter {
     for (const char* kind : {"controlbuttons", "extrabuttons"}) {
       for (const auto& [key, set] : m_registry[kind]) {
         CheckButtonSet(set.node, kind == std::string("controlbuttons") ? "control" : "extra",
-                       std::string(kind) + " " + SkinLintAttr(set.node, "name"));
+                       std::string(kind) + " " + Attr(set.node, "name"));
       }
     }
   }
@@ -405,7 +411,7 @@ class Linter {
   static bool IsT9Keypad(const TiXmlElement* items) {
     bool digitKeys = items != nullptr;
     Children(items, "item", [&](const TiXmlElement* item) {
-      const std::string n = SkinLintAttr(item, "name");
+      const std::string n = Attr(item, "name");
       digitKeys = digitKeys && !n.empty() && !std::isalpha(static_cast<unsigned char>(n[0]));
     });
     return digitKeys;
@@ -427,28 +433,29 @@ class Linter {
     // T9 search maps typed letters through the keypad of a listed keyboard.
     if (toolkit::GetT9CharMap().empty()) Error("no T9 keypad (type kbd, t9 1) among the listed keyboards");
     for (const Registered& lang : m_langs) {
-      const std::string where = "language list entry " + SkinLintAttr(lang.node, "kbd");
+      const std::string where = "language list entry " + Attr(lang.node, "kbd");
       for (const char* attr : {"kbd", "caps_nextmenu"}) {
-        const std::string target = SkinLintAttr(lang.node, attr);
+        const std::string target = Attr(lang.node, attr);
         if (std::string(attr) == "kbd" && target.empty()) Error(where + ": no kbd");
         if (!target.empty() && !Find("menu", target)) Error(where + ": " + attr + " " + target + " is no menu");
       }
       for (const char* attr : {"image", "caps_image"}) {
-        CheckImage(SkinLintAttr(lang.node, attr), SkinLintAttr(lang.node, "lang"), false, where);
+        CheckImage(Attr(lang.node, attr), Attr(lang.node, "lang"), false, where);
       }
     }
   }
 
   void CheckCell(const TiXmlElement* cell, const std::string& where) {
-    NoteClass(SkinLintAttr(cell, "class"), where);
-    CheckTextRef(SkinLintAttr(cell, "text"), where);
-    const std::string image = SkinLintAttr(cell, "bgimage");
+    NoteClass(Attr(cell, "class"), where);
+    CheckTextRef(Attr(cell, "text"), where);
+    const std::string image = Attr(cell, "bgimage");
     if (!image.empty() && image[0] == '@' && IsRuntimeText(image.substr(1))) m_usedTexts.insert(image.substr(1));
     else if (!image.empty()) CheckImage(image, "", false, where);
-    const std::string invoke = SkinLintAttr(cell, "invoke");
+    const std::string invoke = Attr(cell, "invoke");
     if (!invoke.empty()) m_usedTexts.insert(invoke);
-    const std::string menu = SkinLintAttr(cell, "menuname");
-    if (SkinLintUpper(SkinLintAttr(cell, "type")) == "ADM" && !Find("menu", menu)) Error(where + ": menuname " + menu + " is no menu");
+    const std::string menu = Attr(cell, "menuname");
+    if (Upper(Attr(cell, "type")) == "ADM" && !Find("menu", menu))
+      Error(where + ": menuname " + menu + " is no menu");
   }
 
   void CheckTable(const TiXmlElement* table, const std::string& where) {
@@ -465,7 +472,7 @@ class Linter {
 
   void CheckLayouts() {
     for (const auto& [key, layout] : m_registry["layout"]) {
-      const std::string where = "layout " + SkinLintAttr(layout.node, "name");
+      const std::string where = "layout " + Attr(layout.node, "name");
       const TiXmlElement* table = layout.node->FirstChildElement("table");
       if (!table) Error(where + ": no table");
       else CheckTable(table, where);
@@ -485,12 +492,13 @@ class Linter {
     if (!menulist) Error(finish->document + ": the finish document has no menulist");
     if (const Registered* def = m_palettes.count("DEFAULT") ? &m_palettes["DEFAULT"] : nullptr) {
       Children(def->node, "image", [&](const TiXmlElement* image) {
-        const std::string name = SkinLintAttr(image, "name");
+        const std::string name = Attr(image, "name");
         for (const auto& [set, scale] : ImageSets()) {
           if (!HasImage(set, name)) Error("image alias " + name + " is missing from " + set);
         }
         for (int lang : kLanguages) {
-          if (m_texts[lang].count(name)) Error("image alias " + name + " would replace the text " + name);
+          if (m_texts[lang].count(name))
+            Error("image alias " + name + " would replace the text " + name);
         }
       });
     }
@@ -506,7 +514,7 @@ class Linter {
       if (!menu) break;
       order.push_back(name);
       const TiXmlElement* props = menu->node->FirstChildElement("props");
-      name = props ? SkinLintAttr(props, "nextmenu") : "";
+      name = props ? Attr(props, "nextmenu") : "";
       if (name == "finish") break;
     }
     order.push_back("tel_info");
@@ -526,12 +534,13 @@ class Linter {
     if (!m_dynamic.node) return;
     const std::vector<std::string> screens = ScreenOrder();
     Children(m_dynamic.node, "item", [&](const TiXmlElement* dynamic) {
-      const std::string item = SkinLintAttr(dynamic, "name");
+      const std::string item = Attr(dynamic, "name");
       for (const std::string& screen : screens) {
         const Registered* menu = Find("menu", screen);
         bool holds = false;
-        Children(menu ? menu->node->FirstChildElement("items") : nullptr, "item",
-                 [&](const TiXmlElement* i) { holds = holds || SkinLintUpper(SkinLintAttr(i, "name")) == SkinLintUpper(item); });
+        Children(
+            menu ? menu->node->FirstChildElement("items") : nullptr, "item",
+            [&](const TiXmlElement* i) { holds = holds || Upper(Attr(i, "name")) == Upper(item); });
         if (!holds) continue;
         // A switch shows its state by image and tip; a choice shows its title and value.
         if (!IsRequiredText(item + "_on")) {
@@ -547,8 +556,8 @@ class Linter {
       Warning("dynamic item " + item + " is on no screen");
     });
     // The quick-slot editor's command list shows "su_" images for rows without a command image.
-    for (const std::string& screen : screens) m_usedImages.insert(SkinLintUpper("su_" + screen));
-    for (const char* row : kCommandRows) m_usedImages.insert(SkinLintUpper(std::string("su_") + row));
+    for (const std::string& screen : screens) m_usedImages.insert(Upper("su_" + screen));
+    for (const char* row : kCommandRows) m_usedImages.insert(Upper(std::string("su_") + row));
   }
 
   // Every required command is given, or its screen shown, on the main menu's screens reached
@@ -568,7 +577,7 @@ class Linter {
     for (const char* suffix : {"_vert", "_hor"}) {
       const std::set<std::string> reached = ReachFromStartScreen(skin, suffix);
       for (const RequiredName& r : m_required) {
-        if (r.kind == "command" && !reached.count(SkinLintUpper(r.name))) {
+        if (r.kind == "command" && !reached.count(Upper(r.name))) {
           Error("required command " + r.name + " (" + r.module + "): not reachable from " + kStartScreen +
                 " with the " + suffix + " layouts");
         }
@@ -578,10 +587,11 @@ class Linter {
 
   void CheckPaletteClasses() {
     for (const char* palette : kPalettes) {
-      auto p = m_palettes.find(SkinLintUpper(palette));
+      auto p = m_palettes.find(Upper(palette));
       if (p == m_palettes.end()) continue;
       std::set<std::string> held;
-      Children(p->second.node, "class", [&](const TiXmlElement* c) { held.insert(SkinLintUpper(SkinLintAttr(c, "name"))); });
+      Children(p->second.node, "class",
+               [&](const TiXmlElement* c) { held.insert(Upper(Attr(c, "name"))); });
       for (const auto& [cls, where] : m_classes) {
         if (!held.count(cls)) Error(where + ": class " + m_classNames[cls] + " is missing from palette " + palette);
       }
@@ -600,7 +610,8 @@ class Linter {
   void WarnUnused() {
     std::set<std::string> reported;
     for (const auto& [dir, name] : m_imageNames) {
-      if (!m_usedImages.count(SkinLintUpper(name)) && reported.insert(SkinLintUpper(name)).second) Warning("image " + name + " is not used");
+      if (!m_usedImages.count(Upper(name)) && reported.insert(Upper(name)).second)
+        Warning("image " + name + " is not used");
     }
     for (const auto& [key, value] : m_texts[kEnglishLangId]) {
       if (!m_usedTexts.count(key)) Warning("text " + key + " is not used");

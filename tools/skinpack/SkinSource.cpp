@@ -82,9 +82,17 @@ void ParseTextLines(const std::string& utf8, const std::string& origin, TextTabl
       errors.push_back(origin + ":" + std::to_string(number) + ": expected \"key = value\"");
       return;
     }
-    std::string value = Trim(std::string_view(trimmed).substr(eq + 1));
-    for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1)) {
-      value.replace(at, 2, "\n");
+    // "\n" in a value stands for a line break. Built afresh rather than replaced in place: gcc
+    // 12 reports a false overlap in the in-place replace when it is inlined here.
+    const std::string raw = Trim(std::string_view(trimmed).substr(eq + 1));
+    std::string value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
+        value += '\n';
+        ++i;
+      } else {
+        value += raw[i];
+      }
     }
     table[key] = value;
   });

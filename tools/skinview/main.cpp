@@ -34,6 +34,7 @@
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/skin/SkinPack.h"
 #include "ui/toolkit/skin/SkinUiState.h"
+#include "tools/common/ArgReader.h"
 
 namespace {
 
@@ -72,15 +73,13 @@ struct Options {
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  toolcommon::ArgReader reader(argc, argv);
+  while (reader.Next()) {
+    const std::string& arg = reader.Option();
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
+      if (reader.Value(out)) return true;
+      error = reader.Error();
+      return false;
     };
     std::string palette;
     if (arg == "--folder") { if (!value(o.folder)) return false; }

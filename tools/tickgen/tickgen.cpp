@@ -12,6 +12,7 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tools/tickgen/TickWave.h"
+#include "tools/common/ArgReader.h"
 
 namespace {
 
@@ -24,17 +25,18 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   std::string out;
   int32_t lengthMs = tickgen::kDefaultLengthMs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    const std::string& arg = args.Option();
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "tickgen: %s needs a value\n%s", arg.c_str(), kUsage);
+    std::string value;
+    if (!args.Value(value)) {
+      std::fprintf(stderr, "tickgen: %s\n%s", args.Error().c_str(), kUsage);
       return 2;
     }
-    const std::string value = argv[++i];
     if (arg == "--out") {
       out = value;
     } else if (arg == "--ms") {

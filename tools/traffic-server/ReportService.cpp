@@ -14,6 +14,7 @@
 #include "traffic/wire/CRequest.h"
 #include "traffic/wire/CTcpConnection.h"
 #include "traffic/reports/ReportMessages.h"
+#include "tools/common/JsonText.h"
 
 namespace trafficserver {
 
@@ -22,23 +23,6 @@ namespace {
 // A request is a login and a password: far below this.
 constexpr uint32_t kMaxRequestBytes = 64 * 1024;
 constexpr uint32_t kServiceTimeoutMs = 10000;
-
-std::string JsonString(const std::u16string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : platform::Utf16ToUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 bool SendU16(CTcpConnection& connection, uint16_t value) {
   const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -94,17 +78,17 @@ bool ParsePort(const char* text, uint16_t& port) {
 
 }  // namespace
 
-OptionResult TakeReportOption(int argc, char** argv, int& i, ReportOptions& options) {
-  const std::string arg = argv[i];
+OptionResult TakeReportOption(toolcommon::ArgReader& args, ReportOptions& options) {
+  const std::string& arg = args.Option();
   if (arg != "--reports" && arg != "--report-port" && arg != "--login" && arg != "--password") {
     return OptionResult::kNotMine;
   }
-  if (i + 1 >= argc) return OptionResult::kBad;
-  const char* value = argv[++i];
+  std::string value;
+  if (!args.Value(value)) return OptionResult::kBad;
   if (arg == "--reports") {
     options.reportsPath = value;
   } else if (arg == "--report-port") {
-    if (!ParsePort(value, options.port)) return OptionResult::kBad;
+    if (!ParsePort(value.c_str(), options.port)) return OptionResult::kBad;
   } else if (arg == "--login") {
     options.checkLogin = true;
     options.login = platform::Utf8ToUtf16(value);
@@ -123,7 +107,7 @@ const char* ReportOptionsHelp() {
 
 std::string ReportJsonLine(const std::u16string& name, uint16_t mapId, uint16_t mapValue,
                            int64_t time, const std::string& recordsJson) {
-  return "{\"name\":" + JsonString(name) + ",\"id\":" + std::to_string(mapId) +
+  return "{\"name\":" + toolcommon::JsonString(name) + ",\"id\":" + std::to_string(mapId) +
          ",\"value\":" + std::to_string(mapValue) + ",\"time\":" + std::to_string(time) +
          ",\"records\":" + recordsJson + "}";
 }
@@ -159,8 +143,9 @@ std::string ServeReport(platform::TcpSocket socket, const ReportOptions& options
   std::string recordsJson = "[";
   for (const jPositionLogEntry& record : records.records) {
     if (recordsJson.size() > 1) recordsJson += ",";
-    recordsJson += "[" + std::to_string(record.reportValue) + "," +
-                   std::to_string(record.localTimeS) + "," + std::to_string(record.reserved) + "]";
+    recordsJson.append("[").append(std::to_string(record.reportValue)).append(",");
+    recordsJson.append(std::to_string(record.localTimeS)).append(",");
+    recordsJson.append(std::to_string(record.reserved)).append("]");
   }
   recordsJson += "]";
   const std::string line =

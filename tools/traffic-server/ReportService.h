@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/net/TcpSocket.h"
+#include "tools/common/ArgReader.h"
 #include "traffic/reports/ReportMessages.h"
 
 namespace trafficserver {
@@ -23,8 +24,8 @@ struct ReportOptions {
 
 enum class OptionResult { kNotMine, kTaken, kBad };
 
-// Takes argv[i] (and its value, moving i on) when it is one of the service's options.
-OptionResult TakeReportOption(int argc, char** argv, int& i, ReportOptions& options);
+// Takes the reader's current option (and its value) when it is one of the service's options.
+OptionResult TakeReportOption(toolcommon::ArgReader& args, ReportOptions& options);
 // The options' lines of the usage text.
 const char* ReportOptionsHelp();
 

@@ -110,7 +110,9 @@ std::string FormatReport(const UpdateConversationReport& report) {
   if (report.accessDenied) return line + ": access denied";
   line += ": sent";
   if (report.files.empty()) line += " nothing";
-  for (const std::u16string& file : report.files) line += " " + platform::Utf16ToUtf8(file);
+  for (const std::u16string& file : report.files) {
+    line.append(" ").append(platform::Utf16ToUtf8(file));
+  }
   line += ", " + std::to_string(report.taken) + " taken";
   if (!report.failure.empty()) line += "; failed: " + report.failure;
   return line;
@@ -124,9 +126,9 @@ const char kUpdateServiceHelp[] =
     "  --once                serve one update conversation, then end (no other service)\n"
     "  --profile-line        print the settings line \"UpdLogin\" for --login and --password\n";
 
-int TakeUpdateServiceArgument(int argc, char** argv, int& i, UpdateServiceCommand& command,
+int TakeUpdateServiceArgument(toolcommon::ArgReader& args, UpdateServiceCommand& command,
                               std::string* error) {
-  const std::string arg = argv[i];
+  const std::string& arg = args.Option();
   if (arg == "--once") {
     command.once = true;
     return 1;
@@ -139,11 +141,11 @@ int TakeUpdateServiceArgument(int argc, char** argv, int& i, UpdateServiceComman
       arg != "--updates-port") {
     return 0;
   }
-  if (i + 1 >= argc) {
-    *error = arg + " needs a value";
+  std::string value;
+  if (!args.Value(value)) {
+    *error = args.Error();
     return -1;
   }
-  const std::string value = argv[++i];
   if (arg == "--folder") {
     command.enabled = true;
     std::u16string folder = platform::Utf8ToUtf16(value);

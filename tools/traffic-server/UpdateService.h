@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/net/TcpSocket.h"
+#include "tools/common/ArgReader.h"
 #include "traffic/CheckUpdates.h"
 
 namespace trafficserver {
@@ -43,9 +44,9 @@ struct UpdateServiceCommand {
   bool profileLine = false;
 };
 extern const char kUpdateServiceHelp[];
-// Takes args[i] (and its value) when it is one of the service's options: 1 taken, 0 not ours,
-// -1 bad (a reason in *error).
-int TakeUpdateServiceArgument(int argc, char** argv, int& i, UpdateServiceCommand& command,
+// Takes the reader's current option (and its value) when it is one of the service's options:
+// 1 taken, 0 not ours, -1 bad (a reason in *error).
+int TakeUpdateServiceArgument(toolcommon::ArgReader& args, UpdateServiceCommand& command,
                               std::string* error);
 // Prints the "UpdLogin" value when asked, then serves (one conversation with --once, else until
 // the process ends), one stdout line per conversation. The exit status.

@@ -8,6 +8,7 @@
 
 #include "platform/Sync.h"
 #include "platform/net/TcpSocket.h"
+#include "tools/common/ArgReader.h"
 #include "tools/traffic-server/HttpExchange.h"
 #include "tools/traffic-server/ReportService.h"
 #include "tools/traffic-server/UpdateService.h"
@@ -78,30 +79,31 @@ int main(int argc, char** argv) {
   long port = kVersionPort;
   trafficserver::ReportOptions reports;
   trafficserver::UpdateServiceCommand updates;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const trafficserver::OptionResult taken = trafficserver::TakeReportOption(argc, argv, i, reports);
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    const std::string& arg = args.Option();
+    const trafficserver::OptionResult taken = trafficserver::TakeReportOption(args, reports);
     if (taken == trafficserver::OptionResult::kTaken) continue;
     if (taken == trafficserver::OptionResult::kBad) {
-      std::fprintf(stderr, "traffic-server: bad value of %s (see --help)\n", option.c_str());
+      std::fprintf(stderr, "traffic-server: bad value of %s (see --help)\n", arg.c_str());
       return 2;
     }
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (args.IsHelp()) {
       PrintHelp();
       return 0;
     }
     std::string error;
-    if (const int taken = trafficserver::TakeUpdateServiceArgument(argc, argv, i, updates, &error);
+    if (const int taken = trafficserver::TakeUpdateServiceArgument(args, updates, &error);
         taken != 0) {
       if (taken > 0) continue;
       std::fprintf(stderr, "traffic-server: %s (see --help)\n", error.c_str());
       return 2;
     }
-    if (arg == "--version-reply" && i + 1 < argc) {
-      versionReply = argv[++i];
-    } else if (arg == "--version-port" && i + 1 < argc) {
-      port = std::strtol(argv[++i], nullptr, 10);
+    std::string value;
+    if (arg == "--version-reply" && args.Value(value)) {
+      versionReply = value;
+    } else if (arg == "--version-port" && args.Value(value)) {
+      port = std::strtol(value.c_str(), nullptr, 10);
       if (port <= 0 || port > 65535) {
         std::fprintf(stderr, "traffic-server: bad port\n");
         return 2;

@@ -17,9 +17,9 @@
 
 namespace screens {
 
-namespace {
+namespace options_dlg {
 
-constexpr std::u16string_view kOptionsDlgSetCheck = u"setcheck";
+constexpr std::u16string_view kSetCheck = u"setcheck";
 
 // The language text of "@" + name; the name itself when the pack has none.
 std::u16string LanguageText(toolkit::CLangManager& lang, std::u16string_view name) {
@@ -52,7 +52,7 @@ std::u16string RowValue(toolkit::CLangManager& lang, OASettingRecord& record) {
   }
 }
 
-}  // namespace
+}  // namespace options_dlg
 
 std::u16string_view OptionsMenuFor(const OASettingRecord* records, int32_t count) {
   for (int32_t i = 0; records != nullptr && i < count; ++i) {
@@ -68,8 +68,10 @@ COptionsDlg::COptionsDlg(std::u16string_view menuName, platform::fw::Window* par
     // The page is handed back whichever way the dialog ends: closing is OK.
     static_cast<COptionsDlg&>(d).EndDialog(platform::fw::kIdOk);
   });
-  AddButtonHandler(kOptionsDlgSetCheck, [](toolkit::CADMBaseDialog& d) { static_cast<COptionsDlg&>(d).ToggleSetting(); });
-  PassButtonsToDialog(m_rowList, {u"edit", u"StdButtonClose", kOptionsDlgSetCheck});
+  AddButtonHandler(options_dlg::kSetCheck, [](toolkit::CADMBaseDialog& d) {
+    static_cast<COptionsDlg&>(d).ToggleSetting();
+  });
+  PassButtonsToDialog(m_rowList, {u"edit", u"StdButtonClose", options_dlg::kSetCheck});
   m_changed = 0;
 }
 
@@ -89,13 +91,13 @@ int COptionsDlg::FillList() {
   for (int32_t i = 0; i < m_page.count; ++i) {
     OASettingRecord& record = m_page.records[i];
     const std::u16string title =
-        LanguageText(*lang, OAFieldText(record.name, OASettingRecord::kNameChars));
+        options_dlg::LanguageText(*lang, OAFieldText(record.name, OASettingRecord::kNameChars));
     const bool isSwitch = record.type == kOASettingSwitch;
     m_checks.push_back(isSwitch ? record.switchValue : 0);
     m_checks.push_back(isSwitch ? 0 : 1);
     m_rowTexts.push_back(isSwitch ? std::u16string() : title);
     const std::u16string& key = m_rowTexts.back();
-    m_rowTexts.push_back(isSwitch ? title : RowValue(*lang, record));
+    m_rowTexts.push_back(isSwitch ? title : options_dlg::RowValue(*lang, record));
     const std::u16string& text = m_rowTexts.back();
     m_rowEngine.SetItem(i, toolkit::SearchItem(key.c_str(), text.c_str(), i, nullptr, false));
     all.push_back(i);
@@ -128,7 +130,7 @@ bool COptionsDlg::OnInitDialog() {
   m_rowList.SetKeysHidden(true);
   // Every toggle goes through ToggleSetting, so the record follows its row.
   m_rowList.SetChecksFixed(true);
-  m_rowList.SetDoneButton(kOptionsDlgSetCheck);
+  m_rowList.SetDoneButton(options_dlg::kSetCheck);
   SetActiveMenu(&m_rowList, toolkit::kListMenuMode);
   toolkit::SetDialogRect(ClientRect());
   LayoutClient();

@@ -7,15 +7,15 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 
-namespace {
+namespace projection {
 
 constexpr double kHalfPi = kPi / 2.0;
 constexpr double kQuarterPi = kPi / 4.0;
 
 constexpr double kMinScale = 1.0;
 constexpr double kMaxScale = 1e10;
-constexpr double kProjectionInt32Min = -2147483648.0;
-constexpr double kProjectionInt32Max = 2147483647.0;
+constexpr double kInt32Min = -2147483648.0;
+constexpr double kInt32Max = 2147483647.0;
 // Longitude reported for any pixel when the projection has no longitude scale at all.
 constexpr double kLongitudeWithoutScale = 1.8444492273895866e19;
 constexpr int kMaxInverseNorthingRounds = 30;
@@ -41,14 +41,14 @@ const Datum& FindDatum(const char* name) {
   return kDatums[0];
 }
 
-bool ProjectionInInt32Range(double v) { return v >= kProjectionInt32Min && v <= kProjectionInt32Max; }
+bool InInt32Range(double v) { return v >= kInt32Min && v <= kInt32Max; }
 
 bool ParametersAllowed(double anchorX, double anchorY, double latitude, double longitude) {
   return latitude > -kHalfPi && latitude < kHalfPi && std::isfinite(anchorX) &&
          std::isfinite(anchorY) && std::isfinite(longitude);
 }
 
-}  // namespace
+}  // namespace projection
 
 // ---------------------------------------------------------------------------------------------
 // jProjection
@@ -58,14 +58,14 @@ jProjection::jProjection() = default;
 bool jProjection::Recenter() { return false; }
 
 bool jProjection::SetScale(double denominator) {
-  if (!(denominator >= kMinScale && denominator <= kMaxScale)) return false;
+  if (!(denominator >= projection::kMinScale && denominator <= projection::kMaxScale)) return false;
   if (denominator == m_scale) return false;
   m_scale = denominator;
   return true;
 }
 
 bool jProjection::SetParameters(double anchorX, double anchorY, double latitude, double longitude) {
-  if (!ParametersAllowed(anchorX, anchorY, latitude, longitude)) return false;
+  if (!projection::ParametersAllowed(anchorX, anchorY, latitude, longitude)) return false;
   const bool changed = anchorX != m_anchorPixel.x || anchorY != m_anchorPixel.y ||
                        latitude != m_anchorLatitude || longitude != m_anchorLongitude;
   m_anchorPixel = {anchorX, anchorY};
@@ -87,7 +87,7 @@ bool jProjection::TransformTo(const jPointD& pixel, const jProjection& target,
 
 double jProjection::SetRotation(double radians) {
   m_rotationDegrees = RadiansToWholeDegrees(radians);
-  m_rotation = m_rotationDegrees * (kPi / 180.0);
+  m_rotation = m_rotationDegrees * kRadiansPerDegree;
   return m_rotation;
 }
 
@@ -133,7 +133,7 @@ jMercatorProjection::jMercatorProjection(double trueScaleLatitude, double scale,
   m_pixelsPerMm = pixelsPerMm;
   m_rotation = 0.0;
   m_rotationDegrees = 0;
-  const Datum& datum = FindDatum(m_datumName);
+  const projection::Datum& datum = projection::FindDatum(m_datumName);
   m_a = datum.semiMajorAxisM;
   const double b = m_a * (1.0 - 1.0 / datum.inverseFlattening);
   m_e = std::sqrt((m_a * m_a - b * b) / (m_a * m_a));
@@ -148,24 +148,26 @@ void jMercatorProjection::ComputeK() {
 
 double jMercatorProjection::Northing(double latitude) const {
   const double eSin = m_e * std::sin(latitude);
-  return m_k * std::log(std::tan(kQuarterPi + latitude / 2.0) *
+  return m_k * std::log(std::tan(projection::kQuarterPi + latitude / 2.0) *
                         std::pow((1.0 - eSin) / (1.0 + eSin), m_e / 2.0));
 }
 
 double jMercatorProjection::InverseNorthing(double northing) const {
   const double absY = std::fabs(northing);
   const double t = std::exp(absY / m_k);
-  const double sphericalPhi = 2.0 * std::atan(t) - kHalfPi;
+  const double sphericalPhi = 2.0 * std::atan(t) - projection::kHalfPi;
   // Far beyond the poles the iteration has nothing finite to work with.
   if (!std::isfinite(t)) return northing < 0.0 ? -sphericalPhi : sphericalPhi;
-  const double secondPhi = 2.0 * std::atan(std::exp(absY / (m_k * std::sqrt(1.0 - m_e)))) - kHalfPi;
+  const double secondPhi =
+      2.0 * std::atan(std::exp(absY / (m_k * std::sqrt(1.0 - m_e)))) - projection::kHalfPi;
   double phi = (sphericalPhi + secondPhi) / 2.0;
-  const double tolerance = kTenthOfPixel / (m_k * m_pixelsPerMm);
+  const double tolerance = projection::kTenthOfPixel / (m_k * m_pixelsPerMm);
   double base = sphericalPhi;
-  for (int round = 0; round < kMaxInverseNorthingRounds; ++round) {
+  for (int round = 0; round < projection::kMaxInverseNorthingRounds; ++round) {
     const double eSin = m_e * std::sin(phi);
-    const double w =
-        std::tan(kQuarterPi + phi / 2.0) * std::pow((1.0 - eSin) / (1.0 + eSin), m_e / 2.0) - t;
+    const double w = std::tan(projection::kQuarterPi + phi / 2.0) *
+                         std::pow((1.0 - eSin) / (1.0 + eSin), m_e / 2.0) -
+                     t;
     if (std::fabs(w) < tolerance) break;
     // A Newton step of the spherical part: d(tan(pi/4 + phi/2))/dphi = t / (1 - sin phi).
     phi = base - (1.0 - std::sin(phi)) * w;
@@ -179,7 +181,7 @@ bool jMercatorProjection::Forward(double latitude, double longitude, jPointD& pi
   double y = (m_offsetY - Northing(latitude)) * m_pixelsPerMm;
   if (m_rotationDegrees != 0) Rotate(x, y, 360 - m_rotationDegrees);
   pixel = {x, y};
-  return ProjectionInInt32Range(x) && ProjectionInInt32Range(y);
+  return projection::InInt32Range(x) && projection::InInt32Range(y);
 }
 
 bool jMercatorProjection::Inverse(const jPointD& pixel, double& latitude, double& longitude) const {
@@ -188,7 +190,7 @@ bool jMercatorProjection::Inverse(const jPointD& pixel, double& latitude, double
   if (m_rotationDegrees != 0) Rotate(x, y, m_rotationDegrees);
   latitude = InverseNorthing(m_offsetY - y / m_pixelsPerMm);
   const double projectedX = x / m_pixelsPerMm + m_offsetX;
-  longitude = m_k == 0.0 ? kLongitudeWithoutScale : projectedX / m_k;
+  longitude = m_k == 0.0 ? projection::kLongitudeWithoutScale : projectedX / m_k;
   return true;
 }
 
@@ -198,7 +200,7 @@ bool jMercatorProjection::Recenter() {
   double centreLatitude = 0.0;
   double centreLongitude = 0.0;
   Inverse({cx, cy}, centreLatitude, centreLongitude);
-  if (!ParametersAllowed(cx, cy, centreLatitude, centreLongitude)) return false;
+  if (!projection::ParametersAllowed(cx, cy, centreLatitude, centreLongitude)) return false;
   // The box is in turned view pixels; the anchor is a pixel before the rotation.
   double anchorX = cx;
   double anchorY = cy;
@@ -213,7 +215,7 @@ bool jMercatorProjection::Recenter() {
   double latitude = 0.0;
   double longitude = 0.0;
   Inverse({0.0, 0.0}, latitude, longitude);
-  if (!ParametersAllowed(0.0, 0.0, latitude, longitude)) return false;
+  if (!projection::ParametersAllowed(0.0, 0.0, latitude, longitude)) return false;
   SetParameters(0.0, 0.0, latitude, longitude);
   return true;
 }
@@ -226,7 +228,7 @@ bool jMercatorProjection::SetScale(double denominator) {
 
 bool jMercatorProjection::SetParameters(double anchorX, double anchorY, double latitude,
                                         double longitude) {
-  if (!ParametersAllowed(anchorX, anchorY, latitude, longitude)) return false;
+  if (!projection::ParametersAllowed(anchorX, anchorY, latitude, longitude)) return false;
   jProjection::SetParameters(anchorX, anchorY, latitude, longitude);
   const double offsetX = m_k * longitude - anchorX / m_pixelsPerMm;
   const double offsetY = Northing(latitude) + anchorY / m_pixelsPerMm;

@@ -132,7 +132,8 @@ int32_t jNameValueFile::Read(std::u16string_view path) {
       std::fclose(file);
       jErrorLogDated("name-value file %s: first line is not \"#1 ...\": %s",
                      platform::ToNativePath(path).c_str(),
-                     haveLine ? ("\"" + jLogQuote(line) + "\"").c_str() : "the file is empty");
+                     haveLine ? std::string("\"").append(jLogQuote(line)).append("\"").c_str()
+                              : "the file is empty");
       return 0;
     }
     std::unordered_map<std::u16string, size_t> indexByKey;

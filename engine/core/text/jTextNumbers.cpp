@@ -5,14 +5,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-bool TextNumbersIsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-}  // namespace
-
 bool NextTextLine(std::string_view& rest, std::string_view& line) {
   if (rest.empty()) return false;
   const size_t end = rest.find('\n');
@@ -24,7 +16,7 @@ bool NextTextLine(std::string_view& rest, std::string_view& line) {
 
 std::optional<double> ParseLeadingDouble(std::string_view text, size_t& pos) {
   size_t i = pos;
-  while (i < text.size() && TextNumbersIsBlank(text[i])) ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
   // from_chars takes no leading '+'; strtod does.
   if (i < text.size() && text[i] == '+') ++i;
   double value = 0.0;
@@ -37,7 +29,7 @@ std::optional<double> ParseLeadingDouble(std::string_view text, size_t& pos) {
 
 std::optional<long long> ParseLeadingInteger(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && TextNumbersIsBlank(text[i])) ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   long long value = 0;

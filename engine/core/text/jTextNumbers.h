@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// The blanks the C library's readers step over ("C" locale isspace), as the text files have them.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
 // The next line of rest (without "\n" and a "\r" before it), which rest then no longer holds;
 // false when rest is empty.
 bool NextTextLine(std::string_view& rest, std::string_view& line);

@@ -21,9 +21,9 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 
-namespace {
+namespace jam_loader {
 
-constexpr char kJamLoaderAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 
 // Value a user mark gives its direction: the slowest speed, a standing jam.
 constexpr int32_t kMarkValue = 1;
@@ -33,7 +33,7 @@ struct FileCloser {
 };
 
 struct BlockFreer {
-  void operator()(void* block) const { jFree(block, kJamLoaderAllocName, __LINE__); }
+  void operator()(void* block) const { jFree(block, kAllocName, __LINE__); }
 };
 
 // What the loader needs of the current map, copied under the map-table lock.
@@ -61,7 +61,7 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return kJamsBadFile;
 
   const auto bytes = static_cast<uint32_t>(size);
-  std::unique_ptr<void, BlockFreer> data(jAlloc(bytes + 1, kJamLoaderAllocName, __LINE__));
+  std::unique_ptr<void, BlockFreer> data(jAlloc(bytes + 1, kAllocName, __LINE__));
   if (data == nullptr) return kJamsNoMemory;
   if (const size_t got = std::fread(data.get(), 1, bytes, file.get()); got != bytes) {
     jErrorLogDated("jam file %s: read stops at byte %zu of %u", nativePath.c_str(), got, bytes);
@@ -119,14 +119,14 @@ void RemoveUserMark(jDrawContext& context, int32_t index) {
                  static_cast<size_t>(after) * sizeof(uint32_t));
   }
   if (--context.userJamCount == 0) {
-    jFree(context.userJamSegments, kJamLoaderAllocName, __LINE__);
-    jFree(context.userJamTimes, kJamLoaderAllocName, __LINE__);
+    jFree(context.userJamSegments, kAllocName, __LINE__);
+    jFree(context.userJamTimes, kAllocName, __LINE__);
     context.userJamSegments = nullptr;
     context.userJamTimes = nullptr;
   }
 }
 
-}  // namespace
+}  // namespace jam_loader
 
 // ---- Paths and times ----
 
@@ -149,14 +149,14 @@ uint32_t jJamTimes::NextReload() const {
 
 // ---- The jam table ----
 
-jJamTable::~jJamTable() { jFree(m_block, kJamLoaderAllocName, __LINE__); }
+jJamTable::~jJamTable() { jFree(m_block, jam_loader::kAllocName, __LINE__); }
 
 bool jJamTable::Reserve(int64_t capacity) {
   if (capacity <= m_capacity) return true;
   constexpr int64_t kRowBytes = 3 * sizeof(int32_t);
   if (capacity > INT32_MAX || capacity * kRowBytes > UINT32_MAX) return false;
   auto* block = static_cast<int32_t*>(
-      jAlloc(static_cast<uint32_t>(capacity * kRowBytes), kJamLoaderAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(capacity * kRowBytes), jam_loader::kAllocName, __LINE__));
   if (block == nullptr) return false;
   int32_t* segments = block;
   int32_t* forward = block + capacity;
@@ -167,7 +167,7 @@ bool jJamTable::Reserve(int64_t capacity) {
     std::memcpy(forward, m_forward, bytes);
     std::memcpy(backward, m_backward, bytes);
   }
-  jFree(m_block, kJamLoaderAllocName, __LINE__);
+  jFree(m_block, jam_loader::kAllocName, __LINE__);
   m_block = block;
   m_segments = segments;
   m_forward = forward;
@@ -222,7 +222,7 @@ bool MergeUserJamMarks(jDrawContext& context, jJamTimes& times, jJamTable& table
   for (int32_t i = context.userJamCount - 1; i >= 0; --i) {
     const jTimeT time = context.userJamTimes[i];
     if (time <= times.graceLimit) {
-      RemoveUserMark(context, i);
+      jam_loader::RemoveUserMark(context, i);
       continue;
     }
     const int32_t mark = context.userJamSegments[i];
@@ -231,11 +231,11 @@ bool MergeUserJamMarks(jDrawContext& context, jJamTimes& times, jJamTable& table
       const int32_t segment = mark >= 0 ? mark : -mark;
       const int32_t row = table.Find(segment);
       if (row >= 0) {
-        (mark >= 0 ? table.Forward() : table.Backward())[row] = kMarkValue;
+        (mark >= 0 ? table.Forward() : table.Backward())[row] = jam_loader::kMarkValue;
       } else if (mark >= 0) {
-        table.Append(segment, kMarkValue, -1);
+        table.Append(segment, jam_loader::kMarkValue, -1);
       } else {
-        table.Append(segment, -1, kMarkValue);
+        table.Append(segment, -1, jam_loader::kMarkValue);
       }
     }
     const jTimeT remaining = time - times.now;
@@ -258,8 +258,8 @@ int jDrawContext::LoadJams(int /*flag*/) {
 
   jChartSet* mapSet = jChartSet::Of(CurrentChartSet());
   if (mapSet == nullptr) return kJamsNoMap;
-  CurrentMap map;
-  if (ChooseCell(mapSet) == nullptr || !GetCurrentMap(*this, map)) {
+  jam_loader::CurrentMap map;
+  if (ChooseCell(mapSet) == nullptr || !jam_loader::GetCurrentMap(*this, map)) {
     if (!appliedBefore) MarkMapDirty();
     jamsApplied = 1;
     return kJamsNoMap;
@@ -267,7 +267,7 @@ int jDrawContext::LoadJams(int /*flag*/) {
   jJamTimes times(GetLocalTimeT());
   const std::u16string path = JamFilePath(*this, map.path);
   jJamTable table;
-  int result = ReadJamFile(*this, path, map, times, table);
+  int result = jam_loader::ReadJamFile(*this, path, map, times, table);
   // A file that could not be read whole (rewritten while read, memory short) says nothing of
   // the jams: those applied stay until a new file has loaded, and the load is tried again soon.
   if ((result == kJamsBadFile || result == kJamsNoMemory) && appliedJamSpeeds.Applied()) {

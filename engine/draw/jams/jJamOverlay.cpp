@@ -27,13 +27,13 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jJamSpeeds.h"
 
-namespace {
+namespace jam_overlay {
 
-constexpr char kJamOverlayAllocName[] = "jJamOverlay.cpp";
+constexpr char kAllocName[] = "jJamOverlay.cpp";
 // Margins, pixels: the painter's rectangle grows by 10 points, the symbols' by 50 pixels, the
 // symbol form's runs by 10.
-constexpr double kJamOverlayWidenPoints = 10.0;
-constexpr int32_t kJamOverlaySymbolMargin = 50;
+constexpr double kWidenPoints = 10.0;
+constexpr int32_t kSymbolMargin = 50;
 constexpr int32_t kSymbolRunMargin = 10;
 // Beyond this multiple of the reference scale the overlay draws thin lines.
 constexpr double kZoomedOutFactor = 5.0;
@@ -43,7 +43,7 @@ constexpr double kTiltedScaleFactor = 0.75;
 constexpr double kTiltedOffsetScale = 20000.0;
 constexpr double kTiltedOffsetShrink = 0.00004;
 // Sizes of the symbol glyphs and texts, points before the symbol size factor.
-constexpr double kJamOverlayArrowGlyphPoints = 115.0;
+constexpr double kArrowGlyphPoints = 115.0;
 constexpr double kSpeedDiscPoints = 105.0;
 constexpr double kClosedDiscPoints = 85.0;
 constexpr double kClosedBarPoints = 110.0;
@@ -67,15 +67,15 @@ int32_t NumberText(int32_t value, char16_t* out, int32_t room) {
   return n;
 }
 
-}  // namespace
+}  // namespace jam_overlay
 
 int32_t CollectClosedRoads(const jRouter& router, uint32_t* out, int32_t capacity) {
   if (!router.HasGraph() || router.roadInfo == nullptr) return 0;
   const uint32_t n = router.roadCount;
   int32_t count = 0;
   for (uint32_t road = n - 1; road >= 1; --road) {
-    const bool forward = ClosedEdge(router.edges[road]);
-    const bool backward = ClosedEdge(router.edges[n + road]);
+    const bool forward = jam_overlay::ClosedEdge(router.edges[road]);
+    const bool backward = jam_overlay::ClosedEdge(router.edges[n + road]);
     uint32_t flags = 0;
     bool closed = false;
     switch (router.RoadState(road)) {
@@ -149,14 +149,15 @@ void jCellPainter::DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_
   const int32_t my = RoundToInt(half.y);
   GraphicsCanvas* canvas = context.GetCanvas(dc);
   if (canvas == nullptr) return;
-  CanvasSetTextAlign(canvas, kAlignBaselineLeft);
+  CanvasSetTextAlign(canvas, jam_overlay::kAlignBaselineLeft);
 
   if (speed != 0 || direction != 0) {
     const uint32_t colour = FadeJamColour(JamSymbolColour(speed, context), fade);
     double ax = mx;
     double ay = my;
     if (direction != 0) {
-      CanvasSelectFont(canvas, kSymbolFace, 0, 0, 0, 0, kJamOverlayArrowGlyphPoints * w, 0.0, colour);
+      CanvasSelectFont(canvas, jam_overlay::kSymbolFace, 0, 0, 0, 0,
+                       jam_overlay::kArrowGlyphPoints * w, 0.0, colour);
       const double ux = direction < 0 ? dx : -dx;
       const double uy = direction < 0 ? dy : -dy;
       const double len = std::sqrt(ux * ux + uy * uy);
@@ -167,19 +168,21 @@ void jCellPainter::DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_
         CanvasSetTextDirection(canvas, c, k);
         TracedDrawText(canvas, RoundToInt(k * t * w / 256.0 + half.x),
                        RoundToInt(half.y - c * t * w / 256.0), u"w", 1);
-        ax = RoundToInt(k * (t + kSpeedTextLead) * w / 256.0 + half.x);
-        ay = RoundToInt(half.y - c * (t + kSpeedTextLead) * w / 256.0);
+        ax = RoundToInt(k * (t + jam_overlay::kSpeedTextLead) * w / 256.0 + half.x);
+        ay = RoundToInt(half.y - c * (t + jam_overlay::kSpeedTextLead) * w / 256.0);
         CanvasSetTextAngle(canvas, 0.0);
       }
     } else {
-      CanvasSelectFont(canvas, kSymbolFace, 0, 0, 0, 0, kSpeedDiscPoints * w, 0.0, colour);
+      CanvasSelectFont(canvas, jam_overlay::kSymbolFace, 0, 0, 0, 0,
+                       jam_overlay::kSpeedDiscPoints * w, 0.0, colour);
       TracedDrawText(canvas, mx, my, u",", 1);
     }
     char16_t text[16];
-    const int32_t length = NumberText(speed, text, 16);
-    CanvasSelectFont(canvas, GetUIFontFace(), 0, 0, 0, 0, kJamSpeedTextFactor * w * kSpeedTextPoints,
-                     0.0, context.MakeColor(0, 0, 0));
-    CanvasSetTextAlign(canvas, kAlignBaselineCentre);
+    const int32_t length = jam_overlay::NumberText(speed, text, 16);
+    CanvasSelectFont(canvas, GetUIFontFace(), 0, 0, 0, 0,
+                     kJamSpeedTextFactor * w * jam_overlay::kSpeedTextPoints, 0.0,
+                     context.MakeColor(0, 0, 0));
+    CanvasSetTextAlign(canvas, jam_overlay::kAlignBaselineCentre);
     CanvasTextMetrics metrics{};
     CanvasGetFontMetrics(canvas, &metrics);
     TracedDrawTextF(canvas, ax + 0.5, ay + metrics.height / 2.0 - metrics.descent, text, length);
@@ -189,10 +192,10 @@ void jCellPainter::DrawJamSymbol(jDrawContext& context, DeviceContext dc, int32_
   // Closed both ways: a red disc with a white bar.
   const uint32_t red = FadeJamColour(context.MakeColor(255, 0, 0), fade);
   const uint32_t white = FadeJamColour(context.MakeColor(255, 255, 255), fade);
-  CanvasSelectFont(canvas, kClosedFace, 0, 0, 0, 0, kClosedDiscPoints * w, 0.0,
-                   context.MakeColor(0, 0, 0));
+  CanvasSelectFont(canvas, jam_overlay::kClosedFace, 0, 0, 0, 0, jam_overlay::kClosedDiscPoints * w,
+                   0.0, context.MakeColor(0, 0, 0));
   TracedDrawHaloText(canvas, mx, my, u",", 1, 0, 0, 0, white, red);
-  CanvasSetFontSize(canvas, kClosedBarPoints * w);
+  CanvasSetFontSize(canvas, jam_overlay::kClosedBarPoints * w);
   CanvasSetTextColor(canvas, white);
   TracedDrawText(canvas, mx, my, u"+", 1);
 }
@@ -208,10 +211,10 @@ void DrawJamSymbolRun(int32_t n, jPointD* points, jDrawContext* context, void* u
     ClipProjectedRun(n, points, context, r, DrawJamSymbolClipped, userData);
     return;
   }
-  jCellPainter::DrawJamSymbol(*context, record->dc, n, points, record->speed, record->direction,
-                              record->fade,
-                              jBox{r.left - kJamOverlaySymbolMargin, r.top - kJamOverlaySymbolMargin,
-                                   r.right + kJamOverlaySymbolMargin, r.bottom + kJamOverlaySymbolMargin});
+  jCellPainter::DrawJamSymbol(
+      *context, record->dc, n, points, record->speed, record->direction, record->fade,
+      jBox{r.left - jam_overlay::kSymbolMargin, r.top - jam_overlay::kSymbolMargin,
+           r.right + jam_overlay::kSymbolMargin, r.bottom + jam_overlay::kSymbolMargin});
 }
 
 void DrawJamSymbolClipped(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
@@ -222,10 +225,10 @@ void DrawJamSymbolClipped(int32_t n, jPointD* points, jDrawContext* context, voi
   }
   const jBox& r = *record->rect;
   // Nothing in the top sixth: the far distance under the horizon is too crowded for symbols.
-  jCellPainter::DrawJamSymbol(*context, record->dc, n, points, record->speed, record->direction,
-                              record->fade,
-                              jBox{r.left - kJamOverlaySymbolMargin, r.top + (r.bottom - r.top) / 6,
-                                   r.right + kJamOverlaySymbolMargin, r.bottom + kJamOverlaySymbolMargin});
+  jCellPainter::DrawJamSymbol(
+      *context, record->dc, n, points, record->speed, record->direction, record->fade,
+      jBox{r.left - jam_overlay::kSymbolMargin, r.top + (r.bottom - r.top) / 6,
+           r.right + jam_overlay::kSymbolMargin, r.bottom + jam_overlay::kSymbolMargin});
 }
 
 void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mode) {
@@ -243,13 +246,13 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
   const int64_t size = JamDrawListSize(*router, context.appliedJamSpeeds);
   if (size <= 0 || size > INT32_MAX / static_cast<int64_t>(sizeof(uint32_t))) return;
   auto* list = static_cast<uint32_t*>(
-      jAlloc(static_cast<uint32_t>(size * sizeof(uint32_t)), kJamOverlayAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(size * sizeof(uint32_t)), jam_overlay::kAllocName, __LINE__));
   if (list == nullptr) return;
   const int32_t count =
       BuildJamDrawList(*router, context.appliedJamSpeeds, list, static_cast<int32_t>(size));
 
   const double s = PointScaleMm(context);
-  const int32_t m = RoundToInt(kJamOverlayWidenPoints * s);
+  const int32_t m = RoundToInt(jam_overlay::kWidenPoints * s);
   const jBox widened{rect.left - m, rect.top - m, rect.right + m, rect.bottom + m};
   const bool tilted = context.CameraOn();
   // The visible box in chart units. The tilted view's camera plane reaches past the rectangle,
@@ -263,7 +266,7 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
   }
 
   double sc = context.Scale();
-  if (tilted) sc *= kTiltedScaleFactor;
+  if (tilted) sc *= jam_overlay::kTiltedScaleFactor;
   const auto* mapSet = dynamic_cast<const jChartSet*>(chart->MapSet());
   double reference = mapSet != nullptr ? mapSet->scale : 0.0;
   if (!(reference > 0.0) && chart->Projection() != nullptr) {
@@ -271,18 +274,20 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
   }
   const bool leftTraffic =
       chart->MapSet() != nullptr && (chart->MapSet()->flags & jChartSetBase::kFlagLeftTraffic) != 0;
-  const bool zoomedOut = kZoomedOutFactor * reference < sc;
+  const bool zoomedOut = jam_overlay::kZoomedOutFactor * reference < sc;
   const bool lineForm = mode == 1 || mode == 3 || (zoomedOut && !tilted);
   const double fade = context.IsNight() ? kJamNightFade : 0.0;
   GraphicsCanvas* canvas = context.GetCanvas(dc);
 
   double d = 2.0 * s;
-  if (tilted && sc > kTiltedOffsetScale) d = d / (sc * kTiltedOffsetShrink);
+  if (tilted && sc > jam_overlay::kTiltedOffsetScale)
+    d = d / (sc * jam_overlay::kTiltedOffsetShrink);
   if (leftTraffic) d = -d;
   const jBox symbolRect = [&] {
     const jBox view = context.GetViewRect();
-    return jBox{view.left - kSymbolRunMargin, view.top - kSymbolRunMargin,
-                view.right + kSymbolRunMargin, view.bottom + kSymbolRunMargin};
+    return jBox{view.left - jam_overlay::kSymbolRunMargin, view.top - jam_overlay::kSymbolRunMargin,
+                view.right + jam_overlay::kSymbolRunMargin,
+                view.bottom + jam_overlay::kSymbolRunMargin};
   }();
   const int32_t dirSign = leftTraffic ? -1 : 1;
 
@@ -385,5 +390,5 @@ void jCellPainter::DrawJamOverlay(DeviceContext dc, const jBox& rect, int32_t mo
                          widened.bottom, thick, &context, dc);
     }
   }
-  jFree(list, kJamOverlayAllocName, __LINE__);
+  jFree(list, jam_overlay::kAllocName, __LINE__);
 }

@@ -74,7 +74,7 @@ struct jLineGeometry {
 
   int32_t PartCount() const { return parts != nullptr ? top : (top > 0 ? 1 : 0); }
   int32_t PointsOfPart(int32_t i) const {
-    return parts != nullptr ? static_cast<int32_t>(parts[i] & 0x7FFFFF) : top;
+    return parts != nullptr ? static_cast<int32_t>(parts[i] & jPartBuffer::kPartCountMask) : top;
   }
 };
 

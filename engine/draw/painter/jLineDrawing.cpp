@@ -18,9 +18,9 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jUpdatableChart.h"
 
-namespace {
+namespace line_drawing {
 
-constexpr char kLineDrawingAllocName[] = "jLineDrawing";
+constexpr char kAllocName[] = "jLineDrawing";
 // Pieces of a tilted glyph run up to this many points are rounded on the stack.
 constexpr int32_t kGlyphPieceStackPoints = 64;
 
@@ -93,7 +93,7 @@ void ForEachOffsetPart(const jCellPainter& painter, const jLineGeometry& geometr
   }
 }
 
-}  // namespace
+}  // namespace line_drawing
 
 void DrawStyledRun(const jCellPainter& painter, GraphicsCanvas* canvas, const jPointD* points,
                    int32_t n, double width, bool ribbon) {
@@ -147,16 +147,16 @@ void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD*
 void GlyphRunCallback(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
   if (context == nullptr || userData == nullptr || n <= 0) return;
   const auto& run = *static_cast<const jGlyphRun*>(userData);
-  jPoint stack[kGlyphPieceStackPoints];
+  jPoint stack[line_drawing::kGlyphPieceStackPoints];
   jPoint* rounded = stack;
-  if (n > kGlyphPieceStackPoints) {
+  if (n > line_drawing::kGlyphPieceStackPoints) {
     rounded = static_cast<jPoint*>(
-        jAlloc(static_cast<uint32_t>(n) * sizeof(jPoint), kLineDrawingAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(n) * sizeof(jPoint), line_drawing::kAllocName, __LINE__));
     if (rounded == nullptr) return;
   }
-  RoundRun(n, points, rounded);
+  line_drawing::RoundRun(n, points, rounded);
   DrawGlyphsAlongLine(*context, run, n, rounded);
-  if (rounded != stack) jFree(rounded, kLineDrawingAllocName, __LINE__);
+  if (rounded != stack) jFree(rounded, line_drawing::kAllocName, __LINE__);
 }
 
 void DrawGlyphRun(const jCellPainter& painter, const jPointD* points, int32_t n,
@@ -168,7 +168,7 @@ void DrawGlyphRun(const jCellPainter& painter, const jPointD* points, int32_t n,
     jPointScratch scratch(painter.ScratchB(), painter.ScratchBPoints(), (int64_t{n} + 1) / 2);
     if (!scratch.Ok()) return;
     auto* rounded = reinterpret_cast<jPoint*>(scratch.Points());
-    RoundRun(n, points, rounded);
+    line_drawing::RoundRun(n, points, rounded);
     DrawGlyphsAlongLine(*context, run, n, rounded);
     return;
   }
@@ -192,8 +192,8 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
       geometry.points == nullptr) {
     return;
   }
-  LineAttributes line;
-  if (!ReadLineAttributes(painter, list, line)) return;
+  line_drawing::LineAttributes line;
+  if (!line_drawing::ReadLineAttributes(painter, list, line)) return;
   if (line.count > 0 && line.styles != nullptr) styles = line.styles;
   line.count = painter.StylesOrObjectDefault(line.count);
   const bool tilted = painter.Tilted();
@@ -215,14 +215,15 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
       CanvasSetPenWidthF(canvas, tilted && ribbon ? 1.0 : width);
       CanvasSetColor(canvas,
                      painter.StyleColour(style, line.haveColour, line.colour, jColourUse::Line));
-      ForEachOffsetPart(painter, geometry, offset, [&](const jPointD* points, int32_t n) {
-        if (dashCount == 0) {
-          DrawStyledRun(painter, canvas, points, n, width, ribbon);
-        } else {
-          DrawDashedRun(painter, dc, points, n, std::span<const double>(dashes, dashCount), width,
-                        ribbon);
-        }
-      });
+      line_drawing::ForEachOffsetPart(
+          painter, geometry, offset, [&](const jPointD* points, int32_t n) {
+            if (dashCount == 0) {
+              DrawStyledRun(painter, canvas, points, n, width, ribbon);
+            } else {
+              DrawDashedRun(painter, dc, points, n, std::span<const double>(dashes, dashCount),
+                            width, ribbon);
+            }
+          });
       continue;
     }
 
@@ -245,8 +246,8 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
     run.size = style.size * painter.PointScale();
     // A glyph line repeats its glyphs to the end of the line.
     run.repeat = 1;
-    ForEachOffsetPart(painter, geometry, offset, [&](const jPointD* points, int32_t n) {
-      DrawGlyphRun(painter, points, n, run);
-    });
+    line_drawing::ForEachOffsetPart(
+        painter, geometry, offset,
+        [&](const jPointD* points, int32_t n) { DrawGlyphRun(painter, points, n, run); });
   }
 }

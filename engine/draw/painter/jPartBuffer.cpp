@@ -5,16 +5,16 @@
 
 #include "engine/core/jAlloc.h"
 
-namespace {
+namespace part_buffer {
 
-constexpr char kPartBufferAllocName[] = "jDrawList";
+constexpr char kAllocName[] = "jDrawList";
 
-}  // namespace
+}  // namespace part_buffer
 
 jPartBuffer::~jPartBuffer() { Clear(); }
 
 void jPartBuffer::Clear() {
-  if (points != nullptr && m_owned) jFree(points, kPartBufferAllocName, __LINE__);
+  if (points != nullptr && m_owned) jFree(points, part_buffer::kAllocName, __LINE__);
   points = nullptr;
   m_owned = false;
   parts = nullptr;
@@ -47,7 +47,7 @@ bool jPartBuffer::Allocate(uint64_t pointCount, uint64_t partBytes) {
   const uint64_t bytes = pointCount * sizeof(jPointD) + partBytes;
   // Counts come from chart data; a size the allocator cannot express is refused, not wrapped.
   if (pointCount > UINT32_MAX / sizeof(jPointD) || bytes > UINT32_MAX || bytes == 0) return false;
-  void* block = jAlloc(static_cast<uint32_t>(bytes), kPartBufferAllocName, __LINE__);
+  void* block = jAlloc(static_cast<uint32_t>(bytes), part_buffer::kAllocName, __LINE__);
   if (block == nullptr) return false;
   points = static_cast<jPointD*>(block);
   m_owned = true;

@@ -42,7 +42,7 @@ int32_t ReduceTenths(int64_t tenths) {
   return static_cast<int32_t>(reduced);
 }
 
-double TenthsToTheta(int32_t tenths) { return (360.0 - tenths / 10.0) * (kPi / 180.0); }
+double TenthsToTheta(int32_t tenths) { return (360.0 - tenths / 10.0) * kRadiansPerDegree; }
 
 jPointD DirectionLineEnd(const jPointD& start, int32_t orientationTenths, int32_t rotationTenths,
                          double length) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/draw/polylines/jFinitePoint.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "engine/core/geometry/jTrig.h"
@@ -39,8 +40,6 @@ jPointD Clamped(const jPointD& p) {
 }
 
 bool HasNaN(const jPointD& p) { return std::isnan(p.x) || std::isnan(p.y); }
-
-bool Finite(const jPointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 class DashWalk {
  public:
@@ -182,7 +181,8 @@ void DrawDashPiece(const jPointD* piece, void* userData) {
   if (piece == nullptr || dash == nullptr || dash->context == nullptr) return;
   const jPointD& start = piece[0];
   const jPointD& end = piece[1];
-  if (!Finite(start) || !Finite(end) || (start.x == end.x && start.y == end.y)) return;
+  if (!IsFinitePoint(start) || !IsFinitePoint(end) || (start.x == end.x && start.y == end.y))
+    return;
   jDrawContext& context = *dash->context;
 
   if (!dash->ribbon) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/polylines/jFinitePoint.h"
 #include "engine/draw/polylines/jLineIntersection.h"
 
 namespace {
@@ -12,8 +13,6 @@ namespace {
 constexpr double kHalfPiF = kPiF / 2.0;
 constexpr double kThreeHalfPiF = 3.0 * kHalfPiF;
 constexpr double kTwoPiF = 2.0 * kPiF;
-
-bool OffsetPolylineFinite(const jPointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // One segment moved along its normal.
 struct OffsetSegment {
@@ -47,7 +46,7 @@ int OffsetPolyline(int n, const jPointD* points, double distance, jPointD* out) 
 
   // The first usable point, then the first point that differs from it.
   int i = 0;
-  while (i < n && !OffsetPolylineFinite(points[i])) ++i;
+  while (i < n && !IsFinitePoint(points[i])) ++i;
   if (i >= n) return 0;
   jPointD prev = points[i];
   OffsetSegment a{};

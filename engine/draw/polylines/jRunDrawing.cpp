@@ -15,23 +15,23 @@
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
 
-namespace {
+namespace run_drawing {
 
 // The largest block the engine allocator can be asked for, in points.
-constexpr int64_t kRunDrawingMaxBlockPoints = UINT32_MAX / sizeof(jPointD);
+constexpr int64_t kMaxBlockPoints = UINT32_MAX / sizeof(jPointD);
 // Text size of the jam speed in points, before the context's run label scales.
 constexpr double kJamSpeedTextPoints = 9.0;
 // Characters of the jam speed at most.
 constexpr int kJamSpeedChars = 10;
 // Text alignments of the jam speed (right-top for a run heading right, left-bottom otherwise).
-constexpr uint32_t kRunDrawingAlignRightTop = 2;
+constexpr uint32_t kAlignRightTop = 2;
 constexpr uint32_t kAlignLeftBottom = 8;
 // Grey of the speed's halo at night; white by day.
 constexpr int kNightHaloGrey = 160;
 
 // A block of count points from the engine allocator, or null.
 jPointD* AllocPoints(int64_t count) {
-  if (count <= 0 || count > kRunDrawingMaxBlockPoints) return nullptr;
+  if (count <= 0 || count > kMaxBlockPoints) return nullptr;
   return static_cast<jPointD*>(
       jAlloc(static_cast<uint32_t>(count * sizeof(jPointD)), __FILE__, __LINE__));
 }
@@ -93,7 +93,7 @@ void DrawJamMarks(GraphicsCanvas* canvas, int32_t n, const jPointD* points, jDra
   if (ux > 0.0) {
     ux = -ux;
     uy = -uy;
-    align = kRunDrawingAlignRightTop;
+    align = kAlignRightTop;
   }
   const ColorRef textColor = canvas->color;
   const double size = kJamSpeedTextPoints * context.RunLabelScale() * context.RunLabelScale2() *
@@ -107,23 +107,23 @@ void DrawJamMarks(GraphicsCanvas* canvas, int32_t n, const jPointD* points, jDra
                       context.MakeColor(grey, grey, grey), textColor);
 }
 
-}  // namespace
+}  // namespace run_drawing
 
 void ThickRunCallback(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
   if (n < 2 || points == nullptr) return;
-  GraphicsCanvas* canvas = CanvasOf(context, static_cast<DeviceContext>(userData));
+  GraphicsCanvas* canvas = run_drawing::CanvasOf(context, static_cast<DeviceContext>(userData));
   if (canvas == nullptr) return;
-  DrawRunSegments(canvas, n, points);
+  run_drawing::DrawRunSegments(canvas, n, points);
 }
 
 void JamRunCallback(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
   const auto* record = static_cast<const jJamRunRecord*>(userData);
   if (n <= 0 || points == nullptr || record == nullptr) return;
-  GraphicsCanvas* canvas = CanvasOf(context, record->dc);
+  GraphicsCanvas* canvas = run_drawing::CanvasOf(context, record->dc);
   if (canvas == nullptr) return;
-  DrawRunSegments(canvas, n, points);
+  run_drawing::DrawRunSegments(canvas, n, points);
   if (record->speed != 0 && record->direction != 0) {
-    DrawJamMarks(canvas, n, points, *context, *record);
+    run_drawing::DrawJamMarks(canvas, n, points, *context, *record);
   }
 }
 
@@ -135,7 +135,7 @@ void ClipProjectedRun(int32_t n, const jPointD* points, jDrawContext* context, c
   jPointD* block = nullptr;
   const int64_t need = ProjectedRunPoints(n);
   if (need > kRunStackPoints) {
-    block = AllocPoints(need);
+    block = run_drawing::AllocPoints(need);
     if (block == nullptr) return;
     copy = block;
   }
@@ -151,7 +151,7 @@ void ClipProjectedRun(int32_t n, const jPointD* points, jDrawContext* context, c
     ClipPolylineToRect(n, copy, copy + n, rect.left, rect.top, rect.right, rect.bottom,
                        pieceCallback, context, userData);
   }
-  FreePoints(block);
+  run_drawing::FreePoints(block);
 }
 
 void ProjectedThickRunCallback(int32_t n, jPointD* points, jDrawContext* context,
@@ -175,7 +175,7 @@ void ProjectedObjectRunCallback(int32_t n, jPointD* points, jDrawContext* contex
   jPointD* projected = points + n;
   jPointD* block = nullptr;
   if (record->bufferEnd == nullptr || record->bufferEnd - projected < need) {
-    block = AllocPoints(need);
+    block = run_drawing::AllocPoints(need);
     if (block == nullptr) return;
     projected = block;
   }
@@ -190,7 +190,7 @@ void ProjectedObjectRunCallback(int32_t n, jPointD* points, jDrawContext* contex
     ClipPolylineToRect(kept, projected, projected + kept, record->left, record->top,
                        record->right, record->bottom, ThickRunCallback, context, record->dc);
   }
-  FreePoints(block);
+  run_drawing::FreePoints(block);
 }
 
 void DrawObjectPolyline(jDrawContext& context, DeviceContext dc, const jAffineTransform& transform,
@@ -202,7 +202,7 @@ void DrawObjectPolyline(jDrawContext& context, DeviceContext dc, const jAffineTr
   // One block: the transformed points, the clipper's scratch for its runs, and behind each run
   // the projected copy with its own clipping's scratch (tilted view).
   const int64_t blockPoints = n + ClipScratchPoints(n) + ProjectedRunPoints(n);
-  jPointD* block = AllocPoints(blockPoints);
+  jPointD* block = run_drawing::AllocPoints(blockPoints);
   if (block == nullptr) return;
 
   int32_t count = 0;
@@ -229,5 +229,5 @@ void DrawObjectPolyline(jDrawContext& context, DeviceContext dc, const jAffineTr
                          view.bottom, ThickRunCallback, &context, dc);
     }
   }
-  FreePoints(block);
+  run_drawing::FreePoints(block);
 }

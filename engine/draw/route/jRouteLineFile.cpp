@@ -9,15 +9,13 @@
 #include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/route/jRouteFileNumbers.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 
-namespace {
+namespace route_line_file {
 
-constexpr int kDegreeDecimals = 8;
-constexpr double kMaxLatitudeDeg = 90.0;
-constexpr double kMaxLongitudeDeg = 180.0;
-constexpr char kRouteLineFileAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 constexpr size_t kMinPointLineBytes = 4;
 
 bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
@@ -26,7 +24,7 @@ void LogBadRouteFile(std::u16string_view path, const char* problem) {
   jErrorLogDated("route file %s: %s", platform::Utf16ToUtf8(path).c_str(), problem);
 }
 
-}  // namespace
+}  // namespace route_line_file
 
 bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points, std::string* problem) {
   points.clear();
@@ -48,10 +46,12 @@ bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points, std::
   }
   // Every point needs a line of its own of at least "0 0\n": a count beyond what the bytes
   // left can hold is refused before any allocation.
-  if (static_cast<unsigned long long>(*count) > (rest.size() + 1) / kMinPointLineBytes) {
+  if (static_cast<unsigned long long>(*count) >
+      (rest.size() + 1) / route_line_file::kMinPointLineBytes) {
     return refuse("count " + std::to_string(*count) + " in the header, but the " +
                   std::to_string(rest.size()) + " bytes after it hold at most " +
-                  std::to_string((rest.size() + 1) / kMinPointLineBytes) + " points");
+                  std::to_string((rest.size() + 1) / route_line_file::kMinPointLineBytes) +
+                  " points");
   }
   for (long long i = 0; i < *count; ++i) {
     const auto where = [i] { return "line " + std::to_string(i + 2); };
@@ -65,7 +65,8 @@ bool ParseRouteFile(std::string_view text, std::vector<jGeoPoint>& points, std::
     if (!latitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
     const std::optional<double> longitude = ParseLeadingDouble(line, pos);
     if (!longitude) return refuse(where() + " is not \"latitude longitude\":" + quoted(line));
-    if (!InRange(*latitude, kMaxLatitudeDeg) || !InRange(*longitude, kMaxLongitudeDeg)) {
+    if (!route_line_file::InRange(*latitude, kRouteFileMaxLatitudeDeg) ||
+        !route_line_file::InRange(*longitude, kRouteFileMaxLongitudeDeg)) {
       return refuse(where() + " lies off the earth (at most 90 and 180 degrees):" + quoted(line));
     }
     points.push_back({*latitude * kRadiansPerDegree, *longitude * kRadiansPerDegree});
@@ -77,9 +78,9 @@ std::string FormatRouteFile(const jGeoPoint* points, int32_t count) {
   if (points == nullptr || count < 0) count = 0;
   std::string text = std::to_string(kRouteFileVersion) + '|' + std::to_string(count) + '\n';
   for (int32_t i = 0; i < count; ++i) {
-    AppendFixed(text, points[i].latitude * kDegreesPerRadian, kDegreeDecimals);
+    AppendFixed(text, points[i].latitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
     text += ' ';
-    AppendFixed(text, points[i].longitude * kDegreesPerRadian, kDegreeDecimals);
+    AppendFixed(text, points[i].longitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
     text += '\n';
   }
   return text;
@@ -104,7 +105,7 @@ int SaveRouteLine(jDrawContext& context, std::u16string_view path) {
     text = FormatRouteFile(context.routeLine.points, context.routeLine.pointCount);
   }
   if (!platform::WriteFileAtomically(path, text)) {
-    LogBadRouteFile(path, "cannot be written");
+    route_line_file::LogBadRouteFile(path, "cannot be written");
     return 0;
   }
   SetRouteLineName(context.routeLine, path);
@@ -114,39 +115,40 @@ int SaveRouteLine(jDrawContext& context, std::u16string_view path) {
 int LoadRouteLine(jDrawContext& context, std::u16string_view path) {
   const int64_t size = platform::FileSize(path);
   if (size < 0) {
-    LogBadRouteFile(path, "cannot be opened");
+    route_line_file::LogBadRouteFile(path, "cannot be opened");
     return 0;
   }
   if (size > kMaxRouteFileBytes) {
-    LogBadRouteFile(path, ("of " + std::to_string(size) + " bytes, at most " +
-                           std::to_string(kMaxRouteFileBytes))
-                              .c_str());
+    route_line_file::LogBadRouteFile(path, ("of " + std::to_string(size) + " bytes, at most " +
+                                            std::to_string(kMaxRouteFileBytes))
+                                               .c_str());
     return 0;
   }
   std::string text;
   if (!platform::ReadWholeFile(path, text)) {
-    LogBadRouteFile(path, "cannot be read");
+    route_line_file::LogBadRouteFile(path, "cannot be read");
     return 0;
   }
   std::vector<jGeoPoint> points;
   std::string problem;
   if (!ParseRouteFile(text, points, &problem)) {
-    LogBadRouteFile(path, ("not a route file: " + problem).c_str());
+    route_line_file::LogBadRouteFile(path, ("not a route file: " + problem).c_str());
     return 0;
   }
   jGeoPoint* block = nullptr;
   if (!points.empty()) {
-    block = static_cast<jGeoPoint*>(
-        jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)), kRouteLineFileAllocName, __LINE__));
+    block = static_cast<jGeoPoint*>(jAlloc(static_cast<uint32_t>(points.size() * sizeof(jGeoPoint)),
+                                           route_line_file::kAllocName, __LINE__));
     if (block == nullptr) {
-      LogBadRouteFile(path, ("no memory for its " + std::to_string(points.size()) + " points").c_str());
+      route_line_file::LogBadRouteFile(
+          path, ("no memory for its " + std::to_string(points.size()) + " points").c_str());
       return 0;
     }
     std::memcpy(block, points.data(), points.size() * sizeof(jGeoPoint));
   }
   jContextLock lock(context, &jContext::LockRoute);
   if (!lock.Held()) {
-    jFree(block, kRouteLineFileAllocName, __LINE__);
+    jFree(block, route_line_file::kAllocName, __LINE__);
     return 0;
   }
   jRouteLine& line = context.routeLine;

@@ -54,14 +54,14 @@ void jDrawContext::FreeSavedRoutes() {
   FreeRouteList(flaggedRoutes);
 }
 
-namespace {
+namespace route_list {
 
 constexpr char16_t kStartName[] = u"Start";
 constexpr char16_t kPointName[] = u"Point";
 constexpr char16_t kFinishName[] = u"Finish";
 
 // The label of a route point: the address from the chart, else the fallback.
-std::u16string RouteListPointLabel(const jUpdatableChart* chart, const jGeoPoint& point,
+std::u16string PointLabel(const jUpdatableChart* chart, const jGeoPoint& point,
                           const char16_t* fallback) {
   std::u16string text;
   if (chart != nullptr && MakePointLabel(point.latitude, point.longitude, chart, text) != 0 &&
@@ -71,7 +71,7 @@ std::u16string RouteListPointLabel(const jUpdatableChart* chart, const jGeoPoint
   return fallback;
 }
 
-}  // namespace
+}  // namespace route_list
 
 const char16_t* jRouteList::GetName(const jRouteList* group) {
   return group != nullptr && group->name != nullptr ? group->name : kUnnamedPointText;
@@ -139,14 +139,16 @@ jRouteList* jRouteList::AddFromRoute(jRouteList*& head, const jUpdatableChart* c
   // Every point goes to the head: finish first, start last, so the group reads from the start.
   if (finish != nullptr) {
     group->withFinish = 1;
-    AddPoint(group, *finish, RouteListPointLabel(chart, *finish, kFinishName).c_str());
+    AddPoint(group, *finish,
+             route_list::PointLabel(chart, *finish, route_list::kFinishName).c_str());
   }
   for (int32_t i = (points != nullptr ? count : 0) - 1; i >= 0; --i) {
-    AddPoint(group, points[i], RouteListPointLabel(chart, points[i], kPointName).c_str());
+    AddPoint(group, points[i],
+             route_list::PointLabel(chart, points[i], route_list::kPointName).c_str());
   }
   if (start != nullptr) {
     group->withStart = 1;
-    AddPoint(group, *start, RouteListPointLabel(chart, *start, kStartName).c_str());
+    AddPoint(group, *start, route_list::PointLabel(chart, *start, route_list::kStartName).c_str());
   }
   group->next = head;
   head = group;

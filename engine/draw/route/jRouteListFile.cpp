@@ -7,6 +7,7 @@
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/text/jErrorLogSubject.h"
 #include "engine/core/text/jTextNumbers.h"
+#include "engine/draw/route/jRouteFileNumbers.h"
 #include "engine/draw/route/jRouteList.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
@@ -17,9 +18,6 @@ constexpr int kRouteListVersion = 1;
 constexpr std::string_view kRouteListKind = "router|";
 constexpr char kSeparator = '|';
 constexpr char kGroupMark = '#';
-constexpr int kRouteListFileDegreeDecimals = 8;
-constexpr double kRouteListFileMaxLatitudeDeg = 90.0;
-constexpr double kRouteListFileMaxLongitudeDeg = 180.0;
 // The largest "routes.dat" read (bytes).
 constexpr int64_t kMaxRouteListBytes = 64 << 20;
 // A declared code page of 0 means the system's, which is UTF-8 here.
@@ -67,9 +65,9 @@ std::u16string WritableName(std::u16string_view name, bool isPoint) {
 }
 
 void AppendPosition(std::string& out, const jPointNode& node) {
-  AppendFixed(out, node.latitude * kDegreesPerRadian, kRouteListFileDegreeDecimals);
+  AppendFixed(out, node.latitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
   out += kSeparator;
-  AppendFixed(out, node.longitude * kDegreesPerRadian, kRouteListFileDegreeDecimals);
+  AppendFixed(out, node.longitude * kDegreesPerRadian, kRouteFileDegreeDecimals);
 }
 
 void LogRouteList(std::u16string_view path, const std::string& problem) {
@@ -155,8 +153,9 @@ int jRouteList::Load(std::u16string_view path, jRouteList*& head) {
     const size_t second = line.find(kSeparator, first + 1);
     if (second == std::string_view::npos || current == nullptr || dropping) continue;
     const std::optional<double> latitude =
-        ParseDegrees(line.substr(first + 1, second - first - 1), kRouteListFileMaxLatitudeDeg);
-    const std::optional<double> longitude = ParseDegrees(line.substr(second + 1), kRouteListFileMaxLongitudeDeg);
+        ParseDegrees(line.substr(first + 1, second - first - 1), kRouteFileMaxLatitudeDeg);
+    const std::optional<double> longitude =
+        ParseDegrees(line.substr(second + 1), kRouteFileMaxLongitudeDeg);
     if (!latitude || !longitude) {
       skip(line);
       continue;

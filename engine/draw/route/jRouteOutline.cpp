@@ -11,9 +11,9 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 
-namespace {
+namespace route_outline {
 
-constexpr char kRouteOutlineAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 // A point closer than this (pixels, in x and in y) to the last one kept is dropped.
 constexpr int64_t kThinningPx = 3;
 // Screen coordinates are kept within this range, far beyond any view.
@@ -30,7 +30,7 @@ bool SegmentMeetsBox(const jPoint& a, const jPoint& b, const jBox& box) {
          std::max(a.y, b.y) >= box.top && std::min(a.y, b.y) <= box.bottom;
 }
 
-}  // namespace
+}  // namespace route_outline
 
 jOutlineList RouteOutline(const jDrawContext& context) {
   if (context.routeOutline == nullptr || context.routeOutlineCount <= 0) return {};
@@ -38,7 +38,7 @@ jOutlineList RouteOutline(const jDrawContext& context) {
 }
 
 void ClearRouteOutline(jDrawContext& context) {
-  jFree(context.routeOutline, kRouteOutlineAllocName, __LINE__);
+  jFree(context.routeOutline, route_outline::kAllocName, __LINE__);
   context.routeOutline = nullptr;
   context.routeOutlineCount = 0;
 }
@@ -49,7 +49,7 @@ bool SetRouteOutline(jDrawContext& context, const jPoint* points, int32_t count)
   // 2^28 points would already overflow the allocator's 32-bit size.
   if (count < 0 || points == nullptr || count > (1 << 28)) return false;
   auto* copy = static_cast<jPoint*>(
-      jAlloc(static_cast<uint32_t>(count) * sizeof(jPoint), kRouteOutlineAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(count) * sizeof(jPoint), route_outline::kAllocName, __LINE__));
   if (copy == nullptr) return false;
   std::memcpy(copy, points, static_cast<size_t>(count) * sizeof(jPoint));
   context.routeOutline = copy;
@@ -79,9 +79,10 @@ void PrepareRoutePolyline(jDrawContext& context, const jBox& view) {
       if (context.CameraOn() && context.MapToScreen3D(pixel.x, pixel.y, pixel.x, pixel.y) == 0) {
         continue;
       }
-      const jPoint at{RoundToInt(ClampCoordinate(pixel.x)), RoundToInt(ClampCoordinate(pixel.y))};
-      if (!kept.empty() && std::abs(int64_t{at.x} - kept.back().x) <= kThinningPx &&
-          std::abs(int64_t{at.y} - kept.back().y) <= kThinningPx) {
+      const jPoint at{RoundToInt(route_outline::ClampCoordinate(pixel.x)),
+                      RoundToInt(route_outline::ClampCoordinate(pixel.y))};
+      if (!kept.empty() && std::abs(int64_t{at.x} - kept.back().x) <= route_outline::kThinningPx &&
+          std::abs(int64_t{at.y} - kept.back().y) <= route_outline::kThinningPx) {
         continue;
       }
       kept.push_back(at);
@@ -93,7 +94,7 @@ void PrepareRoutePolyline(jDrawContext& context, const jBox& view) {
   int64_t first = -1;
   int64_t last = -1;
   for (size_t i = 1; i < kept.size(); ++i) {
-    if (SegmentMeetsBox(kept[i - 1], kept[i], view)) {
+    if (route_outline::SegmentMeetsBox(kept[i - 1], kept[i], view)) {
       if (first < 0) first = static_cast<int64_t>(i) - 1;
       last = static_cast<int64_t>(i);
     }

@@ -21,17 +21,17 @@
 #include "engine/route/graph/jGraphEdits.h"
 #include "engine/route/graph/jRouteGeometry.h"
 
-namespace {
+namespace route_points {
 
-constexpr char kRoutePointsAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
 constexpr int32_t kMaxViaPoints = std::numeric_limits<int32_t>::max() / sizeof(jGeoPoint) - 1;
 // The hit test looks this many point sizes below the tap for its screen radius.
 constexpr double kHitRadiusPoints = 20.0;
 constexpr double kExactHitLimit = 10.0;
 
-jGeoPoint* RoutePointsAllocPoints(int32_t count) {
+jGeoPoint* AllocPoints(int32_t count) {
   return static_cast<jGeoPoint*>(
-      jAlloc(static_cast<uint32_t>(count) * sizeof(jGeoPoint), kRoutePointsAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(count) * sizeof(jGeoPoint), kAllocName, __LINE__));
 }
 
 double NormalisedHeading(double headingDeg) {
@@ -65,12 +65,12 @@ int Zoom(jDrawContext& context, const GeoBox& box, double margin) {
   return context.ZoomToRect(box.minLat, box.minLon, box.maxLat, box.maxLon, margin) ? 1 : 0;
 }
 
-}  // namespace
+}  // namespace route_points
 
 void jDrawContext::SetStart(const jGeoPoint& point, double headingDeg) {
   jContextLock lock(*this, &jContext::LockRoute);
   routeStart = point;
-  startHeadingDeg = NormalisedHeading(headingDeg);
+  startHeadingDeg = route_points::NormalisedHeading(headingDeg);
   maneuverDistanceM = 0;
   previousManeuverDistanceM = 0;
 }
@@ -78,7 +78,7 @@ void jDrawContext::SetStart(const jGeoPoint& point, double headingDeg) {
 void jDrawContext::SetStartPoint(const jGeoPoint& point, double headingDeg) {
   jContextLock lock(*this, &jContext::LockRoute);
   routeStart = point;
-  startHeadingDeg = NormalisedHeading(headingDeg);
+  startHeadingDeg = route_points::NormalisedHeading(headingDeg);
 }
 
 int jDrawContext::SetFinish(const jGeoPoint& point) {
@@ -118,12 +118,12 @@ int jDrawContext::AddRoutePoint(const jGeoPoint& point) {
   jContextLock lock(*this, &jContext::LockRoute);
   if (!lock.Held()) return 0;
   const int32_t count = viaPoints != nullptr ? viaPointCount : 0;
-  if (count >= kMaxViaPoints) return 0;
-  jGeoPoint* block = RoutePointsAllocPoints(count + 1);
+  if (count >= route_points::kMaxViaPoints) return 0;
+  jGeoPoint* block = route_points::AllocPoints(count + 1);
   if (block == nullptr) return 0;
   if (count > 0) std::memcpy(block, viaPoints, static_cast<size_t>(count) * sizeof(jGeoPoint));
   block[count] = point;
-  jFree(viaPoints, kRoutePointsAllocName, __LINE__);
+  jFree(viaPoints, route_points::kAllocName, __LINE__);
   viaPoints = block;
   viaPointCount = count + 1;
   maneuverDistanceM = 0;
@@ -146,13 +146,13 @@ int jDrawContext::DeleteRoutePoint(int32_t index) {
     } else {
       // A line keeps at least two points: one point left stands as two equal ones.
       const int32_t kept = remaining < 2 ? 2 : remaining;
-      jGeoPoint* block = RoutePointsAllocPoints(kept);
+      jGeoPoint* block = route_points::AllocPoints(kept);
       if (block == nullptr) return 0;
       std::memcpy(block, line.points, static_cast<size_t>(index) * sizeof(jGeoPoint));
       std::memcpy(block + index, line.points + index + 1,
                   static_cast<size_t>(remaining - index) * sizeof(jGeoPoint));
       if (remaining < 2) block[1] = block[0];
-      jFree(line.points, kRoutePointsAllocName, __LINE__);
+      jFree(line.points, route_points::kAllocName, __LINE__);
       line.points = block;
       line.pointCount = kept;
       line.selectedSegment = -1;
@@ -169,16 +169,16 @@ int jDrawContext::DeleteRoutePoint(int32_t index) {
   maneuverDistanceM = 0;
   previousManeuverDistanceM = 0;
   if (count == 1) {
-    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
+    jFree(viaPoints, route_points::kAllocName, __LINE__);
     viaPoints = nullptr;
     viaPointCount = 0;
   } else {
-    jGeoPoint* block = RoutePointsAllocPoints(count - 1);
+    jGeoPoint* block = route_points::AllocPoints(count - 1);
     if (block == nullptr) return 0;
     std::memcpy(block, viaPoints, static_cast<size_t>(index) * sizeof(jGeoPoint));
     std::memcpy(block + index, viaPoints + index + 1,
                 static_cast<size_t>(count - 1 - index) * sizeof(jGeoPoint));
-    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
+    jFree(viaPoints, route_points::kAllocName, __LINE__);
     viaPoints = block;
     viaPointCount = count - 1;
   }
@@ -193,7 +193,7 @@ void jDrawContext::ClearRoute() {
     routeLine.Reset();
     return;
   }
-  jFree(viaPoints, kRoutePointsAllocName, __LINE__);
+  jFree(viaPoints, route_points::kAllocName, __LINE__);
   viaPoints = nullptr;
   viaPointCount = 0;
 }
@@ -217,7 +217,7 @@ void jDrawContext::ClearRouteLine(int withPoints) {
   if (withPoints != 0) {
     SetFinish(unset);  // the shell's override clears its own copy too
     jContextLock lock(*this, &jContext::LockRoute);
-    jFree(viaPoints, kRoutePointsAllocName, __LINE__);
+    jFree(viaPoints, route_points::kAllocName, __LINE__);
     viaPoints = nullptr;
     viaPointCount = 0;
   } else {
@@ -242,14 +242,14 @@ void jDrawContext::ClearRouteLine(int withPoints) {
 }
 
 int32_t jDrawContext::FindRoutePoint(const jGeoPoint& point, int exact) {
-  double limit = kExactHitLimit;
+  double limit = route_points::kExactHitLimit;
   if (exact == 0) {
     jPoint pixel{};
     if (!GeoToScreen(point.latitude, point.longitude, pixel)) return -1;
     jGeoPoint below;
-    const double dy = std::round(kHitRadiusPoints * PointScaleMm(*this));
+    const double dy = std::round(route_points::kHitRadiusPoints * PointScaleMm(*this));
     if (!ScreenToGeo(pixel.x, pixel.y + dy, below.latitude, below.longitude)) return -1;
-    limit = SquaredDistance(point, below);
+    limit = route_points::SquaredDistance(point, below);
   }
 
   jContextLock lock(*this, &jContext::LockRoute);
@@ -263,7 +263,7 @@ int32_t jDrawContext::FindRoutePoint(const jGeoPoint& point, int exact) {
   int32_t best = -1;
   double bestDistance = 2.0 * kUnsetLatitude;
   for (int32_t i = 0; i < count; ++i) {
-    const double d = SquaredDistance(point, candidates[i]);
+    const double d = route_points::SquaredDistance(point, candidates[i]);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -288,7 +288,7 @@ int jDrawContext::ShowRoutePoint() {
       return 0;
     }
   }
-  if (!IsSet(target)) return 0;
+  if (!route_points::IsSet(target)) return 0;
   return CenterOnMapPoint(target.latitude, target.longitude) ? 1 : 0;
 }
 
@@ -330,7 +330,8 @@ int jDrawContext::LinkRouteEdges(int32_t firstEdge, int32_t secondEdge) {
       from >= 2 * n || to >= 2 * n) {
     return 0;
   }
-  auto* path = static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), kRoutePointsAllocName, __LINE__));
+  auto* path =
+      static_cast<int32_t*>(jAlloc(2 * sizeof(int32_t), route_points::kAllocName, __LINE__));
   if (path == nullptr) return 0;
   auto reference = [n](uint32_t direction) {
     return direction < n ? -static_cast<int32_t>(direction) : static_cast<int32_t>(direction - n);
@@ -378,7 +379,7 @@ bool PlannedRoutePoints(jDrawContext& context, std::vector<jGeoPoint>& points) {
                         router->multiMapPoints[i].y * kRadiansPerTenth});
     }
   }
-  jFree(polyline, kRoutePointsAllocName, __LINE__);
+  jFree(polyline, route_points::kAllocName, __LINE__);
   if (points.size() < 2) points.clear();
   return !points.empty();
 }
@@ -387,11 +388,12 @@ bool PlannedRoutePoints(jDrawContext& context, std::vector<jGeoPoint>& points) {
 // route line, finish last.
 int jDrawContext::RebuildRouteLine() {
   std::vector<jGeoPoint> planned;
-  if (!PlannedRoutePoints(*this, planned) || planned.size() >= size_t{kMaxViaPoints}) return 0;
+  if (!PlannedRoutePoints(*this, planned) || planned.size() >= size_t{route_points::kMaxViaPoints})
+    return 0;
   jContextLock lock(*this, &jContext::LockRoute);
-  jGeoPoint* points = RoutePointsAllocPoints(static_cast<int32_t>(planned.size()));
+  jGeoPoint* points = route_points::AllocPoints(static_cast<int32_t>(planned.size()));
   if (points == nullptr || !lock.Held()) {
-    jFree(points, kRoutePointsAllocName, __LINE__);
+    jFree(points, route_points::kAllocName, __LINE__);
     return 0;
   }
   std::copy(planned.begin(), planned.end(), points);
@@ -409,29 +411,30 @@ int jDrawContext::FitViewToRoute() {
     if (routeLineActive != 0) {
       if (routeLine.HasPoints()) points.assign(routeLine.points, routeLine.points + routeLine.pointCount);
     } else {
-      if (IsSet(routeStart)) points.push_back(routeStart);
-      const int32_t count = viaPoints != nullptr ? std::min(viaPointCount, kMaxFitViaPoints) : 0;
+      if (route_points::IsSet(routeStart)) points.push_back(routeStart);
+      const int32_t count =
+          viaPoints != nullptr ? std::min(viaPointCount, route_points::kMaxFitViaPoints) : 0;
       points.insert(points.end(), viaPoints, viaPoints + count);
-      if (IsSet(routeFinish)) points.push_back(routeFinish);
+      if (route_points::IsSet(routeFinish)) points.push_back(routeFinish);
     }
   }
   if (points.empty()) return 0;
   if (points.size() == 1) {
     return CenterOnMapPoint(points[0].latitude, points[0].longitude) ? 1 : 0;
   }
-  GeoBox box;
+  route_points::GeoBox box;
   for (const jGeoPoint& p : points) box.Add(p);
-  if (routeLineActive != 0) return Zoom(*this, box, kFitMargin);
+  if (routeLineActive != 0) return route_points::Zoom(*this, box, route_points::kFitMargin);
 
   jRouter* router = RouterOf(CurrentChartSet());
   if (router == nullptr || !router->HasGraph() || router->chart == nullptr ||
       router->chart->Projection() == nullptr) {
-    return Zoom(*this, box, kFitMargin);
+    return route_points::Zoom(*this, box, route_points::kFitMargin);
   }
   jRouteGeometry geometry(*router, this);
   int32_t count = 0;
   jPoint* polyline = geometry.Build(count);
-  if (polyline == nullptr) return Zoom(*this, box, 1.0);
+  if (polyline == nullptr) return route_points::Zoom(*this, box, 1.0);
   const jMercatorProjection& projection = *router->chart->Projection();
   jPointD low{polyline[0].x * 1.0, polyline[0].y * 1.0}, high = low;
   auto extend = [&](jPointD p) {
@@ -439,7 +442,7 @@ int jDrawContext::FitViewToRoute() {
     high = {std::max(high.x, p.x), std::max(high.y, p.y)};
   };
   for (int32_t i = 1; i < count; ++i) extend({polyline[i].x * 1.0, polyline[i].y * 1.0});
-  jFree(polyline, kRoutePointsAllocName, __LINE__);
+  jFree(polyline, route_points::kAllocName, __LINE__);
   {
     jContextLock lock(*this, &jContext::LockRoute);
     if (lock.Held() && router->multiMapPoints != nullptr) {
@@ -455,5 +458,5 @@ int jDrawContext::FitViewToRoute() {
   jGeoPoint corner;
   if (projection.Inverse(low, corner.latitude, corner.longitude)) box.Add(corner);
   if (projection.Inverse(high, corner.latitude, corner.longitude)) box.Add(corner);
-  return Zoom(*this, box, kFitMargin);
+  return route_points::Zoom(*this, box, route_points::kFitMargin);
 }

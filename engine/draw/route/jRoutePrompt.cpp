@@ -9,7 +9,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/draw/route/jRouteLine.h"
 
-namespace {
+namespace route_prompt {
 
 // The best squared distance NearestSegment starts from (rad^2).
 constexpr double kNearestStartSq = 10.0;
@@ -40,11 +40,11 @@ struct Delta {
 Delta Between(const jGeoPoint& a, const jGeoPoint& b, double k) {
   return {b.latitude - a.latitude, (b.longitude - a.longitude) * k};
 }
-double RoutePromptLength(const Delta& d) { return std::sqrt(d.north * d.north + d.east * d.east); }
+double Length(const Delta& d) { return std::sqrt(d.north * d.north + d.east * d.east); }
 
 int32_t ToMetres(double radians) { return RoundToInt(radians * kEarthMetresPerRadian); }
 
-}  // namespace
+}  // namespace route_prompt
 
 const char16_t* ManeuverWord(int code) {
   if (code == kManeuverFinish) return u"Finish";
@@ -57,27 +57,27 @@ const char16_t* ManeuverWord(int code) {
 jPromptChoice ChoosePrompt(uint16_t promptState, int32_t distanceM) {
   jPromptChoice choice;
   choice.newState = promptState;
-  if (promptState >= kStateFinal) return choice;
-  if (distanceM <= kFinalBandM) {
+  if (promptState >= route_prompt::kStateFinal) return choice;
+  if (distanceM <= route_prompt::kFinalBandM) {
     choice.sayManeuver = true;
-    choice.newState = kStateFinal;
+    choice.newState = route_prompt::kStateFinal;
     return choice;
   }
-  if (promptState == kStateDistance) return choice;
+  if (promptState == route_prompt::kStateDistance) return choice;
   const char16_t* word = nullptr;
-  uint16_t next = kStateDistance;
-  if (distanceM < kBand200M) {
+  uint16_t next = route_prompt::kStateDistance;
+  if (distanceM < route_prompt::kBand200M) {
     word = u"in0200";
-  } else if (distanceM < kBand300M) {
+  } else if (distanceM < route_prompt::kBand300M) {
     word = u"in0300";
-  } else if (distanceM < kBand400M) {
+  } else if (distanceM < route_prompt::kBand400M) {
     word = u"in0400";
-  } else if (distanceM < kBand500M) {
+  } else if (distanceM < route_prompt::kBand500M) {
     word = u"in0500";
-  } else if (promptState == kStateNone && distanceM >= kKilometreLowM &&
-             distanceM <= kKilometreHighM) {
+  } else if (promptState == route_prompt::kStateNone && distanceM >= route_prompt::kKilometreLowM &&
+             distanceM <= route_prompt::kKilometreHighM) {
     word = u"in1000";
-    next = kStateKilometre;
+    next = route_prompt::kStateKilometre;
   }
   if (word == nullptr) return choice;
   choice.distanceWord = word;
@@ -90,19 +90,19 @@ bool jRouteLine::NearestSegment(const jGeoPoint& point) {
   selectedSegment = -1;
   if (!HasPoints()) return false;
   const double k = std::cos(point.latitude);
-  double best = kNearestStartSq;
+  double best = route_prompt::kNearestStartSq;
   for (int32_t i = 0; i + 1 < pointCount; ++i) {
-    const Delta segment = Between(points[i], points[i + 1], k);
+    const route_prompt::Delta segment = route_prompt::Between(points[i], points[i + 1], k);
     const double lengthSq = segment.north * segment.north + segment.east * segment.east;
     if (lengthSq == 0.0) continue;
-    const Delta toStart = Between(point, points[i], k);
+    const route_prompt::Delta toStart = route_prompt::Between(point, points[i], k);
     // The foot's parameter along the segment, from its first point.
     const double t = -(toStart.north * segment.north + toStart.east * segment.east) / lengthSq;
     if (!(t > 0.0 && t < 1.0)) continue;
     const double footNorth = toStart.north + t * segment.north;
     const double footEast = toStart.east + t * segment.east;
     const double distanceSq = footNorth * footNorth + footEast * footEast;
-    if (distanceSq < best && lengthSq > kNearestLengthFactor * distanceSq) {
+    if (distanceSq < best && lengthSq > route_prompt::kNearestLengthFactor * distanceSq) {
       best = distanceSq;
       selectedSegment = i;
     }
@@ -120,12 +120,12 @@ bool jRouteLine::Locate(const jGeoPoint& point, double headingDeg, double tolera
   jGeoPoint bestFoot{};
   double bestDirection = 0.0;
   for (int32_t i = 0; i + 1 < pointCount; ++i) {
-    const Delta d = Between(points[i], points[i + 1], k);
+    const route_prompt::Delta d = route_prompt::Between(points[i], points[i + 1], k);
     const double direction = CompassBearingDeg(d.north, d.east);
     const double offHeading = NormalizeAngle(direction - headingDeg, 180.0);
-    if (withHeading && std::fabs(offHeading) > kHeadingLimitDeg) continue;
+    if (withHeading && std::fabs(offHeading) > route_prompt::kHeadingLimitDeg) continue;
     const double lengthSq = d.north * d.north + d.east * d.east;
-    const Delta toPoint = Between(points[i], point, k);
+    const route_prompt::Delta toPoint = route_prompt::Between(points[i], point, k);
     double t = lengthSq > 0.0 ? (toPoint.north * d.north + toPoint.east * d.east) / lengthSq : 0.0;
     t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
     const double offNorth = toPoint.north - t * d.north;
@@ -162,11 +162,11 @@ int jRouteLine::UpdatePrompt(const jGeoPoint& position, double headingDeg, doubl
   const double k = std::cos(position.latitude);
   int code = kManeuverFinish;
   int32_t turnPoint = pointCount - 1;
-  double walked = RoutePromptLength(Between(foot, points[matched + 1], k));
+  double walked = route_prompt::Length(route_prompt::Between(foot, points[matched + 1], k));
   double toManeuver = -1.0;
-  Delta incoming = Between(points[matched], points[matched + 1], k);
+  route_prompt::Delta incoming = route_prompt::Between(points[matched], points[matched + 1], k);
   for (int32_t j = matched + 1; j + 1 < pointCount; ++j) {
-    const Delta outgoing = Between(points[j], points[j + 1], k);
+    const route_prompt::Delta outgoing = route_prompt::Between(points[j], points[j + 1], k);
     // A repeated point has no direction: the bend is measured across it.
     if (outgoing.north != 0.0 || outgoing.east != 0.0) {
       if (incoming.north != 0.0 || incoming.east != 0.0) {
@@ -183,17 +183,17 @@ int jRouteLine::UpdatePrompt(const jGeoPoint& position, double headingDeg, doubl
       }
       incoming = outgoing;
     }
-    walked += RoutePromptLength(outgoing);
+    walked += route_prompt::Length(outgoing);
   }
   if (toManeuver < 0.0) toManeuver = walked;
   maneuverCode = static_cast<int16_t>(code);
-  distanceToManeuverM = ToMetres(toManeuver);
-  remainingM = ToMetres(walked);
+  distanceToManeuverM = route_prompt::ToMetres(toManeuver);
+  remainingM = route_prompt::ToMetres(walked);
   if (turnPoint != maneuverPoint) {
     maneuverPoint = turnPoint;
-    promptState = kStateNone;
+    promptState = route_prompt::kStateNone;
   }
-  if (context == nullptr || promptState == kStateFinal) return 1;
+  if (context == nullptr || promptState == route_prompt::kStateFinal) return 1;
 
   const jPromptChoice choice = ChoosePrompt(promptState, distanceToManeuverM.load());
   if (choice.distanceWord != nullptr) context->OnNamedEvent(choice.distanceWord, 1);

@@ -28,9 +28,9 @@
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 
-namespace {
+namespace buildings_pass {
 
-constexpr char kBuildingsPassAllocName[] = "jBuildingsPass";
+constexpr char kAllocName[] = "jBuildingsPass";
 // Height factors over the scale: with the 3D library's projection and with the camera's own.
 constexpr double kHeightFactorLibrary = 60000.0;
 constexpr double kHeightFactorCamera = 10000.0;
@@ -55,18 +55,18 @@ constexpr double kArcMinute = 0.0002908882086657216;
 constexpr double kArcMinutesPer50M = 37.04;
 constexpr double kMinSpacingLibrary = 10.8;
 constexpr double kMinSpacingCamera = 5.4;
-constexpr int kBuildingsPassMaxSpacingDoublings = 30;
+constexpr int kMaxSpacingDoublings = 30;
 // Road points kept on the stack; longer roads take an engine block.
 constexpr int32_t kStackRoadPoints = 32;
 
-jCellPainter* BuildingsPassPainterOf(const jChartEntry* entry) {
+jCellPainter* PainterOf(const jChartEntry* entry) {
   return entry != nullptr && entry->chart != nullptr
              ? dynamic_cast<jCellPainter*>(entry->chart->DrawList())
              : nullptr;
 }
 
 void PaintCell(const jChartEntry* entry, DeviceContext dc, const jBox& rect) {
-  if (jCellPainter* painter = BuildingsPassPainterOf(entry)) {
+  if (jCellPainter* painter = PainterOf(entry)) {
     painter->DrawCell(dc, rect.left, rect.top, rect.right, rect.bottom);
   }
 }
@@ -100,7 +100,7 @@ void ChooseSpacing(jDrawContext& context, double pointScale, bool library, Ribbo
   const double least = pointScale * (library ? kMinSpacingLibrary : kMinSpacingCamera);
   int doublings = 0;
   double divisor = kArcMinutesPer50M;
-  while (p / divisor < least && doublings < kBuildingsPassMaxSpacingDoublings) {
+  while (p / divisor < least && doublings < kMaxSpacingDoublings) {
     divisor /= 2.0;
     ++doublings;
   }
@@ -138,8 +138,8 @@ class RibbonPoints {
     const int32_t capacity = std::max(count, kRibbonMinPoints);
     m_points = capacity <= kStackRoadPoints
                    ? m_local
-                   : static_cast<jPointD*>(jAlloc(
-                         static_cast<uint32_t>(capacity) * sizeof(jPointD), kBuildingsPassAllocName, __LINE__));
+                   : static_cast<jPointD*>(jAlloc(static_cast<uint32_t>(capacity) * sizeof(jPointD),
+                                                  kAllocName, __LINE__));
     if (m_points == nullptr) return;
     for (int32_t k = 0; k < count; ++k) {
       const jPoint p = object.PointAt(static_cast<uint32_t>(reversed ? count - 1 - k : k), chart);
@@ -151,7 +151,7 @@ class RibbonPoints {
     m_count = PrepareRibbonPolyline(m_count, m_points, capacity);
   }
   ~RibbonPoints() {
-    if (m_points != m_local) jFree(m_points, kBuildingsPassAllocName, __LINE__);
+    if (m_points != m_local) jFree(m_points, kAllocName, __LINE__);
   }
   RibbonPoints(const RibbonPoints&) = delete;
   RibbonPoints& operator=(const RibbonPoints&) = delete;
@@ -289,7 +289,7 @@ void AddRouteRibbon(jDrawContext& context, jChartSet& mapSet, double factor,
   }
 }
 
-}  // namespace
+}  // namespace buildings_pass
 
 void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
                      const jBox& rect, bool has3D, uint32_t& timeMs, int32_t count,
@@ -302,14 +302,14 @@ void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
 
   if (!context.CameraOn() || !has3D || context.buildings == 0 || renderer == nullptr) {
     const uint32_t before = context.GetTicks();
-    for (int32_t k = 0; k < count; ++k) PaintCell(cells[k], dc, rect);
+    for (int32_t k = 0; k < count; ++k) buildings_pass::PaintCell(cells[k], dc, rect);
     timeMs += context.GetTicks() - before;
     return;
   }
 
   int32_t first3D = 0;
-  while (first3D < count && !Has3DContent(cells[first3D])) {
-    PaintCell(cells[first3D], dc, rect);
+  while (first3D < count && !buildings_pass::Has3DContent(cells[first3D])) {
+    buildings_pass::PaintCell(cells[first3D], dc, rect);
     ++first3D;
   }
 
@@ -317,15 +317,16 @@ void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
   renderer->ResetFaces();
   const double scale = context.Scale();
   const double factor =
-      (Scene3DLibrary::Instance().IsProjectionSet() ? kHeightFactorLibrary : kHeightFactorCamera) /
+      (Scene3DLibrary::Instance().IsProjectionSet() ? buildings_pass::kHeightFactorLibrary
+                                                    : buildings_pass::kHeightFactorCamera) /
       scale;
   jRendererDrawing sink(renderer);
   for (int32_t k = first3D; k < count; ++k) {
     const jChartEntry* entry = cells[k];
-    jCellPainter* painter = BuildingsPassPainterOf(entry);
+    jCellPainter* painter = buildings_pass::PainterOf(entry);
     if (painter == nullptr) continue;
     if ((entry->flags & jChartEntry::kFlagJunction) != 0) {
-      painter->DrawExtrudedLines(dc, rect, factor * kJunctionShare, sink);
+      painter->DrawExtrudedLines(dc, rect, factor * buildings_pass::kJunctionShare, sink);
     }
     if (entry->areaHeight != 0) {
       painter->DrawExtrudedAreas(dc, rect, 0.0, entry->areaHeight * factor, sink);
@@ -334,7 +335,8 @@ void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
   const uint32_t collected = context.GetTicks();
   context.buildingsMs = collected - start;
 
-  if (context.segmentValues.Count() > 0) AddRouteRibbon(context, mapSet, factor, *renderer);
+  if (context.segmentValues.Count() > 0)
+    buildings_pass::AddRouteRibbon(context, mapSet, factor, *renderer);
 
   const uint32_t renderStart = context.GetTicks();
   renderer->DrawFaces(context.GetCanvas(dc));
@@ -342,11 +344,11 @@ void DrawBuildings3D(jDrawContext& context, DeviceContext dc, jChartSet& mapSet,
   context.renderMs = end - renderStart;
   context.totalMs = end - start;
   timeMs += context.totalMs;
-  if (context.totalMs > kSlowPassMs) {
+  if (context.totalMs > buildings_pass::kSlowPassMs) {
     jErrorLog("drawing 3D buildings - %d ms", static_cast<int>(context.totalMs));
   }
 
   for (int32_t k = first3D; k < count; ++k) {
-    if (!Has3DContent(cells[k])) PaintCell(cells[k], dc, rect);
+    if (!buildings_pass::Has3DContent(cells[k])) buildings_pass::PaintCell(cells[k], dc, rect);
   }
 }

@@ -13,9 +13,9 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jUpdatableChart.h"
 
-namespace {
+namespace extruded_drawing {
 
-constexpr char kExtrudedDrawingAllocName[] = "jExtrudedDrawing";
+constexpr char kAllocName[] = "jExtrudedDrawing";
 // Ring counts of a building kept on the stack, the terminating 0 included.
 constexpr int32_t kStackRings = 128;
 // Line points copied on the stack for the ribbon preparation.
@@ -39,8 +39,7 @@ jBox PassRect(const jCellPainter& painter, const jBox& rect) {
 class PassStyles {
  public:
   explicit PassStyles(jCellPainter& painter) : m_painter(painter) {
-    m_block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kExtrudedDrawingAllocName,
-                     __LINE__);
+    m_block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kAllocName, __LINE__);
     if (m_block == nullptr) return;
     auto* slots = static_cast<jDrawStyle*>(m_block);
     for (int i = 0; i < kMaxStyles; ++i) new (&slots[i]) jDrawStyle();
@@ -49,7 +48,7 @@ class PassStyles {
   ~PassStyles() {
     if (m_block == nullptr) return;
     m_painter.SetStyleSlots(nullptr);
-    jFree(m_block, kExtrudedDrawingAllocName, __LINE__);
+    jFree(m_block, kAllocName, __LINE__);
   }
   PassStyles(const PassStyles&) = delete;
   PassStyles& operator=(const PassStyles&) = delete;
@@ -69,14 +68,14 @@ void RecordObjectEnds(jDrawContext& context, const jChart& chart, uint32_t objec
   context.segmentValues.Put(2, ends, value);
 }
 
-}  // namespace
+}  // namespace extruded_drawing
 
 void jCellPainter::DrawExtrudedAreas(DeviceContext dc, const jBox& rect, double lowerHeight,
                                      double upperHeight, jPerspectiveDrawing& sink) {
   if (!PrepareScales()) return;
   m_plain = m_context->plainDrawing.load() != 0;
   if (ExtractVisible(rect.left, rect.top, rect.right, rect.bottom, m_plain ? kExtractPlain : 0)) {
-    const jBox passRect = PassRect(*this, rect);
+    const jBox passRect = extruded_drawing::PassRect(*this, rect);
     const int32_t count = ObjectAt(-1);
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = ObjectAt(i);
@@ -104,11 +103,11 @@ bool jCellPainter::DrawExtrudedArea(DeviceContext /*dc*/, const jPartBuffer& geo
   });
   if (!visible) return false;
   const int32_t parts = geometry.Parts() != nullptr ? geometry.Top() : 1;
-  int32_t stack[kStackRings];
+  int32_t stack[extruded_drawing::kStackRings];
   int32_t* rings = stack;
-  if (parts + 1 > kStackRings) {
-    rings = static_cast<int32_t*>(
-        jAlloc(static_cast<uint32_t>(parts + 1) * sizeof(int32_t), kExtrudedDrawingAllocName, __LINE__));
+  if (parts + 1 > extruded_drawing::kStackRings) {
+    rings = static_cast<int32_t*>(jAlloc(static_cast<uint32_t>(parts + 1) * sizeof(int32_t),
+                                         extruded_drawing::kAllocName, __LINE__));
     if (rings == nullptr) return true;
   }
   for (int32_t p = 0; p < parts; ++p) {
@@ -118,7 +117,7 @@ bool jCellPainter::DrawExtrudedArea(DeviceContext /*dc*/, const jPartBuffer& geo
   rings[parts] = 0;
   sink.DrawBuildingFace(geometry.Points(), rings, RemapColour(colour & 0x00FFFFFFu, jColourUse::Area),
                         lowerHeight, upperHeight, rect, m_context->Scale());
-  if (rings != stack) jFree(rings, kExtrudedDrawingAllocName, __LINE__);
+  if (rings != stack) jFree(rings, extruded_drawing::kAllocName, __LINE__);
   return true;
 }
 
@@ -126,10 +125,10 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
                                      jPerspectiveDrawing& sink) {
   if (!PrepareScales()) return;
   m_plain = m_context->plainDrawing.load() != 0;
-  PassStyles styles(*this);
+  extruded_drawing::PassStyles styles(*this);
   const uint32_t flags = kExtractNoClip | (m_plain ? kExtractPlain : 0);
   if (styles.Ok() && ExtractVisible(rect.left, rect.top, rect.right, rect.bottom, flags)) {
-    m_paintRect = PassRect(*this, rect);
+    m_paintRect = extruded_drawing::PassRect(*this, rect);
     const jUpdatableChart* chart = Chart();
     const int32_t count = ObjectAt(-1);
     for (int32_t i = 0; i < count; ++i) {
@@ -183,12 +182,14 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
       styleCount = StylesOrObjectDefault(styleCount);
       const int32_t n = geometry->Top();
       const int32_t capacity = std::max(n, kRibbonMinPoints);
-      jPointD stack[kStackLinePoints];
-      jPointScratch copy(n > kStackLinePoints ? nullptr : stack,
-                         n > kStackLinePoints ? 0 : kStackLinePoints, capacity);
+      jPointD stack[extruded_drawing::kStackLinePoints];
+      jPointScratch copy(
+          n > extruded_drawing::kStackLinePoints ? nullptr : stack,
+          n > extruded_drawing::kStackLinePoints ? 0 : extruded_drawing::kStackLinePoints,
+          capacity);
       if (!copy.Ok()) continue;
       const int32_t value = static_cast<int32_t>(
-          std::clamp<int64_t>(int64_t{kLevelStep} * level, INT32_MIN, INT32_MAX));
+          std::clamp<int64_t>(int64_t{extruded_drawing::kLevelStep} * level, INT32_MIN, INT32_MAX));
       for (int s = 0; s < styleCount; ++s) {
         const jDrawStyle& style = m_styles[s];
         if (style.GlyphCount() != 0) continue;
@@ -199,15 +200,18 @@ void jCellPainter::DrawExtrudedLines(DeviceContext /*dc*/, const jBox& rect, dou
         std::copy(geometry->Points(), geometry->Points() + n, copy.Points());
         const int32_t prepared = PrepareRibbonPolyline(n, copy.Points(), capacity);
         sink.ExtrudeLine(copy.Points(), prepared, colour,
-                         (s + static_cast<double>(kLevelStep) * level) * kStripLevelFactor,
-                         width / 4.0, lower, (lower + upper) / 2.0, upper, level == kRaisedLevel,
-                         level != kRaisedLevel);
+                         (s + static_cast<double>(extruded_drawing::kLevelStep) * level) *
+                             extruded_drawing::kStripLevelFactor,
+                         width / 4.0, lower, (lower + upper) / 2.0, upper,
+                         level == extruded_drawing::kRaisedLevel,
+                         level != extruded_drawing::kRaisedLevel);
         const jRefWord word = feature->Geometry();
         if ((word.Kind() & kKindObject) != 0) {
-          RecordObjectEnds(*m_context, *chart, word.Index(), value);
+          extruded_drawing::RecordObjectEnds(*m_context, *chart, word.Index(), value);
         } else if (const jAttrBlock* block = chart->AttrBlock(word.Index()); block != nullptr) {
           for (uint32_t w = 0; w < block->Count(); ++w) {
-            RecordObjectEnds(*m_context, *chart, block->Word(w, *chart).Index(), value);
+            extruded_drawing::RecordObjectEnds(*m_context, *chart, block->Word(w, *chart).Index(),
+                                               value);
           }
         }
       }

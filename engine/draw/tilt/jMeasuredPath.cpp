@@ -6,9 +6,9 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jTrig.h"
 
-namespace {
+namespace measured_path {
 
-constexpr char kMeasuredPathAllocName[] = "jMeasuredPath";
+constexpr char kAllocName[] = "jMeasuredPath";
 // Fractions of the line over which the values ease: one ramp, or two half ramps.
 constexpr double kSteadyRampShare = 0.125;
 constexpr double kHalfRampShare = 0.0625;
@@ -19,23 +19,23 @@ double Gradient(const PathPoint& point) {
   return point.length > 0.0 ? (point.valueNext - point.value) / point.length : 0.0;
 }
 
-}  // namespace
+}  // namespace measured_path
 
 double EasedValue(double t, double startValue, double middleValue, double endValue) {
   if (!(t >= 0.0)) return startValue;
   if (t > 1.0) return endValue;
   double from = startValue;
   double to = endValue;
-  double x = t / kSteadyRampShare;
+  double x = t / measured_path::kSteadyRampShare;
   const bool steady = (startValue > middleValue && middleValue > endValue) ||
                       (startValue < middleValue && middleValue < endValue);
   if (!steady) {
-    if (t <= kMiddle) {
+    if (t <= measured_path::kMiddle) {
       to = middleValue;
-      x = t / kHalfRampShare;
+      x = t / measured_path::kHalfRampShare;
     } else {
       from = middleValue;
-      x = (t - kMiddle) / kHalfRampShare;
+      x = (t - measured_path::kMiddle) / measured_path::kHalfRampShare;
     }
   }
   const int i = static_cast<int>(x);
@@ -51,7 +51,7 @@ MeasuredPath::MeasuredPath(const jPointD* points, int32_t count, const Params& p
   AddCaps(params);
 }
 
-MeasuredPath::~MeasuredPath() { jFree(m_block, kMeasuredPathAllocName, __LINE__); }
+MeasuredPath::~MeasuredPath() { jFree(m_block, measured_path::kAllocName, __LINE__); }
 
 bool MeasuredPath::Measure(const jPointD* points, int32_t count, const Params& params) {
   if (points == nullptr || count <= 1) return false;
@@ -63,7 +63,8 @@ bool MeasuredPath::Measure(const jPointD* points, int32_t count, const Params& p
 
   const uint64_t bytes = (uint64_t{static_cast<uint32_t>(count)} + 2) * sizeof(PathPoint);
   if (bytes > UINT32_MAX) return false;
-  m_block = static_cast<PathPoint*>(jAlloc(static_cast<uint32_t>(bytes), kMeasuredPathAllocName, __LINE__));
+  m_block = static_cast<PathPoint*>(
+      jAlloc(static_cast<uint32_t>(bytes), measured_path::kAllocName, __LINE__));
   if (m_block == nullptr) return false;
 
   int32_t n = 1;
@@ -161,7 +162,7 @@ void MeasuredPath::AddCaps(const Params& params) {
   double startCapValue = params.startValue;
   if (m_first != 1 || m_startCopied) {
     const PathPoint& source = m_startCopied ? m_startCopy : m_block[m_first - 1];
-    startCapValue = first.value - Gradient(source) * e;
+    startCapValue = first.value - measured_path::Gradient(source) * e;
   }
   PathPoint startCap;
   const double k = e / first.length;
@@ -178,7 +179,7 @@ void MeasuredPath::AddCaps(const Params& params) {
   const PathPoint& before = m_block[m_last - 1];
   double endCapValue = params.endValue;
   if (m_last != m_pointCount || m_endCopied) {
-    endCapValue = last.value + Gradient(m_endCopied ? m_endCopy : last) * e;
+    endCapValue = last.value + measured_path::Gradient(m_endCopied ? m_endCopy : last) * e;
   }
   const double k2 = e / before.length;
   last.dx = before.dx * k2;

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jFollowedPosition.h"
 #include "engine/gps/jGpsTrail.h"
 #include "engine/gps/nmea/jNmeaHost.h"
@@ -83,7 +84,7 @@ inline constexpr uint32_t kCursorLookAheadMs = 1500;
 // At or below this speed the course does not turn the map.
 inline constexpr double kHeadingSpeedMps = 1.0;
 // The map turns to a new course only when it differs by more than this (one degree).
-inline constexpr double kMinRotationChangeRad = 0.0174533;
+inline constexpr double kMinRotationChangeRad = kRadiansPerDegree;
 
 // A paused guidance resumes once the car drives above this speed for longer than this.
 inline constexpr double kUnpauseSpeedMps = 5.5556;

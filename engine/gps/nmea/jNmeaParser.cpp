@@ -32,7 +32,7 @@ double NmeaAngleToRadians(double value) {
   const double hundreds = value * 0.01;
   const double degrees = std::trunc(hundreds);
   const double fraction = hundreds - degrees;
-  return degrees * (kPi / 180.0) + fraction * 5.0 * kPi / 540.0;
+  return degrees * kRadiansPerDegree + fraction * 5.0 * kPi / 540.0;
 }
 
 jNmeaType TypeOf(char a, char b, char c) {

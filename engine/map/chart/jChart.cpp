@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
@@ -64,6 +65,10 @@ void jAttrBlock::ExtremeIndices(const jChart& chart, uint32_t out[4]) const {
 }
 
 namespace {
+
+const char* const kSectionNames[kChartSectionCount] = {
+    "byte section", "record section",     "text section",    "point table",  "object table",
+    "block table",  "sub-feature blocks", "attribute lists", "feature table"};
 
 jChartBounds WordObjectBounds(const jAttrBlock& block, uint32_t word, const jChart& chart) {
   const jObjectRecord* object = chart.Object(block.Word(word, chart).Index());
@@ -158,8 +163,10 @@ int jChart::AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layo
   }
   m_body = heapBody;
   m_bodySize = heapBody != nullptr ? size : 0;
-  if (!SetLayout(layout)) {
-    jErrorLogDated("bad chart layout: a section lies outside the body of %u bytes", m_bodySize);
+  std::string problem;
+  if (!SetLayout(layout, &problem)) {
+    jErrorLogDated("bad chart layout: a section lies outside the body of %u bytes: %s", m_bodySize,
+                   problem.c_str());
     return kChartBadFormat;
   }
   const int result = ValidateReferences();
@@ -167,12 +174,22 @@ int jChart::AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layo
   return result;
 }
 
-bool jChart::SetLayout(const jChartLayout& layout) {
+bool jChart::SetLayout(const jChartLayout& layout, std::string* problem) {
   for (int i = 0; i < kChartSectionCount; ++i) {
     if (layout.counts[i] == 0) continue;
     const uint64_t end =
         uint64_t{layout.offsets[i]} + uint64_t{layout.counts[i]} * kChartEntrySize[i];
-    if (m_body == nullptr || end > m_bodySize) return false;
+    if (m_body == nullptr || end > m_bodySize) {
+      if (problem != nullptr) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the %s at offset %u, %u entries of %u bytes, ends at %llu", kSectionNames[i],
+                      layout.offsets[i], layout.counts[i], kChartEntrySize[i],
+                      static_cast<unsigned long long>(end));
+        *problem = text;
+      }
+      return false;
+    }
   }
   for (int i = 0; i < kChartSectionCount; ++i) {
     m_counts[i] = layout.counts[i];
@@ -193,10 +210,6 @@ jChartLayout jChart::Layout() const {
 }
 
 namespace {
-
-const char* const kSectionNames[kChartSectionCount] = {
-    "byte section", "record section",     "text section",    "point table",  "object table",
-    "block table",  "sub-feature blocks", "attribute lists", "feature table"};
 
 int BadReference(const char* what, uint32_t index) {
   jErrorLogDated("bad chart reference: %s %u", what, index);

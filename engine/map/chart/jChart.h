@@ -24,6 +24,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/core/geometry/jProjection.h"
@@ -127,8 +128,9 @@ class jChart {
   // a body already frees the new block at once; otherwise it keeps it until it is closed).
   int AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layout);
   // Sets the counts and points the sections into the current body. False, changing nothing, when
-  // a present section does not lie wholly inside the body.
-  bool SetLayout(const jChartLayout& layout);
+  // a present section does not lie wholly inside the body; problem then names that section,
+  // its offset, its entries and where it ends.
+  bool SetLayout(const jChartLayout& layout, std::string* problem = nullptr);
   // The counts and the sections' distances from the start of the body.
   jChartLayout Layout() const;
   // Checks, once after loading, every reference a reader follows: sections inside the body, the

@@ -259,8 +259,10 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
 
   m_body = body;
   m_bodySize = header.bodySize;
-  if (!SetLayout(layout)) {
-    LogImage(path, "a section lies outside the body of %u bytes", header.bodySize);
+  std::string problem;
+  if (!SetLayout(layout, &problem)) {
+    LogImage(path, "a section lies outside the body of %u bytes: %s", header.bodySize,
+             problem.c_str());
     Close();
     return kChartBadFormat;
   }

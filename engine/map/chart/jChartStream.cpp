@@ -218,10 +218,15 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
         return kChartReadError;
       }
       mapped->SealRange();
-    } else if (!entry.ChecksumMatches(bytes, static_cast<size_t>(length))) {
+    } else if (const uint32_t found =
+                   jArchiveInStream::Checksum(bytes, static_cast<size_t>(length));
+               found != entry.EntryInfo().crc) {
       delete mapped;
-      jErrorLogDated("chart stream: the checksum of %s does not match its %llu bytes",
-                     entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+      jErrorLogDated(
+          "chart stream: the checksum of %s does not match its %llu bytes: expected %08X, found "
+          "%08X",
+          entry.EntryName().c_str(), static_cast<unsigned long long>(length), entry.EntryInfo().crc,
+          found);
       return kChartReadError;
     }
   }

@@ -9,9 +9,9 @@
 #include "engine/map/jByteCursor.h"
 #include "engine/map/update/jPackedBlock.h"
 
-namespace {
+namespace jam_file {
 
-constexpr char kJamFileAllocName[] = "jJamFile";
+constexpr char kAllocName[] = "jJamFile";
 constexpr size_t kSignatureBytes = 5;  // "JA", kind, two version digits
 constexpr size_t kV3RecordBytes = kJamV3RecordBytes;
 constexpr double kSecondsPerDay = 86400.0;
@@ -50,9 +50,9 @@ class EngineBlock {
   explicit EngineBlock(uint64_t size)
       : m_block(size == 0 || size > UINT32_MAX
                     ? nullptr
-                    : jAlloc(static_cast<uint32_t>(size), kJamFileAllocName, __LINE__)) {}
+                    : jAlloc(static_cast<uint32_t>(size), kAllocName, __LINE__)) {}
   ~EngineBlock() {
-    if (m_block != nullptr) jFree(m_block, kJamFileAllocName, __LINE__);
+    if (m_block != nullptr) jFree(m_block, kAllocName, __LINE__);
   }
   EngineBlock(const EngineBlock&) = delete;
   EngineBlock& operator=(const EngineBlock&) = delete;
@@ -180,12 +180,12 @@ void DecodeGroup(int group, GroupPlan& plan, jJamRecord* records) {
   }
 }
 
-}  // namespace
+}  // namespace jam_file
 
 jJamFile::~jJamFile() { Clear(); }
 
 void jJamFile::Clear() {
-  if (m_records != nullptr) jFree(m_records, kJamFileAllocName, __LINE__);
+  if (m_records != nullptr) jFree(m_records, jam_file::kAllocName, __LINE__);
   m_records = nullptr;
   m_count = 0;
   m_version = 0;
@@ -201,27 +201,28 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
   if (data == nullptr) size = 0;
   jByteCursor cursor(static_cast<const uint8_t*>(data), size);
 
-  uint8_t signature[kSignatureBytes] = {};
+  uint8_t signature[jam_file::kSignatureBytes] = {};
   if (!cursor.Read(signature, sizeof(signature))) {
-    LogBadFile("%zu bytes are too few for a header", size);
+    jam_file::LogBadFile("%zu bytes are too few for a header", size);
     return 0;
   }
   if (signature[0] != 'J' || signature[1] != 'A') {
-    LogBadFile("no \"JA\" signature: 0x%02X 0x%02X", signature[0], signature[1]);
+    jam_file::LogBadFile("no \"JA\" signature: 0x%02X 0x%02X", signature[0], signature[1]);
     return 0;
   }
   const uint8_t kind = signature[2];
   if (kind != kJamKindPlain && kind != kJamKindScrambled) {
-    LogBadFile("unknown kind 0x%02X", kind);
+    jam_file::LogBadFile("unknown kind 0x%02X", kind);
     return 0;
   }
-  if (!IsDigit(signature[3]) || !IsDigit(signature[4])) {
-    LogBadFile("the version is not two digits: 0x%02X 0x%02X", signature[3], signature[4]);
+  if (!jam_file::IsDigit(signature[3]) || !jam_file::IsDigit(signature[4])) {
+    jam_file::LogBadFile("the version is not two digits: 0x%02X 0x%02X", signature[3],
+                         signature[4]);
     return 0;
   }
   const int32_t version = (signature[3] - '0') * 10 + (signature[4] - '0');
   if (version != 3 && version != 4) {
-    LogBadFile("version %d is not supported (3 or 4)", version);
+    jam_file::LogBadFile("version %d is not supported (3 or 4)", version);
     return 0;
   }
 
@@ -236,18 +237,18 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
   cursor.ReadU32(&secondValue);
   cursor.ReadU32(&count);
   if (!cursor.Ok()) {
-    LogBadFile("the header is cut short at %zu bytes (name of %u bytes, %zu needed)", size,
-               nameLength, kSignatureBytes + 1 + size_t{nameLength} + 12);
+    jam_file::LogBadFile("the header is cut short at %zu bytes (name of %u bytes, %zu needed)",
+                         size, nameLength, jam_file::kSignatureBytes + 1 + size_t{nameLength} + 12);
     return 0;
   }
   if (kind == kJamKindScrambled) {
     // Plain files are all the traffic server sends to this program; the scrambled body needs
     // a key scheme it does not have.
-    LogBadFile("scrambled bodies are not supported");
+    jam_file::LogBadFile("scrambled bodies are not supported");
     return 0;
   }
   if (count > kMaxRecords) {
-    LogBadFile("%u records, more than %u", count, kMaxRecords);
+    jam_file::LogBadFile("%u records, more than %u", count, kMaxRecords);
     return 0;
   }
 
@@ -267,15 +268,15 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
 }
 
 bool jJamFile::ReadRecordsV3(const uint8_t* body, size_t size, uint32_t count) {
-  const uint64_t needed = uint64_t{count} * kV3RecordBytes;
+  const uint64_t needed = uint64_t{count} * jam_file::kV3RecordBytes;
   if (needed > size) {
-    LogBadFile("%u records need %llu bytes, %zu left", count,
-               static_cast<unsigned long long>(needed), size);
+    jam_file::LogBadFile("%u records need %llu bytes, %zu left", count,
+                         static_cast<unsigned long long>(needed), size);
     return false;
   }
-  m_records = AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
+  m_records = jam_file::AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* raw = body + size_t{i} * kV3RecordBytes;
+      const uint8_t* raw = body + size_t{i} * jam_file::kV3RecordBytes;
       jJamRecord& record = records[i];
       std::memcpy(&record.road, raw + 0, 4);
       std::memcpy(&record.forward, raw + 4, 4);
@@ -288,15 +289,15 @@ bool jJamFile::ReadRecordsV3(const uint8_t* body, size_t size, uint32_t count) {
 }
 
 bool jJamFile::ReadRecordsV4(const uint8_t* body, size_t size, uint32_t count) {
-  GroupPlan plans[kJamGroupCount];
-  if (!PlanGroups(body, size, count, plans)) return false;
+  jam_file::GroupPlan plans[kJamGroupCount];
+  if (!jam_file::PlanGroups(body, size, count, plans)) return false;
 
   // Only a file whose every block checked out gets its records allocated; the counts add up
   // to count, so one block holds them all and each group decodes into its own slice.
-  m_records = AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
+  m_records = jam_file::AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {
     uint32_t done = 0;
     for (int group = 0; group < kJamGroupCount; ++group) {
-      DecodeGroup(group, plans[group], records + done);
+      jam_file::DecodeGroup(group, plans[group], records + done);
       done += plans[group].count;
     }
   });

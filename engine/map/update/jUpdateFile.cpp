@@ -12,9 +12,9 @@
 
 static_assert(std::endian::native == std::endian::little, "file words are read in place");
 
-namespace {
+namespace update_file {
 
-constexpr char kUpdateFileAllocName[] = "jUpdateFile";
+constexpr char kAllocName[] = "jUpdateFile";
 
 // The typed reads of a bounded source (Derived::Read(out, bytes) → false past its end).
 template <class Derived>
@@ -112,7 +112,7 @@ ListRead ReadList(BoundedFile& file, uint32_t count, uint32_t*& words) {
   if (!file.Holds(count)) return ListRead::kShort;
   if (count == 0) return ListRead::kOk;
   const uint32_t bytes = count * static_cast<uint32_t>(sizeof(uint32_t));
-  words = static_cast<uint32_t*>(jAlloc(bytes, kUpdateFileAllocName, __LINE__));
+  words = static_cast<uint32_t*>(jAlloc(bytes, kAllocName, __LINE__));
   if (words == nullptr) return ListRead::kNoMemory;
   return file.Read(words, bytes) ? ListRead::kOk : ListRead::kShort;
 }
@@ -158,7 +158,7 @@ int32_t ReadTrailer(BoundedFile& file) {
 
 std::string Utf8(std::u16string_view path) { return platform::Utf16ToUtf8(path); }
 
-}  // namespace
+}  // namespace update_file
 
 jSpeedWord DecodeSpeedWord(uint32_t word) {
   jSpeedWord decoded;
@@ -188,9 +188,9 @@ uint32_t AllowingTurnPairs(uint32_t turnCount, uint32_t allowCount) {
 }
 
 void jUpdateLists::Clear() {
-  jFree(speeds, kUpdateFileAllocName, __LINE__);
-  jFree(turns, kUpdateFileAllocName, __LINE__);
-  jFree(directions, kUpdateFileAllocName, __LINE__);
+  jFree(speeds, update_file::kAllocName, __LINE__);
+  jFree(turns, update_file::kAllocName, __LINE__);
+  jFree(directions, update_file::kAllocName, __LINE__);
   speeds = nullptr;
   turns = nullptr;
   directions = nullptr;
@@ -206,7 +206,7 @@ jUpdateRead ReadUpdateLists(std::u16string_view path, uint16_t mapVersion, jUpda
                             int32_t* stamp) {
   lists.Clear();
   if (stamp != nullptr) *stamp = -1;
-  BoundedFile file(path);
+  update_file::BoundedFile file(path);
   if (!file.IsOpen()) return jUpdateRead::kCannotOpen;
 
   // One line per refused file: the field, where it lies and what the file holds there.
@@ -216,33 +216,37 @@ jUpdateRead ReadUpdateLists(std::u16string_view path, uint16_t mapVersion, jUpda
     const auto size = static_cast<unsigned long long>(file.Size());
     if (result == jUpdateRead::kTruncated) {
       jErrorLogDated("update file %s: the %s at byte %llu passes the end of the file (%llu bytes)",
-                     Utf8(path).c_str(), field, offset, size);
+                     update_file::Utf8(path).c_str(), field, offset, size);
     } else if (result == jUpdateRead::kNoMemory) {
       jErrorLogDated("no memory for update file %s: %s of %llu words",
-                     Utf8(path).c_str(), field, static_cast<unsigned long long>(value));
+                     update_file::Utf8(path).c_str(), field,
+                     static_cast<unsigned long long>(value));
     }
     return result;
   };
   // A list's count against the file: too many words for a list, or for what the file has left.
-  auto failList = [&](ListRead read, const char* list, uint32_t count) {
-    if (read == ListRead::kNoMemory) return fail(jUpdateRead::kNoMemory, list, count);
+  auto failList = [&](update_file::ListRead read, const char* list, uint32_t count) {
+    if (read == update_file::ListRead::kNoMemory) return fail(jUpdateRead::kNoMemory, list, count);
     lists.Clear();
-    jErrorLogDated("update file %s: %s of %u words at byte %llu passes the end (%llu bytes, at "
-                   "most %u words)", Utf8(path).c_str(), list, count,
-                   static_cast<unsigned long long>(file.Offset()),
-                   static_cast<unsigned long long>(file.Size()), kMaxUpdateListWords);
+    jErrorLogDated(
+        "update file %s: %s of %u words at byte %llu passes the end (%llu bytes, at "
+        "most %u words)",
+        update_file::Utf8(path).c_str(), list, count,
+        static_cast<unsigned long long>(file.Offset()),
+        static_cast<unsigned long long>(file.Size()), kMaxUpdateListWords);
     return jUpdateRead::kTruncated;
   };
 
-  Header header;
-  if (!ReadHeader(file, header)) return fail(jUpdateRead::kTruncated, "header");
+  update_file::Header header;
+  if (!update_file::ReadHeader(file, header)) return fail(jUpdateRead::kTruncated, "header");
   if (!UpdateFitsMap(header.mapVersion, mapVersion)) return fail(jUpdateRead::kWrongMap, "");
   lists.version = header.version;
   lists.mapVersion = header.mapVersion;
 
   uint32_t count = 0;
   if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated, "speed count");
-  if (const ListRead read = ReadList(file, count, lists.speeds); read != ListRead::kOk) {
+  if (const update_file::ListRead read = update_file::ReadList(file, count, lists.speeds);
+      read != update_file::ListRead::kOk) {
     return failList(read, "speed list", count);
   }
   lists.speedCount = count;
@@ -251,34 +255,38 @@ jUpdateRead ReadUpdateLists(std::u16string_view path, uint16_t mapVersion, jUpda
   if (UpdateHasAllowCount(header.version) && count != 0 && !file.ReadU32(lists.allowCount)) {
     return fail(jUpdateRead::kTruncated, "allow count");
   }
-  if (const ListRead read = ReadList(file, count, lists.turns); read != ListRead::kOk) {
+  if (const update_file::ListRead read = update_file::ReadList(file, count, lists.turns);
+      read != update_file::ListRead::kOk) {
     return failList(read, "turn list", count);
   }
   lists.turnCount = count;
 
   if (!file.ReadU32(count)) return fail(jUpdateRead::kTruncated, "direction count");
-  if (const ListRead read = ReadList(file, count, lists.directions); read != ListRead::kOk) {
+  if (const update_file::ListRead read = update_file::ReadList(file, count, lists.directions);
+      read != update_file::ListRead::kOk) {
     return failList(read, "direction list", count);
   }
   lists.directionCount = count;
 
-  if (stamp != nullptr) *stamp = ReadTrailer(file);
+  if (stamp != nullptr) *stamp = update_file::ReadTrailer(file);
   return jUpdateRead::kRead;
 }
 
 int32_t ReadUpdateStamp(uint16_t mapVersion, std::u16string_view path) {
-  BoundedFile file(path);
+  update_file::BoundedFile file(path);
   if (!file.IsOpen()) return 0;
-  Header header;
-  if (!ReadHeader(file, header) || !UpdateFitsMap(header.mapVersion, mapVersion)) return 0;
-  if (!SkipLists(file, header)) return 0;
+  update_file::Header header;
+  if (!update_file::ReadHeader(file, header) || !UpdateFitsMap(header.mapVersion, mapVersion))
+    return 0;
+  if (!update_file::SkipLists(file, header)) return 0;
   if (file.Remaining() < sizeof(int32_t)) return -1;
-  return ReadTrailer(file);
+  return update_file::ReadTrailer(file);
 }
 
 jUpdateRead CheckUpdateBytes(const void* data, size_t size) {
-  BoundedBytes bytes(data, size);
-  Header header;
-  if (!ReadHeader(bytes, header) || !SkipLists(bytes, header)) return jUpdateRead::kTruncated;
+  update_file::BoundedBytes bytes(data, size);
+  update_file::Header header;
+  if (!update_file::ReadHeader(bytes, header) || !update_file::SkipLists(bytes, header))
+    return jUpdateRead::kTruncated;
   return jUpdateRead::kRead;
 }

@@ -8,16 +8,16 @@
 #include "platform/gdi/Shapes.h"
 
 namespace platform::fw {
-namespace {
+namespace edit_control {
 
 constexpr int32_t kTextIndentPx = 2;
 constexpr int32_t kCaretInsetPx = 3;
-constexpr gdi::ColorRef kEditControlInk = 0x000000;
+constexpr gdi::ColorRef kInk = 0x000000;
 constexpr uint32_t kLastLetterKey = kVkA + 25;
 constexpr uint32_t kLastDigitKey = kVk0 + 9;
 constexpr uint32_t kLastNumpadKey = kVkNumpad0 + 9;
 
-}  // namespace
+}  // namespace edit_control
 
 void EditControl::SetText(std::u16string_view text) {
   SetTitle(text);
@@ -28,11 +28,13 @@ void EditControl::SetText(std::u16string_view text) {
 size_t EditControl::Caret() const { return std::min(m_caret, Title().size()); }
 
 char16_t EditControl::CharacterOfKey(uint32_t key, bool shift) {
-  if (key >= kVkA && key <= kLastLetterKey) {
+  if (key >= kVkA && key <= edit_control::kLastLetterKey) {
     return static_cast<char16_t>((shift ? u'A' : u'a') + (key - kVkA));
   }
-  if (key >= kVk0 && key <= kLastDigitKey) return static_cast<char16_t>(u'0' + (key - kVk0));
-  if (key >= kVkNumpad0 && key <= kLastNumpadKey) {
+  if (key >= kVk0 && key <= edit_control::kLastDigitKey) {
+    return static_cast<char16_t>(u'0' + (key - kVk0));
+  }
+  if (key >= kVkNumpad0 && key <= edit_control::kLastNumpadKey) {
     return static_cast<char16_t>(u'0' + (key - kVkNumpad0));
   }
   if (key == kVkSpace) return u' ';
@@ -42,17 +44,19 @@ char16_t EditControl::CharacterOfKey(uint32_t key, bool shift) {
 void EditControl::OnPaint(gdi::Dc& dc) {
   const gdi::Rect r = ClientRect();
   gdi::FillRect(dc, r, 0xFFFFFF);
-  gdi::FrameRect(dc, r, kEditControlInk);
+  gdi::FrameRect(dc, r, edit_control::kInk);
   dc.SelectFont(DialogControlFont());
   dc.SetBkMode(gdi::BkMode::Transparent);
-  dc.SetTextColor(kEditControlInk);
+  dc.SetTextColor(edit_control::kInk);
   gdi::Rect text = r;
-  text.left += kTextIndentPx;
+  text.left += edit_control::kTextIndentPx;
   gdi::DrawText(dc, Title(), text, gdi::kDtVCenter | gdi::kDtSingleLine | gdi::kDtNoPrefix);
   if (HasFocus()) {
     const int32_t x =
         text.left + gdi::GetTextExtent(dc, std::u16string_view(Title()).substr(0, Caret())).cx;
-    gdi::FillRect(dc, {x, r.top + kCaretInsetPx, x + 1, r.bottom - kCaretInsetPx}, kEditControlInk);
+    gdi::FillRect(
+        dc, {x, r.top + edit_control::kCaretInsetPx, x + 1, r.bottom - edit_control::kCaretInsetPx},
+        edit_control::kInk);
   }
 }
 

@@ -10,10 +10,10 @@
 #include "platform/gdi/SysColor.h"
 
 namespace platform::fw {
-namespace {
+namespace list_box {
 
 constexpr int32_t kRowPaddingPx = 4;
-constexpr int32_t kListBoxControlTextIndentPx = 3;
+constexpr int32_t kTextIndentPx = 3;
 constexpr int32_t kScrollBarWidthPx = 10;
 constexpr int32_t kMinThumbPx = 8;
 constexpr int kWheelRows = 3;
@@ -22,7 +22,7 @@ constexpr int kSysGreyText = 17;
 constexpr int kSysHighlightText = 14;
 constexpr int kSysScrollBar = 0;
 
-}  // namespace
+}  // namespace list_box
 
 int ListBoxControl::AddString(std::u16string_view text) {
   m_rows.emplace_back(text);
@@ -64,7 +64,7 @@ void ListBoxControl::Enable(bool enabled) {
 
 int32_t ListBoxControl::RowHeightPx() const {
   const auto font = DialogControlFont();
-  return (font ? font->Metrics().height : 12) + kRowPaddingPx;
+  return (font ? font->Metrics().height : 12) + list_box::kRowPaddingPx;
 }
 
 int ListBoxControl::VisibleRows() const {
@@ -81,13 +81,14 @@ int ListBoxControl::RowAt(int32_t x, int32_t y) const {
 
 gdi::Rect ListBoxControl::ScrollBarRect() const {
   const gdi::Rect r = ClientRect();
-  return {r.right - 1 - kScrollBarWidthPx, 1, r.right - 1, r.bottom - 1};
+  return {r.right - 1 - list_box::kScrollBarWidthPx, 1, r.right - 1, r.bottom - 1};
 }
 
 void ListBoxControl::OnPaint(gdi::Dc& dc) {
   const gdi::Rect r = ClientRect();
   gdi::FillRect(dc, r, 0xFFFFFF);
-  gdi::FrameRect(dc, r, m_enabled ? kWindowText : gdi::GetSysColor(kSysGreyText));
+  gdi::FrameRect(dc, r,
+                 m_enabled ? list_box::kWindowText : gdi::GetSysColor(list_box::kSysGreyText));
   dc.SelectFont(DialogControlFont());
   dc.SetBkMode(gdi::BkMode::Transparent);
   const int32_t rowPx = RowHeightPx();
@@ -99,21 +100,23 @@ void ListBoxControl::OnPaint(gdi::Dc& dc) {
     if (rowRect.IsEmpty()) break;
     const bool selected = row == m_selected;
     if (selected) {
-      gdi::FillRect(dc, rowRect, m_enabled ? gdi::GetSysColor(gdi::kColorHighlight)
-                                           : gdi::GetSysColor(kSysGreyText));
+      gdi::FillRect(dc, rowRect,
+                    m_enabled ? gdi::GetSysColor(gdi::kColorHighlight)
+                              : gdi::GetSysColor(list_box::kSysGreyText));
     }
-    dc.SetTextColor(selected ? gdi::GetSysColor(kSysHighlightText)
-                             : m_enabled ? kWindowText : gdi::GetSysColor(kSysGreyText));
+    dc.SetTextColor(selected    ? gdi::GetSysColor(list_box::kSysHighlightText)
+                    : m_enabled ? list_box::kWindowText
+                                : gdi::GetSysColor(list_box::kSysGreyText));
     gdi::Rect text = rowRect;
-    text.left += kListBoxControlTextIndentPx;
+    text.left += list_box::kTextIndentPx;
     gdi::DrawText(dc, m_rows[static_cast<size_t>(row)], text,
                   gdi::kDtVCenter | gdi::kDtSingleLine | gdi::kDtNoPrefix);
   }
   if (HasScrollBar()) {
     const gdi::Rect bar = ScrollBarRect();
-    gdi::FillRect(dc, bar, gdi::GetSysColor(kSysScrollBar));
+    gdi::FillRect(dc, bar, gdi::GetSysColor(list_box::kSysScrollBar));
     const int32_t track = bar.Height();
-    const int32_t thumbPx = std::max(kMinThumbPx, track * VisibleRows() / Count());
+    const int32_t thumbPx = std::max(list_box::kMinThumbPx, track * VisibleRows() / Count());
     const int32_t range = std::max(1, Count() - VisibleRows());
     const int32_t thumbTop = bar.top + (track - thumbPx) * m_top / range;
     gdi::FillRect(dc, {bar.left + 1, thumbTop, bar.right - 1, thumbTop + thumbPx},
@@ -172,7 +175,7 @@ void ListBoxControl::OnKeyDown(uint32_t key, uint32_t) {
 
 bool ListBoxControl::OnWheel(int32_t delta, int32_t, int32_t) {
   if (!m_enabled) return false;
-  SetTopIndex(m_top - delta / kWheelDelta * kWheelRows);
+  SetTopIndex(m_top - delta / kWheelDelta * list_box::kWheelRows);
   return true;
 }
 

@@ -15,10 +15,10 @@
 #include "platform/ShellServices.h"
 
 namespace platform {
-namespace {
+namespace sounds {
 
 constexpr double kPi = std::numbers::pi;
-std::mutex Soundg_mutex;
+std::mutex g_mutex;
 std::vector<std::u16string> g_recorded;
 std::atomic<int> g_attempts{0};
 
@@ -87,73 +87,74 @@ void PutLe(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-}  // namespace
+}  // namespace sounds
 
 std::string BeepWav(uint32_t sound) {
   // The question rises in two notes; the exclamation is one higher note.
-  static constexpr Tone kQuestion[] = {{660.0, 90}, {880.0, 110}};
-  static constexpr Tone kExclamation[] = {{988.0, 160}};
+  static constexpr sounds::Tone kQuestion[] = {{660.0, 90}, {880.0, 110}};
+  static constexpr sounds::Tone kExclamation[] = {{988.0, 160}};
   const bool question = sound == kBeepQuestion;
-  const Tone* tones = question ? kQuestion : kExclamation;
+  const sounds::Tone* tones = question ? kQuestion : kExclamation;
   const size_t toneCount = question ? std::size(kQuestion) : std::size(kExclamation);
   std::vector<int16_t> samples;
   for (size_t t = 0; t < toneCount; ++t) {
-    const uint32_t count = kBeepRateHz * tones[t].durationMs / 1000;
+    const uint32_t count = sounds::kBeepRateHz * tones[t].durationMs / 1000;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t edge = std::min(i, count - 1 - i);
-      const double fade = edge < kBeepFadeSamples ? double(edge) / kBeepFadeSamples : 1.0;
-      const double phase = 2.0 * kPi * tones[t].frequencyHz * i / kBeepRateHz;
-      samples.push_back(static_cast<int16_t>(std::lround(kBeepAmplitude * fade * std::sin(phase))));
+      const double fade =
+          edge < sounds::kBeepFadeSamples ? double(edge) / sounds::kBeepFadeSamples : 1.0;
+      const double phase = 2.0 * sounds::kPi * tones[t].frequencyHz * i / sounds::kBeepRateHz;
+      samples.push_back(
+          static_cast<int16_t>(std::lround(sounds::kBeepAmplitude * fade * std::sin(phase))));
     }
   }
   const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::string wav;
   wav += "RIFF";
-  PutLe(wav, 36 + dataBytes, 4);
+  sounds::PutLe(wav, 36 + dataBytes, 4);
   wav += "WAVEfmt ";
-  PutLe(wav, 16, 4);               // format chunk size
-  PutLe(wav, 1, 2);                // PCM
-  PutLe(wav, 1, 2);                // mono
-  PutLe(wav, kBeepRateHz, 4);
-  PutLe(wav, kBeepRateHz * 2, 4);  // bytes a second
-  PutLe(wav, 2, 2);                // bytes a frame
-  PutLe(wav, 16, 2);               // bits a sample
+  sounds::PutLe(wav, 16, 4);  // format chunk size
+  sounds::PutLe(wav, 1, 2);   // PCM
+  sounds::PutLe(wav, 1, 2);   // mono
+  sounds::PutLe(wav, sounds::kBeepRateHz, 4);
+  sounds::PutLe(wav, sounds::kBeepRateHz * 2, 4);  // bytes a second
+  sounds::PutLe(wav, 2, 2);                        // bytes a frame
+  sounds::PutLe(wav, 16, 2);                       // bits a sample
   wav += "data";
-  PutLe(wav, dataBytes, 4);
-  for (int16_t sample : samples) PutLe(wav, static_cast<uint16_t>(sample), 2);
+  sounds::PutLe(wav, dataBytes, 4);
+  for (int16_t sample : samples) sounds::PutLe(wav, static_cast<uint16_t>(sample), 2);
   return wav;
 }
 
 bool PlayBeep(uint32_t sound) {
-  if (!DeviceWanted()) return false;
+  if (!sounds::DeviceWanted()) return false;
   const std::string wav = BeepWav(sound);
-  std::lock_guard lock(Soundg_mutex);
-  return PlayOnDevice(wav);
+  std::lock_guard lock(sounds::g_mutex);
+  return sounds::PlayOnDevice(wav);
 }
 
 bool PlaySoundFile(std::u16string_view path, uint32_t) {
-  ++g_attempts;
+  ++sounds::g_attempts;
   std::string bytes;
-  if (path.empty() || !ReadWholeFile(path, bytes) ||
-      !LooksLikeWav(bytes)) {
+  if (path.empty() || !ReadWholeFile(path, bytes) || !sounds::LooksLikeWav(bytes)) {
     return false;
   }
-  if (DeviceWanted()) {
-    std::lock_guard lock(Soundg_mutex);
-    if (PlayOnDevice(bytes)) return true;
+  if (sounds::DeviceWanted()) {
+    std::lock_guard lock(sounds::g_mutex);
+    if (sounds::PlayOnDevice(bytes)) return true;
   }
-  std::lock_guard lock(Soundg_mutex);
-  g_recorded.emplace_back(path);
+  std::lock_guard lock(sounds::g_mutex);
+  sounds::g_recorded.emplace_back(path);
   return true;
 }
 
-std::vector<std::u16string>& RecordedSounds() { return g_recorded; }
-int SoundAttempts() { return g_attempts.load(); }
+std::vector<std::u16string>& RecordedSounds() { return sounds::g_recorded; }
+int SoundAttempts() { return sounds::g_attempts.load(); }
 
 void ResetRecordedSounds() {
-  std::lock_guard lock(Soundg_mutex);
-  g_recorded.clear();
-  g_attempts = 0;
+  std::lock_guard lock(sounds::g_mutex);
+  sounds::g_recorded.clear();
+  sounds::g_attempts = 0;
 }
 
 }  // namespace platform

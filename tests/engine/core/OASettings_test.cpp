@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -198,14 +199,15 @@ TEST(OASettings, TableGrowsToTheShellsSizeAndMovesItsBlocks) {
 }
 
 TEST(OASettings, FailedAllocationLeavesTheTableAsItWas) {
+  testsupport::HeapFailures heapFailures;
   testsupport::ScopedProgramFolder folder;  // keeps the out-of-memory report out of the build
   OASettings settings;
   ASSERT_NE(settings.AddSwitch(u"gps", true), nullptr);
   const char16_t* texts[] = {u"a"};
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   OASettingRecord* failedSwitch = settings.AddSwitch(u"fullscreen", true);
   OASettingRecord* failedList = settings.AddChoices(kOASettingCheckList, u"list", texts, 1);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(failedSwitch, nullptr);
   EXPECT_EQ(failedList, nullptr);

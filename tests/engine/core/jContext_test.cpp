@@ -17,19 +17,19 @@
 #include "engine/core/jOpenChart.h"
 #include "engine/core/jRouterTypes.h"
 #include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
 
 using testsupport::HeadlessContext;
 
-constexpr double kContextDeg = kPi / 180.0;
 // Longitudes go through the projection and back exactly; latitudes to a tenth of a pixel.
 constexpr double kGeoTolerance = 1e-9;
 
 // A 240 x 320 display: view rectangle (0, 0, 239, 319), centre pixel (120, 160).
-constexpr int kWidth = 240;
-constexpr int kHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 // A fifth of a pixel in radians of latitude or longitude (an upper bound away from the equator).
 double PixelTolerance(const jContext& context) {
@@ -51,12 +51,12 @@ jPoint PixelOf(const jContext& context, const jGeoPoint& point) {
 
 class ContextTest : public ::testing::Test {
  protected:
-  ContextTest() { context.SetViewSize(kWidth, kHeight); }
+  ContextTest() { context.SetViewSize(kScreenWidth, kScreenHeight); }
 
   // Moves the view without recording it.
   void Place(double scale, double latitudeDeg, double longitudeDeg) {
     context.SetHistoryEnabled(false);
-    const jGeoPoint point{latitudeDeg * kContextDeg, longitudeDeg * kContextDeg};
+    const jGeoPoint point{latitudeDeg * kRadiansPerDegree, longitudeDeg * kRadiansPerDegree};
     context.SetView(scale, &point, nullptr);
     context.SetHistoryEnabled(true);
   }
@@ -175,12 +175,12 @@ TEST_F(ContextTest, SetViewWithoutScaleOrPointDoesNothing) {
 }
 
 TEST_F(ContextTest, SetViewPutsThePointAtTheAnchorPixelOrTheTopLeft) {
-  const jGeoPoint point{55.75 * kContextDeg, 37.62 * kContextDeg};
+  const jGeoPoint point{55.75 * kRadiansPerDegree, 37.62 * kRadiansPerDegree};
   ASSERT_TRUE(context.SetView(50000, &point, nullptr));
   EXPECT_EQ(PixelOf(context, point).x, 0);
   EXPECT_EQ(PixelOf(context, point).y, 0);
 
-  const jGeoPoint other{59.94 * kContextDeg, 30.31 * kContextDeg};
+  const jGeoPoint other{59.94 * kRadiansPerDegree, 30.31 * kRadiansPerDegree};
   const jPoint anchor{100, 200};
   ASSERT_TRUE(context.SetView(0, &other, &anchor));
   EXPECT_DOUBLE_EQ(context.Scale(), 50000);
@@ -192,7 +192,7 @@ TEST_F(ContextTest, SetViewPutsThePointAtTheAnchorPixelOrTheTopLeft) {
 }
 
 TEST_F(ContextTest, SettingTheSameViewTwiceReportsNoChangeAndRecordsNothing) {
-  const jGeoPoint point{48.1 * kContextDeg, 11.6 * kContextDeg};
+  const jGeoPoint point{48.1 * kRadiansPerDegree, 11.6 * kRadiansPerDegree};
   const jPoint anchor{120, 160};
   ASSERT_TRUE(context.SetView(25000, &point, &anchor));
   ASSERT_EQ(context.ViewHistory().Count(), 1);
@@ -202,7 +202,7 @@ TEST_F(ContextTest, SettingTheSameViewTwiceReportsNoChangeAndRecordsNothing) {
 
 TEST_F(ContextTest, SetViewSetsTheViewChangedFlag) {
   context.SetViewChanged(false);
-  const jGeoPoint point{10 * kContextDeg, 10 * kContextDeg};
+  const jGeoPoint point{10 * kRadiansPerDegree, 10 * kRadiansPerDegree};
   ASSERT_TRUE(context.SetView(0, &point, nullptr));
   EXPECT_TRUE(context.ViewChanged());
 }
@@ -229,20 +229,23 @@ TEST_F(ContextTest, WestEdgeOutsideTheDatelineIsWrappedByAWholeTurn) {
       {"west edge at 179 stays", 179.0, 179.0},
   };
   for (const Case& c : cases) {
-    const jGeoPoint topLeft{50.0 * kContextDeg, c.westDeg * kContextDeg};
+    const jGeoPoint topLeft{50.0 * kRadiansPerDegree, c.westDeg * kRadiansPerDegree};
     context.SetView(100000, &topLeft, nullptr);
-    EXPECT_NEAR(context.GetViewExtent().west, c.expectedWestDeg * kContextDeg, 1e-9) << c.label;
-    EXPECT_NEAR(PointUnder(context, 0, 0).longitude, c.expectedWestDeg * kContextDeg, 1e-9) << c.label;
-    EXPECT_NEAR(PointUnder(context, 0, 0).latitude, 50.0 * kContextDeg, PixelTolerance(context))
+    EXPECT_NEAR(context.GetViewExtent().west, c.expectedWestDeg * kRadiansPerDegree, 1e-9)
+        << c.label;
+    EXPECT_NEAR(PointUnder(context, 0, 0).longitude, c.expectedWestDeg * kRadiansPerDegree, 1e-9)
+        << c.label;
+    EXPECT_NEAR(PointUnder(context, 0, 0).latitude, 50.0 * kRadiansPerDegree,
+                PixelTolerance(context))
         << c.label;
   }
 }
 
 TEST_F(ContextTest, TrueScaleMakesTheScaleTrueAtTheViewCentre) {
   context.SetTrueScale(true);
-  const jGeoPoint centre{60.0 * kContextDeg, 30.0 * kContextDeg};
+  const jGeoPoint centre{60.0 * kRadiansPerDegree, 30.0 * kRadiansPerDegree};
   ASSERT_TRUE(context.CenterOnMapPoint(centre.latitude, centre.longitude));
-  EXPECT_NEAR(context.ViewProjection().TrueScaleLatitude(), 60.0 * kContextDeg, 1e-4);
+  EXPECT_NEAR(context.ViewProjection().TrueScaleLatitude(), 60.0 * kRadiansPerDegree, 1e-4);
   const jPoint pixel = PixelOf(context, centre);
   EXPECT_NEAR(pixel.x, 120, 1);
   EXPECT_NEAR(pixel.y, 160, 1);
@@ -258,7 +261,7 @@ TEST_F(ContextTest, HistoryKeepsTheLastTwentyViewsAndBackWalksThemNewestFirst) {
   View before[25];
   for (int i = 0; i < 25; ++i) {
     before[i] = View{context.Scale(), PointUnder(context, 0, 0)};
-    const jGeoPoint point{(10.0 + i) * kContextDeg, (20.0 + i) * kContextDeg};
+    const jGeoPoint point{(10.0 + i) * kRadiansPerDegree, (20.0 + i) * kRadiansPerDegree};
     ASSERT_TRUE(context.SetView(10000.0 + 1000.0 * i, &point, nullptr)) << i;
   }
   EXPECT_EQ(context.ViewHistory().Count(), jViewHistory::kSize);
@@ -276,8 +279,8 @@ TEST_F(ContextTest, HistoryKeepsTheLastTwentyViewsAndBackWalksThemNewestFirst) {
 }
 
 TEST_F(ContextTest, ViewBackRecordsNothingAndAViewMadeWithHistoryOffIsNotRecorded) {
-  const jGeoPoint a{10 * kContextDeg, 10 * kContextDeg};
-  const jGeoPoint b{20 * kContextDeg, 20 * kContextDeg};
+  const jGeoPoint a{10 * kRadiansPerDegree, 10 * kRadiansPerDegree};
+  const jGeoPoint b{20 * kRadiansPerDegree, 20 * kRadiansPerDegree};
   ASSERT_TRUE(context.SetView(20000, &a, nullptr));
   ASSERT_TRUE(context.SetView(30000, &b, nullptr));
   ASSERT_EQ(context.ViewHistory().Count(), 2);
@@ -296,7 +299,8 @@ TEST_F(ContextTest, ViewBackRecordsNothingAndAViewMadeWithHistoryOffIsNotRecorde
 
 TEST_F(ContextTest, ZoomToRectFitsTheBoxAtTheViewCentre) {
   Place(100000, 50.0, 10.0);
-  const double north = 50.2 * kContextDeg, west = 10.0 * kContextDeg, south = 50.0 * kContextDeg, east = 10.5 * kContextDeg;
+  const double north = 50.2 * kRadiansPerDegree, west = 10.0 * kRadiansPerDegree,
+               south = 50.0 * kRadiansPerDegree, east = 10.5 * kRadiansPerDegree;
   ASSERT_TRUE(context.ZoomToRect(north, west, south, east, 1.0));
   const jPoint nw = PixelOf(context, {north, west});
   const jPoint se = PixelOf(context, {south, east});
@@ -317,9 +321,11 @@ TEST_F(ContextTest, ZoomToRectFitsTheBoxAtTheViewCentre) {
 
 TEST(ContextFitting, ZoomToRectOnAViewOfNoSizeFails) {
   HeadlessContext context;
-  EXPECT_FALSE(context.ZoomToRect(1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg, 1.0));
+  EXPECT_FALSE(context.ZoomToRect(1 * kRadiansPerDegree, 1 * kRadiansPerDegree, 0,
+                                  2 * kRadiansPerDegree, 1.0));
   context.SetViewSize(1, 100);  // rectangle (0, 0, 0, 99): no width
-  EXPECT_FALSE(context.ZoomToRect(1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg, 1.0));
+  EXPECT_FALSE(context.ZoomToRect(1 * kRadiansPerDegree, 1 * kRadiansPerDegree, 0,
+                                  2 * kRadiansPerDegree, 1.0));
 }
 
 TEST_F(ContextTest, ZoomToScreenRectMakesTheRectanglesCornerTheViewsCorner) {
@@ -393,8 +399,8 @@ TEST_F(ContextTest, SetRotationTurnsInWholeDegreesAboutThePixelGiven) {
   Place(20000, 52.0, 13.0);
   const jGeoPoint pivot = PointUnder(context, 60, 250);
   const jGeoPoint centre = PointUnder(context, 120, 160);
-  ASSERT_TRUE(context.SetRotation(60, 250, 30.4 * kContextDeg));
-  EXPECT_NEAR(context.GetRotation(), 30.0 * kContextDeg, 1e-12);
+  ASSERT_TRUE(context.SetRotation(60, 250, 30.4 * kRadiansPerDegree));
+  EXPECT_NEAR(context.GetRotation(), 30.0 * kRadiansPerDegree, 1e-12);
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 30);
   const jPoint pivotPixel = PixelOf(context, pivot);
   EXPECT_EQ(pivotPixel.x, 60);
@@ -404,18 +410,18 @@ TEST_F(ContextTest, SetRotationTurnsInWholeDegreesAboutThePixelGiven) {
   EXPECT_FALSE(centrePixel.x == 120 && centrePixel.y == 160);
 
   // The same rotation again changes nothing.
-  EXPECT_FALSE(context.SetRotation(60, 250, 30.2 * kContextDeg));
+  EXPECT_FALSE(context.SetRotation(60, 250, 30.2 * kRadiansPerDegree));
   // A full turn more is the same rotation.
-  EXPECT_FALSE(context.SetRotation(60, 250, (30.0 + 360.0) * kContextDeg));
+  EXPECT_FALSE(context.SetRotation(60, 250, (30.0 + 360.0) * kRadiansPerDegree));
   // Negative angles come out in 0..359 degrees.
-  ASSERT_TRUE(context.SetRotation(120, 160, -90.0 * kContextDeg));
+  ASSERT_TRUE(context.SetRotation(120, 160, -90.0 * kRadiansPerDegree));
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 270);
-  EXPECT_NEAR(context.GetRotation(), 270.0 * kContextDeg, 1e-12);
+  EXPECT_NEAR(context.GetRotation(), 270.0 * kRadiansPerDegree, 1e-12);
 }
 
 TEST_F(ContextTest, PansFollowTheRotatedScreen) {
   Place(20000, 52.0, 13.0);
-  ASSERT_TRUE(context.SetRotation(120, 160, 90.0 * kContextDeg));
+  ASSERT_TRUE(context.SetRotation(120, 160, 90.0 * kRadiansPerDegree));
   const jGeoPoint edge = PointUnder(context, 239, 160);
   ASSERT_TRUE(context.PanRight());
   EXPECT_EQ(PixelOf(context, edge).x, 120);
@@ -426,11 +432,11 @@ TEST_F(ContextTest, PansFollowTheRotatedScreen) {
 
 TEST(ContextViewSize, SetViewSizeReportsAndFlagsOnlyAChange) {
   HeadlessContext context;
-  const jGeoPoint point{40 * kContextDeg, 20 * kContextDeg};
+  const jGeoPoint point{40 * kRadiansPerDegree, 20 * kRadiansPerDegree};
   context.SetView(0, &point, nullptr);
   context.ClearViewHistory();
   context.SetViewChanged(false);
-  EXPECT_TRUE(context.SetViewSize(kWidth, kHeight));
+  EXPECT_TRUE(context.SetViewSize(kScreenWidth, kScreenHeight));
   EXPECT_TRUE(context.ViewChanged());
   const jBox rect = context.GetViewRect();
   EXPECT_EQ(rect.left, 0);
@@ -439,7 +445,7 @@ TEST(ContextViewSize, SetViewSizeReportsAndFlagsOnlyAChange) {
   EXPECT_EQ(rect.bottom, 319);
 
   context.SetViewChanged(false);
-  EXPECT_FALSE(context.SetViewSize(kWidth, kHeight));
+  EXPECT_FALSE(context.SetViewSize(kScreenWidth, kScreenHeight));
   EXPECT_FALSE(context.ViewChanged());
 
   // The top-left point stays; the box grows to the south-east.
@@ -448,8 +454,8 @@ TEST(ContextViewSize, SetViewSizeReportsAndFlagsOnlyAChange) {
   EXPECT_EQ(PixelOf(context, point).x, 0);
   EXPECT_EQ(PixelOf(context, point).y, 0);
   const jGeoBox extent = context.GetViewExtent();
-  EXPECT_NEAR(extent.north, 40 * kContextDeg, PixelTolerance(context));
-  EXPECT_NEAR(extent.west, 20 * kContextDeg, kGeoTolerance);
+  EXPECT_NEAR(extent.north, 40 * kRadiansPerDegree, PixelTolerance(context));
+  EXPECT_NEAR(extent.west, 20 * kRadiansPerDegree, kGeoTolerance);
   EXPECT_NEAR(PointUnder(context, 479, 639).latitude, extent.south, PixelTolerance(context));
   EXPECT_NEAR(PointUnder(context, 479, 639).longitude, extent.east, kGeoTolerance);
   EXPECT_FALSE(context.HasViewHistory());
@@ -564,13 +570,13 @@ TEST_F(ContextTest, ShowWholeMapZoomsToTheCurrentMapsCatalogExtent) {
   // No extent read yet: no home box.
   EXPECT_FALSE(context.ShowWholeMap());
 
-  mapSet->extentNorth = 56.0 * kContextDeg;
-  mapSet->extentWest = 37.0 * kContextDeg;
-  mapSet->extentSouth = 55.5 * kContextDeg;
-  mapSet->extentEast = 38.0 * kContextDeg;
+  mapSet->extentNorth = 56.0 * kRadiansPerDegree;
+  mapSet->extentWest = 37.0 * kRadiansPerDegree;
+  mapSet->extentSouth = 55.5 * kRadiansPerDegree;
+  mapSet->extentEast = 38.0 * kRadiansPerDegree;
   ASSERT_TRUE(context.ShowWholeMap());
-  const jPoint nw = PixelOf(context, {56.0 * kContextDeg, 37.0 * kContextDeg});
-  const jPoint se = PixelOf(context, {55.5 * kContextDeg, 38.0 * kContextDeg});
+  const jPoint nw = PixelOf(context, {56.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree});
+  const jPoint se = PixelOf(context, {55.5 * kRadiansPerDegree, 38.0 * kRadiansPerDegree});
   EXPECT_GE(nw.x, -1);
   EXPECT_GE(nw.y, -1);
   EXPECT_LE(se.x, 240);
@@ -579,11 +585,12 @@ TEST_F(ContextTest, ShowWholeMapZoomsToTheCurrentMapsCatalogExtent) {
 }
 
 TEST_F(ContextTest, ShowWholeMapWithoutMapsShowsTheFirstOpenChart) {
-  const jGeoBox box{10.5 * kContextDeg, 20.0 * kContextDeg, 10.0 * kContextDeg, 20.2 * kContextDeg};
+  const jGeoBox box{10.5 * kRadiansPerDegree, 20.0 * kRadiansPerDegree, 10.0 * kRadiansPerDegree,
+                    20.2 * kRadiansPerDegree};
   auto* chart = new FakeChart(context, box);
   ASSERT_TRUE(context.AddOpenChart(chart));
   ASSERT_TRUE(context.ShowWholeMap());
-  const jPoint middle = PixelOf(context, {10.25 * kContextDeg, 20.1 * kContextDeg});
+  const jPoint middle = PixelOf(context, {10.25 * kRadiansPerDegree, 20.1 * kRadiansPerDegree});
   EXPECT_EQ(middle.x, 120);
   EXPECT_EQ(middle.y, 160);
   const jPoint nw = PixelOf(context, {box.north, box.west});
@@ -597,7 +604,7 @@ TEST_F(ContextTest, ShowWholeMapWithoutMapsShowsTheFirstOpenChart) {
 }
 
 TEST_F(ContextTest, EveryChangeOfViewRebuildsTheOpenChartsTransforms) {
-  const jGeoBox box{1 * kContextDeg, 1 * kContextDeg, 0, 2 * kContextDeg};
+  const jGeoBox box{1 * kRadiansPerDegree, 1 * kRadiansPerDegree, 0, 2 * kRadiansPerDegree};
   FakeChart chart(context, box);
   ASSERT_TRUE(context.AddOpenChart(&chart));
   EXPECT_FALSE(context.AddOpenChart(&chart));  // already in the chain

@@ -8,6 +8,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jCoverage.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"
@@ -16,16 +17,16 @@
 #include "engine/map/chart/jChartSet.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/images/TestScreen.h"
 
 namespace {
 
 using testsupport::HeadlessDrawContext;
 using testsupport::HeadlessLocks;
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-const jGeoPoint kCentre{55.75 * kDeg, 37.62 * kDeg};
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
+const jGeoPoint kCentre{55.75 * kRadiansPerDegree, 37.62 * kRadiansPerDegree};
 
 // The program's camera is one object; tests that change it put it back.
 class CameraGuard {
@@ -48,7 +49,8 @@ class CameraGuard {
 };
 
 // A 240 x 320 view at 1:10000 over the city centre, no history, GPS off.
-void PrepareView(jDrawContext& context, int32_t width = kWidth, int32_t height = kHeight) {
+void PrepareView(jDrawContext& context, int32_t width = kScreenWidth,
+                 int32_t height = kScreenHeight) {
   context.SetViewSize(width, height);
   const jPoint middle{width / 2, height / 2};
   context.SetView(10000.0, &kCentre, &middle);
@@ -231,8 +233,8 @@ TEST(DrawContextKeys, HeldArrowScrollsByAGrowingStepWithinTheLimits) {
     KeyContext context;
     PrepareView(context);
     context.keyMode = c.keyMode;
-    const int32_t limitX = c.keyMode != 0 ? kWidth / 2 + 2 : kWidth - 3;
-    const int32_t limitY = c.keyMode != 0 ? kHeight / 2 + 2 : kHeight - 3;
+    const int32_t limitX = c.keyMode != 0 ? kScreenWidth / 2 + 2 : kScreenWidth - 3;
+    const int32_t limitY = c.keyMode != 0 ? kScreenHeight / 2 + 2 : kScreenHeight - 3;
     for (int i = 0; i < c.steps; ++i) {
       EXPECT_EQ(context.ScrollStep(nullptr, c.dx, c.dy), 0);
       EXPECT_LE(std::abs(context.scrollOffsetX), limitX);
@@ -448,7 +450,7 @@ TEST_F(DrawContextView, FollowPutsThePositionAboveTheBottomWhileTheMapTurns) {
       {"orienter on, tilted view", 1, true, 248.0},
       {"orienter off, tilted view", 0, true, 160.0},
   };
-  const jGeoPoint position{55.76 * kDeg, 37.60 * kDeg};
+  const jGeoPoint position{55.76 * kRadiansPerDegree, 37.60 * kRadiansPerDegree};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     HeadlessDrawContext view;
@@ -465,7 +467,7 @@ TEST_F(DrawContextView, FollowPutsThePositionAboveTheBottomWhileTheMapTurns) {
 }
 
 TEST_F(DrawContextView, FollowingWithAFixCentresThePositionAndAsksForARedraw) {
-  const jGeoPoint position{55.74 * kDeg, 37.63 * kDeg};
+  const jGeoPoint position{55.74 * kRadiansPerDegree, 37.63 * kRadiansPerDegree};
   context.portState = 1;
   GiveFix(position, 0.0);
   context.SetFollowPosition(1, 0);
@@ -497,10 +499,20 @@ TEST_F(DrawContextView, MovingTheViewStopsFollowingZoomingAndTurningDoNot) {
   } cases[] = {
       {"pan left", [](jDrawContext& c) { return c.PanLeft(); }, 0},
       {"pan down", [](jDrawContext& c) { return c.PanDown(); }, 0},
-      {"centre a map point", [](jDrawContext& c) { return c.CenterOnMapPoint(55.7 * kDeg, 37.5 * kDeg); }, 0},
+      {"centre a map point",
+       [](jDrawContext& c) {
+         return c.CenterOnMapPoint(55.7 * kRadiansPerDegree, 37.5 * kRadiansPerDegree);
+       },
+       0},
       {"centre a pixel", [](jDrawContext& c) { return c.CenterOnScreenPoint(10, 10); }, 0},
-      {"zoom to a pixel box", [](jDrawContext& c) { return c.ZoomToScreenRect(10, 10, 130, 170, 1.0); }, 0},
-      {"zoom to a box", [](jDrawContext& c) { return c.ZoomToRect(55.7 * kDeg, 37.5 * kDeg, 55.8 * kDeg, 37.7 * kDeg, 1.0); }, 0},
+      {"zoom to a pixel box",
+       [](jDrawContext& c) { return c.ZoomToScreenRect(10, 10, 130, 170, 1.0); }, 0},
+      {"zoom to a box",
+       [](jDrawContext& c) {
+         return c.ZoomToRect(55.7 * kRadiansPerDegree, 37.5 * kRadiansPerDegree,
+                             55.8 * kRadiansPerDegree, 37.7 * kRadiansPerDegree, 1.0);
+       },
+       0},
       {"set scale", [](jDrawContext& c) { return c.SetScale(20000.0); }, 1},
       {"zoom in", [](jDrawContext& c) { return c.ZoomIn(); }, 1},
       {"turn", [](jDrawContext& c) { return c.SetRotation(120, 160, 0.5); }, 1},
@@ -611,10 +623,10 @@ TEST_F(DrawContextView, TiltedZoomToRectFitsTheBoxOnTheTiltedScreen) {
     PrepareView(view, c.width, c.height);
     view.SetCamera3D(kSceneCameraTilt);
     view.follow.store(1);
-    const double lat1 = kCentre.latitude - c.halfLatDeg * kDeg;
-    const double lat2 = kCentre.latitude + c.halfLatDeg * kDeg;
-    const double lon1 = kCentre.longitude - c.halfLonDeg * kDeg;
-    const double lon2 = kCentre.longitude + c.halfLonDeg * kDeg;
+    const double lat1 = kCentre.latitude - c.halfLatDeg * kRadiansPerDegree;
+    const double lat2 = kCentre.latitude + c.halfLatDeg * kRadiansPerDegree;
+    const double lon1 = kCentre.longitude - c.halfLonDeg * kRadiansPerDegree;
+    const double lon2 = kCentre.longitude + c.halfLonDeg * kRadiansPerDegree;
     EXPECT_TRUE(view.ZoomToRect(lat1, lon1, lat2, lon2, 1.0));
     EXPECT_EQ(view.follow.load(), 0);
 
@@ -849,10 +861,10 @@ TEST_F(DrawContextScene, LibraryViewTakesTheSceneClipAndHorizon) {
   EXPECT_EQ(context.GetViewRect().top, 42);
   // The fetched area is the stub's clip area: longitude 1..3, latitude 2..4 degrees.
   const jGeoBox area = context.GetViewExtent();
-  EXPECT_NEAR(area.west, 1.0 * kDeg, 1e-6);
-  EXPECT_NEAR(area.east, 3.0 * kDeg, 1e-6);
-  EXPECT_NEAR(area.south, 2.0 * kDeg, 1e-6);
-  EXPECT_NEAR(area.north, 4.0 * kDeg, 1e-6);
+  EXPECT_NEAR(area.west, 1.0 * kRadiansPerDegree, 1e-6);
+  EXPECT_NEAR(area.east, 3.0 * kRadiansPerDegree, 1e-6);
+  EXPECT_NEAR(area.south, 2.0 * kRadiansPerDegree, 1e-6);
+  EXPECT_NEAR(area.north, 4.0 * kRadiansPerDegree, 1e-6);
 
   context.EndDrawingRect(nullptr);
   const jBox rect = context.GetViewRect();
@@ -879,19 +891,19 @@ TEST_F(DrawContextScene, TheLibraryTurnsTheSceneAndThePlaneStaysNorthUp) {
   LoadLibrary();
   context.scene3DView = 1;
   context.SetCamera3D(kSceneCameraTilt);
-  EXPECT_TRUE(context.SetRotation(120, 319, 30.0 * kDeg));
+  EXPECT_TRUE(context.SetRotation(120, 319, 30.0 * kRadiansPerDegree));
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 30);
 
   // The pass hands the turn to the library.
   context.SetDrawingRect(0, 0, 239, 319);
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 0);
-  EXPECT_DOUBLE_EQ(context.GetRotation(), 30.0 * kDeg);
+  EXPECT_DOUBLE_EQ(context.GetRotation(), 30.0 * kRadiansPerDegree);
   context.EndDrawingRect(nullptr);
 
-  EXPECT_TRUE(context.SetRotation(120, 160, 45.0 * kDeg));
-  EXPECT_FALSE(context.SetRotation(120, 160, 45.0 * kDeg));
+  EXPECT_TRUE(context.SetRotation(120, 160, 45.0 * kRadiansPerDegree));
+  EXPECT_FALSE(context.SetRotation(120, 160, 45.0 * kRadiansPerDegree));
   EXPECT_EQ(context.ViewProjection().RotationDegrees(), 0);
-  EXPECT_DOUBLE_EQ(context.GetRotation(), 45.0 * kDeg);
+  EXPECT_DOUBLE_EQ(context.GetRotation(), 45.0 * kRadiansPerDegree);
 
   // Leaving the tilted view puts the kept turn back on the plane.
   context.ToggleScene3DScale();
@@ -910,10 +922,10 @@ jMapTableEntry* AddSquareMap(jDrawContext& context, const char16_t* path, int32_
   EXPECT_TRUE(entry->SetPath(path));
   entry->preference = scale;
   if (withMapSet) entry->SetMapSet(new jChartSet(&context));
-  const int32_t south = RadiansToTenths((latDeg - halfDeg) * kDeg);
-  const int32_t north = RadiansToTenths((latDeg + halfDeg) * kDeg);
-  const int32_t west = RadiansToTenths((lonDeg - halfDeg) * kDeg);
-  const int32_t east = RadiansToTenths((lonDeg + halfDeg) * kDeg);
+  const int32_t south = RadiansToTenths((latDeg - halfDeg) * kRadiansPerDegree);
+  const int32_t north = RadiansToTenths((latDeg + halfDeg) * kRadiansPerDegree);
+  const int32_t west = RadiansToTenths((lonDeg - halfDeg) * kRadiansPerDegree);
+  const int32_t east = RadiansToTenths((lonDeg + halfDeg) * kRadiansPerDegree);
   const jPoint ring[5] = {{south, west}, {north, west}, {north, east}, {south, east}, {south, west}};
   entry->points = static_cast<jPoint*>(jAlloc(sizeof(ring), __FILE__, __LINE__));
   if (entry->points == nullptr) return nullptr;
@@ -943,7 +955,8 @@ TEST_F(DrawContextView, FindMapAtPrefersTheSmallestScaleAndTheLaterOfEqualOnes) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(context.FindMapAt(c.latDeg * kDeg, c.lonDeg * kDeg), c.index);
+    EXPECT_EQ(context.FindMapAt(c.latDeg * kRadiansPerDegree, c.lonDeg * kRadiansPerDegree),
+              c.index);
   }
 
   const jChartSet* city = jChartSet::Of(context.MapTable().Entry(1)->MapSet());

@@ -20,6 +20,7 @@
 #include "platform/files/File.h"
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/fakes/FakeClock.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/FileSizeLimit.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
@@ -110,20 +111,20 @@ TEST(DrawContextConstruction, ABadFontFileLeavesTheContextWithoutText) {
 }
 
 TEST(DrawContextConstruction, NoMemoryForTheMessageBufferLeavesAnInvalidContext) {
+  testsupport::HeapFailures heapFailures;
   ScopedProgramFolder folder;
   ASSERT_TRUE(WriteFont(folder, GoodFont()));
-  jSetHeapFailureHook(
-      [](uint32_t size) { return size == kMessageBufferChars * sizeof(char16_t); });
+  heapFailures.Fail([](uint32_t size) { return size == kMessageBufferChars * sizeof(char16_t); });
   {
     HeadlessDrawContext context;
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     EXPECT_FALSE(context.Valid());
     EXPECT_EQ(context.Message(), nullptr);
     EXPECT_EQ(context.GlyphFont(), nullptr);  // nothing past the failure was taken
     context.SetMessage(u"ignored");          // and nothing crashes on the missing buffer
     context.ClearMessage();
   }
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
 }
 
 // Records the order in which the levels of a context go.

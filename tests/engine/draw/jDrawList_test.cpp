@@ -17,6 +17,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace {
@@ -90,7 +91,7 @@ class DrawListTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     context.SetCamera3D(0.0);
     jPerspective::Instance().SetDepthLimit(savedDepthLimit);
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
   }
 
   bool Tilted() const { return GetParam(); }
@@ -141,6 +142,7 @@ class DrawListTest : public ::testing::TestWithParam<bool> {
   std::unique_ptr<jUpdatableChart> chart;
   double chartScale = 0.0;  // 0: the view's
   double savedDepthLimit = 0.0;
+  testsupport::HeapFailures heapFailures;
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, DrawListTest, ::testing::Values(false, true),
@@ -774,9 +776,9 @@ TEST_P(DrawListTest, FailedAllocationsLeaveNothingToDraw) {
   for (int failAt = 0; failAt < 40 && !everyStepFailed; ++failAt) {
     SCOPED_TRACE(failAt);
     int calls = 0;
-    jSetHeapFailureHook([&](uint32_t) { return calls++ == failAt; });
+    heapFailures.Fail([&](uint32_t) { return calls++ == failAt; });
     const bool drawn = Extract(list);
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     EXPECT_EQ(drawn, list.WorkBlock() != nullptr);
     if (drawn && calls <= failAt) everyStepFailed = true;  // no failure was reached any more
     list.ReleaseVisible();

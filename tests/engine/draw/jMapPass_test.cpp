@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/tilt/jTiltCamera.h"
@@ -27,7 +28,6 @@ namespace {
 using testsupport::HeadlessCellPainter;
 using testsupport::HeadlessDrawContext;
 
-constexpr double kMapPassDeg = 3.14159265358979323846 / 180.0;
 constexpr uint64_t kMiB = 1048576;
 
 void SetFreeMemory(uint64_t bytes) {
@@ -82,7 +82,7 @@ class MapPass : public ::testing::Test {
   }
 
   void CenterOn(double latDeg, double lonDeg) {
-    const jGeoPoint point{latDeg * kMapPassDeg, lonDeg * kMapPassDeg};
+    const jGeoPoint point{latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree};
     const jPoint anchor{120, 160};
     m_context->SetView(25000.0, &point, &anchor);
   }
@@ -232,7 +232,7 @@ TEST_F(MapPass, TheFinishFlagIsDrawnNearTheViewUnlessTheRouteLineIsActive) {
   GraphicsCanvas* canvas = m_context->Canvas(0);
   auto changedPixels = [&](double latDeg, double lonDeg, uint8_t routeLineActive) {
     CanvasClear(canvas, 0xFFFFFF);
-    m_context->routeFinish = jGeoPoint{latDeg * kMapPassDeg, lonDeg * kMapPassDeg};
+    m_context->routeFinish = jGeoPoint{latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree};
     m_context->routeLineActive = routeLineActive;
     DrawOverlays(*m_context, m_context->Dc(0));
     const uint16_t white = ColorToPixel(canvas, 0xFFFFFF);

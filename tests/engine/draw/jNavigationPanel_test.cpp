@@ -16,6 +16,7 @@
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/contexts/PanelSetup.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using testsupport::PanelSetup;
 using testsupport::PixelAt;
 
 constexpr ColorRef kGrey64 = 0x404040;
-constexpr ColorRef kWhite = 0xFFFFFF;
+using testsupport::kWhiteRef;
 
 int32_t U(double k, double u) { return static_cast<int32_t>(k * u + 0.5); }
 
@@ -129,7 +130,7 @@ TEST(NavigationPanel, NoManeuverDistanceLeavesAnEmptyColumnBoxAndNoBandedText) {
       const int32_t left = layout.width - U(48, u);
       GraphicsCanvas* canvas = setup.Canvas();
       EXPECT_EQ(PixelAt(canvas, left, 10), ColorToPixel(canvas, kGrey64)) << layout.name;
-      EXPECT_EQ(PixelAt(canvas, left + 1, 10), ColorToPixel(canvas, kWhite)) << layout.name;
+      EXPECT_EQ(PixelAt(canvas, left + 1, 10), ColorToPixel(canvas, kWhiteRef)) << layout.name;
     }
   }
 }
@@ -175,7 +176,7 @@ TEST(NavigationPanel, ColumnShowsRemainingValuesSpeedAndClock) {
   EXPECT_EQ(remaining->y, U(85, u));
   EXPECT_EQ(remaining->align, kTextAlignBaseline | kTextAlignCenter);
   EXPECT_TRUE(remaining->halo);
-  EXPECT_EQ(remaining->haloColor, kWhite);  // the box ground
+  EXPECT_EQ(remaining->haloColor, kWhiteRef);  // the box ground
   const jTextTraceEntry* time = setup.Find(u"1:02'");
   ASSERT_NE(time, nullptr);
   EXPECT_EQ(time->y, U(85, u) + U(18, u));

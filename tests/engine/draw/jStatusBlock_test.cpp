@@ -25,6 +25,7 @@
 #include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/contexts/PanelSetup.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
@@ -37,8 +38,8 @@ using testsupport::PanelSetup;
 using testsupport::PixelAt;
 
 constexpr double kMetresPerRadian = 6366707.019493707;
-constexpr ColorRef kWhite = 0xFFFFFF;
-constexpr ColorRef kBlack = 0x000000;
+using testsupport::kBlackRef;
+using testsupport::kWhiteRef;
 constexpr ColorRef kGrey64 = 0x404040;
 
 int32_t U(double k, double u) { return static_cast<int32_t>(k * u + 0.5); }
@@ -375,8 +376,8 @@ TEST_F(PlainStatus, SpeedAndStreetOnAMapWithAnAttachedBaseChart) {
   EXPECT_EQ(speed->x, U(34, u) / 2);
   EXPECT_EQ(speed->y, U(38, u));
   EXPECT_DOUBLE_EQ(speed->size, 12.5 * u + 10.0);
-  EXPECT_EQ(speed->haloColor, kWhite);
-  EXPECT_EQ(speed->color, kBlack);
+  EXPECT_EQ(speed->haloColor, kWhiteRef);
+  EXPECT_EQ(speed->color, kBlackRef);
   const jTextTraceEntry* unit = setup.Find(u"km/h");
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->y, U(38, u) + U(16, u));
@@ -388,7 +389,7 @@ TEST_F(PlainStatus, SpeedAndStreetOnAMapWithAnAttachedBaseChart) {
   EXPECT_EQ(street->y, 320 - U(15, u));
   EXPECT_EQ(street->align, kTextAlignBaseline | kTextAlignCenter);
   EXPECT_TRUE(street->halo);
-  EXPECT_EQ(street->haloColor, kWhite);
+  EXPECT_EQ(street->haloColor, kWhiteRef);
   EXPECT_DOUBLE_EQ(street->size, 12.5 * u + 2.0);
 
   // Russian: the street as it is, the Russian speed unit.
@@ -430,7 +431,7 @@ TEST_F(PlainStatus, ColumnStyleShowsTheStreetOnAPlate) {
   EXPECT_EQ(street->y, top + U(1, u));
   EXPECT_EQ(PixelAt(canvas, left, top), ColorToPixel(canvas, kGrey64));
   EXPECT_EQ(PixelAt(canvas, left + w + U(4, u), top + U(16, u)), ColorToPixel(canvas, kGrey64));
-  EXPECT_EQ(PixelAt(canvas, left + 1, top + 1), ColorToPixel(canvas, kWhite));
+  EXPECT_EQ(PixelAt(canvas, left + 1, top + 1), ColorToPixel(canvas, kWhiteRef));
   EXPECT_NE(PixelAt(canvas, left - 1, top), ColorToPixel(canvas, kGrey64));
 }
 
@@ -496,15 +497,15 @@ class GpsSignal : public ::testing::Test {
 };
 
 TEST_F(GpsSignal, BarsForEachFixState) {
-  constexpr ColorRef kRed = 0x0000FF;
+  using testsupport::kRedRef;
   constexpr ColorRef kGreen = 0x00C800;
   struct Case {
     double state;
     ColorRef colour;
     int outlined;  // bars 0 .. outlined - 1 are outlined, the rest filled
-  } cases[] = {{-1.0, kRed, 5},   {-0.2, kRed, 5},   {0.0, kGreen, 0}, {1.9, kGreen, 0},
-               {2.5, kGreen, 1},  {5.0, kGreen, 2},  {6.0, kGreen, 3}, {9.99, kGreen, 4},
-               {10.0, kGreen, 5}, {50.0, kGreen, 5}};
+  } cases[] = {{-1.0, kRedRef, 5}, {-0.2, kRedRef, 5}, {0.0, kGreen, 0}, {1.9, kGreen, 0},
+               {2.5, kGreen, 1},   {5.0, kGreen, 2},   {6.0, kGreen, 3}, {9.99, kGreen, 4},
+               {10.0, kGreen, 5},  {50.0, kGreen, 5}};
   ASSERT_GE(g, 3);  // room for an inside pixel
   for (const Case& c : cases) {
     setup.ClearToMapGround();
@@ -557,11 +558,11 @@ TEST_F(GpsSignal, ReceiverSymbolWithoutSignalAndNothingWhileTheGpsIsOff) {
   EXPECT_DOUBLE_EQ(body.size, 128.0 * p * 1.02 + 2.0);
   EXPECT_EQ(body.x, 239 - 7 - RoundToInt(9.0 * p));
   EXPECT_EQ(body.y, 319 - 5 - RoundToInt(10.0 * p));
-  EXPECT_EQ(body.color, kWhite);
+  EXPECT_EQ(body.color, kWhiteRef);
   EXPECT_EQ(antenna.text, u"4");
   EXPECT_EQ(antenna.face, u"S52-C");
   EXPECT_EQ(antenna.x, 239 - 7 - RoundToInt(8.0 * p));
-  EXPECT_EQ(antenna.color, kBlack);
+  EXPECT_EQ(antenna.color, kBlackRef);
   EXPECT_EQ(mark.text, u"!");
   EXPECT_EQ(mark.face, u"S52-1");
   EXPECT_EQ(mark.x, body.x);

@@ -11,14 +11,15 @@
 #include "platform/Clock.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 
-namespace {
+namespace gps_trail_test {
 
 using testsupport::HeadlessContext;
 
 constexpr int32_t kChart = 17;
-constexpr double kGpsTrailStartLatitude = 0.97;  // radians, about 55.6 degrees north
-constexpr double kGpsTrailStartLongitude = 0.65;
+constexpr double kStartLatitude = 0.97;  // radians, about 55.6 degrees north
+constexpr double kStartLongitude = 0.65;
 
 // Radians of latitude per metre on the trail's flat earth.
 constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
@@ -26,10 +27,9 @@ constexpr double kRadiansPerMetre = 1.0 / (57.29577951308232 * 111120.0);
 class GpsTrailTest : public ::testing::Test {
  protected:
   GpsTrailTest() {
-    followed.latitude = kGpsTrailStartLatitude;
-    followed.longitude = kGpsTrailStartLongitude;
+    followed.latitude = kStartLatitude;
+    followed.longitude = kStartLongitude;
   }
-  void TearDown() override { jSetHeapFailureHook({}); }
 
   // One accepted fix stepM metres north of the last, stepMs after it by the fake clock.
   bool Drive(double stepM, uint32_t stepMs) {
@@ -51,6 +51,7 @@ class GpsTrailTest : public ::testing::Test {
                                    trailDepthAtRequest = context.Depth(HeadlessContext::kTrail);
                                  }}};
   jFollowedPosition followed;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(GpsTrailTest, CrawlOverTwoMinutesAsksOnceAndStartsAgain) {
@@ -157,9 +158,9 @@ TEST_F(GpsTrailTest, OffRecordsNothing) {
   EXPECT_FALSE(Drive(1.0, 1000));
   EXPECT_EQ(trail.Count(), 0);
 
-  jSetHeapFailureHook([](uint32_t size) { return size == jGpsTrail::kBlockBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == jGpsTrail::kBlockBytes; });
   trail.AddTrailPoint(1);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(trail.IsOn());
   EXPECT_FALSE(Drive(1.0, 1000));
 
@@ -176,4 +177,4 @@ TEST_F(GpsTrailTest, OffRecordsNothing) {
   EXPECT_EQ(trail.Count(), 0);
 }
 
-}  // namespace
+}  // namespace gps_trail_test

@@ -20,6 +20,7 @@
 #include "engine/route/jRouteComputation.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/program/TempFolder.h"
@@ -483,6 +484,7 @@ TEST_F(GuidanceStep, ARecalculationRequestPlansAtOnceWithoutAGpsToFollow) {
 }
 
 TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {
+  testsupport::HeapFailures heapFailures;
   Plan({500, 0}, {8000, 2500});
   Fix(2000, 0, 10.0, 90.0);
   jRouter& router = Router();
@@ -502,9 +504,9 @@ TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {
 
   snapshot = SaveRouterState(context, nullptr);
   ASSERT_NE(snapshot, nullptr);
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   RestoreRouterState(context, std::move(snapshot));
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(router.pathCount, 0);
   EXPECT_EQ(router.path, nullptr);
   EXPECT_EQ(router.currentStep, -1);

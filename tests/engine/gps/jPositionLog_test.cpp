@@ -8,6 +8,7 @@
 #include "engine/core/jTime.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -30,14 +31,13 @@ void ExpectEntry(const jPositionLogEntry& entry, uint32_t timeS, int32_t value) 
 
 class PositionLogTest : public ::testing::Test {
  protected:
-  void TearDown() override { jSetHeapFailureHook({}); }
-
   uint32_t Now() const { return static_cast<uint32_t>(GetLocalTimeT()); }
 
   testsupport::FakeClock clock;
   HeadlessContext context;
   bool busy = false;
   jPositionLog log{context, [this] { return busy; }};
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(PositionLogTest, FirstAppendWritesTheHeaderThenTheEntry) {
@@ -115,9 +115,9 @@ TEST_F(PositionLogTest, NotHandedOutWhileTheTrafficServiceIsBusy) {
 TEST_F(PositionLogTest, FailedGrowthKeepsTheEntriesHeld) {
   ASSERT_EQ(log.LogPosition(Entry(1, 5)), 1);
   ASSERT_EQ(log.LogPosition(Entry(2, 6)), 1);
-  jSetHeapFailureHook([](uint32_t size) { return size == 4 * kEntryBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == 4 * kEntryBytes; });
   EXPECT_EQ(log.LogPosition(Entry(3, 7)), 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
 
   int32_t count = 0;
   const jPositionLogEntry* entries = log.GetPositionLog(count);
@@ -129,9 +129,9 @@ TEST_F(PositionLogTest, FailedGrowthKeepsTheEntriesHeld) {
 }
 
 TEST_F(PositionLogTest, FailedFirstAllocationLeavesTheLogEmpty) {
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(log.LogPosition(Entry(1, 5)), 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(log.EntryCount(), 0);
   EXPECT_EQ(log.Entries(), nullptr);
 }
@@ -140,9 +140,9 @@ TEST_F(PositionLogTest, FailedShrinkStillKeepsTheHeaderAlone) {
   ASSERT_EQ(log.LogPosition(Entry(1, 5)), 1);
   ASSERT_EQ(log.LogPosition(Entry(2, 6)), 1);
   const uint32_t headerTimeS = log.Entries()[0].localTimeS;
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   log.ClearPositionLog(0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   ASSERT_EQ(log.EntryCount(), 1);
   ExpectEntry(log.Entries()[0], headerTimeS, 5);
   ASSERT_EQ(log.LogPosition(Entry(3, 7)), 1);

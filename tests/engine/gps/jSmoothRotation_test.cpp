@@ -1,12 +1,11 @@
 #include "engine/gps/jSmoothRotation.h"
+#include "engine/core/geometry/jTrig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-constexpr double kSmoothRotationRadPerDeg = 3.14159265358979323846 / 180.0;
 
 TEST(SmoothRotation, StepsFollowTheTurnAndTheRedrawTime) {
   struct Case {
@@ -32,11 +31,12 @@ TEST(SmoothRotation, StepsFollowTheTurnAndTheRedrawTime) {
   };
   for (const Case& c : cases) {
     const jRotationSteps steps =
-        SmoothRotationSteps(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg, c.redrawMs);
+        SmoothRotationSteps(c.fromDeg * kRadiansPerDegree, c.toDeg * kRadiansPerDegree, c.redrawMs);
     EXPECT_EQ(steps.count, c.steps) << c.label;
     EXPECT_NEAR(steps.stepDeg, c.stepDeg, 1e-9) << c.label;
     // The steps and the final frame share the turn evenly.
-    const double turnRad = RotationDifference(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg);
+    const double turnRad =
+        RotationDifference(c.fromDeg * kRadiansPerDegree, c.toDeg * kRadiansPerDegree);
     EXPECT_NEAR(steps.perFrameRad * (steps.count + 1), turnRad, 1e-12) << c.label;
   }
 }
@@ -51,7 +51,8 @@ TEST(SmoothRotation, DifferenceIsTheShorterSignedTurn) {
                         {10, 350, -20},  {0, 180, 180},  {0, -180, 180},
                         {720, 30, 30},   {-90, 90, 180}};
   for (const Case& c : cases) {
-    EXPECT_NEAR(RotationDifference(c.fromDeg * kSmoothRotationRadPerDeg, c.toDeg * kSmoothRotationRadPerDeg) / kSmoothRotationRadPerDeg,
+    EXPECT_NEAR(RotationDifference(c.fromDeg * kRadiansPerDegree, c.toDeg * kRadiansPerDegree) /
+                    kRadiansPerDegree,
                 c.expectedDeg, 1e-9)
         << c.fromDeg << " -> " << c.toDeg;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/graphics/primitives.h"
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 
 namespace canvastest {
@@ -43,9 +44,10 @@ inline bool SameSurface(const GraphicsCanvas* a, const GraphicsCanvas* b) {
 
 // True when the allocator honours the heap-failure hook (the temporary allocator ignores it).
 inline bool HeapFailureHookWorks() {
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  testsupport::HeapFailures heapFailures;
+  heapFailures.FailAll();
   void* block = jAlloc(64, "test", __LINE__);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   if (block) {
     jFree(block, "test", __LINE__);

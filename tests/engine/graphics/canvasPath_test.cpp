@@ -9,14 +9,16 @@
 #include "engine/graphics/primitives.h"
 #include "engine/core/jAlloc.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
 
 namespace {
 
-constexpr ColorRef kWhite = 0x00FFFFFF;
+using testsupport::kWhiteRef;
 
 using canvastest::CanvasPtr;
 using canvastest::HeapFailureHookWorks;
@@ -105,15 +107,16 @@ TEST(PathPoints, CloseFigureAndClosePath) {
 }
 
 TEST(PathPoints, OutOfMemoryLeavesThePathAndStrokeDrawsNothing) {
+  testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
   CanvasBeginPath(c.get());
   for (int i = 0; i < 32; ++i) CanvasAddPathPoint(c.get(), 4 * i, 2 * i, kPathKindLine);
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(CanvasAddPathPoint(c.get(), 999, 999, kPathKindLine), 0);
   EXPECT_EQ(CanvasClosePath(c.get()), 0);
-  EXPECT_EQ(StrokePath(c.get(), 3, kWhite), 0);
-  jSetHeapFailureHook({});
+  EXPECT_EQ(StrokePath(c.get(), 3, kWhiteRef), 0);
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   ASSERT_EQ(CanvasGetPathCount(c.get()), 32);
   EXPECT_EQ(c->pathX[31], 124);
@@ -187,15 +190,16 @@ TEST(PathPoints, WholeFigureMatchesPointByPoint) {
 }
 
 TEST(PathPoints, WholeFigureWithoutMemoryLeavesThePath) {
+  testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(8, 8);
   CanvasBeginPath(c.get());
   for (int i = 0; i < 32; ++i) CanvasAddPathPoint(c.get(), i, 0, kPathKindLine);
   const PathState before = StateOf(c.get());
   const jPointD points[3] = {{1.0, 1.0}, {5.0, 1.0}, {3.0, 4.0}};
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   CanvasPathFigureF(c.get(), points, 3);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(StateOf(c.get()).x, before.x);
   EXPECT_EQ(StateOf(c.get()).kinds, before.kinds);

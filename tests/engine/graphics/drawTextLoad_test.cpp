@@ -12,6 +12,7 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/builders/FontBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -243,6 +244,7 @@ TEST_F(FontFile, RandomDamageIsRefusedOrSafeToDraw) {
 // Out of memory at any allocation: the load gives null and keeps nothing (the sanitizer build
 // reports a leak otherwise); a text whose line table cannot grow is not drawn.
 TEST_F(FontFile, OutOfMemoryLeavesNothingBehind) {
+  testsupport::HeapFailures heapFailures;
   const std::string bytes = FontBuilder()
                                 .Add(testsupport::BlockTestFace(u"Test"))
                                 .Add(OneGlyphFace(u"Other"))
@@ -254,9 +256,9 @@ TEST_F(FontFile, OutOfMemoryLeavesNothingBehind) {
   int loaded = 0;
   for (int failAt = 0; failAt < 14; ++failAt) {
     int count = 0;
-    jSetHeapFailureHook([&](uint32_t) { return count++ == failAt; });
+    heapFailures.Fail([&](uint32_t) { return count++ == failAt; });
     BitmapFont* font = LoadBitmapFont(path.c_str());
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     loaded += font != nullptr;
     FreeBitmapFont(font);
   }
@@ -268,9 +270,9 @@ TEST_F(FontFile, OutOfMemoryLeavesNothingBehind) {
   GraphicsCanvas* canvas = CreateDibCanvas(font, 20, 20);
   ASSERT_NE(canvas, nullptr);
   ASSERT_EQ(CanvasSelectFont(canvas, u"Test", 0, 0, 0, 0, 10.0, 0.0, 0), 1);
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(CanvasDrawText(canvas, 0, 0, u"A\nB", -1), 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(CanvasDrawText(canvas, 0, 0, u"A\nB", -1), 1);
   DestroyCanvas(canvas);
   FreeBitmapFont(font);

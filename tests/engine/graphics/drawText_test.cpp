@@ -18,13 +18,14 @@
 #include "platform/files/File.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/FontBuilder.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace draw_text_test {
 
-constexpr ColorRef kDrawTextWhite = 0xFFFFFF;
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kGreen = 0x00FF00;
+using testsupport::kGreenRef;
+using testsupport::kRedRef;
+using testsupport::kWhiteRef;
 
 // A rectangle in quarter pixels.
 struct QuarterRect {
@@ -55,12 +56,12 @@ int64_t DifferingPixels(const GraphicsCanvas* a, const GraphicsCanvas* b) {
   return count;
 }
 
-class DrawTextDebugLines {
+class DebugLines {
  public:
-  DrawTextDebugLines() {
+  DebugLines() {
     platform::SetDebugOutputSink([this](std::string_view text) { lines.emplace_back(text); });
   }
-  ~DrawTextDebugLines() { platform::SetDebugOutputSink({}); }
+  ~DebugLines() { platform::SetDebugOutputSink({}); }
   std::vector<std::string> lines;
 };
 
@@ -86,17 +87,17 @@ class TextDraw : public ::testing::Test {
     expected = CreateDibCanvas(nullptr, width, height);
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(expected, nullptr);
-    CanvasClear(canvas, kDrawTextWhite);
-    CanvasClear(expected, kDrawTextWhite);
+    CanvasClear(canvas, kWhiteRef);
+    CanvasClear(expected, kWhiteRef);
   }
   // Face "Test", plain, width 100 %, no extra spacing, red.
   void Select(double size, uint32_t align = 0) {
-    ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, size, 100.0, 0.0, 0.0, kRed), 1);
+    ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, size, 100.0, 0.0, 0.0, kRedRef), 1);
     ASSERT_EQ(CanvasSetTextAlign(canvas, align), 1);
   }
   void Reset() {
-    CanvasClear(canvas, kDrawTextWhite);
-    CanvasClear(expected, kDrawTextWhite);
+    CanvasClear(canvas, kWhiteRef);
+    CanvasClear(expected, kWhiteRef);
   }
 
   testsupport::TempFolder folder;
@@ -125,9 +126,9 @@ TEST_F(TextDraw, AlignmentPlacesTheEmBoxAroundTheAnchor) {
     Reset();
     Select(16.0, c.align);
     ASSERT_EQ(CanvasDrawText(canvas, 40, 40, u"A", -1), 1);
-    FillRects(expected, {c.square}, kRed);
+    FillRects(expected, {c.square}, kRedRef);
     EXPECT_EQ(DifferingPixels(canvas, expected), 0) << "alignment " << c.align;
-    const uint16_t red = ColorToPixel(canvas, kRed);
+    const uint16_t red = ColorToPixel(canvas, kRedRef);
     EXPECT_EQ(testsupport::PixelAt(canvas, (c.square.x0 + c.square.x1) / 8,
                                    (c.square.y0 + c.square.y1) / 8),
               red)
@@ -140,9 +141,9 @@ TEST_F(TextDraw, LinesStackAndAlignEachWithinTheWidest) {
   ASSERT_EQ(CanvasDrawText(canvas, 80, 20, u"AA\nB", -1), 1);
   EXPECT_EQ(canvas->lineCount, 3);
   EXPECT_EQ(canvas->widestLine, 2 * 16 * 1024);
-  FillRects(expected, {{192, 80, 256, 144}}, kRed);
-  FillRects(expected, {{256, 80, 320, 144}}, kRed);
-  FillRects(expected, {{256, 144, 288, 208}}, kRed);  // 'B' ends where the widest line ends
+  FillRects(expected, {{192, 80, 256, 144}}, kRedRef);
+  FillRects(expected, {{256, 80, 320, 144}}, kRedRef);
+  FillRects(expected, {{256, 144, 288, 208}}, kRedRef);  // 'B' ends where the widest line ends
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 
   int32_t width = -1, height = -1;
@@ -157,7 +158,7 @@ TEST_F(TextDraw, LinesStackAndAlignEachWithinTheWidest) {
 TEST_F(TextDraw, ExplicitLengthAndEmptyText) {
   Select(16.0);
   ASSERT_EQ(CanvasDrawText(canvas, 10, 10, u"AB", 1), 1);
-  FillRects(expected, {{40, 40, 104, 104}}, kRed);
+  FillRects(expected, {{40, 40, 104, 104}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(CanvasDrawText(canvas, 10, 10, u"", -1), 1);
   EXPECT_EQ(CanvasDrawText(canvas, 10, 10, nullptr, -1), 0);
@@ -170,8 +171,8 @@ TEST_F(TextDraw, RotatedTextRunsAlongItsDirection) {
   ASSERT_EQ(CanvasSetTextDirection(canvas, 0, -256), 1);
   EXPECT_EQ(canvas->textAngle, -1.0);
   ASSERT_EQ(CanvasDrawText(canvas, 40, 60, u"AB", -1), 1);
-  FillRects(expected, {{160, 176, 224, 240}}, kRed);  // 'A' above the anchor
-  FillRects(expected, {{160, 144, 224, 176}}, kRed);  // 'B' above 'A'
+  FillRects(expected, {{160, 176, 224, 240}}, kRedRef);  // 'A' above the anchor
+  FillRects(expected, {{160, 144, 224, 176}}, kRedRef);  // 'B' above 'A'
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 
   ASSERT_EQ(CanvasSetTextAngle(canvas, 90.0), 1);
@@ -192,32 +193,32 @@ TEST_F(TextDraw, RotatedTextRunsAlongItsDirection) {
 
 TEST_F(TextDraw, UnderlineBandFollowsTheLineAndItsRotation) {
   // Size 64: one font unit is one quarter pixel.
-  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 1, 0, 64.0, 100.0, 0.0, 0.0, kRed), 1);
+  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 1, 0, 64.0, 100.0, 0.0, 0.0, kRedRef), 1);
   ASSERT_EQ(CanvasDrawText(canvas, 10, 10, u"C", -1), 1);
-  FillRects(expected, {{40, 104, 168, 232}}, kRed);
-  FillRects(expected, {{40, 252, 296, 267}}, kRed);  // 340..355 below the cell origin at -88
+  FillRects(expected, {{40, 104, 168, 232}}, kRedRef);
+  FillRects(expected, {{40, 252, 296, 267}}, kRedRef);  // 340..355 below the cell origin at -88
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 
   Reset();
   ASSERT_EQ(CanvasSetTextDirection(canvas, 0, -256), 1);
   ASSERT_EQ(CanvasDrawText(canvas, 20, 90, u"C", -1), 1);
-  FillRects(expected, {{144, 232, 272, 360}}, kRed);
-  FillRects(expected, {{292, 104, 307, 360}}, kRed);
+  FillRects(expected, {{144, 232, 272, 360}}, kRedRef);
+  FillRects(expected, {{292, 104, 307, 360}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 }
 
 // A line is underlined when underline is on at its end; markup switches it.
 TEST_F(TextDraw, UnderlineMarkupCountsAtTheEndOfEachLine) {
-  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, 64.0, 100.0, 0.0, 0.0, kRed), 1);
+  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, 64.0, 100.0, 0.0, 0.0, kRedRef), 1);
   ASSERT_EQ(CanvasDrawText(canvas, 10, 10, u"<u>C</u>", -1), 1);
-  FillRects(expected, {{40, 104, 168, 232}}, kRed);
+  FillRects(expected, {{40, 104, 168, 232}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(canvas->underline, 0u);
 
   Reset();
   ASSERT_EQ(CanvasDrawText(canvas, 10, 10, u"C<U>", -1), 1);
-  FillRects(expected, {{40, 104, 168, 232}}, kRed);
-  FillRects(expected, {{40, 252, 296, 267}}, kRed);
+  FillRects(expected, {{40, 104, 168, 232}}, kRedRef);
+  FillRects(expected, {{40, 252, 296, 267}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(canvas->underline, 1u);  // the style the text left
 }
@@ -225,28 +226,28 @@ TEST_F(TextDraw, UnderlineMarkupCountsAtTheEndOfEachLine) {
 TEST_F(TextDraw, StyleMarkupSwitchesVariants) {
   Select(16.0);
   ASSERT_EQ(CanvasDrawText(canvas, 10, 40, u"<b>A</b>B", -1), 1);
-  FillRects(expected, {{40, 144, 104, 224}}, kRed);   // bold 'A' starts 16 units higher
-  FillRects(expected, {{104, 160, 136, 224}}, kRed);  // plain 'B'
+  FillRects(expected, {{40, 144, 104, 224}}, kRedRef);   // bold 'A' starts 16 units higher
+  FillRects(expected, {{104, 160, 136, 224}}, kRedRef);  // plain 'B'
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(canvas->bold, 0u);
 
   Reset();
   ASSERT_EQ(CanvasDrawText(canvas, 10, 20, u"<sub>A</sub><super>A", -1), 1);
-  FillRects(expected, {{40, 112, 104, 176}}, kRed);  // 128 units lower
-  FillRects(expected, {{104, 64, 168, 128}}, kRed);  // 64 units higher
+  FillRects(expected, {{40, 112, 104, 176}}, kRedRef);  // 128 units lower
+  FillRects(expected, {{104, 64, 168, 128}}, kRedRef);  // 64 units higher
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   EXPECT_EQ(canvas->superscript, 1u);
 
   // The next text starts where this one left the style, and draws as it measured.
   Reset();
   ASSERT_EQ(CanvasDrawText(canvas, 10, 20, u"A", -1), 1);
-  FillRects(expected, {{40, 64, 104, 128}}, kRed);
+  FillRects(expected, {{40, 64, 104, 128}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 }
 
 TEST_F(TextDraw, UnknownTagsAndMissingCharactersUseTheReplacementGlyph) {
   Select(16.0);
-  DrawTextDebugLines debug;
+  DebugLines debug;
   int32_t width = 0, height = 0;
   ASSERT_EQ(CanvasMeasureText(canvas, &width, &height, u"<x>", -1), 1);
   EXPECT_EQ(width, 24);  // three replacement boxes, 8 pixels each
@@ -255,7 +256,7 @@ TEST_F(TextDraw, UnknownTagsAndMissingCharactersUseTheReplacementGlyph) {
 
   debug.lines.clear();
   ASSERT_EQ(CanvasDrawText(canvas, 40, 40, u"\u0416", -1), 1);  // beyond the map
-  FillRects(expected, {{160, 160, 192, 224}, {168, 168, 184, 216}}, kRed);
+  FillRects(expected, {{160, 160, 192, 224}, {168, 168, 184, 216}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   ASSERT_EQ(debug.lines.size(), 1u);
   EXPECT_EQ(debug.lines[0], "Character 0x0416 (\xD0\x96) does not exist in the font Test\n");
@@ -263,20 +264,20 @@ TEST_F(TextDraw, UnknownTagsAndMissingCharactersUseTheReplacementGlyph) {
 
 TEST_F(TextDraw, HaloTextDrawsTheHaloVariantUnderTheText) {
   Select(16.0);
-  ASSERT_EQ(CanvasDrawHaloTextPlain(canvas, 40, 40, u"A", -1, kGreen, kRed), 1);
-  FillRects(expected, {{152, 152, 232, 232}}, kGreen);
-  FillRects(expected, {{160, 160, 224, 224}}, kRed);
+  ASSERT_EQ(CanvasDrawHaloTextPlain(canvas, 40, 40, u"A", -1, kGreenRef, kRedRef), 1);
+  FillRects(expected, {{152, 152, 232, 232}}, kGreenRef);
+  FillRects(expected, {{160, 160, 224, 224}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
-  EXPECT_EQ(testsupport::PixelAt(canvas, 38, 48), ColorToPixel(canvas, kGreen));
-  EXPECT_EQ(testsupport::PixelAt(canvas, 48, 48), ColorToPixel(canvas, kRed));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 38, 48), ColorToPixel(canvas, kGreenRef));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 48, 48), ColorToPixel(canvas, kRedRef));
   EXPECT_EQ(canvas->halo, 0u);
-  EXPECT_EQ(canvas->textColor, kRed);
+  EXPECT_EQ(canvas->textColor, kRedRef);
 
   // Bold halo text: the halo variant serves every halo style; the text pass is bold.
   Reset();
-  ASSERT_EQ(CanvasDrawHaloTextF(canvas, 40.0, 40.0, u"A", 1, 1, 0, 0, kGreen, kRed), 1);
-  FillRects(expected, {{152, 152, 232, 232}}, kGreen);
-  FillRects(expected, {{160, 144, 224, 224}}, kRed);
+  ASSERT_EQ(CanvasDrawHaloTextF(canvas, 40.0, 40.0, u"A", 1, 1, 0, 0, kGreenRef, kRedRef), 1);
+  FillRects(expected, {{152, 152, 232, 232}}, kGreenRef);
+  FillRects(expected, {{160, 144, 224, 224}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 }
 
@@ -284,9 +285,9 @@ TEST_F(TextDraw, AnchorsNearAndFarFromTheCanvas) {
   Select(16.0);
   // Half off the left edge: the visible half is drawn.
   ASSERT_EQ(CanvasDrawText(canvas, -8, 10, u"A", -1), 1);
-  FillRects(expected, {{-32, 40, 32, 104}}, kRed);
+  FillRects(expected, {{-32, 40, 32, 104}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
-  EXPECT_EQ(testsupport::PixelAt(canvas, 0, 15), ColorToPixel(canvas, kRed));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 0, 15), ColorToPixel(canvas, kRedRef));
 
   // Anchors beyond the coordinate limit are ignored; at the limit they are drawn (off-canvas).
   EXPECT_EQ(CanvasDrawText(canvas, kCanvasCoordLimit, 0, u"A", -1), 1);
@@ -300,13 +301,13 @@ TEST_F(TextDraw, AnchorsNearAndFarFromTheCanvas) {
   // A line anchored 20000 pixels to the right (beyond a 32-bit pen) still reaches the canvas:
   // fourteen 1500-pixel squares ending at x 20000, bottom of the em box at y 50.
   Reset();
-  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, 1500.0, 100.0, 0.0, 0.0, kRed), 1);
+  ASSERT_EQ(CanvasSelectFontEx(canvas, u"Test", 0, 0, 0, 0, 1500.0, 100.0, 0.0, 0.0, kRedRef), 1);
   ASSERT_EQ(CanvasSetTextAlign(canvas, kTextAlignBottom | kTextAlignRight), 1);
   ASSERT_EQ(CanvasDrawTextF(canvas, 20000.0, 50.0, u"AAAAAAAAAAAAAA", -1), 1);
-  const uint16_t red = ColorToPixel(canvas, kRed);
+  const uint16_t red = ColorToPixel(canvas, kRedRef);
   EXPECT_EQ(testsupport::CountPixels(canvas, red, 100, 50), 100 * 50);
-  EXPECT_EQ(testsupport::CountPixels(canvas, ColorToPixel(canvas, kDrawTextWhite), 100, 100) -
-                testsupport::CountPixels(canvas, ColorToPixel(canvas, kDrawTextWhite), 100, 51),
+  EXPECT_EQ(testsupport::CountPixels(canvas, ColorToPixel(canvas, kWhiteRef), 100, 100) -
+                testsupport::CountPixels(canvas, ColorToPixel(canvas, kWhiteRef), 100, 51),
             100 * 49);
   // And one anchored 20000 pixels to the left, running right.
   Reset();
@@ -322,7 +323,7 @@ TEST_F(TextDraw, GlyphFillsObeyTheClipMask) {
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
   CanvasResetClipMask(canvas, 1);
   ASSERT_EQ(CanvasDrawText(canvas, 10, 10, u"A", -1), 1);
-  FillRects(expected, {{40, 40, 104, 104}}, kRed);
+  FillRects(expected, {{40, 40, 104, 104}}, kRedRef);
   EXPECT_EQ(DifferingPixels(canvas, expected), 0);
 }
 
@@ -345,7 +346,7 @@ TEST_F(TextDraw, SelectionRangesAndScales) {
               c.result)
         << c.label;
   }
-  ASSERT_EQ(CanvasSelectFont(canvas, u"Test", 1, 2, 8, 0, 16.0, 0.0, kRed), 1);
+  ASSERT_EQ(CanvasSelectFont(canvas, u"Test", 1, 2, 8, 0, 16.0, 0.0, kRedRef), 1);
   EXPECT_EQ(canvas->widthPercent, kDefaultWidthPercent);
   EXPECT_EQ(canvas->spacingPercent, kDefaultSpacingPercent);
   EXPECT_EQ(canvas->yScale, 64);
@@ -367,7 +368,7 @@ TEST_F(TextDraw, SelectionRangesAndScales) {
   ASSERT_NE(bare, nullptr);
   bare->face = nullptr;
   EXPECT_EQ(CanvasSetFontSize(bare, 12.0), 0);
-  EXPECT_EQ(CanvasSetTextColor(bare, kRed), 0);
+  EXPECT_EQ(CanvasSetTextColor(bare, kRedRef), 0);
   EXPECT_EQ(CanvasSetTextAlign(bare, 6), 0);
   EXPECT_EQ(CanvasSetTextAngle(bare, 10.0), 0);
   EXPECT_EQ(CanvasSetTextDirection(bare, 0, 256), 0);
@@ -394,4 +395,4 @@ TEST_F(TextDraw, FontMetricsScaleTheFaceValues) {
   EXPECT_EQ(metrics.ascent, 8);  // (int)(192 x 10.6 / 256 + 0.5)
 }
 
-}  // namespace
+}  // namespace draw_text_test

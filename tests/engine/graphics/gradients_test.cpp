@@ -7,6 +7,7 @@
 #include "engine/graphics/primitives.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
@@ -14,12 +15,12 @@ using testsupport::PixelAt;
 
 namespace {
 
-constexpr ColorRef kGradientsRed = 0x000000FF;
-constexpr ColorRef kBlue = 0x00FF0000;
-constexpr ColorRef kGradientsWhite = 0x00FFFFFF;
-constexpr uint16_t kRed565 = 0xF800;
-constexpr uint16_t kBlue565 = 0x001F;
-constexpr uint16_t kWhite565 = 0xFFFF;
+using testsupport::kBlue565;
+using testsupport::kBlueRef;
+using testsupport::kRed565;
+using testsupport::kRedRef;
+using testsupport::kWhite565;
+using testsupport::kWhiteRef;
 constexpr uint16_t kBackground = 0x0000;
 
 using canvastest::CanvasPtr;
@@ -129,7 +130,7 @@ TEST(GradientWeights, ColourAndAlphaSteps) {
 TEST(Gradient, VerticalRedToBlueOverThreeRows) {
   CanvasPtr canvas = MakeGradientCanvas(4, 3);
   ASSERT_NE(canvas, nullptr);
-  CanvasGradientRectV(canvas.get(), 0, 0, 3, 2, kGradientsRed, kBlue);
+  CanvasGradientRectV(canvas.get(), 0, 0, 3, 2, kRedRef, kBlueRef);
   const uint16_t half = BlendPixel(canvas.get(), kBlue565, kRed565, 128);
   EXPECT_EQ(half, 0x780F);
   for (int x = 0; x < 4; ++x) {
@@ -144,14 +145,14 @@ TEST(Gradient, ArgumentsRunningBackwardsMirrorTheRamp) {
   CanvasPtr backward = MakeGradientCanvas(6, 6);
   ASSERT_TRUE(forward && backward);
   // Vertical: the first y argument is the lower row, so it gets colour 1.
-  CanvasGradientRectV(backward.get(), 0, 3, 1, 0, kGradientsRed, kBlue);
+  CanvasGradientRectV(backward.get(), 0, 3, 1, 0, kRedRef, kBlueRef);
   EXPECT_EQ(PixelAt(backward.get(), 0, 3), kRed565);
   EXPECT_EQ(PixelAt(backward.get(), 0, 0), kBlue565);
   // k counts from the first argument: row 2 is step 1 of 3.
   EXPECT_EQ(PixelAt(backward.get(), 0, 2),
             BlendPixel(backward.get(), kBlue565, kRed565, GradientColorWeight(1, 3)));
   // Horizontal likewise.
-  CanvasGradientRectH(forward.get(), 5, 5, 2, 5, kGradientsRed, kBlue);
+  CanvasGradientRectH(forward.get(), 5, 5, 2, 5, kRedRef, kBlueRef);
   EXPECT_EQ(PixelAt(forward.get(), 5, 5), kRed565);
   EXPECT_EQ(PixelAt(forward.get(), 2, 5), kBlue565);
   EXPECT_EQ(PixelAt(forward.get(), 4, 5),
@@ -162,13 +163,13 @@ TEST(Gradient, RampRunsOverTheClampedExtent) {
   CanvasPtr canvas = MakeGradientCanvas(4, 3);
   ASSERT_NE(canvas, nullptr);
   // Rows -10..2 clamp to 0..2: row 0 shows colour 1, not a blend.
-  CanvasGradientRectV(canvas.get(), -5, -10, 100, 2, kGradientsRed, kBlue);
+  CanvasGradientRectV(canvas.get(), -5, -10, 100, 2, kRedRef, kBlueRef);
   EXPECT_EQ(PixelAt(canvas.get(), 0, 0), kRed565);
   EXPECT_EQ(PixelAt(canvas.get(), 3, 2), kBlue565);
   // Clamping uses the stride: the padding column of an odd width is painted too.
   CanvasPtr odd = MakeGradientCanvas(3, 2);
   ASSERT_NE(odd, nullptr);
-  CanvasGradientRectH(odd.get(), 0, 0, 50, 1, kGradientsRed, kBlue);
+  CanvasGradientRectH(odd.get(), 0, 0, 50, 1, kRedRef, kBlueRef);
   EXPECT_EQ(PixelAt(odd.get(), 3, 0), kBlue565);
   EXPECT_EQ(PixelAt(odd.get(), 0, 2), kBackground);  // spare row untouched
 }
@@ -182,28 +183,28 @@ TEST(Gradient, SingleRowOrColumnDrawsNothingUnlessColoursAreEqual) {
     int64_t painted;
   };
   const Case cases[] = {
-      {"one row, vertical", true, 0, 2, 7, 2, kBlue, 0},
-      {"one column, horizontal", false, 3, 0, 3, 7, kBlue, 0},
-      {"one row, equal colours fill", true, 0, 2, 7, 2, kGradientsRed, 8},
-      {"one column, equal colours fill", false, 3, 0, 3, 7, kGradientsRed, 8},
-      {"clamped to one row", true, 0, 7, 7, 30, kBlue, 0},
-      {"wholly outside", true, 0, 8, 7, 12, kBlue, 0},
-      {"one row is fine for a horizontal ramp", false, 0, 2, 7, 2, kBlue, 8},
+      {"one row, vertical", true, 0, 2, 7, 2, kBlueRef, 0},
+      {"one column, horizontal", false, 3, 0, 3, 7, kBlueRef, 0},
+      {"one row, equal colours fill", true, 0, 2, 7, 2, kRedRef, 8},
+      {"one column, equal colours fill", false, 3, 0, 3, 7, kRedRef, 8},
+      {"clamped to one row", true, 0, 7, 7, 30, kBlueRef, 0},
+      {"wholly outside", true, 0, 8, 7, 12, kBlueRef, 0},
+      {"one row is fine for a horizontal ramp", false, 0, 2, 7, 2, kBlueRef, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CanvasPtr canvas = MakeGradientCanvas(8, 8);
     ASSERT_NE(canvas, nullptr);
     if (c.vertical) {
-      CanvasGradientRectV(canvas.get(), c.left, c.top, c.right, c.bottom, kGradientsRed, c.color2);
+      CanvasGradientRectV(canvas.get(), c.left, c.top, c.right, c.bottom, kRedRef, c.color2);
     } else {
-      CanvasGradientRectH(canvas.get(), c.left, c.top, c.right, c.bottom, kGradientsRed, c.color2);
+      CanvasGradientRectH(canvas.get(), c.left, c.top, c.right, c.bottom, kRedRef, c.color2);
     }
     EXPECT_EQ(64 - CountPixels(canvas.get(), kBackground), c.painted);
   }
   // CanvasFillRect of the one-row rectangle does draw it.
   CanvasPtr canvas = MakeGradientCanvas(8, 8);
-  CanvasFillRect(canvas.get(), 0, 2, 7, 2, kGradientsRed);
+  CanvasFillRect(canvas.get(), 0, 2, 7, 2, kRedRef);
   EXPECT_EQ(CountPixels(canvas.get(), kRed565), 8);
 }
 
@@ -214,8 +215,8 @@ TEST(Gradient, EqualColoursGiveThePlainFill) {
   CanvasGradientRectV(gradient.get(), 2, 8, 7, 1, 0x00123456, 0x00123456);
   CanvasFillRect(fill.get(), 2, 8, 7, 1, 0x00123456);
   EXPECT_EQ(Snapshot(gradient.get()), Snapshot(fill.get()));
-  CanvasGradientRoundRectH(gradient.get(), 0, 0, 9, 9, 3, kGradientsWhite, kGradientsWhite);
-  CanvasFillRoundRect(fill.get(), 0, 0, 9, 9, 3, kGradientsWhite);
+  CanvasGradientRoundRectH(gradient.get(), 0, 0, 9, 9, 3, kWhiteRef, kWhiteRef);
+  CanvasFillRoundRect(fill.get(), 0, 0, 9, 9, 3, kWhiteRef);
   EXPECT_EQ(Snapshot(gradient.get()), Snapshot(fill.get()));
 }
 
@@ -223,14 +224,14 @@ TEST(Gradient, AlphaRampBlendsOverTheOldPixels) {
   CanvasPtr canvas = MakeGradientCanvas(4, 3, kBlue565);
   ASSERT_NE(canvas, nullptr);
   // Colour white throughout (equal colours do not shortcut the alpha forms), alpha 0 -> 256.
-  CanvasGradientRectAlphaV(canvas.get(), 0, 0, 3, 2, kGradientsWhite, kGradientsWhite, 0, 256);
+  CanvasGradientRectAlphaV(canvas.get(), 0, 0, 3, 2, kWhiteRef, kWhiteRef, 0, 256);
   EXPECT_EQ(PixelAt(canvas.get(), 1, 0), kBlue565);
   EXPECT_EQ(PixelAt(canvas.get(), 1, 1), BlendPixel(canvas.get(), kWhite565, kBlue565, 128));
   EXPECT_EQ(PixelAt(canvas.get(), 1, 2), kWhite565);
 
   // Horizontal, colour and alpha together, mirrored.
   CanvasPtr h = MakeGradientCanvas(6, 1, kBackground);
-  CanvasGradientRectAlphaH(h.get(), 4, 0, 0, 0, kGradientsRed, kBlue, 256, 0);
+  CanvasGradientRectAlphaH(h.get(), 4, 0, 0, 0, kRedRef, kBlueRef, 256, 0);
   for (int x = 0; x <= 4; ++x) {
     SCOPED_TRACE(x);
     const int k = 4 - x;
@@ -283,14 +284,14 @@ void ExpectRoundFill(const GraphicsCanvas* canvas, int32_t left, int32_t top, in
 TEST(RoundRect, FillBlendsCornersByTheDiscMask) {
   CanvasPtr canvas = MakeGradientCanvas(24, 20);
   ASSERT_NE(canvas, nullptr);
-  CanvasFillRoundRect(canvas.get(), 2, 3, 21, 16, 5, kGradientsWhite);
+  CanvasFillRoundRect(canvas.get(), 2, 3, 21, 16, 5, kWhiteRef);
   ExpectRoundFill(canvas.get(), 2, 3, 21, 16, 5, kWhite565);
 
   CanvasPtr viaRecord = MakeGradientCanvas(24, 20);
   const jBox rect{21, 16, 2, 3};  // corners in the other order
-  CanvasFillRoundRectR(viaRecord.get(), &rect, 5, kGradientsWhite);
+  CanvasFillRoundRectR(viaRecord.get(), &rect, 5, kWhiteRef);
   EXPECT_EQ(Snapshot(viaRecord.get()), Snapshot(canvas.get()));
-  CanvasFillRoundRectR(viaRecord.get(), nullptr, 5, kGradientsRed);  // no rectangle: nothing
+  CanvasFillRoundRectR(viaRecord.get(), nullptr, 5, kRedRef);  // no rectangle: nothing
   EXPECT_EQ(Snapshot(viaRecord.get()), Snapshot(canvas.get()));
 }
 
@@ -310,8 +311,8 @@ TEST(RoundRect, RadiusIsReducedToTheClampedSize) {
     CanvasPtr big = MakeGradientCanvas(16, 16);
     CanvasPtr exact = MakeGradientCanvas(16, 16);
     ASSERT_TRUE(big && exact);
-    CanvasFillRoundRect(big.get(), c.left, c.top, c.right, c.bottom, c.radius, kGradientsWhite);
-    CanvasFillRoundRect(exact.get(), c.left, c.top, c.right, c.bottom, c.effective, kGradientsWhite);
+    CanvasFillRoundRect(big.get(), c.left, c.top, c.right, c.bottom, c.radius, kWhiteRef);
+    CanvasFillRoundRect(exact.get(), c.left, c.top, c.right, c.bottom, c.effective, kWhiteRef);
     EXPECT_EQ(Snapshot(big.get()), Snapshot(exact.get()));
   }
 }
@@ -323,32 +324,36 @@ TEST(RoundRect, SquareFormsAtRadiusZero) {
     void (*square)(GraphicsCanvas*);
   };
   const Case cases[] = {
-      {"frame", [](GraphicsCanvas* c) { CanvasFrameRoundRect(c, 1, 1, 8, 6, 0, kGradientsRed); },
-       [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 8, 6, kGradientsRed); }},
+      {"frame", [](GraphicsCanvas* c) { CanvasFrameRoundRect(c, 1, 1, 8, 6, 0, kRedRef); },
+       [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 8, 6, kRedRef); }},
       {"frame, negative radius",
-       [](GraphicsCanvas* c) { CanvasFrameRoundRect(c, 1, 1, 8, 6, -4, kGradientsRed); },
-       [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 8, 6, kGradientsRed); }},
+       [](GraphicsCanvas* c) { CanvasFrameRoundRect(c, 1, 1, 8, 6, -4, kRedRef); },
+       [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 8, 6, kRedRef); }},
       {"translucent frame",
-       [](GraphicsCanvas* c) { CanvasFrameRoundRectAlpha(c, 1, 1, 8, 6, 0, kGradientsRed, 100); },
-       [](GraphicsCanvas* c) { CanvasFrameRectAlpha(c, 1, 1, 8, 6, kGradientsRed, 100); }},
-      {"fill", [](GraphicsCanvas* c) { CanvasFillRoundRect(c, 1, 1, 8, 6, 0, kGradientsRed); },
-       [](GraphicsCanvas* c) { CanvasFillRect(c, 1, 1, 8, 6, kGradientsRed); }},
+       [](GraphicsCanvas* c) { CanvasFrameRoundRectAlpha(c, 1, 1, 8, 6, 0, kRedRef, 100); },
+       [](GraphicsCanvas* c) { CanvasFrameRectAlpha(c, 1, 1, 8, 6, kRedRef, 100); }},
+      {"fill", [](GraphicsCanvas* c) { CanvasFillRoundRect(c, 1, 1, 8, 6, 0, kRedRef); },
+       [](GraphicsCanvas* c) { CanvasFillRect(c, 1, 1, 8, 6, kRedRef); }},
       {"translucent fill",
-       [](GraphicsCanvas* c) { CanvasFillRoundRectAlpha(c, 1, 1, 8, 6, 0, kGradientsRed, 77); },
-       [](GraphicsCanvas* c) { CanvasFillRectAlpha(c, 1, 1, 8, 6, kGradientsRed, 77); }},
+       [](GraphicsCanvas* c) { CanvasFillRoundRectAlpha(c, 1, 1, 8, 6, 0, kRedRef, 77); },
+       [](GraphicsCanvas* c) { CanvasFillRectAlpha(c, 1, 1, 8, 6, kRedRef, 77); }},
       {"alpha gradient V",
        [](GraphicsCanvas* c) {
-         CanvasGradientRoundRectAlphaV(c, 1, 1, 8, 6, 0, kGradientsRed, kBlue, 30, 200);
+         CanvasGradientRoundRectAlphaV(c, 1, 1, 8, 6, 0, kRedRef, kBlueRef, 30, 200);
        },
-       [](GraphicsCanvas* c) { CanvasGradientRectAlphaV(c, 1, 1, 8, 6, kGradientsRed, kBlue, 30, 200); }},
+       [](GraphicsCanvas* c) {
+         CanvasGradientRectAlphaV(c, 1, 1, 8, 6, kRedRef, kBlueRef, 30, 200);
+       }},
       {"alpha gradient H",
        [](GraphicsCanvas* c) {
-         CanvasGradientRoundRectAlphaH(c, 1, 1, 8, 6, 0, kGradientsRed, kBlue, 30, 200);
+         CanvasGradientRoundRectAlphaH(c, 1, 1, 8, 6, 0, kRedRef, kBlueRef, 30, 200);
        },
-       [](GraphicsCanvas* c) { CanvasGradientRectAlphaH(c, 1, 1, 8, 6, kGradientsRed, kBlue, 30, 200); }},
+       [](GraphicsCanvas* c) {
+         CanvasGradientRectAlphaH(c, 1, 1, 8, 6, kRedRef, kBlueRef, 30, 200);
+       }},
       {"gradient V",
-       [](GraphicsCanvas* c) { CanvasGradientRoundRectV(c, 1, 1, 8, 6, 0, kGradientsRed, kBlue); },
-       [](GraphicsCanvas* c) { CanvasGradientRectV(c, 1, 1, 8, 6, kGradientsRed, kBlue); }},
+       [](GraphicsCanvas* c) { CanvasGradientRoundRectV(c, 1, 1, 8, 6, 0, kRedRef, kBlueRef); },
+       [](GraphicsCanvas* c) { CanvasGradientRectV(c, 1, 1, 8, 6, kRedRef, kBlueRef); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -365,7 +370,7 @@ TEST(RoundRect, FrameDrawsStraightSidesAndRingCorners) {
   const int r = 4;
   CanvasPtr canvas = MakeGradientCanvas(20, 16);
   ASSERT_NE(canvas, nullptr);
-  CanvasFrameRoundRect(canvas.get(), 2, 1, 17, 14, r, kGradientsWhite);
+  CanvasFrameRoundRect(canvas.get(), 2, 1, 17, 14, r, kWhiteRef);
   const std::vector<uint16_t> ring = CornerMask(r, 1);
   for (int32_t y = 0; y < 16; ++y) {
     for (int32_t x = 0; x < 20; ++x) {
@@ -382,10 +387,10 @@ TEST(RoundRect, FrameDrawsStraightSidesAndRingCorners) {
   }
   // Translucent: the straight sides blend at alpha, corners at weight x alpha / 256.
   CanvasPtr alpha = MakeGradientCanvas(20, 16);
-  CanvasFrameRoundRectAlpha(alpha.get(), 2, 1, 17, 14, r, kGradientsWhite, 300);  // capped at 256
+  CanvasFrameRoundRectAlpha(alpha.get(), 2, 1, 17, 14, r, kWhiteRef, 300);  // capped at 256
   EXPECT_EQ(Snapshot(alpha.get()), Snapshot(canvas.get()));
   CanvasPtr half = MakeGradientCanvas(20, 16);
-  CanvasFrameRoundRectAlpha(half.get(), 2, 1, 17, 14, r, kGradientsWhite, 128);
+  CanvasFrameRoundRectAlpha(half.get(), 2, 1, 17, 14, r, kWhiteRef, 128);
   EXPECT_EQ(PixelAt(half.get(), 9, 1), BlendPixel(half.get(), kWhite565, kBackground, 128));
   EXPECT_EQ(PixelAt(half.get(), 2, 7), BlendPixel(half.get(), kWhite565, kBackground, 128));
   EXPECT_EQ(PixelAt(half.get(), 2 + 3, 1),
@@ -397,7 +402,7 @@ TEST(RoundRect, GradientCornersBlendTheRowColour) {
   const int r = 3;
   CanvasPtr canvas = MakeGradientCanvas(12, 10);
   ASSERT_NE(canvas, nullptr);
-  CanvasGradientRoundRectV(canvas.get(), 1, 1, 10, 8, r, kGradientsRed, kBlue);
+  CanvasGradientRoundRectV(canvas.get(), 1, 1, 10, 8, r, kRedRef, kBlueRef);
   const std::vector<uint16_t> disc = CornerMask(r, 0);
   for (int32_t y = 1; y <= 8; ++y) {
     const uint16_t rowColour =
@@ -412,7 +417,7 @@ TEST(RoundRect, GradientCornersBlendTheRowColour) {
   }
   // Alpha, horizontal: corner weight x alpha / 256 of the column's colour and alpha.
   CanvasPtr h = MakeGradientCanvas(12, 10);
-  CanvasGradientRoundRectAlphaH(h.get(), 1, 1, 10, 8, r, kGradientsRed, kBlue, 64, 256);
+  CanvasGradientRoundRectAlphaH(h.get(), 1, 1, 10, 8, r, kRedRef, kBlueRef, 64, 256);
   for (int32_t x : {1, 2, 5, 10}) {
     const int k = x - 1;
     const uint16_t colour = BlendPixel(h.get(), kBlue565, kRed565, GradientColorWeight(k, 9));
@@ -429,18 +434,18 @@ TEST(Gradients, IgnoreDeadCanvasesAndOutsideRectangles) {
   ASSERT_NE(canvas, nullptr);
   const std::vector<uint16_t> before = Snapshot(canvas.get());
   auto drawAll = [](GraphicsCanvas* c, int32_t l, int32_t t, int32_t r, int32_t b) {
-    CanvasGradientRectV(c, l, t, r, b, kGradientsRed, kBlue);
-    CanvasGradientRectH(c, l, t, r, b, kGradientsRed, kBlue);
-    CanvasGradientRectAlphaV(c, l, t, r, b, kGradientsRed, kBlue, 0, 256);
-    CanvasGradientRectAlphaH(c, l, t, r, b, kGradientsRed, kBlue, 0, 256);
-    CanvasFrameRoundRect(c, l, t, r, b, 2, kGradientsRed);
-    CanvasFrameRoundRectAlpha(c, l, t, r, b, 2, kGradientsRed, 128);
-    CanvasFillRoundRect(c, l, t, r, b, 2, kGradientsRed);
-    CanvasFillRoundRectAlpha(c, l, t, r, b, 2, kGradientsRed, 128);
-    CanvasGradientRoundRectV(c, l, t, r, b, 2, kGradientsRed, kBlue);
-    CanvasGradientRoundRectH(c, l, t, r, b, 2, kGradientsRed, kBlue);
-    CanvasGradientRoundRectAlphaV(c, l, t, r, b, 2, kGradientsRed, kBlue, 0, 256);
-    CanvasGradientRoundRectAlphaH(c, l, t, r, b, 2, kGradientsRed, kBlue, 0, 256);
+    CanvasGradientRectV(c, l, t, r, b, kRedRef, kBlueRef);
+    CanvasGradientRectH(c, l, t, r, b, kRedRef, kBlueRef);
+    CanvasGradientRectAlphaV(c, l, t, r, b, kRedRef, kBlueRef, 0, 256);
+    CanvasGradientRectAlphaH(c, l, t, r, b, kRedRef, kBlueRef, 0, 256);
+    CanvasFrameRoundRect(c, l, t, r, b, 2, kRedRef);
+    CanvasFrameRoundRectAlpha(c, l, t, r, b, 2, kRedRef, 128);
+    CanvasFillRoundRect(c, l, t, r, b, 2, kRedRef);
+    CanvasFillRoundRectAlpha(c, l, t, r, b, 2, kRedRef, 128);
+    CanvasGradientRoundRectV(c, l, t, r, b, 2, kRedRef, kBlueRef);
+    CanvasGradientRoundRectH(c, l, t, r, b, 2, kRedRef, kBlueRef);
+    CanvasGradientRoundRectAlphaV(c, l, t, r, b, 2, kRedRef, kBlueRef, 0, 256);
+    CanvasGradientRoundRectAlphaH(c, l, t, r, b, 2, kRedRef, kBlueRef, 0, 256);
   };
   drawAll(canvas.get(), 8, 0, 20, 7);     // right of the stride
   drawAll(canvas.get(), 0, -9, 7, -1);    // above
@@ -457,11 +462,11 @@ TEST(Gradients, IgnoreDeadCanvasesAndOutsideRectangles) {
 TEST(Gradients, HugeRectanglesAreClampedNotWalked) {
   CanvasPtr canvas = MakeGradientCanvas(8, 8);
   ASSERT_NE(canvas, nullptr);
-  CanvasGradientRoundRectH(canvas.get(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 2,
-                           kGradientsRed, kBlue);
+  CanvasGradientRoundRectH(canvas.get(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 2, kRedRef,
+                           kBlueRef);
   EXPECT_EQ(PixelAt(canvas.get(), 7, 4), kBlue565);
-  CanvasGradientRectAlphaV(canvas.get(), INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, kGradientsRed, kBlue,
-                           256, 256);
+  CanvasGradientRectAlphaV(canvas.get(), INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, kRedRef,
+                           kBlueRef, 256, 256);
   EXPECT_EQ(PixelAt(canvas.get(), 3, 7), kRed565);  // mirrored: colour 1 at the bottom
 }
 

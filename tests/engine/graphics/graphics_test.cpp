@@ -10,6 +10,7 @@
 #include "engine/graphics/drawText.h"
 #include "platform/files/File.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/program/TempFolder.h"
@@ -131,6 +132,7 @@ TEST(Canvas, SurfaceFailureGivesNullAndDestroyRunsOncePerSurface) {
 }
 
 TEST(Canvas, OutOfMemoryDuringCreationReleasesTheSurface) {
+  testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "allocator without a heap-failure hook";
   // Fail the n-th engine allocation for each n until creation succeeds.
   int releasedSurfaces = 0;
@@ -138,9 +140,9 @@ TEST(Canvas, OutOfMemoryDuringCreationReleasesTheSurface) {
     SCOPED_TRACE(failAt);
     g_surfaceLog = {};
     int calls = 0;
-    jSetHeapFailureHook([&](uint32_t) { return ++calls == failAt; });
+    heapFailures.Fail([&](uint32_t) { return ++calls == failAt; });
     GraphicsCanvas* canvas = CreateCanvas(nullptr, 8, 8, CountingCreate, CountingDestroy);
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     if (canvas) {
       DestroyCanvas(canvas);
       break;

@@ -10,21 +10,23 @@
 #include "engine/graphics/primitives.h"
 #include "engine/core/jAlloc.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/RasterReference.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
 using testsupport::PixelAt;
 using testsupport::RefPoint;
 
-namespace {
+namespace path_fill_test {
 
-constexpr ColorRef kPathFillWhite = 0x00FFFFFF;
-constexpr uint16_t kWhitePixel = 0xFFFF;
-constexpr ColorRef kPathFillRed = 0x000000FF;
-constexpr uint16_t kRedPixel = 0xF800;
-constexpr uint16_t kGreyPixel = 0x8410;
+using testsupport::kGrey565;
+using testsupport::kRed565;
+using testsupport::kRedRef;
+using testsupport::kWhite565;
+using testsupport::kWhiteRef;
 
 using canvastest::CanvasPtr;
 using canvastest::HeapFailureHookWorks;
@@ -47,7 +49,7 @@ bool EdgeListsAreEmpty(const GraphicsCanvas* c) {
 }
 
 // Quarter-pixel path from (x, y, kind) points.
-void PathFillSetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
+void SetPath(GraphicsCanvas* c, const std::vector<RefPoint>& points) {
   CanvasBeginPath(c);
   for (const RefPoint& p : points) {
     CanvasAddPathPoint(c, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), p.kind);
@@ -64,17 +66,17 @@ std::vector<RefPoint> Square(int64_t left, int64_t top, int64_t right, int64_t b
 
 TEST(FillPath, SquareCoversItsRowsAndColumns) {
   CanvasPtr c = MakeCanvas(16, 16);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  SetPath(c.get(), Square(0, 0, 40, 40));
   CanvasSetAntiAlias(c.get(), 0);
-  ASSERT_EQ(FillPath(c.get(), kPathFillWhite, 0), 1);
+  ASSERT_EQ(FillPath(c.get(), kWhiteRef, 0), 1);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const bool inside = y >= 1 && y <= 10 && x <= 10;
-      EXPECT_EQ(PixelAt(c.get(), x, y), inside ? kWhitePixel : 0) << x << "," << y;
+      EXPECT_EQ(PixelAt(c.get(), x, y), inside ? kWhite565 : 0) << x << "," << y;
     }
   }
   FillSurface(c.get(), 0);
-  ASSERT_EQ(FillPathAA(c.get(), kPathFillWhite, 0), 1);
+  ASSERT_EQ(FillPathAA(c.get(), kWhiteRef, 0), 1);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       int expected = 0;
@@ -94,12 +96,12 @@ TEST(FillPath, NestedSquaresLeaveAHole) {
     std::vector<RefPoint> path = Square(8, 8, 112, 112);
     const std::vector<RefPoint> inner = Square(40, 40, 80, 80);
     path.insert(path.end(), inner.begin(), inner.end());
-    PathFillSetPath(c.get(), path);
+    SetPath(c.get(), path);
     CanvasSetAntiAlias(c.get(), aa);
-    FillPath(c.get(), kPathFillWhite, 0);
+    FillPath(c.get(), kWhiteRef, 0);
     EXPECT_EQ(PixelAt(c.get(), 15, 15), 0);           // the hole
-    EXPECT_EQ(PixelAt(c.get(), 5, 15), kWhitePixel);  // the ring
-    EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
+    EXPECT_EQ(PixelAt(c.get(), 5, 15), kWhite565);    // the ring
+    EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhite565);
     EXPECT_EQ(PixelAt(c.get(), 30, 30), 0);  // outside
   }
 }
@@ -121,12 +123,12 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
       const std::vector<RefPoint> second =
           opposite ? reversed(Square(40, 40, 112, 112)) : Square(40, 40, 112, 112);
       path.insert(path.end(), second.begin(), second.end());
-      PathFillSetPath(c.get(), path);
+      SetPath(c.get(), path);
       CanvasSetAntiAlias(c.get(), aa);
-      ASSERT_EQ(FillPathNonZero(c.get(), kPathFillWhite, 0), 1);
-      EXPECT_EQ(PixelAt(c.get(), 15, 15), opposite ? 0 : kWhitePixel) << opposite;  // overlap
-      EXPECT_EQ(PixelAt(c.get(), 5, 5), kWhitePixel);
-      EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhitePixel);
+      ASSERT_EQ(FillPathNonZero(c.get(), kWhiteRef, 0), 1);
+      EXPECT_EQ(PixelAt(c.get(), 15, 15), opposite ? 0 : kWhite565) << opposite;  // overlap
+      EXPECT_EQ(PixelAt(c.get(), 5, 5), kWhite565);
+      EXPECT_EQ(PixelAt(c.get(), 25, 25), kWhite565);
       EXPECT_EQ(PixelAt(c.get(), 25, 5), 0);
       EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
       EXPECT_TRUE(CoverageRowIsZero(c.get()));
@@ -135,15 +137,15 @@ TEST(FillPathNonZero, OverlapsOfLikeFiguresAreFilled) {
     CanvasPtr even = MakeCanvas(32, 32);
     CanvasPtr nonZero = MakeCanvas(32, 32);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-      PathFillSetPath(c, {{-50, 7, kPathKindMove},
+      SetPath(c, {{-50, 7, kPathKindMove},
                   {97, -13, kPathKindLine},
                   {171, 83, kPathKindLine},
                   {31, 141, kPathKindLine},
                   {-50, 7, kPathKindLine}});
       CanvasSetAntiAlias(c, aa);
     }
-    FillPath(even.get(), kPathFillWhite, 0);
-    FillPathNonZero(nonZero.get(), kPathFillWhite, 0);
+    FillPath(even.get(), kWhiteRef, 0);
+    FillPathNonZero(nonZero.get(), kWhiteRef, 0);
     EXPECT_TRUE(SameSurface(even.get(), nonZero.get()));
   }
 }
@@ -178,14 +180,14 @@ TEST(FillPathNonZero, SimpleFiguresFillAsEvenOdd) {
     spiky += n >= 8;
     for (int aa = 0; aa <= 1; ++aa) {
       SCOPED_TRACE(testing::Message() << "star " << i << (aa ? " anti-aliased" : " plain"));
-      CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
-      CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
+      CanvasPtr even = MakeCanvas(45, 37, kGrey565);
+      CanvasPtr nonZero = MakeCanvas(45, 37, kGrey565);
       for (GraphicsCanvas* c : {even.get(), nonZero.get()}) {
-        PathFillSetPath(c, star);
+        SetPath(c, star);
         CanvasSetAntiAlias(c, aa);
       }
-      ASSERT_EQ(FillPath(even.get(), kPathFillWhite, 0), 1);
-      ASSERT_EQ(FillPathNonZero(nonZero.get(), kPathFillWhite, 0), 1);
+      ASSERT_EQ(FillPath(even.get(), kWhiteRef, 0), 1);
+      ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhiteRef, 0), 1);
       ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
       ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
     }
@@ -228,13 +230,13 @@ TEST(FillPathNonZero, NestedLikeFigureAddsNothing) {
     both.insert(both.end(), inner.begin(), inner.end());
     const int level = i % 5 == 4 ? 2 : 0;
     SCOPED_TRACE(testing::Message() << "star " << i);
-    CanvasPtr even = MakeCanvas(45, 37, kGreyPixel);
-    CanvasPtr nonZero = MakeCanvas(45, 37, kGreyPixel);
-    PathFillSetPath(even.get(), outer);
-    PathFillSetPath(nonZero.get(), both);
+    CanvasPtr even = MakeCanvas(45, 37, kGrey565);
+    CanvasPtr nonZero = MakeCanvas(45, 37, kGrey565);
+    SetPath(even.get(), outer);
+    SetPath(nonZero.get(), both);
     for (GraphicsCanvas* c : {even.get(), nonZero.get()}) CanvasSetAntiAlias(c, 1);
-    ASSERT_EQ(FillPath(even.get(), kPathFillWhite, level), 1);
-    ASSERT_EQ(FillPathNonZero(nonZero.get(), kPathFillWhite, level), 1);
+    ASSERT_EQ(FillPath(even.get(), kWhiteRef, level), 1);
+    ASSERT_EQ(FillPathNonZero(nonZero.get(), kWhiteRef, level), 1);
     ASSERT_TRUE(SameSurface(even.get(), nonZero.get()));
     ASSERT_TRUE(EdgeListsAreEmpty(nonZero.get()));
     ASSERT_TRUE(CoverageRowIsZero(nonZero.get()));
@@ -256,8 +258,8 @@ TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas(8, 4);
     // Vertical edges from y = 0 to 1 put the span into quarter row 1 only.
-    PathFillSetPath(c.get(), Square(k.x0, 0, k.x1, 1));
-    FillPathAA(c.get(), kPathFillWhite, 0);
+    SetPath(c.get(), Square(k.x0, 0, k.x1, 1));
+    FillPathAA(c.get(), kWhiteRef, 0);
     for (int x = 0; x < 3; ++x) EXPECT_EQ(LevelAt(c.get(), x, 0), k.coverage[x]) << x;
   }
 }
@@ -265,36 +267,36 @@ TEST(FillPath, CoverageOfSpansWithinAndAcrossPixels) {
 TEST(FillPath, TranslucencyLevels) {
   for (int aa = 0; aa <= 1; ++aa) {
     SCOPED_TRACE(aa ? "anti-aliased" : "plain");
-    CanvasPtr opaque = MakeCanvas(16, 16, kGreyPixel);
-    CanvasPtr level1 = MakeCanvas(16, 16, kGreyPixel);
-    CanvasPtr level15 = MakeCanvas(16, 16, kGreyPixel);
+    CanvasPtr opaque = MakeCanvas(16, 16, kGrey565);
+    CanvasPtr level1 = MakeCanvas(16, 16, kGrey565);
+    CanvasPtr level15 = MakeCanvas(16, 16, kGrey565);
     for (GraphicsCanvas* c : {opaque.get(), level1.get(), level15.get()}) {
       CanvasSetAntiAlias(c, aa);
-      PathFillSetPath(c, Square(6, 6, 50, 43));
+      SetPath(c, Square(6, 6, 50, 43));
     }
-    FillPath(opaque.get(), kPathFillRed, 0);
-    FillPath(level1.get(), kPathFillRed, 1);
-    FillPath(level15.get(), kPathFillRed, 15);
+    FillPath(opaque.get(), kRedRef, 0);
+    FillPath(level1.get(), kRedRef, 1);
+    FillPath(level15.get(), kRedRef, 15);
     EXPECT_TRUE(SameSurface(opaque.get(), level1.get()));
-    uint16_t expected = kGreyPixel;
-    ShadePixel(level15.get(), &expected, 1, kRedPixel, 16);
+    uint16_t expected = kGrey565;
+    ShadePixel(level15.get(), &expected, 1, kRed565, 16);
     EXPECT_EQ(PixelAt(level15.get(), 5, 5), expected);
-    EXPECT_NE(expected, kGreyPixel);
-    EXPECT_EQ(FillPath(level15.get(), kPathFillRed, 16), 0);
-    EXPECT_EQ(FillPath(level15.get(), kPathFillRed, -1), 0);
+    EXPECT_NE(expected, kGrey565);
+    EXPECT_EQ(FillPath(level15.get(), kRedRef, 16), 0);
+    EXPECT_EQ(FillPath(level15.get(), kRedRef, -1), 0);
   }
 }
 
 TEST(FillPath, CurrentColourAndShadeOffset) {
   CanvasPtr c = MakeCanvas(16, 16);
-  CanvasSetColor(c.get(), kPathFillRed);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  CanvasSetColor(c.get(), kRedRef);
+  SetPath(c.get(), Square(0, 0, 40, 40));
   FillPathAA(c.get(), kCurrentColor, 0);
-  EXPECT_EQ(PixelAt(c.get(), 3, 3), kRedPixel);
+  EXPECT_EQ(PixelAt(c.get(), 3, 3), kRed565);
   // Partial coverage gains the shade offset: row 10 has coverage 4, drawn at level 4 + 5.
   FillSurface(c.get(), 0);
   CanvasSetShade(c.get(), 5);
-  FillPathAA(c.get(), kPathFillWhite, 0);
+  FillPathAA(c.get(), kWhiteRef, 0);
   CanvasSetShade(c.get(), 0);  // LevelAt reads levels unshaded
   EXPECT_EQ(LevelAt(c.get(), 3, 10), 9);
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
@@ -309,19 +311,19 @@ TEST(FillPath, ClipMask) {
     // A fresh mask is all zero: with clip enabled nothing is drawn, and the coverage row is
     // left zero all the same.
     CanvasEnableClipMask(c.get(), 1);
-    PathFillSetPath(c.get(), Square(2, 3, 101, 97));
-    EXPECT_EQ(FillPath(c.get(), kPathFillWhite, 0), 1);
+    SetPath(c.get(), Square(2, 3, 101, 97));
+    EXPECT_EQ(FillPath(c.get(), kWhiteRef, 0), 1);
     EXPECT_EQ(CountPixels(c.get(), 0), 32 * 32);
     EXPECT_TRUE(CoverageRowIsZero(c.get()));
 
     // Clip to a square, then clear a smaller one inside it: only the ring is drawable.
-    PathFillSetPath(c.get(), Square(20, 20, 80, 80));
+    SetPath(c.get(), Square(20, 20, 80, 80));
     EXPECT_EQ(CanvasClipToPath(c.get(), 1), 1);
-    PathFillSetPath(c.get(), Square(40, 40, 60, 60));
+    SetPath(c.get(), Square(40, 40, 60, 60));
     EXPECT_EQ(CanvasClipToPath(c.get(), 0), 1);
     EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
-    PathFillSetPath(c.get(), Square(-400, -400, 400, 400));
-    FillPath(c.get(), kPathFillWhite, 0);
+    SetPath(c.get(), Square(-400, -400, 400, 400));
+    FillPath(c.get(), kWhiteRef, 0);
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
         const bool outer = x >= 5 && x <= 20 && y >= 6 && y <= 20;  // plain scan of the square
@@ -331,8 +333,8 @@ TEST(FillPath, ClipMask) {
     }
     // The same fill with clip disabled covers everything.
     CanvasEnableClipMask(c.get(), 0);
-    FillPath(c.get(), kPathFillWhite, 0);
-    EXPECT_EQ(CountPixels(c.get(), kWhitePixel), 32 * 32);
+    FillPath(c.get(), kWhiteRef, 0);
+    EXPECT_EQ(CountPixels(c.get(), kWhite565), 32 * 32);
   }
 }
 
@@ -342,17 +344,17 @@ TEST(FillPath, ClipMask) {
 ::testing::AssertionResult AntiAliasedFillMatchesTheReference(
     int32_t width, int32_t height, const std::vector<RefPoint>& path,
     const std::vector<RefPoint>& clipShape, int clip, int level) {
-  CanvasPtr ours = MakeCanvas(width, height, kGreyPixel);
-  CanvasPtr reference = MakeCanvas(width, height, kGreyPixel);
+  CanvasPtr ours = MakeCanvas(width, height, kGrey565);
+  CanvasPtr reference = MakeCanvas(width, height, kGrey565);
   for (GraphicsCanvas* c : {ours.get(), reference.get()}) {
     CanvasResetClipMask(c, 1);
-    PathFillSetPath(c, clipShape);
+    SetPath(c, clipShape);
     CanvasClipToPath(c, 0);
     CanvasEnableClipMask(c, clip);
   }
-  PathFillSetPath(ours.get(), path);
-  if (FillPathAA(ours.get(), kPathFillWhite, level) != 1) return ::testing::AssertionFailure() << "fill";
-  testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kPathFillWhite),
+  SetPath(ours.get(), path);
+  if (FillPathAA(ours.get(), kWhiteRef, level) != 1) return ::testing::AssertionFailure() << "fill";
+  testsupport::RefFillPath(reference.get(), path, true, ColorToPixel(reference.get(), kWhiteRef),
                            level);
   if (!SameSurface(ours.get(), reference.get())) {
     return ::testing::AssertionFailure() << "pixels differ from the reference";
@@ -383,20 +385,20 @@ TEST(FillPath, MatchesTheStepByStepScanOfRandomPolygons) {
     for (int aa = 0; aa <= 1; ++aa) {
       const int level = (i % 4 == 3) ? 3 : 0;
       SCOPED_TRACE(testing::Message() << "polygon " << i << (aa ? " anti-aliased" : " plain"));
-      CanvasPtr ours = MakeCanvas(45, 37, kGreyPixel);
-      CanvasPtr reference = MakeCanvas(45, 37, kGreyPixel);
+      CanvasPtr ours = MakeCanvas(45, 37, kGrey565);
+      CanvasPtr reference = MakeCanvas(45, 37, kGrey565);
       CanvasSetAntiAlias(ours.get(), aa);
-      PathFillSetPath(ours.get(), path);
+      SetPath(ours.get(), path);
       std::vector<RefPoint> stored;
       for (int32_t k = 0; k < ours->pathCount; ++k) {
         stored.push_back({ours->pathX[k], ours->pathY[k], ours->pathKinds[k]});
       }
-      ASSERT_EQ(FillPath(ours.get(), kPathFillWhite, level), 1);
+      ASSERT_EQ(FillPath(ours.get(), kWhiteRef, level), 1);
       testsupport::RefFillPath(reference.get(), stored, aa != 0,
-                               ColorToPixel(reference.get(), kPathFillWhite), level);
+                               ColorToPixel(reference.get(), kWhiteRef), level);
       ASSERT_TRUE(SameSurface(ours.get(), reference.get()));
       ASSERT_TRUE(CoverageRowIsZero(ours.get()));
-      drawn += CountPixels(ours.get(), kGreyPixel) < 45 * 37;
+      drawn += CountPixels(ours.get(), kGrey565) < 45 * 37;
     }
   }
   EXPECT_GT(drawn, 300);
@@ -465,10 +467,10 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
       CanvasPathPoint(c, k, k / 2 + 11, kPathKindLine);
       CanvasPathPoint(c, -k, k / 2 + 11, kPathKindLine);
       CanvasPathPoint(c, -k, -k / 2 + 11, kPathKindLine);
-      FillPath(c, kPathFillWhite, 0);
+      FillPath(c, kWhiteRef, 0);
     }
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
-    EXPECT_GT(CountPixels(far.get(), kWhitePixel), 600);
+    EXPECT_GT(CountPixels(far.get(), kWhite565), 600);
 
     // The diagonal y = x with vertices at the 32-bit extremes (clamped to the path limit).
     FillSurface(far.get(), 0);
@@ -479,7 +481,7 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
       CanvasPathPoint(c, k, k, kPathKindLine);
       CanvasPathPoint(c, -k, k, kPathKindLine);
       CanvasCloseFigure(c);
-      FillPath(c, kPathFillWhite, 0);
+      FillPath(c, kWhiteRef, 0);
     }
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
 
@@ -487,9 +489,9 @@ TEST(FillPath, FarVerticesGiveTheSamePixelsAsNearOnes) {
     // purpose fully, not with the 12/16 that clamping the span to the canvas would give it,
     // which would leave a lighter seam down the right edge of every area running past it.
     FillSurface(far.get(), 0);
-    PathFillSetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
-    FillPath(far.get(), kPathFillWhite, 0);
-    EXPECT_EQ(CountPixels(far.get(), kWhitePixel, far->stride), int64_t{60} * 44);
+    SetPath(far.get(), Square(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    FillPath(far.get(), kWhiteRef, 0);
+    EXPECT_EQ(CountPixels(far.get(), kWhite565, far->stride), int64_t{60} * 44);
   }
 }
 
@@ -509,7 +511,7 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
       CanvasAddPathPoint(c, 300, -10 + 4 * dy, kPathKindLine);  // shallow, down and right
       CanvasAddPathPoint(c, 10, 170 + 4 * dy, kPathKindLine);   // below it
       CanvasAddPathPoint(c, 3, -90 + 4 * dy, kPathKindLine);
-      FillPath(c, kPathFillWhite, 0);
+      FillPath(c, kWhiteRef, 0);
     }
     for (int32_t y = 0; y < 20; ++y) {
       EXPECT_EQ(std::memcmp(CanvasRow(small.get(), y), CanvasRow(tall.get(), y + shift),
@@ -521,22 +523,23 @@ TEST(FillPath, ShallowEdgesCutByTheCanvasKeepTheirCrossings) {
 }
 
 TEST(FillPath, OutOfMemoryForTheCrossingsAbortsTheFill) {
+  testsupport::HeapFailures heapFailures;
   if (!HeapFailureHookWorks()) GTEST_SKIP() << "the allocator ignores the heap-failure hook";
   CanvasPtr c = MakeCanvas(16, 16);
-  PathFillSetPath(c.get(), Square(0, 0, 40, 40));
+  SetPath(c.get(), Square(0, 0, 40, 40));
   // A store that already has room takes no allocation; start from a fresh one.
   jFree(c->crossings, "test", __LINE__);
   c->crossings = nullptr;
   c->crossingCapacity = 0;
-  jSetHeapFailureHook([](uint32_t) { return true; });
-  const int result = FillPathAA(c.get(), kPathFillWhite, 0);
-  jSetHeapFailureHook({});
+  heapFailures.FailAll();
+  const int result = FillPathAA(c.get(), kWhiteRef, 0);
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(CountPixels(c.get(), 0), 16 * 16);
   EXPECT_TRUE(EdgeListsAreEmpty(c.get()));
-  EXPECT_EQ(FillPathAA(c.get(), kPathFillWhite, 0), 1);  // the next fill works
+  EXPECT_EQ(FillPathAA(c.get(), kWhiteRef, 0), 1);  // the next fill works
   EXPECT_EQ(LevelAt(c.get(), 3, 3), 16);
 }
 
-}  // namespace
+}  // namespace path_fill_test

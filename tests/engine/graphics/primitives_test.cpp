@@ -14,15 +14,16 @@
 #include "tests/engine/graphics/CanvasTestKit.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/RasterReference.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
 using testsupport::PixelAt;
 
-namespace {
+namespace primitives_test {
 
-constexpr ColorRef kPrimitivesWhite = 0x00FFFFFF;
-constexpr uint16_t kPrimitivesWhitePixel = 0xFFFF;
+using testsupport::kWhite565;
+using testsupport::kWhiteRef;
 constexpr int64_t kFar = int64_t{1} << 30;
 
 using canvastest::CanvasPtr;
@@ -37,7 +38,7 @@ struct PathSnapshot {
   bool operator==(const PathSnapshot&) const = default;
 };
 
-PathSnapshot PrimitivesSnapshot(const GraphicsCanvas* c) {
+PathSnapshot Snapshot(const GraphicsCanvas* c) {
   PathSnapshot s{std::vector<int32_t>(c->pathX, c->pathX + c->pathCount),
                  std::vector<int32_t>(c->pathY, c->pathY + c->pathCount),
                  std::vector<uint8_t>(c->pathKinds, c->pathKinds + c->pathCount),
@@ -101,9 +102,9 @@ TEST(LinePlain, DrawsOnePixelPerMajorStep) {
   for (const auto& l : lines) {
     CanvasPtr canvas = MakeCanvas(32, 48);
     CanvasSetAntiAlias(canvas.get(), 0);
-    CanvasDrawLine(canvas.get(), l.x0, l.y0, l.x1, l.y1, 1, kPrimitivesWhite);
+    CanvasDrawLine(canvas.get(), l.x0, l.y0, l.x1, l.y1, 1, kWhiteRef);
     const int64_t expected = std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0)) + 1;
-    EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel), expected)
+    EXPECT_EQ(CountPixels(canvas.get(), kWhite565), expected)
         << l.x0 << "," << l.y0 << " - " << l.x1 << "," << l.y1;
   }
 }
@@ -111,12 +112,11 @@ TEST(LinePlain, DrawsOnePixelPerMajorStep) {
 TEST(LinePlain, FollowsTheBresenhamWalkFromTheLowerEnd) {
   CanvasPtr canvas = MakeCanvas(8, 4);
   // Walked from (0, 0): the minor coordinate moves once the error reaches the major extent.
-  LinePlain(canvas.get(), 5, 2, 0, 0, kPrimitivesWhitePixel);
+  LinePlain(canvas.get(), 5, 2, 0, 0, kWhite565);
   const int expectedRow[] = {0, 0, 1, 1, 2, 2};
   for (int x = 0; x <= 5; ++x) {
     for (int y = 0; y < 4; ++y) {
-      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kPrimitivesWhitePixel : 0)
-          << x << "," << y;
+      EXPECT_EQ(PixelAt(canvas.get(), x, y), y == expectedRow[x] ? kWhite565 : 0) << x << "," << y;
     }
   }
 }
@@ -136,7 +136,7 @@ TEST(LineFixedAA, HorizontalLineShadesTheRowAndTheRowAbove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CanvasPtr canvas = MakeCanvas(16, 16);
-    CanvasDrawLineAA(canvas.get(), 2, c.y, 8, c.y, kPrimitivesWhite);
+    CanvasDrawLineAA(canvas.get(), 2, c.y, 8, c.y, kWhiteRef);
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
         int expected = 0;
@@ -154,7 +154,7 @@ TEST(LineFixedAA, HorizontalLineShadesTheRowAndTheRowAbove) {
 TEST(LineFixedAA, PartialEndColumnsAreWeighted) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   // From x = 2.5 to 6.25 pixels at y = 10: the first column is half covered, the last a quarter.
-  LineFixedAA(canvas.get(), 40, 160, 100, 160, kPrimitivesWhitePixel);
+  LineFixedAA(canvas.get(), 40, 160, 100, 160, kWhite565);
   EXPECT_EQ(LevelAt(canvas.get(), 2, 10), 4 * 8 / 16);
   EXPECT_EQ(LevelAt(canvas.get(), 2, 9), 12 * 8 / 16);
   EXPECT_EQ(LevelAt(canvas.get(), 3, 10), 4);
@@ -165,7 +165,7 @@ TEST(LineFixedAA, PartialEndColumnsAreWeighted) {
 
 TEST(LineFixedAA, EqualEndpointsDrawNothing) {
   CanvasPtr canvas = MakeCanvas(16, 16);
-  LineFixedAA(canvas.get(), 80, 80, 80, 80, kPrimitivesWhitePixel);
+  LineFixedAA(canvas.get(), 80, 80, 80, 80, kWhite565);
   EXPECT_EQ(CountPixels(canvas.get(), 0), 16 * 16);
 }
 
@@ -179,16 +179,16 @@ TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
     SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " - " << x1 << "," << y1);
     CanvasPtr ours = MakeCanvas(101, 77);
     CanvasPtr reference = MakeCanvas(101, 77);
-    LinePlain(ours.get(), x0, y0, x1, y1, kPrimitivesWhitePixel);
-    testsupport::RefLinePlain(reference.get(), x0, y0, x1, y1, kPrimitivesWhitePixel);
+    LinePlain(ours.get(), x0, y0, x1, y1, kWhite565);
+    testsupport::RefLinePlain(reference.get(), x0, y0, x1, y1, kWhite565);
     ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "plain";
     // Sixteenths with arbitrary fractions.
     const int64_t f = i % 16;
     FillSurface(ours.get(), 0);
     FillSurface(reference.get(), 0);
-    LineFixedAA(ours.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7, 16 * y1 - f, kPrimitivesWhitePixel);
+    LineFixedAA(ours.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7, 16 * y1 - f, kWhite565);
     testsupport::RefLineFixedAA(reference.get(), 16 * x0 + f, 16 * y0 + 15 - f, 16 * x1 + 7,
-                                16 * y1 - f, kPrimitivesWhitePixel);
+                                16 * y1 - f, kWhite565);
     ASSERT_TRUE(SameSurface(ours.get(), reference.get())) << "anti-aliased";
   }
 }
@@ -198,37 +198,37 @@ TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
 TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
   CanvasPtr canvas = MakeCanvas(64, 48);
   CanvasSetAntiAlias(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), INT32_MIN, 5, INT32_MAX, 5, 1, kPrimitivesWhite);
-  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 64);
-  for (int x = 0; x < 64; ++x) EXPECT_EQ(PixelAt(canvas.get(), x, 5), kPrimitivesWhitePixel);
+  CanvasDrawLine(canvas.get(), INT32_MIN, 5, INT32_MAX, 5, 1, kWhiteRef);
+  EXPECT_EQ(CountPixels(canvas.get(), kWhite565, 64, 48), 64);
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(PixelAt(canvas.get(), x, 5), kWhite565);
 
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, -kFar, kFar, kFar, 1, kPrimitivesWhite);
-  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 48);
-  for (int i = 0; i < 48; ++i) EXPECT_EQ(PixelAt(canvas.get(), i, i), kPrimitivesWhitePixel);
+  CanvasDrawLine(canvas.get(), -kFar, -kFar, kFar, kFar, 1, kWhiteRef);
+  EXPECT_EQ(CountPixels(canvas.get(), kWhite565, 64, 48), 48);
+  for (int i = 0; i < 48; ++i) EXPECT_EQ(PixelAt(canvas.get(), i, i), kWhite565);
 
   // A shallow far line: pixel x lies at row 7 + m(k), k = x + 2^30, from the walk's error rule.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, 7, kFar, 12, 1, kPrimitivesWhite);
+  CanvasDrawLine(canvas.get(), -kFar, 7, kFar, 12, 1, kWhiteRef);
   const __int128 d = 2 * kFar, twoDm = 2 * 5;
   for (int x = 0; x < 64; ++x) {
     const __int128 k = x + kFar;
     const int row = 7 + static_cast<int>((twoDm * k + d) / (2 * d));
-    EXPECT_EQ(PixelAt(canvas.get(), x, row), kPrimitivesWhitePixel) << x;
+    EXPECT_EQ(PixelAt(canvas.get(), x, row), kWhite565) << x;
   }
-  EXPECT_EQ(CountPixels(canvas.get(), kPrimitivesWhitePixel, 64, 48), 64);
+  EXPECT_EQ(CountPixels(canvas.get(), kWhite565, 64, 48), 64);
 
   // Anti-aliased: the two shades of a line at y = 20 in every column; the far end is cut at
   // 16 x stride - 17 sixteenths, so the last column stays empty and the one before it is
   // weighted 15/16.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLineAA(canvas.get(), INT32_MIN, 20, INT32_MAX, 20, kPrimitivesWhite);
+  CanvasDrawLineAA(canvas.get(), INT32_MIN, 20, INT32_MAX, 20, kWhiteRef);
   for (int x = 0; x < 64; ++x) {
     EXPECT_EQ(LevelAt(canvas.get(), x, 20), x < 62 ? 4 : (x == 62 ? 4 * 15 / 16 : 0)) << x;
     EXPECT_EQ(LevelAt(canvas.get(), x, 19), x < 62 ? 12 : (x == 62 ? 12 * 15 / 16 : 0)) << x;
   }
   FillSurface(canvas.get(), 0);
-  CanvasDrawLineAA(canvas.get(), 10, INT32_MIN, 10, INT32_MAX, kPrimitivesWhite);
+  CanvasDrawLineAA(canvas.get(), 10, INT32_MIN, 10, INT32_MAX, kWhiteRef);
   for (int y = 0; y < 48; ++y) {
     EXPECT_EQ(LevelAt(canvas.get(), 10, y), y < 46 ? 4 : (y == 46 ? 3 : 0)) << y;
     EXPECT_EQ(LevelAt(canvas.get(), 9, y), y < 46 ? 12 : (y == 46 ? 11 : 0)) << y;
@@ -236,9 +236,9 @@ TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
 
   // Entirely outside, on either side: nothing, at once.
   FillSurface(canvas.get(), 0);
-  CanvasDrawLine(canvas.get(), -kFar, -3, kFar, -kFar, 1, kPrimitivesWhite);
-  CanvasDrawLineAA(canvas.get(), INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MIN, kPrimitivesWhite);
-  LineFixedAA(canvas.get(), INT64_MIN, 0, INT64_MAX, -100, kPrimitivesWhitePixel);
+  CanvasDrawLine(canvas.get(), -kFar, -3, kFar, -kFar, 1, kWhiteRef);
+  CanvasDrawLineAA(canvas.get(), INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MIN, kWhiteRef);
+  LineFixedAA(canvas.get(), INT64_MIN, 0, INT64_MAX, -100, kWhite565);
   EXPECT_EQ(CountPixels(canvas.get(), 0, 64, 48), 64 * 48);
 }
 
@@ -254,34 +254,35 @@ TEST(LineWalks, ExtremeArgumentsAreSafe) {
     CanvasSetAntiAlias(canvas.get(), aa);
     for (int32_t a : i32) {
       for (int32_t b : i32) {
-        CanvasDrawLine(canvas.get(), a, b, b, a, 1, kPrimitivesWhite);
-        CanvasDrawLine(canvas.get(), a, 3, b, 9, 200, kPrimitivesWhite);
-        CanvasDrawLineRound(canvas.get(), 3, a, 9, b, 7, kPrimitivesWhite);
-        CanvasDrawLineAA(canvas.get(), a, a, b, 5, kPrimitivesWhite);
+        CanvasDrawLine(canvas.get(), a, b, b, a, 1, kWhiteRef);
+        CanvasDrawLine(canvas.get(), a, 3, b, 9, 200, kWhiteRef);
+        CanvasDrawLineRound(canvas.get(), 3, a, 9, b, 7, kWhiteRef);
+        CanvasDrawLineAA(canvas.get(), a, a, b, 5, kWhiteRef);
       }
     }
     for (int64_t a : i64) {
       for (int64_t b : i64) {
-        LinePlain(canvas.get(), a, b, b, a, kPrimitivesWhitePixel);
-        LineFixedAA(canvas.get(), a, 5, b, a, kPrimitivesWhitePixel);
+        LinePlain(canvas.get(), a, b, b, a, kWhite565);
+        LineFixedAA(canvas.get(), a, 5, b, a, kWhite565);
         for (int32_t w : {0, 4, 800, INT32_MAX}) {
-          if (SegmentOutline(canvas.get(), a, b, b, 0, w)) FillPath(canvas.get(), kPrimitivesWhite, 0);
-          if (SegmentOutlineRound(canvas.get(), a, 0, b, a, w)) FillPath(canvas.get(), kPrimitivesWhite, 3);
+          if (SegmentOutline(canvas.get(), a, b, b, 0, w)) FillPath(canvas.get(), kWhiteRef, 0);
+          if (SegmentOutlineRound(canvas.get(), a, 0, b, a, w))
+            FillPath(canvas.get(), kWhiteRef, 3);
         }
       }
     }
     for (double a : f) {
       for (double b : f) {
-        CanvasDrawLineF(canvas.get(), a, b, b, 4.0, 1.0, kPrimitivesWhite);
-        CanvasDrawLineRoundF(canvas.get(), a, 2.0, b, a, 3.5, kPrimitivesWhite);
+        CanvasDrawLineF(canvas.get(), a, b, b, 4.0, 1.0, kWhiteRef);
+        CanvasDrawLineRoundF(canvas.get(), a, 2.0, b, a, 3.5, kWhiteRef);
         CanvasPathPointF(canvas.get(), a, b, kPathKindLine);
       }
     }
-    StrokePath(canvas.get(), 1, kPrimitivesWhite);
-    StrokePath(canvas.get(), 9, kPrimitivesWhite);
-    FillPath(canvas.get(), kPrimitivesWhite, 15);
+    StrokePath(canvas.get(), 1, kWhiteRef);
+    StrokePath(canvas.get(), 9, kWhiteRef);
+    FillPath(canvas.get(), kWhiteRef, 15);
   }
-  EXPECT_GT(CountPixels(canvas.get(), kPrimitivesWhitePixel), 0);
+  EXPECT_GT(CountPixels(canvas.get(), kWhite565), 0);
 }
 
 TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
@@ -291,7 +292,7 @@ TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
     CanvasPtr rect = MakeCanvas(32, 24);
     CanvasSetAntiAlias(line.get(), aa);
     CanvasSetAntiAlias(rect.get(), aa);
-    CanvasDrawLine(line.get(), 10, 10, 20, 10, 3, kPrimitivesWhite);
+    CanvasDrawLine(line.get(), 10, 10, 20, 10, 3, kWhiteRef);
     // Quarter-pixel corners (40, 34) to (80, 46).
     CanvasBeginPath(rect.get());
     CanvasAddPathPoint(rect.get(), 40, 34, kPathKindMove);
@@ -299,9 +300,9 @@ TEST(WideLine, ThreePixelLineFillsItsOutlineRectangle) {
     CanvasAddPathPoint(rect.get(), 80, 46, kPathKindLine);
     CanvasAddPathPoint(rect.get(), 80, 34, kPathKindLine);
     CanvasAddPathPoint(rect.get(), 40, 34, kPathKindLine);
-    FillPath(rect.get(), kPrimitivesWhite, 0);
+    FillPath(rect.get(), kWhiteRef, 0);
     EXPECT_TRUE(SameSurface(line.get(), rect.get()));
-    EXPECT_GT(CountPixels(line.get(), kPrimitivesWhitePixel), 0);
+    EXPECT_GT(CountPixels(line.get(), kWhite565), 0);
   }
 }
 
@@ -309,23 +310,23 @@ TEST(SegmentOutline, ButtAndHalfOctagonOutlines) {
   CanvasPtr canvas = MakeCanvas(16, 16);
   ASSERT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> buttX{0, 0, 40, 40, 0}, buttY{-4, 4, 4, -4, -4};
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, buttX);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, buttY);
+  EXPECT_EQ(Snapshot(canvas.get()).x, buttX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, buttY);
 
   // Ends reach half the width (4) beyond the endpoints; diagonals at 2 (8 x 100 / 283 / 2... ).
   ASSERT_EQ(SegmentOutlineRound(canvas.get(), 0, 0, 40, 0, 8), 1);
   const std::vector<int32_t> roundX{0, -2, -4, -2, 0, 40, 42, 44, 42, 40, 0};
   const std::vector<int32_t> roundY{-4, -2, 0, 2, 4, 4, 2, 0, -2, -4, -4};
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).x, roundX);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()).y, roundY);
+  EXPECT_EQ(Snapshot(canvas.get()).x, roundX);
+  EXPECT_EQ(Snapshot(canvas.get()).y, roundY);
   EXPECT_EQ(canvas->pathKinds[0], kPathKindMove);
   EXPECT_EQ(canvas->figureStartIndex, 0);
 
-  const PathSnapshot before = PrimitivesSnapshot(canvas.get());
+  const PathSnapshot before = Snapshot(canvas.get());
   EXPECT_EQ(SegmentOutline(canvas.get(), 5, 5, 5, 5, 8), 0);
   EXPECT_EQ(SegmentOutline(canvas.get(), 0, 0, 40, 0, -1), 0);
   EXPECT_EQ(SegmentOutlineRound(canvas.get(), 7, 7, 7, 7, 8), 0);
-  EXPECT_EQ(PrimitivesSnapshot(canvas.get()), before);
+  EXPECT_EQ(Snapshot(canvas.get()), before);
 }
 
 TEST(SegmentOutline, LongSegmentsNeedNoThirtyTwoBitSquares) {
@@ -407,11 +408,11 @@ TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
     CanvasSetAntiAlias(far.get(), aa);
     CanvasSetAntiAlias(near.get(), aa);
     CanvasDrawLine(far.get(), -static_cast<int32_t>(kFar), 12, static_cast<int32_t>(kFar), 12, 5,
-                   kPrimitivesWhite);
-    CanvasDrawLine(near.get(), -1000, 12, 1000, 12, 5, kPrimitivesWhite);
+                   kWhiteRef);
+    CanvasDrawLine(near.get(), -1000, 12, 1000, 12, 5, kWhiteRef);
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
-    CanvasDrawLineRound(far.get(), 20, INT32_MIN, 20, INT32_MAX, 7, kPrimitivesWhite);
-    CanvasDrawLineRound(near.get(), 20, -1000, 20, 1000, 7, kPrimitivesWhite);
+    CanvasDrawLineRound(far.get(), 20, INT32_MIN, 20, INT32_MAX, 7, kWhiteRef);
+    CanvasDrawLineRound(near.get(), 20, -1000, 20, 1000, 7, kWhiteRef);
     EXPECT_TRUE(SameSurface(far.get(), near.get()));
   }
 }
@@ -419,13 +420,13 @@ TEST(WideLine, FarEndpointsDrawLikeNearOnes) {
 TEST(DrawLine, WidthArgumentsOutsideTheRangeDrawNothing) {
   CanvasPtr canvas = MakeCanvas(32, 32);
   for (int32_t width : {0, -2, 201, INT32_MIN}) {
-    CanvasDrawLine(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
-    CanvasDrawLineRound(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
+    CanvasDrawLine(canvas.get(), 1, 1, 30, 30, width, kWhiteRef);
+    CanvasDrawLineRound(canvas.get(), 1, 1, 30, 30, width, kWhiteRef);
   }
   for (double width : {0.0, -0.5, 200.01, std::nan("")}) {
-    CanvasDrawLineF(canvas.get(), 1, 1, 30, 30, width, kPrimitivesWhite);
+    CanvasDrawLineF(canvas.get(), 1, 1, 30, 30, width, kWhiteRef);
   }
-  CanvasDrawLineF(canvas.get(), std::nan(""), 1, 30, 30, 3.0, kPrimitivesWhite);
+  CanvasDrawLineF(canvas.get(), std::nan(""), 1, 30, 30, 3.0, kWhiteRef);
   EXPECT_EQ(CountPixels(canvas.get(), 0), 32 * 32);
 }
 
@@ -433,13 +434,13 @@ TEST(DrawLine, PenWidthAndCurrentColourStandIn) {
   CanvasPtr viaPen = MakeCanvas(32, 32);
   CanvasPtr explicitly = MakeCanvas(32, 32);
   CanvasSetPenWidth(viaPen.get(), 4);
-  CanvasSetColor(viaPen.get(), kPrimitivesWhite);
+  CanvasSetColor(viaPen.get(), kWhiteRef);
   CanvasDrawLine(viaPen.get(), 3, 4, 28, 20, -1, kCurrentColor);
   CanvasDrawLineF(viaPen.get(), 3.2, 24.7, 28.1, 6.3, -1.0, kCurrentColor);
-  CanvasDrawLine(explicitly.get(), 3, 4, 28, 20, 4, kPrimitivesWhite);
-  CanvasDrawLineF(explicitly.get(), 3.2, 24.7, 28.1, 6.3, 4.0, kPrimitivesWhite);
+  CanvasDrawLine(explicitly.get(), 3, 4, 28, 20, 4, kWhiteRef);
+  CanvasDrawLineF(explicitly.get(), 3.2, 24.7, 28.1, 6.3, 4.0, kWhiteRef);
   EXPECT_TRUE(SameSurface(viaPen.get(), explicitly.get()));
-  EXPECT_GT(CountPixels(viaPen.get(), kPrimitivesWhitePixel), 50);
+  EXPECT_GT(CountPixels(viaPen.get(), kWhite565), 50);
 }
 
 TEST(DrawLine, DoubleFormRoundsEachWayItsOwn) {
@@ -448,14 +449,14 @@ TEST(DrawLine, DoubleFormRoundsEachWayItsOwn) {
   CanvasPtr b = MakeCanvas(32, 32);
   CanvasSetAntiAlias(a.get(), 0);
   CanvasSetAntiAlias(b.get(), 0);
-  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kPrimitivesWhite);
-  CanvasDrawLine(b.get(), 2, 4, 21, 9, 1, kPrimitivesWhite);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhiteRef);
+  CanvasDrawLine(b.get(), 2, 4, 21, 9, 1, kWhiteRef);
   EXPECT_TRUE(SameSurface(a.get(), b.get()));
   CanvasSetAntiAlias(a.get(), 1);
   FillSurface(a.get(), 0);
   FillSurface(b.get(), 0);
-  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kPrimitivesWhite);
-  LineFixedAA(b.get(), 38, 58, 328, 152, kPrimitivesWhitePixel);
+  CanvasDrawLineF(a.get(), 2.4, 3.6, 20.5, 9.49, 1.0, kWhiteRef);
+  LineFixedAA(b.get(), 38, 58, 328, 152, kWhite565);
   EXPECT_TRUE(SameSurface(a.get(), b.get()));
 }
 
@@ -483,13 +484,13 @@ TEST_F(StrokePathTest, WideStrokeEqualsItsSegmentsAndKeepsThePath) {
     CanvasSetAntiAlias(canvas_.get(), aa);
     CanvasSetAntiAlias(segments.get(), aa);
     BuildPolyline(canvas_.get());
-    const PathSnapshot before = PrimitivesSnapshot(canvas_.get());
-    EXPECT_EQ(StrokePath(canvas_.get(), 5, kPrimitivesWhite), 1);
-    EXPECT_EQ(PrimitivesSnapshot(canvas_.get()), before);
-    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 5, kPrimitivesWhite);
+    const PathSnapshot before = Snapshot(canvas_.get());
+    EXPECT_EQ(StrokePath(canvas_.get(), 5, kWhiteRef), 1);
+    EXPECT_EQ(Snapshot(canvas_.get()), before);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 5, kWhiteRef);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 5, kWhiteRef);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 5, kWhiteRef);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 5, kWhiteRef);
     EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
   }
 }
@@ -502,24 +503,24 @@ TEST_F(StrokePathTest, OnePixelStrokeUsesTheDirectLines) {
     CanvasSetAntiAlias(canvas_.get(), aa);
     CanvasSetAntiAlias(segments.get(), aa);
     BuildPolyline(canvas_.get());
-    EXPECT_EQ(StrokePath(canvas_.get(), 1, kPrimitivesWhite), 1);
-    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 1, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 1, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 1, kPrimitivesWhite);
-    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 1, kPrimitivesWhite);
+    EXPECT_EQ(StrokePath(canvas_.get(), 1, kWhiteRef), 1);
+    CanvasDrawLine(segments.get(), 4, 40, 20, 6, 1, kWhiteRef);
+    CanvasDrawLine(segments.get(), 20, 6, 33, 41, 1, kWhiteRef);
+    CanvasDrawLine(segments.get(), 33, 41, 60, 12, 1, kWhiteRef);
+    CanvasDrawLine(segments.get(), 10, 20, 50, 30, 1, kWhiteRef);
     EXPECT_TRUE(SameSurface(canvas_.get(), segments.get()));
   }
 }
 
 TEST_F(StrokePathTest, WidthRulesAndEmptyPaths) {
   BuildPolyline(canvas_.get());
-  EXPECT_EQ(StrokePath(canvas_.get(), 0, kPrimitivesWhite), 0);
-  EXPECT_EQ(StrokePath(canvas_.get(), 250, kPrimitivesWhite), 0);
+  EXPECT_EQ(StrokePath(canvas_.get(), 0, kWhiteRef), 0);
+  EXPECT_EQ(StrokePath(canvas_.get(), 250, kWhiteRef), 0);
   EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
 
   CanvasBeginPath(canvas_.get());
   CanvasPathPoint(canvas_.get(), 10, 10, kPathKindMove);
-  EXPECT_EQ(StrokePath(canvas_.get(), 3, kPrimitivesWhite), 1);
+  EXPECT_EQ(StrokePath(canvas_.get(), 3, kWhiteRef), 1);
   EXPECT_EQ(CountPixels(canvas_.get(), 0), 64 * 48);
 
   // -1 is the pen.
@@ -527,8 +528,8 @@ TEST_F(StrokePathTest, WidthRulesAndEmptyPaths) {
   CanvasSetPenWidth(canvas_.get(), 3);
   BuildPolyline(canvas_.get());
   BuildPolyline(explicitly.get());
-  StrokePath(canvas_.get(), -1, kPrimitivesWhite);
-  StrokePath(explicitly.get(), 3, kPrimitivesWhite);
+  StrokePath(canvas_.get(), -1, kWhiteRef);
+  StrokePath(explicitly.get(), 3, kWhiteRef);
   EXPECT_TRUE(SameSurface(canvas_.get(), explicitly.get()));
 }
 
@@ -541,15 +542,15 @@ TEST_F(StrokePathTest, FarPolylineStrokesOnlyItsInCanvasPart) {
     CanvasPathPoint(c, reach, 24, kPathKindLine);
     CanvasPathPoint(c, 30, -reach, kPathKindMove);
     CanvasPathPoint(c, 30, reach, kPathKindLine);
-    StrokePath(c, 3, kPrimitivesWhite);
-    StrokePath(c, 1, kPrimitivesWhite);
+    StrokePath(c, 3, kWhiteRef);
+    StrokePath(c, 1, kWhiteRef);
   }
   EXPECT_TRUE(SameSurface(canvas_.get(), near.get()));
 }
 
-}  // namespace
+}  // namespace primitives_test
 
-namespace {
+namespace primitives_test {
 
 double DistanceToSegment(double x, double y, const jPointD& a, const jPointD& b) {
   const double dx = b.x - a.x;
@@ -562,7 +563,7 @@ double DistanceToSegment(double x, double y, const jPointD& a, const jPointD& b)
 void DrawSegments(GraphicsCanvas* c, const std::vector<jPointD>& points, double width) {
   for (size_t i = 1; i < points.size(); ++i) {
     CanvasDrawLineRoundF(c, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, width,
-                         kPrimitivesWhite);
+                         kWhiteRef);
   }
 }
 
@@ -594,9 +595,9 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
       CanvasSetAntiAlias(stroke.get(), aa);
       CanvasSetAntiAlias(segments.get(), aa);
       CanvasDrawPolylineRoundF(stroke.get(), c.points->data(),
-                               static_cast<int32_t>(c.points->size()), c.width, kPrimitivesWhite);
+                               static_cast<int32_t>(c.points->size()), c.width, kWhiteRef);
       DrawSegments(segments.get(), *c.points, c.width);
-      ASSERT_GT(CountPixels(stroke.get(), kPrimitivesWhitePixel), 0);
+      ASSERT_GT(CountPixels(stroke.get(), kWhite565), 0);
       if (c.width <= 1.0) {
         EXPECT_TRUE(SameSurface(stroke.get(), segments.get()));
         continue;
@@ -672,8 +673,8 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
       SCOPED_TRACE(std::string(c.label) + (aa ? " anti-aliased" : " plain"));
       CanvasPtr stroke = MakeCanvas(64, 48);
       CanvasSetAntiAlias(stroke.get(), aa);
-      CanvasDrawPolylineRoundF(stroke.get(), c.points.data(),
-                               static_cast<int32_t>(c.points.size()), c.width, kPrimitivesWhite);
+      CanvasDrawPolylineRoundF(stroke.get(), c.points.data(), static_cast<int32_t>(c.points.size()),
+                               c.width, kWhiteRef);
       for (int32_t y = 0; y < 48; ++y) {
         for (int32_t x = 0; x < 64; ++x) {
           double d = 1e9;
@@ -684,7 +685,7 @@ TEST(PolylineRound, JoinedOutlineCoversTheStrokeAndNothingElse) {
           // The round parts are polygons and plain fills round to whole pixels: a pixel and
           // a half of slack either side of the edge.
           if (d <= c.width / 2 - kSlack) {
-            EXPECT_EQ(pixel, kPrimitivesWhitePixel) << x << "," << y << " at " << d;
+            EXPECT_EQ(pixel, kWhite565) << x << "," << y << " at " << d;
           } else if (d >= c.width / 2 + kSlack) {
             EXPECT_EQ(pixel, 0) << x << "," << y << " at " << d;
           }
@@ -722,7 +723,7 @@ TEST(PolylineRound, RandomLinesDifferFromTheirSegmentsOnlyAtJoins) {
     CanvasSetAntiAlias(stroke.get(), 1);
     CanvasSetAntiAlias(segments.get(), 1);
     CanvasDrawPolylineRoundF(stroke.get(), points.data(), static_cast<int32_t>(points.size()), w,
-                             kPrimitivesWhite);
+                             kWhiteRef);
     DrawSegments(segments.get(), points, w);
     for (int32_t y = 0; y < 48; ++y) {
       for (int32_t x = 0; x < 64; ++x) {
@@ -762,12 +763,12 @@ TEST(PolylineRound, SmallRingIsADiscAtEveryTurn) {
         CanvasPtr canvas = MakeCanvas(40, 40);
         CanvasSetAntiAlias(canvas.get(), aa);
         CanvasDrawPolylineRoundF(canvas.get(), ring.data(), static_cast<int32_t>(ring.size()),
-                                 kWidth, kWhite);
+                                 kWidth, kWhiteRef);
         double area = 0.0;
         for (int32_t y = 0; y < 40; ++y) {
           for (int32_t x = 0; x < 40; ++x) {
             const int level = aa ? LevelAt(canvas.get(), x, y)
-                                 : (PixelAt(canvas.get(), x, y) == kWhitePixel ? 16 : 0);
+                                 : (PixelAt(canvas.get(), x, y) == kWhite565 ? 16 : 0);
             if (level <= 0) continue;
             area += level / 16.0;
             // A square's corners would reach 1.41 times as far out as its sides.
@@ -795,16 +796,16 @@ TEST(PolylineRound, TwoPointsAreTheRoundLineAndBadArgumentsDrawNothing) {
     CanvasPtr b = MakeCanvas(64, 48);
     CanvasSetAntiAlias(a.get(), aa);
     CanvasSetAntiAlias(b.get(), aa);
-    CanvasDrawPolylineRoundF(a.get(), line, 2, 7.0, kPrimitivesWhite);
-    CanvasDrawLineRoundF(b.get(), line[0].x, line[0].y, line[1].x, line[1].y, 7.0, kPrimitivesWhite);
+    CanvasDrawPolylineRoundF(a.get(), line, 2, 7.0, kWhiteRef);
+    CanvasDrawLineRoundF(b.get(), line[0].x, line[0].y, line[1].x, line[1].y, 7.0, kWhiteRef);
     EXPECT_TRUE(SameSurface(a.get(), b.get())) << aa;
   }
   CanvasPtr c = MakeCanvas(64, 48);
-  CanvasDrawPolylineRoundF(c.get(), line, 1, 7.0, kPrimitivesWhite);
-  CanvasDrawPolylineRoundF(c.get(), nullptr, 2, 7.0, kPrimitivesWhite);
-  CanvasDrawPolylineRoundF(c.get(), line, 2, 0.0, kPrimitivesWhite);
-  CanvasDrawPolylineRoundF(c.get(), line, 2, 300.0, kPrimitivesWhite);
+  CanvasDrawPolylineRoundF(c.get(), line, 1, 7.0, kWhiteRef);
+  CanvasDrawPolylineRoundF(c.get(), nullptr, 2, 7.0, kWhiteRef);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 0.0, kWhiteRef);
+  CanvasDrawPolylineRoundF(c.get(), line, 2, 300.0, kWhiteRef);
   EXPECT_EQ(CountPixels(c.get(), 0), 64 * 48);
 }
 
-}  // namespace
+}  // namespace primitives_test

@@ -7,6 +7,7 @@
 #include "engine/graphics/primitives.h"
 #include "tests/engine/graphics/CanvasTestKit.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/TestColours.h"
 
 using testsupport::CountPixels;
 using testsupport::FillSurface;
@@ -14,16 +15,16 @@ using testsupport::PixelAt;
 
 namespace {
 
-constexpr ColorRef kSpansRed = 0x000000FF;
-constexpr uint16_t kSpansRedPixel = 0xF800;
-constexpr uint16_t kSpansGreyPixel = 0x8410;
+using testsupport::kGrey565;
+using testsupport::kRed565;
+using testsupport::kRedRef;
 
 using canvastest::CanvasPtr;
 
 // A 9 x 6 canvas (stride 10) on grey; the spare row and column are part of the surface.
 CanvasPtr MakeCanvas() {
   CanvasPtr canvas(CreateDibCanvas(nullptr, 9, 6));
-  if (canvas) FillSurface(canvas.get(), kSpansGreyPixel);
+  if (canvas) FillSurface(canvas.get(), kGrey565);
   return canvas;
 }
 
@@ -32,7 +33,7 @@ CanvasPtr MakeCanvas() {
 void ExpectPixels(GraphicsCanvas* c, const std::function<bool(int, int)>& inside, uint16_t color) {
   for (int y = 0; y <= c->height; ++y) {
     for (int x = 0; x < c->stride; ++x) {
-      EXPECT_EQ(PixelAt(c, x, y), inside(x, y) ? color : kSpansGreyPixel) << x << "," << y;
+      EXPECT_EQ(PixelAt(c, x, y), inside(x, y) ? color : kGrey565) << x << "," << y;
     }
   }
 }
@@ -44,43 +45,43 @@ TEST(Spans, ClampedInEitherOrder) {
     std::function<bool(int, int)> inside;
   };
   const Case cases[] = {
-      {"row span reversed", [](GraphicsCanvas* c) { CanvasHLine(c, 6, 2, 3, kSpansRed); },
+      {"row span reversed", [](GraphicsCanvas* c) { CanvasHLine(c, 6, 2, 3, kRedRef); },
        [](int x, int y) { return y == 3 && x >= 2 && x <= 6; }},
       {"row span clamped to the stride",
-       [](GraphicsCanvas* c) { CanvasHLine(c, INT32_MIN, INT32_MAX, 0, kSpansRed); },
+       [](GraphicsCanvas* c) { CanvasHLine(c, INT32_MIN, INT32_MAX, 0, kRedRef); },
        [](int, int y) { return y == 0; }},
       {"row outside",
        [](GraphicsCanvas* c) {
-         CanvasHLine(c, 0, 8, 6, kSpansRed);
-         CanvasHLine(c, 0, 8, -1, kSpansRed);
+         CanvasHLine(c, 0, 8, 6, kRedRef);
+         CanvasHLine(c, 0, 8, -1, kRedRef);
        },
        [](int, int) { return false; }},
-      {"row span wholly left", [](GraphicsCanvas* c) { CanvasHLine(c, -9, -1, 2, kSpansRed); },
+      {"row span wholly left", [](GraphicsCanvas* c) { CanvasHLine(c, -9, -1, 2, kRedRef); },
        [](int, int) { return false; }},
-      {"column span", [](GraphicsCanvas* c) { CanvasVLine(c, 9, 40, 2, kSpansRed); },
+      {"column span", [](GraphicsCanvas* c) { CanvasVLine(c, 9, 40, 2, kRedRef); },
        [](int x, int y) { return x == 9 && y >= 2 && y <= 5; }},
       {"column outside",
        [](GraphicsCanvas* c) {
-         CanvasVLine(c, 10, 0, 5, kSpansRed);
-         CanvasVLine(c, -1, 0, 5, kSpansRed);
+         CanvasVLine(c, 10, 0, 5, kRedRef);
+         CanvasVLine(c, -1, 0, 5, kRedRef);
        },
        [](int, int) { return false; }},
       {"rectangle reversed equals ordered",
-       [](GraphicsCanvas* c) { CanvasFillRect(c, 7, 4, 2, 1, kSpansRed); },
+       [](GraphicsCanvas* c) { CanvasFillRect(c, 7, 4, 2, 1, kRedRef); },
        [](int x, int y) { return x >= 2 && x <= 7 && y >= 1 && y <= 4; }},
       {"rectangle record",
        [](GraphicsCanvas* c) {
          const jBox r{-5, 3, 1, 99};
-         CanvasFillRectR(c, &r, kSpansRed);
+         CanvasFillRectR(c, &r, kRedRef);
        },
        [](int x, int y) { return x <= 1 && y >= 3 && y <= 5; }},
       {"rectangle outside",
        [](GraphicsCanvas* c) {
-         CanvasFillRect(c, 10, 0, 20, 5, kSpansRed);
-         CanvasFillRectR(c, nullptr, kSpansRed);
+         CanvasFillRect(c, 10, 0, 20, 5, kRedRef);
+         CanvasFillRectR(c, nullptr, kRedRef);
        },
        [](int, int) { return false; }},
-      {"frame", [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 6, 4, kSpansRed); },
+      {"frame", [](GraphicsCanvas* c) { CanvasFrameRect(c, 1, 1, 6, 4, kRedRef); },
        [](int x, int y) {
          return (x >= 1 && x <= 6 && (y == 1 || y == 4)) ||
                 (y >= 1 && y <= 4 && (x == 1 || x == 6));
@@ -88,7 +89,7 @@ TEST(Spans, ClampedInEitherOrder) {
       {"frame on the clamped rectangle",
        [](GraphicsCanvas* c) {
          const jBox r{-3, 2, 4, 50};
-         CanvasFrameRectR(c, &r, kSpansRed);
+         CanvasFrameRectR(c, &r, kRedRef);
        },
        [](int x, int y) {
          return (x <= 4 && (y == 2 || y == 5)) || (y >= 2 && y <= 5 && (x == 0 || x == 4));
@@ -98,41 +99,41 @@ TEST(Spans, ClampedInEitherOrder) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas();
     k.draw(c.get());
-    ExpectPixels(c.get(), k.inside, kSpansRedPixel);
+    ExpectPixels(c.get(), k.inside, kRed565);
   }
 }
 
 TEST(Spans, AlphaWeights) {
   CanvasPtr c = MakeCanvas();
-  const uint16_t half = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, 128);
-  const uint16_t low = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, 1);
-  ASSERT_NE(half, kSpansGreyPixel);
+  const uint16_t half = BlendPixel(c.get(), kRed565, kGrey565, 128);
+  const uint16_t low = BlendPixel(c.get(), kRed565, kGrey565, 1);
+  ASSERT_NE(half, kGrey565);
 
-  CanvasFillRectAlpha(c.get(), 0, 0, 8, 5, kSpansRed, 0);
+  CanvasFillRectAlpha(c.get(), 0, 0, 8, 5, kRedRef, 0);
   ExpectPixels(
-      c.get(), [](int, int) { return false; }, kSpansRedPixel);
-  CanvasFillRectAlpha(c.get(), 8, 5, 0, 0, kSpansRed, 256);
-  EXPECT_EQ(CountPixels(c.get(), kSpansRedPixel), 9 * 6);
+      c.get(), [](int, int) { return false; }, kRed565);
+  CanvasFillRectAlpha(c.get(), 8, 5, 0, 0, kRedRef, 256);
+  EXPECT_EQ(CountPixels(c.get(), kRed565), 9 * 6);
 
   c = MakeCanvas();
-  CanvasFillRectAlpha(c.get(), 2, 2, 3, 3, kSpansRed, 128);
+  CanvasFillRectAlpha(c.get(), 2, 2, 3, 3, kRedRef, 128);
   const jBox r{5, 0, 5, 0};
-  CanvasFillRectAlphaR(c.get(), &r, kSpansRed, 1);
+  CanvasFillRectAlphaR(c.get(), &r, kRedRef, 1);
   EXPECT_EQ(PixelAt(c.get(), 2, 2), half);
   EXPECT_EQ(PixelAt(c.get(), 3, 3), half);
   EXPECT_EQ(PixelAt(c.get(), 5, 0), low);
-  EXPECT_EQ(PixelAt(c.get(), 4, 2), kSpansGreyPixel);
+  EXPECT_EQ(PixelAt(c.get(), 4, 2), kGrey565);
 
   c = MakeCanvas();
-  CanvasHLineAlpha(c.get(), 0, 3, 1, kSpansRed, 128);
-  CanvasHLineAlpha(c.get(), 0, 3, 2, kSpansRed, 300);
-  CanvasVLineAlpha(c.get(), 7, 0, 5, kSpansRed, 128);
-  CanvasVLineAlpha(c.get(), 8, 0, 5, kSpansRed, 256);
+  CanvasHLineAlpha(c.get(), 0, 3, 1, kRedRef, 128);
+  CanvasHLineAlpha(c.get(), 0, 3, 2, kRedRef, 300);
+  CanvasVLineAlpha(c.get(), 7, 0, 5, kRedRef, 128);
+  CanvasVLineAlpha(c.get(), 8, 0, 5, kRedRef, 256);
   EXPECT_EQ(PixelAt(c.get(), 3, 1), half);
-  EXPECT_EQ(PixelAt(c.get(), 3, 2), kSpansRedPixel);
+  EXPECT_EQ(PixelAt(c.get(), 3, 2), kRed565);
   EXPECT_EQ(PixelAt(c.get(), 7, 4), half);
-  EXPECT_EQ(PixelAt(c.get(), 8, 4), kSpansRedPixel);
-  EXPECT_EQ(PixelAt(c.get(), 4, 1), kSpansGreyPixel);
+  EXPECT_EQ(PixelAt(c.get(), 8, 4), kRed565);
+  EXPECT_EQ(PixelAt(c.get(), 4, 1), kGrey565);
 }
 
 TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
@@ -152,8 +153,8 @@ TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     CanvasPtr c = MakeCanvas();
-    CanvasFrameRectAlpha(c.get(), k.left, k.top, k.right, k.bottom, kSpansRed, k.alpha);
-    const uint16_t once = BlendPixel(c.get(), kSpansRedPixel, kSpansGreyPixel, std::min(k.alpha, 256));
+    CanvasFrameRectAlpha(c.get(), k.left, k.top, k.right, k.bottom, kRedRef, k.alpha);
+    const uint16_t once = BlendPixel(c.get(), kRed565, kGrey565, std::min(k.alpha, 256));
     ExpectPixels(
         c.get(),
         [&](int x, int y) {
@@ -165,24 +166,24 @@ TEST(Spans, TranslucentFrameBlendsEachPixelOnce) {
 }
 
 TEST(Spans, DeadCanvasIsIgnored) {
-  CanvasHLine(nullptr, 0, 5, 0, kSpansRed);
-  CanvasFillRect(nullptr, 0, 0, 5, 5, kSpansRed);
-  CanvasFrameRectAlpha(nullptr, 0, 0, 5, 5, kSpansRed, 10);
+  CanvasHLine(nullptr, 0, 5, 0, kRedRef);
+  CanvasFillRect(nullptr, 0, 0, 5, 5, kRedRef);
+  CanvasFrameRectAlpha(nullptr, 0, 0, 5, 5, kRedRef, 10);
   GraphicsCanvas dead{};
-  CanvasVLine(&dead, 0, 0, 5, kSpansRed);
-  CanvasFillRectAlpha(&dead, 0, 0, 5, 5, kSpansRed, 10);
+  CanvasVLine(&dead, 0, 0, 5, kRedRef);
+  CanvasFillRectAlpha(&dead, 0, 0, 5, 5, kRedRef, 10);
 
   // A canvas whose tag no longer marks it alive keeps its surface untouched.
   CanvasPtr canvas = MakeCanvas();
   ASSERT_NE(canvas, nullptr);
   canvas->tag = 0;
-  CanvasHLine(canvas.get(), 0, 5, 0, kSpansRed);
-  CanvasVLine(canvas.get(), 0, 0, 5, kSpansRed);
-  CanvasFillRect(canvas.get(), 0, 0, 5, 5, kSpansRed);
-  CanvasFillRectAlpha(canvas.get(), 0, 0, 5, 5, kSpansRed, 10);
-  CanvasFrameRectAlpha(canvas.get(), 0, 0, 5, 5, kSpansRed, 10);
+  CanvasHLine(canvas.get(), 0, 5, 0, kRedRef);
+  CanvasVLine(canvas.get(), 0, 0, 5, kRedRef);
+  CanvasFillRect(canvas.get(), 0, 0, 5, 5, kRedRef);
+  CanvasFillRectAlpha(canvas.get(), 0, 0, 5, 5, kRedRef, 10);
+  CanvasFrameRectAlpha(canvas.get(), 0, 0, 5, 5, kRedRef, 10);
   canvas->tag = kCanvasTag;
-  EXPECT_EQ(CountPixels(canvas.get(), kSpansGreyPixel, canvas->stride, canvas->height + 1),
+  EXPECT_EQ(CountPixels(canvas.get(), kGrey565, canvas->stride, canvas->height + 1),
             int64_t{canvas->stride} * (canvas->height + 1));
 }
 

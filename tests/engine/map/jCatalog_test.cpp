@@ -7,15 +7,14 @@
 #include <random>
 #include <string>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jChartSet.h"
 #include "tests/support/builders/CatalogBuilder.h"
 
-namespace {
+namespace catalog_test {
 
 using testsupport::CatalogBuilder;
 using testsupport::CatalogChart;
-
-constexpr double kCatalogDeg = 0.017453292519943295;
 
 CatalogChart ChartLine(std::string name, std::string layer = {}, bool off = false) {
   CatalogChart chart;
@@ -69,11 +68,11 @@ TEST(Catalog, KeywordLinesSetTheMapSetsValues) {
   ASSERT_EQ(mapSet.fontCount, 2);
   EXPECT_STREQ(mapSet.fontNames[1], "S52-4");
   EXPECT_EQ(extras.coverageName, "outline");
-  EXPECT_DOUBLE_EQ(mapSet.extentNorth, 56.0 * kCatalogDeg);
-  EXPECT_DOUBLE_EQ(mapSet.extentWest, 37.0 * kCatalogDeg);
-  EXPECT_DOUBLE_EQ(mapSet.extentSouth, 55.5 * kCatalogDeg);
-  EXPECT_DOUBLE_EQ(mapSet.extentEast, 38.0 * kCatalogDeg);
-  EXPECT_DOUBLE_EQ(mapSet.extentFurther[1], 2.0 * kCatalogDeg);
+  EXPECT_DOUBLE_EQ(mapSet.extentNorth, 56.0 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(mapSet.extentWest, 37.0 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(mapSet.extentSouth, 55.5 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(mapSet.extentEast, 38.0 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(mapSet.extentFurther[1], 2.0 * kRadiansPerDegree);
   EXPECT_EQ(mapSet.extentValue, 9);
   EXPECT_TRUE(mapSet.HasHomeBox());
   EXPECT_EQ(mapSet.chartCount, 0);
@@ -146,10 +145,10 @@ TEST(Catalog, ChartLinesBecomeEntries) {
   ASSERT_EQ(Read(mapSet, text), 0);
   ASSERT_EQ(mapSet.chartCount, 2);
   const jChartEntry& base = mapSet.entries[0];
-  EXPECT_FLOAT_EQ(base.north, static_cast<float>(55.8 * kCatalogDeg));
-  EXPECT_FLOAT_EQ(base.west, static_cast<float>(37.5 * kCatalogDeg));
-  EXPECT_FLOAT_EQ(base.south, static_cast<float>(55.7 * kCatalogDeg));
-  EXPECT_FLOAT_EQ(base.east, static_cast<float>(37.7 * kCatalogDeg));
+  EXPECT_FLOAT_EQ(base.north, static_cast<float>(55.8 * kRadiansPerDegree));
+  EXPECT_FLOAT_EQ(base.west, static_cast<float>(37.5 * kRadiansPerDegree));
+  EXPECT_FLOAT_EQ(base.south, static_cast<float>(55.7 * kRadiansPerDegree));
+  EXPECT_FLOAT_EQ(base.east, static_cast<float>(37.7 * kRadiansPerDegree));
   EXPECT_EQ(base.scaleLower, 1000);
   EXPECT_EQ(base.scaleUpper, 200000);
   EXPECT_EQ(base.drawOrder, 3);
@@ -162,7 +161,8 @@ TEST(Catalog, ChartLinesBecomeEntries) {
   EXPECT_EQ(city.areaHeight, 0);
   EXPECT_EQ(city.flags, 0);
   const jChartEntryView view = base.View();
-  EXPECT_TRUE(RectOverlapsBox(view, 5000, 55.75 * kCatalogDeg, 37.6 * kCatalogDeg, 55.74 * kCatalogDeg, 37.61 * kCatalogDeg));
+  EXPECT_TRUE(RectOverlapsBox(view, 5000, 55.75 * kRadiansPerDegree, 37.6 * kRadiansPerDegree,
+                              55.74 * kRadiansPerDegree, 37.61 * kRadiansPerDegree));
 }
 
 TEST(Catalog, LeadingFlagCharactersAreStrippedFromTheArchiveName) {
@@ -354,4 +354,4 @@ TEST(Catalog, MutatedCatalogsNeverBreakTheReader) {
   }
 }
 
-}  // namespace
+}  // namespace catalog_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -31,11 +32,12 @@ TEST(WorkBuffer, TheSwitchAllocatesAndFrees) {
 }
 
 TEST(WorkBuffer, WithoutMemoryTheSwitchStaysOff) {
+  testsupport::HeapFailures heapFailures;
   testsupport::ScopedProgramFolder folder;  // the error log goes there
-  jSetHeapFailureHook([](uint32_t size) { return size == jWorkBuffer::kBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == jWorkBuffer::kBytes; });
   jWorkBuffer buffer;
   buffer.Set(true);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_FALSE(buffer.IsOn());
   EXPECT_EQ(buffer.Data(), nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -49,13 +50,14 @@ TEST(OpenList, PopsByCostThenFirstInFirstOut) {
 }
 
 TEST(OpenList, APushThatCannotGrowTheBlockChangesNothing) {
+  testsupport::HeapFailures heapFailures;
   jOpenList list;
   ASSERT_TRUE(list.Reserve(2));
   ASSERT_TRUE(list.Push(5, 1));
   ASSERT_TRUE(list.Push(3, 2));
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   const bool pushed = list.Push(1, 3);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(pushed);
   ASSERT_EQ(list.Size(), 2u);
   EXPECT_EQ(list.Pop().direction, 2u);
@@ -108,6 +110,7 @@ TEST(NarrowOpenList, PopsByCostThenFirstInFirstOutAcrossWrappingCosts) {
 }
 
 TEST(NarrowOpenList, APushThatCannotGrowABlockChangesNothing) {
+  testsupport::HeapFailures heapFailures;
   jNarrowOpenList list;
   ASSERT_TRUE(list.Reserve(2));
   ASSERT_TRUE(list.Push(5, 1));
@@ -115,9 +118,9 @@ TEST(NarrowOpenList, APushThatCannotGrowABlockChangesNothing) {
   // The heap is full and so are the directions by insertion number; either block may refuse.
   for (int refused : {0, 1}) {
     int calls = 0;
-    jSetHeapFailureHook([&calls, refused](uint32_t) { return calls++ == refused; });
+    heapFailures.Fail([&calls, refused](uint32_t) { return calls++ == refused; });
     const bool pushed = list.Push(1, 3);
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     EXPECT_FALSE(pushed) << "allocation " << refused << " refused";
     ASSERT_EQ(list.Size(), 2u);
   }

@@ -19,6 +19,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/builders/NdxWriter.h"
 #include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -451,12 +452,13 @@ TEST_F(Attachments, ARoadOutsideTheGraphIsRefused) {
 }
 
 TEST_F(Attachments, OutOfMemoryGivesNoRouteAndAnUnpatchedGraph) {
+  testsupport::HeapFailures heapFailures;
   jRouteSearch search(router, {});
   search.AttachStart(1, 100, 0);
   search.AttachFinish(2, 100, 0, 1.0);
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   const int count = search.Search();
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(count, 0);
   EXPECT_EQ(router.pathCount, 0);
   EXPECT_EQ(router.path, nullptr);

@@ -9,6 +9,7 @@
 
 #include "platform/Sync.h"
 #include "platform/fw/VirtualKeys.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/FwTestKit.h"
 
@@ -19,10 +20,9 @@ using testsupport::FwFixture;
 
 namespace {
 
-constexpr uint16_t kRed565 = 0xF800;
-constexpr uint16_t kGreen565 = 0x07E0;
-constexpr uint16_t kBlue565 = 0x001F;
-
+using testsupport::kBlue565;
+using testsupport::kGreen565;
+using testsupport::kRed565;
 
 }  // namespace
 

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/Font.h"
+#include "tests/support/images/TestColours.h"
 
 using namespace platform::gdi;
 
 namespace {
 
-constexpr uint16_t kWhite = 0xFFFF;
+using testsupport::kWhite565;
 
 // A white surface with a 12-pixel font selected, black transparent text.
 struct TextFixture {
@@ -25,7 +26,7 @@ struct TextFixture {
     Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int32_t y = 0; y < surface.Height(); ++y) {
       for (int32_t x = 0; x < surface.Width(); ++x) {
-        if (surface.PixelAt(x, y) == kWhite) continue;
+        if (surface.PixelAt(x, y) == kWhite565) continue;
         box.left = std::min(box.left, x);
         box.top = std::min(box.top, y);
         box.right = std::max(box.right, x + 1);

@@ -12,17 +12,17 @@
 
 using namespace platform;
 
-namespace {
+namespace serial_port_test {
 
 // Bounds that only a broken port reaches; no test waits for them when things work.
-constexpr uint32_t kSerialPortPatienceMs = 10000;
+constexpr uint32_t kPatienceMs = 10000;
 constexpr uint32_t kShortMs = 20;
 
 constexpr std::string_view kRmc =
     "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 
 std::string ReadBytes(SerialPort& port, size_t want) {
-  return serialtest::ReadBytes(port, want, kSerialPortPatienceMs);
+  return serialtest::ReadBytes(port, want, kPatienceMs);
 }
 
 class SerialPortOnPty : public ::testing::Test {
@@ -32,14 +32,12 @@ class SerialPortOnPty : public ::testing::Test {
     ASSERT_EQ(port.OpenDevice(pty.SlavePath()), SerialResult::kOk);
   }
   void Send(std::string_view bytes) {
-    ASSERT_EQ(pty.Write(bytes.data(), bytes.size(), kSerialPortPatienceMs), static_cast<long>(bytes.size()));
+    ASSERT_EQ(pty.Write(bytes.data(), bytes.size(), kPatienceMs), static_cast<long>(bytes.size()));
   }
 
   PseudoTerminal pty;
   SerialPort port;
 };
-
-}  // namespace
 
 TEST(SerialBaudTable, IndexZeroKeepsTheSpeedAndUnknownIndicesAreRates) {
   struct Case {
@@ -110,7 +108,7 @@ TEST_F(SerialPortOnPty, AReadWithNothingPendingReturnsWithinItsBound) {
   EXPECT_EQ(port.WaitReadable(kShortMs), SerialReadStatus::kTimedOut);
 
   Send("$");
-  EXPECT_EQ(port.WaitReadable(kSerialPortPatienceMs), SerialReadStatus::kData);
+  EXPECT_EQ(port.WaitReadable(kPatienceMs), SerialReadStatus::kData);
   const SerialRead r = port.Read(buffer, sizeof buffer, 0);
   EXPECT_EQ(r.status, SerialReadStatus::kData);
   EXPECT_EQ(r.count, 1u);
@@ -121,17 +119,17 @@ TEST_F(SerialPortOnPty, ClosingTheMasterIsAHangUpOnEveryLaterRead) {
   pty.Close();
   char buffer[16];
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(port.Read(buffer, sizeof buffer, kSerialPortPatienceMs).status, SerialReadStatus::kHangUp)
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, kPatienceMs).status, SerialReadStatus::kHangUp)
         << "read " << i;
   }
-  EXPECT_EQ(port.WaitReadable(kSerialPortPatienceMs), SerialReadStatus::kHangUp);
+  EXPECT_EQ(port.WaitReadable(kPatienceMs), SerialReadStatus::kHangUp);
 }
 
 TEST_F(SerialPortOnPty, WakeReleasesAWaitingReadAndIsUsedUpOnce) {
   ASSERT_EQ(port.Configure(4800), SerialResult::kOk);
   auto reader = std::async(std::launch::async, [this] {
     char buffer[16];
-    return port.Read(buffer, sizeof buffer, kSerialPortPatienceMs * 6).status;
+    return port.Read(buffer, sizeof buffer, kPatienceMs * 6).status;
   });
   port.Wake();
   EXPECT_EQ(reader.get(), SerialReadStatus::kWoken);
@@ -139,14 +137,14 @@ TEST_F(SerialPortOnPty, WakeReleasesAWaitingReadAndIsUsedUpOnce) {
   char buffer[16];
   EXPECT_EQ(port.Read(buffer, sizeof buffer, 0).status, SerialReadStatus::kTimedOut);
   port.Wake();  // before any read waits: the next read sees it at once
-  EXPECT_EQ(port.Read(buffer, sizeof buffer, kSerialPortPatienceMs * 6).status, SerialReadStatus::kWoken);
+  EXPECT_EQ(port.Read(buffer, sizeof buffer, kPatienceMs * 6).status, SerialReadStatus::kWoken);
 }
 
 TEST_F(SerialPortOnPty, CloseWhileAReadWaitsEndsTheRead) {
   ASSERT_EQ(port.Configure(4800), SerialResult::kOk);
   auto reader = std::async(std::launch::async, [this] {
     char buffer[16];
-    return port.Read(buffer, sizeof buffer, kSerialPortPatienceMs * 6).status;
+    return port.Read(buffer, sizeof buffer, kPatienceMs * 6).status;
   });
   port.Close();
   const SerialReadStatus status = reader.get();
@@ -169,12 +167,12 @@ TEST_F(SerialPortOnPty, ThePortIsExclusiveUntilClosed) {
 TEST_F(SerialPortOnPty, WritesOnThePortReachTheMaster) {
   ASSERT_EQ(port.Configure(kKeepBaudRate), SerialResult::kOk);
   constexpr std::string_view kCommand = "$PSRF100,1,4800,8,1,0*0E\r\n";
-  ASSERT_EQ(port.Write(kCommand.data(), kCommand.size(), kSerialPortPatienceMs),
+  ASSERT_EQ(port.Write(kCommand.data(), kCommand.size(), kPatienceMs),
             static_cast<long>(kCommand.size()));
   std::string got;
   char buffer[64];
   while (got.size() < kCommand.size()) {
-    const long n = pty.Read(buffer, sizeof buffer, kSerialPortPatienceMs);
+    const long n = pty.Read(buffer, sizeof buffer, kPatienceMs);
     if (n <= 0) break;
     got.append(buffer, static_cast<size_t>(n));
   }
@@ -207,5 +205,7 @@ TEST(SerialPort, DevicesThatAreMissingOrNoTerminalFailCleanly) {
   // Not a terminal: it opens, refuses the line settings, and reads as ended, not as a spin.
   ASSERT_EQ(port.OpenDevice("/dev/null"), SerialResult::kOk);
   EXPECT_EQ(port.Configure(4800), SerialResult::kNotATerminal);
-  EXPECT_EQ(port.Read(buffer, sizeof buffer, kSerialPortPatienceMs).status, SerialReadStatus::kHangUp);
+  EXPECT_EQ(port.Read(buffer, sizeof buffer, kPatienceMs).status, SerialReadStatus::kHangUp);
 }
+
+}  // namespace serial_port_test

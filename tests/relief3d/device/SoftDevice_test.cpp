@@ -11,9 +11,9 @@
 #include "tests/relief3d/device/DeviceScene.h"
 
 namespace relief3dtest {
-namespace {
+namespace soft_device_test {
 
-constexpr uint32_t kSoftDeviceSide = 32;
+constexpr uint32_t kSide = 32;
 
 void Prepare(DeviceScene& scene, const std::vector<float>& vertices) {
   dev::SoftDevice* d = scene.Device();
@@ -84,8 +84,8 @@ TEST(SoftDevice, BadCallsAreRefusedAndLeaveTheDeviceUsable) {
        [](dev::SoftDevice* d) {
          dev::Viewport v;
          v.x = 1;
-         v.width = kSoftDeviceSide;
-         v.height = kSoftDeviceSide;
+         v.width = kSide;
+         v.height = kSide;
          return d->SetViewport(&v);
        }},
       {"end without begin", false, [](dev::SoftDevice* d) { return d->EndScene(); }},
@@ -128,7 +128,7 @@ TEST(SoftDevice, BadCallsAreRefusedAndLeaveTheDeviceUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+    DeviceScene scene(kSide, kSide);
     Prepare(scene, FourVertices());
     dev::SoftDevice* d = scene.Device();
     if (c.inScene) {
@@ -148,7 +148,7 @@ TEST(SoftDevice, BadCallsAreRefusedAndLeaveTheDeviceUsable) {
 }
 
 TEST(SoftDevice, BadIndicesDropTheirTriangleOnly) {
-  DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+  DeviceScene scene(kSide, kSide);
   Prepare(scene, FourVertices());
   dev::SoftDevice* d = scene.Device();
   ASSERT_EQ(d->BeginScene(), dev::kOk);
@@ -165,7 +165,7 @@ TEST(SoftDevice, NonFiniteAndHugeVerticesAreSkipped) {
   const float inf = std::numeric_limits<float>::infinity();
   for (float bad : {nan, inf, 1e30f, -1e30f}) {
     SCOPED_TRACE(bad);
-    DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+    DeviceScene scene(kSide, kSide);
     std::vector<float> v = FourVertices();
     v[4] = bad;  // x of the second vertex
     Prepare(scene, v);
@@ -179,7 +179,7 @@ TEST(SoftDevice, NonFiniteAndHugeVerticesAreSkipped) {
 }
 
 TEST(SoftDevice, HugeTextureCoordinatesReadTheFirstTexel) {
-  DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+  DeviceScene scene(kSide, kSide);
   dev::SoftDevice* d = scene.Device();
   const dev::DeviceMatrix identity = Identity();
   d->SetTransform(dev::kTransformWorld, &identity, dev::kValueFloat);
@@ -201,7 +201,7 @@ TEST(SoftDevice, HugeTextureCoordinatesReadTheFirstTexel) {
 TEST(SoftDevice, PoolsAccountForResourcesUntilTheyAreReleased) {
   const int64_t live = dev::LiveDeviceObjects();
   {
-    DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+    DeviceScene scene(kSide, kSide);
     dev::SoftDevice* d = scene.Device();
     const uint32_t system = d->GetAvailablePoolMem(dev::kPoolSystem);
     const uint32_t video = d->GetAvailablePoolMem(dev::kPoolVideo);
@@ -223,7 +223,7 @@ TEST(SoftDevice, PoolsAccountForResourcesUntilTheyAreReleased) {
 }
 
 TEST(SoftDevice, BuffersLockByRangeOnce) {
-  DeviceScene scene(kSoftDeviceSide, kSoftDeviceSide);
+  DeviceScene scene(kSide, kSide);
   dev::SoftBuffer* b = nullptr;
   ASSERT_EQ(scene.Device()->CreateIndexBuffer(100, 0x90, dev::kFormatIndex16, 1, &b), dev::kOk);
   void* p = nullptr;
@@ -341,5 +341,5 @@ TEST(SoftDevice, BackBufferLocksOnlyWhenAskedAndOffered) {
   adapter->Release();
 }
 
-}  // namespace
+}  // namespace soft_device_test
 }  // namespace relief3dtest

@@ -13,7 +13,7 @@
 #include "tests/support/program/ShellDocument.h"
 
 namespace shell {
-namespace {
+namespace hardware_keys_settings_test {
 
 using platform::fw::Dialog;
 using platform::fw::kIdOk;
@@ -23,7 +23,7 @@ using testsupport::PressKey;
 using testsupport::TapAt;
 using testsupport::TapCentre;
 
-constexpr int kHardwareKeysSettingsFind = 6;
+constexpr int kFind = 6;
 
 struct HardwareKeysSettingsTest : testsupport::FwFixture, testsupport::ShellDocument<> {
   HardwareKeysSettingsTest() { platform::ResetShellServices(); }
@@ -35,23 +35,24 @@ TEST_F(HardwareKeysSettingsTest, AssignsApp5ToFindAndSavesTheKeys) {
   shellbase::SetUiCodePage(1252);
   int pageTemplate = 0;
   DialogSteps steps;
-  steps.Then([&] {
-         pageTemplate = static_cast<int>(Top()->Template().id);
-         TapCentre(display, Top()->GetControl(kIdcUseHotkeys));
-       })
+  steps
+      .Then([&] {
+        pageTemplate = static_cast<int>(Top()->Template().id);
+        TapCentre(display, Top()->GetControl(kIdcUseHotkeys));
+      })
       .Then([&] {
         const auto* list = Top()->GetControl<ListBoxControl>(kIdcOperations);
         const platform::gdi::Rect r = list->ScreenRect();
-        TapAt(display, r.left + 20, r.top + 1 + kHardwareKeysSettingsFind * list->RowHeightPx() + 2);
+        TapAt(display, r.left + 20, r.top + 1 + kFind * list->RowHeightPx() + 2);
       })
-      .Then([&] { PressKey(display, 0xC5); })              // app5, in the capture dialog
-      .Then([&] { TapCentre(display, Top()->GetControl(kIdOk)); })  // the capture's OK
+      .Then([&] { PressKey(display, 0xC5); })                        // app5, in the capture dialog
+      .Then([&] { TapCentre(display, Top()->GetControl(kIdOk)); })   // the capture's OK
       .Then([&] { TapCentre(display, Top()->GetControl(kIdOk)); });  // the page's OK
   app.onIdle = [&] { steps(); };
   EXPECT_EQ(OpenHardwareKeysSettings(doc), kIdOk);
   EXPECT_TRUE(steps.Done());
   EXPECT_EQ(pageTemplate, kHardwareKeysTemplate);
-  EXPECT_EQ(doc.buttons[kHardwareKeysSettingsFind], 0xC5u);
+  EXPECT_EQ(doc.buttons[kFind], 0xC5u);
   EXPECT_EQ(doc.useButtons, 2);
   // Saved at once: a new start reads the key and the switch.
   auto reread = profile.Open();
@@ -75,5 +76,5 @@ TEST_F(HardwareKeysSettingsTest, WideScreenGetsTheWideRussianPage) {
   shellbase::SetUiCodePage(1252);
 }
 
-}  // namespace
+}  // namespace hardware_keys_settings_test
 }  // namespace shell

@@ -26,6 +26,7 @@
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/contexts/DrawContextMaps.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/skin/SkinPackBuilder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"
@@ -36,11 +37,11 @@ namespace {
 using testsupport::CountPixels;
 using testsupport::Rgb565;
 
-constexpr uint16_t kBlue = Rgb565(0, 0, 255);
-constexpr uint16_t kGreen = Rgb565(0, 255, 0);
+using testsupport::kBlue565;
+using testsupport::kGreen565;
 constexpr uint16_t kMagenta = Rgb565(255, 0, 255);
 constexpr uint16_t kYellow = Rgb565(255, 255, 0);
-constexpr uint16_t kRed = Rgb565(255, 0, 0);
+using testsupport::kRed565;
 
 // A square icon: a two-pixel magenta frame round a solid square of colour.
 gifwriter::GifSpec Icon(int32_t side, gifwriter::GifColor colour) {
@@ -149,12 +150,12 @@ TEST_F(OverlaysTest, MarkerButtonsTakeDoubleImagesOnLargeScreens) {
     rig.context->SetValue("TouchButtons2", 0);
     GraphicsCanvas* frame = rig.Frame();
     ASSERT_NE(frame, nullptr);
-    const int64_t blueBefore = CountPixels(frame, kBlue);
-    const int64_t greenBefore = CountPixels(frame, kGreen);
+    const int64_t blueBefore = CountPixels(frame, kBlue565);
+    const int64_t greenBefore = CountPixels(frame, kGreen565);
     rig.context->markerMode = 2;
     frame = rig.Frame();
-    const int64_t blue = CountPixels(frame, kBlue) - blueBefore;
-    const int64_t green = CountPixels(frame, kGreen) - greenBefore;
+    const int64_t blue = CountPixels(frame, kBlue565) - blueBefore;
+    const int64_t green = CountPixels(frame, kGreen565) - greenBefore;
     // Six icons drawn at two thirds: 30 pixels become 20 with 18 coloured (60: 40 and 38);
     // magenta never shows.
     if (c.doubleImages) {
@@ -172,20 +173,20 @@ TEST_F(OverlaysTest, MarkerButtonsTakeDoubleImagesOnLargeScreens) {
 TEST_F(OverlaysTest, NoMarkerButtonsWhileTheTurnSlideShowRuns) {
   OverlayRig rig({240, 320, 96});
   rig.context->SetValue("TouchButtons2", 0);
-  const int64_t plain = CountPixels(rig.Frame(), kBlue);
+  const int64_t plain = CountPixels(rig.Frame(), kBlue565);
   rig.context->markerMode = 2;
   rig.context->slideShow = 3;
-  EXPECT_EQ(CountPixels(rig.Frame(), kBlue), plain);
+  EXPECT_EQ(CountPixels(rig.Frame(), kBlue565), plain);
   EXPECT_EQ(rig.context->markerMode.load(), 2);
   rig.context->slideShow = 0;
-  EXPECT_EQ(CountPixels(rig.Frame(), kBlue), plain + 6 * 18 * 18);
+  EXPECT_EQ(CountPixels(rig.Frame(), kBlue565), plain + 6 * 18 * 18);
 }
 
 TEST_F(OverlaysTest, AJustHiddenMarkerIsClearedByTheNextOverlayPaint) {
   OverlayRig rig({240, 320, 96});
-  const int64_t plain = CountPixels(rig.Frame(), kBlue);
+  const int64_t plain = CountPixels(rig.Frame(), kBlue565);
   rig.context->markerMode = 1;
-  EXPECT_EQ(CountPixels(rig.Frame(), kBlue), plain);
+  EXPECT_EQ(CountPixels(rig.Frame(), kBlue565), plain);
   EXPECT_EQ(rig.context->markerMode.load(), 0);
 }
 
@@ -211,7 +212,8 @@ TEST_F(OverlaysTest, ThePortSearchShowsFiveBarsAtTheBottomRight) {
   auto redInCorner = [&](GraphicsCanvas* frame) {
     int64_t count = 0;
     for (int32_t y = 320 - 30; y < 320; ++y) {
-      for (int32_t x = 240 - columns; x < 240; ++x) count += testsupport::PixelAt(frame, x, y) == kRed;
+      for (int32_t x = 240 - columns; x < 240; ++x)
+        count += testsupport::PixelAt(frame, x, y) == kRed565;
     }
     return count;
   };
@@ -238,7 +240,7 @@ TEST_F(OverlaysTest, AHighlightedObjectIsDrawnInExactlyOneFrame) {
   OverlayRig rig({240, 320, 96});
   ASSERT_TRUE(rig.OpenDemoCity(5000.0));
   rig.context->SetValue("TouchButtons2", 0);
-  const int64_t plain = CountPixels(rig.Frame(), kRed);
+  const int64_t plain = CountPixels(rig.Frame(), kRed565);
   jChartSet* set = jChartSet::Of(rig.context->CurrentChartSet());
   ASSERT_NE(set, nullptr);
   jUpdatableChart* chart = set->BaseChart();
@@ -246,11 +248,11 @@ TEST_F(OverlaysTest, AHighlightedObjectIsDrawnInExactlyOneFrame) {
   bool shown = false;
   for (uint32_t index = 1; index < chart->ObjectCount() && !shown; ++index) {
     rig.context->highlightObject = static_cast<int32_t>(index);
-    const int64_t red = CountPixels(rig.Frame(), kRed);
+    const int64_t red = CountPixels(rig.Frame(), kRed565);
     EXPECT_EQ(rig.context->highlightObject, 0);
     if (red > plain) {
       shown = true;
-      EXPECT_EQ(CountPixels(rig.Frame(), kRed), plain);
+      EXPECT_EQ(CountPixels(rig.Frame(), kRed565), plain);
     }
   }
   EXPECT_TRUE(shown);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/DibImage.h"
 #include "engine/graphics/graphics.h"
 #include "engine/draw/route/jRouteLineEdit.h"
@@ -38,8 +39,6 @@
 
 namespace shell {
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 struct Box {
   std::u16string text;
@@ -133,7 +132,7 @@ TEST_F(OrtaviaDocCommandsTest, OpeningAMapKeepsAViewThatLiesOnIt) {
   EXPECT_EQ(context.GetViewExtent().north, before.north);
   EXPECT_EQ(context.GetViewExtent().west, before.west);
   // Far away: the map's centre again.
-  const jGeoPoint far{10 * kDegree, 10 * kDegree};
+  const jGeoPoint far{10 * kRadiansPerDegree, 10 * kRadiansPerDegree};
   const jPoint anchor{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
   ASSERT_TRUE(context.SetView(scale, &far, &anchor));
   ASSERT_TRUE(doc.OpenMapFile(map));
@@ -164,8 +163,8 @@ TEST_F(OrtaviaDocCommandsTest, OpeningAMapShowsItsChartsCentreAndTheSmallerScale
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     mapwriter::ChartBuilder chart;
-    chart.ProjectionFields().anchorLatitude = c.anchorLatDeg * kDegree;
-    chart.ProjectionFields().anchorLongitude = c.anchorLonDeg * kDegree;
+    chart.ProjectionFields().anchorLatitude = c.anchorLatDeg * kRadiansPerDegree;
+    chart.ProjectionFields().anchorLongitude = c.anchorLonDeg * kRadiansPerDegree;
     chart.ProjectionFields().scale = c.chartScale;
     chart.AddObject({{0, 0}, {100, 100}});
     testsupport::CatalogBuilder catalog;
@@ -187,11 +186,11 @@ TEST_F(OrtaviaDocCommandsTest, OpeningAMapShowsItsChartsCentreAndTheSmallerScale
     // Far from every map, so the opening moves the view.
     const jBox rect = context.GetViewRect();
     const jPoint middle{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
-    const jGeoPoint far{-40 * kDegree, -100 * kDegree};
+    const jGeoPoint far{-40 * kRadiansPerDegree, -100 * kRadiansPerDegree};
     ASSERT_TRUE(context.SetView(50000, &far, &middle));
     ASSERT_TRUE(doc.OpenMapFile(path));
 
-    jGeoPoint expected{c.anchorLatDeg * kDegree, c.anchorLonDeg * kDegree};
+    jGeoPoint expected{c.anchorLatDeg * kRadiansPerDegree, c.anchorLonDeg * kRadiansPerDegree};
     if (c.anchorLatDeg == 0 && c.anchorLonDeg == 0) {
       jContextLock maps(context, &jContext::LockMapData);
       jChartSet* mapSet = jChartSet::Of(context.CurrentChartSet());

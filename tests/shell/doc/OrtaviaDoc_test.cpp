@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jTime.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -35,12 +36,11 @@
 #include "tests/support/program/TempFolder.h"
 
 namespace shell {
-namespace {
+namespace ortavia_doc_test {
 
 using testsupport::TrafficStep;
 
-constexpr double kOrtaviaDocDegree = 3.14159265358979323846 / 180.0;
-constexpr uint32_t kOrtaviaDocWaitMs = 20000;
+constexpr uint32_t kWaitMs = 20000;
 
 // A download without a current map: logged in, the empty names block, then steps.
 testsupport::TrafficScript UpdateScript(std::vector<TrafficStep> then) {
@@ -69,8 +69,8 @@ struct OrtaviaDocTest : ::testing::Test, testsupport::ShellDocument<> {
     const jBox view = context.GetViewRect();
     ASSERT_TRUE(context.ScreenToGeo((view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2,
                                     lat, lon));
-    lat /= kOrtaviaDocDegree;
-    lon /= kOrtaviaDocDegree;
+    lat /= kRadiansPerDegree;
+    lon /= kRadiansPerDegree;
   }
   void UseServer(uint16_t port) {
     doc.updateServer = u"127.0.0.1";
@@ -128,8 +128,8 @@ TEST_F(OrtaviaDocTest, WithoutANamedMapEveryFoundMapOpensAtTheFirstOnesView) {
   projection->GetAnchorPoint(anchorLat, anchorLon);
   double lat = 0, lon = 0;
   ViewCentre(lat, lon);
-  EXPECT_NEAR(lat, anchorLat / kOrtaviaDocDegree, 1e-5);
-  EXPECT_NEAR(lon, anchorLon / kOrtaviaDocDegree, 1e-5);
+  EXPECT_NEAR(lat, anchorLat / kRadiansPerDegree, 1e-5);
+  EXPECT_NEAR(lon, anchorLon / kRadiansPerDegree, 1e-5);
   EXPECT_NEAR(context.Scale(), std::min<double>(mapSet->scale, projection->Scale()), 1e-6);
   // Without the start menu no start-up drawing ran: the buttons and the scale bar are drawn
   // all the same.
@@ -308,7 +308,7 @@ TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   context.updateResult = 77;
   // The first request also makes the thread: it is served though the thread was not yet waiting.
   doc.StartMapUpdate();
-  ASSERT_TRUE(doc.WaitForUpdates(1, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(1, kWaitMs));
   EXPECT_FALSE(doc.UpdateBusy());
   EXPECT_EQ(context.updateResult.load(), 0u);
   EXPECT_TRUE(doc.Notifications().empty());
@@ -317,7 +317,7 @@ TEST_F(OrtaviaDocTest, TheUpdateThreadHandsItsNoticesToTheUserInterface) {
   EXPECT_EQ(doc.Notifications()[0].text, u"Maps<br>updated");
   // The thread waits for the next request.
   doc.StartMapUpdate();
-  ASSERT_TRUE(doc.WaitForUpdates(2, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(2, kWaitMs));
   EXPECT_TRUE(server.WaitDone());
   EXPECT_EQ(context.DrawingBusy(), kDrawingBusyDone);
 }
@@ -342,7 +342,7 @@ TEST_F(OrtaviaDocTest, AFailedDownloadIsToldOnlyWithTheWarningOn) {
     SCOPED_TRACE(c.warn);
     doc.warnErrorUpdate = c.warn;
     doc.StartMapUpdate();
-    ASSERT_TRUE(doc.WaitForUpdates(++done, kOrtaviaDocWaitMs));
+    ASSERT_TRUE(doc.WaitForUpdates(++done, kWaitMs));
     size_t told = 0;
     for (const auto& posted : host.posted) {
       told += posted.message == kMsgTellDriver && posted.wParam == kTellUpdateFailed;
@@ -406,13 +406,13 @@ TEST_F(OrtaviaDocTest, TheJamRefresh) {
   const int64_t ahead = doc.nextJamRefreshS - GetLocalTimeT();
   EXPECT_GE(ahead, 3 * 60 + kJamRefreshMarginS - 1);
   EXPECT_LE(ahead, 3 * 60 + kJamRefreshMarginS);
-  ASSERT_TRUE(doc.WaitForUpdates(1, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(1, kWaitMs));
   // Without the GPS the timer stays off.
   context.StopGps();
   doc.RefreshJams();
   EXPECT_EQ(context.ViewTimerPeriod(kJamRefreshTimerId), 0u);
-  ASSERT_TRUE(doc.WaitForUpdates(2, kOrtaviaDocWaitMs));
+  ASSERT_TRUE(doc.WaitForUpdates(2, kWaitMs));
 }
 
-}  // namespace
+}  // namespace ortavia_doc_test
 }  // namespace shell

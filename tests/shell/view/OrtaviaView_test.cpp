@@ -14,10 +14,10 @@
 #include "tests/support/program/ShellDocument.h"
 
 namespace shell {
-namespace {
+namespace ortavia_view_test {
 
 // Counts the jam loads the timers ask for instead of loading.
-class OrtaviaViewCountingContext : public OrtaviaContext {
+class CountingContext : public OrtaviaContext {
  public:
   using OrtaviaContext::OrtaviaContext;
   int jamLoads = 0;
@@ -48,7 +48,7 @@ struct OrtaviaViewTest : testsupport::FwFixture {
 
   ~OrtaviaViewTest() override { shell.StopWorkers(); }
 
-  testsupport::ShellDocument<OrtaviaViewCountingContext> shell;
+  testsupport::ShellDocument<CountingContext> shell;
   ViewTarget target{display};
   CMainFrame frame;
   OrtaviaView view{target};
@@ -149,11 +149,11 @@ TEST_F(OrtaviaViewTest, APressWhileTheMarkerIsUpHidesItAndTheTapShowsItAgain) {
   EXPECT_DOUBLE_EQ(view.LastTapPoint().longitude, tapped.longitude);
 }
 
-}  // namespace
+}  // namespace ortavia_view_test
 }  // namespace shell
 
 namespace shell {
-namespace {
+namespace ortavia_view_test {
 
 TEST_F(OrtaviaViewTest, InContextMenuMode1OnlyAPressOfMoreThan500MsIsATap) {
   shell.doc.contextMenuMode = 1;
@@ -184,11 +184,11 @@ TEST_F(OrtaviaViewTest, TheContextsTimersRunOnTheView) {
   shell.context.ShowClock(0);
 }
 
-}  // namespace
+}  // namespace ortavia_view_test
 }  // namespace shell
 
 namespace shell {
-namespace {
+namespace ortavia_view_test {
 
 TEST_F(OrtaviaViewTest, TheTiltButtonsTurnThePerspectiveOneDegreeBetween78And82) {
   jPerspective& camera = jPerspective::Instance();
@@ -221,5 +221,5 @@ TEST_F(OrtaviaViewTest, TheTiltButtonsTurnThePerspectiveOneDegreeBetween78And82)
   shell.context.SetCamera3D(0.0);
 }
 
-}  // namespace
+}  // namespace ortavia_view_test
 }  // namespace shell

@@ -3,9 +3,9 @@
 #include "platform/files/File.h"
 
 namespace testsupport {
-namespace {
+namespace update_overlay_writer {
 
-void UpdateOverlayWriterPutU16(std::string& out, uint16_t value) {
+void PutU16(std::string& out, uint16_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
   out.push_back(static_cast<char>(value >> 8));
 }
@@ -14,7 +14,7 @@ void PutU32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-}  // namespace
+}  // namespace update_overlay_writer
 
 uint32_t UpdateSpeedWord(uint32_t road, uint8_t speedKmh, SpeedSide side) {
   switch (side) {
@@ -37,12 +37,14 @@ UpdateOverlayWriter& UpdateOverlayWriter::DeclaredCount(int list, uint32_t count
 }
 
 std::string UpdateOverlayWriter::Bytes() const {
+  using update_overlay_writer::PutU16;
+  using update_overlay_writer::PutU32;
   auto count = [&](int list, size_t given) {
     return m_declared[list].value_or(static_cast<uint32_t>(given));
   };
   std::string out;
   PutU32(out, m_version);
-  if (m_version > 2) UpdateOverlayWriterPutU16(out, static_cast<uint16_t>(m_mapVersion));
+  if (m_version > 2) PutU16(out, static_cast<uint16_t>(m_mapVersion));
   PutU32(out, count(0, m_speeds.size()));
   for (uint32_t word : m_speeds) PutU32(out, word);
   const uint32_t turnCount = count(1, m_turns.size());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/File.h"
+#include "engine/core/geometry/jTrig.h"
 #include "platform/Text.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
@@ -22,7 +23,6 @@ namespace {
 using Args = std::vector<std::string>;
 
 constexpr double kMetresPerDegree = 111120.0;
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 // A prompt's distance and the along-track distance from the cursor to its junction agree this
 // well.
 constexpr double kPromptDistanceToleranceM = 15.0;
@@ -127,7 +127,7 @@ Drive RunDrive(const Args& args) {
 
 double FlatMetres(const Point& a, const Point& b) {
   const double dLat = b.lat - a.lat;
-  const double dLon = (b.lon - a.lon) * std::cos(a.lat * kRadPerDeg);
+  const double dLon = (b.lon - a.lon) * std::cos(a.lat * kRadiansPerDegree);
   return std::hypot(dLat, dLon) * kMetresPerDegree;
 }
 
@@ -137,7 +137,7 @@ double AlongTrack(const std::vector<Point>& line, const Point& p) {
   for (size_t i = 0; i + 1 < line.size(); ++i) {
     const Point& a = line[i];
     const Point& b = line[i + 1];
-    const double k = std::cos(a.lat * kRadPerDeg);
+    const double k = std::cos(a.lat * kRadiansPerDegree);
     const double ax = 0, ay = 0;
     const double bx = (b.lon - a.lon) * k, by = b.lat - a.lat;
     const double px = (p.lon - a.lon) * k, py = p.lat - a.lat;

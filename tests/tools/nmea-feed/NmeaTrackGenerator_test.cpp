@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kDegToRad = kPi / 180.0;
 // Five decimals of a minute: about 2 cm, 1e-8 rad or so.
 constexpr double kPositionToleranceRad = 5e-9 * 60;
 
@@ -41,7 +40,7 @@ std::string_view FieldsOf(std::string_view sentence) {
 }
 
 double FlatDistanceM(double lat1, double lon1, double lat2, double lon2) {
-  const double east = (lon2 - lon1) * std::cos((lat1 + lat2) * 0.5 * kDegToRad);
+  const double east = (lon2 - lon1) * std::cos((lat1 + lat2) * 0.5 * kRadiansPerDegree);
   return std::hypot(lat2 - lat1, east) * kEarthMetresPerDegree;
 }
 
@@ -70,14 +69,16 @@ TEST(NmeaTrackGenerator, EveryFixReadsBackThroughTheNavigatorsParser) {
 
     jGgaFields gga;
     ASSERT_EQ(ParseGga(FieldsOf(lines[0]), &gga), jFieldParse::kValid) << lines[0];
-    EXPECT_NEAR(gga.position.latitude, fix.latitudeDeg * kDegToRad, kPositionToleranceRad);
-    EXPECT_NEAR(gga.position.longitude, fix.longitudeDeg * kDegToRad, kPositionToleranceRad);
+    EXPECT_NEAR(gga.position.latitude, fix.latitudeDeg * kRadiansPerDegree, kPositionToleranceRad);
+    EXPECT_NEAR(gga.position.longitude, fix.longitudeDeg * kRadiansPerDegree,
+                kPositionToleranceRad);
     EXPECT_DOUBLE_EQ(gga.dilution, 0.9);
 
     jRmcFields rmc;
     ASSERT_EQ(ParseRmc(FieldsOf(lines[1]), &rmc), jFieldParse::kValid) << lines[1];
-    EXPECT_NEAR(rmc.position.latitude, fix.latitudeDeg * kDegToRad, kPositionToleranceRad);
-    EXPECT_NEAR(rmc.position.longitude, fix.longitudeDeg * kDegToRad, kPositionToleranceRad);
+    EXPECT_NEAR(rmc.position.latitude, fix.latitudeDeg * kRadiansPerDegree, kPositionToleranceRad);
+    EXPECT_NEAR(rmc.position.longitude, fix.longitudeDeg * kRadiansPerDegree,
+                kPositionToleranceRad);
     EXPECT_NEAR(rmc.speedKnots * kMpsPerKnot, fix.speedMps, 0.06);
     EXPECT_NEAR(rmc.courseDeg, fix.courseDeg, 0.06);
     // 23:59:59 on 31 December 2024, then the new year.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jProjection.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jAddress.h"
 #include "engine/map/jArchive.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr double kDegree = M_PI / 180.0;
 constexpr uint16_t kKeyName = 102;
 constexpr uint16_t kKeyKind = 148;
 constexpr uint16_t kKeyMinScale = 133;
@@ -122,7 +122,8 @@ std::vector<Part> Parts(const jChart& chart, const jFeature& feature) {
 jPoint ChartPointOf(const jChart& chart, int node) {
   const Node& n = NodeOf(node);
   jPointD pixel;
-  EXPECT_TRUE(chart.Projection()->Forward(n.lat * kDegree, n.lon * kDegree, pixel));
+  EXPECT_TRUE(
+      chart.Projection()->Forward(n.lat * kRadiansPerDegree, n.lon * kRadiansPerDegree, pixel));
   return {static_cast<int32_t>(std::lround(pixel.x)), static_cast<int32_t>(std::lround(pixel.y))};
 }
 
@@ -466,8 +467,8 @@ TEST_F(GridTown, EveryHouseIsFoundInFrontOfItOnItsStreet) {
     std::u16string street;
     std::u16string house;
     jGeoPoint position;
-    EXPECT_EQ(DescribeAddress(c.lat * kDegree, c.lon * kDegree, chart, distance, feature, street,
-                              house, &position),
+    EXPECT_EQ(DescribeAddress(c.lat * kRadiansPerDegree, c.lon * kRadiansPerDegree, chart, distance,
+                              feature, street, house, &position),
               1);
     EXPECT_EQ(street, c.street);
     EXPECT_EQ(house, c.house);

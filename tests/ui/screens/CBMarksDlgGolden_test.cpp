@@ -7,6 +7,7 @@
 
 #include "engine/core/points/jPointList.h"
 #include "platform/fw/VirtualKeys.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/skin/KeyboardSkinPack.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 constexpr uint32_t kKeyFilter = platform::fw::kVkF12 - 1;
 
 class FilteringBMarks : public screens::CBMarksDlg {
@@ -51,7 +52,7 @@ platform::gdi::Point CentreOf(const toolkit::CAdvancedMenu& menu, std::u16string
 
 TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
   testsupport::QuietDebugOutput quiet;
-  testsupport::ScreenSizeGuard screen(kWidth, kHeight);
+  testsupport::ScreenSizeGuard screen(kScreenWidth, kScreenHeight);
   jPointList bookmarks;
   for (const char16_t* name : {u"Вокзал", u"Сауна", u"Работа", u"Самолёт", u"Дом", u"Садовая 5"}) {
     bookmarks.Push(0.97, 0.65)->SetName(name);
@@ -62,8 +63,8 @@ TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
     for (const bool night : {false, true}) {
       const std::string language = codePage == 1251 ? "ru" : "en";
       SCOPED_TRACE(language + (night ? " night" : " day"));
-      skinview::ApplySkinPalette(kWidth, kHeight, night);
-      testsupport::SkinDialogRunner runner({kWidth, kHeight});
+      skinview::ApplySkinPalette(kScreenWidth, kScreenHeight, night);
+      testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
       platform::gdi::Point done;
       platform::gdi::Point edit;
       {
@@ -84,7 +85,7 @@ TEST(BMarksDlgGolden, FilteredListActionMenuAndRenameKeyboard) {
       EXPECT_EQ(dialog.RenameKeyboard().GetText(), u"Садовая 5");
       for (const char* frame : {"filtered", "actions", "rename"}) {
         const std::u16string golden = testsupport::PaletteGolden(
-            __FILE__, std::string("bmarks_") + frame + "_" + language, night, kWidth);
+            __FILE__, std::string("bmarks_") + frame + "_" + language, night, kScreenWidth);
         EXPECT_TRUE(testsupport::MatchesGolden(run.frames.at(frame), golden)) << frame;
       }
     }

@@ -11,6 +11,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
@@ -25,8 +26,8 @@ namespace {
 
 using screens::CInfoDlg;
 
-constexpr int32_t kInfoDlgWidth = 240;
-constexpr int32_t kInfoDlgHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 constexpr int32_t kCentre = 50000;  // chart units
 
 TEST(PointInfoTexts, CoordinatesCategoriesAndIconNames) {
@@ -72,9 +73,9 @@ class InfoDlg : public ::testing::Test {
     if (chart == nullptr) return nullptr;
     chart->Projection()->Inverse(jPointD{kCentre, kCentre}, centre.latitude, centre.longitude);
     context.codePage = 1252;
-    context.SetViewSize(kInfoDlgWidth, kInfoDlgHeight);
+    context.SetViewSize(kScreenWidth, kScreenHeight);
     context.SetTrueScale(true);
-    const jPoint anchor{kInfoDlgWidth / 2, kInfoDlgHeight / 2};
+    const jPoint anchor{kScreenWidth / 2, kScreenHeight / 2};
     context.SetView(10000.0, &centre, &anchor);
     return chart;
   }
@@ -88,7 +89,7 @@ class InfoDlg : public ::testing::Test {
   }
 
   testsupport::DefaultSkinSession skin{1252};
-  testsupport::ScreenSizeGuard screen{kInfoDlgWidth, kInfoDlgHeight};
+  testsupport::ScreenSizeGuard screen{kScreenWidth, kScreenHeight};
   testsupport::TempFolder folder;
   testsupport::HeadlessDrawContext context;
   jGeoPoint centre;
@@ -128,14 +129,14 @@ TEST_F(InfoDlg, ShowTakesTheSelectedLinesPositionAndCloseNone) {
     CInfoDlg dialog(nullptr);
     dialog.context = &context;
     dialog.FillLines(at, base);
-    testsupport::SkinDialogRunner runner({kInfoDlgWidth, kInfoDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     const int code = runner.Run(dialog, script).endCode;
     return std::make_pair(code, dialog.GetResult(result));
   };
   // Where the buttons are: the list's extra buttons down the right edge.
   CInfoDlg probe(nullptr);
   probe.FillLines(centre, nullptr);
-  testsupport::SkinDialogRunner probeRunner({kInfoDlgWidth, kInfoDlgHeight});
+  testsupport::SkinDialogRunner probeRunner({kScreenWidth, kScreenHeight});
   probeRunner.Run(probe, "wait 100\n");
   const std::string show = testsupport::TapStepOn(probe.ListControl(), u"show");
   const std::string close = testsupport::TapStepOn(probe.ListControl(), u"StdButtonClose");

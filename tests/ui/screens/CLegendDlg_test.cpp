@@ -12,6 +12,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/builders/HandMadeGraph.h"
 #include "tests/support/builders/RoadMapBuilder.h"
@@ -24,8 +25,8 @@ using screens::CLegendDlg;
 using testsupport::RoadMapBuilder;
 using testsupport::RoadSpec;
 
-constexpr int32_t kLegendDlgWidth = 240;
-constexpr int32_t kLegendDlgHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 class LegendDlg : public ::testing::Test {
  protected:
@@ -52,7 +53,7 @@ A---B---C
     CLegendDlg probe(nullptr);
     probe.codePage = 1252;
     probe.Build(&router, nullptr, nullptr);
-    testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     runner.Run(probe, "wait 100\n");
     return testsupport::TapStepOn(probe.ListControl(), name);
   }
@@ -66,7 +67,7 @@ A---B---C
   }
 
   testsupport::DefaultSkinSession skin{1252};
-  testsupport::ScreenSizeGuard screen{kLegendDlgWidth, kLegendDlgHeight};
+  testsupport::ScreenSizeGuard screen{kScreenWidth, kScreenHeight};
   std::unique_ptr<jUpdatableChart> chart;
   jRouter router;
 };
@@ -90,7 +91,7 @@ TEST_F(LegendDlg, RowsCarryIconsTitlesWithDistancesAndLatinNames) {
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(3)->Text()), u"1:02'");
   EXPECT_EQ(dialog.RowCount(), 5u);
 
-  testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+  testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   const auto run = runner.Run(dialog, "wait 100\nframe shown\n");
   EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
 }
@@ -105,7 +106,7 @@ TEST_F(LegendDlg, ShowPicksTheSelectedRowsPointAndCloseNone) {
     CLegendDlg dialog(nullptr);
     dialog.codePage = 1252;
     ASSERT_EQ(dialog.Build(&router, nullptr, nullptr), 1);
-    testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     const auto run = runner.Run(dialog, "wait 100\nkey down\nkey down\nwait 100\n" + show);
     EXPECT_EQ(run.endCode, 1);
     jGeoPoint chosen;
@@ -117,7 +118,7 @@ TEST_F(LegendDlg, ShowPicksTheSelectedRowsPointAndCloseNone) {
     // The start row without a start point: nothing to show.
     CLegendDlg dialog(nullptr);
     ASSERT_EQ(dialog.Build(&router, nullptr, nullptr), 1);
-    testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     const auto run = runner.Run(dialog, "wait 100\n" + show);
     EXPECT_EQ(run.endCode, 1);
     jGeoPoint chosen;
@@ -126,7 +127,7 @@ TEST_F(LegendDlg, ShowPicksTheSelectedRowsPointAndCloseNone) {
   {
     CLegendDlg dialog(nullptr);
     ASSERT_EQ(dialog.Build(&router, nullptr, nullptr), 1);
-    testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     const auto run = runner.Run(dialog, "wait 100\nkey down\nkey down\nwait 100\n" + close);
     EXPECT_EQ(run.endCode, 1);
     jGeoPoint chosen;
@@ -142,7 +143,7 @@ TEST_F(LegendDlg, AutomaticModeWithNothingAheadIsEmptyAndClosesAt7500Ms) {
     ASSERT_EQ(dialog.Build(&router, nullptr, nullptr), 1);
     EXPECT_EQ(dialog.Engine().GetItemCount(), 0);
     EXPECT_EQ(dialog.RowCount(), 0u);
-    testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     const auto run = runner.Run(dialog, "wait " + std::to_string(waitMs) + "\n");
     EXPECT_EQ(run.endCode, waitMs < 7500 ? testsupport::kDialogStillOpen : 1) << waitMs;
   }
@@ -160,7 +161,7 @@ TEST_F(LegendDlg, AutomaticModeListsTheRowsAheadUntilAKeyStopsIt) {
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(0)->Key()), lang.GetText(u"@go_on"));
   EXPECT_EQ(dialog.Engine().GetItem(3)->Value(), 3);
   EXPECT_EQ(dialog.RowCount(), 4u);
-  testsupport::SkinDialogRunner runner({kLegendDlgWidth, kLegendDlgHeight});
+  testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   const auto run = runner.Run(dialog, "wait 100\nkey up\nwait 9000\n");
   EXPECT_EQ(run.endCode, testsupport::kDialogStillOpen);
 }

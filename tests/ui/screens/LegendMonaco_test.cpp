@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/jContextLock.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
 constexpr double kToLat = 43.7420, kToLon = 7.4260;
 constexpr double kToleranceUnits = 300.0;  // 30 m
@@ -58,7 +58,9 @@ TEST(LegendMonaco, RowsNameTheRoutesStreetsInOrder) {
   legend.context = &context;
   legend.codePage = 1252;
   ASSERT_TRUE(routetool::PlanLegs(
-      context, {{kFromLat * kDeg, kFromLon * kDeg}, {kToLat * kDeg, kToLon * kDeg}},
+      context,
+      {{kFromLat * kRadiansPerDegree, kFromLon * kRadiansPerDegree},
+       {kToLat * kRadiansPerDegree, kToLon * kRadiansPerDegree}},
       kNoHeadingDeg,
       [&] {
         jRouter* router = jContext::RouterOf(context.CurrentChartSet());

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/draw/route/jRouteList.h"
+#include "engine/core/geometry/jTrig.h"
 #include "host/ShellHost.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/skin/SkinDialogRunner.h"
@@ -20,9 +22,8 @@ namespace {
 
 using namespace screens;
 
-constexpr int32_t kRouteScreensWidth = 240;
-constexpr int32_t kRouteScreensHeight = 320;
-constexpr double kRouteScreensDeg = 3.14159265358979323846 / 180.0;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 // Answers the delete question and counts the saves.
 class RecordingHost : public shellbase::ShellHost {
@@ -55,7 +56,8 @@ class RouteScreens : public ::testing::Test {
                        bool finish) {
     jRouteList* group = jRouteList::CopyGroup(context.savedRoutes, nullptr, name);
     for (size_t i = points.size(); i-- > 0;) {
-      jRouteList::AddPoint(group, {(55.0 + 0.01 * i) * kRouteScreensDeg, 37.0 * kRouteScreensDeg}, points[i]);
+      jRouteList::AddPoint(group, {(55.0 + 0.01 * i) * kRadiansPerDegree, 37.0 * kRadiansPerDegree},
+                           points[i]);
     }
     group->withStart = start ? 1 : 0;
     group->withFinish = finish ? 1 : 0;
@@ -68,7 +70,7 @@ class RouteScreens : public ::testing::Test {
   }
   template <class Dialog>
   std::string TapOn(Dialog& probe, std::u16string_view name) {
-    testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     runner.Run(probe, "wait 100\n");
     return testsupport::TapStepOn(probe.ListControl(), name);
   }
@@ -83,7 +85,7 @@ class RouteScreens : public ::testing::Test {
   }
 
   testsupport::DefaultSkinSession skin{1252};
-  testsupport::ScreenSizeGuard screen{kRouteScreensWidth, kRouteScreensHeight};
+  testsupport::ScreenSizeGuard screen{kScreenWidth, kScreenHeight};
   testsupport::HeadlessDrawContext context;
   RecordingHost host;
 };
@@ -110,7 +112,7 @@ TEST(RoutePointRows, NumbersStartAfterTheStart) {
 
 TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
   AddGroup(u"Home", {u"a", u"b", u"c"}, true, true);
-  context.SetStart({55.5 * kRouteScreensDeg, 37.5 * kRouteScreensDeg}, kNoHeadingDeg);
+  context.SetStart({55.5 * kRadiansPerDegree, 37.5 * kRadiansPerDegree}, kNoHeadingDeg);
   jRouteList* current = AddCurrentRouteGroup(context, 1252);
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(context.savedRoutes, current);
@@ -124,7 +126,7 @@ TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
   const std::u16string point = toolkit::CLangManager::Instance()->GetText(u"@point");
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Key()), u"2. (3 " + point + u")");
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Text()), u"Home");
-  testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
+  testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   runner.Run(dialog, "wait 100\n");
   EXPECT_FALSE(dialog.changed);
 
@@ -137,7 +139,7 @@ TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
 }
 
 TEST_F(RouteScreens, ARenamedCurrentGroupIsKept) {
-  context.SetStart({55.5 * kRouteScreensDeg, 37.5 * kRouteScreensDeg}, kNoHeadingDeg);
+  context.SetStart({55.5 * kRadiansPerDegree, 37.5 * kRadiansPerDegree}, kNoHeadingDeg);
   jRouteList* current = AddCurrentRouteGroup(context, 1252);
   ASSERT_NE(current, nullptr);
   CRouteDlg dialog(nullptr);
@@ -163,7 +165,7 @@ TEST_F(RouteScreens, DeleteAsksAndRemovesTheGroup) {
   CRouteDlg again(nullptr);
   again.listHead = &context.savedRoutes;
   again.Fill();
-  testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
+  testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   runner.Run(again, "wait 100\n" + remove);
   EXPECT_EQ(host.questions, (std::vector<std::u16string>{u"Delete <Home>?"}));
   EXPECT_FALSE(again.changed);
@@ -171,7 +173,7 @@ TEST_F(RouteScreens, DeleteAsksAndRemovesTheGroup) {
   CRouteDlg third(nullptr);
   third.listHead = &context.savedRoutes;
   third.Fill();
-  testsupport::SkinDialogRunner runner3({kRouteScreensWidth, kRouteScreensHeight});
+  testsupport::SkinDialogRunner runner3({kScreenWidth, kScreenHeight});
   runner3.Run(third, "wait 100\n" + remove);
   EXPECT_TRUE(third.changed);
   ASSERT_NE(context.savedRoutes, nullptr);
@@ -191,7 +193,7 @@ TEST_F(RouteScreens, MovingPointsChangesTheGroupAndItsStart) {
     dialog.startFlag = true;
     dialog.finishFlag = true;
     dialog.Fill();
-    testsupport::SkinDialogRunner runner({kRouteScreensWidth, kRouteScreensHeight});
+    testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
     runner.Run(dialog, "wait 100\n" + keys + button + "wait 100\n");
     return dialog.changed;
   };
@@ -209,16 +211,16 @@ TEST_F(RouteScreens, MovingPointsChangesTheGroupAndItsStart) {
   jGeoPoint start, finish;
   ASSERT_EQ(context.GetStart(&start), 1);
   ASSERT_EQ(context.GetFinish(&finish), 1);
-  EXPECT_DOUBLE_EQ(start.latitude, 55.01 * kRouteScreensDeg);
-  EXPECT_DOUBLE_EQ(finish.latitude, 55.0 * kRouteScreensDeg);
+  EXPECT_DOUBLE_EQ(start.latitude, 55.01 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(finish.latitude, 55.0 * kRadiansPerDegree);
   EXPECT_EQ(context.viaPointCount, 1);
 }
 
 TEST_F(RouteScreens, AGroupOfOnePointIsCentred) {
-  context.SetViewSize(kRouteScreensWidth, kRouteScreensHeight);
+  context.SetViewSize(kScreenWidth, kScreenHeight);
   context.SetTrueScale(true);
-  const jGeoPoint elsewhere{54.0 * kRouteScreensDeg, 36.0 * kRouteScreensDeg};
-  const jPoint anchor{kRouteScreensWidth / 2, kRouteScreensHeight / 2};
+  const jGeoPoint elsewhere{54.0 * kRadiansPerDegree, 36.0 * kRadiansPerDegree};
+  const jPoint anchor{kScreenWidth / 2, kScreenHeight / 2};
   context.SetView(10000.0, &elsewhere, &anchor);
   jRouteList* group = AddGroup(u"One", {u"a"}, false, false);
   LoadRouteGroup(context, *group, true);
@@ -226,10 +228,10 @@ TEST_F(RouteScreens, AGroupOfOnePointIsCentred) {
   jGeoPoint start;
   EXPECT_EQ(context.GetStart(&start), 0);
   jGeoPoint centre;
-  const jPoint middle{kRouteScreensWidth / 2, kRouteScreensHeight / 2};
+  const jPoint middle{kScreenWidth / 2, kScreenHeight / 2};
   ASSERT_TRUE(context.ScreenToGeo(middle.x, middle.y, centre.latitude, centre.longitude));
-  EXPECT_NEAR(centre.latitude, 55.0 * kRouteScreensDeg, 1e-6);
-  EXPECT_NEAR(centre.longitude, 37.0 * kRouteScreensDeg, 1e-6);
+  EXPECT_NEAR(centre.latitude, 55.0 * kRadiansPerDegree, 1e-6);
+  EXPECT_NEAR(centre.longitude, 37.0 * kRadiansPerDegree, 1e-6);
 }
 
 }  // namespace

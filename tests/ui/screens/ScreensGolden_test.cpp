@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/OASettings.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/draw/route/jRouteList.h"
 #include "engine/map/chart/jChartSet.h"
@@ -20,6 +21,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/builders/MapFixtures.h"
@@ -43,11 +45,10 @@
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/screens/search/CFullSearch.h"
 
-namespace {
+namespace screens_golden_test {
 
-constexpr int32_t kScreensGoldenWidth = 240;
-constexpr int32_t kScreensGoldenHeight = 320;
-constexpr double kScreensGoldenDeg = 3.14159265358979323846 / 180.0;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 // Point-of-interest symbols are point features of this object code.
 constexpr uint16_t kPoiCode = 1651;
 // The demo city's middle.
@@ -66,7 +67,8 @@ constexpr Look kLooks[] = {
 // The skin in the look's language and palette on a 240 x 320 screen (or the size given), and
 // its runner.
 struct LookSession {
-  explicit LookSession(const Look& look, int32_t width = kScreensGoldenWidth, int32_t height = kScreensGoldenHeight)
+  explicit LookSession(const Look& look, int32_t width = kScreenWidth,
+                       int32_t height = kScreenHeight)
       : skin(look.codePage), screen(width, height), runner({width, height}) {
     skinview::ApplySkinPalette(width, height, look.night);
   }
@@ -75,7 +77,7 @@ struct LookSession {
   testsupport::SkinDialogRunner runner;
 };
 
-std::u16string Golden(const char* name, const Look& look, int32_t width = kScreensGoldenWidth) {
+std::u16string Golden(const char* name, const Look& look, int32_t width = kScreenWidth) {
   return testsupport::PaletteGolden(__FILE__, std::string(name) + look.language, look.night, width);
 }
 
@@ -168,8 +170,8 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
   ASSERT_TRUE(map.ok);
   for (const Look& look : kLooks) {
     SCOPED_TRACE(std::string(look.language) + (look.night ? " night" : " day"));
-    for (int32_t width : {kScreensGoldenWidth, 2 * kScreensGoldenWidth}) {
-      LookSession session(look, width, width * kScreensGoldenHeight / kScreensGoldenWidth);
+    for (int32_t width : {kScreenWidth, 2 * kScreenWidth}) {
+      LookSession session(look, width, width * kScreenHeight / kScreenWidth);
       ASSERT_TRUE(session.skin.Written());
       screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
       screens::GetContentEnumerator().Refresh(screens::kRefreshAll);
@@ -196,7 +198,7 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
           {"search_crossroad_", u"cross", "type " + crossed + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
       };
       for (const Screen& shown : screensToShow) {
-        if (width != kScreensGoldenWidth && std::string(shown.golden) != "search_street_") continue;
+        if (width != kScreenWidth && std::string(shown.golden) != "search_street_") continue;
         SCOPED_TRACE(shown.golden);
         screens::GetContentEnumerator().SetDistance(0);
         screens::CFullSearch dialog;
@@ -212,7 +214,7 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
 
 // Runs a list screen as the program shows it and compares the frame after downs steps down.
 void ExpectGolden(platform::fw::Dialog& dialog, const char* name, const Look& look, int downs = 1) {
-  testsupport::SkinDialogRunner runner({kScreensGoldenWidth, kScreensGoldenHeight});
+  testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   std::string script = "wait 100\n";
   for (int i = 0; i < downs; ++i) script += "key down\n";
   const auto run = runner.Run(dialog, script + "wait 100\nframe shown\n");
@@ -263,8 +265,8 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   options.latitudeDeg = kDemoCityLatDeg;
   options.longitudeDeg = kDemoCityLonDeg;
   options.scale = 10000.0;
-  options.width = kScreensGoldenWidth;
-  options.height = kScreensGoldenHeight;
+  options.width = kScreenWidth;
+  options.height = kScreenHeight;
   // The renderer makes the options' folder the program's; the next tests start without one.
   struct ProgramFolderReset {
     ~ProgramFolderReset() { platform::SetProgramFolder(u""); }
@@ -278,7 +280,8 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   ASSERT_NE(mapSet, nullptr);
   jGeoPoint point;
   ASSERT_TRUE(NearestPoi(*mapSet, point));
-  renderer.SetView(point.latitude / kScreensGoldenDeg, point.longitude / kScreensGoldenDeg, options.scale, false);
+  renderer.SetView(point.latitude / kRadiansPerDegree, point.longitude / kRadiansPerDegree,
+                   options.scale, false);
   renderer.Draw();
   jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
   ASSERT_NE(chart, nullptr);
@@ -304,9 +307,9 @@ TEST(ScreensGolden, PointInformationOnTheDemoCity) {
   }
 }
 
-constexpr double kScreensGoldenFromLat = 43.7310, kScreensGoldenFromLon = 7.4190;
+constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
 constexpr double kViaLat = 43.7375, kViaLon = 7.4240;
-constexpr double kScreensGoldenToLat = 43.7420, kScreensGoldenToLon = 7.4260;
+constexpr double kToLat = 43.7420, kToLon = 7.4260;
 
 // Monaco opened for routing as the route tool opens it.
 struct MonacoRouting {
@@ -331,7 +334,9 @@ TEST(ScreensGolden, AMonacoRoutesLegend) {
   ASSERT_TRUE(monaco.Open(map));
   std::string error;
   ASSERT_TRUE(routetool::PlanLegs(
-      monaco.context, {{kScreensGoldenFromLat * kScreensGoldenDeg, kScreensGoldenFromLon * kScreensGoldenDeg}, {kScreensGoldenToLat * kScreensGoldenDeg, kScreensGoldenToLon * kScreensGoldenDeg}},
+      monaco.context,
+      {{kFromLat * kRadiansPerDegree, kFromLon * kRadiansPerDegree},
+       {kToLat * kRadiansPerDegree, kToLon * kRadiansPerDegree}},
       kNoHeadingDeg,
       [&] {
         jRouter* router = jContext::RouterOf(monaco.context.CurrentChartSet());
@@ -357,9 +362,9 @@ TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
   MonacoRouting monaco;
   ASSERT_TRUE(monaco.Open(map));
   // Points named by the streets they lie on, as keeping the current route names them.
-  const jGeoPoint from{kScreensGoldenFromLat * kScreensGoldenDeg, kScreensGoldenFromLon * kScreensGoldenDeg};
-  const jGeoPoint via{kViaLat * kScreensGoldenDeg, kViaLon * kScreensGoldenDeg};
-  const jGeoPoint to{kScreensGoldenToLat * kScreensGoldenDeg, kScreensGoldenToLon * kScreensGoldenDeg};
+  const jGeoPoint from{kFromLat * kRadiansPerDegree, kFromLon * kRadiansPerDegree};
+  const jGeoPoint via{kViaLat * kRadiansPerDegree, kViaLon * kRadiansPerDegree};
+  const jGeoPoint to{kToLat * kRadiansPerDegree, kToLon * kRadiansPerDegree};
   jRouteList* head = nullptr;
   ASSERT_NE(jRouteList::AddFromRoute(head, monaco.chart, &to, &from, nullptr, 0, u"Fontvieille"),
             nullptr);
@@ -385,4 +390,4 @@ TEST(ScreensGolden, SavedRoutesAndPointsOfMonaco) {
   FreeRouteList(head);
 }
 
-}  // namespace
+}  // namespace screens_golden_test

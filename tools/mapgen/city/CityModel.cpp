@@ -12,7 +12,7 @@
 
 namespace mapgen {
 
-namespace {
+namespace city_model {
 
 constexpr double kBlockM = 160.0;
 constexpr double kBlockJitter = 0.12;  // of a block, either way
@@ -72,7 +72,7 @@ std::vector<std::u16string> PoiNames(PoiKind kind) {
   return {};
 }
 
-std::u16string CityModelDecimal(long n) { return platform::Utf8ToUtf16(std::to_string(n)); }
+std::u16string Decimal(long n) { return platform::Utf8ToUtf16(std::to_string(n)); }
 
 struct Box {
   LocalPoint min;
@@ -543,7 +543,7 @@ class CityBuilder {
         left = house.left;
         next = left ? 1 : 2;
       }
-      house.number = CityModelDecimal(next);
+      house.number = Decimal(next);
       next += 2;
     }
   }
@@ -568,7 +568,7 @@ class CityBuilder {
         if (static_cast<size_t>(i) >= names.size()) {
           // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in u" " + ... .
           name += u' ';
-          name += CityModelDecimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
+          name += Decimal(static_cast<long>(static_cast<size_t>(i) / names.size() + 1));
         }
         m_city.pois.push_back({kind, std::move(name), m_city.houses[h].at});
       }
@@ -589,7 +589,7 @@ class CityBuilder {
   std::vector<std::pair<int, size_t>> m_segments;  // road, index of the segment's end point
 };
 
-}  // namespace
+}  // namespace city_model
 
 std::u16string Street::DisplayName() const {
   if (kind == jStreetKind::kInName) return name;
@@ -610,6 +610,6 @@ double HalfWidthM(StreetRank rank) {
   return 6.0;
 }
 
-City GenerateCity(const CityOptions& options) { return CityBuilder(options).Build(); }
+City GenerateCity(const CityOptions& options) { return city_model::CityBuilder(options).Build(); }
 
 }  // namespace mapgen

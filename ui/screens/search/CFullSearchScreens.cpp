@@ -23,7 +23,7 @@
 #include "ui/toolkit/search/WordList.h"
 
 namespace screens {
-namespace {
+namespace full_search_screens {
 
 constexpr int32_t kRadiiM[] = {500, 1000, 2000, 3000, 4000, 5000, 10000, 15000, 20000};
 
@@ -32,11 +32,11 @@ std::u16string LanguageText(std::u16string_view key) {
   return lang != nullptr ? lang->GetText(key) : std::u16string(key);
 }
 
-bool FullSearchScreensIs(std::u16string_view name, std::u16string_view word) {
+bool Is(std::u16string_view name, std::u16string_view word) {
   return platform::EqualsNoCase(name, word);
 }
 
-}  // namespace
+}  // namespace full_search_screens
 
 // ---- History
 
@@ -65,27 +65,29 @@ void CFullSearch::OpenScreenByName(std::u16string_view name) {
     m_index->Refresh(refresh);
     return true;
   };
-  if (FullSearchScreensIs(name, u"all")) {
+  if (full_search_screens::Is(name, u"all")) {
     if (!start(kRefreshAll)) return;
     GoToScreen(&CFullSearch::EnterAll);
   }
-  if (FullSearchScreensIs(name, u"addr")) {
+  if (full_search_screens::Is(name, u"addr")) {
     if (!start(kRefreshStreets)) return;
     GoToScreen(&CFullSearch::EnterStreet);
   }
-  if (FullSearchScreensIs(name, u"place")) {
+  if (full_search_screens::Is(name, u"place")) {
     if (!start(kRefreshOthers)) return;
     FillGeneratedTypes();
     GoToScreen(&CFullSearch::EnterPlace);
   }
-  if (FullSearchScreensIs(name, u"cross")) {
+  if (full_search_screens::Is(name, u"cross")) {
     if (!start(kRefreshStreets)) return;
     m_crossroad = 1;
     GoToScreen(&CFullSearch::EnterStreet);
   }
-  if (FullSearchScreensIs(name, u"finish")) RunPointListScreen(true);
-  if (FullSearchScreensIs(name, u"bookmarks")) RunPointListScreen(false);
-  if (FullSearchScreensIs(name, toolkit::kButtonDone) || FullSearchScreensIs(name, u"StdButtonClose")) Cancel();
+  if (full_search_screens::Is(name, u"finish")) RunPointListScreen(true);
+  if (full_search_screens::Is(name, u"bookmarks")) RunPointListScreen(false);
+  if (full_search_screens::Is(name, toolkit::kButtonDone) ||
+      full_search_screens::Is(name, u"StdButtonClose"))
+    Cancel();
 }
 
 void CFullSearch::RunPointListScreen(bool recentDestinations) {
@@ -166,7 +168,7 @@ void CFullSearch::BackOrMenu() {
 void CFullSearch::SetupList(toolkit::CSearchEngine* engine, std::u16string_view group,
                             std::u16string_view promptKey) {
   m_list.SetItems(engine, group, nullptr);
-  m_list.SetCaption(LanguageText(promptKey));
+  m_list.SetCaption(full_search_screens::LanguageText(promptKey));
   m_list.SetT9Mode(m_t9Default != 0);
 }
 
@@ -305,14 +307,15 @@ std::u16string CFullSearch::RadiusText(int32_t radiusM) {
   } else {
     std::snprintf(value, sizeof value, "%d", static_cast<int>(std::lround(radiusM * 0.001)));
   }
-  return toolkit::FormatSkinText(LanguageText(u"@within"), platform::Utf8ToUtf16(value));
+  return toolkit::FormatSkinText(full_search_screens::LanguageText(u"@within"),
+                                 platform::Utf8ToUtf16(value));
 }
 
 void CFullSearch::EnterDistance() {
   m_current = &m_engine1;
   m_engine1.Clear();
-  AddListItem(u"", LanguageText(u"@everywhere"), 0, nullptr, false);
-  for (const int32_t radius : kRadiiM) {
+  AddListItem(u"", full_search_screens::LanguageText(u"@everywhere"), 0, nullptr, false);
+  for (const int32_t radius : full_search_screens::kRadiiM) {
     // The radius rides in the user data, as a number, never as an address.
     AddListItem(u"", RadiusText(radius), 0,
                 reinterpret_cast<void*>(static_cast<intptr_t>(radius)), false);

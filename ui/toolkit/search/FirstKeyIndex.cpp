@@ -1,4 +1,5 @@
 #include "ui/toolkit/search/FirstKeyIndex.h"
+#include "ui/toolkit/search/Utf16Units.h"
 
 #include <algorithm>
 
@@ -6,7 +7,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr size_t kUtf16Units = 0x10000;
 constexpr size_t kBuckets = kMaxMatchOffset + 1;
 constexpr size_t kBitsPerMark = 64;
 constexpr size_t kItemsBetweenStopChecks = 4096;

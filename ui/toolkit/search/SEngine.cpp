@@ -8,33 +8,34 @@
 #include "platform/Text.h"
 #include "ui/toolkit/search/T9CharMap.h"
 #include "ui/toolkit/TimingLog.h"
+#include "ui/toolkit/search/Utf16Units.h"
 #include "ui/toolkit/search/WordList.h"
 
 namespace toolkit {
 
-namespace {
+namespace search_engine {
 
 constexpr char16_t kWordSeparator = u' ';
 // BuildPrefixGroups orders by the characters up to this position, then by whole text.
 constexpr int32_t kPrefixDepth = 1;
 // 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
 constexpr size_t kKeyWords = 2;
-constexpr size_t kSEngineUtf16Units = 0x10000;
 // A worker asked to stop notices within this many items.
-constexpr size_t kSEngineItemsBetweenStopChecks = 4096;
+constexpr size_t kItemsBetweenStopChecks = 4096;
 
 // platform::ToUpper for every UTF-16 unit, looked up instead of computed per character. Never
 // destroyed: an engine's worker may still read it while statics are destroyed at exit.
 const std::vector<char16_t>& UpperTable() {
   static const std::vector<char16_t>* const table = [] {
-    auto* upper = new std::vector<char16_t>(kSEngineUtf16Units);
-    for (size_t c = 0; c < kSEngineUtf16Units; ++c) (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
+    auto* upper = new std::vector<char16_t>(kUtf16Units);
+    for (size_t c = 0; c < kUtf16Units; ++c)
+      (*upper)[c] = platform::ToUpper(static_cast<char16_t>(c));
     return upper;
   }();
   return *table;
 }
 
-}  // namespace
+}  // namespace search_engine
 
 CSearchEngine::~CSearchEngine() { Settle(SettleMode::kDropAll); }
 
@@ -102,7 +103,7 @@ void CSearchEngine::BuildWordIndex(const SearchGroup& group) {
 
 void CSearchEngine::FillWordLists(const SearchGroup& group, const CT9Table& t9,
                                   const std::atomic<bool>* stop) {
-  const std::vector<char16_t>& upper = UpperTable();
+  const std::vector<char16_t>& upper = search_engine::UpperTable();
   size_t chars = 0;
   for (const int32_t index : group) {
     if (const SearchItem* item = GetItem(index)) chars += std::char_traits<char16_t>::length(item->Text()) + 1;
@@ -110,14 +111,17 @@ void CSearchEngine::FillWordLists(const SearchGroup& group, const CT9Table& t9,
   m_plainWords.Reserve(chars, m_items.size());
   m_t9Words.Reserve(chars, m_items.size());
   for (size_t at = 0; at < group.size(); ++at) {
-    if (at % kSEngineItemsBetweenStopChecks == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) {
+    if (at % search_engine::kItemsBetweenStopChecks == 0 && stop != nullptr &&
+        stop->load(std::memory_order_relaxed)) {
       return;
     }
     const SearchItem* item = GetItem(group[at]);
     if (!item) continue;
     const std::u16string_view text(item->Text());
-    m_plainWords.SetMapped(group[at], text, [&upper](char16_t c) { return upper[c]; }, kWordSeparator);
-    m_t9Words.SetMapped(group[at], text, [&t9](char16_t c) { return t9.Map(c); }, kWordSeparator);
+    m_plainWords.SetMapped(
+        group[at], text, [&upper](char16_t c) { return upper[c]; }, search_engine::kWordSeparator);
+    m_t9Words.SetMapped(
+        group[at], text, [&t9](char16_t c) { return t9.Map(c); }, search_engine::kWordSeparator);
   }
 }
 
@@ -131,19 +135,19 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   // into a few numbers (each as its rank among the characters present, 0 past the end), and
   // only the rest of texts that agree in all of them is compared. Ties end on the position,
   // which makes the sort stable.
-  const std::vector<char16_t>& upperTable = UpperTable();
-  std::vector<uint16_t> rank(kSEngineUtf16Units, 0);
+  const std::vector<char16_t>& upperTable = search_engine::UpperTable();
+  std::vector<uint16_t> rank(kUtf16Units, 0);
   for (const char16_t* text : texts) {
     for (const char16_t* c = text; *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
   }
   uint32_t ranks = 0;
   for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
   const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
-  const size_t keyChars = kKeyWords * 64 / bitsPerChar;
-  const size_t perWord = keyChars / kKeyWords;
+  const size_t keyChars = search_engine::kKeyWords * 64 / bitsPerChar;
+  const size_t perWord = keyChars / search_engine::kKeyWords;
 
   struct Entry {
-    std::array<uint64_t, kKeyWords> key;
+    std::array<uint64_t, search_engine::kKeyWords> key;
     uint32_t at;    // position in texts
     bool longer;    // the text goes on past the key's characters
   };
@@ -153,7 +157,7 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
     Entry& entry = entries[at];
     entry = {{}, at, false};
     const char16_t* c = texts[at];
-    if (depth > kPrefixDepth) {
+    if (depth > search_engine::kPrefixDepth) {
       const auto wanted = static_cast<size_t>(depth);
       size_t i = 0;
       for (; i < wanted && *c != u'\0'; ++i) ++c;
@@ -183,8 +187,8 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
       if (ux == u'\0') return 0;
     }
   };
-  static_assert(kKeyWords == 2);
-  const bool wholeText = depth <= kPrefixDepth;
+  static_assert(search_engine::kKeyWords == 2);
+  const bool wholeText = depth <= search_engine::kPrefixDepth;
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
     if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
@@ -213,7 +217,7 @@ void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
 
 void CSearchEngine::MergePrefixGroups(const std::vector<SearchGroup>& groups,
                                       SearchGroup& out) const {
-  const std::vector<char16_t>& upper = UpperTable();
+  const std::vector<char16_t>& upper = search_engine::UpperTable();
   auto text = [&](int32_t number) {
     const SearchItem* item = GetItem(number);
     return item != nullptr ? item->Text() : u"";

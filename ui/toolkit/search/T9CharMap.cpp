@@ -1,6 +1,7 @@
 #include "ui/toolkit/search/T9CharMap.h"
 
 #include "platform/Text.h"
+#include "ui/toolkit/search/Utf16Units.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/TinyXMLDocument.h"
@@ -8,8 +9,6 @@
 namespace toolkit {
 
 namespace {
-
-constexpr size_t kT9CharMapUtf16Units = 0x10000;
 
 // The keys of the menu at the cursor; the cursor comes back.
 void AddKeys(T9CharMap& map, CTinyXMLDocument& doc) {
@@ -72,7 +71,7 @@ std::u16string MapT9Text(std::u16string_view text) {
   return mapped;
 }
 
-CT9Table::CT9Table(const T9CharMap& map) : m_table(kT9CharMapUtf16Units, u'\0') {
+CT9Table::CT9Table(const T9CharMap& map) : m_table(kUtf16Units, u'\0') {
   for (const auto& [from, to] : map) m_table[from] = to;
 }
 

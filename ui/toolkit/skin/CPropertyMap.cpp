@@ -6,6 +6,7 @@
 #include "engine/core/text/jTextNumbers.h"
 #include "ui/toolkit/skin/SkinBase64.h"
 #include "ui/toolkit/skin/SkinStatus.h"
+#include "ui/toolkit/skin/WidenAscii.h"
 
 namespace toolkit {
 
@@ -23,8 +24,6 @@ std::string NarrowNumberText(std::u16string_view text) {
   }
   return out;
 }
-
-std::u16string WidenAscii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 bool ReadChars(CSkinByteStream& stream, std::u16string& text) {
   uint32_t length = 0;

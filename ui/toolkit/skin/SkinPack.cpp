@@ -11,6 +11,7 @@
 #include "ui/toolkit/skin/ResourcePackage.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/search/T9CharMap.h"
+#include "ui/toolkit/skin/WidenAscii.h"
 
 namespace toolkit {
 
@@ -33,8 +34,6 @@ bool IsAscii(std::string_view name) {
   return true;
 }
 
-std::u16string SkinPackWidenAscii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
 // The entry names in archive order, read before any document moves the handle's current entry.
 std::vector<std::string> ListEntries(jArchiveHandle pack) {
   std::vector<std::string> names;
@@ -48,7 +47,7 @@ std::vector<std::string> ListEntries(jArchiveHandle pack) {
 }
 
 std::u16string PackagePath(std::string_view entry) {
-  return std::u16string(kLangPackName) + u"\\" + SkinPackWidenAscii(entry);
+  return std::u16string(kLangPackName) + u"\\" + WidenAscii(entry);
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ void LoadLangPack() {
       if (!sameDirectory) {
         remembered = name.substr(0, kMaxRememberedBytes);
         shellbase::Host().ShowStartupStatus(
-            LoadingProgressText(SkinPackWidenAscii(name.substr(0, d)), shellbase::GetUiCodePage()));
+            LoadingProgressText(WidenAscii(name.substr(0, d)), shellbase::GetUiCodePage()));
       }
     }
     if (EndsWithNoCase(name, ".xml")) {
@@ -97,8 +96,10 @@ void LoadLangPack() {
     } else if (EndsWithNoCase(name, ".gif")) {
       const std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
       const size_t cut = stem.rfind('/');
-      const std::u16string dir = cut == std::string_view::npos ? u"" : SkinPackWidenAscii(stem.substr(0, cut));
-      const std::u16string file = SkinPackWidenAscii(cut == std::string_view::npos ? stem : stem.substr(cut + 1));
+      const std::u16string dir =
+          cut == std::string_view::npos ? u"" : WidenAscii(stem.substr(0, cut));
+      const std::u16string file =
+          WidenAscii(cut == std::string_view::npos ? stem : stem.substr(cut + 1));
       store.AddPackageImage(SkinImageKey(dir, file), PackagePath(std::string(stem) + ".gif"));
     }
   }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
-
 TEST(Rotate, TurnsByWholeDegreesWithTheTables) {
   struct Case {
     int degrees;
@@ -48,9 +46,9 @@ struct ProjectionSetup {
 };
 
 jMercatorProjection MakeProjection(const ProjectionSetup& s) {
-  jMercatorProjection p(s.trueScaleLatDeg * kDeg, s.scale, s.pixelsPerMm, "W84");
-  p.SetRotation(s.rotationDeg * kDeg);
-  p.SetParameters(0.0, 0.0, s.latDeg * kDeg, s.lonDeg * kDeg);
+  jMercatorProjection p(s.trueScaleLatDeg * kRadiansPerDegree, s.scale, s.pixelsPerMm, "W84");
+  p.SetRotation(s.rotationDeg * kRadiansPerDegree);
+  p.SetParameters(0.0, 0.0, s.latDeg * kRadiansPerDegree, s.lonDeg * kRadiansPerDegree);
   return p;
 }
 
@@ -107,8 +105,8 @@ TEST(AffineTransform, AgreesWithTheTwoProjections) {
     jAffineTransform t(nullptr, &chart, &view);
     for (double dLat = -0.05; dLat <= 0.05; dLat += 0.025) {
       for (double dLon = -0.05; dLon <= 0.05; dLon += 0.025) {
-        const double lat = (c.view.latDeg + dLat) * kDeg;
-        const double lon = (c.view.lonDeg + dLon) * kDeg;
+        const double lat = (c.view.latDeg + dLat) * kRadiansPerDegree;
+        const double lon = (c.view.lonDeg + dLon) * kRadiansPerDegree;
         jPointD chartPixel;
         jPointD viewPixel;
         ASSERT_TRUE(chart.Forward(lat, lon, chartPixel));
@@ -134,7 +132,7 @@ TEST(AffineTransform, RebuildFollowsTheViewAndRejectsMissingOrDegenerateProjecti
   jAffineTransform t(nullptr, &chart, &view);
   ASSERT_EQ(t.A(), 1.0);
   view.SetScale(50000.0);
-  view.SetParameters(0.0, 0.0, 55.0 * kDeg, 37.0 * kDeg);
+  view.SetParameters(0.0, 0.0, 55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree);
   ASSERT_TRUE(t.Rebuild());
   EXPECT_DOUBLE_EQ(t.A(), 0.5);
   EXPECT_DOUBLE_EQ(t.InvA(), 2.0);

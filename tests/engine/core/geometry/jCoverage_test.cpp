@@ -10,6 +10,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/geometry/jProjection.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -247,15 +248,16 @@ TEST(CoverageAddPoints, FreshRecordStartsFromAnEmptyBox) {
 }
 
 TEST(CoverageAddPoints, NoMemoryLeavesTheRecordUnchanged) {
+  testsupport::HeapFailures heapFailures;
   testsupport::ScopedProgramFolder folder;  // the out-of-memory report lands here
   const TenthsProjection projection;
   jCoverage record;
   const jPoint chart[] = {{1, 2}, {3, 4}};
   ASSERT_TRUE(jCoverage::AddPoints(record, projection, 2, chart, 1));
   jPoint* before = record.points;
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   const bool added = jCoverage::AddPoints(record, projection, 2, chart, 1);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_FALSE(added);
   EXPECT_EQ(record.pointCount, 2);

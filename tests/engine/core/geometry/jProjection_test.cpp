@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kProjectionDeg = kPi / 180.0;
 constexpr double kScreenPixelsPerMm = 3.78;  // a 96-dpi screen
 
 struct DatumRow {
@@ -48,11 +47,11 @@ TEST(MercatorProjection, ConstructionLooksUpTheDatumAndComputesK) {
     EXPECT_EQ(p.RotationDegrees(), 0);
   }
   // Away from the equator k shrinks with the parallel's radius on the ellipsoid.
-  jMercatorProjection p(60 * kProjectionDeg, 25000.0, 2.0, "PUK");
+  jMercatorProjection p(60 * kRadiansPerDegree, 25000.0, 2.0, "PUK");
   const double e = ExpectedE(6378245.0, 298.3);
-  const double s = std::sin(60 * kProjectionDeg);
-  EXPECT_DOUBLE_EQ(
-      p.K(), 1000.0 * 6378245.0 * std::cos(60 * kProjectionDeg) / (25000.0 * std::sqrt(1 - e * e * s * s)));
+  const double s = std::sin(60 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(p.K(), 1000.0 * 6378245.0 * std::cos(60 * kRadiansPerDegree) /
+                              (25000.0 * std::sqrt(1 - e * e * s * s)));
 }
 
 TEST(MercatorProjection, UnknownDatumFallsBackToW84AndKeepsItsName) {
@@ -85,8 +84,9 @@ TEST(MercatorProjection, InverseThenForwardReturnsThePixelWithinATenth) {
       for (double lat : latitudes) {
         for (double lon : longitudes) {
           jMercatorProjection p(0.0, view.scale, view.pixelsPerMm, row.name);
-          p.SetRotation(view.rotationDeg * kProjectionDeg);
-          ASSERT_TRUE(p.SetParameters(120.0, 160.0, lat * kProjectionDeg, lon * kProjectionDeg));
+          p.SetRotation(view.rotationDeg * kRadiansPerDegree);
+          ASSERT_TRUE(
+              p.SetParameters(120.0, 160.0, lat * kRadiansPerDegree, lon * kRadiansPerDegree));
           for (const jPointD& offset : offsets) {
             const jPointD pixel{120.0 + offset.x, 160.0 + offset.y};
             double gotLat = 0;
@@ -100,7 +100,7 @@ TEST(MercatorProjection, InverseThenForwardReturnsThePixelWithinATenth) {
           }
           // The anchor point lands on the anchor pixel (given before the turn), and comes back.
           jPointD anchor;
-          ASSERT_TRUE(p.Forward(lat * kProjectionDeg, lon * kProjectionDeg, anchor));
+          ASSERT_TRUE(p.Forward(lat * kRadiansPerDegree, lon * kRadiansPerDegree, anchor));
           jPointD expected{120.0, 160.0};
           Rotate(expected.x, expected.y, 360 - p.RotationDegrees());
           EXPECT_LE(PixelDistance(anchor, expected), 1e-6) << row.name << " " << lat;
@@ -109,9 +109,9 @@ TEST(MercatorProjection, InverseThenForwardReturnsThePixelWithinATenth) {
           p.Inverse(anchor, gotLat, gotLon);
           // A tenth of a pixel, in radians of longitude and of latitude at this latitude.
           const double tenthPixelLon = 0.1 / (p.K() * view.pixelsPerMm);
-          const double tenthPixelLat = tenthPixelLon * std::cos(lat * kProjectionDeg);
-          EXPECT_NEAR(gotLat, lat * kProjectionDeg, tenthPixelLat) << row.name << " " << lat;
-          EXPECT_NEAR(gotLon, lon * kProjectionDeg, tenthPixelLon) << row.name << " " << lon;
+          const double tenthPixelLat = tenthPixelLon * std::cos(lat * kRadiansPerDegree);
+          EXPECT_NEAR(gotLat, lat * kRadiansPerDegree, tenthPixelLat) << row.name << " " << lat;
+          EXPECT_NEAR(gotLon, lon * kRadiansPerDegree, tenthPixelLon) << row.name << " " << lon;
         }
       }
     }
@@ -120,30 +120,30 @@ TEST(MercatorProjection, InverseThenForwardReturnsThePixelWithinATenth) {
 
 TEST(MercatorProjection, NorthIsUpAndEastIsRight) {
   jMercatorProjection p(0.0, 100000.0, kScreenPixelsPerMm, "W84");
-  ASSERT_TRUE(p.SetParameters(0.0, 0.0, 55 * kProjectionDeg, 37 * kProjectionDeg));
+  ASSERT_TRUE(p.SetParameters(0.0, 0.0, 55 * kRadiansPerDegree, 37 * kRadiansPerDegree));
   jPointD north;
   jPointD east;
-  p.Forward(55.01 * kProjectionDeg, 37 * kProjectionDeg, north);
-  p.Forward(55 * kProjectionDeg, 37.01 * kProjectionDeg, east);
+  p.Forward(55.01 * kRadiansPerDegree, 37 * kRadiansPerDegree, north);
+  p.Forward(55 * kRadiansPerDegree, 37.01 * kRadiansPerDegree, east);
   EXPECT_LT(north.y, 0.0);
   EXPECT_NEAR(north.x, 0.0, 1e-9);
   EXPECT_GT(east.x, 0.0);
   EXPECT_NEAR(east.y, 0.0, 1e-9);
   // k * dLon * pixels per mm.
-  EXPECT_NEAR(east.x, p.K() * 0.01 * kProjectionDeg * kScreenPixelsPerMm, 1e-6);
+  EXPECT_NEAR(east.x, p.K() * 0.01 * kRadiansPerDegree * kScreenPixelsPerMm, 1e-6);
 }
 
 TEST(MercatorProjection, RotationTurnsTheUnrotatedPixelByWholeDegrees) {
   for (int degrees : {0, 1, 45, 90, 180, 270, 359}) {
     jMercatorProjection flat(0.0, 100000.0, kScreenPixelsPerMm, "W84");
     jMercatorProjection turned(0.0, 100000.0, kScreenPixelsPerMm, "W84");
-    flat.SetParameters(0.0, 0.0, 40 * kProjectionDeg, 10 * kProjectionDeg);
-    turned.SetParameters(0.0, 0.0, 40 * kProjectionDeg, 10 * kProjectionDeg);
-    turned.SetRotation(degrees * kProjectionDeg);
+    flat.SetParameters(0.0, 0.0, 40 * kRadiansPerDegree, 10 * kRadiansPerDegree);
+    turned.SetParameters(0.0, 0.0, 40 * kRadiansPerDegree, 10 * kRadiansPerDegree);
+    turned.SetRotation(degrees * kRadiansPerDegree);
     jPointD plain;
     jPointD rotated;
-    flat.Forward(40.2 * kProjectionDeg, 10.3 * kProjectionDeg, plain);
-    turned.Forward(40.2 * kProjectionDeg, 10.3 * kProjectionDeg, rotated);
+    flat.Forward(40.2 * kRadiansPerDegree, 10.3 * kRadiansPerDegree, plain);
+    turned.Forward(40.2 * kRadiansPerDegree, 10.3 * kRadiansPerDegree, rotated);
     Rotate(plain.x, plain.y, 360 - degrees);
     EXPECT_EQ(rotated.x, plain.x) << degrees;
     EXPECT_EQ(rotated.y, plain.y) << degrees;
@@ -163,14 +163,17 @@ TEST(MercatorProjection, SetRotationStoresWholeDegrees) {
     const char* label;
     double radians;
     int degrees;
-  } cases[] = {{"half radian", 0.5, 29},          {"minus quarter", -kPi / 2, 270},
-               {"full turn", 2 * kPi, 0},         {"just below a turn", 359.6 * kProjectionDeg, 0},
-               {"tiny negative", -0.4 * kProjectionDeg, 0}, {"nan", std::nan(""), 0}};
+  } cases[] = {{"half radian", 0.5, 29},
+               {"minus quarter", -kPi / 2, 270},
+               {"full turn", 2 * kPi, 0},
+               {"just below a turn", 359.6 * kRadiansPerDegree, 0},
+               {"tiny negative", -0.4 * kRadiansPerDegree, 0},
+               {"nan", std::nan(""), 0}};
   for (const Case& c : cases) {
     jMercatorProjection p(0.0, 100000.0, 1.0, "W84");
     const double stored = p.SetRotation(c.radians);
     EXPECT_EQ(p.RotationDegrees(), c.degrees) << c.label;
-    EXPECT_DOUBLE_EQ(stored, c.degrees * kProjectionDeg) << c.label;
+    EXPECT_DOUBLE_EQ(stored, c.degrees * kRadiansPerDegree) << c.label;
     EXPECT_EQ(p.Rotation(), stored) << c.label;
   }
 }
@@ -241,7 +244,7 @@ TEST(MercatorProjection, SetParametersRefusesThePolesAndReportsChanges) {
 
 TEST(MercatorProjection, PixelBoxIsOrderedAndItsGeoBoxHoldsTheCorners) {
   jMercatorProjection p(0.0, 100000.0, kScreenPixelsPerMm, "W84");
-  p.SetParameters(0.0, 0.0, 55.8 * kProjectionDeg, 37.5 * kProjectionDeg);
+  p.SetParameters(0.0, 0.0, 55.8 * kRadiansPerDegree, 37.5 * kRadiansPerDegree);
   p.SetPixelBox(239.0, 319.0, 0.0, 0.0);
   const jPixelBox box = p.GetPixelBox();
   EXPECT_EQ(box.x0, 0.0);
@@ -262,7 +265,7 @@ TEST(MercatorProjection, PixelBoxIsOrderedAndItsGeoBoxHoldsTheCorners) {
   EXPECT_GT(geo.east, geo.west);
 
   // Turned, every corner still lies in the box and each side touches one corner.
-  p.SetRotation(30 * kProjectionDeg);
+  p.SetRotation(30 * kRadiansPerDegree);
   p.SetPixelBox(0.0, 0.0, 239.0, 319.0);
   geo = p.GetGeoBox();
   const jPointD corners[] = {{0, 0}, {239, 0}, {0, 319}, {239, 319}};
@@ -292,10 +295,12 @@ TEST(MercatorProjection, RecenterMakesTheScaleTrueAtTheCentreUpTo82Degrees) {
     jMercatorProjection p(0.0, 100000.0, kScreenPixelsPerMm, "W84");
     p.SetPixelBox(0.0, 0.0, 239.0, 319.0);
     // Centre pixel is (120, 160): (0 + 239) / 2 rounds half away from zero.
-    ASSERT_TRUE(p.SetParameters(120.0, 160.0, c.centreLatDeg * kProjectionDeg, 20 * kProjectionDeg));
+    ASSERT_TRUE(
+        p.SetParameters(120.0, 160.0, c.centreLatDeg * kRadiansPerDegree, 20 * kRadiansPerDegree));
     ASSERT_TRUE(p.Recenter()) << c.centreLatDeg;
     const double tolerance = 1e-6;
-    EXPECT_NEAR(p.TrueScaleLatitude(), c.expectedTrueScaleDeg * kProjectionDeg, tolerance) << c.centreLatDeg;
+    EXPECT_NEAR(p.TrueScaleLatitude(), c.expectedTrueScaleDeg * kRadiansPerDegree, tolerance)
+        << c.centreLatDeg;
     if (std::fabs(c.centreLatDeg) > 82.0) {
       EXPECT_EQ(p.TrueScaleLatitude(), kRecenterLatitudeCap);
     }
@@ -304,7 +309,7 @@ TEST(MercatorProjection, RecenterMakesTheScaleTrueAtTheCentreUpTo82Degrees) {
     EXPECT_DOUBLE_EQ(p.K(), reference.K()) << c.centreLatDeg;
     // The centre stays where it was, and the projection is anchored at pixel (0, 0) again.
     jPointD centre;
-    ASSERT_TRUE(p.Forward(c.centreLatDeg * kProjectionDeg, 20 * kProjectionDeg, centre));
+    ASSERT_TRUE(p.Forward(c.centreLatDeg * kRadiansPerDegree, 20 * kRadiansPerDegree, centre));
     EXPECT_LE(PixelDistance(centre, {120.0, 160.0}), 0.1) << c.centreLatDeg;
     EXPECT_EQ(p.GetAnchorPixel().x, 0.0);
     EXPECT_EQ(p.GetAnchorPixel().y, 0.0);
@@ -314,8 +319,8 @@ TEST(MercatorProjection, RecenterMakesTheScaleTrueAtTheCentreUpTo82Degrees) {
 TEST(MercatorProjection, RecenterKeepsTheCentreOfATurnedView) {
   for (int degrees : {0, 15, 90, 240, 315}) {
     jMercatorProjection p(0.0, 25000.0, kScreenPixelsPerMm, "W84");
-    p.SetRotation(degrees * kProjectionDeg);
-    ASSERT_TRUE(p.SetParameters(0.0, 0.0, 55.8 * kProjectionDeg, 37.6 * kProjectionDeg));
+    p.SetRotation(degrees * kRadiansPerDegree);
+    ASSERT_TRUE(p.SetParameters(0.0, 0.0, 55.8 * kRadiansPerDegree, 37.6 * kRadiansPerDegree));
     p.SetPixelBox(0.0, 0.0, 479.0, 639.0);
     double lat = 0.0;
     double lon = 0.0;
@@ -331,10 +336,10 @@ TEST(MercatorProjection, RecenterKeepsTheCentreOfATurnedView) {
 
 TEST(MercatorProjection, TransformToGoesThroughTheGeographicPoint) {
   jMercatorProjection view(0.0, 100000.0, kScreenPixelsPerMm, "W84");
-  jMercatorProjection chart(55.0 * kProjectionDeg, 25000.0, 1.0, "PUK");
-  view.SetParameters(0.0, 0.0, 56.0 * kProjectionDeg, 37.0 * kProjectionDeg);
-  view.SetRotation(15 * kProjectionDeg);
-  chart.SetParameters(0.0, 0.0, 56.1 * kProjectionDeg, 36.9 * kProjectionDeg);
+  jMercatorProjection chart(55.0 * kRadiansPerDegree, 25000.0, 1.0, "PUK");
+  view.SetParameters(0.0, 0.0, 56.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree);
+  view.SetRotation(15 * kRadiansPerDegree);
+  chart.SetParameters(0.0, 0.0, 56.1 * kRadiansPerDegree, 36.9 * kRadiansPerDegree);
   const jPointD pixel{321.5, -45.25};
   jPointD target;
   ASSERT_TRUE(view.TransformTo(pixel, chart, target));
@@ -365,7 +370,7 @@ TEST(MercatorProjection, InverseWithoutLongitudeScaleReportsTheSentinelLongitude
 TEST(MercatorProjection, InverseNorthingUndoesNorthingFarFromTheAnchor) {
   jMercatorProjection p(0.0, 1000000.0, 4.0, "W72");
   for (double lat = -89.0; lat <= 89.0; lat += 0.5) {
-    const double y = p.Northing(lat * kProjectionDeg);
+    const double y = p.Northing(lat * kRadiansPerDegree);
     const double back = p.InverseNorthing(y);
     // Within a tenth of a pixel, expressed back in northing.
     EXPECT_NEAR(p.Northing(back) * 4.0, y * 4.0, 0.1) << lat;

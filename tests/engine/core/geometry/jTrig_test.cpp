@@ -70,26 +70,26 @@ TEST(Trig, DegreesOutsideOneTurnWrapInsteadOfReadingOutsideTheTables) {
 }
 
 TEST(Trig, RadiansRoundToWholeDegreesHalvesAwayFromZero) {
-  constexpr double kDeg = kPi / 180.0;
   struct Case {
     const char* label;
     double radians;
     int degrees;
   } cases[] = {
       {"zero", 0.0, 0},
-      {"just below half", 0.49 * kDeg, 0},
-      {"just above half", 0.51 * kDeg, 1},
-      {"minus half a degree and a bit", -0.51 * kDeg, 359},
+      {"just below half", 0.49 * kRadiansPerDegree, 0},
+      {"just above half", 0.51 * kRadiansPerDegree, 1},
+      {"minus half a degree and a bit", -0.51 * kRadiansPerDegree, 359},
       {"minus a quarter turn", -kPi / 2, 270},
       {"full turn", 2 * kPi, 0},
-      {"several turns back", -3 * 2 * kPi - 10 * kDeg, 350},
-      {"huge", 1e15 * kDeg + 45 * kDeg, static_cast<int>(std::fmod(1e15 + 45, 360.0))},
+      {"several turns back", -3 * 2 * kPi - 10 * kRadiansPerDegree, 350},
+      {"huge", 1e15 * kRadiansPerDegree + 45 * kRadiansPerDegree,
+       static_cast<int>(std::fmod(1e15 + 45, 360.0))},
       {"nan", std::nan(""), 0},
       {"infinity", INFINITY, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(RadiansToWholeDegrees(c.radians), c.degrees) << c.label;
-  EXPECT_EQ(SinRad(0.51 * kDeg), SinDeg(1));
-  EXPECT_EQ(CosRad(-0.51 * kDeg), CosDeg(359));
+  EXPECT_EQ(SinRad(0.51 * kRadiansPerDegree), SinDeg(1));
+  EXPECT_EQ(CosRad(-0.51 * kRadiansPerDegree), CosDeg(359));
 }
 
 TEST(Trig, Atan2PicksTheQuadrantFromTheSigns) {

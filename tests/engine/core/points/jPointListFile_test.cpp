@@ -10,20 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/builders/PointListFileBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
 
 using testsupport::PointListFileBuilder;
 
-constexpr double kDeg = 0.017453292519943295;
 // Eight decimals of a degree, as the text form keeps them.
-constexpr double kTextTolerance = 1e-8 * kDeg;
+constexpr double kTextTolerance = 1e-8 * kRadiansPerDegree;
 
 struct Point {
   std::u16string name;
@@ -74,9 +75,9 @@ class PointListFileTest : public ::testing::Test {
 
 TEST_F(PointListFileTest, BookmarksRoundTripKeepsOrderAndCyrillicNamesIn1251) {
   const std::vector<Point> saved = {
-      {u"Дом", 55.75 * kDeg, 37.6166 * kDeg},
-      {u"Работа у Ёлки", 59.93 * kDeg, 30.31 * kDeg},
-      {u"Dacha 2", -33.86 * kDeg, -151.2 * kDeg},
+      {u"Дом", 55.75 * kRadiansPerDegree, 37.6166 * kRadiansPerDegree},
+      {u"Работа у Ёлки", 59.93 * kRadiansPerDegree, 30.31 * kRadiansPerDegree},
+      {u"Dacha 2", -33.86 * kRadiansPerDegree, -151.2 * kRadiansPerDegree},
   };
   jPointList list;
   Fill(list, saved);
@@ -267,16 +268,16 @@ TEST_F(PointListFileTest, TextLinesThatAreNoPointsAreSkipped) {
   const std::vector<Point> got = Points(list);
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].name, u"Good");
-  EXPECT_NEAR(got[0].latitude, 10.5 * kDeg, 1e-15);
-  EXPECT_NEAR(got[0].longitude, -20.25 * kDeg, 1e-15);
+  EXPECT_NEAR(got[0].latitude, 10.5 * kRadiansPerDegree, 1e-15);
+  EXPECT_NEAR(got[0].longitude, -20.25 * kRadiansPerDegree, 1e-15);
   EXPECT_EQ(got[1].name, u"Words");
   EXPECT_EQ(got[1].latitude, 0.0);
   EXPECT_EQ(got[1].longitude, 0.0);
   EXPECT_EQ(got[2].name, u"More bars");
-  EXPECT_NEAR(got[2].longitude, 2 * kDeg, 1e-15);
+  EXPECT_NEAR(got[2].longitude, 2 * kRadiansPerDegree, 1e-15);
   EXPECT_EQ(got[3].name, u"Spaced");
-  EXPECT_NEAR(got[3].latitude, 7.5 * kDeg, 1e-15);
-  EXPECT_NEAR(got[3].longitude, 80 * kDeg, 1e-15);
+  EXPECT_NEAR(got[3].latitude, 7.5 * kRadiansPerDegree, 1e-15);
+  EXPECT_NEAR(got[3].longitude, 80 * kRadiansPerDegree, 1e-15);
   EXPECT_NE(ErrorLog().find("3 lines without a valid position"), std::string::npos) << ErrorLog();
 }
 
@@ -312,7 +313,7 @@ TEST_F(PointListFileTest, LongLinesAreReadWhole) {
   const std::vector<Point> got = Points(list);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].name.size(), longName.size());
-  EXPECT_NEAR(got[0].longitude, 2 * kDeg, 1e-15);
+  EXPECT_NEAR(got[0].longitude, 2 * kRadiansPerDegree, 1e-15);
   EXPECT_EQ(got[1].name, u"Short");
   EXPECT_EQ(got[2].name, u"");  // a line of bars: empty name, no numbers
 }
@@ -419,11 +420,11 @@ TEST_F(PointListFileTest, BinaryPointsWithoutAPositionAreSkipped) {
 // Off-earth positions are refused in either form with a log line; the lines around them stay,
 // and the poles and the date line are still on the earth.
 TEST_F(PointListFileTest, PositionsOffTheEarthAreRefusedOnReading) {
-  const double kHalfPi = 90 * kDeg;
+  const double kHalfPi = 90 * kRadiansPerDegree;
   PointListFileBuilder builder;
   builder.Point(1e307, 0.2, u"far north")
       .Point(0.3, -3.5, u"past the date line")
-      .Point(kHalfPi, -180 * kDeg, u"pole")
+      .Point(kHalfPi, -180 * kRadiansPerDegree, u"pole")
       .Point(0.5, 0.6, u"good");
   ASSERT_TRUE(builder.WriteTo(File()));
   jPointList binary;
@@ -497,12 +498,13 @@ TEST_F(PointListFileTest, MutatedFilesNeverBreakTheReader) {
 }
 
 TEST_F(PointListFileTest, LoadingWithAFailingHeapKeepsWhatFits) {
+  testsupport::HeapFailures heapFailures;
   ASSERT_TRUE(WriteBytes(File(), "1|bookmark|1252\na|1|2\nb|3|4\nc|5|6\nd|7|8\n"));
   jPointList list;
   int requests = 0;
-  jSetHeapFailureHook([&requests](uint32_t) { return ++requests % 3 == 0; });
+  heapFailures.Fail([&requests](uint32_t) { return ++requests % 3 == 0; });
   const int result = LoadPointListFile(File(), list, 1252);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 1);
   // Whatever was left out, the nodes that exist keep file order.

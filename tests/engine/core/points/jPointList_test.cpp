@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/core/jAlloc.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace point_list_test {
 
-std::vector<std::u16string> PointListNames(const jPointList& list) {
+std::vector<std::u16string> Names(const jPointList& list) {
   std::vector<std::u16string> names;
   for (const jPointNode* node = list.Head(); node != nullptr; node = node->next) {
     names.emplace_back(node->name != nullptr ? node->Name() : u"<null>");
@@ -28,7 +29,7 @@ TEST(PointList, PushPutsNewNodesAtTheHead) {
   list.Push(0.1, 0.2)->SetName(u"first");
   jPointNode* second = list.Push(0.3, 0.4);
   second->SetName(u"second");
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"second", u"first"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"second", u"first"}));
   EXPECT_EQ(list.Head(), second);
   EXPECT_DOUBLE_EQ(second->latitude, 0.3);
   EXPECT_DOUBLE_EQ(second->longitude, 0.4);
@@ -53,7 +54,7 @@ TEST(PointList, RemoveReportsThePositionAndUnlinks) {
   EXPECT_EQ(list.Remove(nullptr), -1);
 
   EXPECT_EQ(list.Remove(b), 1);
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"a", u"c"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"a", u"c"}));
   EXPECT_EQ(list.Remove(a), 0);
   EXPECT_EQ(list.Remove(c), 0);
   EXPECT_TRUE(list.IsEmpty());
@@ -90,16 +91,16 @@ TEST(PointList, RemoveIfAndReverseAndPrepend) {
     return n->Name() == u"Point B" || n->Name() == u"Point E";
   }),
             2);
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"Point D", u"Point C", u"Point A"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Point D", u"Point C", u"Point A"}));
   list.Reverse();
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"Point A", u"Point C", u"Point D"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Point A", u"Point C", u"Point D"}));
 
   jPointList front;
   front.Push(0, 0)->SetName(u"y");
   front.Push(0, 0)->SetName(u"x");
   list.PrependList(std::move(front));
   EXPECT_TRUE(front.IsEmpty());
-  EXPECT_EQ(PointListNames(list),
+  EXPECT_EQ(Names(list),
             (std::vector<std::u16string>{u"x", u"y", u"Point A", u"Point C", u"Point D"}));
 }
 
@@ -109,7 +110,7 @@ TEST(PointListPushRecent, SameDestinationTwiceLeavesOneEntryAtTheHead) {
   ASSERT_TRUE(list.PushRecent(0.5, 0.5, u"Work"));
   // Within 3e-5 radians of the first push: the same place.
   ASSERT_TRUE(list.PushRecent(1.0 + 3e-5, 2.0, u"Home"));
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"Home", u"Work"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Home", u"Work"}));
   EXPECT_DOUBLE_EQ(list.Head()->latitude, 1.0 + 3e-5);
 }
 
@@ -146,7 +147,7 @@ TEST(PointListPushRecent, TwelveDestinationsLeaveTheTenNewest) {
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(list.PushRecent(0.01 * i, 0.0, Numbered(i).c_str()));
   std::vector<std::u16string> expected;
   for (int i = 11; i >= 2; --i) expected.push_back(Numbered(i));
-  EXPECT_EQ(PointListNames(list), expected);
+  EXPECT_EQ(Names(list), expected);
 }
 
 TEST(PointListPushRecent, DuplicateBehindTheLimitIsDroppedNotCounted) {
@@ -159,21 +160,22 @@ TEST(PointListPushRecent, DuplicateBehindTheLimitIsDroppedNotCounted) {
   list.PushRecent(0.11, 0.0, Numbered(11).c_str());  // the current head again
   std::vector<std::u16string> expected;
   for (int i = 11; i >= 2; --i) expected.push_back(Numbered(i));
-  EXPECT_EQ(PointListNames(list), expected);
+  EXPECT_EQ(Names(list), expected);
 }
 
 // Makes the engine heap fail while it lives; the failures' log lines go to a temporary program
 // folder.
 class FailingHeap {
  public:
-  explicit FailingHeap(std::function<bool(uint32_t)> fail) { jSetHeapFailureHook(std::move(fail)); }
+  explicit FailingHeap(std::function<bool(uint32_t)> fail) : m_failures(std::move(fail)) {}
   ~FailingHeap() {
-    jSetHeapFailureHook({});
+    m_failures.Stop();
     SetOutOfMemoryFlag(0);
   }
 
  private:
   testsupport::ScopedProgramFolder m_folder;
+  testsupport::HeapFailures m_failures;
 };
 
 TEST(PointList, AllocationFailuresLeaveTheNodeOut) {
@@ -187,7 +189,7 @@ TEST(PointList, AllocationFailuresLeaveTheNodeOut) {
     EXPECT_FALSE(list.Head()->SetName(u"renamed"));
     EXPECT_EQ(list.Head()->name, nullptr);
   }
-  EXPECT_EQ(PointListNames(list), std::vector<std::u16string>{u"<null>"});
+  EXPECT_EQ(Names(list), std::vector<std::u16string>{u"<null>"});
 }
 
 TEST(PointList, PushRecentWithoutRoomForTheNameStillPushes) {
@@ -199,7 +201,7 @@ TEST(PointList, PushRecentWithoutRoomForTheNameStillPushes) {
     ASSERT_TRUE(list.PushRecent(1.0, 2.0, u"Home"));
   }
   // The new head is unnamed and the named entry is not its duplicate.
-  EXPECT_EQ(PointListNames(list), (std::vector<std::u16string>{u"<null>", u"Home"}));
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"<null>", u"Home"}));
 }
 
-}  // namespace
+}  // namespace point_list_test

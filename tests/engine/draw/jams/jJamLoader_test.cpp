@@ -17,6 +17,7 @@
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
@@ -270,13 +271,14 @@ TEST_F(JamLoaderTest, UserMarksCountWithoutAJamFile) {
 }
 
 TEST_F(JamLoaderTest, NoMemoryForTheFileStillMergesTheMarks) {
+  testsupport::HeapFailures heapFailures;
   const std::string bytes = CityJams().Record({5, 20, -1, DaysFromNow(600), 0}).Bytes();
   WriteJams(bytes);
   SetMarks({{12, kNow + 700}});
   const auto fileBlock = static_cast<uint32_t>(bytes.size() + 1);
-  jSetHeapFailureHook([fileBlock](uint32_t size) { return size == fileBlock; });
+  heapFailures.Fail([fileBlock](uint32_t size) { return size == fileBlock; });
   const int result = context.LoadJams(0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(result, kJamsNoMemory);
   EXPECT_EQ(context.jamExpiry, static_cast<uint32_t>(kNow + 710));  // planned from the mark
   EXPECT_EQ(context.jamsApplied, 1);

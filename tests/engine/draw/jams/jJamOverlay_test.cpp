@@ -19,7 +19,7 @@
 #include "tests/support/contexts/CellPainterSetup.h"
 #include "tests/support/builders/HandMadeGraph.h"
 
-namespace {
+namespace jam_overlay_test {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
@@ -27,7 +27,7 @@ using testsupport::CellPainterSetup;
 
 // Three roads running east (point order left to right) at these rows, objects 1 to 3.
 constexpr int32_t kRoadRows[] = {40, 75, 110};
-constexpr uint32_t kJamOverlayRoads = 4;  // object 0 and the three roads
+constexpr uint32_t kRoads = 4;  // object 0 and the three roads
 
 class JamOverlayTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class JamOverlayTest : public ::testing::Test {
     }
     painter = setup.Load(builder, kChartFlagBase);
     ASSERT_NE(painter, nullptr);
-    ASSERT_TRUE(testsupport::InstallHandMadeGraph(Router(), kJamOverlayRoads));
+    ASSERT_TRUE(testsupport::InstallHandMadeGraph(Router(), kRoads));
     ASSERT_TRUE(painter->PrepareScales());
     s = PointScaleMm(setup.Context());
   }
@@ -54,7 +54,7 @@ class JamOverlayTest : public ::testing::Test {
   void SetRoad(uint32_t road, uint8_t state, uint8_t forward, uint8_t backward) {
     Router().roadInfo[road] = state;
     Router().edges[road].word = forward;
-    Router().edges[kJamOverlayRoads + road].word = backward;
+    Router().edges[kRoads + road].word = backward;
   }
   void Apply(const std::vector<uint32_t>& entries) {
     auto* block = testsupport::CallocBlock<uint32_t>(static_cast<uint32_t>(entries.size()));
@@ -203,7 +203,7 @@ TEST_F(JamOverlayTest, CellDrawingShowsAppliedJamsWithoutARoute) {
 }
 
 TEST_F(JamOverlayTest, RoadIndexAtOrAboveTheRoadCountIsIgnored) {
-  Apply({MakeJamEntry(kJamOverlayRoads, 20, 0), MakeJamEntry(kJamOverlayRoads + 100, 20, 0), MakeJamEntry(0, 20, 0)});
+  Apply({MakeJamEntry(kRoads, 20, 0), MakeJamEntry(kRoads + 100, 20, 0), MakeJamEntry(0, 20, 0)});
   Draw(1);
   EXPECT_EQ(setup.Count(testsupport::kPainterBackground, 0, 0, 199, 149), 200 * 150);
   Draw(2);
@@ -274,4 +274,4 @@ TEST_F(JamOverlayTest, TiltedSymbolsKeepOutOfTheTopSixth) {
   }
 }
 
-}  // namespace
+}  // namespace jam_overlay_test

@@ -28,6 +28,8 @@
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/contexts/MapTextSetup.h"
 #include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/images/TestColours.h"
+#include "tests/support/images/TestScreen.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace {
@@ -37,9 +39,9 @@ using mapwriter::ChartBuilder;
 using testsupport::MapTextSetup;
 using testsupport::PixelAt;
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-constexpr ColorRef kLabelsWhite = 0xFFFFFF;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
+using testsupport::kWhiteRef;
 
 // A drawn text's size for a requested one, as the common text entry grows it.
 double Drawn(double size) { return std::fabs(size) * 1.02 + 2.0; }
@@ -120,11 +122,11 @@ class LabelsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(setup.Ready());
     context().textScale = 1.0;
-    CanvasClear(setup.Canvas(), kLabelsWhite);
+    CanvasClear(setup.Canvas(), kWhiteRef);
     painter.context = &context();
     painter.unitScale = 1.0;
     painter.pointScale = 1.0;
-    painter.clipRect = {0, 0, kWidth - 1, kHeight - 1};
+    painter.clipRect = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
   }
 
   jDrawContext& context() { return setup.Context(); }
@@ -137,7 +139,7 @@ class LabelsTest : public ::testing::Test {
     CanvasMeasureText(setup.Canvas(), &w, &h, text, -1);
   }
 
-  MapTextSetup setup{kWidth, kHeight};
+  MapTextSetup setup{kScreenWidth, kScreenHeight};
   jLabelPainter painter;
 };
 
@@ -310,8 +312,8 @@ TEST_F(LabelsTest, PlacedLabelsNeverCrossEachOtherOrTheOutline) {
   ASSERT_TRUE(context().AllocWorkBuffer());
 
   std::mt19937 random(1234);
-  std::uniform_int_distribution<int32_t> xs(0, kWidth - 1);
-  std::uniform_int_distribution<int32_t> ys(0, kHeight - 1);
+  std::uniform_int_distribution<int32_t> xs(0, kScreenWidth - 1);
+  std::uniform_int_distribution<int32_t> ys(0, kScreenHeight - 1);
   std::uniform_int_distribution<uint32_t> pick(0, static_cast<uint32_t>(lists.size()) - 1);
   int drawn = 0;
   for (int i = 0; i < 2000; ++i) {
@@ -323,7 +325,7 @@ TEST_F(LabelsTest, PlacedLabelsNeverCrossEachOtherOrTheOutline) {
   EXPECT_GT(drawn, 50);
   EXPECT_LT(drawn, 2000);    // ...while meeting ones were dropped
   EXPECT_EQ(static_cast<int>(texts().size()), drawn);
-  const jBox view{0, 0, kWidth - 1, kHeight - 1};
+  const jBox view{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   for (int32_t i = 0; i < placed; ++i) {
     const jLabelBox a = PlacedLabel(context(), i);
     EXPECT_TRUE(LabelBoxInside(a, view)) << i << ": " << Describe(a);
@@ -370,7 +372,7 @@ TEST_F(LabelsTest, TextLabelTakesItsLookFromItsAttributes) {
   EXPECT_EQ(text.color, 0x0000FFu);
   EXPECT_TRUE(text.bold);
   EXPECT_TRUE(text.halo);
-  EXPECT_EQ(text.haloColor, kLabelsWhite);
+  EXPECT_EQ(text.haloColor, kWhiteRef);
   EXPECT_EQ(PlacedLabelCount(context()), 1);
 
   // The same label again crosses the first and is dropped.
@@ -453,7 +455,7 @@ TEST_F(LabelsTest, PlateLabelsAreDrawnHorizontallyOnTheirColour) {
   ASSERT_EQ(texts().size(), 2u);
   EXPECT_EQ(texts()[1].text, u"Gate");
   EXPECT_EQ(texts()[1].angle, 0.0);
-  EXPECT_EQ(PixelAt(setup.Canvas(), 100 - h / 2, 250), ColorToPixel(setup.Canvas(), kLabelsWhite));
+  EXPECT_EQ(PixelAt(setup.Canvas(), 100 - h / 2, 250), ColorToPixel(setup.Canvas(), kWhiteRef));
 }
 
 TEST_F(LabelsTest, ScaleLimitsHideLabels) {
@@ -596,7 +598,7 @@ TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
                      ChartAttr::Int(jAttrKey::kFontSize, 12)}});
   ASSERT_TRUE(chart.Loaded());
   painter.chart = &chart.Chart();
-  const uint16_t white = ColorToPixel(setup.Canvas(), kLabelsWhite);
+  const uint16_t white = ColorToPixel(setup.Canvas(), kWhiteRef);
   const auto onlyDigits = [this] {
     int pieces = 0;
     for (const jTextTraceEntry& t : texts()) pieces += t.text != u"Harbour";
@@ -605,7 +607,7 @@ TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
 
   for (const int32_t angle : {0, 300, 900, 2250}) {
     SCOPED_TRACE("angle " + std::to_string(angle));
-    CanvasClear(setup.Canvas(), kLabelsWhite);
+    CanvasClear(setup.Canvas(), kWhiteRef);
     setup.ClearTexts();
     ASSERT_TRUE(context().AllocWorkBuffer());
     ASSERT_EQ(DrawValueLabel(painter, dc(), 7.0, angle, 120.0, 160.0, chart.List(0)), 1);
@@ -614,8 +616,8 @@ TEST_F(LabelsTest, ValueLabelsShareTheDeclutterList) {
     const jLabelBox box = PlacedLabel(context(), 0);
     // Every pixel the pieces (and their halo) touched lies on the box or a pixel beside it.
     int64_t inked = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+      for (int32_t x = 0; x < kScreenWidth; ++x) {
         if (PixelAt(setup.Canvas(), x, y) == white) continue;
         ++inked;
         const jLabelBox pixel{{x - 1, y - 1}, {x + 2, y - 1}, {x - 1, y + 2}, {x + 2, y + 2}};
@@ -703,9 +705,11 @@ TEST_F(LabelsTest, LinesGetAValueLabelAtHalfOfEachPart) {
   setup.ClearTexts();
   jPartBuffer down;
   FillGeometry(down, {{{200, 20}, {200, 120}}});
-  const int64_t before = testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kLabelsWhite));
+  const int64_t before =
+      testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhiteRef));
   DrawLineValueLabels(painter, dc(), down, 7.0, chart.List(0));
-  EXPECT_LT(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kLabelsWhite)), before);
+  EXPECT_LT(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhiteRef)),
+            before);
 }
 
 // ---- Names along runs ----
@@ -764,7 +768,7 @@ TEST_F(LabelsTest, ANameMovesAlongItsRoadOffTheRouteOrIsDropped) {
   // The planned route's stand-in leaves no outline: the name is drawn in the middle.
   setup.ClearTexts();
   ASSERT_TRUE(context().AllocWorkBuffer());
-  PrepareRoutePolyline(context(), {0, 0, kWidth - 1, kHeight - 1});
+  PrepareRoutePolyline(context(), {0, 0, kScreenWidth - 1, kScreenHeight - 1});
   EXPECT_EQ(RouteOutline(context()).count, 0);
   EXPECT_EQ(PlaceLabelsAlongRun(painter, dc(), 2, road, nullptr, 10.0, 0, 0, u"Main"), 1);
   ASSERT_EQ(texts().size(), 1u);
@@ -968,7 +972,7 @@ TEST_F(TiltedLabelsTest, FollowingLabelsTakeTheirAngleFromTheScreen) {
   ASSERT_TRUE(chart.Loaded());
   painter.chart = &chart.Chart();
   // Up the map is straight up the screen on the camera's centre line...
-  EXPECT_EQ(DrawTextLabel(painter, dc(), kWidth / 2, 280, 10.0, 0, chart.List(0)), 1);
+  EXPECT_EQ(DrawTextLabel(painter, dc(), kScreenWidth / 2, 280, 10.0, 0, chart.List(0)), 1);
   // ...and leans towards the vanishing point beside it.
   EXPECT_EQ(DrawTextLabel(painter, dc(), 20, 200, 10.0, 0, chart.List(0)), 1);
   ASSERT_EQ(texts().size(), 2u);

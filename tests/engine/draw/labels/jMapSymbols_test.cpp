@@ -16,13 +16,15 @@
 #include "engine/draw/labels/jTextTrace.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/MapTextSetup.h"
+#include "tests/support/fakes/HeapFailures.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
 using testsupport::MapTextSetup;
 
-constexpr ColorRef kMapSymbolsWhite = 0xFFFFFF;
-constexpr ColorRef kMapSymbolsBlack = 0x000000;
+using testsupport::kBlackRef;
+using testsupport::kWhiteRef;
 constexpr ColorRef kCursorRed = 0x0000C0;  // (192, 0, 0)
 constexpr uint32_t kLeftBaseline = 24;
 constexpr uint32_t kRightBaseline = 26;
@@ -92,7 +94,7 @@ TEST(Compass, NeedleTurnedByTheMapRotation) {
   }
   EXPECT_TRUE(texts[0].halo);
   EXPECT_EQ(texts[0].haloColor, 0xFF0000u);  // the south colour
-  EXPECT_EQ(texts[0].color, kMapSymbolsWhite);         // the body
+  EXPECT_EQ(texts[0].color, kWhiteRef);      // the body
   EXPECT_EQ(texts[1].color, 0xFF0000u);      // south needle, blue
   EXPECT_EQ(texts[2].color, 0x0000FFu);      // north needle, red
 
@@ -147,7 +149,7 @@ TEST_F(GpsCursor, DotThenCursorAtTheirScreenPoints) {
     EXPECT_EQ(text.size, t);
     EXPECT_EQ(text.align, kLeftBaseline);
     EXPECT_TRUE(text.halo);
-    EXPECT_EQ(text.haloColor, kMapSymbolsWhite);
+    EXPECT_EQ(text.haloColor, kWhiteRef);
     EXPECT_EQ(text.color, kCursorRed);
   }
   EXPECT_EQ(c.screenWords[0], 125);
@@ -304,7 +306,7 @@ TEST(GlyphHelpers, LayeredGlyphDrawsThirdFirstSecond) {
   EXPECT_EQ(TextsOf(texts)[1], u"a");
   EXPECT_EQ(TextsOf(texts)[2], u"b");
   EXPECT_EQ(texts[0].color, 0x00FFFFu);
-  EXPECT_EQ(texts[1].color, kMapSymbolsBlack);
+  EXPECT_EQ(texts[1].color, kBlackRef);
   EXPECT_EQ(texts[2].color, 0x0000FFu);
   EXPECT_EQ(texts[0].face, u"S52-C");
   EXPECT_EQ(texts[0].size, 13.5);
@@ -329,7 +331,7 @@ TEST(GlyphHelpers, HaloGlyphGoesThroughTheCommonTextEntry) {
   EXPECT_EQ(glyph.angle, 90.0);
   EXPECT_EQ(glyph.align, kLeftBaseline);
   EXPECT_TRUE(glyph.halo);
-  EXPECT_EQ(glyph.haloColor, kMapSymbolsWhite);
+  EXPECT_EQ(glyph.haloColor, kWhiteRef);
   EXPECT_EQ(glyph.color, 0x00FF00u);
   EXPECT_EQ(context.GetDCTextColor(setup.Dc()), 0x00FF00u);
   // At night the symbol keeps a mid-grey halo, lighter than the dimmed symbol on the dark ground.
@@ -496,6 +498,7 @@ TEST_F(GlyphRun, DegenerateInputsDrawNothing) {
 }
 
 TEST_F(GlyphRun, LongTextsAllocateTheirAdvances) {
+  testsupport::HeapFailures heapFailures;
   std::u16string text(200, u'A');
   run.count = static_cast<int32_t>(text.size());
   run.text = text.c_str();
@@ -504,9 +507,9 @@ TEST_F(GlyphRun, LongTextsAllocateTheirAdvances) {
   EXPECT_FALSE(setup.Texts().empty());
 
   setup.ClearTexts();
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   Draw({{0, 100}, {60, 100}});
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_TRUE(setup.Texts().empty());
 }
 

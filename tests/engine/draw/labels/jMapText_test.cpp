@@ -14,14 +14,15 @@
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/contexts/MapTextSetup.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
 using testsupport::MapTextSetup;
 using testsupport::PixelAt;
 
-constexpr ColorRef kMapTextWhite = 0xFFFFFF;
-constexpr ColorRef kMapTextBlack = 0x000000;
+using testsupport::kBlackRef;
+using testsupport::kWhiteRef;
 
 // ---- Common text entry ----
 
@@ -67,7 +68,7 @@ TEST(MapText, HaloTextIsDarkerAtNight) {
   DrawText(context, setup.Dc(), 30, 40, nullptr, 10.0, 0, 0, kTextFlagHalo, true, u"A", 1);
   ASSERT_EQ(setup.Texts().size(), 2u);
   EXPECT_TRUE(setup.Texts()[0].halo);
-  EXPECT_EQ(setup.Texts()[0].haloColor, kMapTextWhite);
+  EXPECT_EQ(setup.Texts()[0].haloColor, kWhiteRef);
   EXPECT_EQ(setup.Texts()[0].color, 0x0000FFu);
   EXPECT_EQ(setup.Texts()[1].haloColor, 0x282828u);
 }
@@ -152,7 +153,7 @@ TEST(MapText, BoxedTextPlateFollowsTheAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CanvasClear(canvas, kMapTextWhite);
+    CanvasClear(canvas, kWhiteRef);
     setup.ClearTexts();
     ASSERT_EQ(DrawBoxedText(context, setup.Dc(), 100, 150, plate, nullptr, 20.0, c.align, 0,
                             u"AB", 2),
@@ -162,7 +163,7 @@ TEST(MapText, BoxedTextPlateFollowsTheAlignment) {
     EXPECT_EQ(PixelAt(canvas, c.left - t - 1, c.top - 1), ColorToPixel(canvas, ink));
     EXPECT_EQ(PixelAt(canvas, right + t + 1, c.top - 1), ColorToPixel(canvas, ink));
     EXPECT_EQ(PixelAt(canvas, c.left - t, c.top), ColorToPixel(canvas, plate));
-    EXPECT_EQ(PixelAt(canvas, c.left - t - 2, c.top), ColorToPixel(canvas, kMapTextWhite));
+    EXPECT_EQ(PixelAt(canvas, c.left - t - 2, c.top), ColorToPixel(canvas, kWhiteRef));
     ASSERT_EQ(setup.Texts().size(), 1u);
     EXPECT_EQ(setup.Texts()[0].color, ink);
     EXPECT_FALSE(setup.Texts()[0].halo);
@@ -172,7 +173,7 @@ TEST(MapText, BoxedTextPlateFollowsTheAlignment) {
 TEST(MapText, BoxedTextOutsideTheViewIsNotDrawn) {
   MapTextSetup setup;
   ASSERT_TRUE(setup.Ready());
-  CanvasClear(setup.Canvas(), kMapTextWhite);
+  CanvasClear(setup.Canvas(), kWhiteRef);
   EXPECT_EQ(DrawBoxedText(setup.Context(), setup.Dc(), 1000, 100, 0x00FF00, nullptr, 10.0, 0, 0,
                           u"AB", 2),
             0);
@@ -180,7 +181,7 @@ TEST(MapText, BoxedTextOutsideTheViewIsNotDrawn) {
                           u"AB", 2),
             0);
   EXPECT_TRUE(setup.Texts().empty());
-  EXPECT_EQ(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kMapTextWhite)),
+  EXPECT_EQ(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhiteRef)),
             240 * 320);
 }
 
@@ -260,7 +261,7 @@ TEST(ScaleBar, BarTextsAsDrawn) {
     EXPECT_DOUBLE_EQ(text.size, 10.0 * PointScaleMm(context));
     EXPECT_TRUE(text.bold);
     EXPECT_TRUE(text.halo);
-    EXPECT_EQ(text.haloColor, kMapTextWhite);
+    EXPECT_EQ(text.haloColor, kWhiteRef);
     EXPECT_EQ(text.color, 0x0000C0u);  // dark red while auto-zoom is on
   }
 }
@@ -270,7 +271,7 @@ TEST(ScaleBar, BarLinesAndNightColours) {
   ASSERT_TRUE(setup.Ready());
   jDrawContext& context = setup.Context();
   GraphicsCanvas* canvas = setup.Canvas();
-  CanvasClear(canvas, kMapTextWhite);
+  CanvasClear(canvas, kWhiteRef);
   DrawScaleBar(context, setup.Dc());
   const uint16_t red = ColorToPixel(canvas, 0x0000C0);
   const int32_t base = 319 - 4;
@@ -278,7 +279,7 @@ TEST(ScaleBar, BarLinesAndNightColours) {
   EXPECT_EQ(PixelAt(canvas, 30, base), red);         // the bar
   EXPECT_EQ(PixelAt(canvas, f + 8, base - 4), red);  // the right tick
   EXPECT_EQ(PixelAt(canvas, 8, base - 4), red);      // the left tick
-  EXPECT_EQ(PixelAt(canvas, f + 12, base), ColorToPixel(canvas, kMapTextWhite));
+  EXPECT_EQ(PixelAt(canvas, f + 12, base), ColorToPixel(canvas, kWhiteRef));
   ASSERT_EQ(setup.Texts().size(), 1u);
   EXPECT_EQ(setup.Texts()[0].x, 240 / 8 + 8);
 
@@ -308,13 +309,13 @@ TEST(ScaleBar, KeepsRightOfTheCornerButtonAndEndsBeforeTheNextOne) {
   ASSERT_TRUE(setup.Ready());
   jDrawContext& context = setup.Context();
   GraphicsCanvas* canvas = setup.Canvas();
-  CanvasClear(canvas, kMapTextWhite);
+  CanvasClear(canvas, kWhiteRef);
   // The menu button in the corner and the GPS button in the middle of the bottom row.
   const jBox menu{0, 267, 52, 319};
   const jBox gps{94, 267, 146, 319};
   context.screenFurniture = {menu, gps};
   DrawScaleBar(context, setup.Dc());
-  const uint16_t white = ColorToPixel(canvas, kMapTextWhite);
+  const uint16_t white = ColorToPixel(canvas, kWhiteRef);
   const int32_t base = 319 - 4;
   for (int32_t x = 0; x <= menu.right; ++x) EXPECT_EQ(PixelAt(canvas, x, base), white) << x;
   for (int32_t x = gps.left; x <= gps.right; ++x) EXPECT_EQ(PixelAt(canvas, x, base), white) << x;
@@ -348,14 +349,14 @@ TEST(ScaleBar, NumericScaleAndSwitchedOff) {
   EXPECT_EQ(setup.Texts()[0].align, kTextAlignBottom);
   EXPECT_EQ(setup.Texts()[0].x, 8);
   EXPECT_EQ(setup.Texts()[0].y, 319 - 4);
-  EXPECT_EQ(setup.Texts()[0].color, kMapTextBlack);
+  EXPECT_EQ(setup.Texts()[0].color, kBlackRef);
 
   setup.ClearTexts();
-  CanvasClear(setup.Canvas(), kMapTextWhite);
+  CanvasClear(setup.Canvas(), kWhiteRef);
   context.showScale = 0;
   DrawScaleBar(context, setup.Dc());
   EXPECT_TRUE(setup.Texts().empty());
-  EXPECT_EQ(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kMapTextWhite)),
+  EXPECT_EQ(testsupport::CountPixels(setup.Canvas(), ColorToPixel(setup.Canvas(), kWhiteRef)),
             240 * 320);
 }
 
@@ -382,8 +383,8 @@ TEST(Clock, TimeAndDateFromTheLocalClock) {
   EXPECT_EQ(time.y, 30);
   EXPECT_EQ(time.align, 0u);
   EXPECT_TRUE(time.bold);
-  EXPECT_EQ(time.haloColor, kMapTextWhite);
-  EXPECT_EQ(time.color, kMapTextBlack);
+  EXPECT_EQ(time.haloColor, kWhiteRef);
+  EXPECT_EQ(time.color, kBlackRef);
   EXPECT_EQ(date.text, u"04.03.2026");
   EXPECT_DOUBLE_EQ(date.size, 13.5);
   EXPECT_EQ(date.y, 30 + 26);  // (int)(17 x 1.5 + 0.5)
@@ -429,7 +430,7 @@ TEST(NoFixMarker, RingAndQuestionMarkRedderWhileFollowing) {
   EXPECT_EQ(ring.text, u">");
   EXPECT_DOUBLE_EQ(ring.size, 75.0 * p);
   EXPECT_EQ(ring.color, 0x000080u);
-  EXPECT_EQ(ring.haloColor, kMapTextWhite);
+  EXPECT_EQ(ring.haloColor, kWhiteRef);
   const jTextTraceEntry& mark = setup.Texts()[1];
   EXPECT_EQ(mark.face, u"Tahoma");
   EXPECT_EQ(mark.text, u"?");

@@ -13,6 +13,7 @@
 #include "engine/draw/tilt/jTiltDrawing.h"
 #include "platform/Clock.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ using mapwriter::ChartWord;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kAreaDrawingBlack = 0x000000;
-constexpr ColorRef kGreen = 0x00FF00;
-constexpr ColorRef kRed = 0x0000FF;
+using testsupport::kBlackRef;
+using testsupport::kGreenRef;
+using testsupport::kRedRef;
 
 std::vector<ChartPoint> Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
@@ -100,13 +101,13 @@ TEST_F(AreaDrawingTest, FillThenGlyphPatternEveryFourMillimetres) {
     xs.insert(tile.x);
     ys.insert(tile.y);
     EXPECT_EQ(tile.face, u"S52-C");
-    EXPECT_EQ(tile.color, kAreaDrawingBlack);
+    EXPECT_EQ(tile.color, kBlackRef);
   }
   EXPECT_EQ(xs, (std::set<double>{40.0, 80.0, 120.0}));
   EXPECT_EQ(ys, (std::set<double>{30.0, 70.0, 110.0, 150.0}));
 
-  EXPECT_EQ(setup.At(100, 44), setup.Pixel(kGreen));              // between the tiles
-  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kAreaDrawingBlack));              // inside a glyph
+  EXPECT_EQ(setup.At(100, 44), setup.Pixel(kGreenRef));           // between the tiles
+  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kBlackRef));           // inside a glyph
   EXPECT_EQ(setup.At(20, 100), setup.Pixel(kPainterBackground));  // outside the area
   // The lowest row of tiles reaches below the area: the clip mask keeps it inside.
   EXPECT_EQ(setup.At(90, 130), setup.Pixel(kPainterBackground));
@@ -155,7 +156,7 @@ TEST_F(AreaDrawingTest, NegativeStepIsNotTiled) {
            {ChartAttr::Text(jAttrKey::kStyleText, u"#r00ff00#fS52-C:1,s65,dx10,dy10"),
             ChartAttr::Int(jAttrKey::kPatternOffsetX, -20)});
   EXPECT_TRUE(Tiles(setup).empty());
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kGreen));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kGreenRef));
   EXPECT_EQ(setup.Canvas()->clipEnabled, 0u);
 }
 
@@ -164,29 +165,29 @@ TEST_F(AreaDrawingTest, PlainDrawingLeavesOutPatternsButFills) {
   DrawArea({Rect(40, 30, 160, 120)},
            {ChartAttr::Text(jAttrKey::kStyleText, u"#r00ff00#fS52-C:8,s65,dx400,dy400")});
   EXPECT_TRUE(Tiles(setup).empty());
-  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kGreen));
+  EXPECT_EQ(setup.At(90, 100), setup.Pixel(kGreenRef));
 }
 
 TEST_F(AreaDrawingTest, InnerRingLeavesAHole) {
   DrawArea({Rect(40, 30, 160, 120), Rect(80, 60, 120, 90)},
            {ChartAttr::Text(jAttrKey::kStyleText, u"#r00ff00")});
-  EXPECT_EQ(setup.At(60, 45), setup.Pixel(kGreen));
+  EXPECT_EQ(setup.At(60, 45), setup.Pixel(kGreenRef));
   EXPECT_EQ(setup.At(100, 75), setup.Pixel(kPainterBackground));
   // Areas are filled without anti-aliasing: the edge pixels are green or background only.
-  const int64_t green = setup.Count(kGreen, 0, 0, 199, 149);
+  const int64_t green = setup.Count(kGreenRef, 0, 0, 199, 149);
   const int64_t background = setup.Count(kPainterBackground, 0, 0, 199, 149);
   EXPECT_EQ(green + background, 200 * 150);
 }
 
 TEST_F(AreaDrawingTest, WithoutStylesTheColourAttributeFills) {
-  DrawArea({Rect(40, 30, 160, 120)}, {ChartAttr::Int(jAttrKey::kColour, kRed)});
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRed));
+  DrawArea({Rect(40, 30, 160, 120)}, {ChartAttr::Int(jAttrKey::kColour, kRedRef)});
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 TEST_F(AreaDrawingTest, ScaleLimitHidesTheArea) {
   DrawArea({Rect(40, 30, 160, 120)}, {ChartAttr::Text(jAttrKey::kStyleText, u"#r00ff00"),
                                       ChartAttr::Int(jAttrKey::kMinScale, 1000)});
-  EXPECT_EQ(setup.Count(kGreen, 0, 0, 199, 149), 0);
+  EXPECT_EQ(setup.Count(kGreenRef, 0, 0, 199, 149), 0);
 }
 
 TEST_F(AreaDrawingTest, ExtrudedAreasGoToTheBuildingsHandOff) {

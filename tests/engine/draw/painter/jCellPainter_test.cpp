@@ -13,9 +13,11 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/fakes/HeapFailures.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace cell_painter_test {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
@@ -24,10 +26,10 @@ using mapwriter::ChartWord;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kCellPainterGreen = 0x00FF00;
-constexpr ColorRef kCellPainterRed = 0x0000FF;
+using testsupport::kGreenRef;
+using testsupport::kRedRef;
 
-std::vector<ChartPoint> CellPainterRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+std::vector<ChartPoint> Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
 }
 
@@ -56,12 +58,12 @@ class CellPainterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(setup.Ready()); }
   void TearDown() override {
-    jSetHeapFailureHook({});
     setup.Context().plainDrawing = 0;
     setup.Context().SetCamera3D(0.0);
   }
 
   CellPainterSetup setup;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(CellPainterTest, OrdinaryChartListsEveryFeatureInStoredOrder) {
@@ -104,14 +106,14 @@ TEST_F(CellPainterTest, RoutingIndexIsReadyForBaseChartsWithoutAGraphAndLogsNoth
 
 TEST_F(CellPainterTest, LaterFeaturesAreDrawnOverEarlierOnes) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
-  AddArea(builder, CellPainterRect(80, 50, 180, 130), u"#r00ff00");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(80, 50, 180, 130), u"#r00ff00");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   setup.Draw();
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterGreen));
-  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kCellPainterGreen));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kGreenRef));
+  EXPECT_EQ(setup.At(150, 120), setup.Pixel(kGreenRef));
   EXPECT_EQ(painter->cellsBegun, 1);
   EXPECT_EQ(painter->cellsEnded, 1);
   // Everything one drawing held is released, the scales stay.
@@ -131,13 +133,13 @@ TEST_F(CellPainterTest, PlainDrawingLeavesOutSymbolsButDrawsLines) {
   ASSERT_NE(setup.Load(builder), nullptr);
   setup.Draw();
   EXPECT_EQ(setup.Texts().size(), 1u);
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 
   setup.ClearTexts();
   setup.Context().plainDrawing = 1;
   setup.Draw();
   EXPECT_TRUE(setup.Texts().empty());
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
@@ -153,13 +155,13 @@ TEST_F(CellPainterTest, TiltedViewCullsPointsUnderTheHorizonBand) {
 
 TEST_F(CellPainterTest, NoStyleSlotsDrawNothingAndReleaseTheExtraction) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   constexpr uint32_t kSlotBytes = kMaxStyles * sizeof(jDrawStyle);
-  jSetHeapFailureHook([](uint32_t size) { return size == kSlotBytes; });
+  heapFailures.Fail([](uint32_t size) { return size == kSlotBytes; });
   setup.Draw();
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(setup.Count(kPainterBackground, 0, 0, 199, 149), 200 * 150);
   EXPECT_EQ(painter->cellsBegun, 0);
   EXPECT_EQ(painter->WorkBlock(), nullptr);
@@ -199,7 +201,7 @@ TEST_F(RouteOverlayTest, WithARouteOnlyTheRouteLayersAreDrawn) {
   bool finish = false;
   for (const auto& text : setup.Texts()) finish = finish || text.text == u"F";
   EXPECT_TRUE(finish);
-  EXPECT_EQ(setup.Count(kCellPainterRed, 0, 70, 199, 80), 0);
+  EXPECT_EQ(setup.Count(kRedRef, 0, 70, 199, 80), 0);
   EXPECT_EQ(painter->cellsBegun, 0);
 }
 
@@ -208,21 +210,19 @@ TEST_F(RouteOverlayTest, WithoutARouteTheBaseChartsObjectsAreDrawn) {
   ASSERT_NE(painter, nullptr);
   EXPECT_EQ(painter->DrawRouteOverlay(setup.Dc(), 0, 0, 199, 149), 0);
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
 
 TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff) {
   ASSERT_NE(LoadBase(true), nullptr);
   setup.Context().routeLineActive = 1;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
   setup.Context().routeLineActive = 0;
   setup.Context().routeOverlay = 0;
   setup.Draw();
-  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(100, 75), setup.Pixel(kRedRef));
 }
-
-}  // namespace
 
 // ---- Extractions kept from frame to frame ----
 
@@ -230,7 +230,7 @@ TEST_F(RouteOverlayTest, RouteIsNotDrawnWhileTheRouteLineIsActiveOrTheOverlayOff
 // end lets go what it did not draw.
 TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   testsupport::HeadlessCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
@@ -248,7 +248,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
   setup.Draw();
   cache.EndFrame();
   EXPECT_EQ(painter->FeatureGeometry(1), kept);
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
 
   // Not drawn in a frame: released at its end.
   cache.BeginFrame(true);
@@ -266,7 +266,7 @@ TEST_F(CellPainterTest, AFrameKeepsWhatItDrewAndLetsGoWhatItDidNot) {
 // An extraction that missed some geometry for lack of memory is drawn once and not kept.
 TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ChartBuilder builder;
-  AddArea(builder, CellPainterRect(20, 20, 120, 100), u"#rff0000");
+  AddArea(builder, Rect(20, 20, 120, 100), u"#rff0000");
   // A road taken backwards: its points are copied into a buffer of its own.
   builder.AddFeature(builder.AddAttrList(jClassCode::kLine,
                                          {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000")}),
@@ -275,12 +275,12 @@ TEST_F(CellPainterTest, AnExtractionMissingGeometryIsNotKept) {
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   // The road's two points: its feature buffer is the one 32-byte block of the drawing.
-  jSetHeapFailureHook([](uint32_t size) { return size == 2 * sizeof(jPointD); });
+  heapFailures.Fail([](uint32_t size) { return size == 2 * sizeof(jPointD); });
   cache.BeginFrame(true);
   setup.Draw();
   cache.EndFrame();
-  jSetHeapFailureHook({});
-  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
+  heapFailures.Stop();
+  EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(cache.KeptCount(), 0u);
 }
@@ -292,9 +292,9 @@ TEST_F(CellPainterTest, StyleTextCopiesShareOneRememberedParse) {
   constexpr int kHouses = 12;
   for (int i = 0; i < kHouses; ++i) {
     const int32_t left = 10 + i * 15;
-    AddArea(builder, CellPainterRect(left, 60, left + 10, 95), u"#r00ff00");
+    AddArea(builder, Rect(left, 60, left + 10, 95), u"#r00ff00");
   }
-  AddArea(builder, CellPainterRect(20, 110, 60, 140), u"#rff0000");
+  AddArea(builder, Rect(20, 110, 60, 140), u"#rff0000");
   jCellPainter* painter = setup.Load(builder);
   ASSERT_NE(painter, nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
@@ -303,9 +303,9 @@ TEST_F(CellPainterTest, StyleTextCopiesShareOneRememberedParse) {
   cache.EndFrame();
   EXPECT_EQ(painter->RememberedParseCount(), 2u);
   for (int i = 0; i < kHouses; ++i) {
-    EXPECT_EQ(setup.At(15 + i * 15, 80), setup.Pixel(kCellPainterGreen)) << "house " << i;
+    EXPECT_EQ(setup.At(15 + i * 15, 80), setup.Pixel(kGreenRef)) << "house " << i;
   }
-  EXPECT_EQ(setup.At(40, 125), setup.Pixel(kCellPainterRed));
+  EXPECT_EQ(setup.At(40, 125), setup.Pixel(kRedRef));
 }
 
 // Style texts are parsed once per text and the way they are asked for: features sharing a list,
@@ -324,8 +324,8 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
       builder.AddObject({{100, 10}, {100, 140}}),
       builder.AddAttrList(jClassCode::kLine, {style(u"#w80r00ff00"), style(u"#w40rff0000")}));
   // Areas read their remembered styles in place, a shared text as its own.
-  AddArea(builder, CellPainterRect(20, 60, 60, 95), u"#r00ff00");
-  AddArea(builder, CellPainterRect(140, 60, 180, 95), u"#r00ff00");
+  AddArea(builder, Rect(20, 60, 60, 95), u"#r00ff00");
+  AddArea(builder, Rect(140, 60, 180, 95), u"#r00ff00");
   ASSERT_NE(setup.Load(builder), nullptr);
   jDrawListCache& cache = setup.Context().drawListCache;
   for (int frame = 0; frame < 2; ++frame) {
@@ -333,11 +333,13 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     cache.BeginFrame(true);
     setup.Draw();
     cache.EndFrame();
-    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kCellPainterRed));
-    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kCellPainterGreen));
-    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kCellPainterGreen));
-    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kCellPainterGreen));
+    EXPECT_EQ(setup.At(50, 40), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(50, 110), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(100, 25), setup.Pixel(kRedRef));
+    EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreenRef));
+    EXPECT_EQ(setup.At(40, 80), setup.Pixel(kGreenRef));
+    EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreenRef));
   }
 }
+
+}  // namespace cell_painter_test

@@ -14,6 +14,7 @@
 #include "engine/draw/tilt/jTiltDrawing.h"
 #include "engine/draw/tilt/jTiltRibbon.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ using mapwriter::ChartBuilder;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kLineDrawingBlack = 0x000000;
-constexpr ColorRef kLineDrawingWhite = 0xFFFFFF;
-constexpr ColorRef kBlue = 0xFF0000;
-constexpr ColorRef kLineDrawingRed = 0x0000FF;
+using testsupport::kBlackRef;
+using testsupport::kBlueRef;
+using testsupport::kRedRef;
+using testsupport::kWhiteRef;
 
 // One line object from (20, 50) to (180, 50) with the given attributes.
 ChartBuilder HorizontalLine(const std::vector<ChartAttr>& attributes, int32_t y = 50) {
@@ -56,31 +57,31 @@ class LineDrawingTest : public ::testing::Test {
 TEST_F(LineDrawingTest, CasingIsABlackStrokeUnderAWhiteCore) {
   // 1.6 mm black (16 pixels), then 0.8 mm white (8 pixels), both centred on y = 50.
   DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#w160r000000#w80rffffff")});
-  EXPECT_EQ(setup.At(100, 50), setup.Pixel(kLineDrawingWhite));
-  EXPECT_EQ(setup.At(100, 47), setup.Pixel(kLineDrawingWhite));
-  EXPECT_EQ(setup.At(100, 44), setup.Pixel(kLineDrawingBlack));
-  EXPECT_EQ(setup.At(100, 56), setup.Pixel(kLineDrawingBlack));
+  EXPECT_EQ(setup.At(100, 50), setup.Pixel(kWhiteRef));
+  EXPECT_EQ(setup.At(100, 47), setup.Pixel(kWhiteRef));
+  EXPECT_EQ(setup.At(100, 44), setup.Pixel(kBlackRef));
+  EXPECT_EQ(setup.At(100, 56), setup.Pixel(kBlackRef));
   EXPECT_EQ(setup.At(100, 38), setup.Pixel(kPainterBackground));
   EXPECT_EQ(setup.At(100, 62), setup.Pixel(kPainterBackground));
   // The core lies inside the casing along the whole line.
-  EXPECT_GE(ColumnCount(setup, kLineDrawingWhite, 60), 7);
-  EXPECT_GE(ColumnCount(setup, kLineDrawingBlack, 60), 6);
+  EXPECT_GE(ColumnCount(setup, kWhiteRef, 60), 7);
+  EXPECT_GE(ColumnCount(setup, kBlackRef, 60), 6);
 }
 
 TEST_F(LineDrawingTest, OffsetMovesTheStrokeSideways) {
   // o100: 1 mm = 10 pixels; a line heading +x moves to larger y.
   DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#w40r0000ff,o100")});
-  EXPECT_EQ(setup.At(100, 60), setup.Pixel(kBlue));
+  EXPECT_EQ(setup.At(100, 60), setup.Pixel(kBlueRef));
   EXPECT_EQ(setup.At(100, 50), setup.Pixel(kPainterBackground));
-  EXPECT_EQ(setup.Count(kBlue, 100, 0, 100, 55), 0);
-  EXPECT_GE(ColumnCount(setup, kBlue, 100), 3);
+  EXPECT_EQ(setup.Count(kBlueRef, 100, 0, 100, 55), 0);
+  EXPECT_GE(ColumnCount(setup, kBlueRef, 100), 3);
 }
 
 TEST_F(LineDrawingTest, ExtraOffsetAttributeAddsToTheStylesOffset) {
   DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#w20r0000ff,o100"),
                 ChartAttr::Int(jAttrKey::kOffsetY, -200)});
   // 10 pixels of the style, -20 of attribute 1659.
-  EXPECT_EQ(setup.At(100, 40), setup.Pixel(kBlue));
+  EXPECT_EQ(setup.At(100, 40), setup.Pixel(kBlueRef));
   EXPECT_EQ(setup.At(100, 60), setup.Pixel(kPainterBackground));
 }
 
@@ -94,13 +95,13 @@ TEST_F(LineDrawingTest, StarStyleTakesTheObjectsWidthAndColour) {
   for (const Case& c : cases) {
     DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#*,w20"),
                   ChartAttr::Int(jAttrKey::kLineWidth, c.width),
-                  ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kLineDrawingRed))});
-    EXPECT_NEAR(ColumnCount(setup, kLineDrawingRed, 100), c.rows, 1) << c.label;
+                  ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kRedRef))});
+    EXPECT_NEAR(ColumnCount(setup, kRedRef, 100), c.rows, 1) << c.label;
   }
 }
 
 TEST_F(LineDrawingTest, LineWithoutStyleTextIsDrawnOnceInItsColourAtTheSmallestPen) {
-  DrawLineWith({ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kLineDrawingRed))});
+  DrawLineWith({ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kRedRef))});
   int64_t touched = 0;
   for (int32_t y = 40; y <= 60; ++y) touched += setup.At(100, y) != setup.Pixel(kPainterBackground);
   EXPECT_GE(touched, 1);
@@ -111,10 +112,10 @@ TEST_F(LineDrawingTest, LineWithoutStyleTextIsDrawnOnceInItsColourAtTheSmallestP
 TEST_F(LineDrawingTest, DashListAlternatesDrawnAndEmptyStretches) {
   // Dashes of 1 mm drawn, 1 mm empty: 10 pixels each from x = 20.
   DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#dx100:100,w20,rff0000")});
-  EXPECT_EQ(setup.At(25, 50), setup.Pixel(kLineDrawingRed));
+  EXPECT_EQ(setup.At(25, 50), setup.Pixel(kRedRef));
   EXPECT_EQ(setup.At(35, 50), setup.Pixel(kPainterBackground));
-  EXPECT_EQ(setup.At(45, 50), setup.Pixel(kLineDrawingRed));
-  const int64_t drawn = setup.Count(kLineDrawingRed, 20, 50, 180, 50);
+  EXPECT_EQ(setup.At(45, 50), setup.Pixel(kRedRef));
+  const int64_t drawn = setup.Count(kRedRef, 20, 50, 180, 50);
   EXPECT_GT(drawn, 60);
   EXPECT_LT(drawn, 100);
 }
@@ -127,7 +128,7 @@ TEST_F(LineDrawingTest, GlyphStyleRepeatsItsGlyphAtTheDashSpacing) {
     if (entry.text == u"A") xs.push_back(entry.x);
   }
   ASSERT_EQ(xs.size(), 6u);
-  EXPECT_EQ(setup.Texts().front().color, kBlue);
+  EXPECT_EQ(setup.Texts().front().color, kBlueRef);
   EXPECT_EQ(setup.Texts().front().face, u"S52-C");
 }
 
@@ -136,7 +137,7 @@ TEST_F(LineDrawingTest, ScaleLimitHidesTheLine) {
   ASSERT_GT(setup.Context().Scale(), 1000.0);
   DrawLineWith({ChartAttr::Text(jAttrKey::kStyleText, u"#w40r0000ff"),
                 ChartAttr::Int(jAttrKey::kMinScale, 1000)});
-  EXPECT_EQ(setup.Count(kLineDrawingRed, 0, 0, 199, 149), 0);
+  EXPECT_EQ(setup.Count(kRedRef, 0, 0, 199, 149), 0);
 }
 
 TEST_F(LineDrawingTest, TiltedViewDrawsWideStrokesAsRibbonsAndThinOnesProjected) {
@@ -164,7 +165,7 @@ class PerspectiveRibbonTest : public ::testing::Test {
     ASSERT_TRUE(setup.Ready());
     setup.Context().SetCamera3D(jPerspective::kDefaultTilt);
     CanvasClear(setup.Canvas(), kPainterBackground);
-    CanvasSetColor(setup.Canvas(), kLineDrawingRed);
+    CanvasSetColor(setup.Canvas(), kRedRef);
   }
   void TearDown() override { setup.Context().SetCamera3D(0.0); }
 
@@ -173,19 +174,19 @@ class PerspectiveRibbonTest : public ::testing::Test {
 
 TEST_F(PerspectiveRibbonTest, SegmentBelowTheHorizonIsOneFilledOctagon) {
   PerspectiveRibbon(setup.Context(), setup.Canvas(), 40.0, 140.0, 160.0, 140.0, 5.0, 0);
-  EXPECT_GT(setup.Count(kLineDrawingRed, 0, 0, 199, 149), 100);
+  EXPECT_GT(setup.Count(kRedRef, 0, 0, 199, 149), 100);
 }
 
 TEST_F(PerspectiveRibbonTest, TooShortSegmentDrawsNothing) {
   PerspectiveRibbon(setup.Context(), setup.Canvas(), 40.0, 140.0, 40.04, 140.0, 5.0, 0);
-  EXPECT_EQ(setup.Count(kLineDrawingRed, 0, 0, 199, 149), 0);
+  EXPECT_EQ(setup.Count(kRedRef, 0, 0, 199, 149), 0);
 }
 
 TEST_F(PerspectiveRibbonTest, SegmentThatDoesNotFitIsHalvedAFewTimesAtMost) {
   // From the near ground to behind the eye: the near half fits after a few halvings and is
   // drawn, the rest is left out; a segment across the whole plane ends its halving too.
   PerspectiveRibbon(setup.Context(), setup.Canvas(), 100.0, 120.0, 100.0, 400.0, 5.0, 0);
-  EXPECT_GT(setup.Count(kLineDrawingRed, 0, 0, 199, 149), 0);
+  EXPECT_GT(setup.Count(kRedRef, 0, 0, 199, 149), 0);
   PerspectiveRibbon(setup.Context(), setup.Canvas(), 100.0, -1.0e9, 100.0, 1.0e9, 5.0, 0);
 }
 
@@ -212,7 +213,7 @@ TEST(ExtrudedLines, EachStrokeStyleBecomesAStripAndTheObjectsEndsAreRecorded) {
 
   ASSERT_EQ(sink.strips.size(), 2u);  // the glyph style is no stroke
   const auto& first = sink.strips[0];
-  EXPECT_EQ(first.colour, kLineDrawingBlack);
+  EXPECT_EQ(first.colour, kBlackRef);
   EXPECT_DOUBLE_EQ(first.quarterWidth, 8.0 / 4.0);
   EXPECT_DOUBLE_EQ(first.level, (0 + 1000.0) * 0.05);
   EXPECT_DOUBLE_EQ(first.lowerHeight, 20.0);

@@ -10,6 +10,7 @@
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "tests/support/contexts/CellPainterSetup.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using mapwriter::ChartBuilder;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
-constexpr ColorRef kBlack = 0x000000;
-constexpr ColorRef kRed = 0x0000FF;
+using testsupport::kBlackRef;
+using testsupport::kRedRef;
 
 class PointDrawingTest : public ::testing::Test {
  protected:
@@ -55,9 +56,9 @@ TEST_F(PointDrawingTest, ChainedStylesPlaceEachGlyphFromThePrevious) {
 
   // 'A' fills its em box from the baseline up three quarters of the size (about 38 pixels);
   // 'B', its left half, stands 20 pixels higher.
-  EXPECT_EQ(setup.At(125, 80), setup.Pixel(kBlack));      // 'A' only
-  EXPECT_EQ(setup.At(108, 40), setup.Pixel(kBlack));      // 'B' only, above 'A'
-  EXPECT_NE(setup.At(132, 38), setup.Pixel(kBlack));      // right of 'B', above 'A'
+  EXPECT_EQ(setup.At(125, 80), setup.Pixel(kBlackRef));  // 'A' only
+  EXPECT_EQ(setup.At(108, 40), setup.Pixel(kBlackRef));  // 'B' only, above 'A'
+  EXPECT_NE(setup.At(132, 38), setup.Pixel(kBlackRef));  // right of 'B', above 'A'
   EXPECT_EQ(setup.At(100, 120), setup.Pixel(kPainterBackground));
 }
 
@@ -99,7 +100,7 @@ TEST_F(PointDrawingTest, OffsetAttributesMoveTheWholeSymbol) {
 }
 
 TEST_F(PointDrawingTest, SymbolWithoutStyleTextDrawsNothing) {
-  DrawPoint(jClassCode::kPointSymbol, {ChartAttr::Int(jAttrKey::kColour, kRed)});
+  DrawPoint(jClassCode::kPointSymbol, {ChartAttr::Int(jAttrKey::kColour, kRedRef)});
   EXPECT_TRUE(setup.Texts().empty());
   EXPECT_EQ(setup.Count(kPainterBackground, 0, 0, 199, 149), 200 * 150);
 }
@@ -159,8 +160,8 @@ TEST_F(PointDrawingTest, ArcAndDirectionLineAreDrawnWithTheLineStyles) {
                                ChartAttr::Int(jAttrKey::kLength, 300),
                                ChartAttr::Int(jAttrKey::kArcEnd, 1800)});
   // The upper half circle of radius 30 pixels around (100, 80), from east to west.
-  EXPECT_EQ(setup.At(130, 80), setup.Pixel(kRed));
-  EXPECT_EQ(setup.At(100, 50), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(130, 80), setup.Pixel(kRedRef));
+  EXPECT_EQ(setup.At(100, 50), setup.Pixel(kRedRef));
   EXPECT_EQ(setup.At(100, 80), setup.Pixel(kPainterBackground));
   EXPECT_EQ(setup.At(100, 110), setup.Pixel(kPainterBackground));
 
@@ -172,7 +173,7 @@ TEST_F(PointDrawingTest, ArcAndDirectionLineAreDrawnWithTheLineStyles) {
   DrawPoint(jClassCode::kDirectionLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000"),
                                          ChartAttr::Int(jAttrKey::kLength, 300),
                                          ChartAttr::Int(jAttrKey::kOrientation, 900)});
-  EXPECT_EQ(setup.At(100, 95), setup.Pixel(kRed));
+  EXPECT_EQ(setup.At(100, 95), setup.Pixel(kRedRef));
   EXPECT_EQ(setup.At(100, 65), setup.Pixel(kPainterBackground));
 
   DrawPoint(jClassCode::kDirectionLine, {ChartAttr::Text(jAttrKey::kStyleText, u"#w40rff0000"),

@@ -12,6 +12,8 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/images/TestColours.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -255,9 +257,9 @@ TEST(InitDashContext, FillsTheRecord) {
 
 // ---- The painters ----
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-constexpr ColorRef kDashRed = 0x0000FF;
+using testsupport::kRedRef;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 const uint16_t kRedPixel = testsupport::Rgb565(255, 0, 0);
 const uint16_t kWhitePixel = testsupport::Rgb565(255, 255, 255);
 
@@ -265,13 +267,13 @@ class DashPainting : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(context.Valid());
-    ASSERT_TRUE(context.MakeCanvases(kWidth, kHeight));
+    ASSERT_TRUE(context.MakeCanvases(kScreenWidth, kScreenHeight));
     dc = context.Dc(0);
     canvas = context.GetCanvas(dc);
     ASSERT_NE(canvas, nullptr);
     CanvasSetAntiAlias(canvas, 0);
     CanvasSetPenWidth(canvas, 1);
-    CanvasSetColor(canvas, kDashRed);
+    CanvasSetColor(canvas, kRedRef);
     Clear();
   }
 
@@ -399,7 +401,7 @@ TEST_F(DashPainting, RibbonDashesAreQuadsThroughTheCamera) {
   double y = 0.0;
   ASSERT_EQ(context.MapToScreen3D(50.0, 290.0, x, y), 1);
   int column = 0;
-  for (int32_t row = 0; row < kHeight; ++row) {
+  for (int32_t row = 0; row < kScreenHeight; ++row) {
     column += testsupport::PixelAt(canvas, static_cast<int32_t>(x), row) == kRedPixel;
   }
   EXPECT_GE(column, 8);

@@ -4,9 +4,9 @@
 
 #include <limits>
 
-namespace {
+namespace line_intersection_test {
 
-constexpr double kLineIntersectionNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(SegmentSide, PlacesAPointOnTheLineAgainstTheSegment) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(SegmentSide, PlacesAPointOnTheLineAgainstTheSegment) {
       {"vertical up, beyond end", 5, 10, 5, -2, 5, 0, 1},
       {"diagonal decided on x", 0, 0, 20, -99, 10, 10, 1},
       {"single point", 3, 3, 9, 9, 3, 3, 0},
-      {"NaN point", 0, 0, kLineIntersectionNaN, 0, 10, 0, 0},
+      {"NaN point", 0, 0, kNaN, 0, 10, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SegmentSide(c.sx, c.sy, c.px, c.py, c.ex, c.ey), c.expected) << c.label;
@@ -52,7 +52,7 @@ TEST(IntersectLines, FindsTheCrossingOrReportsParallel) {
       {"same line", 0, 0, 3, 1, 6, 2, 9, 3, 0, 0, 0},
       // The coefficients shrink as 1/length; long perpendicular diagonals still cross.
       {"long perpendicular diagonals", 0, 0, 10000, 10000, 0, 20000, 20000, 0, 1, 10000, 10000},
-      {"NaN coordinate", 0, 0, kLineIntersectionNaN, 4, 0, 4, 4, 0, 0, 0, 0},
+      {"NaN coordinate", 0, 0, kNaN, 4, 0, 4, 4, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     double x = -123.0;
@@ -93,4 +93,4 @@ TEST(IntersectLinesF, CrossingAndParallelFallback) {
   EXPECT_EQ(x, 3.0);
 }
 
-}  // namespace
+}  // namespace line_intersection_test

@@ -7,10 +7,10 @@
 
 #include "engine/core/geometry/jTrig.h"
 
-namespace {
+namespace offset_polyline_test {
 
-constexpr double kOffsetPolylineNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kOffsetPolylineInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<jPointD> Offset(const std::vector<jPointD>& points, double distance) {
   std::vector<jPointD> out(points.size() < 2 ? 1 : 2 * points.size() - 2);
@@ -142,9 +142,9 @@ TEST(OffsetPolyline, SkipsRepeatedAndUnusablePoints) {
       {"repeated first point", {{0, 0}, {0, 0}, {10, 0}, {10, 10}}},
       {"repeated corner", {{0, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 10}}},
       {"repeated last point", {{0, 0}, {10, 0}, {10, 10}, {10, 10}}},
-      {"NaN first point", {{kOffsetPolylineNaN, 0}, {0, 0}, {10, 0}, {10, 10}}},
-      {"NaN in the middle", {{0, 0}, {10, 0}, {3, kOffsetPolylineNaN}, {10, 10}}},
-      {"infinite point", {{0, 0}, {10, 0}, {kOffsetPolylineInf, 5}, {10, 10}, {-kOffsetPolylineInf, -kOffsetPolylineInf}}},
+      {"NaN first point", {{kNaN, 0}, {0, 0}, {10, 0}, {10, 10}}},
+      {"NaN in the middle", {{0, 0}, {10, 0}, {3, kNaN}, {10, 10}}},
+      {"infinite point", {{0, 0}, {10, 0}, {kInf, 5}, {10, 10}, {-kInf, -kInf}}},
   };
   for (const Case& c : cases) ExpectPoints(Offset(c.points, 1.0), clean, c.label);
 }
@@ -157,9 +157,9 @@ TEST(OffsetPolyline, NothingToOffset) {
   EXPECT_EQ(OffsetPolyline(1, line, 1.0, out), 0) << "one point";
   EXPECT_EQ(OffsetPolyline(0, line, 1.0, out), 0) << "no point";
   EXPECT_EQ(OffsetPolyline(-3, line, 1.0, out), 0) << "negative count";
-  EXPECT_EQ(OffsetPolyline(2, line, kOffsetPolylineNaN, out), 0) << "NaN distance";
-  EXPECT_EQ(OffsetPolyline(2, line, kOffsetPolylineInf, out), 0) << "infinite distance";
-  const jPointD nan[3] = {{kOffsetPolylineNaN, kOffsetPolylineNaN}, {kOffsetPolylineNaN, 1}, {2, kOffsetPolylineNaN}};
+  EXPECT_EQ(OffsetPolyline(2, line, kNaN, out), 0) << "NaN distance";
+  EXPECT_EQ(OffsetPolyline(2, line, kInf, out), 0) << "infinite distance";
+  const jPointD nan[3] = {{kNaN, kNaN}, {kNaN, 1}, {2, kNaN}};
   EXPECT_EQ(OffsetPolyline(3, nan, 1.0, out), 0) << "all NaN";
   // Distance 0 gives the line itself.
   ASSERT_EQ(OffsetPolyline(2, line, 0.0, out), 2);
@@ -178,4 +178,4 @@ TEST(OffsetPolyline, ZigzagStaysWithinTheCallersRoom) {
   EXPECT_EQ(out.back().x, -7.0) << "wrote past 2n - 2";
 }
 
-}  // namespace
+}  // namespace offset_polyline_test

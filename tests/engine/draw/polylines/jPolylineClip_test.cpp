@@ -12,6 +12,7 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/draw/polylines/jRunDrawing.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -173,16 +174,16 @@ TEST(ClipPolylineToRect, ARunWithAPointBehindTheCameraIsNotDrawnInTheTiltedView)
 class ClipScratchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    jSetHeapFailureHook([this](uint32_t) {
+    heapFailures.Fail([this](uint32_t) {
       ++m_allocations;
       return m_failHeap;
     });
   }
-  void TearDown() override { jSetHeapFailureHook({}); }
 
   int m_allocations = 0;
   bool m_failHeap = false;
   testsupport::ScopedProgramFolder m_folder;  // the error log of a failed block lands here
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(ClipScratchTest, WithoutScratchTheClipperTakesABlockForTheCall) {

@@ -18,33 +18,34 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/map/chart/jChart.h"
 #include "platform/files/File.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/builders/MemoryInStream.h"
+#include "tests/support/images/TestColours.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
-namespace {
+namespace run_drawing_test {
 
 using testsupport::CountPixels;
 using testsupport::PixelAt;
 using testsupport::Rgb565;
 
-constexpr int32_t kRunDrawingWidth = 200;
-constexpr int32_t kRunDrawingHeight = 100;
-constexpr uint16_t kRunDrawingRed = Rgb565(255, 0, 0);
-constexpr uint16_t kRunDrawingBlack = 0;
+constexpr int32_t kWidth = 200;
+constexpr int32_t kHeight = 100;
+using testsupport::kBlack565;
+using testsupport::kRed565;
 
 // A headless context with its canvases, cleared to black, drawing one-pixel plain lines in red.
 // The heap hook counts the engine's heap blocks and fails them on request.
 class RunDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(false); }
-  void TearDown() override { jSetHeapFailureHook({}); }
 
   void Build(bool withFont) {
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     m_context.reset();
     if (withFont) {
       const std::string font =
@@ -53,24 +54,24 @@ class RunDrawingTest : public ::testing::Test {
     }
     m_context = std::make_unique<testsupport::HeadlessDrawContext>();
     ASSERT_TRUE(m_context->Valid());
-    ASSERT_TRUE(m_context->MakeCanvases(kRunDrawingWidth, kRunDrawingHeight));
+    ASSERT_TRUE(m_context->MakeCanvases(kWidth, kHeight));
     m_canvas = m_context->Canvas(0);
     m_dc = m_context->Dc(0);
     CanvasClear(m_canvas, 0x000000);
     CanvasSetColor(m_canvas, 0x0000FF);  // red
     CanvasSetPenWidth(m_canvas, 1);
     m_canvas->antiAlias = 0;
-    jSetHeapFailureHook([this](uint32_t) {
+    heapFailures.Fail([this](uint32_t) {
       ++m_allocations;
       return m_failHeap;
     });
   }
 
-  int64_t RedPixels() const { return CountPixels(m_canvas, kRunDrawingRed); }
+  int64_t RedPixels() const { return CountPixels(m_canvas, kRed565); }
   int64_t RedPixelsInRows(int32_t top, int32_t bottom) const {
     int64_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-      for (int32_t x = 0; x < kRunDrawingWidth; ++x) count += PixelAt(m_canvas, x, y) == kRunDrawingRed;
+      for (int32_t x = 0; x < kWidth; ++x) count += PixelAt(m_canvas, x, y) == kRed565;
     }
     return count;
   }
@@ -81,7 +82,7 @@ class RunDrawingTest : public ::testing::Test {
     const int32_t cy = static_cast<int32_t>(std::lround(p.y));
     for (int32_t y = cy - 1; y <= cy + 1; ++y) {
       for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-        if (x >= 0 && x < kRunDrawingWidth && y >= 0 && y < kRunDrawingHeight && PixelAt(m_canvas, x, y) == kRunDrawingRed) {
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && PixelAt(m_canvas, x, y) == kRed565) {
           return true;
         }
       }
@@ -109,7 +110,7 @@ class RunDrawingTest : public ::testing::Test {
 
   // A plane point the camera cannot project: far below the view, behind the eye.
   static jPointD BehindTheCamera() {
-    jPointD p{100.0, kRunDrawingHeight};
+    jPointD p{100.0, kHeight};
     double x = 0.0;
     double y = 0.0;
     while (jPerspective::Instance().MapToScreen(p.x, p.y, x, y) != 0) p.y *= 2.0;
@@ -122,20 +123,21 @@ class RunDrawingTest : public ::testing::Test {
   DeviceContext m_dc = nullptr;
   int m_allocations = 0;
   bool m_failHeap = false;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(RunDrawingTest, ThickRunDrawsEachSegmentInThePenAndColour) {
   std::vector<jPointD> run = {{10, 10}, {50, 10}, {50, 40}};
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
   EXPECT_EQ(RedPixels(), 41 + 31 - 1);  // the shared corner once
-  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRunDrawingRed);
-  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRunDrawingRed);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 10), kRed565);
+  EXPECT_EQ(PixelAt(m_canvas, 50, 25), kRed565);
 
   CanvasClear(m_canvas, 0x000000);
   CanvasSetPenWidth(m_canvas, 5);
   ThickRunCallback(3, run.data(), m_context.get(), m_dc);
-  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRunDrawingRed);  // two pixels off the line: the pen is wide
-  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kRunDrawingBlack);
+  EXPECT_EQ(PixelAt(m_canvas, 30, 12), kRed565);  // two pixels off the line: the pen is wide
+  EXPECT_EQ(PixelAt(m_canvas, 30, 15), kBlack565);
 }
 
 TEST_F(RunDrawingTest, ARunWithoutACanvasDrawsNothing) {
@@ -176,8 +178,8 @@ TEST_F(RunDrawingTest, JamRunsDrawTheTriangleOnlyWithSpeedDirectionAndLength) {
     record.speed = c.speed;
     record.direction = c.direction;
     JamRunCallback(3, run.data(), m_context.get(), &record);
-    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRunDrawingRed);  // the line itself
-    const int64_t below = RedPixelsInRows(52, kRunDrawingHeight - 1);
+    EXPECT_EQ(PixelAt(m_canvas, 22, 50), kRed565);  // the line itself
+    const int64_t below = RedPixelsInRows(52, kHeight - 1);
     const int64_t above = RedPixelsInRows(0, 48);
     EXPECT_EQ(below > 0, c.side > 0);
     EXPECT_EQ(above > 0, c.side < 0);
@@ -345,8 +347,8 @@ TEST_F(DrawObjectPolylineTest, FlatViewClipsTheObjectToTheViewRectangle) {
   const jAffineTransform transform = Identity();
   m_allocations = 0;
   DrawObjectPolyline(*m_context, m_dc, transform, m_chart, object);
-  EXPECT_EQ(RedPixels(), kRunDrawingWidth);
-  EXPECT_EQ(RedPixelsInRows(50, 50), kRunDrawingWidth);
+  EXPECT_EQ(RedPixels(), kWidth);
+  EXPECT_EQ(RedPixelsInRows(50, 50), kWidth);
   EXPECT_EQ(m_allocations, 1);
 
   CanvasClear(m_canvas, 0x000000);
@@ -373,4 +375,4 @@ TEST_F(DrawObjectPolylineTest, TiltedViewDrawsAManyTimesCrossingObjectFromOneBlo
   EXPECT_GT(RedPixels(), 0);
 }
 
-}  // namespace
+}  // namespace run_drawing_test

@@ -15,6 +15,7 @@
 #include "platform/files/File.h"
 #include "tests/support/contexts/HeadlessContext.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 // Points compare exactly here: insertion copies them.
@@ -27,7 +28,6 @@ namespace {
 using testsupport::HeadlessLocks;
 
 constexpr double kRadPerM = 1.0 / kEarthMetresPerRadian;
-constexpr double kDegToRad = 0.017453292519943295;
 
 // A context that keeps the prompt words it is handed, with their more-follows flags.
 class PromptRecorder : public testsupport::HeadlessContext {
@@ -52,7 +52,7 @@ void SetPoints(jRouteLine& line, const std::vector<jGeoPoint>& points) {
 // On the equator: east for firstM metres, then on for 500 m after turning turnDeg clockwise.
 std::vector<jGeoPoint> Bend(double firstM, double turnDeg) {
   const jGeoPoint corner{0.0, firstM * kRadPerM};
-  const double bearing = (90.0 + turnDeg) * kDegToRad;
+  const double bearing = (90.0 + turnDeg) * kRadiansPerDegree;
   const jGeoPoint end{corner.latitude + 500.0 * kRadPerM * std::cos(bearing),
                       corner.longitude + 500.0 * kRadPerM * std::sin(bearing)};
   return {{0.0, 0.0}, corner, end};
@@ -185,12 +185,12 @@ TEST(RouteLine, NearestSegmentNeedsTheFootInsideAndCloseToTheSegment) {
 class RouteLineEdit : public ::testing::Test {
  protected:
   void SetUp() override { context.routeLineActive = 1; }
-  void TearDown() override { jSetHeapFailureHook({}); }
   std::vector<jGeoPoint> Points() const {
     const jRouteLine& line = context.routeLine;
     return std::vector<jGeoPoint>(line.points, line.points + line.pointCount);
   }
   testsupport::HeadlessDrawContext context;
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(RouteLineEdit, TwoEqualPointsThenAnOverwriteThenInsertion) {
@@ -226,9 +226,9 @@ TEST_F(RouteLineEdit, RefusalsLeaveTheLineAsItWas) {
   ASSERT_EQ(InsertRoutePoint(context, -1, a), 1);
   ASSERT_EQ(InsertRoutePoint(context, -1, b), 1);
 
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(InsertRoutePoint(context, 1, a), 0);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(Points(), (std::vector<jGeoPoint>{a, b}));
 
   context.locks.SetRefuse(HeadlessLocks::kRoute, true);
@@ -334,10 +334,10 @@ TEST_F(RouteFile, ReadsWhatTheStandardConversionReads) {
   std::vector<jGeoPoint> points;
   ASSERT_TRUE(ParseRouteFile("1|3 trailing\r\n  +10.5\t-20.25 rest\n1e1 2E1\n-90 180", points));
   ASSERT_EQ(points.size(), 3u);
-  EXPECT_DOUBLE_EQ(points[0].latitude, 10.5 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[0].longitude, -20.25 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[1].latitude, 10.0 * kDegToRad);
-  EXPECT_DOUBLE_EQ(points[2].longitude, 180.0 * kDegToRad);
+  EXPECT_DOUBLE_EQ(points[0].latitude, 10.5 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[0].longitude, -20.25 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[1].latitude, 10.0 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(points[2].longitude, 180.0 * kRadiansPerDegree);
   // Lines after the announced points are not read.
   EXPECT_TRUE(ParseRouteFile("1|0\nwhatever\n", points));
   EXPECT_TRUE(points.empty());

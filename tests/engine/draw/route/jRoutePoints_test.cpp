@@ -11,6 +11,7 @@
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -84,14 +85,15 @@ TEST(RoutePoints, AddAndDeleteViaPoints) {
 }
 
 TEST(RoutePoints, AllocationFailureKeepsTheList) {
+  testsupport::HeapFailures heapFailures;
   HeadlessDrawContext context;
   ASSERT_EQ(context.AddRoutePoint({0.9, 0.1}), 1);
   ASSERT_EQ(context.AddRoutePoint({0.9, 0.2}), 1);
   jGeoPoint* before = context.viaPoints;
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   EXPECT_EQ(context.AddRoutePoint({0.9, 0.3}), 0);
   EXPECT_EQ(context.DeleteRoutePoint(0), 0);
-  jSetHeapFailureHook(nullptr);
+  heapFailures.Stop();
   EXPECT_EQ(context.viaPoints, before);
   EXPECT_EQ(context.viaPointCount, 2);
 }

@@ -11,6 +11,7 @@
 #include "engine/draw/jams/jJamColor.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using testsupport::Rgb565;
 
 constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 200;
-constexpr uint16_t kBlack = 0;
+using testsupport::kBlack565;
 
 class RoutePolyline : public ::testing::Test {
  protected:
@@ -70,7 +71,7 @@ TEST_F(RoutePolyline, BandAndCoreColoursByDayNightAndDim) {
     EXPECT_EQ(PixelAt(canvas, 240, 100), c.core) << c.night << c.dim;
     // The band shows in the pixel row just inside its edge, the core does not reach it.
     EXPECT_EQ(PixelAt(canvas, 240, 100 - static_cast<int32_t>(half)), c.band) << c.night << c.dim;
-    EXPECT_EQ(PixelAt(canvas, 240, 100 - static_cast<int32_t>(half) - 2), kBlack);
+    EXPECT_EQ(PixelAt(canvas, 240, 100 - static_cast<int32_t>(half) - 2), kBlack565);
   }
 }
 
@@ -122,7 +123,7 @@ TEST_F(RoutePolyline, NothingOutsideTheWidenedView) {
   Draw({{-300.0, -300.0}, {-100.0, -250.0}, {-50.0, -40.0}}, false);
   Draw({{kWidth + 40.0, 10.0}, {kWidth + 400.0, 150.0}}, false);
   Draw({}, false);
-  EXPECT_EQ(CountPixels(canvas, kBlack), int64_t{kWidth} * kHeight);
+  EXPECT_EQ(CountPixels(canvas, kBlack565), int64_t{kWidth} * kHeight);
 }
 
 TEST_F(RoutePolyline, TiltedTheLineIsRibbons) {

@@ -9,6 +9,7 @@
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -17,13 +18,13 @@ using stubtest::CompleteStubPath;
 using stubtest::IncompleteStubPath;
 using stubtest::StubControl;
 
-constexpr int kScene3DLibraryWidth = 240;
-constexpr int kScene3DLibraryHeight = 320;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 constexpr float kFieldOfView = 45.0f;
 
 int SetAnyProjection(Scene3DLibrary& library) {
-  return library.SetProjection(37.6, 55.7, 2000.0, 60.0f, 0.1f, kScene3DLibraryWidth, kScene3DLibraryHeight, 0.0f, 35.0f, 4.0f,
-                               1);
+  return library.SetProjection(37.6, 55.7, 2000.0, 60.0f, 0.1f, kScreenWidth, kScreenHeight, 0.0f,
+                               35.0f, 4.0f, 1);
 }
 
 // Every forwarder answers its "not loaded" result and nothing crashes.
@@ -31,7 +32,7 @@ void ExpectEveryForwarderRefuses(Scene3DLibrary& library) {
   SCOPED_TRACE("forwarders of a binding without a library");
   EXPECT_FALSE(library.IsLoaded());
   EXPECT_EQ(library.Initialize(nullptr, 1, kFieldOfView), 0);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 0);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 0);
   library.Uninitialize();
   EXPECT_EQ(SetAnyProjection(library), 0);
   EXPECT_FALSE(library.IsProjectionSet());
@@ -39,7 +40,7 @@ void ExpectEveryForwarderRefuses(Scene3DLibrary& library) {
   uint32_t height = 7;
   EXPECT_EQ(library.GetViewPortSize(&width, &height), 0);
   EXPECT_EQ(width, 7u);
-  std::vector<uint8_t> image(kScene3DLibraryWidth * 2 * kScene3DLibraryHeight, 0);
+  std::vector<uint8_t> image(kScreenWidth * 2 * kScreenHeight, 0);
   EXPECT_EQ(library.Get3DImage565(0, 1.0, 0, static_cast<uint32_t>(image.size()), image.data()), 0);
   EXPECT_EQ(image[0], 0);
   double x1 = 9.0, y1 = 9.0, x2 = 9.0, y2 = 9.0;
@@ -200,34 +201,34 @@ TEST_F(Scene3DLibraryTest, ForwardersWaitForTheirGuards) {
 
 TEST_F(Scene3DLibraryTest, EnsureInitializedCallsTheLibraryOnlyForANewWindowSize) {
   Scene3DLibrary library(CompleteStubPath());
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 2);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 2);
   EXPECT_EQ(m_stub.LastFieldOfView(), kFieldOfView);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 1);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 1);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 1);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 1);
   EXPECT_EQ(m_stub.Calls("Initialize"), 1);
   EXPECT_EQ(m_stub.Calls("Uninitialize"), 0);
 
   // A new size: the old device goes first.
   ASSERT_EQ(SetAnyProjection(library), 1);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryHeight, kScene3DLibraryWidth, 1, kFieldOfView), 2);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenHeight, kScreenWidth, 1, kFieldOfView), 2);
   EXPECT_EQ(m_stub.Calls("Uninitialize"), 1);
   EXPECT_EQ(m_stub.Calls("Initialize"), 2);
   EXPECT_FALSE(library.IsProjectionSet());
 
   // After an explicit Uninitialize the same size initialises again.
   library.Uninitialize();
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryHeight, kScene3DLibraryWidth, 1, kFieldOfView), 2);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenHeight, kScreenWidth, 1, kFieldOfView), 2);
   EXPECT_EQ(m_stub.Calls("Initialize"), 3);
 }
 
 TEST_F(Scene3DLibraryTest, FailedInitialisationUnloadsTheLibraryForGood) {
   Scene3DLibrary library(CompleteStubPath());
   m_stub.SetResults(0, 1, 1);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 0);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 0);
   EXPECT_EQ(m_stub.Calls("Initialize"), 1);
   EXPECT_FALSE(library.IsLoaded());
   m_stub.SetResults(1, 1, 1);
-  EXPECT_EQ(library.EnsureInitialized(nullptr, kScene3DLibraryWidth, kScene3DLibraryHeight, 1, kFieldOfView), 0);
+  EXPECT_EQ(library.EnsureInitialized(nullptr, kScreenWidth, kScreenHeight, 1, kFieldOfView), 0);
   EXPECT_EQ(m_stub.Calls("Initialize"), 1);
   ExpectEveryForwarderRefuses(library);
   EXPECT_EQ(m_stub.Calls("PowerResume"), 0);

@@ -11,23 +11,16 @@
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "tests/engine/draw/Relief3DStubControl.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/images/CanvasProbe.h"
+#include "tests/support/images/TestColours.h"
 
 namespace {
 
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kGreen = 0x00FF00;
-constexpr ColorRef kBlue = 0xFF0000;
-constexpr ColorRef kWhite = 0xFFFFFF;
-
-// Fails every heap request the predicate picks while it lives.
-class HeapFailure {
- public:
-  explicit HeapFailure(std::function<bool(uint32_t)> fail) { jSetHeapFailureHook(std::move(fail)); }
-  ~HeapFailure() { jSetHeapFailureHook({}); }
-  HeapFailure(const HeapFailure&) = delete;
-  HeapFailure& operator=(const HeapFailure&) = delete;
-};
+using testsupport::kBlueRef;
+using testsupport::kGreenRef;
+using testsupport::kRedRef;
+using testsupport::kWhiteRef;
 
 // A renderer over the stub 3D library's projection, which is plain arithmetic: a flat point
 // (x, y) raised by h lands on (2x + 1, 3y + 2 - h); the stub's walls all face the eye (view
@@ -67,7 +60,7 @@ class StubRenderer : public ::testing::Test {
 
 TEST_F(StubRenderer, AStripIsOneRectangleAndCapsTaperItsEnds) {
   const jPointD line[] = {{0.0, 0.0}, {100.0, 0.0}};
-  m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
   std::vector<FaceQuad> strips = Strips();
   ASSERT_EQ(strips.size(), 1u);
   // 2 x 5 wide, corners joined round the rectangle.
@@ -75,10 +68,10 @@ TEST_F(StubRenderer, AStripIsOneRectangleAndCapsTaperItsEnds) {
   ExpectFlat(strips[0].corners[1], 0.0, 5.0);
   ExpectFlat(strips[0].corners[2], 100.0, 5.0);
   ExpectFlat(strips[0].corners[3], 100.0, -5.0);
-  EXPECT_EQ(strips[0].colourFlags, kRed | kFaceStrip);
+  EXPECT_EQ(strips[0].colourFlags, kRedRef | kFaceStrip);
 
   m_renderer.ResetFaces();
-  m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, true);
+  m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, true);
   strips = Strips();
   ASSERT_EQ(strips.size(), 3u);
   // The ends reach 5 further and narrow to half the width.
@@ -93,7 +86,7 @@ TEST_F(StubRenderer, AStripIsOneRectangleAndCapsTaperItsEnds) {
 
 TEST_F(StubRenderer, BothCutsInOneSegmentKeepTheStretchBetweenThem) {
   const jPointD line[] = {{0.0, 0.0}, {100.0, 0.0}};
-  m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.25, 0.75, false);
+  m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 0.0, 0.0, 0.0, false, 0.25, 0.75, false);
   const std::vector<FaceQuad> strips = Strips();
   ASSERT_EQ(strips.size(), 1u);
   ExpectFlat(strips[0].corners[0], 25.0, -5.0);
@@ -102,8 +95,8 @@ TEST_F(StubRenderer, BothCutsInOneSegmentKeepTheStretchBetweenThem) {
 
 TEST_F(StubRenderer, RaisedStripsCastShadowsAndGroundStripsSortBelowThem) {
   const jPointD line[] = {{0.0, 0.0}, {100.0, 0.0}};
-  m_renderer.AddRaisedStrip(line, 2, kRed, 2.0, 5.0, 0.0, 0.0, 0.0, true, 0.0, 1.0, false);
-  m_renderer.AddRaisedStrip(line, 2, kGreen, 2.0, 5.0, 10.0, 10.0, 10.0, true, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(line, 2, kRedRef, 2.0, 5.0, 0.0, 0.0, 0.0, true, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(line, 2, kGreenRef, 2.0, 5.0, 10.0, 10.0, 10.0, true, 0.0, 1.0, false);
   const std::vector<FaceQuad> strips = Strips();
   ASSERT_EQ(strips.size(), 3u);  // the grounded strip, the raised one and its shadow
   EXPECT_NEAR(strips[0].key, 2.0 * 0.001 - 1.0, 1e-12);
@@ -118,7 +111,7 @@ TEST_F(StubRenderer, RaisedStripsCastShadowsAndGroundStripsSortBelowThem) {
 
 TEST_F(StubRenderer, ArrowsLieEveryStepFromHalfAStep) {
   const jPointD line[] = {{0.0, 0.0}, {100.0, 0.0}};
-  m_renderer.AddArrows(line, 2, kBlue, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
   std::vector<FaceQuad> arrows = Strips();
   ASSERT_EQ(arrows.size(), 5u);
   const double centres[] = {10.0, 30.0, 50.0, 70.0, 90.0};
@@ -130,23 +123,23 @@ TEST_F(StubRenderer, ArrowsLieEveryStepFromHalfAStep) {
     EXPECT_EQ(arrow.corners[1].y, arrow.corners[0].y);
     ExpectFlat(arrow.corners[2], centres[i] - 4.0, 2.0);
     ExpectFlat(arrow.corners[3], centres[i] - 4.0, -2.0);
-    EXPECT_EQ(arrow.colourFlags, kBlue);
+    EXPECT_EQ(arrow.colourFlags, kBlueRef);
     EXPECT_NEAR(arrow.key, 0.003, 1e-12);
   }
 
   // Backwards and outlined; a step that is not positive adds nothing (and never ends).
   m_renderer.ResetFaces();
-  m_renderer.AddArrows(line, 2, kBlue, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
-  m_renderer.AddArrows(line, 2, kBlue, 3.0, 4.0, 0.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
-  m_renderer.AddArrows(line, 2, kBlue, 3.0, 4.0, -5.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 3.0, 4.0, 0.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 3.0, 4.0, -5.0, 0.0, 0.0, 0.0, false, true, 0.0, 1.0);
   arrows = Strips();
   ASSERT_EQ(arrows.size(), 5u);
   ExpectFlat(arrows[0].corners[0], 6.0, 0.0);
-  EXPECT_EQ(arrows[0].colourFlags, kBlue | kFaceOutline);
+  EXPECT_EQ(arrows[0].colourFlags, kBlueRef | kFaceOutline);
 
   // On a cut stretch they start half a step past its start.
   m_renderer.ResetFaces();
-  m_renderer.AddArrows(line, 2, kBlue, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.5, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 3.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.5, 1.0);
   arrows = Strips();
   ASSERT_EQ(arrows.size(), 2u);  // at 60 and 80
   ExpectFlat(arrows[0].corners[0], 64.0, 0.0);
@@ -154,7 +147,7 @@ TEST_F(StubRenderer, ArrowsLieEveryStepFromHalfAStep) {
 
 TEST_F(StubRenderer, ArraysGrowByDoublingAndKeepTheirMemory) {
   const jPointD line[] = {{0.0, 0.0}, {1000.0, 0.0}};
-  m_renderer.AddArrows(line, 2, kBlue, 0.0, 1.0, 5.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
+  m_renderer.AddArrows(line, 2, kBlueRef, 0.0, 1.0, 5.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
   EXPECT_EQ(m_renderer.Strips().Count(), 200);
   EXPECT_EQ(m_renderer.Strips().Capacity(), 256);
   m_renderer.ResetFaces();
@@ -168,30 +161,30 @@ TEST_F(StubRenderer, AShapeWithoutRoomIsLeftOutWhole) {
     // The arrays' first blocks fail (the smallest is the roof entries'); the small path blocks
     // do not, and are freed again.
     constexpr uint32_t kArrayBytes = jPerspectiveRenderer::kRoofEntryCapacity * sizeof(RoofEntry);
-    HeapFailure failure([](uint32_t size) { return size >= kArrayBytes; });
-    m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
-    m_renderer.AddArrows(line, 2, kBlue, 0.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
+    testsupport::HeapFailures failure([](uint32_t size) { return size >= kArrayBytes; });
+    m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
+    m_renderer.AddArrows(line, 2, kBlueRef, 0.0, 4.0, 20.0, 0.0, 0.0, 0.0, true, false, 0.0, 1.0);
     const jPointD square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     const int32_t rings[] = {5, 0};
-    m_renderer.DrawBuildingFace(square, rings, kRed, 5.0, jBox{0, 0, 239, 319}, 10000.0);
+    m_renderer.DrawBuildingFace(square, rings, kRedRef, 5.0, jBox{0, 0, 239, 319}, 10000.0);
   }
   EXPECT_EQ(m_renderer.Strips().Count(), 0);
   EXPECT_EQ(m_renderer.Walls().Count(), 0);
   EXPECT_EQ(m_renderer.RoofEntries().Count(), 0);
   EXPECT_EQ(m_renderer.RoofPoints().Count(), 0);
-  m_renderer.AddRaisedStrip(line, 2, kRed, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
+  m_renderer.AddRaisedStrip(line, 2, kRedRef, 0.0, 5.0, 1.0, 1.0, 1.0, true, 0.0, 1.0, true);
   EXPECT_GT(m_renderer.Strips().Count(), 0);
 }
 
 TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
   GraphicsCanvas* canvas = CreateDibCanvas(nullptr, 240, 320);
   ASSERT_NE(canvas, nullptr);
-  CanvasClear(canvas, kWhite);
+  CanvasClear(canvas, kWhiteRef);
   // A building standing on (41..121, 152..212) on the screen, its roof 30 rows higher, its walls
   // winding so that they face the eye.
   const jPointD square[] = {{20, 50}, {20, 70}, {60, 70}, {60, 50}, {20, 50}};
   const int32_t rings[] = {5, 0};
-  m_renderer.DrawBuildingFace(square, rings, kBlue, 30.0, jBox{0, 0, 239, 319}, 10000.0);
+  m_renderer.DrawBuildingFace(square, rings, kBlueRef, 30.0, jBox{0, 0, 239, 319}, 10000.0);
   EXPECT_EQ(m_renderer.RoofEntries().Count(), 1);
   EXPECT_EQ(m_renderer.Walls().Count(), 4);  // the stub's walls all face the eye
   // Two crossing ground strips, the one added first with the larger key, and one reaching
@@ -199,9 +192,9 @@ TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
   const jPointD across[] = {{20, 20}, {60, 20}};
   const jPointD down[] = {{40, 0}, {40, 80}};
   const jPointD above[] = {{100, -50}, {100, 20}};
-  m_renderer.AddRaisedStrip(across, 2, kRed, 2.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
-  m_renderer.AddRaisedStrip(down, 2, kGreen, 1.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
-  m_renderer.AddRaisedStrip(above, 2, kGreen, 1.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(across, 2, kRedRef, 2.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(down, 2, kGreenRef, 1.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
+  m_renderer.AddRaisedStrip(above, 2, kGreenRef, 1.0, 5.0, 0.0, 0.0, 0.0, false, 0.0, 1.0, false);
   m_renderer.DrawFaces(canvas);
 
   // Red, green and blue shares of a pixel (the strips are painted a little translucent).
@@ -216,14 +209,14 @@ TEST_F(StubRenderer, DrawFacesPaintsRoofsOverWallsAndStripsInKeyOrderLast) {
   // Where the green strip crosses the roof, the strip lies on top.
   const std::vector<double> overRoof = shares(81, 180);
   EXPECT_GT(overRoof[1], overRoof[2]) << "green over blue";
-  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 180), ColorToPixel(canvas, kBlue));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 180), ColorToPixel(canvas, kBlueRef));
   // The roof covers the far wall behind it; the near wall shows below it, shaded.
-  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 140), ColorToPixel(canvas, kBlue));
+  EXPECT_EQ(testsupport::PixelAt(canvas, 50, 140), ColorToPixel(canvas, kBlueRef));
   EXPECT_EQ(testsupport::PixelAt(canvas, 50, 200),
-            ColorToPixel(canvas, ShadeWallColour(kBlue, -0.5, 1.0)));
+            ColorToPixel(canvas, ShadeWallColour(kBlueRef, -0.5, 1.0)));
   // Nothing of the strip above the screen.
   for (int32_t y = 0; y < 60; ++y) {
-    EXPECT_EQ(testsupport::PixelAt(canvas, 201, y), ColorToPixel(canvas, kWhite)) << y;
+    EXPECT_EQ(testsupport::PixelAt(canvas, 201, y), ColorToPixel(canvas, kWhiteRef)) << y;
   }
   DestroyCanvas(canvas);
 }
@@ -265,7 +258,7 @@ TEST(jPerspectiveRenderer, BuildingsNearTheHorizonLoseTheirWallsThenEverything) 
     OwnCamera camera;
     jPerspectiveRenderer renderer(camera.view);
     const std::vector<jPointD> square = camera.SquareAt(c.centreY);
-    renderer.DrawBuildingFace(square.data(), rings, kRed, 5.0, jBox{0, 0, 239, 320}, c.scale);
+    renderer.DrawBuildingFace(square.data(), rings, kRedRef, 5.0, jBox{0, 0, 239, 320}, c.scale);
     EXPECT_EQ(renderer.Walls().Count() > 0, c.walls);
     EXPECT_EQ(renderer.RoofEntries().Count(), c.roof ? 1 : 0);
     EXPECT_EQ(renderer.RoofPoints().Count(), c.roof ? 5 : 0);
@@ -278,7 +271,7 @@ TEST(jPerspectiveRenderer, WallsNeedARingOfThreeAndNoClosingEdgeIsAdded) {
   const jBox view{0, 0, 239, 319};
   const jPointD two[] = {{100, 200}, {140, 200}};
   const int32_t twoRings[] = {2, 0};
-  renderer.DrawBuildingFace(two, twoRings, kRed, 5.0, view, 25000.0);
+  renderer.DrawBuildingFace(two, twoRings, kRedRef, 5.0, view, 25000.0);
   EXPECT_EQ(renderer.Walls().Count(), 0);
   EXPECT_EQ(renderer.RoofEntries().Count(), 0);
 
@@ -287,10 +280,10 @@ TEST(jPerspectiveRenderer, WallsNeedARingOfThreeAndNoClosingEdgeIsAdded) {
   const jPointD closed[] = {{140, 200}, {120, 180}, {100, 200}, {140, 200}};
   const int32_t closedRing[] = {4, 0};
   const int32_t openRing[] = {3, 0};
-  renderer.DrawBuildingFace(closed, closedRing, kRed, 5.0, view, 25000.0);
+  renderer.DrawBuildingFace(closed, closedRing, kRedRef, 5.0, view, 25000.0);
   const int32_t withClosingEdge = renderer.Walls().Count();
   renderer.ResetFaces();
-  renderer.DrawBuildingFace(closed, openRing, kRed, 5.0, view, 25000.0);
+  renderer.DrawBuildingFace(closed, openRing, kRedRef, 5.0, view, 25000.0);
   const int32_t withoutIt = renderer.Walls().Count();
   EXPECT_LE(withClosingEdge, 3);
   EXPECT_LE(withoutIt, 2);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/gps/jDeadReckoning.h"
+#include "engine/core/geometry/jTrig.h"
 #include "tests/support/contexts/GpsTestContext.h"
 
 namespace {
@@ -14,9 +15,8 @@ namespace {
 using testsupport::GpsTestContext;
 using testsupport::SharedFakeClock;
 
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
-constexpr double kStartLatitude = 55.75 * kRadPerDeg;
-constexpr double kStartLongitude = 37.62 * kRadPerDeg;
+constexpr double kStartLatitude = 55.75 * kRadiansPerDegree;
+constexpr double kStartLongitude = 37.62 * kRadiansPerDegree;
 
 class GuidanceFix : public ::testing::Test {
  protected:
@@ -151,7 +151,7 @@ TEST_F(GuidanceFix, FollowingMovesTheViewAndHandsTheTurnToTheNextFrame) {
   EXPECT_LE(cursor.y, view.bottom);
   // The map turns with the course, painted by the next frame.
   EXPECT_EQ(context.pendingView.load(), 1);
-  EXPECT_NEAR(context.pendingViewFirst, 90.0 * kRadPerDeg, 1e-12);
+  EXPECT_NEAR(context.pendingViewFirst, 90.0 * kRadiansPerDegree, 1e-12);
 
   // Too slow for a heading: no turn.
   context.pendingView.store(0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jSmoothRotation.h"
 #include "platform/files/File.h"
 #include "tests/support/contexts/GpsTestContext.h"
@@ -20,7 +21,6 @@ namespace {
 using testsupport::GpsTestContext;
 using testsupport::SharedFakeClock;
 
-constexpr double kGPSContextPresentRadPerDeg = 3.14159265358979323846 / 180.0;
 constexpr jBox kScreen{0, 0, 239, 319};
 
 class GpsPresent : public ::testing::Test {
@@ -69,10 +69,10 @@ TEST_F(GpsPresent, ATurnIsPaintedInStepsThatFollowTheRedrawTime) {
   for (const Case& c : cases) {
     context->smoothRotation.store(c.smooth ? 1 : 0);
     context->orienter = c.orienter ? 1 : 0;
-    context->SetRotation(120, 160, c.fromDeg * kGPSContextPresentRadPerDeg);
+    context->SetRotation(120, 160, c.fromDeg * kRadiansPerDegree);
     FirstFrame(c.redrawMs);
     const double from = context->GetRotation();
-    const double to = c.toDeg * kGPSContextPresentRadPerDeg;
+    const double to = c.toDeg * kRadiansPerDegree;
     context->SetPendingView(to, 0.0);
     context->Present(nullptr, kScreen);
 

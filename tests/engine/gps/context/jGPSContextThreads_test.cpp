@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/gps/nmea/jNmeaAssembler.h"
 #include "engine/gps/nmea/jNmeaParser.h"
 #include "platform/serial/PseudoTerminal.h"
@@ -29,17 +30,16 @@
 #include "tests/support/program/PluggableReceiver.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace gps_context_threads_test {
 
 using testsupport::GpsTestContext;
 using testsupport::SharedFakeClock;
 
 constexpr int kPort = 42;
 constexpr uint32_t kWriteWaitMs = 10000;
-constexpr double kGPSContextThreadsRadPerDeg = 3.14159265358979323846 / 180.0;
-const std::string kGPSContextThreadsDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
+const std::string kDataDir = std::string(ORTNAV_TESTDATA_DIR) + "/nmea/";
 
-std::string GPSContextThreadsReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -113,7 +113,7 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
   for (const char* name :
        {"bu353s4.log", "haicom-305N.log", "neo-m8n.log", "nmea-rtk.log", "quectel.log"}) {
     SCOPED_TRACE(name);
-    const std::string capture = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name);
+    const std::string capture = ReadWholeFile(kDataDir + name);
     ASSERT_FALSE(capture.empty());
     SequentialParse parse;
     jNmeaAssembler assembler;
@@ -137,13 +137,13 @@ TEST_F(GpsOnPty, TheLastFixOfEachCaptureArrivesThroughThePort) {
     // Against the reference decoder's last report, where it reports the same cycle (one
     // capture's reference ends with an earlier cycle: it reports after a sentence the navigator
     // does not parse).
-    const std::string reference = GPSContextThreadsReadWholeFile(kGPSContextThreadsDataDir + name + ".chk");
+    const std::string reference = ReadWholeFile(kDataDir + name + ".chk");
     const size_t tpv = reference.rfind("{\"class\":\"TPV\"");
     ASSERT_NE(tpv, std::string::npos);
     const std::string line = reference.substr(tpv, reference.find('\n', tpv) - tpv);
     if (JsonText(line, "time") == IsoTime(expected)) {
-      EXPECT_NEAR(expected.latitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lat"), 1e-6);
-      EXPECT_NEAR(expected.longitude / kGPSContextThreadsRadPerDeg, JsonNumber(line, "lon"), 1e-6);
+      EXPECT_NEAR(expected.latitude / kRadiansPerDegree, JsonNumber(line, "lat"), 1e-6);
+      EXPECT_NEAR(expected.longitude / kRadiansPerDegree, JsonNumber(line, "lon"), 1e-6);
     } else {
       EXPECT_STREQ(name, "neo-m8n.log") << JsonText(line, "time") << " " << IsoTime(expected);
     }
@@ -303,8 +303,8 @@ TEST_F(GpsOnPty, AHealthyStreamRaisesNoSilenceNoticeAndSilenceRaisesOnePerLimit)
 }
 
 TEST_F(GpsOnPty, SyntheticSourcesStandInForThePort) {
-  const jGeoPoint a{55.0 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
-  const jGeoPoint b{55.0005 * kGPSContextThreadsRadPerDeg, 37.0 * kGPSContextThreadsRadPerDeg};
+  const jGeoPoint a{55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree};
+  const jGeoPoint b{55.0005 * kRadiansPerDegree, 37.0 * kRadiansPerDegree};
   {
     GpsTestContext context;
     ASSERT_TRUE(context.StartReplay({a, b}));
@@ -332,4 +332,4 @@ TEST_F(GpsOnPty, SyntheticSourcesStandInForThePort) {
   }
 }
 
-}  // namespace
+}  // namespace gps_context_threads_test

@@ -18,12 +18,12 @@
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace gps_context_test {
 
 using testsupport::GpsTestContext;
 using testsupport::SharedFakeClock;
 
-constexpr int kGPSContextPort = 43;
+constexpr int kPort = 43;
 
 // The opening's waits recorded instead of made.
 class PortTestContext : public GpsTestContext {
@@ -39,7 +39,7 @@ class GpsPort : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty.Open());
-    ASSERT_TRUE(platform::SetSerialPortDevice(kGPSContextPort, pty.SlavePath()));
+    ASSERT_TRUE(platform::SetSerialPortDevice(kPort, pty.SlavePath()));
   }
   void TearDown() override {
     platform::ResetSerialPortTable();
@@ -55,9 +55,9 @@ class GpsPort : public ::testing::Test {
 TEST_F(GpsPort, OpensOnlyAPortWithATerminalBehindIt) {
   const std::u16string plainFile = folder.File(u"not-a-port");
   ASSERT_TRUE(platform::WriteFileAtomically(plainFile, "$GPRMC"));
-  ASSERT_TRUE(platform::SetSerialPortDevice(kGPSContextPort + 1, ""));
-  ASSERT_TRUE(platform::SetSerialPortDevice(kGPSContextPort + 2, folder.NativePath() + "not-a-port"));
-  ASSERT_TRUE(platform::SetSerialPortDevice(kGPSContextPort + 3, folder.NativePath() + "missing"));
+  ASSERT_TRUE(platform::SetSerialPortDevice(kPort + 1, ""));
+  ASSERT_TRUE(platform::SetSerialPortDevice(kPort + 2, folder.NativePath() + "not-a-port"));
+  ASSERT_TRUE(platform::SetSerialPortDevice(kPort + 3, folder.NativePath() + "missing"));
   struct Case {
     const char* label;
     int port;
@@ -66,13 +66,13 @@ TEST_F(GpsPort, OpensOnlyAPortWithATerminalBehindIt) {
     const char* logged;  // a line of the error log, or null
   };
   const Case cases[] = {
-      {"the pseudo-terminal at 4800", kGPSContextPort, 3, 1, nullptr},
-      {"the device's own speed", kGPSContextPort, 0, 1, nullptr},
-      {"38400", kGPSContextPort, 6, 1, nullptr},
+      {"the pseudo-terminal at 4800", kPort, 3, 1, nullptr},
+      {"the device's own speed", kPort, 0, 1, nullptr},
+      {"38400", kPort, 6, 1, nullptr},
       {"no port configured", 0, 3, 0, nullptr},
-      {"a port without a device", kGPSContextPort + 1, 3, 0, nullptr},
-      {"a file, not a terminal", kGPSContextPort + 2, 3, 0, "cannot get COM45 state"},
-      {"a missing device", kGPSContextPort + 3, 3, 0, nullptr},
+      {"a port without a device", kPort + 1, 3, 0, nullptr},
+      {"a file, not a terminal", kPort + 2, 3, 0, "cannot get COM45 state"},
+      {"a missing device", kPort + 3, 3, 0, nullptr},
   };
   for (const Case& c : cases) {
     PortTestContext context;
@@ -137,10 +137,10 @@ TEST_F(GpsPort, TheRadioIsSwitchedOnForThePortAndOffOnlyWhenSwitchedOnHere) {
     ScriptedRadio radio;
     radio.mode = c.before;
     platform::SetBluetoothRadio(&radio);
-    ASSERT_TRUE(platform::SetSerialPortDevice(kGPSContextPort, c.portThere ? pty.SlavePath() : ""));
+    ASSERT_TRUE(platform::SetSerialPortDevice(kPort, c.portThere ? pty.SlavePath() : ""));
     PortTestContext context;
     context.useBluetooth.store(c.useBluetooth ? 1 : 0);
-    context.SetPort(kGPSContextPort, 3);
+    context.SetPort(kPort, 3);
     EXPECT_EQ(context.StartGps(), c.started) << c.label;
     context.StopGps();
     EXPECT_EQ(radio.sets, c.sets) << c.label;
@@ -302,4 +302,4 @@ TEST(GpsPositionLog, ClearingKeepsTheHeaderOrFreesTheLogUnderItsLock) {
   EXPECT_EQ(log.Entries(), nullptr);
 }
 
-}  // namespace
+}  // namespace gps_context_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jMapTable.h"
@@ -15,6 +16,7 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/builders/MapFixtures.h"
 #include "tests/support/program/TempFolder.h"
@@ -29,8 +31,6 @@ using mapwriter::ChartPoint;
 using testsupport::LockableContext;
 using mapwriter::MapArchiveBuilder;
 using testsupport::ScopedProgramFolder;
-
-constexpr double kDeg = 0.017453292519943295;
 
 CatalogChart Chart(std::string name, double north, double west, double south, double east) {
   CatalogChart chart;
@@ -197,13 +197,14 @@ TEST_F(ChartSetTest, ACatalogThatCannotBeOpenedOrReadWholeGivesThree) {
 }
 
 TEST_F(ChartSetTest, NoMemoryForTheCatalogGivesFour) {
+  testsupport::HeapFailures heapFailures;
   const std::string catalog = CityCatalog().Build();
   const std::u16string path = Write(MapArchiveBuilder().Add("Catalog", catalog));
   const uint32_t catalogBlock = static_cast<uint32_t>(catalog.size() + 1);
-  jSetHeapFailureHook([catalogBlock](uint32_t size) { return size == catalogBlock; });
+  heapFailures.Fail([catalogBlock](uint32_t size) { return size == catalogBlock; });
   jChartSet mapSet(&context);
   EXPECT_EQ(mapSet.Open(path, nullptr, false), kMapSetNoMemory);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(mapSet.HasArchive());
 
   // An entry that declares more than a catalog can be is refused before anything is allocated.
@@ -212,12 +213,12 @@ TEST_F(ChartSetTest, NoMemoryForTheCatalogGivesFour) {
   const std::u16string hugePath =
       Write(MapArchiveBuilder().Add("Catalog", huge, ArchiveMethod::Deflated), u"huge.dcm");
   bool askedForHuge = false;
-  jSetHeapFailureHook([&askedForHuge](uint32_t size) {
+  heapFailures.Fail([&askedForHuge](uint32_t size) {
     askedForHuge = askedForHuge || size > kMaxCatalogBytes;
     return false;
   });
   EXPECT_EQ(mapSet.Open(hugePath, nullptr, false), kMapSetNoMemory);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_FALSE(askedForHuge);
   SetOutOfMemoryFlag(0);
 }
@@ -359,7 +360,7 @@ TEST_F(ChartSetTest, WithoutACoverageChartTheCoverageIsTheBaseExtentOrTheMapsExt
     // The extents of entries are floats; the map's extent is a double.
     const bool fromEntry = std::string(c.label) == "last base entry";
     auto tenths = [fromEntry](double degrees) {
-      const double radians = degrees * kDeg;
+      const double radians = degrees * kRadiansPerDegree;
       return RadiansToTenths(fromEntry ? static_cast<double>(static_cast<float>(radians))
                                        : radians);
     };

@@ -17,13 +17,14 @@
 #include "engine/map/jMappedFile.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 #include "tests/support/builders/MemoryInStream.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 
-namespace {
+namespace chart_stream_test {
 
 using mapwriter::ArchiveMethod;
 using mapwriter::ChartAttr;
@@ -47,7 +48,7 @@ std::vector<ChartPoint> TwentyPoints() {
 // A chart with some of everything: points, objects with and without index blocks (one of
 // three-value points), parts and sub-feature blocks with reversed and ring words, attribute
 // lists of every value kind, and a feature of each geometry kind.
-ChartBuilder ChartStreamRichChart() {
+ChartBuilder RichChart() {
   ChartBuilder b;
   b.ReservedValues(0x1234, 0xBEEF).HeaderBlock(kHeaderBlock);
   mapwriter::ChartProjection projection;
@@ -93,13 +94,13 @@ void ExpectBounds(const jChartBounds& box, jPoint min, jPoint max) {
   EXPECT_EQ(box.max.y, max.y);
 }
 
-// Everything ChartStreamRichChart put in, read back through the accessors.
+// Everything RichChart put in, read back through the accessors.
 void ExpectRichChart(const jChart& chart) {
   ASSERT_TRUE(chart.IsLoaded());
   // A stored entry read in place has the room for its tables before it instead.
   const bool inPlace = chart.MappedFile() != nullptr && chart.MappedFile()->RangeView() != nullptr;
   if (!inPlace) {
-    EXPECT_EQ(chart.BodySize(), ChartStreamRichChart().BodySize());
+    EXPECT_EQ(chart.BodySize(), RichChart().BodySize());
   }
   EXPECT_EQ(std::memcmp(chart.HeaderBlock(), kHeaderBlock.data(), 16), 0);
 
@@ -247,19 +248,18 @@ void ExpectRichChart(const jChart& chart) {
 
 class ChartStreamTest : public ::testing::Test {
  protected:
-  void TearDown() override { jSetHeapFailureHook({}); }
-
   static int ReadBytes(jChart& chart, const std::string& bytes) {
     MemoryInStream stream(bytes);
     return chart.ReadStream(stream);
   }
 
   testsupport::ScopedProgramFolder m_folder;  // the error log lands here
+  testsupport::HeapFailures heapFailures;
 };
 
 TEST_F(ChartStreamTest, RichChartReadsBackFromAFile) {
   const std::u16string path = m_folder.File(u"rich.chart");
-  ASSERT_TRUE(ChartStreamRichChart().WriteTo(path));
+  ASSERT_TRUE(RichChart().WriteTo(path));
   jChart chart;
   ASSERT_EQ(chart.Load(path.c_str()), kChartOk);
   ExpectRichChart(chart);
@@ -267,7 +267,7 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromAFile) {
 }
 
 TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
-  const std::string bytes = ChartStreamRichChart().Build();
+  const std::string bytes = RichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -290,7 +290,7 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
 // and read in place the same way, unless the chart is to be written out as a memory image
 // (then it is read into the heap).
 TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
-  const std::string bytes = ChartStreamRichChart().Build();
+  const std::string bytes = RichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -342,7 +342,7 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
 // the reader can tell from a true one, is a read error rather than a chart with a wrong point.
 TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
   ChartStreamLayout layout;
-  const std::string bytes = ChartStreamRichChart().Build(&layout);
+  const std::string bytes = RichChart().Build(&layout);
   const std::u16string path = m_folder.File(u"city.dcm");
   ASSERT_TRUE(MapArchiveBuilder()
                   .Add("Catalog", "#title:City\n")
@@ -369,7 +369,7 @@ TEST_F(ChartStreamTest, AChartReadAgainTakesTheMappingLeftByTheLastReading) {
   for (const ArchiveMethod method : {ArchiveMethod::Stored, ArchiveMethod::Deflated}) {
     SCOPED_TRACE(method == ArchiveMethod::Stored ? "stored" : "deflated");
     ChartStreamLayout layout;
-    const std::string bytes = ChartStreamRichChart().Build(&layout);
+    const std::string bytes = RichChart().Build(&layout);
     const std::u16string path =
         m_folder.File(method == ArchiveMethod::Stored ? u"stored.dcm" : u"deflated.dcm");
     ASSERT_TRUE(MapArchiveBuilder()
@@ -424,7 +424,7 @@ TEST_F(ChartStreamTest, AChartReadAgainTakesTheMappingLeftByTheLastReading) {
 TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
   jChart chart;
   ASSERT_TRUE(chart.ResetMapping());
-  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
   ExpectRichChart(chart);
   ASSERT_NE(chart.MappedFile(), nullptr);
   EXPECT_TRUE(chart.MappedFile()->IsOpen());
@@ -432,12 +432,12 @@ TEST_F(ChartStreamTest, ReadsIntoAMappingWhenTheChartAsksForOne) {
 }
 
 TEST_F(ChartStreamTest, KeepsTheReservedHeadValuesInTheStream) {
-  MemoryInStream stream(ChartStreamRichChart().Build());
+  MemoryInStream stream(RichChart().Build());
   jChart chart;
   ASSERT_EQ(chart.ReadStream(stream), kChartOk);
   EXPECT_EQ(stream.HeaderValue1(), 0x1234);
   EXPECT_EQ(stream.HeaderValue2(), 0xBEEF);
-  EXPECT_EQ(stream.Position(), ChartStreamRichChart().Build().size());  // read to its end, no further
+  EXPECT_EQ(stream.Position(), RichChart().Build().size());  // read to its end, no further
 }
 
 TEST_F(ChartStreamTest, EachResultCodeFromACraftedStream) {
@@ -466,7 +466,7 @@ TEST_F(ChartStreamTest, EachResultCodeFromACraftedStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ChartBuilder builder = ChartStreamRichChart();
+    ChartBuilder builder = RichChart();
     c.change(builder);
     jChart chart;
     EXPECT_EQ(ReadBytes(chart, builder.Build()), c.expected);
@@ -483,21 +483,29 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
   };
   const auto built = [](const std::function<void(ChartBuilder&)>& change) {
     return [change] {
-      ChartBuilder builder = ChartStreamRichChart();
+      ChartBuilder builder = RichChart();
       change(builder);
       return builder.Build();
     };
   };
   const Case cases[] = {
-      {"wrong magic", built([](ChartBuilder& b) { b.Magic(0x7462); }),
+      {"wrong magic",
+       built([](ChartBuilder& b) { b.Magic(0x7462); }),
        {"bad chart stream: magic 29794 version 256, expected 25204 version 256"}},
-      {"body one byte short", built([](ChartBuilder& b) { b.DeclaredBodySize(b.BodySize() - 1); }),
+      {"body one byte short",
+       built([](ChartBuilder& b) { b.DeclaredBodySize(b.BodySize() - 1); }),
        {"passes the body (", " bytes left)"}},
       {"feature names a missing object",
-       built([](ChartBuilder& b) { b.AddObjectFeature(99); }), {"bad chart reference: ", " 99"}},
-      {"projection kind 2", built([](ChartBuilder& b) { b.ProjectionFields().kind = 2; }),
+       built([](ChartBuilder& b) { b.AddObjectFeature(99); }),
+       {"bad chart reference: ", " 99"}},
+      {"projection kind 2",
+       built([](ChartBuilder& b) { b.ProjectionFields().kind = 2; }),
        {"chart stream: projection kind 2, expected 1"}},
-      {"cut in half", [] { const std::string b = ChartStreamRichChart().Build(); return b.substr(0, b.size() / 2); },
+      {"cut in half",
+       [] {
+         const std::string b = RichChart().Build();
+         return b.substr(0, b.size() / 2);
+       },
        {"cannot read: result 3, the entry stops at byte ", " of "}},
   };
   const std::u16string path = m_folder.File(u"city.dcm");
@@ -521,14 +529,14 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
 }
 
 TEST_F(ChartStreamTest, NoMemoryForTheBodyGives4) {
-  const ChartBuilder builder = ChartStreamRichChart().DeclaredBodySize(ChartStreamRichChart().BodySize() + 777);
+  const ChartBuilder builder = RichChart().DeclaredBodySize(RichChart().BodySize() + 777);
   const uint32_t bodySize = builder.BodySize() + 777;
-  jSetHeapFailureHook([bodySize](uint32_t size) { return size == bodySize; });
+  heapFailures.Fail([bodySize](uint32_t size) { return size == bodySize; });
   jChart chart;
   EXPECT_EQ(ReadBytes(chart, builder.Build()), kChartNoMemory);
   EXPECT_FALSE(chart.IsLoaded());
   EXPECT_EQ(chart.Body(), nullptr);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(ReadBytes(chart, builder.Build()), kChartOk);
 }
 
@@ -538,7 +546,7 @@ TEST_F(ChartStreamTest, WhatCannotBeOpenedGives1) {
   EXPECT_EQ(chart.Load(nullptr), kChartCannotOpen);
 
   const std::u16string path = m_folder.File(u"city.dcm");
-  ASSERT_TRUE(MapArchiveBuilder().Add("city.chart", ChartStreamRichChart().Build()).WriteTo(path));
+  ASSERT_TRUE(MapArchiveBuilder().Add("city.chart", RichChart().Build()).WriteTo(path));
   jArchiveHandle archive = jOpenArchive(path);
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(chart.LoadFromArchive(archive, "town.chart", path.c_str()), kChartCannotOpen);
@@ -676,11 +684,11 @@ TEST_F(ChartStreamTest, EmptyChartAndGenerousBodyLoad) {
 TEST_F(ChartStreamTest, ReadingAgainReplacesWhatTheChartHeld) {
   jChart chart;
   ASSERT_EQ(ReadBytes(chart, SmallChart().Build()), kChartOk);
-  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
   ExpectRichChart(chart);
   // A failed read leaves a partly built chart, and the next read starts clean.
-  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build().substr(0, 300)), kChartReadError);
-  ASSERT_EQ(ReadBytes(chart, ChartStreamRichChart().Build()), kChartOk);
+  ASSERT_EQ(ReadBytes(chart, RichChart().Build().substr(0, 300)), kChartReadError);
+  ASSERT_EQ(ReadBytes(chart, RichChart().Build()), kChartOk);
   ExpectRichChart(chart);
 }
 
@@ -788,7 +796,7 @@ std::string Mutate(std::string bytes, const ChartStreamLayout& layout, std::mt19
 TEST_F(ChartStreamTest, MutatedStreamsGiveACodeAndStayInsideTheBody) {
   constexpr int kMutatedStreams = 4000;
   ChartStreamLayout layout;
-  const std::string original = ChartStreamRichChart().Build(&layout);
+  const std::string original = RichChart().Build(&layout);
   std::mt19937 rng(20240611);
   std::map<int, int> results;
   for (int i = 0; i < kMutatedStreams; ++i) {
@@ -815,7 +823,7 @@ TEST_F(ChartStreamTest, MutatedStreamsGiveACodeAndStayInsideTheBody) {
 TEST_F(ChartStreamTest, MutatedStoredEntriesGiveACodeAndStayInsideTheBody) {
   constexpr int kMutatedEntries = 400;
   ChartStreamLayout layout;
-  const std::string original = ChartStreamRichChart().Build(&layout);
+  const std::string original = RichChart().Build(&layout);
   std::mt19937 rng(20261214);
   MapArchiveBuilder builder;
   for (int i = 0; i < kMutatedEntries; ++i) {
@@ -844,4 +852,4 @@ TEST_F(ChartStreamTest, MutatedStoredEntriesGiveACodeAndStayInsideTheBody) {
   EXPECT_GT(results[kChartBadFormat] + results[kChartReadError], 0);
 }
 
-}  // namespace
+}  // namespace chart_stream_test

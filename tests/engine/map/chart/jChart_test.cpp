@@ -795,6 +795,21 @@ TEST_F(ChartValidation, BadReferencesAreRejected) {
   }
 }
 
+TEST_F(ChartValidation, ALayoutOutsideTheBodyNamesTheSectionAndWhereItEnds) {
+  RichChart rich;
+  BuiltBody spoilt = rich.builder.Build();
+  spoilt.layout.offsets[kSectionFeatures] += 9;
+  const uint32_t offset = spoilt.layout.offsets[kSectionFeatures];
+  const uint32_t count = spoilt.layout.counts[kSectionFeatures];
+  jChart chart;
+  EXPECT_EQ(Adopt(chart, spoilt), kChartBadFormat);
+  const std::string expected = "the feature table at offset " + std::to_string(offset) + ", " +
+                               std::to_string(count) + " entries of 8 bytes, ends at " +
+                               std::to_string(uint64_t{offset} + uint64_t{count} * 8) + "\n";
+  const std::string log = testsupport::ReadFileText(jErrorLogPath());
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
 TEST_F(ChartValidation, EmptyAndZeroReferencesAreAccepted) {
   BodyBuilder b;
   const uint32_t o = b.AddObject({});  // an object without points

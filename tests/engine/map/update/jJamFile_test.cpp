@@ -11,6 +11,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tools/mapwriter/JamFileWriter.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -251,11 +252,12 @@ TEST_F(JamFileTest, AFailedParseLeavesNoRecords) {
 }
 
 TEST_F(JamFileTest, NoMemoryGivesZero) {
+  testsupport::HeapFailures heapFailures;
   const std::string bytes = JamFileWriter().Group(2, OneRecordGroup()).Bytes();
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   jJamFile file;
   const int32_t result = file.Parse(bytes.data(), bytes.size());
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   SetOutOfMemoryFlag(0);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(file.Records(), nullptr);

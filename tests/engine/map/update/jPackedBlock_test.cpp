@@ -9,12 +9,12 @@
 
 #include "tools/mapwriter/JamFileWriter.h"
 
-namespace {
+namespace packed_block_test {
 
 using mapwriter::JamBitWriter;
 using mapwriter::JamEncoding;
 
-const uint8_t* PackedBlockBytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // A scaled block spelled bit by bit: base 100 (13-bit), step 2 (2-bit), width 4, and the fields
 // 3, 2, 1 as they lie in the stream, which belong to values 2, 1, 0.
@@ -55,7 +55,7 @@ TEST(JamPackedBlock, DecodesEachEncoding) {
     SCOPED_TRACE(c.label);
     std::vector<int32_t> values(c.expected.size(), 999);
     size_t used = 0;
-    ASSERT_EQ(DecodePackedBlock(static_cast<uint32_t>(values.size()), PackedBlockBytes(c.block),
+    ASSERT_EQ(DecodePackedBlock(static_cast<uint32_t>(values.size()), Bytes(c.block),
                                 c.block.size(), &used, values.data()),
               0);
     EXPECT_EQ(values, c.expected);
@@ -69,7 +69,7 @@ TEST(JamPackedBlock, BytesUsedCountsTheEncodingByteAndStopsBeforeTrailingBytes) 
   const std::string block = std::string(1, '\x01') + bits.Bytes() + "tail";
   int32_t values[3];
   size_t used = 0;
-  ASSERT_EQ(DecodePackedBlock(3, PackedBlockBytes(block), block.size(), &used, values), 0);
+  ASSERT_EQ(DecodePackedBlock(3, Bytes(block), block.size(), &used, values), 0);
   EXPECT_EQ(used, (8u + 15u + 7u) / 8u);
 }
 
@@ -95,7 +95,7 @@ TEST(JamPackedBlock, RejectsBadBlocks) {
     SCOPED_TRACE(c.label);
     std::vector<int32_t> values(c.count);
     size_t used = 99;
-    EXPECT_EQ(DecodePackedBlock(c.count, PackedBlockBytes(c.block), c.block.size(), &used, values.data()), 1);
+    EXPECT_EQ(DecodePackedBlock(c.count, Bytes(c.block), c.block.size(), &used, values.data()), 1);
   }
 }
 
@@ -107,7 +107,7 @@ TEST(JamPackedBlock, ChunksInOrderDecodeAsTheWholeBlock) {
     const std::string block = mapwriter::JamBlock(values, encoding);
     ASSERT_EQ(static_cast<JamEncoding>(block[0]), encoding);
     jPackedColumn column;
-    ASSERT_TRUE(column.Open(40, PackedBlockBytes(block), block.size()));
+    ASSERT_TRUE(column.Open(40, Bytes(block), block.size()));
     EXPECT_EQ(column.BytesUsed(), block.size());
     std::vector<int32_t> decoded(40);
     for (uint32_t first = 0; first < 40; first += 7) {
@@ -117,4 +117,4 @@ TEST(JamPackedBlock, ChunksInOrderDecodeAsTheWholeBlock) {
   }
 }
 
-}  // namespace
+}  // namespace packed_block_test

@@ -10,6 +10,7 @@
 #include "engine/core/text/jErrorLog.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/ErrorLogLines.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/builders/UpdateOverlayWriter.h"
@@ -253,8 +254,9 @@ TEST_F(UpdateFileTest, ARefusedFileLogsTheFieldAndWhereItLies) {
 }
 
 TEST_F(UpdateFileTest, AbsurdCountsAllocateNothing) {
+  testsupport::HeapFailures heapFailures;
   int failedAllocations = 0;
-  jSetHeapFailureHook([&](uint32_t size) {
+  heapFailures.Fail([&](uint32_t size) {
     // A list sized by a bad count would ask for far more than the file holds.
     if (size > 1024) ++failedAllocations;
     return false;
@@ -270,19 +272,20 @@ TEST_F(UpdateFileTest, AbsurdCountsAllocateNothing) {
       EXPECT_EQ(CheckUpdateBytes(bytes.data(), bytes.size()), jUpdateRead::kTruncated);
     }
   }
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(failedAllocations, 0);
 }
 
 TEST_F(UpdateFileTest, FailedAllocationReadsNothing) {
+  testsupport::HeapFailures heapFailures;
   const std::u16string path = Write(Full(3));
   for (int failAt = 0; failAt < 3; ++failAt) {
     int allocations = 0;
-    jSetHeapFailureHook([&](uint32_t) { return allocations++ == failAt; });
+    heapFailures.Fail([&](uint32_t) { return allocations++ == failAt; });
     jUpdateLists lists;
     int32_t stamp = 0;
     const jUpdateRead read = ReadUpdateLists(path, kMapVersion, lists, &stamp);
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     EXPECT_EQ(read, jUpdateRead::kNoMemory) << "allocation " << failAt;
     EXPECT_TRUE(lists.Empty());
     EXPECT_EQ(stamp, -1);

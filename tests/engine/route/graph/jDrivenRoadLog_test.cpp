@@ -9,6 +9,7 @@
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -113,10 +114,11 @@ TEST_F(DrivenRoadLog, EntriesOlderThanAnHourFallOff) {
 }
 
 TEST_F(DrivenRoadLog, ALogThatCannotGrowIsEmptied) {
+  testsupport::HeapFailures heapFailures;
   Log(1, 2, false, 0);
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   Log(2, 3, false, 10);
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(log.Count(), 0);
   EXPECT_EQ(log.Entries(), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "engine/route/graph/jRoadGraph.h"
 #include "tests/support/builders/NdxWriter.h"
 #include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -242,6 +243,7 @@ TEST_F(GraphBuild, ABuiltGraphChargesTurnsLikeALoadedOne) {
 }
 
 TEST_F(GraphBuild, RunningOutOfMemoryFreesEverything) {
+  testsupport::HeapFailures heapFailures;
   testsupport::ScopedProgramFolder folder;  // the error log goes there
   RoadMapBuilder map(R"(
 A---B---C
@@ -253,9 +255,9 @@ A---B---C
   for (int allowed = 0; allowed < 4; ++allowed) {
     SCOPED_TRACE(allowed);
     int calls = 0;
-    jSetHeapFailureHook([&](uint32_t) { return calls++ >= allowed; });
+    heapFailures.Fail([&](uint32_t) { return calls++ >= allowed; });
     const int built = router.BuildGraph(chart.get());
-    jSetHeapFailureHook({});
+    heapFailures.Stop();
     EXPECT_EQ(built, 0);
     EXPECT_FALSE(router.HasGraph());
     EXPECT_EQ(router.links, nullptr);

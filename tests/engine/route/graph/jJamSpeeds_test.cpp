@@ -12,6 +12,7 @@
 #include "engine/route/graph/jGraphEdits.h"
 #include "tests/support/builders/NdxWriter.h"
 #include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/fakes/HeapFailures.h"
 
 namespace {
 
@@ -128,10 +129,11 @@ TEST_F(JamSpeeds, ASecondLoadReplacesTheFirstAndUndoingRestoresTheChart) {
 }
 
 TEST_F(JamSpeeds, NoListMemoryLeavesTheListEmpty) {
+  testsupport::HeapFailures heapFailures;
   Apply({{1, 10, 10}});
-  jSetHeapFailureHook([](uint32_t) { return true; });
+  heapFailures.FailAll();
   const int result = Apply({{2, 10, 10}});
-  jSetHeapFailureHook({});
+  heapFailures.Stop();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.Entries(), nullptr);

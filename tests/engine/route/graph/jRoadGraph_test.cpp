@@ -21,7 +21,7 @@
 #include "tests/support/builders/NdxWriter.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 
-namespace {
+namespace road_graph_test {
 
 using mapwriter::ArchiveDate;
 using testsupport::NdxArrays;
@@ -31,7 +31,7 @@ using testsupport::RoadMapBuilder;
 using testsupport::RoadMapFile;
 using testsupport::RoadSpec;
 
-RoadMapBuilder RoadGraphTJunction() {
+RoadMapBuilder TJunction() {
   RoadMapBuilder map(R"(
 A---B---C
     |
@@ -55,7 +55,7 @@ std::vector<std::string> FilesIn(const std::u16string& folder) {
 
 class RoadGraphFiles : public ::testing::Test {
  protected:
-  RoadGraphFiles() : setup(RoadGraphTJunction()), reference(setup.BuiltArrays()) {}
+  RoadGraphFiles() : setup(TJunction()), reference(setup.BuiltArrays()) {}
 
   jRouter& RouterOf(jUpdatableChart* chart) { return *chart->Router(); }
   std::u16string Path(std::u16string_view name) const { return setup.folder.File(name); }
@@ -333,4 +333,4 @@ TEST_F(RoadGraphFiles, RandomlyDamagedFilesNeverLeaveAGraphPointingOutside) {
   EXPECT_GT(loaded, 100);  // the arrays' own bytes are data, not structure
 }
 
-}  // namespace
+}  // namespace road_graph_test

@@ -23,9 +23,9 @@
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/render/FrameRenderer.h"
 
-namespace {
+namespace osm_labels_test {
 
-const std::string kOsmLabelsTown = std::string(OSM_TEST_DATA_DIR) + "/label-town.osm";
+const std::string kTown = std::string(OSM_TEST_DATA_DIR) + "/label-town.osm";
 
 const std::u16string kStreets[] = {u"Rue Longue", u"Rue des Fleurs", u"Avenue du Port"};
 const std::u16string kPoiNames[] = {u"Chez Amadeus", u"Halil Grill"};
@@ -56,7 +56,7 @@ class LabelTown : public ::testing::Test {
   void SetUp() override {
     platform::SetDebugOutputSink([](std::string_view) {});
     osmimport::OsmImportOptions options;
-    options.input = kOsmLabelsTown;
+    options.input = kTown;
     std::string error;
     ASSERT_TRUE(osmimport::ImportOsm(options, m_folder.File(u"town.dcm"), nullptr, &error))
         << error;
@@ -207,4 +207,4 @@ TEST_F(LabelTown, NightLabelsAreLightOnADarkHalo) {
   }
 }
 
-}  // namespace
+}  // namespace osm_labels_test

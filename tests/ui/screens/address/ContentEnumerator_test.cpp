@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointList.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -44,15 +45,13 @@
 #include "ui/toolkit/skin/TinyXMLDocument.h"
 #include "ui/toolkit/search/SearchQuery.h"
 
-namespace {
+namespace content_enumerator_test {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
 using screens::CContentEnumerator;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
-
-std::string ContentEnumeratorStreetChart() {
+std::string StreetChart() {
   ChartBuilder chart;
   auto attrs = [&](std::u16string name, std::u16string type, bool counted = true) {
     std::vector<ChartAttr> list{ChartAttr::Text(102, name)};
@@ -92,12 +91,14 @@ class ContentEnumeratorTest : public ::testing::Test {
   // The map with the content entry "*poi.txt" (whose lines are given) and houses of feature 1.
   jUpdatableChart* OpenMap(const std::string& contentLines, const std::string& parkTitle = "Кафе") {
     testsupport::AddressEntryBuilder address;
-    address.House(1, 55.0 * kDeg, 37.0 * kDeg, Cp1251(u"1а")).House(1, 55.1 * kDeg, 37.1 * kDeg, "3");
+    address.House(1, 55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree, Cp1251(u"1а"))
+        .House(1, 55.1 * kRadiansPerDegree, 37.1 * kRadiansPerDegree, "3");
     const std::u16string path = m_folder.File(u"streets.dcm");
-    if (!testsupport::WriteStreetMapArchive(
-            path, ContentEnumeratorStreetChart(),
-            Cp1251(u"1|") + Cp1251(platform::Utf8ToUtf16(parkTitle)) + "|1251|cafe:7|5|1001\n" + contentLines,
-            address.Build())) {
+    if (!testsupport::WriteStreetMapArchive(path, StreetChart(),
+                                            Cp1251(u"1|") +
+                                                Cp1251(platform::Utf8ToUtf16(parkTitle)) +
+                                                "|1251|cafe:7|5|1001\n" + contentLines,
+                                            address.Build())) {
       return nullptr;
     }
     jUpdatableChart* chart = testsupport::OpenRoadMap(m_host, path);
@@ -344,11 +345,12 @@ TEST_F(ContentEnumeratorTest, RadiusWindowSpansOneArcMinuteNorthAndTwoEastAt60De
       {u"too east", 0, 2.002, false}, {u"too west", 0, -2.002, false},
   };
   for (const Case& c : cases) {
-    jPointNode* node = points.Push((60.0 + c.dLatMinutes / 60.0) * kDeg, (10.0 + c.dLonMinutes / 60.0) * kDeg);
+    jPointNode* node = points.Push((60.0 + c.dLatMinutes / 60.0) * kRadiansPerDegree,
+                                   (10.0 + c.dLonMinutes / 60.0) * kRadiansPerDegree);
     node->SetName(c.name);
   }
   shellbase::SetActiveBookmarkList(points.Head());
-  m_source.centre = {60.0 * kDeg, 10.0 * kDeg};
+  m_source.centre = {60.0 * kRadiansPerDegree, 10.0 * kRadiansPerDegree};
   m_index.SetDistance(1852);
   m_index.Enumerate(screens::GetBookmarksCategoryName(), 0, &CContentEnumerator::EnumItemCallback,
                     &m_index);
@@ -404,8 +406,8 @@ TEST_F(ContentEnumeratorTest, EveryContentLineGivesItsPointFromArchiveAndFile) {
       jGeoPoint b;
       ASSERT_EQ(screens::GetContentPoint(engine.GetItem(item)->Value(), record.source, line, n, a, b), 1);
       const bool cafe = std::u16string_view(engine.GetItem(item)->Text()) == u"Cafe One";
-      EXPECT_NEAR(a.latitude, (cafe ? 55.5 : 55.75) * kDeg, 1e-12);
-      EXPECT_NEAR(b.longitude, (cafe ? 37.25 : 37.5) * kDeg, 1e-12);
+      EXPECT_NEAR(a.latitude, (cafe ? 55.5 : 55.75) * kRadiansPerDegree, 1e-12);
+      EXPECT_NEAR(b.longitude, (cafe ? 37.25 : 37.5) * kRadiansPerDegree, 1e-12);
       EXPECT_EQ(n, cafe ? 0 : 9);
     }
     char line[screens::kContentLineBytes];
@@ -475,9 +477,9 @@ TEST(ContentLines, ParseResultsAndCuts) {
   }
 }
 
-}  // namespace
+}  // namespace content_enumerator_test
 
-namespace {
+namespace content_enumerator_test {
 
 // Sets the uncompressed size an archive's central directory (and local header) declares for
 // the entry.
@@ -560,4 +562,4 @@ TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
   EXPECT_TRUE(Texts(u"Кафе").empty());
 }
 
-}  // namespace
+}  // namespace content_enumerator_test

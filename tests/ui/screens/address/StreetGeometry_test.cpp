@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/Text.h"
@@ -122,12 +123,13 @@ TEST(StreetGeometry, MidpointsBoxesAndLengths) {
 }
 
 TEST(StreetGeometry, HousesOfABlockAndBeyondIt) {
-  constexpr double kDeg = std::numbers::pi / 180.0;
   testsupport::MapFixtureHost host;
   testsupport::TempFolder folder;
   testsupport::AddressEntryBuilder address;
-  address.House(4, 55.0 * kDeg, 37.0 * kDeg, platform::EncodeCodePage(1251, u"1а"))
-      .House(4, 55.5 * kDeg, 37.5 * kDeg, "3");
+  address
+      .House(4, 55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree,
+             platform::EncodeCodePage(1251, u"1а"))
+      .House(4, 55.5 * kRadiansPerDegree, 37.5 * kRadiansPerDegree, "3");
   testsupport::AddressMapFile file;
   ChartBuilder chart;
   chart.AddObjectFeature(chart.AddObject({{0, 0}, {10, 0}}));
@@ -140,10 +142,10 @@ TEST(StreetGeometry, HousesOfABlockAndBeyondIt) {
   for (int repeat = 0; repeat < 2; ++repeat) {  // the second round reads the cached block
     screens::GetHouse(text, mapSet, 4, 1, point);
     EXPECT_EQ(text, u"1а");
-    EXPECT_NEAR(point[0], 55.0 * kDeg, 1e-6);
+    EXPECT_NEAR(point[0], 55.0 * kRadiansPerDegree, 1e-6);
     screens::GetHouse(text, mapSet, 4, 2, point);
     EXPECT_EQ(text, u"3");
-    EXPECT_NEAR(point[1], 37.5 * kDeg, 1e-6);
+    EXPECT_NEAR(point[1], 37.5 * kRadiansPerDegree, 1e-6);
   }
   point[0] = point[1] = -1.0;
   screens::GetHouse(text, mapSet, 4, 3, point);

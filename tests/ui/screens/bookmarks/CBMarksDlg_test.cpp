@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointList.h"
 #include "platform/fw/VirtualKeys.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
 #include "host/ShellHost.h"
+#include "tests/support/images/TestScreen.h"
 #include "tests/support/skin/DefaultSkinSession.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/skin/KeyboardSkinPack.h"
@@ -35,9 +37,8 @@ namespace {
 using testsupport::TapStep;
 using Point = platform::gdi::Point;
 
-constexpr int32_t kWidth = 240;
-constexpr int32_t kHeight = 320;
-constexpr double kDeg = 0.017453292519943295;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 constexpr uint32_t kKeyTyped = platform::fw::kVkF12;
 constexpr uint32_t kKeyFilter = platform::fw::kVkF12 - 1;
 constexpr uint32_t kKeyOk = platform::fw::kVkF12 - 2;  // the framework's OK
@@ -118,7 +119,8 @@ std::vector<std::u16string> EntryTexts(const CBMarksDlg& dialog) {
 // Fills a list so that its head is names.front().
 void Fill(jPointList& list, const std::vector<const char16_t*>& names) {
   for (size_t i = names.size(); i-- > 0;) {
-    jPointNode* node = list.Push((50.0 + static_cast<double>(i)) * kDeg, (30.0 + i) * kDeg);
+    jPointNode* node = list.Push((50.0 + static_cast<double>(i)) * kRadiansPerDegree,
+                                 (30.0 + i) * kRadiansPerDegree);
     if (names[i] != nullptr) node->SetName(names[i]);
   }
 }
@@ -164,11 +166,11 @@ class BMarksDlgTest : public ::testing::Test {
   }
 
   testsupport::QuietDebugOutput quiet;
-  testsupport::ScreenSizeGuard screen{kWidth, kHeight};
+  testsupport::ScreenSizeGuard screen{kScreenWidth, kScreenHeight};
   testsupport::DefaultSkinSession skin{1252};
   testsupport::GpsTestContext context;
   BMarksHost host{&context};
-  testsupport::SkinDialogRunner runner{{kWidth, kHeight}};
+  testsupport::SkinDialogRunner runner{{kScreenWidth, kScreenHeight}};
 };
 
 TEST_F(BMarksDlgTest, OnlyTheBookmarksListIsSortedByName) {

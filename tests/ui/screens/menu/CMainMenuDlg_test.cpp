@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/OASettings.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointList.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
@@ -34,7 +35,6 @@
 namespace screens {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr uint32_t kKeyHook = platform::fw::kVkF12;
 
 struct PointAction {
@@ -113,7 +113,9 @@ class MainMenuTest : public ::testing::Test {
   // The favourites list, first node first.
   void SetFavorites(const std::vector<std::pair<double, std::u16string>>& points) {
     for (auto it = points.rbegin(); it != points.rend(); ++it) {
-      context.Favorites().Push(it->first * kDeg, 1.0 * kDeg)->SetName(it->second.c_str());
+      context.Favorites()
+          .Push(it->first * kRadiansPerDegree, 1.0 * kRadiansPerDegree)
+          ->SetName(it->second.c_str());
     }
   }
 
@@ -202,7 +204,7 @@ TEST_F(MainMenuTest, AFavouriteAfterFinFavoritesBecomesTheFinish) {
   ASSERT_EQ(host.actions.size(), 1u);
   EXPECT_EQ(host.actions[0].type, 4);
   EXPECT_EQ(host.actions[0].name, u"Work");
-  EXPECT_DOUBLE_EQ(host.actions[0].latitude, 20 * kDeg);
+  EXPECT_DOUBLE_EQ(host.actions[0].latitude, 20 * kRadiansPerDegree);
 }
 
 TEST_F(MainMenuTest, AFavouriteAfterSearchFavoritesOpensItsActions) {

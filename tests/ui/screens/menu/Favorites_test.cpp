@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/points/jPointList.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointListFile.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -22,8 +23,6 @@
 
 namespace screens {
 namespace {
-
-constexpr double kFavoritesDeg = 0.017453292519943295;
 
 // An empty text reads as empty, not as its key.
 std::u16string Text(std::u16string_view key) {
@@ -59,16 +58,16 @@ class FavoritesTest : public testsupport::MenuSlotsTest {
 
 TEST_F(FavoritesTest, ABookmarkForSlotFourOfAOneNodeListFillsItToSixNodes) {
   jPointList& favorites = context.Favorites();
-  favorites.Push(10 * kFavoritesDeg, 20 * kFavoritesDeg)->SetName(u"Home");
+  favorites.Push(10 * kRadiansPerDegree, 20 * kRadiansPerDegree)->SetName(u"Home");
   jPointList bookmarks;
-  jPointNode* work = bookmarks.Push(48.5 * kFavoritesDeg, 2.25 * kFavoritesDeg);
+  jPointNode* work = bookmarks.Push(48.5 * kRadiansPerDegree, 2.25 * kRadiansPerDegree);
   work->SetName(u"Work");
 
   ASSERT_TRUE(StoreFavorite(favorites, 3, *work));
   EXPECT_EQ(Names(favorites), (std::vector<std::u16string>{u"Home", u"", u"", u"Work", u"", u""}));
   const jPointNode* fourth = favorites.Head()->next->next->next;
-  EXPECT_EQ(fourth->latitude, 48.5 * kFavoritesDeg);
-  EXPECT_EQ(fourth->longitude, 2.25 * kFavoritesDeg);
+  EXPECT_EQ(fourth->latitude, 48.5 * kRadiansPerDegree);
+  EXPECT_EQ(fourth->longitude, 2.25 * kRadiansPerDegree);
   EXPECT_EQ(favorites.Head()->next->latitude, 0.0);
 
   LoadFavoriteSlots();
@@ -94,7 +93,7 @@ TEST_F(FavoritesTest, ABookmarkForSlotFourOfAOneNodeListFillsItToSixNodes) {
 TEST_F(FavoritesTest, OnlyTheSixSlotsTakeABookmark) {
   jPointList& favorites = context.Favorites();
   jPointList bookmarks;
-  jPointNode* mark = bookmarks.Push(1 * kFavoritesDeg, 2 * kFavoritesDeg);
+  jPointNode* mark = bookmarks.Push(1 * kRadiansPerDegree, 2 * kRadiansPerDegree);
   mark->SetName(u"Mark");
   EXPECT_FALSE(StoreFavorite(favorites, 6, *mark));
   EXPECT_EQ(favorites.Count(), kFavoriteSlotCount);
@@ -116,8 +115,8 @@ TEST_F(FavoritesTest, OnlyTheSixSlotsTakeABookmark) {
 // it in its slot.
 TEST_F(FavoritesTest, AFavouritePickedInTheMenuIsSavedAndShownAfterARestart) {
   InitMainMenus();
-  context.Favorites().Push(10 * kFavoritesDeg, 20 * kFavoritesDeg)->SetName(u"Home");
-  context.Bookmarks().Push(48.5 * kFavoritesDeg, 2.25 * kFavoritesDeg)->SetName(u"Work");
+  context.Favorites().Push(10 * kRadiansPerDegree, 20 * kRadiansPerDegree)->SetName(u"Home");
+  context.Bookmarks().Push(48.5 * kRadiansPerDegree, 2.25 * kRadiansPerDegree)->SetName(u"Work");
   int picks = 0;
   {
     CMainMenuDlg menu(0, u"Favorites");

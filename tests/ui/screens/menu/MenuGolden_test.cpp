@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/OASettings.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointList.h"
 #include "host/ShellHost.h"
 #include "tests/support/skin/DefaultSkinSession.h"
@@ -24,8 +25,6 @@
 namespace screens {
 namespace {
 
-constexpr double kMenuGoldenDeg = 0.017453292519943295;
-
 struct Size {
   int32_t width;
   int32_t height;
@@ -40,8 +39,12 @@ class GoldenHost final : public shellbase::ShellHost {
  public:
   explicit GoldenHost(bool night) : m_night(night) {
     // Each push goes to the head: "Home" is the first slot.
-    context.Favorites().Push(55.753 * kMenuGoldenDeg, 37.621 * kMenuGoldenDeg)->SetName(u"Office");
-    context.Favorites().Push(55.751 * kMenuGoldenDeg, 37.619 * kMenuGoldenDeg)->SetName(u"Home");
+    context.Favorites()
+        .Push(55.753 * kRadiansPerDegree, 37.621 * kRadiansPerDegree)
+        ->SetName(u"Office");
+    context.Favorites()
+        .Push(55.751 * kRadiansPerDegree, 37.619 * kRadiansPerDegree)
+        ->SetName(u"Home");
   }
   jGPSContext* GetContext() override { return &context; }
   bool IsNightPalette() override { return m_night; }

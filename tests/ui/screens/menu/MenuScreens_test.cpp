@@ -14,7 +14,7 @@
 #include "ui/toolkit/skin/SkinStyle.h"
 
 namespace screens {
-namespace {
+namespace menu_screens_test {
 
 using toolkit::CLangManager;
 using toolkit::FindSkinStyle;
@@ -32,7 +32,7 @@ struct HostGuard {
   NightHost host;
 };
 
-std::u16string MenuScreensText(std::u16string_view key) { return CLangManager::Instance()->GetText(key); }
+std::u16string Text(std::u16string_view key) { return CLangManager::Instance()->GetText(key); }
 
 // A skin of screens chained by "nextmenu" and palettes; the chain and palettes vary per case.
 std::u16string ChainSkin(std::u16string_view menus, std::u16string_view palettes = {}) {
@@ -131,9 +131,9 @@ TEST(MenuImageSet, ChosenByTheScreensPixels) {
     testsupport::ScreenSizeGuard screen(c.width, c.height);
     ASSERT_TRUE(testsupport::LoadTestSkin(ChainSkin(kPalettes)));
     InitMainMenus();
-    EXPECT_EQ(MenuScreensText(u"@curpalette"), c.set);
+    EXPECT_EQ(Text(u"@curpalette"), c.set);
     // The default palette's images become names in the set.
-    EXPECT_EQ(MenuScreensText(u"@icon"), std::u16string(c.set) + u":icon");
+    EXPECT_EQ(Text(u"@icon"), std::u16string(c.set) + u":icon");
     EXPECT_NE(toolkit::CLayoutManager::Find(u"pg_vert"), nullptr);
   }
   toolkit::ClearSkinStyles();
@@ -153,12 +153,12 @@ TEST(MenuImageSet, TheSameSetIsNotReadAgainButTheLayoutsAre) {
   BuildMainScreens();
   EXPECT_EQ(MainScreensBuilds(), builds + 1);
   EXPECT_EQ(FindSkinStyle(u"screen"), nullptr);
-  EXPECT_EQ(MenuScreensText(u"@icon"), u"changed");
+  EXPECT_EQ(Text(u"@icon"), u"changed");
   EXPECT_NE(toolkit::CLayoutManager::Find(u"pg_vert"), nullptr);
   // A turn to a larger set reads it all again.
   testsupport::ScreenSizeGuard larger(480, 640);
   BuildMainScreens();
-  EXPECT_EQ(MenuScreensText(u"@icon"), u"day_2x:icon");
+  EXPECT_EQ(Text(u"@icon"), u"day_2x:icon");
   EXPECT_NE(FindSkinStyle(u"screen"), nullptr);
   toolkit::ClearSkinStyles();
   CLangManager::Instance()->Clear();
@@ -188,5 +188,5 @@ TEST(MenuScreensDefaultPack, EveryScreenIsLaidOutAndTheBuiltScreenIsRemembered) 
   EXPECT_EQ(FindSkinStyle(u"screen")->bgcolor, FindSkinStyle(u"SCREEN")->bgcolor);
 }
 
-}  // namespace
+}  // namespace menu_screens_test
 }  // namespace screens

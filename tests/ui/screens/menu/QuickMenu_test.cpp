@@ -23,9 +23,9 @@
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
-namespace {
+namespace quick_menu_test {
 
-std::u16string QuickMenuText(std::u16string_view key) {
+std::u16string Text(std::u16string_view key) {
   return std::u16string(toolkit::CLangManager::Instance()->GetText(key));
 }
 // What the placeholder reads in English.
@@ -39,10 +39,10 @@ class QuickMenuTest : public testsupport::MenuSlotsTest {
   }
   // A slot's text and image as the skin shows them ("@" chains followed).
   static std::u16string SlotText(int number) {
-    return QuickMenuText(u"@quick" + platform::Utf8ToUtf16(std::to_string(number)) + u"_txt");
+    return Text(u"@quick" + platform::Utf8ToUtf16(std::to_string(number)) + u"_txt");
   }
   static std::u16string SlotImage(int number) {
-    return QuickMenuText(u"@quick" + platform::Utf8ToUtf16(std::to_string(number)) + u"_img");
+    return Text(u"@quick" + platform::Utf8ToUtf16(std::to_string(number)) + u"_img");
   }
   static std::u16string Mapped(std::u16string_view slot) {
     const auto found = QuickSlotMap().find(std::u16string(slot));
@@ -194,12 +194,12 @@ TEST_F(QuickMenuTest, TheCommandListHoldsEveryScreenItemAndTheThreeFixedRows) {
   // The chain from "finish" to "settings3": six menus of a menu row and six items each, but the
   // search page's eight.
   ASSERT_EQ(list.rows.size(), 6u * 7u + 2u + 3u);
-  const std::u16string set = QuickMenuText(u"@curpalette");
+  const std::u16string set = Text(u"@curpalette");
   EXPECT_EQ(list.commands[0], u"finish");
-  EXPECT_EQ(std::u16string(list.rows[0].text), u"  \\ " + QuickMenuText(u"@title_finish"));
+  EXPECT_EQ(std::u16string(list.rows[0].text), u"  \\ " + Text(u"@title_finish"));
   EXPECT_EQ(list.commands[1], u"finish.fin_address");
   EXPECT_EQ(std::u16string(list.rows[1].text),
-            u" " + QuickMenuText(u"@title_finish") + u"\\ " + QuickMenuText(u"@fin_address"));
+            u" " + Text(u"@title_finish") + u"\\ " + Text(u"@fin_address"));
   EXPECT_EQ(list.images[1], set + u":ic_fin_address");
   EXPECT_EQ(list.commands[7], u"search");
   const size_t help = list.rows.size() - 3;
@@ -271,15 +271,15 @@ TEST_F(QuickSlotEditorTest, PickingARowAssignsItsMainCommandsItemAndSavesTheFile
   // A screen's item: its own tip and image.
   Pick(u"quick1", u"route.r_listing", true);
   EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
-  EXPECT_EQ(SlotText(1), QuickMenuText(u"@r_listing"));
-  EXPECT_EQ(SlotImage(1), QuickMenuText(u"@su_r_listing"));
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
+  EXPECT_EQ(SlotImage(1), Text(u"@su_r_listing"));
   EXPECT_EQ(FindQuickSlotOfCommand(u"R_LISTING"), u"quick1");
 
   // A menu row assigns the page through its "MainCommands" item; a closed screen picks nothing.
   Pick(u"quick3", u"search", true);
   Pick(u"quick4", u"exit", false);
   EXPECT_EQ(Mapped(u"quick3"), u"search");
-  EXPECT_EQ(SlotText(3), QuickMenuText(u"@scr_search"));
+  EXPECT_EQ(SlotText(3), Text(u"@scr_search"));
   EXPECT_EQ(Mapped(u"quick4"), u"<unassigned>");
 
   // Not a slot: not the editor's.
@@ -314,12 +314,12 @@ TEST_F(QuickSlotEditorTest, AQuickSlotSetInTheMenuSurvivesARestartAndRunsItsComm
   InitMainMenus();
   CMainMenuDlg menu(0, u"QuickMenu");
   EXPECT_EQ(Mapped(u"quick1"), u"r_listing");
-  EXPECT_EQ(SlotText(1), QuickMenuText(u"@r_listing"));
+  EXPECT_EQ(SlotText(1), Text(u"@r_listing"));
   const auto run = testsupport::RunMenu(runner, menu, "wait 100\ntap item quick1\nwait 100");
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.endCode, kMainMenuCommand);
   EXPECT_EQ(menu.GetCommand(), u"r_listing");
 }
 
-}  // namespace
+}  // namespace quick_menu_test
 }  // namespace screens

@@ -23,13 +23,13 @@
 #include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
-namespace {
+namespace setting_items_test {
 
 const char16_t* const kRouteTypes[] = {u"route_type_optimal", u"route_type_shortest",
                                        u"route_type_pedestrian"};
 const char16_t* const kLanguages[] = {u"lang_en", u"lang_ru"};
 
-std::u16string SettingItemsText(std::u16string_view key) {
+std::u16string Text(std::u16string_view key) {
   return toolkit::CLangManager::Instance()->GetText(key, 0, u"");
 }
 
@@ -112,11 +112,11 @@ TEST_F(SettingItemsTest, ItemsShowTheirRecordAndAQuickSlotShowsTheSameText) {
   RefreshSettingItem(&store, u"StartUp1", u"gps");
   EXPECT_EQ(ItemAttribute(u"settings2", u"route_type", u"tip"), u"Route type - Shortest");
   EXPECT_EQ(ItemAttribute(u"settings2", u"route_type", u"image"), u"@su_route_type");
-  EXPECT_EQ(SettingItemsText(u"@quick2_txt"), u"Route type - Shortest");
-  EXPECT_EQ(SettingItemsText(u"@quick2_img"), u"add");
-  EXPECT_EQ(SettingItemsText(u"@quick5_txt"), SettingItemsText(u"@gps_off"));
-  EXPECT_EQ(toolkit::CLangManager::Instance()->GetText(u"@quick5_img", 0, u"") ,
-            SettingItemsText(u"@StartUp1_gps_off"));
+  EXPECT_EQ(Text(u"@quick2_txt"), u"Route type - Shortest");
+  EXPECT_EQ(Text(u"@quick2_img"), u"add");
+  EXPECT_EQ(Text(u"@quick5_txt"), Text(u"@gps_off"));
+  EXPECT_EQ(toolkit::CLangManager::Instance()->GetText(u"@quick5_img", 0, u""),
+            Text(u"@StartUp1_gps_off"));
   // The quick menu's own items are not touched.
   EXPECT_EQ(ItemAttribute(u"QuickMenu", u"quick2", u"tip"), u"@2settings");
 
@@ -127,7 +127,7 @@ TEST_F(SettingItemsTest, ItemsShowTheirRecordAndAQuickSlotShowsTheSameText) {
   RefreshSettingItem(&store, u"settings2", u"route_type");
   EXPECT_EQ(ItemAttribute(u"settings2", u"route_type", u"tip"), u"Route type");
 
-  // SettingItemsText records, records the store lacks and items the menu lacks change nothing.
+  // Text records, records the store lacks and items the menu lacks change nothing.
   const std::u16string before = ItemAttribute(u"settings2", u"scale", u"tip");
   UpdateSettingItem(&store, u"settings2", u"subset_login", u"settings2", u"scale");
   UpdateSettingItem(&store, u"settings2", u"scale", u"settings2", u"scale");
@@ -266,5 +266,5 @@ TEST_F(SettingsInMenuTest, AnOptionsPageOpensOnACopyThatGoesBackWhenChanged) {
   EXPECT_EQ(host.applied.size(), 1u);
 }
 
-}  // namespace
+}  // namespace setting_items_test
 }  // namespace screens

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContext.h"
 #include "engine/core/points/jPointList.h"
 #include "engine/map/chart/jChart.h"
@@ -49,7 +50,6 @@ using mapwriter::ChartBuilder;
 using screens::CFullSearch;
 using toolkit::SearchItem;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr char16_t kStreet[] = u"улица";
 constexpr char16_t kHouseGroup[] = u"дом";
 
@@ -84,7 +84,8 @@ bool Same(const jGeoPoint& a, const jGeoPoint& b) {
 
 // A house point as the address entry stores it: single-precision radians.
 jGeoPoint HousePoint(double latDeg, double lonDeg) {
-  return {static_cast<float>(latDeg * kDeg), static_cast<float>(lonDeg * kDeg)};
+  return {static_cast<float>(latDeg * kRadiansPerDegree),
+          static_cast<float>(lonDeg * kRadiansPerDegree)};
 }
 
 class SearchResultsTest : public ::testing::Test {
@@ -104,7 +105,8 @@ class SearchResultsTest : public ::testing::Test {
   // The small street map, current, with the address index rebuilt and fully listed.
   bool OpenStreets() {
     testsupport::AddressEntryBuilder address;
-    address.House(1, 55.0 * kDeg, 37.0 * kDeg, "12").House(1, 55.1 * kDeg, 37.1 * kDeg, Cp1251(u"14а"));
+    address.House(1, 55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree, "12")
+        .House(1, 55.1 * kRadiansPerDegree, 37.1 * kRadiansPerDegree, Cp1251(u"14а"));
     const std::u16string path = m_folder.File(u"streets.dcm");
     return testsupport::WriteStreetMapArchive(
                path, StreetChart(),
@@ -300,7 +302,7 @@ TEST_F(SearchResultsTest, RoutePointsAndBookmarksOfChartItemsAreTheirMidpoints) 
 TEST_F(SearchResultsTest, ContentLinesGiveTheirPointsTheirNamesAndSymbolLabels) {
   ASSERT_TRUE(OpenStreets());
   ASSERT_EQ(screens::GetContentEnumerator().GetCategoryMap().at(u"Кафе"), 1);
-  const jGeoPoint first{55.0 * kDeg, 37.0 * kDeg};
+  const jGeoPoint first{55.0 * kRadiansPerDegree, 37.0 * kRadiansPerDegree};
   // "^" is a blank in the route point's and the bookmark's name.
   for (int (CFullSearch::*resolve)() : {&CFullSearch::ResolveRoutePoint, &CFullSearch::ResolveBookmark}) {
     CFullSearch search;
@@ -351,10 +353,10 @@ TEST_F(SearchResultsTest, ContentLinesGiveTheirPointsTheirNamesAndSymbolLabels) 
   std::vector<std::u16string> names = MarkNames(Context());
   EXPECT_EQ(std::multiset<std::u16string>(names.begin(), names.end()),
             (std::multiset<std::u16string>{u"cafe:7:5|Cafe", u"cafe:7:3|Far"}));
-  EXPECT_NEAR(all.PointA().latitude, 55.0 * kDeg, 1e-12);
-  EXPECT_NEAR(all.PointA().longitude, 37.0 * kDeg, 1e-12);
-  EXPECT_NEAR(all.PointB().latitude, 55.5 * kDeg, 1e-12);
-  EXPECT_NEAR(all.PointB().longitude, 37.5 * kDeg, 1e-12);
+  EXPECT_NEAR(all.PointA().latitude, 55.0 * kRadiansPerDegree, 1e-12);
+  EXPECT_NEAR(all.PointA().longitude, 37.0 * kRadiansPerDegree, 1e-12);
+  EXPECT_NEAR(all.PointB().latitude, 55.5 * kRadiansPerDegree, 1e-12);
+  EXPECT_NEAR(all.PointB().longitude, 37.5 * kRadiansPerDegree, 1e-12);
 }
 
 TEST_F(SearchResultsTest, CrossroadsAreTheSharedVertexNamedByBothStreets) {
@@ -385,7 +387,7 @@ TEST_F(SearchResultsTest, CrossroadsAreTheSharedVertexNamedByBothStreets) {
 TEST_F(SearchResultsTest, BookmarksResolveToTheirNodes) {
   ASSERT_TRUE(OpenStreets());
   jPointList bookmarks;
-  jPointNode* node = bookmarks.Push(55.2 * kDeg, 37.2 * kDeg);
+  jPointNode* node = bookmarks.Push(55.2 * kRadiansPerDegree, 37.2 * kRadiansPerDegree);
   ASSERT_NE(node, nullptr);
   node->SetName(u"Дача");
   const std::u16string word(screens::GetBookmarksCategoryName());
@@ -393,7 +395,7 @@ TEST_F(SearchResultsTest, BookmarksResolveToTheirNodes) {
   Choose(show, word.c_str(), u"Дача", 0, node);
   ASSERT_EQ(show.ShowResult(), 1);
   EXPECT_EQ(node->flag, 1);
-  EXPECT_TRUE(Same(show.PointA(), (jGeoPoint{55.2 * kDeg, 37.2 * kDeg})));
+  EXPECT_TRUE(Same(show.PointA(), (jGeoPoint{55.2 * kRadiansPerDegree, 37.2 * kRadiansPerDegree})));
   EXPECT_TRUE(Same(show.PointB(), show.PointA()));
   for (int (CFullSearch::*resolve)() : {&CFullSearch::ResolveRoutePoint, &CFullSearch::ResolveBookmark,
                                         &CFullSearch::ShowAllResults}) {

@@ -14,12 +14,12 @@
 #include "ui/toolkit/skin/SkinUiState.h"
 #include "ui/toolkit/search/WordList.h"
 
-namespace {
+namespace list_base_dlg_test {
 
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kListBaseDlgSkin =
+constexpr const char16_t* kSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en'/></langlist>"
     u"<controlbuttons name='fullkeyboard'><item name='Button1'/><item name='Button_Done'/>"
@@ -40,7 +40,7 @@ class ListBaseDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dialog = GetDialogRect();
-    ASSERT_TRUE(testsupport::LoadTestSkin(kListBaseDlgSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
     ASSERT_EQ(dialog.ListControl().Load(u"names", false), S_OK);
     ASSERT_EQ(dialog.KeyboardControl().Load(u"alpha-en", false), S_OK);
     dialog.KeyboardControl().Build(Rect{0, 0, 240, 320}, 0);
@@ -124,9 +124,9 @@ TEST_F(ListBaseDlgTest, LeavingTheKeyboardEntersNothing) {
   EXPECT_EQ(dialog.MouseTarget(), &dialog.ListControl());
 }
 
-}  // namespace
+}  // namespace list_base_dlg_test
 
-namespace {
+namespace list_base_dlg_test {
 
 TEST_F(ListBaseDlgTest, ArrowKeysMoveTheListOnlyWhileItIsActive) {
   dialog.ShowList();
@@ -141,4 +141,4 @@ TEST_F(ListBaseDlgTest, ArrowKeysMoveTheListOnlyWhileItIsActive) {
                                    platform::fw::kWmKeyDown, 40));
 }
 
-}  // namespace
+}  // namespace list_base_dlg_test

@@ -21,12 +21,12 @@
 #include "ui/toolkit/skin/SkinUiState.h"
 #include "ui/toolkit/search/T9CharMap.h"
 
-namespace {
+namespace virt_keyboard_layout_test {
 
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kVirtKeyboardLayoutSkin =
+constexpr const char16_t* kSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' caps_nextmenu='alpha-en-cap'/>"
     u"<lang id='1253' kbd='alpha-en-cap' caps_nextmenu='alpha-en'/></langlist>"
@@ -54,7 +54,7 @@ class KeyboardLayoutTest : public ::testing::Test {
   void SetUp() override {
     m_dialog = GetDialogRect();
     m_keys = GetKeyboardRect();
-    ASSERT_TRUE(testsupport::LoadTestSkin(kVirtKeyboardLayoutSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
     ASSERT_EQ(keyboard.Load(u"alpha-en", false), S_OK);
   }
   void TearDown() override {
@@ -380,4 +380,4 @@ TEST_F(KeyboardPaintTest, ATapOnTheEditLinePutsTheCursorThere) {
   EXPECT_EQ(keyboard.Edit().GetCursor(), 2);
 }
 
-}  // namespace
+}  // namespace virt_keyboard_layout_test

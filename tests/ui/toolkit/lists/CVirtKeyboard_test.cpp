@@ -13,12 +13,12 @@
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
-namespace {
+namespace virt_keyboard_test {
 
 using platform::gdi::Rect;
 using namespace toolkit;
 
-constexpr const char16_t* kVirtKeyboardSkin =
+constexpr const char16_t* kSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' caps_nextmenu='alpha-en-cap'/>"
     u"<lang id='1253' kbd='alpha-en-cap' caps_nextmenu='alpha-en'/></langlist>"
@@ -37,7 +37,7 @@ class VirtKeyboardTest : public ::testing::Test {
     m_height = shellbase::GetScreenHeight();
     m_dialog = GetDialogRect();
     shellbase::SetScreenSize(240, 320);
-    ASSERT_TRUE(testsupport::LoadTestSkin(kVirtKeyboardSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
   }
   void TearDown() override {
     shellbase::SetScreenSize(m_width, m_height);
@@ -299,4 +299,4 @@ TEST_F(VirtListTest, WheelAndSwipesPage) {
   SetInputMode(0);
 }
 
-}  // namespace
+}  // namespace virt_keyboard_test

@@ -12,13 +12,13 @@
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
-namespace {
+namespace advanced_menu_ex_test {
 
 using platform::gdi::Rect;
 using namespace toolkit;
 using NameList = std::vector<std::u16string>;
 
-constexpr const char16_t* kAdvancedMenuExSkin =
+constexpr const char16_t* kSkin =
     u"<skin>"
     u"<langlist name=''><lang id='1252' kbd='alpha-en' image='en_img' "
     u"caps_nextmenu='alpha-en-cap' caps_image='caps_img'/>"
@@ -47,7 +47,7 @@ class MenuExTest : public ::testing::Test {
     m_dialog = GetDialogRect();
     shellbase::SetScreenSize(240, 320);
     SetDialogRect(Rect{});
-    ASSERT_TRUE(testsupport::LoadTestSkin(kAdvancedMenuExSkin));
+    ASSERT_TRUE(testsupport::LoadTestSkin(kSkin));
   }
   void TearDown() override {
     shellbase::SetScreenSize(m_width, m_height);
@@ -161,4 +161,4 @@ TEST_F(MenuExTest, OverrideAndDialogWidthAndAStrayKeyboard) {
   EXPECT_EQ(menu.FindItem(u"p")->Rect(), (Rect{1, 1, 119, 159}));
 }
 
-}  // namespace
+}  // namespace advanced_menu_ex_test

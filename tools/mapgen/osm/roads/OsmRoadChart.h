@@ -21,8 +21,8 @@ namespace osmimport {
 
 inline constexpr uint32_t kMaxStreamCount = 0xFFFFFF;   // a u24 count, entry 0 included
 inline constexpr uint32_t kMaxBodyBytes = 0xFFFFFF;     // the u24 body size
-inline constexpr uint32_t kMaxBlockWords = 0x7FFFFF;    // the 23-bit word count of a block
-inline constexpr uint32_t kMaxAttrListEntries = 0x3FFF;  // 14 bits
+inline constexpr uint32_t kMaxBlockWords = kRecordCountMask;  // a block's word count
+inline constexpr uint32_t kMaxAttrListEntries = kAttrListCountMask;
 
 struct OsmRoadChart {
   std::string bytes;
