@@ -2,7 +2,7 @@
 // folder, when it was imported) and names maps of 300 000 features (one chart) and of 1 000 000
 // (a base chart and name charts; mapgen --names). For each:
 // opening the index (a full rebuild, then every category) with the two steps' CPU time on the
-// user-interface thread as counters, the CPU time of all threads until the first-key answers
+// user-interface thread as counters (and the first opening's, which reads the name charts), the CPU time of all threads until the first-key answers
 // (made on a worker meanwhile) are in, the wall time until then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
 // 99th percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and a house of the largest house block,
 // read again and again as the search screens do.
@@ -61,6 +61,7 @@ struct IndexedMap {
   double enumerateUs = 0.0;
   double allThreadsUs = 0.0;     // CPU of every thread until the first-key answers are in
   double firstKeysReadyUs = 0.0;  // wall time until then
+  double firstOpenUs = 0.0;       // the first opening: name charts read, none kept from before
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -68,6 +69,7 @@ struct IndexedMap {
     host.context.MapTable().current = host.context.MapTable().count - 1;
     source.context = &host.context;
     Build();
+    firstOpenUs = rebuildUs + enumerateUs;
     return true;
   }
   void Build() {
@@ -153,6 +155,7 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["open_us"] = (rebuild + enumerate) / runs;
+  state.counters["first_open_us"] = map->firstOpenUs;
   state.counters["all_threads_us"] = allThreads / runs;
   state.counters["first_keys_ready_us"] = ready / runs;
   const int32_t items = map->index.GetEngine().GetItemCount();

@@ -13,6 +13,7 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/map/jArchive.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jNameChartKey.h"
 #include "engine/core/text/jErrorLog.h"
@@ -131,33 +132,61 @@ void CContentEnumerator::ReleaseNameCharts(bool removeMarks) {
     if (context != nullptr && chart != nullptr) context->RemoveObjectMarks(chart.get());
   }
   m_nameCharts.clear();
+  m_nameChartsOf = nullptr;
+  m_nameChartStamps.clear();
 }
 
 void CContentEnumerator::LoadNameCharts() {
-  ReleaseNameCharts(true);
   jContext* context = ContentSource().Context();
   jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
-  if (mapSet == nullptr) return;
+  if (mapSet == nullptr) {
+    ReleaseNameCharts(true);
+    return;
+  }
   const std::u16string mapPath(MapPathOf(*context, *mapSet));
+  std::vector<int32_t> listed;
   for (int32_t i = 0; i < mapSet->chartCount; ++i) {
     const jChartEntry& entry = mapSet->entries[i];
     if ((entry.flags & jChartEntry::kFlagNames) == 0 || entry.IsBase()) continue;
-    if (m_nameCharts.size() >= static_cast<size_t>(kMaxNameCharts)) {
+    if (listed.size() >= static_cast<size_t>(kMaxNameCharts)) {
       jErrorLogDated("address index: name charts after the %d-th are not read",
                      static_cast<int>(kMaxNameCharts));
       break;
     }
-    if (mapSet->GetArchiveState() == jChartSet::ArchiveState::Lost && !mapPath.empty()) {
-      mapSet->OpenArchive(mapPath);
+    listed.push_back(i);
+  }
+  if (!listed.empty() && mapSet->GetArchiveState() == jChartSet::ArchiveState::Lost &&
+      !mapPath.empty()) {
+    mapSet->OpenArchive(mapPath);
+  }
+  std::vector<NameChartStamp> stamps;
+  for (const int32_t i : listed) {
+    NameChartStamp stamp;
+    stamp.name = mapSet->entries[i].Name();
+    jArchiveEntryInfo info;
+    if (jLocateArchiveEntry(mapSet->Archive(), stamp.name) &&
+        jGetCurrentEntryInfo(mapSet->Archive(), info)) {
+      stamp.crc = info.crc;
+      stamp.bytes = info.uncompressedSize;
+      stamp.dosDateTime = info.dosDateTime;
     }
+    stamps.push_back(std::move(stamp));
+  }
+  if (mapSet == m_nameChartsOf && stamps == m_nameChartStamps) return;
+
+  ReleaseNameCharts(true);
+  for (const int32_t i : listed) {
     auto chart = std::make_unique<jChart>();
     // The chart's own load reports why it failed; its objects are then not listed, and the
     // slots of the charts after it stay as the catalog gives them.
-    if (chart->LoadFromArchive(mapSet->Archive(), entry.Name(), mapPath.c_str()) != kChartOk) {
+    if (chart->LoadFromArchive(mapSet->Archive(), mapSet->entries[i].Name(), mapPath.c_str()) !=
+        kChartOk) {
       chart.reset();
     }
     m_nameCharts.push_back(std::move(chart));
   }
+  m_nameChartsOf = mapSet;
+  m_nameChartStamps = std::move(stamps);
 }
 
 const CContentEnumerator::NameMap* CContentEnumerator::TypeNames(std::u16string_view typeWord) const {

@@ -18,7 +18,8 @@
 //
 // Name charts: a map may list, besides its base chart, name charts ("#names" in the catalog) that
 // hold more of its named objects. A full rebuild reads them into charts of the index's own (not
-// drawn, and kept until the next rebuild) and lists their objects with the base chart's; an
+// drawn, kept while the map set and its name-chart entries stay the same, so that a rebuild of
+// the same map does not read them again) and lists their objects with the base chart's; an
 // object's feature index carries its chart's slot (jNameChartKey.h), 0 for the base chart, so
 // that ChartOf finds the chart again. A map without name charts lists plain feature indices.
 //
@@ -184,7 +185,8 @@ class CContentEnumerator {
     bool operator==(const BuiltFor&) const = default;
   };
   BuiltFor CurrentBuild() const;
-  // Reads the current map set's name charts, after releasing those of the last rebuild.
+  // Reads the current map set's name charts, after releasing those of the last rebuild, unless
+  // they are of the same map set and the same archive entries.
   void LoadNameCharts();
   void ReleaseNameCharts(bool removeMarks);
 
@@ -199,6 +201,16 @@ class CContentEnumerator {
   BuiltFor m_builtFor;
   // Slot n is m_nameCharts[n - 1]; null for a chart that could not be read.
   std::vector<std::unique_ptr<jChart>> m_nameCharts;
+  // What the name charts were read from: the map set and each entry's name and stored header.
+  struct NameChartStamp {
+    std::string name;
+    uint32_t crc = 0;
+    uint64_t bytes = 0;
+    uint32_t dosDateTime = 0;
+    bool operator==(const NameChartStamp&) const = default;
+  };
+  const jChartSet* m_nameChartsOf = nullptr;
+  std::vector<NameChartStamp> m_nameChartStamps;
 };
 
 // The global index; registers it as the toolkit's content-index hook on first use.
