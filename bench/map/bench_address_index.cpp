@@ -1,11 +1,12 @@
-// The address index on three maps: the demo city at grid 30, Monaco (from the build's program
+// The address index on four maps: the demo city at grid 30, Monaco (from the build's program
 // folder, when it was imported) and names maps of 300 000 features (one chart) and of 1 000 000
-// (a base chart and name charts; mapgen --names). For each:
-// opening the index (a full rebuild, then every category) with the two steps' CPU time on the
-// user-interface thread as counters (and the first opening's, which reads the name charts), the CPU time of all threads until the first-key answers
-// (made on a worker meanwhile) are in, the wall time until then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
-// 99th percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and a house of the largest house block,
-// read again and again as the search screens do.
+// (a base chart and name charts; mapgen --names). For each: opening the index (a full rebuild,
+// then every category) with the two steps' CPU time on the user-interface thread as counters
+// (and the first opening's, which reads the name charts), the CPU time of all threads until the
+// first-key answers (made on a worker meanwhile) are in, the wall time until then, and the bytes
+// per item; typing into "total" (see BM_Keystrokes) with the median, 99th percentile and worst
+// keystroke in CPU time as counters; the crossroads of the longest street; and a house of the
+// largest house block, read again and again as the search screens do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -222,7 +222,9 @@ int CContentEnumerator::EnumerateObjects(std::u16string_view category, const Win
       const jFeature* feature = in.chart->Feature(NameChartFeature(featureIndex));
       jPoint min;
       jPoint max;
-      if (feature == nullptr || !FeatureBox(*in.chart, feature->Geometry().value, min, max)) continue;
+      if (feature == nullptr || !FeatureBox(*in.chart, feature->Geometry().value, min, max)) {
+        continue;
+      }
       if (!(min.x >= in.first.x && max.x <= in.second.x && min.y >= in.first.y &&
             max.y <= in.second.y)) {
         continue;

@@ -67,6 +67,8 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
 
 }  // namespace
 
+CContentEnumerator::CContentEnumerator() = default;
+
 // The engine's worker reads names from the arena, which is destroyed before the engine. The
 // shell's context may be gone by now: marks are not looked at.
 CContentEnumerator::~CContentEnumerator() {

@@ -109,7 +109,8 @@ class CContentEnumerator {
  public:
   using NameMap = TypeNameMap;
 
-  CContentEnumerator() = default;
+  // Both out of line: the name charts' type is not complete here.
+  CContentEnumerator();
   ~CContentEnumerator();
   CContentEnumerator(const CContentEnumerator&) = delete;
   CContentEnumerator& operator=(const CContentEnumerator&) = delete;

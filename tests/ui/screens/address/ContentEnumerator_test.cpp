@@ -593,7 +593,8 @@ TEST_F(ContentEnumeratorTest, NamesSpreadOverChartsAreListedAsFromOneChart) {
   mapgen::NamesMapSummary summary;
   ASSERT_TRUE(mapgen::WriteNamesMap(one, m_folder.File(u"one.dcm"), &summary, &error)) << error;
   ASSERT_EQ(summary.charts, 1u);
-  ASSERT_TRUE(mapgen::WriteNamesMap(spread, m_folder.File(u"spread.dcm"), &summary, &error)) << error;
+  ASSERT_TRUE(mapgen::WriteNamesMap(spread, m_folder.File(u"spread.dcm"), &summary, &error))
+      << error;
   ASSERT_GE(summary.charts, 3u);
 
   using Listed = std::vector<std::pair<std::u16string, std::u16string>>;  // category, text
