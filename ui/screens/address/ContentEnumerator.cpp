@@ -234,10 +234,11 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   std::vector<KnownType> knownTexts;
   size_t replaced = 0;
 
+  // 16 bytes: a country's millions of them are held twice while they are sorted by kind.
   struct Named {
     uint32_t type;          // a number of types, or kStreet
-    const char16_t* name;   // the chart's, until copied
     int32_t feature;        // with its chart's slot (jNameChartKey.h)
+    const char16_t* name;   // the chart's, until copied
   };
   std::vector<Named> named;
   // Features of each type number; the street's last.
@@ -304,7 +305,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
       }
       if (hits != kHitsOfAnObject || name == nullptr || !typed) continue;
       const int32_t key = NameChartKey(slot, index);
-      if (key >= 0) named.push_back({type, name, key});
+      if (key >= 0) named.push_back({type, key, name});
     }
   };
   if (const jChart* base = GetCurrentChart()) {
