@@ -1,10 +1,12 @@
-// The address index on three maps: the demo city at grid 30, Monaco (from the build's program
-// folder, when it was imported) and a names map of 300 000 features (mapgen --names). For each:
-// opening the index (a full rebuild, then every category) with the two steps' CPU time on the
-// user-interface thread as counters, the CPU time of all threads until the first-key answers
-// (made on a worker meanwhile) are in, the wall time until then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median,
-// 99th percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and a house of the largest house block,
-// read again and again as the search screens do.
+// The address index on four maps: the demo city at grid 30, Monaco (from the build's program
+// folder, when it was imported) and names maps of 300 000 features (one chart) and of 1 000 000
+// (a base chart and name charts; mapgen --names). For each: opening the index (a full rebuild,
+// then every category) with the two steps' CPU time on the user-interface thread as counters
+// (and the first opening's, which reads the name charts), the CPU time of all threads until the
+// first-key answers (made on a worker meanwhile) are in, the wall time until then, and the bytes
+// per item; typing into "total" (see BM_Keystrokes) with the median, 99th percentile and worst
+// keystroke in CPU time as counters; the crossroads of the longest street; and a house of the
+// largest house block, read again and again as the search screens do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "bench/AddressBlocks.h"
 #include "engine/core/jAlloc.h"
 #include "engine/map/jAddressEntry.h"
+#include "engine/map/jNameChartKey.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
@@ -59,6 +62,7 @@ struct IndexedMap {
   double enumerateUs = 0.0;
   double allThreadsUs = 0.0;     // CPU of every thread until the first-key answers are in
   double firstKeysReadyUs = 0.0;  // wall time until then
+  double firstOpenUs = 0.0;       // the first opening: name charts read, none kept from before
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -66,6 +70,7 @@ struct IndexedMap {
     host.context.MapTable().current = host.context.MapTable().count - 1;
     source.context = &host.context;
     Build();
+    firstOpenUs = rebuildUs + enumerateUs;
     return true;
   }
   void Build() {
@@ -87,12 +92,12 @@ struct IndexedMap {
   jChartSet* MapSet() { return jChartSet::Of(host.context.CurrentChartSet()); }
 };
 
-enum class MapKind { kDemoCity, kMonaco, kNames };
+enum class MapKind { kDemoCity, kMonaco, kNames, kNames1M };
 
 // Maps are made once per process; a missing Monaco skips its benchmarks.
 IndexedMap* MapOf(MapKind kind) {
   static testsupport::TempFolder folder;
-  static std::unique_ptr<IndexedMap> maps[3];
+  static std::unique_ptr<IndexedMap> maps[4];
   std::unique_ptr<IndexedMap>& slot = maps[static_cast<int>(kind)];
   if (slot) return slot.get();
   shellbase::SetUiCodePage(1251);
@@ -109,6 +114,10 @@ IndexedMap* MapOf(MapKind kind) {
     case MapKind::kNames:
       path = folder.File(u"names300k.dcm");
       if (!mapgen::WriteNamesMap({300000, 8, 1}, path, nullptr, nullptr)) return nullptr;
+      break;
+    case MapKind::kNames1M:
+      path = folder.File(u"names1m.dcm");
+      if (!mapgen::WriteNamesMap({1000000, 8, 1}, path, nullptr, nullptr)) return nullptr;
       break;
   }
   slot = std::make_unique<IndexedMap>();
@@ -147,12 +156,14 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["open_us"] = (rebuild + enumerate) / runs;
+  state.counters["first_open_us"] = map->firstOpenUs;
   state.counters["all_threads_us"] = allThreads / runs;
   state.counters["first_keys_ready_us"] = ready / runs;
   const int32_t items = map->index.GetEngine().GetItemCount();
   state.counters["refresh1_us"] = rebuild / runs;
   state.counters["refresh6_us"] = enumerate / runs;
   state.counters["items"] = items;
+  state.counters["name_charts"] = static_cast<double>(map->index.NameChartCount());
   state.counters["bytes_per_item"] =
       items > 0 ? static_cast<double>(map->index.MemoryBytes()) / items : 0.0;
 }
@@ -256,22 +267,24 @@ void BM_Keystrokes(benchmark::State& state, MapKind kind) {
   }
 }
 
-// The street feature of the index whose objects are longest, and its name.
-bool LongestStreet(IndexedMap& map, std::u16string& name) {
+// The street feature of the index whose objects are longest, its name and its chart.
+bool LongestStreet(IndexedMap& map, std::u16string& name, const jChart*& chartOut) {
   const screens::CContentEnumerator::NameMap* streets =
       map.index.TypeNames(screens::GetStreetWord());
   if (streets == nullptr) return false;
   double best = -1.0;
   for (const auto& [street, feature] : *streets) {
-    const jFeature* record = map.chart->Feature(static_cast<uint32_t>(feature));
+    const jChart* chart = map.index.ChartOf(feature);
+    const jFeature* record = chart != nullptr ? chart->Feature(NameChartFeature(feature)) : nullptr;
     if (record == nullptr) continue;
     jPoint min{INT32_MAX, INT32_MAX};
     jPoint max{INT32_MIN, INT32_MIN};
-    screens::ExtendBoxByFeature(min, max, *map.chart, record->Geometry().value);
+    screens::ExtendBoxByFeature(min, max, *chart, record->Geometry().value);
     const double size = static_cast<double>(max.x) - min.x + static_cast<double>(max.y) - min.y;
     if (size > best) {
       best = size;
       name.assign(street);
+      chartOut = chart;
     }
   }
   return best >= 0.0;
@@ -280,13 +293,14 @@ bool LongestStreet(IndexedMap& map, std::u16string& name) {
 void BM_FindCrossroad(benchmark::State& state, MapKind kind) {
   IndexedMap* map = MapOf(kind);
   std::u16string street;
-  if (map == nullptr || !LongestStreet(*map, street)) {
+  const jChart* chart = nullptr;
+  if (map == nullptr || !LongestStreet(*map, street, chart)) {
     state.SkipWithError("map not available");
     return;
   }
   std::vector<screens::CrossroadInfo> results;
   for (auto _ : state) {
-    screens::FindCrossroad(street, screens::GetStreetWord(), map->chart, results);
+    screens::FindCrossroad(street, screens::GetStreetWord(), chart, results);
     benchmark::DoNotOptimize(results.data());
   }
   state.counters["crossings"] = static_cast<double>(results.size());
@@ -319,11 +333,15 @@ void BM_GetHouse(benchmark::State& state, MapKind kind) {
 BENCHMARK_CAPTURE(BM_OpenIndex, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenIndex, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenIndex, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenIndex, names1m, MapKind::kNames1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Keystrokes, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystrokes, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_Keystrokes, names1m, MapKind::kNames1M)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_FindCrossroad, democity30, MapKind::kDemoCity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindCrossroad, monaco, MapKind::kMonaco)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindCrossroad, names300k, MapKind::kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindCrossroad, names1m, MapKind::kNames1M)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GetHouse, democity30, MapKind::kDemoCity)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GetHouse, monaco, MapKind::kMonaco)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GetHouse, names300k, MapKind::kNames)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GetHouse, names1m, MapKind::kNames1M)->Unit(benchmark::kMicrosecond);

@@ -221,6 +221,7 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   int currentLayer = 0;
   int16_t areaHeight = 0;
   bool junction = false;
+  bool names = false;
   bool haveExtent = false;
   std::string layerName;
 
@@ -275,6 +276,8 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
         areaHeight = Clamp16(DecimalValue(value));
       } else if (keyword(kCatalogJunction)) {
         junction = value.find(kCatalogOff) == std::string_view::npos;
+      } else if (keyword(kCatalogNames)) {
+        names = value.find(kCatalogOff) == std::string_view::npos;
       } else if (keyword(kCatalogFont)) {
         mapSet.AddFont(value);
       } else if (keyword(kCatalogCoverage)) {
@@ -309,6 +312,7 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     entry->drawOrder = Clamp16(chart.drawOrder);
     entry->areaHeight = areaHeight;
     if (junction) entry->flags |= jChartEntry::kFlagJunction;
+    if (names) entry->flags |= jChartEntry::kFlagNames;
     std::memcpy(entry->name, chart.name, sizeof entry->name);
     bool off = false;
     entry->layer = static_cast<int16_t>(

@@ -25,6 +25,9 @@
 //   #lefttraffic        the map drives on the left
 //   #areaheight:<n>     area height of the chart lines that follow (0 = no 3D buildings)
 //   #junction [off]     the chart lines that follow are drawn as raised junctions (or no longer)
+//   #names [off]        the chart lines that follow are name charts (or no longer): ordinary
+//                       charts whose named objects the address index lists beside the base
+//                       chart's, so a region's names need not fit one chart
 //   #font:<name>        a font the map's styles use (15 bytes, up to 8 fonts)
 //   #coverage:<entry>   the chart whose first feature outlines the map's coverage
 //   #*<entry>           a map-information record read from that archive entry
@@ -67,6 +70,7 @@ inline constexpr char kCatalogLayer[] = "#layer";
 inline constexpr char kCatalogLeftTraffic[] = "#lefttraffic";
 inline constexpr char kCatalogAreaHeight[] = "#areaheight:";
 inline constexpr char kCatalogJunction[] = "#junction";
+inline constexpr char kCatalogNames[] = "#names";
 inline constexpr char kCatalogFont[] = "#font:";
 inline constexpr char kCatalogCoverage[] = "#coverage:";
 inline constexpr char kCatalogMapInfo[] = "#*";

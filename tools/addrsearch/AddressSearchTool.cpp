@@ -254,15 +254,20 @@ int Run(const Options& options, std::vector<std::string>& out, std::string& erro
   const std::u16string streetWord(screens::GetStreetWord());
   if (!options.crossroads.empty()) {
     std::vector<screens::CrossroadInfo> results;
-    if (screens::FindCrossroad(platform::Utf8ToUtf16(options.crossroads), streetWord, chart,
-                               results) == 0) {
+    const std::u16string name = platform::Utf8ToUtf16(options.crossroads);
+    // The street's own chart: the base chart or the name chart the index found it in.
+    const screens::CContentEnumerator::NameMap* streets = index.TypeNames(streetWord);
+    const int32_t* found = streets != nullptr ? streets->Find(name) : nullptr;
+    const jChart* streetChart = found != nullptr ? index.ChartOf(*found) : chart;
+    if (streetChart == nullptr ||
+        screens::FindCrossroad(name, streetWord, streetChart, results) == 0) {
       error = "no street " + options.crossroads;
       return 1;
     }
     for (const screens::CrossroadInfo& info : results) {
       out.push_back("{\"name\":" + toolcommon::JsonString(info.name) +
                     ",\"type\":" + toolcommon::JsonString(info.typeWord) +
-                    ",\"at\":" + GeoJson(*chart, info.point) + "}");
+                    ",\"at\":" + GeoJson(*streetChart, info.point) + "}");
     }
   }
   if (!options.houses.empty()) {

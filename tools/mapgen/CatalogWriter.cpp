@@ -42,6 +42,7 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
        Degrees(catalog.centreLatitude) + " " + Degrees(catalog.centreLongitude) + " 0");
   int32_t areaHeight = 0;
   bool junction = false;
+  bool names = false;
   for (const CatalogChart& chart : catalog.charts) {
     if (chart.name.empty() || chart.name.size() >= kChartNameBytes) return false;
     if (chart.areaHeight != areaHeight) {
@@ -52,6 +53,10 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
       junction = chart.junction;
       line(junction ? std::string(kCatalogJunction)
                     : std::string(kCatalogJunction) + " " + kCatalogOff);
+    }
+    if (chart.names != names) {
+      names = chart.names;
+      line(names ? std::string(kCatalogNames) : std::string(kCatalogNames) + " " + kCatalogOff);
     }
     std::string chartLine =
         chart.name + " " + ExtentFields(chart.extent) + " " + std::to_string(chart.scaleLower) +
@@ -64,6 +69,7 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
   }
   if (areaHeight != 0) line(kCatalogAreaHeight + std::string("0"));
   if (junction) line(std::string(kCatalogJunction) + " " + kCatalogOff);
+  if (names) line(std::string(kCatalogNames) + " " + kCatalogOff);
   text = std::move(out);
   return true;
 }

@@ -30,6 +30,7 @@ struct CatalogChart {
   int32_t drawOrder = 0;
   int32_t areaHeight = 0;
   bool junction = false;  // a chart of raised junctions ("#junction" in force)
+  bool names = false;     // a name chart the address index reads ("#names" in force)
   std::string layer;  // empty: always shown
 };
 

@@ -327,13 +327,22 @@ uint32_t ChartBuilder::BodySize() const {
   uint64_t size = m_records.size() + m_texts.size() * 2 + m_bytes.size();
   size += uint64_t{TableCount(m_points.size())} * 8;
   size += uint64_t{TableCount(m_objects.size())} * 7;
-  for (const Object& o : m_objects) size += ObjectData(o).size();
+  for (; m_sizedObjects < m_objects.size(); ++m_sizedObjects) {
+    m_objectBytes += ObjectData(m_objects[m_sizedObjects]).size();
+  }
+  size += m_objectBytes;
   size += uint64_t{TableCount(m_blocks1.size())} * 7;
-  for (const auto& words : m_blocks1) size += Block1Data(words).size();
+  for (; m_sizedBlocks1 < m_blocks1.size(); ++m_sizedBlocks1) {
+    m_block1Bytes += Block1Data(m_blocks1[m_sizedBlocks1]).size();
+  }
+  size += m_block1Bytes;
   size += uint64_t{TableCount(m_blocks2.size())} * 7;
   for (const auto& words : m_blocks2) size += words.size() * 4;
   size += m_attrLists.size() * 8;
-  for (const AttrList& list : m_attrLists) size += list.attrs.size() * 7;
+  for (; m_sizedAttrLists < m_attrLists.size(); ++m_sizedAttrLists) {
+    m_attrBytes += m_attrLists[m_sizedAttrLists].attrs.size() * 7;
+  }
+  size += m_attrBytes;
   size += uint64_t{TableCount(m_features.size())} * 8;
   return static_cast<uint32_t>(size);
 }

@@ -210,6 +210,15 @@ class ChartBuilder {
   std::vector<std::vector<ChartWord>> m_blocks2;
   std::vector<AttrList> m_attrLists;
   std::vector<Feature> m_features;
+  // What BodySize measured of the objects, part blocks and attribute lists so far (all only ever
+  // appended), so that a writer asking again and again as it fills a chart pays for the new
+  // ones only.
+  mutable size_t m_sizedObjects = 0;
+  mutable uint64_t m_objectBytes = 0;
+  mutable size_t m_sizedBlocks1 = 0;
+  mutable uint64_t m_block1Bytes = 0;
+  mutable size_t m_sizedAttrLists = 0;
+  mutable uint64_t m_attrBytes = 0;
 };
 
 }  // namespace mapwriter

@@ -32,6 +32,7 @@ struct jMapTableEntry;
 // One chart line of the catalog. A plain record: the entry block is grown with jRealloc.
 struct jChartEntry {
   static constexpr uint16_t kFlagJunction = 0x0001;  // "#junction" was in force
+  static constexpr uint16_t kFlagNames = 0x0002;     // "#names" was in force: a name chart
   // Set when the chart could not be read (not for want of memory): it is not read again, nor
   // its failure logged again each frame, until the map is opened anew.
   static constexpr uint16_t kFlagReadFailed = 0x8000;

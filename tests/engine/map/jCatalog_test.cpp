@@ -165,6 +165,29 @@ TEST(Catalog, ChartLinesBecomeEntries) {
                               55.74 * kRadiansPerDegree, 37.61 * kRadiansPerDegree));
 }
 
+// "#names" marks the chart lines after it as name charts until "#names off"; a catalog without
+// it (every older map) has none.
+TEST(Catalog, NamesKeywordMarksNameCharts) {
+  const std::string text = CatalogBuilder()
+                               .Extent(56, 37, 55.5, 38)
+                               .Chart(ChartLine("@base"))
+                               .Names(true)
+                               .Chart(ChartLine("names2"))
+                               .Junction(true)
+                               .Chart(ChartLine("names3"))
+                               .Names(false)
+                               .Chart(ChartLine("houses"))
+                               .Build();
+  jChartSet mapSet(nullptr);
+  ASSERT_EQ(Read(mapSet, text), 0);
+  ASSERT_EQ(mapSet.chartCount, 4);
+  EXPECT_EQ(mapSet.entries[0].flags, 0);
+  EXPECT_EQ(mapSet.entries[1].flags, jChartEntry::kFlagNames);
+  EXPECT_EQ(mapSet.entries[2].flags, jChartEntry::kFlagNames | jChartEntry::kFlagJunction);
+  EXPECT_EQ(mapSet.entries[3].flags, jChartEntry::kFlagJunction);
+  EXPECT_STREQ(mapSet.entries[1].Name(), "names2");
+}
+
 TEST(Catalog, LeadingFlagCharactersAreStrippedFromTheArchiveName) {
   struct Case {
     const char* name;

@@ -41,6 +41,7 @@ class CatalogBuilder {
   CatalogBuilder& LeftTraffic() { return Line("#lefttraffic"); }
   CatalogBuilder& AreaHeight(int value) { return Keyword("#areaheight:", std::to_string(value)); }
   CatalogBuilder& Junction(bool on) { return Line(on ? "#junction" : "#junction off"); }
+  CatalogBuilder& Names(bool on) { return Line(on ? "#names" : "#names off"); }
   CatalogBuilder& Font(std::string_view name) { return Keyword("#font:", name); }
   CatalogBuilder& Coverage(std::string_view entry) { return Keyword("#coverage:", entry); }
   // "#*entry": a map-information record read from that archive entry.

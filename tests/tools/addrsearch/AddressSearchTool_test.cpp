@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "engine/map/jNameChartKey.h"
+#include "host/DeviceDependent.h"
 #include "platform/Text.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/city/NamesMap.h"
 #include "tools/mapwriter/NameCorpus.h"
+#include "ui/screens/address/ContentEnumerator.h"
 
 namespace {
 
@@ -72,6 +79,49 @@ TEST(AddressSearchToolNamesMap, StreetsOfANamesMapCrossAndHaveTheirHouses) {
   const std::string first = platform::Utf16ToUtf8(mapwriter::NameCorpus(5).Next());
   EXPECT_GE(run({"--houses", first}).size(), 5u);
   EXPECT_FALSE(run({"--crossroads", first}).empty());
+}
+
+// Spread over name charts, a street of the last chart still has its houses and crossings.
+TEST(AddressSearchToolNamesMap, AStreetOfANameChartCrossesAndHasItsHouses) {
+  testsupport::TempFolder folder;
+  mapgen::NamesMapOptions options{2000, 4, 5};
+  options.chartBytes = 12000;
+  mapgen::NamesMapSummary summary;
+  std::string error;
+  ASSERT_TRUE(mapgen::WriteNamesMap(options, folder.File(u"names.dcm"), &summary, &error)) << error;
+  ASSERT_GE(summary.charts, 3u);
+  // A street the index lists from the last name chart.
+  std::u16string street;
+  {
+    shellbase::SetUiCodePage(1251);
+    testsupport::MapFixtureHost host;
+    ASSERT_NE(testsupport::OpenRoadMap(host, folder.File(u"names.dcm")), nullptr);
+    host.context.MapTable().current = host.context.MapTable().count - 1;
+    screens::CFixedContentSource source;
+    source.context = &host.context;
+    screens::ContentSourceScope scope(&source);
+    screens::CContentEnumerator index;
+    index.Refresh(screens::kRefreshRebuild);
+    int32_t slot = 0;
+    for (const auto& [name, key] : *index.TypeNames(screens::GetStreetWord())) {
+      if (NameChartSlot(key) > slot) {
+        slot = NameChartSlot(key);
+        street = name;
+      }
+    }
+  }
+  shellbase::SetUiCodePage(1252);
+  ASSERT_FALSE(street.empty());
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--folder", folder.NativePath(), "--map", "names", "--lang", "ru"});
+    addrsearch::Options parsed;
+    EXPECT_TRUE(addrsearch::ParseOptions(args, parsed, error)) << error;
+    std::vector<std::string> lines;
+    EXPECT_EQ(addrsearch::Run(parsed, lines, error), 0) << error;
+    return lines;
+  };
+  EXPECT_EQ(run({"--houses", platform::Utf16ToUtf8(street)}).size(), 5u);
+  EXPECT_FALSE(run({"--crossroads", platform::Utf16ToUtf8(street)}).empty());
 }
 
 TEST(AddressSearchToolOptions, BadArgumentsAreRefused) {

@@ -1,12 +1,15 @@
 #include "tools/mapgen/city/NamesMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
 #include "engine/map/jAddressEntry.h"
+#include "engine/map/jNameChartKey.h"
 #include "platform/Text.h"
 #include "tools/mapgen/CatalogWriter.h"
 #include "engine/map/chart/jChartKeys.h"
@@ -27,6 +30,7 @@ using mapwriter::ChartWord;
 
 constexpr int kCodePage = 1251;
 constexpr char kChartName[] = "@names";
+constexpr char kNameChartStem[] = "names";
 constexpr char kContentEntry[] = "names.txt";
 // A cluster: five east-west and five north-south streets 100 m apart, 600 m a side.
 constexpr uint32_t kStreetsPerCluster = 10;
@@ -36,7 +40,6 @@ constexpr double kClusterSideM = 600.0;
 constexpr uint32_t kHousesPerStreet = 5;
 constexpr double kHouseSetbackM = 10.0;
 constexpr uint32_t kContentShare = 10;  // one content line per this many names
-constexpr uint32_t kMaxChartBodyBytes = 0xFFFFFF;  // a 24-bit size
 
 const char16_t* const kKindWords[] = {u"#",      u"школа", u"кафе",   u"магазин", u"аптека",
                                       u"парк",   u"музей", u"банк",   u"гостиница", u"театр",
@@ -55,10 +58,11 @@ std::u16string KindWord(uint32_t kind) {
 bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
                    NamesMapSummary* summary, std::string* error) {
   if (options.names == 0 || options.names > kMaxNamesMapNames || options.kinds == 0 ||
-      options.kinds > kMaxNamesMapKinds) {
-    if (error != nullptr) *error = "names or kinds out of range";
+      options.kinds > kMaxNamesMapKinds || options.chartBytes == 0) {
+    if (error != nullptr) *error = "names, kinds or chart size out of range";
     return false;
   }
+  const uint32_t chartLimit = std::min(options.chartBytes, kMaxChartBodyBytes);
   const CityFrame frame;
   mapwriter::NameCorpus corpus(options.seed);
   const uint32_t streets = (options.names + options.kinds - 1) / options.kinds;
@@ -68,25 +72,45 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
   const LocalPoint min{-half, -half};
   const LocalPoint max{half, half};
 
-  mapwriter::ChartBuilder chart;
-  chart.Projection(frame.ChartProjection(min, max));
+  // One chart is filled after the other: a new one is begun, before a cluster's names, when the
+  // largest cluster so far might not fit the current one any more.
+  struct Chart {
+    mapwriter::ChartBuilder builder;
+    // Equal texts, and the attribute lists of features of one kind and name, are stored once
+    // per chart, as a map maker would.
+    std::map<std::u16string, uint32_t> texts;
+    std::map<std::pair<uint32_t, std::u16string>, uint32_t> lists;
+  };
+  std::vector<std::unique_ptr<Chart>> charts;
+  auto begin = [&] {
+    charts.push_back(std::make_unique<Chart>());
+    charts.back()->builder.Projection(frame.ChartProjection(min, max));
+  };
+  begin();
   auto random = [&](double span) { return corpus.Below(static_cast<size_t>(span * 10.0)) / 10.0; };
   std::vector<mapwriter::AddressRecord> records;
   NamesMapSummary counts;
-  // A chart body is at most 16 MiB: equal texts, and the attribute lists of features of one
-  // kind and name, are stored once, as a map maker would.
-  std::map<std::u16string, uint32_t> texts;
-  auto text = [&](const std::u16string& value) {
-    auto [found, fresh] = texts.try_emplace(value, 0);
-    if (fresh) found->second = chart.AddText(value);
-    return found->second;
-  };
-  std::map<std::pair<uint32_t, std::u16string>, uint32_t> lists;
+  const uint32_t namesPerCluster = kStreetsPerCluster * options.kinds;
+  uint32_t clusterStartBytes = charts.back()->builder.BodySize();
+  uint32_t largestCluster = 0;
   uint32_t slot = 0;
   for (uint32_t i = 0; i < options.names; ++i) {
+    if (i % namesPerCluster == 0 && i > 0) {
+      const uint32_t size = charts.back()->builder.BodySize();
+      largestCluster = std::max(largestCluster, size - clusterStartBytes);
+      if (static_cast<uint64_t>(size) + 2ull * largestCluster > chartLimit) begin();
+      clusterStartBytes = charts.back()->builder.BodySize();
+    }
+    Chart& current = *charts.back();
+    mapwriter::ChartBuilder& chart = current.builder;
+    auto text = [&](const std::u16string& value) {
+      auto [found, fresh] = current.texts.try_emplace(value, 0);
+      if (fresh) found->second = chart.AddText(value);
+      return found->second;
+    };
     const std::u16string name = corpus.Next();
     const uint32_t kind = i % options.kinds;
-    auto [known, fresh] = lists.try_emplace({kind, name}, 0);
+    auto [known, fresh] = current.lists.try_emplace({kind, name}, 0);
     if (fresh) {
       known->second = chart.AddAttrList(
           kind == 0 ? jClassCode::kRoad : jClassCode::kPointSymbol,
@@ -130,7 +154,8 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     const uint32_t feature = chart.AddPartsFeature(block, list);
     ++counts.streets;
     mapwriter::AddressRecord record;
-    record.key = static_cast<int32_t>(feature);
+    // The houses' key names the chart as the address index lists the street.
+    record.key = NameChartKey(static_cast<int32_t>(charts.size() - 1), feature);
     for (uint32_t h = 0; h < kHousesPerStreet; ++h) {
       const GeoPoint geo = frame.ToGeo(at(kStreetSpacingM * (h + 1), kHouseSetbackM));
       record.houses.push_back({static_cast<float>(geo.latitude), static_cast<float>(geo.longitude),
@@ -139,6 +164,7 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     }
     records.push_back(std::move(record));
   }
+  counts.charts = static_cast<uint32_t>(charts.size());
 
   ContentHeader header;
   header.name = "Names";
@@ -167,24 +193,33 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
   catalog.centreLatitude = kCityLatitudeDeg;
   catalog.centreLongitude = kCityLongitudeDeg;
   catalog.mapInfoEntries.push_back(kContentEntry);
-  CatalogChart base;
-  base.name = kChartName;
-  base.extent = extent;
-  catalog.charts.push_back(base);
-
-  if (chart.BodySize() > kMaxChartBodyBytes) {
-    if (error != nullptr) {
-      *error = "a chart body of " + std::to_string(chart.BodySize()) + " bytes is beyond the " +
-               std::to_string(kMaxChartBodyBytes) + " a chart can hold: fewer names";
-    }
+  if (charts.size() > static_cast<size_t>(kMaxNameCharts) + 1) {
+    if (error != nullptr) *error = "more charts than a map's address index reads: fewer names";
     return false;
   }
   std::vector<MapEntry> entries;
-  entries.push_back(NewEntry(ArchiveName(kChartName), chart.Build()));
+  for (size_t c = 0; c < charts.size(); ++c) {
+    mapwriter::ChartBuilder& chart = charts[c]->builder;
+    if (chart.BodySize() > chartLimit) {
+      if (error != nullptr) {
+        *error = "a chart body of " + std::to_string(chart.BodySize()) + " bytes is beyond the " +
+                 std::to_string(chartLimit) +
+                 " a chart may hold: a larger chart limit";
+      }
+      return false;
+    }
+    CatalogChart listed;
+    listed.name = c == 0 ? std::string(kChartName) : kNameChartStem + std::to_string(c + 1);
+    listed.extent = extent;
+    listed.names = c > 0;
+    catalog.charts.push_back(listed);
+    entries.push_back(NewEntry(ArchiveName(listed.name), chart.Build()));
+  }
+  charts.clear();
   entries.push_back(NewEntry(kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
   entries.push_back(NewEntry(kContentEntry, WriteContentEntry(header, points)));
   if (!SealCatalog(catalog, entries)) {
-    if (error != nullptr) *error = "the catalog cannot name the chart";
+    if (error != nullptr) *error = "the catalog cannot name the charts";
     return false;
   }
   if (summary != nullptr) *summary = counts;

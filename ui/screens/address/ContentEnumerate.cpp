@@ -13,6 +13,7 @@
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/map/jNameChartKey.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
 #include "ui/screens/address/ContentEnumerator.h"
@@ -40,8 +41,13 @@ struct CContentEnumerator::Window {
   double centreLonDeg = 0.0;
   double cosLatitude = 1.0;
   bool hasChartCorners = false;
-  jPointD first;   // north-west corner, chart units
+  jPointD first;   // north-west corner, base chart units
   jPointD second;  // south-east corner
+  // The window's corners (radians), for name charts that project otherwise.
+  double north = 0.0;
+  double west = 0.0;
+  double south = 0.0;
+  double east = 0.0;
 
   bool Contains(double latDeg, double lonDeg) const {
     return latDeg >= latMinDeg && latDeg <= latMaxDeg && lonDeg >= lonMinDeg && lonDeg <= lonMaxDeg;
@@ -76,6 +82,10 @@ int CContentEnumerator::Enumerate(std::u16string_view category, int32_t contentN
       window.hasChartCorners = chart->Projection()->Forward(north, west, window.first) &&
                                chart->Projection()->Forward(south, east, window.second);
     }
+    window.north = north;
+    window.west = west;
+    window.south = south;
+    window.east = east;
     window.latMinDeg = Degrees(south);
     window.latMaxDeg = Degrees(north);
     window.lonMinDeg = Degrees(west);
@@ -181,17 +191,42 @@ int CContentEnumerator::EnumerateContent(std::u16string_view category, int32_t c
 int CContentEnumerator::EnumerateObjects(std::u16string_view category, const Window* window,
                                          ItemCallback itemCallback, void* context) {
   const NameMap* names = TypeNames(category);
-  const jChart* chart = window != nullptr ? GetCurrentChart() : nullptr;
-  if (window != nullptr && (chart == nullptr || !window->hasChartCorners)) return 0;
+  const jChart* base = window != nullptr ? GetCurrentChart() : nullptr;
+  if (window != nullptr && (base == nullptr || !window->hasChartCorners)) return 0;
   if (names == nullptr) return 1;
+  // The window in the units of each chart, by slot; a chart without a projection lists nothing.
+  struct Corners {
+    const jChart* chart = nullptr;
+    jPointD first;
+    jPointD second;
+  };
+  std::vector<Corners> corners;
+  if (window != nullptr) {
+    corners.resize(m_nameCharts.size() + 1);
+    corners[0] = {base, window->first, window->second};
+    for (size_t slot = 1; slot < corners.size(); ++slot) {
+      const jChart* chart = m_nameCharts[slot - 1].get();
+      Corners& made = corners[slot];
+      if (chart != nullptr && chart->Projection() != nullptr &&
+          chart->Projection()->Forward(window->north, window->west, made.first) &&
+          chart->Projection()->Forward(window->south, window->east, made.second)) {
+        made.chart = chart;
+      }
+    }
+  }
   for (const auto& [name, featureIndex] : *names) {
     if (window != nullptr) {
-      const jFeature* feature = chart->Feature(static_cast<uint32_t>(featureIndex));
+      const auto slot = static_cast<size_t>(NameChartSlot(featureIndex));
+      if (slot >= corners.size() || corners[slot].chart == nullptr) continue;
+      const Corners& in = corners[slot];
+      const jFeature* feature = in.chart->Feature(NameChartFeature(featureIndex));
       jPoint min;
       jPoint max;
-      if (feature == nullptr || !FeatureBox(*chart, feature->Geometry().value, min, max)) continue;
-      if (!(min.x >= window->first.x && max.x <= window->second.x && min.y >= window->first.y &&
-            max.y <= window->second.y)) {
+      if (feature == nullptr || !FeatureBox(*in.chart, feature->Geometry().value, min, max)) {
+        continue;
+      }
+      if (!(min.x >= in.first.x && max.x <= in.second.x && min.y >= in.first.y &&
+            max.y <= in.second.y)) {
         continue;
       }
     }

@@ -13,6 +13,10 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/map/jArchive.h"
+#include "engine/map/jMapTableOps.h"
+#include "engine/map/jNameChartKey.h"
+#include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
 #include "ui/screens/address/StreetGeometry.h"
@@ -63,8 +67,14 @@ class GlobalIndexHook final : public toolkit::ContentIndexHook {
 
 }  // namespace
 
-// The engine's worker reads names from the arena, which is destroyed before the engine.
-CContentEnumerator::~CContentEnumerator() { m_engine.Clear(); }
+CContentEnumerator::CContentEnumerator() = default;
+
+// The engine's worker reads names from the arena, which is destroyed before the engine. The
+// shell's context may be gone by now: marks are not looked at.
+CContentEnumerator::~CContentEnumerator() {
+  m_engine.Clear();
+  ReleaseNameCharts(false);
+}
 
 jContext* CContentSource::Context() { return shellbase::GetMapContext(); }
 bool CContentSource::SearchCentre(jGeoPoint& centre) {
@@ -110,6 +120,77 @@ jChart* CContentEnumerator::GetCurrentChart() const {
   return mapSet != nullptr ? mapSet->BaseChart() : nullptr;
 }
 
+jChart* CContentEnumerator::ChartOf(int32_t key) const {
+  if (key < 0) return nullptr;
+  const int32_t slot = NameChartSlot(key);
+  if (slot == 0) return GetCurrentChart();
+  return static_cast<size_t>(slot) <= m_nameCharts.size() ? m_nameCharts[slot - 1].get() : nullptr;
+}
+
+void CContentEnumerator::ReleaseNameCharts(bool removeMarks) {
+  jContext* context = removeMarks ? ContentSource().Context() : nullptr;
+  for (std::unique_ptr<jChart>& chart : m_nameCharts) {
+    // A search may have marked an object of the chart on the map.
+    if (context != nullptr && chart != nullptr) context->RemoveObjectMarks(chart.get());
+  }
+  m_nameCharts.clear();
+  m_nameChartsOf = nullptr;
+  m_nameChartStamps.clear();
+}
+
+void CContentEnumerator::LoadNameCharts() {
+  jContext* context = ContentSource().Context();
+  jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
+  if (mapSet == nullptr) {
+    ReleaseNameCharts(true);
+    return;
+  }
+  const std::u16string mapPath(MapPathOf(*context, *mapSet));
+  std::vector<int32_t> listed;
+  for (int32_t i = 0; i < mapSet->chartCount; ++i) {
+    const jChartEntry& entry = mapSet->entries[i];
+    if ((entry.flags & jChartEntry::kFlagNames) == 0 || entry.IsBase()) continue;
+    if (listed.size() >= static_cast<size_t>(kMaxNameCharts)) {
+      jErrorLogDated("address index: name charts after the %d-th are not read",
+                     static_cast<int>(kMaxNameCharts));
+      break;
+    }
+    listed.push_back(i);
+  }
+  if (!listed.empty() && mapSet->GetArchiveState() == jChartSet::ArchiveState::Lost &&
+      !mapPath.empty()) {
+    mapSet->OpenArchive(mapPath);
+  }
+  std::vector<NameChartStamp> stamps;
+  for (const int32_t i : listed) {
+    NameChartStamp stamp;
+    stamp.name = mapSet->entries[i].Name();
+    jArchiveEntryInfo info;
+    if (jLocateArchiveEntry(mapSet->Archive(), stamp.name) &&
+        jGetCurrentEntryInfo(mapSet->Archive(), info)) {
+      stamp.crc = info.crc;
+      stamp.bytes = info.uncompressedSize;
+      stamp.dosDateTime = info.dosDateTime;
+    }
+    stamps.push_back(std::move(stamp));
+  }
+  if (mapSet == m_nameChartsOf && stamps == m_nameChartStamps) return;
+
+  ReleaseNameCharts(true);
+  for (const int32_t i : listed) {
+    auto chart = std::make_unique<jChart>();
+    // The chart's own load reports why it failed; its objects are then not listed, and the
+    // slots of the charts after it stay as the catalog gives them.
+    if (chart->LoadFromArchive(mapSet->Archive(), mapSet->entries[i].Name(), mapPath.c_str()) !=
+        kChartOk) {
+      chart.reset();
+    }
+    m_nameCharts.push_back(std::move(chart));
+  }
+  m_nameChartsOf = mapSet;
+  m_nameChartStamps = std::move(stamps);
+}
+
 const CContentEnumerator::NameMap* CContentEnumerator::TypeNames(std::u16string_view typeWord) const {
   const auto found = m_typeWords.find(typeWord);
   return found != m_typeWords.end() ? &found->second : nullptr;
@@ -153,18 +234,23 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   std::vector<KnownType> knownTexts;
   size_t replaced = 0;
 
+  // 16 bytes: a country's millions of them are held twice while they are sorted by kind.
   struct Named {
     uint32_t type;          // a number of types, or kStreet
+    int32_t feature;        // with its chart's slot (jNameChartKey.h)
     const char16_t* name;   // the chart's, until copied
-    int32_t feature;
   };
   std::vector<Named> named;
   // Features of each type number; the street's last.
   std::vector<uint32_t> featuresOfType;
 
-  if (const jChart* chart = GetCurrentChart()) {
+  // One chart's named objects, from its highest feature index down.
+  auto walk = [&](const jChart* chart, int32_t slot) {
+    if (chart == nullptr) return;
+    // Text indices are the chart's own.
+    knownTexts.clear();
+    replaced = 0;
     const uint32_t count = chart->FeatureCount();
-    named.reserve(count);
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
       const jFeature* feature = chart->Feature(index);
       const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
@@ -218,8 +304,22 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
         }
       }
       if (hits != kHitsOfAnObject || name == nullptr || !typed) continue;
-      named.push_back({type, name, static_cast<int32_t>(index)});
+      const int32_t key = NameChartKey(slot, index);
+      if (key >= 0) named.push_back({type, key, name});
     }
+  };
+  if (const jChart* base = GetCurrentChart()) {
+    size_t features = base->FeatureCount();
+    for (const std::unique_ptr<jChart>& chart : m_nameCharts) {
+      if (chart != nullptr) features += chart->FeatureCount();
+    }
+    named.reserve(features);
+    // The name charts from the last, then the base chart: a name listed in several charts
+    // keeps the base chart's object, else the first name chart's.
+    for (size_t slot = m_nameCharts.size(); slot >= 1; --slot) {
+      walk(m_nameCharts[slot - 1].get(), static_cast<int32_t>(slot));
+    }
+    walk(base, 0);
   }
 
   // Each inner map is sized once for its own kind's features (walked from the highest index
@@ -333,6 +433,7 @@ int CContentEnumerator::Refresh(uint32_t flags) {
     m_arena.Clear();
     ForgetHouseBlock();
     m_current = &m_engine;
+    LoadNameCharts();
     RebuildTypeHash();
     m_engine.Clear();
     m_done = flags;

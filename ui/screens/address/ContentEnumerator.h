@@ -16,6 +16,13 @@
 // their own. The interface code page, the bookmarks screen's list and its sort flag are
 // shellbase's.
 //
+// Name charts: a map may list, besides its base chart, name charts ("#names" in the catalog) that
+// hold more of its named objects. A full rebuild reads them into charts of the index's own (not
+// drawn, kept while the map set and its name-chart entries stay the same, so that a rebuild of
+// the same map does not read them again) and lists their objects with the base chart's; an
+// object's feature index carries its chart's slot (jNameChartKey.h), 0 for the base chart, so
+// that ChartOf finds the chart again. A map without name charts lists plain feature indices.
+//
 // Refresh: 1 rebuilds the type words and categories and empties the engine; 2 lists the street
 // category and 4 every other one, each half once until the next rebuild; 6 after a rebuild
 // empties the engine first. A request lists only the halves not yet listed, so "addr" (2) and
@@ -25,9 +32,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
 #include "ui/screens/address/NameArena.h"
@@ -100,7 +109,8 @@ class CContentEnumerator {
  public:
   using NameMap = TypeNameMap;
 
-  CContentEnumerator() = default;
+  // Both out of line: the name charts' type is not complete here.
+  CContentEnumerator();
   ~CContentEnumerator();
   CContentEnumerator(const CContentEnumerator&) = delete;
   CContentEnumerator& operator=(const CContentEnumerator&) = delete;
@@ -116,6 +126,12 @@ class CContentEnumerator {
   toolkit::CSearchEngine& GetEngine() { return m_engine; }
   // The current map set's base chart, or null.
   jChart* GetCurrentChart() const;
+  // The chart of an object's feature index as the index lists it (its slot: the base chart or
+  // a name chart of the last rebuild), or null; the feature in that chart is
+  // NameChartFeature(key).
+  jChart* ChartOf(int32_t key) const;
+  // Name charts the last rebuild read (those that could not be read count too, without a chart).
+  size_t NameChartCount() const { return m_nameCharts.size(); }
   uint32_t DoneFlags() const { return m_done; }
 
   // Fills the type-word map and reports every category; 1 when a current map set exists.
@@ -170,6 +186,10 @@ class CContentEnumerator {
     bool operator==(const BuiltFor&) const = default;
   };
   BuiltFor CurrentBuild() const;
+  // Reads the current map set's name charts, after releasing those of the last rebuild, unless
+  // they are of the same map set and the same archive entries.
+  void LoadNameCharts();
+  void ReleaseNameCharts(bool removeMarks);
 
   std::unordered_map<std::u16string_view, NameMap> m_typeWords;
   std::unordered_map<std::u16string_view, int32_t> m_streetWords;
@@ -180,6 +200,18 @@ class CContentEnumerator {
   uint32_t m_done = 0;
   NameArena m_arena;
   BuiltFor m_builtFor;
+  // Slot n is m_nameCharts[n - 1]; null for a chart that could not be read.
+  std::vector<std::unique_ptr<jChart>> m_nameCharts;
+  // What the name charts were read from: the map set and each entry's name and stored header.
+  struct NameChartStamp {
+    std::string name;
+    uint32_t crc = 0;
+    uint64_t bytes = 0;
+    uint32_t dosDateTime = 0;
+    bool operator==(const NameChartStamp&) const = default;
+  };
+  const jChartSet* m_nameChartsOf = nullptr;
+  std::vector<NameChartStamp> m_nameChartStamps;
 };
 
 // The global index; registers it as the toolkit's content-index hook on first use.

@@ -1,7 +1,8 @@
 // Turning the address search's chosen item into a result name and points, and for the show
 // actions into marks on the map. Three kinds of item: a bookmark (its point-list node is the
 // item's user data), a line of a content text file (its number is the item's index) and a chart
-// item, found again in the chart by its kind and name. Marks change under the context's
+// item, found again by its kind and name in the chart its index names (the base chart or a name
+// chart; a map maker keeps each street in one chart). Marks change under the context's
 // map-data lock, which the map pass holds while it draws them.
 #include <algorithm>
 #include <cstdint>
@@ -127,7 +128,7 @@ CFullSearch::ItemKind CFullSearch::ChosenItemKind() const {
 
 int32_t CFullSearch::ScanChartFeatures(int32_t from, bool transliterate,
                                        std::u16string* foundName) const {
-  const jChart* chart = m_index != nullptr ? m_index->GetCurrentChart() : nullptr;
+  const jChart* chart = m_index != nullptr ? m_index->ChartOf(m_item.Value()) : nullptr;
   if (chart == nullptr || !HasItem(m_item)) return -1;
   NamedFeature named;
   const int32_t index =
@@ -171,7 +172,7 @@ int CFullSearch::ShowResult() {
       break;
   }
 
-  jChart* chart = m_index->GetCurrentChart();
+  jChart* chart = m_index->ChartOf(m_item.Value());
   if (chart == nullptr) return 0;
   jContextLock lock(context, &jContext::LockMapData);
   context.ClearMarks();
@@ -263,7 +264,7 @@ int CFullSearch::ShowAllResults() {
     return 1;
   }
 
-  jChart* chart = m_index->GetCurrentChart();
+  jChart* chart = m_index->ChartOf(m_item.Value());
   if (chart == nullptr) return 0;
   jContextLock lock(context, &jContext::LockMapData);
   context.ClearMarks();
@@ -329,7 +330,7 @@ int CFullSearch::ResolveRoutePoint() {
     case ItemKind::kChart:
       break;
   }
-  const jChart* chart = m_index->GetCurrentChart();
+  const jChart* chart = m_index->ChartOf(m_item.Value());
   if (chart == nullptr) return 0;
   m_pointA = m_pointB = jGeoPoint{0.0, 0.0};
   m_resultName = TextOf(m_item);
@@ -367,7 +368,7 @@ int CFullSearch::ResolveBookmark() {
   if (ChosenItemKind() != ItemKind::kChart) return ResolveRoutePoint();
   Place place;
   if (!HasItem(m_item) || m_index == nullptr || !CurrentPlace(place)) return 0;
-  const jChart* chart = m_index->GetCurrentChart();
+  const jChart* chart = m_index->ChartOf(m_item.Value());
   if (chart == nullptr) return 0;
   NamedFeature named;
   if (FindChartFeature(*chart, INT32_MAX, KeyOf(m_item), TextOf(m_item), true, &named) < 0) return 0;

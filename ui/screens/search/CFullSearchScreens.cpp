@@ -385,7 +385,8 @@ void CFullSearch::EnterAction() {
 void CFullSearch::EnterCrossroad() {
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   jContext* context = ContentSource().Context();
-  const jChart* chart = m_index->GetCurrentChart();
+  // The chart the street lies in: the base chart or a name chart.
+  const jChart* chart = m_index->ChartOf(m_item.Value());
   if (context == nullptr || context->CurrentChartSet() == nullptr || chart == nullptr ||
       lang == nullptr) {
     return;

@@ -21,8 +21,11 @@
 
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/points/jPointList.h"
+#include "engine/map/chart/jChartKeys.h"
+#include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
+#include "engine/map/jNameChartKey.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
@@ -560,6 +563,99 @@ TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
   m_index.Refresh(screens::kRefreshRebuild);
   m_index.Refresh(screens::kRefreshAll);
   EXPECT_TRUE(Texts(u"Кафе").empty());
+}
+
+// The name attribute of a feature of a chart, or empty.
+std::u16string FeatureName(const jChart& chart, uint32_t index) {
+  const jFeature* feature = chart.Feature(index);
+  const jAttrList* list = feature != nullptr ? chart.AttrListOf(*feature) : nullptr;
+  const jAttribute* attribute = list != nullptr ? list->Entries(chart) : nullptr;
+  for (uint32_t i = 0; attribute != nullptr && i < list->Count(); ++i, ++attribute) {
+    if (attribute->Key() != jAttrKey::kStreetName) continue;
+    const char16_t* text = attribute->TextValue(chart);
+    return text != nullptr ? std::u16string(text) : std::u16string();
+  }
+  return {};
+}
+
+// A names map spread over several charts by a small chart limit lists the same items as the
+// same map in one chart; each object's index finds its own chart and feature again, its houses
+// are read by that index, and a window that covers the map keeps every chart's objects.
+TEST_F(ContentEnumeratorTest, NamesSpreadOverChartsAreListedAsFromOneChart) {
+  const mapgen::NamesMapOptions one{600, 4, 7};
+  mapgen::NamesMapOptions spread = one;
+  spread.chartBytes = 6000;
+  std::string error;
+  mapgen::NamesMapSummary summary;
+  ASSERT_TRUE(mapgen::WriteNamesMap(one, m_folder.File(u"one.dcm"), &summary, &error)) << error;
+  ASSERT_EQ(summary.charts, 1u);
+  ASSERT_TRUE(mapgen::WriteNamesMap(spread, m_folder.File(u"spread.dcm"), &summary, &error))
+      << error;
+  ASSERT_GE(summary.charts, 3u);
+
+  using Listed = std::vector<std::pair<std::u16string, std::u16string>>;  // category, text
+  auto list = [&](std::u16string_view path) {
+    Listed listed;
+    EXPECT_NE(testsupport::OpenRoadMap(m_host, path), nullptr);
+    m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+    m_index.Refresh(screens::kRefreshRebuild);
+    m_index.Refresh(screens::kRefreshAll);
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    for (int32_t n = 0; n < engine.GetItemCount(); ++n) {
+      listed.emplace_back(engine.GetItem(n)->Key(), engine.GetItem(n)->Text());
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+  };
+  const Listed fromOne = list(m_folder.File(u"one.dcm"));
+  EXPECT_EQ(m_index.NameChartCount(), 0u);
+  const Listed fromSpread = list(m_folder.File(u"spread.dcm"));
+  EXPECT_EQ(m_index.NameChartCount(), summary.charts - 1);
+  EXPECT_EQ(fromSpread, fromOne);
+
+  toolkit::CSearchEngine& engine = m_index.GetEngine();
+  std::vector<size_t> bySlot(summary.charts, 0);
+  int32_t streetInANameChart = -1;
+  for (const auto& [category, contentNumber] : m_index.GetCategoryMap()) {
+    if (contentNumber != 0) continue;
+    for (const int32_t number : *engine.GetGroup(category, false)) {
+      const toolkit::SearchItem& item = *engine.GetItem(number);
+      const jChart* chart = m_index.ChartOf(item.Value());
+      ASSERT_NE(chart, nullptr);
+      EXPECT_EQ(FeatureName(*chart, NameChartFeature(item.Value())), item.Text());
+      ++bySlot.at(static_cast<size_t>(NameChartSlot(item.Value())));
+      if (category == screens::GetStreetWord() && NameChartSlot(item.Value()) > 0) {
+        streetInANameChart = item.Value();
+      }
+    }
+  }
+  for (size_t slot = 0; slot < bySlot.size(); ++slot) EXPECT_GT(bySlot[slot], 0u) << slot;
+  ASSERT_GE(streetInANameChart, 0);
+  std::u16string house;
+  double point[2] = {0.0, 0.0};
+  screens::GetHouse(house, MapSet(), streetInANameChart, 1, point);
+  EXPECT_EQ(house, u"1");
+
+  const size_t streets = engine.GetGroup(screens::GetStreetWord(), false)->size();
+  const jChartSet& mapSet = *MapSet();
+  m_source.centre = {(mapSet.extentNorth + mapSet.extentSouth) / 2,
+                     (mapSet.extentWest + mapSet.extentEast) / 2};
+  m_index.SetDistance(20000);
+  CContentEnumerator windowed;
+  windowed.SetDistance(20000);
+  windowed.Refresh(screens::kRefreshRebuild);
+  windowed.Refresh(screens::kRefreshStreets);
+  EXPECT_EQ(windowed.GetEngine().GetGroup(screens::GetStreetWord(), false)->size(), streets);
+}
+
+TEST(NamesMapCharts, ALimitBelowOneClusterIsRefusedWithAReason) {
+  testsupport::TempFolder folder;
+  mapgen::NamesMapOptions options{200, 4, 1};
+  options.chartBytes = 64;
+  std::string error;
+  EXPECT_FALSE(mapgen::WriteNamesMap(options, folder.File(u"small.dcm"), nullptr, &error));
+  EXPECT_NE(error.find("beyond the 64"), std::string::npos) << error;
+  EXPECT_FALSE(platform::FileExists(folder.File(u"small.dcm")));
 }
 
 }  // namespace content_enumerator_test
