@@ -1020,7 +1020,10 @@ TEST_F(LabelsTest, DistrictNamesMoveAsideForStreetNamesAtStreetScales) {
     });
     const bool whereAlone =
         street != texts().end() && street->x == alone.x && street->y == alone.y;
-    EXPECT_EQ(whereAlone, c.streetWhereAlone);
+    EXPECT_EQ(whereAlone, c.streetWhereAlone)
+        << "alone at " << alone.x << ", " << alone.y << "; with the place name "
+        << (street != texts().end() ? std::to_string(street->x) + ", " + std::to_string(street->y)
+                                    : std::string("nowhere"));
     ASSERT_NE(place, texts().end()) << "the place name is left out";
     const bool moved = place->x != px || place->y != py;
     EXPECT_EQ(moved, c.placeMoved);
