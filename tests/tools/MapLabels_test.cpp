@@ -83,8 +83,8 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
       {"monaco", 5000, 0, false, 80, 40},    {"monaco", 5000, 45, true, 90, 29},
       {"monaco", 5000, 200, false, 85, 35},  {"monaco", 10000, 0, true, 95, 15},
       {"monaco", 10000, 45, false, 85, 15},  {"monaco", 10000, 200, true, 90, 15},
-      {"monaco", 25000, 0, false, 40, 2},    {"monaco", 25000, 45, true, 55, 2},
-      {"monaco", 25000, 200, false, 45, 2},  {"democity", 5000, 0, false, 80, 80},
+      {"monaco", 25000, 0, false, 75, 4},    {"monaco", 25000, 45, true, 80, 4},
+      {"monaco", 25000, 200, false, 70, 4},  {"democity", 5000, 0, false, 80, 80},
       {"democity", 5000, 45, true, 80, 80},  {"democity", 10000, 200, false, 80, 60},
       {"democity", 25000, 0, true, 80, 60},  {"democity", 25000, 200, false, 80, 80},
   };

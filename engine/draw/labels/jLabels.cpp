@@ -99,7 +99,57 @@ struct PointLabel {
   bool plate = false;
   ColorRef plateColour = 0;
   std::u16string text;
+  // A district's name at street scales: placed after the street names, it moves aside
+  // (DistrictShifts) where one of them holds its place, over the point symbols.
+  bool yields = false;
 };
+
+// The places a yielding name tries, in shares of its box's width and height from its own, the
+// nearest first: it keeps within about its own size of the place it names.
+constexpr struct {
+  double across;
+  double along;
+} kDistrictShifts[] = {{0, 0},   {-1, 0},  {1, 0},     {0, -0.25}, {0, 0.25},  {-1, -0.25},
+                       {-1, 0.25}, {1, -0.25}, {1, 0.25}, {-2, 0},    {2, 0},     {0, -0.5},
+                       {0, 0.5},  {-2, -0.5}, {-2, 0.5}, {2, -0.5},  {2, 0.5}};
+
+jLabelBox ShiftedBox(const jLabelBox& box, int32_t dx, int32_t dy) {
+  const auto moved = [dx, dy](const jPoint& p) { return jPoint{p.x + dx, p.y + dy}; };
+  return {moved(box.baseStart), moved(box.baseEnd), moved(box.oppositeStart),
+          moved(box.oppositeEnd)};
+}
+
+// Places a yielding name's box at the first free place of kDistrictShifts, the point symbols
+// under it moving aside or left out as under any place name; false when none is free. The
+// label's anchor moves with it.
+bool PlaceYieldingBox(jDrawContext& context, const jLabelBox& box, std::u16string_view text,
+                      PointLabel& label) {
+  const double width = std::hypot(static_cast<double>(box.baseEnd.x) - box.baseStart.x,
+                                  static_cast<double>(box.baseEnd.y) - box.baseStart.y);
+  const double height = std::hypot(static_cast<double>(box.oppositeStart.x) - box.baseStart.x,
+                                   static_cast<double>(box.oppositeStart.y) - box.baseStart.y);
+  const double c = CosDeg(LabelBoxDegrees(label.angle));
+  const double s = SinDeg(LabelBoxDegrees(label.angle));
+  jLabelList& list = context.labelList;
+  const bool yielded = list.SymbolsYield();
+  bool placed = false;
+  for (const auto& shift : kDistrictShifts) {
+    // Along the text (c, -s) and across it (s, c) on the screen.
+    const double along = shift.along * width;
+    const double across = shift.across * height;
+    const int32_t dx = RoundToInt(along * c + across * s);
+    const int32_t dy = RoundToInt(-along * s + across * c);
+    list.SetSymbolsYield(list.HasHeldSymbols());
+    placed = PlaceBox(context, ShiftedBox(box, dx, dy), text);
+    list.SetSymbolsYield(yielded);
+    if (placed) {
+      label.x += dx;
+      label.y += dy;
+      break;
+    }
+  }
+  return placed;
+}
 
 // The widest line of a text measured in the label's face; 0 when it cannot be measured.
 int32_t WidestLine(jDrawContext& context, DeviceContext dc, const PointLabel& label,
@@ -171,12 +221,13 @@ int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& g
   }
   const char16_t* face = label.face.empty() ? nullptr : label.face.c_str();
   const int32_t count = static_cast<int32_t>(label.text.size());
-  if (context.workBuffer.IsOn() &&
-      !PlaceBox(context,
-                TextBox(context, dc, label.x, label.y, face, label.size, label.flags, label.text,
-                        label.angle, label.align),
-                given.text)) {
-    return 0;
+  if (context.workBuffer.IsOn()) {
+    const jLabelBox box = TextBox(context, dc, label.x, label.y, face, label.size, label.flags,
+                                  label.text, label.angle, label.align);
+    if (!(label.yields ? PlaceYieldingBox(context, box, given.text, label)
+                       : PlaceBox(context, box, given.text))) {
+      return 0;
+    }
   }
   if (label.plate) {
     return DrawBoxedText(context, dc, label.x, label.y, label.plateColour, face, label.size,
@@ -291,10 +342,15 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
   label.text = plate.text;
   if (context.labelList.Deferring()) {
-    // Placed after the map's lines, the larger texts first; places before the symbols.
+    // Placed after the map's lines, the larger texts first; places before the symbols. The
+    // names of districts and quarters (written plain: towns are bold, parks and waters italic)
+    // go after the street names at street scales, where a driver reads the streets.
     const bool place = !plate.plate &&
                        std::fabs(size) >= kPlaceNamePoints * painter.pointScale * context.textScale;
-    context.labelList.Defer(place ? jLabelRank::kPlaceName : jLabelRank::kLabel, std::fabs(size),
+    label.yields = place && (flags & (jFontStyle::kBold | jFontStyle::kItalic)) == 0 &&
+                   context.Scale() <= kNamesOutrankSymbolsScale;
+    context.labelList.Defer(place && !label.yields ? jLabelRank::kPlaceName : jLabelRank::kLabel,
+                            std::fabs(size),
                             [&context, dc, label]() { PlacePointLabel(context, dc, label); });
     return 1;
   }

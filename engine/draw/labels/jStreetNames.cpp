@@ -58,11 +58,6 @@ constexpr double kRoomOrderWeight = 1.0e-8;
 constexpr double kStreetNameLead = 1.0e4;
 // A run whose longest carrying piece is below this share of its name's width is not tried.
 constexpr double kHopelessRoomShare = 0.5;
-// Up to this scale (denominator; the map still draws single streets there) a driver finds the
-// way by the street names on the signs and a name with no place clear of the point symbols
-// takes one over them (they move aside or are left out); further out the map is an overview,
-// where the symbols keep their places.
-constexpr double kNamesOutrankSymbolsScale = 25000.0;
 // A long stretch carries its name again where a place lies this many name widths, and this
 // share of the view's longer side, from every copy already drawn on it: a road that runs
 // across the view is named at both ends, a shorter one once.

@@ -23,6 +23,7 @@
 #include "engine/draw/route/jRouteOutline.h"
 #include "engine/draw/labels/jTextTrace.h"
 #include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "tests/support/images/CanvasProbe.h"
@@ -952,6 +953,96 @@ TEST_F(LabelsTest, HeldSymbolsMoveAsideForAStreetNameOrAreLeftOut) {
   list.SetSymbolsYield(true);
   EXPECT_FALSE(LabelBoxFree(context(), drawnSymbol, u"X"));
   list.SetSymbolsYield(false);
+}
+
+// At street scales the name of a district (written plain) goes after the street names: where a
+// street name takes its place it moves aside by about its own size, and it keeps its place
+// further out. A town's name (bold) keeps its place at every scale.
+TEST_F(LabelsTest, DistrictNamesMoveAsideForStreetNamesAtStreetScales) {
+  const std::string plain = {1, jStyleListCode::kHalo};
+  const std::string bold = {2, jStyleListCode::kBold, jStyleListCode::kHalo};
+  LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Main Street"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 10),
+                     ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter)},
+                    {ChartAttr::Text(jAttrKey::kLabelText, u"Quarter"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 11),
+                     ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+                     ChartAttr::Bytes(jAttrKey::kFontStyle, plain)},
+                    {ChartAttr::Text(jAttrKey::kLabelText, u"Township"),
+                     ChartAttr::Int(jAttrKey::kFontSize, 11),
+                     ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+                     ChartAttr::Bytes(jAttrKey::kFontStyle, bold)}});
+  ASSERT_TRUE(chart.Loaded());
+  painter.chart = &chart.Chart();
+  jPartBuffer road;
+  // A road a little longer than its name.
+  int32_t w = 0;
+  int32_t h = 0;
+  Measure(u"Main Street", 10.0, w, h);
+  FillGeometry(road, {{{120.0 - w / 2.0 - 2.0, 150}, {120.0 + w / 2.0 + 2.0, 150}}});
+  // Where the street name goes with no place name about.
+  context().SetScale(25000);
+  ASSERT_EQ(context().Scale(), 25000);
+  ASSERT_TRUE(context().AllocWorkBuffer());
+  {
+    const jDeferredLabels waiting(context());
+    DrawStreetNames(painter, dc(), road, 10.0, chart.List(0));
+  }
+  ASSERT_EQ(texts().size(), 1u);
+  const jTextTraceEntry alone = texts()[0];
+  // The place name's point lies where the street name goes alone.
+  const int32_t px = alone.x;
+  const int32_t py = alone.y;
+  struct Case {
+    const char* label;
+    double scale;
+    uint32_t place;  // the place name's list
+    bool streetWhereAlone;
+    bool placeMoved;
+  };
+  const Case cases[] = {
+      {"a district at 1:25 000", 25000, 1, true, true},
+      {"a district at 1:50 000", 50000, 1, false, false},
+      {"a town at 1:25 000", 25000, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    setup.ClearTexts();
+    context().SetScale(c.scale);
+    ASSERT_EQ(context().Scale(), c.scale);
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    {
+      const jDeferredLabels waiting(context());
+      DrawTextLabel(painter, dc(), px, py, 10.0, 0, chart.List(c.place));
+      DrawStreetNames(painter, dc(), road, 10.0, chart.List(0));
+    }
+    const auto street = std::find_if(texts().begin(), texts().end(), [](const auto& t) {
+      return t.text == u"Main Street";
+    });
+    const auto place = std::find_if(texts().begin(), texts().end(), [](const auto& t) {
+      return t.text == u"Quarter" || t.text == u"Township";
+    });
+    const bool whereAlone =
+        street != texts().end() && street->x == alone.x && street->y == alone.y;
+    EXPECT_EQ(whereAlone, c.streetWhereAlone)
+        << "alone at " << alone.x << ", " << alone.y << "; with the place name "
+        << (street != texts().end() ? std::to_string(street->x) + ", " + std::to_string(street->y)
+                                    : std::string("nowhere"));
+    ASSERT_NE(place, texts().end()) << "the place name is left out";
+    const bool moved = place->x != px || place->y != py;
+    EXPECT_EQ(moved, c.placeMoved);
+    if (moved) {
+      EXPECT_LE(std::abs(place->x - px), w);
+      EXPECT_LE(std::abs(place->y - py), 3 * h);
+    }
+    const std::vector<jLabelList::Entry>& placed = context().labelList.Placed();
+    for (size_t i = 0; i < placed.size(); ++i) {
+      for (size_t k = i + 1; k < placed.size(); ++k) {
+        if (placed[i].text == placed[k].text) continue;  // pieces of one bent name
+        EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+      }
+    }
+  }
 }
 
 // The tilted view: labels that follow the view measure their angle on the screen, and street
