@@ -9,7 +9,7 @@
 #include "engine/draw/route/jRouteList.h"
 #include "tests/support/contexts/MapTextSetup.h"
 
-namespace {
+namespace point_list_drawing_test {
 
 constexpr ColorRef kMagenta = 0xFF00FF;
 
@@ -121,4 +121,4 @@ TEST(ListPoints, MarksFlaggedBookmarksAndEverySavedRouteGroup) {
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"Mark", u"Shown", u"Finish", u"Start"}));
 }
 
-}  // namespace
+}  // namespace point_list_drawing_test

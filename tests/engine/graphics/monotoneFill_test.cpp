@@ -20,7 +20,7 @@ using canvastest::MakeCanvas;
 using canvastest::SameSurface;
 using testsupport::RefPoint;
 
-namespace {
+namespace monotone_fill_test {
 
 constexpr ColorRef kOrange = 0x0030A0F0;
 constexpr double kTurn = 6.283185307179586;
@@ -282,4 +282,4 @@ TEST(MonotoneFill, RandomFiguresGiveThePixelsOfTheCrossingLists) {
   EXPECT_GT(monotone, 300);
 }
 
-}  // namespace
+}  // namespace monotone_fill_test

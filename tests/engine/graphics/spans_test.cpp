@@ -13,7 +13,7 @@ using testsupport::CountPixels;
 using testsupport::FillSurface;
 using testsupport::PixelAt;
 
-namespace {
+namespace spans_test {
 
 using testsupport::kGrey565;
 using testsupport::kRed565;
@@ -187,4 +187,4 @@ TEST(Spans, DeadCanvasIsIgnored) {
             int64_t{canvas->stride} * (canvas->height + 1));
 }
 
-}  // namespace
+}  // namespace spans_test

@@ -29,7 +29,7 @@
 #include "ui/screens/COptionsDlg.h"
 
 namespace shell {
-namespace {
+namespace settings_records_test {
 
 // The program's context with the GPS port's state set by the test.
 class PortContext : public OrtaviaContext {
@@ -492,5 +492,5 @@ TEST(SettingsRecordsNoDocument, BuildAndApplyAnswerZero) {
   EXPECT_EQ(records.Count(), 0);
 }
 
-}  // namespace
+}  // namespace settings_records_test
 }  // namespace shell

@@ -19,7 +19,7 @@
 #include "ui/toolkit/skin/SkinStyle.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
-namespace {
+namespace skin_menu_golden_test {
 
 using platform::gdi::Rect;
 using testsupport::SkinDialogRunner;
@@ -196,4 +196,4 @@ TEST_F(SkinMenuGolden, LayoutDialogPagedBySwipeEndsWithACommand) {
   });
 }
 
-}  // namespace
+}  // namespace skin_menu_golden_test
