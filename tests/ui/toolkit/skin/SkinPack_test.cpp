@@ -38,6 +38,9 @@ class SkinPackTest : public ::testing::Test {
   void SetUp() override {
     shellbase::SetShellHost(&host);
     shellbase::SetUiCodePage(1252);
+    // The store is the program's one store: a test run before this one in the same process may
+    // have left pictures read.
+    store.Reset();
   }
   void TearDown() override {
     ClearSkin();
