@@ -106,40 +106,9 @@ double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
 template <typename P>
 double NameRoomCarryingPiece(const P* points, int32_t n, const jBox& rect, double textHeight) {
   double best = 0.0;
-  std::vector<jPointD> piece;
-  const auto close = [&]() {
-    if (piece.size() >= 2) best = std::max(best, NameRoomUnbent(piece, textHeight));
-    piece.clear();
-  };
-  for (int32_t i = 0; i + 1 < n; ++i) {
-    const double x0 = points[i].x;
-    const double y0 = points[i].y;
-    const double dx = points[i + 1].x - x0;
-    const double dy = points[i + 1].y - y0;
-    double lo = 0.0;
-    double hi = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
-    bool inside = true;
-    for (int k = 0; k < 4 && inside; ++k) {
-      if (p[k] == 0.0) {
-        inside = q[k] >= 0.0;
-      } else if (p[k] < 0.0) {
-        lo = std::max(lo, q[k] / p[k]);
-      } else {
-        hi = std::min(hi, q[k] / p[k]);
-      }
-    }
-    if (!inside || hi < lo) {
-      close();
-      continue;
-    }
-    if (lo > 0.0) close();  // entering the view again: a new piece
-    if (piece.empty()) piece.push_back({x0 + lo * dx, y0 + lo * dy});
-    piece.push_back({x0 + hi * dx, y0 + hi * dy});
-    if (hi < 1.0) close();  // leaving the view
-  }
-  close();
+  ForEachPieceInView(points, n, rect, [&](const std::vector<jPointD>& piece) {
+    best = std::max(best, NameRoomUnbent(piece, textHeight));
+  });
   return best;
 }
 

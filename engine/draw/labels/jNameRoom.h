@@ -9,7 +9,9 @@
 // and names of roads with the least room to spare are placed first.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
@@ -25,3 +27,44 @@ double LongestCarryingPiece(const jPointD* points, int32_t n, const jBox& rect,
                             double textHeight);
 double LongestCarryingPiece(const jPoint* points, int32_t n, const jBox& rect,
                             double textHeight);
+
+// Calls piece(const std::vector<jPointD>&) for each run of the polyline inside rect, each
+// segment clipped to it (Liang-Barsky): a run ends where the line leaves the view, so no piece
+// spans a gap. Pieces of fewer than two points are not passed on.
+template <typename P, typename F>
+void ForEachPieceInView(const P* points, int32_t n, const jBox& rect, F&& piece) {
+  std::vector<jPointD> run;
+  const auto close = [&]() {
+    if (run.size() >= 2) piece(run);
+    run.clear();
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const double x0 = points[i].x;
+    const double y0 = points[i].y;
+    const double dx = points[i + 1].x - x0;
+    const double dy = points[i + 1].y - y0;
+    double lo = 0.0;
+    double hi = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0.0) {
+        inside = q[k] >= 0.0;
+      } else if (p[k] < 0.0) {
+        lo = std::max(lo, q[k] / p[k]);
+      } else {
+        hi = std::min(hi, q[k] / p[k]);
+      }
+    }
+    if (!inside || hi < lo) {
+      close();
+      continue;
+    }
+    if (lo > 0.0) close();  // entering the view again: a new piece
+    if (run.empty()) run.push_back({x0 + lo * dx, y0 + lo * dy});
+    run.push_back({x0 + hi * dx, y0 + hi * dy});
+    if (hi < 1.0) close();  // leaving the view
+  }
+  close();
+}
