@@ -43,7 +43,6 @@ constexpr double kMinSpanShare = 0.1;
 constexpr double kTiltedScaleLibrary = 0.5;
 constexpr double kTiltedScale = 0.75;
 // The flags may sit this far outside the view.
-constexpr int32_t kFlagMargin = 50;
 // The sky band under the horizon: solid rows, then rows fading out.
 constexpr int32_t kGroundSolidRows = 5;
 constexpr int32_t kGroundFadeRows = 65;
@@ -226,26 +225,6 @@ void Draw3DImage(jDrawContext& context, DeviceContext dc, ColorRef ground) {
   jFree(pixels, kMapPassAllocName, __LINE__);
 }
 
-// A route end on the screen, within the view grown by the flag margin (under the horizon in the
-// tilted view); false when it is not to be drawn.
-bool FlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
-  jPoint pixel;
-  if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
-  const jBox view = context.GetViewRect();
-  auto inside = [&](const jPoint& p, int32_t top) {
-    return p.x > view.left - kFlagMargin && p.x < view.right + kFlagMargin &&
-           p.y > top - kFlagMargin && p.y < view.bottom + kFlagMargin;
-  };
-  if (!inside(pixel, view.top)) return false;
-  if (context.CameraOn()) {
-    jPoint tilted;
-    if (context.MapToScreen3DInt(pixel.x, pixel.y, tilted.x, tilted.y) == 0) return false;
-    if (!inside(tilted, context.horizonFlag != 0 ? context.horizonRow : view.top)) return false;
-    pixel = tilted;
-  }
-  out = pixel;
-  return true;
-}
 
 // The part of view inside part; the whole view when part covers it or misses it.
 jBox PartOfView(const jBox& view, const jBox& part) {
@@ -668,10 +647,10 @@ void DrawOverlays(jDrawContext& context, DeviceContext dc) {
   DrawViaPoints(context, dc);
   jPoint at;
   jGeoPoint point;
-  if (context.GetFinish(&point) != 0 && FlagPoint(context, point, at)) {
+  if (context.GetFinish(&point) != 0 && RouteFlagPoint(context, point, at)) {
     DrawFinishFlag(context, dc, at.x, at.y);
   }
-  if (context.GetStart(&point) != 0 && FlagPoint(context, point, at)) {
+  if (context.GetStart(&point) != 0 && RouteFlagPoint(context, point, at)) {
     DrawStartFlag(context, dc, at.x, at.y);
   }
 }

@@ -268,6 +268,28 @@ void DrawStartFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y
   if (canvas != nullptr) DrawFlag(context, canvas, x, y, u"S", 13.0, 4.0);
 }
 
+bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
+  constexpr int32_t kMargin = 50;
+  jPoint pixel;
+  if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
+  // The flat view's own box: while a pass draws, the context may answer with the screen's.
+  const jBox view = context.jContext::GetViewRect();
+  auto inside = [&view](const jPoint& p, int32_t top) {
+    return p.x > view.left - kMargin && p.x < view.right + kMargin && p.y > top &&
+           p.y < view.bottom + kMargin;
+  };
+  if (!inside(pixel, view.top - kMargin)) return false;
+  if (context.CameraOn()) {
+    jPoint screen;
+    if (context.MapToScreen3DInt(pixel.x, pixel.y, screen.x, screen.y) == 0) return false;
+    const int32_t top = context.horizonFlag != 0 ? context.horizonRow : view.top - kMargin;
+    if (!inside(screen, top)) return false;
+    pixel = screen;
+  }
+  out = pixel;
+  return true;
+}
+
 void DrawFinishFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y) {
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
   if (canvas != nullptr) DrawFlag(context, canvas, x, y, u"F", 13.0, 4.0);

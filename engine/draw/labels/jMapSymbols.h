@@ -35,6 +35,10 @@ int PositionArrow(int32_t x, int32_t y, double size, double heading, jPoint out[
 void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_t top,
                    int32_t right, int32_t bottom);
 
+// The screen point of a route end's flag: the map pixel within the view grown by 50 pixels and,
+// in the tilted view, the camera's point within the same box, its top the horizon row when the
+// horizon is on screen (no ground point stands above it); false when no flag is drawn.
+bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out);
 // Route flags at a screen point: "S" for the start, "F" for the finish.
 void DrawStartFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y);
 void DrawFinishFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y);

@@ -31,7 +31,6 @@ namespace {
 constexpr char kCellPainterAllocName[] = "jCellPainter";
 
 // Flags of the route overlay are drawn when their point lies this far inside the view grown.
-constexpr int32_t kCellPainterFlagMargin = 50;
 // Margin of the route drawing around the view, points.
 constexpr double kRouteMarginPoints = 10.0;
 // The speed bit of the graph-overlay flags: the jam overlay then gives way in the plan view.
@@ -514,33 +513,6 @@ void jCellPainter::DrawArc(DeviceContext dc, const jPoint& chartPoint, const jAt
 
 // ---- The route over a base chart ----
 
-namespace {
-
-// The screen point of a route end for its flag: inside the view grown by kCellPainterFlagMargin, and in
-// the tilted view through the camera inside the same box (its top the horizon row when the
-// horizon is on screen).
-bool CellPainterFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
-  jPoint pixel;
-  if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
-  const jBox view = context.jContext::GetViewRect();
-  auto inside = [](const jPoint& p, const jBox& box, int32_t top) {
-    return p.x > box.left - kCellPainterFlagMargin && p.x < box.right + kCellPainterFlagMargin && p.y > top &&
-           p.y < box.bottom + kCellPainterFlagMargin;
-  };
-  if (!inside(pixel, view, view.top - kCellPainterFlagMargin)) return false;
-  if (context.CameraOn()) {
-    jPoint screen;
-    if (context.MapToScreen3DInt(pixel.x, pixel.y, screen.x, screen.y) == 0) return false;
-    const int32_t top = context.horizonFlag != 0 ? context.horizonRow : view.top - kCellPainterFlagMargin;
-    if (!inside(screen, view, top)) return false;
-    pixel = screen;
-  }
-  out = pixel;
-  return true;
-}
-
-}  // namespace
-
 int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, int32_t right,
                                    int32_t bottom) {
   jUpdatableChart* chart = Chart();
@@ -583,13 +555,13 @@ int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, 
   };
   jGeoPoint point;
   jPoint flag;
-  if (context.GetFinish(&point) != 0 && CellPainterFlagPoint(context, point, flag)) {
+  if (context.GetFinish(&point) != 0 && RouteFlagPoint(context, point, flag)) {
     if ((ends & 2) != 0 && farApart(flag, routeEnd)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeEnd.x, routeEnd.y);
     }
     DrawFinishFlag(context, dc, flag.x, flag.y);
   }
-  if (context.GetStart(&point) != 0 && CellPainterFlagPoint(context, point, flag)) {
+  if (context.GetStart(&point) != 0 && RouteFlagPoint(context, point, flag)) {
     if ((ends & 1) != 0 && farApart(flag, routeStart)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeStart.x, routeStart.y);
     }
