@@ -36,10 +36,6 @@ namespace {
 
 using namespace label_parts;
 
-// Map texts are drawn a little larger than asked (as the common text entry does).
-constexpr double kTextSizeFactor = 1.02;
-constexpr double kTextSizeExtra = 2.0;
-
 // Value labels: the fraction digit's size factor when the label sets none, and the offsets of
 // the pieces in measured text heights.
 constexpr float kDefaultFractionFactor = 0.75f;
@@ -543,7 +539,7 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   label.x = x + offsetX;
   label.y = y + offsetY;
   label.tenths = Reduce3600(angle);
-  label.pixels = std::fabs(size) * kTextSizeFactor + kTextSizeExtra;
+  label.pixels = MapTextPixels(size);
   if (face.set) label.face = face.name;
   label.negative = value < 0;
   label.colour = LabelTextColour(context, colour);

@@ -25,10 +25,6 @@
 
 namespace {
 
-// Map texts are drawn a little larger than asked, so small labels stay legible.
-constexpr double kMapTextTextSizeFactor = 1.02;
-constexpr double kMapTextTextSizeExtra = 2.0;
-
 // Sizes in typographic points.
 constexpr double kScaleTextPoints = 10.0;
 constexpr double kNoFixRingPoints = 75.0;
@@ -65,7 +61,7 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
   }
 
   const ColorRef colour = context.GetDCTextColor(dc);
-  const double pixels = std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
+  const double pixels = MapTextPixels(size);
   const int bold = (flags & kTextFlagBold) != 0 ? 1 : 0;
   const int italic = (flags & kTextFlagItalic) != 0 ? 1 : 0;
   const int underline = (flags & kTextFlagUnderline) != 0 ? 1 : 0;
@@ -153,7 +149,7 @@ bool MeasureMapText(jDrawContext& context, DeviceContext dc, const char16_t* fac
   if (converted.empty()) return false;
   const bool system = GetAltUIFont() && (face == nullptr || CanvasFindFontFace(canvas, face) < 0);
   const double pixels = system ? std::abs(static_cast<double>(RoundToInt(size)))
-                               : std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
+                               : MapTextPixels(size);
   if (CanvasSelectFont(canvas, system || face == nullptr ? GetUIFontFace() : face,
                        (flags & kTextFlagBold) != 0 ? 1 : 0, (flags & kTextFlagItalic) != 0 ? 1 : 0,
                        (flags & kTextFlagUnderline) != 0 ? 1 : 0, 0, pixels, 0.0,
@@ -176,7 +172,7 @@ int DrawBoxedText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y,
   const int32_t count = static_cast<int32_t>(converted.size());
 
   const ColorRef colour = context.NightColor(context.GetDCTextColor(dc));
-  const double pixels = std::fabs(size) * kMapTextTextSizeFactor + kMapTextTextSizeExtra;
+  const double pixels = MapTextPixels(size);
   if (CanvasSelectFont(canvas, face != nullptr ? face : GetUIFontFace(),
                        (flags & kTextFlagBold) != 0 ? 1 : 0, (flags & kTextFlagItalic) != 0 ? 1 : 0,
                        (flags & kTextFlagUnderline) != 0 ? 1 : 0, 0, pixels, 0.0, colour) == 0) {

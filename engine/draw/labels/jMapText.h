@@ -13,6 +13,7 @@
 // (GetAltUIFont); that path belongs to the platform's text layer, which the shell brings.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,10 @@ inline constexpr int kTextFlagHalo = 0x10;
 // question mark and the flag labels.
 inline constexpr uint32_t kTextAlignBottomCenter = kTextAlignBottom | kTextAlignCenter;
 inline constexpr uint32_t kTextAlignBaselineCenter = kTextAlignBaseline | kTextAlignCenter;
+
+// The pixel height a map text of this size is drawn at: a little larger than asked, so that
+// small labels stay legible. Measures, label boxes and symbols' text all use it.
+inline double MapTextPixels(double size) { return std::fabs(size) * 1.02 + 2.0; }
 
 // The common text entry. face null = the interface face (GetUIFontFace); size's absolute value
 // is grown to |size| x 1.02 + 2 pixels; flags kTextFlag...; night chooses the darker halo

@@ -10,6 +10,7 @@
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/labels/jMapText.h"
 #include "engine/draw/labels/jMapSymbols.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartRecords.h"
@@ -21,10 +22,6 @@ constexpr int64_t kFullTurnTenths = 3600;
 // Symbol glyphs are centred on their anchor and reach about 100/256 of the text size each way,
 // their halo a pixel further: the box labels keep clear of, as a share of the drawn size.
 constexpr double kSymbolHalfShare = 0.41;
-// The text drawing grows a size to size x 1.02 + 2 pixels.
-constexpr double kPointDrawingTextSizeFactor = 1.02;
-constexpr double kPointDrawingTextSizeExtra = 2.0;
-
 // The size multiplier of attribute 1674: 1.0 unless it is a usable positive-or-negative number.
 double SizeMultiplier(const jAttribute& attribute) {
   const double value = attribute.FloatValue();
@@ -148,8 +145,7 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     const int64_t px = x + dx;
     const int64_t py = y + dy;
     if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
-    const int32_t half = RoundToInt((std::fabs(size) * kPointDrawingTextSizeFactor + kPointDrawingTextSizeExtra) *
-                                    kSymbolHalfShare);
+    const int32_t half = RoundToInt(MapTextPixels(size) * kSymbolHalfShare);
     const int32_t sx0 = SaturateToInt32(px - half);
     const int32_t sx1 = SaturateToInt32(px + half);
     const int32_t sy0 = SaturateToInt32(py - half);
