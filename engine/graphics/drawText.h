@@ -62,6 +62,15 @@ inline constexpr uint32_t kTextAlignRight = 2;
 inline constexpr uint32_t kTextAlignCenter = 6;
 inline constexpr uint32_t kTextAlignBottom = 8;
 inline constexpr uint32_t kTextAlignBaseline = 24;
+// The combinations the map's texts use: horizontal place, then the vertical anchor.
+inline constexpr uint32_t kAlignLeftTop = 0;
+inline constexpr uint32_t kAlignRightTop = kTextAlignRight;
+inline constexpr uint32_t kAlignCentreTop = kTextAlignCenter;
+inline constexpr uint32_t kAlignLeftBottom = kTextAlignBottom;
+inline constexpr uint32_t kAlignCentreBottom = kTextAlignBottom | kTextAlignCenter;
+inline constexpr uint32_t kAlignLeftBaseline = kTextAlignBaseline;
+inline constexpr uint32_t kAlignRightBaseline = kTextAlignBaseline | kTextAlignRight;
+inline constexpr uint32_t kAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
 
 // The 60-byte text-metrics record, laid out as the platform's TEXTMETRICW.
 struct CanvasTextMetrics {

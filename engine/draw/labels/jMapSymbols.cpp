@@ -38,9 +38,6 @@ constexpr double kCursorTurnSpeedMps = 0.5;
 constexpr double kCourseStickPixels = 10.0;
 
 // Alignment bits of the glyphs: left, right and centre on the baseline.
-constexpr uint32_t kAlignLeftBaseline = kTextAlignBaseline;
-constexpr uint32_t kAlignRightBaseline = kTextAlignBaseline | kTextAlignRight;
-constexpr uint32_t kAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
 
 ColorRef MapSymbolsGrey(const jDrawContext& context, int level) {
   return context.MakeColor(level, level, level);

@@ -20,12 +20,6 @@
 namespace {
 
 // Alignments of the panel's texts (the raster layer's bits).
-constexpr uint32_t kAlignLeftTop = 0;
-constexpr uint32_t kAlignRightTop = kTextAlignRight;
-constexpr uint32_t kAlignCentreTop = kTextAlignCenter;
-constexpr uint32_t kAlignCentreBottom = kTextAlignBottom | kTextAlignCenter;
-constexpr uint32_t kNavigationPanelAlignLeftBaseline = kTextAlignBaseline;
-constexpr uint32_t kNavigationPanelAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
 
 // Sizes in panel units; "U" sizes are rounded to whole pixels first.
 constexpr double kPanelWidthUnits = 48.0;
@@ -166,7 +160,7 @@ int32_t DrawManeuverDistance(const Panel& panel, int32_t x, int32_t y, int32_t m
   if (metres >= 1000) {
     panel.Text(x2, y, nullptr, unitSize, kAlignLeftTop, 0, panel.units.kilometres, 1);
   }
-  panel.Text(x2, y + ascent, nullptr, unitSize, kNavigationPanelAlignLeftBaseline, 0, panel.units.Metres(), 1);
+  panel.Text(x2, y + ascent, nullptr, unitSize, kAlignLeftBaseline, 0, panel.units.Metres(), 1);
   return width;
 }
 
@@ -194,7 +188,7 @@ void DrawRoundaboutSketch(const Panel& panel, int32_t cx, int32_t cy, int16_t ex
   const char16_t digit[2] = {static_cast<char16_t>(u'0' + exitNumber), 0};
   panel.context.SetDCTextColor(panel.dc, c.glyphGreen);
   panel.Text(cx, cy + g.U(kExitNumberDropUnits), nullptr, g.U(kExitNumberUnits),
-             kNavigationPanelAlignCentreBaseline, kTextFlagBold | kTextFlagHalo, digit, 1);
+             kAlignCentreBaseline, kTextFlagBold | kTextFlagHalo, digit, 1);
 }
 
 // The sketch of the next manoeuvre around (cx, cy).
@@ -210,7 +204,7 @@ void DrawManeuverField(const Panel& panel, int32_t cx, int32_t cy, const jPanelI
           0) {
         return;
       }
-      CanvasSetTextAlign(canvas, kNavigationPanelAlignLeftBaseline);
+      CanvasSetTextAlign(canvas, kAlignLeftBaseline);
       TracedDrawHaloTextPlain(canvas, cx, cy, u"Y", 1, c.glyphHalo, c.glyphGreen);
       return;
     }
@@ -235,7 +229,7 @@ void DrawManeuverField(const Panel& panel, int32_t cx, int32_t cy, const jPanelI
         if (CanvasSelectFont(canvas, u"S52-6", 0, 0, 0, pass.halo, size, angle, pass.colour) == 0) {
           return;
         }
-        CanvasSetTextAlign(canvas, kNavigationPanelAlignLeftBaseline);
+        CanvasSetTextAlign(canvas, kAlignLeftBaseline);
         TracedDrawText(canvas, cx, cy, u"v", 1);
         CanvasSetTextAngle(canvas, 0.0);
         TracedDrawText(canvas, cx, cy, u"j", 1);
@@ -256,7 +250,7 @@ void DrawManeuverField(const Panel& panel, int32_t cx, int32_t cy, const jPanelI
                              : panel.context.MakeColor(240, 0, 0);
       }
       panel.context.SetDCTextColor(panel.dc, colour);
-      panel.Text(cx, cy + g.U(14.0), nullptr, g.U(kOffRouteMarkUnits), kNavigationPanelAlignCentreBaseline,
+      panel.Text(cx, cy + g.U(14.0), nullptr, g.U(kOffRouteMarkUnits), kAlignCentreBaseline,
                  kTextFlagBold, u"?", 1);
       return;
     }
@@ -340,7 +334,7 @@ void DrawColumnLayout(const Panel& panel, const jPanelInputs& in) {
   const int32_t x = ((R - W) + R) / 2;
   if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                        kRemainingTextUnits * g.u + kRemainingTextExtra, 0.0, c.black) != 0) {
-    CanvasSetTextAlign(canvas, kNavigationPanelAlignCentreBaseline);
+    CanvasSetTextAlign(canvas, kAlignCentreBaseline);
     const std::u16string remaining = FormatPanelDistanceWithUnit(in.remainingDistanceM,
                                                                  panel.units);
     const std::u16string time = FormatRemainingTime(in.remainingTimeS, true);
@@ -355,13 +349,13 @@ void DrawColumnLayout(const Panel& panel, const jPanelInputs& in) {
     const int32_t y = T + g.U(38.0);
     if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                          kRemainingTextUnits * g.u + kRemainingTextExtra, 0.0, c.black) != 0) {
-      CanvasSetTextAlign(canvas, kNavigationPanelAlignCentreBaseline);
+      CanvasSetTextAlign(canvas, kAlignCentreBaseline);
       const std::u16string speed = FormatPanelSpeed(in.speedMps);
       TracedDrawHaloText(canvas, xs, y, speed.c_str(), -1, 1, 0, 0, c.boxGround, c.black);
     }
     if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                          kRemainingTextUnits * g.u + kSpeedUnitTextExtra, 0.0, c.black) != 0) {
-      CanvasSetTextAlign(canvas, kNavigationPanelAlignCentreBaseline);
+      CanvasSetTextAlign(canvas, kAlignCentreBaseline);
       TracedDrawHaloText(canvas, xs, y + g.U(16.0), panel.units.speed, -1, 1, 0, 0, c.boxGround,
                          c.black);
     }
@@ -413,14 +407,14 @@ void DrawNoFixSymbol(const Panel& panel, int32_t cx, int32_t bottom, int fixStat
   jDrawContext& context = panel.context;
   context.SetDCTextColor(panel.dc, panel.night ? context.MakeColor(160, 160, 160)
                                                : context.MakeColor(255, 255, 255));
-  panel.Text(cx, bottom - g.U(11.0), u"S52-4", g.U(100.0), kNavigationPanelAlignLeftBaseline, 0, u",", 1);
+  panel.Text(cx, bottom - g.U(11.0), u"S52-4", g.U(100.0), kAlignLeftBaseline, 0, u",", 1);
   context.SetDCTextColor(panel.dc, panel.colours.black);
-  panel.Text(cx, bottom - g.U(9.5), u"S52-C", g.U(35.0), kNavigationPanelAlignLeftBaseline, 0, u"4", 1);
+  panel.Text(cx, bottom - g.U(9.5), u"S52-C", g.U(35.0), kAlignLeftBaseline, 0, u"4", 1);
   context.SetDCTextColor(panel.dc, context.MakeColor(255, 0, 0));
   if (fixState == 2) {
-    panel.Text(cx, bottom - g.U(11.0), u"S52-6", g.U(38.0), kNavigationPanelAlignLeftBaseline, 0, u"!", 1);
+    panel.Text(cx, bottom - g.U(11.0), u"S52-6", g.U(38.0), kAlignLeftBaseline, 0, u"!", 1);
   } else {
-    panel.Text(cx, bottom - g.U(11.0), u"S52-6", g.U(70.0), kNavigationPanelAlignLeftBaseline, 0, u">", 1);
+    panel.Text(cx, bottom - g.U(11.0), u"S52-6", g.U(70.0), kAlignLeftBaseline, 0, u">", 1);
   }
   context.SetDCTextColor(panel.dc, panel.colours.text);
 }

@@ -43,9 +43,6 @@ constexpr double kGpsOffBelow = -2.0;
 constexpr double kNoSignalBelow = -1.0;
 
 // Alignments.
-constexpr uint32_t kStatusBlockAlignLeftTop = 0;
-constexpr uint32_t kStatusBlockAlignLeftBaseline = kTextAlignBaseline;
-constexpr uint32_t kStatusBlockAlignCentreBaseline = kTextAlignBaseline | kTextAlignCenter;
 
 // Text sizes in panel units (plus pixels), as the panel's.
 constexpr double kSpeedTextUnits = 12.5;
@@ -136,12 +133,12 @@ void DrawPlainSpeed(jDrawContext& context, GraphicsCanvas* canvas, const jPanelG
   const std::u16string speed = FormatPanelSpeed(speedMps);
   if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                        kSpeedTextUnits * g.u + kSpeedTextExtra, 0.0, c.black) != 0) {
-    CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+    CanvasSetTextAlign(canvas, kAlignCentreBaseline);
     TracedDrawHaloText(canvas, x, y, speed.c_str(), -1, 1, 0, 0, c.ground, c.black);
   }
   if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
                        kSpeedTextUnits * g.u + kSpeedUnitExtra, 0.0, c.black) != 0) {
-    CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+    CanvasSetTextAlign(canvas, kAlignCentreBaseline);
     TracedDrawHaloText(canvas, x, y + g.U(16.0), PanelUnitsFor(context.GetCodePage()).speed, -1,
                        1, 0, 0, c.ground, c.black);
   }
@@ -162,7 +159,7 @@ void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* can
                          kPlateTextUnits * g.u + kPlateTextExtra, 0.0, c.text) == 0) {
       return;
     }
-    CanvasSetTextAlign(canvas, kStatusBlockAlignLeftTop);
+    CanvasSetTextAlign(canvas, kAlignLeftTop);
     int32_t w = 0;
     int32_t h = 0;
     CanvasMeasureText(canvas, &w, &h, street.c_str(), static_cast<int32_t>(street.size()));
@@ -183,7 +180,7 @@ void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* can
     CanvasEnableClipMask(canvas, 1);
     if (systemFont) {
       DrawSystemFontText(context, dc, left + g.U(2.0), top + g.U(1.0), kSystemTextUnits * g.u, 0,
-                         kStatusBlockAlignLeftTop, kTextFlagBold, night, street.c_str(), -1);
+                         kAlignLeftTop, kTextFlagBold, night, street.c_str(), -1);
     } else {
       TracedDrawText(canvas, left + g.U(2.0), top + g.U(1.0), street.c_str(), -1);
     }
@@ -195,7 +192,7 @@ void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* can
   const int32_t x = (g.right + g.left) / 2;
   const int32_t y = g.bottom - g.U(15.0);
   if (systemFont) {
-    DrawSystemFontText(context, dc, x, y, kSystemTextUnits * g.u, 0, kStatusBlockAlignCentreBaseline,
+    DrawSystemFontText(context, dc, x, y, kSystemTextUnits * g.u, 0, kAlignCentreBaseline,
                        kTextFlagBold | kTextFlagHalo, night, street.c_str(), -1);
     return;
   }
@@ -203,7 +200,7 @@ void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* can
                        kStreetTextUnits * g.u + kStreetTextExtra, 0.0, c.black) == 0) {
     return;
   }
-  CanvasSetTextAlign(canvas, kStatusBlockAlignCentreBaseline);
+  CanvasSetTextAlign(canvas, kAlignCentreBaseline);
   TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0,
                      StatusBlockGrey(context, night ? 196 : 255), c.black);
 }
@@ -294,14 +291,14 @@ void DrawNoSignalSymbol(jDrawContext& context, DeviceContext dc, int64_t x, int6
   const int32_t x1 = SaturateToInt32(x - RoundToInt(9.0 * p));
   const int32_t y1 = SaturateToInt32(y - RoundToInt(10.0 * p));
   context.SetDCTextColor(dc, StatusBlockGrey(context, night ? 160 : 255));
-  DrawText(context, dc, x1, y1, u"S52-4", kReceiverPoints * p, 0, kStatusBlockAlignLeftBaseline, 0, night,
+  DrawText(context, dc, x1, y1, u"S52-4", kReceiverPoints * p, 0, kAlignLeftBaseline, 0, night,
            u",", 1);
   context.SetDCTextColor(dc, context.MakeColor(0, 0, 0));
   DrawText(context, dc, SaturateToInt32(x - RoundToInt(8.0 * p)),
            SaturateToInt32(y - RoundToInt(8.0 * p)), u"S52-C", kAntennaPoints * p, 0,
-           kStatusBlockAlignLeftBaseline, 0, night, u"4", 1);
+           kAlignLeftBaseline, 0, night, u"4", 1);
   context.SetDCTextColor(dc, context.MakeColor(255, 0, 0));
-  DrawText(context, dc, x1, y1, u"S52-1", kSignalMarkPoints * p, 0, kStatusBlockAlignLeftBaseline, 0, night,
+  DrawText(context, dc, x1, y1, u"S52-1", kSignalMarkPoints * p, 0, kAlignLeftBaseline, 0, night,
            u"!", 1);
 }
 

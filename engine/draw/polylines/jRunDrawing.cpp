@@ -24,8 +24,6 @@ constexpr double kJamSpeedTextPoints = 9.0;
 // Characters of the jam speed at most.
 constexpr int kJamSpeedChars = 10;
 // Text alignments of the jam speed (right-top for a run heading right, left-bottom otherwise).
-constexpr uint32_t kAlignRightTop = 2;
-constexpr uint32_t kAlignLeftBottom = 8;
 // Grey of the speed's halo at night; white by day.
 constexpr int kNightHaloGrey = 160;
 
