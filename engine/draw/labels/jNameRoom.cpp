@@ -31,22 +31,11 @@ bool NameRoomReadsUpright(double low, double high) {
 // The longest stretch of a piece of road (pixels) that no sharp bend breaks and that a name
 // can follow reading upright.
 double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
-  std::vector<double> along(1, 0.0);
-  for (size_t i = 1; i < piece.size(); ++i) {
-    along.push_back(along.back() + std::hypot(piece[i].x - piece[i - 1].x,
-                                              piece[i].y - piece[i - 1].y));
-  }
+  const std::vector<double> along = LengthsAlong(piece.data(), piece.size());
   const double total = along.back();
   if (!(total > 0.0)) return 0.0;
   const auto at = [&](double d) {
-    d = std::clamp(d, 0.0, total);
-    size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) -
-                                   along.begin());
-    i = std::clamp<size_t>(i, 1, along.size() - 1);
-    const double t = along[i] - along[i - 1];
-    const double f = t > 0.0 ? (d - along[i - 1]) / t : 0.0;
-    return jPointD{piece[i - 1].x + f * (piece[i].x - piece[i - 1].x),
-                   piece[i - 1].y + f * (piece[i].y - piece[i - 1].y)};
+    return PointAlong(piece.data(), along, std::clamp(d, 0.0, total));
   };
   // At each point: the heading of the road over the next text height (the last text height
   // for the points near the end), unwrapped along the piece, and whether it bends sharply.

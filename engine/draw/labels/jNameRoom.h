@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,30 @@ double LongestCarryingPiece(const jPointD* points, int32_t n, const jBox& rect,
                             double textHeight);
 double LongestCarryingPiece(const jPoint* points, int32_t n, const jBox& rect,
                             double textHeight);
+
+// The running length of a polyline at each of its points (0 at the first).
+template <typename P>
+std::vector<double> LengthsAlong(const P* points, size_t n) {
+  std::vector<double> along(n > 0 ? 1 : 0, 0.0);
+  for (size_t i = 1; i < n; ++i) {
+    along.push_back(along.back() + std::hypot(points[i].x - points[i - 1].x,
+                                              points[i].y - points[i - 1].y));
+  }
+  return along;
+}
+
+// The point at distance d along a polyline whose points have the lengths `along` (at least two
+// points); a distance beyond either end gives that end.
+template <typename P>
+jPointD PointAlong(const P* points, const std::vector<double>& along, double d) {
+  const size_t n = along.size();
+  size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) - along.begin());
+  i = std::clamp<size_t>(i, 1, n - 1);
+  const double t = along[i] - along[i - 1];
+  const double f = t > 0.0 ? std::clamp((d - along[i - 1]) / t, 0.0, 1.0) : 0.0;
+  return {points[i - 1].x + f * (points[i].x - points[i - 1].x),
+          points[i - 1].y + f * (points[i].y - points[i - 1].y)};
+}
 
 // Calls piece(const std::vector<jPointD>&) for each run of the polyline inside rect, each
 // segment clipped to it (Liang-Barsky): a run ends where the line leaves the view, so no piece

@@ -98,22 +98,11 @@ double GentleStretch(const std::vector<jPointD>& piece, double step) {
 // kReportMaxTurnDeg (chords, so a corner is not smoothed away by the steps of the walk).
 double LongestGentleStretch(const std::vector<jPointD>& piece, double step) {
   const size_t n = piece.size();
-  std::vector<double> along(1, 0.0);
-  for (size_t i = 1; i < n; ++i) {
-    along.push_back(along.back() + std::hypot(piece[i].x - piece[i - 1].x,
-                                              piece[i].y - piece[i - 1].y));
-  }
+  const std::vector<double> along = LengthsAlong(piece.data(), n);
   const auto at = [&](double d) {
-    d = std::clamp(d, 0.0, along.back());
-    size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) -
-                                   along.begin());
-    i = std::clamp<size_t>(i, 1, n - 1);
-    const double t = along[i] - along[i - 1];
-    const double f = t > 0.0 ? (d - along[i - 1]) / t : 0.0;
-    return jPointD{piece[i - 1].x + f * (piece[i].x - piece[i - 1].x),
-                   piece[i - 1].y + f * (piece[i].y - piece[i - 1].y)};
+    return PointAlong(piece.data(), along, std::clamp(d, 0.0, along.back()));
   };
-  const double limit = std::cos(kReportMaxTurnDeg * kPi / 180.0);
+  const double limit = std::cos(kReportMaxTurnDeg * kRadiansPerDegree);
   double best = 0.0;
   std::vector<jPointD> part(1, piece.front());
   for (size_t i = 1; i < n; ++i) {

@@ -380,18 +380,6 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
                    const char16_t* face, double size, uint32_t alignFlags, int textFlags,
                    const NameMetrics& name, NameSide side, int32_t maxTurnTenths);
 
-// The point at distance d along a stretch whose points have the lengths `along`.
-template <typename P>
-jPointD PointAlong(const P* points, const std::vector<double>& along, double d) {
-  const size_t n = along.size();
-  size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) - along.begin());
-  i = std::clamp<size_t>(i, 1, n - 1);
-  const double t = along[i] - along[i - 1];
-  const double f = t > 0.0 ? std::clamp((d - along[i - 1]) / t, 0.0, 1.0) : 0.0;
-  return {points[i - 1].x + f * (points[i].x - points[i - 1].x),
-          points[i - 1].y + f * (points[i].y - points[i - 1].y)};
-}
-
 // True when a point of the stretch between the distances from and to lies further than
 // tolerance from the chord a-b.
 bool StraysFromChord(const jPoint* points, const std::vector<double>& along, double from,
