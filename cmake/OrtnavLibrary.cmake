@@ -101,29 +101,11 @@ function(ortnav_test_compile_settings target)
   endif()
 endfunction()
 
-# The standard headers nearly every file includes, precompiled once a target (a file still
-# includes what it uses).
+# The standard headers nearly every file includes, precompiled into the tests' one header image
+# (a file still includes what it uses). The libraries take none: a header image of their own for
+# each target cost clang as much as it saved.
 set(ORTNAV_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
     <functional> <map> <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
-
-# Gives every C++ target under a folder that has no precompiled headers of its own the standard
-# ones; the top-level list calls it once the whole tree is defined.
-function(ortnav_precompile_standard_headers dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    get_target_property(own ${target} PRECOMPILE_HEADERS)
-    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT own
-       AND NOT reused)
-      target_precompile_headers(${target} PRIVATE ${ORTNAV_STANDARD_HEADERS})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir ${subdirs})
-    ortnav_precompile_standard_headers(${subdir})
-  endforeach()
-endfunction()
 
 # The programs that write the build's data (maps, fonts, pictures, packs, seeds) are run from this
 # build, or from the build folder ORTNAV_GENERATORS_FROM names: an instrumented build (the
