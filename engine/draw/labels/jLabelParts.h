@@ -40,9 +40,9 @@ constexpr int32_t kTiltedBandDivisor = 6;
 
 // Up to this scale (denominator; the map still draws single streets there) a driver finds the
 // way by the street names on the signs: a name with no place clear of the point symbols takes
-// one over them (they move aside or are left out), and the names of districts and quarters go
-// after the street names, moving aside for them; further out the map is an overview, where
-// symbols and district names keep their places.
+// one over them (they move aside or are left out), and the names of places (towns, districts,
+// parks) go after the street names, moving aside for them; further out the map is an overview,
+// where symbols and place names keep their places.
 constexpr double kNamesOutrankSymbolsScale = 25000.0;
 
 // True when the attribute is a scale limit that hides the object at the view's scale.

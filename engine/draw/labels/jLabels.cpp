@@ -95,19 +95,28 @@ struct PointLabel {
   bool plate = false;
   ColorRef plateColour = 0;
   std::u16string text;
-  // A district's name at street scales: placed after the street names, it moves aside
-  // (DistrictShifts) where one of them holds its place, over the point symbols.
+  // A place's name at street scales: placed after the street names, it moves aside
+  // (kDistrictShifts, kTownShifts) where one of them holds its place, over the point symbols.
   bool yields = false;
+  // A town's name (written bold) that yields: it looks further for its place.
+  bool town = false;
 };
 
 // The places a yielding name tries, in shares of its box's width and height from its own, the
-// nearest first: it keeps within about its own size of the place it names.
-constexpr struct {
+// nearest first: a district's name keeps within about its own size of the place it names; a
+// town's (a larger text naming more ground, which a driver wants on the map) looks up to four
+// of its heights and three quarters of its width away before it is left out.
+struct NameShift {
   double across;
   double along;
-} kDistrictShifts[] = {{0, 0},   {-1, 0},  {1, 0},     {0, -0.25}, {0, 0.25},  {-1, -0.25},
-                       {-1, 0.25}, {1, -0.25}, {1, 0.25}, {-2, 0},    {2, 0},     {0, -0.5},
-                       {0, 0.5},  {-2, -0.5}, {-2, 0.5}, {2, -0.5},  {2, 0.5}};
+};
+constexpr NameShift kDistrictShifts[] = {{0, 0},      {-1, 0},    {1, 0},     {0, -0.25}, {0, 0.25},
+                                         {-1, -0.25}, {-1, 0.25}, {1, -0.25}, {1, 0.25},  {-2, 0},
+                                         {2, 0},      {0, -0.5},  {0, 0.5},   {-2, -0.5}, {-2, 0.5},
+                                         {2, -0.5},   {2, 0.5}};
+constexpr NameShift kTownShifts[] = {{-3, 0},    {3, 0},     {0, -0.75}, {0, 0.75},  {-1, -0.75},
+                                     {-1, 0.75}, {1, -0.75}, {1, 0.75},  {-3, -0.5}, {-3, 0.5},
+                                     {3, -0.5},  {3, 0.5},   {-4, 0},    {4, 0}};
 
 jLabelBox ShiftedBox(const jLabelBox& box, int32_t dx, int32_t dy) {
   const auto moved = [dx, dy](const jPoint& p) { return jPoint{p.x + dx, p.y + dy}; };
@@ -115,9 +124,9 @@ jLabelBox ShiftedBox(const jLabelBox& box, int32_t dx, int32_t dy) {
           moved(box.oppositeEnd)};
 }
 
-// Places a yielding name's box at the first free place of kDistrictShifts, the point symbols
-// under it moving aside or left out as under any place name; false when none is free. The
-// label's anchor moves with it.
+// Places a yielding name's box at the first free place of kDistrictShifts (then kTownShifts for
+// a town), the point symbols under it moving aside or left out as under any place name; false
+// when none is free. The label's anchor moves with it.
 bool PlaceYieldingBox(jDrawContext& context, const jLabelBox& box, std::u16string_view text,
                       PointLabel& label) {
   const double width = std::hypot(static_cast<double>(box.baseEnd.x) - box.baseStart.x,
@@ -129,7 +138,9 @@ bool PlaceYieldingBox(jDrawContext& context, const jLabelBox& box, std::u16strin
   jLabelList& list = context.labelList;
   const bool yielded = list.SymbolsYield();
   bool placed = false;
-  for (const auto& shift : kDistrictShifts) {
+  std::vector<NameShift> shifts(std::begin(kDistrictShifts), std::end(kDistrictShifts));
+  if (label.town) shifts.insert(shifts.end(), std::begin(kTownShifts), std::end(kTownShifts));
+  for (const NameShift& shift : shifts) {
     // Along the text (c, -s) and across it (s, c) on the screen.
     const double along = shift.along * width;
     const double across = shift.across * height;
@@ -338,13 +349,15 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
   label.text = plate.text;
   if (context.labelList.Deferring()) {
-    // Placed after the map's lines, the larger texts first; places before the symbols. The
-    // names of districts and quarters (written plain: towns are bold, parks and waters italic)
-    // go after the street names at street scales, where a driver reads the streets.
+    // Placed after the map's lines, the larger texts first; places before the symbols. At
+    // street scales, where a driver reads the streets, the names of places (towns are bold,
+    // districts plain, parks and waters italic) go after the street names and move aside for
+    // them: a town's bold name over the middle of a town otherwise takes the places of the
+    // few streets there with room for their names.
     const bool place = !plate.plate &&
                        std::fabs(size) >= kPlaceNamePoints * painter.pointScale * context.textScale;
-    label.yields = place && (flags & (jFontStyle::kBold | jFontStyle::kItalic)) == 0 &&
-                   context.Scale() <= kNamesOutrankSymbolsScale;
+    label.yields = place && context.Scale() <= kNamesOutrankSymbolsScale;
+    label.town = label.yields && (flags & jFontStyle::kBold) != 0;
     context.labelList.Defer(place && !label.yields ? jLabelRank::kPlaceName : jLabelRank::kLabel,
                             std::fabs(size),
                             [&context, dc, label]() { PlacePointLabel(context, dc, label); });

@@ -17,7 +17,7 @@ constexpr std::array kShortForms = {
     ShortForm{u"boulevard", u"Bd"}, ShortForm{u"avenue", u"Av."}, ShortForm{u"place", u"Pl."},
     ShortForm{u"impasse", u"Imp."}, ShortForm{u"chemin", u"Ch."}, ShortForm{u"route", u"Rte"},
     ShortForm{u"allée", u"All."}, ShortForm{u"square", u"Sq."}, ShortForm{u"escalier", u"Esc."},
-    ShortForm{u"passage", u"Pass."},
+    ShortForm{u"passage", u"Pass."}, ShortForm{u"rampe", u"Rpe"},
     // English
     ShortForm{u"street", u"St"}, ShortForm{u"road", u"Rd"}, ShortForm{u"lane", u"Ln"},
     ShortForm{u"drive", u"Dr"}, ShortForm{u"court", u"Ct"}, ShortForm{u"crescent", u"Cres."},

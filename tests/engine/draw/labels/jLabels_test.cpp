@@ -955,10 +955,10 @@ TEST_F(LabelsTest, HeldSymbolsMoveAsideForAStreetNameOrAreLeftOut) {
   list.SetSymbolsYield(false);
 }
 
-// At street scales the name of a district (written plain) goes after the street names: where a
-// street name takes its place it moves aside by about its own size, and it keeps its place
-// further out. A town's name (bold) keeps its place at every scale.
-TEST_F(LabelsTest, DistrictNamesMoveAsideForStreetNamesAtStreetScales) {
+// At street scales the name of a district (written plain) or a town (bold) goes after the street
+// names: where a street name takes its place it moves aside by about its own size, and it keeps
+// its place further out.
+TEST_F(LabelsTest, PlaceNamesMoveAsideForStreetNamesAtStreetScales) {
   const std::string plain = {1, jStyleListCode::kHalo};
   const std::string bold = {2, jStyleListCode::kBold, jStyleListCode::kHalo};
   LabelChart chart({{ChartAttr::Text(jAttrKey::kLabelText, u"Main Street"),
@@ -1003,7 +1003,8 @@ TEST_F(LabelsTest, DistrictNamesMoveAsideForStreetNamesAtStreetScales) {
   const Case cases[] = {
       {"a district at 1:25 000", 25000, 1, true, true},
       {"a district at 1:50 000", 50000, 1, false, false},
-      {"a town at 1:25 000", 25000, 2, false, false},
+      {"a town at 1:25 000", 25000, 2, true, true},
+      {"a town at 1:50 000", 50000, 2, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -1229,6 +1230,7 @@ TEST(StreetAbbreviations, CommonStreetTypeWordsAreShortened) {
       {u"Avenues du Port", u"Avenues du Port"},
       {u"Rue de la Colle", u"Rue de la Colle"},
       {u"Place du Casino", u"Pl. du Casino"},
+      {u"Rampe Major", u"Rpe Major"},
       {u"Boulevard du Général Leclerc", u"Bd du Gén. Leclerc"},
       {u"Avenue Saint-Laurent", u"Av. St-Laurent"},
       {u"Escalier Sainte-Cécile", u"Esc. Ste-Cécile"},
