@@ -34,8 +34,6 @@
 
 namespace {
 
-using namespace label_parts;
-
 // Value labels: the fraction digit's size factor when the label sets none, and the offsets of
 // the pieces in measured text heights.
 constexpr float kDefaultFractionFactor = 0.75f;
@@ -147,7 +145,7 @@ bool PlaceYieldingBox(jDrawContext& context, const jLabelBox& box, std::u16strin
     const int32_t dx = RoundToInt(along * c + across * s);
     const int32_t dy = RoundToInt(-along * s + across * c);
     list.SetSymbolsYield(list.HasHeldSymbols());
-    placed = PlaceBox(context, ShiftedBox(box, dx, dy), text);
+    placed = label_parts::PlaceBox(context, ShiftedBox(box, dx, dy), text);
     list.SetSymbolsYield(yielded);
     if (placed) {
       label.x += dx;
@@ -232,7 +230,7 @@ int PlacePointLabel(jDrawContext& context, DeviceContext dc, const PointLabel& g
     const jLabelBox box = TextBox(context, dc, label.x, label.y, face, label.size, label.flags,
                                   label.text, label.angle, label.align);
     if (!(label.yields ? PlaceYieldingBox(context, box, given.text, label)
-                       : PlaceBox(context, box, given.text))) {
+                       : label_parts::PlaceBox(context, box, given.text))) {
       return 0;
     }
   }
@@ -280,12 +278,12 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   uint32_t alignH = 0;
   uint32_t alignV = 0;
   std::u16string_view text;
-  FaceName face;
+  label_parts::FaceName face;
   uint32_t flags = 0;
   uint32_t colour = 0;
   const jAttribute* entry = attributes.Entries(chart);
   for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
-    if (FailsScaleLimit(painter, *entry)) return 0;
+    if (label_parts::FailsScaleLimit(painter, *entry)) return 0;
     switch (entry->Key()) {
       case jAttrKey::kOrientation: orientation = entry->IntValue(); break;
       case jAttrKey::kOffsetX:
@@ -306,9 +304,9 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   }
 
   size *= context.textScale;
-  context.SetDCTextColor(dc, LabelTextColour(context, colour));
+  context.SetDCTextColor(dc, label_parts::LabelTextColour(context, colour));
 
-  const PlateText plate = SplitPlate(text);
+  const label_parts::PlateText plate = label_parts::SplitPlate(text);
   // A label with nothing to show takes no room from the others.
   if (plate.text.empty()) return 0;
 
@@ -324,11 +322,12 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
         double mapY = 0.0;
         double probeX = 0.0;
         double probeY = 0.0;
-        const double radians = angle / kLabelTenthsPerRadian;
+        const double radians = angle / label_parts::kLabelTenthsPerRadian;
         if (context.ScreenToMap3D(x, y, mapX, mapY) != 0 &&
             context.MapToScreen3D(mapX + kAngleProbe * std::cos(radians),
                                   mapY - kAngleProbe * std::sin(radians), probeX, probeY) != 0) {
-          int32_t measured = RoundToInt(std::atan2(y - probeY, probeX - x) * kLabelTenthsPerRadian);
+          int32_t measured =
+              RoundToInt(std::atan2(y - probeY, probeX - x) * label_parts::kLabelTenthsPerRadian);
           if (measured < 0) measured += 3600;
           angle = measured;
         }
@@ -342,11 +341,11 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
   if (face.set) label.face = face.name;
   label.size = size;
   label.angle = angle;
-  label.align = (alignV | alignH) & kAlignBits;
+  label.align = (alignV | alignH) & label_parts::kAlignBits;
   label.flags = static_cast<int>(flags);
   label.colour = context.GetDCTextColor(dc);
   label.plate = plate.coloured;
-  if (plate.coloured) label.plateColour = PlateColour(context, plate.rgb);
+  if (plate.coloured) label.plateColour = label_parts::PlateColour(context, plate.rgb);
   label.text = plate.text;
   if (context.labelList.Deferring()) {
     // Placed after the map's lines, the larger texts first; places before the symbols. At
@@ -356,7 +355,7 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
     // few streets there with room for their names.
     const bool place = !plate.plate &&
                        std::fabs(size) >= kPlaceNamePoints * painter.pointScale * context.textScale;
-    label.yields = place && context.Scale() <= kNamesOutrankSymbolsScale;
+    label.yields = place && context.Scale() <= label_parts::kNamesOutrankSymbolsScale;
     label.town = label.yields && (flags & jFontStyle::kBold) != 0;
     context.labelList.Defer(place && !label.yields ? jLabelRank::kPlaceName : jLabelRank::kLabel,
                             std::fabs(size),
@@ -479,7 +478,7 @@ int PlaceValueLabel(jDrawContext& context, DeviceContext dc, const ValueLabel& l
     };
     const jLabelBox box{corner(left, top), corner(right, top), corner(left, bottom),
                         corner(right, bottom)};
-    if (!PlaceBox(context, box, key)) return 0;
+    if (!label_parts::PlaceBox(context, box, key)) return 0;
   }
 
   // A piece's offset turns with the label.
@@ -513,12 +512,12 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   double size = defaultSize;
   bool hasValue = false;
   int32_t value = 0;
-  FaceName face;
+  label_parts::FaceName face;
   ValueLabel label;
   uint32_t colour = 0;
   const jAttribute* entry = attributes.Entries(chart);
   for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
-    if (FailsScaleLimit(painter, *entry)) return 0;
+    if (label_parts::FailsScaleLimit(painter, *entry)) return 0;
     switch (entry->Key()) {
       case jAttrKey::kOrientation: angle += entry->IntValue(); break;
       case jAttrKey::kOffsetX: offsetX = AttributeLength(*entry, chart, painter.unitScale); break;
@@ -555,7 +554,7 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   label.pixels = MapTextPixels(size);
   if (face.set) label.face = face.name;
   label.negative = value < 0;
-  label.colour = LabelTextColour(context, colour);
+  label.colour = label_parts::LabelTextColour(context, colour);
   // |INT32_MIN| does not fit 32 bits: the magnitude is taken in 64.
   label.magnitude = value < 0 ? -int64_t{value} : int64_t{value};
   if (context.labelList.Deferring()) {
@@ -606,9 +605,9 @@ void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
   jDrawContext& context = *painter.context;
   const bool tilted = context.CameraOn();
   const jBox view = tilted ? context.GetViewRect() : jBox{};
-  ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+  label_parts::ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
     const jPointD* part = points;
-    PointScratch<jPointD> projected(tilted ? n : 0);
+    label_parts::PointScratch<jPointD> projected(tilted ? n : 0);
     if (tilted) {
       jPointD* out = projected.Get();
       if (out == nullptr) return;
@@ -620,7 +619,7 @@ void DrawLineValueLabels(const jLabelPainter& painter, DeviceContext dc,
     jPointD anchor;
     const int32_t angle = LabelAnchorAtHalfLength(n, part, anchor);
     if (tilted) {
-      const int32_t band = TiltedLabelTop(context);
+      const int32_t band = label_parts::TiltedLabelTop(context);
       if (anchor.x < view.left - kCullMargin || anchor.x > view.right + kCullMargin ||
           anchor.y > view.bottom + kCullMargin || anchor.y < band) {
         return;

@@ -18,9 +18,28 @@
 #include "engine/draw/labels/jTextTrace.h"
 #include "platform/DebugOutput.h"
 
-namespace {
+namespace map_symbols {
 
-constexpr char kMapSymbolsAllocName[] = "jDrawContext";
+constexpr char kAllocName[] = "jDrawContext";
+// Distance the symbols may stand outside the visible area and still be drawn (their glyphs
+// reach into it).
+constexpr int64_t kSymbolMargin = 50;
+
+ColorRef Grey(const jDrawContext& context, int level) {
+  return context.MakeColor(level, level, level);
+}
+
+struct Area {
+  int64_t left, top, right, bottom;
+};
+
+Area Grown(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  return {left - kSymbolMargin, top - kSymbolMargin, right + kSymbolMargin, bottom + kSymbolMargin};
+}
+
+}  // namespace map_symbols
+
+namespace {
 
 // Sizes in typographic points.
 constexpr double kCompassPoints = 120.0;
@@ -29,19 +48,12 @@ constexpr double kCursorPoints = 190.0;
 constexpr double kCursorShadowDrop = 5.0;
 constexpr double kFlagPolePoints = 90.0;
 constexpr double kFlagClothPoints = 60.0;
-// Distance the symbols may stand outside the visible area and still be drawn (their glyphs
-// reach into it).
-constexpr int64_t kMapSymbolsSymbolMargin = 50;
 // Below this speed the cursor is not turned: the course is noise.
 constexpr double kCursorTurnSpeedMps = 0.5;
 // Length of the course stick projected in the tilted view to find the cursor's screen angle.
 constexpr double kCourseStickPixels = 10.0;
 
 // Alignment bits of the glyphs: left, right and centre on the baseline.
-
-ColorRef MapSymbolsGrey(const jDrawContext& context, int level) {
-  return context.MakeColor(level, level, level);
-}
 
 // Whole degrees into 0..359.
 int32_t WrapDegrees(int32_t degrees) {
@@ -50,16 +62,7 @@ int32_t WrapDegrees(int32_t degrees) {
   return d;
 }
 
-struct Area {
-  int64_t left, top, right, bottom;
-};
-
-Area MapSymbolsGrown(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  return {left - kMapSymbolsSymbolMargin, top - kMapSymbolsSymbolMargin, right + kMapSymbolsSymbolMargin,
-          bottom + kMapSymbolsSymbolMargin};
-}
-
-bool StrictlyInside(const Area& a, double x, double y) {
+bool StrictlyInside(const map_symbols::Area& a, double x, double y) {
   return x > static_cast<double>(a.left) && x < static_cast<double>(a.right) &&
          y > static_cast<double>(a.top) && y < static_cast<double>(a.bottom);
 }
@@ -157,7 +160,7 @@ void jDrawContext::DrawCompass(DeviceContext dc) {
   const bool night = IsNight();
   const ColorRef north = MakeColor(night ? 128 : 255, 0, 0);
   const ColorRef south = MakeColor(0, 0, night ? 128 : 255);
-  const ColorRef body = MapSymbolsGrey(*this, night ? 128 : 255);
+  const ColorRef body = map_symbols::Grey(*this, night ? 128 : 255);
   if (CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, kCompassPoints * p, r, MakeColor(0, 0, 0)) ==
       0) {
     return;
@@ -225,9 +228,9 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
   const double turned = std::isfinite(v) ? std::fmod(v, 360.0) : 0.0;
   const double m =
       context.speedMps > kCursorTurnSpeedMps && courseSet ? static_cast<int32_t>(turned) : 0;
-  const Area area = MapSymbolsGrown(left, top, right, bottom);
+  const map_symbols::Area area = map_symbols::Grown(left, top, right, bottom);
   const bool night = context.IsNight();
-  const ColorRef haloColour = MapSymbolsGrey(context, night ? 128 : 255);
+  const ColorRef haloColour = map_symbols::Grey(context, night ? 128 : 255);
   const ColorRef red = context.MakeColor(night ? 128 : 192, 0, 0);
   const ColorRef black = context.MakeColor(0, 0, 0);
 
@@ -247,7 +250,7 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
     } else {
       if (context.CameraOn() &&
           CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, t, m,
-                           MapSymbolsGrey(context, night ? 32 : 96)) != 0) {
+                           map_symbols::Grey(context, night ? 32 : 96)) != 0) {
         CanvasSetTextAlign(canvas, kAlignLeftBaseline);
         TracedDrawTextF(canvas, cursor.x, cursor.y + kCursorShadowDrop * p, u"\"", 1);
       }
@@ -297,7 +300,7 @@ void DrawViaPointFlags(jDrawContext& context, DeviceContext dc, int32_t count,
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
   if (canvas == nullptr || points == nullptr || count <= 0) return;
   const jBox view = context.GetViewRect();
-  const Area area = MapSymbolsGrown(view.left, view.top, view.right, view.bottom);
+  const map_symbols::Area area = map_symbols::Grown(view.left, view.top, view.right, view.bottom);
   for (int32_t i = count - 1; i >= 0; --i) {
     jPointD at;
     if (!context.ProjectForward(points[i].latitude, points[i].longitude, at)) continue;
@@ -305,7 +308,7 @@ void DrawViaPointFlags(jDrawContext& context, DeviceContext dc, int32_t count,
     if (context.CameraOn()) {
       jPointD screen;
       if (context.MapToScreen3D(at.x, at.y, screen.x, screen.y) == 0) continue;
-      Area below = area;
+      map_symbols::Area below = area;
       if (context.horizonFlag != 0) below.top = context.horizonRow;
       if (!StrictlyInside(below, screen.x, screen.y)) continue;
       at = screen;
@@ -386,7 +389,7 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
   double* advances = local;
   if (n > kGlyphRunStackChars) {
     allocated = static_cast<double*>(
-        jAlloc(static_cast<uint32_t>(n * sizeof(double)), kMapSymbolsAllocName, __LINE__));
+        jAlloc(static_cast<uint32_t>(n * sizeof(double)), map_symbols::kAllocName, __LINE__));
     if (allocated == nullptr) return;
     advances = allocated;
   }
@@ -407,7 +410,7 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
       CanvasSelectFont(canvas, run.face, (run.style & 1) != 0 ? 1 : 0,
                        (run.style & 2) != 0 ? 1 : 0, 0, 0, size, 0.0,
                        context.GetDCTextColor(run.dc)) == 0) {
-    jFree(allocated, kMapSymbolsAllocName, __LINE__);
+    jFree(allocated, map_symbols::kAllocName, __LINE__);
     return;
   }
   for (int32_t i = 0; i < n; ++i) {
@@ -420,5 +423,5 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
   }
 
   WalkGlyphs(canvas, run, reversed, advances, count, points, next, current);
-  jFree(allocated, kMapSymbolsAllocName, __LINE__);
+  jFree(allocated, map_symbols::kAllocName, __LINE__);
 }

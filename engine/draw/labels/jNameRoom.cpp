@@ -7,18 +7,19 @@
 
 #include "engine/core/geometry/jTrig.h"
 
+namespace name_room {
 namespace {
 
 // A road bends too sharply for a name where the road over one text height before a point and
 // the road over one text height after it meet at more than this angle: a corner, or the far
 // end of a road that runs out and back along a pier. Chords a text height long, not the
 // segments, so the kinks of a road drawn in whole pixels do not count.
-constexpr double kNameRoomSharpBendDeg = 60.0;
+constexpr double kSharpBendDeg = 60.0;
 
 // True when text along roads heading (degrees, unwrapped along the road, y down) from low to
 // high reads upright all along, one way or the other: every heading lies within 90 degrees
 // and the letters' lean (kNameLeanTenths) of rightwards, or every one of leftwards.
-bool NameRoomReadsUpright(double low, double high) {
+bool ReadsUpright(double low, double high) {
   const double reach = 90.0 + kNameLeanTenths / 10.0;
   for (const double centre : {0.0, 180.0}) {
     // Some whole turn k puts [low, high] inside [centre - reach, centre + reach] + 360 k.
@@ -30,7 +31,7 @@ bool NameRoomReadsUpright(double low, double high) {
 
 // The longest stretch of a piece of road (pixels) that no sharp bend breaks and that a name
 // can follow reading upright.
-double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
+double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
   const std::vector<double> along = LengthsAlong(piece.data(), piece.size());
   const double total = along.back();
   if (!(total > 0.0)) return 0.0;
@@ -62,7 +63,7 @@ double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
     const double lu = std::hypot(ux, uy);
     const double lv = std::hypot(vx, vy);
     sharp[i] = lu > 0.0 && lv > 0.0 &&
-               (ux * vx + uy * vy) / (lu * lv) < std::cos(kNameRoomSharpBendDeg / radiansToDeg);
+               (ux * vx + uy * vy) / (lu * lv) < std::cos(kSharpBendDeg / radiansToDeg);
   }
   // The longest run of points between sharp bends whose headings read upright, found with a
   // window that drops points at its start until the rest reads upright.
@@ -81,7 +82,7 @@ double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
     lows.push_back(i);
     while (!highs.empty() && heading[highs.back()] <= heading[i]) highs.pop_back();
     highs.push_back(i);
-    while (!NameRoomReadsUpright(heading[lows.front()], heading[highs.front()])) {
+    while (!ReadsUpright(heading[lows.front()], heading[highs.front()])) {
       ++first;
       while (lows.front() < first) lows.pop_front();
       while (highs.front() < first) highs.pop_front();
@@ -93,22 +94,23 @@ double NameRoomUnbent(const std::vector<jPointD>& piece, double textHeight) {
 
 // LongestCarryingPiece of integer or double points.
 template <typename P>
-double NameRoomCarryingPiece(const P* points, int32_t n, const jBox& rect, double textHeight) {
+double CarryingPiece(const P* points, int32_t n, const jBox& rect, double textHeight) {
   double best = 0.0;
   ForEachPieceInView(points, n, rect, [&](const std::vector<jPointD>& piece) {
-    best = std::max(best, NameRoomUnbent(piece, textHeight));
+    best = std::max(best, LongestUnbent(piece, textHeight));
   });
   return best;
 }
 
 }  // namespace
+}  // namespace name_room
 
 double LongestCarryingPiece(const jPointD* points, int32_t n, const jBox& rect,
                             double textHeight) {
-  return NameRoomCarryingPiece(points, n, rect, textHeight);
+  return name_room::CarryingPiece(points, n, rect, textHeight);
 }
 
 double LongestCarryingPiece(const jPoint* points, int32_t n, const jBox& rect,
                             double textHeight) {
-  return NameRoomCarryingPiece(points, n, rect, textHeight);
+  return name_room::CarryingPiece(points, n, rect, textHeight);
 }

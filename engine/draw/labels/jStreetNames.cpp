@@ -37,8 +37,6 @@
 
 namespace {
 
-using namespace label_parts;
-
 // Street names: the text needs its measured width and a little more (a third of its height at
 // each end) of road; a horizontal name sits 1.6 estimated heights above the road, marked by a
 // small dot glyph. A name whose place is taken is tried further along its stretch, up to
@@ -103,7 +101,9 @@ void ForEachJoinedPart(const jPartBuffer& geometry, F&& f) {
     int32_t n;
   };
   std::vector<Part> parts;
-  ForEachPart(geometry, [&](const jPointD* points, int32_t n) { parts.push_back({points, n}); });
+  label_parts::ForEachPart(geometry, [&](const jPointD* points, int32_t n) {
+    parts.push_back({points, n});
+  });
   if (parts.size() == 1) {
     f(parts[0].points, parts[0].n);
     return;
@@ -204,12 +204,12 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   double size = defaultSize;
   uint32_t align = 0;
   std::u16string_view name;
-  FaceName face;
+  label_parts::FaceName face;
   int flags = 0;
   uint32_t colour = 0;
   const jAttribute* entry = attributes.Entries(chart);
   for (uint32_t i = 0; entry != nullptr && i < attributes.Count(); ++i, ++entry) {
-    if (FailsScaleLimit(painter, *entry)) return 0;
+    if (label_parts::FailsScaleLimit(painter, *entry)) return 0;
     switch (entry->Key()) {
       case jAttrKey::kOffsetY: offset = AttributeLength(*entry, chart, painter.unitScale); break;
       case jAttrKey::kFontSize:
@@ -227,8 +227,8 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
   }
   if (name.empty() || IsGuidanceStreet(context, name)) return 0;
-  context.SetDCTextColor(dc, LabelTextColour(context, colour));
-  align &= kAlignBits;
+  context.SetDCTextColor(dc, label_parts::LabelTextColour(context, colour));
+  align &= label_parts::kAlignBits;
   // A name is centred on its place along the road, so it never runs past its stretch.
   if ((align & kTextAlignCenter) == 0) align |= kTextAlignCenter;
 
@@ -238,7 +238,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     // The tilted view is cut below the band under the horizon, where the road is too
     // compressed to name and the haze covers it.
     runPainter.clipRect = context.GetViewRect();
-    runPainter.clipRect.top = TiltedLabelTop(context);
+    runPainter.clipRect.top = label_parts::TiltedLabelTop(context);
   }
   const jBox& clip = runPainter.clipRect;
 
@@ -247,7 +247,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   double shortWidth = 0.0;
   double nameHeight = 0.0;
   if (report != nullptr) {
-    const PlateText plate = SplitPlate(name);
+    const label_parts::PlateText plate = label_parts::SplitPlate(name);
     int32_t w = 0;
     int32_t h = 0;
     MeasureMapText(context, dc, face.Get(), size, flags, plate.text.data(),
@@ -268,9 +268,9 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   ForEachJoinedPart(geometry, [&](const jPointD* points, int32_t n) {
     // Room: the parallel (2n - 2 points), the clipper's scratch, the rounded run.
     const int64_t room = 2 * int64_t{n};
-    PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
-    PointScratch<jPointD> scratch(perspective ? room : 0);
-    PointScratch<jPoint> rounded(room);
+    label_parts::PointScratch<jPointD> shifted(offset != 0.0 ? room : 0);
+    label_parts::PointScratch<jPointD> scratch(perspective ? room : 0);
+    label_parts::PointScratch<jPoint> rounded(room);
     if ((offset != 0.0 && shifted.Get() == nullptr) ||
         (perspective && scratch.Get() == nullptr) || rounded.Get() == nullptr) {
       return;
@@ -304,7 +304,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
     // Projected into the scratch's second half; the clipper writes its runs into the first.
     jPointD* projected = scratch.Get() + n;
-    PointScratch<jPointD> longProjection(count > n ? count : 0);
+    label_parts::PointScratch<jPointD> longProjection(count > n ? count : 0);
     if (count > n) {
       projected = longProjection.Get();
       if (projected == nullptr) return;
@@ -342,7 +342,7 @@ enum class NameSide { kOnRoad, kBeside, kMirrored };
 // A street name measured once for all the places tried along a run: the whole text, and for a
 // name that may bend, each converted character.
 struct NameMetrics {
-  PlateText plate;
+  label_parts::PlateText plate;
   // The text its boxes are recorded under: the whole name, also for its short form, so the two
   // forms of one street (the two carriageways of a boulevard) are kept apart as one text is.
   std::u16string_view key;
@@ -416,7 +416,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // spare first (the pixels of road left beside the name, which count the places it can
     // take), whether the whole name or its short form fits: a name that fits in one place only
     // gets it before a name that could go in many takes it.
-    const PlateText plate = SplitPlate(text);
+    const label_parts::PlateText plate = label_parts::SplitPlate(text);
     int32_t w = 0;
     int32_t h = 0;
     MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
@@ -438,7 +438,8 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     if (room < 0.0) room = kShortRoadOrder - room;
     // The priority is the text's size (larger texts first), less a hair that orders the
     // names of one size by their room; at street scales the names lead the small point texts.
-    const double lead = context.Scale() <= kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
+    const double lead =
+        context.Scale() <= label_parts::kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
     context.labelList.Defer(
         lead + std::fabs(size) - kRoomOrderWeight * room,
         [later, dc, run = std::move(run), faceName = std::move(faceName), size,
@@ -516,7 +517,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // name again far enough from where it was drawn.
     jLabelList& list = context.labelList;
     const bool namesOutrankSymbols =
-        list.HasHeldSymbols() && context.Scale() <= kNamesOutrankSymbolsScale;
+        list.HasHeldSymbols() && context.Scale() <= label_parts::kNamesOutrankSymbolsScale;
     std::vector<double> copies;
     const double apart =
         std::max(kNameRepeatWidths * w,
@@ -664,7 +665,7 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
 NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
                         int textFlags, std::u16string_view text) {
   NameMetrics name;
-  name.plate = SplitPlate(text);
+  name.plate = label_parts::SplitPlate(text);
   name.key = name.plate.text;
   const std::u16string_view shown = name.plate.text;
   const int32_t count = static_cast<int32_t>(shown.size());
@@ -711,14 +712,14 @@ double AcrossRoad(NameSide side, double estimatedHeight, int32_t measuredHeight)
 // horizon (TiltedLabelTop): a name beside its road may stand higher than the road.
 bool ClearOfTiltedBand(const jDrawContext& context, const jLabelBox& box) {
   if (context.drawingState != kDrawingPerspective) return true;
-  const int32_t top = TiltedLabelTop(context);
+  const int32_t top = label_parts::TiltedLabelTop(context);
   return box.baseStart.y >= top && box.baseEnd.y >= top && box.oppositeStart.y >= top &&
          box.oppositeEnd.y >= top;
 }
 
 // The text angle of a direction on the screen: tenths of a degree counter-clockwise, 0..3599.
 int32_t ScreenTenths(double dx, double dy) {
-  int32_t angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+  int32_t angle = -RoundToInt(std::atan2(dy, dx) * label_parts::kLabelTenthsPerRadian);
   if (angle < 0) angle += 3600;
   return angle;
 }
@@ -794,7 +795,8 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
       static_cast<size_t>(std::lround((reversed ? hi - middle : middle - lo) / kCurvedNameProbe)));
   const double start = midAlong[centreSample] - total * 0.5;
   if (start < 0.0 || start + total > midAlong.back()) return 0;
-  const uint32_t align = (alignFlags & kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
+  const uint32_t align =
+      (alignFlags & label_parts::kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
 
   struct Piece {
     int32_t x;
@@ -854,7 +856,7 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
   if (painter.context == nullptr) return 0;
   jDrawContext& context = *painter.context;
   if (context.GetCanvas(dc) == nullptr) return 0;
-  const PlateText& plate = name.plate;
+  const label_parts::PlateText& plate = name.plate;
   if (plate.text.empty()) return 0;
   const int32_t count = static_cast<int32_t>(plate.text.size());
   const double height = name.estimatedHeight;
@@ -873,7 +875,7 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
     anchorY = RoundToInt(base.y - kHorizontalNameLift * height);
   } else {
     // Screen direction in tenths, counter-clockwise, then turned to read upright.
-    angle = -RoundToInt(std::atan2(dy, dx) * kLabelTenthsPerRadian);
+    angle = -RoundToInt(std::atan2(dy, dx) * label_parts::kLabelTenthsPerRadian);
     if (angle <= -901) {
       angle += 1800;
     } else if (angle < 0) {
@@ -886,23 +888,23 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
     anchorX = RoundToInt(base.x + across * SinDeg(degrees));
     anchorY = RoundToInt(base.y + across * CosDeg(degrees));
   }
-  const uint32_t align = alignFlags & kAlignBits;
+  const uint32_t align = alignFlags & label_parts::kAlignBits;
 
   const jLabelBox box = name.measured ? MakeLabelBox(anchorX, anchorY, name.w / 2.0,
                                                      name.h / 3.0, angle, align)
                                       : MakeLabelBox(anchorX, anchorY, name.estimatedWidth,
                                                      name.estimatedHeight, angle, align);
   if (context.workBuffer.IsOn() &&
-      (!ClearOfTiltedBand(context, box) || !PlaceBox(context, box, name.key))) {
+      (!ClearOfTiltedBand(context, box) || !label_parts::PlaceBox(context, box, name.key))) {
     return 0;
   }
 
-  const int drawn =
-      plate.coloured
-          ? DrawBoxedText(context, dc, anchorX, anchorY, PlateColour(context, plate.rgb), face,
-                          size, align, textFlags, plate.text.data(), count)
-          : DrawText(context, dc, anchorX, anchorY, face, size, angle, align, textFlags,
-                     context.IsNight(), plate.text.data(), count);
+  const int drawn = plate.coloured
+                        ? DrawBoxedText(context, dc, anchorX, anchorY,
+                                        label_parts::PlateColour(context, plate.rgb), face, size,
+                                        align, textFlags, plate.text.data(), count)
+                        : DrawText(context, dc, anchorX, anchorY, face, size, angle, align,
+                                   textFlags, context.IsNight(), plate.text.data(), count);
   if (horizontal) {
     DrawText(context, dc, anchorX, anchorY, kNameDotFace, kNameDotPoints * painter.pointScale, 0,
              kAlignBaseline, 0, context.IsNight(), kNameDotGlyph, 1);
