@@ -185,6 +185,7 @@ void jLabelList::DrawHeldSymbols() {
 void jLabelList::Clear() {
   if (m_report != nullptr) m_report->KeepPlaced(m_placed);
   m_placed.clear();
+  m_nameMeasures.reset();
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
@@ -242,6 +243,19 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
 }
 
 bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b) {
+  // Boxes whose bounds lie apart do not meet: most pairs, settled without the axes.
+  const auto low = [](const jLabelBox& box, int32_t jPoint::*axis) {
+    return std::min(
+        {box.baseStart.*axis, box.baseEnd.*axis, box.oppositeStart.*axis, box.oppositeEnd.*axis});
+  };
+  const auto high = [](const jLabelBox& box, int32_t jPoint::*axis) {
+    return std::max(
+        {box.baseStart.*axis, box.baseEnd.*axis, box.oppositeStart.*axis, box.oppositeEnd.*axis});
+  };
+  if (high(a, &jPoint::x) < low(b, &jPoint::x) || high(b, &jPoint::x) < low(a, &jPoint::x) ||
+      high(a, &jPoint::y) < low(b, &jPoint::y) || high(b, &jPoint::y) < low(a, &jPoint::y)) {
+    return false;
+  }
   Vec pa[4];
   Vec pb[4];
   Corners(a, pa);
@@ -365,6 +379,7 @@ void PlaceDeferredLabels(jDrawContext& context) {
   list.SetHoldingSymbols(true);
   for (const std::function<void()>& place : list.TakeDeferred()) place();
   list.SetHoldingSymbols(false);
+  list.NameMeasures().reset();
   list.DrawHeldSymbols();
   list.SetDeferring(deferring);
 }

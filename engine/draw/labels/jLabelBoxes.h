@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@
 
 class jDrawContext;
 class jStreetNameReport;
+namespace street_names {
+class NameMeasures;
+}  // namespace street_names
 
 // The ranks of the deferred queue: what outranks what in the one declutter list.
 namespace jLabelRank {
@@ -103,6 +107,10 @@ class jLabelList {
   // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
 
+  // The street names measured for the queue (jStreetNames.cpp): each once however many runs
+  // its road has. Forgotten with the list's entries and once the queue has been placed.
+  std::shared_ptr<street_names::NameMeasures>& NameMeasures() { return m_nameMeasures; }
+
   // The frame's street-name report, filled while set (null: none).
   jStreetNameReport* Report() const { return m_report; }
   void SetReport(jStreetNameReport* report) { m_report = report; }
@@ -126,6 +134,7 @@ class jLabelList {
   bool m_holdingSymbols = false;
   bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;
+  std::shared_ptr<street_names::NameMeasures> m_nameMeasures;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.

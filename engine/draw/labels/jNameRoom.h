@@ -43,15 +43,43 @@ std::vector<double> LengthsAlong(const P* points, size_t n) {
 // The point at distance d along a polyline whose points have the lengths `along` (at least two
 // points); a distance beyond either end gives that end.
 template <typename P>
+jPointD PointOnSegment(const P* points, const std::vector<double>& along, size_t i, double d);
+template <typename P>
 jPointD PointAlong(const P* points, const std::vector<double>& along, double d) {
   const size_t n = along.size();
   size_t i = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), d) - along.begin());
-  i = std::clamp<size_t>(i, 1, n - 1);
+  return PointOnSegment(points, along, std::clamp<size_t>(i, 1, n - 1), d);
+}
+
+// The point at distance d along the segment ending at point i (1 and up) of such a polyline,
+// held to the segment.
+template <typename P>
+jPointD PointOnSegment(const P* points, const std::vector<double>& along, size_t i, double d) {
   const double t = along[i] - along[i - 1];
   const double f = t > 0.0 ? std::clamp((d - along[i - 1]) / t, 0.0, 1.0) : 0.0;
   return {points[i - 1].x + f * (points[i].x - points[i - 1].x),
           points[i - 1].y + f * (points[i].y - points[i - 1].y)};
 }
+
+// PointAlong for distances asked in order, rising or falling: each found from the segment of
+// the one before rather than by a search.
+template <typename P>
+class PointWalker {
+ public:
+  PointWalker(const P* points, const std::vector<double>& along)
+      : m_points(points), m_along(along) {}
+  jPointD At(double d) {
+    const size_t n = m_along.size();
+    while (m_i + 1 < n && m_along[m_i] < d) ++m_i;
+    while (m_i > 1 && m_along[m_i - 1] >= d) --m_i;
+    return PointOnSegment(m_points, m_along, m_i, d);
+  }
+
+ private:
+  const P* m_points;
+  const std::vector<double>& m_along;
+  size_t m_i = 1;
+};
 
 // Calls piece(const std::vector<jPointD>&) for each run of the polyline inside rect, each
 // segment clipped to it (Liang-Barsky): a run ends where the line leaves the view, so no piece

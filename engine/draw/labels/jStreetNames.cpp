@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/graphics/drawText.h"
@@ -154,6 +156,33 @@ double SegmentLength(const jPoint& a, const jPoint& b) {
 bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
   if (a.x == b.x && (a.x == clip.left || a.x == clip.right)) return true;
   return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
+}
+
+// The length of a polyline inside rect (each segment clipped to it, Liang-Barsky).
+double LengthInView(const jPoint* points, int32_t n, const jBox& rect) {
+  double total = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const double x0 = points[i].x;
+    const double y0 = points[i].y;
+    const double dx = points[i + 1].x - x0;
+    const double dy = points[i + 1].y - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+    double lo = 0.0;
+    double hi = 1.0;
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0.0) {
+        inside = q[k] >= 0.0;
+      } else if (p[k] < 0.0) {
+        lo = std::max(lo, q[k] / p[k]);
+      } else {
+        hi = std::min(hi, q[k] / p[k]);
+      }
+    }
+    if (inside && hi > lo) total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
+  }
+  return total;
 }
 
 // The guidance's current or next street: the road is not named while the panel names it.
@@ -334,13 +363,10 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   return drawn;
 }
 
-namespace {
-// Where a name goes across its road: centred on it, hanging to the side its alignment gives, or
-// mirrored over the road.
-enum class NameSide { kOnRoad, kBeside, kMirrored };
+namespace street_names {
 
-// A street name measured once for all the places tried along a run: the whole text, and for a
-// name that may bend, each converted character.
+// A street name measured once for all the places tried along its runs: the whole text, and for
+// a name that may bend, each converted character.
 struct NameMetrics {
   label_parts::PlateText plate;
   // The text its boxes are recorded under: the whole name, also for its short form, so the two
@@ -351,14 +377,54 @@ struct NameMetrics {
   int32_t h = 0;
   double estimatedWidth = 0.0;  // EstimateTextBox: half the width, a third of the height
   double estimatedHeight = 0.0;
+  bool lettersMeasured = false;  // shown, advances, heights, total and textHeight are set
   std::u16string shown;  // the converted characters of a name that may bend; empty: none
   std::vector<int32_t> advances;
   std::vector<int32_t> heights;
   double total = 0.0;      // the sum of the advances
   int32_t textHeight = 0;  // the tallest character
 };
-NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
-                        int textFlags, std::u16string_view text);
+
+// The street names of one map's labels, each measured once in its face, size and style: the
+// whole name, and its short form when first asked for. Every run of a road, in the queue's
+// order and when it is placed, reads them here; the label list keeps them until its queue has
+// been placed (jLabelList::NameMeasures).
+class NameMeasures {
+ public:
+  struct Name {
+    std::u16string text;  // the name as given: the metrics' texts point into it
+    NameMetrics whole;
+    bool shortMeasured = false;
+    std::u16string shortText;  // the short form, when shorter than the whole name
+    NameMetrics shortened;
+  };
+  Name& Whole(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+              int textFlags, std::u16string_view text);
+  // The short form of a name measured by Whole in the same face, size and style; null when the
+  // name has none shorter (or is a plate).
+  NameMetrics* Short(Name& name, jDrawContext& context, DeviceContext dc, const char16_t* face,
+                     double size, int textFlags);
+
+ private:
+  std::unordered_map<std::u16string, Name> m_names;
+};
+
+// The label list's measures, made when first needed.
+NameMeasures& MeasuresOf(jLabelList& list);
+
+}  // namespace street_names
+
+namespace {
+// Where a name goes across its road: centred on it, hanging to the side its alignment gives, or
+// mirrored over the road.
+enum class NameSide { kOnRoad, kBeside, kMirrored };
+
+// The whole text's measures; its characters' (for a name that may bend) when letters is set.
+street_names::NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face,
+                                      double size, int textFlags, std::u16string_view text,
+                                      bool letters = true);
+void MeasureLetters(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                    int textFlags, street_names::NameMetrics& name);
 
 // The name at distance along the run on the side the text hangs to.
 int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
@@ -367,8 +433,8 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
 // The name centred on base along the direction (dx, dy), on the side the text hangs to or
 // mirrored over the road.
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
-                  double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, const NameMetrics& name, NameSide side);
+                  double dy, const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                  const street_names::NameMetrics& name, NameSide side);
 
 // The name bent along a gentle curve of the stretch, centred between the distances from and
 // to: each character on the road at its own distance, turned to the road there, the whole kept
@@ -376,9 +442,9 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
 // place is taken, kCurveUnusable when the road there bends too much for it on any side.
 constexpr int kCurveUnusable = -1;
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
-                   const std::vector<double>& along, double from, double to,
-                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths);
+                   const std::vector<double>& along, double from, double to, const char16_t* face,
+                   double size, uint32_t alignFlags, int textFlags,
+                   const street_names::NameMetrics& name, NameSide side, int32_t maxTurnTenths);
 
 // True when a point of the stretch between the distances from and to lies further than
 // tolerance from the chord a-b.
@@ -416,23 +482,27 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // spare first (the pixels of road left beside the name, which count the places it can
     // take), whether the whole name or its short form fits: a name that fits in one place only
     // gets it before a name that could go in many takes it.
-    const label_parts::PlateText plate = label_parts::SplitPlate(text);
-    int32_t w = 0;
-    int32_t h = 0;
-    MeasureMapText(context, dc, face, size, textFlags, plate.text.data(),
-                   static_cast<int32_t>(plate.text.size()), w, h);
-    const double carrying = LongestCarryingPiece(points, n, context.GetViewRect(), h);
-    if (carrying < kNameEligibleShare * w && !plate.plate) {
-      // The short form is what such a road gets, if it has one.
-      const std::u16string shortName = AbbreviateStreetName(plate.text);
-      int32_t shortHeight = 0;
-      if (shortName.size() < plate.text.size()) {
-        MeasureMapText(context, dc, face, size, textFlags, shortName.data(),
-                       static_cast<int32_t>(shortName.size()), w, shortHeight);
-      }
-    }
+    street_names::NameMeasures& measures = street_names::MeasuresOf(context.labelList);
+    street_names::NameMeasures::Name& measured =
+        measures.Whole(context, dc, face, size, textFlags, text);
     // No piece in view comes near to carrying even the shortest form: no place along the run
     // would take it (the bent placement follows a little more of a road than that measure).
+    // The run's length in view bounds every piece's room and costs far less to measure.
+    const jBox view = context.GetViewRect();
+    const double inView = LengthInView(points, n, view);
+    const street_names::NameMetrics* shortForm = nullptr;
+    if (inView < kHopelessRoomShare * measured.whole.w) {
+      shortForm = measures.Short(measured, context, dc, face, size, textFlags);
+      if (shortForm == nullptr || inView < kHopelessRoomShare * shortForm->w) return 0;
+    }
+    const double carrying = LongestCarryingPiece(points, n, view, measured.whole.h);
+    double w = measured.whole.w;
+    if (carrying < kNameEligibleShare * w) {
+      // The short form is what such a road gets, if it has one.
+      if (shortForm == nullptr)
+        shortForm = measures.Short(measured, context, dc, face, size, textFlags);
+      if (shortForm != nullptr) w = shortForm->w;
+    }
     if (carrying < kHopelessRoomShare * w) return 0;
     double room = carrying - w;
     if (room < 0.0) room = kShortRoadOrder - room;
@@ -456,27 +526,32 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
   // centred on its place) and a little at each end. The whole name first; a stretch too short
   // for it takes the name with its street-type words shortened, measured when first needed.
   struct Form {
-    NameMetrics name;
+    const street_names::NameMetrics* name = nullptr;
     double half = 0.0;
     double room = 0.0;
     double needed = 0.0;
     double step = 0.0;
   };
   const bool centred = (alignFlags & kTextAlignCenter) == kTextAlignCenter;
-  const auto makeForm = [&](std::u16string_view shown) {
+  const auto makeForm = [&](const street_names::NameMetrics& name) {
     Form form;
-    form.name = MeasureName(context, dc, face, size, textFlags, shown);
-    const int32_t w = form.name.w;
+    form.name = &name;
+    const int32_t w = name.w;
     form.half = centred ? w / 2.0 : static_cast<double>(w);
-    form.room = kNameEndRoom * form.name.h;
+    form.room = kNameEndRoom * name.h;
     form.needed = 2.0 * (form.half + form.room);
     form.step = std::max(kNameMinShift, kNameShiftShare * w);
     return form;
   };
-  const Form whole = makeForm(text);
+  street_names::NameMeasures& measures = street_names::MeasuresOf(context.labelList);
+  street_names::NameMeasures::Name& measured =
+      measures.Whole(context, dc, face, size, textFlags, text);
+  // Each character's width, for a name bent along a curve, is measured once a run of the road
+  // is placed: most runs never get that far.
+  MeasureLetters(context, dc, face, size, textFlags, measured.whole);
+  const Form whole = makeForm(measured.whole);
   Form shortened;
   bool shortMeasured = false;
-  std::u16string shortText;
   const jBox view = context.GetViewRect();
 
   int drawn = 0;
@@ -484,7 +559,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
   // One form of the name on the stretch from first whose lengths are `along`: true when at
   // least one copy was drawn.
   const auto placeForm = [&](int32_t first, double length, const Form* form) {
-    const NameMetrics& name = form->name;
+    const street_names::NameMetrics& name = *form->name;
     const int32_t w = name.w;
     const int32_t h = name.h;
     const double half = form->half;
@@ -497,9 +572,12 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     const double centre = length * 0.5;
     const int reach = static_cast<int>(std::min<double>((centre - needed * 0.5) / step,
                                                         kNameMaxPlaces / 2));
+    // The distances rise with k: one walk along the stretch finds their segments.
+    size_t segment = 1;
     for (int k = -reach; k <= reach; ++k) {
       const double at = centre + k * step;
-      const jPointD p = PointAlong(points + first, along, at);
+      while (segment + 1 < along.size() && along[segment] < at) ++segment;
+      const jPointD p = PointOnSegment(points + first, along, segment, at);
       if (p.x >= view.left && p.x <= view.right && p.y >= view.top && p.y <= view.bottom) {
         places.push_back(at);
       }
@@ -530,6 +608,9 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     // At each place and bend allowance, the sides beside the road where it bends too much for
     // the name: the same in every pass.
     std::vector<uint8_t> unusable(places.size() * std::size(kNameBends), 0);
+    // The ends of the name's chord at each place, found once for every pass.
+    std::vector<jPointD> ends(2 * places.size());
+    std::vector<bool> endsFound(places.size(), false);
     for (const double seed : places) {
       if (!farFromCopies(seed)) continue;
       // A further copy is looked for once about each part of the stretch.
@@ -554,8 +635,13 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
             }
             const double from = at - half - room;
             const double to = at + half + room;
-            const jPointD a = PointAlong(points + first, along, from);
-            const jPointD b = PointAlong(points + first, along, to);
+            if (!endsFound[p]) {
+              endsFound[p] = true;
+              ends[2 * p] = PointAlong(points + first, along, from);
+              ends[2 * p + 1] = PointAlong(points + first, along, to);
+            }
+            const jPointD& a = ends[2 * p];
+            const jPointD& b = ends[2 * p + 1];
             const bool straight = !StraysFromChord(points + first, along, from, to, a, b,
                                                    bend.straightShare * h);
             const jPointD base{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
@@ -600,14 +686,14 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     if (length > whole.needed && placeForm(first, length, &whole)) return;
     if (!shortMeasured) {
       shortMeasured = true;
-      if (!whole.name.plate.plate) shortText = AbbreviateStreetName(whole.name.plate.text);
-      if (shortText.size() < whole.name.plate.text.size()) {
-        shortened = makeForm(shortText);
-        shortened.name.key = whole.name.key;
+      street_names::NameMetrics* shortForm =
+          measures.Short(measured, context, dc, face, size, textFlags);
+      if (shortForm != nullptr) {
+        MeasureLetters(context, dc, face, size, textFlags, *shortForm);
+        shortened = makeForm(*shortForm);
       }
     }
-    if (shortMeasured && !shortText.empty() && shortened.needed > 0.0 &&
-        length > shortened.needed) {
+    if (shortened.name != nullptr && shortened.needed > 0.0 && length > shortened.needed) {
       placeForm(first, length, &shortened);
     }
   };
@@ -662,9 +748,10 @@ int DrawLabelOnSide(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                        NameSide::kBeside);
 }
 
-NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
-                        int textFlags, std::u16string_view text) {
-  NameMetrics name;
+street_names::NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t* face,
+                                      double size, int textFlags, std::u16string_view text,
+                                      bool letters) {
+  street_names::NameMetrics name;
   name.plate = label_parts::SplitPlate(text);
   name.key = name.plate.text;
   const std::u16string_view shown = name.plate.text;
@@ -677,22 +764,31 @@ NameMetrics MeasureName(jDrawContext& context, DeviceContext dc, const char16_t*
     name.w = RoundToInt(2.0 * name.estimatedWidth);
     name.h = RoundToInt(3.0 * name.estimatedHeight);
   }
-  if (name.plate.plate || shown.empty() || context.textHoriz != 0) return name;
+  if (letters) MeasureLetters(context, dc, face, size, textFlags, name);
+  return name;
+}
+
+void MeasureLetters(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
+                    int textFlags, street_names::NameMetrics& name) {
+  if (name.lettersMeasured) return;
+  name.lettersMeasured = true;
+  const std::u16string_view shown = name.plate.text;
+  const int32_t count = static_cast<int32_t>(shown.size());
+  if (name.plate.plate || shown.empty() || context.textHoriz != 0) return;
   std::u16string converted = ConvertTextForDrawing(context, shown.data(), count);
-  if (converted.empty() || converted.size() > kCurvedNameMaxChars) return name;
+  if (converted.empty() || converted.size() > kCurvedNameMaxChars) return;
   name.advances.resize(converted.size());
   name.heights.resize(converted.size());
   for (size_t i = 0; i < converted.size(); ++i) {
     // The characters are converted already; converting a converted one again keeps it.
     if (!MeasureMapText(context, dc, face, size, textFlags, &converted[i], 1, name.advances[i],
                         name.heights[i])) {
-      return name;
+      return;
     }
     name.total += name.advances[i];
     name.textHeight = std::max(name.textHeight, name.heights[i]);
   }
   name.shown = std::move(converted);
-  return name;
 }
 
 // How far down its page a name's anchor lies from the road: beside it, a gap of the estimated
@@ -725,9 +821,9 @@ int32_t ScreenTenths(double dx, double dy) {
 }
 
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
-                   const std::vector<double>& along, double from, double to,
-                   const char16_t* face, double size, uint32_t alignFlags, int textFlags,
-                   const NameMetrics& name, NameSide side, int32_t maxTurnTenths) {
+                   const std::vector<double>& along, double from, double to, const char16_t* face,
+                   double size, uint32_t alignFlags, int textFlags,
+                   const street_names::NameMetrics& name, NameSide side, int32_t maxTurnTenths) {
   if (painter.context == nullptr || name.shown.empty()) return 0;
   jDrawContext& context = *painter.context;
   const std::u16string& shown = name.shown;
@@ -736,12 +832,8 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   const int32_t textHeight = name.textHeight;
   const double middle = (from + to) * 0.5;
   // Read left to right: a stretch running leftwards on the whole is walked from its far end.
-  double eastward = 0.0;
-  for (double d = middle - total * 0.5; d < middle + total * 0.5; d += kCurvedNameProbe) {
-    eastward += PointAlong(points, along, std::min(d + kCurvedNameProbe, middle + total * 0.5)).x -
-                PointAlong(points, along, d).x;
-  }
-  const bool reversed = eastward < 0.0;
+  const bool reversed = PointAlong(points, along, middle + total * 0.5).x <
+                        PointAlong(points, along, middle - total * 0.5).x;
 
   const double height = name.estimatedHeight;
   const double whole = textHeight > 0 ? textHeight : kBoxAcross * height;
@@ -753,9 +845,10 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   std::vector<jPointD> road;
   // Samples a probe apart and one at the far end, never the end twice (a span of whole probes
   // would give two equal points, a direction of no length).
+  PointWalker<jPoint> onRoad(points, along);
   for (double d = 0.0;; d += kCurvedNameProbe) {
     const double at = std::min(d, hi - lo);
-    road.push_back(PointAlong(points, along, reversed ? hi - at : lo + at));
+    road.push_back(onRoad.At(reversed ? hi - at : lo + at));
     if (at >= hi - lo) break;
   }
   if (road.size() < 3) return kCurveUnusable;
@@ -807,12 +900,15 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
   std::vector<jLabelBox> boxes(shown.size());
   double walked = 0.0;
   int32_t previous = -1;
+  PointWalker<jPointD> before(midline.data(), midAlong);
+  PointWalker<jPointD> after(midline.data(), midAlong);
+  PointWalker<jPointD> at(midline.data(), midAlong);
   for (size_t i = 0; i < shown.size(); ++i) {
     const double centre = start + walked + advances[i] * 0.5;
     walked += advances[i];
     const double half = std::max(advances[i] * 0.5, 1.0);
-    const jPointD a = PointAlong(midline.data(), midAlong, centre - half);
-    const jPointD b = PointAlong(midline.data(), midAlong, centre + half);
+    const jPointD a = before.At(centre - half);
+    const jPointD b = after.At(centre + half);
     const int32_t angle = ScreenTenths(b.x - a.x, b.y - a.y);
     // A bend sharper than a gentle curve breaks the word apart.
     if (previous >= 0) {
@@ -823,7 +919,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     // Upright letters only: a piece of road turning past the vertical reads upside down.
     if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return kCurveUnusable;
     previous = angle;
-    const jPointD m = PointAlong(midline.data(), midAlong, centre);
+    const jPointD m = at.At(centre);
     const int32_t degrees = LabelBoxDegrees(angle);
     pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
                  RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
@@ -851,8 +947,8 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
 }
 
 int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD& base, double dx,
-                  double dy, const char16_t* face, double size, uint32_t alignFlags,
-                  int textFlags, const NameMetrics& name, NameSide side) {
+                  double dy, const char16_t* face, double size, uint32_t alignFlags, int textFlags,
+                  const street_names::NameMetrics& name, NameSide side) {
   if (painter.context == nullptr) return 0;
   jDrawContext& context = *painter.context;
   if (context.GetCanvas(dc) == nullptr) return 0;
@@ -913,3 +1009,54 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
 }
 
 }  // namespace
+
+namespace street_names {
+
+NameMeasures::Name& NameMeasures::Whole(jDrawContext& context, DeviceContext dc,
+                                        const char16_t* face, double size, int textFlags,
+                                        std::u16string_view text) {
+  // The name, then the face, the size's bits and the style: one key per way of drawing it.
+  std::u16string key(text);
+  key.push_back(0);
+  if (face != nullptr) key.append(face);
+  key.push_back(0);
+  uint64_t bits = 0;
+  std::memcpy(&bits, &size, sizeof bits);
+  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>(bits >> (16 * i)));
+  key.push_back(static_cast<char16_t>(static_cast<uint32_t>(textFlags)));
+  key.push_back(static_cast<char16_t>(static_cast<uint32_t>(textFlags) >> 16));
+  const auto [entry, added] = m_names.try_emplace(std::move(key));
+  Name& name = entry->second;
+  if (added) {
+    // Measured in place: the metrics' views point into the name's own text, which the map's
+    // nodes keep where it is.
+    name.text.assign(text);
+    name.whole = MeasureName(context, dc, face, size, textFlags, name.text, false);
+  }
+  return name;
+}
+
+NameMetrics* NameMeasures::Short(Name& name, jDrawContext& context, DeviceContext dc,
+                                 const char16_t* face, double size, int textFlags) {
+  if (!name.shortMeasured) {
+    name.shortMeasured = true;
+    if (!name.whole.plate.plate) name.shortText = AbbreviateStreetName(name.whole.plate.text);
+    if (name.shortText.size() < name.whole.plate.text.size()) {
+      name.shortened = MeasureName(context, dc, face, size, textFlags, name.shortText, false);
+      // Recorded under the whole name, so the two forms of one street are kept apart as one
+      // text is.
+      name.shortened.key = name.whole.key;
+    } else {
+      name.shortText.clear();
+    }
+  }
+  return name.shortText.empty() ? nullptr : &name.shortened;
+}
+
+NameMeasures& MeasuresOf(jLabelList& list) {
+  std::shared_ptr<NameMeasures>& measures = list.NameMeasures();
+  if (measures == nullptr) measures = std::make_shared<NameMeasures>();
+  return *measures;
+}
+
+}  // namespace street_names
