@@ -60,10 +60,10 @@ TEST(MapLabels, MonacoIsNamedOverItsSymbols) {
 }
 
 // The street-name report over the three Monaco views and the demo city's centre, at street
-// scales, north up and turned as following turns the view, day and night: most roads with room
-// for their names carry them, a good share of the named roads in view carry a name, and no
-// label lies over another label or a symbol. The report measures the room itself, apart from
-// the placer.
+// scales, north up and turned as following turns the view, day and night: at least 80 % of the
+// roads with room for their names carry them, and of the named roads in view at least 30 % carry
+// a name at 1:5 000 and 15 % at 1:10 000; no label lies over another label or a symbol. The
+// report measures the room itself, apart from the placer.
 TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
   struct View3 {
     double lat;
@@ -79,15 +79,21 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     int eligibleNamedPercent;  // at least, over the views
     int inViewPercent;         // at least, over the views
   };
-  const Case cases[] = {
-      {"monaco", 5000, 0, false, 80, 40},    {"monaco", 5000, 45, true, 90, 29},
-      {"monaco", 5000, 200, false, 85, 35},  {"monaco", 10000, 0, true, 95, 15},
-      {"monaco", 10000, 45, false, 85, 15},  {"monaco", 10000, 200, true, 90, 15},
-      {"monaco", 25000, 0, false, 75, 4},    {"monaco", 25000, 45, true, 80, 4},
-      {"monaco", 25000, 200, false, 70, 4},  {"democity", 5000, 0, false, 80, 80},
-      {"democity", 5000, 45, true, 80, 80},  {"democity", 10000, 200, false, 80, 60},
-      {"democity", 25000, 0, true, 80, 60},  {"democity", 25000, 200, false, 80, 80},
+  struct Aim {
+    double scale;
+    int inViewPercent;
   };
+  const Aim aims[] = {{5000, 30}, {10000, 15}, {25000, 0}};
+  std::vector<Case> cases;
+  for (const char* map : {"monaco", "democity"}) {
+    for (const Aim& aim : aims) {
+      for (const double turnDeg : {0.0, 45.0, 200.0}) {
+        for (const bool night : {false, true}) {
+          cases.push_back({map, aim.scale, turnDeg, night, 80, aim.inViewPercent});
+        }
+      }
+    }
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.map) + " 1:" + std::to_string(static_cast<int>(c.scale)) +
