@@ -209,21 +209,22 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
     int32_t order;
     int32_t areaHeight;
     const char* layer;
+    bool stored;  // the charts every close-up frame reads whole need no inflating
   };
   constexpr int32_t kNear = osmimport::kDetailUpTo;
   constexpr int32_t kMiddle = osmimport::kMiddleUpTo;
   const Case cases[] = {
-      {"areas", 0, kNear, osmimport::kOrderAreas, 0, ""},
-      {"streets", 0, kNear, osmimport::kOrderStreets, 0, ""},
-      {"areas-mid", kNear, kMiddle, osmimport::kOrderAreas, 0, ""},
-      {"streets-mid", kNear, kMiddle, osmimport::kOrderStreets, 0, ""},
-      {"areas-far", kMiddle, 0, osmimport::kOrderAreas, 0, ""},
-      {"streets-far", kMiddle, 0, osmimport::kOrderStreets, 0, ""},
+      {"areas", 0, kNear, osmimport::kOrderAreas, 0, "", true},
+      {"streets", 0, kNear, osmimport::kOrderStreets, 0, "", true},
+      {"areas-mid", kNear, kMiddle, osmimport::kOrderAreas, 0, "", false},
+      {"streets-mid", kNear, kMiddle, osmimport::kOrderStreets, 0, "", false},
+      {"areas-far", kMiddle, 0, osmimport::kOrderAreas, 0, "", false},
+      {"streets-far", kMiddle, 0, osmimport::kOrderStreets, 0, "", false},
       // 4 levels × 3 m; "25 m" is nearest the 27 m class; no height: the default 9 m.
-      {"houses12", 0, kNear, osmimport::kOrderBuildings, 12, "Buildings"},
-      {"houses27", 0, kNear, osmimport::kOrderBuildings, 27, "Buildings"},
-      {"houses9", 0, kNear, osmimport::kOrderBuildings, 9, "Buildings"},
-      {"symbols", 0, 50000, osmimport::kOrderSymbols, 0, "Points of interest"},
+      {"houses12", 0, kNear, osmimport::kOrderBuildings, 12, "Buildings", true},
+      {"houses27", 0, kNear, osmimport::kOrderBuildings, 27, "Buildings", true},
+      {"houses9", 0, kNear, osmimport::kOrderBuildings, 9, "Buildings", true},
+      {"symbols", 0, 50000, osmimport::kOrderSymbols, 0, "Points of interest", false},
   };
   ASSERT_EQ(output.charts.size(), std::size(cases));
   for (const Case& c : cases) {
@@ -240,6 +241,12 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
     EXPECT_DOUBLE_EQ(it->extent.north, 43.74);
     EXPECT_DOUBLE_EQ(it->extent.east, 7.44);
     EXPECT_FALSE(FeaturesOf(Entry(output, c.name)).empty());
+    const auto entry =
+        std::find_if(output.entries.begin(), output.entries.end(),
+                     [&](const osmimport::OsmArchiveEntry& e) { return e.name == c.name; });
+    ASSERT_NE(entry, output.entries.end());
+    EXPECT_EQ(entry->method,
+              c.stored ? mapwriter::ArchiveMethod::Stored : mapwriter::ArchiveMethod::Deflated);
   }
   EXPECT_EQ(output.mapInfoEntries, std::vector<std::string>{"poi.txt"});
   // The catalog's rules: names within 27 bytes, no flag characters (the routing chart has them).

@@ -104,12 +104,14 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
                          projection, input.limits, &charts, &areas)) {
       return fail(nameError);
     }
-    collect.Add(charts, lower, upper, kOrderAreas, 0, "");
+    const mapwriter::ArchiveMethod method =
+        band == OsmBand::Detail ? mapgen::kDetailChartMethod : mapwriter::ArchiveMethod::Deflated;
+    collect.Add(charts, lower, upper, kOrderAreas, 0, "", method);
     if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names,
                            projection, input.limits, &charts, &streets)) {
       return fail(nameError);
     }
-    collect.Add(charts, lower, upper, kOrderStreets, 0, "");
+    collect.Add(charts, lower, upper, kOrderStreets, 0, "", method);
   }
 
   std::vector<BuildingSeries> buildings;
