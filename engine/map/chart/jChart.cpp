@@ -43,10 +43,16 @@ jChartBounds jObjectRecord::Bounds(const jChart& chart) const {
     return {{b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y},
             {b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y}};
   }
+  // Read where they lie: a first frame takes the box of every object of its charts.
+  const uint8_t* points = chart.Body() + Offset();
+  const uint32_t stride = PointStride();
+  const uint32_t width = IndexBlockWidth();
   uint32_t idx[4];
-  ExtremeIndices(chart, idx);
-  return {{PointAt(idx[0], chart).x, PointAt(idx[1], chart).y},
-          {PointAt(idx[2], chart).x, PointAt(idx[3], chart).y}};
+  DecodeExtremeIndices(width == 0 ? nullptr : points + uint64_t{count} * stride, width, idx);
+  return {{ReadI32LE(points + size_t{idx[0]} * stride),
+           ReadI32LE(points + size_t{idx[1]} * stride + 4)},
+          {ReadI32LE(points + size_t{idx[2]} * stride),
+           ReadI32LE(points + size_t{idx[3]} * stride + 4)}};
 }
 
 const uint8_t* jAttrBlock::Data(const jChart& chart) const {
