@@ -393,30 +393,6 @@ int jChart::ValidateReferences() const {
   return kChartOk;
 }
 
-const jPackedPoint* jChart::PointAt(uint32_t index) const {
-  return TableEntry<jPackedPoint>(kSectionPoints, index);
-}
-const jObjectRecord* jChart::Object(uint32_t index) const {
-  return TableEntry<jObjectRecord>(kSectionObjects, index);
-}
-const jAttrBlock* jChart::AttrBlock(uint32_t index) const {
-  return TableEntry<jAttrBlock>(kSectionBlocks, index);
-}
-const jAttrBlock* jChart::AttrBlock2(uint32_t index) const {
-  return TableEntry<jAttrBlock>(kSectionBlocks2, index);
-}
-const jAttrList* jChart::AttrList(uint32_t index) const {
-  return TableEntry<jAttrList>(kSectionAttrLists, index);
-}
-const jFeature* jChart::Feature(uint32_t index) const {
-  return TableEntry<jFeature>(kSectionFeatures, index);
-}
-
-const jAttrList* jChart::AttrListOf(const jFeature& feature) const {
-  const uint32_t ref = feature.ListRef();
-  return ref == 0 ? nullptr : AttrList(ref - 1);
-}
-
 int jChart::SegmentEnds(int32_t fromRoad, int32_t toRoad, jPoint ends[3]) const {
   // 64-bit magnitudes: -2^31 has no 32-bit negation.
   const int64_t fromIndex = std::llabs(int64_t{fromRoad});
