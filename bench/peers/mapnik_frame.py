@@ -35,9 +35,11 @@ EARTH_RADIUS = 6378137.0
 # (layer, file, SQL over the OSM driver's layer)
 LAYERS = (
     ("areas", "areas.geojson",
-     "SELECT landuse, leisure, \"natural\", amenity, building, name FROM multipolygons "
-     "WHERE landuse IS NOT NULL OR leisure IS NOT NULL OR \"natural\" IS NOT NULL "
-     "OR amenity = 'parking' OR building IS NOT NULL"),
+     "SELECT landuse, leisure, \"natural\", amenity, name FROM multipolygons "
+     "WHERE building IS NULL AND (landuse IS NOT NULL OR leisure IS NOT NULL "
+     "OR \"natural\" IS NOT NULL OR amenity = 'parking')"),
+    ("buildings", "buildings.geojson",
+     "SELECT building FROM multipolygons WHERE building IS NOT NULL"),
     ("lines", "lines.geojson",
      "SELECT highway, railway, waterway, name, other_tags FROM lines "
      "WHERE highway IS NOT NULL OR railway IS NOT NULL OR waterway IS NOT NULL "
@@ -121,12 +123,9 @@ def build_map(scratch, scale):
     # The land is the background; areas and buildings (close up) over it.
     area_rules = []
     for filter_text, colour in AREAS:
-        area_rules.append('<Rule><Filter>not [building] and (%s)</Filter>'
-                          '<PolygonSymbolizer fill="%s"/></Rule>' % (escape(filter_text), colour))
-    building_rules = []
-    if scale <= 25000:
-        building_rules.append('<Rule><Filter>[building]</Filter>'
-                              '<PolygonSymbolizer fill="#d9d0c9"/></Rule>')
+        area_rules.append('<Rule><Filter>%s</Filter><PolygonSymbolizer fill="%s"/></Rule>'
+                          % (escape(filter_text), colour))
+    building_rules = ['<Rule><PolygonSymbolizer fill="#d9d0c9"/></Rule>']
     # Casings in one style and cores in another: every casing lies under every core.
     casings, cores = [], []
     for values, core, casing, width, upto in ROADS:
@@ -151,7 +150,10 @@ def build_map(scratch, scale):
            + style("areas", area_rules) + style("buildings", building_rules)
            + style("casings", casings) + style("cores", cores) + style("names", names)
            + style("places", places)
-           + layer("areas", os.path.join(scratch, "areas.geojson"), ["areas", "buildings"])
+           + layer("areas", os.path.join(scratch, "areas.geojson"), ["areas"])
+           # Buildings only close up, as ours: a layer not drawn is not read.
+           + (layer("buildings", os.path.join(scratch, "buildings.geojson"), ["buildings"])
+              if scale <= 25000 else "")
            + layer("roads", os.path.join(scratch, "lines.geojson"),
                    ["casings", "cores", "names"])
            + layer("places", os.path.join(scratch, "places.geojson"), ["places"])
