@@ -139,11 +139,15 @@ def build_map(scratch, scale):
                            mm(0.4, scale)))
     cores.append(line_rule("[waterway]", "#aad3df", mm(0.4, scale)))
     cores.append(line_rule("[other_tags].match('.*natural.=>.coastline.*')", "#7fb2c2", 1.0))
+    # Names at about the size ours are drawn (a street's some 2 mm high, a place's 3.5 mm):
+    # the roads' up to 1:25 000, the paths' up to 1:8 000, as ours.
     names = []
     if scale <= 25000:
-        names.append(text_rule("[name] and [highway]", "DejaVu Sans Book", 12, "#404040",
-                               "line"))
-    places = [text_rule("[name]", "DejaVu Sans Bold", 14, "#202020", "point")]
+        named = [v for values, _, _, _, upto in ROADS if upto != 10000 or scale <= 8000
+                 for v in values]
+        names.append(text_rule("[name] and (%s)" % road_filter(named), "DejaVu Sans Book", 18,
+                               "#404040", "line"))
+    places = [text_rule("[name]", "DejaVu Sans Book", 28, "#202020", "point")]
 
     xml = ('<?xml version="1.0" encoding="utf-8"?>'
            '<Map srs="epsg:3857" background-color="#f2efe9">'
