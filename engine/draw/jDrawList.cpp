@@ -157,6 +157,13 @@ bool jDrawList::HiddenByScale(const jAttrList* list) const {
   return false;
 }
 
+bool jDrawList::ListHiddenByScale(uint32_t ref, const jAttrList* list) {
+  if (ref >= m_listHidden.size()) return HiddenByScale(list);
+  uint8_t& known = m_listHidden[ref];
+  if (known == 0) known = static_cast<uint8_t>(1 + (HiddenByScale(list) ? 1 : 0));
+  return known == 2;
+}
+
 // ---- Extraction ----
 
 bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -199,6 +206,13 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   m_extractionWhole = true;
   m_viewScale = view.Scale();
   m_chartScale = chartProjection->Scale();
+  // The scale may have changed: what the lists' limits hide is found again. Without room the
+  // limits are read for every feature, as they always may be.
+  try {
+    m_listHidden.assign(size_t{m_chart->AttrListCount()} + 1, 0);
+  } catch (const std::bad_alloc&) {
+    m_listHidden = {};
+  }
 
   m_clipBox = {draw_list::Saturate(int64_t{left} - margin),
                draw_list::Saturate(int64_t{top} - margin),
@@ -323,7 +337,7 @@ const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags)
         (code == jClassCode::kTextLabel || code == jClassCode::kPointSymbol)) {
       return feature;
     }
-    if (HiddenByScale(list)) return feature;
+    if (ListHiddenByScale(feature->ListRef(), list)) return feature;
   }
   const uint8_t kind = feature->Kind();
   const uint32_t index = feature->Index();

@@ -309,6 +309,12 @@ class jDrawList : public jDrawListBase {
   jPointD* TakeClippedPoints(uint32_t count);
   // A buffer for feature (which has none yet), or null.
   jPartBuffer* NewFeatureBuffer(uint32_t feature);
+  // Whether an attribute list's scale limits hide its features at the extraction's scale, by
+  // list reference (0 not known yet, then 1 + hidden): many features share a list, and finding
+  // the limits among its attributes was a tenth of a first frame.
+  std::vector<uint8_t> m_listHidden;
+  // HiddenByScale of the list of reference ref (not 0), remembered for the extraction.
+  bool ListHiddenByScale(uint32_t ref, const jAttrList* list);
   // DrawOrder() of the current extraction, valid while m_drawOrderWhole.
   std::vector<int32_t> m_drawOrder;
   bool m_drawOrderWhole = false;

@@ -29,6 +29,10 @@ mapwriter::ArchiveDate DateFromHash(uint64_t hash);
 // and are read at every near scale, where inflating them was most of the first frame's cost;
 // storing them costs file size only.
 inline constexpr mapwriter::ArchiveMethod kBuildingChartMethod = mapwriter::ArchiveMethod::Stored;
+// How the area and street charts of the nearest scales are kept. Stored for the same reason:
+// every close-up first frame reads them whole, and inflating them was a third of its cost; the
+// charts of the farther scales are small and stay deflated.
+inline constexpr mapwriter::ArchiveMethod kDetailChartMethod = mapwriter::ArchiveMethod::Stored;
 
 // An entry, not yet dated; deflated unless method says otherwise.
 MapEntry NewEntry(std::string name, std::string bytes,

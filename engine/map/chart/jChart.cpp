@@ -43,10 +43,16 @@ jChartBounds jObjectRecord::Bounds(const jChart& chart) const {
     return {{b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y},
             {b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y}};
   }
+  // Read where they lie: a first frame takes the box of every object of its charts.
+  const uint8_t* points = chart.Body() + Offset();
+  const uint32_t stride = PointStride();
+  const uint32_t width = IndexBlockWidth();
   uint32_t idx[4];
-  ExtremeIndices(chart, idx);
-  return {{PointAt(idx[0], chart).x, PointAt(idx[1], chart).y},
-          {PointAt(idx[2], chart).x, PointAt(idx[3], chart).y}};
+  DecodeExtremeIndices(width == 0 ? nullptr : points + uint64_t{count} * stride, width, idx);
+  return {{ReadI32LE(points + size_t{idx[0]} * stride),
+           ReadI32LE(points + size_t{idx[1]} * stride + 4)},
+          {ReadI32LE(points + size_t{idx[2]} * stride),
+           ReadI32LE(points + size_t{idx[3]} * stride + 4)}};
 }
 
 const uint8_t* jAttrBlock::Data(const jChart& chart) const {
@@ -385,30 +391,6 @@ int jChart::ValidateReferences() const {
     }
   }
   return kChartOk;
-}
-
-const jPackedPoint* jChart::PointAt(uint32_t index) const {
-  return TableEntry<jPackedPoint>(kSectionPoints, index);
-}
-const jObjectRecord* jChart::Object(uint32_t index) const {
-  return TableEntry<jObjectRecord>(kSectionObjects, index);
-}
-const jAttrBlock* jChart::AttrBlock(uint32_t index) const {
-  return TableEntry<jAttrBlock>(kSectionBlocks, index);
-}
-const jAttrBlock* jChart::AttrBlock2(uint32_t index) const {
-  return TableEntry<jAttrBlock>(kSectionBlocks2, index);
-}
-const jAttrList* jChart::AttrList(uint32_t index) const {
-  return TableEntry<jAttrList>(kSectionAttrLists, index);
-}
-const jFeature* jChart::Feature(uint32_t index) const {
-  return TableEntry<jFeature>(kSectionFeatures, index);
-}
-
-const jAttrList* jChart::AttrListOf(const jFeature& feature) const {
-  const uint32_t ref = feature.ListRef();
-  return ref == 0 ? nullptr : AttrList(ref - 1);
 }
 
 int jChart::SegmentEnds(int32_t fromRoad, int32_t toRoad, jPoint ends[3]) const {

@@ -223,3 +223,27 @@ class jChart {
     return reinterpret_cast<const Record*>(m_sections[section] + size_t{index} * sizeof(Record));
   }
 };
+
+// Inline: the extraction and the painter ask for records tens of thousands of times a frame.
+inline const jPackedPoint* jChart::PointAt(uint32_t index) const {
+  return TableEntry<jPackedPoint>(kSectionPoints, index);
+}
+inline const jObjectRecord* jChart::Object(uint32_t index) const {
+  return TableEntry<jObjectRecord>(kSectionObjects, index);
+}
+inline const jAttrBlock* jChart::AttrBlock(uint32_t index) const {
+  return TableEntry<jAttrBlock>(kSectionBlocks, index);
+}
+inline const jAttrBlock* jChart::AttrBlock2(uint32_t index) const {
+  return TableEntry<jAttrBlock>(kSectionBlocks2, index);
+}
+inline const jAttrList* jChart::AttrList(uint32_t index) const {
+  return TableEntry<jAttrList>(kSectionAttrLists, index);
+}
+inline const jFeature* jChart::Feature(uint32_t index) const {
+  return TableEntry<jFeature>(kSectionFeatures, index);
+}
+inline const jAttrList* jChart::AttrListOf(const jFeature& feature) const {
+  const uint32_t ref = feature.ListRef();
+  return ref == 0 ? nullptr : AttrList(ref - 1);
+}

@@ -308,10 +308,8 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
       return copy;
     }
     declared.Take(bytes, what);
-    auto* here = const_cast<uint8_t*>(inPlace->Here());
     if (bytes > UINT32_MAX) stream.Fail(kChartBadFormat);
-    inPlace->Skip(static_cast<uint32_t>(bytes));
-    return here;
+    return const_cast<uint8_t*>(inPlace->Take(static_cast<uint32_t>(bytes)));
   };
   auto offsetOf = [&](const uint8_t* at) { return static_cast<uint32_t>(at - m_body); };
 

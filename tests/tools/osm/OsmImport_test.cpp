@@ -506,9 +506,14 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
   }
 }
 
-// The building chart is stored, not deflated, as is the catalog; every other entry is deflated.
-// The stored chart reads through the engine like the others.
-TEST_F(GridTown, BuildingChartsAreStoredAndTheRestDeflated) {
+// The building chart and the area and street charts of the nearest scales are stored, not
+// deflated, as is the catalog; every other entry is deflated. The stored charts read through
+// the engine like the others.
+TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
+  const auto storedName = [](const std::string& name) {
+    return name == "Catalog" || name == "areas" || name == "streets" ||
+           name.rfind("houses", 0) == 0;
+  };
   std::vector<std::string> stored;
   for (bool more = jGoToFirstArchiveEntry(m_archive); more; more = jGoToNextArchiveEntry(m_archive)) {
     std::string name;
@@ -516,13 +521,17 @@ TEST_F(GridTown, BuildingChartsAreStoredAndTheRestDeflated) {
     ASSERT_TRUE(jGetCurrentEntryName(m_archive, name));
     ASSERT_TRUE(jGetCurrentEntryInfo(m_archive, info));
     if (info.method == 0) stored.push_back(name);
-    EXPECT_EQ(info.method == 0, name == "Catalog" || name.rfind("houses", 0) == 0) << name;
+    EXPECT_EQ(info.method == 0, storedName(name)) << name;
   }
-  EXPECT_EQ(stored, (std::vector<std::string>{"Catalog", "houses9"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"Catalog", "areas", "streets", "houses9"}));
   jChart houses;
   ASSERT_EQ(houses.LoadFromArchive(m_archive, "houses9", m_folder.File(u"town.dcm").c_str()),
             kChartOk);
   EXPECT_EQ(houses.FeatureCount(), 2u);  // the empty feature 0 and the one building
+  jChart streets;
+  ASSERT_EQ(streets.LoadFromArchive(m_archive, "streets", m_folder.File(u"town.dcm").c_str()),
+            kChartOk);
+  EXPECT_GT(streets.FeatureCount(), 1u);
 }
 
 TEST(OsmImport, TheSameFileGivesTheSameBytes) {

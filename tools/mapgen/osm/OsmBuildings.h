@@ -33,9 +33,11 @@ struct BuildingChartsSummary {
 };
 
 // One series per class that has buildings, lowest class first; false when a name would not fit.
-bool WriteBuildingCharts(const OsmDrawingData& data,
-                         const mapwriter::ChartProjection& projection,
-                         const OsmChartLimits& limits, std::vector<BuildingSeries>* series,
-                         BuildingChartsSummary* summary);
+// With tileUnits (chart units, 0: none) a class's buildings are cut into squares of that side by
+// where their outer ring's box has its middle, square by square (rows, then columns), each chart
+// bounded by its buildings: "houses9", "houses9.2"...
+bool WriteBuildingCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
+                         const OsmChartLimits& limits, int64_t tileUnits,
+                         std::vector<BuildingSeries>* series, BuildingChartsSummary* summary);
 
 }  // namespace osmimport

@@ -21,6 +21,10 @@ namespace osmimport {
 struct OsmChartLimits {
   uint32_t maxBodyBytes = 16'000'000;  // the u24 body size, with room to spare
   uint32_t maxTableEntries = 0xFFFFFF - 1;
+  // Side of the squares the building charts are cut into (0: one series for the whole map).
+  // A close-up view reads only the squares it touches: the buildings are most of a town's
+  // drawing, and reading all of them was most of a close-up first frame.
+  double buildingTileMetres = 1000.0;
 };
 
 // An upper bound of what an item adds to a chart body and its tables.
@@ -52,10 +56,14 @@ std::vector<std::pair<size_t, size_t>> SplitByCost(const std::vector<ChartCost>&
 // bytes.
 std::string SeriesChartName(std::string_view base, size_t run);
 
-// One chart of a series, its entry name and its stream.
+// One chart of a series, its entry name and its stream; with bounded, the box (chart units)
+// of everything it holds, for its catalog extent.
 struct SeriesChart {
   std::string name;
   std::string bytes;
+  bool bounded = false;
+  mapwriter::ChartPoint min;
+  mapwriter::ChartPoint max;
 };
 
 // Builds one chart per run of items, each with the projection given; write(chart, first, last)

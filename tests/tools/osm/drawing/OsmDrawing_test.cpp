@@ -20,6 +20,8 @@
 #include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/drawing/OsmDrawing.h"
 #include "tools/mapgen/osm/drawing/OsmStyles.h"
+#include "tools/mapgen/osm/OsmBuildings.h"
+#include "tools/mapgen/osm/OsmFrame.h"
 
 namespace {
 
@@ -209,21 +211,22 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
     int32_t order;
     int32_t areaHeight;
     const char* layer;
+    bool stored;  // the charts every close-up frame reads whole need no inflating
   };
   constexpr int32_t kNear = osmimport::kDetailUpTo;
   constexpr int32_t kMiddle = osmimport::kMiddleUpTo;
   const Case cases[] = {
-      {"areas", 0, kNear, osmimport::kOrderAreas, 0, ""},
-      {"streets", 0, kNear, osmimport::kOrderStreets, 0, ""},
-      {"areas-mid", kNear, kMiddle, osmimport::kOrderAreas, 0, ""},
-      {"streets-mid", kNear, kMiddle, osmimport::kOrderStreets, 0, ""},
-      {"areas-far", kMiddle, 0, osmimport::kOrderAreas, 0, ""},
-      {"streets-far", kMiddle, 0, osmimport::kOrderStreets, 0, ""},
+      {"areas", 0, kNear, osmimport::kOrderAreas, 0, "", true},
+      {"streets", 0, kNear, osmimport::kOrderStreets, 0, "", true},
+      {"areas-mid", kNear, kMiddle, osmimport::kOrderAreas, 0, "", false},
+      {"streets-mid", kNear, kMiddle, osmimport::kOrderStreets, 0, "", false},
+      {"areas-far", kMiddle, 0, osmimport::kOrderAreas, 0, "", false},
+      {"streets-far", kMiddle, 0, osmimport::kOrderStreets, 0, "", false},
       // 4 levels × 3 m; "25 m" is nearest the 27 m class; no height: the default 9 m.
-      {"houses12", 0, kNear, osmimport::kOrderBuildings, 12, "Buildings"},
-      {"houses27", 0, kNear, osmimport::kOrderBuildings, 27, "Buildings"},
-      {"houses9", 0, kNear, osmimport::kOrderBuildings, 9, "Buildings"},
-      {"symbols", 0, 50000, osmimport::kOrderSymbols, 0, "Points of interest"},
+      {"houses12", 0, kNear, osmimport::kOrderBuildings, 12, "Buildings", true},
+      {"houses27", 0, kNear, osmimport::kOrderBuildings, 27, "Buildings", true},
+      {"houses9", 0, kNear, osmimport::kOrderBuildings, 9, "Buildings", true},
+      {"symbols", 0, 50000, osmimport::kOrderSymbols, 0, "Points of interest", false},
   };
   ASSERT_EQ(output.charts.size(), std::size(cases));
   for (const Case& c : cases) {
@@ -237,9 +240,17 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
     EXPECT_EQ(it->drawOrder, c.order);
     EXPECT_EQ(it->areaHeight, c.areaHeight);
     EXPECT_EQ(it->layer, c.layer);
-    EXPECT_DOUBLE_EQ(it->extent.north, 43.74);
-    EXPECT_DOUBLE_EQ(it->extent.east, 7.44);
+    if (c.areaHeight == 0) {  // building charts cover their squares (the test below)
+      EXPECT_DOUBLE_EQ(it->extent.north, 43.74);
+      EXPECT_DOUBLE_EQ(it->extent.east, 7.44);
+    }
     EXPECT_FALSE(FeaturesOf(Entry(output, c.name)).empty());
+    const auto entry =
+        std::find_if(output.entries.begin(), output.entries.end(),
+                     [&](const osmimport::OsmArchiveEntry& e) { return e.name == c.name; });
+    ASSERT_NE(entry, output.entries.end());
+    EXPECT_EQ(entry->method,
+              c.stored ? mapwriter::ArchiveMethod::Stored : mapwriter::ArchiveMethod::Deflated);
   }
   EXPECT_EQ(output.mapInfoEntries, std::vector<std::string>{"poi.txt"});
   // The catalog's rules: names within 27 bytes, no flag characters (the routing chart has them).
@@ -402,6 +413,94 @@ TEST_F(OsmDrawingTest, AChartThatWouldOverflowIsSplitIntoChartsThatFit) {
   // Nothing lost: two casings and two cores of the street, the avenue's casing, core and
   // arrows, the railway's casing and core.
   EXPECT_EQ(lines, 9u);
+}
+
+// Each building chart's catalog extent holds its building, however small its square.
+TEST_F(OsmDrawingTest, BuildingChartsAreListedOverTheirBuildings) {
+  for (const double tileMetres : {1000.0, 20.0, 0.0}) {
+    SCOPED_TRACE(tileMetres);
+    OsmDrawingInput input = Input();
+    input.limits.buildingTileMetres = tileMetres;
+    OsmDrawingOutput output;
+    std::string error;
+    ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &output, &error)) << error;
+    // The corners of the three buildings, each in a class of its own.
+    const std::map<std::string, std::pair<double, double>> southWest = {
+        {"houses12", {43.7250, 7.4300}},
+        {"houses27", {43.7260, 7.4300}},
+        {"houses9", {43.7270, 7.4300}}};
+    for (const auto& building : southWest) {
+      const std::string& name = building.first;  // a plain name: lambdas capture it
+      const std::pair<double, double>& corner = building.second;
+      SCOPED_TRACE(name);
+      const auto it =
+          std::find_if(output.charts.begin(), output.charts.end(),
+                       [&](const mapgen::CatalogChart& chart) { return chart.name == name; });
+      ASSERT_NE(it, output.charts.end());
+      EXPECT_LT(it->extent.south, corner.first);
+      EXPECT_GT(it->extent.north, corner.first + 0.0002);
+      EXPECT_LT(it->extent.west, corner.second);
+      EXPECT_GT(it->extent.east, corner.second + 0.0002);
+      if (tileMetres == 0.0) {
+        EXPECT_DOUBLE_EQ(it->extent.north, 43.74);  // the map's
+      }
+    }
+  }
+}
+
+// The buildings of a class are cut into squares by the middle of their outer ring's box: one
+// chart a square (rows, then columns), its buildings in the data's order, bounded by its square
+// and its buildings; without squares one chart holds them all, unbounded.
+TEST(OsmBuildingTiles, EachSquareIsAChartBoundedByItsSquareAndItsBuildings) {
+  const osmimport::OsmFrame frame{43.73, 7.425};
+  const mapwriter::ChartProjection projection =
+      frame.ChartProjection(frame.ToChart(43.74, 7.41), frame.ToChart(43.72, 7.44));
+  const auto building = [](int32_t x, int32_t y, int32_t side) {
+    osmimport::DrawnBuilding b;
+    b.rings = {{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}}};
+    return b;
+  };
+  osmimport::OsmDrawingData data;
+  data.buildings = {building(100, 100, 50),   // square (0, 0)
+                    building(2500, 100, 50),  // (0, 2)
+                    building(900, 900, 300),  // middle 1050: (1, 1), reaching into (0, 0)
+                    building(-300, 200, 40),  // (0, -1)
+                    building(600, 600, 20)};  // (0, 0)
+  struct Case {
+    const char* name;
+    size_t buildings;
+    mapwriter::ChartPoint min;
+    mapwriter::ChartPoint max;
+  };
+  const Case cases[] = {{"houses9", 1, {-1000, 0}, {0, 1000}},
+                        {"houses9.2", 2, {0, 0}, {1000, 1000}},
+                        {"houses9.3", 1, {2000, 0}, {3000, 1000}},
+                        {"houses9.4", 1, {900, 900}, {2000, 2000}}};
+  std::vector<osmimport::BuildingSeries> series;
+  osmimport::BuildingChartsSummary summary;
+  ASSERT_TRUE(osmimport::WriteBuildingCharts(data, projection, {}, 1000, &series, &summary));
+  ASSERT_EQ(series.size(), 1u);
+  ASSERT_EQ(series[0].charts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const osmimport::SeriesChart& chart = series[0].charts[i];
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(chart.name, cases[i].name);
+    EXPECT_EQ(FeaturesOf(chart.bytes).size(), cases[i].buildings);
+    EXPECT_TRUE(chart.bounded);
+    EXPECT_EQ(chart.min.x, cases[i].min.x);
+    EXPECT_EQ(chart.min.y, cases[i].min.y);
+    EXPECT_EQ(chart.max.x, cases[i].max.x);
+    EXPECT_EQ(chart.max.y, cases[i].max.y);
+  }
+  EXPECT_EQ(summary.buildings, 5);
+
+  std::vector<osmimport::BuildingSeries> whole;
+  ASSERT_TRUE(osmimport::WriteBuildingCharts(data, projection, {}, 0, &whole, &summary));
+  ASSERT_EQ(whole.size(), 1u);
+  ASSERT_EQ(whole[0].charts.size(), 1u);
+  EXPECT_EQ(whole[0].charts[0].name, "houses9");
+  EXPECT_FALSE(whole[0].charts[0].bounded);
+  EXPECT_EQ(FeaturesOf(whole[0].charts[0].bytes).size(), 5u);
 }
 
 TEST_F(OsmDrawingTest, AFileThatIsNotOsmFailsWithAReason) {

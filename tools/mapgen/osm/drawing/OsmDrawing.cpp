@@ -1,6 +1,8 @@
 #include "tools/mapgen/osm/drawing/OsmDrawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/drawing/OsmAreas.h"
@@ -35,8 +37,9 @@ ChartBox BoxOfExtent(const OsmFrame& frame, const mapgen::CatalogExtent& extent)
 
 class OutputCollector {
  public:
-  OutputCollector(OsmDrawingOutput& output, const mapgen::CatalogExtent& extent)
-      : m_output(output), m_extent(extent) {}
+  OutputCollector(OsmDrawingOutput& output, const mapgen::CatalogExtent& extent,
+                  const OsmFrame& frame)
+      : m_output(output), m_extent(extent), m_frame(frame) {}
 
   void Add(std::vector<SeriesChart>& charts, int32_t lower, int32_t upper, int32_t order,
            int32_t areaHeight, const char* layer,
@@ -44,7 +47,7 @@ class OutputCollector {
     for (SeriesChart& chart : charts) {
       mapgen::CatalogChart line;
       line.name = chart.name;
-      line.extent = m_extent;
+      line.extent = chart.bounded ? ExtentOf(chart) : m_extent;
       line.scaleLower = lower;
       line.scaleUpper = upper;
       line.drawOrder = order;
@@ -57,8 +60,21 @@ class OutputCollector {
   }
 
  private:
+  // A bounded chart's box in degrees, a little wider than its points: the catalog's extents
+  // are read as single-precision radians, and a building at the edge must not be cut off.
+  mapgen::CatalogExtent ExtentOf(const SeriesChart& chart) const {
+    constexpr double kMarginDeg = 1e-4;  // about 10 m
+    double lat[2];
+    double lon[2];
+    m_frame.ToGeo(chart.min, &lat[0], &lon[0]);
+    m_frame.ToGeo(chart.max, &lat[1], &lon[1]);
+    return {std::max(lat[0], lat[1]) + kMarginDeg, std::min(lon[0], lon[1]) - kMarginDeg,
+            std::min(lat[0], lat[1]) - kMarginDeg, std::max(lon[0], lon[1]) + kMarginDeg};
+  }
+
   OsmDrawingOutput& m_output;
   const mapgen::CatalogExtent& m_extent;
+  const OsmFrame& m_frame;
 };
 
 void Report(OsmDrawingOutput* output, int64_t count, const std::string& what) {
@@ -93,7 +109,7 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   const std::vector<NameChain> names = BuildNameChains(data.lines);
   const std::string nameError = "a chart name does not fit the catalog";
 
-  OutputCollector collect(*output, input.extent);
+  OutputCollector collect(*output, input.extent, frame);
   std::vector<SeriesChart> charts;
   AreaChartsSummary areas;
   StreetChartsSummary streets;
@@ -104,17 +120,22 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
                          projection, input.limits, &charts, &areas)) {
       return fail(nameError);
     }
-    collect.Add(charts, lower, upper, kOrderAreas, 0, "");
+    const mapwriter::ArchiveMethod method =
+        band == OsmBand::Detail ? mapgen::kDetailChartMethod : mapwriter::ArchiveMethod::Deflated;
+    collect.Add(charts, lower, upper, kOrderAreas, 0, "", method);
     if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names,
                            projection, input.limits, &charts, &streets)) {
       return fail(nameError);
     }
-    collect.Add(charts, lower, upper, kOrderStreets, 0, "");
+    collect.Add(charts, lower, upper, kOrderStreets, 0, "", method);
   }
 
   std::vector<BuildingSeries> buildings;
   BuildingChartsSummary buildingSummary;
-  if (!WriteBuildingCharts(data, projection, input.limits, &buildings, &buildingSummary)) {
+  const int64_t tileUnits =
+      std::llround(std::max(0.0, input.limits.buildingTileMetres) * frame.UnitsPerMetre());
+  if (!WriteBuildingCharts(data, projection, input.limits, tileUnits, &buildings,
+                           &buildingSummary)) {
     return fail(nameError);
   }
   for (BuildingSeries& series : buildings) {
