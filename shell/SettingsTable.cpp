@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/jHelpers.h"
+#include "engine/core/text/jTextNumbers.h"
 #include "platform/Text.h"
 #include "traffic/CheckUpdates.h"
 #include "traffic/reports/ReportMessages.h"
@@ -96,8 +97,6 @@ const SettingSpec kTable[] = {
     {"KeyScanDisabled", S, 0, u"", R::Other, kWriteNamed},
     {"UpdLoginKey", S, 0, u"tobqexmrawiz", R::Doc, kWriteNever},
 };
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // One "%d": blanks, a sign, digits; false (position unchanged) without digits or out of range.
 bool ReadDecimal(std::u16string_view text, size_t& at, int32_t& value) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/HandheldDisplay.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jContextLock.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/DebugOutput.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int32_t kWidth = bench::kHandheldWidth;
 constexpr int32_t kHeight = bench::kHandheldHeight;
 constexpr jBox kScreen{0, 0, kWidth - 1, kHeight - 1};
-constexpr double kPi = 3.14159265358979323846;
 // Port Hercule, between the Rock and Monte-Carlo, as the frame benchmark shows it.
 constexpr double kMonacoLatitudeDeg = 43.7340;
 constexpr double kMonacoLongitudeDeg = 7.4230;
@@ -53,7 +53,8 @@ class MonacoScreen {
       m_error = "Monaco did not open";
       return;
     }
-    const jGeoPoint centre{kMonacoLatitudeDeg * kPi / 180.0, kMonacoLongitudeDeg * kPi / 180.0};
+    const jGeoPoint centre{kMonacoLatitudeDeg * kRadiansPerDegree,
+                           kMonacoLongitudeDeg * kRadiansPerDegree};
     const jPoint middle{kWidth / 2, kHeight / 2};
     m_context.SetView(scale, &centre, &middle);
     // The first frame loads the cells.

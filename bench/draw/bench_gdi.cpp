@@ -6,6 +6,8 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DrawText.h"
 
+namespace bench_gdi {
+
 using namespace platform::gdi;
 
 namespace {
@@ -54,3 +56,5 @@ void BM_StretchBltKeyed64To43(benchmark::State& state) {
 BENCHMARK(BM_StretchBltKeyed64To43)->Arg(8)->Arg(16);
 
 }  // namespace
+
+}  // namespace bench_gdi

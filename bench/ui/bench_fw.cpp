@@ -8,7 +8,10 @@
 #include "platform/fw/Window.h"
 #include "platform/gdi/Shapes.h"
 
+namespace bench_fw {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 
 namespace {
@@ -46,3 +49,5 @@ void BM_ComposeAndPresent480x640(benchmark::State& state) {
 BENCHMARK(BM_ComposeAndPresent480x640)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bench_fw

@@ -247,7 +247,7 @@ int jDrawContext::GetFinish(jGeoPoint* out) const {
 void jDrawContext::SetNightMode(bool on) {
   night = on ? 1 : 0;
   const int grey = on ? kNightBackgroundGrey : kDayBackgroundGrey;
-  backgroundColor = MakeColor(grey, grey, grey);
+  backgroundColor = MakeGrey(grey);
   MarkMapDirty();
 }
 

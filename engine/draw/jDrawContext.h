@@ -262,6 +262,8 @@ class jDrawContext : public jContext {
   virtual uint32_t NightColorPale(uint32_t colour) const;
   // Canvas colours (0x00BBGGRR) and device-context text colours. Upper level.
   virtual uint32_t MakeColor(int red, int green, int blue) const = 0;
+  // The grey of one level (0 black to 255 white) for all three channels.
+  uint32_t MakeGrey(int level) const { return MakeColor(level, level, level); }
   virtual void SplitColor(uint32_t colour, int& red, int& green, int& blue) const = 0;
   // Returns the previous text colour.
   virtual uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) = 0;

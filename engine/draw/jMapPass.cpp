@@ -32,9 +32,14 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/MemoryStatus.h"
 
+namespace map_pass {
+
+constexpr char kAllocName[] = "jDrawContext";
+
+}  // namespace map_pass
+
 namespace {
 
-constexpr char kMapPassAllocName[] = "jDrawContext";
 constexpr uint64_t kMiB = 1048576;
 constexpr int32_t kMaxAgeLimit = 6;
 // Sets narrower than this share of the view's longitude span are too small to see.
@@ -201,7 +206,8 @@ void Draw3DImage(jDrawContext& context, DeviceContext dc, ColorRef ground) {
   if (canvas == nullptr || context.MapTable().count <= 0) return;
   const uint64_t bytes = uint64_t{width} * height * 2;
   if (bytes > 0xFFFFFFFFu) return;
-  auto* pixels = static_cast<uint16_t*>(jAlloc(static_cast<uint32_t>(bytes), kMapPassAllocName, __LINE__));
+  auto* pixels =
+      static_cast<uint16_t*>(jAlloc(static_cast<uint32_t>(bytes), map_pass::kAllocName, __LINE__));
   if (pixels == nullptr) return;
   // The library takes colours as 0x00RRGGBB; the engine's are 0x00BBGGRR.
   int red = 0;
@@ -222,7 +228,7 @@ void Draw3DImage(jDrawContext& context, DeviceContext dc, ColorRef ground) {
       }
     }
   }
-  jFree(pixels, kMapPassAllocName, __LINE__);
+  jFree(pixels, map_pass::kAllocName, __LINE__);
 }
 
 
@@ -401,7 +407,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
 
     for (int32_t k = visibleCount - 1; k >= 0; --k) {
       if (k == 0) {
-        jFree(drawBuffer, kMapPassAllocName, __LINE__);
+        jFree(drawBuffer, map_pass::kAllocName, __LINE__);
         drawBuffer = nullptr;
         drawBufferBytes = 0;
       }
@@ -446,7 +452,7 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
     return;
   }
   const uint32_t listBytes = static_cast<uint32_t>(mapSet.chartCount) * sizeof(jChartEntry*);
-  auto** cells = static_cast<jChartEntry**>(jAlloc(listBytes, kMapPassAllocName, __LINE__));
+  auto** cells = static_cast<jChartEntry**>(jAlloc(listBytes, map_pass::kAllocName, __LINE__));
   if (cells == nullptr) return;
   MapAge(mapSet) = 0;
 
@@ -454,7 +460,7 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
   const double viewSpan = UnturnedLongitudeSpan(context);
   const bool isCurrent = jChartSet::Of(context.CurrentChartSet()) == &mapSet;
   if (!isCurrent && mapSet.extentEast - mapSet.extentWest < kMinSpanShare * viewSpan) {
-    jFree(cells, kMapPassAllocName, __LINE__);
+    jFree(cells, map_pass::kAllocName, __LINE__);
     return;
   }
 
@@ -512,7 +518,7 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
 
   DrawBuildings3D(context, dc, mapSet, rect, has3D, timeMs, count, cells);
   context.cellCounter = 0;
-  jFree(cells, kMapPassAllocName, __LINE__);
+  jFree(cells, map_pass::kAllocName, __LINE__);
 }
 
 jUpdatableChart* jDrawContext::ChooseCell(jChartSet* mapSet) {

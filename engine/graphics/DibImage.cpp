@@ -6,19 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/jLittleEndian.h"
 #include "engine/graphics/graphics.h"
 #include "platform/files/File.h"
 
 namespace {
-
-void PutU16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
 
 // Everything before the pixels: file header, info header, colour table.
 std::string EncodeHeaders(const DibInfoHeader& h, const uint32_t* table, uint32_t colorCount) {

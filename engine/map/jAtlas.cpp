@@ -10,6 +10,7 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
 #include "engine/core/jContextLock.h"
+#include "engine/core/jLittleEndian.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/jByteCursor.h"
@@ -43,17 +44,6 @@ struct AtlasEntryHead {
 };
 
 // ---- Writer ----
-
-void PutU16(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void PutU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-void PutI32(std::string& out, int32_t value) { PutU32(out, static_cast<uint32_t>(value)); }
 
 void PutHead(std::string& out, const AtlasEntryHead& head) {
   PutU16(out, head.pathLength);
@@ -264,9 +254,9 @@ int WriteAtlas(jContext& context, bool force) {
       if (!atlas::PutEntry(entriesBytes, entry, *mapSet, folder)) return 0;
       ++written;
     }
-    atlas::PutU32(bytes, kAtlasMagic);
-    atlas::PutU32(bytes, written);
-    atlas::PutI32(bytes, table.current);
+    PutU32(bytes, kAtlasMagic);
+    PutU32(bytes, written);
+    PutI32(bytes, table.current);
     bytes += entriesBytes;
     if (!platform::WriteFileAtomically(path, bytes)) {
       jErrorLogDated("cannot write %s", platform::Utf16ToUtf8(path).c_str());

@@ -183,7 +183,8 @@ jRouteStep MakeStep(const jRouter& router, int32_t index, double metresPerUnit,
     jPoint ends[3];
     int16_t angle = 0;
     if (router.chart->SegmentEnds(SignedObject(from, n), SignedObject(target, n), ends) != 0) {
-      angle = static_cast<int16_t>(std::lround(TurnAngle(ends[0], ends[1], ends[2]) * 180.0 / kPi));
+      angle = static_cast<int16_t>(
+          std::lround(TurnAngle(ends[0], ends[1], ends[2]) * kDegreesPerRadian));
     }
     if (target == next) {
       step.turnAngleDeg = angle;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "engine/core/jMapTable.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -21,7 +22,6 @@ namespace seedgen {
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kKnotsPerMps = 1.9438444924406;
 
 void WriteDrawnMaps(SeedWriter& out) {
@@ -105,8 +105,8 @@ void WriteGuidanceDrives(SeedWriter& out) {
         std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60 % 60, second % 60);
         testsupport::RmcFields rmc;
         rmc.time = time;
-        rmc.latitudeDeg = latitude * kDegPerRad;
-        rmc.longitudeDeg = longitude * kDegPerRad;
+        rmc.latitudeDeg = latitude * kDegreesPerRadian;
+        rmc.longitudeDeg = longitude * kDegreesPerRadian;
         rmc.speedKnots = speedMps * kKnotsPerMps;
         rmc.courseDeg = course + courseOffsetDeg;
         testsupport::GgaFields gga;

@@ -59,13 +59,9 @@ constexpr int kNearWhite = 224;
 constexpr int kLabelNightGrey = 160;
 // The image sits in the upper three fifths of a button, the label panel below.
 constexpr int kImageFifths = 3;
-// Skin images are drawn at two thirds of their size.
-constexpr int kImageNumerator = 2;
-constexpr int kImageDenominator = 3;
 // The panel's manoeuvre area in units (the view's hit code 11): its lower edge.
 constexpr double kPanelAreaBottomUnits = 48.0;
 constexpr double kColumnAreaBottomUnits = 70.0;
-constexpr char16_t kUiFace[] = u"Tahoma";
 
 constexpr const char16_t* kMarkerLabels[kMarkerButtonCount] = {
     u"@cm_start", u"@cm_finish", u"@cm_addbookmark", u"@cm_point", u"@cm_delpoint", u"@cm_info"};
@@ -151,7 +147,7 @@ void OrtaviaContext::DrawSlideShowCaption(DeviceContext dc) {
       u"@slideshow_caption", platform::Utf8ToUtf16(std::to_string(slideShow)));
   const bool nightOn = IsNight();
   SetDCTextColor(dc, nightOn ? Grey(kCaptionNightGrey) : Grey(255));
-  DrawText(*this, dc, (view.left + view.right + 1) / 2, view.top, kUiFace,
+  DrawText(*this, dc, (view.left + view.right + 1) / 2, view.top, kOverlayFace,
            kCaptionPoints * PointScale(), 0, kTextAlignCenter, kTextFlagHalo, false, text.c_str(),
            static_cast<int32_t>(text.size()), 0);
 }
@@ -206,16 +202,16 @@ void OrtaviaContext::DrawMarkerButtons(DeviceContext dc) {
     const std::u16string secondLine = blank == std::u16string::npos ? u"" : label.substr(blank + 1);
     const int32_t cx = (r.left + r.right + 1) / 2;
     const double size = kLabelPoints * u;
-    DrawText(*this, dc, cx, panel.top, kUiFace, size, 0, kTextAlignCenter, 0, false,
+    DrawText(*this, dc, cx, panel.top, kOverlayFace, size, 0, kTextAlignCenter, 0, false,
              first.c_str(), static_cast<int32_t>(first.size()));
     if (!secondLine.empty()) {
-      DrawText(*this, dc, cx, panel.bottom, kUiFace, size, 0, kTextAlignBottomCenter, 0, false,
+      DrawText(*this, dc, cx, panel.bottom, kOverlayFace, size, 0, kTextAlignBottomCenter, 0, false,
                secondLine.c_str(), static_cast<int32_t>(secondLine.size()));
     }
 
     if (const platform::gdi::Dib8* image = SkinImage(i)) {
-      DrawKeyedImage(dc, *image, cx, r.top + height * kImageFifths / 10, kImageNumerator,
-                     kImageDenominator);
+      DrawKeyedImage(dc, *image, cx, r.top + height * kImageFifths / 10, kButtonImageNumerator,
+                     kButtonImageDenominator);
     }
   }
 }

@@ -33,12 +33,8 @@ constexpr ColorRef kGlyphDay = 0x808080;
 constexpr ColorRef kGlyphNight = 0x303030;
 // The tilt arrows show while the camera can still turn that way (degrees).
 constexpr double kTiltTopDeg = 82.5;
-// Skin images are drawn at two thirds of their size.
-constexpr int kImageNumerator = 2;
-constexpr int kImageDenominator = 3;
 // The parking "P" blinks with this half period.
 constexpr uint32_t kBlinkMs = 500;
-constexpr char16_t kUiFace[] = u"Tahoma";
 constexpr char16_t kSymbolFace[] = u"S52-4";
 
 // Image slots of the context (after the six marker buttons).
@@ -67,20 +63,20 @@ static void DrawLabelButton(OrtaviaContext& context, const ortavia_context_paint
   const double big = ortavia_context_paint::kInitialPoints * pen.p;
   const double small = ortavia_context_paint::kRestPoints * pen.p;
   int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-  MeasureMapText(context, pen.dc, ortavia_context_paint::kUiFace, big, 0, initial.data(),
+  MeasureMapText(context, pen.dc, kOverlayFace, big, 0, initial.data(),
                  static_cast<int32_t>(initial.size()), w1, h1);
   if (!rest.empty()) {
-    MeasureMapText(context, pen.dc, ortavia_context_paint::kUiFace, small, 0, rest.data(),
+    MeasureMapText(context, pen.dc, kOverlayFace, small, 0, rest.data(),
                    static_cast<int32_t>(rest.size()), w2, h2);
   }
   const jPoint c = ortavia_context_paint::Centre(cell);
   const int32_t left = c.x - (w1 + w2) / 2;
   const int32_t baseline = c.y + h1 / 3;
-  DrawText(context, pen.dc, left, baseline, ortavia_context_paint::kUiFace, big, 0,
-           kTextAlignBaseline, 0, false, initial.data(), static_cast<int32_t>(initial.size()));
+  DrawText(context, pen.dc, left, baseline, kOverlayFace, big, 0, kTextAlignBaseline, 0, false,
+           initial.data(), static_cast<int32_t>(initial.size()));
   if (!rest.empty()) {
-    DrawText(context, pen.dc, left + w1, baseline, ortavia_context_paint::kUiFace, small, 0,
-             kTextAlignBaseline, 0, false, rest.data(), static_cast<int32_t>(rest.size()));
+    DrawText(context, pen.dc, left + w1, baseline, kOverlayFace, small, 0, kTextAlignBaseline, 0,
+             false, rest.data(), static_cast<int32_t>(rest.size()));
   }
 }
 
@@ -229,15 +225,13 @@ void OrtaviaContext::DrawScreenButtons(DeviceContext dc) {
           FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
           if ((step & 1) != 0) {
             if (const platform::gdi::Dib8* image = SkinImage(ortavia_context_paint::kImageGpsOff)) {
-              DrawKeyedImage(dc, *image, c.x, c.y, ortavia_context_paint::kImageNumerator,
-                             ortavia_context_paint::kImageDenominator);
+              DrawKeyedImage(dc, *image, c.x, c.y, kButtonImageNumerator, kButtonImageDenominator);
             }
           }
         } else if ((GetPortState() & 1) == 0 || GetFixState() == 2) {
           FillThreeGreyPanel(canvas, cell, pen.radius, pen.top, pen.middle, pen.bottom);
           if (const platform::gdi::Dib8* image = SkinImage(ortavia_context_paint::kImageSetGps)) {
-            DrawKeyedImage(dc, *image, c.x, c.y, ortavia_context_paint::kImageNumerator,
-                           ortavia_context_paint::kImageDenominator);
+            DrawKeyedImage(dc, *image, c.x, c.y, kButtonImageNumerator, kButtonImageDenominator);
           }
         } else if (parking != 0) {
           const bool lit =

@@ -5,6 +5,7 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/core/text/jTextNumbers.h"
 #include "engine/core/jTime.h"
 #include "engine/core/text/jWideFormat.h"
 #include "engine/map/chart/jChartSet.h"
@@ -32,9 +33,8 @@ namespace {
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 std::u16string TrimBlanks(std::u16string_view text) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return std::u16string(text);
 }
 

@@ -18,6 +18,11 @@ namespace shell {
 
 // Screens of at least this many pixels take the double-size skin images.
 inline constexpr int64_t kDoubleImagePixels = 296101;
+// Skin images on the buttons are drawn at two thirds of their size (DrawKeyedImage).
+inline constexpr int kButtonImageNumerator = 2;
+inline constexpr int kButtonImageDenominator = 3;
+// The face of the texts the shell draws over the map: button labels and captions.
+inline constexpr char16_t kOverlayFace[] = u"Tahoma";
 
 constexpr ColorRef Grey(int level) {
   return static_cast<ColorRef>(level) * 0x010101u;

@@ -6,6 +6,8 @@
 
 #include "platform/Sync.h"
 
+namespace power_test {
+
 using namespace platform;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(PowerRequirements, AreRecordedUntilReleased) {
   EXPECT_EQ(SetPowerRequirement(u"BKL1:", DevicePowerState::D0), 0u);
   for (PowerRequirementHandle h : handles) EXPECT_TRUE(ReleasePowerRequirement(h));
 }
+
+}  // namespace power_test

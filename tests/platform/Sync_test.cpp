@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "tests/support/fakes/FakeClock.h"
 
+namespace sync_test {
+
 using namespace platform;
 
 TEST(AutoResetEvent, ReleasesOneWaitThenClearsItself) {
@@ -55,3 +57,5 @@ TEST(FakeClock, TicksWrapAndLocalTimeCarries) {
   EXPECT_EQ(t.second, 0);
   EXPECT_EQ(t.millisecond, 12);
 }
+
+}  // namespace sync_test

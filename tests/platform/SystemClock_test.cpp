@@ -8,6 +8,8 @@
 #include <future>
 #include <string>
 
+namespace system_clock_test {
+
 using namespace platform;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(SystemClock, AnInstalledControlTakesEveryRequest) {
   EXPECT_EQ(read.year, 2024);
   EXPECT_NE(&CurrentSystemClockControl(), &recording);
 }
+
+}  // namespace system_clock_test

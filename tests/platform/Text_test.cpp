@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_test {
+
 using namespace platform;
 
 TEST(Text, CyrillicRoundTripThrough1251) {
@@ -74,3 +76,5 @@ TEST(Text, CaseInsensitiveCompareCoversLatinOneAndCyrillic) {
   EXPECT_TRUE(EqualsNoCaseAscii("Catalog", "CATALOG"));
   EXPECT_FALSE(EqualsNoCaseAscii("Catalog", "Catalogs"));
 }
+
+}  // namespace text_test

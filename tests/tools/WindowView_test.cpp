@@ -21,9 +21,11 @@
 #include "tools/render/ReplayTrack.h"
 #include "tools/render/WindowView.h"
 
-namespace {
+namespace window_view_test {
 
 using namespace platform::fw;
+
+namespace {
 
 TEST(WindowOptions, CommandLine) {
   struct Case {
@@ -656,3 +658,5 @@ TEST(WindowViewRoute, AReplayedTrackGetsItsRouteFromTheFirstPosition) {
 }
 
 }  // namespace
+
+}  // namespace window_view_test

@@ -47,6 +47,8 @@ TEST(RenderOptions, CommandLine) {
       {"latitude at the pole", with({"--lat", "90"}), false},
       {"unknown option", with({"--zoom", "2"}), false},
       {"value missing", with({"--scale"}), false},
+      {"help alone", {"--help"}, true},
+      {"help after a bad value", with({"--scale", "0", "-h"}), false},
       {"panel values", with({"--panel", "style=2,status=<On Route>,turn=-45,next=350,speed=54"}),
        true},
       {"panel finish", with({"--panel", "turn=finish,left=120,time=62,fix=1"}), true},
@@ -84,6 +86,9 @@ TEST(RenderOptions, CommandLine) {
   EXPECT_EQ(options.rotationDeg, 0.0);
   ASSERT_TRUE(render::ParseRenderOptions(with({"--rotate", "-45"}), options, error));
   EXPECT_DOUBLE_EQ(options.rotationDeg, -45.0);
+  EXPECT_FALSE(options.help);
+  ASSERT_TRUE(render::ParseRenderOptions({"--folder", "f", "-h", "--zoom"}, options, error));
+  EXPECT_TRUE(options.help);
   ASSERT_TRUE(render::ParsePanelValues("style=2,status=<Off route>,turn=-45,next=350,left=12300,"
                                        "time=3720,speed=54,fix=2",
                                        options, error))

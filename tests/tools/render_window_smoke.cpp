@@ -13,6 +13,8 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/WindowView.h"
 
+namespace render_window_smoke {
+
 using namespace platform::fw;
 
 namespace {
@@ -75,3 +77,5 @@ TEST_F(RenderWindowSmoke, WindowShowsTheHeadlessFrame) {
   }
   EXPECT_EQ(differing, 0u);
 }
+
+}  // namespace render_window_smoke

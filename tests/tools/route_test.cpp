@@ -69,6 +69,8 @@ TEST(RouteOptions, CommandLine) {
   EXPECT_EQ(options.otherMaps, (std::vector<std::string>{"big", "bigger"}));
   std::string json;
   EXPECT_EQ(routetool::RunRoute({"--folder", "f"}, json), 2);
+  EXPECT_EQ(routetool::RunRoute({"--folder", "f", "-h"}, json), 0);
+  EXPECT_TRUE(json.empty());
 }
 
 class RouteInCity : public ::testing::Test {

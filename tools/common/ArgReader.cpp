@@ -1,5 +1,7 @@
 #include "tools/common/ArgReader.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace toolcommon {
@@ -22,6 +24,21 @@ bool ArgReader::Value(std::string& value) {
     return false;
   }
   value = m_args[m_next++];
+  return true;
+}
+
+bool ArgReader::IntegerValue(long long low, long long high, long long& value) {
+  std::string text;
+  if (!Value(text)) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || number < low || number > high) {
+    m_error = "bad " + Option() + " " + text + " (" + std::to_string(low) + " to " +
+              std::to_string(high) + ")";
+    return false;
+  }
+  value = number;
   return true;
 }
 

@@ -30,7 +30,11 @@ class ArgReader {
   // Takes the argument after the current option as its value; false, with Error() set, when
   // there is none.
   bool Value(std::string& value);
-  // "OPTION needs a value" after a failed Value().
+  // Takes the value as a whole decimal number from low to high; false, with Error() set and
+  // value unchanged, when there is none or it is not such a number.
+  bool IntegerValue(long long low, long long high, long long& value);
+  // "OPTION needs a value" after a failed Value(); "bad OPTION TEXT (LOW to HIGH)" after an
+  // IntegerValue() that got no such number.
   const std::string& Error() const { return m_error; }
 
  private:

@@ -109,7 +109,7 @@ uint32_t MaxScaleFittingWindow(double tileEdgeM) {
 
 dc3writer::SceneSpec BuildBoxScene(const BoxSceneOptions& options) {
   const double tileHeightDeg = options.tileEdgeM / kMetresPerDegree;
-  const double cosLat = std::max(std::cos(options.latitude * kPi / 180.0), 0.01);
+  const double cosLat = std::max(std::cos(options.latitude * kRadiansPerDegree), 0.01);
   const auto tileHeight = static_cast<int32_t>(std::lround(tileHeightDeg * kMapUnitsPerDegree));
   const auto tileWidth = static_cast<int32_t>(std::lround(tileHeight / cosLat));
   const auto centreX = static_cast<int64_t>(std::llround(options.longitude * kMapUnitsPerDegree));

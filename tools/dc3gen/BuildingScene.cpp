@@ -279,7 +279,7 @@ dc3writer::SceneSpec BuildBuildingScene(const std::vector<BuildingFootprint>& fo
   if (minLat > maxLat) minLat = maxLat = minLon = maxLon = 0.0;
 
   building_scene::Frame frame;
-  const double cosLat = std::max(std::cos((minLat + maxLat) / 2.0 * kPi / 180.0), 0.01);
+  const double cosLat = std::max(std::cos((minLat + maxLat) / 2.0 * kRadiansPerDegree), 0.01);
   frame.tileHeight = static_cast<int32_t>(
       std::lround(tileEdgeM / kMetresPerDegree * building_scene::kMapUnitsPerDegree));
   frame.tileWidth = static_cast<int32_t>(std::lround(frame.tileHeight / cosLat));

@@ -19,7 +19,7 @@ std::vector<BuildingFootprint> CityFootprints(const mapgen::CityOptions& options
     auto& ring = f.rings.emplace_back();
     for (const mapgen::LocalPoint& p : building.ring) {
       const mapgen::GeoPoint geo = frame.ToGeo(p);
-      ring.push_back({geo.latitude * 180.0 / kPi, geo.longitude * 180.0 / kPi});
+      ring.push_back({geo.latitude * kDegreesPerRadian, geo.longitude * kDegreesPerRadian});
     }
     const int heightClass = std::clamp(building.heightClass, 0, mapgen::kBuildingClassCount - 1);
     f.heightM = mapgen::kBuildingHeights[heightClass];

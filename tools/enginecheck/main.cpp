@@ -6,7 +6,6 @@
 //   enginecheck [--folder DIR]
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 
 namespace {
 
@@ -133,17 +133,22 @@ void Bookmarks() {
 
 int main(int argc, char** argv) {
   constexpr char kUsage[] = "usage: enginecheck [--folder DIR]\n";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
-      platform::SetProgramFolder(platform::FromNativePath(argv[++i]));
-    } else {
-      std::fputs(kUsage, stderr);
+    std::string folder;
+    if (!args.Is("--folder")) {
+      std::fprintf(stderr, "enginecheck: unknown option %s\n%s", args.Option().c_str(), kUsage);
       return 2;
     }
+    if (!args.Value(folder)) {
+      std::fprintf(stderr, "enginecheck: %s\n%s", args.Error().c_str(), kUsage);
+      return 2;
+    }
+    platform::SetProgramFolder(platform::FromNativePath(folder));
   }
   std::printf("program folder %s\n", Utf8(platform::ProgramFolder()).c_str());
   MemoryPool();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/labels/jMapText.h"
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
@@ -55,10 +56,10 @@ class Sheet {
     Text(u"Tahoma", 10, y, 22, U(text.c_str()), 1);
     CanvasHLine(c, 10, kWidth - 10, static_cast<int32_t>(y) + 26, kGrey);
   }
-  // One glyph with the draw context's common text entry: size |s| x 1.02 + 2, left/baseline.
+  // One glyph with the draw context's common text entry (MapTextPixels), left/baseline.
   void Glyph(const char16_t* face, double x, double y, double size, char16_t code, ColorRef color,
              double angle = 0) {
-    CanvasSelectFont(c, face, 0, 0, 0, 0, std::fabs(size) * 1.02 + 2.0, angle, color);
+    CanvasSelectFont(c, face, 0, 0, 0, 0, MapTextPixels(size), angle, color);
     CanvasSetTextAlign(c, kTextAlignBaseline);
     CanvasDrawTextF(c, x, y, &code, 1);
   }
@@ -417,7 +418,7 @@ int Composites(Sheet& s, int y) {
     const char16_t* codes = u"ABCDEFGHIJKLMNOP";
     for (int k = 0; codes[k]; ++k) {
       const double x = 700 + k * 48, yy = y + 50;
-      CanvasSelectFont(s.c, u"S52-C", 0, 0, 0, 1, 12 * p * 1.02 + 2, 0, Rgb(120, 40, 0));
+      CanvasSelectFont(s.c, u"S52-C", 0, 0, 0, 1, MapTextPixels(12 * p), 0, Rgb(120, 40, 0));
       CanvasSetTextAlign(s.c, kTextAlignBaseline);
       CanvasDrawHaloTextPlainF(s.c, x, yy, &codes[k], 1, kWhite, Rgb(120, 40, 0));
       s.Label(x - 4, yy + 24, std::string(1, static_cast<char>(codes[k])));

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/map/jKeyedEntryFormat.h"
-#include "tools/mapwriter/LittleEndian.h"
+#include "engine/core/jLittleEndian.h"
 
 namespace mapwriter {
 

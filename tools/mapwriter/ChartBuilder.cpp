@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/files/File.h"
-#include "tools/mapwriter/LittleEndian.h"
+#include "engine/core/jLittleEndian.h"
 
 namespace mapwriter {
 

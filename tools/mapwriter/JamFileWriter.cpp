@@ -1,5 +1,5 @@
 #include "tools/mapwriter/JamFileWriter.h"
-#include "tools/mapwriter/LittleEndian.h"
+#include "engine/core/jLittleEndian.h"
 
 #include <algorithm>
 #include <bit>

@@ -34,10 +34,10 @@ SegmentGeometry Geometry(const TrackPoint& a, const TrackPoint& b) {
   SegmentGeometry g;
   g.dLatDeg = b.latitudeDeg - a.latitudeDeg;
   g.dLonDeg = NormalizeLongitude(b.longitudeDeg - a.longitudeDeg);
-  const double midLatRad = (a.latitudeDeg + b.latitudeDeg) * 0.5 * kPi / 180.0;
+  const double midLatRad = (a.latitudeDeg + b.latitudeDeg) * 0.5 * kRadiansPerDegree;
   const double eastDeg = g.dLonDeg * std::cos(midLatRad);
   g.lengthM = std::hypot(g.dLatDeg, eastDeg) * kEarthMetresPerDegree;
-  double course = std::atan2(eastDeg, g.dLatDeg) * 180.0 / kPi;
+  double course = std::atan2(eastDeg, g.dLatDeg) * kDegreesPerRadian;
   if (course < 0.0) course += 360.0;
   g.courseDeg = course;
   return g;

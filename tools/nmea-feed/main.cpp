@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/common/ArgReader.h"
 #include "tools/nmea-feed/FeedOutput.h"
 #include "tools/nmea-feed/NmeaLogReader.h"
 #include "tools/nmea-feed/NmeaTrackGenerator.h"
@@ -126,51 +127,62 @@ bool PlannedTrack(const Options& o, std::vector<TrackPoint>& points) {
 // False after printing what is wrong.
 bool ParseOptions(int argc, char** argv, Options& o) {
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto value = [&]() { return argv[++i]; };
-    if (arg == "--help") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    const std::string& arg = args.Option();
+    std::string text;
+    // Takes the option's value into text; false after saying that it is missing.
+    auto value = [&]() {
+      if (args.Value(text)) return true;
+      std::fprintf(stderr, "nmea-feed: %s\n", args.Error().c_str());
+      return false;
+    };
+    if (args.IsHelp()) {
       o.help = true;
       return true;
     }
-    if (arg == "--device" && hasValue) {
-      o.device = value();
-    } else if (arg == "--baud" && hasValue) {
-      if (!ParseUnsigned(value(), &o.baudRate) || o.baudRate == 0) {
+    const bool takesValue = arg == "--device" || arg == "--baud" || arg == "--speed" ||
+                            arg == "--generate" || arg == "--folder" || arg == "--map" ||
+                            arg == "--speed-kmh" || arg == "--start" || arg == "--linger";
+    if (takesValue && !value()) return false;
+    if (arg == "--device") {
+      o.device = text;
+    } else if (arg == "--baud") {
+      if (!ParseUnsigned(text.c_str(), &o.baudRate) || o.baudRate == 0) {
         std::fprintf(stderr, "nmea-feed: --baud wants a rate in bits per second\n");
         return false;
       }
-    } else if (arg == "--speed" && hasValue) {
-      if (!ParseDouble(value(), &o.speedUp) || !(o.speedUp >= 0.0) || o.speedUp > kMaxSpeedUp) {
+    } else if (arg == "--speed") {
+      if (!ParseDouble(text.c_str(), &o.speedUp) || !(o.speedUp >= 0.0) ||
+          o.speedUp > kMaxSpeedUp) {
         std::fprintf(stderr, "nmea-feed: --speed wants a factor from 0 (no pacing) up\n");
         return false;
       }
-    } else if (arg == "--generate" && hasValue) {
-      o.pointsFile = value();
-    } else if (arg == "--folder" && hasValue) {
-      o.folder = value();
-    } else if (arg == "--map" && hasValue) {
-      o.maps.emplace_back(value());
-    } else if (arg == "--speed-kmh" && hasValue) {
+    } else if (arg == "--generate") {
+      o.pointsFile = text;
+    } else if (arg == "--folder") {
+      o.folder = text;
+    } else if (arg == "--map") {
+      o.maps.push_back(text);
+    } else if (arg == "--speed-kmh") {
       o.haveSpeedKmh = true;
-      if (!ParseDouble(value(), &o.speedKmh) || !(o.speedKmh >= kMinTrackSpeedKmh) ||
+      if (!ParseDouble(text.c_str(), &o.speedKmh) || !(o.speedKmh >= kMinTrackSpeedKmh) ||
           o.speedKmh > kMaxTrackSpeedKmh) {
         std::fprintf(stderr, "nmea-feed: --speed-kmh wants %g to %g\n", kMinTrackSpeedKmh,
                      kMaxTrackSpeedKmh);
         return false;
       }
-    } else if (arg == "--start" && hasValue) {
-      o.start = value();
-    } else if (arg == "--linger" && hasValue) {
-      if (!ParseUnsigned(value(), &o.lingerMs)) {
+    } else if (arg == "--start") {
+      o.start = text;
+    } else if (arg == "--linger") {
+      if (!ParseUnsigned(text.c_str(), &o.lingerMs)) {
         std::fprintf(stderr, "nmea-feed: --linger wants milliseconds\n");
         return false;
       }
     } else if (arg == "--no-wait") {
       o.waitForReader = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "nmea-feed: unknown option %s\n", argv[i]);
+      std::fprintf(stderr, "nmea-feed: unknown option %s\n", arg.c_str());
       return false;
     } else {
       files.emplace_back(arg);

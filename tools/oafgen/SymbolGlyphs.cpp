@@ -111,7 +111,7 @@ Shape Exclamation(double x0, double x1, double y0, double y1) {
 // A turn arrow in the travel frame: the stem comes from behind to the junction, then the arm
 // leaves at `angle` degrees to the left of straight on (negative: to the right).
 Shape TurnArrow(double angle) {
-  const double a = angle * kPi / 180;
+  const double a = angle * kRadiansPerDegree;
   const double df = std::cos(a), dr = -std::sin(a);  // left of travel is -r
   const double arm = 42, tip = 88, half = 34, w = 14;
   const Vec2 joint = Travel(0, 0);

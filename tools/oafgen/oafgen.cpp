@@ -37,6 +37,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 #include "tools/oafgen/OutlineCleaner.h"
 #include "tools/oafgen/SymbolGlyphs.h"
 #include "tools/oafgen/TrueTypeSource.h"
@@ -267,6 +268,9 @@ void Tables(const FaceBuild& face, Report* report, OafFaceTables* out) {
   out->outline.insert(out->outline.end(), ys.begin(), ys.end());
 }
 
+// More worker threads than this would only wait on each other.
+constexpr long long kMaxThreads = 256;
+
 constexpr char kUsage[] = "usage: oafgen --out FILE [--fonts DIR] [--report FILE] [--threads N]\n";
 
 int Usage() {
@@ -279,22 +283,29 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string outPath, reportPath, fontFolder = "/usr/share/fonts/truetype/dejavu";
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) return Usage();
-    if (arg == "--out") {
-      outPath = argv[++i];
-    } else if (arg == "--fonts") {
-      fontFolder = argv[++i];
-    } else if (arg == "--report") {
-      reportPath = argv[++i];
-    } else if (arg == "--threads") {
-      threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+    bool ok = true;
+    long long count = 0;
+    if (args.Is("--out")) {
+      ok = args.Value(outPath);
+    } else if (args.Is("--fonts")) {
+      ok = args.Value(fontFolder);
+    } else if (args.Is("--report")) {
+      ok = args.Value(reportPath);
+    } else if (args.Is("--threads")) {
+      ok = args.IntegerValue(1, kMaxThreads, count);
+      threads = static_cast<unsigned>(ok ? count : threads);
     } else {
+      std::fprintf(stderr, "oafgen: unknown option %s\n", args.Option().c_str());
+      return Usage();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "oafgen: %s\n", args.Error().c_str());
       return Usage();
     }
   }

@@ -27,6 +27,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 #include "tools/render/WindowView.h"
 
 namespace render {
@@ -92,8 +93,13 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
                         std::string& error) {
   bool haveLat = false;
   bool haveLon = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  toolcommon::ArgReader reader(args);
+  while (reader.Next()) {
+    const std::string& arg = reader.Option();
+    if (reader.IsHelp()) {
+      options.help = true;
+      return true;
+    }
     if (arg == "--night") {
       options.night = true;
       continue;
@@ -122,11 +128,11 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.route.fit = true;
       continue;
     }
-    if (i + 1 >= args.size()) {
-      error = "missing value after " + arg;
+    std::string value;
+    if (!reader.Value(value)) {
+      error = reader.Error();
       return false;
     }
-    const std::string& value = args[++i];
     double number = 0.0;
     bool ok = true;
     if (ParseRouteOption(arg, value, options.route, ok, error)) {
@@ -616,8 +622,9 @@ GraphicsCanvas* FrameRenderer::Canvas() const {
 int RunRender(const std::vector<std::string>& args) {
   RenderOptions options;
   std::string error;
-  const bool help = std::find(args.begin(), args.end(), "--help") != args.end();
-  if (help || !ParseRenderOptions(args, options, error)) {
+  const bool parsed = ParseRenderOptions(args, options, error);
+  const bool help = parsed && options.help;
+  if (help || !parsed) {
     std::fprintf(help ? stdout : stderr,
                  "%s%s%susage: render --folder DIR --map NAME --lat DEG --lon DEG "
                  "--scale N --size WxH [--night] [--ppm N] [--rotate DEG] [--panel VALUES]\n"

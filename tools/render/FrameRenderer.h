@@ -93,6 +93,8 @@ struct RenderOptions {
   bool labelReport = false;    // --label-report: the frame's named roads and their names
   render::RouteFrameOptions route;  // --from, --to, --via, --heading, --fit (RouteFrame.h)
 
+  bool help = false;  // --help: the usage, nothing drawn
+
   bool HasGpsSource() const { return !gpsDevice.empty() || simulate || !replayFile.empty(); }
 };
 
@@ -103,7 +105,8 @@ bool ParseSimulateValue(const std::string& text, RenderOptions& options, std::st
 // Reads the --panel value list into options; false with a reason.
 bool ParsePanelValues(const std::string& text, RenderOptions& options, std::string& error);
 
-// Parses the command line (without the program name); false with a reason.
+// Parses the command line (without the program name); false with a reason. With --help (or -h)
+// it stops there and sets options.help.
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
                         std::string& error);
 

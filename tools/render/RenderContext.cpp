@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace render {
 namespace {
@@ -73,14 +74,14 @@ void RenderContext::ShowStatusText(DeviceContext /*dc*/, const char16_t* text) {
 }
 
 uint32_t RenderContext::MakeColor(int red, int green, int blue) const {
-  return static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
-         static_cast<uint32_t>(blue & 0xFF) << 16;
+  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
+                            static_cast<uint32_t>(blue));
 }
 
 void RenderContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
-  red = static_cast<int>(colour & 0xFF);
-  green = static_cast<int>((colour >> 8) & 0xFF);
-  blue = static_cast<int>((colour >> 16) & 0xFF);
+  red = static_cast<int>(platform::gdi::RedOf(colour));
+  green = static_cast<int>(platform::gdi::GreenOf(colour));
+  blue = static_cast<int>(platform::gdi::BlueOf(colour));
 }
 
 uint32_t RenderContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {

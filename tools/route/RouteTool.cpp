@@ -28,6 +28,7 @@
 #include "platform/Text.h"
 #include "tools/render/RenderContext.h"
 #include "tools/render/RouteFrame.h"
+#include "tools/common/ArgReader.h"
 #include "tools/common/JsonText.h"
 
 namespace routetool {
@@ -205,13 +206,18 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
                        std::string& error) {
   bool from = false;
   bool to = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& key = args[i];
-    if (i + 1 >= args.size()) {
-      error = "no value for " + key;
+  toolcommon::ArgReader reader(args);
+  while (reader.Next()) {
+    const std::string& key = reader.Option();
+    if (reader.IsHelp()) {
+      options.help = true;
+      return true;
+    }
+    std::string value;
+    if (!reader.Value(value)) {
+      error = reader.Error();
       return false;
     }
-    const std::string& value = args[++i];
     double lat = 0.0, lon = 0.0;
     if (key == "--folder") {
       options.folder = value;
@@ -410,13 +416,13 @@ std::string RouteJson(const RouteResult& result) {
 int RunRoute(const std::vector<std::string>& args, std::string& json) {
   RouteOptions options;
   std::string error;
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-    std::printf("%s\n", kUsage);
-    return 0;
-  }
   if (!ParseRouteOptions(args, options, error)) {
     std::fprintf(stderr, "route: %s\n%s\n", error.c_str(), kUsage);
     return 2;
+  }
+  if (options.help) {
+    std::printf("%s\n", kUsage);
+    return 0;
   }
   RouteResult result;
   if (!FindRoute(options, result, error)) {

@@ -30,6 +30,7 @@ struct RouteOptions {
                                   // the points above are not used
   double headingDeg = kNoHeadingDeg;  // compass bearing at the start, kNoHeadingDeg none
   bool distance = false;          // --mode distance: shortest instead of fastest
+  bool help = false;              // --help (or -h): the usage; the rest is left unread
 };
 
 // Reads the command line (without the program name); false with a reason when it is wrong.

@@ -7,6 +7,7 @@
 
 #include "platform/files/File.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 #include "tools/skinpack/RequiredNames.h"
 #include "tools/skinpack/SkinLint.h"
 
@@ -22,18 +23,22 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   std::string pack, requiredPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    const std::string& arg = args.Option();
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg == "--required" && i + 1 < argc) {
-      requiredPath = argv[++i];
+    if (args.Is("--required")) {
+      if (!args.Value(requiredPath)) {
+        std::fprintf(stderr, "skinlint: %s\n%s", args.Error().c_str(), kUsage);
+        return 2;
+      }
     } else if (!arg.empty() && arg[0] != '-' && pack.empty()) {
       pack = arg;
     } else {
-      std::fprintf(stderr, "skinlint: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+      std::fprintf(stderr, "skinlint: unexpected argument %s\n%s", arg.c_str(), kUsage);
       return 2;
     }
   }

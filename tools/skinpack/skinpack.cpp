@@ -2,10 +2,10 @@
 //
 //   skinpack --source data/skin --out build/demo/LangPack.rsr
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/common/ArgReader.h"
 #include "tools/skinpack/SkinPackWriter.h"
 #include "tools/skinpack/SkinSource.h"
 
@@ -22,17 +22,18 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   std::string source, out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  toolcommon::ArgReader args(argc, argv);
+  while (args.Next()) {
+    if (args.IsHelp()) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((arg == "--source" || arg == "--out") && i + 1 < argc) {
-      (arg == "--source" ? source : out) = argv[++i];
-      continue;
+    if (args.Is("--source") || args.Is("--out")) {
+      if (args.Value(args.Is("--source") ? source : out)) continue;
+      std::fprintf(stderr, "skinpack: %s\n%s", args.Error().c_str(), kUsage);
+      return 2;
     }
-    std::fprintf(stderr, "skinpack: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+    std::fprintf(stderr, "skinpack: unknown option %s\n%s", args.Option().c_str(), kUsage);
     return 2;
   }
   if (source.empty() || out.empty()) {

@@ -3,19 +3,10 @@
 #include <cmath>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/core/jLittleEndian.h"
 
 namespace tickgen {
 namespace {
-
-void Put16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 constexpr uint32_t kBitsPerSample = 16;
 constexpr uint32_t kChannels = 1;
@@ -33,22 +24,22 @@ std::string TickWave(int32_t lengthMs) {
   std::string out;
   out.reserve(44 + dataBytes);
   out += "RIFF";
-  Put32(out, 36 + dataBytes);
+  PutU32(out, 36 + dataBytes);
   out += "WAVEfmt ";
-  Put32(out, kFmtChunkBytes);
-  Put16(out, kPcm);
-  Put16(out, kChannels);
-  Put32(out, kSampleRateHz);
-  Put32(out, kSampleRateHz * kChannels * kBitsPerSample / 8);
-  Put16(out, kChannels * kBitsPerSample / 8);
-  Put16(out, kBitsPerSample);
+  PutU32(out, kFmtChunkBytes);
+  PutU16(out, kPcm);
+  PutU16(out, kChannels);
+  PutU32(out, kSampleRateHz);
+  PutU32(out, kSampleRateHz * kChannels * kBitsPerSample / 8);
+  PutU16(out, kChannels * kBitsPerSample / 8);
+  PutU16(out, kBitsPerSample);
   out += "data";
-  Put32(out, dataBytes);
+  PutU32(out, dataBytes);
   for (uint32_t i = 0; i < samples; ++i) {
     const double t = static_cast<double>(i) / kSampleRateHz;
     const double envelope = std::exp(-kDecay * i / samples);
     const double value = kPeak * envelope * std::sin(2.0 * kPi * kToneHz * t);
-    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
+    PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
   }
   return out;
 }

@@ -1,6 +1,5 @@
 #include "tools/traffic-check/Download.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "engine/map/update/jUpdateOverlays.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 #include "tools/traffic-check/ExitStatus.h"
 #include "traffic/CheckUpdates.h"
 
@@ -49,43 +49,39 @@ int RunDownload(int argc, char** argv, int first) {
   std::string map;
   std::string map2;
   std::string server = "127.0.0.1";
-  long port = traffic::kDefaultUpdatePort;
+  long long port = traffic::kDefaultUpdatePort;
   std::string login;
   std::string password;
-  for (int i = first; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  // argv[first - 1], the subcommand, stands where the reader skips the program name.
+  toolcommon::ArgReader args(argc - first + 1, argv + first - 1);
+  while (args.Next()) {
+    if (args.IsHelp()) {
       PrintDownloadUsage(stdout);
       std::printf("%s", kExitStatusHelp);
       return kExitDone;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
+    bool ok = true;
+    if (args.Is("--folder")) {
+      ok = args.Value(folder);
+    } else if (args.Is("--map")) {
+      ok = args.Value(map);
+    } else if (args.Is("--map2")) {
+      ok = args.Value(map2);
+    } else if (args.Is("--server")) {
+      ok = args.Value(server);
+    } else if (args.Is("--port")) {
+      ok = args.IntegerValue(1, 65535, port);
+    } else if (args.Is("--login")) {
+      ok = args.Value(login);
+    } else if (args.Is("--password")) {
+      ok = args.Value(password);
+    } else {
+      std::fprintf(stderr, "traffic-check: bad argument %s\n", args.Option().c_str());
       PrintDownloadUsage(stderr);
       return kExitUsage;
     }
-    const std::string value = argv[++i];
-    if (arg == "--folder") {
-      folder = value;
-    } else if (arg == "--map") {
-      map = value;
-    } else if (arg == "--map2") {
-      map2 = value;
-    } else if (arg == "--server") {
-      server = value;
-    } else if (arg == "--port") {
-      char* end = nullptr;
-      port = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || port <= 0 || port > 65535) port = -1;
-    } else if (arg == "--login") {
-      login = value;
-    } else if (arg == "--password") {
-      password = value;
-    } else {
-      port = -1;
-    }
-    if (port < 0) {
-      std::fprintf(stderr, "traffic-check: bad argument %s\n", arg.c_str());
+    if (!ok) {
+      std::fprintf(stderr, "traffic-check: %s\n", args.Error().c_str());
       PrintDownloadUsage(stderr);
       return kExitUsage;
     }

@@ -1,7 +1,6 @@
 #include "tools/traffic-check/ReportCommand.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
+#include "tools/common/ArgReader.h"
 #include "tools/traffic-check/ExitStatus.h"
 #include "traffic/reports/ReportMessages.h"
 
@@ -35,45 +35,48 @@ struct ReportArguments {
   bool release = false;
 };
 
-bool Number(const char* text, long long low, long long high, long long& value) {
-  char* end = nullptr;
-  value = std::strtoll(text, &end, 10);
-  return *text != '\0' && *end == '\0' && value >= low && value <= high;
-}
-
-bool Parse(int argc, char** argv, ReportArguments& args) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    bool ok = hasValue;
-    if (arg == "--release") {
+// Reads the options after "report"; false with the reason in error. help is set, and the rest
+// left unread, at --help.
+bool Parse(int argc, char** argv, ReportArguments& args, bool& help, std::string& error) {
+  // argv[1], the subcommand, stands where the reader skips the program name.
+  toolcommon::ArgReader reader(argc - 1, argv + 1);
+  while (reader.Next()) {
+    bool ok = true;
+    if (reader.IsHelp()) {
+      help = true;
+      return true;
+    } else if (reader.Is("--release")) {
       args.release = true;
-      continue;
-    }
-    if (!hasValue) return false;
-    const char* value = argv[++i];
-    if (arg == "--map") {
-      args.map = value;
-    } else if (arg == "--entries") {
-      ok = Number(value, 1, kMaxEntries, args.entries);
-    } else if (arg == "--value") {
-      ok = Number(value, -2147483647LL, 2147483647LL, args.value);
-    } else if (arg == "--server") {
-      args.server = value;
-    } else if (arg == "--port") {
-      ok = Number(value, 1, 65535, args.port);
-    } else if (arg == "--login") {
-      args.login = value;
-    } else if (arg == "--password") {
-      args.password = value;
-    } else if (arg == "--attempts") {
-      ok = Number(value, 0, 100, args.attempts);
+    } else if (reader.Is("--map")) {
+      ok = reader.Value(args.map);
+    } else if (reader.Is("--entries")) {
+      ok = reader.IntegerValue(1, kMaxEntries, args.entries);
+    } else if (reader.Is("--value")) {
+      ok = reader.IntegerValue(-2147483647LL, 2147483647LL, args.value);
+    } else if (reader.Is("--server")) {
+      ok = reader.Value(args.server);
+    } else if (reader.Is("--port")) {
+      ok = reader.IntegerValue(1, 65535, args.port);
+    } else if (reader.Is("--login")) {
+      ok = reader.Value(args.login);
+    } else if (reader.Is("--password")) {
+      ok = reader.Value(args.password);
+    } else if (reader.Is("--attempts")) {
+      ok = reader.IntegerValue(0, 100, args.attempts);
     } else {
-      ok = false;
+      error = "bad argument " + reader.Option();
+      return false;
     }
-    if (!ok) return false;
+    if (!ok) {
+      error = reader.Error();
+      return false;
+    }
   }
-  return !args.map.empty();
+  if (args.map.empty()) {
+    error = "--map is needed";
+    return false;
+  }
+  return true;
 }
 
 bool OpenCurrentMap(jDrawContext& context, const std::u16string& path) {
@@ -101,15 +104,16 @@ const char* ReportUsage() {
 
 int RunReportCommand(int argc, char** argv) {
   ReportArguments args;
-  for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-      std::printf("%s%s", ReportUsage(), kExitStatusHelp);
-      return kExitDone;
-    }
-  }
-  if (!Parse(argc, argv, args)) {
-    std::fprintf(stderr, "traffic-check: bad report arguments (see --help)\n%s", ReportUsage());
+  bool help = false;
+  std::string error;
+  if (!Parse(argc, argv, args, help, error)) {
+    std::fprintf(stderr, "traffic-check: bad report arguments: %s (see --help)\n%s", error.c_str(),
+                 ReportUsage());
     return kExitUsage;
+  }
+  if (help) {
+    std::printf("%s%s", ReportUsage(), kExitStatusHelp);
+    return kExitDone;
   }
   const std::u16string mapPath = platform::Utf8ToUtf16(args.map);
   if (!platform::FileExists(mapPath)) {

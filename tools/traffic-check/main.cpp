@@ -7,6 +7,7 @@
 
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
+#include "tools/common/ArgReader.h"
 #include "tools/traffic-check/Download.h"
 #include "tools/traffic-check/ExitStatus.h"
 #include "tools/traffic-check/ReportCommand.h"
@@ -35,12 +36,6 @@ void PrintHelp() {
   std::printf("%s", trafficcheck::kExitStatusHelp);
 }
 
-bool ParseNumber(const char* text, long long low, long long high, long long* value) {
-  char* end = nullptr;
-  *value = std::strtoll(text, &end, 10);
-  return *text != '\0' && *end == '\0' && *value >= low && *value <= high;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,30 +58,31 @@ int main(int argc, char** argv) {
   long long width = 480;
   long long height = 640;
   std::string oem = "traffic-check";
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+  // argv[1], the subcommand, stands where the reader skips the program name.
+  toolcommon::ArgReader args(argc - 1, argv + 1);
+  while (args.Next()) {
     bool ok = true;
-    if (arg == "--help" || arg == "-h") {
+    if (args.IsHelp()) {
       PrintHelp();
       return trafficcheck::kExitDone;
-    } else if (arg == "--url" && hasValue) {
-      url = argv[++i];
-    } else if (arg == "--profile" && hasValue) {
-      profile = argv[++i];
-    } else if (arg == "--oem" && hasValue) {
-      oem = argv[++i];
-    } else if (arg == "--id" && hasValue) {
-      ok = ParseNumber(argv[++i], 0, 4294967295LL, &id);
-    } else if (arg == "--width" && hasValue) {
-      ok = ParseNumber(argv[++i], 1, 65535, &width);
-    } else if (arg == "--height" && hasValue) {
-      ok = ParseNumber(argv[++i], 1, 65535, &height);
+    } else if (args.Is("--url")) {
+      ok = args.Value(url);
+    } else if (args.Is("--profile")) {
+      ok = args.Value(profile);
+    } else if (args.Is("--oem")) {
+      ok = args.Value(oem);
+    } else if (args.Is("--id")) {
+      ok = args.IntegerValue(0, 4294967295LL, id);
+    } else if (args.Is("--width")) {
+      ok = args.IntegerValue(1, 65535, width);
+    } else if (args.Is("--height")) {
+      ok = args.IntegerValue(1, 65535, height);
     } else {
-      ok = false;
+      std::fprintf(stderr, "traffic-check: bad argument %s (see --help)\n", args.Option().c_str());
+      return trafficcheck::kExitUsage;
     }
     if (!ok) {
-      std::fprintf(stderr, "traffic-check: bad argument %s (see --help)\n", arg.c_str());
+      std::fprintf(stderr, "traffic-check: %s (see --help)\n", args.Error().c_str());
       return trafficcheck::kExitUsage;
     }
   }

@@ -11,6 +11,7 @@
 inline bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
+inline bool IsBlank(char16_t c) { return c < 0x80 && IsBlank(static_cast<char>(c)); }
 
 // The next line of rest (without "\n" and a "\r" before it), which rest then no longer holds;
 // false when rest is empty.

@@ -26,9 +26,9 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoutingIndex.h"
 
-namespace {
+namespace cell_painter {
 
-constexpr char kCellPainterAllocName[] = "jCellPainter";
+constexpr char kAllocName[] = "jCellPainter";
 
 // Flags of the route overlay are drawn when their point lies this far inside the view grown.
 // Margin of the route drawing around the view, points.
@@ -37,15 +37,15 @@ constexpr double kRouteMarginPoints = 10.0;
 constexpr uint32_t kGraphOverlaySpeed = 4;
 
 jDrawStyle* AllocStyleSlots() {
-  void* block = jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kCellPainterAllocName,
-                       __LINE__);
+  void* block =
+      jAlloc(static_cast<uint32_t>(kMaxStyles * sizeof(jDrawStyle)), kAllocName, __LINE__);
   if (block == nullptr) return nullptr;
   auto* slots = static_cast<jDrawStyle*>(block);
   for (int i = 0; i < kMaxStyles; ++i) new (&slots[i]) jDrawStyle();
   return slots;
 }
 
-}  // namespace
+}  // namespace cell_painter
 
 // ---- jPointScratch ----
 
@@ -57,12 +57,12 @@ jPointScratch::jPointScratch(void* region, int64_t regionPoints, int64_t needed)
   }
   if (needed > static_cast<int64_t>(UINT32_MAX / sizeof(jPointD))) return;
   m_points = static_cast<jPointD*>(
-      jAlloc(static_cast<uint32_t>(needed * sizeof(jPointD)), kCellPainterAllocName, __LINE__));
+      jAlloc(static_cast<uint32_t>(needed * sizeof(jPointD)), cell_painter::kAllocName, __LINE__));
   m_owned = m_points != nullptr;
 }
 
 jPointScratch::~jPointScratch() {
-  if (m_owned) jFree(m_points, kCellPainterAllocName, __LINE__);
+  if (m_owned) jFree(m_points, cell_painter::kAllocName, __LINE__);
 }
 
 // ---- Construction and the object list ----
@@ -72,7 +72,7 @@ jCellPainter::jCellPainter(jUpdatableChart* chart) : jDrawList(chart) {}
 jCellPainter::~jCellPainter() = default;
 
 void jCellPainter::RebuildObjectList() {
-  if (m_objectList != nullptr) jFree(m_objectList, kCellPainterAllocName, __LINE__);
+  if (m_objectList != nullptr) jFree(m_objectList, cell_painter::kAllocName, __LINE__);
   m_objectList = nullptr;
   m_objectListCount = 0;
   m_useList = false;
@@ -84,8 +84,9 @@ void jCellPainter::RebuildObjectList() {
       featureCount - 1 > static_cast<uint32_t>(INT32_MAX)) {
     return;
   }
-  auto* list = static_cast<int32_t*>(
-      jAlloc(static_cast<uint32_t>((featureCount - 1) * sizeof(int32_t)), kCellPainterAllocName, __LINE__));
+  auto* list =
+      static_cast<int32_t*>(jAlloc(static_cast<uint32_t>((featureCount - 1) * sizeof(int32_t)),
+                                   cell_painter::kAllocName, __LINE__));
   if (list == nullptr) return;
   int32_t count = 0;
   for (uint32_t n = featureCount - 1; n >= 1; --n) {
@@ -96,13 +97,13 @@ void jCellPainter::RebuildObjectList() {
     }
   }
   if (count == 0) {
-    jFree(list, kCellPainterAllocName, __LINE__);
+    jFree(list, cell_painter::kAllocName, __LINE__);
     return;
   }
   if (static_cast<uint32_t>(count) < featureCount - 1) {
     // A block that cannot shrink stays as it is: the list in it is whole.
-    void* shrunk = jRealloc(list, static_cast<uint32_t>(count * sizeof(int32_t)), kCellPainterAllocName,
-                            __LINE__);
+    void* shrunk = jRealloc(list, static_cast<uint32_t>(count * sizeof(int32_t)),
+                            cell_painter::kAllocName, __LINE__);
     if (shrunk != nullptr) list = static_cast<int32_t*>(shrunk);
   }
   m_objectList = list;
@@ -295,7 +296,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
   }
 
   if (ExtractVisible(left, top, right, bottom, m_plain ? kExtractPlain : 0) && dc != nullptr) {
-    jDrawStyle* slots = AllocStyleSlots();
+    jDrawStyle* slots = cell_painter::AllocStyleSlots();
     if (slots != nullptr) {
       m_styles = slots;
       if (m_tilted) m_paintRect = context.GetViewRect();
@@ -325,7 +326,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
       }
       EndCell(dc, m_paintRect.left, m_paintRect.top, m_paintRect.right, m_paintRect.bottom);
       m_styles = nullptr;
-      jFree(slots, kCellPainterAllocName, __LINE__);
+      jFree(slots, cell_painter::kAllocName, __LINE__);
     }
   }
   // Within a map pass the extraction may serve the next frame of the same view.
@@ -340,7 +341,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
 void jCellPainter::DrawJamsIfShown(DeviceContext dc) {
   const jDrawContext& context = *m_context;
   if (!m_plain && context.showJams != 0 && context.jamsApplied != 0 &&
-      ((context.graphOverlayFlags & kGraphOverlaySpeed) == 0 || m_tilted)) {
+      ((context.graphOverlayFlags & cell_painter::kGraphOverlaySpeed) == 0 || m_tilted)) {
     DrawJamOverlay(dc, m_paintRect, context.showJams);
   }
 }
@@ -435,7 +436,7 @@ void jCellPainter::DrawPointFeature(DeviceContext dc, const jFeature& feature,
 
 // ---- Direction lines and arcs ----
 
-namespace {
+namespace cell_painter {
 
 // Reads what a direction line or an arc needs; false when a scale limit hides it.
 struct ShapeAttributes {
@@ -475,33 +476,33 @@ bool BoxMisses(double minX, double minY, double maxX, double maxY, const jBox& r
          maxY < rect.top - margin;
 }
 
-}  // namespace
+}  // namespace cell_painter
 
 void jCellPainter::DrawDirectionLine(DeviceContext dc, const jPoint& chartPoint,
                                      const jAttrList& list) {
-  ShapeAttributes shape;
-  if (!ReadShapeAttributes(*this, list, shape) || shape.length == 0.0) return;
+  cell_painter::ShapeAttributes shape;
+  if (!cell_painter::ReadShapeAttributes(*this, list, shape) || shape.length == 0.0) return;
   const jAffineTransform* transform = Chart()->Transform();
   jPointD line[2];
   if (transform == nullptr || !transform->Forward(chartPoint.x, chartPoint.y, line[0])) return;
   line[1] = DirectionLineEnd(line[0], shape.orientation, m_rotationTenths, shape.length);
-  if (BoxMisses(std::min(line[0].x, line[1].x), std::min(line[0].y, line[1].y),
-                std::max(line[0].x, line[1].x), std::max(line[0].y, line[1].y), m_paintRect,
-                kShapeCullMargin)) {
+  if (cell_painter::BoxMisses(std::min(line[0].x, line[1].x), std::min(line[0].y, line[1].y),
+                              std::max(line[0].x, line[1].x), std::max(line[0].y, line[1].y),
+                              m_paintRect, kShapeCullMargin)) {
     return;
   }
   DrawLine(*this, dc, jLineGeometry{line, nullptr, 2}, list);
 }
 
 void jCellPainter::DrawArc(DeviceContext dc, const jPoint& chartPoint, const jAttrList& list) {
-  ShapeAttributes shape;
-  if (!ReadShapeAttributes(*this, list, shape) || shape.length == 0.0) return;
+  cell_painter::ShapeAttributes shape;
+  if (!cell_painter::ReadShapeAttributes(*this, list, shape) || shape.length == 0.0) return;
   const jAffineTransform* transform = Chart()->Transform();
   jPointD centre;
   if (transform == nullptr || !transform->Forward(chartPoint.x, chartPoint.y, centre)) return;
   const double r = std::fabs(shape.length);
-  if (BoxMisses(centre.x - r, centre.y - r, centre.x + r, centre.y + r, m_paintRect,
-                kShapeCullMargin)) {
+  if (cell_painter::BoxMisses(centre.x - r, centre.y - r, centre.x + r, centre.y + r, m_paintRect,
+                              kShapeCullMargin)) {
     return;
   }
   jPointScratch buffer(nullptr, 0, kArcMaxPoints);
@@ -523,7 +524,7 @@ int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, 
   const jRouter* router = chart->Router();
   if (router == nullptr || !router->RouteShown()) return 0;
 
-  const int32_t margin = RoundToInt(kRouteMarginPoints * m_pointScale);
+  const int32_t margin = RoundToInt(cell_painter::kRouteMarginPoints * m_pointScale);
   const int32_t count = router->multiMapPointCount;
   if (count > 1 && router->multiMapPoints != nullptr && count <= INT32_MAX / 2) {
     // Room behind the points for the clipped copy the route line writes there.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/core/text/jTextNumbers.h"
+
 namespace {
 
 // Longer number texts are not numbers a style writer meant; they read as 0.
@@ -23,10 +25,6 @@ int HexValue(char16_t c) {
 }
 
 // The blanks the C library's number readers step over.
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
 double Bounded(double value, uint32_t& issues) {
   if (value > kMaxStyleMagnitude) {
     issues |= kStyleIssueOutOfRange;

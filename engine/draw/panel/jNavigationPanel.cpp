@@ -69,7 +69,7 @@ struct PanelColours {
 
 PanelColours MakePanelColours(const jDrawContext& context, bool column, bool night) {
   auto grey = [&](int level) {
-    const ColorRef c = context.MakeColor(level, level, level);
+    const ColorRef c = context.MakeGrey(level);
     return night ? context.NightColorPale(c) : c;
   };
   PanelColours c{};

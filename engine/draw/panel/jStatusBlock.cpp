@@ -61,10 +61,6 @@ constexpr double kSignalMarkPoints = 50.0;
 constexpr double kBarWidthPoints = 4.0;
 constexpr int kBarCount = 5;
 
-ColorRef StatusBlockGrey(const jDrawContext& context, int level) {
-  return context.MakeColor(level, level, level);
-}
-
 // ---- Route line branch ----
 
 // The panel's inputs from one snapshot; null status text when the heading-back line cannot be
@@ -118,10 +114,9 @@ struct PlainColours {
 PlainColours PlainColoursOf(jDrawContext& context) {
   const bool night = context.IsNight();
   PlainColours c;
-  c.text = night ? StatusBlockGrey(context, 160) : context.MakeColor(0, 0, 255);
-  c.ground = night ? StatusBlockGrey(context, 210) : StatusBlockGrey(context, 255);
-  c.plateLine = night ? context.NightColorPale(StatusBlockGrey(context, 64))
-                      : StatusBlockGrey(context, 64);
+  c.text = night ? context.MakeGrey(160) : context.MakeColor(0, 0, 255);
+  c.ground = night ? context.MakeGrey(210) : context.MakeGrey(255);
+  c.plateLine = night ? context.NightColorPale(context.MakeGrey(64)) : context.MakeGrey(64);
   c.black = context.MakeColor(0, 0, 0);
   return c;
 }
@@ -201,8 +196,8 @@ void DrawStreetLine(jDrawContext& context, DeviceContext dc, GraphicsCanvas* can
     return;
   }
   CanvasSetTextAlign(canvas, kAlignCentreBaseline);
-  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0,
-                     StatusBlockGrey(context, night ? 196 : 255), c.black);
+  TracedDrawHaloText(canvas, x, y, street.c_str(), -1, 1, 0, 0, context.MakeGrey(night ? 196 : 255),
+                     c.black);
 }
 
 void DrawPlainStatus(jDrawContext& context, DeviceContext dc, GraphicsCanvas* canvas,
@@ -290,7 +285,7 @@ void DrawNoSignalSymbol(jDrawContext& context, DeviceContext dc, int64_t x, int6
   const bool night = context.IsNight();
   const int32_t x1 = SaturateToInt32(x - RoundToInt(9.0 * p));
   const int32_t y1 = SaturateToInt32(y - RoundToInt(10.0 * p));
-  context.SetDCTextColor(dc, StatusBlockGrey(context, night ? 160 : 255));
+  context.SetDCTextColor(dc, context.MakeGrey(night ? 160 : 255));
   DrawText(context, dc, x1, y1, u"S52-4", kReceiverPoints * p, 0, kAlignLeftBaseline, 0, night,
            u",", 1);
   context.SetDCTextColor(dc, context.MakeColor(0, 0, 0));

@@ -10,7 +10,10 @@
 #include "platform/files/Path.h"
 #include "tests/support/program/TempFolder.h"
 
+namespace file_test {
+
 using namespace platform;
+
 using testsupport::ReadFileText;
 using testsupport::TempFolder;
 
@@ -91,3 +94,5 @@ TEST(MappedFile, AWritableMappingIsNotTakenOverWhileHeld) {
   first.reset();
   EXPECT_NE(MappedFile::CreateReadWrite(path, 8192), nullptr);
 }
+
+}  // namespace file_test

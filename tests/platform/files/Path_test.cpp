@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace path_test {
+
 using namespace platform;
 
 TEST(Path, FileNameFolderAndExtensionAcceptBothSeparators) {
@@ -66,3 +68,5 @@ TEST(Path, ProgramFolderOverrideMovesTheExecutablePath) {
   EXPECT_EQ(ExecutablePath(), realExe);
   EXPECT_EQ(ProgramFolder(), std::u16string(FolderPart(realExe)));
 }
+
+}  // namespace path_test

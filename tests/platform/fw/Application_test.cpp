@@ -13,7 +13,10 @@
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace application_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::RecordingWindow;
 using testsupport::FwFixture;
@@ -247,3 +250,5 @@ TEST_F(FwFixture, ProfileCallsGoToThePerSectionStore) {
   const std::u16string other = app.ProfilePath("Buttons");
   EXPECT_NE(other.find(u"Zandro/Trafeo@Brevmo/Buttons.reg"), std::u16string::npos);
 }
+
+}  // namespace application_test

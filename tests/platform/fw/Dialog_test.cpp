@@ -6,7 +6,10 @@
 #include "platform/fw/VirtualKeys.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace dialog_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::FwFixture;
 
@@ -178,6 +181,8 @@ TEST_F(FwFixture, TheWindowThatHadTheKeysHasThemAgainAfterADialog) {
   // Not the frame, the next top-level window down: keys go on reaching the view.
   EXPECT_TRUE(view.HasFocus());
 }
+
+}  // namespace dialog_test
 
 namespace platform::fw {
 namespace {

@@ -15,7 +15,10 @@
 #include "platform/gdi/Shapes.h"
 #include "tests/support/program/DisplayPresence.h"
 
+namespace fw_window_smoke {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 
 namespace {
@@ -114,3 +117,5 @@ TEST(FwWindowSmoke, PopUpAndDialogReadBackEqualToTheHeadlessFrame) {
   // The scene is not trivially empty: the pop-up's face colour and the dialog's are there.
   EXPECT_NE(expected.pixels[static_cast<size_t>(150) * 240 + 25], expected.pixels[5]);
 }
+
+}  // namespace fw_window_smoke

@@ -11,6 +11,8 @@
 #include "platform/Sync.h"
 #include "platform/fw/sdl/SdlDisplay.h"
 
+namespace sdl_display_smoke {
+
 using namespace platform::fw;
 
 namespace {
@@ -109,3 +111,5 @@ TEST_F(SdlDisplaySmoke, AnotherThreadWakesTheEventWait) {
 TEST_F(SdlDisplaySmoke, OnlyOneWindowAtATime) {
   EXPECT_EQ(SdlDisplay::Create(DisplayConfig{}), nullptr);
 }
+
+}  // namespace sdl_display_smoke

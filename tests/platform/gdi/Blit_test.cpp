@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace blit_test {
+
 using namespace platform::gdi;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(Blit, BitBltClipsToBothSidesAndConvertsLayouts) {
   DestroyMemorySurface(srcSurface);
   DestroySurfaceBitmap(bgr);
 }
+
+}  // namespace blit_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace covered_area_test {
+
 using namespace platform::gdi;
 
 namespace {
@@ -74,3 +76,5 @@ TEST(CoveredAreaTest, ABoxPartlyOffThePictureKeepsItsVisiblePart) {
 }
 
 }  // namespace
+
+}  // namespace covered_area_test

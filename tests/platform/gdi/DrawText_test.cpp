@@ -5,6 +5,8 @@
 #include "platform/gdi/Font.h"
 #include "tests/support/images/TestColours.h"
 
+namespace draw_text_test {
+
 using namespace platform::gdi;
 
 namespace {
@@ -182,3 +184,5 @@ TEST(DrawText, TextOutAlignsAndFillsAnOpaqueCell) {
   EXPECT_GE(g.Inked().left, 7);
   EXPECT_GE(g.Inked().top, 3);
 }
+
+}  // namespace draw_text_test

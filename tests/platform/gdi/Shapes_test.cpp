@@ -5,6 +5,8 @@
 #include "platform/gdi/SysColor.h"
 #include "tests/support/images/TestColours.h"
 
+namespace shapes_test {
+
 using namespace platform::gdi;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(SysColor, FixedTableWithTheIndexFlag) {
   EXPECT_EQ(GetSysColor(kSysColorIndexFlag | 15), 0xC0C0C0u);
   EXPECT_EQ(GetSysColor(999), 0u);
 }
+
+}  // namespace shapes_test

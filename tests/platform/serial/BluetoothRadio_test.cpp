@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace bluetooth_radio_test {
+
 using namespace platform;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(BluetoothRadio, TheCurrentRadioIsTheStandInUnlessOneIsInstalled) {
   EXPECT_EQ(&CurrentBluetoothRadio(), &StandInRadio());
   EXPECT_STREQ(kBluetoothTrayWindowClass, "WCE_BTTRAY");
 }
+
+}  // namespace bluetooth_radio_test

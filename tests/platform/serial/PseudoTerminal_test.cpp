@@ -8,6 +8,8 @@
 #include "platform/serial/SerialPort.h"
 #include "tests/platform/SerialReadAll.h"
 
+namespace pseudo_terminal_test {
+
 using namespace platform;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(PseudoTerminal, TheMasterReadsWhatTheSlaveSideWrites) {
   // The only slave descriptor is gone: the master reports it instead of waiting.
   EXPECT_EQ(pty.Read(buffer, sizeof buffer, kPatienceMs), -1);
 }
+
+}  // namespace pseudo_terminal_test

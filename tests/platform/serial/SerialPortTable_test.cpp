@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace serial_port_table_test {
+
 using namespace platform;
 
 namespace {
@@ -83,3 +85,5 @@ TEST_F(SerialPortTableTest, TheEnvironmentOverridesTheDefaultsUnlessMalformed) {
   ResetSerialPortTable();
   EXPECT_EQ(SerialPortDevice(4), "/dev/ttyUSB1");
 }
+
+}  // namespace serial_port_table_test

@@ -10,9 +10,18 @@
 #include "platform/serial/SerialPortTable.h"
 #include "tests/platform/SerialReadAll.h"
 
-using namespace platform;
-
 namespace serial_port_test {
+
+using platform::BaudRateForIndex;
+using platform::kKeepBaudRate;
+using platform::PseudoTerminal;
+using platform::ResetSerialPortTable;
+using platform::SerialLineSettings;
+using platform::SerialPort;
+using platform::SerialRead;
+using platform::SerialReadStatus;
+using platform::SerialResult;
+using platform::SetSerialPortDevice;
 
 // Bounds that only a broken port reaches; no test waits for them when things work.
 constexpr uint32_t kPatienceMs = 10000;

@@ -1,22 +1,12 @@
 #include "tests/support/builders/PointListFileBuilder.h"
 
-#include <bit>
 #include <cstdio>
 
+#include "engine/core/jLittleEndian.h"
 #include "platform/files/File.h"
 
 namespace testsupport {
 namespace {
-
-void PutU16(std::string& out, uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void PutF64(std::string& out, double value) {
-  const auto bits = std::bit_cast<uint64_t>(value);
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
 
 constexpr size_t kHeaderBytes = 4;
 
@@ -41,18 +31,18 @@ PointListFileBuilder& PointListFileBuilder::PointWithLength(double latitudeRad, 
                                                             uint16_t declaredLength,
                                                             std::u16string_view name) {
   m_pointOffsets.push_back(m_body.size());
-  PutF64(m_body, latitudeRad);
-  PutF64(m_body, longitudeRad);
-  PutU16(m_body, declaredLength);
-  for (char16_t unit : name) PutU16(m_body, static_cast<uint16_t>(unit));
+  ::PutF64(m_body, latitudeRad);
+  ::PutF64(m_body, longitudeRad);
+  ::PutU16(m_body, declaredLength);
+  for (char16_t unit : name) ::PutU16(m_body, static_cast<uint16_t>(unit));
   ++m_points;
   return *this;
 }
 
 std::string PointListFileBuilder::Bytes() const {
   std::string out;
-  PutU16(out, m_magic);
-  PutU16(out, m_count.value_or(m_points));
+  ::PutU16(out, m_magic);
+  ::PutU16(out, m_count.value_or(m_points));
   return out + m_body;
 }
 

@@ -1,21 +1,9 @@
 #include "tests/support/builders/UpdateOverlayWriter.h"
 
+#include "engine/core/jLittleEndian.h"
 #include "platform/files/File.h"
 
 namespace testsupport {
-namespace update_overlay_writer {
-
-void PutU16(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void PutU32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-}  // namespace update_overlay_writer
-
 uint32_t UpdateSpeedWord(uint32_t road, uint8_t speedKmh, SpeedSide side) {
   switch (side) {
     case SpeedSide::kForward: return 0x80000000u | (road & 0xFFFFFu) << 8 | speedKmh;
@@ -37,23 +25,21 @@ UpdateOverlayWriter& UpdateOverlayWriter::DeclaredCount(int list, uint32_t count
 }
 
 std::string UpdateOverlayWriter::Bytes() const {
-  using update_overlay_writer::PutU16;
-  using update_overlay_writer::PutU32;
   auto count = [&](int list, size_t given) {
     return m_declared[list].value_or(static_cast<uint32_t>(given));
   };
   std::string out;
-  PutU32(out, m_version);
-  if (m_version > 2) PutU16(out, static_cast<uint16_t>(m_mapVersion));
-  PutU32(out, count(0, m_speeds.size()));
-  for (uint32_t word : m_speeds) PutU32(out, word);
+  ::PutU32(out, m_version);
+  if (m_version > 2) ::PutU16(out, static_cast<uint16_t>(m_mapVersion));
+  ::PutU32(out, count(0, m_speeds.size()));
+  for (uint32_t word : m_speeds) ::PutU32(out, word);
   const uint32_t turnCount = count(1, m_turns.size());
-  PutU32(out, turnCount);
-  if (m_version > 1 && turnCount != 0) PutU32(out, m_allowCount);
-  for (uint32_t word : m_turns) PutU32(out, word);
-  PutU32(out, count(2, m_directions.size()));
-  for (uint32_t word : m_directions) PutU32(out, word);
-  if (m_stamp) PutU32(out, static_cast<uint32_t>(*m_stamp));
+  ::PutU32(out, turnCount);
+  if (m_version > 1 && turnCount != 0) ::PutU32(out, m_allowCount);
+  for (uint32_t word : m_turns) ::PutU32(out, word);
+  ::PutU32(out, count(2, m_directions.size()));
+  for (uint32_t word : m_directions) ::PutU32(out, word);
+  if (m_stamp) ::PutU32(out, static_cast<uint32_t>(*m_stamp));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "tests/support/contexts/HeadlessCellPainter.h"
 #include "platform/files/Path.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace testsupport {
 
@@ -51,14 +52,14 @@ void HeadlessDrawContext::ShowStatusText(DeviceContext /*dc*/, const char16_t* t
 }
 
 uint32_t HeadlessDrawContext::MakeColor(int red, int green, int blue) const {
-  return static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
-         static_cast<uint32_t>(blue & 0xFF) << 16;
+  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
+                            static_cast<uint32_t>(blue));
 }
 
 void HeadlessDrawContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
-  red = static_cast<int>(colour & 0xFF);
-  green = static_cast<int>((colour >> 8) & 0xFF);
-  blue = static_cast<int>((colour >> 16) & 0xFF);
+  red = static_cast<int>(platform::gdi::RedOf(colour));
+  green = static_cast<int>(platform::gdi::GreenOf(colour));
+  blue = static_cast<int>(platform::gdi::BlueOf(colour));
 }
 
 uint32_t HeadlessDrawContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {

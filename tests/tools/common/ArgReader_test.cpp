@@ -35,6 +35,34 @@ TEST(ArgReader, AValueMissingAtTheEndIsAnError) {
   EXPECT_FALSE(args.Next());
 }
 
+TEST(ArgReader, IntegerValuesAreWholeNumbersInTheirRange) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"1", true},      {"65535", true}, {"+7", true}, {"0", false},
+      {"65536", false}, {"12x", false},  {"", false},  {"99999999999999999999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ArgReader args(std::vector<std::string>{"--port", c.text});
+    ASSERT_TRUE(args.Next());
+    long long value = -1;
+    EXPECT_EQ(args.IntegerValue(1, 65535, value), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(value, std::stoll(c.text));
+    } else {
+      EXPECT_EQ(value, -1);
+      EXPECT_EQ(args.Error(), std::string("bad --port ") + c.text + " (1 to 65535)");
+    }
+  }
+  ArgReader missing(std::vector<std::string>{"--port"});
+  ASSERT_TRUE(missing.Next());
+  long long value = 0;
+  EXPECT_FALSE(missing.IntegerValue(1, 65535, value));
+  EXPECT_EQ(missing.Error(), "--port needs a value");
+}
+
 TEST(ArgReader, KnowsHelpAndSkipsTheProgramName) {
   char program[] = "tool";
   char help[] = "-h";

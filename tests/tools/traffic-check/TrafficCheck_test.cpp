@@ -71,6 +71,28 @@ TEST_F(TrafficCheckTest, HelpSaysWhatTheExitStatusesMean) {
   }
 }
 
+TEST_F(TrafficCheckTest, AWrongCommandLineExitsWithTwoAndNamesTheOption) {
+  const struct {
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"version --id", "--id needs a value"},
+      {"version --id 3 --width 0", "bad --width 0 (1 to 65535)"},
+      {"version --id 3 --zoom 2", "bad argument --zoom"},
+      {"report --map m.dcm --entries 0", "bad --entries 0 (1 to 10000)"},
+      {"report --entries 2", "--map is needed"},
+      {"download --folder f --map m --port 70000", "bad --port 70000 (1 to 65535)"},
+      {"download --folder f --map", "--map needs a value"},
+      {"forecast", "expected the subcommand"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Ran ran = RunTrafficCheck(c.command);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_NE(ran.output.find(c.said), std::string::npos) << ran.output;
+  }
+}
+
 TEST_F(TrafficCheckTest, VersionExitsNonZeroWhenTheExchangeFailed) {
   const struct {
     const char* label;

@@ -6,9 +6,11 @@
 #include "ui/toolkit/lists/CListBaseDlg.h"
 #include "ui/toolkit/skin/LangManager.h"
 
-namespace {
+namespace edit_dlg_test {
 
 using namespace screens;
+
+namespace {
 
 constexpr const char16_t* kSkin =
     u"<skin><langlist name=''><lang id='1252' kbd='alpha-en'/></langlist>"
@@ -50,3 +52,5 @@ TEST_F(EditDlgTest, AppliedTextSetsChangedOnlyWhenItDiffers) {
 }
 
 }  // namespace
+
+}  // namespace edit_dlg_test

@@ -18,9 +18,11 @@
 #include "ui/screens/routes/CRouteDlg.h"
 #include "ui/screens/routes/RoutesDialogs.h"
 
-namespace {
+namespace route_screens_test {
 
 using namespace screens;
+
+namespace {
 
 using testsupport::kScreenHeight;
 using testsupport::kScreenWidth;
@@ -271,3 +273,5 @@ TEST_F(RouteScreens, CyrillicNamesAreListedTransliteratedUnderTheEnglishCodePage
 }
 
 }  // namespace
+
+}  // namespace route_screens_test

@@ -15,9 +15,12 @@
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
-namespace {
+namespace list_dialog_golden_test {
 
 using namespace toolkit;
+
+namespace {
+
 using testsupport::TapStep;
 
 // The places list: every name with its county as the second text; ABC opens the keyboard.
@@ -78,3 +81,5 @@ TEST_F(ListDialogGolden, T9FilterThenKeyboardAndBack) {
 }
 
 }  // namespace
+
+}  // namespace list_dialog_golden_test

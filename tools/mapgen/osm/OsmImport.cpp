@@ -94,14 +94,14 @@ bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
   const double middle = (box->south + box->north) / 2.0;
   if (std::fabs(middle) > 85.0) return Fail(error, "the data lies too near a pole");
   const double marginLat = kOsmBoxMarginM / kMetresPerDegree;
-  const double marginLon = marginLat / std::cos(middle * kPi / 180.0);
+  const double marginLon = marginLat / std::cos(middle * kRadiansPerDegree);
   box->south = std::max(-85.0, box->south - marginLat);
   box->north = std::min(85.0, box->north + marginLat);
   box->west = std::max(-180.0, box->west - marginLon);
   box->east = std::min(180.0, box->east + marginLon);
   const double halfHeightM = (box->north - box->south) / 2.0 * kMetresPerDegree;
   const double halfWidthM =
-      (box->east - box->west) / 2.0 * kMetresPerDegree * std::cos(middle * kPi / 180.0);
+      (box->east - box->west) / 2.0 * kMetresPerDegree * std::cos(middle * kRadiansPerDegree);
   if (halfHeightM > kOsmMaxHalfSpanM || halfWidthM > kOsmMaxHalfSpanM) {
     return Fail(error, "the data spans " + std::to_string(std::lround(2 * halfWidthM / 1000)) +
                            " x " + std::to_string(std::lround(2 * halfHeightM / 1000)) +

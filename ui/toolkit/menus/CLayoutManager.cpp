@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/text/jTextNumbers.h"
 #include "host/DeviceDependent.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"
@@ -27,8 +28,6 @@ LayoutCache& Cache() {
   static LayoutCache& cache = *new LayoutCache;
   return cache;
 }
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // The size attribute of the cursor element; nullopt when it is missing.
 std::optional<std::u16string> SizeAttribute(CTinyXMLDocument& doc, std::u16string_view key) {

@@ -7,7 +7,10 @@
 #include "tests/support/skin/DialogSteps.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace check_box_control_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::DialogSteps;
 using testsupport::FwFixture;
@@ -67,3 +70,5 @@ TEST_F(FwFixture, CheckBoxFlipsOnATapOrSpaceAndTellsItsParent) {
   EXPECT_GT(tickPixels, 6);  // the tick is drawn in black
   EXPECT_EQ(dialog.states, (std::vector<bool>{false, true}));
 }
+
+}  // namespace check_box_control_test

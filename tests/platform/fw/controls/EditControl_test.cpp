@@ -7,7 +7,10 @@
 #include "tests/support/skin/DialogSteps.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace edit_control_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::DialogSteps;
 using testsupport::FwFixture;
@@ -75,3 +78,5 @@ TEST(EditControl, CharacterOfKey) {
   EXPECT_EQ(EditControl::CharacterOfKey(0xC1, false), 0);
   EXPECT_EQ(EditControl::CharacterOfKey(kVkReturn, false), 0);
 }
+
+}  // namespace edit_control_test

@@ -9,7 +9,10 @@
 #include "tests/support/skin/DialogSteps.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace list_box_control_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::DialogSteps;
 using testsupport::FwFixture;
@@ -124,3 +127,5 @@ TEST(ListBoxControl, ContentAndSelectionBounds) {
   EXPECT_EQ(list.CurSel(), -1);
   EXPECT_EQ(list.TopIndex(), 0);
 }
+
+}  // namespace list_box_control_test

@@ -5,7 +5,10 @@
 #include "platform/fw/VirtualKeys.h"
 #include "tests/support/program/FwTestKit.h"
 
+namespace menu_test {
+
 using namespace platform::fw;
+
 using platform::gdi::Rect;
 using testsupport::RecordingWindow;
 
@@ -132,3 +135,5 @@ TEST(MenuTable, BuildsNestedLevelsAndFindsItemsAnywhere) {
   const Menu copy = m;
   EXPECT_EQ(copy.Count(), 4u);
 }
+
+}  // namespace menu_test

@@ -16,6 +16,8 @@
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/program/TempFolder.h"
 
+namespace headless_display_test {
+
 using namespace platform::fw;
 
 namespace {
@@ -444,3 +446,5 @@ TEST(HeadlessDisplay, FrameDumpsThroughTheBmpWriter) {
   EXPECT_EQ(pixel555(4, 2), 0x001F);
   EXPECT_EQ(pixel555(2, 1), 0x03E0);
 }
+
+}  // namespace headless_display_test

@@ -6,6 +6,8 @@
 
 #include "platform/fw/VirtualKeys.h"
 
+namespace sdl_display_test {
+
 using namespace platform::fw;
 
 namespace {
@@ -59,3 +61,5 @@ TEST(SdlDisplay, EverySecondPressOfAClickRunIsADoubleClick) {
     EXPECT_EQ(IsDoubleClickPress(clicks), expected[clicks]) << clicks << " clicks";
   }
 }
+
+}  // namespace sdl_display_test

@@ -9,9 +9,11 @@
 #include "engine/draw/painter/jStyleString.h"
 #include "tools/mapgen/osm/drawing/OsmStyles.h"
 
-namespace {
+namespace osm_styles_test {
 
 using namespace osmimport;
+
+namespace {
 
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
@@ -73,3 +75,5 @@ TEST(OsmStyles, CasingsAreWiderThanTheirCores) {
 }
 
 }  // namespace
+
+}  // namespace osm_styles_test

@@ -14,10 +14,13 @@
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
+namespace advanced_menu_test {
+
+using namespace toolkit;
+
 namespace {
 
 using platform::gdi::Rect;
-using namespace toolkit;
 
 std::u16string Items(int count, const char16_t* prefix = u"i") {
   std::u16string out = u"<items>";
@@ -233,3 +236,5 @@ TEST_F(MenuTest, ArrowRightWrapsWithinItsRow) {
 }
 
 }  // namespace
+
+}  // namespace advanced_menu_test

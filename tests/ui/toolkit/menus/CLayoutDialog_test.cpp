@@ -15,11 +15,14 @@
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
+namespace layout_dialog_test {
+
+using namespace toolkit;
+
 namespace {
 
 using platform::gdi::Rect;
 using testsupport::SkinDialogRunner;
-using namespace toolkit;
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -164,3 +167,5 @@ TEST_F(LayoutDialogTest, AutoHideClosesWithCancelOnlyForAPositiveTime) {
 }
 
 }  // namespace
+
+}  // namespace layout_dialog_test

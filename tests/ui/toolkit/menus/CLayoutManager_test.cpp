@@ -15,10 +15,13 @@
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/SkinUiState.h"
 
+namespace layout_manager_test {
+
+using namespace toolkit;
+
 namespace {
 
 using platform::gdi::Rect;
-using namespace toolkit;
 
 constexpr const char16_t* kLayouts =
     u"<skin><stringtable><table langid='1252'>"
@@ -274,3 +277,5 @@ TEST(FocusSearch, NearestAheadWinsElseTheFarthestBehind) {
 }
 
 }  // namespace
+
+}  // namespace layout_manager_test

@@ -101,7 +101,7 @@ double TurnDegrees(const OsmRoadNetwork& network, OsmTurnPart from, OsmTurnPart 
   const double ay = static_cast<double>(a1.y) - a0.y;
   const double bx = static_cast<double>(b1.x) - b0.x;
   const double by = static_cast<double>(b1.y) - b0.y;
-  return std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180.0 / kPi;
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by) * kDegreesPerRadian;
 }
 
 bool Fits(TurnSense sense, double degrees) {

@@ -1,13 +1,11 @@
 #pragma once
 
-// The writers' byte order: every map file stores its numbers little-endian, floats as their IEEE
-// bits. Appends to the file being built.
+// The byte order of every file the engine and its tools write (maps, atlas, bitmaps, sounds):
+// numbers little-endian, floats as their IEEE bits. Appends to the bytes being built.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-namespace mapwriter {
 
 inline void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
 
@@ -41,5 +39,3 @@ inline void PutF64(std::string& out, double v) {
   PutU32(out, static_cast<uint32_t>(bits));
   PutU32(out, static_cast<uint32_t>(bits >> 32));
 }
-
-}  // namespace mapwriter
