@@ -25,10 +25,6 @@ constexpr char kAllocName[] = "jDrawContext";
 // reach into it).
 constexpr int64_t kSymbolMargin = 50;
 
-ColorRef Grey(const jDrawContext& context, int level) {
-  return context.MakeColor(level, level, level);
-}
-
 struct Area {
   int64_t left, top, right, bottom;
 };
@@ -160,7 +156,7 @@ void jDrawContext::DrawCompass(DeviceContext dc) {
   const bool night = IsNight();
   const ColorRef north = MakeColor(night ? 128 : 255, 0, 0);
   const ColorRef south = MakeColor(0, 0, night ? 128 : 255);
-  const ColorRef body = map_symbols::Grey(*this, night ? 128 : 255);
+  const ColorRef body = MakeGrey(night ? 128 : 255);
   if (CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, kCompassPoints * p, r, MakeColor(0, 0, 0)) ==
       0) {
     return;
@@ -230,7 +226,7 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
       context.speedMps > kCursorTurnSpeedMps && courseSet ? static_cast<int32_t>(turned) : 0;
   const map_symbols::Area area = map_symbols::Grown(left, top, right, bottom);
   const bool night = context.IsNight();
-  const ColorRef haloColour = map_symbols::Grey(context, night ? 128 : 255);
+  const ColorRef haloColour = context.MakeGrey(night ? 128 : 255);
   const ColorRef red = context.MakeColor(night ? 128 : 192, 0, 0);
   const ColorRef black = context.MakeColor(0, 0, 0);
 
@@ -250,7 +246,7 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
     } else {
       if (context.CameraOn() &&
           CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, t, m,
-                           map_symbols::Grey(context, night ? 32 : 96)) != 0) {
+                           context.MakeGrey(night ? 32 : 96)) != 0) {
         CanvasSetTextAlign(canvas, kAlignLeftBaseline);
         TracedDrawTextF(canvas, cursor.x, cursor.y + kCursorShadowDrop * p, u"\"", 1);
       }

@@ -40,14 +40,6 @@ constexpr double kPanelUnits = 180.0;
 
 }  // namespace
 
-namespace map_text {
-
-ColorRef Grey(const jDrawContext& context, int level) {
-  return context.MakeColor(level, level, level);
-}
-
-}  // namespace map_text
-
 // ---- Common text entry ----
 
 int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, const char16_t* face,
@@ -78,7 +70,7 @@ int DrawText(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, cons
   CanvasSetTextAlign(canvas, align);
   if (halo != 0) {
     const int grey = haloGrey >= 0 && haloGrey <= 255 ? haloGrey : night ? kNightHaloGrey : 255;
-    const ColorRef haloColour = map_text::Grey(context, grey);
+    const ColorRef haloColour = context.MakeGrey(grey);
     return TracedDrawHaloText(canvas, x, y, converted.c_str(), count, bold, italic, underline,
                               haloColour, colour);
   }
@@ -107,7 +99,7 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
     CanvasSetTextAlign(canvas, align);
     if ((flags & kTextFlagHalo) != 0) {
       return TracedDrawHaloText(canvas, x, y, text, length, bold, italic, underline,
-                                map_text::Grey(context, night ? kNightHaloGrey : 255),
+                                context.MakeGrey(night ? kNightHaloGrey : 255),
                                 context.GetDCTextColor(dc));
     }
     return TracedDrawText(canvas, x, y, text, length);
@@ -130,7 +122,7 @@ int DrawSystemFontText(jDrawContext& context, DeviceContext dc, int32_t x, int32
   const ColorRef colour = context.GetDCTextColor(dc);
   const ColorRef oldColour = gdc.SetTextColor(colour);
   if ((flags & kTextFlagHalo) != 0) {
-    gdc.SetTextColor(map_text::Grey(context, night ? kNightHaloGrey : 255));
+    gdc.SetTextColor(context.MakeGrey(night ? kNightHaloGrey : 255));
     for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) {
       platform::gdi::TextOut(gdc, x + dx, y + dy, run);
     }
@@ -389,7 +381,7 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
   }
   CanvasSetTextAlign(canvas, align);
   TracedDrawHaloText(canvas, textX, textY, text.c_str(), static_cast<int32_t>(text.size()), 1, 0, 0,
-                     map_text::Grey(context, night ? kNightScaleHalo : 255), colour);
+                     context.MakeGrey(night ? kNightScaleHalo : 255), colour);
 }
 
 // ---- Clock and panel scale ----
@@ -400,7 +392,7 @@ void DrawClock(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, do
   if (canvas == nullptr) return;
   const platform::LocalDateTime now = platform::LocalNow();
   const ColorRef black = context.MakeColor(0, 0, 0);
-  const ColorRef halo = map_text::Grey(context, context.IsNight() ? 160 : 255);
+  const ColorRef halo = context.MakeGrey(context.IsNight() ? 160 : 255);
 
   char time[32];
   std::snprintf(time, sizeof time, "%02d:%02d", now.hour, now.minute);
@@ -438,7 +430,7 @@ void DrawNoFixMarker(jDrawContext& context, DeviceContext dc, int32_t x, int32_t
   const ColorRef red = context.MakeColor(context.follow.load() != 0 ? 255 : 128, 0, 0);
   if (CanvasSelectFont(canvas, u"S52-C", 0, 0, 0, 0, kNoFixRingPoints * s, 0.0, red) != 0) {
     TracedDrawHaloTextPlain(canvas, x, y, u">", 1,
-                            map_text::Grey(context, context.IsNight() ? 128 : 255), red);
+                            context.MakeGrey(context.IsNight() ? 128 : 255), red);
   }
   if (CanvasSelectFont(canvas, u"Tahoma", 1, 0, 0, 0, kNoFixMarkPoints * s, 0.0, red) == 0) return;
   CanvasSetTextAlign(canvas, kTextAlignBaselineCenter);
