@@ -123,7 +123,8 @@ bool StartSockets();
 int StartSockets(uint16_t version);
 void StopSockets();
 // Recorded, and sounded through the beep output when one is set (the windowed display sets the
-// audio output's PlayBeep of platform/fw/sdl/Sound.h while its window is open).
+// audio output's PlayBeep of platform/fw/sdl/Sound.h while its window is open; sound files go
+// through SoundFile.h's output the same way).
 void Beep(uint32_t sound);
 // Kept apart so a program with no window links no audio library: null (the default) keeps
 // beeps recorded only.

@@ -1,11 +1,13 @@
-// Anti-aliased polygon fill and line stroking, against Cairo drawing the same shapes into an
-// RGB565 image surface in the same run.
+// Anti-aliased polygon fill and line stroking, against Cairo and, where libagg-dev is installed,
+// AGG drawing the same shapes into an RGB565 image in the same run.
 //
-// Each benchmark times a batch of our calls and then a batch of Cairo's, both building their
+// Each benchmark times a batch of our calls and then a batch of each peer's, all building their
 // path from the same double coordinates every time, and reports per-call microseconds for each
-// and the ratio ours / Cairo (below 1: we are faster). The reported iteration time is ours.
-// Cairo fills even-odd like the canvas; its strokes add joins (bevel, the cheapest) that the
-// canvas does not draw, and both use butt ends.
+// and the ratios ours / Cairo and ours / AGG (below 1: we are faster). The reported iteration
+// time is ours. The peers fill even-odd like the canvas; their wide strokes add joins (bevel, the
+// cheapest) that the canvas does not draw, and all use butt ends. AGG draws into RGB565 pixels
+// with its scanline rasteriser (exact coverage, no gamma) through its packed scanline, the one it
+// advises for solid fills; its 1-pixel lines take its anti-aliased outline renderer.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -17,6 +19,19 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
+
+#if ORTNAV_BENCH_AGG
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgb_packed.h>
+#include <agg_rasterizer_outline_aa.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_outline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
+#endif
 
 namespace {
 
@@ -61,6 +76,69 @@ class Surfaces {
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
 };
+
+#if ORTNAV_BENCH_AGG
+// AGG's pipeline over an RGB565 buffer of the canvas's size, white, with the fill colour.
+class AggSurface {
+ public:
+  AggSurface()
+      : pixels_(static_cast<size_t>(kCanvasSide) * kCanvasSide, 0xFFFF),
+        buffer_(reinterpret_cast<agg::int8u*>(pixels_.data()), kCanvasSide, kCanvasSide,
+                kCanvasSide * 2),
+        format_(buffer_),
+        base_(format_),
+        color_(0xE0, 0xA0, 0x30),
+        outline_(base_, profile_),
+        outlineRasterizer_(outline_) {
+    profile_.width(1.0);
+    outline_.color(color_);
+    outlineRasterizer_.line_join(agg::outline_no_join);
+  }
+  AggSurface(const AggSurface&) = delete;
+  AggSurface& operator=(const AggSurface&) = delete;
+
+  agg::path_storage& path() { return path_; }
+
+  void Fill() {
+    rasterizer_.reset();
+    rasterizer_.filling_rule(agg::fill_even_odd);
+    rasterizer_.add_path(path_);
+    agg::render_scanlines_aa_solid(rasterizer_, scanline_, base_, color_);
+  }
+  // Each side strokes by its own kind of method: a line 1 pixel wide through AGG's anti-aliased
+  // outline renderer, as the canvas has a line drawer of its own for it; wider lines as AGG's
+  // stroke outline filled by the scanline rasteriser, as the canvas fills each segment's outline.
+  void Stroke(double width) {
+    if (width <= 1.0) {
+      outlineRasterizer_.add_path(path_);
+      return;
+    }
+    agg::conv_stroke<agg::path_storage> stroke(path_);
+    stroke.width(width);
+    stroke.line_cap(agg::butt_cap);
+    stroke.line_join(agg::bevel_join);
+    rasterizer_.reset();
+    // The outline overlaps itself where the line crosses itself: filled non-zero.
+    rasterizer_.filling_rule(agg::fill_non_zero);
+    rasterizer_.add_path(stroke);
+    agg::render_scanlines_aa_solid(rasterizer_, scanline_, base_, color_);
+  }
+
+ private:
+  std::vector<uint16_t> pixels_;
+  agg::rendering_buffer buffer_;
+  agg::pixfmt_rgb565 format_;
+  agg::renderer_base<agg::pixfmt_rgb565> base_;
+  agg::rasterizer_scanline_aa<> rasterizer_;
+  agg::scanline_p8 scanline_;
+  agg::path_storage path_;
+  agg::rgba8 color_;
+  agg::line_profile_aa profile_;
+  agg::renderer_outline_aa<agg::renderer_base<agg::pixfmt_rgb565>> outline_;
+  agg::rasterizer_outline_aa<agg::renderer_outline_aa<agg::renderer_base<agg::pixfmt_rgb565>>>
+      outlineRasterizer_;
+};
+#endif
 
 // A regular 10-gon of the given diameter, centred off the pixel grid and turned a little so
 // no edge is axis-aligned.
@@ -107,31 +185,55 @@ void CairoPath(cairo_t* cr, const std::vector<Point>& points, bool close) {
   if (close) cairo_close_path(cr);
 }
 
+#if ORTNAV_BENCH_AGG
+void AggPath(agg::path_storage& path, const std::vector<Point>& points, bool close) {
+  path.remove_all();
+  path.move_to(points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) path.line_to(points[i].x, points[i].y);
+  if (close) path.close_polygon();
+}
+#endif
+
 using Clock = std::chrono::steady_clock;
 
-template <typename Ours, typename Theirs>
-void RunPaired(benchmark::State& state, Ours ours, Theirs theirs) {
+// Seconds a batch of calls takes.
+template <typename Call>
+double TimeBatch(Call call) {
+  const auto started = Clock::now();
+  for (int i = 0; i < kBatch; ++i) call();
+  return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// Ours, then Cairo, then AGG (when built with it) in each iteration.
+template <typename Ours, typename Cairo, typename Agg>
+void RunPaired(benchmark::State& state, Ours ours, Cairo cairo, [[maybe_unused]] Agg agg) {
   double oursSeconds = 0, cairoSeconds = 0;
+  [[maybe_unused]] double aggSeconds = 0;
   int64_t calls = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) ours();
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) theirs();
-    const auto t2 = Clock::now();
-    const double o = std::chrono::duration<double>(t1 - t0).count();
+    const double o = TimeBatch(ours);
     oursSeconds += o;
-    cairoSeconds += std::chrono::duration<double>(t2 - t1).count();
+    cairoSeconds += TimeBatch(cairo);
+#if ORTNAV_BENCH_AGG
+    aggSeconds += TimeBatch(agg);
+#endif
     calls += kBatch;
     state.SetIterationTime(o);
   }
   state.counters["ours_us"] = oursSeconds / calls * 1e6;
   state.counters["cairo_us"] = cairoSeconds / calls * 1e6;
   state.counters["ours/cairo"] = cairoSeconds > 0 ? oursSeconds / cairoSeconds : 0;
+#if ORTNAV_BENCH_AGG
+  state.counters["agg_us"] = aggSeconds / calls * 1e6;
+  state.counters["ours/agg"] = aggSeconds > 0 ? oursSeconds / aggSeconds : 0;
+#endif
 }
 
 void BM_FillDecagonAA(benchmark::State& state) {
   Surfaces s;
+#if ORTNAV_BENCH_AGG
+  AggSurface a;
+#endif
   const std::vector<Point> shape = Decagon(static_cast<double>(state.range(0)));
   RunPaired(
       state,
@@ -142,12 +244,21 @@ void BM_FillDecagonAA(benchmark::State& state) {
       [&] {
         CairoPath(s.cr(), shape, true);
         cairo_fill(s.cr());
+      },
+      [&] {
+#if ORTNAV_BENCH_AGG
+        AggPath(a.path(), shape, true);
+        a.Fill();
+#endif
       });
 }
 BENCHMARK(BM_FillDecagonAA)->Arg(16)->Arg(64)->Arg(256)->Arg(400)->UseManualTime();
 
 void BM_StrokePolylineAA(benchmark::State& state) {
   Surfaces s;
+#if ORTNAV_BENCH_AGG
+  AggSurface a;
+#endif
   const std::vector<Point> line = Polyline();
   const int32_t width = static_cast<int32_t>(state.range(0));
   cairo_set_line_width(s.cr(), static_cast<double>(width));
@@ -160,6 +271,12 @@ void BM_StrokePolylineAA(benchmark::State& state) {
       [&] {
         CairoPath(s.cr(), line, false);
         cairo_stroke(s.cr());
+      },
+      [&] {
+#if ORTNAV_BENCH_AGG
+        AggPath(a.path(), line, false);
+        a.Stroke(static_cast<double>(width));
+#endif
       });
 }
 BENCHMARK(BM_StrokePolylineAA)->Arg(1)->Arg(5)->UseManualTime();

@@ -4,11 +4,15 @@
 // middle of another as the finish and searches; the pairs are fixed by a seed.
 //  - BM_Search/<side>/<mode>: mode 0 time (turn penalties), 1 shortest distance.
 // A run is one pass over the grid's list of pairs (fewer on larger grids), so every run averages
-// the same queries; the time reported is per query (--benchmark_repetitions for more passes).
+// the same queries; the time reported is the searching thread's CPU time per query
+// (--benchmark_repetitions for more passes). Wall time would count whatever else ran on the core
+// meanwhile: on a shared machine, pinned to a busy core, it came out at up to three times the
+// CPU time; it is kept as the counter wall_ms.
 // Counters: settled = directions expanded per query, pushed = open-list insertions per query,
 // peakOpen = the largest open-list size of any query, found = share of queries that found a
 // route.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +31,12 @@ namespace {
 
 constexpr int32_t kSpacing = 1000;  // chart units, 100 m
 constexpr unsigned kSeed = 102;
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Queries of one pass: about a second of searching on each grid.
 int PairCountOf(int side) { return side <= 112 ? 256 : (side <= 224 ? 64 : 16); }
@@ -69,8 +79,10 @@ void BM_Search(benchmark::State& state) {
 
   uint64_t settled = 0, pushed = 0, found = 0, queries = 0;
   uint32_t peakOpen = 0;
+  double wallSeconds = 0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = ThreadCpuSeconds();
     for (const auto& [from, to] : grid->pairs) {
       search.AttachStart(from, static_cast<int32_t>(router.RoadLength(from) / 2), 0);
       search.AttachFinish(to, static_cast<int32_t>(router.RoadLength(to) / 2), 0, metresPerUnit);
@@ -82,8 +94,10 @@ void BM_Search(benchmark::State& state) {
       found += count > 0 ? 1 : 0;
       ++queries;
     }
+    const double cpu = ThreadCpuSeconds() - cpuStarted;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    state.SetIterationTime(elapsed.count() / static_cast<double>(grid->pairs.size()));
+    wallSeconds += elapsed.count();
+    state.SetIterationTime(cpu / static_cast<double>(grid->pairs.size()));
   }
   const double n = static_cast<double>(std::max<uint64_t>(queries, 1));
   state.counters["directions"] = 2.0 * router.roadCount;
@@ -91,6 +105,7 @@ void BM_Search(benchmark::State& state) {
   state.counters["pushed"] = static_cast<double>(pushed) / n;
   state.counters["peakOpen"] = peakOpen;
   state.counters["found"] = static_cast<double>(found) / n;
+  state.counters["wall_ms"] = wallSeconds * 1e3 / n;
   router.Clear();
 }
 

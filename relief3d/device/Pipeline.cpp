@@ -67,6 +67,14 @@ int64_t MaskedTexelIndex(float coordinate, double sizeValue, int64_t mask) {
   return ScaledFloor(coordinate, sizeValue) & mask;  // non-negative
 }
 
+// ScaledFloor where the scaled coordinate is known to be a number below the limit.
+int64_t ScaledFloorInRange(float coordinate, double sizeValue) {
+  const double scaled = static_cast<double>(coordinate) * sizeValue;
+  int64_t t = static_cast<int64_t>(scaled);
+  if (static_cast<double>(t) > scaled) --t;
+  return t;
+}
+
 int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
   if (mask != 0) return MaskedTexelIndex(coordinate, sizeValue, mask);
   const int64_t t = ScaledFloor(coordinate, sizeValue) % size;
@@ -108,10 +116,16 @@ struct TexelSampler {
     return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
                   TexelIndex(u, width, widthValue, widthMask)];
   }
-  // The same texel when both sizes are powers of two.
+  // The same texel when both sizes are powers of two and both coordinates, scaled, are known to
+  // lie below the limit (InRange).
   uint16_t Masked(float u, float v) const {
-    return pixels[MaskedTexelIndex(v, heightValue, heightMask) * width +
-                  MaskedTexelIndex(u, widthValue, widthMask)];
+    return pixels[(ScaledFloorInRange(v, heightValue) & heightMask) * width +
+                  (ScaledFloorInRange(u, widthValue) & widthMask)];
+  }
+  // Whether coordinates of at most `largest` in size, scaled by either size, stay below the
+  // limit with room for the roundings of their interpolation.
+  bool InRange(double largest) const {
+    return largest * std::max(widthValue, heightValue) < kMaxTexelCoordinate / 8;
   }
 };
 
@@ -161,6 +175,21 @@ float BlendFactor(uint32_t factor, float srcAlpha) {
     case kBlendInvSrcAlpha: return 1.0f - srcAlpha;
     default: return 1.0f;
   }
+}
+
+// std::llround without the call into the maths library: the value split into its whole part and
+// the rest, both exact, the half rounded away from zero. Values beyond 2^52 are whole already;
+// those (and NaN) go to llround itself.
+int64_t RoundHalfAway(double value) {
+  if (!(std::fabs(value) < 4503599627370496.0)) return std::llround(value);
+  int64_t whole = static_cast<int64_t>(value);
+  const double rest = value - static_cast<double>(whole);
+  if (rest >= 0.5) {
+    ++whole;
+  } else if (rest <= -0.5) {
+    --whole;
+  }
+  return whole;
 }
 
 // Integer division rounding towards minus infinity (divisor above 0).
@@ -449,8 +478,8 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     const double invW = 1.0 / w;
     const double sx = vp.x + (v[i]->clip[0] * invW + 1.0) * 0.5 * vp.width;
     const double sy = vp.y + (1.0 - v[i]->clip[1] * invW) * 0.5 * vp.height;
-    p[i].x = std::llround(sx * kSubpixelScale);
-    p[i].y = std::llround(sy * kSubpixelScale);
+    p[i].x = RoundHalfAway(sx * kSubpixelScale);
+    p[i].y = RoundHalfAway(sy * kSubpixelScale);
     p[i].z = vp.minZ + v[i]->clip[2] * invW * (vp.maxZ - vp.minZ);
     p[i].invW = invW;
     for (int c = 0; c < 4; ++c) p[i].colour[c] = v[i]->colour[c] * invW;
@@ -556,7 +585,8 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   auto drawSpans = [&](auto texturedWall) -> uint64_t {
     constexpr bool kWall = decltype(texturedWall)::value;
     bool haveLast = false;
-    uint16_t lastTexel = 0;
+    // No texel yet: a value no 16-bit texel has, so the first compares unequal.
+    int32_t lastTexel = -1;
     uint16_t lastCovered = 0;
     uint16_t lastPixel = 0;
     uint64_t written = 0;
@@ -623,7 +653,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           const float t =
               static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
           const uint16_t bits = kWall ? sampler.Masked(u, t) : sampler(u, t);
-          if ((kWall || reuseTexel) && haveLast && bits == lastTexel) {
+          if ((kWall || reuseTexel) && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
             dst = lastPixel;
             if (kWall || rowDepth != nullptr) rowDepth[x] = zf;
@@ -651,8 +681,16 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     }
     return written;
   };
+  // A pixel's coordinates are the vertices' weighted by non-negative weights: no larger than
+  // the largest of them, but for roundings.
+  double largestUv = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    largestUv = std::max({largestUv, std::fabs(static_cast<double>(v[i]->uv[0])),
+                          std::fabs(static_cast<double>(v[i]->uv[1]))});
+  }
   const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
-                            sampler.widthMask != 0 && sampler.heightMask != 0;
+                            sampler.widthMask != 0 && sampler.heightMask != 0 &&
+                            sampler.InRange(largestUv);
   const uint64_t written =
       texturedWall ? drawSpans(std::true_type{}) : drawSpans(std::false_type{});
   counters.pixelsWritten += written;

@@ -6,7 +6,7 @@
 #include "platform/ShellServices.h"
 #include "shell/frame/CNotificationWnd.h"
 #include "shell/commands/CommandSet.h"
-#include "shell/LoginScramble.h"
+#include "traffic/LoginScramble.h"
 #include "host/DeviceDependent.h"
 #include "host/StartupStatus.h"
 #include "shell/context/OrtaviaContext.h"
@@ -129,7 +129,7 @@ void OrtaviaDoc::ReadDocumentSettings() {
   updateServer = ReadStringSetting(s, "UpdServer");
   trafficServer = ReadStringSetting(s, "TrafficServer");
   login = ReadStringSetting(s, "UpdLogin");
-  password = UnscrambleLogin(login, ReadStringSetting(s, "UpdLoginKey"));
+  password = traffic::UnscrambleLogin(login, ReadStringSetting(s, "UpdLoginKey"));
   logConversations = ReadIntSetting(s, "UpdLog") != 0;
   updatePort = Port(ReadIntSetting(s, "UpdPort"), traffic::kDefaultUpdatePort);
   trafficPort = Port(ReadIntSetting(s, "TrafficPort"), kDefaultReportPort);

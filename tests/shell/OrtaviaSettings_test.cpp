@@ -10,7 +10,7 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/core/geometry/jTrig.h"
 #include "platform/ShellServices.h"
-#include "shell/LoginScramble.h"
+#include "traffic/LoginScramble.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
@@ -126,7 +126,8 @@ TEST_F(OrtaviaSettingsTest, StoredValuesAreReadAndTheFinishAtZeroIsUnset) {
     store->SetInt("qwertyKBD", 0);
     store->SetInt("FastFind", 1);
     store->SetString("Joystick", u"A B");
-    store->SetString("UpdLogin", ScrambleLogin(u"me", u"secret", kDefaultLoginKey));
+    store->SetString("UpdLogin",
+                     traffic::ScrambleLogin(u"me", u"secret", traffic::kDefaultLoginKey));
     ASSERT_TRUE(store->Flush());
   }
   platform::ShellServices().oemInfo = u"AnyData Net";

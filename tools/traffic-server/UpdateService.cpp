@@ -16,7 +16,7 @@
 #include "traffic/wire/FramedMessage.h"
 #include "traffic/wire/ReceivedPackage.h"
 #include "traffic/wire/WireArchive.h"
-#include "shell/LoginScramble.h"
+#include "traffic/LoginScramble.h"
 
 namespace trafficserver {
 
@@ -170,8 +170,8 @@ int TakeUpdateServiceArgument(toolcommon::ArgReader& args, UpdateServiceCommand&
 
 int RunUpdateService(const UpdateServiceCommand& command) {
   if (command.profileLine) {
-    const std::u16string stored =
-        shell::ScrambleLogin(command.options.login, command.options.password, shell::kDefaultLoginKey);
+    const std::u16string stored = traffic::ScrambleLogin(
+        command.options.login, command.options.password, traffic::kDefaultLoginKey);
     std::printf("UpdLogin=str:\"%s\"\n", platform::Utf16ToUtf8(stored).c_str());
     std::fflush(stdout);
   }

@@ -10,6 +10,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/ShellServices.h"
+#include "platform/SoundFile.h"
 #include "platform/Text.h"
 #include "platform/fw/Messages.h"
 #include "platform/fw/VirtualKeys.h"
@@ -100,6 +101,7 @@ SdlDisplay::~SdlDisplay() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
   platform::SetBeepOutput(nullptr);
+  platform::SetSoundOutput(nullptr);
   g_displayExists.store(false);
 }
 
@@ -113,8 +115,9 @@ bool SdlDisplay::Open(const DisplayConfig& config) {
     return false;
   }
   m_videoInitialised = true;
-  // The audio output plays only where video is up, so beeps go there from now on.
+  // The audio output plays only where video is up, so beeps and sound files go there from now on.
   platform::SetBeepOutput(&platform::PlayBeep);
+  platform::SetSoundOutput(&platform::PlayWav);
 
   const std::string title = platform::Utf16ToUtf8(config.title);
   m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -3,15 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <iterator>
-#include <cstring>
 #include <mutex>
 #include <numbers>
+#include <vector>
 
-#include "platform/files/File.h"
-#include "platform/files/Path.h"
 #include "platform/ShellServices.h"
 
 namespace platform {
@@ -19,8 +16,6 @@ namespace sounds {
 
 constexpr double kPi = std::numbers::pi;
 std::mutex g_mutex;
-std::vector<std::u16string> g_recorded;
-std::atomic<int> g_attempts{0};
 
 // The device stays open once opened; a new sound replaces what is still queued.
 struct AudioOut {
@@ -32,12 +27,6 @@ struct AudioOut {
 AudioOut& Out() {
   static AudioOut out;
   return out;
-}
-
-// "RIFF" size "WAVE": what every WAV file starts with.
-bool LooksLikeWav(const std::string& bytes) {
-  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
 }
 
 // Only while the windowed display runs is there anyone to hear it.
@@ -126,35 +115,12 @@ std::string BeepWav(uint32_t sound) {
   return wav;
 }
 
-bool PlayBeep(uint32_t sound) {
+bool PlayWav(const std::string& wav) {
   if (!sounds::DeviceWanted()) return false;
-  const std::string wav = BeepWav(sound);
   std::lock_guard lock(sounds::g_mutex);
   return sounds::PlayOnDevice(wav);
 }
 
-bool PlaySoundFile(std::u16string_view path, uint32_t) {
-  ++sounds::g_attempts;
-  std::string bytes;
-  if (path.empty() || !ReadWholeFile(path, bytes) || !sounds::LooksLikeWav(bytes)) {
-    return false;
-  }
-  if (sounds::DeviceWanted()) {
-    std::lock_guard lock(sounds::g_mutex);
-    if (sounds::PlayOnDevice(bytes)) return true;
-  }
-  std::lock_guard lock(sounds::g_mutex);
-  sounds::g_recorded.emplace_back(path);
-  return true;
-}
-
-std::vector<std::u16string>& RecordedSounds() { return sounds::g_recorded; }
-int SoundAttempts() { return sounds::g_attempts.load(); }
-
-void ResetRecordedSounds() {
-  std::lock_guard lock(sounds::g_mutex);
-  sounds::g_recorded.clear();
-  sounds::g_attempts = 0;
-}
+bool PlayBeep(uint32_t sound) { return PlayWav(BeepWav(sound)); }
 
 }  // namespace platform

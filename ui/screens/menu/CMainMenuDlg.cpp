@@ -3,7 +3,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/points/jPointList.h"
 #include "engine/gps/context/jGPSContext.h"
-#include "platform/fw/sdl/Sound.h"
+#include "platform/SoundFile.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
 #include "ui/screens/CAtlasDlg.h"

@@ -6,51 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files/File.h"
 #include "platform/ShellServices.h"
-#include "platform/Text.h"
-#include "tests/support/program/TempFolder.h"
+#include "platform/SoundFile.h"
 
 namespace platform {
 namespace {
-
-constexpr uint32_t kFlags = kSoundFileName | kSoundAsync | kSoundNoDefault;
-
-// The smallest WAV: the header and an empty data chunk of 8-bit mono.
-std::string EmptyWave() {
-  std::string wave("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0",
-                   44);
-  return wave;
-}
-
-TEST(Sound, WavesAreRecordedWithoutADeviceAndBadFilesFail) {
-  testsupport::TempFolder folder;
-  ASSERT_TRUE(WriteFileAtomically(folder.File(u"tick.wav"), EmptyWave()));
-  ASSERT_TRUE(WriteFileAtomically(folder.File(u"text.wav"), "not a sound at all, just words"));
-  ASSERT_TRUE(WriteFileAtomically(folder.File(u"short.wav"), "RIFF"));
-  ResetRecordedSounds();
-  struct Case {
-    const char16_t* name;
-    bool plays;
-  };
-  const Case cases[] = {{u"tick.wav", true},  {u"missing.wav", false}, {u"text.wav", false},
-                        {u"short.wav", false}, {u"", false}};
-  for (const Case& c : cases) {
-    const std::u16string path = c.name[0] != 0 ? folder.File(c.name) : std::u16string();
-    EXPECT_EQ(PlaySoundFile(path, kFlags), c.plays) << Utf16ToUtf8(c.name);
-  }
-  // Backslashes of the handheld's paths name the same file.
-  std::u16string windowsStyle = folder.File(u"tick.wav");
-  const size_t slash = windowsStyle.rfind(u'/');
-  windowsStyle[slash] = u'\\';
-  EXPECT_TRUE(PlaySoundFile(windowsStyle, kFlags));
-  EXPECT_EQ(SoundAttempts(), 6);
-  ASSERT_EQ(RecordedSounds().size(), 2u);
-  EXPECT_EQ(RecordedSounds()[0], folder.File(u"tick.wav"));
-  ResetRecordedSounds();
-  EXPECT_EQ(SoundAttempts(), 0);
-  EXPECT_TRUE(RecordedSounds().empty());
-}
 
 // Little-endian field of a byte string.
 uint32_t Le(const std::string& bytes, size_t at, int width) {

@@ -15,7 +15,7 @@
 #include "engine/core/points/jPointList.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
-#include "platform/fw/sdl/Sound.h"
+#include "platform/SoundFile.h"
 #include "platform/Text.h"
 #include "platform/fw/VirtualKeys.h"
 #include "tests/support/skin/DefaultSkinSession.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace traffic {
 
 // The key the program uses unless the setting "UpdLoginKey" names another.
 inline constexpr std::u16string_view kDefaultLoginKey = u"tobqexmrawiz";
@@ -20,4 +20,4 @@ std::u16string UnscrambleLogin(std::u16string& stored, std::u16string_view key);
 std::u16string ScrambleLogin(std::u16string_view login, std::u16string_view password,
                              std::u16string_view key);
 
-}  // namespace shell
+}  // namespace traffic

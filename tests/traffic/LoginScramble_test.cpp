@@ -1,8 +1,8 @@
-#include "shell/LoginScramble.h"
+#include "traffic/LoginScramble.h"
 
 #include <gtest/gtest.h>
 
-namespace shell {
+namespace traffic {
 namespace {
 
 TEST(LoginScrambleTest, RoundTripsAndFixedForm) {
@@ -55,4 +55,4 @@ TEST(LoginScrambleTest, EdgeCases) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace traffic

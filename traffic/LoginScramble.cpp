@@ -1,10 +1,10 @@
-#include "shell/LoginScramble.h"
+#include "traffic/LoginScramble.h"
 
 #include <cstdio>
 
-namespace shell {
+namespace traffic {
 
-namespace {
+namespace login_scramble {
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -14,11 +14,12 @@ int HexValue(char16_t c) {
 
 void AppendScrambled(std::u16string& out, char16_t c, std::u16string_view key, size_t position) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  unsigned value = (static_cast<unsigned>(c) & 0xFF) ^ (static_cast<unsigned>(key[position % key.size()]) & 0xFF);
+  unsigned value = (static_cast<unsigned>(c) & 0xFF) ^
+                   (static_cast<unsigned>(key[position % key.size()]) & 0xFF);
   out.push_back(kDigits[value >> 4]);
   out.push_back(kDigits[value & 0xF]);
 }
-}  // namespace
+}  // namespace login_scramble
 
 std::u16string UnscrambleLogin(std::u16string& stored, std::u16string_view key) {
   if (key.empty()) key = kEmptyLoginKey;
@@ -26,11 +27,12 @@ std::u16string UnscrambleLogin(std::u16string& stored, std::u16string_view key) 
   if (text.size() > kMaxLoginChars) text = text.substr(0, kMaxLoginChars);
   std::u16string plain;
   for (size_t d = 0; 2 * d + 1 < text.size(); ++d) {
-    int high = HexValue(text[2 * d]);
-    int low = HexValue(text[2 * d + 1]);
+    int high = login_scramble::HexValue(text[2 * d]);
+    int low = login_scramble::HexValue(text[2 * d + 1]);
     if (high < 0 || low < 0) break;
     unsigned byte = static_cast<unsigned>(high * 16 + low);
-    plain.push_back(static_cast<char16_t>((byte ^ (static_cast<unsigned>(key[d % key.size()]))) & 0xFF));
+    plain.push_back(
+        static_cast<char16_t>((byte ^ (static_cast<unsigned>(key[d % key.size()]))) & 0xFF));
   }
   size_t bar = plain.find(u'|');
   std::u16string password;
@@ -48,12 +50,12 @@ std::u16string ScrambleLogin(std::u16string_view login, std::u16string_view pass
   if (login.size() > kMaxLoginChars) login = login.substr(0, kMaxLoginChars);
   std::u16string out;
   size_t position = 0;
-  for (char16_t c : login) AppendScrambled(out, c, key, position++);
+  for (char16_t c : login) login_scramble::AppendScrambled(out, c, key, position++);
   if (!password.empty()) {
-    AppendScrambled(out, u'|', key, position++);
-    for (char16_t c : password) AppendScrambled(out, c, key, position++);
+    login_scramble::AppendScrambled(out, u'|', key, position++);
+    for (char16_t c : password) login_scramble::AppendScrambled(out, c, key, position++);
   }
   return out;
 }
 
-}  // namespace shell
+}  // namespace traffic
