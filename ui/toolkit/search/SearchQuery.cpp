@@ -96,10 +96,21 @@ void CSearchQuery::MatchInItemOrder(const CSearchWordArena& table,
                                     const CFirstKeyIndex* firstKeys, size_t kindIndex) {
   const size_t slots = table.SlotCount();
   m_candidateBits.assign((slots + kBitsPerWord - 1) / kBitsPerWord, 0);
+  // Candidates come mostly in runs of rising numbers: a word's bits gather in a register and are
+  // stored when the run leaves it, rather than each read back from the store before.
+  size_t word = 0;
+  uint64_t bits = 0;
   for (const int32_t index : candidates) {
     const auto item = static_cast<size_t>(index);
-    if (item < slots) m_candidateBits[item / kBitsPerWord] |= uint64_t{1} << (item % kBitsPerWord);
+    if (item >= slots) continue;
+    if (item / kBitsPerWord != word) {
+      m_candidateBits[word] |= bits;
+      word = item / kBitsPerWord;
+      bits = 0;
+    }
+    bits |= uint64_t{1} << (item % kBitsPerWord);
   }
+  if (!m_candidateBits.empty()) m_candidateBits[word] |= bits;
   if (firstKeys != nullptr) {
     // Candidates left out are not matched at all: they read as no match.
     firstKeys->Shortlist(kindIndex, words, m_candidateBits);
