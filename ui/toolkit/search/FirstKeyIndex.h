@@ -36,6 +36,8 @@ class CFirstKeyIndex {
              const CSearchWordArena& t9, const std::atomic<bool>* stop);
   // Whether the answers were made for exactly this group.
   bool Answers(const std::vector<int32_t>& group) const { return group == m_group; }
+  // A bit per item the group held (bit i % 64 of word i / 64).
+  const std::vector<uint64_t>& Held() const { return m_held; }
   // The items a search for c gives over the group (kind 0 plain, 1 T9); empty when none.
   std::span<const int32_t> Results(size_t kind, char16_t c) const;
   // Clears in marks (bit i % 64 of marks[i / 64] for item i) the items of the group whose masks

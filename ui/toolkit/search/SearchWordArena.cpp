@@ -165,8 +165,8 @@ void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
   // The marked items lie scattered over the slots and the words, mostly beyond the caches: each
   // item's slot is fetched kSlotsAhead items before it is matched, and its words (where the
   // fetched slot points) kWordsAhead before, so that the waits overlap.
-  constexpr size_t kSlotsAhead = 16;
-  constexpr size_t kWordsAhead = 8;
+  constexpr size_t kSlotsAhead = 32;
+  constexpr size_t kWordsAhead = 16;
   const size_t blocks = std::min(marks.size(), (m_slots.size() + kBitsPerMark - 1) / kBitsPerMark);
   buckets.resize(m_slots.size());
   std::vector<uint32_t> items;
