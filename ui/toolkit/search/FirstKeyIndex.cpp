@@ -10,12 +10,6 @@ namespace {
 constexpr size_t kBuckets = kMaxMatchOffset + 1;
 constexpr size_t kBitsPerMark = 64;
 constexpr size_t kItemsBetweenStopChecks = 4096;
-// A mask's character bits, then its pair bits.
-constexpr size_t kMaskBits = 128;
-constexpr size_t kCharBits = 64;
-// The rarest character's list narrows a search too when it holds at most 1/kShortListFraction of
-// the group: marking a long list item by item costs more than the matches it saves.
-constexpr size_t kShortListFraction = 16;
 
 // Calls visit(c, bucket) once per character of the words, at its first occurrence: bucket is its
 // offset within its word, kMaxMatchOffset or more counting alike. A word list holds its words
@@ -39,6 +33,17 @@ void VisitFirstOccurrences(std::u16string_view words, std::vector<int32_t>& seen
 
 }  // namespace
 
+namespace first_key_index {
+
+// A mask's character bits, then its pair bits.
+constexpr size_t kMaskBits = 128;
+constexpr size_t kCharBits = 64;
+// The rarest character's list narrows a search too when it holds at most 1/kShortListFraction of
+// the group: marking a long list item by item costs more than the matches it saves.
+constexpr size_t kShortListFraction = 16;
+
+}  // namespace first_key_index
+
 void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
                            const CSearchWordArena& t9, const std::atomic<bool>* stop) {
   m_group = group;
@@ -59,7 +64,7 @@ void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordA
 void CFirstKeyIndex::BuildSlices(const CSearchWordArena& words,
                                  std::vector<uint64_t>& slices) const {
   const size_t blocks = m_held.size();
-  slices.assign(kMaskBits * blocks, 0);
+  slices.assign(first_key_index::kMaskBits * blocks, 0);
   const size_t slots = words.SlotCount();
   for (size_t block = 0; block < blocks; ++block) {
     for (uint64_t held = m_held[block]; held != 0; held &= held - 1) {
@@ -72,8 +77,8 @@ void CFirstKeyIndex::BuildSlices(const CSearchWordArena& words,
         slices[static_cast<size_t>(__builtin_ctzll(bits)) * blocks + block] |= itemBit;
       }
       for (uint64_t bits = masks.pairs; bits != 0; bits &= bits - 1) {
-        slices[(kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) * blocks + block] |=
-            itemBit;
+        slices[(first_key_index::kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) * blocks +
+               block] |= itemBit;
       }
     }
   }
@@ -152,16 +157,17 @@ void CFirstKeyIndex::Shortlist(size_t kind, const std::vector<std::u16string>& q
   }
   for (uint64_t bits = masks.pairs; bits != 0; bits &= bits - 1) {
     slices.push_back(sliced.data() +
-                     (kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) * blocks);
+                     (first_key_index::kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) *
+                         blocks);
   }
-  if (sliced.size() == kMaskBits * blocks) {
+  if (sliced.size() == first_key_index::kMaskBits * blocks) {
     for (size_t i = 0; i < common; ++i) {
       uint64_t keep = ~uint64_t{0};
       for (const uint64_t* slice : slices) keep &= slice[i];
       marks[i] &= keep | ~m_held[i];
     }
   }
-  if (rarest.size() * kShortListFraction > m_group.size()) return;
+  if (rarest.size() * first_key_index::kShortListFraction > m_group.size()) return;
   std::vector<uint64_t> keep(blocks, 0);
   for (const int32_t item : rarest) {
     keep[static_cast<size_t>(item) / kBitsPerMark] |= uint64_t{1} << (static_cast<size_t>(item) % kBitsPerMark);
