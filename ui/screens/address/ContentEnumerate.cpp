@@ -166,7 +166,9 @@ int CContentEnumerator::EnumerateContent(std::u16string_view category, int32_t c
     double first = 0.0;
     double second = 0.0;
     int32_t n = 0;
-    const int parsed = ParseContentLine(buffer, first, second, n);
+    // A list of every line needs only to know that a line has its point, not where it lies.
+    const int parsed =
+        window != nullptr ? ParseContentLine(buffer, first, second, n) : CutContentLine(buffer);
     if (parsed != 3 && parsed != 4) continue;
     if (window != nullptr && !window->Contains(first, second)) continue;
     if (char* caret = std::strchr(buffer, '^')) *caret = ' ';

@@ -222,6 +222,8 @@ CContentEnumerator& GetContentEnumerator();
 // 0: a comment, a blank line or no bar; 1: a name only; 3: a name and both coordinates; 4: and
 // a number n. Cuts line at its bars (the name ends at the first).
 int ParseContentLine(char* line, double& first, double& second, int32_t& n);
+// What ParseContentLine returns, the line cut the same, without reading the numbers.
+int CutContentLine(char* line);
 // A zero-ended copy of the archive entry (engine heap; the caller frees it with jFree), or null.
 char* ReadArchiveText(void* archive, const char* entryName);
 // The data line lineNumber (from 1) of the content file at path ("*entry" in the current map's

@@ -164,7 +164,7 @@ char* ReadArchiveText(void* archive, const char* entryName) {
 
 // ---- Lines and points ----
 
-int ParseContentLine(char* line, double& first, double& second, int32_t& n) {
+int CutContentLine(char* line) {
   if (line == nullptr || line[0] == '#' || line[0] == '\n' || line[0] == '\r') return 0;
   char* bar = std::strchr(line, kBar);
   if (bar == nullptr) return 0;
@@ -172,15 +172,26 @@ int ParseContentLine(char* line, double& first, double& second, int32_t& n) {
   char* secondBar = std::strchr(bar + 1, kBar);
   if (secondBar == nullptr) return 1;
   *secondBar = '\0';
-  first = ReadDecimal(bar + 1);
   char* thirdBar = std::strchr(secondBar + 1, kBar);
-  if (thirdBar != nullptr) *thirdBar = '\0';
-  second = ReadDecimal(secondBar + 1);
-  if (thirdBar == nullptr) {
+  if (thirdBar == nullptr) return 3;
+  *thirdBar = '\0';
+  return 4;
+}
+
+int ParseContentLine(char* line, double& first, double& second, int32_t& n) {
+  const int fields = CutContentLine(line);
+  if (fields < 3) return fields;
+  // The fields follow one another, each ended by the NUL that was its bar.
+  const char* field = line + std::strlen(line) + 1;
+  first = ReadDecimal(field);
+  field += std::strlen(field) + 1;
+  second = ReadDecimal(field);
+  if (fields == 3) {
     n = 0;
     return 3;
   }
-  n = ReadWhole(thirdBar + 1);
+  field += std::strlen(field) + 1;
+  n = ReadWhole(field);
   return 4;
 }
 

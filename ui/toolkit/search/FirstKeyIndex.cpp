@@ -33,6 +33,17 @@ void VisitFirstOccurrences(std::u16string_view words, std::vector<int32_t>& seen
 
 }  // namespace
 
+namespace first_key_index {
+
+// A mask's character bits, then its pair bits.
+constexpr size_t kMaskBits = 128;
+constexpr size_t kCharBits = 64;
+// The rarest character's list narrows a search too when it holds at most 1/kShortListFraction of
+// the group: marking a long list item by item costs more than the matches it saves.
+constexpr size_t kShortListFraction = 16;
+
+}  // namespace first_key_index
+
 void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordArena& plain,
                            const CSearchWordArena& t9, const std::atomic<bool>* stop) {
   m_group = group;
@@ -45,6 +56,32 @@ void CFirstKeyIndex::Build(const std::vector<int32_t>& group, const CSearchWordA
   }
   BuildTable(group, plain, m_tables[0], stop);
   BuildTable(group, t9, m_tables[1], stop);
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+  BuildSlices(plain, m_slices[0]);
+  BuildSlices(t9, m_slices[1]);
+}
+
+void CFirstKeyIndex::BuildSlices(const CSearchWordArena& words,
+                                 std::vector<uint64_t>& slices) const {
+  const size_t blocks = m_held.size();
+  slices.assign(first_key_index::kMaskBits * blocks, 0);
+  const size_t slots = words.SlotCount();
+  for (size_t block = 0; block < blocks; ++block) {
+    for (uint64_t held = m_held[block]; held != 0; held &= held - 1) {
+      const size_t item = block * kBitsPerMark + static_cast<size_t>(__builtin_ctzll(held));
+      // Items without word lists have empty masks: they are in no slice and match nothing.
+      if (item >= slots) break;
+      const SearchMasks& masks = words.Masks(static_cast<int32_t>(item));
+      const uint64_t itemBit = uint64_t{1} << (item % kBitsPerMark);
+      for (uint64_t bits = masks.chars; bits != 0; bits &= bits - 1) {
+        slices[static_cast<size_t>(__builtin_ctzll(bits)) * blocks + block] |= itemBit;
+      }
+      for (uint64_t bits = masks.pairs; bits != 0; bits &= bits - 1) {
+        slices[(first_key_index::kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) * blocks +
+               block] |= itemBit;
+      }
+    }
+  }
 }
 
 void CFirstKeyIndex::BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
@@ -98,7 +135,11 @@ void CFirstKeyIndex::Shortlist(size_t kind, const std::vector<std::u16string>& q
                                std::vector<uint64_t>& marks) const {
   std::span<const int32_t> rarest;
   bool found = false;
+  SearchMasks masks;
   for (const std::u16string& word : query) {
+    const SearchMasks wordMasks = SearchTextMasks(word);
+    masks.chars |= wordMasks.chars;
+    masks.pairs |= wordMasks.pairs;
     for (const char16_t c : word) {
       const std::span<const int32_t> items = Results(kind, c);
       if (!found || items.size() < rarest.size()) rarest = items;
@@ -106,16 +147,38 @@ void CFirstKeyIndex::Shortlist(size_t kind, const std::vector<std::u16string>& q
     }
   }
   if (!found) return;  // only empty query words: every item may match
-  std::vector<uint64_t> keep(m_held.size(), 0);
+  const size_t blocks = m_held.size();
+  const size_t common = std::min(marks.size(), blocks);
+  // The slices of the query's bits, anded block by block.
+  std::vector<const uint64_t*> slices;
+  const std::vector<uint64_t>& sliced = m_slices[kind];
+  for (uint64_t bits = masks.chars; bits != 0; bits &= bits - 1) {
+    slices.push_back(sliced.data() + static_cast<size_t>(__builtin_ctzll(bits)) * blocks);
+  }
+  for (uint64_t bits = masks.pairs; bits != 0; bits &= bits - 1) {
+    slices.push_back(sliced.data() +
+                     (first_key_index::kCharBits + static_cast<size_t>(__builtin_ctzll(bits))) *
+                         blocks);
+  }
+  if (sliced.size() == first_key_index::kMaskBits * blocks) {
+    for (size_t i = 0; i < common; ++i) {
+      uint64_t keep = ~uint64_t{0};
+      for (const uint64_t* slice : slices) keep &= slice[i];
+      marks[i] &= keep | ~m_held[i];
+    }
+  }
+  if (rarest.size() * first_key_index::kShortListFraction > m_group.size()) return;
+  std::vector<uint64_t> keep(blocks, 0);
   for (const int32_t item : rarest) {
     keep[static_cast<size_t>(item) / kBitsPerMark] |= uint64_t{1} << (static_cast<size_t>(item) % kBitsPerMark);
   }
-  const size_t common = std::min(marks.size(), m_held.size());
   for (size_t i = 0; i < common; ++i) marks[i] &= keep[i] | ~m_held[i];
 }
 
 size_t CFirstKeyIndex::MemoryBytes() const {
   size_t bytes = m_group.capacity() * sizeof(int32_t) + m_held.capacity() * sizeof(uint64_t);
+  for (const std::vector<uint64_t>& slices : m_slices)
+    bytes += slices.capacity() * sizeof(uint64_t);
   for (const Table& table : m_tables) {
     bytes += table.chars.capacity() * sizeof(char16_t) + table.starts.capacity() * sizeof(uint32_t) +
              table.items.capacity() * sizeof(int32_t);

@@ -10,6 +10,11 @@
 //
 // The same lists narrow longer searches: an item holds every character of every query word, so
 // of the items the group held, only those in the shortest list of those characters can match.
+// So do the items' masks (SearchMasks), kept sliced: per mask bit, a bit per item that has it.
+// Anding the slices of a query's bits finds the items whose masks cover the query's, a few
+// thousand words read in a row, instead of reading the mask of every candidate item, which are
+// scattered over the word lists: a key that extends a common one keeps most items as
+// candidates, and reading their masks one by one is what such a key costs.
 #pragma once
 
 #include <array>
@@ -31,11 +36,13 @@ class CFirstKeyIndex {
              const CSearchWordArena& t9, const std::atomic<bool>* stop);
   // Whether the answers were made for exactly this group.
   bool Answers(const std::vector<int32_t>& group) const { return group == m_group; }
+  // A bit per item the group held (bit i % 64 of word i / 64).
+  const std::vector<uint64_t>& Held() const { return m_held; }
   // The items a search for c gives over the group (kind 0 plain, 1 T9); empty when none.
   std::span<const int32_t> Results(size_t kind, char16_t c) const;
-  // Clears in marks (bit i % 64 of marks[i / 64] for item i) the items of the group that lack a
-  // character of the query words, going by the list of the rarest one. Items the group did not
-  // hold stay marked.
+  // Clears in marks (bit i % 64 of marks[i / 64] for item i) the items of the group whose masks
+  // lack a bit of the query words' masks, and those that lack a character of them when the list
+  // of the rarest one is short. Items the group did not hold stay marked.
   void Shortlist(size_t kind, const std::vector<std::u16string>& query,
                  std::vector<uint64_t>& marks) const;
   size_t MemoryBytes() const;
@@ -48,11 +55,16 @@ class CFirstKeyIndex {
   };
   static void BuildTable(const std::vector<int32_t>& group, const CSearchWordArena& words,
                          Table& table, const std::atomic<bool>* stop);
+  // Fills slices from the masks of the items held.
+  void BuildSlices(const CSearchWordArena& words, std::vector<uint64_t>& slices) const;
 
   std::vector<int32_t> m_group;
   // A bit per item the group held.
   std::vector<uint64_t> m_held;
   std::array<Table, 2> m_tables;
+  // Per kind, bit b of the masks' 128 (the 64 character bits, then the 64 pair bits): from
+  // b * m_held.size(), a bit per item of the group whose mask has it.
+  std::array<std::vector<uint64_t>, 2> m_slices;
 };
 
 }  // namespace toolkit

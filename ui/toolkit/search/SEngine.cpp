@@ -20,6 +20,13 @@ constexpr char16_t kWordSeparator = u' ';
 constexpr int32_t kPrefixDepth = 1;
 // 64-bit words of characters in a sort key; the rest of a text is compared only on a tie.
 constexpr size_t kKeyWords = 2;
+// Characters in a key when each takes a byte.
+constexpr size_t kMaxKeyChars = kKeyWords * 8;
+// Larger lists are first spread by the top kBucketBits of their keys (the first two characters
+// where those take a byte), and only the items of one bucket are compared with each other: a
+// country's names fall into thousands of small buckets.
+constexpr size_t kBucketedSortItems = 4096;
+constexpr unsigned kBucketBits = 16;
 // A worker asked to stop notices within this many items.
 constexpr size_t kItemsBetweenStopChecks = 4096;
 
@@ -136,9 +143,14 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   // only the rest of texts that agree in all of them is compared. Ties end on the position,
   // which makes the sort stable.
   const std::vector<char16_t>& upperTable = search_engine::UpperTable();
+  // Ranks are needed only of the characters that go into keys: the first keyChars (at most
+  // kMaxKeyChars) or the one at depth; the rest is compared by its upper-cased units.
+  const size_t ranked = std::max(search_engine::kMaxKeyChars, static_cast<size_t>(depth) + 1);
   std::vector<uint16_t> rank(kUtf16Units, 0);
   for (const char16_t* text : texts) {
-    for (const char16_t* c = text; *c != u'\0'; ++c) rank[upperTable[*c]] = 1;
+    for (const char16_t* c = text; *c != u'\0' && static_cast<size_t>(c - text) < ranked; ++c) {
+      rank[upperTable[*c]] = 1;
+    }
   }
   uint32_t ranks = 0;
   for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
@@ -189,7 +201,7 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   };
   static_assert(search_engine::kKeyWords == 2);
   const bool wholeText = depth <= search_engine::kPrefixDepth;
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+  auto before = [&](const Entry& a, const Entry& b) {
     if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
     if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
     if (wholeText && a.longer != b.longer) return b.longer;  // one ends with the key
@@ -197,9 +209,27 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
       if (const int byText = restOrder(a.at, b.at); byText != 0) return byText < 0;
     }
     return a.at < b.at;
-  });
+  };
   order.resize(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
+  if (entries.size() < search_engine::kBucketedSortItems) {
+    std::sort(entries.begin(), entries.end(), before);
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
+    return;
+  }
+  // The order compares the keys' first words first, as numbers: their top bits order buckets.
+  constexpr unsigned kShift = 64 - search_engine::kBucketBits;
+  std::vector<uint32_t> starts((size_t{1} << search_engine::kBucketBits) + 1, 0);
+  for (const Entry& entry : entries) ++starts[(entry.key[0] >> kShift) + 1];
+  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<Entry> bucketed(entries.size());
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const Entry& entry : entries) bucketed[next[entry.key[0] >> kShift]++] = entry;
+  for (size_t b = 0; b + 1 < starts.size(); ++b) {
+    if (starts[b + 1] - starts[b] > 1) {
+      std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
+    }
+  }
+  for (size_t i = 0; i < bucketed.size(); ++i) order[i] = bucketed[i].at;
 }
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {

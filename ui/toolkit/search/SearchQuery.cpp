@@ -70,7 +70,8 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
   for (auto& bucket : m_buckets) bucket.clear();
   // Items without word lists never match; neither do numbers outside the items.
   if (candidates.size() >= slots / kInOrderFraction) {
-    MatchInItemOrder(table, candidates, words, queryMasks, firstKeys, kindIndex);
+    MatchInItemOrder(table, candidates, &candidates == group, words, queryMasks, firstKeys,
+                     kindIndex);
     for (const int32_t index : candidates) {
       if (static_cast<size_t>(index) >= slots) continue;
       const int bucket = m_itemBucket[index];
@@ -90,15 +91,36 @@ int32_t CSearchQuery::Search(std::u16string_view typed) {
 }
 
 void CSearchQuery::MatchInItemOrder(const CSearchWordArena& table,
-                                    const std::vector<int32_t>& candidates,
+                                    const std::vector<int32_t>& candidates, bool wholeGroup,
                                     const std::vector<std::u16string>& words,
-                                    const SearchMasks& masks,
-                                    const CFirstKeyIndex* firstKeys, size_t kindIndex) {
+                                    const SearchMasks& masks, const CFirstKeyIndex* firstKeys,
+                                    size_t kindIndex) {
   const size_t slots = table.SlotCount();
   m_candidateBits.assign((slots + kBitsPerWord - 1) / kBitsPerWord, 0);
-  for (const int32_t index : candidates) {
-    const auto item = static_cast<size_t>(index);
-    if (item < slots) m_candidateBits[item / kBitsPerWord] |= uint64_t{1} << (item % kBitsPerWord);
+  if (wholeGroup && firstKeys != nullptr && firstKeys->Answers(candidates)) {
+    // The whole group the answers were made for: its items are marked there already.
+    const std::vector<uint64_t>& held = firstKeys->Held();
+    std::copy_n(held.begin(), std::min(held.size(), m_candidateBits.size()),
+                m_candidateBits.begin());
+    if (slots % kBitsPerWord != 0 && held.size() >= m_candidateBits.size()) {
+      m_candidateBits.back() &= (uint64_t{1} << (slots % kBitsPerWord)) - 1;
+    }
+  } else {
+    // Candidates come mostly in runs of rising numbers: a word's bits gather in a register and are
+    // stored when the run leaves it, rather than each read back from the store before.
+    size_t word = 0;
+    uint64_t bits = 0;
+    for (const int32_t index : candidates) {
+      const auto item = static_cast<size_t>(index);
+      if (item >= slots) continue;
+      if (item / kBitsPerWord != word) {
+        m_candidateBits[word] |= bits;
+        word = item / kBitsPerWord;
+        bits = 0;
+      }
+      bits |= uint64_t{1} << (item % kBitsPerWord);
+    }
+    if (!m_candidateBits.empty()) m_candidateBits[word] |= bits;
   }
   if (firstKeys != nullptr) {
     // Candidates left out are not matched at all: they read as no match.

@@ -40,10 +40,12 @@ class CSearchQuery {
   static constexpr size_t kBuckets = kMaxMatchOffset + 1;
 
   // Fills m_itemBucket for every candidate, visiting the items in memory order; with first-key
-  // lists, candidates that lack a query character are not visited and get -1.
+  // lists, candidates that lack a query character are not visited and get -1. wholeGroup: the
+  // candidates are the group itself.
   void MatchInItemOrder(const CSearchWordArena& table, const std::vector<int32_t>& candidates,
-                        const std::vector<std::u16string>& words, const SearchMasks& masks,
-                        const CFirstKeyIndex* firstKeys, size_t kindIndex);
+                        bool wholeGroup, const std::vector<std::u16string>& words,
+                        const SearchMasks& masks, const CFirstKeyIndex* firstKeys,
+                        size_t kindIndex);
 
   std::vector<int32_t> m_results;
   CSearchEngine* m_engine = nullptr;

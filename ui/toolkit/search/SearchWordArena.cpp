@@ -162,14 +162,28 @@ void CSearchWordArena::MatchMarked(const std::vector<uint64_t>& marks,
                                    const std::vector<std::u16string>& query,
                                    const SearchMasks& masks, std::vector<int8_t>& buckets) const {
   constexpr size_t kBitsPerMark = 64;
+  // The marked items lie scattered over the slots and the words, mostly beyond the caches: each
+  // item's slot is fetched kSlotsAhead items before it is matched, and its words (where the
+  // fetched slot points) kWordsAhead before, so that the waits overlap.
+  constexpr size_t kSlotsAhead = 32;
+  constexpr size_t kWordsAhead = 16;
   const size_t blocks = std::min(marks.size(), (m_slots.size() + kBitsPerMark - 1) / kBitsPerMark);
   buckets.resize(m_slots.size());
+  std::vector<uint32_t> items;
   for (size_t block = 0; block < blocks; ++block) {
     for (uint64_t bits = marks[block]; bits != 0; bits &= bits - 1) {
       const size_t item = block * kBitsPerMark + static_cast<size_t>(__builtin_ctzll(bits));
       if (item >= m_slots.size()) break;
-      buckets[item] = static_cast<int8_t>(MatchSlot(m_slots[item], query, masks));
+      items.push_back(static_cast<uint32_t>(item));
     }
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kSlotsAhead < items.size()) __builtin_prefetch(&m_slots[items[i + kSlotsAhead]]);
+    if (i + kWordsAhead < items.size()) {
+      const Slot& ahead = m_slots[items[i + kWordsAhead]];
+      if (ahead.masks.Cover(masks)) __builtin_prefetch(m_chars.data() + ahead.offset);
+    }
+    buckets[items[i]] = static_cast<int8_t>(MatchSlot(m_slots[items[i]], query, masks));
   }
 }
 

@@ -92,6 +92,8 @@ class CSearchWordArena {
   void MatchMarked(const std::vector<uint64_t>& marks, const std::vector<std::u16string>& query,
                    const SearchMasks& masks, std::vector<int8_t>& buckets) const;
   uint64_t Mask(int32_t item) const { return m_slots[item].masks.chars; }
+  // item must be below SlotCount.
+  const SearchMasks& Masks(int32_t item) const { return m_slots[item].masks; }
   // The item's words with their NULs (empty without a list).
   std::u16string_view Words(int32_t item) const;
   std::u16string_view Word(int32_t item, int32_t word) const;

@@ -477,6 +477,9 @@ TEST(ContentLines, ParseResultsAndCuts) {
     EXPECT_EQ(second, c.second) << c.line;
     EXPECT_EQ(n, c.n) << c.line;
     EXPECT_STREQ(line.c_str(), c.name) << c.line;
+    std::string cut = c.line;
+    EXPECT_EQ(screens::CutContentLine(cut.data()), c.result) << c.line;
+    EXPECT_EQ(cut, line) << c.line;
   }
 }
 

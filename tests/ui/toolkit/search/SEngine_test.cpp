@@ -103,7 +103,8 @@ void ReferencePrefixSort(const std::vector<std::u16string>& texts, std::vector<i
 }
 
 TEST(SearchEngine, PrefixGroupsMatchTheBucketedInsertionSort) {
-  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(3000, 7);
+  // Enough names that long lists are spread over buckets before they are compared.
+  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(5000, 7);
   // Texts equal but for case, and names shorter than two characters, to test the order of ties
   // and the character 0 of short texts.
   for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 7]));
