@@ -40,9 +40,11 @@ double StoredDegrees(const platform::SettingsStore& store, const char* name) {
   return store.GetInt(name, 0) * 1e-8 * kDegreesPerRadian;
 }
 
-// The drive: west to east along latitude 55.7495, all of it west of the demo city's centre
-// (55.7495 N 37.6201 E), so that wherever the close finds the car the view is not where it
-// opened.
+// The drive: west to east along latitude 55.7495 and back, all of it west of the demo city's
+// centre (55.7495 N 37.6201 E), so that wherever the close finds the car the view is not where it
+// opened. The way back keeps the car moving for some 20 s of the feed's clock, which starts when
+// the port search reads the first sentence: on a busy machine the search and the first frames
+// can take longer than one way lasts.
 constexpr double kDriveLatitude = 55.7495;
 constexpr double kDriveWest = 37.6100;
 constexpr double kDriveEast = 37.6170;
@@ -50,7 +52,8 @@ constexpr double kDriveEast = 37.6170;
 std::string WriteDrive(const std::string& base) {
   const std::string path = base + "/drive.txt";
   std::ofstream(path) << kDriveLatitude << ' ' << kDriveWest << '\n'
-                      << kDriveLatitude << ' ' << kDriveEast << '\n';
+                      << kDriveLatitude << ' ' << kDriveEast << '\n'
+                      << kDriveLatitude << ' ' << kDriveWest << '\n';
   return path;
 }
 
