@@ -37,6 +37,8 @@ constexpr int kHitsOfAnObject = 3;
 constexpr size_t kMaxKnownTypeTexts = 64;
 // How many names ahead the type-word walk fetches a name's map slot.
 constexpr size_t kNamesAhead = 8;
+// How many names ahead their texts are fetched while they are hashed.
+constexpr size_t kTextsAhead = 16;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -357,7 +359,9 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
   std::vector<uint64_t> hashes(byKind.size());
   std::vector<uint32_t> lengths(byKind.size());
+  // The names lie scattered over the charts' texts: each is fetched a few names ahead.
   for (size_t i = 0; i < byKind.size(); ++i) {
+    if (i + kTextsAhead < byKind.size()) __builtin_prefetch(byKind[i + kTextsAhead].name);
     const std::u16string_view name(byKind[i].name);
     lengths[i] = static_cast<uint32_t>(name.size());
     hashes[i] = NameMap::Hash(name);
@@ -535,9 +539,8 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   for (const uint32_t at : order) {
     const StagedItem& staged = staging.items[at];
     const Category& category = categories[staged.category];
-    const int32_t number = engine.GetItemCount();
-    engine.SetItem(number, toolkit::SearchItem(category.key, staged.text, staged.index, staged.data,
-                                               staged.byReference));
+    const int32_t number =
+        engine.AppendItem(category.key, staged.text, staged.index, staged.data, staged.byReference);
     category.group->push_back(number);
     added.push_back(number);
   }

@@ -58,6 +58,13 @@ void CSearchEngine::SetItem(int32_t index, SearchItem&& item) {
   m_items[at] = std::move(item);
 }
 
+int32_t CSearchEngine::AppendItem(const char16_t* key, const char16_t* text, int32_t value,
+                                  void* userData, bool external) {
+  Settle(SettleMode::kKeep);  // the worker reads item texts
+  m_items.emplace_back(key, text, value, userData, external);
+  return static_cast<int32_t>(m_items.size() - 1);
+}
+
 const SearchItem* CSearchEngine::GetItem(int32_t index) const {
   if (index < 0 || index >= GetItemCount()) return nullptr;
   return &m_items[index];
@@ -182,9 +189,11 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
     }
     entry.longer = *c != u'\0';
     if (depth == 1) std::swap(chars[0], chars[1]);
-    for (size_t i = 0; i < keyChars; ++i) {
-      uint64_t& word = entry.key[i / perWord];
-      word = (word << bitsPerChar) | chars[i];
+    // Word by word: a division per character shows in the opening of a country's index.
+    for (size_t w = 0, i = 0; w < search_engine::kKeyWords; ++w) {
+      uint64_t word = 0;
+      for (size_t end = i + perWord; i < end; ++i) word = (word << bitsPerChar) | chars[i];
+      entry.key[w] = word;
     }
   }
   // Texts whose keys agree: one that ends there comes first, and of two that go on, the
