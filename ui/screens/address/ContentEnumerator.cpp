@@ -362,9 +362,9 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   // The names lie scattered over the charts' texts: each is fetched a few names ahead.
   for (size_t i = 0; i < byKind.size(); ++i) {
     if (i + kTextsAhead < byKind.size()) __builtin_prefetch(byKind[i + kTextsAhead].name);
-    const std::u16string_view name(byKind[i].name);
-    lengths[i] = static_cast<uint32_t>(name.size());
-    hashes[i] = NameMap::Hash(name);
+    size_t length = 0;
+    hashes[i] = NameMap::HashZ(byKind[i].name, length);
+    lengths[i] = static_cast<uint32_t>(length);
   }
   for (size_t i = 0; i < byKind.size(); ++i) {
     if (i + kNamesAhead < byKind.size()) {
