@@ -269,7 +269,9 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
                 scratch.begin() + static_cast<std::ptrdiff_t>(last),
                 bucketed.begin() + static_cast<std::ptrdiff_t>(first));
       for (size_t d = 0; d < 256; ++d) {
-        if (counts[d + 1] - counts[d] > 1) self(self, first + counts[d], first + counts[d + 1], byte + 1);
+        if (counts[d + 1] - counts[d] > 1) {
+          self(self, first + counts[d], first + counts[d + 1], byte + 1);
+        }
       }
       return;
     }

@@ -11,7 +11,7 @@ namespace {
 // The type-word walk hashes zero-ended chart names in one pass; the map finds them by the
 // hash of their views. Names alike but for length or one character stay apart.
 TEST(TypeNameMap, ZeroEndedHashesFindWhatViewsEntered) {
-  const std::vector<std::u16string> names = {u"",      u"a",          u"ab",          u"ba",
+  const std::vector<std::u16string> names = {u"",      u"a",          u"ab",           u"ba",
                                              u"улица", u"улица Мира", u"улица Мира 2", u"УЛИЦА"};
   TypeNameMap map;
   map.Reserve(names.size() * 2);
