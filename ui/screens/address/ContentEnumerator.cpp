@@ -3,6 +3,7 @@
 #include "ui/screens/address/ContentEnumerator.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -340,7 +341,9 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
     kindStarts[slot + 1] = kindStarts[slot] + featuresOfType[slot];
   }
-  std::vector<Named> byKind(named.size());
+  // Not cleared, nor the hashes and lengths below: each is written before it is read.
+  const size_t count = named.size();
+  const auto byKind = std::make_unique_for_overwrite<Named[]>(count);
   for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
   named.clear();
   named.shrink_to_fit();
@@ -357,17 +360,17 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   }
   // Every name's length and hash first, so that the map's slot of a name a few ahead can be
   // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
-  std::vector<uint64_t> hashes(byKind.size());
-  std::vector<uint32_t> lengths(byKind.size());
+  const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(count);
+  const auto lengths = std::make_unique_for_overwrite<uint32_t[]>(count);
   // The names lie scattered over the charts' texts: each is fetched a few names ahead.
-  for (size_t i = 0; i < byKind.size(); ++i) {
-    if (i + kTextsAhead < byKind.size()) __builtin_prefetch(byKind[i + kTextsAhead].name);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kTextsAhead < count) __builtin_prefetch(byKind[i + kTextsAhead].name);
     size_t length = 0;
     hashes[i] = NameMap::HashZ(byKind[i].name, length);
     lengths[i] = static_cast<uint32_t>(length);
   }
-  for (size_t i = 0; i < byKind.size(); ++i) {
-    if (i + kNamesAhead < byKind.size()) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kNamesAhead < count) {
       maps[slotOf(byKind[i + kNamesAhead].type)]->Prefetch(hashes[i + kNamesAhead]);
     }
     const Named& entry = byKind[i];
