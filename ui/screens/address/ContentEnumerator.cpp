@@ -3,6 +3,7 @@
 #include "ui/screens/address/ContentEnumerator.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ constexpr int kHitsOfAnObject = 3;
 constexpr size_t kMaxKnownTypeTexts = 64;
 // How many names ahead the type-word walk fetches a name's map slot.
 constexpr size_t kNamesAhead = 8;
+// How many names ahead their texts are fetched while they are hashed.
+constexpr size_t kTextsAhead = 16;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -338,7 +341,9 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
     kindStarts[slot + 1] = kindStarts[slot] + featuresOfType[slot];
   }
-  std::vector<Named> byKind(named.size());
+  // Not cleared, nor the hashes and lengths below: each is written before it is read.
+  const size_t count = named.size();
+  const auto byKind = std::make_unique_for_overwrite<Named[]>(count);
   for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
   named.clear();
   named.shrink_to_fit();
@@ -355,15 +360,17 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   }
   // Every name's length and hash first, so that the map's slot of a name a few ahead can be
   // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
-  std::vector<uint64_t> hashes(byKind.size());
-  std::vector<uint32_t> lengths(byKind.size());
-  for (size_t i = 0; i < byKind.size(); ++i) {
-    const std::u16string_view name(byKind[i].name);
-    lengths[i] = static_cast<uint32_t>(name.size());
-    hashes[i] = NameMap::Hash(name);
+  const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(count);
+  const auto lengths = std::make_unique_for_overwrite<uint32_t[]>(count);
+  // The names lie scattered over the charts' texts: each is fetched a few names ahead.
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kTextsAhead < count) __builtin_prefetch(byKind[i + kTextsAhead].name);
+    size_t length = 0;
+    hashes[i] = NameMap::HashZ(byKind[i].name, length);
+    lengths[i] = static_cast<uint32_t>(length);
   }
-  for (size_t i = 0; i < byKind.size(); ++i) {
-    if (i + kNamesAhead < byKind.size()) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kNamesAhead < count) {
       maps[slotOf(byKind[i + kNamesAhead].type)]->Prefetch(hashes[i + kNamesAhead]);
     }
     const Named& entry = byKind[i];
@@ -535,9 +542,8 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   for (const uint32_t at : order) {
     const StagedItem& staged = staging.items[at];
     const Category& category = categories[staged.category];
-    const int32_t number = engine.GetItemCount();
-    engine.SetItem(number, toolkit::SearchItem(category.key, staged.text, staged.index, staged.data,
-                                               staged.byReference));
+    const int32_t number =
+        engine.AppendItem(category.key, staged.text, staged.index, staged.data, staged.byReference);
     category.group->push_back(number);
     added.push_back(number);
   }

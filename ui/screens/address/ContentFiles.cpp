@@ -143,7 +143,12 @@ char* ReadArchiveEntry(void* archive, const char* entryName, uint64_t& size) {
     shellbase::ShowMessageBox(shellbase::UiText(u"@no_memory"), kErrorIcon);
     return nullptr;
   }
-  if (declared > 0 && !stream.Read(static_cast<uint32_t>(declared), text)) {
+  // A deflated entry inflates at once, checked as a read would be: the library's own reading
+  // takes several times as long, and a country's content files are read at every opening.
+  const bool read =
+      declared == 0 || (stream.IsStored() ? stream.Read(static_cast<uint32_t>(declared), text)
+                                          : stream.InflateWhole(reinterpret_cast<uint8_t*>(text)));
+  if (!read) {
     jErrorLog("content entry %s in %s: %llu bytes declared, the read stops at byte %llu",
               entryName, jArchivePathForLog(archive).c_str(),
               static_cast<unsigned long long>(declared),

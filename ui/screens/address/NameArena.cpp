@@ -9,7 +9,8 @@ std::u16string_view NameArena::Copy(std::u16string_view text) {
   const size_t need = text.size() + 1;
   if (m_blocks.empty() || m_capacity - m_used < need) {
     const size_t units = std::max(kBlockUnits, need);
-    m_blocks.push_back(std::make_unique<char16_t[]>(units));
+    // Not cleared: every unit handed out is written first.
+    m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
     m_capacity = units;
     m_used = 0;
     m_heapUnits += units;

@@ -1,6 +1,7 @@
 #include "ui/screens/address/TypeNameMap.h"
 
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace screens {
@@ -32,7 +33,12 @@ int32_t* TypeNameMap::Find(std::u16string_view name, uint64_t hash) {
     if (slot == 0) return nullptr;
     if (static_cast<uint32_t>(slot >> kTagShift) != tag) continue;
     value_type& entry = m_entries[(slot & kEntryMask) - 1];
-    if (entry.first == name) return &entry.second;
+    // Bytes compared at once: the names' characters one by one cost more than the search.
+    if (entry.first.size() == name.size() &&
+        (name.empty() ||
+         std::memcmp(entry.first.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
+      return &entry.second;
+    }
   }
 }
 

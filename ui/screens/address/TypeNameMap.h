@@ -27,6 +27,14 @@ class TypeNameMap {
     for (const char16_t c : name) hash = hash * kHashFactor + c;
     return hash * kHashMixer;
   }
+  // Hash of a zero-ended name, and its length, in one pass over it.
+  static uint64_t HashZ(const char16_t* name, size_t& length) {
+    uint64_t hash = 0;
+    const char16_t* c = name;
+    for (; *c != u'\0'; ++c) hash = hash * kHashFactor + *c;
+    length = static_cast<size_t>(c - name);
+    return hash * kHashMixer;
+  }
 
   // Room for this many buckets, taken before the first name.
   void Reserve(size_t buckets);

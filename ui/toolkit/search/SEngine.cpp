@@ -27,6 +27,11 @@ constexpr size_t kMaxKeyChars = kKeyWords * 8;
 // country's names fall into thousands of small buckets.
 constexpr size_t kBucketedSortItems = 4096;
 constexpr unsigned kBucketBits = 16;
+static_assert(kBucketBits % 8 == 0);
+// Bytes of a sort key, and the bucket size below which the rest of them is not spread by but
+// compared.
+constexpr unsigned kKeyBytes = kKeyWords * 8;
+constexpr size_t kRadixItems = 32;
 // A worker asked to stop notices within this many items.
 constexpr size_t kItemsBetweenStopChecks = 4096;
 
@@ -56,6 +61,13 @@ void CSearchEngine::SetItem(int32_t index, SearchItem&& item) {
   const auto at = static_cast<size_t>(index);
   if (at >= m_items.size()) m_items.resize(at + 1);
   m_items[at] = std::move(item);
+}
+
+int32_t CSearchEngine::AppendItem(const char16_t* key, const char16_t* text, int32_t value,
+                                  void* userData, bool external) {
+  Settle(SettleMode::kKeep);  // the worker reads item texts
+  m_items.emplace_back(key, text, value, userData, external);
+  return static_cast<int32_t>(m_items.size() - 1);
 }
 
 const SearchItem* CSearchEngine::GetItem(int32_t index) const {
@@ -182,9 +194,11 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
     }
     entry.longer = *c != u'\0';
     if (depth == 1) std::swap(chars[0], chars[1]);
-    for (size_t i = 0; i < keyChars; ++i) {
-      uint64_t& word = entry.key[i / perWord];
-      word = (word << bitsPerChar) | chars[i];
+    // Word by word: a division per character shows in the opening of a country's index.
+    for (size_t w = 0, i = 0; w < search_engine::kKeyWords; ++w) {
+      uint64_t word = 0;
+      for (size_t end = i + perWord; i < end; ++i) word = (word << bitsPerChar) | chars[i];
+      entry.key[w] = word;
     }
   }
   // Texts whose keys agree: one that ends there comes first, and of two that go on, the
@@ -224,10 +238,47 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   std::vector<Entry> bucketed(entries.size());
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
   for (const Entry& entry : entries) bucketed[next[entry.key[0] >> kShift]++] = entry;
-  for (size_t b = 0; b + 1 < starts.size(); ++b) {
-    if (starts[b + 1] - starts[b] > 1) {
-      std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
+  // A bucket is spread further by the keys' next bytes (most significant first, which is the
+  // order of the key words as numbers) until its parts are small enough to compare; the order
+  // is total, so only what the comparisons see within a part decides it. entries is free now.
+  std::vector<Entry>& scratch = entries;
+  auto byteOf = [](const Entry& entry, unsigned byte) {
+    return static_cast<unsigned>(entry.key[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFFu;
+  };
+  auto refine = [&](auto& self, size_t first, size_t last, unsigned byte) -> void {
+    for (;;) {
+      if (last - first <= search_engine::kRadixItems || byte >= search_engine::kKeyBytes) {
+        std::sort(bucketed.begin() + static_cast<std::ptrdiff_t>(first),
+                  bucketed.begin() + static_cast<std::ptrdiff_t>(last), before);
+        return;
+      }
+      std::array<uint32_t, 257> counts{};
+      for (size_t i = first; i < last; ++i) ++counts[byteOf(bucketed[i], byte) + 1];
+      // One value of this byte for all: on to the next without moving anything.
+      if (counts[byteOf(bucketed[first], byte) + 1] == last - first) {
+        ++byte;
+        continue;
+      }
+      for (size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
+      std::array<uint32_t, 256> next;
+      std::copy(counts.begin(), counts.end() - 1, next.begin());
+      for (size_t i = first; i < last; ++i) {
+        scratch[first + next[byteOf(bucketed[i], byte)]++] = bucketed[i];
+      }
+      std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(first),
+                scratch.begin() + static_cast<std::ptrdiff_t>(last),
+                bucketed.begin() + static_cast<std::ptrdiff_t>(first));
+      for (size_t d = 0; d < 256; ++d) {
+        if (counts[d + 1] - counts[d] > 1) {
+          self(self, first + counts[d], first + counts[d + 1], byte + 1);
+        }
+      }
+      return;
     }
+  };
+  constexpr unsigned kBucketBytes = search_engine::kBucketBits / 8;
+  for (size_t b = 0; b + 1 < starts.size(); ++b) {
+    if (starts[b + 1] - starts[b] > 1) refine(refine, starts[b], starts[b + 1], kBucketBytes);
   }
   for (size_t i = 0; i < bucketed.size(); ++i) order[i] = bucketed[i].at;
 }

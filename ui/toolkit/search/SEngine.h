@@ -47,6 +47,9 @@ class CSearchEngine {
   // Stores a copy at index (>= 0), growing the items.
   void SetItem(int32_t index, const SearchItem& item);
   void SetItem(int32_t index, SearchItem&& item);
+  // SetItem at GetItemCount(), the item made in place; its number.
+  int32_t AppendItem(const char16_t* key, const char16_t* text, int32_t value, void* userData,
+                     bool external);
   // Null outside the items.
   const SearchItem* GetItem(int32_t index) const;
   int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/core/jAlloc.h"
 #include "engine/core/points/jPointList.h"
 #include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartRecords.h"
@@ -566,6 +567,47 @@ TEST_F(ContentEnumeratorTest, DamagedContentAndAddressDataNeverCrash) {
   m_index.Refresh(screens::kRefreshRebuild);
   m_index.Refresh(screens::kRefreshAll);
   EXPECT_TRUE(Texts(u"Кафе").empty());
+}
+
+// A content entry is read whole, and a byte changed in its stored data (a checksum that no
+// longer matches, or a stream that no longer inflates) gives nothing rather than other lines.
+TEST_F(ContentEnumeratorTest, AContentEntryIsReadWholeOrNotAtAll) {
+  const std::string lines = "Cafe^One|55.5|37.25\n" + std::string(2000, 'L') + "|55|37\nBar|1|2\n";
+  ASSERT_NE(OpenMap(lines), nullptr);
+  char* text = screens::ReadArchiveText(MapSet()->Archive(), "poi.txt");
+  ASSERT_NE(text, nullptr);
+  const std::string whole(text);
+  jFree(text, __FILE__, __LINE__);
+  ASSERT_GE(whole.size(), lines.size());
+  EXPECT_EQ(whole.substr(whole.size() - lines.size()), lines);
+
+  const std::u16string path = m_folder.File(u"streets.dcm");
+  std::string zip;
+  ASSERT_TRUE(platform::ReadWholeFile(path, zip));
+  const size_t local = zip.find(std::string("PK\x03\x04", 4));
+  size_t dataAt = std::string::npos;
+  size_t dataBytes = 0;
+  for (size_t at = local; at != std::string::npos;
+       at = zip.find(std::string("PK\x03\x04", 4), at + 4)) {
+    auto u16 = [&](size_t i) {
+      return static_cast<size_t>(static_cast<uint8_t>(zip[i])) |
+             static_cast<size_t>(static_cast<uint8_t>(zip[i + 1])) << 8;
+    };
+    auto u32 = [&](size_t i) { return u16(i) | u16(i + 2) << 16; };
+    const size_t nameLength = u16(at + 26);
+    if (zip.compare(at + 30, nameLength, "poi.txt") != 0) continue;
+    dataAt = at + 30 + nameLength + u16(at + 28);
+    dataBytes = u32(at + 18);
+    break;
+  }
+  ASSERT_NE(dataAt, std::string::npos);
+  ASSERT_GT(dataBytes, 8u);
+  zip[dataAt + dataBytes / 2] = static_cast<char>(zip[dataAt + dataBytes / 2] ^ 0x5A);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, zip));
+  jChartSet* mapSet = MapSet();
+  mapSet->LoseArchive();
+  ASSERT_EQ(mapSet->OpenArchive(path), 1);
+  EXPECT_EQ(screens::ReadArchiveText(mapSet->Archive(), "poi.txt"), nullptr);
 }
 
 // The name attribute of a feature of a chart, or empty.
