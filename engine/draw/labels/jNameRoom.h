@@ -81,6 +81,26 @@ class PointWalker {
   size_t m_i = 1;
 };
 
+// The part [lo, hi] (fractions of the segment) of the segment from (x0, y0) along (dx, dy)
+// that lies inside rect (Liang-Barsky); false when none of it does.
+inline bool ClipSegmentToBox(double x0, double y0, double dx, double dy, const jBox& rect,
+                             double& lo, double& hi) {
+  lo = 0.0;
+  hi = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+    } else if (p[k] < 0.0) {
+      lo = std::max(lo, q[k] / p[k]);
+    } else {
+      hi = std::min(hi, q[k] / p[k]);
+    }
+  }
+  return hi >= lo;
+}
+
 // Calls piece(const std::vector<jPointD>&) for each run of the polyline inside rect, each
 // segment clipped to it (Liang-Barsky): a run ends where the line leaves the view, so no piece
 // spans a gap. Pieces of fewer than two points are not passed on.
@@ -98,19 +118,7 @@ void ForEachPieceInView(const P* points, int32_t n, const jBox& rect, F&& piece)
     const double dy = points[i + 1].y - y0;
     double lo = 0.0;
     double hi = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
-    bool inside = true;
-    for (int k = 0; k < 4 && inside; ++k) {
-      if (p[k] == 0.0) {
-        inside = q[k] >= 0.0;
-      } else if (p[k] < 0.0) {
-        lo = std::max(lo, q[k] / p[k]);
-      } else {
-        hi = std::min(hi, q[k] / p[k]);
-      }
-    }
-    if (!inside || hi < lo) {
+    if (!ClipSegmentToBox(x0, y0, dx, dy, rect, lo, hi)) {
       close();
       continue;
     }

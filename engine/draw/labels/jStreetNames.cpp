@@ -158,29 +158,17 @@ bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
   return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
 }
 
-// The length of a polyline inside rect (each segment clipped to it, Liang-Barsky).
+// The length of a polyline inside rect, each segment clipped to it.
 double LengthInView(const jPoint* points, int32_t n, const jBox& rect) {
   double total = 0.0;
   for (int32_t i = 0; i + 1 < n; ++i) {
-    const double x0 = points[i].x;
-    const double y0 = points[i].y;
-    const double dx = points[i + 1].x - x0;
-    const double dy = points[i + 1].y - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+    const double dx = points[i + 1].x - points[i].x;
+    const double dy = points[i + 1].y - points[i].y;
     double lo = 0.0;
     double hi = 1.0;
-    bool inside = true;
-    for (int k = 0; k < 4 && inside; ++k) {
-      if (p[k] == 0.0) {
-        inside = q[k] >= 0.0;
-      } else if (p[k] < 0.0) {
-        lo = std::max(lo, q[k] / p[k]);
-      } else {
-        hi = std::min(hi, q[k] / p[k]);
-      }
+    if (ClipSegmentToBox(points[i].x, points[i].y, dx, dy, rect, lo, hi)) {
+      total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
     }
-    if (inside && hi > lo) total += (hi - lo) * std::sqrt(dx * dx + dy * dy);
   }
   return total;
 }
