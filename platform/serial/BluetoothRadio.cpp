@@ -1,6 +1,9 @@
 #include "platform/serial/BluetoothRadio.h"
 
 #include <atomic>
+#include <cstdlib>
+
+#include "platform/serial/RfkillBluetoothRadio.h"
 
 namespace platform {
 namespace bluetooth_radio {
@@ -60,9 +63,17 @@ StandInBluetoothRadio& StandInRadio() {
   return radio;
 }
 
+BluetoothRadio& SystemBluetoothRadio() {
+  static RfkillBluetoothRadio radio([] {
+    const char* path = std::getenv(kRfkillDeviceVariable);
+    return std::string(path != nullptr && path[0] != '\0' ? path : kRfkillDevicePath);
+  }());
+  return radio;
+}
+
 BluetoothRadio& CurrentBluetoothRadio() {
   BluetoothRadio* installed = bluetooth_radio::g_installed.load();
-  return installed != nullptr ? *installed : StandInRadio();
+  return installed != nullptr ? *installed : SystemBluetoothRadio();
 }
 
 void SetBluetoothRadio(BluetoothRadio* radio) { bluetooth_radio::g_installed.store(radio); }

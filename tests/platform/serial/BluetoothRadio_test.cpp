@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "platform/serial/RfkillBluetoothRadio.h"
 
 namespace bluetooth_radio_test {
 
@@ -179,13 +182,20 @@ TEST(BluetoothRadio, SwitchingOffTriesTheTrayThenTheRadioMode) {
   }
 }
 
-TEST(BluetoothRadio, TheCurrentRadioIsTheStandInUnlessOneIsInstalled) {
-  EXPECT_EQ(&CurrentBluetoothRadio(), &StandInRadio());
+TEST(BluetoothRadio, TheCurrentRadioIsTheRfkillDeviceUnlessOneIsInstalled) {
+  EXPECT_EQ(&CurrentBluetoothRadio(), &SystemBluetoothRadio());
+  const auto* system = dynamic_cast<RfkillBluetoothRadio*>(&SystemBluetoothRadio());
+  ASSERT_NE(system, nullptr);
+  const char* variable = std::getenv(kRfkillDeviceVariable);
+  EXPECT_EQ(system->DevicePath(),
+            variable != nullptr && variable[0] != '\0' ? variable : kRfkillDevicePath);
   ScriptedRadio scripted;
   SetBluetoothRadio(&scripted);
   EXPECT_EQ(&CurrentBluetoothRadio(), &scripted);
-  SetBluetoothRadio(nullptr);
+  SetBluetoothRadio(&StandInRadio());
   EXPECT_EQ(&CurrentBluetoothRadio(), &StandInRadio());
+  SetBluetoothRadio(nullptr);
+  EXPECT_EQ(&CurrentBluetoothRadio(), &SystemBluetoothRadio());
   EXPECT_STREQ(kBluetoothTrayWindowClass, "WCE_BTTRAY");
 }
 
