@@ -1,7 +1,6 @@
 #include "platform/serial/BluetoothRadio.h"
 
 #include <atomic>
-#include <cstdlib>
 
 #include "platform/serial/RfkillBluetoothRadio.h"
 
@@ -64,10 +63,7 @@ StandInBluetoothRadio& StandInRadio() {
 }
 
 BluetoothRadio& SystemBluetoothRadio() {
-  static RfkillBluetoothRadio radio([] {
-    const char* path = std::getenv(kRfkillDeviceVariable);
-    return std::string(path != nullptr && path[0] != '\0' ? path : kRfkillDevicePath);
-  }());
+  static RfkillBluetoothRadio radio;
   return radio;
 }
 

@@ -76,7 +76,7 @@ class StandInBluetoothRadio : public BluetoothRadio {
 
 // The radio everything uses: the system's unless another was installed.
 BluetoothRadio& CurrentBluetoothRadio();
-// The system's radio: the rfkill device, or the file that kRfkillDeviceVariable names.
+// The system's radio: the kernel's rfkill device.
 BluetoothRadio& SystemBluetoothRadio();
 // Installs radio (not owned; it must outlive its use). Null restores the system's radio.
 void SetBluetoothRadio(BluetoothRadio* radio);

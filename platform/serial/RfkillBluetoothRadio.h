@@ -28,8 +28,6 @@
 namespace platform {
 
 inline constexpr char kRfkillDevicePath[] = "/dev/rfkill";
-// Names another rfkill device file for the program's radio (a test's fake).
-inline constexpr char kRfkillDeviceVariable[] = "ORTNAV_RFKILL";
 
 class RfkillBluetoothRadio : public BluetoothRadio {
  public:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/serial/RfkillBluetoothRadio.h"
@@ -186,9 +185,7 @@ TEST(BluetoothRadio, TheCurrentRadioIsTheRfkillDeviceUnlessOneIsInstalled) {
   EXPECT_EQ(&CurrentBluetoothRadio(), &SystemBluetoothRadio());
   const auto* system = dynamic_cast<RfkillBluetoothRadio*>(&SystemBluetoothRadio());
   ASSERT_NE(system, nullptr);
-  const char* variable = std::getenv(kRfkillDeviceVariable);
-  EXPECT_EQ(system->DevicePath(),
-            variable != nullptr && variable[0] != '\0' ? variable : kRfkillDevicePath);
+  EXPECT_EQ(system->DevicePath(), "/dev/rfkill");
   ScriptedRadio scripted;
   SetBluetoothRadio(&scripted);
   EXPECT_EQ(&CurrentBluetoothRadio(), &scripted);
