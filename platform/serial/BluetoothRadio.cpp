@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/serial/RfkillBluetoothRadio.h"
+
 namespace platform {
 namespace bluetooth_radio {
 
@@ -60,9 +62,14 @@ StandInBluetoothRadio& StandInRadio() {
   return radio;
 }
 
+BluetoothRadio& SystemBluetoothRadio() {
+  static RfkillBluetoothRadio radio;
+  return radio;
+}
+
 BluetoothRadio& CurrentBluetoothRadio() {
   BluetoothRadio* installed = bluetooth_radio::g_installed.load();
-  return installed != nullptr ? *installed : StandInRadio();
+  return installed != nullptr ? *installed : SystemBluetoothRadio();
 }
 
 void SetBluetoothRadio(BluetoothRadio* radio) { bluetooth_radio::g_installed.store(radio); }

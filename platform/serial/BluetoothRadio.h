@@ -4,10 +4,10 @@
 // Two ways of switching exist on the handheld, and the interface keeps both: the radio mode of
 // the platform's radio control (off, connectable, discoverable), and the tray window of a second
 // Bluetooth stack (found by its class name "WCE_BTTRAY"), which answers three registered
-// messages. This desktop has neither to drive: the stand-in radio reports the radio on
-// (connectable), has no tray window, keeps whatever mode it is set to and records every request,
-// so tests and diagnostics can see what the program asked. A test installs its own radio with
-// SetBluetoothRadio to script failures and the tray window.
+// messages. Here the radio mode is the soft block of the kernel's rfkill device
+// (RfkillBluetoothRadio); no second stack runs beside it, so there is never a tray window. A test
+// installs its own radio with SetBluetoothRadio: the recording stand-in below, or one that
+// scripts failures and the tray window.
 //
 // The switching rules of the GPS reader (SwitchBluetoothRadioOn, SwitchBluetoothRadioOff) are
 // written against the interface, so they run unchanged over the stand-in and a real radio.
@@ -55,6 +55,8 @@ struct BluetoothRadioRequest {
   BluetoothTrayMessage message = BluetoothTrayMessage::kGetStackStatus;  // kTrayMessage
 };
 
+// A radio for tests: it reports the radio on (connectable), has no tray window, keeps whatever
+// mode it is set to and records every request.
 class StandInBluetoothRadio : public BluetoothRadio {
  public:
   int GetMode(BluetoothRadioMode* mode) override;
@@ -72,11 +74,13 @@ class StandInBluetoothRadio : public BluetoothRadio {
   std::vector<BluetoothRadioRequest> m_requests;
 };
 
-// The radio everything uses: the process's stand-in unless another was installed.
+// The radio everything uses: the system's unless another was installed.
 BluetoothRadio& CurrentBluetoothRadio();
-// Installs radio (not owned; it must outlive its use). Null restores the stand-in.
+// The system's radio: the kernel's rfkill device.
+BluetoothRadio& SystemBluetoothRadio();
+// Installs radio (not owned; it must outlive its use). Null restores the system's radio.
 void SetBluetoothRadio(BluetoothRadio* radio);
-// The process's stand-in, to read what it recorded.
+// A process-wide stand-in for tests to install and read what it recorded.
 StandInBluetoothRadio& StandInRadio();
 
 struct BluetoothSwitchResult {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/serial/RfkillBluetoothRadio.h"
+
 namespace bluetooth_radio_test {
 
 using namespace platform;
@@ -179,13 +181,18 @@ TEST(BluetoothRadio, SwitchingOffTriesTheTrayThenTheRadioMode) {
   }
 }
 
-TEST(BluetoothRadio, TheCurrentRadioIsTheStandInUnlessOneIsInstalled) {
-  EXPECT_EQ(&CurrentBluetoothRadio(), &StandInRadio());
+TEST(BluetoothRadio, TheCurrentRadioIsTheRfkillDeviceUnlessOneIsInstalled) {
+  EXPECT_EQ(&CurrentBluetoothRadio(), &SystemBluetoothRadio());
+  const auto* system = dynamic_cast<RfkillBluetoothRadio*>(&SystemBluetoothRadio());
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->DevicePath(), "/dev/rfkill");
   ScriptedRadio scripted;
   SetBluetoothRadio(&scripted);
   EXPECT_EQ(&CurrentBluetoothRadio(), &scripted);
-  SetBluetoothRadio(nullptr);
+  SetBluetoothRadio(&StandInRadio());
   EXPECT_EQ(&CurrentBluetoothRadio(), &StandInRadio());
+  SetBluetoothRadio(nullptr);
+  EXPECT_EQ(&CurrentBluetoothRadio(), &SystemBluetoothRadio());
   EXPECT_STREQ(kBluetoothTrayWindowClass, "WCE_BTTRAY");
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "platform/serial/BluetoothRadio.h"
 #include "platform/files/File.h"
 #include "platform/serial/PseudoTerminal.h"
+#include "platform/serial/RfkillBluetoothRadio.h"
 #include "platform/serial/SerialPortTable.h"
 #include "platform/SystemClock.h"
 #include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/fakes/FakeRfkillDevice.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace gps_context_test {
@@ -156,6 +159,67 @@ TEST_F(GpsPort, TheRadioIsSwitchedOnForThePortAndOffOnlyWhenSwitchedOnHere) {
   EXPECT_EQ(context.BluetoothRadioOn(), 0);
   EXPECT_NE(ErrorLog().find("cannot set Bluetooth: 5"), std::string::npos) << ErrorLog();
   EXPECT_EQ(context.BluetoothRadioOff(), 1);  // not switched on here: nothing to do
+}
+
+// The system's radio over a device file the test keeps as the kernel would.
+TEST_F(GpsPort, SwitchesTheSystemsRadioThroughTheRfkillDevice) {
+  using testsupport::kRfkillBluetooth;
+  using testsupport::RfkillAdd;
+  using testsupport::RfkillEventFields;
+  const std::u16string device = folder.File(u"rfkill");
+  platform::RfkillBluetoothRadio radio(folder.NativePath() + "rfkill");
+  platform::SetBluetoothRadio(&radio);
+  const RfkillEventFields added{0, kRfkillBluetooth, testsupport::kRfkillAdd, 1, 0};
+  auto changeAll = [](uint8_t soft) {
+    return RfkillEventFields{0, kRfkillBluetooth, testsupport::kRfkillChangeAll, soft, 0};
+  };
+
+  ASSERT_TRUE(platform::WriteFileAtomically(device, RfkillAdd(0, kRfkillBluetooth, true, false)));
+  {
+    PortTestContext context;
+    context.useBluetooth.store(1);
+    context.SetPort(kPort, 3);
+    EXPECT_EQ(context.StartGps(), 1);
+    EXPECT_EQ(context.pauses, std::vector<uint32_t>{platform::kBluetoothSettleMs});
+    EXPECT_EQ(testsupport::RfkillEvents(testsupport::ReadFileText(device)),
+              (std::vector{added, changeAll(0)}));
+    // The kernel lifted the block; stopping sets it again.
+    ASSERT_TRUE(platform::WriteFileAtomically(device, RfkillAdd(0, kRfkillBluetooth, false, false)));
+    context.StopGps();
+    EXPECT_EQ(testsupport::RfkillEvents(testsupport::ReadFileText(device)),
+              (std::vector{RfkillEventFields{0, kRfkillBluetooth, testsupport::kRfkillAdd, 0, 0},
+                           changeAll(1)}));
+  }
+
+  // Without the radio the port is still tried: a receiver bound by other means may answer.
+  struct Case {
+    const char* label;
+    bool deviceThere;
+    std::string events;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"no rfkill device", false, "", " -- cannot get Bluetooth: " + std::to_string(ENOENT)},
+      {"no Bluetooth device", true, RfkillAdd(0, testsupport::kRfkillWlan, false, false),
+       " -- cannot get Bluetooth: " + std::to_string(ENODEV)},
+      {"held off by a switch", true, RfkillAdd(0, kRfkillBluetooth, false, true),
+       " -- cannot set Bluetooth: " + std::to_string(ERFKILL)},
+  };
+  for (const Case& c : cases) {
+    if (c.deviceThere) {
+      ASSERT_TRUE(platform::WriteFileAtomically(device, c.events)) << c.label;
+    } else {
+      ASSERT_TRUE(platform::RemoveFile(device)) << c.label;
+    }
+    PortTestContext context;
+    context.useBluetooth.store(1);
+    context.SetPort(kPort, 3);
+    EXPECT_EQ(context.BluetoothRadioOn(), 0) << c.label;
+    EXPECT_NE(ErrorLog().find(c.logged), std::string::npos) << c.label << ": " << ErrorLog();
+    EXPECT_EQ(context.StartGps(), 1) << c.label;
+    EXPECT_TRUE(context.pauses.empty()) << c.label;
+    context.StopGps();
+  }
 }
 
 // A system clock the test reads and scripts.
