@@ -125,6 +125,7 @@ class UpdateConversation {
   int m_sends = 0;
   bool m_noticesDropped = false;
   bool m_noticeCut = false;
+  bool m_fileNotStored = false;
 };
 
 uint32_t UpdateConversation::Run(std::u16string_view firstMap, std::u16string_view secondMap,
@@ -237,6 +238,7 @@ void UpdateConversation::TakePackages() {
     }
     if (answer == kAnswerDone) {
       m_result &= kUpdateFlagMask;
+      if (m_fileNotStored) m_result |= kUpdateFileNotStored;
       return;
     }
     if (answer != kAnswerFile && answer != kAnswerNotice) {
@@ -289,6 +291,8 @@ void UpdateConversation::TakeFile(const CFilePackage& package) {
   }
   if (!kept) {
     Log(text, u" - failed");
+    // The conversation goes on for the other files, but the refresh has failed.
+    m_fileNotStored = true;
     return;
   }
   if (!SendU16(kWordPackageTaken)) Log(u"Send failed [4]");

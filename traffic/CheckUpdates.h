@@ -32,6 +32,10 @@ inline constexpr uint32_t kUpdateFlagMask = 0xFFFF;
 inline constexpr uint32_t kUpdateNoConnection = 0x10000;
 inline constexpr uint32_t kUpdateAccessDenied = 0x20000;
 inline constexpr uint32_t kUpdateProtocolFailure = 0x30000;
+// The conversation ended normally but a file the server sent was not kept (refused by its
+// reader, or the program folder could not take it): the refresh failed, the earlier file stays,
+// and the flags of the files that were stored are kept. A protocol failure outranks it.
+inline constexpr uint32_t kUpdateFileNotStored = 0x40000;
 
 inline constexpr uint16_t kDefaultUpdatePort = 1961;  // unless "UpdPort" names another
 inline constexpr int32_t kUpdateRequestCode = 0x1A1F;

@@ -61,11 +61,14 @@ void ToggleJams(OrtaviaDoc& doc) {
   c->Invalidate(1);
   if (c->jamsApplied != 0) {
     // Off until the user turns them on again: the switch, its label and the saved
-    // "JamsApplyed" follow the flag, and the expiry reload must not bring the jams back.
+    // "JamsApplyed" follow the flag, and neither the expiry reload nor a download brings the
+    // jams back.
     c->KillViewTimer(kJamTimerId);
     c->jamsApplied = 0;
+    c->jamsIgnored = true;
     c->ReloadRoute(1);
   } else if (!AnyMapMarked(*c)) {
+    c->jamsIgnored = false;
     c->ApplyJams(1);
   }
 }

@@ -26,6 +26,8 @@ struct MarkerButtons;
 inline constexpr uint32_t kJamTimerId = 16;
 inline constexpr uint32_t kPortSearchTimerId = 1512;
 inline constexpr uint32_t kJamRefreshTimerId = 23;
+// ApplyJams' answer while the user ignores the jams.
+inline constexpr int kJamsIgnoredByUser = -1;
 inline constexpr uint32_t kPortSearchStepMs = 500;
 // The jam timer is armed only for a delay above this many milliseconds.
 inline constexpr int64_t kMinJamTimerMs = 7;
@@ -77,8 +79,12 @@ class OrtaviaContext : public jGPSContext {
   int LoadJams(int flag) override;
   // Loads the current map's jams, tells the user when the map is too old for the jam file (a
   // box when interactive, else one notice per version triple) and arms the jam timer for the
-  // expiry. The loader's result.
+  // expiry. The loader's result; kJamsIgnoredByUser, loading nothing, while jamsIgnored is set.
   int ApplyJams(int interactive);
+  // Set while the user has switched the jams off ("Ignore jams") in this run: no download,
+  // refresh, reload or expiry brings them back; jam files that arrive meanwhile are kept for
+  // when the user switches them on again (which clears this first).
+  bool jamsIgnored = false;
   double RunLabelScale2() const override;
   // One frame: the pending reloads, the pending map switch, then the GPS level's frame, with
   // the status texts held back while following at a small scale; the port search's text.

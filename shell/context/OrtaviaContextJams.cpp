@@ -47,6 +47,7 @@ int OrtaviaContext::LoadMapJams(int flag) { return jDrawContext::LoadJams(flag);
 
 int OrtaviaContext::ApplyJams(int interactive) {
   KillViewTimer(kJamTimerId);
+  if (jamsIgnored) return kJamsIgnoredByUser;
   const int result = LoadMapJams(interactive);
 
   if (result > kJamsOtherVersion) {

@@ -9,6 +9,7 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/jTime.h"
 #include "engine/map/chart/jChartSet.h"
+#include "shell/context/ContextHost.h"
 #include "shell/doc/MapUpdateDownload.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
@@ -141,6 +142,9 @@ void OrtaviaDoc::RefreshJams() {
   if (m_context->jamRefreshMinutes != 0 && m_context->GetPortState() != 0) {
     m_context->SetViewTimer(kJamRefreshTimerId, m_context->jamRefreshMinutes * 60000u);
     nextJamRefreshS = GetLocalTimeT() + m_context->jamRefreshMinutes * 60 + kJamRefreshMarginS;
+    // The view's own next refresh (the one the GPS start set, in case its timer never fires)
+    // is served by this one: left standing it would download again a few seconds later.
+    if (ContextHost* host = m_context->Host()) host->SetNextJamRefresh(nextJamRefreshS);
   }
 }
 

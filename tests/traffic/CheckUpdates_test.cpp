@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "tests/support/program/ErrorLogLines.h"
 #include "engine/draw/jams/jJamLoader.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/ShellServices.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/Text.h"
@@ -487,7 +491,8 @@ TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
   script.push_back(TrafficStep::SendU16(5));
   testsupport::FakeTrafficServer server({script});
 
-  EXPECT_EQ(Run({}, server.Port()), 0u);
+  // The conversation goes on to its end, but a file not kept fails the refresh.
+  EXPECT_EQ(Run({}, server.Port()), traffic::kUpdateFileNotStored);
   ASSERT_TRUE(server.WaitDone());
   EXPECT_EQ(server.Records().at(0).failure, "");
   EXPECT_EQ(server.Records().at(0).u16s, std::vector<uint16_t>(std::size(cases), 2));
@@ -524,6 +529,108 @@ TEST_F(CheckUpdatesTest, RefusedFilesAreNotWrittenNorConfirmed) {
         "update download: file \"bad?.jam\" not stored: the name holds a control character"}) {
     EXPECT_NE(std::find(logged.begin(), logged.end(), expected), logged.end())
         << expected << "\n" << testsupport::ErrorLogText();
+  }
+}
+
+// Limits the size of any file the process writes while it lives (root is held by it too), and
+// keeps the signal a write past it raises from ending the process: the write fails instead, as
+// on a full card.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+  bool Set() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = SIG_DFL;
+  bool m_set = false;
+};
+
+// A jam file the program folder cannot take fails the refresh as a refused one does: the
+// conversation still takes the next file (an update, stored and flagged), the old jam file stays,
+// and the history log says " - failed". Each way works for root as for a user.
+TEST_F(CheckUpdatesTest, AFileTheFolderCannotTakeFailsTheRefreshAndKeepsTheOldFile) {
+  constexpr rlim_t kFullAt = 64 * 1024;
+  mapwriter::JamFileWriter big;
+  big.Kind('M').Version(3).Name("Moscow").MapVersion(7);
+  for (int32_t road = 1; road <= 4000; ++road) big.Record({road, 20, -1, 0.0, 0});
+  const std::string bigJam = big.Bytes();
+  ASSERT_GT(bigJam.size(), kFullAt);
+  enum class Way { kFull, kDirectoryInTheWay, kNoFolder };
+  const struct {
+    const char* label;
+    Way way;
+    uint32_t result;
+  } cases[] = {
+      {"the folder is full", Way::kFull,
+       traffic::kUpdateFileNotStored | traffic::kUpdateFirstProduct},
+      {"a folder in the file's place", Way::kDirectoryInTheWay,
+       traffic::kUpdateFileNotStored | traffic::kUpdateFirstProduct},
+      {"the program folder is a file", Way::kNoFolder, traffic::kUpdateFileNotStored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::ScopedProgramFolder own;
+    const std::string oldJam = ValidJam("Old");
+    if (c.way == Way::kDirectoryInTheWay) {
+      std::filesystem::create_directory(platform::Utf16ToUtf8(own.File(u"Moscow.jam")));
+    } else {
+      ASSERT_TRUE(platform::WriteFileAtomically(own.File(u"Moscow.jam"), oldJam));
+    }
+    if (c.way == Way::kNoFolder) platform::SetProgramFolder(own.File(u"Moscow.jam"));
+    TrafficScript script = LoggedIn(NamesBlock({u"Moscow.dcm"}));
+    AddFile(script, u"Moscow.jam", bigJam, false);
+    AddFile(script, u"Moscow.prod.upd", ValidUpdate(), c.way != Way::kNoFolder);
+    script.push_back(TrafficStep::SendU16(5));
+    testsupport::FakeTrafficServer server({script});
+    uint32_t result = 0;
+    {
+      std::optional<ScopedFileSizeLimit> full;
+      if (c.way == Way::kFull) {
+        full.emplace(kFullAt);
+        ASSERT_TRUE(full->Set());
+      }
+      result = Run({}, server.Port());
+    }
+    EXPECT_EQ(result, c.result);
+    ASSERT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Records().at(0).failure, "");
+    if (c.way == Way::kNoFolder) {
+      platform::SetProgramFolder(own.Path());
+      EXPECT_EQ(testsupport::ReadFileText(own.File(u"Moscow.jam")), oldJam);
+      continue;
+    }
+    if (c.way == Way::kDirectoryInTheWay) {
+      EXPECT_TRUE(platform::IsDirectory(own.File(u"Moscow.jam")));
+    } else {
+      EXPECT_EQ(testsupport::ReadFileText(own.File(u"Moscow.jam")), oldJam);
+    }
+    EXPECT_EQ(testsupport::ReadFileText(own.File(u"Moscow.prod.upd")), ValidUpdate());
+    const std::vector<std::string> history = History();
+    EXPECT_NE(
+        std::find(history.begin(), history.end(),
+                  "Save file \"" + platform::Utf16ToUtf8(own.File(u"Moscow.jam")) + "\" - failed"),
+        history.end());
+    // No temporary file is left beside the files.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::Utf16ToUtf8(own.Path()))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "Moscow.jam" || name == "Moscow.prod.upd" || name == "History.txt" ||
+                  name.find("errors") != std::string::npos)
+          << name;
+    }
   }
 }
 

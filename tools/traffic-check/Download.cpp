@@ -5,6 +5,7 @@
 
 #include "engine/map/update/jJamFormat.h"
 #include "engine/map/update/jUpdateOverlays.h"
+#include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tools/common/ArgReader.h"
@@ -38,8 +39,8 @@ void PrintDownloadUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: traffic-check download --folder DIR --map PATH [--map2 PATH]\n"
                "                              [--server H --port N] --login L --password P\n"
-               "Runs one update and jam download with DIR as the program folder and prints the\n"
-               "result (hex), the files stored and the notices.\n"
+               "Runs one update and jam download with DIR as the program folder (made when it\n"
+               "does not exist) and prints the result (hex), the files stored and the notices.\n"
                "  --server H, --port N  the update server (default 127.0.0.1, %d)\n",
                traffic::kDefaultUpdatePort);
 }
@@ -91,6 +92,12 @@ int RunDownload(int argc, char** argv, int first) {
     PrintDownloadUsage(stderr);
     return kExitUsage;
   }
+  // The files are stored in the folder: one that is missing is made, one that cannot be is an
+  // error before any exchange, so that no download reports success with nothing stored.
+  if (!platform::CreateFolders(platform::Utf8ToUtf16(folder))) {
+    std::fprintf(stderr, "traffic-check: cannot make the folder %s\n", folder.c_str());
+    return kExitFailed;
+  }
   platform::SetProgramFolder(platform::Utf8ToUtf16(folder));
   const std::u16string firstMap = platform::Utf8ToUtf16(map);
   const std::u16string secondMap = platform::Utf8ToUtf16(map2);
@@ -107,6 +114,11 @@ int RunDownload(int argc, char** argv, int first) {
   }
   for (const std::u16string& notice : notices) {
     std::printf("notice: %s\n", platform::Utf16ToUtf8(notice).c_str());
+  }
+  if ((result & ~traffic::kUpdateFlagMask) == traffic::kUpdateFileNotStored) {
+    std::fprintf(stderr,
+                 "traffic-check: a file the server sent was not stored (see History.txt in %s)\n",
+                 folder.c_str());
   }
   return result < traffic::kUpdateNoConnection ? kExitDone : kExitFailed;
 }

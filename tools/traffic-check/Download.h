@@ -8,7 +8,8 @@ namespace trafficcheck {
 
 void PrintDownloadUsage(std::FILE* out);
 // argv[first] is the first argument after "download". The exit status: 0 when the
-// conversation ended normally, 1 when it failed, 2 for a wrong command line.
+// conversation ended normally and stored every file sent, 1 when it failed (or the folder
+// could not be made), 2 for a wrong command line.
 int RunDownload(int argc, char** argv, int first);
 
 }  // namespace trafficcheck

@@ -11,7 +11,8 @@ inline constexpr int kExitUsage = 2;    // a wrong command line
 inline constexpr char kExitStatusHelp[] =
     "Exit status (every subcommand):\n"
     "  0  the exchange succeeded (version: an answer came, whatever its code; report: the\n"
-    "     report was sent, result 0; download: the conversation ended normally)\n"
+    "     report was sent, result 0; download: the conversation ended normally and every\n"
+    "     file sent was stored)\n"
     "  1  the exchange failed (version: result -1; report: any result but 0; download: a\n"
     "     result of 0x10000 or above), or the map, folder or profile could not be used\n"
     "  2  a wrong command line\n";

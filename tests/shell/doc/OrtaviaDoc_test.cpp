@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/ShellDocument.h"
 #include "tests/support/program/TempFolder.h"
+#include "tools/mapwriter/JamFileWriter.h"
 
 namespace shell {
 namespace ortavia_doc_test {
@@ -349,6 +352,72 @@ TEST_F(OrtaviaDocTest, AFailedDownloadIsToldOnlyWithTheWarningOn) {
     }
     EXPECT_EQ(told, c.told);
     host.posted.clear();
+  }
+  doc.SaveOnClose();
+  context.SetHost(nullptr);
+}
+
+// A jam file that arrives whole but is not kept is a failed refresh too: refused by the jam
+// reader (damaged by the server) or not written (the program folder full). With "Warn about
+// connection errors" on the driver is told once; the old jam file stays and no reload is asked.
+TEST_F(OrtaviaDocTest, AJamFileNotKeptIsAFailedRefreshAndTheOldJamsStay) {
+  testsupport::FakeContextHost host;
+  context.SetHost(&host);
+  doc.warnErrorUpdate = true;
+  constexpr rlim_t kFullAt = 64 * 1024;
+  mapwriter::JamFileWriter small;
+  small.Kind('M').Version(3).Name("democity").MapVersion(7);
+  for (int32_t road = 1; road <= 20; ++road) small.Record({road, 8, 8, 0.0, 0});
+  const std::string oldJam = small.Bytes();
+  mapwriter::JamFileWriter big;
+  big.Kind('M').Version(3).Name("democity").MapVersion(7);
+  for (int32_t road = 1; road <= 4000; ++road) big.Record({road, 20, -1, 0.0, 0});
+  const std::string bigJam = big.Bytes();
+  ASSERT_GT(bigJam.size(), kFullAt);
+  const struct {
+    const char* label;
+    std::string sent;
+    bool full;
+  } cases[] = {
+      {"damaged by the server", oldJam.substr(0, oldJam.size() - 7), false},
+      {"the folder full", bigJam, true},
+  };
+  uint32_t done = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"democity.jam"), oldJam));
+    testsupport::FakeTrafficServer server(
+        {UpdateScript({TrafficStep::SendU16(3), TrafficStep::ReadU16(),
+                       TrafficStep::SendFramedPackage(u"democity.jam", 1700000000,
+                                                      {c.sent.begin(), c.sent.end()}),
+                       TrafficStep::SendU16(5)})});
+    UseServer(server.Port());
+    {
+      struct rlimit old {};
+      getrlimit(RLIMIT_FSIZE, &old);
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      if (c.full) {
+        struct rlimit limit = old;
+        limit.rlim_cur = kFullAt;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+      }
+      doc.StartMapUpdate();
+      const bool ended = doc.WaitForUpdates(++done, kWaitMs);
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldHandler);
+      ASSERT_TRUE(ended);
+    }
+    EXPECT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Records().at(0).failure, "");
+    size_t told = 0;
+    for (const auto& posted : host.posted) {
+      told += posted.message == kMsgTellDriver && posted.wParam == kTellUpdateFailed;
+    }
+    EXPECT_EQ(told, 1u);
+    host.posted.clear();
+    EXPECT_EQ(testsupport::ReadFileText(folder.File(u"democity.jam")), oldJam);
+    EXPECT_EQ(context.updateResult.load(), 0u);
+    EXPECT_EQ(context.DrawingBusy(), kDrawingBusyFailed);
   }
   doc.SaveOnClose();
   context.SetHost(nullptr);

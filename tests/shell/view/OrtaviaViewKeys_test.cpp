@@ -15,6 +15,9 @@
 #include "engine/route/graph/jRoutingIndex.h"
 #include "platform/files/Path.h"
 #include "platform/fw/VirtualKeys.h"
+#include "platform/net/TcpSocket.h"
+#include "shell/commands/CommandSet.h"
+#include "shell/context/ContextHost.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/view/OrtaviaView.h"
@@ -323,6 +326,76 @@ TEST_F(OrtaviaViewKeysTest, ADownloadThatBroughtFilesAsksForAJamReload) {
   view.Invalidate();
   view.UpdateWindow();
   EXPECT_EQ(view.JamReloadTime(), asked);
+}
+
+// The user's "Ignore jams" holds: a download that brought the jam file, the expiry timer and the
+// user's own refresh apply nothing while the jams are ignored; switched on again, they load.
+TEST_F(OrtaviaViewKeysTest, WhileTheUserIgnoresJamsNoDownloadOrExpiryAppliesThem) {
+  {
+    platform::TcpListener refusing;
+    ASSERT_TRUE(refusing.Listen());
+    shell.doc.updateServer = u"127.0.0.1";
+    shell.doc.updatePort = refusing.Port();
+  }
+  shell.doc.login = u"user";
+  shell.doc.password = u"secret";
+  shell.doc.connectAttempts = 0;
+  shell.context.reportInterval = 1;
+  shell.context.jamsApplied = 1;
+  ToggleJams(shell.doc);
+  EXPECT_EQ(shell.context.jamsApplied, 0);
+  EXPECT_TRUE(shell.context.jamsIgnored);
+  const int loads = shell.context.jamLoads;
+
+  shell.context.updateResult.store(0x2);
+  view.Invalidate();
+  view.UpdateWindow();
+  RunFor(31000);
+  view.Invalidate();
+  view.UpdateWindow();
+  EXPECT_EQ(shell.context.jamLoads, loads);
+  shell.context.SetViewTimer(kJamTimerId, 1000);
+  RunFor(1010);
+  EXPECT_EQ(shell.context.jamLoads, loads);
+  shell.doc.RefreshJamsNow();
+  ASSERT_TRUE(shell.doc.WaitForUpdates(1, 20000));
+  EXPECT_EQ(shell.context.jamLoads, loads);
+
+  ToggleJams(shell.doc);
+  EXPECT_FALSE(shell.context.jamsIgnored);
+  EXPECT_EQ(shell.context.jamLoads, loads + 1);
+}
+
+// The GPS start arms the refresh timer for 30 s and the view's own refresh for 45 s, in case the
+// timer never fires. The timer's refresh serves both: the paint after 45 s downloads nothing
+// more (its refresh would also apply the jams at once, undoing an "Ignore jams" just given).
+TEST_F(OrtaviaViewKeysTest, TheGpsStartRefreshesTheJamsOnce) {
+  {
+    platform::TcpListener refusing;
+    ASSERT_TRUE(refusing.Listen());
+    shell.doc.updateServer = u"127.0.0.1";
+    shell.doc.updatePort = refusing.Port();
+  }
+  shell.doc.login = u"user";
+  shell.doc.password = u"secret";
+  shell.doc.connectAttempts = 0;
+  shell.context.reportInterval = 1;
+  shell.context.StartSimulation({1.0, 0.5}, 10.0, 90.0);
+  ASSERT_EQ(shell.context.StartGps(), 1);
+  EXPECT_EQ(shell.context.ViewTimerPeriod(kJamRefreshTimerId), 30000u);
+  RunFor(30010);
+  ASSERT_TRUE(shell.doc.WaitForUpdates(1, 20000));
+  EXPECT_EQ(shell.context.ViewTimerPeriod(kJamRefreshTimerId), 3u * 60000u);
+  const auto* host = dynamic_cast<const WindowContextHost*>(shell.context.Host());
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->NextJamRefresh(), shell.doc.nextJamRefreshS);
+  const int loads = shell.context.jamLoads;
+  RunFor(20000);
+  view.Invalidate();
+  view.UpdateWindow();
+  EXPECT_EQ(shell.context.jamLoads, loads);
+  EXPECT_NE(shell.doc.nextJamRefreshS, 0);
+  shell.context.StopGps();
 }
 
 TEST_F(OrtaviaViewKeysTest, WhileWakingUpThePaintShowsOnlyTheStatus) {

@@ -12,7 +12,9 @@
 #include "tests/support/fakes/FakeHttpServer.h"
 #include "tests/support/fakes/FakeTrafficServer.h"
 #include "tests/support/program/TempFolder.h"
+#include "platform/files/File.h"
 #include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/city/DemoJams.h"
 
 namespace {
 
@@ -179,6 +181,68 @@ TEST_F(TrafficCheckTest, DownloadExitsNonZeroWhenTheExchangeFailed) {
                                     " --login user --password secret");
     EXPECT_EQ(ran.status, c.status) << ran.output;
     EXPECT_NE(ran.output.find(c.result), std::string::npos) << ran.output;
+  }
+}
+
+// The folder of the download is where its files go: a missing one is made (as the README's
+// fresh build has no build/demo/downloaded), one that cannot be made is an error before any
+// exchange, and a file the server sent that could not be stored fails the download.
+TEST_F(TrafficCheckTest, DownloadMakesItsFolderAndFailsWhenAFileIsNotStored) {
+  const std::string jam = mapgen::BuildDemoJams(mapgen::CityOptions{});
+  const std::string damaged = jam.substr(0, jam.size() - 7);
+  auto sending = [](const std::string& data, bool taken) {
+    TrafficScript script = {
+        TrafficStep::Expect(Tag("DK03")),
+        TrafficStep::SendByte(kKey),
+        TrafficStep::ReadFramed(kKey),
+        TrafficStep::SendU16(1),
+        TrafficStep::Expect(NamesBlock(u"democity.dcm")),
+        TrafficStep::SendU16(3),
+        TrafficStep::ReadU16(),
+        TrafficStep::SendFramedPackage(u"democity.jam", 1700000000, {data.begin(), data.end()})};
+    if (taken) script.push_back(TrafficStep::ReadU16());
+    script.push_back(TrafficStep::SendU16(5));
+    return script;
+  };
+  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"plain"), "not a folder"));
+  const struct {
+    const char* label;
+    std::string folder;
+    TrafficScript script;
+    int status;
+    const char* says;
+    bool stored;
+  } cases[] = {
+      {"missing folder", Native(u"made/deeper"), sending(jam, true), 0,
+       "result: 0x2\nstored: ", true},
+      {"a file in the way", Native(u"plain/sub"), {}, 1, "cannot make the folder", false},
+      {"damaged jam file", Native(u"damaged"), sending(damaged, false), 1, "result: 0x40000\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeTrafficServer server({c.script});
+    const Ran ran = RunTrafficCheck("download --folder " + c.folder + " --map /maps/democity.dcm" +
+                                    " --server 127.0.0.1 --port " + std::to_string(server.Port()) +
+                                    " --login user --password secret");
+    EXPECT_EQ(ran.status, c.status) << ran.output;
+    EXPECT_NE(ran.output.find(c.says), std::string::npos) << ran.output;
+    const std::u16string stored = platform::Utf8ToUtf16(c.folder + "/democity.jam");
+    EXPECT_EQ(platform::FileExists(stored), c.stored) << ran.output;
+    if (c.stored) {
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(stored, bytes));
+      EXPECT_EQ(bytes, jam);
+    }
+    if (c.script.empty()) {
+      EXPECT_TRUE(server.Records().empty()) << "no exchange without a folder";
+    } else {
+      EXPECT_TRUE(server.WaitDone());
+      EXPECT_EQ(server.Records().at(0).failure, "");
+    }
+    if (c.status != 0 && !c.script.empty()) {
+      EXPECT_NE(ran.output.find("was not stored"), std::string::npos) << ran.output;
+    }
   }
 }
 
