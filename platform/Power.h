@@ -5,8 +5,8 @@
 // (a mask of PowerNotificationKind bits) and waits on it on its own thread; a queue holds at
 // most kMaxQueuedPowerNotifications, and a notification that finds it full is lost for that
 // reader, as with the handheld's message queue. DeliverPowerNotification hands a notification
-// to every open queue that asked for its kind: tests inject suspend and resume through it, and a
-// system source (none on Linux yet) would call it too. Stop wakes the reader for good: from then
+// to every open queue that asked for its kind: the system's source (sleep/SleepSignalWatcher.h)
+// calls it, and tests inject suspend and resume through it. Stop wakes the reader for good: from then
 // on Wait answers Stopped at once, even with notifications still queued, so a reader that is
 // being torn down never handles a late resume.
 //

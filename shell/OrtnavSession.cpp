@@ -14,11 +14,13 @@
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/core/text/jErrorLog.h"
 #include "engine/gps/jGuidanceStep.h"
 #include "platform/Clock.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/StopSignals.h"
+#include "platform/sleep/SleepSignalWatcher.h"
 #include "platform/Text.h"
 #include "shell/frame/FrameBmp.h"
 #include "shell/context/OrtaviaContext.h"
@@ -376,6 +378,13 @@ int RunOrtnav(const OrtnavOptions& options, platform::fw::Display& display,
       std::fprintf(stderr, "ortnav: cannot make the frames folder %s\n", options.frames.c_str());
       return kExitStartFailed;
     }
+  }
+  // The system's suspend and resume reach the power thread of the context the application makes;
+  // without a system bus the run goes on without them.
+  platform::SleepSignalWatcher sleepSignals;
+  std::string noSleepSignals;
+  if (!sleepSignals.Start(noSleepSignals)) {
+    jErrorLogDated("%s; suspend and resume go unnoticed", noSleepSignals.c_str());
   }
   OrtaviaAppConfig config;
   config.profilePath = platform::Utf8ToUtf16(options.profile);
