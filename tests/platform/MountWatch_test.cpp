@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/files/Path.h"
 #include "tests/support/program/TempFolder.h"
+
+extern char** environ;
 
 namespace mount_watch_test {
 
@@ -200,6 +209,55 @@ TEST(MountWatch, TheRealTableCanBeWatchedAndAMissingOneRefused) {
   EXPECT_EQ(reports.Count(), 0u);
   MountWatch missing(reports.Handler(), "/nonexistent/mountinfo");
   EXPECT_FALSE(missing.Start());
+}
+
+// Run by the next test inside a mount namespace of its own (a user namespace makes mounting
+// possible without privileges): a real tmpfs is mounted and unmounted, and the kernel's signal
+// on the real table, not a Wake, brings the report.
+TEST(MountNamespace, DISABLED_AnUnmountedFolderIsReportedByTheKernelsSignal) {
+  const std::string base = std::filesystem::temp_directory_path() / "mount-watch-XXXXXX";
+  std::vector<char> name(base.begin(), base.end());
+  name.push_back(0);
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
+  const std::string point = name.data();
+  ASSERT_EQ(mount("none", point.c_str(), "tmpfs", 0, nullptr), 0) << std::strerror(errno);
+  const std::string maps = point + "/maps";
+  ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+  char* real = realpath(point.c_str(), nullptr);
+  const std::string realPoint = real;
+  std::free(real);
+
+  Reports reports;
+  MountWatch watch(reports.Handler());
+  watch.SetFolders({FromNativePath(maps)});
+  ASSERT_TRUE(watch.Start());
+  ASSERT_EQ(umount2(point.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+  ASSERT_TRUE(WaitFor([&] { return reports.Count() == 1; }));
+  EXPECT_EQ(reports.calls[0], std::vector<std::u16string>{FromNativePath(realPoint)});
+  watch.Stop();
+  rmdir(point.c_str());
+}
+
+TEST(MountNamespace, ARealUnmountIsReported) {
+  // Where user namespaces are not allowed there is nothing to mount.
+  int status = -1;
+  pid_t pid = 0;
+  const char* probe[] = {"unshare", "-Urm", "true", nullptr};
+  if (posix_spawnp(&pid, "unshare", nullptr, nullptr, const_cast<char**>(probe), environ) != 0 ||
+      waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    GTEST_SKIP() << "no unprivileged mount namespace here";
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const char* run[] = {"unshare",
+                       "-Urm",
+                       self.c_str(),
+                       "--gtest_also_run_disabled_tests",
+                       "--gtest_filter=MountNamespace.DISABLED_*",
+                       nullptr};
+  ASSERT_EQ(posix_spawnp(&pid, "unshare", nullptr, nullptr, const_cast<char**>(run), environ), 0);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace mount_watch_test
