@@ -24,6 +24,8 @@ namespace {
 ShellServiceRecord g_record;
 // Guards the connection-manager and sockets fields, which other threads reach.
 std::mutex g_networkLock;
+// Guards the pending notices, which the system's watching threads deliver.
+std::mutex g_noticeLock;
 // Set and cleared by the display's thread while the UI thread may beep.
 std::atomic<BeepOutput> g_beepOutput{nullptr};
 
@@ -35,6 +37,7 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 ShellServiceRecord& ShellServices() { return g_record; }
 void ResetShellServices() {
   std::lock_guard guard(g_networkLock);
+  std::lock_guard notices(g_noticeLock);
   g_record = ShellServiceRecord{};
 }
 
@@ -190,13 +193,25 @@ std::vector<std::u16string> StorageCards() {
   return cards;
 }
 
+void DeliverLowMemoryNotice() {
+  std::lock_guard guard(g_noticeLock);
+  ++g_record.pendingLowMemoryNotices;
+}
+
+void DeliverShellChangeNotice(ShellChangeNotice notice) {
+  std::lock_guard guard(g_noticeLock);
+  g_record.pendingShellChanges.push_back(std::move(notice));
+}
+
 bool TakeLowMemoryNotice() {
+  std::lock_guard guard(g_noticeLock);
   if (g_record.pendingLowMemoryNotices <= 0) return false;
   --g_record.pendingLowMemoryNotices;
   return true;
 }
 
 bool TakeShellChangeNotice(ShellChangeNotice& notice) {
+  std::lock_guard guard(g_noticeLock);
   if (g_record.pendingShellChanges.empty()) return false;
   notice = std::move(g_record.pendingShellChanges.front());
   g_record.pendingShellChanges.pop_front();

@@ -1,8 +1,8 @@
 // The handheld shell's services that have no Linux counterpart: full-screen state, game keys,
 // tray icon, connection manager, COM, sockets start-up, sounds, idle timer, storage cards,
-// low-memory notices, menu-bar lookup and the system information texts. Each does the sound
-// local thing and records what was asked, so the shell's tests can check the calls; tests also
-// set the results the device would give.
+// the queue of low-memory and removed-card notices, menu-bar lookup and the system information
+// texts. Each does the sound local thing and records what was asked, so the shell's tests can check
+// the calls; tests also set the results the device would give.
 #pragma once
 
 #include <cstdint>
@@ -85,8 +85,9 @@ struct ShellServiceRecord {
   int socketStartError = 0;  // not 0: StartSockets fails with this code
   bool runOpenCommand = true;  // false: accept and record, but start no program
   std::u16string oemInfo;      // the device's OEM text; empty here
+  // Delivered notices not yet taken (change them directly only while no watch runs).
   int pendingLowMemoryNotices = 0;
-  std::deque<ShellChangeNotice> pendingShellChanges;  // injected card removals
+  std::deque<ShellChangeNotice> pendingShellChanges;
   bool trayAddResult = true;  // false: adding an icon fails
 };
 
@@ -133,9 +134,13 @@ void SetBeepOutput(BeepOutput output);
 void ResetIdleTimer();
 // The folders of ORTNAV_STORAGE_CARDS (':'-separated, empty parts skipped).
 std::vector<std::u16string> StorageCards();
-// True once for each injected low-memory notice.
+// The system's notices (any thread): a request to free memory, a removed storage card. The
+// watches of MemoryPressure.h and MountWatch.h deliver them; tests may deliver their own.
+void DeliverLowMemoryNotice();
+void DeliverShellChangeNotice(ShellChangeNotice notice);
+// True once for each delivered low-memory notice.
 bool TakeLowMemoryNotice();
-// The oldest injected change notice of the shell, taken; false when none is waiting.
+// The oldest delivered change notice of the shell, taken; false when none is waiting.
 bool TakeShellChangeNotice(ShellChangeNotice& notice);
 // The menu bar of a window: there is none here.
 uint32_t FindMenuBar(uint32_t windowHandle);

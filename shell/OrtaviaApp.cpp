@@ -15,6 +15,7 @@
 #include "shell/startup/CIntroWnd.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/CMainFrameCommandBar.h"
+#include "shell/frame/SystemWatches.h"
 #include "shell/commands/CommandSet.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/commands/NamedCommands.h"
@@ -252,6 +253,11 @@ bool OrtaviaApp::InitInstance() {
     }
     PlaceMainWindow();
     if (OrtaviaDoc* doc = Document()) doc->LoadMaps();
+    // The system's notices need the frame to take them and the maps to know what to watch.
+    if (m_config.watchSystem && MainWindow() != nullptr && m_context != nullptr) {
+      m_watches = std::make_unique<SystemWatches>(*this, m_config.systemSources);
+      m_watches->Start(MainWindow()->Handle(), *m_context);
+    }
   } else if (platform::fw::Window* main = MainWindow()) {
     main->PostMessage(platform::fw::kWmClose);
   }
@@ -310,6 +316,8 @@ bool OrtaviaApp::ActOnVersionCheck() {
 }
 
 int OrtaviaApp::ExitInstance() {
+  // Nothing is posted to a frame that is going.
+  m_watches.reset();
   CloseIntro();
   if (OrtaviaDoc* doc = Document()) doc->SaveOnClose();
   m_template.reset();
@@ -333,6 +341,7 @@ bool OrtaviaApp::OnIdle(int count) {
   // follow the commands' states.
   if (auto* frame = dynamic_cast<CMainFrame*>(MainWindow())) {
     frame->FreeMemoryIfAsked();
+    if (m_watches != nullptr && m_context != nullptr) m_watches->FollowMaps(*m_context);
     if (frame->CommandBar() != nullptr) frame->CommandBar()->UpdateStates();
   }
   // The start-up drawing ended: what shows its frame paints again.

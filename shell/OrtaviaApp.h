@@ -18,6 +18,7 @@
 
 #include "platform/fw/Application.h"
 #include "platform/fw/DocTemplate.h"
+#include "shell/frame/SystemWatches.h"
 
 namespace shell {
 
@@ -50,6 +51,8 @@ struct OrtaviaAppConfig {
   std::vector<std::u16string> arguments;   // the command line: a map file to open
   VersionCheck versionCheck;               // empty: the traffic client's check
   bool noticesOnStderr = false;            // a run without a person: notices printed, no window
+  bool watchSystem = false;                // removed storage and low memory from the system
+  SystemWatchSources systemSources;        // where those are read
 };
 
 // Set by the application's constructor from the platform's time zone.
@@ -111,6 +114,7 @@ class OrtaviaApp : public platform::fw::Application {
   std::unique_ptr<ViewTarget> m_viewTarget;
   std::unique_ptr<OrtaviaContext> m_context;
   std::unique_ptr<platform::fw::SingleDocTemplate> m_template;
+  std::unique_ptr<SystemWatches> m_watches;
   std::u16string m_newVersion;
   std::u16string m_downloadLink;
   int m_versionResult = 3;

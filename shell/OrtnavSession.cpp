@@ -391,6 +391,7 @@ int RunOrtnav(const OrtnavOptions& options, platform::fw::Display& display,
   if (!options.map.empty()) config.arguments.push_back(platform::Utf8ToUtf16(options.map));
   config.versionCheck = versionCheck;
   config.noticesOnStderr = headless != nullptr;
+  config.watchSystem = true;
   OrtaviaApp app(display, std::move(config));
   Session session(options, display, headless, script, app);
   app.SetIdleHook([&session] { return session.Step(); });

@@ -72,7 +72,7 @@ std::string LostAccessLine(std::u16string_view path) {
 }
 
 bool CMainFrame::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  FreeMemoryIfAsked();
+  const bool freed = FreeMemoryIfAsked();
   switch (message) {
     case kMsgJamReportQuestion:
       OnJamReportQuestion(wParam, lParam);
@@ -96,7 +96,8 @@ bool CMainFrame::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
       return true;
     }
     case kWmHibernate:
-      FreeMapMemory();
+      // The system's source queues its notice and posts this message: freed once.
+      if (!freed) FreeMapMemory();
       return true;
     default:
       return FrameWindow::OnMessage(message, wParam, lParam);

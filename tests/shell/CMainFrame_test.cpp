@@ -1,9 +1,14 @@
 // The main frame on the headless display: its command bar along the bottom, the full-screen
 // switch, activation, the tray icon and its sign, the jam-report question, the GPS restart, a
-// removed card and the low-memory request.
+// removed card and the low-memory request, injected and from the system's watches.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +31,7 @@
 #include "shell/OrtaviaApp.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/CMainFrameCommandBar.h"
+#include "shell/frame/SystemWatches.h"
 #include "shell/context/ContextHost.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
@@ -664,6 +670,72 @@ TEST_F(MainFrameTest, ALowMemoryNoticeKeepsOnlyEachMapsActiveChart) {
     EXPECT_EQ(LoadedCharts(*mapSet), 1);
     EXPECT_NE(mapSet->BaseChart(), nullptr);
   }
+}
+
+// The system's own sources through the frame: a fake mount table that loses the card's mount,
+// and a pipe standing for the kernel's memory-pressure trigger. Threads: the watches'.
+TEST_F(MainFrameTest, TheSystemsRemovedCardAndLowMemoryReachTheFrame) {
+  Make();
+  const std::u16string card = platform::PathJoin(shell.folder.Path(), u"card");
+  const std::u16string home = platform::PathJoin(shell.folder.Path(), u"home");
+  jChartSet* onCard = LoadedMap(card, u"a.zip");
+  jChartSet* atHome = LoadedMap(home, u"b.zip");
+  jChartSet* alsoAtHome = LoadedMap(home, u"c.zip");
+  ASSERT_NE(onCard, nullptr);
+  ASSERT_NE(atHome, nullptr);
+  ASSERT_NE(alsoAtHome, nullptr);
+  for (jChartSet* mapSet : {onCard, atHome, alsoAtHome}) ASSERT_TRUE(LoadOrdinaryChart(*mapSet));
+  shell.context.MapTable().current = 0;
+  shell.context.mappedMemory = 1;
+  clock.SetTicks(StartTick() + kShellChangeQuietMs + 1);
+
+  // The card is a mount of its own; the rest lies on the root.
+  char* real = realpath(platform::ToNativePath(card).c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string cardMount = real;
+  std::free(real);
+  const std::string table = platform::ToNativePath(shell.folder.File(u"mountinfo"));
+  auto writeTable = [&table](const std::string& text) {
+    std::ofstream(table + ".new", std::ios::trunc) << text;
+    ASSERT_EQ(std::rename((table + ".new").c_str(), table.c_str()), 0);
+  };
+  const std::string root = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+  writeTable(root + "40 1 8:17 / " + cardMount + " rw - vfat /dev/sdb1 rw\n");
+  int pressure[2];
+  ASSERT_EQ(pipe(pressure), 0);
+  SystemWatchSources sources;
+  sources.mountTable = table;
+  sources.memory.eventDescriptor = pressure[0];
+  SystemWatches watches(app, sources);
+  watches.Start(frame->Handle(), shell.context);
+
+  auto pumpUntil = [this](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end) app.PumpOne(10);
+    return done();
+  };
+  writeTable(root);
+  watches.Mounts().Wake();
+  ASSERT_TRUE(pumpUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(LoadedCharts(*onCard), 0);
+  EXPECT_EQ(LoadedCharts(*atHome), 2);
+  EXPECT_EQ(shell.context.MapTable().current, -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"No access to " + platform::FromNativePath(cardMount));
+  std::ifstream log(platform::ToNativePath(jErrorLogPath()));
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find(" -- lost access to " + cardMount + "\n"), std::string::npos);
+
+  // The kernel asks for memory: every map keeps its active chart only.
+  ASSERT_EQ(write(pressure[1], "p", 1), 1);
+  ASSERT_TRUE(
+      pumpUntil([&] { return LoadedCharts(*atHome) == 1 && LoadedCharts(*alsoAtHome) == 1; }));
+  EXPECT_NE(atHome->BaseChart(), nullptr);
+  watches.Stop();
+  EXPECT_EQ(boxes.size(), 1u);
+  close(pressure[0]);
+  close(pressure[1]);
 }
 
 TEST_F(MainFrameTest, TheWebAddressOpensWhenTheDocumentHoldsNone) {
