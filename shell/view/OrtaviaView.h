@@ -203,7 +203,7 @@ class OrtaviaView final : public platform::fw::View {
   int32_t m_selectedRoad = 0;
   int32_t m_firstTurnRoad = 0;
   uint8_t m_selectedDirection = 1;
-  bool m_roadEditTold = false;
+  bool m_roadEditTold = false;  // the session's first road edit has shown its notice
   // Keys, crosshair, painting.
   bool m_keyCursor = false;        // the arrows move the keyboard cursor
   uint8_t m_keyDownCount = 0;      // nonzero while a handled key waits for its release
