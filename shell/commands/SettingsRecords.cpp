@@ -14,6 +14,7 @@
 #include "engine/core/text/jNameValueFile.h"
 #include "engine/core/jTime.h"
 #include "engine/draw/jOpenMap.h"
+#include "engine/draw/jRoadGraphOverlay.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/map/jAtlas.h"
 #include "engine/map/jCatalog.h"
@@ -413,6 +414,9 @@ static_assert(std::size(kOneOfs) == kSettingsOneOfCount);
 constexpr char16_t kPerspModeName[] = u"subset_persp_mode";
 constexpr char16_t kWarnPoiName[] = u"subset_warn_POI";
 constexpr char16_t kLayersName[] = u"layers";
+constexpr char16_t kRoadEditName[] = u"subset_road_edit";
+// The road-editing modes in the order of the record's items: speeds, one-way, turn bans.
+constexpr uint32_t kRoadEditBits[] = {kRoadGraphSpeeds, kRoadGraphArrows, kRoadGraphBannedTurns};
 constexpr int32_t kWarnPoiBits[] = {1, 2, 4};
 constexpr int32_t kMaxLayerBits = 32;
 
@@ -473,6 +477,13 @@ bool AddSeveralOf(Target& t, OASettings& records) {
                               static_cast<int32_t>(texts.size()));
   if (record == nullptr) return false;
   for (size_t i = 0; i < names.size(); ++i) record->choices[i].selected = (hidden >> i & 1u) == 0;
+
+  const char16_t* roadEdit[] = {u"road_edit_speeds", u"road_edit_oneway", u"road_edit_turns"};
+  record = records.AddChoices(kOASettingCheckList, kRoadEditName, roadEdit, 3);
+  if (record == nullptr) return false;
+  for (int i = 0; i < 3; ++i) {
+    record->choices[i].selected = (ctx.graphOverlayFlags & kRoadEditBits[i]) != 0;
+  }
   return true;
 }
 
@@ -535,6 +546,16 @@ void ApplyLayers(Target& t, OASettingRecord& record) {
     jErrorLogDated("cannot write the layer switches to %s", platform::ToNativePath(file).c_str());
   }
   ctx.Invalidate(1);
+}
+
+// The traffic-editing modes are the overlay's flags: a mode on shows what it edits and lets a
+// tap on a road offer its edits.
+void ApplyRoadEdit(Target& t, OASettingRecord& record) {
+  uint32_t modes = 0;
+  for (int i = 0; i < 3 && i < record.choiceCount; ++i) {
+    if (record.choices[i].selected) modes |= kRoadEditBits[i];
+  }
+  t.ctx.RequestRedraw(modes);
 }
 
 // ---- The on-screen buttons, applied together ----
@@ -674,6 +695,7 @@ int ApplySettingsSubset(OrtaviaDoc& doc, OASettingRecord* records, int32_t count
         if (platform::EqualsNoCase(record.name, kPerspModeName)) ApplyPerspMode(t, record);
         if (platform::EqualsNoCase(record.name, kWarnPoiName)) ApplyWarnPoi(t, record);
         if (platform::EqualsNoCase(record.name, kLayersName)) ApplyLayers(t, record);
+        if (platform::EqualsNoCase(record.name, kRoadEditName)) ApplyRoadEdit(t, record);
         break;
       default:
         break;

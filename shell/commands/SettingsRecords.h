@@ -2,7 +2,7 @@
 // with their current state (BuildSettingsList) and that the program applies back once a menu
 // changed them (ApplySettingsSubset). Both work on the one global document and its context.
 //
-// The list, in order: 36 switches, the two texts (login and password), 15 one-of lists and three
+// The list, in order: 36 switches, the two texts (login and password), 15 one-of lists and four
 // several-of lists. Every record is built from what the document and the context hold now; a
 // record applies only when its changed byte is set, so a list handed back untouched changes
 // nothing. Where a record stands for a command of the command set, applying it sends that
@@ -22,7 +22,7 @@ class OrtaviaDoc;
 inline constexpr int32_t kSettingsSwitchCount = 36;
 inline constexpr int32_t kSettingsTextCount = 2;
 inline constexpr int32_t kSettingsOneOfCount = 15;
-inline constexpr int32_t kSettingsSeveralOfCount = 3;
+inline constexpr int32_t kSettingsSeveralOfCount = 4;
 inline constexpr int32_t kSettingsRecordCount =
     kSettingsSwitchCount + kSettingsTextCount + kSettingsOneOfCount + kSettingsSeveralOfCount;
 

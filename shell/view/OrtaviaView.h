@@ -180,6 +180,9 @@ class OrtaviaView final : public platform::fw::View {
   bool MapEditing() const;
   // After a road or route-point change: plan again unless the route line is being edited.
   void Replan();
+  // After a change of the road graph: the map marked edited, the route planned again, and the
+  // session's first change told that edits last only until the map is loaded again.
+  void RoadGraphEdited();
   void OnSpeedCommand(uint32_t id);
   void OnNoTurn();
   void OnOneWay();
@@ -200,6 +203,7 @@ class OrtaviaView final : public platform::fw::View {
   int32_t m_selectedRoad = 0;
   int32_t m_firstTurnRoad = 0;
   uint8_t m_selectedDirection = 1;
+  bool m_roadEditTold = false;  // the session's first road edit has shown its notice
   // Keys, crosshair, painting.
   bool m_keyCursor = false;        // the arrows move the keyboard cursor
   uint8_t m_keyDownCount = 0;      // nonzero while a handled key waits for its release

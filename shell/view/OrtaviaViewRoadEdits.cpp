@@ -1,6 +1,7 @@
 // The pop-up's road commands on the road the tap selected: its speed each way, a banned turn
 // into another road, its one-way state, and splitting its two directions for separate speeds.
-// A change marks the map as edited and plans the route again.
+// A change marks the map as edited and plans the route again; the first one of a session says
+// that edits are kept only until the map is loaded again.
 #include "engine/core/jContextLock.h"
 #include "engine/core/jTypes.h"
 #include "engine/map/chart/jChartSet.h"
@@ -8,7 +9,9 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphEditCommands.h"
 #include "engine/route/graph/jRoadEnds.h"
+#include "host/DeviceDependent.h"
 #include "shell/context/OrtaviaContext.h"
+#include "shell/doc/OrtaviaDoc.h"
 #include "shell/view/OrtaviaView.h"
 #include "shell/view/TapMenus.h"
 #include "shell/view/ViewRouteEditing.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int32_t kFromFirstPointFlag = 0x1000000;
 // CycleRoadDirection's "next state".
 constexpr int32_t kNextDirection = 0;
+constexpr char16_t kRoadEditsInMemoryText[] = u"@notice_road_edits_in_memory";
 
 int64_t SquaredDistance(jPoint a, jPoint b) {
   const int64_t dx = int64_t{a.x} - b.x;
@@ -35,6 +39,17 @@ void OrtaviaView::Replan() {
   // With a start and a finish: the guidance plans again while the GPS is followed, else the
   // route is searched at once.
   context->RequestRouteRecalc();
+}
+
+void OrtaviaView::RoadGraphEdited() {
+  OrtaviaContext* context = Context();
+  if (context == nullptr) return;
+  MarkCurrentMapEdited(*context, true);
+  Replan();
+  if (m_roadEditTold) return;
+  m_roadEditTold = true;
+  // The graph is edited in memory only: a reload of the map, or another map, loses the edits.
+  if (OrtaviaDoc* doc = Document()) doc->ShowNotice(shellbase::UiText(kRoadEditsInMemoryText));
 }
 
 void OrtaviaView::OnSpeedCommand(uint32_t id) {
@@ -59,8 +74,7 @@ void OrtaviaView::OnSpeedCommand(uint32_t id) {
   m_selectedRoad = 0;
   context->SetSelectedObject(0);
   if (changed != 0) {
-    MarkCurrentMapEdited(*context, true);
-    Replan();
+    RoadGraphEdited();
   }
   Redraw();
 }
@@ -90,8 +104,7 @@ void OrtaviaView::FinishTurnBan(int32_t second) {
   }
   if (ToggleTurnBan(*context, static_cast<uint32_t>(m_firstTurnRoad), static_cast<uint32_t>(to)) !=
       0) {
-    MarkCurrentMapEdited(*context, true);
-    Replan();
+    RoadGraphEdited();
   }
   context->MarkMapDirty();
   m_firstTurnRoad = 0;
@@ -117,8 +130,7 @@ void OrtaviaView::OnOneWay() {
   context->highlightObject = 0;
   if (m_selectedRoad != 0 &&
       CycleRoadDirection(*context, static_cast<uint32_t>(m_selectedRoad), kNextDirection) != 0) {
-    MarkCurrentMapEdited(*context, true);
-    Replan();
+    RoadGraphEdited();
   }
   m_firstTurnRoad = 0;
   Redraw();

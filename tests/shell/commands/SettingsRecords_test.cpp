@@ -12,6 +12,7 @@
 #include "engine/core/text/jNameValueFile.h"
 #include "engine/core/jTime.h"
 #include "engine/draw/jOpenMap.h"
+#include "engine/draw/jRoadGraphOverlay.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/Text.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
@@ -77,7 +78,7 @@ struct SettingsRecordsTest : ::testing::Test, testsupport::ShellDocument<PortCon
 TEST_F(SettingsRecordsTest, TheListHoldsEveryRecordInOrderWithItsKind) {
   ASSERT_EQ(BuildSettingsList(records), 1);
   ASSERT_EQ(records.Count(), kSettingsRecordCount);
-  EXPECT_EQ(records.Count(), 56);
+  EXPECT_EQ(records.Count(), 57);
   const OASettingRecord* r = records.Records();
   for (int32_t i = 0; i < records.Count(); ++i) {
     const int32_t expected = i < 36 ? kOASettingSwitch
@@ -97,7 +98,7 @@ TEST_F(SettingsRecordsTest, TheListHoldsEveryRecordInOrderWithItsKind) {
                         {36, u"subset_login", 0}, {37, u"subset_password", 0},
                         {38, u"scale", 18},       {44, u"subset_COM_port", 100},
                         {52, u"subset_KBD", 3},   {53, u"subset_persp_mode", 3},
-                        {55, u"layers", 0}};
+                        {55, u"layers", 0},       {56, u"subset_road_edit", 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(std::u16string(r[c.index].name), c.name) << c.index;
     EXPECT_EQ(r[c.index].choiceCount, c.choices) << c.index;
@@ -442,6 +443,46 @@ TEST_F(SettingsRecordsTest, ThreeDModelsWithoutTheLibraryWarnAndAreUnticked) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(doc.sights3D);
   EXPECT_EQ(context.startupViewMode, 2);
+}
+
+// The road-editing modes are the overlay's flags, off at the start: each item switches its own
+// flag, the list shows the flags as they are, and switching them redraws the map.
+TEST_F(SettingsRecordsTest, RoadEditingModesSetTheOverlayFlagsAndRedraw) {
+  ASSERT_EQ(BuildSettingsList(records), 1);
+  OASettingRecord& modes = Record(u"subset_road_edit");
+  ASSERT_EQ(modes.choiceCount, 3);
+  EXPECT_EQ(std::u16string(modes.choices[0].text), u"road_edit_speeds");
+  EXPECT_EQ(std::u16string(modes.choices[1].text), u"road_edit_oneway");
+  EXPECT_EQ(std::u16string(modes.choices[2].text), u"road_edit_turns");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(modes.choices[i].selected, 0) << i;
+
+  struct Case {
+    uint8_t speeds, oneWay, turns;
+    uint32_t flags;
+  };
+  const Case cases[] = {{0, 1, 0, kRoadGraphArrows},
+                        {1, 0, 0, kRoadGraphSpeeds},
+                        {0, 0, 1, kRoadGraphBannedTurns},
+                        {1, 1, 1, kRoadGraphArrows | kRoadGraphBannedTurns | kRoadGraphSpeeds},
+                        {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(BuildSettingsList(records), 1);
+    OASettingRecord& record = Record(u"subset_road_edit");
+    record.choices[0].selected = c.speeds;
+    record.choices[1].selected = c.oneWay;
+    record.choices[2].selected = c.turns;
+    record.changed = 1;
+    context.SetViewChanged(false);
+    ASSERT_EQ(ApplySettingsSubset(&record, 1), 1);
+    EXPECT_EQ(context.graphOverlayFlags, c.flags);
+    EXPECT_TRUE(context.ViewChanged());
+    ASSERT_EQ(BuildSettingsList(records), 1);
+    const OASettingRecord& shown = Record(u"subset_road_edit");
+    EXPECT_EQ(shown.choices[0].selected, c.speeds);
+    EXPECT_EQ(shown.choices[1].selected, c.oneWay);
+    EXPECT_EQ(shown.choices[2].selected, c.turns);
+  }
 }
 
 TEST_F(SettingsRecordsTest, LayersSwitchedOffAreKeptInTheLayersFileAndTheAtlas) {

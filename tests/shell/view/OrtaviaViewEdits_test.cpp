@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/points/jPointListFile.h"
@@ -13,6 +14,7 @@
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jGraphEditCommands.h"
+#include "host/DeviceDependent.h"
 #include "platform/files/File.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/context/OrtaviaContext.h"
@@ -149,6 +151,25 @@ TEST_F(OrtaviaViewEditsTest, OneWayCyclesTheTappedRoadAndAMissGivesNoRoadCommand
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].FindItem(kCmdOneWay), nullptr);
   EXPECT_NE(shown[1].FindItem(kCmdRouteStart), nullptr);
+}
+
+// Edits live in memory until the map is loaded again: the session's first edit says so, a
+// pop-up that changes nothing and the later edits do not.
+TEST_F(OrtaviaViewEditsTest, TheFirstEditOfTheSessionTellsThatEditsLastUntilTheMapIsReloaded) {
+  std::vector<std::u16string> notices;
+  shell.doc.noticeSink = [&](std::u16string_view text) { notices.emplace_back(text); };
+  context().graphOverlayFlags = kRoadGraphArrows | kRoadGraphSpeeds;
+  TapBeside(3000, true, kCmdCloseMenu);
+  TapBeside(3000, true, kCmdSplitTraffic);
+  EXPECT_TRUE(notices.empty());
+  TapBeside(3000, true, kCmdOneWay);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], shellbase::UiText(u"@notice_road_edits_in_memory"));
+  TapBeside(1000, true, kCmdSpeedFirst + 3);
+  TapBeside(5000, true, kCmdOneWay);
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(GetRoadDirection(context(), 3), 1);
+  shell.doc.noticeSink = nullptr;
 }
 
 TEST_F(OrtaviaViewEditsTest, ATurnBanTakesItsSecondRoadFromTheNextTapWhileItsModeIsOn) {
