@@ -93,7 +93,11 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 6. The skin images, the plan view, the close settings.
   toolkit::CSkinImageStore::Instance()->Reset();
-  if (m_context != nullptr && m_context->viewMode != kViewPlan) m_context->SetViewMode(kViewPlan);
+  if (m_context != nullptr) {
+    // "Screen" keeps the view the user leaves, tilted or flat, for the next start.
+    perspectiveScreen = m_context->viewMode != kViewPlan;
+    if (perspectiveScreen) m_context->SetViewMode(kViewPlan);
+  }
   if (!WriteCloseSettings()) {
     jErrorLogDated("cannot write the settings at close");
   }
