@@ -106,10 +106,12 @@ void EditRoute(OrtaviaDoc& doc) {
   OrtaviaContext* c = doc.Context();
   if (c == nullptr) return;
   c->ClearBackBuffer();
-  if (c->routeLineEditing != 0) {
-    c->routeLineEditing = 0;
+  // The drawing also ends when a route type left the route line meanwhile.
+  const bool drawing = c->routeLineEditing != 0 && RouteEditing(*c);
+  c->routeLineEditing = 0;
+  if (drawing) {
     // An empty line is no route to follow.
-    if (RouteEditing(*c) && !RouteExists(*c)) c->routeLineActive = 0;
+    if (!RouteExists(*c)) c->routeLineActive = 0;
   } else if (RouteExists(*c)) {
     screens::ShowRoutePointsDialog(*c, shellbase::GetUiCodePage(), doc.routePointsDialog);
   } else {
