@@ -406,7 +406,8 @@ DeviceContext jScreenContext::BeginOverlays(DeviceContext dc) {
 
 void jScreenContext::DrawRouteEnds(DeviceContext dc) {
   const jBox view = jContext::GetViewRect();
-  if (routeLineEditing != 0) {
+  // An active route line is the route: it is drawn instead of the flags, edited or followed.
+  if (routeLineEditing != 0 || routeLineActive != 0) {
     DrawRouteLineOverlay(dc);
   } else {
     const jChartSet* mapSet = jChartSet::Of(CurrentChartSet());

@@ -52,6 +52,10 @@ void OrientNorth(OrtaviaDoc& doc);
 void ToggleJams(OrtaviaDoc& doc);
 void ToggleFullScreen(OrtaviaDoc& doc);
 void RemovePoint(OrtaviaDoc& doc);
+// "Edit Route": while the route line is drawn on the map, ends the drawing (a line without
+// points gives the planned route back); else, with a route, opens its points; with none, starts
+// a route line that each tap on the map extends.
+void EditRoute(OrtaviaDoc& doc);
 void ShowLegend(OrtaviaDoc& doc, int flag);
 void ToggleParking(OrtaviaDoc& doc);
 void MinimizeProgram(OrtaviaDoc& doc);

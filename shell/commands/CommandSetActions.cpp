@@ -1,5 +1,5 @@
 // The commands whose behaviour is more than one call: north up, jams, full screen, remove
-// point, the route legend, parking, minimize and the screen switch.
+// point, route editing, the route legend, parking, minimize and the screen switch.
 #include "engine/core/jContextLock.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/fw/Application.h"
@@ -9,6 +9,7 @@
 #include "shell/doc/OrtaviaDoc.h"
 #include "host/DeviceDependent.h"
 #include "ui/screens/routes/RouteLegendCommand.h"
+#include "ui/screens/routes/RoutesDialogs.h"
 
 namespace shell {
 
@@ -100,6 +101,26 @@ void RemovePoint(OrtaviaDoc& doc) {
   } else {
     c->DeleteRoutePoint(0);
     if (IsSet(c->routeStart) && IsSet(c->routeFinish)) c->RequestRouteRecalc();
+  }
+  c->Invalidate(1);
+}
+
+void EditRoute(OrtaviaDoc& doc) {
+  OrtaviaContext* c = doc.Context();
+  if (c == nullptr) return;
+  c->ClearBackBuffer();
+  // The drawing also ends when a route type left the route line meanwhile.
+  const bool drawing = c->routeLineEditing != 0 && RouteEditing(*c);
+  c->routeLineEditing = 0;
+  if (drawing) {
+    // An empty line is no route to follow.
+    if (!RouteExists(*c)) c->routeLineActive = 0;
+  } else if (RouteExists(*c)) {
+    screens::ShowRoutePointsDialog(*c, shellbase::GetUiCodePage(), doc.routePointsDialog);
+  } else {
+    c->routeLineActive = 1;
+    c->ClearRoute();
+    c->routeLineEditing = 1;
   }
   c->Invalidate(1);
 }

@@ -132,15 +132,9 @@ void RegisterDocumentCommands(OrtaviaDoc& doc) {
     Redraw(*c);
   }, needsRoute);
   doc.OnCommandId(kCmdSaveRoute, [d] { d->SaveRouteFile(); }, needsRoute);
-  doc.OnCommandId(kCmdEditRoute, with([d](OrtaviaContext& c) {
-                    c.ClearBackBuffer();
-                    if (RouteExists(c)) {
-                      screens::ShowRoutePointsDialog(c, shellbase::GetUiCodePage(),
-                                                     d->routePointsDialog);
-                    }
-                    Redraw(c);
-                  }),
-                  rule([](OrtaviaContext& c, CmdUI& ui) { ui.Enable(RouteEditing(c) || RouteExists(c)); }));
+  doc.OnCommandId(
+      kCmdEditRoute, [d] { EditRoute(*d); },
+      rule([](OrtaviaContext& c, CmdUI& ui) { ui.Enable(RouteEditing(c) || RouteExists(c)); }));
   doc.OnCommandId(kCmdLegend, [d] {
     OrtaviaContext* c = d->Context();
     if (c == nullptr) return;

@@ -158,7 +158,8 @@ int ExecuteMenuCommand(OrtaviaDoc& doc, std::u16string_view name) {
     return kNamedCommandHandled;
   }
   if (Is(name, u"routeedit")) {
-    if (context != nullptr && shell::RouteExists(*context)) seam.SendCommand(kCmdEditRoute);
+    // Without a route it starts one drawn on the map; while one is drawn it ends the drawing.
+    if (context != nullptr) seam.SendCommand(kCmdEditRoute);
     return kNamedCommandHandled;
   }
   if (Is(name, u"route_delstop")) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
+#include "engine/draw/route/jRouteLineEdit.h"
 #include "engine/core/points/jPointListFile.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/Path.h"
@@ -20,7 +21,12 @@ constexpr uint32_t kWarningBox = 48;
 }  // namespace
 
 int OrtaviaContext::AddRoutePoint(const jGeoPoint& point) {
-  const int result = jGPSContext::AddRoutePoint(point);
+  int result = jGPSContext::AddRoutePoint(point);
+  // While the user draws the route line on the map, a point on no segment of it (nothing to
+  // pick) extends the line at its end: so a line is drawn from nothing, tap by tap.
+  if (result == 0 && routeLineEditing != 0 && routeLineActive != 0) {
+    result = InsertRoutePoint(*this, -1, point);
+  }
   // While the route line is edited a point is a change of the line, no destination.
   if (result != 0 && GetFinish(nullptr) != 0 && routeLineActive == 0) {
     RecordRecentFinish(point.latitude, point.longitude);

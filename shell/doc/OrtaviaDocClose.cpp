@@ -93,7 +93,13 @@ void OrtaviaDoc::SaveOnClose() {
 
   // 6. The skin images, the plan view, the close settings.
   toolkit::CSkinImageStore::Instance()->Reset();
-  if (m_context != nullptr && m_context->viewMode != kViewPlan) m_context->SetViewMode(kViewPlan);
+  if (m_context != nullptr) {
+    // "Screen" keeps the view the user leaves, tilted or flat, for the next start; a run that
+    // never reached the start-up load (which applies it) keeps the stored one.
+    const bool tilted = m_context->viewMode != kViewPlan;
+    if (m_loaded) perspectiveScreen = tilted;
+    if (tilted) m_context->SetViewMode(kViewPlan);
+  }
   if (!WriteCloseSettings()) {
     jErrorLogDated("cannot write the settings at close");
   }

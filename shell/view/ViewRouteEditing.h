@@ -1,4 +1,4 @@
-// Whether the route line is being edited point by point (the route-points screen's edit mode):
+// Whether the route line is being edited point by point (drawn on the map after "Edit Route"):
 // then a tap places the edited point instead of showing the marker, and route and road changes
 // plan nothing.
 #pragma once

@@ -358,9 +358,16 @@ TEST_F(CommandSetScreensTest, RouteEditListsTheCurrentRoutesPointsForTheScreensT
     }
     return RunScript(dialog, "wait 100\ntap item StdButtonClose\nwait 100").endCode;
   };
-  // No route: no screen.
+  // No route: no screen, but a route line to draw on the map; the second time ends the drawing
+  // and, the line being empty, gives the planned route back.
   Run(kCmdEditRoute);
   EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(context.routeLineActive, 1);
+  EXPECT_EQ(context.routeLineEditing, 1);
+  Run(kCmdEditRoute);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(context.routeLineActive, 0);
+  EXPECT_EQ(context.routeLineEditing, 0);
   context.SetStartPoint({0.9, 0.5}, kNoHeadingDeg);
   context.AddRoutePoint({0.905, 0.505});
   context.SetFinishPoint({0.91, 0.51});

@@ -52,8 +52,9 @@ TEST_F(NamedCommandsTest, EveryCommandOfTheTableRecordsItsEffect) {
       {"fin_favorites", {}},
       {"s_buttons", {"keys"}},
       {"rs_refresh", {}},
-      // Without a route there are no route points to edit or step through.
-      {"routeedit", {}},
+      // Without a route "Edit Route" starts a route line drawn on the map; there are no route
+      // points to step through.
+      {"routeedit", {"command 32905"}},
       {"forward", {}},
       {"backward", {}},
       {"", {}},
