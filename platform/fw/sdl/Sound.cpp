@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <numbers>
@@ -32,14 +33,19 @@ AudioOut& Out() {
 // Only while the windowed display runs is there anyone to hear it.
 bool DeviceWanted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+// SDL's reader over the bytes; samples to be freed with SDL_FreeWAV when true.
+bool LoadWav(const std::string& bytes, SDL_AudioSpec& spec, Uint8*& samples, Uint32& length) {
+  // SDL takes the size as an int: a file past that is no sound to play.
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return stream != nullptr && SDL_LoadWAV_RW(stream, 1, &spec, &samples, &length) != nullptr;
+}
+
 bool PlayOnDevice(const std::string& bytes) {
   SDL_AudioSpec spec{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr || SDL_LoadWAV_RW(stream, 1, &spec, &samples, &length) == nullptr) {
-    return false;
-  }
+  if (!LoadWav(bytes, spec, samples, length)) return false;
   AudioOut& out = Out();
   bool played = false;
   if (out.device != 0 && (out.spec.freq != spec.freq || out.spec.format != spec.format ||
@@ -119,6 +125,15 @@ bool PlayWav(const std::string& wav) {
   if (!sounds::DeviceWanted()) return false;
   std::lock_guard lock(sounds::g_mutex);
   return sounds::PlayOnDevice(wav);
+}
+
+bool DecodesAsWav(const std::string& wav) {
+  SDL_AudioSpec spec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (!sounds::LoadWav(wav, spec, samples, length)) return false;
+  SDL_FreeWAV(samples);
+  return true;
 }
 
 bool PlayBeep(uint32_t sound) { return PlayWav(BeepWav(sound)); }

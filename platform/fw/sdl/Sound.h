@@ -12,6 +12,10 @@ namespace platform {
 // when no device opens.
 bool PlayWav(const std::string& wav);
 
+// Whether the audio device's WAV reader takes the bytes (their samples decoded and released);
+// needs no device and no window.
+bool DecodesAsWav(const std::string& wav);
+
 // The device's beeps (kBeepQuestion, kBeepExclamation of ShellServices.h; any other value
 // sounds as the exclamation): a short tone made here as a WAV, 16-bit mono, and played as
 // PlayWav plays one; nothing is recorded (Beep records its own calls). true when it went to the
