@@ -8,8 +8,10 @@
 
 namespace seedgen {
 
-SeedWriter::SeedWriter(std::string folder, std::string skinXmlFolder)
-    : m_folder(std::move(folder)), m_skinXmlFolder(std::move(skinXmlFolder)) {}
+SeedWriter::SeedWriter(std::string folder, std::string skinXmlFolder, std::string osmFolder)
+    : m_folder(std::move(folder)),
+      m_skinXmlFolder(std::move(skinXmlFolder)),
+      m_osmFolder(std::move(osmFolder)) {}
 
 std::u16string SeedWriter::PathFor(std::string_view target, std::string_view name) {
   const std::filesystem::path dir = std::filesystem::path(m_folder) / std::string(target);
@@ -38,6 +40,11 @@ std::string SeedWriter::SkinXml(std::string_view name) const {
   if (m_skinXmlFolder.empty()) return {};
   std::ifstream in(std::filesystem::path(m_skinXmlFolder) / std::string(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string SeedWriter::OsmExtract(std::string_view name) const {
+  if (m_osmFolder.empty()) return {};
+  return (std::filesystem::path(m_osmFolder) / std::string(name)).string();
 }
 
 }  // namespace seedgen

@@ -9,7 +9,7 @@ namespace seedgen {
 
 class SeedWriter {
  public:
-  SeedWriter(std::string folder, std::string skinXmlFolder);
+  SeedWriter(std::string folder, std::string skinXmlFolder, std::string osmFolder = {});
 
   // Writes bytes as folder/target/name (the target's folder made on first use).
   void Put(std::string_view target, std::string_view name, std::string_view bytes);
@@ -19,6 +19,9 @@ class SeedWriter {
   void Wrote(std::string_view target, std::string_view name, bool written);
   // The text of a skin document of the source tree; empty without the folder or the file.
   std::string SkinXml(std::string_view name) const;
+  // The path of an OpenStreetMap extract of the tests (tests/tools/osm/data); empty without the
+  // folder.
+  std::string OsmExtract(std::string_view name) const;
 
   bool Ok() const { return m_error.empty(); }
   const std::string& Error() const { return m_error; }
@@ -27,6 +30,7 @@ class SeedWriter {
  private:
   std::string m_folder;
   std::string m_skinXmlFolder;
+  std::string m_osmFolder;
   std::string m_error;
   size_t m_count = 0;
 };
@@ -41,5 +45,7 @@ void WriteTrafficSeeds(SeedWriter& out);
 // Damaged maps to draw, road-graph files, atlases, NMEA drives through the guidance step, the
 // navigator's script lines and settings files with names to remove.
 void WriteProgramSeeds(SeedWriter& out);
+// Chart memory images, a map's entries to draw, OpenStreetMap extracts and sound files.
+void WriteReaderSeeds(SeedWriter& out);
 
 }  // namespace seedgen

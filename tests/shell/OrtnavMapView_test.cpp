@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
 #include "shell/OrtnavSession.h"
+#include "tests/support/fakes/FakeClock.h"
 #include "tests/support/program/ProgramFolderCopy.h"
 
 namespace shell {
@@ -108,22 +108,18 @@ TEST_F(OrtnavMapViewTest, MapUnderTheStartMenuAZoomHoldAndATapBringingTheMarkerB
       "tap 120 100\n"          // a tap on the map: the marker and its buttons
       "await idle 1000\n"
       "frame marker\n";
+  // The hold lasts 1200 ms of the program's clock: the fake clock moves only as the script's
+  // waits move it, so a slow machine neither lengthens the hold nor adds repeat ticks.
+  testsupport::FakeClock clock;
   const int32_t before = RunForScale("Plain.reg", "await idle 3000\nanswer menu StartUp1\n");
-  const auto heldStart = std::chrono::steady_clock::now();
   const int32_t after = RunForScale("Held.reg", script);
-  const auto heldRunMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - heldStart)
-                             .count();
   ASSERT_GT(before, 0);
-  // One change of 0.9^n, n the repeat ticks of the hold: 750 ms, then one every 100 ms (five in
-  // 1.2 s). A busy machine releases late and delivers more, but no more than fit in the whole
-  // run, however long it took.
+  // One change of 0.9^n, n the repeat ticks of the hold: the first at 750 ms, then one every
+  // 100 ms, at 850, 950, 1050 and 1150 ms: five.
+  constexpr int kTicks = 5;
   const double steps = std::log(static_cast<double>(after) / before) / std::log(0.9);
-  const double mostTicks = 1.0 + std::max<double>(0.0, (heldRunMs - 750.0) / 100.0);
-  EXPECT_GE(steps, 0.99);
-  EXPECT_LE(steps, mostTicks + 0.01) << heldRunMs << " ms";
-  const long n = std::lround(steps);
-  EXPECT_NEAR(after, before * std::pow(0.9, n), 1.0);
+  EXPECT_NEAR(steps, kTicks, 0.01) << "scale " << before << " -> " << after;
+  EXPECT_NEAR(after, before * std::pow(0.9, kTicks), 1.0);
 
   // The map was drawn under the start menu: the frame as it closes shows it (the top of the
   // screen is not one colour), where the menu covered the screen.

@@ -111,7 +111,6 @@ class TiltedGround : public ::testing::Test {
       frame.pixels.insert(frame.pixels.end(), row, row + canvas->width);
     }
     frame.horizon = jPerspective::Instance().HorizonRow();
-    renderer.Write("/tmp/w80/test-" + std::to_string(int(tilt)) + "-" + std::to_string(int(fieldOfView)) + ".bmp", error);
     return frame;
   }
 

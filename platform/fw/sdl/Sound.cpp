@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <numbers>
@@ -32,14 +33,51 @@ AudioOut& Out() {
 // Only while the windowed display runs is there anyone to hear it.
 bool DeviceWanted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+uint32_t GetLe32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+void SetLe32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The bytes with every size that reaches past the end (the RIFF size, the last chunk's) cut to
+// what the file holds: SDL allocates what a data chunk claims, up to 4 GiB, before it finds the
+// end. A cut copy keeps the samples that are there.
+std::string WithSizesInFile(const std::string& bytes) {
+  std::string wav = bytes;
+  if (wav.size() < 12) return wav;
+  if (GetLe32(wav, 4) > wav.size() - 8) SetLe32(wav, 4, static_cast<uint32_t>(wav.size() - 8));
+  size_t at = 12;
+  while (wav.size() - at >= 8) {
+    const size_t left = wav.size() - at - 8;
+    const uint32_t size = GetLe32(wav, at + 4);
+    if (size > left) {
+      SetLe32(wav, at + 4, static_cast<uint32_t>(left));
+      break;
+    }
+    at += 8 + size + (size & 1);  // chunks are padded to even sizes
+    if (at > wav.size()) break;
+  }
+  return wav;
+}
+
+// SDL's reader over the bytes; samples to be freed with SDL_FreeWAV when true.
+bool LoadWav(const std::string& bytes, SDL_AudioSpec& spec, Uint8*& samples, Uint32& length) {
+  // SDL takes the size as an int: a file past that is no sound to play.
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+  const std::string wav = WithSizesInFile(bytes);
+  SDL_RWops* stream = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  return stream != nullptr && SDL_LoadWAV_RW(stream, 1, &spec, &samples, &length) != nullptr;
+}
+
 bool PlayOnDevice(const std::string& bytes) {
   SDL_AudioSpec spec{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr || SDL_LoadWAV_RW(stream, 1, &spec, &samples, &length) == nullptr) {
-    return false;
-  }
+  if (!LoadWav(bytes, spec, samples, length)) return false;
   AudioOut& out = Out();
   bool played = false;
   if (out.device != 0 && (out.spec.freq != spec.freq || out.spec.format != spec.format ||
@@ -119,6 +157,16 @@ bool PlayWav(const std::string& wav) {
   if (!sounds::DeviceWanted()) return false;
   std::lock_guard lock(sounds::g_mutex);
   return sounds::PlayOnDevice(wav);
+}
+
+bool DecodesAsWav(const std::string& wav, uint32_t* sampleBytes) {
+  SDL_AudioSpec spec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (!sounds::LoadWav(wav, spec, samples, length)) return false;
+  SDL_FreeWAV(samples);
+  if (sampleBytes != nullptr) *sampleBytes = length;
+  return true;
 }
 
 bool PlayBeep(uint32_t sound) { return PlayWav(BeepWav(sound)); }

@@ -12,6 +12,11 @@ namespace platform {
 // when no device opens.
 bool PlayWav(const std::string& wav);
 
+// Whether the audio device's WAV reader takes the bytes (their samples decoded and released),
+// with the size of the decoded samples; needs no device and no window. A size in the file that
+// reaches past its end is cut to what the file holds, here as when playing.
+bool DecodesAsWav(const std::string& wav, uint32_t* sampleBytes = nullptr);
+
 // The device's beeps (kBeepQuestion, kBeepExclamation of ShellServices.h; any other value
 // sounds as the exclamation): a short tone made here as a WAV, 16-bit mono, and played as
 // PlayWav plays one; nothing is recorded (Beep records its own calls). true when it went to the

@@ -12,7 +12,8 @@ FakeClock::FakeClock(platform::LocalDateTime start, uint32_t ticksMs)
 FakeClock::~FakeClock() { platform::SetClock(nullptr); }
 
 void FakeClock::Advance(uint32_t ms) {
-  m_ticksMs += ms;  // wraps at 2^32 like the real tick count
+  std::lock_guard lock(m_mutex);
+  m_ticksMs.fetch_add(ms);  // wraps at 2^32 like the real tick count
   const uint32_t total = static_cast<uint32_t>(m_local.millisecond) + ms;
   m_local.millisecond = static_cast<int>(total % 1000);
   std::tm tm{};

@@ -1,6 +1,10 @@
 // A clock the test drives: ticks and local time move only when the test says so. Installing
-// it replaces the platform clock until the object is destroyed.
+// it replaces the platform clock until the object is destroyed. The program's other threads
+// (drawing, GPS) read it while the test or a scripted session moves it: both are guarded.
 #pragma once
+
+#include <atomic>
+#include <mutex>
 
 #include "platform/Clock.h"
 
@@ -14,8 +18,11 @@ class FakeClock final : public platform::Clock {
   FakeClock(const FakeClock&) = delete;
   FakeClock& operator=(const FakeClock&) = delete;
 
-  uint32_t TickCountMs() override { return m_ticksMs; }
-  platform::LocalDateTime LocalTime() override { return m_local; }
+  uint32_t TickCountMs() override { return m_ticksMs.load(); }
+  platform::LocalDateTime LocalTime() override {
+    std::lock_guard lock(m_mutex);
+    return m_local;
+  }
   // Sleeping only moves the clock on, so code that waits runs at once in a test.
   void SleepMs(uint32_t ms) override {
     sleptMs += ms;
@@ -25,12 +32,16 @@ class FakeClock final : public platform::Clock {
 
   // Moves the tick count (wrapping as the real one does) and the local time forward.
   void Advance(uint32_t ms);
-  void SetTicks(uint32_t ticksMs) { m_ticksMs = ticksMs; }
-  void SetLocalTime(const platform::LocalDateTime& local) { m_local = local; }
+  void SetTicks(uint32_t ticksMs) { m_ticksMs.store(ticksMs); }
+  void SetLocalTime(const platform::LocalDateTime& local) {
+    std::lock_guard lock(m_mutex);
+    m_local = local;
+  }
 
  private:
+  std::mutex m_mutex;
   platform::LocalDateTime m_local;
-  uint32_t m_ticksMs;
+  std::atomic<uint32_t> m_ticksMs;
 };
 
 }  // namespace testsupport

@@ -57,5 +57,29 @@ TEST(Sound, BeepsAreShortAudibleWavesWithoutADevice) {
   EXPECT_EQ(SoundAttempts(), 0);
 }
 
+TEST(Sound, TheDevicesReaderTakesWavesAndRefusesOtherBytesWithoutADevice) {
+  const std::string beep = BeepWav(kBeepQuestion);
+  EXPECT_TRUE(DecodesAsWav(beep));
+  struct Case {
+    std::string bytes;
+    const char* label;
+  } const refused[] = {{"", "empty"},
+                       {"RIFF\x04\0\0\0WAVE", "no chunks"},
+                       {beep.substr(0, 30), "format chunk cut"},
+                       {std::string(64, 'x'), "no RIFF"}};
+  for (const Case& c : refused) EXPECT_FALSE(DecodesAsWav(c.bytes)) << c.label;
+
+  // A data chunk (and a RIFF size) claiming nearly 4 GiB where 40 bytes follow: the samples that
+  // are there, not an allocation of what the header claims.
+  std::string lying = beep.substr(0, 84);
+  for (size_t at : {size_t{4}, size_t{40}}) {
+    lying[at] = '\xF0';
+    lying[at + 1] = lying[at + 2] = lying[at + 3] = '\xFF';
+  }
+  uint32_t sampleBytes = 0;
+  EXPECT_TRUE(DecodesAsWav(lying, &sampleBytes));
+  EXPECT_EQ(sampleBytes, 40u);
+}
+
 }  // namespace
 }  // namespace platform
