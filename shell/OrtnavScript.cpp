@@ -45,6 +45,10 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
       if (w.size() != 4) return "await " + w[1] + " needs METRES and MS";
       out.kind = w[1] == "moved" ? ScriptLineKind::AwaitMoved : ScriptLineKind::AwaitRemaining;
       if (!Number(w[2], out.metres)) return "bad metres " + w[2] + " (a whole number of metres)";
+    } else if (w.size() >= 2 && w[1] == "file") {
+      if (w.size() != 4) return "await file needs PATH and MS";
+      out.kind = ScriptLineKind::AwaitFile;
+      out.name = w[2];
     } else if (w.size() != 3) {
       return "await needs what and MS";
     } else {

@@ -11,6 +11,8 @@
 //                                     it was when the line began, drawn in a frame
 //   await answered MS                 wait until every menu and record answer given before was
 //                                     taken by its menu
+//   await file PATH MS                wait for a file at PATH (no blanks in it): what another
+//                                     program does to the running one, at a moment it chooses
 //   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
 //                                     COMMAND when one is given
 //   answer record NAME VALUE          the next menu with settings records sets record NAME from
@@ -34,17 +36,30 @@
 
 namespace shell {
 
-enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
-                                      AnswerMessage, Close, AnswerRecord, AwaitRoute,
-                                      AwaitRemaining, AwaitArrival, AwaitMoved,
-                                      AwaitAnswered, AwaitFinish };
+enum class ScriptLineKind : uint8_t {
+  Input,
+  AwaitGpsFix,
+  AwaitFollowing,
+  AwaitIdle,
+  AnswerMenu,
+  AnswerMessage,
+  Close,
+  AnswerRecord,
+  AwaitRoute,
+  AwaitRemaining,
+  AwaitArrival,
+  AwaitMoved,
+  AwaitAnswered,
+  AwaitFinish,
+  AwaitFile
+};
 
 struct ScriptLine {
   ScriptLineKind kind = ScriptLineKind::Input;
   platform::fw::InputStep input;  // Input
   uint32_t ms = 0;                // await
   uint32_t metres = 0;            // await remaining, await moved
-  std::string name;               // answer menu, answer record
+  std::string name;               // answer menu, answer record; await file's path
   std::string value;              // answer menu's command, answer record's value
   int32_t button = 0;             // answer message
   int line = 0;

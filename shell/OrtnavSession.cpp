@@ -170,6 +170,8 @@ bool Session::AwaitStep() {
           (context != nullptr && context->firstDrawingDone.load() != 0);
   } else if (line.kind == ScriptLineKind::AwaitAnswered) {
     met = m_menuAnswers.empty() && m_recordAnswers.empty();
+  } else if (line.kind == ScriptLineKind::AwaitFile) {
+    met = platform::FileExists(platform::Utf8ToUtf16(line.name));
   } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
              line.kind == ScriptLineKind::AwaitFollowing) {
     if (OrtaviaContext* context = m_app.Context()) {
@@ -277,6 +279,7 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitMoved:
     case ScriptLineKind::AwaitAnswered:
     case ScriptLineKind::AwaitFinish:
+    case ScriptLineKind::AwaitFile:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};

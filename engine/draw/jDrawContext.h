@@ -362,6 +362,9 @@ class jDrawContext : public jContext {
   // Arrival at the finish, as AnnounceStep finds it (once per arrival), on the thread of the
   // guidance step: nothing here; the program tells the driver.
   virtual void OnArrival();
+  // A map closed because its file changed under the program (jMapFileWatch.h), on the drawing
+  // thread under LockMapData: nothing here; the program tells the user.
+  virtual void OnMapFileLost(std::u16string_view path);
   // Runs the reloads the pending-action bits ask for (bit 0 the route, bit 1 the jams) once no
   // map of the table is busy; the bits stay while one is. Defined by the routing layer
   // (engine/route/jPendingActions.cpp).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/jMapFileWatch.h"
 #include "engine/graphics/gradients.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -359,6 +360,8 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
     EndDrawingRect(nullptr);
     return 0;
   }
+  // Nothing is read from a map file that changed since its map was opened.
+  CloseChangedMapFiles(*this);
 
   // Kept extractions serve the next frame, and mappings of closed charts the next reading of
   // them, only while memory is plentiful.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/files/File.h"
+#include "platform/files/SameFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -30,6 +31,13 @@ std::unordered_map<jArchiveHandle, EntryIndex> g_indexes;
 std::unordered_map<jArchiveHandle, std::FILE*> g_files;  // under g_indexMutex
 // The UTF-8 path each open archive was opened from, for the lines that refuse its entries.
 std::unordered_map<jArchiveHandle, std::string> g_paths;  // under g_indexMutex
+// The path each open archive was opened from and what its file was then, for
+// jArchiveFileChanged.
+struct OpenedFile {
+  std::u16string path;
+  platform::FileIdentity identity;
+};
+std::unordered_map<jArchiveHandle, OpenedFile> g_opened;  // under g_indexMutex
 
 // The "path" handed to the library is the file already opened.
 voidpf ZCALLBACK OpenGiven(voidpf, const void* file, int) { return const_cast<void*>(file); }
@@ -101,6 +109,15 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
     } catch (const std::bad_alloc&) {
       // The archive works without; its log lines then name no file.
     }
+    OpenedFile opened;
+    if (platform::FileIdentityOf(file, opened.identity)) {
+      try {
+        opened.path = path;
+        g_opened[archive] = std::move(opened);
+      } catch (const std::bad_alloc&) {
+        // The archive works without; a change of its file then goes unnoticed.
+      }
+    }
   }
   return archive;
 }
@@ -112,8 +129,33 @@ void jCloseArchive(jArchiveHandle archive) {
     g_indexes.erase(archive);
     g_files.erase(archive);
     g_paths.erase(archive);
+    g_opened.erase(archive);
   }
   unzClose(archive);
+}
+
+bool jArchiveFileChanged(jArchiveHandle archive) {
+  if (archive == nullptr) return false;
+  std::FILE* file = nullptr;
+  OpenedFile opened;
+  {
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    const auto found = g_opened.find(archive);
+    const auto open = g_files.find(archive);
+    if (found == g_opened.end() || open == g_files.end()) return false;
+    file = open->second;
+    opened.identity = found->second.identity;
+    try {
+      opened.path = found->second.path;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  // The open file cut or written over, or its name given to another file (or to none: the card
+  // went away).
+  platform::FileIdentity now;
+  if (!platform::FileIdentityOf(file, now) || !(now == opened.identity)) return true;
+  return !platform::FileIdentityOf(opened.path, now) || !(now == opened.identity);
 }
 
 std::FILE* jArchiveFile(jArchiveHandle archive) {

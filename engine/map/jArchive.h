@@ -43,6 +43,11 @@ bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, siz
 std::FILE* jArchiveFile(jArchiveHandle archive);
 // Accepts null.
 void jCloseArchive(jArchiveHandle archive);
+// Whether the archive's file is no longer what it was when the archive was opened: cut short,
+// written over (another size or modification time), or its path now names another file or
+// none. Two system calls, cheap enough for every frame. False for null or an archive whose file
+// could not be looked at when it opened.
+bool jArchiveFileChanged(jArchiveHandle archive);
 // The path the archive was opened from (UTF-8), for log lines; empty when unknown.
 std::string jArchivePathForLog(jArchiveHandle archive);
 // Makes the entry whose name equals name (ASCII letters compared without regard to case) the

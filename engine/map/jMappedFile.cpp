@@ -18,9 +18,8 @@ namespace {
 std::atomic<int32_t> g_countedViews{0};
 
 // Ranges of closed charts, kept for the next reader of the same bytes: the oldest goes first
-// beyond these limits. The pages of a range of the file are the system's file cache; memory of
-// the process's own are the fronts' parts the readers used (a chart's tables) and the ranges
-// made in memory (inflated entries).
+// beyond these limits, counted as the fronts' parts the readers used (a chart's tables) and the
+// ranges' bytes.
 constexpr size_t kMaxKeptRanges = 12;
 constexpr size_t kMaxKeptRangeBytes = size_t{16} << 20;
 
@@ -33,9 +32,7 @@ struct KeptRange {
 std::mutex g_keptMutex;
 std::vector<KeptRange> g_keptRanges;
 
-size_t KeptRangeBytes(const KeptRange& kept) {
-  return kept.frontUsed + (kept.mapping->InMemory() ? kept.mapping->Length() : 0);
-}
+size_t KeptRangeBytes(const KeptRange& kept) { return kept.frontUsed + kept.mapping->Length(); }
 
 }  // namespace
 
@@ -108,8 +105,8 @@ void* jMappedFile::Open(size_t size, const char16_t* path, bool writable) {
   return nullptr;
 }
 
-uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
-                                size_t frontBytes, uint32_t checksum, bool inMemory) {
+uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
+                                uint32_t checksum) {
   Close();
   platform::FileRangeKey key;
   const bool keyed = platform::FileRangeMapping::KeyOf(file, offset, length, frontBytes, key);
@@ -118,8 +115,7 @@ uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
     {
       const std::lock_guard<std::mutex> lock(g_keptMutex);
       for (auto it = g_keptRanges.begin(); it != g_keptRanges.end(); ++it) {
-        if (it->mapping->Key() == key && it->checksum == checksum &&
-            it->mapping->InMemory() == inMemory) {
+        if (it->mapping->Key() == key && it->checksum == checksum) {
           taken = std::move(*it);
           g_keptRanges.erase(it);
           break;
@@ -138,14 +134,8 @@ uint8_t* jMappedFile::OpenRange(std::FILE* file, uint64_t offset, size_t length,
       return m_range->Front();
     }
   }
-  int error = 0;
-  if (!inMemory) {
-    m_range = platform::FileRangeMapping::Create(file, offset, length, frontBytes, error);
-  } else if (keyed) {
-    m_range = platform::FileRangeMapping::CreateInMemory(key, length, frontBytes, error);
-  } else {
-    error = EBADF;
-  }
+  int error = EBADF;
+  if (keyed) m_range = platform::FileRangeMapping::CreateInMemory(key, length, frontBytes, error);
   if (m_range == nullptr) {
     jErrorLogDated("error[%d] mapping %zu bytes at %llu ro", error, length,
                    static_cast<unsigned long long>(offset));
@@ -168,8 +158,8 @@ uint8_t* jMappedFile::RangeToFill() const {
 bool jMappedFile::SealRange() { return m_range != nullptr && m_range->SealRange(); }
 
 void jMappedFile::KeepRangeForReuse(size_t frontUsed) {
-  // A range in memory is kept only once it is read-only, as the file's pages are.
-  if (m_range == nullptr || (m_range->InMemory() && m_range->InMemoryRange() != nullptr)) return;
+  // A range is kept only once it is read-only.
+  if (m_range == nullptr || m_range->InMemoryRange() != nullptr) return;
   m_rangeReusable = true;
   m_rangeFrontUsed = frontUsed;
 }

@@ -3,8 +3,8 @@
 //    process keeps the number of these open);
 //  - a writable mapping over no file (zero-filled memory the stream reader fills);
 //  - a writable mapping over a named scratch file, created anew and deleted again on close;
-//  - a stored archive entry seen in place, read-only, behind writable room for the tables a
-//    reader builds (OpenRange): a chart read from such an entry is not copied.
+//  - an archive entry's bytes in memory of the process's own, read-only once filled, behind
+//    writable room for the tables a reader builds (OpenRange): a chart reads the entry in place.
 // Each failed step of opening (the file, the mapping, the view) writes its own dated line to the
 // error log with the system's error number, the mode ("rw" or "ro") and the path; the caller only
 // sees a null view. One object is owned by one chart, which closes and deletes it.
@@ -34,18 +34,19 @@ class jMappedFile {
   // an existing file that must hold at least size bytes. An earlier mapping is closed first.
   // The view, or null on failure (each failed step logged).
   void* Open(size_t size, const char16_t* path, bool writable);
-  // Maps length bytes of an open file from offset behind at least frontBytes of zero-filled
+  // Makes room for the length bytes of an open file's entry at offset (the archive's file and
+  // the entry's place in it, which name the bytes), behind at least frontBytes of zero-filled
   // writable memory (platform::FileRangeMapping); an earlier mapping is closed first. The start
-  // of that room, or null on failure (logged). RangeView then gives the file's bytes.
+  // of that room, or null on failure (logged). The range is zero-filled memory that the caller
+  // fills with the entry's bytes (RangeToFill: read or inflated) and seals (SealRange); it is
+  // never a mapping of the file, which may be cut or rewritten while the chart is in use.
   // checksum is what the range's bytes must sum to (the archive entry's CRC-32): a range kept
-  // from an earlier reader of the same bytes of the same file (KeepRangeForReuse), checked
-  // against the same checksum, is taken instead of a new mapping, its front zero-filled again;
-  // RangeChecked then tells that its bytes need no second check.
-  // inMemory: the entry's bytes are not in the file as they are (a deflated entry at offset):
-  // the range is zero-filled memory that the caller fills (RangeToFill) and seals (SealRange)
-  // unless RangeChecked.
+  // from an earlier reader of the same bytes of the same file (device, inode, size and
+  // modification time; KeepRangeForReuse), checked against the same checksum, is taken instead,
+  // its front zero-filled again; RangeChecked then tells that it needs neither filling nor a
+  // second check. RangeView gives the range.
   uint8_t* OpenRange(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
-                     uint32_t checksum, bool inMemory = false);
+                     uint32_t checksum);
   const uint8_t* RangeView() const;
   bool RangeChecked() const { return m_rangeChecked; }
   uint8_t* RangeToFill() const;

@@ -142,57 +142,6 @@ bool FileRangeMapping::KeyOf(std::FILE* file, uint64_t offset, size_t length, si
   return true;
 }
 
-std::unique_ptr<FileRangeMapping> FileRangeMapping::Create(std::FILE* file, uint64_t offset,
-                                                           size_t length, size_t frontBytes,
-                                                           int& error) {
-  error = 0;
-  if (file == nullptr || length == 0) {
-    error = EINVAL;
-    return nullptr;
-  }
-  const int fd = fileno(file);
-  struct stat st{};
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    error = fd < 0 ? EBADF : errno;
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode) || offset > static_cast<uint64_t>(st.st_size) ||
-      length > static_cast<uint64_t>(st.st_size) - offset) {
-    error = EINVAL;  // the range would reach past the end of the file
-    return nullptr;
-  }
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  const size_t page = pageSize > 0 ? static_cast<size_t>(pageSize) : 4096;
-  const uint64_t fileStart = offset - offset % page;
-  const size_t lead = static_cast<size_t>(offset - fileStart);
-  const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
-  if (frontBytes > SIZE_MAX / 2 || length > SIZE_MAX / 2) {
-    error = ENOMEM;
-    return nullptr;
-  }
-  const size_t frontSpan = roundUp(frontBytes);
-  const size_t fileSpan = roundUp(lead + length);
-  const size_t total = frontSpan + fileSpan;
-  // The whole range is taken as anonymous memory first, so the file's pages can be put in its
-  // tail without racing another mapping for the addresses.
-  void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) {
-    error = errno;
-    return nullptr;
-  }
-  auto* bytes = static_cast<uint8_t*>(base);
-  void* tail = mmap(bytes + frontSpan, fileSpan, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd,
-                    static_cast<off_t>(fileStart));
-  if (tail == MAP_FAILED) {
-    error = errno;
-    munmap(base, total);
-    return nullptr;
-  }
-  return std::unique_ptr<FileRangeMapping>(
-      new FileRangeMapping(bytes, total, frontSpan, frontBytes, lead, length,
-                           RangeKeyOf(st, offset, length, frontBytes)));
-}
-
 std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRangeKey& key,
                                                                    size_t length,
                                                                    size_t frontBytes, int& error) {
@@ -211,14 +160,13 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRan
     error = errno;
     return nullptr;
   }
-  std::unique_ptr<FileRangeMapping> mapping(new FileRangeMapping(
-      static_cast<uint8_t*>(base), total, frontSpan, frontBytes, 0, length, key));
-  mapping->m_inMemory = true;
+  std::unique_ptr<FileRangeMapping> mapping(
+      new FileRangeMapping(static_cast<uint8_t*>(base), total, frontSpan, frontBytes, length, key));
   return mapping;
 }
 
 bool FileRangeMapping::SealRange() {
-  if (!m_inMemory || m_sealed) return m_sealed;
+  if (m_sealed) return true;
   if (mprotect(m_base + m_frontSpan, m_total - m_frontSpan, PROT_READ) != 0) return false;
   m_sealed = true;
   return true;

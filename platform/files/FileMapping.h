@@ -3,7 +3,8 @@
 // given size over it (or over no file: zero-filled memory), and map a view of the whole mapping.
 // The engine's mapped-file object logs each failed step separately, so the steps stay separate
 // here. A read-only mapping never reaches past the end of its file (checked before mmap), so a
-// short or shrunk file gives an error instead of a fault on first touch.
+// short or shrunk file gives an error instead of a fault on first touch (a file that shrinks
+// later still faults: map only files the program itself holds).
 #pragma once
 
 #include <cstddef>
@@ -83,55 +84,53 @@ struct FileRangeKey {
   bool operator==(const FileRangeKey&) const = default;
 };
 
-// Bytes of an open file seen in place behind room of the caller's own: frontBytes (or more) of
-// zero-filled writable memory, then directly the file's bytes from offset, length of them,
-// read-only and private. A reader lays out its tables in the front and refers to the file's
-// bytes without copying them; both halves are one address range, so distances between them
-// hold. The file must hold the whole range (checked before mapping). A page the reader never
-// touches costs no memory.
+// Bytes of an open file's range held in memory of the process's own behind room of the
+// caller's: frontBytes (or more) of zero-filled writable memory, then directly length bytes the
+// caller fills (InMemoryRange: read from the file, or inflated) and then seals read-only
+// (SealRange). A reader lays out its tables in the front and refers to the range's bytes in
+// place; both halves are one address range, so distances between them hold. The file's bytes
+// are copied rather than mapped: a file cut short or rewritten under a mapping faults the
+// reader or changes bytes it checked. A page of the front the reader never touches costs no
+// memory.
 class FileRangeMapping {
  public:
-  // Null with error set (an errno value) on failure; length 0 is refused. The mapping keeps its
-  // own reference to the file: closing the stream afterwards changes nothing.
-  static std::unique_ptr<FileRangeMapping> Create(std::FILE* file, uint64_t offset, size_t length,
-                                                  size_t frontBytes, int& error);
-  // The same layout without the file: length bytes of zero-filled memory the caller fills
-  // (InMemoryRange) and then seals read-only (SealRange), as for a range of the file whose bytes
-  // are not stored as they are (a deflated entry); key names what they were made from.
+  // length zero-filled bytes behind the front; key names what they are made from (KeyOf). Null
+  // with error set (an errno value) on failure; length 0 is refused.
   static std::unique_ptr<FileRangeMapping> CreateInMemory(const FileRangeKey& key, size_t length,
                                                           size_t frontBytes, int& error);
-  // The key Create gives a mapping of that range of file; false when the file cannot be looked
-  // at.
+  // The key of that range of file as the file stands now; false when the file cannot be
+  // looked at.
   static bool KeyOf(std::FILE* file, uint64_t offset, size_t length, size_t frontBytes,
                     FileRangeKey& key);
   ~FileRangeMapping();
   FileRangeMapping(const FileRangeMapping&) = delete;
   FileRangeMapping& operator=(const FileRangeMapping&) = delete;
 
-  // The start of the front; the file's bytes begin Range() - Front() bytes after it.
+  // The start of the front; the range begins Range() - Front() bytes after it.
   uint8_t* Front() const { return m_base + m_frontSpan - m_frontBytes; }
-  const uint8_t* Range() const { return m_base + m_frontSpan + m_lead; }
+  const uint8_t* Range() const { return m_base + m_frontSpan; }
   size_t Length() const { return m_length; }
   const FileRangeKey& Key() const { return m_key; }
-  bool InMemory() const { return m_inMemory; }
-  // The range to fill, until it is sealed; null for a range of the file.
-  uint8_t* InMemoryRange() const { return m_inMemory && !m_sealed ? m_base + m_frontSpan : nullptr; }
+  // The range to fill, until it is sealed; then null.
+  uint8_t* InMemoryRange() const { return !m_sealed ? m_base + m_frontSpan : nullptr; }
   // Makes the filled range read-only; false when the system refused.
   bool SealRange();
 
  private:
-  FileRangeMapping(uint8_t* base, size_t total, size_t frontSpan, size_t frontBytes, size_t lead,
-                   size_t length, const FileRangeKey& key)
-      : m_base(base), m_total(total), m_frontSpan(frontSpan), m_frontBytes(frontBytes),
-        m_lead(lead), m_length(length), m_key(key) {}
+  FileRangeMapping(uint8_t* base, size_t total, size_t frontSpan, size_t frontBytes, size_t length,
+                   const FileRangeKey& key)
+      : m_base(base),
+        m_total(total),
+        m_frontSpan(frontSpan),
+        m_frontBytes(frontBytes),
+        m_length(length),
+        m_key(key) {}
   uint8_t* m_base;
   size_t m_total;       // bytes mapped, whole pages
   size_t m_frontSpan;   // whole pages of the front
-  size_t m_frontBytes;  // what the caller asked for, ending where the file's pages start
-  size_t m_lead;        // the file's bytes before offset on its first page
+  size_t m_frontBytes;  // what the caller asked for, ending where the range's pages start
   size_t m_length;
   FileRangeKey m_key;
-  bool m_inMemory = false;
   bool m_sealed = false;
 };
 

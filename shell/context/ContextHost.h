@@ -26,6 +26,7 @@ inline constexpr uint32_t kMsgGpsSilence = 0x403;
 inline constexpr uint32_t kMsgTellDriver = 0x410;
 inline constexpr uintptr_t kTellArrival = 1;       // the finish is reached
 inline constexpr uintptr_t kTellUpdateFailed = 2;  // a download from the server failed
+inline constexpr uintptr_t kTellMapLost = 3;       // a map closed: its file changed or went
 
 class ContextHost {
  public:

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/files/SettingsStore.h"
@@ -214,6 +215,10 @@ class OrtaviaContext : public jGPSContext {
   void OnNamedEvent(const char16_t* name, int flag) override;
   // Arrival at the finish is told to the user.
   void OnArrival() override;
+  // A map closed because its file changed is told to the user (TakeLostMapFiles).
+  void OnMapFileLost(std::u16string_view path) override;
+  // The paths of the maps closed so since the last call, oldest first; any thread.
+  std::vector<std::u16string> TakeLostMapFiles();
   int OpenPort() override;
   int ClosePort() override;
   int ReadNmea() override;
@@ -308,6 +313,8 @@ class OrtaviaContext : public jGPSContext {
   std::map<std::string, int32_t, std::less<>> m_values;
   mutable std::mutex m_timerMutex;
   std::map<uint32_t, uint32_t> m_viewTimers;
+  std::mutex m_lostMapsMutex;
+  std::vector<std::u16string> m_lostMapFiles;  // under m_lostMapsMutex
   // The port search: the tick it began at (user-interface thread). A step running with no port
   // chosen is the pause between two rounds.
   uint32_t m_portSearchBeganMs = 0;

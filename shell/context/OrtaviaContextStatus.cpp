@@ -3,6 +3,8 @@
 // engine's events tell the driver (arrival, a failed download).
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string_view>
 
 #include "engine/core/geometry/PointScale.h"
@@ -172,6 +174,25 @@ void OrtaviaContext::OnNamedEvent(const char16_t* name, int flag) {
 
 void OrtaviaContext::OnArrival() {
   if (Host() != nullptr) Host()->PostToFrame(kMsgTellDriver, kTellArrival, 0);
+}
+
+void OrtaviaContext::OnMapFileLost(std::u16string_view path) {
+  {
+    const std::lock_guard<std::mutex> lock(m_lostMapsMutex);
+    try {
+      m_lostMapFiles.emplace_back(path);
+    } catch (const std::bad_alloc&) {
+      return;  // the map is closed all the same; only the telling is lost
+    }
+  }
+  if (Host() != nullptr) Host()->PostToFrame(kMsgTellDriver, kTellMapLost, 0);
+}
+
+std::vector<std::u16string> OrtaviaContext::TakeLostMapFiles() {
+  std::vector<std::u16string> taken;
+  const std::lock_guard<std::mutex> lock(m_lostMapsMutex);
+  taken.swap(m_lostMapFiles);
+  return taken;
 }
 
 }  // namespace shell

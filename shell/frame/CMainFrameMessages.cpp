@@ -184,6 +184,16 @@ void CMainFrame::TellDriver(uintptr_t what) {
     doc->ShowNotice(shellbase::UiText(u"@route_arrived"));
   } else if (what == kTellUpdateFailed) {
     doc->ShowNotice(shellbase::UiText(u"@update_failed"));
+  } else if (what == kTellMapLost) {
+    // Closed as a removed card closes its maps, and told the same way.
+    OrtaviaContext* context = Context();
+    if (context == nullptr) return;
+    for (const std::u16string& path : context->TakeLostMapFiles()) {
+      jErrorLog("%s", LostAccessLine(path).c_str());
+      shellbase::RunMessageBox(toolkit::FormatInterfaceText(u"@no_access", path),
+                               shellbase::kMbOk | shellbase::kMbIconError, this);
+    }
+    context->Invalidate(1);
   }
 }
 

@@ -60,6 +60,8 @@ void jDrawContext::UndoJamSpeeds() { appliedJamSpeeds.Free(); }
 
 void jDrawContext::OnArrival() {}
 
+void jDrawContext::OnMapFileLost(std::u16string_view /*path*/) {}
+
 int32_t jDrawContext::SetSelectedObject(int32_t id) {
   const int32_t previous = selectedObject;
   selectedObject = id;

@@ -27,17 +27,18 @@
 // every table and data run is read straight into its final place in stream order, so a chart
 // loads with one allocation and the body can be written out as a memory image unchanged.
 //
-// A stored (uncompressed) archive entry is not copied at all: it is mapped where it lies in the
-// archive's file, behind room of zero-filled memory, and that room and the entry together are
-// the body. The runs the stream holds as they lie in a body (records, texts, bytes, object,
-// block and attribute data) stay in the file's pages; only the tables built from count bytes,
-// and the point and feature tables with their empty entry 0, are laid out in the room. The
-// entry's pages are read from the file cache as they are touched, never written. A deflated
-// entry (unless the chart is to be written out as a memory image) is inflated whole into
-// memory laid out the same way, made read-only, and read in place likewise. When the chart is
-// closed, the mapping is kept for the next reader of the same entry of the same file (another
-// context, the chart loaded again): that reader skips the inflating or the checksum and only
-// lays the tables out again (jMappedFile::KeepRangeForReuse).
+// A stored (uncompressed) archive entry is read whole, in one read straight from the file,
+// into memory of the process's own behind room of zero-filled memory, made read-only, and that
+// room and the entry together are the body. The runs the stream holds as they lie in a body
+// (records, texts, bytes, object, block and attribute data) stay where they were read; only the
+// tables built from count bytes, and the point and feature tables with their empty entry 0, are
+// laid out in the room. The entry is not mapped from the map file: a file cut short or copied
+// over while the program runs would fault the mapping's pages or change the bytes the chart
+// checked once. A deflated entry (unless the chart is to be written out as a memory image) is
+// inflated whole into memory laid out the same way and read in place likewise. When the chart is
+// closed, the memory is kept for the next reader of the same entry of the same file (another
+// context, the chart loaded again): that reader skips the reading, the inflating and the checksum
+// and only lays the tables out again (jMappedFile::KeepRangeForReuse).
 //
 // The stream is untrusted: each run is checked against what is left of the body before it is
 // written there (a run that does not fit gives 2), and the finished chart's references are
@@ -198,9 +199,11 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   auto* mapped = new (std::nothrow) jMappedFile;
   if (mapped == nullptr) return kInPlaceUnavailable;
   const bool inflate = !entry.IsStored();
-  uint8_t* front =
-      mapped->OpenRange(jArchiveFile(archive), entry.EntryOffset(), static_cast<size_t>(length),
-                        room, entry.EntryInfo().crc, inflate);
+  // Even a stored entry is copied into memory of the process's own rather than mapped from
+  // the map file: a file cut or rewritten under a mapping faults (or changes) the pages a
+  // chart checked once, and the chart must keep the bytes it checked.
+  uint8_t* front = mapped->OpenRange(jArchiveFile(archive), entry.EntryOffset(),
+                                     static_cast<size_t>(length), room, entry.EntryInfo().crc);
   if (front == nullptr) {
     delete mapped;
     return kInPlaceUnavailable;
@@ -218,6 +221,13 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
         return kChartReadError;
       }
       mapped->SealRange();
+    } else if (uint8_t* fill = mapped->RangeToFill();
+               fill == nullptr ||
+               !jReadArchiveFile(archive, entry.EntryOffset(), fill, static_cast<size_t>(length))) {
+      delete mapped;
+      jErrorLogDated("chart stream: %s cannot be read to its %llu bytes", entry.EntryName().c_str(),
+                     static_cast<unsigned long long>(length));
+      return kChartReadError;
     } else if (const uint32_t found =
                    jArchiveInStream::Checksum(bytes, static_cast<size_t>(length));
                found != entry.EntryInfo().crc) {
@@ -228,6 +238,8 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
           entry.EntryName().c_str(), static_cast<unsigned long long>(length), entry.EntryInfo().crc,
           found);
       return kChartReadError;
+    } else {
+      mapped->SealRange();
     }
   }
   m_mappedFile = mapped;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -285,10 +288,10 @@ TEST_F(ChartStreamTest, RichChartReadsBackFromStoredAndDeflatedEntries) {
   jCloseArchive(archive);
 }
 
-// A stored entry is not copied: its runs stay in the archive file's pages, mapped behind the
-// tables the reader built, and the whole is the chart's body. A deflated one is inflated whole
-// and read in place the same way, unless the chart is to be written out as a memory image
-// (then it is read into the heap).
+// A stored entry is read whole into memory and read in place there: its runs stay where they
+// were read, behind the tables the reader built, and the whole is the chart's body. A deflated
+// one is inflated whole and read in place the same way, unless the chart is to be written out
+// as a memory image (then it is read into the heap).
 TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   const std::string bytes = RichChart().Build();
   const std::u16string path = m_folder.File(u"city.dcm");
@@ -314,7 +317,7 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   EXPECT_LT(objectPoints, entry + bytes.size());
   EXPECT_LT(stored.Section(kSectionObjects), entry);  // a table the reader built
   ExpectRichChart(stored);
-  // The chart stays whole when the archive goes: the mapping holds the file.
+  // The chart stays whole when the archive goes: its bytes are its own.
   jCloseArchive(archive);
   ExpectRichChart(stored);
   stored.Close();
@@ -336,6 +339,75 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   EXPECT_EQ(onHeap.MappedFile(), nullptr);
   ExpectRichChart(onHeap);
   jCloseArchive(archive);
+}
+
+// A map file cut short, written over with other bytes of the same size, or replaced under its
+// name while a stored chart of it is loaded: the chart keeps every byte it checked (no page of
+// it faults), the archive tells that its file changed, and the same entry read again from the
+// open archive is a failure, never a chart of wrong bytes.
+TEST_F(ChartStreamTest, AStoredChartOutlivesItsMapFileCutOrWrittenOver) {
+  namespace fs = std::filesystem;
+  const std::string bytes = RichChart().Build();
+  std::string filler = bytes;
+  for (char& c : filler) c = static_cast<char>(c ^ 0x5A);
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&, uintmax_t)> change;
+  };
+  const auto writeOver = [&](const fs::path& file, uintmax_t) {
+    std::string whole = testsupport::ReadFileText(file.u16string());
+    const size_t at = whole.find(bytes);
+    ASSERT_NE(at, std::string::npos);
+    whole.replace(at, bytes.size(), filler);
+    // Written in place (the same file, as cp writes over it), a second later than it was.
+    const auto before = fs::last_write_time(file);
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), out), whole.size());
+    ASSERT_EQ(std::fclose(out), 0);
+    fs::last_write_time(file, before + std::chrono::seconds(1));
+  };
+  const Case cases[] = {
+      {"cut to nothing", [](const fs::path& file, uintmax_t) { fs::resize_file(file, 0); }},
+      {"cut to half",
+       [](const fs::path& file, uintmax_t size) { fs::resize_file(file, size / 2); }},
+      {"written over, same size", writeOver},
+      {"replaced under its name",
+       [](const fs::path& file, uintmax_t) {
+         const fs::path other = file.parent_path() / "other.dcm";
+         fs::copy_file(file, other, fs::copy_options::overwrite_existing);
+         fs::rename(other, file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path = m_folder.File(u"cut.dcm");
+    ASSERT_TRUE(MapArchiveBuilder()
+                    .Add("Catalog", "#title:City\n")
+                    .Add("city", bytes, ArchiveMethod::Stored)
+                    .WriteTo(path));
+    const fs::path file(platform::Utf16ToUtf8(path));
+    jArchiveHandle archive = jOpenArchive(path);
+    ASSERT_NE(archive, nullptr);
+    jChart chart;
+    ASSERT_EQ(chart.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
+    EXPECT_FALSE(jArchiveFileChanged(archive));
+
+    c.change(file, fs::file_size(file));
+    EXPECT_TRUE(jArchiveFileChanged(archive));
+    ExpectRichChart(chart);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(chart.MappedFile()->RangeView()), bytes.size()),
+        bytes);
+    jChart again;
+    if (std::string(c.label) != "replaced under its name") {
+      EXPECT_NE(again.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
+      EXPECT_FALSE(again.IsLoaded());
+    }
+    jCloseArchive(archive);
+    chart.Close();
+    jMappedFile::ReleaseKeptRanges();
+  }
 }
 
 // A stored chart whose bytes changed in the archive, here a point's coordinate that no check of
