@@ -19,7 +19,7 @@
 //   jMapPass.cpp              [pass] DrawView, DrawMaps, ChooseCell (the map drawing pass,
 //                             jMapPass.h)
 //   jDrawContextStandins.cpp  [standin] operations whose bodies the route, map-pass, jam and
-//                             text layers bring (docs/STANDINS.md, "Draw context")
+//                             text layers bring (docs/LAYERS.md, "Draw context")
 //   jDrawContextRoads.cpp     RoadSideAt and LogDrivenRoad (the road-graph services of taps
 //                             and guidance)
 //   jRouteServices.cpp        CalcRoute and ReloadRoute (neutral here), RequestRouteRecalc,
@@ -290,7 +290,7 @@ class jDrawContext : public jContext {
   virtual int JamRampTop() const;            // 70
   // Route computation, which lives above this level: plans the route from the start through the
   // intermediate points to the finish (useHeading: the start heading counts); 1 when found.
-  // Neutral here (no route, 0); the GPS level fills it (docs/STANDINS.md).
+  // Neutral here (no route, 0); the GPS level fills it (docs/LAYERS.md).
   virtual int CalcRoute(int useHeading);
   // Undoes the jam speeds, restores the chart's speeds, turn bans and one-way rules and, with
   // replan, plans again (or asks the guidance step to); CalcRoute's result, the port state or 0.

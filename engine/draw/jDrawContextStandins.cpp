@@ -1,6 +1,6 @@
 // Operations of the drawing context whose bodies later layers bring: the route layer (route
 // edges, route points, jam speeds) and the GPS level (position log). Each answers
-// neutrally, so the tools and the demo run; docs/STANDINS.md ("Draw context") says what
+// neutrally, so the tools and the demo run; docs/LAYERS.md ("Draw context") says what
 // replaces each.
 #include <algorithm>
 
