@@ -34,9 +34,9 @@ bool IsCarRoad(const osmium::TagList& tags) {
   const char* highway = tags["highway"];
   if (highway == nullptr) return false;
   static constexpr const char* kClasses[] = {
-      "motorway", "trunk", "primary", "secondary", "tertiary", "unclassified", "residential",
-      "motorway_link", "trunk_link", "primary_link", "secondary_link", "tertiary_link",
-      "living_street"};
+      "motorway",       "trunk",         "primary",       "secondary",  "tertiary",
+      "unclassified",   "residential",   "motorway_link", "trunk_link", "primary_link",
+      "secondary_link", "tertiary_link", "living_street"};
   for (const char* value : kClasses) {
     if (std::strcmp(highway, value) == 0) {
       const char* area = tags["area"];
@@ -51,9 +51,10 @@ struct EdgeNode {
   osmium::Location at;
 };
 
-// The source, read once and held as the reader's buffers, with what the tiling needs of it.
+// The source, read once and held in the reader's buffers, with what the tiling needs of it.
 struct Source {
   std::vector<osmium::memory::Buffer> buffers;
+  std::vector<const osmium::OSMObject*> objects;  // nodes, ways, relations, each in id order
   osmium::Box box;
   int64_t maxId = 0;
   // The car road nodes furthest east, west, north and south: the joining roads' ends.
@@ -74,11 +75,8 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
                             osmium::io::read_meta::no};
   const osmium::Box headerBox = reader.header().box();
   osmium::Box nodeBox;
-  // Node positions, in id order as the file gives them, to find the road nodes' positions.
+  // Node positions, to find the road nodes' positions.
   std::vector<std::pair<int64_t, osmium::Location>> nodes;
-  int lastRank = -1;
-  int64_t lastId = 0;
-  bool edges = false;
   while (osmium::memory::Buffer buffer = reader.read()) {
     for (const osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
       const int rank = TypeRank(object.type());
@@ -87,40 +85,55 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
         return Fail(error, path + ": object id " + std::to_string(object.id()) +
                                " is not positive (an editor's file?)");
       }
-      if (rank < lastRank || (rank == lastRank && object.id() <= lastId)) {
-        return Fail(error, path + ": not sorted by type then id (sort it first)");
-      }
-      lastRank = rank;
-      lastId = object.id();
+      source->objects.push_back(&object);
       source->maxId = std::max(source->maxId, object.id());
       if (object.type() == osmium::item_type::node) {
         const auto& node = static_cast<const osmium::Node&>(object);
         if (!node.location().valid()) continue;
         nodeBox.extend(node.location());
         nodes.emplace_back(node.id(), node.location());
-        continue;
-      }
-      if (object.type() != osmium::item_type::way || !IsCarRoad(object.tags())) continue;
-      for (const osmium::NodeRef& ref : static_cast<const osmium::Way&>(object).nodes()) {
-        const auto it = std::lower_bound(
-            nodes.begin(), nodes.end(), ref.ref(),
-            [](const std::pair<int64_t, osmium::Location>& n, int64_t id) { return n.first < id; });
-        if (it == nodes.end() || it->first != ref.ref()) continue;
-        const EdgeNode node{it->first, it->second};
-        if (!edges) {
-          source->east = source->west = source->north = source->south = node;
-          edges = true;
-          continue;
-        }
-        if (node.at.x() > source->east.at.x()) source->east = node;
-        if (node.at.x() < source->west.at.x()) source->west = node;
-        if (node.at.y() > source->north.at.y()) source->north = node;
-        if (node.at.y() < source->south.at.y()) source->south = node;
       }
     }
     source->buffers.push_back(std::move(buffer));
   }
   reader.close();
+  // Small extracts are not always sorted: the copies are written in type then id order all the
+  // same.
+  std::stable_sort(source->objects.begin(), source->objects.end(),
+                   [](const osmium::OSMObject* a, const osmium::OSMObject* b) {
+                     return std::make_pair(TypeRank(a->type()), a->id()) <
+                            std::make_pair(TypeRank(b->type()), b->id());
+                   });
+  for (size_t i = 1; i < source->objects.size(); ++i) {
+    const osmium::OSMObject& a = *source->objects[i - 1];
+    const osmium::OSMObject& b = *source->objects[i];
+    if (a.type() == b.type() && a.id() == b.id()) {
+      return Fail(error, path + ": " + osmium::item_type_to_name(a.type()) + " " +
+                             std::to_string(a.id()) + " comes twice");
+    }
+  }
+  std::sort(nodes.begin(), nodes.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool edges = false;
+  for (const osmium::OSMObject* object : source->objects) {
+    if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
+    for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
+      const auto it = std::lower_bound(
+          nodes.begin(), nodes.end(), ref.ref(),
+          [](const std::pair<int64_t, osmium::Location>& n, int64_t id) { return n.first < id; });
+      if (it == nodes.end() || it->first != ref.ref()) continue;
+      const EdgeNode node{it->first, it->second};
+      if (!edges) {
+        source->east = source->west = source->north = source->south = node;
+        edges = true;
+        continue;
+      }
+      if (node.at.x() > source->east.at.x()) source->east = node;
+      if (node.at.x() < source->west.at.x()) source->west = node;
+      if (node.at.y() > source->north.at.y()) source->north = node;
+      if (node.at.y() < source->south.at.y()) source->south = node;
+    }
+  }
   source->box = headerBox.valid() ? headerBox : nodeBox;
   if (!source->box.valid()) return Fail(error, path + ": no node with a position");
   if (!edges) return Fail(error, path + ": no car road to join the copies by");
@@ -135,28 +148,27 @@ class CopyWriter {
 
   int64_t Write(osmium::item_type type, int64_t idOffset, int32_t dx, int32_t dy) {
     int64_t count = 0;
-    for (const osmium::memory::Buffer& buffer : m_source.buffers) {
-      for (const osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
-        if (object.type() != type) continue;
-        osmium::OSMObject& copy = m_out.add_item(object);
-        m_out.commit();
-        ++count;
-        copy.set_id(object.id() + idOffset);
-        if (type == osmium::item_type::node) {
-          auto& node = static_cast<osmium::Node&>(copy);
-          const osmium::Location at = node.location();
-          if (at.valid()) node.set_location(osmium::Location{at.x() + dx, at.y() + dy});
-        } else if (type == osmium::item_type::way) {
-          for (osmium::NodeRef& ref : static_cast<osmium::Way&>(copy).nodes()) {
-            ref.set_ref(ref.ref() + idOffset);
-          }
-        } else {
-          for (osmium::RelationMember& member : static_cast<osmium::Relation&>(copy).members()) {
-            member.set_ref(member.ref() + idOffset);
-          }
+    for (const osmium::OSMObject* original : m_source.objects) {
+      if (original->type() != type) continue;
+      const osmium::OSMObject& object = *original;
+      osmium::OSMObject& copy = m_out.add_item(object);
+      m_out.commit();
+      ++count;
+      copy.set_id(object.id() + idOffset);
+      if (type == osmium::item_type::node) {
+        auto& node = static_cast<osmium::Node&>(copy);
+        const osmium::Location at = node.location();
+        if (at.valid()) node.set_location(osmium::Location{at.x() + dx, at.y() + dy});
+      } else if (type == osmium::item_type::way) {
+        for (osmium::NodeRef& ref : static_cast<osmium::Way&>(copy).nodes()) {
+          ref.set_ref(ref.ref() + idOffset);
         }
-        if (m_out.committed() >= kFlushBytes) Flush();
+      } else {
+        for (osmium::RelationMember& member : static_cast<osmium::Relation&>(copy).members()) {
+          member.set_ref(member.ref() + idOffset);
+        }
       }
+      if (m_out.committed() >= kFlushBytes) Flush();
     }
     return count;
   }
@@ -193,11 +205,10 @@ bool WriteCopies(const Source& source, const TilingOptions& options, const std::
   const int64_t stride = summary->idStride;
   osmium::io::Header header;
   header.set("generator", "osmtile");
-  header.set("sorting", "Type_then_ID");  // copies in id order, each sorted as its source was
-  header.add_box(osmium::Box{
-      source.box.bottom_left(),
-      osmium::Location{source.box.bottom_left().x() + n * width,
-                       source.box.bottom_left().y() + n * height}});
+  header.set("sorting", "Type_then_ID");  // each copy sorted, and above the one before
+  header.add_box(osmium::Box{source.box.bottom_left(),
+                             osmium::Location{source.box.bottom_left().x() + n * width,
+                                              source.box.bottom_left().y() + n * height}});
   osmium::io::Writer writer{osmium::io::File{path, "pbf,add_metadata=false"}, header,
                             osmium::io::overwrite::allow};
   CopyWriter copies(source, writer);

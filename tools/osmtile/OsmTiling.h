@@ -12,7 +12,7 @@
 namespace osmtile {
 
 struct TilingOptions {
-  std::string input;   // .osm.pbf or .osm, sorted by type then id
+  std::string input;   // .osm.pbf or .osm
   std::string output;  // .osm.pbf, written whole or not at all
   int tiles = 2;       // N: the tiling is N x N copies
   // The distance between the ids of one copy and the next; 0: the smallest power of ten above
@@ -22,17 +22,17 @@ struct TilingOptions {
 
 struct TilingSummary {
   int64_t idStride = 0;
-  int64_t nodes = 0;      // written, joining roads' nodes included
-  int64_t ways = 0;       // written, joining roads included
-  int64_t relations = 0;  // written
-  int64_t joins = 0;      // the joining roads
-  double widthDeg = 0.0;  // one copy's step east
-  double heightDeg = 0.0; // one copy's step north
+  int64_t nodes = 0;       // written, joining roads' nodes included
+  int64_t ways = 0;        // written, joining roads included
+  int64_t relations = 0;   // written
+  int64_t joins = 0;       // the joining roads
+  double widthDeg = 0.0;   // one copy's step east
+  double heightDeg = 0.0;  // one copy's step north
 };
 
 inline constexpr int kMaxTiles = 64;
 
-// False with a reason when the source cannot be read, is not sorted, holds no road to join the
+// False with a reason when the source cannot be read, holds an id twice or no road to join the
 // copies by or the tiling would not fit the world or the id range.
 bool WriteTiling(const TilingOptions& options, TilingSummary* summary, std::string* error);
 

@@ -18,7 +18,7 @@ constexpr char kUsage[] =
     "and north by r times the source's box), each copy's node, way and relation ids moved up by\n"
     "k times S (default: the smallest power of ten above the source's largest id), and\n"
     "neighbouring copies joined by primary roads, as a sorted .osm.pbf. N is 1 to 64; SOURCE\n"
-    "must be sorted by type then id and small enough to hold in memory.\n";
+    "must be small enough to hold in memory.\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "osmtile: %s\n%s", message.c_str(), kUsage);
