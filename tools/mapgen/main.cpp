@@ -36,6 +36,9 @@ int ImportOsm(const mapgen::MapgenOptions& options) {
   for (const std::string& line : summary.skipped) {
     std::fprintf(stderr, "mapgen: skipped %s\n", line.c_str());
   }
+  for (const std::string& line : summary.notes) {
+    std::fprintf(stderr, "mapgen: note: %s\n", line.c_str());
+  }
   std::printf(
       "mapgen: %s: \"%s\" (code page %d): %d road ways in %d road objects, %d road features, "
       "%d turn restrictions (%d banned turns), %d houses, %d drawing charts (subversion %d) "

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -534,6 +536,15 @@ TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   EXPECT_GT(streets.FeatureCount(), 1u);
 }
 
+// The node index's temporary file lies beside the map only while the import runs.
+TEST_F(GridTown, NothingButTheMapIsLeftInItsFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder.NativePath())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"town.dcm"});
+}
+
 TEST(OsmImport, TheSameFileGivesTheSameBytes) {
   osmimport::OsmImportOptions options;
   options.input = kTown;
@@ -675,10 +686,17 @@ TEST(OsmImport, UnsortedFileGivesTheSameMapAsTheSortedOne) {
   options.input = kTown;
   std::vector<mapgen::MapEntry> sorted;
   std::string error;
-  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &sorted, nullptr, &error)) << error;
+  osmimport::OsmImportSummary sortedSummary;
+  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &sorted, &sortedSummary, &error)) << error;
   options.input = platform::Utf16ToUtf8(path);
   std::vector<mapgen::MapEntry> entries;
-  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error)) << error;
+  osmimport::OsmImportSummary summary;
+  ASSERT_TRUE(osmimport::BuildOsmArchive(options, &entries, &summary, &error)) << error;
+  // The sorted file's ways are streamed; the unsorted file's are sorted in memory, and the
+  // report says so.
+  EXPECT_TRUE(sortedSummary.notes.empty());
+  ASSERT_EQ(summary.notes.size(), 1u);
+  EXPECT_NE(summary.notes[0].find("not in id order"), std::string::npos) << summary.notes[0];
   ASSERT_EQ(entries.size(), sorted.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].name, sorted[i].name);
@@ -769,6 +787,37 @@ class OsmImportHostile : public ::testing::Test {
 
   testsupport::TempFolder m_folder;
 };
+
+// The header's box is checked before the data is read: a file whose header gives a box larger
+// than one map is refused, even though its few nodes would fit.
+TEST_F(OsmImportHostile, HeaderBoxTooLargeForOneMapIsRefusedFirst) {
+  const std::string town = Town("");
+  const size_t osm = town.find("<osm version='0.6'>\n") + std::strlen("<osm version='0.6'>\n");
+  struct Case {
+    const char* label;
+    const char* bounds;
+    bool imports;
+  };
+  const Case cases[] = {
+      {"around the street", "<bounds minlat='43.72' minlon='7.41' maxlat='43.74' maxlon='7.43'/>",
+       true},
+      {"500 km east to west", "<bounds minlat='43.72' minlon='4.3' maxlat='43.74' maxlon='10.5'/>",
+       false},
+      {"500 km south to north", "<bounds minlat='41.5' minlon='7.41' maxlat='46.0' maxlon='7.43'/>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<mapgen::MapEntry> entries;
+    std::string error;
+    const std::string xml = town.substr(0, osm) + c.bounds + "\n" + town.substr(osm);
+    EXPECT_EQ(Build(xml, &entries, &error), c.imports) << error;
+    if (!c.imports) {
+      EXPECT_NE(error.find("the box of the file's header spans"), std::string::npos) << error;
+      EXPECT_NE(error.find("km a side"), std::string::npos) << error;
+    }
+  }
+}
 
 // Ids come from the file and may lie anywhere in their 64-bit range: nothing the import works
 // out from them may overflow (run under the undefined-behaviour sanitizer).

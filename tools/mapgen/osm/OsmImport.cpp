@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -86,13 +87,11 @@ Titles ChooseTitles(const OsmData& data, const std::string& path) {
   return titles;
 }
 
-// The box the map covers: every node of the file, or the header's box for a file whose nodes
-// carry no positions, with a margin, so that roads along its edge lie inside the map.
-bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
-  *box = data.dataBox.Valid() ? data.dataBox : data.headerBox;
-  if (!box->Valid()) return Fail(error, "the file holds no node with a position");
+// The box with a margin, so that roads along its edge lie inside the map; false when it does not
+// fit one map. `what` names where the box came from, for the message.
+bool WithMargin(OsmBox* box, const char* what, std::string* error) {
   const double middle = (box->south + box->north) / 2.0;
-  if (std::fabs(middle) > 85.0) return Fail(error, "the data lies too near a pole");
+  if (std::fabs(middle) > 85.0) return Fail(error, std::string(what) + " lies too near a pole");
   const double marginLat = kOsmBoxMarginM / kMetresPerDegree;
   const double marginLon = marginLat / std::cos(middle * kRadiansPerDegree);
   box->south = std::max(-85.0, box->south - marginLat);
@@ -103,12 +102,35 @@ bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
   const double halfWidthM =
       (box->east - box->west) / 2.0 * kMetresPerDegree * std::cos(middle * kRadiansPerDegree);
   if (halfHeightM > kOsmMaxHalfSpanM || halfWidthM > kOsmMaxHalfSpanM) {
-    return Fail(error, "the data spans " + std::to_string(std::lround(2 * halfWidthM / 1000)) +
-                           " x " + std::to_string(std::lround(2 * halfHeightM / 1000)) +
+    return Fail(error, std::string(what) + " spans " +
+                           std::to_string(std::lround(2 * halfWidthM / 1000)) + " x " +
+                           std::to_string(std::lround(2 * halfHeightM / 1000)) +
                            " km; a map holds at most " +
                            std::to_string(std::lround(2 * kOsmMaxHalfSpanM / 1000)) + " km a side");
   }
   return true;
+}
+
+// The box the map covers: every node of the file, or the header's box for a file whose nodes
+// carry no positions, with a margin.
+bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
+  *box = data.dataBox.Valid() ? data.dataBox : data.headerBox;
+  if (!box->Valid()) return Fail(error, "the file holds no node with a position");
+  return WithMargin(box, "the data", error);
+}
+
+// Before any pass over the data: a file whose header gives a box too large for one map is
+// refused at once, not after reading it all.
+bool CheckHeaderBox(const std::string& path, std::string* error) {
+  OsmBox box;
+  if (!ReadOsmHeaderBox(path, &box, error)) return false;
+  return !box.Valid() || WithMargin(&box, "the box of the file's header", error);
+}
+
+std::string OutOfMemory(const std::string& input) {
+  return "out of memory importing " + input +
+         ": import a smaller extract (cut one out with \"osmium extract\") or give the import "
+         "more memory";
 }
 
 struct RoadPart {
@@ -166,10 +188,12 @@ std::u16string MapTitleFromFileName(const std::string& path) {
   return title;
 }
 
+namespace {
 
-bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
-                     OsmImportSummary* summary, std::string* error) {
+bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
+                  OsmImportSummary* summary, std::string* error) {
   entries->clear();
+  if (!CheckHeaderBox(options.input, error)) return false;
   OsmData data;
   OsmReadOptions readOptions;
   readOptions.includeTracks = options.includeTracks;
@@ -199,6 +223,7 @@ bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* ent
   drawingInput.frame = &frame;
   drawingInput.codePage = codePage;
   drawingInput.extent = extent;
+  drawingInput.scratchFolder = options.scratchFolder;
   OsmDrawingOutput drawing;
   std::string drawingError;
   if (!BuildOsmDrawing(drawingInput, &drawing, &drawingError)) {
@@ -287,15 +312,40 @@ bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* ent
       summary->skipped.push_back(std::to_string(count) + " " + what);
     }
     summary->skipped.insert(summary->skipped.end(), drawing.skipped.begin(), drawing.skipped.end());
+    summary->notes = drawing.notes;
   }
   return true;
 }
 
+}  // namespace
+
+bool BuildOsmArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
+                     OsmImportSummary* summary, std::string* error) {
+  try {
+    return BuildArchive(options, entries, summary, error);
+  } catch (const std::bad_alloc&) {
+    entries->clear();
+    return Fail(error, OutOfMemory(options.input));
+  }
+}
+
 bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
                OsmImportSummary* summary, std::string* error) {
+  OsmImportOptions beside = options;
+  if (beside.scratchFolder.empty()) {
+    // The node index's file goes beside the map: the system's temporary folder may be in memory.
+    const std::string out = platform::Utf16ToUtf8(path);
+    const size_t slash = out.find_last_of('/');
+    beside.scratchFolder =
+        slash == std::string::npos ? std::string(".") : out.substr(0, std::max<size_t>(slash, 1));
+  }
   std::vector<MapEntry> entries;
-  if (!BuildOsmArchive(options, &entries, summary, error)) return false;
-  return mapgen::WriteMapArchive(std::move(entries), path, options.router, error);
+  if (!BuildOsmArchive(beside, &entries, summary, error)) return false;
+  try {
+    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, OutOfMemory(options.input));
+  }
 }
 
 }  // namespace osmimport

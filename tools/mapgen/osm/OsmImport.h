@@ -37,6 +37,9 @@ struct OsmImportOptions {
   std::string input;  // .osm.pbf or .osm, UTF-8 path
   bool router = false;
   bool includeTracks = false;
+  // Where the node index's temporary file goes; empty: beside the map for ImportOsm, else the
+  // system's temporary folder.
+  std::string scratchFolder;
 };
 
 struct OsmImportSummary {
@@ -51,13 +54,15 @@ struct OsmImportSummary {
   int drawingCharts = 0;
   int subversion = 0;
   std::vector<std::string> skipped;  // "N things", one line per kind
+  std::vector<std::string> notes;    // how the file was read, when worth saying
 };
 
 // The map's title when the file names no place: the file's name without its folder and its
 // OpenStreetMap extensions, first letter raised: "data/monaco.osm.pbf" gives "Monaco".
 std::u16string MapTitleFromFileName(const std::string& path);
 
-// Every entry in archive order, the catalog first. False with a reason.
+// Every entry in archive order, the catalog first. False with a reason, also when the header's
+// box is too large for one map (checked before the data is read) or memory runs out.
 bool BuildOsmArchive(const OsmImportOptions& options, std::vector<mapgen::MapEntry>* entries,
                      OsmImportSummary* summary, std::string* error);
 

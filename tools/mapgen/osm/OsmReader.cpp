@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 #include <osmium/handler.hpp>
 #include <osmium/io/any_compression.hpp>
 #include <osmium/io/pbf_input.hpp>
@@ -216,6 +217,23 @@ class NodeHandler : public osmium::handler::Handler {
 
 int PlaceRankOf(const std::string& place) { return PlaceRank(place); }
 
+bool ReadOsmHeaderBox(const std::string& path, OsmBox* box, std::string* error) {
+  *box = OsmBox{};
+  try {
+    osmium::io::Reader reader(osmium::io::File(path), osmium::osm_entity_bits::nothing);
+    const osmium::Box header = reader.header().box();
+    reader.close();
+    if (header.valid()) {
+      box->Extend({header.bottom_left().lat(), header.bottom_left().lon()});
+      box->Extend({header.top_right().lat(), header.top_right().lon()});
+    }
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = "cannot read " + path + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
 bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData* data,
                  std::string* error) {
   *data = OsmData{};
@@ -247,6 +265,8 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
     osmium::apply(reader, handler);
     reader.close();
     handler.Finish();
+  } catch (const std::bad_alloc&) {
+    throw;  // reported by the import with what to try
   } catch (const std::exception& e) {
     if (error != nullptr) *error = "cannot read " + path + ": " + e.what();
     return false;

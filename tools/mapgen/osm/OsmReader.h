@@ -19,7 +19,12 @@ struct OsmReadOptions {
 // Rank of a place value that can name a map: 0 city, 1 town, 2 village, 3 hamlet; -1 others.
 int PlaceRankOf(const std::string& place);
 
+// Throws std::bad_alloc when memory runs out, for the caller to say what to try.
 bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData* data,
                  std::string* error);
+
+// The box the file's header gives, read before any data; not Valid() when it gives none. False
+// with a reason when the file cannot be opened.
+bool ReadOsmHeaderBox(const std::string& path, OsmBox* box, std::string* error);
 
 }  // namespace osmimport

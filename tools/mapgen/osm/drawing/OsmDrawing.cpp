@@ -99,8 +99,10 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   OsmDrawingReadOptions options;
   options.codePage = input.codePage;
   options.maxStoredPoints = input.maxStoredPoints;
+  options.scratchFolder = input.scratchFolder;
   std::string readError;
   if (!ReadDrawingData(input.path, frame, options, &data, &readError)) return fail(readError);
+  output->notes = data.notes;
 
   const ChartBox box = BoxOfExtent(frame, input.extent);
   const mapwriter::ChartProjection projection =

@@ -22,6 +22,7 @@ struct OsmDrawingInput {
   mapgen::CatalogExtent extent;      // degrees; every chart's catalog extent
   OsmChartLimits limits;             // where a chart is split
   uint64_t maxStoredPoints = 60'000'000;  // geometry kept in memory at most, in chart points
+  std::string scratchFolder;              // the node index's temporary file; empty: the system's
 };
 
 // Drawing orders of the charts (ascending: drawn first). The routing chart of the import comes
@@ -47,6 +48,7 @@ struct OsmDrawingOutput {
   std::vector<OsmArchiveEntry> entries;      // the charts' streams and the content entry
   std::vector<std::string> mapInfoEntries;   // content entries the catalog lists
   std::vector<std::string> skipped;          // one line per kind of thing left out, with counts
+  std::vector<std::string> notes;            // how the file was read, when worth saying
   std::string summary;                       // one line: what the drawing holds
 };
 

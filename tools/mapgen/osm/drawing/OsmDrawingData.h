@@ -83,6 +83,7 @@ struct OsmDrawingData {
   std::vector<DrawnPlace> places;
   std::vector<CoastWay> coast;
   std::map<std::string, int64_t> skipped;  // reason → count
+  std::vector<std::string> notes;          // how the file was read, when that is worth saying
   uint64_t storedPoints = 0;
 };
 

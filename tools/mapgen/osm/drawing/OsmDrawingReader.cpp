@@ -13,8 +13,9 @@
 #endif
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/osm/way.hpp>
 #include <osmium/object_pointer_collection.hpp>
 #include <osmium/osm/object_comparisons.hpp>
 #include <osmium/relations/manager_util.hpp>
@@ -24,10 +25,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
+#include <new>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/Text.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
@@ -36,8 +42,10 @@ namespace osmimport {
 
 namespace {
 
+// Node positions in a file, 16 bytes a node, so that memory does not grow with the input; ids
+// may be as sparse as they come.
 using LocationIndex =
-    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    osmium::index::map::SparseFileArray<osmium::unsigned_object_id_type, osmium::Location>;
 using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
 constexpr double kMetresPerLevel = 3.0;
@@ -340,49 +348,114 @@ double ParseHeightM(const char* value) {
   return height <= kMaxHeightM ? height : 0.0;
 }
 
+namespace {
+
+// Thrown by the streamed pass over the ways when one comes before a lower id.
+struct WaysNotSorted {};
+
+// The scratch file of the node index: made in the folder (the system's temporary folder when
+// none is given) and unlinked at once, so it goes with the process however that ends.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& folder) {
+    if (folder.empty()) {
+      std::FILE* file = std::tmpfile();
+      if (file == nullptr) throw std::runtime_error("cannot make a temporary file");
+      m_fd = ::dup(::fileno(file));
+      std::fclose(file);
+    } else {
+      std::string name = folder + "/.mapgen-nodes-XXXXXX";
+      m_fd = ::mkstemp(name.data());
+      if (m_fd >= 0) ::unlink(name.c_str());
+    }
+    if (m_fd < 0) {
+      throw std::runtime_error("cannot make the node index's temporary file in " +
+                               (folder.empty() ? std::string("the temporary folder") : folder));
+    }
+  }
+  ~ScratchFile() { ::close(m_fd); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  int Fd() const { return m_fd; }
+
+ private:
+  int m_fd = -1;
+};
+
+// One reading of the file: the multipolygon relations, then the nodes into the index, then the
+// ways. The multipolygon assembly and the point budget take the ways in id order. A sorted file
+// (as extracts and the planet come) is streamed; with sortWays the ways are sorted in memory
+// first, for a file that is not sorted. Streaming throws WaysNotSorted at the first way out of
+// order.
+void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
+              const OsmDrawingReadOptions& options, bool sortWays, OsmDrawingData* data) {
+  osmium::area::Assembler::config_type config;
+  config.create_empty_areas = true;  // a broken ring still reaches the handler, to be counted
+  osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, AreaFilter()};
+  osmium::relations::read_relations(file, manager);
+
+  ScratchFile scratch(options.scratchFolder);
+  LocationIndex index{scratch.Fd()};
+  LocationHandler locations{index};
+  locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
+  DrawingHandler handler(frame, options, *data);
+  {
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node, osmium::io::read_meta::no};
+    osmium::apply(reader, locations, handler);
+    reader.close();
+  }
+  auto areas = manager.handler(
+      [&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); });
+  if (sortWays) {
+    std::vector<osmium::memory::Buffer> wayBuffers;
+    osmium::ObjectPointerCollection ways;
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::way, osmium::io::read_meta::no};
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      osmium::apply(buffer, ways);
+      wayBuffers.push_back(std::move(buffer));
+    }
+    reader.close();
+    ways.sort(osmium::object_order_type_id_version());
+    osmium::apply(ways.begin(), ways.end(), locations, handler, areas);
+  } else {
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::way, osmium::io::read_meta::no};
+    bool first = true;
+    osmium::object_id_type last = 0;
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      for (const osmium::Way& way : buffer.select<osmium::Way>()) {
+        if (!first && way.id() <= last) throw WaysNotSorted{};
+        first = false;
+        last = way.id();
+      }
+      osmium::apply(buffer, locations, handler, areas);
+    }
+    reader.close();
+  }
+  int64_t incomplete = 0;
+  manager.for_each_incomplete_relation(
+      [&](const osmium::relations::RelationHandle&) { ++incomplete; });
+  if (incomplete > 0) handler.Skip("multipolygons with member ways outside the data", incomplete);
+}
+
+}  // namespace
+
 bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
                      const OsmDrawingReadOptions& options, OsmDrawingData* data,
                      std::string* error) {
   try {
     const osmium::io::File file{path};
-    osmium::area::Assembler::config_type config;
-    config.create_empty_areas = true;  // a broken ring still reaches the handler, to be counted
-    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, AreaFilter()};
-    osmium::relations::read_relations(file, manager);
-
-    LocationIndex index;
-    LocationHandler locations{index};
-    locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
-    DrawingHandler handler(frame, options, *data);
-    // Many extracts are not sorted by id. The location index takes nodes in any order; the
-    // multipolygon assembly wants ways in id order, so they are sorted in memory first.
-    {
-      osmium::io::Reader reader{file, osmium::osm_entity_bits::node};
-      osmium::apply(reader, locations, handler);
-      reader.close();
+    try {
+      ReadOnce(file, frame, options, false, data);
+    } catch (const WaysNotSorted&) {
+      *data = OsmDrawingData{};
+      data->notes.push_back(
+          "the ways are not in id order: all were read into memory to sort them (a file sorted "
+          "by type then id, as \"osmium sort\" writes it, is read in bounded memory)");
+      ReadOnce(file, frame, options, true, data);
     }
-    std::vector<osmium::memory::Buffer> wayBuffers;
-    osmium::ObjectPointerCollection ways;
-    {
-      osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
-      while (osmium::memory::Buffer buffer = reader.read()) {
-        osmium::apply(buffer, ways);
-        wayBuffers.push_back(std::move(buffer));
-      }
-      reader.close();
-    }
-    ways.sort(osmium::object_order_type_id_version());
-    osmium::apply(ways.begin(), ways.end(), locations, handler,
-                  manager.handler([&handler](osmium::memory::Buffer&& buffer) {
-                    osmium::apply(buffer, handler);
-                  }));
-    int64_t incomplete = 0;
-    manager.for_each_incomplete_relation([&](const osmium::relations::RelationHandle&) {
-      ++incomplete;
-    });
-    if (incomplete > 0) {
-      handler.Skip("multipolygons with member ways outside the data", incomplete);
-    }
+  } catch (const std::bad_alloc&) {
+    throw;  // reported by the import with what to try
   } catch (const std::exception& e) {
     if (error != nullptr) *error = path + ": " + e.what();
     return false;

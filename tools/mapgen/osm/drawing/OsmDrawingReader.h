@@ -18,9 +18,13 @@ struct OsmDrawingReadOptions {
   // The most chart points kept in all; what comes after is left out and reported, so that a
   // file far larger than a city cannot exhaust memory.
   uint64_t maxStoredPoints = 60'000'000;
+  // Where the node position index's file goes (16 bytes a node, gone when the reading ends);
+  // empty: the system's temporary folder.
+  std::string scratchFolder;
 };
 
 // False with a reason when the file cannot be read or is malformed. Data is sorted by id.
+// Throws std::bad_alloc when memory runs out, for the caller to say what to try.
 bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
                      const OsmDrawingReadOptions& options, OsmDrawingData* data,
                      std::string* error);
