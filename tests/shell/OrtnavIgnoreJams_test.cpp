@@ -104,6 +104,7 @@ TEST(OrtnavIgnoreJamsTest, IgnoredJamsStayIgnoredAcrossADownloadAndComeBackWhenS
   options.password = u"secret";
   trafficserver::UpdateService service(options);
   ASSERT_TRUE(service.Listen(0));
+  const uint16_t port = service.Port();
   std::atomic<bool> stop{false};
   std::mutex servedMutex;
   std::vector<trafficserver::UpdateConversationReport> conversations;
@@ -119,7 +120,7 @@ TEST(OrtnavIgnoreJamsTest, IgnoredJamsStayIgnoredAcrossADownloadAndComeBackWhenS
   {
     platform::SettingsStore profile(platform::Utf8ToUtf16(run.options.profile));
     profile.SetString("UpdServer", u"127.0.0.1");
-    profile.SetInt("UpdPort", service.Port());
+    profile.SetInt("UpdPort", port);
     profile.SetString("UpdLogin",
                       traffic::ScrambleLogin(u"driver", u"secret", traffic::kDefaultLoginKey));
     // The finish on the avenue south-west of the roundabout (radians times 10^8).
