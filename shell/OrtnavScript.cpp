@@ -31,6 +31,7 @@ constexpr AwaitName kAwaits[] = {
     {"idle", ScriptLineKind::AwaitIdle},      {"route", ScriptLineKind::AwaitRoute},
     {"arrival", ScriptLineKind::AwaitArrival}, {"answered", ScriptLineKind::AwaitAnswered},
     {"finish", ScriptLineKind::AwaitFinish},
+    {"resumed", ScriptLineKind::AwaitResumed},
 };
 
 // One own line into out; "" when it parsed, else the reason.
@@ -49,6 +50,10 @@ std::string ParseOwnLine(const std::vector<std::string>& w, ScriptLine& out) {
       if (w.size() != 4) return "await file needs PATH and MS";
       out.kind = ScriptLineKind::AwaitFile;
       out.name = w[2];
+    } else if (w.size() >= 2 && w[1] == "downloads") {
+      if (w.size() != 4) return "await downloads needs N and MS";
+      out.kind = ScriptLineKind::AwaitDownloads;
+      if (!Number(w[2], out.count)) return "bad count " + w[2] + " (a whole number)";
     } else if (w.size() != 3) {
       return "await needs what and MS";
     } else {

@@ -13,6 +13,9 @@
 //                                     taken by its menu
 //   await file PATH MS                wait for a file at PATH (no blanks in it): what another
 //                                     program does to the running one, at a moment it chooses
+//   await resumed MS                  wait until the main frame has handled a resume from suspend
+//   await downloads N MS              wait until N update and jam downloads of this run came
+//                                     whole
 //   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
 //                                     COMMAND when one is given
 //   answer record NAME VALUE          the next menu with settings records sets record NAME from
@@ -51,7 +54,9 @@ enum class ScriptLineKind : uint8_t {
   AwaitMoved,
   AwaitAnswered,
   AwaitFinish,
-  AwaitFile
+  AwaitFile,
+  AwaitResumed,
+  AwaitDownloads
 };
 
 struct ScriptLine {
@@ -59,6 +64,7 @@ struct ScriptLine {
   platform::fw::InputStep input;  // Input
   uint32_t ms = 0;                // await
   uint32_t metres = 0;            // await remaining, await moved
+  uint32_t count = 0;             // await downloads
   std::string name;               // answer menu, answer record; await file's path
   std::string value;              // answer menu's command, answer record's value
   int32_t button = 0;             // answer message

@@ -25,6 +25,7 @@
 #include "shell/frame/FrameBmp.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "shell/frame/CMainFrame.h"
 #include "host/MessageBoxes.h"
 #include "ui/screens/menu/OpenMenu.h"
 
@@ -172,6 +173,12 @@ bool Session::AwaitStep() {
     met = m_menuAnswers.empty() && m_recordAnswers.empty();
   } else if (line.kind == ScriptLineKind::AwaitFile) {
     met = platform::FileExists(platform::Utf8ToUtf16(line.name));
+  } else if (line.kind == ScriptLineKind::AwaitResumed) {
+    const CMainFrame* frame = OrtaviaDoc::MainFrame();
+    met = frame != nullptr && frame->ResumesHandled() != 0;
+  } else if (line.kind == ScriptLineKind::AwaitDownloads) {
+    const OrtaviaDoc* doc = m_app.Document();
+    met = doc != nullptr && doc->DownloadsCompleted() >= line.count;
   } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
              line.kind == ScriptLineKind::AwaitFollowing) {
     if (OrtaviaContext* context = m_app.Context()) {
@@ -280,6 +287,8 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitAnswered:
     case ScriptLineKind::AwaitFinish:
     case ScriptLineKind::AwaitFile:
+    case ScriptLineKind::AwaitResumed:
+    case ScriptLineKind::AwaitDownloads:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};

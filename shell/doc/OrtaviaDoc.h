@@ -192,6 +192,8 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   bool UpdateThreadMade() const { return m_updateThread.joinable(); }
   // Downloads run since the start (tests wait for them).
   uint32_t UpdatesDone() const;
+  // Downloads of this run that came whole (the script's "await downloads").
+  uint32_t DownloadsCompleted() const { return m_downloadsCompleted.load(); }
   // Blocks until at least count downloads ran or timeoutMs passed (tests, benchmarks).
   bool WaitForUpdates(uint32_t count, uint32_t timeoutMs);
   // Runs what the map-update thread left for the user-interface thread (notices, the result).
@@ -379,6 +381,7 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   uint32_t m_updatesDone = 0;
   bool m_updateStop = false;
   std::atomic<uint8_t> m_updateBusy{0};
+  std::atomic<uint32_t> m_downloadsCompleted{0};
   // Left by the thread for the user-interface thread.
   std::mutex m_postedMutex;
   std::vector<std::u16string> m_postedNotices;

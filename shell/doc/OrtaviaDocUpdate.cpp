@@ -108,6 +108,7 @@ void OrtaviaDoc::RunOneUpdate(const MapUpdateSettings& settings, int stepTimeout
   if (result < kUpdateFailedFrom) {
     m_context->updateResult.store(result);
     m_context->Invalidate(1);
+    m_downloadsCompleted.fetch_add(1);
   } else {
     if (warnError) m_context->OnNamedEvent(u"ErrorUpdate", 0);
     // The notices still reach the screen.

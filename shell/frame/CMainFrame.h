@@ -103,6 +103,8 @@ class CMainFrame final : public platform::fw::FrameWindow {
   void OnJamReportQuestion(uintptr_t value, intptr_t mapSet);
   // After power resume (0x402): the skin pack closed, to be opened again at its next use.
   int OnResumed();
+  // Resumes handled since the start (the script's "await resumed").
+  uint32_t ResumesHandled() const { return m_resumesHandled; }
   // GPS silence (0x403): with "Restart" on, the GPS stopped and started again.
   void OnGpsRestart();
   // What the context tells the driver (0x410): arrival at the finish, a failed download; in the
@@ -144,6 +146,7 @@ class CMainFrame final : public platform::fw::FrameWindow {
   uint32_t m_trayIconId = 0;
   bool m_askingJamReport = false;
   bool m_restartingGps = false;
+  uint32_t m_resumesHandled = 0;
   std::u16string m_webAddress;
 };
 

@@ -151,6 +151,7 @@ void CMainFrame::OnJamReportQuestion(uintptr_t value, intptr_t mapSet) {
 
 int CMainFrame::OnResumed() {
   toolkit::CloseResourcePackage();
+  ++m_resumesHandled;
   return 0;
 }
 

@@ -102,6 +102,25 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   }
 }
 
+// The awaits of the power and traffic runs: a resume handled, a count of downloads.
+TEST(OrtnavScriptTest, ResumedAndDownloadsAwaits) {
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseOrtnavScript("await resumed 30000\nawait downloads 2 60000\n", lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].kind, ScriptLineKind::AwaitResumed);
+  EXPECT_EQ(lines[0].ms, 30000u);
+  EXPECT_EQ(lines[1].kind, ScriptLineKind::AwaitDownloads);
+  EXPECT_EQ(lines[1].count, 2u);
+  EXPECT_EQ(lines[1].ms, 60000u);
+  for (const char* text : {"await resumed\n", "await resumed 1 2\n", "await downloads 100\n",
+                           "await downloads some 100\n", "await downloads -1 100\n"}) {
+    EXPECT_FALSE(ParseOrtnavScript(text, lines, error)) << text;
+    EXPECT_EQ(error.rfind("line 1:", 0), 0u) << error;
+  }
+}
+
 std::string ProgramFolderCopy(const fs::path& into) {
   return testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, into);
 }

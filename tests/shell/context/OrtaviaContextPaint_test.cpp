@@ -16,6 +16,7 @@
 #include "tests/support/program/ShellDocument.h"
 
 namespace shell {
+namespace context_paint_test {
 namespace {
 
 // Counts the status texts a full redraw asks for.
@@ -83,9 +84,11 @@ TEST_F(OrtaviaContextPaintTest, FollowingAtASmallScaleShowsNoStatusText) {
 }
 
 }  // namespace
+}  // namespace context_paint_test
 }  // namespace shell
 
 namespace shell {
+namespace context_paint_test {
 namespace {
 
 bool Holds(const std::vector<jBox>& boxes, const jBox& box) {
@@ -128,4 +131,5 @@ TEST_F(OrtaviaContextPaintTest, TheMarkerButtonsAndTheNavigationPanelAreFurnitur
 }
 
 }  // namespace
+}  // namespace context_paint_test
 }  // namespace shell
