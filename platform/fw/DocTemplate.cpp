@@ -107,6 +107,7 @@ bool SingleDocTemplate::OpenDocumentFile(const std::u16string* path) {
   if (!frame->Create(nullptr, screen, app->AppName())) return false;
   if (!view->Create(frame.get(), gdi::Rect{0, 0, screen.right, screen.bottom})) return false;
   view->SetDocument(document.get());
+  view->OnDocumentAttached();
   frame->SetActiveView(view.get());
   view->SetFocus();
   const bool ok = path != nullptr ? document->OnOpenDocument(*path) : document->OnNewDocument();

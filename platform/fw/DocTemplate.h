@@ -44,6 +44,9 @@ class View : public Window {
   Document* GetDocument() const { return m_document; }
   void SetDocument(Document* document);
   bool RouteCommand(uint32_t id, CmdUI* ui) override;
+  // The view has its document, before the document opens: what the document's opening does
+  // (a modal start menu, threads that post to the frame) may already need the view.
+  virtual void OnDocumentAttached() {}
 
  private:
   Document* m_document = nullptr;

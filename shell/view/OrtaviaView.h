@@ -72,6 +72,9 @@ class OrtaviaView final : public platform::fw::View {
   OrtaviaContext* Context() const;
 
   void OnCreate() override;
+  // The host goes under the context now, not at the first paint: the start menu runs before it
+  // and messages the context posts meanwhile (a resume, a GPS restart) must reach the frame.
+  void OnDocumentAttached() override { InstallHost(); }
   void OnDestroy() override;
   void OnPaint(platform::gdi::Dc& dc) override;
   void OnSize(int32_t widthPx, int32_t heightPx) override;

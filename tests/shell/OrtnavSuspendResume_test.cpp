@@ -56,10 +56,10 @@ TEST(OrtnavSuspendResumeTest, TheLoginManagersSleepAndWakeAreHandledByTheRunning
     }
   });
 
-  // The start menu closed ("Map") first: the map view, on show, is what the program's threads
-  // post their messages to the main frame through.
+  // The resume is awaited while the start menu is still up, before the map view's first paint:
+  // the frame must hear it then too.
   const int status = run.Run(
-      "await idle 20000\ntap item closedlg\nawait idle 20000\nawait resumed 60000\nclose\n");
+      "await idle 20000\nawait resumed 60000\ntap item closedlg\nawait idle 20000\nclose\n");
   runEnded.store(true);
   login.join();
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
