@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Text.h"
+#include "platform/files/File.h"
+
 namespace platform {
 
 namespace {
@@ -39,26 +42,6 @@ bool ReadMeminfoValue(std::string_view text, std::string_view name, uint64_t& va
   return false;
 }
 
-bool ReadProcFigures(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  text.clear();
-  char buffer[4096];
-  bool ok = true;
-  while (text.size() < (1u << 20)) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  return ok;
-}
 
 // The armed trigger's descriptor, or -1 with error set.
 int ArmPressureTrigger(const MemoryPressureOptions& options, int& error) {
@@ -110,7 +93,7 @@ bool MemoryPressureWatch::Start() {
       source = MemoryPressureSource::Trigger;
     } else {
       std::string text;
-      if (!ReadProcFigures(m_options.meminfoPath, text)) return false;
+      if (!ReadWholeFile(Utf8ToUtf16(m_options.meminfoPath), text)) return false;
       source = MemoryPressureSource::Available;
     }
   }
@@ -185,7 +168,7 @@ void MemoryPressureWatch::RunAvailable() {
   bool wasLow = false;
   std::string text;
   while (!m_stopping.load()) {
-    if (ReadProcFigures(m_options.meminfoPath, text)) {
+    if (ReadWholeFile(Utf8ToUtf16(m_options.meminfoPath), text)) {
       const bool low = MemAvailableLow(text, m_options.lowAvailablePercent);
       if (low && !wasLow && m_onLow) m_onLow();
       wasLow = low;

@@ -9,33 +9,13 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/Text.h"
+#include "platform/files/File.h"
 #include "platform/files/Path.h"
 
 namespace platform {
 
 namespace {
-
-// The table's text; false when it cannot be opened or read.
-bool ReadMountTable(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  text.clear();
-  char buffer[16384];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  return ok;
-}
 
 // The table writes blanks, tabs, newlines and backslashes of a mount point as "\ooo".
 std::string UnescapeMountField(std::string_view field) {
@@ -133,7 +113,7 @@ bool MountWatch::Check() {
   {
     std::lock_guard guard(m_checkMutex);
     std::string text;
-    if (!ReadMountTable(m_tablePath, text)) return false;
+    if (!ReadWholeFile(Utf8ToUtf16(m_tablePath), text)) return false;
     const std::vector<MountEntry> mounts = ParseMountInfo(text);
     auto present = [&mounts](uint32_t id) {
       for (const MountEntry& m : mounts) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/fakes/FakeProcFile.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace memory_pressure_test {
@@ -18,20 +19,10 @@ using namespace platform;
 
 namespace {
 
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 void WriteText(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".new";
-  std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
-  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+  testsupport::ReplaceTableText(path, text);
 }
 
 std::string Meminfo(uint64_t totalKb, uint64_t availableKb) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/files/Path.h"
+#include "tests/support/fakes/FakeProcFile.h"
 #include "tests/support/program/TempFolder.h"
 
 extern char** environ;
@@ -29,21 +30,10 @@ using namespace platform;
 
 namespace {
 
-// Waits up to a generous deadline for done() to hold.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 void WriteText(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".new";
-  std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
-  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+  testsupport::ReplaceTableText(path, text);
 }
 
 std::string Line(uint32_t id, const std::string& mountPoint) {
