@@ -76,7 +76,8 @@ bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bo
     mapwriter::MapArchiveBuilder archive;
     for (const MapEntry& entry : entries)
       archive.Add(entry.name, entry.bytes, entry.method, entry.date);
-    if (archive.WriteTo(temp)) return true;
+    // Compressed on every core: at best compression deflate is most of a large import's end.
+    if (archive.WriteTo(temp, 0)) return true;
     platform::RemoveFile(temp);
     return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
   };
