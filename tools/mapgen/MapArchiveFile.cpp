@@ -72,15 +72,20 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries) {
 bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
                      std::string* error) {
   const std::u16string temp = std::u16string(path) + u".tmp";
-  const auto writeTemp = [&]() {
+  const auto writeTemp = [&](bool compress) {
     mapwriter::MapArchiveBuilder archive;
-    for (const MapEntry& entry : entries)
-      archive.Add(entry.name, entry.bytes, entry.method, entry.date);
-    if (archive.WriteTo(temp)) return true;
+    for (const MapEntry& entry : entries) {
+      archive.Add(entry.name, entry.bytes,
+                  compress ? entry.method : mapwriter::ArchiveMethod::Stored, entry.date);
+    }
+    // Compressed on every core: at best compression deflate is most of a large import's end.
+    if (archive.WriteTo(temp, 0)) return true;
     platform::RemoveFile(temp);
     return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
   };
-  if (!writeTemp()) return false;
+  // The archive the road graph is built from is read once and replaced: it is written stored,
+  // which the engine reads alike, and only the final archive pays for deflate.
+  if (!writeTemp(!withRouter)) return false;
   if (withRouter) {
     // The graph is built from the map as the engine reads it, then added to it.
     MapEntry router;
@@ -94,7 +99,7 @@ bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bo
       if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
     }
     entries.push_back(std::move(router));
-    if (!writeTemp()) return false;
+    if (!writeTemp(true)) return false;
   }
   if (!platform::RenameFile(temp, path)) {
     platform::RemoveFile(temp);

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include "platform/files/Path.h"
+#include "tools/mapwriter/EntryDeflater.h"
 
 namespace mapwriter {
 
@@ -20,26 +21,45 @@ MapArchiveBuilder& MapArchiveBuilder::Add(std::string_view name, std::string_vie
   return *this;
 }
 
-bool MapArchiveBuilder::WriteTo(std::u16string_view path) const {
+bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads) const {
+  std::vector<std::string_view> deflated;
+  for (const Entry& e : m_entries) {
+    if (e.method == ArchiveMethod::Deflated) deflated.push_back(e.bytes);
+  }
   const std::string native = platform::ToNativePath(path);
   zipFile zip = zipOpen64(native.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return false;
+  // Started after the file opens, so that a path that cannot be written costs no compression.
+  EntryDeflater deflater(std::move(deflated), Z_BEST_COMPRESSION, threads);
+  size_t nextDeflated = 0;
   bool ok = true;
   for (const Entry& e : m_entries) {
     zip_fileinfo info{};
     info.dosDate = e.date.DosDateTime();
-    const bool deflated = e.method == ArchiveMethod::Deflated;
-    if (zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              deflated ? Z_DEFLATED : 0, deflated ? Z_BEST_COMPRESSION : 0,
-                              0) != ZIP_OK) {
-      ok = false;
-      break;
+    if (e.method == ArchiveMethod::Stored) {
+      ok = zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                 0) == ZIP_OK;
+      if (ok && !e.bytes.empty()) {
+        ok = zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) ==
+             ZIP_OK;
+      }
+      if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
+    } else {
+      // Deflated by the workers; written raw with the sizes and check of the uncompressed bytes,
+      // and with the headers minizip gives an entry it deflates itself at this level (the text
+      // mark included).
+      const DeflatedEntry packed = deflater.Take(nextDeflated++);
+      info.internal_fa = packed.text ? 1 : 0;
+      ok = packed.ok &&
+           zipOpenNewFileInZip3_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, Z_BEST_COMPRESSION, 1, -MAX_WBITS, kZipMemoryLevel,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, 0) == ZIP_OK;
+      if (ok) {
+        ok = zipWriteInFileInZip(zip, packed.bytes.data(),
+                                 static_cast<unsigned>(packed.bytes.size())) == ZIP_OK;
+        if (zipCloseFileInZipRaw64(zip, e.bytes.size(), packed.crc32) != ZIP_OK) ok = false;
+      }
     }
-    if (!e.bytes.empty() &&
-        zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK) {
-      ok = false;
-    }
-    if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
     if (!ok) break;
   }
   if (zipClose(zip, nullptr) != ZIP_OK) ok = false;

@@ -1,6 +1,6 @@
-// Writes zip archives for tests through minizip's zip API: entries stored or deflated, each with
-// an explicit modification date and time (the map set keys chart memory images on it). Map
-// archives are built from this core: a "Catalog" entry, chart entries from ChartBuilder and
+// Writes zip archives for maps and tests through minizip's zip API: entries stored or deflated,
+// each with an explicit modification date and time (the map set keys chart memory images on it).
+// Map archives are built from this core: a "Catalog" entry, chart entries from ChartBuilder and
 // whatever else a test needs.
 #pragma once
 
@@ -30,8 +30,10 @@ class MapArchiveBuilder {
  public:
   MapArchiveBuilder& Add(std::string_view name, std::string_view bytes,
                          ArchiveMethod method = ArchiveMethod::Deflated, ArchiveDate date = {});
-  // Writes the archive anew; false when any step of minizip fails.
-  bool WriteTo(std::u16string_view path) const;
+  // Writes the archive anew; false when any step of minizip or zlib fails. Deflated entries are
+  // compressed on up to threads threads (0: one a core); the bytes written are the same for
+  // any number.
+  bool WriteTo(std::u16string_view path, unsigned threads = 1) const;
   size_t EntryCount() const { return m_entries.size(); }
 
  private:
