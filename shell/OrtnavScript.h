@@ -11,6 +11,9 @@
 //                                     it was when the line began, drawn in a frame
 //   await answered MS                 wait until every menu and record answer given before was
 //                                     taken by its menu
+//   await settled MS                  wait until the skinned screen on top has done what the
+//                                     input before asked of it (its list filtered to the text
+//                                     typed)
 //   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
 //                                     COMMAND when one is given
 //   answer record NAME VALUE          the next menu with settings records sets record NAME from
@@ -37,7 +40,7 @@ namespace shell {
 enum class ScriptLineKind : uint8_t { Input, AwaitGpsFix, AwaitFollowing, AwaitIdle, AnswerMenu,
                                       AnswerMessage, Close, AnswerRecord, AwaitRoute,
                                       AwaitRemaining, AwaitArrival, AwaitMoved,
-                                      AwaitAnswered, AwaitFinish };
+                                      AwaitAnswered, AwaitFinish, AwaitSettled };
 
 struct ScriptLine {
   ScriptLineKind kind = ScriptLineKind::Input;

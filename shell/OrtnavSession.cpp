@@ -168,6 +168,14 @@ bool Session::AwaitStep() {
           (context != nullptr && context->firstDrawingDone.load() != 0);
   } else if (line.kind == ScriptLineKind::AwaitAnswered) {
     met = m_menuAnswers.empty() && m_recordAnswers.empty();
+  } else if (line.kind == ScriptLineKind::AwaitSettled) {
+    // Settled, and drawn so: a frame presented after that, asked for as nothing may move.
+    if (!m_awaitHeld && platform::fw::ScriptTargetsSettled()) {
+      m_awaitHeld = true;
+      m_awaitPresents = m_presents.load();
+      for (platform::fw::Window* window : m_app.TopLevelWindows()) window->Invalidate();
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
              line.kind == ScriptLineKind::AwaitFollowing) {
     if (OrtaviaContext* context = m_app.Context()) {
@@ -275,6 +283,7 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitMoved:
     case ScriptLineKind::AwaitAnswered:
     case ScriptLineKind::AwaitFinish:
+    case ScriptLineKind::AwaitSettled:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};
