@@ -42,18 +42,21 @@ double StoredDegrees(const platform::SettingsStore& store, const char* name) {
 
 // The drive: west to east along latitude 55.7495 and back, all of it west of the demo city's
 // centre (55.7495 N 37.6201 E), so that wherever the close finds the car the view is not where it
-// opened. The way back keeps the car moving for some 20 s of the feed's clock, which starts when
-// the port search reads the first sentence: on a busy machine the search and the first frames
-// can take longer than one way lasts.
+// opened. Ten ways there and back keep the car moving for some 100 s of the feed's clock, which
+// starts when the port search reads the first sentence: on a busy machine, and under
+// ThreadSanitizer, the search and the first frames can take far longer than one way lasts, and
+// the test stops the feed when its run is done.
 constexpr double kDriveLatitude = 55.7495;
 constexpr double kDriveWest = 37.6100;
 constexpr double kDriveEast = 37.6170;
+constexpr int kDriveWays = 10;
 
 std::string WriteDrive(const std::string& base) {
   const std::string path = base + "/drive.txt";
-  std::ofstream(path) << kDriveLatitude << ' ' << kDriveWest << '\n'
-                      << kDriveLatitude << ' ' << kDriveEast << '\n'
-                      << kDriveLatitude << ' ' << kDriveWest << '\n';
+  std::ofstream drive(path);
+  for (int way = 0; way <= kDriveWays; ++way) {
+    drive << kDriveLatitude << ' ' << (way % 2 == 0 ? kDriveWest : kDriveEast) << '\n';
+  }
   return path;
 }
 
@@ -74,8 +77,8 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   // The search finds port 1 and the view follows it; the second frame comes once the car has
   // driven 60 m on.
   const int status = run.Run(std::string(kCloseStartMenu) + "frame before\n" + kGpsButton +
-                             "await gps-fix 20000\nawait following 20000\nframe follow1\n"
-                             "await moved 60 20000\nframe follow2\nclose\n");
+                             "await gps-fix 120000\nawait following 120000\nframe follow1\n"
+                             "await moved 60 120000\nframe follow2\nclose\n");
   feed.Stop();
   ASSERT_EQ(status, kExitOk);
   // The close joined every thread of the run: the GPS reader, the port search, the drawing and
@@ -104,9 +107,9 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
 TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
   OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
   const int status = run.Run(std::string(kCloseStartMenu) +
-                             "tap 60 100\nawait idle 1000\ntap 40 200\nawait idle 1000\n"
-                             "tap 200 60\nawait idle 1000\ntap 120 200\n"
-                             "await route 10000\nframe route\nclose\n");
+                             "tap 60 100\nawait settled 60000\ntap 40 200\nawait settled 60000\n"
+                             "tap 200 60\nawait settled 60000\ntap 120 200\n"
+                             "await route 60000\nframe route\nclose\n");
   ASSERT_EQ(status, kExitOk);
   const std::vector<uint32_t> route = run.Frame("route");
   EXPECT_GT(std::count(route.begin(), route.end(), uint32_t{0xFFFF00}), 100);
@@ -124,7 +127,7 @@ TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
     profile.SetString("Buttons2", u"0 0 0 0 0 C6");
     ASSERT_TRUE(profile.Flush());
   }
-  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait idle 1000\nclose\n"),
+  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait settled 60000\nclose\n"),
             kExitOk);
   const fs::path folder = fs::path(run.card) / "Ortavia" / "ScreenShots";
   std::vector<fs::path> shots;
@@ -396,7 +399,7 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     return "await remaining " + std::to_string(std::lround(lengthM * share)) + " 120000\n";
   };
   const int status = run.Run(std::string(kCloseStartMenu) + kGpsButton +
-                             "await following 30000\nawait route 30000\nframe start\n" +
+                             "await following 120000\nawait route 120000\nframe start\n" +
                              remaining(0.75) + "frame quarter\n" + remaining(0.5) +
                              "frame half\n" + remaining(0.25) + "frame threequarters\n" +
                              "await arrival 120000\nframe arrival\nclose\n");
