@@ -2,8 +2,9 @@
 // program runs in this test's process): the GPS button's port search finds a receiver that
 // sends a fix every tenth of a second, the traffic worker downloads the demo city's jams from
 // the update service on loopback and applies them ("Applying jams..." over the map) while the
-// view follows the car, the receiver is unplugged and plugged in again on the same device path,
-// and the view follows the car to where it is after the re-plug. The run waits for conditions
+// view follows the car ("Refresh jams" from the menu applies them on the interface thread too),
+// the receiver is unplugged and plugged in again on the same device path, and the view follows
+// the car as it drives on after the re-plug. The run waits for conditions
 // (a fix, following, a download served, metres driven), never for fixed times.
 #include <gtest/gtest.h>
 
@@ -30,8 +31,10 @@ using namespace std::chrono_literals;
 
 constexpr double kLatitude = 55.7495;
 constexpr double kWestLongitude = 37.6100;
-// Some 940 m east of the drive's start, still in the demo city: reached only after the re-plug.
+// Some 940 m east of the drive's start, still in the demo city: reached only after the re-plug,
+// in kLegFixes fixes, and driven back and forth from then on.
 constexpr double kEastLongitude = 37.6250;
+constexpr int kLegFixes = 50;
 // Before the unplug the car creeps east (some 2 m a fix) and stops after 50 fixes.
 constexpr double kCreepPerFixDeg = 0.00003;
 constexpr int kCreepFixes = 50;
@@ -39,6 +42,7 @@ constexpr int kCreepFixes = 50;
 // then fails on the count of downloads), and the bound of every other wait.
 constexpr auto kPatience = 180s;
 constexpr auto kFixInterval = 100ms;
+constexpr int kRefreshes = 8;
 
 // One GGA and one RMC at a position; the receiver's clock moves a second a fix.
 std::string FixSentences(double longitude, int second) {
@@ -87,7 +91,7 @@ class LoopbackUpdateServer {
 };
 
 // The receiver's side: fixes every kFixInterval, unplugged once the server has served a
-// download, plugged in again at once, then fixes from the east end until told to stop.
+// download, plugged in again at once, then fixes between the two ends until told to stop.
 class DrivingReceiver {
  public:
   DrivingReceiver(const std::string& path, const LoopbackUpdateServer& server)
@@ -126,9 +130,15 @@ class DrivingReceiver {
     m_receiver.Unplug();
     if (!m_receiver.Plug()) return;
     m_replugged.store(true);
+    // Then between the two ends and back (some 20 m a fix), so that however late the run
+    // begins its last await, the car drives 500 m and more after it.
     const auto endBy = std::chrono::steady_clock::now() + 2 * kPatience;
-    while (std::chrono::steady_clock::now() < endBy) {
-      if (!m_receiver.Write(FixSentences(kEastLongitude, second++)) || !Pause()) return;
+    for (int fix = 0; std::chrono::steady_clock::now() < endBy; ++fix) {
+      const int along = fix % (2 * kLegFixes);
+      const int fromWest = along < kLegFixes ? along : 2 * kLegFixes - along;
+      const double longitude =
+          kWestLongitude + (kEastLongitude - kWestLongitude) * fromWest / kLegFixes;
+      if (!m_receiver.Write(FixSentences(longitude, second++)) || !Pause()) return;
     }
   }
 
@@ -161,12 +171,18 @@ TEST(OrtnavThreadedDriveTest, JamDownloadsAndAReplugWhileFollowingTheCar) {
   ASSERT_TRUE(receiver.Start());
   run.SetGpsPort(run.Base() + "/gps");
 
-  // The start menu closed, the GPS button (the bottom row's middle cell), then the car followed
-  // to the east end, which it reaches only after the re-plug.
-  const int status = run.Run(
+  // The start menu closed, the GPS button (the bottom row's middle cell); while the view follows
+  // the car, "Refresh jams" from the menu (its button at the bottom left) a few times, each
+  // applying the jams on this thread with the caption over the map; then the car followed over
+  // 500 m, which it drives only after the re-plug.
+  std::string script =
       "answer menu StartUp1\nawait idle 60000\nawait answered 60000\ntap 120 293\n"
-      "await gps-fix 180000\nawait following 180000\nawait moved 500 360000\nframe east\n"
-      "close\n");
+      "await gps-fix 180000\nawait following 180000\n";
+  for (int refresh = 0; refresh < kRefreshes; ++refresh) {
+    script += "answer menu StartUp1 rs_refresh\ntap 26 293\nawait answered 60000\n";
+  }
+  script += "await moved 500 360000\nframe east\nclose\n";
+  const int status = run.Run(script);
   receiver.Stop();
   ASSERT_EQ(status, kExitOk);
   EXPECT_GE(server.Downloads(), 1);
