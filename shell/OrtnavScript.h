@@ -23,7 +23,7 @@
 //
 // With a frames folder, `frame NAME` keeps the screen as NAME.bmp and, beside it, NAME.txt: the
 // line "gps LAT LON COURSE" (degrees; course -1 when unknown) of where the receiver had the car,
-// or nothing without a fix.
+// or nothing without a fix, and while a route is followed "remaining M", its metres still to go.
 //
 // A bad line stops the whole script before it runs, naming the line's number.
 #pragma once

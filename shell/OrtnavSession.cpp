@@ -362,6 +362,14 @@ void Session::SaveFrame(const std::string& name) {
                     courseDeg >= 0.0 && courseDeg < kFullCircleDeg ? courseDeg : -1.0);
       text = line;
     }
+    // And what the route still had to go then, by the router's own figure: a check of the frame
+    // against the map needs the two at the same moment, not at the await's.
+    jContextLock lock(*context, &jContext::LockRoute);
+    const jRouter* router = lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
+    if (!text.empty() && router != nullptr && router->RouteShown() && router->currentStep >= 0) {
+      text += "remaining " +
+              std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
+    }
   }
   const std::string statePath = m_options.frames + "/" + name + ".txt";
   if (!platform::WriteFileAtomically(platform::Utf8ToUtf16(statePath), text)) {

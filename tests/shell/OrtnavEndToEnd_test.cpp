@@ -347,11 +347,13 @@ double RouteToolLengthM(const std::string& folder, const std::string& map,
 }
 
 // Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
-// program writes beside the frame (degrees; course -1 unknown).
+// program writes beside the frame (degrees; course -1 unknown), and the "remaining M" line of a
+// route being followed (-1 without one).
 struct CarAt {
   double latitude = 0.0;
   double longitude = 0.0;
   double courseDeg = -1.0;
+  double remainingM = -1.0;
 };
 
 std::optional<CarAt> ReadCarAt(const std::string& path) {
@@ -361,6 +363,7 @@ std::optional<CarAt> ReadCarAt(const std::string& path) {
   if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
     return std::nullopt;
   }
+  if (!(in >> word >> car.remainingM) || word != "remaining") car.remainingM = -1.0;
   return car;
 }
 
@@ -434,16 +437,22 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
         car->courseDeg >= 0.0 ? " --heading " + std::to_string(car->courseDeg) : "";
     const double toGoM = RouteToolLengthM(run.options.folder, "monaco",
                                           "--from " + point(*car) + " --to " + finish + heading);
-    // At the stated remaining distance, within a fifth.
-    EXPECT_NEAR(toGoM, lengthM * stop.share, lengthM * stop.share * 0.2);
+    // The program's own figure at the moment of the frame: the await's promise kept (at most
+    // that share to go; the frame comes later, when a slow machine may have let the car drive
+    // on), and, within a fifth, what the route tool measures from where the car was then.
+    ASSERT_GE(car->remainingM, 0.0);
+    EXPECT_LE(car->remainingM, lengthM * stop.share * 1.2);
+    EXPECT_NEAR(toGoM, car->remainingM, std::max(car->remainingM, 500.0) * 0.2);
     if (stop.share < 1.0) {
       // On the route: the way there and the way on add up to the planned route.
       const double drivenM = RouteToolLengthM(run.options.folder, "monaco",
                                               "--from 43.7396,7.4270 --to " + point(*car));
       EXPECT_NEAR(drivenM + toGoM, lengthM, lengthM * 0.1);
     }
-    // A different place from every frame before.
+    // Further on than every frame before, and at a different place when the router says so.
     for (const CarAt& before : cars) {
+      EXPECT_LT(car->remainingM, before.remainingM);
+      if (before.remainingM - car->remainingM < 200.0) continue;
       const jGeoPoint a{car->latitude * kRadiansPerDegree, car->longitude * kRadiansPerDegree};
       const jGeoPoint b{before.latitude * kRadiansPerDegree, before.longitude * kRadiansPerDegree};
       EXPECT_GT(FlatDistanceM(a, b), 100.0);
