@@ -92,12 +92,14 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   ASSERT_FALSE(before.empty() || follow1.empty() || follow2.empty());
   EXPECT_GT(testsupport::ChangedShare(follow1, follow2), 0.2);
   EXPECT_GT(testsupport::ChangedShare(before, follow2), 0.2);
-  // The view the close kept lies on the drive, not at the demo city's centre it opened on.
+  // The view the close kept lies on the drive, not at the demo city's centre it opened on. A
+  // followed view leads the car in its heading (some 130 m at this scale), so a close near
+  // either end may find the view that far beyond it.
   platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
   EXPECT_NEAR(StoredDegrees(stored, "StartLat"), kDriveLatitude, 0.002);
   const double longitude = StoredDegrees(stored, "StartLon");
-  EXPECT_GT(longitude, kDriveWest - 0.002);
-  EXPECT_LT(longitude, kDriveEast + 0.002);
+  EXPECT_GT(longitude, kDriveWest - 0.003);
+  EXPECT_LT(longitude, kDriveEast + 0.003);
   EXPECT_GT(std::abs(longitude - 37.6201), 0.0005);
 }
 
