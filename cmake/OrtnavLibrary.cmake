@@ -53,6 +53,14 @@ function(ortnav_folder_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ortnav_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORTNAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  # Without sanitizers every program counts the threads it starts (tests/ThreadLabelCheck.cpp).
+  set(label 0)
+  if(ARG_THREADS)
+    set(label 1)
+  endif()
+  if(TARGET ortnav_thread_label_check)
+    target_link_libraries(${name} PRIVATE ortnav_thread_label_check)
+  endif()
   if(ORTNAV_TEST_SHARDS GREATER 0)
     # A few processes a program, each running its share of the tests: under the sanitizers
     # starting a process costs about as much as a test, and every test had a process of its own.
@@ -66,9 +74,11 @@ function(ortnav_folder_tests name)
       endif()
     endforeach()
   elseif(ARG_THREADS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS threads)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS threads
+                         ENVIRONMENT ORTNAV_THREADS_LABEL=${label})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+                         ENVIRONMENT ORTNAV_THREADS_LABEL=${label})
   endif()
   if(ARG_THREADS)
     if(NOT TARGET threaded-tests)

@@ -27,10 +27,10 @@ struct AwaitName {
   ScriptLineKind kind;
 };
 constexpr AwaitName kAwaits[] = {
-    {"gps-fix", ScriptLineKind::AwaitGpsFix}, {"following", ScriptLineKind::AwaitFollowing},
-    {"idle", ScriptLineKind::AwaitIdle},      {"route", ScriptLineKind::AwaitRoute},
+    {"gps-fix", ScriptLineKind::AwaitGpsFix},  {"following", ScriptLineKind::AwaitFollowing},
+    {"idle", ScriptLineKind::AwaitIdle},       {"route", ScriptLineKind::AwaitRoute},
     {"arrival", ScriptLineKind::AwaitArrival}, {"answered", ScriptLineKind::AwaitAnswered},
-    {"finish", ScriptLineKind::AwaitFinish},
+    {"finish", ScriptLineKind::AwaitFinish},   {"settled", ScriptLineKind::AwaitSettled},
     {"resumed", ScriptLineKind::AwaitResumed},
 };
 

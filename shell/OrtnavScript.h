@@ -16,6 +16,9 @@
 //   await resumed MS                  wait until the main frame has handled a resume from suspend
 //   await downloads N MS              wait until N update and jam downloads of this run came
 //                                     whole
+//   await settled MS                  wait until the skinned screen on top has done what the
+//                                     input before asked of it (its list filtered to the text
+//                                     typed)
 //   answer menu NAME [COMMAND]        the next menu named NAME is answered (closed), choosing
 //                                     COMMAND when one is given
 //   answer record NAME VALUE          the next menu with settings records sets record NAME from
@@ -25,7 +28,7 @@
 //
 // With a frames folder, `frame NAME` keeps the screen as NAME.bmp and, beside it, NAME.txt: the
 // line "gps LAT LON COURSE" (degrees; course -1 when unknown) of where the receiver had the car,
-// or nothing without a fix.
+// or nothing without a fix, and while a route is followed "remaining M", its metres still to go.
 //
 // A bad line stops the whole script before it runs, naming the line's number.
 #pragma once
@@ -56,7 +59,8 @@ enum class ScriptLineKind : uint8_t {
   AwaitFinish,
   AwaitFile,
   AwaitResumed,
-  AwaitDownloads
+  AwaitDownloads,
+  AwaitSettled
 };
 
 struct ScriptLine {

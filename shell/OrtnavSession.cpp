@@ -179,6 +179,14 @@ bool Session::AwaitStep() {
   } else if (line.kind == ScriptLineKind::AwaitDownloads) {
     const OrtaviaDoc* doc = m_app.Document();
     met = doc != nullptr && doc->DownloadsCompleted() >= line.count;
+  } else if (line.kind == ScriptLineKind::AwaitSettled) {
+    // Settled, and drawn so: a frame presented after that, asked for as nothing may move.
+    if (!m_awaitHeld && platform::fw::ScriptTargetsSettled()) {
+      m_awaitHeld = true;
+      m_awaitPresents = m_presents.load();
+      for (platform::fw::Window* window : m_app.TopLevelWindows()) window->Invalidate();
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
              line.kind == ScriptLineKind::AwaitFollowing) {
     if (OrtaviaContext* context = m_app.Context()) {
@@ -289,6 +297,7 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitFile:
     case ScriptLineKind::AwaitResumed:
     case ScriptLineKind::AwaitDownloads:
+    case ScriptLineKind::AwaitSettled:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};
@@ -366,6 +375,14 @@ void Session::SaveFrame(const std::string& name) {
                     at.longitude * kDegreesPerRadian,
                     courseDeg >= 0.0 && courseDeg < kFullCircleDeg ? courseDeg : -1.0);
       text = line;
+    }
+    // And what the route still had to go then, by the router's own figure: a check of the frame
+    // against the map needs the two at the same moment, not at the await's.
+    jContextLock lock(*context, &jContext::LockRoute);
+    const jRouter* router = lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
+    if (!text.empty() && router != nullptr && router->RouteShown() && router->currentStep >= 0) {
+      text += "remaining " +
+              std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
     }
   }
   const std::string statePath = m_options.frames + "/" + name + ".txt";

@@ -10,6 +10,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
+#include "engine/core/jContextLock.h"
 #include "engine/core/jTime.h"
 #include "engine/draw/jMapPass.h"
 #include "engine/draw/labels/jMapSymbols.h"
@@ -491,6 +492,20 @@ void jScreenContext::ShowStatusText(DeviceContext dc, const char16_t* text) {
     Invalidate(0);
     return;
   }
+  // The caption's place is read from the view, which the GPS thread moves under the view lock.
+  // A caller holding a lock that comes after the view in the lock order (map table, route,
+  // trail, position log) cannot take it now: its caption waits for the next frame, drawn under
+  // the lock.
+  if (!m_viewLock.HeldByMe() && (m_mapTableLock.HeldByMe() || m_routeLock.HeldByMe() ||
+                                 m_trailLock.HeldByMe() || m_positionLogLock.HeldByMe())) {
+    {
+      std::lock_guard<std::mutex> lock(m_captionMutex);
+      m_pendingCaption = text;
+    }
+    Invalidate(0);
+    return;
+  }
+  jContextLock view(*this, &jContext::LockView);
   GraphicsCanvas* window = WindowCanvas(dc);
   const jBox box = PutCaption(window, text);
   if (box.right >= box.left && box.bottom >= box.top) ShowOnWindow(dc, window, &box);
@@ -508,6 +523,8 @@ void jScreenContext::DrawPendingCaption(DeviceContext dc) {
     caption.swap(m_pendingCaption);
   }
   if (caption.empty()) return;
+  // Present's callers hold the view lock already; the lock is entered again for the others.
+  jContextLock view(*this, &jContext::LockView);
   // Over the finished frame, so it stays until the next one.
   GraphicsCanvas* target = Canvas(1) != nullptr ? Canvas(1) : WindowCanvas(dc);
   PutCaption(target, caption);

@@ -281,6 +281,8 @@ ScriptTargetResolver* g_resolver = nullptr;
 
 void SetScriptTargetResolver(ScriptTargetResolver* resolver) { g_resolver = resolver; }
 
+bool ScriptTargetsSettled() { return g_resolver == nullptr || g_resolver->Settled(); }
+
 bool ExpandScriptStep(const InputStep& step, std::vector<InputStep>& out, std::string& error) {
   auto fail = [&](const std::string& reason) {
     error = "line " + std::to_string(step.line) + ": " + reason;

@@ -85,6 +85,9 @@ class ScriptTargetResolver {
   // they type, 0 when they only switch the keyboard (capitals, layout) and the same text is to be
   // typed again afterwards, -1 when the text cannot be typed here.
   virtual int32_t TypeSteps(std::u16string_view text, std::vector<InputStep>& steps) = 0;
+  // False while the top screen still has work from the input it took (typed text its list has
+  // not filtered yet).
+  virtual bool Settled() { return true; }
 };
 // Not owned; null removes it.
 void SetScriptTargetResolver(ScriptTargetResolver* resolver);
@@ -92,6 +95,9 @@ void SetScriptTargetResolver(ScriptTargetResolver* resolver);
 // A tap item or type step as the plain steps it stands for now, in order (a type step leaves the
 // rest of its text as a last type step). Other steps come back as they are. False with error
 // "line N: reason" when the item or a key is not found.
+// The installed resolver's Settled; true without one.
+bool ScriptTargetsSettled();
+
 bool ExpandScriptStep(const InputStep& step, std::vector<InputStep>& out, std::string& error);
 
 }  // namespace platform::fw

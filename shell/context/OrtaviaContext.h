@@ -300,6 +300,8 @@ class OrtaviaContext : public jGPSContext {
   const platform::gdi::Dib8* SkinImage(int index);
   // The port search's end: its state cleared and the timer stopped.
   void EndPortSearch();
+  // The candidate port's data state as GetFixState gives it: 2 while no sentence arrived.
+  int CandidateDataState();
 
   platform::SettingsStore& m_settings;
   OrtaviaDoc* m_doc = nullptr;

@@ -32,6 +32,14 @@ void OrtaviaContext::EndPortSearch() {
   searchSpeedIndex = kDefaultBaudIndex;
 }
 
+int OrtaviaContext::CandidateDataState() {
+  // A sentence the reader took counts as data at once: the fix state shown follows only when
+  // the guidance thread gets the view lock, which a busy interface thread may hold for seconds,
+  // and a receiver must not lose its turn to that.
+  if (FixRecord().Snapshot().receiverTalks != 0) return GetFixState() == 0 ? 0 : 1;
+  return GetFixState();
+}
+
 int OrtaviaContext::SearchGpsPort(int start) {
   bool nextRound = false;
   // 1. A candidate is being given its time, or the pause between two rounds runs.
@@ -48,7 +56,7 @@ int OrtaviaContext::SearchGpsPort(int start) {
       portSearchStep = 0;
       nextRound = true;
     } else {
-      const int state = GetFixState();
+      const int state = CandidateDataState();
       if (state == kNoGpsSignal) {
         --portSearchStep;
         if (portSearchStep >= 1) {

@@ -2,7 +2,8 @@
 // program folder at 240 x 320: a finish chosen without a start and without a fix shows its flag
 // (from the address search, from a bookmark, from the map's "Go here"), on the demo city and on
 // Monaco; the phone keys' T9 search finds what the address index's T9 finds and shows the keys
-// typed; Monaco named on the command line is one map in the map choice.
+// typed; Monaco named on the command line is one map in the map choice. The scripts wait for
+// conditions (a menu answered, the screen settled and drawn, a finish), never for fixed times.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,18 +36,19 @@ struct Way {
 const Way kWays[] = {
     {"address",
      "answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe before\n"
-     "answer menu StartUp1 address\ntap 22 292\nawait idle 20000\nwait 300\ntype King\nwait 1200\n"
-     "tap item Button_Done\nwait 300\ntap item Button_Done\nwait 300\ntap item SetFinish\n"
+     "answer menu StartUp1 address\ntap 22 292\nawait idle 20000\nawait answered 20000\n"
+     "await settled 20000\ntype King\nawait settled 20000\ntap item Button_Done\n"
+     "await settled 20000\ntap item Button_Done\nawait settled 20000\ntap item SetFinish\n"
      "await finish 20000\nframe chosen\nclose\n"},
     // The command bar's "Bookmarks" (full screen off); the second tap on the row goes there.
     {"bookmark",
      "answer menu StartUp1 fullscreen\nawait idle 20000\nawait answered 20000\nframe before\n"
-     "tap 186 307\nwait 500\ntap 60 54\nwait 300\ntap 60 54\n"
+     "tap 186 307\nawait settled 20000\ntap 60 54\nawait settled 20000\ntap 60 54\n"
      "await finish 20000\nframe chosen\nclose\n"},
     // A tap on the map, then its marker's "Go here" (the upper middle button).
     {"go here",
      "answer menu StartUp1\nawait idle 20000\nawait answered 20000\nframe before\n"
-     "tap 120 100\nwait 300\ntap 120 200\nawait finish 20000\nframe chosen\nclose\n"},
+     "tap 120 100\nawait settled 20000\ntap 120 200\nawait finish 20000\nframe chosen\nclose\n"},
 };
 
 class ChoicesShowTheirResultTest : public ::testing::Test {
@@ -98,10 +100,11 @@ TEST_F(ChoicesShowTheirResultTest, TheT9SearchFindsKingStreetAndShowsTheKeysType
     profile.SetInt("qwertyKBD", 0);
     ASSERT_TRUE(profile.Flush());
   }
-  ASSERT_EQ(m_run.Run("answer menu StartUp1 address\nawait idle 20000\nwait 300\nframe street\n"
-                      "type King\nwait 1200\nframe typed\ntap item Button_Done\nwait 300\n"
-                      "tap item Button_Done\nwait 300\ntap item SetFinish\nawait idle 20000\n"
-                      "wait 500\nclose\n"),
+  ASSERT_EQ(m_run.Run("answer menu StartUp1 address\nawait idle 20000\nawait answered 20000\n"
+                      "await settled 20000\nframe street\ntype King\nawait settled 20000\n"
+                      "frame typed\ntap item Button_Done\nawait settled 20000\n"
+                      "tap item Button_Done\nawait settled 20000\ntap item SetFinish\n"
+                      "await finish 20000\nclose\n"),
             kExitOk);
   // The first street found became the finish, a recent destination under its name.
   EXPECT_NE(m_run.ReadProgramFile("bmfinish.dat").find("\nKing Street"), std::string::npos)
@@ -137,9 +140,10 @@ TEST_F(ChoicesShowTheirResultTest, BookmarkScreenshotAndLanguageEachTellTheirNot
   };
   const Case cases[] = {
       {"bookmark",
-       "answer menu StartUp1 address\nawait idle 20000\nwait 300\ntype King\nwait 1200\n"
-       "tap item Button_Done\nwait 300\ntap item Button_Done\nwait 300\n"
-       "tap item AddToBookmark\nawait idle 20000\nclose\n",
+       "answer menu StartUp1 address\nawait idle 20000\nawait answered 20000\n"
+       "await settled 20000\ntype King\nawait settled 20000\ntap item Button_Done\n"
+       "await settled 20000\ntap item Button_Done\nawait settled 20000\n"
+       "tap item AddToBookmark\nawait settled 20000\nclose\n",
        "ortnav: notice: Bookmark added: King Street"},
       {"screenshot", "answer menu StartUp1 screenshot\nawait idle 20000\nclose\n",
        "ortnav: notice: Screenshot saved: "},

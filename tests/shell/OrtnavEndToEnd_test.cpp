@@ -42,18 +42,21 @@ double StoredDegrees(const platform::SettingsStore& store, const char* name) {
 
 // The drive: west to east along latitude 55.7495 and back, all of it west of the demo city's
 // centre (55.7495 N 37.6201 E), so that wherever the close finds the car the view is not where it
-// opened. The way back keeps the car moving for some 20 s of the feed's clock, which starts when
-// the port search reads the first sentence: on a busy machine the search and the first frames
-// can take longer than one way lasts.
+// opened. Ten ways there and back keep the car moving for some 100 s of the feed's clock, which
+// starts when the port search reads the first sentence: on a busy machine, and under
+// ThreadSanitizer, the search and the first frames can take far longer than one way lasts, and
+// the test stops the feed when its run is done.
 constexpr double kDriveLatitude = 55.7495;
 constexpr double kDriveWest = 37.6100;
 constexpr double kDriveEast = 37.6170;
+constexpr int kDriveWays = 10;
 
 std::string WriteDrive(const std::string& base) {
   const std::string path = base + "/drive.txt";
-  std::ofstream(path) << kDriveLatitude << ' ' << kDriveWest << '\n'
-                      << kDriveLatitude << ' ' << kDriveEast << '\n'
-                      << kDriveLatitude << ' ' << kDriveWest << '\n';
+  std::ofstream drive(path);
+  for (int way = 0; way <= kDriveWays; ++way) {
+    drive << kDriveLatitude << ' ' << (way % 2 == 0 ? kDriveWest : kDriveEast) << '\n';
+  }
   return path;
 }
 
@@ -74,8 +77,8 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   // The search finds port 1 and the view follows it; the second frame comes once the car has
   // driven 60 m on.
   const int status = run.Run(std::string(kCloseStartMenu) + "frame before\n" + kGpsButton +
-                             "await gps-fix 20000\nawait following 20000\nframe follow1\n"
-                             "await moved 60 20000\nframe follow2\nclose\n");
+                             "await gps-fix 120000\nawait following 120000\nframe follow1\n"
+                             "await moved 60 120000\nframe follow2\nclose\n");
   feed.Stop();
   ASSERT_EQ(status, kExitOk);
   // The close joined every thread of the run: the GPS reader, the port search, the drawing and
@@ -89,12 +92,14 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
   ASSERT_FALSE(before.empty() || follow1.empty() || follow2.empty());
   EXPECT_GT(testsupport::ChangedShare(follow1, follow2), 0.2);
   EXPECT_GT(testsupport::ChangedShare(before, follow2), 0.2);
-  // The view the close kept lies on the drive, not at the demo city's centre it opened on.
+  // The view the close kept lies on the drive, not at the demo city's centre it opened on. A
+  // followed view leads the car in its heading (some 130 m at this scale), so a close near
+  // either end may find the view that far beyond it.
   platform::SettingsStore stored(platform::Utf8ToUtf16(run.options.profile));
   EXPECT_NEAR(StoredDegrees(stored, "StartLat"), kDriveLatitude, 0.002);
   const double longitude = StoredDegrees(stored, "StartLon");
-  EXPECT_GT(longitude, kDriveWest - 0.002);
-  EXPECT_LT(longitude, kDriveEast + 0.002);
+  EXPECT_GT(longitude, kDriveWest - 0.003);
+  EXPECT_LT(longitude, kDriveEast + 0.003);
   EXPECT_GT(std::abs(longitude - 37.6201), 0.0005);
 }
 
@@ -104,9 +109,9 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
 TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
   OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
   const int status = run.Run(std::string(kCloseStartMenu) +
-                             "tap 60 100\nawait idle 1000\ntap 40 200\nawait idle 1000\n"
-                             "tap 200 60\nawait idle 1000\ntap 120 200\n"
-                             "await route 10000\nframe route\nclose\n");
+                             "tap 60 100\nawait settled 60000\ntap 40 200\nawait settled 60000\n"
+                             "tap 200 60\nawait settled 60000\ntap 120 200\n"
+                             "await route 60000\nframe route\nclose\n");
   ASSERT_EQ(status, kExitOk);
   const std::vector<uint32_t> route = run.Frame("route");
   EXPECT_GT(std::count(route.begin(), route.end(), uint32_t{0xFFFF00}), 100);
@@ -124,7 +129,7 @@ TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
     profile.SetString("Buttons2", u"0 0 0 0 0 C6");
     ASSERT_TRUE(profile.Flush());
   }
-  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait idle 1000\nclose\n"),
+  ASSERT_EQ(run.Run(std::string(kCloseStartMenu) + "frame view\nkey app6\nawait settled 60000\nclose\n"),
             kExitOk);
   const fs::path folder = fs::path(run.card) / "Ortavia" / "ScreenShots";
   std::vector<fs::path> shots;
@@ -344,11 +349,13 @@ double RouteToolLengthM(const std::string& folder, const std::string& map,
 }
 
 // Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
-// program writes beside the frame (degrees; course -1 unknown).
+// program writes beside the frame (degrees; course -1 unknown), and the "remaining M" line of a
+// route being followed (-1 without one).
 struct CarAt {
   double latitude = 0.0;
   double longitude = 0.0;
   double courseDeg = -1.0;
+  double remainingM = -1.0;
 };
 
 std::optional<CarAt> ReadCarAt(const std::string& path) {
@@ -358,6 +365,7 @@ std::optional<CarAt> ReadCarAt(const std::string& path) {
   if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
     return std::nullopt;
   }
+  if (!(in >> word >> car.remainingM) || word != "remaining") car.remainingM = -1.0;
   return car;
 }
 
@@ -396,7 +404,7 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     return "await remaining " + std::to_string(std::lround(lengthM * share)) + " 120000\n";
   };
   const int status = run.Run(std::string(kCloseStartMenu) + kGpsButton +
-                             "await following 30000\nawait route 30000\nframe start\n" +
+                             "await following 120000\nawait route 120000\nframe start\n" +
                              remaining(0.75) + "frame quarter\n" + remaining(0.5) +
                              "frame half\n" + remaining(0.25) + "frame threequarters\n" +
                              "await arrival 120000\nframe arrival\nclose\n");
@@ -431,16 +439,22 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
         car->courseDeg >= 0.0 ? " --heading " + std::to_string(car->courseDeg) : "";
     const double toGoM = RouteToolLengthM(run.options.folder, "monaco",
                                           "--from " + point(*car) + " --to " + finish + heading);
-    // At the stated remaining distance, within a fifth.
-    EXPECT_NEAR(toGoM, lengthM * stop.share, lengthM * stop.share * 0.2);
+    // The program's own figure at the moment of the frame: the await's promise kept (at most
+    // that share to go; the frame comes later, when a slow machine may have let the car drive
+    // on), and, within a fifth, what the route tool measures from where the car was then.
+    ASSERT_GE(car->remainingM, 0.0);
+    EXPECT_LE(car->remainingM, lengthM * stop.share * 1.2);
+    EXPECT_NEAR(toGoM, car->remainingM, std::max(car->remainingM, 500.0) * 0.2);
     if (stop.share < 1.0) {
       // On the route: the way there and the way on add up to the planned route.
       const double drivenM = RouteToolLengthM(run.options.folder, "monaco",
                                               "--from 43.7396,7.4270 --to " + point(*car));
       EXPECT_NEAR(drivenM + toGoM, lengthM, lengthM * 0.1);
     }
-    // A different place from every frame before.
+    // Further on than every frame before, and at a different place when the router says so.
     for (const CarAt& before : cars) {
+      EXPECT_LT(car->remainingM, before.remainingM);
+      if (before.remainingM - car->remainingM < 200.0) continue;
       const jGeoPoint a{car->latitude * kRadiansPerDegree, car->longitude * kRadiansPerDegree};
       const jGeoPoint b{before.latitude * kRadiansPerDegree, before.longitude * kRadiansPerDegree};
       EXPECT_GT(FlatDistanceM(a, b), 100.0);

@@ -100,6 +100,13 @@ class Resolver final : public platform::fw::ScriptTargetResolver {
     return false;
   }
 
+  bool Settled() override {
+    CADMBaseDialog* dialog = TopSkinnedDialog();
+    const auto* keyboard =
+        dialog != nullptr ? dynamic_cast<const CVirtKeyboard*>(dialog->MouseTarget()) : nullptr;
+    return keyboard == nullptr || !keyboard->FilterPending();
+  }
+
   int32_t TypeSteps(std::u16string_view text, std::vector<platform::fw::InputStep>& steps) override {
     CADMBaseDialog* dialog = TopSkinnedDialog();
     auto* keyboard = dialog != nullptr ? dynamic_cast<CAdvancedMenuEx*>(dialog->MouseTarget()) : nullptr;

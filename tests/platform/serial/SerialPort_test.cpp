@@ -1,7 +1,11 @@
 #include "platform/serial/SerialPort.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <future>
 #include <string>
 #include <string_view>
@@ -171,6 +175,35 @@ TEST_F(SerialPortOnPty, ThePortIsExclusiveUntilClosed) {
   port.Close();
   EXPECT_EQ(second.OpenDevice(pty.SlavePath()), SerialResult::kOk);
   EXPECT_EQ(port.OpenDevice(pty.SlavePath()), SerialResult::kBusy);
+}
+
+// The terminal's own exclusive mode, which keeps every other program's opening out (a reader
+// that is not ours would split the receiver's sentences): set while the port is open, also when
+// a descriptor opened before (as nmea-feed holds its terminal) keeps the terminal alive, and
+// lifted at each close, so that the next search round opens the port again.
+TEST_F(SerialPortOnPty, TheTerminalIsExclusiveWhileOpenAndForEveryReopening) {
+  port.Close();
+  ASSERT_TRUE(pty.HoldSlaveOpen());
+  const int watcher = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  const auto exclusive = [&] {
+    int on = -1;
+    return ioctl(watcher, TIOCGEXCL, &on) == 0 ? on : -1;
+  };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(port.OpenDevice(pty.SlavePath()), SerialResult::kOk);
+    EXPECT_EQ(exclusive(), 1);
+    if (geteuid() != 0) {
+      // Only a privileged opener passes the terminal's exclusive mode.
+      const int other = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      EXPECT_TRUE(other < 0 && errno == EBUSY);
+      if (other >= 0) close(other);
+    }
+    port.Close();
+    EXPECT_EQ(exclusive(), 0);
+  }
+  close(watcher);
 }
 
 TEST_F(SerialPortOnPty, WritesOnThePortReachTheMaster) {

@@ -1,6 +1,7 @@
 // The search for a GPS receiver over the serial ports: a receiver on port 3 at 4800 baud is
 // found on the search's third candidate, a port that stays silent is given its ten steps, a
-// receiver that appears seconds after the search began is found by a later round, and a search
+// receiver that appears seconds after the search began is found by a later round, one that
+// speaks at a turn's last step while the view is held is found in that turn, and a search
 // with no receiver anywhere repeats its rounds for the search time, then tells the user in the
 // interface language and ends with no port set.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/jContextLock.h"
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/serial/SerialPortTable.h"
 #include "shell/context/OrtaviaContext.h"
@@ -157,6 +159,32 @@ TEST_F(OrtaviaContextPortTest, AReceiverThatAppearsAfterTheSearchBeganIsFound) {
   EXPECT_FALSE(context.PortSearchRunning());
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
   EXPECT_TRUE(messages.empty());
+}
+
+// The interface thread holds the view for a candidate's whole turn (a long frame on a busy
+// machine), so the guidance thread cannot show the fix: a receiver that speaks only at the
+// turn's last step is still found, by the sentence its reader took.
+TEST_F(OrtaviaContextPortTest, AReceiverSpeakingLateIsFoundWhileTheViewIsHeld) {
+  ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  {
+    jContextLock view(context, &jContext::LockView);
+    ASSERT_TRUE(view.Held());
+    for (int step = 1; step < kPortSearchSteps - 1; ++step) {
+      ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort) << step;
+    }
+    const std::string fix =
+        testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
+    ASSERT_EQ(pty.Write(fix.data(), fix.size(), kWaitMs), static_cast<long>(fix.size()));
+    ASSERT_TRUE(context.WaitFor([&] { return context.FixRecord().Snapshot().receiverTalks != 0; }));
+    // The last step of the turn finds the port.
+    EXPECT_EQ(context.SearchGpsPort(1), context.GetPortState());
+  }
+  EXPECT_NE(context.GetPortState() & 1, 0);
+  EXPECT_EQ(context.PortNumber(), kReceiverPort);
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  EXPECT_FALSE(context.PortSearchRunning());
+  // Once the view is let go the guidance shows the fix.
+  EXPECT_TRUE(context.WaitFor([&] { return context.GetFixState() == 0; }));
 }
 
 TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenANoticeTells) {

@@ -22,7 +22,8 @@ using testsupport::TrafficStep;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTestTimeoutUs = 200 * 1000;
-// Far beyond the test time-out: a step that ends before it did not wait the time-out out.
+// Far beyond the short time-out, far below the default: a step that ends before it did not wait
+// the default time-out out.
 constexpr auto kMuchLessThanDefault = std::chrono::seconds(5);
 
 // A tick counter that moves 5 ms each time it is read, so elapsed ticks are exact.
@@ -37,8 +38,18 @@ class SteppingClock final : public platform::Clock {
   uint32_t m_ticksMs = 0xFFFFFFF0u;  // wraps on the way
 };
 
-void ConnectTo(CTcpConnection& connection, const FakeTrafficServer& server) {
-  connection.SetTimeout(0, kTestTimeoutUs);
+// A time-out that only a hang reaches: the tests whose server sends or closes must not fail
+// because a busy machine (or ThreadSanitizer) kept the server's thread from running for a while.
+constexpr int kGenerousTimeoutS = 60;
+
+// Connected with the generous time-out, or with the short one for a test that waits it out.
+void ConnectTo(CTcpConnection& connection, const FakeTrafficServer& server,
+               bool shortTimeout = false) {
+  if (shortTimeout) {
+    connection.SetTimeout(0, kTestTimeoutUs);
+  } else {
+    connection.SetTimeout(kGenerousTimeoutS, 0);
+  }
   ASSERT_TRUE(connection.Connect("127.0.0.1", server.Port()));
 }
 
@@ -97,7 +108,7 @@ TEST(TcpConnection, ExchangesMessagesAndCountsBytesAndTicks) {
 TEST(TcpConnection, SilentServerFailsTheReceiveAfterTheTimeout) {
   FakeTrafficServer server({});  // accepts nothing: the connection waits in its backlog
   CTcpConnection connection;
-  ConnectTo(connection, server);
+  ConnectTo(connection, server, true);
   const auto start = Clock::now();
   uint8_t byte = 0;
   EXPECT_FALSE(connection.Receive(&byte, 1));

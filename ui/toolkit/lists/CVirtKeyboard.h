@@ -72,6 +72,8 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   const std::u16string& GetText() const { return m_edit.GetText(); }
   void SetT9Mode(bool on);
   bool IsT9Mode() const { return m_t9; }
+  // Typed text not filtered into the list yet (it is, a multi-tap pause after the last key).
+  bool FilterPending() const { return m_multiTapStartMs != 0; }
   void SetSelection(int32_t item, int32_t position);
   int32_t GetSelection() const { return m_selectedPos; }
   int32_t GetSelectedIndex() const { return m_selectedItem; }
