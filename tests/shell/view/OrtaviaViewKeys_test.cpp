@@ -79,6 +79,19 @@ struct OrtaviaViewKeysTest : testsupport::FwFixture {
     for (int i = 0; i < repeats; ++i) view.OnKeyDown(key, 1);
     view.OnKeyUp(key);
   }
+  // The updates go to a loopback port that no longer listens, so each download fails at once.
+  void UpdatesFromARefusingServer() {
+    {
+      platform::TcpListener refusing;
+      ASSERT_TRUE(refusing.Listen());
+      shell.doc.updateServer = u"127.0.0.1";
+      shell.doc.updatePort = refusing.Port();
+    }
+    shell.doc.login = u"user";
+    shell.doc.password = u"secret";
+    shell.doc.connectAttempts = 0;
+    shell.context.reportInterval = 1;
+  }
 
   ~OrtaviaViewKeysTest() override { shell.StopWorkers(); }
 
@@ -331,16 +344,7 @@ TEST_F(OrtaviaViewKeysTest, ADownloadThatBroughtFilesAsksForAJamReload) {
 // The user's "Ignore jams" holds: a download that brought the jam file, the expiry timer and the
 // user's own refresh apply nothing while the jams are ignored; switched on again, they load.
 TEST_F(OrtaviaViewKeysTest, WhileTheUserIgnoresJamsNoDownloadOrExpiryAppliesThem) {
-  {
-    platform::TcpListener refusing;
-    ASSERT_TRUE(refusing.Listen());
-    shell.doc.updateServer = u"127.0.0.1";
-    shell.doc.updatePort = refusing.Port();
-  }
-  shell.doc.login = u"user";
-  shell.doc.password = u"secret";
-  shell.doc.connectAttempts = 0;
-  shell.context.reportInterval = 1;
+  ASSERT_NO_FATAL_FAILURE(UpdatesFromARefusingServer());
   shell.context.jamsApplied = 1;
   ToggleJams(shell.doc);
   EXPECT_EQ(shell.context.jamsApplied, 0);
@@ -370,16 +374,7 @@ TEST_F(OrtaviaViewKeysTest, WhileTheUserIgnoresJamsNoDownloadOrExpiryAppliesThem
 // timer never fires. The timer's refresh serves both: the paint after 45 s downloads nothing
 // more (its refresh would also apply the jams at once, undoing an "Ignore jams" just given).
 TEST_F(OrtaviaViewKeysTest, TheGpsStartRefreshesTheJamsOnce) {
-  {
-    platform::TcpListener refusing;
-    ASSERT_TRUE(refusing.Listen());
-    shell.doc.updateServer = u"127.0.0.1";
-    shell.doc.updatePort = refusing.Port();
-  }
-  shell.doc.login = u"user";
-  shell.doc.password = u"secret";
-  shell.doc.connectAttempts = 0;
-  shell.context.reportInterval = 1;
+  ASSERT_NO_FATAL_FAILURE(UpdatesFromARefusingServer());
   shell.context.StartSimulation({1.0, 0.5}, 10.0, 90.0);
   ASSERT_EQ(shell.context.StartGps(), 1);
   EXPECT_EQ(shell.context.ViewTimerPeriod(kJamRefreshTimerId), 30000u);
