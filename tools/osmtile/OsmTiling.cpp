@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,64 @@ bool IsCarRoad(const osmium::TagList& tags) {
   }
   return false;
 }
+
+bool IsOneWay(const osmium::TagList& tags) {
+  const char* oneway = tags["oneway"];
+  if (oneway != nullptr) {
+    return std::strcmp(oneway, "no") != 0 && std::strcmp(oneway, "false") != 0 &&
+           std::strcmp(oneway, "0") != 0;
+  }
+  const char* junction = tags["junction"];
+  if (junction != nullptr &&
+      (std::strcmp(junction, "roundabout") == 0 || std::strcmp(junction, "circular") == 0)) {
+    return true;
+  }
+  const char* highway = tags["highway"];
+  return highway != nullptr &&
+         (std::strcmp(highway, "motorway") == 0 || std::strcmp(highway, "motorway_link") == 0);
+}
+
+// Road nodes joined into networks (union by size over node ids).
+class RoadNetworks {
+ public:
+  struct Node {
+    int64_t parent = 0;
+    int64_t size = 1;
+  };
+  int64_t Find(int64_t id) {
+    auto it = m_nodes.try_emplace(id, Node{id, 1}).first;
+    while (it->second.parent != it->first) {
+      auto parent = m_nodes.find(it->second.parent);
+      it->second.parent = parent->second.parent;  // halve the path
+      it = m_nodes.find(it->second.parent);
+    }
+    return it->first;
+  }
+  void Join(int64_t a, int64_t b) {
+    int64_t ra = Find(a), rb = Find(b);
+    if (ra == rb) return;
+    if (m_nodes[ra].size < m_nodes[rb].size) std::swap(ra, rb);
+    m_nodes[rb].parent = ra;
+    m_nodes[ra].size += m_nodes[rb].size;
+  }
+  bool Empty() const { return m_nodes.empty(); }
+  // The root of the network with the most nodes (the smaller root on ties); 0 when empty.
+  int64_t Largest() {
+    int64_t best = 0, bestSize = 0;
+    for (const auto& [id, node] : m_nodes) {
+      if (node.parent != id) continue;
+      if (node.size > bestSize || (node.size == bestSize && id < best)) {
+        best = id;
+        bestSize = node.size;
+      }
+    }
+    return best;
+  }
+  const std::unordered_map<int64_t, Node>& Nodes() const { return m_nodes; }
+
+ private:
+  std::unordered_map<int64_t, Node> m_nodes;
+};
 
 struct EdgeNode {
   int64_t id = 0;
@@ -114,25 +173,47 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
   }
   std::sort(nodes.begin(), nodes.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  bool edges = false;
-  for (const osmium::OSMObject* object : source->objects) {
-    if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
-    for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
-      const auto it = std::lower_bound(
-          nodes.begin(), nodes.end(), ref.ref(),
-          [](const std::pair<int64_t, osmium::Location>& n, int64_t id) { return n.first < id; });
-      if (it == nodes.end() || it->first != ref.ref()) continue;
-      const EdgeNode node{it->first, it->second};
-      if (!edges) {
-        source->east = source->west = source->north = source->south = node;
-        edges = true;
-        continue;
+  auto located = [&](int64_t id) -> const std::pair<int64_t, osmium::Location>* {
+    const auto it = std::lower_bound(
+        nodes.begin(), nodes.end(), id,
+        [](const std::pair<int64_t, osmium::Location>& n, int64_t key) { return n.first < key; });
+    return it == nodes.end() || it->first != id ? nullptr : &*it;
+  };
+  // The joining roads end in the largest network of two-way car roads: an extreme node of a
+  // road cut short at the extract's edge (one node left, or a one-way piece) would leave the
+  // copies joined on paper only.
+  RoadNetworks networks;
+  for (const bool twoWayOnly : {true, false}) {
+    for (const osmium::OSMObject* object : source->objects) {
+      if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
+      if (twoWayOnly && IsOneWay(object->tags())) continue;
+      int64_t previous = 0;
+      for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
+        if (located(ref.ref()) == nullptr) continue;
+        if (previous != 0) networks.Join(previous, ref.ref());
+        previous = ref.ref();
       }
-      if (node.at.x() > source->east.at.x()) source->east = node;
-      if (node.at.x() < source->west.at.x()) source->west = node;
-      if (node.at.y() > source->north.at.y()) source->north = node;
-      if (node.at.y() < source->south.at.y()) source->south = node;
     }
+    if (!networks.Empty()) break;
+  }
+  const int64_t largest = networks.Largest();
+  bool edges = false;
+  for (const auto& [id, root] : networks.Nodes()) {
+    if (networks.Find(id) != largest) continue;
+    const EdgeNode node{id, located(id)->second};
+    if (!edges) {
+      source->east = source->west = source->north = source->south = node;
+      edges = true;
+      continue;
+    }
+    // Ties go to the smaller id, so the choice does not depend on the hash order.
+    auto better = [&](int32_t a, int32_t b, int64_t aId, int64_t bId) {
+      return a > b || (a == b && aId < bId);
+    };
+    if (better(node.at.x(), source->east.at.x(), id, source->east.id)) source->east = node;
+    if (better(-node.at.x(), -source->west.at.x(), id, source->west.id)) source->west = node;
+    if (better(node.at.y(), source->north.at.y(), id, source->north.id)) source->north = node;
+    if (better(-node.at.y(), -source->south.at.y(), id, source->south.id)) source->south = node;
   }
   source->box = headerBox.valid() ? headerBox : nodeBox;
   if (!source->box.valid()) return Fail(error, path + ": no node with a position");

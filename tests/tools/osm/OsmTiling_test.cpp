@@ -203,4 +203,48 @@ TEST(OsmTiling, SourcesThatCannotBeTiledAreRefused) {
   }
 }
 
+// An extract cuts roads at its edge: the node furthest east may be all that is left of a street,
+// or the end of a one-way stub. The joining roads end on the two-way network all the same, so
+// a route can cross from copy to copy.
+TEST(OsmTiling, JoiningRoadsEndOnTheTwoWayNetwork) {
+  testsupport::TempFolder folder;
+  const std::string xml =
+      "<?xml version='1.0'?><osm version='0.6'>"
+      "<node id='1' lat='1.0' lon='1.0'/><node id='2' lat='1.1' lon='1.5'/>"
+      "<node id='3' lat='1.2' lon='1.1'/><node id='4' lat='1.05' lon='2.0'/>"
+      "<node id='5' lat='0.9' lon='1.9'/><node id='6' lat='1.3' lon='1.95'/>"
+      "<node id='7' lat='0.5' lon='1.2'/>"
+      "<way id='10'><nd ref='1'/><nd ref='2'/><nd ref='3'/>"
+      "<tag k='highway' v='residential'/></way>"
+      "<way id='11'><nd ref='4'/><tag k='highway' v='residential'/></way>"
+      "<way id='12'><nd ref='5'/><nd ref='6'/><tag k='highway' v='primary'/>"
+      "<tag k='oneway' v='yes'/></way>"
+      "<way id='13'><nd ref='7'/><nd ref='8'/><tag k='highway' v='residential'/></way>"
+      "</osm>";
+  const std::u16string source = folder.File(u"source.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(source, xml));
+  osmtile::TilingOptions options;
+  options.input = platform::Utf16ToUtf8(source);
+  options.output = platform::Utf16ToUtf8(folder.File(u"tiled.osm.pbf"));
+  options.tiles = 2;
+  osmtile::TilingSummary summary;
+  std::string error;
+  ASSERT_TRUE(osmtile::WriteTiling(options, &summary, &error)) << error;
+  const OsmObjects tiled = ReadOsmObjects(options.output);
+  const int64_t stride = summary.idStride;
+  // Street 10 (nodes 1, 2, 3) is the network: east ends at 2, west at 1, north at 3, south at 1.
+  const std::map<int64_t, std::vector<int64_t>> joins = {
+      {4 * stride + 1, {2, 1 + stride}},
+      {4 * stride + 2, {3, 1 + 2 * stride}},
+      {4 * stride + 3, {3 + stride, 1 + 3 * stride}},
+      {4 * stride + 4, {2 + 2 * stride, 1 + 3 * stride}},
+  };
+  for (const auto& [id, ends] : joins) {
+    SCOPED_TRACE(id);
+    const auto it = tiled.ways.find(id);
+    ASSERT_NE(it, tiled.ways.end());
+    EXPECT_EQ(it->second, ends);
+  }
+}
+
 }  // namespace
