@@ -124,4 +124,15 @@ bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
   return true;
 }
 
+bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
+                 std::string* error) {
+  const std::vector<std::string> argv = {kOsmiumProgram, "renumber", "--overwrite", "--no-progress",
+                                         "--output",     output,     "--",          input};
+  std::string why;
+  if (!RunProgram(argv, folder + "/renumber.log", &why)) {
+    return CutFail(error, "renumbering " + input + ": " + why);
+  }
+  return true;
+}
+
 }  // namespace osmimport

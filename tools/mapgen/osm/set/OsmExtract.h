@@ -25,6 +25,13 @@ inline constexpr char kOsmiumProgram[] = "osmium";
 bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
                    const std::string& folder, std::string* error);
 
+// Writes input with its ids renumbered densely from 1 in the order they come ("osmium
+// renumber"), so that the id sets osmium's extract keeps per region are sized by the objects,
+// not by the largest id (a bit per possible id: a gigabyte and more a region on real ids).
+// False with a reason.
+bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
+                 std::string* error);
+
 // Runs a program with the arguments (argv[0] is the program, looked up on the PATH), its
 // standard output discarded and its standard error into errorFile. False with a reason naming
 // the program when it cannot be started or ends other than with status 0.

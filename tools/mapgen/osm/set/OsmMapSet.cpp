@@ -228,7 +228,11 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
     cuts.push_back({piece->box, "cut-" + key + ".osm.pbf"});
     pieces.push_back(std::move(piece));
   }
-  if (!CutOsmRegions(options.import.input, cuts, folder, error)) return false;
+  const std::string renumbered = folder + "/renumbered.osm.pbf";
+  if (!RenumberOsm(options.import.input, renumbered, folder, error)) return false;
+  if (!CutOsmRegions(renumbered, cuts, folder, error)) return false;
+  std::error_code removedRenumbered;
+  fs::remove(renumbered, removedRenumbered);
 
   std::vector<Piece*> todo;
   for (const auto& piece : pieces) todo.push_back(piece.get());
