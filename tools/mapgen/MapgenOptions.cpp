@@ -45,7 +45,7 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       continue;
     }
     if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam" &&
-        arg != "--names" && arg != "--kinds") {
+        arg != "--names" && arg != "--kinds" && arg != "--region-nodes" && arg != "--jobs") {
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
@@ -64,6 +64,19 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       }
       (arg == "--names" ? options.names.names : options.names.kinds) = static_cast<uint32_t>(number);
       if (arg == "--kinds") kindsGiven = true;
+      continue;
+    }
+    if (arg == "--region-nodes" || arg == "--jobs") {
+      const unsigned long long limit = arg == "--jobs" ? kMaxOsmJobs : kMaxRegionNodes;
+      if (!ParseUnsigned(value, number) || number < 1 || number > limit) {
+        error = arg + " takes a whole number from 1 to " + std::to_string(limit);
+        return false;
+      }
+      if (arg == "--jobs") {
+        options.jobs = static_cast<int>(number);
+      } else {
+        options.regionNodes = static_cast<int64_t>(number);
+      }
       continue;
     }
     if (arg == "--osm") {
@@ -108,6 +121,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
   }
   if (options.tracks && options.osm.empty()) {
     error = "--tracks goes with --osm";
+    return false;
+  }
+  if ((options.regionNodes > 0 || options.jobs > 0) && options.osm.empty()) {
+    error = "--region-nodes and --jobs go with --osm";
     return false;
   }
   if (!options.jam.empty() && !options.osm.empty()) {

@@ -1,6 +1,9 @@
 // Command line of the map generator:
 //   mapgen --grid N --seed S [--router] --out NAME.dcm          the synthetic demo city
-//   mapgen --osm FILE [--tracks] [--router] --out NAME.dcm      an OpenStreetMap import
+//   mapgen --osm FILE [--tracks] [--router] [--region-nodes N] [--jobs J] --out NAME.dcm
+//                                                               an OpenStreetMap import: one map,
+//                                                               or a set of region maps and an
+//                                                               overview when it is larger
 //   mapgen [--grid N --seed S] --jam FILE                       the demo city's jam file
 //   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm      N named features in K kinds
 // N blocks per side (3 to 30, default 10), S any unsigned 64-bit decimal seed (default 1);
@@ -9,6 +12,7 @@
 // name ends in ".dcm" or ".dcm.zip".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +21,15 @@
 
 namespace mapgen {
 
+inline constexpr unsigned long long kMaxRegionNodes = 1000000000;
+inline constexpr unsigned long long kMaxOsmJobs = 256;
+
 struct MapgenOptions {
   CityOptions city;
   std::string osm;  // UTF-8 path of an OpenStreetMap file; empty for the demo city
   bool tracks = false;
+  int64_t regionNodes = 0;  // with --osm: a region's nodes at most; 0: the import's default
+  int jobs = 0;             // with --osm: regions imported at once; 0: by memory and cores
   NamesMapOptions names;  // names.names > 0: the names map
   std::string out;  // UTF-8 path
   std::string jam;  // UTF-8 path of the demo city's jam file to write
@@ -30,13 +39,18 @@ struct MapgenOptions {
 
 inline constexpr char kMapgenUsage[] =
     "usage: mapgen --grid N --seed S [--router] --out NAME.dcm\n"
-    "       mapgen --osm FILE [--tracks] [--router] --out NAME.dcm\n"
+    "       mapgen --osm FILE [--tracks] [--router] [--region-nodes N] [--jobs J]\n"
+    "              --out NAME.dcm\n"
     "       mapgen [--grid N --seed S] --jam FILE.jam\n"
     "       mapgen --names N [--kinds K] [--seed S] --out NAME.dcm\n"
     "  --grid N   blocks per side, 3 to 30 (default 10)\n"
     "  --seed S   unsigned decimal seed (default 1)\n"
     "  --osm F    import an OpenStreetMap file (.osm.pbf or .osm) instead of the demo city\n"
     "  --tracks   with --osm: tracks are roads too\n"
+    "  --region-nodes N  with --osm: an extract of more nodes becomes a set of maps in the\n"
+    "             output's folder: NAME.dcm the overview, NAME-01.dcm... the regions, each of\n"
+    "             at most N nodes (default 4000000)\n"
+    "  --jobs J   with --osm: regions imported at once (default: within about 2 GB of memory)\n"
     "  --names N  a map of N named features (1 to 2000000) for measuring the address index:\n"
     "             streets crossing in clusters with houses, points, a content entry of N/10\n"
     "  --kinds K  with --names: kinds of feature, the street among them (1 to 64, default 8)\n"
