@@ -1,13 +1,8 @@
-// A set of maps end to end: a 2 x 2 tiling of Monaco cut into four region maps with osmium's
-// extract and imported, with an overview map of the whole tiling; a route from a street of the
-// first copy to a street of the last is planned on the first region through the overview, and
-// driven through the guidance step across the regions, the maps switching as the car crosses
-// them.
+// A set of maps end to end: a 2 x 2 tiling of Monaco imported as a set of four region maps and
+// an overview map of the whole tiling; a route from a street of the first copy to a street of
+// the last is planned on the start's region through the overview, and driven through the
+// guidance step across the regions, the maps switching as the car crosses them.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +18,9 @@
 #include "tools/drive/DriveTool.h"
 #include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/OsmImport.h"
+#include "tools/mapgen/osm/set/OsmMapSet.h"
 #include "tools/osmtile/OsmTiling.h"
 #include "tools/route/RouteTool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,77 +29,44 @@ const std::string kMonaco = std::string(ORTNAV_TESTDATA_DIR) + "/osm/monaco.osm.
 // last (north-east) copy: the tiling moves each copy by Monaco's box, 0.142 x 0.06 degrees.
 constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
 constexpr double kToLat = 43.7420 + 0.06, kToLon = 7.4260 + 0.142;
-// Monaco's box, the copies' boxes are cut by.
-constexpr double kWest = 7.349, kSouth = 43.71, kWidth = 0.142, kHeight = 0.06;
+// A region budget that cuts the tiling (some 720 000 nodes) in four.
+constexpr int64_t kRegionNodes = 200000;
 constexpr int kRouteEndsAtMapEdge = 11;
 
-// Runs a program found on the PATH with its output in log; its exit status, -1 when it did not
-// run.
-int RunProgram(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-// The set in folder: the regions "m-01" .. "m-04" (copies in rows from the south-west) and the
-// overview "m", larger than a region so that a route beyond a region is planned on it.
+// The set in folder, as mapgen --osm --region-nodes writes it: the regions "m-01" .. "m-04",
+// each with its coverage, and the overview "m".
 void MakeSet(const testsupport::TempFolder& folder) {
   const std::string dir = folder.NativePath();
   osmtile::TilingOptions tiling;
   tiling.input = kMonaco;
-  tiling.output = dir + "m.osm.pbf";
+  tiling.output = dir + "tiled.osm.pbf";
   tiling.tiles = 2;
   osmtile::TilingSummary tiled;
   std::string error;
   ASSERT_TRUE(osmtile::WriteTiling(tiling, &tiled, &error)) << error;
 
-  std::ostringstream config;
-  config.precision(10);
-  config << "{\"directory\":\"" << dir << "\",\"extracts\":[";
-  for (int k = 0; k < 4; ++k) {
-    const double west = kWest + (k % 2) * kWidth, south = kSouth + (k / 2) * kHeight;
-    config << (k > 0 ? "," : "") << "{\"output\":\"m-0" << k + 1 << ".osm.pbf\",\"bbox\":[" << west
-           << "," << south << "," << west + kWidth << "," << south + kHeight << "]}";
-  }
-  config << "]}";
-  ASSERT_TRUE(platform::WriteFileAtomically(folder.File(u"regions.json"), config.str()));
-  // complete_ways: a road across a region's edge is whole in both regions.
-  const int extracted = RunProgram({"osmium", "extract", "--config", dir + "regions.json",
-                                    "--strategy", "complete_ways", "--overwrite", tiling.output},
-                                   dir + "osmium.log");
-  ASSERT_EQ(extracted, 0) << "osmium extract (Debian package osmium-tool): "
-                          << testsupport::ReadFileText(folder.File(u"osmium.log"));
-
   platform::SetDebugOutputSink([](std::string_view) {});
-  osmimport::OsmImportOptions import;
-  import.router = true;
-  import.scratchFolder = dir;
-  for (int k = 1; k <= 4; ++k) {
-    const std::string name = "m-0" + std::to_string(k);
-    import.input = dir + name + ".osm.pbf";
-    osmimport::OsmImportSummary summary;
-    ASSERT_TRUE(osmimport::ImportOsm(import, folder.File(platform::Utf8ToUtf16(name + ".dcm")),
-                                     &summary, &error))
-        << error;
-  }
-  // The overview: the whole tiling, its catalog scale that of a map larger than the regions.
-  import.input = tiling.output;
-  std::vector<mapgen::MapEntry> entries;
-  osmimport::OsmImportSummary summary;
-  ASSERT_TRUE(osmimport::BuildOsmArchive(import, &entries, &summary, &error)) << error;
+  osmimport::OsmSetOptions set;
+  set.import.input = tiling.output;
+  set.import.router = true;
+  set.regionNodes = kRegionNodes;
+  set.jobs = 2;
+  osmimport::OsmSetSummary summary;
+  const bool made = osmimport::ImportOsmSet(set, dir + "m.dcm", &summary, &error);
   platform::SetDebugOutputSink({});
+  ASSERT_TRUE(made) << error;
+  ASSERT_EQ(summary.regions, 4);
+
+  // The overview's catalog scale, that of a map larger than the regions, so that a route beyond
+  // a region is planned on it.
+  platform::SetDebugOutputSink([](std::string_view) {});
+  std::vector<mapgen::MapEntry> entries;
+  osmimport::OsmImportSummary overview;
+  osmimport::OsmImportOptions import = set.import;
+  import.scratchFolder = dir;
+  const bool built = osmimport::BuildOsmArchive(import, &entries, &overview, &error);
+  platform::SetDebugOutputSink({});
+  ASSERT_TRUE(built) << error;
   const auto catalog = std::find_if(entries.begin(), entries.end(),
                                     [](const mapgen::MapEntry& e) { return e.name == "Catalog"; });
   ASSERT_NE(catalog, entries.end());
@@ -158,27 +119,29 @@ TEST(MapSetAcross, RoutedThroughTheOverviewAndDrivenAcrossTheRegions) {
   ASSERT_TRUE(routetool::FindRoute(options, whole, error)) << error;
   EXPECT_EQ(whole.endKind, 1);
 
-  // On the first region, up to its edge, the rest kept from the overview's route: the
-  // remaining distance is the whole way's.
-  options.map = "m-01";
+  // On the region of the start, up to its edge, the rest kept from the overview's route: the
+  // remaining distance is the whole way's. The other regions refuse a start outside them.
   options.otherMaps = {"m"};
   routetool::RouteResult first;
-  ASSERT_TRUE(routetool::FindRoute(options, first, error)) << error;
+  std::string startRegion;
+  for (int k = 1; k <= 4 && startRegion.empty(); ++k) {
+    options.map = "m-0" + std::to_string(k);
+    if (routetool::FindRoute(options, first, error)) {
+      startRegion = options.map;
+    } else {
+      EXPECT_NE(error.find("the start lies outside the map"), std::string::npos) << error;
+    }
+  }
+  ASSERT_FALSE(startRegion.empty());
   EXPECT_EQ(first.endKind, kRouteEndsAtMapEdge);
   EXPECT_LT(first.lengthM, 0.8 * whole.lengthM);
   EXPECT_NEAR(first.remainingM, whole.lengthM, 0.05 * whole.lengthM);
-  ASSERT_FALSE(first.lineDeg.empty());
-  // It stops at the region's edge (its box grows a little by the roads cut whole).
-  const jGeoPoint edge = first.lineDeg.back();
-  const double beyond = std::min(std::fabs(edge.latitude - (kSouth + kHeight)),
-                                 std::fabs(edge.longitude - (kWest + kWidth)));
-  EXPECT_LT(beyond, 0.01) << edge.latitude << "," << edge.longitude;
 
-  // Driven from the first region with every map of the folder in the map table.
+  // Driven from the region of the start with every map of the folder in the map table.
   std::string output;
   const int driven = drivetool::RunDrive(
-      {"--folder", dir, "--map", "m-01", "--all-maps", "--from", LatLon(kFromLat, kFromLon), "--to",
-       LatLon(kToLat, kToLon), "--speed-kmh", "90"},
+      {"--folder", dir, "--map", startRegion, "--all-maps", "--from", LatLon(kFromLat, kFromLon),
+       "--to", LatLon(kToLat, kToLon), "--speed-kmh", "90"},
       output, error);
   ASSERT_EQ(driven, 0) << error;
   const std::vector<std::string> lines = Lines(output);
@@ -198,7 +161,13 @@ TEST(MapSetAcross, RoutedThroughTheOverviewAndDrivenAcrossTheRegions) {
   }
   ASSERT_GE(maps.size(), 1u) << output;
   for (const std::string& map : maps) EXPECT_NE(map, "m.dcm") << "a region covers every fix";
-  EXPECT_EQ(maps.back(), "m-04.dcm");
+  // The last switch is onto the region of the finish: the way back starts in it.
+  options.map = maps.back().substr(0, maps.back().size() - 4);
+  std::swap(options.fromLatDeg, options.toLatDeg);
+  std::swap(options.fromLonDeg, options.toLonDeg);
+  routetool::RouteResult back;
+  EXPECT_TRUE(routetool::FindRoute(options, back, error)) << maps.back() << ": " << error;
+  EXPECT_EQ(back.endKind, kRouteEndsAtMapEdge);
   EXPECT_TRUE(arrived) << output;
 }
 
