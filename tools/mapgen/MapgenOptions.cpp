@@ -44,6 +44,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.tracks = true;
       continue;
     }
+    if (arg == "--overview") {
+      options.overview = true;
+      continue;
+    }
     if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam" &&
         arg != "--names" && arg != "--kinds" && arg != "--region-nodes" && arg != "--jobs") {
       error = "unknown argument \"" + arg + "\"";
@@ -125,6 +129,14 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
   }
   if ((options.regionNodes > 0 || options.jobs > 0) && options.osm.empty()) {
     error = "--region-nodes and --jobs go with --osm";
+    return false;
+  }
+  if (options.overview && options.osm.empty()) {
+    error = "--overview goes with --osm";
+    return false;
+  }
+  if (options.overview && (options.regionNodes > 0 || options.jobs > 0)) {
+    error = "--overview writes one map; --region-nodes and --jobs are for a set of maps";
     return false;
   }
   if (!options.jam.empty() && !options.osm.empty()) {

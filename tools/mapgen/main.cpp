@@ -2,6 +2,7 @@
 //
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
 //   mapgen --osm FILE.osm.pbf [--tracks] [--router] [--region-nodes N] [--jobs J] --out NAME.dcm
+//   mapgen --osm FILE.osm.pbf [--router] --overview --out NAME.dcm
 //   mapgen [--grid N --seed S] --jam FILE.jam
 //   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm
 //
@@ -40,7 +41,26 @@ void PrintImport(const std::string& path, const osmimport::OsmImportSummary& sum
   std::printf("\n");
 }
 
+// The overview map alone.
+int ImportOverview(const mapgen::MapgenOptions& options) {
+  osmimport::OsmImportOptions import;
+  import.input = options.osm;
+  import.router = options.router;
+  import.includeTracks = options.tracks;
+  import.overview = true;
+  osmimport::OsmImportSummary summary;
+  std::string error;
+  const uint32_t began = platform::TickCountMs();
+  if (!osmimport::ImportOsm(import, platform::Utf8ToUtf16(options.out), &summary, &error)) {
+    std::fprintf(stderr, "mapgen: %s\n", error.c_str());
+    return 1;
+  }
+  PrintImport(options.out, summary, (platform::TickCountMs() - began) / 1000.0, "");
+  return 0;
+}
+
 int ImportOsm(const mapgen::MapgenOptions& options) {
+  if (options.overview) return ImportOverview(options);
   osmimport::OsmSetOptions set;
   set.import.input = options.osm;
   set.import.router = options.router;

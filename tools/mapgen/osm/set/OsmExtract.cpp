@@ -28,16 +28,22 @@ std::string Degrees(double value) {
   return text;
 }
 
-// The last non-empty line of a small text file, for the message of a failed command.
-std::string LastLine(const std::string& path) {
+// The last few non-empty lines of a small text file, joined, for the message of a failed
+// command: its own words on what went wrong.
+std::string LastLines(const std::string& path) {
+  constexpr size_t kLines = 3;
   std::ifstream in(path);
   std::string line;
-  std::string last;
+  std::vector<std::string> last;
   while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    last.push_back(line);
+    if (last.size() > kLines) last.erase(last.begin());
   }
-  if (last.size() > 300) last.resize(300);
-  return last;
+  std::string text;
+  for (const std::string& l : last) text += (text.empty() ? "" : " ") + l;
+  if (text.size() > 400) text.resize(400);
+  return text;
 }
 
 // Names are ours ("region-01.osm.pbf"); anything else would need escaping in the configuration.
@@ -85,7 +91,7 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& errorFi
   } else {
     what += "failed with status " + std::to_string(WEXITSTATUS(status));
   }
-  const std::string last = LastLine(errorFile);
+  const std::string last = LastLines(errorFile);
   if (!last.empty()) what += ": " + last;
   return CutFail(error, what);
 }

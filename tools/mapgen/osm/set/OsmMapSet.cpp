@@ -151,6 +151,7 @@ std::string OutOfMemoryAdvice(const OsmSetOptions& options, int64_t regionNodes,
 bool ImportOverview(const OsmImportOptions& base, const std::string& path,
                     const std::string& scratch, OsmImportSummary* summary, std::string* error) {
   OsmImportOptions options = base;
+  options.overview = true;
   options.coverage = OsmBox{};
   options.scratchFolder = scratch;
   return ImportOsm(options, platform::Utf8ToUtf16(path), summary, error);
