@@ -47,62 +47,107 @@ bool IsCarRoad(const osmium::TagList& tags) {
   return false;
 }
 
-bool IsOneWay(const osmium::TagList& tags) {
-  const char* oneway = tags["oneway"];
-  if (oneway != nullptr) {
-    return std::strcmp(oneway, "no") != 0 && std::strcmp(oneway, "false") != 0 &&
-           std::strcmp(oneway, "0") != 0;
+// The main road classes, which an overview map keeps: the joining roads end on them, so the
+// copies are joined on every map of a set.
+bool IsMainRoad(const osmium::TagList& tags) {
+  const char* highway = tags["highway"];
+  if (highway == nullptr) return false;
+  static constexpr const char* kClasses[] = {"motorway",      "trunk",      "primary",
+                                             "motorway_link", "trunk_link", "primary_link"};
+  return std::any_of(std::begin(kClasses), std::end(kClasses),
+                     [&](const char* value) { return std::strcmp(highway, value) == 0; });
+}
+
+// +1 a road driven in its nodes' order only, -1 against it only, 0 both ways.
+int OneWay(const osmium::TagList& tags) {
+  if (const char* oneway = tags["oneway"]) {
+    if (std::strcmp(oneway, "-1") == 0) return -1;
+    const bool no = std::strcmp(oneway, "no") == 0 || std::strcmp(oneway, "false") == 0 ||
+                    std::strcmp(oneway, "0") == 0;
+    return no ? 0 : 1;
   }
   const char* junction = tags["junction"];
   if (junction != nullptr &&
       (std::strcmp(junction, "roundabout") == 0 || std::strcmp(junction, "circular") == 0)) {
-    return true;
+    return 1;
   }
   const char* highway = tags["highway"];
-  return highway != nullptr &&
-         (std::strcmp(highway, "motorway") == 0 || std::strcmp(highway, "motorway_link") == 0);
+  const bool motorway = highway != nullptr && (std::strcmp(highway, "motorway") == 0 ||
+                                               std::strcmp(highway, "motorway_link") == 0);
+  return motorway ? 1 : 0;
 }
 
-// Road nodes joined into networks (union by size over node ids).
-class RoadNetworks {
+// Road nodes and the ways a car may drive between them.
+class RoadGraph {
  public:
-  struct Node {
-    int64_t parent = 0;
-    int64_t size = 1;
-  };
-  int64_t Find(int64_t id) {
-    auto it = m_nodes.try_emplace(id, Node{id, 1}).first;
-    while (it->second.parent != it->first) {
-      auto parent = m_nodes.find(it->second.parent);
-      it->second.parent = parent->second.parent;  // halve the path
-      it = m_nodes.find(it->second.parent);
-    }
-    return it->first;
+  void Add(int64_t from, int64_t to) {
+    const uint32_t a = Index(from), b = Index(to);
+    m_next[a].push_back(b);
   }
-  void Join(int64_t a, int64_t b) {
-    int64_t ra = Find(a), rb = Find(b);
-    if (ra == rb) return;
-    if (m_nodes[ra].size < m_nodes[rb].size) std::swap(ra, rb);
-    m_nodes[rb].parent = ra;
-    m_nodes[ra].size += m_nodes[rb].size;
-  }
-  bool Empty() const { return m_nodes.empty(); }
-  // The root of the network with the most nodes (the smaller root on ties); 0 when empty.
-  int64_t Largest() {
-    int64_t best = 0, bestSize = 0;
-    for (const auto& [id, node] : m_nodes) {
-      if (node.parent != id) continue;
-      if (node.size > bestSize || (node.size == bestSize && id < best)) {
-        best = id;
-        bestSize = node.size;
+  bool Empty() const { return m_ids.empty(); }
+  // The nodes of the largest strongly connected part (each reaches every other one): Tarjan's
+  // search without recursion.
+  std::vector<int64_t> LargestStronglyConnected() const {
+    const auto n = static_cast<uint32_t>(m_ids.size());
+    constexpr uint32_t kUnseen = UINT32_MAX;
+    std::vector<uint32_t> order(n, kUnseen), low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, size_t>> calls;  // node, next edge to follow
+    std::vector<uint32_t> best;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root) {
+      if (order[root] != kUnseen) continue;
+      calls.emplace_back(root, 0);
+      while (!calls.empty()) {
+        auto& [v, edge] = calls.back();
+        if (edge == 0 && order[v] == kUnseen) {
+          order[v] = low[v] = counter++;
+          stack.push_back(v);
+          onStack[v] = true;
+        }
+        if (edge < m_next[v].size()) {
+          const uint32_t w = m_next[v][edge++];
+          if (order[w] == kUnseen) {
+            calls.emplace_back(w, 0);
+          } else if (onStack[w]) {
+            low[v] = std::min(low[v], order[w]);
+          }
+          continue;
+        }
+        const uint32_t done = v;
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+        if (low[done] != order[done]) continue;
+        std::vector<uint32_t> part;
+        uint32_t w = 0;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          onStack[w] = false;
+          part.push_back(w);
+        } while (w != done);
+        if (part.size() > best.size()) best = std::move(part);
       }
     }
-    return best;
+    std::vector<int64_t> ids;
+    for (uint32_t i : best) ids.push_back(m_ids[i]);
+    std::sort(ids.begin(), ids.end());
+    return ids;
   }
-  const std::unordered_map<int64_t, Node>& Nodes() const { return m_nodes; }
 
  private:
-  std::unordered_map<int64_t, Node> m_nodes;
+  uint32_t Index(int64_t id) {
+    const auto [it, added] = m_index.try_emplace(id, static_cast<uint32_t>(m_ids.size()));
+    if (added) {
+      m_ids.push_back(id);
+      m_next.emplace_back();
+    }
+    return it->second;
+  }
+  std::unordered_map<int64_t, uint32_t> m_index;
+  std::vector<int64_t> m_ids;
+  std::vector<std::vector<uint32_t>> m_next;
 };
 
 struct EdgeNode {
@@ -179,41 +224,43 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
         [](const std::pair<int64_t, osmium::Location>& n, int64_t key) { return n.first < key; });
     return it == nodes.end() || it->first != id ? nullptr : &*it;
   };
-  // The joining roads end in the largest network of two-way car roads: an extreme node of a
-  // road cut short at the extract's edge (one node left, or a one-way piece) would leave the
-  // copies joined on paper only.
-  RoadNetworks networks;
-  for (const bool twoWayOnly : {true, false}) {
+  // The joining roads end where a car can come from and go to anywhere in the copy, on its
+  // main roads when they have such a network: an extreme node of a road cut short at the
+  // extract's edge (one node left, or a one-way piece) would leave the copies joined on paper
+  // only, and an overview map keeps the main roads alone.
+  std::vector<int64_t> network;
+  for (const bool mainOnly : {true, false}) {
+    RoadGraph graph;
     for (const osmium::OSMObject* object : source->objects) {
       if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
-      if (twoWayOnly && IsOneWay(object->tags())) continue;
+      if (mainOnly && !IsMainRoad(object->tags())) continue;
+      const int oneway = OneWay(object->tags());
       int64_t previous = 0;
       for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
         if (located(ref.ref()) == nullptr) continue;
-        if (previous != 0) networks.Join(previous, ref.ref());
+        if (previous != 0 && previous != ref.ref()) {
+          if (oneway >= 0) graph.Add(previous, ref.ref());
+          if (oneway <= 0) graph.Add(ref.ref(), previous);
+        }
         previous = ref.ref();
       }
     }
-    if (!networks.Empty()) break;
+    network = graph.LargestStronglyConnected();
+    if (network.size() >= 2) break;
   }
-  const int64_t largest = networks.Largest();
   bool edges = false;
-  for (const auto& [id, root] : networks.Nodes()) {
-    if (networks.Find(id) != largest) continue;
+  for (const int64_t id : network) {
     const EdgeNode node{id, located(id)->second};
     if (!edges) {
       source->east = source->west = source->north = source->south = node;
       edges = true;
       continue;
     }
-    // Ties go to the smaller id, so the choice does not depend on the hash order.
-    auto better = [&](int32_t a, int32_t b, int64_t aId, int64_t bId) {
-      return a > b || (a == b && aId < bId);
-    };
-    if (better(node.at.x(), source->east.at.x(), id, source->east.id)) source->east = node;
-    if (better(-node.at.x(), -source->west.at.x(), id, source->west.id)) source->west = node;
-    if (better(node.at.y(), source->north.at.y(), id, source->north.id)) source->north = node;
-    if (better(-node.at.y(), -source->south.at.y(), id, source->south.id)) source->south = node;
+    // Ties keep the smaller id (the ids come in order).
+    if (node.at.x() > source->east.at.x()) source->east = node;
+    if (node.at.x() < source->west.at.x()) source->west = node;
+    if (node.at.y() > source->north.at.y()) source->north = node;
+    if (node.at.y() < source->south.at.y()) source->south = node;
   }
   source->box = headerBox.valid() ? headerBox : nodeBox;
   if (!source->box.valid()) return Fail(error, path + ": no node with a position");

@@ -16,7 +16,6 @@
 #include "platform/Text.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/drive/DriveTool.h"
-#include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/mapgen/osm/set/OsmMapSet.h"
 #include "tools/osmtile/OsmTiling.h"
@@ -34,7 +33,7 @@ constexpr int64_t kRegionNodes = 200000;
 constexpr int kRouteEndsAtMapEdge = 11;
 
 // The set in folder, as mapgen --osm --region-nodes writes it: the regions "m-01" .. "m-04",
-// each with its coverage, and the overview "m".
+// each with its coverage, and the overview "m" of the main roads.
 void MakeSet(const testsupport::TempFolder& folder) {
   const std::string dir = folder.NativePath();
   osmtile::TilingOptions tiling;
@@ -57,26 +56,9 @@ void MakeSet(const testsupport::TempFolder& folder) {
   ASSERT_TRUE(made) << error;
   ASSERT_EQ(summary.regions, 4);
 
-  // The overview's catalog scale, that of a map larger than the regions, so that a route beyond
-  // a region is planned on it.
-  platform::SetDebugOutputSink([](std::string_view) {});
-  std::vector<mapgen::MapEntry> entries;
-  osmimport::OsmImportSummary overview;
-  osmimport::OsmImportOptions import = set.import;
-  import.scratchFolder = dir;
-  const bool built = osmimport::BuildOsmArchive(import, &entries, &overview, &error);
-  platform::SetDebugOutputSink({});
-  ASSERT_TRUE(built) << error;
-  const auto catalog = std::find_if(entries.begin(), entries.end(),
-                                    [](const mapgen::MapEntry& e) { return e.name == "Catalog"; });
-  ASSERT_NE(catalog, entries.end());
-  const std::string regionScale = "#scale:" + std::to_string(osmimport::kOsmCatalogScale) + "\n";
-  const size_t at = catalog->bytes.find(regionScale);
-  ASSERT_NE(at, std::string::npos);
-  catalog->bytes.replace(at, regionScale.size(),
-                         "#scale:" + std::to_string(10 * osmimport::kOsmCatalogScale) + "\n");
-  ASSERT_TRUE(mapgen::WriteMapArchive(std::move(entries), folder.File(u"m.dcm"), true, &error))
-      << error;
+  // The overview is the larger map a route beyond a region is planned on.
+  ASSERT_EQ(summary.maps.size(), 5u);
+  EXPECT_EQ(summary.maps.front().path, dir + "m.dcm");
 }
 
 std::string LatLon(double lat, double lon) {
@@ -106,7 +88,7 @@ TEST(MapSetAcross, RoutedThroughTheOverviewAndDrivenAcrossTheRegions) {
   if (HasFatalFailure()) return;
   const std::string dir = folder.NativePath();
 
-  // On the overview alone, the whole way.
+  // On the overview alone, the whole way between the main roads nearest to the two streets.
   routetool::RouteOptions options;
   options.folder = dir;
   options.map = "m";
