@@ -47,15 +47,18 @@ bool IsCarRoad(const osmium::TagList& tags) {
   return false;
 }
 
-// The main road classes, which an overview map keeps: the joining roads end on them, so the
-// copies are joined on every map of a set.
-bool IsMainRoad(const osmium::TagList& tags) {
+// The road classes of each try, main roads first: an overview map keeps the first (and the
+// second where it has room), so copies joined on them are joined on every map of a set.
+int RoadTier(const osmium::TagList& tags) {
   const char* highway = tags["highway"];
-  if (highway == nullptr) return false;
-  static constexpr const char* kClasses[] = {"motorway",      "trunk",      "primary",
-                                             "motorway_link", "trunk_link", "primary_link"};
-  return std::any_of(std::begin(kClasses), std::end(kClasses),
-                     [&](const char* value) { return std::strcmp(highway, value) == 0; });
+  if (highway == nullptr) return 3;
+  static constexpr const char* kMain[] = {"motorway",      "trunk",      "primary",
+                                          "motorway_link", "trunk_link", "primary_link"};
+  static constexpr const char* kSecondary[] = {"secondary", "secondary_link"};
+  const auto is = [&](const char* value) { return std::strcmp(highway, value) == 0; };
+  if (std::any_of(std::begin(kMain), std::end(kMain), is)) return 1;
+  if (std::any_of(std::begin(kSecondary), std::end(kSecondary), is)) return 2;
+  return 3;
 }
 
 // +1 a road driven in its nodes' order only, -1 against it only, 0 both ways.
@@ -225,15 +228,15 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
     return it == nodes.end() || it->first != id ? nullptr : &*it;
   };
   // The joining roads end where a car can come from and go to anywhere in the copy, on its
-  // main roads when they have such a network: an extreme node of a road cut short at the
-  // extract's edge (one node left, or a one-way piece) would leave the copies joined on paper
-  // only, and an overview map keeps the main roads alone.
-  std::vector<int64_t> network;
-  for (const bool mainOnly : {true, false}) {
+  // main roads when they have such a network reaching out both ways: an extreme node of a road
+  // cut short at the extract's edge (one node left, or a one-way piece) would leave the copies
+  // joined on paper only, and an overview map keeps the main roads alone.
+  bool edges = false;
+  for (int tier = 1; tier <= 3 && !edges; ++tier) {
     RoadGraph graph;
     for (const osmium::OSMObject* object : source->objects) {
       if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
-      if (mainOnly && !IsMainRoad(object->tags())) continue;
+      if (RoadTier(object->tags()) > tier) continue;
       const int oneway = OneWay(object->tags());
       int64_t previous = 0;
       for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
@@ -245,22 +248,28 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
         previous = ref.ref();
       }
     }
-    network = graph.LargestStronglyConnected();
-    if (network.size() >= 2) break;
-  }
-  bool edges = false;
-  for (const int64_t id : network) {
-    const EdgeNode node{id, located(id)->second};
-    if (!edges) {
-      source->east = source->west = source->north = source->south = node;
-      edges = true;
-      continue;
+    const std::vector<int64_t> network = graph.LargestStronglyConnected();
+    if (network.size() < 2) continue;
+    EdgeNode east, west, north, south;
+    for (const int64_t id : network) {
+      const EdgeNode node{id, located(id)->second};
+      if (id == network.front()) {
+        east = west = north = south = node;
+        continue;
+      }
+      // Ties keep the smaller id (the ids come in order).
+      if (node.at.x() > east.at.x()) east = node;
+      if (node.at.x() < west.at.x()) west = node;
+      if (node.at.y() > north.at.y()) north = node;
+      if (node.at.y() < south.at.y()) south = node;
     }
-    // Ties keep the smaller id (the ids come in order).
-    if (node.at.x() > source->east.at.x()) source->east = node;
-    if (node.at.x() < source->west.at.x()) source->west = node;
-    if (node.at.y() > source->north.at.y()) source->north = node;
-    if (node.at.y() < source->south.at.y()) source->south = node;
+    // A network along one line joins the copies one way only; the next try's may reach out.
+    if (tier < 3 && (east.at.x() == west.at.x() || north.at.y() == south.at.y())) continue;
+    source->east = east;
+    source->west = west;
+    source->north = north;
+    source->south = south;
+    edges = true;
   }
   source->box = headerBox.valid() ? headerBox : nodeBox;
   if (!source->box.valid()) return Fail(error, path + ": no node with a position");
