@@ -243,6 +243,9 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
     EXPECT_GE(far.at(c.name), c.showsAt);
     EXPECT_GT(far.at(c.name), near.at(c.name));
   }
+  // A hamlet shows only at street scales, where the region maps are drawn.
+  EXPECT_EQ(near.count(u"Les Granges"), 1u);
+  EXPECT_EQ(far.count(u"Les Granges"), 0u);
   // Every copy's places are there: four labels of each name (the map keeps them as features).
   uint32_t labels = 0;
   for (uint32_t f = 1; f < overviewPlaces->FeatureCount(); ++f) {

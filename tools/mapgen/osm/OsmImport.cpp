@@ -150,6 +150,19 @@ struct RoadPart {
   OsmRoadChart chart;
 };
 
+// Frees the ways, node positions and road objects once the charts that read them are written;
+// the places (for the title) and the network's counts (for the summary) stay.
+void ReleaseRoadData(OsmData* data, OsmRoadNetwork* network) {
+  std::vector<OsmRoadWay>().swap(data->roads);
+  std::vector<OsmRestriction>().swap(data->restrictions);
+  std::vector<OsmLineWay>().swap(data->coastline);
+  std::vector<int64_t>().swap(data->nodeIds);
+  std::vector<OsmLatLon>().swap(data->nodeAt);
+  for (OsmRoadObject& object : network->objects) {
+    std::vector<mapwriter::ChartPoint>().swap(object.points);
+  }
+}
+
 // The routing chart; when it does not fit, the lesser classes of road are shed one by one.
 bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptions& options,
                 const mapwriter::ChartProjection& projection, RoadPart* roads,
@@ -245,11 +258,16 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   OsmDrawingOutput drawing;
   std::string drawingError;
   // The overview draws what the road side read; a map of everything reads the file again.
-  const bool drawn =
-      options.overview
-          ? DrawOsmData(drawingInput, OverviewDrawingData(data, frame, codePage, roads.classLimit),
-                        &drawing, &drawingError)
-          : BuildOsmDrawing(drawingInput, &drawing, &drawingError);
+  bool drawn = false;
+  if (options.overview) {
+    const OsmDrawingData overview = OverviewDrawingData(data, frame, codePage, roads.classLimit);
+    // What the routing chart and the address entry were made of is not needed any more: the
+    // drawing's charts are the largest part of the overview.
+    ReleaseRoadData(&data, &roads.network);
+    drawn = DrawOsmData(drawingInput, overview, &drawing, &drawingError);
+  } else {
+    drawn = BuildOsmDrawing(drawingInput, &drawing, &drawingError);
+  }
   if (!drawn) {
     return Fail(error, "the drawing charts cannot be made: " + drawingError);
   }
