@@ -312,4 +312,31 @@ TEST(OsmOverview, ReachesTenTimesAsFarAsATownsMap) {
   platform::SetDebugOutputSink({});
 }
 
+// A file without a main road has no routing chart for the overview: it says so rather than
+// that there is no road at all.
+TEST(OsmOverview, WithoutAMainRoadTheRouterIsRefusedSayingWhy) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"lanes.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(
+      path,
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <node id='1' lat='43.73' lon='7.42'/>\n <node id='2' lat='43.73' lon='7.422'/>\n"
+      " <node id='3' lat='43.731' lon='7.421'><tag k='place' v='village'/>"
+      "<tag k='name' v='Lanes'/></node>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/></way>\n"
+      "</osm>\n"));
+  osmimport::OsmImportOptions options;
+  options.input = platform::Utf16ToUtf8(path);
+  options.overview = true;
+  std::vector<mapgen::MapEntry> entries;
+  std::string error;
+  // For viewing only it has the village's name.
+  EXPECT_TRUE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error)) << error;
+  options.router = true;
+  EXPECT_FALSE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error));
+  EXPECT_NE(error.find("no main road"), std::string::npos) << error;
+  platform::SetDebugOutputSink({});
+}
+
 }  // namespace

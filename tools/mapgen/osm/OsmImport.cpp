@@ -187,7 +187,14 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
       AddSkipped(skipped, banSkipped);
       return true;
     }
-    if (roads->network.objects.empty()) break;
+    if (roads->network.objects.empty()) {
+      if (options.overview && limit == classes) {
+        return Fail(error,
+                    "the file holds no main road (motorway, trunk, primary or secondary) "
+                    "for the overview's routing chart");
+      }
+      break;
+    }
   }
   return Fail(error, "the routing chart cannot be written: " + why);
 }
