@@ -41,6 +41,8 @@ constexpr double kEastLon = 7.4200;
 constexpr double kSouthLat = 43.7000;  // node 4, the south end of the secondary road
 constexpr double kSouthLon = 7.4100;
 constexpr double kNorthLat = 43.7100;  // node 5, its north end
+constexpr double kBendLat = 43.7053;   // node 6, the bend of the primary road
+constexpr double kBendLon = 7.4150;
 
 class OpenMap {
  public:
@@ -186,6 +188,29 @@ TEST_F(OverviewOfATiling, HoldsTheMainRoadsAloneAndTheirRestrictions) {
   const std::map<std::u16string, int32_t> labels = Labels(*near);
   EXPECT_EQ(labels.count(u"Route Nationale"), 1u);
   EXPECT_EQ(labels.count(u"Route du Nord"), 1u);
+}
+
+// Lines are simplified in metres, not in chart units: the far band keeps the primary road's
+// bend of 33 m on the overview as on the map of everything.
+TEST_F(OverviewOfATiling, FarLinesKeepTheirBendsAtMetresUnits) {
+  for (const char16_t* file : {u"overview.dcm", u"whole.dcm"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(file));
+    OpenMap map(m_folder.File(file));
+    const auto far = map.Chart("streets-far");
+    ASSERT_NE(far, nullptr);
+    jPointD bend;
+    ASSERT_TRUE(far->Projection()->Forward(kBendLat * kRadiansPerDegree,
+                                           kBendLon * kRadiansPerDegree, bend));
+    bool kept = false;
+    for (uint32_t i = 1; i < far->ObjectCount() && !kept; ++i) {
+      const jObjectRecord* object = far->Object(i);
+      for (uint32_t p = 0; p < object->PointCount(); ++p) {
+        const jPoint at = object->PointAt(p, *far);
+        if (std::abs(at.x - bend.x) <= 1.0 && std::abs(at.y - bend.y) <= 1.0) kept = true;
+      }
+    }
+    EXPECT_TRUE(kept);
+  }
 }
 
 TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {

@@ -258,6 +258,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   OsmDrawingInput drawingInput;
   drawingInput.path = options.input;
   drawingInput.frame = &frame;
+  drawingInput.limits.unitsPerMetre = frame.UnitsPerMetre();
   drawingInput.codePage = codePage;
   drawingInput.extent = extent;
   drawingInput.scratchFolder = options.scratchFolder;
