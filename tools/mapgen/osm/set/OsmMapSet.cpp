@@ -136,7 +136,13 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
   };
   const size_t threads = std::min(pieces.size(), static_cast<size_t>(std::max(1, jobs)));
   std::vector<std::thread> workers;
-  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those started, and this one, share the work
+    }
+  }
   work();
   for (std::thread& worker : workers) worker.join();
 }
@@ -297,7 +303,8 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
   const std::string overviewScratch = folder + "/overview" + out.suffix;
   if (!ImportOverview(options.import, overviewScratch, folder, &overview.summary, error)) {
     if (error != nullptr && error->rfind("out of memory", 0) == 0) {
-      *error = "out of memory making the overview map of " + options.import.input;
+      *error = "out of memory making the overview map of " + options.import.input +
+               ": give the import more memory (the folder is unchanged)";
     }
     return false;
   }
