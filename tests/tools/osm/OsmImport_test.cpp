@@ -890,12 +890,23 @@ TEST(MapgenOptions, OsmImportCommandLine) {
   };
   const Case cases[] = {
       {"import", {"--osm", "a.osm.pbf", "--out", "a.dcm"}, true},
-      {"with router and tracks", {"--osm", "a.osm", "--tracks", "--router", "--out", "a.dcm"}, true},
+      {"with router and tracks",
+       {"--osm", "a.osm", "--tracks", "--router", "--out", "a.dcm"},
+       true},
       {"no file", {"--osm"}, false},
       {"empty file", {"--osm", "", "--out", "a.dcm"}, false},
       {"with a grid", {"--osm", "a.osm", "--grid", "5", "--out", "a.dcm"}, false},
       {"tracks without osm", {"--tracks", "--out", "a.dcm"}, false},
       {"no out", {"--osm", "a.osm"}, false},
+      {"a set",
+       {"--osm", "a.osm", "--region-nodes", "50000", "--jobs", "2", "--out", "a.dcm"},
+       true},
+      {"no region nodes", {"--osm", "a.osm", "--region-nodes", "0", "--out", "a.dcm"}, false},
+      {"region nodes not a number",
+       {"--osm", "a.osm", "--region-nodes", "4M", "--out", "a.dcm"},
+       false},
+      {"too many jobs", {"--osm", "a.osm", "--jobs", "257", "--out", "a.dcm"}, false},
+      {"jobs without osm", {"--jobs", "2", "--out", "a.dcm"}, false},
   };
   for (const Case& c : cases) {
     mapgen::MapgenOptions options;
@@ -908,6 +919,13 @@ TEST(MapgenOptions, OsmImportCommandLine) {
                                          error));
   EXPECT_EQ(options.osm, "x.osm");
   EXPECT_TRUE(options.tracks);
+  EXPECT_EQ(options.regionNodes, 0);
+  EXPECT_EQ(options.jobs, 0);
+  ASSERT_TRUE(mapgen::ParseMapgenOptions(
+      {"--osm", "x.osm", "--region-nodes", "123456", "--jobs", "3", "--out", "x.dcm"}, options,
+      error));
+  EXPECT_EQ(options.regionNodes, 123456);
+  EXPECT_EQ(options.jobs, 3);
 }
 
 }  // namespace
