@@ -199,6 +199,20 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
   return Fail(error, "the routing chart cannot be written: " + why);
 }
 
+// The coverage chart: its first feature is the box's outline, a closed ring.
+std::string CoverageChart(const OsmBox& box, const OsmFrame& frame,
+                          const mapwriter::ChartProjection& projection) {
+  mapwriter::ChartBuilder builder;
+  builder.Projection(projection);
+  const mapwriter::ChartPoint northWest = frame.ToChart(box.north, box.west);
+  const mapwriter::ChartPoint northEast = frame.ToChart(box.north, box.east);
+  const mapwriter::ChartPoint southEast = frame.ToChart(box.south, box.east);
+  const mapwriter::ChartPoint southWest = frame.ToChart(box.south, box.west);
+  builder.AddObjectFeature(
+      builder.AddObject({northWest, northEast, southEast, southWest, northWest}));
+  return builder.Build();
+}
+
 }  // namespace
 
 // Suffixes come off in any order and any letter case ("town.OSM.xml", "town.xml.osm.gz"), so
@@ -320,6 +334,11 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
       }
     }
     catalog.charts.push_back(chart);
+  }
+  if (options.coverage.Valid()) {
+    entries->push_back(
+        NewEntry(kOsmCoverageEntry, CoverageChart(options.coverage, frame, projection)));
+    catalog.coverage = kOsmCoverageEntry;
   }
   if (unlayered > 0) skipped["chart layers beyond the 32 a map names (charts always shown)"] += unlayered;
   for (OsmArchiveEntry& entry : drawing.entries) {
