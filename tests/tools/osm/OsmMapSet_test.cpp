@@ -141,6 +141,27 @@ TEST(OsmRegionPlan, RegionsStayWithinARegionsSide) {
   }
 }
 
+TEST(OsmRegionPlan, QuartersTileTheBox) {
+  osmimport::OsmBox box;
+  box.south = 40.0;
+  box.north = 41.0;
+  box.west = 7.0;
+  box.east = 9.0;
+  const std::vector<osmimport::OsmBox> quarters = osmimport::QuartersOf(box);
+  ASSERT_EQ(quarters.size(), 4u);
+  // North-west, north-east, south-west, south-east.
+  const double expected[4][4] = {{40.5, 41.0, 7.0, 8.0},
+                                 {40.5, 41.0, 8.0, 9.0},
+                                 {40.0, 40.5, 7.0, 8.0},
+                                 {40.0, 40.5, 8.0, 9.0}};
+  for (size_t i = 0; i < quarters.size(); ++i) {
+    EXPECT_DOUBLE_EQ(quarters[i].south, expected[i][0]) << i;
+    EXPECT_DOUBLE_EQ(quarters[i].north, expected[i][1]) << i;
+    EXPECT_DOUBLE_EQ(quarters[i].west, expected[i][2]) << i;
+    EXPECT_DOUBLE_EQ(quarters[i].east, expected[i][3]) << i;
+  }
+}
+
 TEST(OsmMapSet, RegionMapNames) {
   EXPECT_EQ(osmimport::RegionMapPath("out/land.dcm", 3, 12), "out/land-03.dcm");
   EXPECT_EQ(osmimport::RegionMapPath("out/land.dcm", 3, 120), "out/land-003.dcm");

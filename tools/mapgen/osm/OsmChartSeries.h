@@ -25,6 +25,11 @@ struct OsmChartLimits {
   // A close-up view reads only the squares it touches: the buildings are most of a town's
   // drawing, and reading all of them was most of a close-up first frame.
   double buildingTileMetres = 1000.0;
+  // Chart units a metre: 10 on a town's map (1:10000), 1 on an overview (1:100000).
+  double unitsPerMetre = 10.0;
+
+  // A length given in a town map's units (0.1 m) in the chart's own.
+  double Units(double tenthsOfMetre) const { return tenthsOfMetre * unitsPerMetre / 10.0; }
 };
 
 // An upper bound of what an item adds to a chart body and its tables.

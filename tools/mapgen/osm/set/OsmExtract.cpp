@@ -28,6 +28,10 @@ std::string Degrees(double value) {
   return text;
 }
 
+// The scratch files are read once or twice and removed: not compressing them saves a third of
+// osmium's time for two to three times the disk.
+constexpr char kScratchFormat[] = "pbf,pbf_compression=none";
+
 // The last few non-empty lines of a small text file, joined, for the message of a failed
 // command: its own words on what went wrong.
 std::string LastLines(const std::string& path) {
@@ -105,7 +109,8 @@ bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
     const OsmCut& cut = cuts[i];
     if (!PlainName(cut.output))
       return CutFail(error, "bad region file name \"" + cut.output + "\"");
-    config << "    {\"output\": \"" << cut.output << "\", \"output_format\": \"pbf\", "
+    config << "    {\"output\": \"" << cut.output << "\", \"output_format\": \"" << kScratchFormat
+           << "\", "
            << "\"bbox\": {\"left\": " << Degrees(cut.box.west)
            << ", \"bottom\": " << Degrees(cut.box.south) << ", \"right\": " << Degrees(cut.box.east)
            << ", \"top\": " << Degrees(cut.box.north) << "}}" << (i + 1 < cuts.size() ? "," : "")
@@ -132,8 +137,16 @@ bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
 
 bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
                  std::string* error) {
-  const std::vector<std::string> argv = {kOsmiumProgram, "renumber", "--overwrite", "--no-progress",
-                                         "--output",     output,     "--",          input};
+  const std::vector<std::string> argv = {kOsmiumProgram,
+                                         "renumber",
+                                         "--overwrite",
+                                         "--no-progress",
+                                         "--output-format",
+                                         kScratchFormat,
+                                         "--output",
+                                         output,
+                                         "--",
+                                         input};
   std::string why;
   if (!RunProgram(argv, folder + "/renumber.log", &why)) {
     return CutFail(error, "renumbering " + input + ": " + why);

@@ -136,7 +136,13 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
   };
   const size_t threads = std::min(pieces.size(), static_cast<size_t>(std::max(1, jobs)));
   std::vector<std::thread> workers;
-  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those started, and this one, share the work
+    }
+  }
   work();
   for (std::thread& worker : workers) worker.join();
 }
@@ -180,11 +186,11 @@ std::vector<std::string> RegionFilesOf(const OutName& out) {
   return found;
 }
 
-// Removes the region files the new set does not have.
+// Removes the region files the new set does not have; keep holds file names, without the folder.
 void RemoveStale(const OutName& out, const std::set<std::string>& keep,
                  std::vector<std::string>* removed) {
   for (const std::string& file : RegionFilesOf(out)) {
-    if (keep.count(file) != 0) continue;
+    if (keep.count(fs::path(file).filename().string()) != 0) continue;
     std::error_code code;
     if (fs::remove(file, code)) removed->push_back(file);
   }
@@ -209,7 +215,7 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
     return true;
   }
   const int jobs = options.jobs > 0 ? options.jobs : DefaultOsmSetJobs(regionNodes);
-  summary->jobs = jobs;
+  summary->jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), plan.size()));
 
   ScratchFolder scratch;
   if (!scratch.Make(out, error)) return false;
@@ -297,7 +303,8 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
   const std::string overviewScratch = folder + "/overview" + out.suffix;
   if (!ImportOverview(options.import, overviewScratch, folder, &overview.summary, error)) {
     if (error != nullptr && error->rfind("out of memory", 0) == 0) {
-      *error = "out of memory making the overview map of " + options.import.input;
+      *error = "out of memory making the overview map of " + options.import.input +
+               ": give the import more memory (the folder is unchanged)";
     }
     return false;
   }
@@ -311,7 +318,7 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
     std::error_code code;
     fs::rename(regions[i]->map, path, code);
     if (code) return SetFail(error, "cannot put " + path + " in place: " + code.message());
-    keep.insert(path);
+    keep.insert(fs::path(path).filename().string());
     maps.push_back({path, std::move(regions[i]->summary)});
   }
   std::error_code code;
