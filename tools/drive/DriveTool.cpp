@@ -20,6 +20,7 @@
 #include "engine/core/geometry/jCoverage.h"
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/draw/jMapSwitching.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -31,6 +32,8 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
+#include "platform/files/FolderScan.h"
+#include "platform/files/SameFile.h"
 #include "platform/files/Path.h"
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/serial/SerialPortTable.h"
@@ -55,16 +58,22 @@ constexpr int16_t kArrivalStage = 3;
 constexpr int16_t kFinishKind = 1;
 
 constexpr char kUsage[] =
-    "usage: drive --folder DIR --map NAME --from LAT,LON --to LAT,LON [--via LAT,LON]...\n"
+    "usage: drive --folder DIR --map NAME [--map NAME ...] [--all-maps]\n"
+    "             --from LAT,LON --to LAT,LON [--via LAT,LON]...\n"
     "             [--detour K] [--speed-kmh V] [--add-finish]\n"
     "Drives from LAT,LON to LAT,LON (decimal degrees) on the map NAME of the program folder DIR\n"
     "through the navigator's guidance: NMEA a second through a pseudo-terminal, on a fake clock.\n"
-    "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of its\n"
+    "Further --map options (or --all-maps: every .dcm file of DIR) put more maps in the map\n"
+    "table: a larger one serves a finish beyond the first map, and the drive switches to the map\n"
+    "the car drives onto, as the navigator does (a \"map\" line each, then the re-route).\n"
+    "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of "
+    "its\n"
     "junctions that have a branch road leading back into the roads, drives the branch to its end\n"
     "and then the route planned from there; --speed-kmh sets the speed (default 36);\n"
     "--add-finish leaves a \"Finish\" mark on arrival.\n"
     "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route\n"
-    "(with the start and heading it was planned from), \"NewRoute\" and the arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
+    "(with the start and heading it was planned from), \"NewRoute\", each map switch and the\n"
+    "arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
     "reason on standard error), 2 a wrong command line.\n";
 
 // The tool's clock: it moves only when the drive sends the next fix.
@@ -186,18 +195,58 @@ std::string JsonPoint(const jGeoPoint& p) {
   return json;
 }
 
-// The map of the folder made current, its base chart and road graph loaded.
+std::u16string MapPathOf(const DriveOptions& options, const std::string& map) {
+  std::string name = map;
+  if (name.find('.') == std::string::npos) name += ".dcm";
+  return platform::PathJoin(platform::Utf8ToUtf16(options.folder), platform::Utf8ToUtf16(name));
+}
+
+// The maps of the map table: the current one first, then the further ones and, with --all-maps,
+// the folder's other maps, each once. False with a reason when one is missing.
+bool MapPaths(const DriveOptions& options, std::vector<std::u16string>& paths, std::string& error) {
+  paths = {MapPathOf(options, options.map)};
+  for (const std::string& map : options.otherMaps) paths.push_back(MapPathOf(options, map));
+  for (const std::u16string& path : paths) {
+    if (!platform::FileExists(path)) {
+      error = "no map file " + platform::Utf16ToUtf8(path);
+      return false;
+    }
+  }
+  if (options.allMaps) {
+    for (std::u16string& path :
+         platform::FindFilesLike(platform::Utf8ToUtf16(options.folder), u"", u".dcm")) {
+      paths.push_back(std::move(path));
+    }
+  }
+  std::vector<std::u16string> once;
+  for (std::u16string& path : paths) {
+    const bool seen = std::any_of(once.begin(), once.end(), [&](const std::u16string& other) {
+      return platform::SameFile(other, path);
+    });
+    if (!seen) once.push_back(std::move(path));
+  }
+  paths = std::move(once);
+  return true;
+}
+
+// The current map's base chart with its road graph; null when it has none.
+jUpdatableChart* CurrentRoadChart(DriveContext& context) {
+  jContextLock maps(context, &jContext::LockMapData);
+  if (!maps.Held()) return nullptr;
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
+  if (chart == nullptr || router == nullptr) return nullptr;
+  if (!router->HasGraph()) LoadRoutingIndex(context, *chart, u"*");
+  return router->HasGraph() ? chart : nullptr;
+}
+
+// The maps in the map table, the first made current, its base chart and road graph loaded.
 jUpdatableChart* OpenDriveMap(DriveContext& context, const DriveOptions& options,
                               std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
-  std::string name = options.map;
-  if (name.find('.') == std::string::npos) name += ".dcm";
-  const std::u16string path = platform::Utf8ToUtf16(options.folder + "/" + name);
-  if (!platform::FileExists(path)) {
-    error = "no map file " + options.folder + "/" + name;
-    return nullptr;
-  }
-  {
+  std::vector<std::u16string> paths;
+  if (!MapPaths(options, paths, error)) return nullptr;
+  for (const std::u16string& path : paths) {
     jContextLock maps(context, &jContext::LockMapData);
     jMapTableEntry* entry = context.MapTable().AddEntry();
     if (entry == nullptr || !entry->SetPath(path.c_str())) {
@@ -205,24 +254,42 @@ jUpdatableChart* OpenDriveMap(DriveContext& context, const DriveOptions& options
       return nullptr;
     }
     entry->SetMapSet(new (std::nothrow) jChartSet(&context));
+    // The coverage ring comes with the catalog; the charts stay closed until used.
+    if (path != paths.front()) {
+      if (const int opened = context.OpenMapFile(entry, u""); opened != 0) {
+        error = "cannot open the map " + platform::Utf16ToUtf8(path) + " (result " +
+                std::to_string(opened) + ")";
+        return nullptr;
+      }
+    }
   }
-  if (const int selected = context.SelectMapByName(path); selected != 0) {
+  if (const int selected = context.SelectMapByName(paths.front()); selected != 0) {
     error = "cannot open the map (result " + std::to_string(selected) + ")";
     return nullptr;
   }
-  jContextLock maps(context, &jContext::LockMapData);
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  if (chart == nullptr) {
-    error = "the map has no base chart";
-    return nullptr;
-  }
-  jRouter* router = jContext::RouterOf(context.CurrentChartSet());
-  if (router == nullptr || (!router->HasGraph() && LoadRoutingIndex(context, *chart, u"*") != 1) ||
-      !router->HasGraph()) {
-    error = "the map has no road graph";
-    return nullptr;
-  }
+  jUpdatableChart* chart = CurrentRoadChart(context);
+  if (chart == nullptr) error = "the map has no road graph";
   return chart;
+}
+
+// The map the guidance step chose for the car's position made current, as the navigator's
+// frame does before it draws: the map changed with the route planned again. Its file name, or
+// empty when no switch was due; chart becomes the new map's road chart.
+std::string SwitchMapIfDue(DriveContext& context, jUpdatableChart*& chart) {
+  std::u16string path;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    if (!maps.Held()) return {};
+    jMapTable& table = context.MapTable();
+    const int32_t further = std::exchange(table.further, -1);
+    if (further < 0 || further == table.current) return {};
+    const jMapTableEntry* entry = table.Entry(further);
+    if (entry == nullptr || entry->Path() == nullptr) return {};
+    path = entry->Path();
+  }
+  if (ChangeMap(context, path, true) != 0) return {};
+  if (jUpdatableChart* now = CurrentRoadChart(context)) chart = now;
+  return platform::Utf16ToUtf8(platform::FileNamePart(path));
 }
 
 // The planned route's polyline in chart units, start first, then the later legs' points.
@@ -509,8 +576,11 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
       error = "fix " + std::to_string(seconds) + " did not reach the guidance step";
       return 1;
     }
-    const GuidanceView now = ReadGuidance(context, *chart);
     const std::string t = "\"t\":" + std::to_string(seconds);
+    if (const std::string map = SwitchMapIfDue(context, chart); !map.empty()) {
+      output += "{\"type\":\"map\"," + t + ",\"map\":" + toolcommon::JsonString(map) + "}\n";
+    }
+    const GuidanceView now = ReadGuidance(context, *chart);
     const std::vector<DriveContext::Plan> plans = context.TakePlans();
     // Off the route: guidance lost it, or planned anew without being asked to (a re-route from
     // the road ahead within the same fix).
@@ -581,7 +651,11 @@ bool ParseDriveOptions(const std::vector<std::string>& args, DriveOptions& optio
     if (arg == "--folder") {
       if (!value(options.folder)) return false;
     } else if (arg == "--map") {
-      if (!value(options.map)) return false;
+      if (!value(options.map.empty() ? options.map : options.otherMaps.emplace_back())) {
+        return false;
+      }
+    } else if (arg == "--all-maps") {
+      options.allMaps = true;
     } else if (arg == "--from" || arg == "--to" || arg == "--via") {
       GeoDeg point;
       if (!value(text)) return false;
@@ -629,7 +703,8 @@ bool ParseDriveOptions(const std::vector<std::string>& args, DriveOptions& optio
 }
 
 int RunDrive(const std::vector<std::string>& args, std::string& output, std::string& error) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
     output = kUsage;
     return 0;
   }

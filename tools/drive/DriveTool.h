@@ -5,7 +5,10 @@
 // generates NMEA along them, one fix a second, and plays it through a pseudo-terminal into the
 // context's serial port on a fake clock: each fix is taken by the guidance step before the next
 // is sent. It prints one JSON line for the planned route and one for each prompt, manoeuvre,
-// off-route, re-route, "NewRoute" and the arrival.
+// off-route, re-route, "NewRoute" and the arrival. With further maps in the map table it
+// switches maps as the navigator does when the car drives onto another one (the guidance step
+// names the map for the position, the map is changed and the route planned again), one JSON
+// line a switch.
 #pragma once
 
 #include <string>
@@ -21,6 +24,10 @@ struct GeoDeg {
 struct DriveOptions {
   std::string folder;
   std::string map;  // file name in the folder; ".dcm" added when it has no extension
+  // Further maps of the folder in the map table (named as map is), for a route beyond the map
+  // and for the switch to the map the car drives onto.
+  std::vector<std::string> otherMaps;
+  bool allMaps = false;  // every ".dcm" file of the folder in the map table
   GeoDeg from, to;
   std::vector<GeoDeg> via;
   // Leave the route at the detour-th junction that has a branch road (1 = the first), 0 = never.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,112 @@ bool IsCarRoad(const osmium::TagList& tags) {
   }
   return false;
 }
+
+// The road classes of each try, main roads first: an overview map keeps the first (and the
+// second where it has room), so copies joined on them are joined on every map of a set.
+int RoadTier(const osmium::TagList& tags) {
+  const char* highway = tags["highway"];
+  if (highway == nullptr) return 3;
+  static constexpr const char* kMain[] = {"motorway",      "trunk",      "primary",
+                                          "motorway_link", "trunk_link", "primary_link"};
+  static constexpr const char* kSecondary[] = {"secondary", "secondary_link"};
+  const auto is = [&](const char* value) { return std::strcmp(highway, value) == 0; };
+  if (std::any_of(std::begin(kMain), std::end(kMain), is)) return 1;
+  if (std::any_of(std::begin(kSecondary), std::end(kSecondary), is)) return 2;
+  return 3;
+}
+
+// +1 a road driven in its nodes' order only, -1 against it only, 0 both ways.
+int OneWay(const osmium::TagList& tags) {
+  if (const char* oneway = tags["oneway"]) {
+    if (std::strcmp(oneway, "-1") == 0) return -1;
+    const bool no = std::strcmp(oneway, "no") == 0 || std::strcmp(oneway, "false") == 0 ||
+                    std::strcmp(oneway, "0") == 0;
+    return no ? 0 : 1;
+  }
+  const char* junction = tags["junction"];
+  if (junction != nullptr &&
+      (std::strcmp(junction, "roundabout") == 0 || std::strcmp(junction, "circular") == 0)) {
+    return 1;
+  }
+  const char* highway = tags["highway"];
+  const bool motorway = highway != nullptr && (std::strcmp(highway, "motorway") == 0 ||
+                                               std::strcmp(highway, "motorway_link") == 0);
+  return motorway ? 1 : 0;
+}
+
+// Road nodes and the ways a car may drive between them.
+class RoadGraph {
+ public:
+  void Add(int64_t from, int64_t to) {
+    const uint32_t a = Index(from), b = Index(to);
+    m_next[a].push_back(b);
+  }
+  bool Empty() const { return m_ids.empty(); }
+  // The nodes of the largest strongly connected part (each reaches every other one): Tarjan's
+  // search without recursion.
+  std::vector<int64_t> LargestStronglyConnected() const {
+    const auto n = static_cast<uint32_t>(m_ids.size());
+    constexpr uint32_t kUnseen = UINT32_MAX;
+    std::vector<uint32_t> order(n, kUnseen), low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, size_t>> calls;  // node, next edge to follow
+    std::vector<uint32_t> best;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root) {
+      if (order[root] != kUnseen) continue;
+      calls.emplace_back(root, 0);
+      while (!calls.empty()) {
+        auto& [v, edge] = calls.back();
+        if (edge == 0 && order[v] == kUnseen) {
+          order[v] = low[v] = counter++;
+          stack.push_back(v);
+          onStack[v] = true;
+        }
+        if (edge < m_next[v].size()) {
+          const uint32_t w = m_next[v][edge++];
+          if (order[w] == kUnseen) {
+            calls.emplace_back(w, 0);
+          } else if (onStack[w]) {
+            low[v] = std::min(low[v], order[w]);
+          }
+          continue;
+        }
+        const uint32_t done = v;
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+        if (low[done] != order[done]) continue;
+        std::vector<uint32_t> part;
+        uint32_t w = 0;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          onStack[w] = false;
+          part.push_back(w);
+        } while (w != done);
+        if (part.size() > best.size()) best = std::move(part);
+      }
+    }
+    std::vector<int64_t> ids;
+    for (uint32_t i : best) ids.push_back(m_ids[i]);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+ private:
+  uint32_t Index(int64_t id) {
+    const auto [it, added] = m_index.try_emplace(id, static_cast<uint32_t>(m_ids.size()));
+    if (added) {
+      m_ids.push_back(id);
+      m_next.emplace_back();
+    }
+    return it->second;
+  }
+  std::unordered_map<int64_t, uint32_t> m_index;
+  std::vector<int64_t> m_ids;
+  std::vector<std::vector<uint32_t>> m_next;
+};
 
 struct EdgeNode {
   int64_t id = 0;
@@ -114,25 +221,55 @@ bool ReadSource(const std::string& path, Source* source, std::string* error) {
   }
   std::sort(nodes.begin(), nodes.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto located = [&](int64_t id) -> const std::pair<int64_t, osmium::Location>* {
+    const auto it = std::lower_bound(
+        nodes.begin(), nodes.end(), id,
+        [](const std::pair<int64_t, osmium::Location>& n, int64_t key) { return n.first < key; });
+    return it == nodes.end() || it->first != id ? nullptr : &*it;
+  };
+  // The joining roads end where a car can come from and go to anywhere in the copy, on its
+  // main roads when they have such a network reaching out both ways: an extreme node of a road
+  // cut short at the extract's edge (one node left, or a one-way piece) would leave the copies
+  // joined on paper only, and an overview map keeps the main roads alone.
   bool edges = false;
-  for (const osmium::OSMObject* object : source->objects) {
-    if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
-    for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
-      const auto it = std::lower_bound(
-          nodes.begin(), nodes.end(), ref.ref(),
-          [](const std::pair<int64_t, osmium::Location>& n, int64_t id) { return n.first < id; });
-      if (it == nodes.end() || it->first != ref.ref()) continue;
-      const EdgeNode node{it->first, it->second};
-      if (!edges) {
-        source->east = source->west = source->north = source->south = node;
-        edges = true;
+  for (int tier = 1; tier <= 3 && !edges; ++tier) {
+    RoadGraph graph;
+    for (const osmium::OSMObject* object : source->objects) {
+      if (object->type() != osmium::item_type::way || !IsCarRoad(object->tags())) continue;
+      if (RoadTier(object->tags()) > tier) continue;
+      const int oneway = OneWay(object->tags());
+      int64_t previous = 0;
+      for (const osmium::NodeRef& ref : static_cast<const osmium::Way*>(object)->nodes()) {
+        if (located(ref.ref()) == nullptr) continue;
+        if (previous != 0 && previous != ref.ref()) {
+          if (oneway >= 0) graph.Add(previous, ref.ref());
+          if (oneway <= 0) graph.Add(ref.ref(), previous);
+        }
+        previous = ref.ref();
+      }
+    }
+    const std::vector<int64_t> network = graph.LargestStronglyConnected();
+    if (network.size() < 2) continue;
+    EdgeNode east, west, north, south;
+    for (const int64_t id : network) {
+      const EdgeNode node{id, located(id)->second};
+      if (id == network.front()) {
+        east = west = north = south = node;
         continue;
       }
-      if (node.at.x() > source->east.at.x()) source->east = node;
-      if (node.at.x() < source->west.at.x()) source->west = node;
-      if (node.at.y() > source->north.at.y()) source->north = node;
-      if (node.at.y() < source->south.at.y()) source->south = node;
+      // Ties keep the smaller id (the ids come in order).
+      if (node.at.x() > east.at.x()) east = node;
+      if (node.at.x() < west.at.x()) west = node;
+      if (node.at.y() > north.at.y()) north = node;
+      if (node.at.y() < south.at.y()) south = node;
     }
+    // A network along one line joins the copies one way only; the next try's may reach out.
+    if (tier < 3 && (east.at.x() == west.at.x() || north.at.y() == south.at.y())) continue;
+    source->east = east;
+    source->west = west;
+    source->north = north;
+    source->south = south;
+    edges = true;
   }
   source->box = headerBox.valid() ? headerBox : nodeBox;
   if (!source->box.valid()) return Fail(error, path + ": no node with a position");

@@ -227,6 +227,22 @@ TEST_F(DemoCityDrive, NoMapOrNoRouteFails) {
                                   "democity", "--from", "10,10", "--to", "55.752,37.628"});
   EXPECT_EQ(noRoute.status, 1);
   EXPECT_EQ(noRoute.error, "no route");
+  // A further map that is not there is named, as the first one is.
+  const Drive noFurther = Run({"--map", "elsewhere"});
+  EXPECT_EQ(noFurther.status, 1);
+  EXPECT_NE(noFurther.error.find("no map file"), std::string::npos);
+  EXPECT_NE(noFurther.error.find("elsewhere.dcm"), std::string::npos);
+}
+
+// With every map of the folder in the map table and a single map there, nothing switches: the
+// drive is the one-map drive.
+TEST_F(DemoCityDrive, AllMapsOfAOneMapFolderSwitchNothing) {
+  const Drive one = Run({});
+  const Drive all = Run({"--all-maps", "--map", "democity"});
+  ASSERT_EQ(all.status, 0) << all.error;
+  ASSERT_EQ(all.lines.size(), one.lines.size());
+  for (size_t i = 0; i < all.lines.size(); ++i) EXPECT_EQ(all.lines[i].text, one.lines[i].text);
+  EXPECT_TRUE(all.OfType("map").empty());
 }
 
 TEST_F(DemoCityDrive, AnnouncesEveryTurnAtItsDistanceAndArrives) {

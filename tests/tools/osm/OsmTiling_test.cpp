@@ -203,4 +203,52 @@ TEST(OsmTiling, SourcesThatCannotBeTiledAreRefused) {
   }
 }
 
+// An extract cuts roads at its edge: the node furthest east may be all that is left of a road,
+// or the end of a one-way piece. The joining roads end where a car can come and go all the same,
+// and on the main roads (which an overview map keeps) when they have such a network, so a route
+// can cross from copy to copy on every map of a set.
+TEST(OsmTiling, JoiningRoadsEndOnTheMainRoadsWhereACarCanComeAndGo) {
+  testsupport::TempFolder folder;
+  const std::string xml =
+      "<?xml version='1.0'?><osm version='0.6'>"
+      "<node id='1' lat='1.0' lon='1.0'/><node id='2' lat='1.1' lon='1.5'/>"
+      "<node id='3' lat='1.2' lon='1.1'/><node id='4' lat='1.05' lon='2.0'/>"
+      "<node id='5' lat='0.9' lon='1.9'/><node id='6' lat='1.3' lon='1.95'/>"
+      "<node id='7' lat='0.5' lon='1.2'/><node id='9' lat='1.02' lon='1.2'/>"
+      "<node id='10' lat='1.15' lon='1.4'/>"
+      "<way id='10'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='9'/>"
+      "<tag k='highway' v='residential'/></way>"
+      "<way id='11'><nd ref='4'/><tag k='highway' v='primary'/></way>"
+      "<way id='12'><nd ref='5'/><nd ref='6'/><tag k='highway' v='primary'/>"
+      "<tag k='oneway' v='yes'/></way>"
+      "<way id='13'><nd ref='7'/><nd ref='8'/><tag k='highway' v='primary'/></way>"
+      "<way id='14'><nd ref='9'/><nd ref='10'/><tag k='highway' v='primary'/></way>"
+      "</osm>";
+  const std::u16string source = folder.File(u"source.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(source, xml));
+  osmtile::TilingOptions options;
+  options.input = platform::Utf16ToUtf8(source);
+  options.output = platform::Utf16ToUtf8(folder.File(u"tiled.osm.pbf"));
+  options.tiles = 2;
+  osmtile::TilingSummary summary;
+  std::string error;
+  ASSERT_TRUE(osmtile::WriteTiling(options, &summary, &error)) << error;
+  const OsmObjects tiled = ReadOsmObjects(options.output);
+  const int64_t stride = summary.idStride;
+  // Road 14 (nodes 9 and 10) is the main network: east and north end at 10, west and south at 9,
+  // though the residential street reaches further.
+  const std::map<int64_t, std::vector<int64_t>> joins = {
+      {4 * stride + 1, {10, 9 + stride}},
+      {4 * stride + 2, {10, 9 + 2 * stride}},
+      {4 * stride + 3, {10 + stride, 9 + 3 * stride}},
+      {4 * stride + 4, {10 + 2 * stride, 9 + 3 * stride}},
+  };
+  for (const auto& [id, ends] : joins) {
+    SCOPED_TRACE(id);
+    const auto it = tiled.ways.find(id);
+    ASSERT_NE(it, tiled.ways.end());
+    EXPECT_EQ(it->second, ends);
+  }
+}
+
 }  // namespace
