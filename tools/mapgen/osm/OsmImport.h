@@ -49,6 +49,10 @@ struct OsmImportOptions {
   // coverages tile the extract although their data reaches beyond it. Not Valid(): no coverage
   // chart, the map covers its extent.
   OsmBox coverage;
+  // The file the title comes from when no place is named: a region's data lies in a scratch file
+  // whose name means nothing to a driver, so the set names the extract it was cut from. Empty:
+  // the input.
+  std::string titleFile;
 };
 
 struct OsmImportSummary {

@@ -124,6 +124,7 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       OsmImportOptions import = options.import;
       import.input = piece.cut;
       import.coverage = piece.box;
+      import.titleFile = options.import.input;
       import.scratchFolder = scratch;
       try {
         piece.imported =
