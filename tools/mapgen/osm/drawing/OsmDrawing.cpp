@@ -20,6 +20,17 @@ namespace {
 
 constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
 
+// How many times the detailed band's square a band's squares are wide.
+int64_t BandTileFactor(OsmBand band) {
+  switch (band) {
+    case OsmBand::Detail: return 1;
+    case OsmBand::Middle: return 4;
+    case OsmBand::Overview: return 16;
+  }
+  return 1;
+}
+constexpr int64_t kSymbolTileFactor = 2;
+
 const char* BandSuffix(OsmBand band) {
   switch (band) {
     case OsmBand::Detail: return "";
@@ -50,7 +61,7 @@ class OutputCollector {
       line.extent = chart.bounded ? ExtentOf(chart) : m_extent;
       line.scaleLower = lower;
       line.scaleUpper = upper;
-      line.drawOrder = order;
+      line.drawOrder = order + static_cast<int32_t>(chart.rank);
       line.areaHeight = areaHeight;
       line.layer = layer;
       m_output.charts.push_back(std::move(line));
@@ -113,20 +124,23 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
 
   OutputCollector collect(*output, input.extent, frame);
   std::vector<SeriesChart> charts;
+  const int64_t placeUnits =
+      std::llround(std::max(0.0, input.limits.placeTileMetres) * frame.UnitsPerMetre());
   AreaChartsSummary areas;
   StreetChartsSummary streets;
   for (OsmBand band : kBands) {
     const int32_t lower = BandLower(band);
     const int32_t upper = BandUpper(band);
+    const int64_t tileUnits = placeUnits * BandTileFactor(band);
     if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
-                         projection, input.limits, &charts, &areas)) {
+                         projection, input.limits, tileUnits, &charts, &areas)) {
       return fail(nameError);
     }
     const mapwriter::ArchiveMethod method =
         band == OsmBand::Detail ? mapgen::kDetailChartMethod : mapwriter::ArchiveMethod::Deflated;
     collect.Add(charts, lower, upper, kOrderAreas, 0, "", method);
-    if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names,
-                           projection, input.limits, &charts, &streets)) {
+    if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names, projection,
+                           input.limits, tileUnits, &charts, &streets)) {
       return fail(nameError);
     }
     collect.Add(charts, lower, upper, kOrderStreets, 0, "", method);
@@ -147,7 +161,10 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   }
 
   PoiChartsSummary pois;
-  if (!WriteSymbolCharts(data, projection, input.limits, &charts, &pois)) return fail(nameError);
+  if (!WriteSymbolCharts(data, projection, input.limits, placeUnits * kSymbolTileFactor, &charts,
+                         &pois)) {
+    return fail(nameError);
+  }
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
   int64_t placeNames = 0;
