@@ -44,6 +44,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       options.tracks = true;
       continue;
     }
+    if (arg == "--overview") {
+      options.overview = true;
+      continue;
+    }
     if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam" &&
         arg != "--names" && arg != "--kinds") {
       error = "unknown argument \"" + arg + "\"";
@@ -108,6 +112,10 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
   }
   if (options.tracks && options.osm.empty()) {
     error = "--tracks goes with --osm";
+    return false;
+  }
+  if (options.overview && options.osm.empty()) {
+    error = "--overview goes with --osm";
     return false;
   }
   if (!options.jam.empty() && !options.osm.empty()) {

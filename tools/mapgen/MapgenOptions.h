@@ -1,6 +1,7 @@
 // Command line of the map generator:
 //   mapgen --grid N --seed S [--router] --out NAME.dcm          the synthetic demo city
 //   mapgen --osm FILE [--tracks] [--router] --out NAME.dcm      an OpenStreetMap import
+//   mapgen --osm FILE [--router] --overview --out NAME.dcm      its overview map
 //   mapgen [--grid N --seed S] --jam FILE                       the demo city's jam file
 //   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm      N named features in K kinds
 // N blocks per side (3 to 30, default 10), S any unsigned 64-bit decimal seed (default 1);
@@ -21,6 +22,7 @@ struct MapgenOptions {
   CityOptions city;
   std::string osm;  // UTF-8 path of an OpenStreetMap file; empty for the demo city
   bool tracks = false;
+  bool overview = false;  // the overview map of the whole file (main roads and places)
   NamesMapOptions names;  // names.names > 0: the names map
   std::string out;  // UTF-8 path
   std::string jam;  // UTF-8 path of the demo city's jam file to write
@@ -31,12 +33,16 @@ struct MapgenOptions {
 inline constexpr char kMapgenUsage[] =
     "usage: mapgen --grid N --seed S [--router] --out NAME.dcm\n"
     "       mapgen --osm FILE [--tracks] [--router] --out NAME.dcm\n"
+    "       mapgen --osm FILE [--router] --overview --out NAME.dcm\n"
     "       mapgen [--grid N --seed S] --jam FILE.jam\n"
     "       mapgen --names N [--kinds K] [--seed S] --out NAME.dcm\n"
     "  --grid N   blocks per side, 3 to 30 (default 10)\n"
     "  --seed S   unsigned decimal seed (default 1)\n"
     "  --osm F    import an OpenStreetMap file (.osm.pbf or .osm) instead of the demo city\n"
     "  --tracks   with --osm: tracks are roads too\n"
+    "  --overview with --osm: the overview map of the whole file at 1:100000: main roads\n"
+    "             (motorway to secondary), place names and the coastline, for routes\n"
+    "             between region maps and for viewing a country from afar\n"
     "  --names N  a map of N named features (1 to 2000000) for measuring the address index:\n"
     "             streets crossing in clusters with houses, points, a content entry of N/10\n"
     "  --kinds K  with --names: kinds of feature, the street among them (1 to 64, default 8)\n"

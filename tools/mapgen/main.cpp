@@ -2,11 +2,13 @@
 //
 //   mapgen --grid N --seed S [--router] --out NAME.dcm
 //   mapgen --osm FILE.osm.pbf [--tracks] [--router] --out NAME.dcm
+//   mapgen --osm FILE.osm.pbf [--router] --overview --out NAME.dcm
 //   mapgen [--grid N --seed S] --jam FILE.jam
 //   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm
 //
 // Exit status 0 when the map was written (or for --help), 1 when the file could not be read or
-// written, 2 for a wrong command line. An import lists what it left out on standard error, one line per kind.
+// written, 2 for a wrong command line. An import lists what it left out on standard error, one line
+// per kind.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ int ImportOsm(const mapgen::MapgenOptions& options) {
   import.input = options.osm;
   import.router = options.router;
   import.includeTracks = options.tracks;
+  import.overview = options.overview;
   osmimport::OsmImportSummary summary;
   std::string error;
   const uint32_t began = platform::TickCountMs();

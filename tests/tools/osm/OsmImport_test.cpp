@@ -895,11 +895,15 @@ TEST(MapgenOptions, OsmImportCommandLine) {
   };
   const Case cases[] = {
       {"import", {"--osm", "a.osm.pbf", "--out", "a.dcm"}, true},
-      {"with router and tracks", {"--osm", "a.osm", "--tracks", "--router", "--out", "a.dcm"}, true},
+      {"with router and tracks",
+       {"--osm", "a.osm", "--tracks", "--router", "--out", "a.dcm"},
+       true},
       {"no file", {"--osm"}, false},
       {"empty file", {"--osm", "", "--out", "a.dcm"}, false},
       {"with a grid", {"--osm", "a.osm", "--grid", "5", "--out", "a.dcm"}, false},
       {"tracks without osm", {"--tracks", "--out", "a.dcm"}, false},
+      {"overview", {"--osm", "a.osm.pbf", "--router", "--overview", "--out", "a.dcm"}, true},
+      {"overview without osm", {"--overview", "--out", "a.dcm"}, false},
       {"no out", {"--osm", "a.osm"}, false},
   };
   for (const Case& c : cases) {
@@ -913,6 +917,10 @@ TEST(MapgenOptions, OsmImportCommandLine) {
                                          error));
   EXPECT_EQ(options.osm, "x.osm");
   EXPECT_TRUE(options.tracks);
+  EXPECT_FALSE(options.overview);
+  ASSERT_TRUE(mapgen::ParseMapgenOptions({"--osm", "x.osm", "--overview", "--out", "x.dcm"},
+                                         options, error));
+  EXPECT_TRUE(options.overview);
 }
 
 }  // namespace

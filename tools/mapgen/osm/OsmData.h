@@ -85,12 +85,19 @@ struct OsmRestriction {
   int otherMembers = 0;  // nodes or relations in the from or to role
 };
 
+// A way kept only for its line: a coastline of the overview.
+struct OsmLineWay {
+  int64_t id = 0;
+  std::vector<int64_t> nodes;
+};
+
 struct OsmPlace {
   std::string place;  // "city", "town", ...
   std::string name;
   std::string nameEn;
   int64_t population = 0;
   int64_t id = 0;
+  OsmLatLon at;
 };
 
 struct OsmData {
@@ -98,7 +105,8 @@ struct OsmData {
   std::vector<OsmRestriction> restrictions;
   std::vector<OsmHouse> houses;
   std::vector<OsmPlace> places;
-  // Positions of the nodes the roads and house ways name, sorted by id.
+  std::vector<OsmLineWay> coastline;  // read for the overview only
+  // Positions of the nodes the roads, house and coastline ways name, sorted by id.
   std::vector<int64_t> nodeIds;
   std::vector<OsmLatLon> nodeAt;
   OsmBox dataBox;    // of every node of the file with a position

@@ -7,15 +7,11 @@
 
 namespace osmimport {
 
-namespace {
-
-
-}  // namespace
-
-OsmFrame::OsmFrame(double middleLatitudeDeg, double middleLongitudeDeg)
+OsmFrame::OsmFrame(double middleLatitudeDeg, double middleLongitudeDeg, double chartScale)
     : m_latitude(middleLatitudeDeg * kRadiansPerDegree),
       m_longitude(middleLongitudeDeg * kRadiansPerDegree),
-      m_projection(middleLatitudeDeg * kRadiansPerDegree, kOsmChartScale, kOsmChartPixelsPerMm,
+      m_scale(chartScale),
+      m_projection(middleLatitudeDeg * kRadiansPerDegree, chartScale, kOsmChartPixelsPerMm,
                    kOsmChartDatum) {
   m_projection.SetParameters(0.0, 0.0, m_latitude, m_longitude);
 }
@@ -50,7 +46,7 @@ mapwriter::ChartProjection OsmFrame::ChartProjection(mapwriter::ChartPoint north
   std::memcpy(fields.datum, kOsmChartDatum, sizeof kOsmChartDatum);
   fields.anchorLatitude = m_latitude;
   fields.anchorLongitude = m_longitude;
-  fields.scale = kOsmChartScale;
+  fields.scale = m_scale;
   fields.kind = 1;
   fields.trueScaleLatitude = m_latitude;
   fields.pixelsPerMm = kOsmChartPixelsPerMm;
@@ -59,6 +55,6 @@ mapwriter::ChartProjection OsmFrame::ChartProjection(mapwriter::ChartPoint north
   return fields;
 }
 
-double OsmFrame::UnitsPerMetre() const { return kOsmChartPixelsPerMm * 1000.0 / kOsmChartScale; }
+double OsmFrame::UnitsPerMetre() const { return kOsmChartPixelsPerMm * 1000.0 / m_scale; }
 
 }  // namespace osmimport

@@ -1,6 +1,7 @@
 // Where an imported map lies and how geographic positions become chart units. The charts use a
-// Mercator projection true to scale at the data's middle latitude, at 1:10000 with 100 units per
-// map millimetre (0.1 m on the ground there); the chart point (0, 0) is the middle of the data's
+// Mercator projection true to scale at the data's middle latitude, with 100 units per map
+// millimetre: at 1:10000 (a town's map) a unit is 0.1 m on the ground there, at 1:100000 (the
+// overview of a whole country) 1 m; the chart point (0, 0) is the middle of the data's
 // box, x grows east and y grows south. Every chart of one import shares this frame, so a
 // position written into the address or content entries projects onto the chart point it was
 // made from.
@@ -19,8 +20,8 @@ inline constexpr char kOsmChartDatum[] = "W84";
 
 class OsmFrame {
  public:
-  // The middle of the data's box, in degrees.
-  OsmFrame(double middleLatitudeDeg, double middleLongitudeDeg);
+  // The middle of the data's box, in degrees; the charts' scale denominator.
+  OsmFrame(double middleLatitudeDeg, double middleLongitudeDeg, double chartScale = kOsmChartScale);
 
   // Chart units, rounded: the same position always gives the same chart point. Values beyond
   // the 32-bit range are held at its ends.
@@ -40,6 +41,7 @@ class OsmFrame {
 
   double m_latitude;   // radians
   double m_longitude;  // radians
+  double m_scale;
   jMercatorProjection m_projection;
 };
 

@@ -15,6 +15,7 @@
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/osm/OsmAddresses.h"
 #include "tools/mapgen/osm/OsmCodePage.h"
+#include "tools/mapgen/osm/OsmOverview.h"
 #include "tools/mapgen/osm/drawing/OsmDrawing.h"
 #include "tools/mapgen/osm/OsmReader.h"
 #include "tools/mapgen/osm/roads/OsmRestrictions.h"
@@ -87,9 +88,18 @@ Titles ChooseTitles(const OsmData& data, const std::string& path) {
   return titles;
 }
 
+// The chart and catalog scale of the map, and how far its data may reach from the middle.
+int32_t MapScale(const OsmImportOptions& options) {
+  return options.overview ? kOsmOverviewCatalogScale : kOsmCatalogScale;
+}
+
+double MaxHalfSpanM(const OsmImportOptions& options) {
+  return kOsmMaxHalfSpanM * MapScale(options) / kOsmCatalogScale;
+}
+
 // The box with a margin, so that roads along its edge lie inside the map; false when it does not
 // fit one map. `what` names where the box came from, for the message.
-bool WithMargin(OsmBox* box, const char* what, std::string* error) {
+bool WithMargin(OsmBox* box, double maxHalfSpanM, const char* what, std::string* error) {
   const double middle = (box->south + box->north) / 2.0;
   if (std::fabs(middle) > 85.0) return Fail(error, std::string(what) + " lies too near a pole");
   const double marginLat = kOsmBoxMarginM / kMetresPerDegree;
@@ -101,30 +111,30 @@ bool WithMargin(OsmBox* box, const char* what, std::string* error) {
   const double halfHeightM = (box->north - box->south) / 2.0 * kMetresPerDegree;
   const double halfWidthM =
       (box->east - box->west) / 2.0 * kMetresPerDegree * std::cos(middle * kRadiansPerDegree);
-  if (halfHeightM > kOsmMaxHalfSpanM || halfWidthM > kOsmMaxHalfSpanM) {
+  if (halfHeightM > maxHalfSpanM || halfWidthM > maxHalfSpanM) {
     return Fail(error, std::string(what) + " spans " +
                            std::to_string(std::lround(2 * halfWidthM / 1000)) + " x " +
                            std::to_string(std::lround(2 * halfHeightM / 1000)) +
                            " km; a map holds at most " +
-                           std::to_string(std::lround(2 * kOsmMaxHalfSpanM / 1000)) + " km a side");
+                           std::to_string(std::lround(2 * maxHalfSpanM / 1000)) + " km a side");
   }
   return true;
 }
 
 // The box the map covers: every node of the file, or the header's box for a file whose nodes
 // carry no positions, with a margin.
-bool MapBox(const OsmData& data, OsmBox* box, std::string* error) {
+bool MapBox(const OsmData& data, double maxHalfSpanM, OsmBox* box, std::string* error) {
   *box = data.dataBox.Valid() ? data.dataBox : data.headerBox;
   if (!box->Valid()) return Fail(error, "the file holds no node with a position");
-  return WithMargin(box, "the data", error);
+  return WithMargin(box, maxHalfSpanM, "the data", error);
 }
 
 // Before any pass over the data: a file whose header gives a box too large for one map is
 // refused at once, not after reading it all.
-bool CheckHeaderBox(const std::string& path, std::string* error) {
+bool CheckHeaderBox(const std::string& path, double maxHalfSpanM, std::string* error) {
   OsmBox box;
   if (!ReadOsmHeaderBox(path, &box, error)) return false;
-  return !box.Valid() || WithMargin(&box, "the box of the file's header", error);
+  return !box.Valid() || WithMargin(&box, maxHalfSpanM, "the box of the file's header", error);
 }
 
 std::string OutOfMemory(const std::string& input) {
@@ -134,6 +144,7 @@ std::string OutOfMemory(const std::string& input) {
 }
 
 struct RoadPart {
+  int classLimit = 0;  // the classes kept: those ranked below it
   OsmRoadNetwork network;
   std::vector<OsmTurnBan> bans;
   OsmRoadChart chart;
@@ -145,7 +156,9 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
                 std::map<std::string, int64_t>& skipped, std::string* error) {
   const std::vector<int64_t> viaNodes = RestrictionViaNodes(data.restrictions);
   std::string why;
-  for (int limit = kOsmRoadClassCount; limit >= 1; --limit) {
+  const int classes = options.overview ? kOsmOverviewRoadClasses : kOsmRoadClassCount;
+  for (int limit = classes; limit >= 1; --limit) {
+    roads->classLimit = limit;
     OsmRoadNetworkOptions networkOptions;
     networkOptions.includeTracks = options.includeTracks;
     networkOptions.classLimit = limit;
@@ -193,16 +206,20 @@ namespace {
 bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entries,
                   OsmImportSummary* summary, std::string* error) {
   entries->clear();
-  if (!CheckHeaderBox(options.input, error)) return false;
+  const double maxHalfSpanM = MaxHalfSpanM(options);
+  if (!CheckHeaderBox(options.input, maxHalfSpanM, error)) return false;
   OsmData data;
   OsmReadOptions readOptions;
   readOptions.includeTracks = options.includeTracks;
+  readOptions.overview = options.overview;
+  readOptions.roadClassLimit = kOsmOverviewRoadClasses;
   if (!ReadOsmFile(options.input, readOptions, &data, error)) return false;
   std::map<std::string, int64_t> skipped = data.skipped;
 
   OsmBox box;
-  if (!MapBox(data, &box, error)) return false;
-  const OsmFrame frame((box.south + box.north) / 2.0, (box.west + box.east) / 2.0);
+  if (!MapBox(data, maxHalfSpanM, &box, error)) return false;
+  const OsmFrame frame((box.south + box.north) / 2.0, (box.west + box.east) / 2.0,
+                       MapScale(options));
   const mapgen::CatalogExtent extent{box.north, box.west, box.south, box.east};
   const mapwriter::ChartProjection projection =
       frame.ChartProjection(frame.ToChart(box.north, box.west), frame.ToChart(box.south, box.east));
@@ -224,9 +241,16 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   drawingInput.codePage = codePage;
   drawingInput.extent = extent;
   drawingInput.scratchFolder = options.scratchFolder;
+  drawingInput.overview = options.overview;
   OsmDrawingOutput drawing;
   std::string drawingError;
-  if (!BuildOsmDrawing(drawingInput, &drawing, &drawingError)) {
+  // The overview draws what the road side read; a map of everything reads the file again.
+  const bool drawn =
+      options.overview
+          ? DrawOsmData(drawingInput, OverviewDrawingData(data, frame, codePage, roads.classLimit),
+                        &drawing, &drawingError)
+          : BuildOsmDrawing(drawingInput, &drawing, &drawingError);
+  if (!drawn) {
     return Fail(error, "the drawing charts cannot be made: " + drawingError);
   }
 
@@ -237,7 +261,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   catalog.copyright = encode(kOsmCopyright);
   catalog.codePage = codePage;
   catalog.version = kOsmMapVersion;
-  catalog.scale = kOsmCatalogScale;
+  catalog.scale = MapScale(options);
   catalog.maxScale = std::max(0, options.maxScale);
   catalog.extent = extent;
   catalog.centreLatitude = (box.south + box.north) / 2.0;

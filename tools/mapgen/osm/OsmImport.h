@@ -29,7 +29,7 @@ inline constexpr int32_t kOsmRegionMaxScale = 100000;
 inline constexpr int kOsmMapVersion = 1;
 inline constexpr char16_t kOsmCopyright[] = u"\u00A9 OpenStreetMap contributors";
 // Chart units are signed 32-bit tenths of a metre around the middle: the data may reach this
-// far from it.
+// far from it. The overview's units are ten times as large, and so is its reach.
 inline constexpr double kOsmMaxHalfSpanM = 200000.0;
 // The map's box reaches this far beyond the outermost node.
 inline constexpr double kOsmBoxMarginM = 50.0;
@@ -43,6 +43,8 @@ struct OsmImportOptions {
   bool includeTracks = false;
   // The catalog's "#scamax:" (0: none): a region of a set takes kOsmRegionMaxScale.
   int32_t maxScale = 0;
+  // The overview map of the whole extract (OsmOverview.h) instead of a map of everything in it.
+  bool overview = false;
   // Where the node index's temporary file goes; empty: beside the map for ImportOsm, else the
   // system's temporary folder.
   std::string scratchFolder;

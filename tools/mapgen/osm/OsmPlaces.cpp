@@ -29,6 +29,17 @@ int32_t PlaceNameLimit(OsmPlaceKind kind) {
   return kDetailUpTo;
 }
 
+int32_t OverviewPlaceNameLimit(OsmPlaceKind kind) {
+  switch (kind) {
+    case OsmPlaceKind::City: return 5000000;
+    case OsmPlaceKind::Town: return 1000000;
+    case OsmPlaceKind::Village: return 250000;
+    case OsmPlaceKind::Suburb: return 100000;
+    case OsmPlaceKind::Hamlet: return 50000;
+  }
+  return 50000;
+}
+
 int32_t PlaceNameSizePt(OsmPlaceKind kind) {
   switch (kind) {
     case OsmPlaceKind::City: return 16;
@@ -41,7 +52,7 @@ int32_t PlaceNameSizePt(OsmPlaceKind kind) {
 }
 
 bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                      const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                      const OsmChartLimits& limits, bool overview, std::vector<SeriesChart>* charts,
                       int64_t* written) {
   // Larger places first, then the more populous, then by id: a stable order.
   std::vector<const DrawnPlace*> places;
@@ -69,14 +80,15 @@ bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjecti
                     : std::string{1, jStyleListCode::kHalo};
           const uint32_t colour =
               place.kind == OsmPlaceKind::Suburb ? kSuburbNameColour : kPlaceNameColour;
-          const uint32_t list =
-              chart.AddAttrList(jClassCode::kTextLabel,
-                                {ChartAttr::Text(jAttrKey::kLabelText, place.name),
-                                 ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
-                                 ChartAttr::Int(jAttrKey::kFontSize, PlaceNameSizePt(place.kind)),
-                                 ChartAttr::Bytes(jAttrKey::kFontStyle, style),
-                                 ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour)),
-                                 ChartAttr::Int(jAttrKey::kMinScale, PlaceNameLimit(place.kind))});
+          const uint32_t list = chart.AddAttrList(
+              jClassCode::kTextLabel,
+              {ChartAttr::Text(jAttrKey::kLabelText, place.name),
+               ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+               ChartAttr::Int(jAttrKey::kFontSize, PlaceNameSizePt(place.kind)),
+               ChartAttr::Bytes(jAttrKey::kFontStyle, style),
+               ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour)),
+               ChartAttr::Int(jAttrKey::kMinScale, overview ? OverviewPlaceNameLimit(place.kind)
+                                                            : PlaceNameLimit(place.kind))});
           chart.AddPointFeature(chart.AddPoint(place.at.x, place.at.y), list);
         }
       },

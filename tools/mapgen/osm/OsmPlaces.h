@@ -16,13 +16,16 @@ namespace osmimport {
 
 inline constexpr int32_t kOrderPlaces = 500;
 
-// The largest scale denominator a place's name shows at, and its size in points.
+// The largest scale denominator a place's name shows at, and its size in points. The overview
+// of a whole extract names its places further out: a driver zoomed out over a country sees
+// its cities at 1:5 000 000, its towns at 1:1 000 000 and its villages at 1:200 000.
 int32_t PlaceNameLimit(OsmPlaceKind kind);
+int32_t OverviewPlaceNameLimit(OsmPlaceKind kind);
 int32_t PlaceNameSizePt(OsmPlaceKind kind);
 
 // The place-name charts ("places", "places.2" ...); false when a chart name would not fit.
 bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                      const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                      const OsmChartLimits& limits, bool overview, std::vector<SeriesChart>* charts,
                       int64_t* written);
 
 }  // namespace osmimport

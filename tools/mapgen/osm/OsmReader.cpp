@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <unordered_set>
 #include <new>
 #include <osmium/handler.hpp>
 #include <osmium/io/any_compression.hpp>
@@ -63,6 +64,19 @@ int64_t Population(const std::string& text) {
   return value;
 }
 
+// Further places the overview names: parts of towns and the smallest settlements.
+bool OverviewPlace(const char* place) {
+  for (const char* kind : {"suburb", "borough", "quarter", "neighbourhood", "isolated_dwelling"}) {
+    if (std::strcmp(place, kind) == 0) return true;
+  }
+  return false;
+}
+
+bool IsCoastline(const osmium::TagList& tags) {
+  const char* natural = tags.get_value_by_key("natural");
+  return natural != nullptr && std::strcmp(natural, "coastline") == 0;
+}
+
 // Pass 1: ways and relations.
 class WayHandler : public osmium::handler::Handler {
  public:
@@ -70,6 +84,10 @@ class WayHandler : public osmium::handler::Handler {
 
   void way(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
+    if (m_options.overview) {
+      OverviewWay(way);
+      return;
+    }
     const char* highway = tags.get_value_by_key("highway");
     if (highway != nullptr) {
       OsmRoadClass roadClass;
@@ -106,7 +124,9 @@ class WayHandler : public osmium::handler::Handler {
     const osmium::TagList& tags = relation.tags();
     const char* type = tags.get_value_by_key("type");
     if (type == nullptr || std::strcmp(type, "restriction") != 0) {
-      if (tags.has_key("addr:housenumber")) ++m_data.skipped["house numbers on relations"];
+      if (!m_options.overview && tags.has_key("addr:housenumber")) {
+        ++m_data.skipped["house numbers on relations"];
+      }
       return;
     }
     OsmRestriction restriction;
@@ -119,7 +139,11 @@ class WayHandler : public osmium::handler::Handler {
       restriction.restriction = Value(tags, "restriction:motor_vehicle");
     }
     restriction.except = Value(tags, "except");
+    bool onKeptRoad = false;
     for (const osmium::RelationMember& member : relation.members()) {
+      if (member.type() == osmium::item_type::way && m_keptRoads.count(member.ref()) > 0) {
+        onKeptRoad = true;
+      }
       const char* role = member.role();
       const bool isWay = member.type() == osmium::item_type::way;
       const bool isNode = member.type() == osmium::item_type::node;
@@ -143,19 +167,54 @@ class WayHandler : public osmium::handler::Handler {
                                       : OsmMemberType::Other;
       }
     }
+    // The overview keeps the restrictions of its roads only. Ways come before relations in
+    // any file the tools write; one that gives a relation first has it kept, to be sorted out
+    // with the roads.
+    if (m_options.overview && !m_keptRoads.empty() && !onKeptRoad) return;
     m_data.restrictions.push_back(std::move(restriction));
   }
 
  private:
+  void OverviewWay(const osmium::Way& way) {
+    const osmium::TagList& tags = way.tags();
+    if (IsCoastline(tags)) {
+      OsmLineWay coast;
+      coast.id = way.id();
+      coast.nodes.reserve(way.nodes().size());
+      for (const osmium::NodeRef& ref : way.nodes()) coast.nodes.push_back(ref.ref());
+      m_data.coastline.push_back(std::move(coast));
+      return;
+    }
+    const char* highway = tags.get_value_by_key("highway");
+    OsmRoadClass roadClass;
+    bool link = false;
+    if (highway == nullptr || !ParseHighway(highway, m_options.includeTracks, &roadClass, &link) ||
+        static_cast<int>(roadClass) >= m_options.roadClassLimit) {
+      return;
+    }
+    OsmRoadWay road;
+    road.id = way.id();
+    road.tags = RoadTagsOf(tags);
+    road.nodes.reserve(way.nodes().size());
+    for (const osmium::NodeRef& ref : way.nodes()) road.nodes.push_back(ref.ref());
+    m_data.roads.push_back(std::move(road));
+    m_keptRoads.insert(way.id());
+  }
+
   const OsmReadOptions& m_options;
   OsmData& m_data;
+  std::unordered_set<int64_t> m_keptRoads;  // the overview's roads, to keep their restrictions
 };
 
 // Pass 2: nodes.
 class NodeHandler : public osmium::handler::Handler {
  public:
-  NodeHandler(OsmData& data, std::vector<int64_t> wanted)
-      : m_data(data), m_wanted(std::move(wanted)), m_at(m_wanted.size()), m_found(m_wanted.size()) {}
+  NodeHandler(const OsmReadOptions& options, OsmData& data, std::vector<int64_t> wanted)
+      : m_options(options),
+        m_data(data),
+        m_wanted(std::move(wanted)),
+        m_at(m_wanted.size()),
+        m_found(m_wanted.size()) {}
 
   void node(const osmium::Node& node) {
     const osmium::Location location = node.location();
@@ -170,7 +229,7 @@ class NodeHandler : public osmium::handler::Handler {
     }
     const osmium::TagList& tags = node.tags();
     if (tags.empty()) return;
-    const char* number = tags.get_value_by_key("addr:housenumber");
+    const char* number = m_options.overview ? nullptr : tags.get_value_by_key("addr:housenumber");
     if (number != nullptr) {
       const char* street = tags.get_value_by_key("addr:street");
       if (street == nullptr) {
@@ -186,9 +245,11 @@ class NodeHandler : public osmium::handler::Handler {
     }
     const char* place = tags.get_value_by_key("place");
     const char* name = tags.get_value_by_key("name");
-    if (place != nullptr && name != nullptr && PlaceRank(place) >= 0) {
+    if (place != nullptr && name != nullptr &&
+        (PlaceRank(place) >= 0 || (m_options.overview && OverviewPlace(place)))) {
       OsmPlace p;
       p.id = node.id();
+      p.at = at;
       p.place = place;
       p.name = name;
       p.nameEn = Value(tags, "name:en");
@@ -207,6 +268,7 @@ class NodeHandler : public osmium::handler::Handler {
   }
 
  private:
+  const OsmReadOptions& m_options;
   OsmData& m_data;
   std::vector<int64_t> m_wanted;
   std::vector<OsmLatLon> m_at;
@@ -258,10 +320,13 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
     for (const OsmHouse& house : data->houses) {
       wanted.insert(wanted.end(), house.nodes.begin(), house.nodes.end());
     }
+    for (const OsmLineWay& coast : data->coastline) {
+      wanted.insert(wanted.end(), coast.nodes.begin(), coast.nodes.end());
+    }
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     osmium::io::Reader reader(file, osmium::osm_entity_bits::node, osmium::io::read_meta::no);
-    NodeHandler handler(*data, std::move(wanted));
+    NodeHandler handler(options, *data, std::move(wanted));
     osmium::apply(reader, handler);
     reader.close();
     handler.Finish();

@@ -13,6 +13,11 @@ namespace osmimport {
 
 struct OsmReadOptions {
   bool includeTracks = false;  // highway=track roads
+  // The overview of a whole extract: only roads of the classes ranked below roadClassLimit
+  // and the turn restrictions on them, no houses, every kind of place the drawing names, and
+  // the coastline, so that memory follows the main roads however large the file.
+  bool overview = false;
+  int roadClassLimit = 0;  // with overview
 };
 
 // False with a reason when the file cannot be read or is malformed.

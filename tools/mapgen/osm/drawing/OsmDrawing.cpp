@@ -95,6 +95,21 @@ void Report(OsmDrawingOutput* output, int64_t count, const std::string& what) {
 }  // namespace
 
 bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std::string* error) {
+  if (output == nullptr || input.frame == nullptr) {
+    if (error != nullptr) *error = "no frame for the drawing";
+    return false;
+  }
+  OsmDrawingData data;
+  OsmDrawingReadOptions options;
+  options.codePage = input.codePage;
+  options.maxStoredPoints = input.maxStoredPoints;
+  options.scratchFolder = input.scratchFolder;
+  if (!ReadDrawingData(input.path, *input.frame, options, &data, error)) return false;
+  return DrawOsmData(input, data, output, error);
+}
+
+bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDrawingOutput* output,
+                 std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error != nullptr) *error = message;
     return false;
@@ -105,14 +120,6 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   }
   *output = {};
   const OsmFrame& frame = *input.frame;
-
-  OsmDrawingData data;
-  OsmDrawingReadOptions options;
-  options.codePage = input.codePage;
-  options.maxStoredPoints = input.maxStoredPoints;
-  options.scratchFolder = input.scratchFolder;
-  std::string readError;
-  if (!ReadDrawingData(input.path, frame, options, &data, &readError)) return fail(readError);
   output->notes = data.notes;
 
   const ChartBox box = BoxOfExtent(frame, input.extent);
@@ -168,7 +175,7 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
   int64_t placeNames = 0;
-  if (!WritePlaceCharts(data, projection, input.limits, &charts, &placeNames)) {
+  if (!WritePlaceCharts(data, projection, input.limits, input.overview, &charts, &placeNames)) {
     return fail(nameError);
   }
   collect.Add(charts, 0, 0, kOrderPlaces, 0, "");

@@ -11,6 +11,7 @@
 #include "tools/mapgen/CatalogWriter.h"
 #include "tools/mapgen/osm/OsmChartSeries.h"
 #include "tools/mapgen/osm/OsmFrame.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingData.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace osmimport {
@@ -23,6 +24,8 @@ struct OsmDrawingInput {
   OsmChartLimits limits;             // where a chart is split
   uint64_t maxStoredPoints = 60'000'000;  // geometry kept in memory at most, in chart points
   std::string scratchFolder;              // the node index's temporary file; empty: the system's
+  // The overview of a whole extract: place names show further out, as they are all it names.
+  bool overview = false;
 };
 
 // Drawing orders of the charts (ascending: drawn first). A chart of a series cut by place adds
@@ -55,5 +58,9 @@ struct OsmDrawingOutput {
 
 // Deterministic: the same input gives the same bytes. False with a message on failure.
 bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std::string* error);
+
+// The charts of drawing data read already (input.path is not read); data sorted by id.
+bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDrawingOutput* output,
+                 std::string* error);
 
 }  // namespace osmimport

@@ -338,6 +338,8 @@ void SortById(std::vector<T>& items) {
 
 }  // namespace
 
+bool PlaceKindOf(const char* value, OsmPlaceKind* kind) { return ClassifyPlace(value, kind); }
+
 double ParseHeightM(const char* value) {
   if (value == nullptr) return 0.0;
   char* end = nullptr;

@@ -29,6 +29,9 @@ bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
                      const OsmDrawingReadOptions& options, OsmDrawingData* data,
                      std::string* error);
 
+// The kind of place a "place" value names; false for values the drawing does not name.
+bool PlaceKindOf(const char* value, OsmPlaceKind* kind);
+
 // Height in metres of a "height" value ("12", "12.5 m", "40 ft", "40'"); 0 when unusable.
 double ParseHeightM(const char* value);
 

@@ -1,0 +1,326 @@
+// The overview map of a whole extract (mapgen --osm FILE --overview), made of a 2 x 2 tiling of
+// a town on a crossroads of main roads (data/highway-town.osm, drawn in its header): its catalog
+// scale, its chart units of 1 m, the main roads alone on its routing chart with their turn
+// restrictions, a route from one copy to another over it, the place names shown further out
+// than on a town's map; and how far one overview may reach.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry/jTrig.h"
+#include "engine/map/chart/jChart.h"
+#include "engine/map/chart/jChartKeys.h"
+#include "engine/map/chart/jChartSet.h"
+#include "engine/map/chart/jUpdatableChart.h"
+#include "engine/map/jArchive.h"
+#include "engine/map/jCatalog.h"
+#include "engine/map/jInStream.h"
+#include "platform/DebugOutput.h"
+#include "platform/Text.h"
+#include "platform/files/File.h"
+#include "tests/support/contexts/HeadlessContext.h"
+#include "tests/support/program/TempFolder.h"
+#include "tools/mapgen/osm/OsmImport.h"
+#include "tools/mapgen/osm/OsmOverview.h"
+#include "tools/osmtile/OsmTiling.h"
+#include "tools/route/RouteTool.h"
+
+namespace {
+
+const std::string kHighwayTown = std::string(OSM_TEST_DATA_DIR) + "/highway-town.osm";
+
+// Nodes of the town the tests go by.
+constexpr double kWestLat = 43.7050;  // node 1, the west end of the primary road
+constexpr double kWestLon = 7.4000;
+constexpr double kEastLat = 43.7050;  // node 3, its east end
+constexpr double kEastLon = 7.4200;
+constexpr double kSouthLat = 43.7000;  // node 4, the south end of the secondary road
+constexpr double kSouthLon = 7.4100;
+constexpr double kNorthLat = 43.7100;  // node 5, its north end
+
+class OpenMap {
+ public:
+  explicit OpenMap(std::u16string path) : m_path(std::move(path)) {
+    m_archive = jOpenArchive(m_path);
+  }
+  ~OpenMap() { jCloseArchive(m_archive); }
+  OpenMap(const OpenMap&) = delete;
+  OpenMap& operator=(const OpenMap&) = delete;
+
+  bool IsOpen() const { return m_archive != nullptr; }
+
+  std::string Entry(const std::string& name) const {
+    jArchiveInStream stream(m_archive, name, m_path);
+    if (!stream.IsOpen()) return {};
+    std::string bytes(stream.EntryInfo().uncompressedSize, '\0');
+    if (!bytes.empty() && !stream.Read(static_cast<uint32_t>(bytes.size()), bytes.data())) {
+      return {};
+    }
+    return bytes;
+  }
+
+  std::unique_ptr<jUpdatableChart> Chart(const std::string& name) const {
+    auto chart = std::make_unique<jUpdatableChart>();
+    if (chart->LoadFromArchive(m_archive, name.c_str(), m_path.c_str()) != kChartOk) return nullptr;
+    return chart;
+  }
+
+ private:
+  std::u16string m_path;
+  jArchiveHandle m_archive = nullptr;
+};
+
+// Chart units between two positions along a chart's x axis.
+double ChartDistanceX(const jChart& chart, double lat, double lonA, double lonB) {
+  jPointD a;
+  jPointD b;
+  EXPECT_TRUE(chart.Projection()->Forward(lat * kRadiansPerDegree, lonA * kRadiansPerDegree, a));
+  EXPECT_TRUE(chart.Projection()->Forward(lat * kRadiansPerDegree, lonB * kRadiansPerDegree, b));
+  return std::fabs(b.x - a.x);
+}
+
+// The text labels of a chart: name → the largest scale denominator it shows at.
+std::map<std::u16string, int32_t> Labels(const jChart& chart) {
+  std::map<std::u16string, int32_t> labels;
+  for (uint32_t f = 1; f < chart.FeatureCount(); ++f) {
+    const jAttrList* list = chart.AttrListOf(*chart.Feature(f));
+    if (list == nullptr || list->ClassCode() != jClassCode::kTextLabel) continue;
+    const jAttribute* text = list->Find(jAttrKey::kLabelText, chart);
+    const jAttribute* limit = list->Find(jAttrKey::kMinScale, chart);
+    if (text == nullptr || text->TextValue(chart) == nullptr) continue;
+    labels[text->TextValue(chart)] = limit != nullptr ? limit->IntValue() : 0;
+  }
+  return labels;
+}
+
+class OverviewOfATiling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([](std::string_view) {});
+    osmtile::TilingOptions tiling;
+    tiling.input = kHighwayTown;
+    tiling.output = platform::Utf16ToUtf8(m_folder.File(u"tiled.osm.pbf"));
+    tiling.tiles = 2;
+    std::string error;
+    ASSERT_TRUE(osmtile::WriteTiling(tiling, &m_tiling, &error)) << error;
+
+    osmimport::OsmImportOptions options;
+    options.input = tiling.output;
+    options.router = true;
+    options.overview = true;
+    ASSERT_TRUE(osmimport::ImportOsm(options, m_folder.File(u"overview.dcm"), &m_overview, &error))
+        << error;
+    options.overview = false;
+    ASSERT_TRUE(osmimport::ImportOsm(options, m_folder.File(u"whole.dcm"), &m_whole, &error))
+        << error;
+  }
+  void TearDown() override { platform::SetDebugOutputSink({}); }
+
+  testsupport::ScopedProgramFolder m_folder;
+  osmtile::TilingSummary m_tiling;
+  osmimport::OsmImportSummary m_overview;
+  osmimport::OsmImportSummary m_whole;
+};
+
+TEST_F(OverviewOfATiling, CatalogScaleIsLargerAndChartUnitsAreMetres) {
+  OpenMap overview(m_folder.File(u"overview.dcm"));
+  OpenMap whole(m_folder.File(u"whole.dcm"));
+  ASSERT_TRUE(overview.IsOpen());
+  ASSERT_TRUE(whole.IsOpen());
+
+  testsupport::HeadlessContext context;
+  jChartSet overviewSet{&context};
+  jChartSet wholeSet{&context};
+  jCatalogExtras extras;
+  ASSERT_EQ(ReadCatalogText(overviewSet, overview.Entry("Catalog"), false, extras), kMapSetOk);
+  ASSERT_EQ(ReadCatalogText(wholeSet, whole.Entry("Catalog"), false, extras), kMapSetOk);
+  EXPECT_EQ(overviewSet.scale, osmimport::kOsmOverviewCatalogScale);
+  EXPECT_EQ(wholeSet.scale, osmimport::kOsmCatalogScale);
+  EXPECT_GT(overviewSet.scale, wholeSet.scale);  // the larger map of the two
+
+  // The same stretch of road is a tenth as many units on the overview's chart: 1 m a unit.
+  const auto overviewRoads = overview.Chart("roads");
+  const auto wholeRoads = whole.Chart("roads");
+  ASSERT_NE(overviewRoads, nullptr);
+  ASSERT_NE(wholeRoads, nullptr);
+  const double overviewUnits = ChartDistanceX(*overviewRoads, kWestLat, kWestLon, kEastLon);
+  const double wholeUnits = ChartDistanceX(*wholeRoads, kWestLat, kWestLon, kEastLon);
+  EXPECT_NEAR(overviewUnits * 10.0, wholeUnits, 1.0);
+  // 0.02 degrees of longitude at about 43.7 degrees north: some 1.6 km.
+  EXPECT_NEAR(overviewUnits, 1610.0, 20.0);
+}
+
+TEST_F(OverviewOfATiling, HoldsTheMainRoadsAloneAndTheirRestrictions) {
+  // Per copy the primary and the secondary road, and the four joining roads; the residential
+  // and tertiary roads, the house, the building and the fuel station are left out.
+  EXPECT_EQ(m_overview.roadWays, 4 * 2 + m_tiling.joins);
+  EXPECT_EQ(m_whole.roadWays, 4 * 4 + m_tiling.joins);
+  EXPECT_EQ(m_overview.houses, 0);
+  EXPECT_EQ(m_whole.houses, 4);
+  // The ban on the main roads stays, the one from a lesser road goes with it.
+  EXPECT_EQ(m_overview.turnBans, 4);
+  EXPECT_EQ(m_whole.turnBans, 8);
+
+  OpenMap overview(m_folder.File(u"overview.dcm"));
+  ASSERT_TRUE(overview.IsOpen());
+  const std::string catalog = overview.Entry("Catalog");
+  EXPECT_EQ(catalog.find("build"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("symbols"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("#*"), std::string::npos) << catalog;  // no points of interest
+  EXPECT_NE(catalog.find("streets-far"), std::string::npos) << catalog;
+  EXPECT_FALSE(overview.Entry("Router.ndx").empty());
+  // The names of a series cut by place ("streets", "streets.2"...), whichever chart holds them.
+  const auto seriesLabels = [&](const std::string& base) {
+    std::map<std::u16string, int32_t> labels;
+    std::istringstream lines(catalog);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name != base && name.rfind(base + ".", 0) != 0) continue;
+      const auto chart = overview.Chart(name);
+      if (chart == nullptr) {
+        ADD_FAILURE() << name;
+        continue;
+      }
+      for (const auto& [text, limit] : Labels(*chart)) labels[text] = limit;
+    }
+    return labels;
+  };
+  for (const char* name : {"streets", "streets-mid", "streets-far"}) {
+    SCOPED_TRACE(name);
+    const std::map<std::u16string, int32_t> labels = seriesLabels(name);
+    EXPECT_EQ(labels.count(u"Rue Haute"), 0u);
+    EXPECT_EQ(labels.count(u"Chemin Vert"), 0u);
+  }
+  const std::map<std::u16string, int32_t> labels = seriesLabels("streets");
+  EXPECT_EQ(labels.count(u"Route Nationale"), 1u);
+  EXPECT_EQ(labels.count(u"Route du Nord"), 1u);
+}
+
+TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
+  // From the south end of the first copy's secondary road to the east end of the last copy's
+  // (north-east) primary road: north across the first copy and a joining road, right at the
+  // crossroads of the copy above, east across a joining road and the last copy.
+  routetool::RouteOptions options;
+  options.folder = m_folder.NativePath();
+  options.map = "overview";
+  options.fromLatDeg = kSouthLat;
+  options.fromLonDeg = kSouthLon;
+  options.toLatDeg = kEastLat + m_tiling.heightDeg;
+  options.toLonDeg = kEastLon + m_tiling.widthDeg;
+  routetool::RouteResult result;
+  std::string error;
+  ASSERT_TRUE(routetool::FindRoute(options, result, error)) << error;
+  EXPECT_EQ(result.endKind, 1);
+  const double metresPerDegree = 111319.5;
+  const double northM = (options.toLatDeg - kSouthLat) * metresPerDegree;
+  const double eastM =
+      (options.toLonDeg - kSouthLon) * metresPerDegree * std::cos(kWestLat * kRadiansPerDegree);
+  EXPECT_NEAR(result.lengthM, northM + eastM, 0.05 * (northM + eastM));
+
+  // The ban holds on the overview: from the west end of the first copy's primary road, its
+  // secondary road's north end is reached only by the banned left turn.
+  options.fromLatDeg = kWestLat;
+  options.fromLonDeg = kWestLon;
+  options.toLatDeg = kNorthLat;
+  options.toLonDeg = kSouthLon;
+  EXPECT_FALSE(routetool::FindRoute(options, result, error));
+}
+
+TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
+  OpenMap overview(m_folder.File(u"overview.dcm"));
+  OpenMap whole(m_folder.File(u"whole.dcm"));
+  const auto overviewPlaces = overview.Chart("places");
+  const auto wholePlaces = whole.Chart("places");
+  ASSERT_NE(overviewPlaces, nullptr);
+  ASSERT_NE(wholePlaces, nullptr);
+  const std::map<std::u16string, int32_t> far = Labels(*overviewPlaces);
+  const std::map<std::u16string, int32_t> near = Labels(*wholePlaces);
+  struct Case {
+    const char16_t* name;
+    int32_t showsAt;  // a scale denominator the overview shows it at
+  };
+  const Case cases[] = {
+      {u"Bourg-Essai", 1000000},   // a town
+      {u"Hameau-Sud", 200000},     // a village
+      {u"Quartier Nord", 100000},  // a suburb
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.name));
+    ASSERT_EQ(far.count(c.name), 1u);
+    ASSERT_EQ(near.count(c.name), 1u);
+    EXPECT_GE(far.at(c.name), c.showsAt);
+    EXPECT_GT(far.at(c.name), near.at(c.name));
+  }
+  // Every copy's places are there: four labels of each name (the map keeps them as features).
+  uint32_t labels = 0;
+  for (uint32_t f = 1; f < overviewPlaces->FeatureCount(); ++f) {
+    const jAttrList* list = overviewPlaces->AttrListOf(*overviewPlaces->Feature(f));
+    if (list != nullptr && list->ClassCode() == jClassCode::kTextLabel) ++labels;
+  }
+  EXPECT_EQ(labels, 4u * 3u);
+}
+
+// An overview may span a country: ten times a town map's 400 km, checked from the header first
+// as for any map.
+TEST(OsmOverview, ReachesTenTimesAsFarAsATownsMap) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::TempFolder folder;
+  // Two primary roads, the given span apart east to west.
+  const auto file = [](double spanDeg, const std::string& bounds) {
+    const std::string east = std::to_string(7.0 + spanDeg);
+    return "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n" + bounds +
+           " <node id='1' lat='45.0' lon='7.0'/>\n <node id='2' lat='45.0' lon='7.01'/>\n"
+           " <node id='3' lat='45.0' lon='" +
+           east +
+           "'/>\n"
+           " <node id='4' lat='45.0' lon='" +
+           std::to_string(7.01 + spanDeg) +
+           "'/>\n"
+           " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='primary'/></way>\n"
+           " <way id='2'><nd ref='3'/><nd ref='4'/><tag k='highway' v='primary'/></way>\n"
+           "</osm>\n";
+  };
+  struct Case {
+    const char* label;
+    std::string xml;
+    bool town;      // a town's map takes it
+    bool overview;  // an overview takes it
+    const char* says;
+  };
+  // A degree of longitude at 45 degrees north is about 78.7 km.
+  const Case cases[] = {
+      {"300 km", file(3.8, ""), true, true, ""},
+      {"1 000 km", file(12.7, ""), false, true, ""},
+      {"5 000 km in the header",
+       file(3.8, "<bounds minlat='44.9' minlon='-30.0' maxlat='45.1' maxlon='33.6'/>\n"), false,
+       false, "the box of the file's header spans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path = folder.File(u"span.osm");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, c.xml));
+    osmimport::OsmImportOptions options;
+    options.input = platform::Utf16ToUtf8(path);
+    std::vector<mapgen::MapEntry> entries;
+    std::string error;
+    EXPECT_EQ(osmimport::BuildOsmArchive(options, &entries, nullptr, &error), c.town) << error;
+    if (!c.town) {
+      EXPECT_NE(error.find("400 km a side"), std::string::npos) << error;
+    }
+    options.overview = true;
+    EXPECT_EQ(osmimport::BuildOsmArchive(options, &entries, nullptr, &error), c.overview) << error;
+    if (!c.overview) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+      EXPECT_NE(error.find("4000 km a side"), std::string::npos) << error;
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+
+}  // namespace
