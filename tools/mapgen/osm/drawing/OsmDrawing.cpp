@@ -30,6 +30,9 @@ int64_t BandTileFactor(OsmBand band) {
   return 1;
 }
 constexpr int64_t kSymbolTileFactor = 2;
+// The overview of a whole extract holds only the main roads and is seen from ten times further
+// out: its squares are ten times as wide, so a country takes a few thousand charts.
+constexpr int64_t kOverviewTileFactor = 10;
 
 const char* BandSuffix(OsmBand band) {
   switch (band) {
@@ -132,7 +135,8 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
   OutputCollector collect(*output, input.extent, frame);
   std::vector<SeriesChart> charts;
   const int64_t placeUnits =
-      std::llround(std::max(0.0, input.limits.placeTileMetres) * frame.UnitsPerMetre());
+      std::llround(std::max(0.0, input.limits.placeTileMetres) * frame.UnitsPerMetre()) *
+      (input.overview ? kOverviewTileFactor : 1);
   AreaChartsSummary areas;
   StreetChartsSummary streets;
   for (OsmBand band : kBands) {
