@@ -32,6 +32,9 @@ struct OsmChartLimits {
   // place). The middle band's squares are 4 times as wide, the far band's 16 times, the point
   // symbols' twice: each about as wide as the widest view of its band, so a view opens a few.
   double placeTileMetres = 1000.0;
+  // Drawing charts a map holds at most, well within a zip archive's 65 535 entries: past it the
+  // squares are made twice as wide, and again, until the charts fit.
+  size_t maxCharts = 60000;
 };
 
 // An upper bound of what an item adds to a chart body and its tables.

@@ -442,6 +442,28 @@ TEST_F(OsmDrawingTest, AChartThatWouldOverflowIsSplitIntoChartsThatFit) {
   EXPECT_EQ(lines, 9u);
 }
 
+// A map that would take more charts than an archive should hold is cut into wider squares,
+// losing nothing, and says so.
+TEST_F(OsmDrawingTest, TooManyChartsWidenTheSquares) {
+  OsmDrawingInput input = Input();
+  input.limits.placeTileMetres = 100.0;
+  input.limits.buildingTileMetres = 100.0;
+  OsmDrawingOutput fine;
+  std::string error;
+  ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &fine, &error)) << error;
+  input.limits.maxCharts = fine.charts.size() - 1;
+  OsmDrawingOutput wider;
+  ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &wider, &error)) << error;
+  EXPECT_LE(wider.charts.size(), input.limits.maxCharts);
+  const bool noted = std::any_of(wider.notes.begin(), wider.notes.end(), [](const std::string& n) {
+    return n.find("squares, to stay within") != std::string::npos;
+  });
+  EXPECT_TRUE(noted) << ::testing::PrintToString(wider.notes);
+  for (const char* series : {"areas", "streets", "streets-far", "symbols"}) {
+    EXPECT_EQ(SeriesFeatures(wider, series).size(), SeriesFeatures(fine, series).size()) << series;
+  }
+}
+
 // Each building chart's catalog extent holds its building, however small its square.
 TEST_F(OsmDrawingTest, BuildingChartsAreListedOverTheirBuildings) {
   for (const double tileMetres : {1000.0, 20.0, 0.0}) {

@@ -30,6 +30,9 @@ int64_t BandTileFactor(OsmBand band) {
   return 1;
 }
 constexpr int64_t kSymbolTileFactor = 2;
+// Beyond this the squares are wider than any map.
+constexpr double kWidestTileMetres = 1e6;
+constexpr char kWiderNote[] = "the drawing charts are cut into ";
 // The overview of a whole extract holds only the main roads and is seen from ten times further
 // out: its squares are ten times as wide, so a country takes a few thousand charts.
 constexpr int64_t kOverviewTileFactor = 10;
@@ -183,6 +186,21 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
     return fail(nameError);
   }
   collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+
+  // Too many charts for one archive: wider squares, until they fit or a square holds the map.
+  if (output->charts.size() > input.limits.maxCharts && input.limits.placeTileMetres > 0.0 &&
+      input.limits.placeTileMetres < kWidestTileMetres) {
+    OsmDrawingInput wider = input;
+    wider.limits.placeTileMetres *= 2.0;
+    wider.limits.buildingTileMetres *= 2.0;
+    if (!DrawOsmData(wider, data, output, error)) return false;
+    if (output->notes.empty() || output->notes.back().rfind(kWiderNote, 0) != 0) {
+      output->notes.push_back(
+          kWiderNote + std::to_string(std::llround(wider.limits.placeTileMetres)) +
+          " m squares, to stay within " + std::to_string(input.limits.maxCharts) + " charts");
+    }
+    return true;
+  }
 
   int64_t listed = 0;
   std::string content = WritePoiContent(data, frame, input.codePage, &listed);
