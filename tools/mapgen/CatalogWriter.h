@@ -47,6 +47,7 @@ struct Catalog {
   double centreLatitude = 0.0;              // degrees
   double centreLongitude = 0.0;             // degrees
   std::vector<std::string> mapInfoEntries;  // archive entries of map-information texts
+  std::string coverage;                     // the archive entry of the coverage chart; empty: none
   std::vector<CatalogChart> charts;
 };
 

@@ -49,7 +49,7 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       continue;
     }
     if (arg != "--grid" && arg != "--seed" && arg != "--out" && arg != "--osm" && arg != "--jam" &&
-        arg != "--names" && arg != "--kinds") {
+        arg != "--names" && arg != "--kinds" && arg != "--region-nodes" && arg != "--jobs") {
       error = "unknown argument \"" + arg + "\"";
       return false;
     }
@@ -68,6 +68,19 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
       }
       (arg == "--names" ? options.names.names : options.names.kinds) = static_cast<uint32_t>(number);
       if (arg == "--kinds") kindsGiven = true;
+      continue;
+    }
+    if (arg == "--region-nodes" || arg == "--jobs") {
+      const unsigned long long limit = arg == "--jobs" ? kMaxOsmJobs : kMaxRegionNodes;
+      if (!ParseUnsigned(value, number) || number < 1 || number > limit) {
+        error = arg + " takes a whole number from 1 to " + std::to_string(limit);
+        return false;
+      }
+      if (arg == "--jobs") {
+        options.jobs = static_cast<int>(number);
+      } else {
+        options.regionNodes = static_cast<int64_t>(number);
+      }
       continue;
     }
     if (arg == "--osm") {
@@ -114,8 +127,16 @@ bool ParseMapgenOptions(const std::vector<std::string>& args, MapgenOptions& opt
     error = "--tracks goes with --osm";
     return false;
   }
+  if ((options.regionNodes > 0 || options.jobs > 0) && options.osm.empty()) {
+    error = "--region-nodes and --jobs go with --osm";
+    return false;
+  }
   if (options.overview && options.osm.empty()) {
     error = "--overview goes with --osm";
+    return false;
+  }
+  if (options.overview && (options.regionNodes > 0 || options.jobs > 0)) {
+    error = "--overview writes one map; --region-nodes and --jobs are for a set of maps";
     return false;
   }
   if (!options.jam.empty() && !options.osm.empty()) {

@@ -1,6 +1,9 @@
 // Command line of the map generator:
 //   mapgen --grid N --seed S [--router] --out NAME.dcm          the synthetic demo city
-//   mapgen --osm FILE [--tracks] [--router] --out NAME.dcm      an OpenStreetMap import
+//   mapgen --osm FILE [--tracks] [--router] [--region-nodes N] [--jobs J] --out NAME.dcm
+//                                                               an OpenStreetMap import: one map,
+//                                                               or a set of region maps and an
+//                                                               overview when it is larger
 //   mapgen --osm FILE [--router] --overview --out NAME.dcm      its overview map
 //   mapgen [--grid N --seed S] --jam FILE                       the demo city's jam file
 //   mapgen --names N [--kinds K] [--seed S] --out NAME.dcm      N named features in K kinds
@@ -10,6 +13,7 @@
 // name ends in ".dcm" or ".dcm.zip".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +22,15 @@
 
 namespace mapgen {
 
+inline constexpr unsigned long long kMaxRegionNodes = 1000000000;
+inline constexpr unsigned long long kMaxOsmJobs = 256;
+
 struct MapgenOptions {
   CityOptions city;
   std::string osm;  // UTF-8 path of an OpenStreetMap file; empty for the demo city
   bool tracks = false;
+  int64_t regionNodes = 0;  // with --osm: a region's nodes at most; 0: the import's default
+  int jobs = 0;             // with --osm: regions imported at once; 0: by memory and cores
   bool overview = false;  // the overview map of the whole file (main roads and places)
   NamesMapOptions names;  // names.names > 0: the names map
   std::string out;  // UTF-8 path
@@ -32,7 +41,8 @@ struct MapgenOptions {
 
 inline constexpr char kMapgenUsage[] =
     "usage: mapgen --grid N --seed S [--router] --out NAME.dcm\n"
-    "       mapgen --osm FILE [--tracks] [--router] --out NAME.dcm\n"
+    "       mapgen --osm FILE [--tracks] [--router] [--region-nodes N] [--jobs J]\n"
+    "              --out NAME.dcm\n"
     "       mapgen --osm FILE [--router] --overview --out NAME.dcm\n"
     "       mapgen [--grid N --seed S] --jam FILE.jam\n"
     "       mapgen --names N [--kinds K] [--seed S] --out NAME.dcm\n"
@@ -40,6 +50,10 @@ inline constexpr char kMapgenUsage[] =
     "  --seed S   unsigned decimal seed (default 1)\n"
     "  --osm F    import an OpenStreetMap file (.osm.pbf or .osm) instead of the demo city\n"
     "  --tracks   with --osm: tracks are roads too\n"
+    "  --region-nodes N  with --osm: an extract of more nodes becomes a set of maps in the\n"
+    "             output's folder: NAME.dcm the overview, NAME-01.dcm... the regions, each of\n"
+    "             at most N nodes (default 4000000)\n"
+    "  --jobs J   with --osm: regions imported at once (default: within about 2 GB of memory)\n"
     "  --overview with --osm: the overview map of the whole file at 1:100000: main roads\n"
     "             (motorway to secondary), place names and the coastline, for routes\n"
     "             between region maps and for viewing a country from afar\n"

@@ -905,6 +905,15 @@ TEST(MapgenOptions, OsmImportCommandLine) {
       {"overview", {"--osm", "a.osm.pbf", "--router", "--overview", "--out", "a.dcm"}, true},
       {"overview without osm", {"--overview", "--out", "a.dcm"}, false},
       {"no out", {"--osm", "a.osm"}, false},
+      {"a set",
+       {"--osm", "a.osm", "--region-nodes", "50000", "--jobs", "2", "--out", "a.dcm"},
+       true},
+      {"no region nodes", {"--osm", "a.osm", "--region-nodes", "0", "--out", "a.dcm"}, false},
+      {"region nodes not a number",
+       {"--osm", "a.osm", "--region-nodes", "4M", "--out", "a.dcm"},
+       false},
+      {"too many jobs", {"--osm", "a.osm", "--jobs", "257", "--out", "a.dcm"}, false},
+      {"jobs without osm", {"--jobs", "2", "--out", "a.dcm"}, false},
   };
   for (const Case& c : cases) {
     mapgen::MapgenOptions options;
@@ -921,6 +930,13 @@ TEST(MapgenOptions, OsmImportCommandLine) {
   ASSERT_TRUE(mapgen::ParseMapgenOptions({"--osm", "x.osm", "--overview", "--out", "x.dcm"},
                                          options, error));
   EXPECT_TRUE(options.overview);
+  EXPECT_EQ(options.regionNodes, 0);
+  EXPECT_EQ(options.jobs, 0);
+  ASSERT_TRUE(mapgen::ParseMapgenOptions(
+      {"--osm", "x.osm", "--region-nodes", "123456", "--jobs", "3", "--out", "x.dcm"}, options,
+      error));
+  EXPECT_EQ(options.regionNodes, 123456);
+  EXPECT_EQ(options.jobs, 3);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ constexpr double kEastLon = 7.4200;
 constexpr double kSouthLat = 43.7000;  // node 4, the south end of the secondary road
 constexpr double kSouthLon = 7.4100;
 constexpr double kNorthLat = 43.7100;  // node 5, its north end
+constexpr double kBendLat = 43.7053;   // node 6, the bend of the primary road
+constexpr double kBendLon = 7.4150;
 
 class OpenMap {
  public:
@@ -202,6 +204,39 @@ TEST_F(OverviewOfATiling, HoldsTheMainRoadsAloneAndTheirRestrictions) {
   EXPECT_EQ(labels.count(u"Route du Nord"), 1u);
 }
 
+// Lines are simplified in metres, not in chart units: the far band keeps the primary road's
+// bend of 33 m on the overview as on the map of everything.
+TEST_F(OverviewOfATiling, FarLinesKeepTheirBendsAtMetresUnits) {
+  for (const char16_t* file : {u"overview.dcm", u"whole.dcm"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(file));
+    OpenMap map(m_folder.File(file));
+    // Every chart of the series, which is cut by place.
+    std::istringstream lines(map.Entry("Catalog"));
+    std::string line;
+    bool kept = false;
+    int charts = 0;
+    while (std::getline(lines, line) && !kept) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name != "streets-far" && name.rfind("streets-far.", 0) != 0) continue;
+      const auto far = map.Chart(name);
+      ASSERT_NE(far, nullptr) << name;
+      ++charts;
+      jPointD bend;
+      ASSERT_TRUE(far->Projection()->Forward(kBendLat * kRadiansPerDegree,
+                                             kBendLon * kRadiansPerDegree, bend));
+      for (uint32_t i = 1; i < far->ObjectCount() && !kept; ++i) {
+        const jObjectRecord* object = far->Object(i);
+        for (uint32_t p = 0; p < object->PointCount(); ++p) {
+          const jPoint at = object->PointAt(p, *far);
+          if (std::abs(at.x - bend.x) <= 1.0 && std::abs(at.y - bend.y) <= 1.0) kept = true;
+        }
+      }
+    }
+    EXPECT_GT(charts, 0);
+    EXPECT_TRUE(kept);
+  }
+}
+
 TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
   // From the south end of the first copy's secondary road to the east end of the last copy's
   // (north-east) primary road: north across the first copy and a joining road, right at the
@@ -257,6 +292,9 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
     EXPECT_GE(far.at(c.name), c.showsAt);
     EXPECT_GT(far.at(c.name), near.at(c.name));
   }
+  // A hamlet shows only at street scales, where the region maps are drawn.
+  EXPECT_EQ(near.count(u"Les Granges"), 1u);
+  EXPECT_EQ(far.count(u"Les Granges"), 0u);
   // Every copy's places are there: four labels of each name (the map keeps them as features).
   uint32_t labels = 0;
   for (uint32_t f = 1; f < overviewPlaces->FeatureCount(); ++f) {
@@ -320,6 +358,33 @@ TEST(OsmOverview, ReachesTenTimesAsFarAsATownsMap) {
       EXPECT_NE(error.find("4000 km a side"), std::string::npos) << error;
     }
   }
+  platform::SetDebugOutputSink({});
+}
+
+// A file without a main road has no routing chart for the overview: it says so rather than
+// that there is no road at all.
+TEST(OsmOverview, WithoutAMainRoadTheRouterIsRefusedSayingWhy) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"lanes.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(
+      path,
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <node id='1' lat='43.73' lon='7.42'/>\n <node id='2' lat='43.73' lon='7.422'/>\n"
+      " <node id='3' lat='43.731' lon='7.421'><tag k='place' v='village'/>"
+      "<tag k='name' v='Lanes'/></node>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/></way>\n"
+      "</osm>\n"));
+  osmimport::OsmImportOptions options;
+  options.input = platform::Utf16ToUtf8(path);
+  options.overview = true;
+  std::vector<mapgen::MapEntry> entries;
+  std::string error;
+  // For viewing only it has the village's name.
+  EXPECT_TRUE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error)) << error;
+  options.router = true;
+  EXPECT_FALSE(osmimport::BuildOsmArchive(options, &entries, nullptr, &error));
+  EXPECT_NE(error.find("no main road"), std::string::npos) << error;
   platform::SetDebugOutputSink({});
 }
 

@@ -35,6 +35,11 @@ struct OsmChartLimits {
   // Drawing charts a map holds at most, well within a zip archive's 65 535 entries: past it the
   // squares are made twice as wide, and again, until the charts fit.
   size_t maxCharts = 60000;
+  // Chart units a metre: 10 on a town's map (1:10000), 1 on an overview (1:100000).
+  double unitsPerMetre = 10.0;
+
+  // A length given in a town map's units (0.1 m) in the chart's own.
+  double Units(double tenthsOfMetre) const { return tenthsOfMetre * unitsPerMetre / 10.0; }
 };
 
 // An upper bound of what an item adds to a chart body and its tables.

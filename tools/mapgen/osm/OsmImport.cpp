@@ -150,6 +150,19 @@ struct RoadPart {
   OsmRoadChart chart;
 };
 
+// Frees the ways, node positions and road objects once the charts that read them are written;
+// the places (for the title) and the network's counts (for the summary) stay.
+void ReleaseRoadData(OsmData* data, OsmRoadNetwork* network) {
+  std::vector<OsmRoadWay>().swap(data->roads);
+  std::vector<OsmRestriction>().swap(data->restrictions);
+  std::vector<OsmLineWay>().swap(data->coastline);
+  std::vector<int64_t>().swap(data->nodeIds);
+  std::vector<OsmLatLon>().swap(data->nodeAt);
+  for (OsmRoadObject& object : network->objects) {
+    std::vector<mapwriter::ChartPoint>().swap(object.points);
+  }
+}
+
 // The routing chart; when it does not fit, the lesser classes of road are shed one by one.
 bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptions& options,
                 const mapwriter::ChartProjection& projection, RoadPart* roads,
@@ -174,9 +187,30 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
       AddSkipped(skipped, banSkipped);
       return true;
     }
-    if (roads->network.objects.empty()) break;
+    if (roads->network.objects.empty()) {
+      if (options.overview && limit == classes) {
+        return Fail(error,
+                    "the file holds no main road (motorway, trunk, primary or secondary) "
+                    "for the overview's routing chart");
+      }
+      break;
+    }
   }
   return Fail(error, "the routing chart cannot be written: " + why);
+}
+
+// The coverage chart: its first feature is the box's outline, a closed ring.
+std::string CoverageChart(const OsmBox& box, const OsmFrame& frame,
+                          const mapwriter::ChartProjection& projection) {
+  mapwriter::ChartBuilder builder;
+  builder.Projection(projection);
+  const mapwriter::ChartPoint northWest = frame.ToChart(box.north, box.west);
+  const mapwriter::ChartPoint northEast = frame.ToChart(box.north, box.east);
+  const mapwriter::ChartPoint southEast = frame.ToChart(box.south, box.east);
+  const mapwriter::ChartPoint southWest = frame.ToChart(box.south, box.west);
+  builder.AddObjectFeature(
+      builder.AddObject({northWest, northEast, southEast, southWest, northWest}));
+  return builder.Build();
 }
 
 }  // namespace
@@ -238,6 +272,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   OsmDrawingInput drawingInput;
   drawingInput.path = options.input;
   drawingInput.frame = &frame;
+  drawingInput.limits.unitsPerMetre = frame.UnitsPerMetre();
   drawingInput.codePage = codePage;
   drawingInput.extent = extent;
   drawingInput.scratchFolder = options.scratchFolder;
@@ -245,11 +280,16 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   OsmDrawingOutput drawing;
   std::string drawingError;
   // The overview draws what the road side read; a map of everything reads the file again.
-  const bool drawn =
-      options.overview
-          ? DrawOsmData(drawingInput, OverviewDrawingData(data, frame, codePage, roads.classLimit),
-                        &drawing, &drawingError)
-          : BuildOsmDrawing(drawingInput, &drawing, &drawingError);
+  bool drawn = false;
+  if (options.overview) {
+    const OsmDrawingData overview = OverviewDrawingData(data, frame, codePage, roads.classLimit);
+    // What the routing chart and the address entry were made of is not needed any more: the
+    // drawing's charts are the largest part of the overview.
+    ReleaseRoadData(&data, &roads.network);
+    drawn = DrawOsmData(drawingInput, overview, &drawing, &drawingError);
+  } else {
+    drawn = BuildOsmDrawing(drawingInput, &drawing, &drawingError);
+  }
   if (!drawn) {
     return Fail(error, "the drawing charts cannot be made: " + drawingError);
   }
@@ -295,6 +335,11 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
       }
     }
     catalog.charts.push_back(chart);
+  }
+  if (options.coverage.Valid()) {
+    entries->push_back(
+        NewEntry(kOsmCoverageEntry, CoverageChart(options.coverage, frame, projection)));
+    catalog.coverage = kOsmCoverageEntry;
   }
   if (unlayered > 0) skipped["chart layers beyond the 32 a map names (charts always shown)"] += unlayered;
   for (OsmArchiveEntry& entry : drawing.entries) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/osm/OsmData.h"
 
 namespace osmimport {
 
@@ -36,6 +37,8 @@ inline constexpr double kOsmBoxMarginM = 50.0;
 inline constexpr size_t kMaxCatalogLayers = 32;
 inline constexpr size_t kMaxEntryNameBytes = 27;
 inline constexpr size_t kMaxTitleBytes = 31;
+// The archive entry of the coverage chart a region of a map set carries.
+inline constexpr char kOsmCoverageEntry[] = "coverage";
 
 struct OsmImportOptions {
   std::string input;  // .osm.pbf or .osm, UTF-8 path
@@ -48,6 +51,10 @@ struct OsmImportOptions {
   // Where the node index's temporary file goes; empty: beside the map for ImportOsm, else the
   // system's temporary folder.
   std::string scratchFolder;
+  // A region of a map set: the box it covers, written as the coverage chart so that the regions'
+  // coverages tile the extract although their data reaches beyond it. Not Valid(): no coverage
+  // chart, the map covers its extent.
+  OsmBox coverage;
 };
 
 struct OsmImportSummary {

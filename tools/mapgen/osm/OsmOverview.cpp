@@ -80,7 +80,10 @@ OsmDrawingData OverviewDrawingData(const OsmData& data, const OsmFrame& frame, i
   }
   for (const OsmPlace& place : data.places) {
     DrawnPlace drawn;
-    if (!PlaceKindOf(place.place.c_str(), &drawn.kind)) continue;
+    // Hamlets show only at street scales, where the region maps are drawn.
+    if (!PlaceKindOf(place.place.c_str(), &drawn.kind) || drawn.kind == OsmPlaceKind::Hamlet) {
+      continue;
+    }
     drawn.at = frame.ToChart(place.at.lat, place.at.lon);
     drawn.id = place.id;
     drawn.population = place.population;

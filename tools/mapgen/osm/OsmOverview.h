@@ -20,8 +20,8 @@ inline constexpr int32_t kOsmOverviewCatalogScale = 100000;
 inline constexpr int kOsmOverviewRoadClasses = static_cast<int>(OsmRoadClass::Secondary) + 1;
 
 // The drawing of the roads of classes below roadClassLimit (as the routing chart kept them),
-// the places and the coastline of data, in the frame's chart units, names in the code page's
-// reach; sorted by id as the drawing wants it.
+// the places (but hamlets) and the coastline of data, in the frame's chart units, names in the code
+// page's reach; sorted by id as the drawing wants it.
 OsmDrawingData OverviewDrawingData(const OsmData& data, const OsmFrame& frame, int codePage,
                                    int roadClassLimit);
 

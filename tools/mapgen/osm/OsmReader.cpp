@@ -64,12 +64,10 @@ int64_t Population(const std::string& text) {
   return value;
 }
 
-// Further places the overview names: parts of towns and the smallest settlements.
+// Further places the overview names: parts of towns. (Hamlets and smaller places show only at
+// street scales, where the region maps are drawn.)
 bool OverviewPlace(const char* place) {
-  for (const char* kind : {"suburb", "borough", "quarter", "neighbourhood", "isolated_dwelling"}) {
-    if (std::strcmp(place, kind) == 0) return true;
-  }
-  return false;
+  return std::strcmp(place, "suburb") == 0 || std::strcmp(place, "borough") == 0;
 }
 
 bool IsCoastline(const osmium::TagList& tags) {

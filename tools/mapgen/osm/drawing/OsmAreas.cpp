@@ -1,6 +1,7 @@
 #include "tools/mapgen/osm/drawing/OsmAreas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/map/chart/jChartKeys.h"
 
@@ -11,7 +12,7 @@ namespace {
 using mapwriter::ChartBuilder;
 using mapwriter::ChartWord;
 
-// Rings are simplified to within this many chart units (0.1 m) in the further bands, where a
+// Rings are simplified to within this many tenths of a metre in the further bands, where a
 // pixel is several metres; areas whose box is smaller both ways are left out there.
 double Tolerance(OsmBand band) {
   switch (band) {
@@ -57,8 +58,9 @@ bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& 
                      const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
                      int64_t tileUnits, std::vector<SeriesChart>* charts,
                      AreaChartsSummary* summary) {
-  const double tolerance = Tolerance(band);
-  const int64_t minSize = MinSize(band);
+  const double tolerance = limits.Units(Tolerance(band));
+  const auto minSize =
+      static_cast<int64_t>(std::llround(limits.Units(static_cast<double>(MinSize(band)))));
   std::vector<AreaItem> items;
   auto addItem = [&](uint32_t rank, std::u16string_view style,
                      const std::vector<ChartPoints>& rings, bool keepSmall) {

@@ -14,6 +14,7 @@ namespace {
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
 
+// Lines are simplified to within this many tenths of a metre in the further bands.
 double Tolerance(OsmBand band) {
   switch (band) {
     case OsmBand::Detail: return 0.0;
@@ -126,7 +127,7 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
                        const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
                        int64_t tileUnits, std::vector<SeriesChart>* charts,
                        StreetChartsSummary* summary) {
-  const double tolerance = Tolerance(band);
+  const double tolerance = limits.Units(Tolerance(band));
   std::vector<const DrawnLine*> lines;
   for (const DrawnLine& line : data.lines) {
     if (LineInBand(line.kind, band)) lines.push_back(&line);

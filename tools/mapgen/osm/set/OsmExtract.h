@@ -1,0 +1,41 @@
+// Cuts regions out of an OpenStreetMap file with "osmium extract" (Debian's osmium-tool), run
+// as a child process from an argument vector, never through a shell. The "smart" strategy keeps
+// every way that enters a region whole, with all its nodes, and the multipolygons it belongs to,
+// so a road or an area crossing a region's edge is whole in both regions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/mapgen/osm/OsmData.h"
+
+namespace osmimport {
+
+struct OsmCut {
+  OsmBox box;          // degrees
+  std::string output;  // file name inside the folder, ending in ".osm.pbf"
+};
+
+// The program run; found on the PATH.
+inline constexpr char kOsmiumProgram[] = "osmium";
+
+// Writes every cut into folder (which must exist) in one pass of osmium over input; the folder
+// also gets the command's configuration and its messages. False with a reason (the command's
+// status and its last message) when it cannot be run or fails.
+bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
+                   const std::string& folder, std::string* error);
+
+// Writes input with its ids renumbered densely from 1 in the order they come ("osmium
+// renumber"), so that the id sets osmium's extract keeps per region are sized by the objects,
+// not by the largest id (a bit per possible id: a gigabyte and more a region on real ids).
+// False with a reason.
+bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
+                 std::string* error);
+
+// Runs a program with the arguments (argv[0] is the program, looked up on the PATH), its
+// standard output discarded and its standard error into errorFile. False with a reason naming
+// the program when it cannot be started or ends other than with status 0.
+bool RunProgram(const std::vector<std::string>& argv, const std::string& errorFile,
+                std::string* error);
+
+}  // namespace osmimport

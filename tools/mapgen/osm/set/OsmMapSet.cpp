@@ -1,0 +1,371 @@
+#include "tools/mapgen/osm/set/OsmMapSet.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "platform/Text.h"
+#include "tools/mapgen/osm/set/OsmDensity.h"
+#include "tools/mapgen/osm/set/OsmExtract.h"
+#include "tools/mapgen/osm/set/OsmRegionPlan.h"
+
+namespace osmimport {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a region's import takes at most, a node of the region counted with its share of ways.
+constexpr int64_t kBytesPerRegionNode = 120;
+constexpr int64_t kSetMemoryBytes = int64_t{2} << 30;
+// A region this small a side is not cut again: whatever it sheds is what a map cannot hold.
+constexpr double kMinSplitSideM = 1000.0;
+
+bool SetFail(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+struct OutName {
+  std::string folder;  // "." when the path names none
+  std::string name;    // without the suffix
+  std::string suffix;  // ".dcm" or ".dcm.zip"
+};
+
+OutName SplitOutPath(const std::string& path) {
+  OutName out;
+  const size_t slash = path.find_last_of('/');
+  out.folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const char* suffix : {".dcm.zip", ".dcm"}) {
+    const std::string s = suffix;
+    if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0) {
+      out.suffix = s;
+      file.resize(file.size() - s.size());
+      break;
+    }
+  }
+  out.name = file;
+  return out;
+}
+
+// An import left something out for want of room: the region is cut smaller.
+bool ShedForSize(const OsmImportSummary& summary) {
+  for (const std::string& line : summary.skipped) {
+    if (line.find("to fit the routing chart") != std::string::npos ||
+        line.find("beyond the import's point budget") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RoutingChartTooSmall(const std::string& error) {
+  return error.find("the routing chart cannot be written") != std::string::npos;
+}
+
+std::string BoxText(const OsmBox& box) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.5f,%.5f,%.5f,%.5f", box.west, box.south, box.east, box.north);
+  return text;
+}
+
+// The folder the regions are cut and imported into, beside the output so the maps are renamed,
+// not copied, into place; removed with everything in it however the import ends.
+class ScratchFolder {
+ public:
+  bool Make(const OutName& out, std::string* error) {
+    std::string pattern = out.folder + "/." + out.name + ".set-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      return SetFail(error,
+                     "cannot make a scratch folder in " + out.folder + ": " + std::strerror(errno));
+    }
+    m_path = pattern;
+    return true;
+  }
+  ~ScratchFolder() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+struct Piece {
+  std::string key;  // quadtree order: the plan's leaf, then a digit a split
+  OsmBox box;
+  std::string cut;  // the region's data, in the scratch folder
+  std::string map;  // the region's map, in the scratch folder
+  bool imported = false;
+  std::string error;
+  OsmImportSummary summary;
+};
+
+// Imports the pieces jobs at a time; each keeps its own outcome.
+void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& options,
+                  const std::string& scratch, int jobs) {
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next++; i < pieces.size(); i = next++) {
+      Piece& piece = *pieces[i];
+      OsmImportOptions import = options.import;
+      import.input = piece.cut;
+      import.coverage = piece.box;
+      // Further out the map pass draws the overview in the regions' place.
+      import.maxScale = kOsmRegionMaxScale;
+      import.scratchFolder = scratch;
+      try {
+        piece.imported =
+            ImportOsm(import, platform::Utf8ToUtf16(piece.map), &piece.summary, &piece.error);
+      } catch (const std::bad_alloc&) {
+        piece.imported = false;
+        piece.error = "out of memory";
+      }
+    }
+  };
+  const size_t threads = std::min(pieces.size(), static_cast<size_t>(std::max(1, jobs)));
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those started, and this one, share the work
+    }
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+}
+
+std::string OutOfMemoryAdvice(const OsmSetOptions& options, int64_t regionNodes, int jobs) {
+  return "out of memory importing " + options.import.input +
+         ": try a smaller --region-nodes (now " + std::to_string(regionNodes) + ")" +
+         (jobs > 1 ? " or fewer --jobs (now " + std::to_string(jobs) + ")" : std::string());
+}
+
+// The overview of the whole extract.
+bool ImportOverview(const OsmImportOptions& base, const std::string& path,
+                    const std::string& scratch, OsmImportSummary* summary, std::string* error) {
+  OsmImportOptions options = base;
+  options.overview = true;
+  options.coverage = OsmBox{};
+  options.scratchFolder = scratch;
+  return ImportOsm(options, platform::Utf8ToUtf16(path), summary, error);
+}
+
+// Region files of the folder's set by that name: "name-" digits suffix.
+std::vector<std::string> RegionFilesOf(const OutName& out) {
+  std::vector<std::string> found;
+  std::error_code code;
+  for (fs::directory_iterator it(out.folder, code), end; !code && it != end; it.increment(code)) {
+    const std::string file = it->path().filename().string();
+    const std::string head = out.name + "-";
+    if (file.size() <= head.size() + out.suffix.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - out.suffix.size(), out.suffix.size(), out.suffix) != 0) {
+      continue;
+    }
+    const std::string digits =
+        file.substr(head.size(), file.size() - head.size() - out.suffix.size());
+    if (digits.size() < 2 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    found.push_back(out.folder + "/" + file);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Removes the region files the new set does not have; keep holds file names, without the folder.
+void RemoveStale(const OutName& out, const std::set<std::string>& keep,
+                 std::vector<std::string>* removed) {
+  for (const std::string& file : RegionFilesOf(out)) {
+    if (keep.count(fs::path(file).filename().string()) != 0) continue;
+    std::error_code code;
+    if (fs::remove(file, code)) removed->push_back(file);
+  }
+}
+
+bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetSummary* summary,
+               std::string* error) {
+  const int64_t regionNodes = options.regionNodes > 0 ? options.regionNodes : kDefaultRegionNodes;
+  const OutName out = SplitOutPath(outPath);
+  OsmDensity density;
+  if (!CountOsmNodes(options.import.input, &density, error)) return false;
+  summary->nodes = density.nodes;
+  const std::vector<OsmRegion> plan = PlanOsmRegions(density, regionNodes);
+  density.counts = {};
+  if (plan.size() <= 1) {
+    OsmSetMap single{outPath, {}};
+    if (!ImportOsm(options.import, platform::Utf8ToUtf16(outPath), &single.summary, error)) {
+      return false;
+    }
+    summary->maps.push_back(std::move(single));
+    RemoveStale(out, {}, &summary->removed);
+    return true;
+  }
+  const int jobs = options.jobs > 0 ? options.jobs : DefaultOsmSetJobs(regionNodes);
+  summary->jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), plan.size()));
+
+  ScratchFolder scratch;
+  if (!scratch.Make(out, error)) return false;
+  const std::string& folder = scratch.Path();
+
+  std::vector<std::unique_ptr<Piece>> pieces;
+  std::vector<OsmCut> cuts;
+  const int width = plan.size() > 999 ? 4 : 3;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    std::string key = std::to_string(i);
+    key.insert(0, static_cast<size_t>(width) - std::min<size_t>(key.size(), width), '0');
+    auto piece = std::make_unique<Piece>();
+    piece->key = key;
+    piece->box = plan[i].box;
+    piece->cut = folder + "/cut-" + key + ".osm.pbf";
+    piece->map = folder + "/map-" + key + ".dcm";
+    cuts.push_back({piece->box, "cut-" + key + ".osm.pbf"});
+    pieces.push_back(std::move(piece));
+  }
+  const std::string renumbered = folder + "/renumbered.osm.pbf";
+  if (!RenumberOsm(options.import.input, renumbered, folder, error)) return false;
+  if (!CutOsmRegions(renumbered, cuts, folder, error)) return false;
+  std::error_code removedRenumbered;
+  fs::remove(renumbered, removedRenumbered);
+
+  std::vector<Piece*> todo;
+  for (const auto& piece : pieces) todo.push_back(piece.get());
+  std::vector<std::unique_ptr<Piece>> done;
+  while (!todo.empty()) {
+    ImportPieces(todo, options, folder, jobs);
+    std::vector<Piece*> next;
+    for (Piece* piece : todo) {
+      const bool small = std::max(BoxWidthM(piece->box), BoxHeightM(piece->box)) < kMinSplitSideM;
+      const bool split = !small && (piece->imported ? ShedForSize(piece->summary)
+                                                    : RoutingChartTooSmall(piece->error));
+      if (!split) {
+        if (!piece->imported) {
+          if (piece->error.rfind("out of memory", 0) == 0) {
+            return SetFail(error, OutOfMemoryAdvice(options, regionNodes, jobs));
+          }
+          return SetFail(error, "region " + BoxText(piece->box) + " of " + options.import.input +
+                                    ": " + piece->error);
+        }
+        continue;
+      }
+      // Cut in four from the region's own data, which holds every way of the quarters whole.
+      ++summary->splits;
+      std::vector<OsmCut> quarters;
+      std::vector<std::unique_ptr<Piece>> children;
+      const std::vector<OsmBox> boxes = QuartersOf(piece->box);
+      for (size_t q = 0; q < boxes.size(); ++q) {
+        auto child = std::make_unique<Piece>();
+        child->key = piece->key + std::to_string(q);
+        child->box = boxes[q];
+        child->cut = folder + "/cut-" + child->key + ".osm.pbf";
+        child->map = folder + "/map-" + child->key + ".dcm";
+        quarters.push_back({child->box, "cut-" + child->key + ".osm.pbf"});
+        children.push_back(std::move(child));
+      }
+      if (!CutOsmRegions(piece->cut, quarters, folder, error)) return false;
+      std::error_code ignored;
+      fs::remove(piece->cut, ignored);
+      fs::remove(piece->map, ignored);
+      piece->imported = false;
+      for (auto& child : children) {
+        OsmDensity count;
+        std::string why;
+        if (!CountOsmNodes(child->cut, &count, &why)) continue;  // a quarter without data
+        next.push_back(child.get());
+        pieces.push_back(std::move(child));
+      }
+    }
+    todo = std::move(next);
+  }
+
+  std::vector<Piece*> regions;
+  for (const auto& piece : pieces) {
+    if (piece->imported) regions.push_back(piece.get());
+  }
+  std::sort(regions.begin(), regions.end(),
+            [](const Piece* a, const Piece* b) { return a->key < b->key; });
+  summary->regions = static_cast<int>(regions.size());
+
+  OsmSetMap overview{outPath, {}};
+  const std::string overviewScratch = folder + "/overview" + out.suffix;
+  if (!ImportOverview(options.import, overviewScratch, folder, &overview.summary, error)) {
+    if (error != nullptr && error->rfind("out of memory", 0) == 0) {
+      *error = "out of memory making the overview map of " + options.import.input +
+               ": give the import more memory (the folder is unchanged)";
+    }
+    return false;
+  }
+
+  // Every map is written: now they replace the folder's set.
+  std::set<std::string> keep;
+  std::vector<OsmSetMap> maps;
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const std::string path =
+        RegionMapPath(outPath, static_cast<int>(i + 1), static_cast<int>(regions.size()));
+    std::error_code code;
+    fs::rename(regions[i]->map, path, code);
+    if (code) return SetFail(error, "cannot put " + path + " in place: " + code.message());
+    keep.insert(fs::path(path).filename().string());
+    maps.push_back({path, std::move(regions[i]->summary)});
+  }
+  std::error_code code;
+  fs::rename(overviewScratch, outPath, code);
+  if (code) return SetFail(error, "cannot put " + outPath + " in place: " + code.message());
+  summary->maps.push_back(std::move(overview));
+  for (OsmSetMap& map : maps) summary->maps.push_back(std::move(map));
+  RemoveStale(out, keep, &summary->removed);
+  return true;
+}
+
+}  // namespace
+
+int DefaultOsmSetJobs(int64_t regionNodes) {
+  const int64_t perRegion = std::max<int64_t>(1, regionNodes) * kBytesPerRegionNode;
+  const int64_t byMemory = std::max<int64_t>(1, kSetMemoryBytes / perRegion);
+  const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::min(byMemory, cores));
+}
+
+std::string RegionMapPath(const std::string& outPath, int number, int count) {
+  const OutName out = SplitOutPath(outPath);
+  std::string digits = std::to_string(number);
+  const size_t width = count > 99 ? 3 : 2;
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  const size_t slash = outPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : outPath.substr(0, slash + 1);
+  return folder + out.name + "-" + digits + out.suffix;
+}
+
+bool ImportOsmSet(const OsmSetOptions& options, const std::string& outPath, OsmSetSummary* summary,
+                  std::string* error) {
+  OsmSetSummary local;
+  if (summary == nullptr) summary = &local;
+  *summary = OsmSetSummary{};
+  try {
+    return ImportSet(options, outPath, summary, error);
+  } catch (const std::bad_alloc&) {
+    return SetFail(error,
+                   OutOfMemoryAdvice(
+                       options, options.regionNodes > 0 ? options.regionNodes : kDefaultRegionNodes,
+                       summary->jobs));
+  } catch (const std::exception& e) {
+    return SetFail(error, options.import.input + ": " + e.what());
+  }
+}
+
+}  // namespace osmimport
