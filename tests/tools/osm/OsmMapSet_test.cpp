@@ -227,6 +227,8 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
               kMapSetOk)
         << summary.maps[i].path;
     EXPECT_EQ(entries[i].pointCount, 5) << "a box: four corners and the closing point";
+    // Further out than their largest scale the regions give way to the overview.
+    EXPECT_EQ(mapSet.maxScale, i == 0 ? 0 : osmimport::kOsmRegionMaxScale) << summary.maps[i].path;
   }
   osmimport::OsmDensity density;
   ASSERT_TRUE(osmimport::CountOsmNodes(tiling.output, &density, &error)) << error;

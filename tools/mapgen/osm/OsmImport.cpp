@@ -31,7 +31,7 @@ using mapgen::ArchiveName;
 using mapgen::MapEntry;
 using mapgen::NewEntry;
 
-constexpr int32_t kOrderRoads = 90;  // the routing chart last: its painter draws the route
+constexpr int32_t kOrderRoads = 900;  // the routing chart last: its painter draws the route
 constexpr double kMetresPerDegree = 111319.49079327357;
 
 bool Fail(std::string* error, const std::string& reason) {
@@ -310,6 +310,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   catalog.codePage = codePage;
   catalog.version = kOsmMapVersion;
   catalog.scale = MapScale(options);
+  catalog.maxScale = std::max(0, options.maxScale);
   catalog.extent = extent;
   catalog.centreLatitude = (box.south + box.north) / 2.0;
   catalog.centreLongitude = (box.west + box.east) / 2.0;

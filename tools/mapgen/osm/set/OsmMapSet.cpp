@@ -125,6 +125,8 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       import.input = piece.cut;
       import.coverage = piece.box;
       import.titleFile = options.import.input;
+      // Further out the map pass draws the overview in the regions' place.
+      import.maxScale = kOsmRegionMaxScale;
       import.scratchFolder = scratch;
       try {
         piece.imported =
