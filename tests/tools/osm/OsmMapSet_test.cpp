@@ -217,7 +217,7 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
   EXPECT_EQ(names, sortedExpected) << "no scratch left, the old region files replaced";
 
   // The engine reads each region's coverage chart; each point of the extract's box lies in
-  // exactly one region.
+  // exactly one region, but near where two meet.
   testsupport::HeadlessContext context;
   std::vector<jMapTableEntry> entries(5);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -243,7 +243,33 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
                      RadiansToTenths(lon * kRadiansPerDegree)};
       int covering = 0;
       for (size_t i = 1; i < entries.size(); ++i) covering += jCoverage::Contains(entries[i], p);
-      EXPECT_EQ(covering, 1) << lat << " " << lon;
+      // Neighbours overlap a few tens of metres where they meet, and nowhere else.
+      const double fromSeamM = std::min(
+          std::fabs(lat - (density.box.south + density.box.north) / 2.0) * kEarthMetresPerDegree,
+          std::fabs(lon - (density.box.west + density.box.east) / 2.0) * kEarthMetresPerDegree *
+              std::cos(lat * kRadiansPerDegree));
+      if (fromSeamM > 50.0) {
+        EXPECT_EQ(covering, 1) << lat << " " << lon;
+      } else {
+        EXPECT_GE(covering, 1) << lat << " " << lon;
+      }
+    }
+  }
+  // Along the lines where the regions meet, every point lies in one region or two: none falls
+  // through to the overview between them.
+  const double midLat = (density.box.south + density.box.north) / 2.0;
+  const double midLon = (density.box.west + density.box.east) / 2.0;
+  for (int step = 0; step <= 200; ++step) {
+    const double t = step / 200.0;
+    const double along[2][2] = {
+        {midLat, density.box.west + t * (density.box.east - density.box.west)},
+        {density.box.south + t * (density.box.north - density.box.south), midLon}};
+    for (const auto& [lat, lon] : along) {
+      const jPoint p{RadiansToTenths(lat * kRadiansPerDegree),
+                     RadiansToTenths(lon * kRadiansPerDegree)};
+      int covering = 0;
+      for (size_t i = 1; i < entries.size(); ++i) covering += jCoverage::Contains(entries[i], p);
+      EXPECT_GE(covering, 1) << lat << " " << lon;
     }
   }
   for (jMapTableEntry& entry : entries) jMapTableEntry::Free(entry);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/set/OsmDensity.h"
 #include "tools/mapgen/osm/set/OsmExtract.h"
@@ -30,6 +32,20 @@ constexpr int64_t kBytesPerRegionNode = 120;
 constexpr int64_t kSetMemoryBytes = int64_t{2} << 30;
 // A region this small a side is not cut again: whatever it sheds is what a map cannot hold.
 constexpr double kMinSplitSideM = 1000.0;
+
+// Neighbouring regions' coverages overlap by this much. Each ring is stored in its own region's
+// chart units and read back rounded to tenths of an arc-second, and a point on a ring's edge is
+// not inside it: regions that only touched would leave a seam in no region, and a car driving
+// along it would fall back to the overview. Within the overlap the map in use is kept.
+constexpr double kCoverageOverlapM = 25.0;
+
+OsmBox CoverageOf(const OsmBox& box) {
+  const double lat = kCoverageOverlapM / kEarthMetresPerDegree;
+  const double middle = (box.south + box.north) / 2.0 * kRadiansPerDegree;
+  const double lon = lat / std::max(0.01, std::cos(middle));
+  return OsmBox{std::max(-85.0, box.south - lat), std::max(-180.0, box.west - lon),
+                std::min(85.0, box.north + lat), std::min(180.0, box.east + lon)};
+}
 
 bool SetFail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
@@ -123,7 +139,7 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       Piece& piece = *pieces[i];
       OsmImportOptions import = options.import;
       import.input = piece.cut;
-      import.coverage = piece.box;
+      import.coverage = CoverageOf(piece.box);
       import.titleFile = options.import.input;
       // Further out the map pass draws the overview in the regions' place.
       import.maxScale = kOsmRegionMaxScale;
