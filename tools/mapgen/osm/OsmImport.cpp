@@ -164,9 +164,9 @@ void ReleaseRoadData(OsmData* data, OsmRoadNetwork* network) {
   }
 }
 
-// How far an overview's road line may stray from the way it was drawn: well under a pixel at
-// 1:100 000.
-constexpr double kOverviewRoadToleranceM = 5.0;
+// How far an overview's road line may stray from the way it was drawn: 0.1 mm at 1:100 000,
+// under a pixel of the screen.
+constexpr double kOverviewRoadToleranceM = 10.0;
 
 // The routing chart; when it does not fit, the lesser classes of road are shed one by one.
 bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptions& options,
@@ -185,7 +185,7 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
     std::map<std::string, int64_t> banSkipped;
     roads->bans = BuildTurnBans(roads->network, data.restrictions, &banSkipped);
     if (options.overview) {
-      ThinRoadNetwork(kOverviewRoadToleranceM * frame.UnitsPerMetre(), viaNodes, &roads->network,
+      ThinRoadNetwork(kOverviewRoadToleranceM * frame.UnitsPerMetre(), &roads->network,
                       &roads->bans);
     }
     // A map for viewing only (footpaths, a park) needs no road: without a router it has no

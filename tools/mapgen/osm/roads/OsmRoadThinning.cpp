@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 
+#include "engine/core/jRouterTypes.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
 
 namespace osmimport {
 
 namespace {
 
+using mapwriter::ChartPoint;
+
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+// The 24 bits of a road's length in the graph, less a margin for the rounding of its measure.
+constexpr double kMaxGraphRoadUnits = 0xFFFFFF - 1024;
 
 // One end of an object: 0 its first point, 1 its last.
 struct End {
@@ -67,10 +73,45 @@ Links FindLinks(const OsmRoadNetwork& network, const std::vector<int64_t>& keepN
   return links;
 }
 
+// The nodes the banned turns pass: where the from-object arrives and the to-object leaves.
+std::vector<int64_t> BanNodes(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>& bans) {
+  std::vector<int64_t> nodes;
+  for (const OsmTurnBan& ban : bans) {
+    for (const auto& [from, to] : ban.pairs) {
+      const OsmRoadObject& arriving = network.objects[from.object - 1];
+      const OsmRoadObject& leaving = network.objects[to.object - 1];
+      nodes.push_back(from.reversed ? arriving.firstNode : arriving.lastNode);
+      nodes.push_back(to.reversed ? leaving.lastNode : leaving.firstNode);
+    }
+  }
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  return nodes;
+}
+
+// Chart units along a line.
+double LengthOf(const std::vector<ChartPoint>& points) {
+  double length = 0.0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    length += std::hypot(static_cast<double>(points[i].x) - points[i - 1].x,
+                         static_cast<double>(points[i].y) - points[i - 1].y);
+  }
+  return length;
+}
+
+// The longest object of a group the road graph measures and charges in full.
+double MaxChainUnits(const OsmRoadGroup& group) {
+  double units = kMaxGraphRoadUnits;
+  if (group.speedKmh > 0) {
+    units = std::min(units, static_cast<double>(jRouterEdge::kMaxCost) * group.speedKmh / 50.0);
+  }
+  return units;
+}
+
 }  // namespace
 
-OsmRoadThinning ThinRoadNetwork(double toleranceUnits, std::vector<int64_t> keepNodes,
-                                OsmRoadNetwork* network, std::vector<OsmTurnBan>* bans) {
+OsmRoadThinning ThinRoadNetwork(double toleranceUnits, OsmRoadNetwork* network,
+                                std::vector<OsmTurnBan>* bans) {
   OsmRoadThinning result;
   std::vector<OsmRoadObject>& objects = network->objects;
   result.objectsBefore = objects.size();
@@ -78,7 +119,7 @@ OsmRoadThinning ThinRoadNetwork(double toleranceUnits, std::vector<int64_t> keep
     result.pointsBefore += object.points.size();
     object.points = SimplifyLine(object.points, toleranceUnits);
   }
-  std::sort(keepNodes.begin(), keepNodes.end());
+  const std::vector<int64_t> keepNodes = BanNodes(*network, *bans);
   const Links links = FindLinks(*network, keepNodes);
 
   std::vector<uint32_t> newIndex(objects.size(), kNone);
@@ -108,19 +149,25 @@ OsmRoadThinning ThinRoadNetwork(double toleranceUnits, std::vector<int64_t> keep
     }
     // Forward along the chain, each piece turned to run the chain's way.
     OsmRoadObject chain;
+    double chainUnits = 0.0;
+    const double maxUnits = MaxChainUnits(network->groups[objects[piece].group]);
     for (;;) {
       OsmRoadObject& part = objects[piece];
       if (!forward) {
         std::reverse(part.points.begin(), part.points.end());
         std::swap(part.firstNode, part.lastNode);
       }
-      const bool fits = chain.points.size() + part.points.size() <= kMaxObjectPoints + 1;
+      const double partUnits = LengthOf(part.points);
+      const bool fits = chain.points.size() + part.points.size() <= kMaxObjectPoints + 1 &&
+                        chainUnits + partUnits <= maxUnits;
       if (chain.points.empty() || !fits || part.lastNode == chain.firstNode) {
         if (!chain.points.empty()) merged.push_back(std::move(chain));
         chain = std::move(part);
+        chainUnits = partUnits;
       } else {
         chain.points.insert(chain.points.end(), part.points.begin() + 1, part.points.end());
         chain.lastNode = part.lastNode;
+        chainUnits += partUnits;
       }
       newIndex[piece] = static_cast<uint32_t>(merged.size());
       turned[piece] = !forward;
