@@ -6,12 +6,15 @@
 // round joins and caps into an RGB565 image in the same run. And the demo city at 1:10 000 with
 // its jams against the same frame without them. And frames with a planned route across the
 // view (its line, manoeuvre arrow and flags), flat, against the same frames without it: the
-// demo city at 1:10 000 (also with its jams) and Monaco at 1:10 000.
+// demo city at 1:10 000 (also with its jams) and Monaco at 1:10 000. And the warm frames of a
+// map named by the environment (BM_OwnMapFrame), for large imports.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -173,6 +176,66 @@ void BM_MonacoFrame(benchmark::State& state) {
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A map of one's own, for the frames of large imports (a tiled extract, a region of a set):
+// ORTNAV_BENCH_MAP names it as FOLDER/NAME (FOLDER holding NAME.dcm, and the font system.oaf
+// for the labels), ORTNAV_BENCH_AT the view's centre as LAT,LON in degrees. Skipped without
+// them. At 1:5 000, 1:25 000, 1:200 000 and 1:1 000 000: warm frames (mode 0: the same view
+// again, its extractions kept) and moved ones (mode 1: the view goes a screen east and back in
+// turn, so each frame extracts what it shows again, as a pan does).
+bool OwnMapOptions(benchmark::State& state, render::RenderOptions& options) {
+  const char* map = std::getenv("ORTNAV_BENCH_MAP");
+  const char* at = std::getenv("ORTNAV_BENCH_AT");
+  double lat = 0.0;
+  double lon = 0.0;
+  if (map == nullptr || at == nullptr || std::sscanf(at, "%lf,%lf", &lat, &lon) != 2) {
+    state.SkipWithError("set ORTNAV_BENCH_MAP=FOLDER/NAME and ORTNAV_BENCH_AT=LAT,LON");
+    return false;
+  }
+  const std::string path(map);
+  const size_t slash = path.find_last_of('/');
+  options.folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  options.map = slash == std::string::npos ? path : path.substr(slash + 1);
+  options.latitudeDeg = lat;
+  options.longitudeDeg = lon;
+  options.scale = static_cast<double>(state.range(0));
+  options.width = kFrameWidth;
+  options.height = kFrameHeight;
+  return true;
+}
+
+void BM_OwnMapFrame(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  if (!OwnMapOptions(state, options) || !renderer.Open(options, error)) {
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    platform::SetDebugOutputSink({});
+    return;
+  }
+  // A screen's width east in degrees: 480 pixels of 1/8 mm at the scale.
+  const double metres = kFrameWidth / 8.0 / 1000.0 * options.scale;
+  const double east =
+      metres / (111319.49 * std::cos(options.latitudeDeg * 3.14159265358979 / 180.0));
+  const bool moving = state.range(1) != 0;
+  if (moving)
+    renderer.SetView(options.latitudeDeg, options.longitudeDeg + east, options.scale, false);
+  renderer.Draw();  // the cells are loaded by the first frames
+  bool away = false;
+  for (auto _ : state) {
+    if (moving) {
+      renderer.SetView(options.latitudeDeg, options.longitudeDeg + (away ? east : 0.0),
+                       options.scale, false);
+      away = !away;
+    }
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_OwnMapFrame)
+    ->ArgsProduct({{5000, 25000, 200000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Monaco at 1:10 000 without (0) and with (1) a route from the foot of the Rock along the
 // harbour to Monte-Carlo.

@@ -338,6 +338,9 @@ const jFeature* jDrawList::ExtractFeature(uint32_t featureIndex, uint32_t flags)
       return feature;
     }
     if (ListHiddenByScale(feature->ListRef(), list)) return feature;
+    if ((feature->Kind() & kGeometryKinds) != 0 && !DrawsGeometry(code, feature->Kind())) {
+      return feature;
+    }
   }
   const uint8_t kind = feature->Kind();
   const uint32_t index = feature->Index();

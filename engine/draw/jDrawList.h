@@ -112,6 +112,10 @@ class jDrawList : public jDrawListBase {
   // Draws the chart into dc over the rectangle; the painter's.
   virtual void DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t right,
                         int32_t bottom) = 0;
+  // Whether anything is drawn from the geometry of a feature of this kind (kKind... bits) and
+  // attribute-list class: the extraction clips none for a feature nothing draws (the roads of a
+  // routing chart, which the street charts draw), however much of it lies in the view.
+  virtual bool DrawsGeometry(uint16_t /*classCode*/, uint8_t /*kind*/) const { return true; }
 
   // ---- Extraction ----
 

@@ -81,9 +81,17 @@ TEST(RingGeometry, TheRoundaboutFarOutKeepsEveryCorner) {
     ASSERT_EQ(renderer.Draw(), 1);
     jChartSet* set = jChartSet::Of(renderer.Context()->CurrentChartSet());
     ASSERT_NE(set, nullptr);
-    const auto* list = dynamic_cast<const jDrawList*>(set->BaseChart()->DrawList());
-    ASSERT_NE(list, nullptr);
-    const SmallRing ring = LargestSmallRing(*list);
+    // The ring as the street chart draws it (the routing chart's roads are drawn by no one, so
+    // their geometry is not extracted).
+    SmallRing ring;
+    for (int32_t i = 0; i < set->chartCount; ++i) {
+      const jUpdatableChart* chart = set->entries[i].chart;
+      const auto* list =
+          chart != nullptr ? dynamic_cast<const jDrawList*>(chart->DrawList()) : nullptr;
+      if (list == nullptr) continue;
+      const SmallRing found = LargestSmallRing(*list);
+      if (found.points > ring.points) ring = found;
+    }
     // A few pixels across, and every corner and the closing point there.
     EXPECT_GT(ring.width, 2.0);
     EXPECT_GE(ring.points, kRingCorners + 1);

@@ -37,6 +37,7 @@ bool WriteCatalog(const Catalog& catalog, std::string& text) {
   line(kCatalogVersion + std::to_string(catalog.version));
   line(kCatalogSubversion + std::to_string(catalog.subversion));
   line(kCatalogScale + std::to_string(catalog.scale));
+  if (catalog.maxScale > 0) line(kCatalogMaxScale + std::to_string(catalog.maxScale));
   if (!catalog.coverage.empty()) line(kCatalogCoverage + catalog.coverage);
   for (const std::string& entry : catalog.mapInfoEntries) line(kCatalogMapInfo + entry);
   line(std::to_string(kExtentLineMarker) + " " + ExtentFields(catalog.extent) + " " +

@@ -42,6 +42,7 @@ struct Catalog {
   int version = 1;
   int subversion = 0;
   int32_t scale = 0;
+  int32_t maxScale = 0;  // "#scamax:", the largest scale drawn beside other maps; 0: none
   CatalogExtent extent;
   double centreLatitude = 0.0;              // degrees
   double centreLongitude = 0.0;             // degrees

@@ -353,6 +353,12 @@ const jAttrList* jCellPainter::FeatureAndList(int32_t featureIndex,
   return feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
 }
 
+bool jCellPainter::DrawsGeometry(uint16_t classCode, uint8_t kind) const {
+  if ((kind & kKindSubFeatures) != 0) return classCode == jClassCode::kArea;
+  return classCode == jClassCode::kLine || classCode == jClassCode::kTextLabel ||
+         classCode == jClassCode::kValueLabel;
+}
+
 void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, const jFeature& feature,
                                const jPartBuffer* geometry) {
   const jAttrList* list = Chart()->AttrListOf(feature);

@@ -124,6 +124,9 @@ class jCellPainter : public jDrawList {
   int32_t ObjectAt(int32_t i) const override;
   // The painter's Rebuild prepares the chart's road graph: LoadRoutingIndex.
   int Rebuild() override { return LoadRoutingIndex(); }
+  // Areas of sub-features (also raised by the 3D pass), lines (also raised junctions) and labels
+  // along lines; nothing else is drawn from a feature's geometry.
+  bool DrawsGeometry(uint16_t classCode, uint8_t kind) const override;
   void DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t right,
                 int32_t bottom) override;
   // Draws the map set's found route over its base chart; 1 only when a route was drawn. Without

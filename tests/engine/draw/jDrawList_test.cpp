@@ -15,6 +15,7 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "tests/support/contexts/HeadlessCellPainter.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/builders/MemoryInStream.h"
 #include "tests/support/fakes/HeapFailures.h"
@@ -103,6 +104,21 @@ class DrawListTest : public ::testing::TestWithParam<bool> {
   // allFeatures: a list of every feature (AllFeaturesList) instead of the base object list.
   TestDrawList& Load(const ChartBuilder& builder, double unitsPerPixel = 1.0,
                      bool allFeatures = false) {
+    PrepareChart(builder, unitsPerPixel);
+    std::unique_ptr<TestDrawList> list;
+    if (allFeatures) {
+      list = std::make_unique<AllFeaturesList>(chart.get());
+    } else {
+      list = std::make_unique<TestDrawList>(chart.get());
+    }
+    TestDrawList* raw = list.get();
+    chart->SetDrawList(std::move(list));
+    EXPECT_EQ(raw->Rebuild(), 1);
+    return *raw;
+  }
+
+  // The chart loaded with the view's projection (unitsPerPixel chart units a pixel), attached.
+  void PrepareChart(const ChartBuilder& builder, double unitsPerPixel = 1.0) {
     chart = std::make_unique<jUpdatableChart>();
     testsupport::MemoryInStream stream(builder.Build());
     EXPECT_EQ(chart->ReadStream(stream), kChartOk);
@@ -117,16 +133,6 @@ class DrawListTest : public ::testing::TestWithParam<bool> {
                               view.GetAnchorPixel().y * unitsPerPixel, latitude, longitude);
     chart->SetProjection(std::move(projection));
     EXPECT_EQ(chart->Attach(&context, nullptr), 1);
-    std::unique_ptr<TestDrawList> list;
-    if (allFeatures) {
-      list = std::make_unique<AllFeaturesList>(chart.get());
-    } else {
-      list = std::make_unique<TestDrawList>(chart.get());
-    }
-    TestDrawList* raw = list.get();
-    chart->SetDrawList(std::move(list));
-    EXPECT_EQ(raw->Rebuild(), 1);
-    return *raw;
   }
 
   bool Extract(TestDrawList& list, uint32_t flags = 0) {
@@ -483,6 +489,41 @@ TEST_P(DrawListTest, PlainDrawingDropsSymbolsAndLabelsAndScaleLimitsHide) {
   EXPECT_FALSE(list.FeatureGeometry(2)->HasPoints());
   EXPECT_TRUE(list.FeatureGeometry(3)->HasPoints());
   EXPECT_TRUE(list.FeatureGeometry(4)->HasPoints());
+}
+
+// The cell painter clips no geometry for what it never draws from one: the roads of a routing
+// chart (the street charts draw them), an area that is not of sub-features. Lines, labels along
+// them and areas of sub-features get theirs.
+TEST_P(DrawListTest, APainterClipsNothingForFeaturesItNeverDraws) {
+  ChartBuilder builder;
+  const uint32_t line = builder.AddObject({{10, 10}, {50, 50}});
+  const uint32_t ring = builder.AddObject({{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}});
+  const uint32_t roads = builder.AddAttrList(jClassCode::kRoad, {});
+  const uint32_t lines = builder.AddAttrList(jClassCode::kLine, {});
+  const uint32_t labels = builder.AddAttrList(jClassCode::kTextLabel, {});
+  const uint32_t areas = builder.AddAttrList(jClassCode::kArea, {});
+  builder.AddObjectFeature(line, roads);   // 1
+  builder.AddObjectFeature(line, lines);   // 2
+  builder.AddObjectFeature(line, labels);  // 3
+  builder.AddObjectFeature(ring, areas);   // 4: an area of one object
+  builder.AddCompositeFeature(builder.AddSubFeatureBlock({ChartWord::SubObject(ring)}),
+                              areas);  // 5
+  PrepareChart(builder);
+  auto painter = std::make_unique<testsupport::HeadlessCellPainter>(chart.get());
+  testsupport::HeadlessCellPainter& list = *painter;
+  chart->SetDrawList(std::move(painter));
+  list.Rebuild();
+
+  ASSERT_TRUE(list.ExtractVisible(0, 0, kViewWidth - 1, kViewHeight - 1, 0));
+  EXPECT_FALSE(list.FeatureGeometry(1)->HasPoints());
+  EXPECT_TRUE(list.FeatureGeometry(2)->HasPoints());
+  EXPECT_TRUE(list.FeatureGeometry(3)->HasPoints());
+  EXPECT_FALSE(list.FeatureGeometry(4)->HasPoints());
+  EXPECT_TRUE(list.FeatureGeometry(5)->HasPoints());
+  // What a plain draw list is asked for, it clips.
+  TestDrawList& plain = Load(builder);
+  ASSERT_TRUE(Extract(plain));
+  for (uint32_t f = 1; f <= 5; ++f) EXPECT_TRUE(plain.FeatureGeometry(f)->HasPoints()) << f;
 }
 
 TEST_P(DrawListTest, ScaleLimitsBoundTheViewScalesAFeatureShowsAt) {

@@ -124,6 +124,59 @@ TEST_F(MapPass, TheCoveringMapIsDrawnAndHidesTheOtherWhichAgesAndUnloads) {
   EXPECT_EQ(m_context->Message()[0], u'\0');
 }
 
+// A region map (catalog scale 10000, "#scamax:100000") and the larger map over it (scale
+// 100000): close up the region covers the view and hides the larger map; further out than its
+// largest scale the region is not drawn (it ages) and the larger map is, though the region is
+// the current map.
+TEST(MapPassScales, BeyondItsLargestScaleARegionGivesWayToTheLargerMap) {
+  SetFreeMemory(2 * kMiB);
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(
+      platform::WriteFileAtomically(folder.File(u"system.oaf"), testsupport::MapTextFontBytes()));
+  HeadlessDrawContext context;
+  testsupport::TestMapSpec region;
+  region.layers = {"extra"};
+  region.maxScale = 100000;
+  testsupport::TestMapSpec larger = region;
+  larger.scale = 100000;
+  larger.maxScale = 0;
+  ASSERT_TRUE(testsupport::WriteTestMap(folder.File(u"region.dcm"), region));
+  ASSERT_TRUE(testsupport::WriteTestMap(folder.File(u"larger.dcm"), larger));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, folder.File(u"region.dcm")));
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, folder.File(u"larger.dcm")));
+  context.makeCellPainters = true;
+  ASSERT_TRUE(context.MakeCanvases(240, 320));
+  ASSERT_EQ(context.SelectMapByName(folder.File(u"region.dcm")), 0);
+  ASSERT_EQ(context.OpenMapFile(context.MapTable().Entry(1), {}), 0);
+  const auto set = [&](int32_t i) { return jChartSet::Of(context.MapTable().Entry(i)->MapSet()); };
+  const auto layerDrawn = [&](int32_t i) {
+    const jChartEntry& entry = set(i)->entries[1];
+    const auto* painter = entry.chart != nullptr
+                              ? dynamic_cast<HeadlessCellPainter*>(entry.chart->DrawList())
+                              : nullptr;
+    return painter != nullptr ? painter->cellsBegun : 0;
+  };
+  struct Case {
+    double scale;
+    bool regionDrawn;
+  };
+  for (const Case c : {Case{50000.0, true}, Case{100000.0, true}, Case{200000.0, false}}) {
+    SCOPED_TRACE(c.scale);
+    const jGeoPoint point{55.5 * kRadiansPerDegree, 37.5 * kRadiansPerDegree};
+    const jPoint anchor{120, 160};
+    context.SetView(c.scale, &point, &anchor);
+    const int regionBefore = layerDrawn(0);
+    const int largerBefore = layerDrawn(1);
+    ASSERT_EQ(context.DrawMaps(context.Dc(0), context.GetViewRect()), 1);
+    EXPECT_EQ(layerDrawn(0) > regionBefore, c.regionDrawn);
+    EXPECT_EQ(layerDrawn(1) > largerBefore, !c.regionDrawn);
+    EXPECT_EQ(MapAge(*set(0)) > 0, !c.regionDrawn);
+  }
+  platform::SetMemoryStatusSource({});
+  platform::SetDebugOutputSink({});
+}
+
 // Free memory drops while a map is unseen: its charts go once its age reaches or passes the
 // smaller limit, whether it is out of view or hidden under a covering map; the counter stays
 // at the limit.

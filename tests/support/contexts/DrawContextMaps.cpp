@@ -16,7 +16,9 @@ namespace testsupport {
 
 bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec) {
   CatalogBuilder catalog;
-  catalog.Title(spec.title).Version(spec.version).Scale(10000).Extent(56, 37, 55, 38);
+  catalog.Title(spec.title).Version(spec.version).Scale(spec.scale);
+  if (spec.maxScale != 0) catalog.MaxScale(spec.maxScale);
+  catalog.Extent(56, 37, 55, 38);
   CatalogChart chart;
   chart.north = 55.9;
   chart.west = 37.1;

@@ -20,6 +20,8 @@ struct TestMapSpec {
   bool withBase = true;  // a '@' chart entry; without one the map has no base cell
   // Chart entries with a layer each ("<name>"), in catalog order, all shown.
   std::vector<std::string> layers;
+  int scale = 10000;
+  int maxScale = 0;  // "#scamax:" when not 0
 };
 
 // Writes the map archive; false when the archive cannot be written.

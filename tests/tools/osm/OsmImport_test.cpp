@@ -508,13 +508,14 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
   }
 }
 
-// The building chart and the area and street charts of the nearest scales are stored, not
+// The building charts and the area and street charts of the nearest scales are stored, not
 // deflated, as is the catalog; every other entry is deflated. The stored charts read through
 // the engine like the others.
 TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   const auto storedName = [](const std::string& name) {
-    return name == "Catalog" || name == "areas" || name == "streets" ||
-           name.rfind("houses", 0) == 0;
+    const bool near = (name.rfind("areas", 0) == 0 || name.rfind("streets", 0) == 0) &&
+                      name.find('-') == std::string::npos;
+    return name == "Catalog" || near || name.rfind("houses", 0) == 0;
   };
   std::vector<std::string> stored;
   for (bool more = jGoToFirstArchiveEntry(m_archive); more; more = jGoToNextArchiveEntry(m_archive)) {
@@ -525,7 +526,11 @@ TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
     if (info.method == 0) stored.push_back(name);
     EXPECT_EQ(info.method == 0, storedName(name)) << name;
   }
-  EXPECT_EQ(stored, (std::vector<std::string>{"Catalog", "areas", "streets", "houses9"}));
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.front(), "Catalog");
+  for (const char* name : {"areas", "streets", "houses9"}) {
+    EXPECT_NE(std::find(stored.begin(), stored.end(), name), stored.end()) << name;
+  }
   jChart houses;
   ASSERT_EQ(houses.LoadFromArchive(m_archive, "houses9", m_folder.File(u"town.dcm").c_str()),
             kChartOk);

@@ -199,6 +199,8 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
   for (const osmimport::OsmSetMap& map : summary.maps) {
     SCOPED_TRACE(map.path);
     EXPECT_GT(map.summary.roadWays, 0);
+    // Each copy's own town, or the extract's name: never the scratch file a region was cut to.
+    EXPECT_EQ(map.summary.title, summary.maps[0].summary.title);
     for (const std::string& line : map.summary.skipped) {
       EXPECT_EQ(line.find("to fit the routing chart"), std::string::npos) << line;
     }
@@ -225,6 +227,8 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
               kMapSetOk)
         << summary.maps[i].path;
     EXPECT_EQ(entries[i].pointCount, 5) << "a box: four corners and the closing point";
+    // Further out than their largest scale the regions give way to the overview.
+    EXPECT_EQ(mapSet.maxScale, i == 0 ? 0 : osmimport::kOsmRegionMaxScale) << summary.maps[i].path;
   }
   osmimport::OsmDensity density;
   ASSERT_TRUE(osmimport::CountOsmNodes(tiling.output, &density, &error)) << error;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,17 +176,30 @@ TEST_F(OverviewOfATiling, HoldsTheMainRoadsAloneAndTheirRestrictions) {
   EXPECT_EQ(catalog.find("#*"), std::string::npos) << catalog;  // no points of interest
   EXPECT_NE(catalog.find("streets-far"), std::string::npos) << catalog;
   EXPECT_FALSE(overview.Entry("Router.ndx").empty());
+  // The names of a series cut by place ("streets", "streets.2"...), whichever chart holds them.
+  const auto seriesLabels = [&](const std::string& base) {
+    std::map<std::u16string, int32_t> labels;
+    std::istringstream lines(catalog);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name != base && name.rfind(base + ".", 0) != 0) continue;
+      const auto chart = overview.Chart(name);
+      if (chart == nullptr) {
+        ADD_FAILURE() << name;
+        continue;
+      }
+      for (const auto& [text, limit] : Labels(*chart)) labels[text] = limit;
+    }
+    return labels;
+  };
   for (const char* name : {"streets", "streets-mid", "streets-far"}) {
     SCOPED_TRACE(name);
-    const auto streets = overview.Chart(name);
-    ASSERT_NE(streets, nullptr);
-    const std::map<std::u16string, int32_t> labels = Labels(*streets);
+    const std::map<std::u16string, int32_t> labels = seriesLabels(name);
     EXPECT_EQ(labels.count(u"Rue Haute"), 0u);
     EXPECT_EQ(labels.count(u"Chemin Vert"), 0u);
   }
-  const auto near = overview.Chart("streets");
-  ASSERT_NE(near, nullptr);
-  const std::map<std::u16string, int32_t> labels = Labels(*near);
+  const std::map<std::u16string, int32_t> labels = seriesLabels("streets");
   EXPECT_EQ(labels.count(u"Route Nationale"), 1u);
   EXPECT_EQ(labels.count(u"Route du Nord"), 1u);
 }
@@ -196,27 +210,38 @@ TEST_F(OverviewOfATiling, FarLinesKeepTheirBendsAtMetresUnits) {
   for (const char16_t* file : {u"overview.dcm", u"whole.dcm"}) {
     SCOPED_TRACE(platform::Utf16ToUtf8(file));
     OpenMap map(m_folder.File(file));
-    const auto far = map.Chart("streets-far");
-    ASSERT_NE(far, nullptr);
-    jPointD bend;
-    ASSERT_TRUE(far->Projection()->Forward(kBendLat * kRadiansPerDegree,
-                                           kBendLon * kRadiansPerDegree, bend));
+    // Every chart of the series, which is cut by place.
+    std::istringstream lines(map.Entry("Catalog"));
+    std::string line;
     bool kept = false;
-    for (uint32_t i = 1; i < far->ObjectCount() && !kept; ++i) {
-      const jObjectRecord* object = far->Object(i);
-      for (uint32_t p = 0; p < object->PointCount(); ++p) {
-        const jPoint at = object->PointAt(p, *far);
-        if (std::abs(at.x - bend.x) <= 1.0 && std::abs(at.y - bend.y) <= 1.0) kept = true;
+    int charts = 0;
+    while (std::getline(lines, line) && !kept) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name != "streets-far" && name.rfind("streets-far.", 0) != 0) continue;
+      const auto far = map.Chart(name);
+      ASSERT_NE(far, nullptr) << name;
+      ++charts;
+      jPointD bend;
+      ASSERT_TRUE(far->Projection()->Forward(kBendLat * kRadiansPerDegree,
+                                             kBendLon * kRadiansPerDegree, bend));
+      for (uint32_t i = 1; i < far->ObjectCount() && !kept; ++i) {
+        const jObjectRecord* object = far->Object(i);
+        for (uint32_t p = 0; p < object->PointCount(); ++p) {
+          const jPoint at = object->PointAt(p, *far);
+          if (std::abs(at.x - bend.x) <= 1.0 && std::abs(at.y - bend.y) <= 1.0) kept = true;
+        }
       }
     }
+    EXPECT_GT(charts, 0);
     EXPECT_TRUE(kept);
   }
 }
 
 TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
   // From the south end of the first copy's secondary road to the east end of the last copy's
-  // (north-east) primary road: north across the first copy and a joining road, right at the
-  // crossroads of the copy above, east across a joining road and the last copy.
+  // (north-east) primary road: the copies are joined where their primary roads reach furthest,
+  // so the way runs along primary roads and joining roads, a little longer than straight north
+  // then east.
   routetool::RouteOptions options;
   options.folder = m_folder.NativePath();
   options.map = "overview";
@@ -232,15 +257,22 @@ TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
   const double northM = (options.toLatDeg - kSouthLat) * metresPerDegree;
   const double eastM =
       (options.toLonDeg - kSouthLon) * metresPerDegree * std::cos(kWestLat * kRadiansPerDegree);
-  EXPECT_NEAR(result.lengthM, northM + eastM, 0.05 * (northM + eastM));
+  EXPECT_GE(result.lengthM, 0.98 * (northM + eastM));
+  EXPECT_LE(result.lengthM, 1.5 * (northM + eastM));
 
   // The ban holds on the overview: from the west end of the first copy's primary road, its
-  // secondary road's north end is reached only by the banned left turn.
+  // secondary road's north end is reached at once only by the banned left turn; any route
+  // comes back to the crossroads round the other copies and turns right there.
   options.fromLatDeg = kWestLat;
   options.fromLonDeg = kWestLon;
   options.toLatDeg = kNorthLat;
   options.toLonDeg = kSouthLon;
-  EXPECT_FALSE(routetool::FindRoute(options, result, error));
+  const double bannedTurnM = (kSouthLon - kWestLon) * metresPerDegree *
+                                 std::cos(kWestLat * kRadiansPerDegree) +
+                             (kNorthLat - kWestLat) * metresPerDegree;
+  if (routetool::FindRoute(options, result, error)) {
+    EXPECT_GT(result.lengthM, 3 * bannedTurnM);
+  }
 }
 
 TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {

@@ -1,6 +1,8 @@
 #include "tools/mapgen/osm/OsmChartSeries.h"
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 
 #include "engine/map/jCatalog.h"
 #include "engine/map/chart/jChartKeys.h"
@@ -122,6 +124,77 @@ bool BuildSeries(std::string_view base, const mapwriter::ChartProjection& projec
     write(builder, runs[r].first, runs[r].second);
     chart.bytes = builder.Build();
     charts->push_back(std::move(chart));
+  }
+  return true;
+}
+
+namespace {
+
+// Floor of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+std::pair<int64_t, int64_t> TileOfBox(const ChartBox& box, int64_t tileUnits) {
+  return {FloorDiv((int64_t{box.minY} + box.maxY) / 2, tileUnits),
+          FloorDiv((int64_t{box.minX} + box.maxX) / 2, tileUnits)};
+}
+
+bool BuildPlacedSeries(
+    std::string_view base, const mapwriter::ChartProjection& projection,
+    const std::vector<PlacedItem>& items, const std::vector<ChartCost>& costs, int64_t tileUnits,
+    const OsmChartLimits& limits,
+    const std::function<void(mapwriter::ChartBuilder&, const std::vector<size_t>&)>& write,
+    std::vector<SeriesChart>* charts) {
+  using Key = std::tuple<uint32_t, int64_t, int64_t>;
+  std::vector<Key> keys(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto tile =
+        tileUnits > 0 ? TileOfBox(items[i].box, tileUnits) : std::pair<int64_t, int64_t>{0, 0};
+    keys[i] = {items[i].rank, tile.first, tile.second};
+  }
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+
+  size_t run = 0;
+  for (size_t start = 0; start < order.size();) {
+    size_t end = start;
+    std::vector<ChartCost> group;
+    while (end < order.size() && keys[order[end]] == keys[order[start]]) {
+      group.push_back(costs[order[end]]);
+      ++end;
+    }
+    const auto& [rank, row, column] = keys[order[start]];
+    for (const auto& [first, last] : SplitByCost(group, limits)) {
+      SeriesChart chart;
+      chart.name = SeriesChartName(base, run++);
+      if (chart.name.empty()) return false;
+      chart.rank = rank;
+      const std::vector<size_t> held(order.begin() + static_cast<ptrdiff_t>(start + first),
+                                     order.begin() + static_cast<ptrdiff_t>(start + last));
+      mapwriter::ChartBuilder builder;
+      builder.Projection(projection);
+      write(builder, held);
+      chart.bytes = builder.Build();
+      if (tileUnits > 0) {
+        chart.bounded = true;
+        chart.min = {Clamp32(column * tileUnits), Clamp32(row * tileUnits)};
+        chart.max = {Clamp32((column + 1) * tileUnits), Clamp32((row + 1) * tileUnits)};
+        for (size_t i : held) {
+          const ChartBox& b = items[i].box;
+          chart.min = {std::min(chart.min.x, b.minX), std::min(chart.min.y, b.minY)};
+          chart.max = {std::max(chart.max.x, b.maxX), std::max(chart.max.y, b.maxY)};
+        }
+      }
+      charts->push_back(std::move(chart));
+    }
+    start = end;
   }
   return true;
 }

@@ -3,6 +3,8 @@
 // as a list of items (a way with its casing and core, an area, a building, a symbol), each with
 // an upper bound of what it adds to a chart; the items are cut into consecutive runs that fit,
 // and each run becomes one chart of the series: "name", then "name.2", "name.3"...
+// A series cut by place puts each item in the square where its box has its middle, so that a
+// view opens only the charts near it.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/mapgen/osm/OsmGeometry.h"
 #include "tools/mapwriter/ChartBuilder.h"
 
 namespace osmimport {
@@ -25,6 +28,13 @@ struct OsmChartLimits {
   // A close-up view reads only the squares it touches: the buildings are most of a town's
   // drawing, and reading all of them was most of a close-up first frame.
   double buildingTileMetres = 1000.0;
+  // Side of the squares the areas and streets of the detailed band are cut into (0: not cut by
+  // place). The middle band's squares are 4 times as wide, the far band's 16 times, the point
+  // symbols' twice: each about as wide as the widest view of its band, so a view opens a few.
+  double placeTileMetres = 1000.0;
+  // Drawing charts a map holds at most, well within a zip archive's 65 535 entries: past it the
+  // squares are made twice as wide, and again, until the charts fit.
+  size_t maxCharts = 60000;
   // Chart units a metre: 10 on a town's map (1:10000), 1 on an overview (1:100000).
   double unitsPerMetre = 10.0;
 
@@ -62,13 +72,15 @@ std::vector<std::pair<size_t, size_t>> SplitByCost(const std::vector<ChartCost>&
 std::string SeriesChartName(std::string_view base, size_t run);
 
 // One chart of a series, its entry name and its stream; with bounded, the box (chart units)
-// of everything it holds, for its catalog extent.
+// of everything it holds, for its catalog extent. Its rank orders it among the charts of its
+// kind: the catalog gives it the kind's drawing order plus its rank.
 struct SeriesChart {
   std::string name;
   std::string bytes;
   bool bounded = false;
   mapwriter::ChartPoint min;
   mapwriter::ChartPoint max;
+  uint32_t rank = 0;
 };
 
 // Builds one chart per run of items, each with the projection given; write(chart, first, last)
@@ -77,6 +89,31 @@ bool BuildSeries(std::string_view base, const mapwriter::ChartProjection& projec
                  const std::vector<ChartCost>& costs, const OsmChartLimits& limits,
                  const std::function<void(mapwriter::ChartBuilder&, size_t, size_t)>& write,
                  std::vector<SeriesChart>* charts);
+
+// An item of a series cut by place: its rank (every item of a lower rank is drawn before any of
+// a higher one, whichever chart holds them: a casing under every core, a park over the land
+// use around it) and its box in chart units.
+struct PlacedItem {
+  uint32_t rank = 0;
+  ChartBox box;
+};
+
+// The square (row, column) of side tileUnits (> 0) in which the middle of box lies.
+std::pair<int64_t, int64_t> TileOfBox(const ChartBox& box, int64_t tileUnits);
+
+// A series cut by rank and place: the items are ordered by rank, then by the square of side
+// tileUnits (chart units) their box's middle lies in, rows then columns, and otherwise keep
+// their order; each rank's square is cut by cost into charts, named as one series. A chart's
+// box is its square and the boxes of what it holds: a square holding one small thing is still
+// as wide as the square, as the map pass leaves out charts narrower than a tenth of the view.
+// With tileUnits 0 the items are cut by rank alone and the charts are not bounded. write(chart,
+// items) adds the items given, in order. False when a chart name would not fit the catalog.
+bool BuildPlacedSeries(
+    std::string_view base, const mapwriter::ChartProjection& projection,
+    const std::vector<PlacedItem>& items, const std::vector<ChartCost>& costs, int64_t tileUnits,
+    const OsmChartLimits& limits,
+    const std::function<void(mapwriter::ChartBuilder&, const std::vector<size_t>&)>& write,
+    std::vector<SeriesChart>* charts);
 
 // Shares one attribute list among the features of a chart whose attributes are the same (the
 // style of every residential street, say), so the chart holds each list once.

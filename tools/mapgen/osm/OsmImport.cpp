@@ -32,7 +32,7 @@ using mapgen::ArchiveName;
 using mapgen::MapEntry;
 using mapgen::NewEntry;
 
-constexpr int32_t kOrderRoads = 90;  // the routing chart last: its painter draws the route
+constexpr int32_t kOrderRoads = 900;  // the routing chart last: its painter draws the route
 constexpr double kMetresPerDegree = 111319.49079327357;
 
 bool Fail(std::string* error, const std::string& reason) {
@@ -63,12 +63,19 @@ std::u16string OneLine(std::u16string text) {
   return text;
 }
 
+bool Inside(const OsmBox& box, OsmLatLon at) {
+  return at.lat >= box.south && at.lat <= box.north && at.lon >= box.west && at.lon <= box.east;
+}
+
 // The largest named place (by rank, then population, then the lowest id), else the file name.
-Titles ChooseTitles(const OsmData& data, const std::string& path) {
+// A region of a set is named by a place inside its coverage, not by a town beyond its edge that
+// a whole way brought in: that town names the neighbour.
+Titles ChooseTitles(const OsmData& data, const OsmImportOptions& options) {
   const OsmPlace* best = nullptr;
   for (const OsmPlace& place : data.places) {
     const int rank = PlaceRankOf(place.place);
     if (rank < 0) continue;
+    if (options.coverage.Valid() && !Inside(options.coverage, place.at)) continue;
     if (best == nullptr) {
       best = &place;
       continue;
@@ -81,7 +88,8 @@ Titles ChooseTitles(const OsmData& data, const std::string& path) {
   }
   Titles titles;
   if (best == nullptr) {
-    titles.title = OneLine(MapTitleFromFileName(path));
+    titles.title = OneLine(
+        MapTitleFromFileName(options.titleFile.empty() ? options.input : options.titleFile));
     return titles;
   }
   titles.localTitle = OneLine(platform::Utf8ToUtf16(best->name));
@@ -303,7 +311,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
     return Fail(error, "the drawing charts cannot be made: " + drawingError);
   }
 
-  const Titles titles = ChooseTitles(data, options.input);
+  const Titles titles = ChooseTitles(data, options);
   mapgen::Catalog catalog;
   catalog.title = Bounded(encode(titles.title), kMaxTitleBytes);
   catalog.localTitle = Bounded(encode(titles.localTitle), kMaxTitleBytes);
@@ -311,6 +319,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   catalog.codePage = codePage;
   catalog.version = kOsmMapVersion;
   catalog.scale = MapScale(options);
+  catalog.maxScale = std::max(0, options.maxScale);
   catalog.extent = extent;
   catalog.centreLatitude = (box.south + box.north) / 2.0;
   catalog.centreLongitude = (box.west + box.east) / 2.0;

@@ -23,6 +23,10 @@ namespace osmimport {
 // The routing chart as the catalog lists it: the base chart ('@') the address index reads ('*').
 inline constexpr char kOsmRoadChartEntry[] = "@*roads";
 inline constexpr int32_t kOsmCatalogScale = 10000;
+// The largest scale at which a region map of a set is drawn beside the other maps: further out
+// the map pass draws the set's overview (catalog scale 100000) in its place, not every street
+// of every region in view.
+inline constexpr int32_t kOsmRegionMaxScale = 100000;
 inline constexpr int kOsmMapVersion = 1;
 inline constexpr char16_t kOsmCopyright[] = u"\u00A9 OpenStreetMap contributors";
 // Chart units are signed 32-bit tenths of a metre around the middle: the data may reach this
@@ -40,6 +44,8 @@ struct OsmImportOptions {
   std::string input;  // .osm.pbf or .osm, UTF-8 path
   bool router = false;
   bool includeTracks = false;
+  // The catalog's "#scamax:" (0: none): a region of a set takes kOsmRegionMaxScale.
+  int32_t maxScale = 0;
   // The overview map of the whole extract (OsmOverview.h) instead of a map of everything in it.
   bool overview = false;
   // Where the node index's temporary file goes; empty: beside the map for ImportOsm, else the
@@ -49,6 +55,10 @@ struct OsmImportOptions {
   // coverages tile the extract although their data reaches beyond it. Not Valid(): no coverage
   // chart, the map covers its extent.
   OsmBox coverage;
+  // The file the title comes from when no place is named: a region's data lies in a scratch file
+  // whose name means nothing to a driver, so the set names the extract it was cut from. Empty:
+  // the input.
+  std::string titleFile;
 };
 
 struct OsmImportSummary {

@@ -14,7 +14,7 @@
 
 namespace osmimport {
 
-inline constexpr int32_t kOrderPlaces = 50;
+inline constexpr int32_t kOrderPlaces = 500;
 
 // The largest scale denominator a place's name shows at, and its size in points. The overview
 // of a whole extract names its places further out: a driver zoomed out over a country sees

@@ -95,8 +95,8 @@ ChartCost CostOf(const SymbolItem& item) {
 }  // namespace
 
 bool WriteSymbolCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                       const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
-                       PoiChartsSummary* summary) {
+                       const OsmChartLimits& limits, int64_t tileUnits,
+                       std::vector<SeriesChart>* charts, PoiChartsSummary* summary) {
   std::vector<SymbolItem> items;
   for (const DrawnPoi& poi : data.pois) {
     items.push_back({poi.at, &poi, nullptr, false, PoiScaleLimit(poi.kind)});
@@ -120,13 +120,19 @@ bool WriteSymbolCharts(const OsmDrawingData& data, const mapwriter::ChartProject
   if (items.empty()) return true;
 
   std::vector<ChartCost> costs;
+  std::vector<PlacedItem> placed;
   costs.reserve(items.size());
-  for (const SymbolItem& item : items) costs.push_back(CostOf(item));
-  return BuildSeries(
-      "symbols", projection, costs, limits,
-      [&](ChartBuilder& chart, size_t first, size_t last) {
+  placed.reserve(items.size());
+  for (const SymbolItem& item : items) {
+    costs.push_back(CostOf(item));
+    const uint32_t rank = !item.label ? 0 : item.poi != nullptr ? 1 : 2;
+    placed.push_back({rank, ChartBox{item.at.x, item.at.y, item.at.x, item.at.y}});
+  }
+  return BuildPlacedSeries(
+      "symbols", projection, placed, costs, tileUnits, limits,
+      [&](ChartBuilder& chart, const std::vector<size_t>& held) {
         AttrListCache lists(chart);
-        for (size_t i = first; i < last; ++i) {
+        for (size_t i : held) {
           const SymbolItem& item = items[i];
           const uint32_t point = chart.AddPoint(item.at.x, item.at.y);
           uint32_t list = 0;

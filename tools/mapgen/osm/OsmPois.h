@@ -21,9 +21,11 @@ struct PoiChartsSummary {
   int64_t labels = 0;
 };
 
+// The symbol series, cut by place into squares of tileUnits (chart units; 0: not cut): the
+// symbols, the points' names and the names of parks and waters each a rank of their own.
 bool WriteSymbolCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                       const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
-                       PoiChartsSummary* summary);
+                       const OsmChartLimits& limits, int64_t tileUnits,
+                       std::vector<SeriesChart>* charts, PoiChartsSummary* summary);
 
 // The content entry's text (empty when no point has a name); names in the code page.
 std::string WritePoiContent(const OsmDrawingData& data, const OsmFrame& frame, int codePage,

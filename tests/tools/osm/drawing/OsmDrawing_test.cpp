@@ -185,6 +185,27 @@ class OsmDrawingTest : public ::testing::Test {
     return input;
   }
 
+  // The features of every chart of a series ("streets", "streets.2"...), in the order the map
+  // pass draws them: by drawing order, the catalog's order within one.
+  std::vector<Found> SeriesFeatures(const OsmDrawingOutput& output, const std::string& base) const {
+    std::vector<const mapgen::CatalogChart*> charts;
+    for (const auto& chart : output.charts) {
+      if (InSeries(chart.name, base)) charts.push_back(&chart);
+    }
+    std::stable_sort(charts.begin(), charts.end(),
+                     [](const auto* a, const auto* b) { return a->drawOrder < b->drawOrder; });
+    std::vector<Found> found;
+    for (const auto* chart : charts) {
+      const std::vector<Found> features = FeaturesOf(Entry(output, chart->name));
+      found.insert(found.end(), features.begin(), features.end());
+    }
+    return found;
+  }
+
+  static bool InSeries(const std::string& name, const std::string& base) {
+    return name == base || name.rfind(base + ".", 0) == 0;
+  }
+
   const std::string& Entry(const OsmDrawingOutput& output, const std::string& name) const {
     for (const auto& entry : output.entries) {
       if (entry.name == name) return entry.bytes;
@@ -228,7 +249,12 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
       {"houses9", 0, kNear, osmimport::kOrderBuildings, 9, "Buildings", true},
       {"symbols", 0, 50000, osmimport::kOrderSymbols, 0, "Points of interest", false},
   };
-  ASSERT_EQ(output.charts.size(), std::size(cases));
+  // Every chart belongs to a series; the first of each is named as the series.
+  for (const auto& chart : output.charts) {
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+      return InSeries(chart.name, c.name);
+    })) << chart.name;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto it =
@@ -237,13 +263,11 @@ TEST_F(OsmDrawingTest, CatalogListsEveryChartWithItsBandOrderHeightAndLayer) {
     ASSERT_NE(it, output.charts.end());
     EXPECT_EQ(it->scaleLower, c.lower);
     EXPECT_EQ(it->scaleUpper, c.upper);
-    EXPECT_EQ(it->drawOrder, c.order);
+    // A chart of a series cut by place adds its rank to its kind's order.
+    EXPECT_GE(it->drawOrder, c.order);
+    EXPECT_LT(it->drawOrder, c.order + 100);
     EXPECT_EQ(it->areaHeight, c.areaHeight);
     EXPECT_EQ(it->layer, c.layer);
-    if (c.areaHeight == 0) {  // building charts cover their squares (the test below)
-      EXPECT_DOUBLE_EQ(it->extent.north, 43.74);
-      EXPECT_DOUBLE_EQ(it->extent.east, 7.44);
-    }
     EXPECT_FALSE(FeaturesOf(Entry(output, c.name)).empty());
     const auto entry =
         std::find_if(output.entries.begin(), output.entries.end(),
@@ -266,7 +290,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   ASSERT_TRUE(osmimport::BuildOsmDrawing(Input(), &output, &error)) << error;
 
   // The park: one area of two rings, after the land it lies on.
-  const std::vector<Found> areas = FeaturesOf(Entry(output, "areas"));
+  const std::vector<Found> areas = SeriesFeatures(output, "areas");
   const std::u16string parkStyle = osmimport::AreaStyle(osmimport::OsmAreaKind::Park);
   ASSERT_GE(areas.size(), 2u);
   EXPECT_EQ(areas.front().style, osmimport::kLandStyle);
@@ -287,7 +311,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
   }
 
   // The fuel station's symbol and name; the unnamed parking has a symbol only; the park's name.
-  const std::vector<Found> symbols = FeaturesOf(Entry(output, "symbols"));
+  const std::vector<Found> symbols = SeriesFeatures(output, "symbols");
   std::multiset<std::u16string> styles;
   std::vector<std::u16string> labels;
   for (const Found& f : symbols) {
@@ -303,7 +327,7 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
 
   // Streets: the residential street's two ways are cased, then cored; its name is one label
   // along both; the avenue carries arrows; the railway its ties.
-  const std::vector<Found> streets = FeaturesOf(Entry(output, "streets"));
+  const std::vector<Found> streets = SeriesFeatures(output, "streets");
   const osmimport::OsmLineLook residential = osmimport::LineLook(
       osmimport::OsmLineKind::Residential, osmimport::OsmBand::Detail, 0, false);
   std::vector<std::u16string> order;
@@ -327,13 +351,16 @@ TEST_F(OsmDrawingTest, ChartsCarryTheParkWithItsHoleTheBuildingsTheSymbolAndTheN
                        osmimport::LineLook(osmimport::OsmLineKind::Railway,
                                            osmimport::OsmBand::Detail, 0, false).core),
             1);
+  // The names lie in the squares of their streets: any order.
+  std::sort(names.begin(), names.end(),
+            [](const Found& a, const Found& b) { return a.label < b.label; });
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].label, u"Avenue Test");
   EXPECT_EQ(names[1].label, u"Rue Test");
   EXPECT_EQ(names[1].minScale, osmimport::kStreetNameLimit);
 
   // Far out only the avenue and no names.
-  for (const Found& f : FeaturesOf(Entry(output, "streets-far"))) {
+  for (const Found& f : SeriesFeatures(output, "streets-far")) {
     EXPECT_EQ(f.classCode, jClassCode::kLine);
   }
 }
@@ -372,7 +399,7 @@ TEST_F(OsmDrawingTest, NamesOutsideTheCodePageReadAsTheSearchListsThem) {
   std::string error;
   ASSERT_TRUE(osmimport::BuildOsmDrawing(Input(), &output, &error)) << error;
   std::set<std::u16string> labels;
-  for (const Found& f : FeaturesOf(Entry(output, "streets"))) {
+  for (const Found& f : SeriesFeatures(output, "streets")) {
     if (f.classCode == jClassCode::kTextLabel) labels.insert(f.label);
   }
   EXPECT_TRUE(labels.count(u"????? ????")) << labels.size();
@@ -413,6 +440,28 @@ TEST_F(OsmDrawingTest, AChartThatWouldOverflowIsSplitIntoChartsThatFit) {
   // Nothing lost: two casings and two cores of the street, the avenue's casing, core and
   // arrows, the railway's casing and core.
   EXPECT_EQ(lines, 9u);
+}
+
+// A map that would take more charts than an archive should hold is cut into wider squares,
+// losing nothing, and says so.
+TEST_F(OsmDrawingTest, TooManyChartsWidenTheSquares) {
+  OsmDrawingInput input = Input();
+  input.limits.placeTileMetres = 100.0;
+  input.limits.buildingTileMetres = 100.0;
+  OsmDrawingOutput fine;
+  std::string error;
+  ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &fine, &error)) << error;
+  input.limits.maxCharts = fine.charts.size() - 1;
+  OsmDrawingOutput wider;
+  ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &wider, &error)) << error;
+  EXPECT_LE(wider.charts.size(), input.limits.maxCharts);
+  const bool noted = std::any_of(wider.notes.begin(), wider.notes.end(), [](const std::string& n) {
+    return n.find("squares, to stay within") != std::string::npos;
+  });
+  EXPECT_TRUE(noted) << ::testing::PrintToString(wider.notes);
+  for (const char* series : {"areas", "streets", "streets-far", "symbols"}) {
+    EXPECT_EQ(SeriesFeatures(wider, series).size(), SeriesFeatures(fine, series).size()) << series;
+  }
 }
 
 // Each building chart's catalog extent holds its building, however small its square.

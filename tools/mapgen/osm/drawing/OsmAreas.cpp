@@ -32,7 +32,14 @@ int64_t MinSize(OsmBand band) {
   return 0;
 }
 
+// Ranks: the land first, the sea over it, the islands over the sea, then the kinds.
+constexpr uint32_t kLandRank = 0;
+constexpr uint32_t kSeaRank = 1;
+constexpr uint32_t kIslandRank = 2;
+constexpr uint32_t kFirstKindRank = 3;
+
 struct AreaItem {
+  uint32_t rank = 0;
   std::u16string style;
   std::vector<ChartPoints> rings;
 };
@@ -49,14 +56,16 @@ ChartCost CostOf(const AreaItem& item) {
 bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& data,
                      const CoastResult& coast, const ChartBox& box,
                      const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
-                     std::vector<SeriesChart>* charts, AreaChartsSummary* summary) {
+                     int64_t tileUnits, std::vector<SeriesChart>* charts,
+                     AreaChartsSummary* summary) {
   const double tolerance = limits.Units(Tolerance(band));
   const auto minSize =
       static_cast<int64_t>(std::llround(limits.Units(static_cast<double>(MinSize(band)))));
   std::vector<AreaItem> items;
-  auto addItem = [&](std::u16string_view style, const std::vector<ChartPoints>& rings,
-                     bool keepSmall) {
+  auto addItem = [&](uint32_t rank, std::u16string_view style,
+                     const std::vector<ChartPoints>& rings, bool keepSmall) {
     AreaItem item;
+    item.rank = rank;
     item.style = style;
     for (const ChartPoints& ring : rings) {
       if (!keepSmall && minSize > 0) {
@@ -85,12 +94,17 @@ bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& 
     items.push_back(std::move(item));
   };
 
-  addItem(kLandStyle,
-          {{{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY},
+  addItem(kLandRank, kLandStyle,
+          {{{box.minX, box.minY},
+            {box.maxX, box.minY},
+            {box.maxX, box.maxY},
+            {box.minX, box.maxY},
             {box.minX, box.minY}}},
           true);
-  for (const ChartPoints& ring : coast.seaRings) addItem(kSeaStyle, {ring}, true);
-  for (const ChartPoints& ring : coast.islandRings) addItem(kLandStyle, {ring}, false);
+  for (const ChartPoints& ring : coast.seaRings) addItem(kSeaRank, kSeaStyle, {ring}, true);
+  for (const ChartPoints& ring : coast.islandRings) {
+    addItem(kIslandRank, kLandStyle, {ring}, false);
+  }
 
   std::vector<const DrawnArea*> areas;
   for (const DrawnArea& area : data.areas) {
@@ -99,25 +113,34 @@ bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& 
   std::stable_sort(areas.begin(), areas.end(), [](const DrawnArea* a, const DrawnArea* b) {
     return a->kind < b->kind;
   });
-  for (const DrawnArea* area : areas) addItem(AreaStyle(area->kind), area->rings, false);
+  for (const DrawnArea* area : areas) {
+    addItem(kFirstKindRank + static_cast<uint32_t>(area->kind), AreaStyle(area->kind), area->rings,
+            false);
+  }
 
   std::vector<ChartCost> costs;
+  std::vector<PlacedItem> placed;
   costs.reserve(items.size());
-  for (const AreaItem& item : items) costs.push_back(CostOf(item));
+  placed.reserve(items.size());
+  for (const AreaItem& item : items) {
+    costs.push_back(CostOf(item));
+    placed.push_back({item.rank, BoxOf(item.rings.front())});
+  }
   summary->areas += static_cast<int64_t>(items.size());
-  return BuildSeries(base, projection, costs, limits,
-                     [&](ChartBuilder& chart, size_t first, size_t last) {
-                       AttrListCache lists(chart);
-                       for (size_t i = first; i < last; ++i) {
-                         std::vector<ChartWord> words;
-                         for (const ChartPoints& ring : items[i].rings) {
-                           words.push_back(ChartWord::SubObject(chart.AddObject(ring)));
-                         }
-                         chart.AddCompositeFeature(chart.AddSubFeatureBlock(std::move(words)),
-                                                   lists.Get(jClassCode::kArea, items[i].style));
-                       }
-                     },
-                     charts);
+  return BuildPlacedSeries(
+      base, projection, placed, costs, tileUnits, limits,
+      [&](ChartBuilder& chart, const std::vector<size_t>& held) {
+        AttrListCache lists(chart);
+        for (size_t i : held) {
+          std::vector<ChartWord> words;
+          for (const ChartPoints& ring : items[i].rings) {
+            words.push_back(ChartWord::SubObject(chart.AddObject(ring)));
+          }
+          chart.AddCompositeFeature(chart.AddSubFeatureBlock(std::move(words)),
+                                    lists.Get(jClassCode::kArea, items[i].style));
+        }
+      },
+      charts);
 }
 
 }  // namespace osmimport

@@ -1,7 +1,9 @@
 // The ground charts of an import, one series per scale band: the land the map is laid on, the
 // sea, then land use, parks, forests, water and the rest in the order of their kinds, each area
 // a feature of its outer ring and holes (filled even-odd). Further bands leave out small areas
-// and the kinds that only matter close up, and carry simplified rings.
+// and the kinds that only matter close up, and carry simplified rings. The series is cut by
+// place into squares of tileUnits (chart units; 0: not cut), each kind its own rank: the land,
+// the sea, the islands, then the kinds in their order.
 #pragma once
 
 #include <string_view>
@@ -23,6 +25,7 @@ struct AreaChartsSummary {
 bool WriteAreaCharts(std::string_view base, OsmBand band, const OsmDrawingData& data,
                      const CoastResult& coast, const ChartBox& box,
                      const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
-                     std::vector<SeriesChart>* charts, AreaChartsSummary* summary);
+                     int64_t tileUnits, std::vector<SeriesChart>* charts,
+                     AreaChartsSummary* summary);
 
 }  // namespace osmimport

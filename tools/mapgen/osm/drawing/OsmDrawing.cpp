@@ -20,6 +20,23 @@ namespace {
 
 constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
 
+// How many times the detailed band's square a band's squares are wide.
+int64_t BandTileFactor(OsmBand band) {
+  switch (band) {
+    case OsmBand::Detail: return 1;
+    case OsmBand::Middle: return 4;
+    case OsmBand::Overview: return 16;
+  }
+  return 1;
+}
+constexpr int64_t kSymbolTileFactor = 2;
+// Beyond this the squares are wider than any map.
+constexpr double kWidestTileMetres = 1e6;
+constexpr char kWiderNote[] = "the drawing charts are cut into ";
+// The overview of a whole extract holds only the main roads and is seen from ten times further
+// out: its squares are ten times as wide, so a country takes a few thousand charts.
+constexpr int64_t kOverviewTileFactor = 10;
+
 const char* BandSuffix(OsmBand band) {
   switch (band) {
     case OsmBand::Detail: return "";
@@ -50,7 +67,7 @@ class OutputCollector {
       line.extent = chart.bounded ? ExtentOf(chart) : m_extent;
       line.scaleLower = lower;
       line.scaleUpper = upper;
-      line.drawOrder = order;
+      line.drawOrder = order + static_cast<int32_t>(chart.rank);
       line.areaHeight = areaHeight;
       line.layer = layer;
       m_output.charts.push_back(std::move(line));
@@ -120,20 +137,24 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
 
   OutputCollector collect(*output, input.extent, frame);
   std::vector<SeriesChart> charts;
+  const int64_t placeUnits =
+      std::llround(std::max(0.0, input.limits.placeTileMetres) * frame.UnitsPerMetre()) *
+      (input.overview ? kOverviewTileFactor : 1);
   AreaChartsSummary areas;
   StreetChartsSummary streets;
   for (OsmBand band : kBands) {
     const int32_t lower = BandLower(band);
     const int32_t upper = BandUpper(band);
+    const int64_t tileUnits = placeUnits * BandTileFactor(band);
     if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
-                         projection, input.limits, &charts, &areas)) {
+                         projection, input.limits, tileUnits, &charts, &areas)) {
       return fail(nameError);
     }
     const mapwriter::ArchiveMethod method =
         band == OsmBand::Detail ? mapgen::kDetailChartMethod : mapwriter::ArchiveMethod::Deflated;
     collect.Add(charts, lower, upper, kOrderAreas, 0, "", method);
-    if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names,
-                           projection, input.limits, &charts, &streets)) {
+    if (!WriteStreetCharts(std::string("streets") + BandSuffix(band), band, data, names, projection,
+                           input.limits, tileUnits, &charts, &streets)) {
       return fail(nameError);
     }
     collect.Add(charts, lower, upper, kOrderStreets, 0, "", method);
@@ -154,7 +175,10 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
   }
 
   PoiChartsSummary pois;
-  if (!WriteSymbolCharts(data, projection, input.limits, &charts, &pois)) return fail(nameError);
+  if (!WriteSymbolCharts(data, projection, input.limits, placeUnits * kSymbolTileFactor, &charts,
+                         &pois)) {
+    return fail(nameError);
+  }
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
   int64_t placeNames = 0;
@@ -162,6 +186,21 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
     return fail(nameError);
   }
   collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+
+  // Too many charts for one archive: wider squares, until they fit or a square holds the map.
+  if (output->charts.size() > input.limits.maxCharts && input.limits.placeTileMetres > 0.0 &&
+      input.limits.placeTileMetres < kWidestTileMetres) {
+    OsmDrawingInput wider = input;
+    wider.limits.placeTileMetres *= 2.0;
+    wider.limits.buildingTileMetres *= 2.0;
+    if (!DrawOsmData(wider, data, output, error)) return false;
+    if (output->notes.empty() || output->notes.back().rfind(kWiderNote, 0) != 0) {
+      output->notes.push_back(
+          kWiderNote + std::to_string(std::llround(wider.limits.placeTileMetres)) +
+          " m squares, to stay within " + std::to_string(input.limits.maxCharts) + " charts");
+    }
+    return true;
+  }
 
   int64_t listed = 0;
   std::string content = WritePoiContent(data, frame, input.codePage, &listed);

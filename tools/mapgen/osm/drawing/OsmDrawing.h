@@ -28,12 +28,13 @@ struct OsmDrawingInput {
   bool overview = false;
 };
 
-// Drawing orders of the charts (ascending: drawn first). The routing chart of the import comes
-// after them all, so that the route is drawn on top.
-inline constexpr int32_t kOrderAreas = 10;
-inline constexpr int32_t kOrderStreets = 20;
-inline constexpr int32_t kOrderBuildings = 30;
-inline constexpr int32_t kOrderSymbols = 40;
+// Drawing orders of the charts (ascending: drawn first). A chart of a series cut by place adds
+// its rank to its kind's order, so the ranks of a kind stay below the next kind's order. The
+// routing chart of the import comes after them all, so that the route is drawn on top.
+inline constexpr int32_t kOrderAreas = 100;
+inline constexpr int32_t kOrderStreets = 200;
+inline constexpr int32_t kOrderBuildings = 300;
+inline constexpr int32_t kOrderSymbols = 400;
 // Symbols and their names leave the map beyond this scale denominator, buildings beyond the
 // detailed band's.
 inline constexpr int32_t kSymbolsUpTo = 50000;

@@ -397,6 +397,13 @@ int32_t LineScaleLimit(OsmLineKind kind, OsmBand band) {
   if (band == OsmBand::Middle) {
     if (kind == OsmLineKind::Residential || kind == OsmLineKind::Tram) return 40000;
   }
+  if (band == OsmBand::Overview) {
+    // A region's or a country's view: the lesser roads, the rivers and the railways would
+    // cover it at their full width; the main roads stay a while longer, the motorways and
+    // trunks always.
+    if (kind == OsmLineKind::Primary) return kFarPrimaryUpTo;
+    if (kind < OsmLineKind::Trunk || kind > OsmLineKind::Motorway) return kFarLesserUpTo;
+  }
   return 0;
 }
 

@@ -123,6 +123,10 @@ struct OsmLineLook {
 OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link);
 // Largest scale denominator a line shows at within its band's chart (0: the whole band).
 int32_t LineScaleLimit(OsmLineKind kind, OsmBand band);
+// In the far band: the primary roads show up to this scale denominator, the other lines but the
+// trunks and motorways up to the other.
+inline constexpr int32_t kFarPrimaryUpTo = 750000;
+inline constexpr int32_t kFarLesserUpTo = 500000;
 
 // Style text of an area, and the land the map is laid on and the sea.
 std::u16string AreaStyle(OsmAreaKind kind);

@@ -34,56 +34,89 @@ struct StreetItem {
   std::u16string arrows;
 };
 
-ChartCost CostOf(const StreetItem& item) {
+// What a chart draws of an item: its casing, its core, its one-way arrows or its name. Each is
+// a piece of its own, so that every casing of a level lies under every core of it whichever
+// square holds them.
+enum class StreetPass : uint8_t { Casing, Core, Arrows, Name };
+
+struct StreetPiece {
+  size_t item = 0;
+  StreetPass pass = StreetPass::Core;
+};
+
+// Kinds of line drawn in turn within a level and pass: water, the lesser ways, the roads from
+// tertiary up, the railways.
+uint32_t LineGroup(OsmLineKind kind) {
+  if (kind <= OsmLineKind::Pier) return 0;
+  if (kind <= OsmLineKind::Residential) return 1;
+  if (kind <= OsmLineKind::Motorway) return 2;
+  return 3;
+}
+
+constexpr uint32_t kGroupCount = 4;
+// Per level: the casings (they meet only under the cores), then the cores group by group.
+constexpr uint32_t kRanksPerLevel = 1 + kGroupCount;
+// The arrows and the names over every level.
+constexpr uint32_t kTopRank = 3 * kRanksPerLevel;
+
+// Levels (tunnels, the ground, bridges) in turn; within each, the casings, then the cores.
+uint32_t RankOf(const StreetItem& item, StreetPass pass) {
+  if (pass == StreetPass::Arrows || pass == StreetPass::Name || item.line == nullptr) {
+    return kTopRank;
+  }
+  const uint32_t level = static_cast<uint32_t>(std::clamp<int>(item.line->layer, -1, 1) + 1);
+  if (pass == StreetPass::Casing) return level * kRanksPerLevel;
+  return level * kRanksPerLevel + 1 + LineGroup(item.line->kind);
+}
+
+const std::u16string& StyleOf(const StreetItem& item, StreetPass pass) {
+  switch (pass) {
+    case StreetPass::Casing: return item.look.casing;
+    case StreetPass::Arrows: return item.arrows;
+    default: return item.look.core;
+  }
+}
+
+ChartCost CostOf(const StreetItem& item, StreetPass pass) {
   ChartCost cost;
   cost.Object(item.points.size());
-  if (item.name != nullptr) {
+  if (pass == StreetPass::Name) {
     // Text, alignment, size, halo, colour and scale limit.
     return cost.List(6, item.name->name.size() + 1, 2).Feature();
   }
-  if (!item.look.casing.empty()) cost.List(2, item.look.casing.size() + 1).Feature();
-  cost.List(2, item.look.core.size() + 1).Feature();
-  if (!item.arrows.empty()) cost.List(2, item.arrows.size() + 1).Feature();
-  return cost;
+  return cost.List(2, StyleOf(item, pass).size() + 1).Feature();
 }
 
-void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t first,
-              size_t last) {
+// Every piece of an item alone must fit a chart.
+bool FitsAlone(const StreetItem& item, const OsmChartLimits& limits) {
+  if (item.name != nullptr) return CostOf(item, StreetPass::Name).Fits(limits);
+  return CostOf(item, StreetPass::Core).Fits(limits) &&
+         (item.look.casing.empty() || CostOf(item, StreetPass::Casing).Fits(limits)) &&
+         (item.arrows.empty() || CostOf(item, StreetPass::Arrows).Fits(limits));
+}
+
+void WritePieces(ChartBuilder& chart, const std::vector<StreetItem>& items,
+                 const std::vector<StreetPiece>& pieces, const std::vector<size_t>& held) {
   AttrListCache lists(chart);
-  std::vector<uint32_t> objects(last - first, 0);
-  for (size_t i = first; i < last; ++i) objects[i - first] = chart.AddObject(items[i].points);
-  // Items are sorted by level: each level's casings, then its cores.
-  size_t begin = first;
-  while (begin < last && items[begin].line != nullptr) {
-    const int8_t layer = items[begin].line->layer;
-    size_t end = begin;
-    while (end < last && items[end].line != nullptr && items[end].line->layer == layer) ++end;
-    for (bool core : {false, true}) {
-      for (size_t i = begin; i < end; ++i) {
-        const std::u16string& style = core ? items[i].look.core : items[i].look.casing;
-        if (style.empty()) continue;
-        chart.AddObjectFeature(objects[i - first],
-                               lists.Get(jClassCode::kLine, style, items[i].limit));
-      }
+  for (size_t p : held) {
+    const StreetPiece& piece = pieces[p];
+    const StreetItem& item = items[piece.item];
+    const uint32_t object = chart.AddObject(item.points);
+    if (piece.pass != StreetPass::Name) {
+      const int32_t limit = piece.pass == StreetPass::Arrows ? kOneWayArrowLimit : item.limit;
+      chart.AddObjectFeature(object,
+                             lists.Get(jClassCode::kLine, StyleOf(item, piece.pass), limit));
+      continue;
     }
-    begin = end;
-  }
-  for (size_t i = first; i < last; ++i) {
-    if (items[i].arrows.empty()) continue;
-    chart.AddObjectFeature(objects[i - first],
-                           lists.Get(jClassCode::kLine, items[i].arrows, kOneWayArrowLimit));
-  }
-  for (size_t i = first; i < last; ++i) {
-    if (items[i].name == nullptr) continue;
     const uint32_t list = chart.AddAttrList(
         jClassCode::kTextLabel,
-        {ChartAttr::Text(jAttrKey::kLabelText, items[i].name->name),
+        {ChartAttr::Text(jAttrKey::kLabelText, item.name->name),
          ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
          ChartAttr::Int(jAttrKey::kFontSize, kStreetNameSizePt),
          ChartAttr::Bytes(jAttrKey::kFontStyle, std::string{1, jStyleListCode::kHalo}),
          ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(kStreetNameColour)),
-         ChartAttr::Int(jAttrKey::kMinScale, items[i].limit)});
-    chart.AddObjectFeature(objects[i - first], list);
+         ChartAttr::Int(jAttrKey::kMinScale, item.limit)});
+    chart.AddObjectFeature(object, list);
   }
 }
 
@@ -91,8 +124,8 @@ void WriteRun(ChartBuilder& chart, const std::vector<StreetItem>& items, size_t 
 
 bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData& data,
                        const std::vector<NameChain>& names,
-                       const mapwriter::ChartProjection& projection,
-                       const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                       const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
+                       int64_t tileUnits, std::vector<SeriesChart>* charts,
                        StreetChartsSummary* summary) {
   const double tolerance = limits.Units(Tolerance(band));
   std::vector<const DrawnLine*> lines;
@@ -107,7 +140,7 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
   std::vector<StreetItem> items;
   auto keep = [&](StreetItem item) {
     if (item.points.size() < 2) return;
-    if (!CostOf(item).Fits(limits)) {
+    if (!FitsAlone(item, limits)) {
       ++summary->tooLarge;
       return;
     }
@@ -138,12 +171,30 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
   summary->lines += static_cast<int64_t>(wayItems);
   summary->names += static_cast<int64_t>(items.size() - wayItems);
 
+  std::vector<StreetPiece> pieces;
   std::vector<ChartCost> costs;
-  costs.reserve(items.size());
-  for (const StreetItem& item : items) costs.push_back(CostOf(item));
-  return BuildSeries(
-      base, projection, costs, limits,
-      [&](ChartBuilder& chart, size_t first, size_t last) { WriteRun(chart, items, first, last); },
+  std::vector<PlacedItem> placed;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const StreetItem& item = items[i];
+    const ChartBox box = BoxOf(item.points);
+    auto add = [&](StreetPass pass) {
+      pieces.push_back({i, pass});
+      costs.push_back(CostOf(item, pass));
+      placed.push_back({RankOf(item, pass), box});
+    };
+    if (item.name != nullptr) {
+      add(StreetPass::Name);
+      continue;
+    }
+    if (!item.look.casing.empty()) add(StreetPass::Casing);
+    add(StreetPass::Core);
+    if (!item.arrows.empty()) add(StreetPass::Arrows);
+  }
+  return BuildPlacedSeries(
+      base, projection, placed, costs, tileUnits, limits,
+      [&](ChartBuilder& chart, const std::vector<size_t>& held) {
+        WritePieces(chart, items, pieces, held);
+      },
       charts);
 }
 

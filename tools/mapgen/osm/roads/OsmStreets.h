@@ -2,7 +2,9 @@
 // railways as styled lines. Within each level (tunnels, the ground, bridges) every casing is
 // drawn before every core, lesser roads first, so crossings read as one surface and greater
 // roads run over lesser ones; a bridge is drawn over what it crosses. The detailed band adds
-// the one-way arrows and the street names, one per chain of ways of a name.
+// the one-way arrows and the street names, one per chain of ways of a name. The series is cut
+// by place into squares of tileUnits (chart units; 0: not cut), each level's casings and cores
+// of each group of kinds a rank of their own, so the order holds across the squares.
 #pragma once
 
 #include <string_view>
@@ -22,8 +24,8 @@ struct StreetChartsSummary {
 
 bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData& data,
                        const std::vector<NameChain>& names,
-                       const mapwriter::ChartProjection& projection,
-                       const OsmChartLimits& limits, std::vector<SeriesChart>* charts,
+                       const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
+                       int64_t tileUnits, std::vector<SeriesChart>* charts,
                        StreetChartsSummary* summary);
 
 }  // namespace osmimport

@@ -124,6 +124,9 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       OsmImportOptions import = options.import;
       import.input = piece.cut;
       import.coverage = piece.box;
+      import.titleFile = options.import.input;
+      // Further out the map pass draws the overview in the regions' place.
+      import.maxScale = kOsmRegionMaxScale;
       import.scratchFolder = scratch;
       try {
         piece.imported =
