@@ -74,7 +74,6 @@ TEST(OsmRoadThinning, PiecesStaySeparateWhereTheRoadDoesNotMerelyGoOn) {
     std::vector<OsmRoadObject> objects;
     size_t objectsAfter;
   };
-  OsmRoadObject other = Piece(2, 5, 1);
   std::vector<Case> cases = {
       {"a junction of three", {Piece(1, 2), Piece(2, 3), Piece(2, 5)}, 3},
       {"another group", {Piece(1, 2), Piece(2, 3, 1)}, 2},
