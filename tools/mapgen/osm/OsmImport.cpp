@@ -20,6 +20,7 @@
 #include "tools/mapgen/osm/OsmReader.h"
 #include "tools/mapgen/osm/roads/OsmRestrictions.h"
 #include "tools/mapgen/osm/roads/OsmRoadChart.h"
+#include "tools/mapgen/osm/roads/OsmRoadThinning.h"
 #include "tools/mapgen/osm/roads/OsmRoads.h"
 #include "tools/mapwriter/AddressWriter.h"
 
@@ -171,6 +172,10 @@ void ReleaseRoadData(OsmData* data, OsmRoadNetwork* network) {
   }
 }
 
+// How far an overview's road line may stray from the way it was drawn: 0.1 mm at 1:100 000,
+// under a pixel of the screen.
+constexpr double kOverviewRoadToleranceM = 10.0;
+
 // The routing chart; when it does not fit, the lesser classes of road are shed one by one.
 bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptions& options,
                 const mapwriter::ChartProjection& projection, RoadPart* roads,
@@ -187,6 +192,10 @@ bool BuildRoads(const OsmData& data, const OsmFrame& frame, const OsmImportOptio
     roads->network = BuildRoadNetwork(data, frame, networkOptions);
     std::map<std::string, int64_t> banSkipped;
     roads->bans = BuildTurnBans(roads->network, data.restrictions, &banSkipped);
+    if (options.overview) {
+      ThinRoadNetwork(kOverviewRoadToleranceM * frame.UnitsPerMetre(), &roads->network,
+                      &roads->bans);
+    }
     // A map for viewing only (footpaths, a park) needs no road: without a router it has no
     // routing chart.
     const bool viewOnly = roads->network.objects.empty() && !options.router;

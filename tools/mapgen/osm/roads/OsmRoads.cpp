@@ -1,6 +1,7 @@
 #include "tools/mapgen/osm/roads/OsmRoads.h"
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "platform/Text.h"
@@ -57,6 +58,16 @@ class SplitNodes {
   std::vector<int64_t> m_shared;
 };
 
+// Says which classes stayed, so a summary shows what a map lost (the joins of a tiling are
+// primary roads, for one).
+std::string ShedReason(int classLimit) {
+  static constexpr const char* kNames[kOsmRoadClassCount] = {
+      "motorway",     "trunk",       "primary",       "secondary", "tertiary",
+      "unclassified", "residential", "living street", "service",   "track"};
+  const int lowest = std::clamp(classLimit - 1, 0, kOsmRoadClassCount - 1);
+  return std::string("roads below the ") + kNames[lowest] + " class shed to fit the routing chart";
+}
+
 }  // namespace
 
 OsmRoadNetwork BuildRoadNetwork(const OsmData& data, const OsmFrame& frame,
@@ -71,7 +82,7 @@ OsmRoadNetwork BuildRoadNetwork(const OsmData& data, const OsmFrame& frame,
       continue;
     }
     if (static_cast<int>(look.roadClass) >= options.classLimit) {
-      ++network.skipped["roads of the lesser classes shed to fit the routing chart"];
+      ++network.skipped[ShedReason(options.classLimit)];
       continue;
     }
     ways.push_back(&way);
