@@ -140,6 +140,10 @@ class OrtaviaDoc : public shellbase::ShellHost, public platform::fw::Document {
   // With no map on show: the listed map under the view, else the current or first listed map at
   // its own centre and scale.
   void ShowMapUnderView();
+  // The map of "RecentFile" when it is in the table, under the view when the view lies on it,
+  // else at its own centre and scale; false (nothing changed) when it is not there or will not
+  // open.
+  bool ShowRecentMap();
   // The current map's own centre and scale.
   void ShowMapOwnView();
 

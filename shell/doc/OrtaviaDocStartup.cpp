@@ -11,6 +11,7 @@
 #include "engine/draw/jMapSwitching.h"
 #include "engine/draw/jOpenMap.h"
 #include "engine/draw/route/jRouteList.h"
+#include "engine/core/geometry/jCoverage.h"
 #include "engine/map/jAtlas.h"
 #include "platform/files/SameFile.h"
 #include "engine/map/chart/jChartSet.h"
@@ -21,6 +22,7 @@
 #include "shell/startup/MapOwnView.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "shell/SettingsTable.h"
 #include "shell/commands/RouteListing.h"
 #include "shell/startup/StarterThread.h"
 #include "shell/startup/StartupMaps.h"
@@ -145,6 +147,12 @@ void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
   const StartupMapChoice choice = ChooseStartupMaps(found);
   if (choice.maps.empty()) return;
   OpenMap(context, choice.maps, false, &damagedMaps);
+  if (!choice.namedView) {
+    // The profile's map and view are the user's last ones: found again, they stay, as they do
+    // with a map list.
+    if (!ShowRecentMap()) ShowMapUnderView();
+    return;
+  }
 
   std::u16string first;
   {
@@ -153,23 +161,38 @@ void OrtaviaDoc::OpenFoundMaps(const std::vector<std::u16string>& found) {
     if (const jMapTableEntry* entry = table.Entry(0); entry != nullptr && entry->Path()) {
       first = entry->Path();
     }
-    // With a named view, the map that covers its centre.
-    if (choice.namedView) {
-      const int32_t index = context.FindMapAt(choice.centre.latitude, choice.centre.longitude);
-      if (const jMapTableEntry* entry = table.Entry(index); entry != nullptr && entry->Path()) {
-        first = entry->Path();
-      }
+    // The map that covers the named view's centre.
+    const int32_t index = context.FindMapAt(choice.centre.latitude, choice.centre.longitude);
+    if (const jMapTableEntry* entry = table.Entry(index); entry != nullptr && entry->Path()) {
+      first = entry->Path();
     }
   }
   if (first.empty() || ChangeMap(context, first, false) != 0) return;
 
   const jBox view = context.GetViewRect();
   const jPoint anchor{(view.left + view.right + 1) / 2, (view.top + view.bottom + 1) / 2};
-  if (choice.namedView) {
-    context.SetView(choice.scale, &choice.centre, &anchor);
-    return;
+  context.SetView(choice.scale, &choice.centre, &anchor);
+}
+
+bool OrtaviaDoc::ShowRecentMap() {
+  OrtaviaContext& context = *m_context;
+  const std::u16string recent = ReadStringSetting(m_settings, "RecentFile");
+  if (recent.empty()) return false;
+  const jBox view = context.GetViewRect();
+  bool onMap = false;
+  {
+    jContextLock maps(context, &jContext::LockMapData);
+    const jMapTableEntry* entry = context.MapTable().Entry(context.MapTable().FindByPath(recent));
+    if (entry == nullptr || entry->Path() == nullptr) return false;
+    double latitude = 0;
+    double longitude = 0;
+    onMap = context.ScreenToGeo((view.left + view.right + 1) / 2.0,
+                                (view.top + view.bottom + 1) / 2.0, latitude, longitude) &&
+            jCoverage::Contains(*entry, {RadiansToTenths(latitude), RadiansToTenths(longitude)});
   }
-  ShowMapOwnView();
+  if (ChangeMap(context, recent, false) != 0) return false;
+  if (!onMap) ShowMapOwnView();
+  return true;
 }
 
 std::u16string OrtaviaDoc::CurrentMapPath(OrtaviaContext& context) {
