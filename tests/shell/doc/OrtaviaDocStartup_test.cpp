@@ -13,6 +13,7 @@
 #include "shell/SettingsTable.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
+#include "shell/doc/OrtaviaTrafficWorker.h"
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"
