@@ -55,6 +55,7 @@
 #include "engine/core/jTypes.h"
 #include "engine/draw/jDrawListCache.h"
 #include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/route/jArrivalWatch.h"
 #include "engine/draw/route/jRouteLine.h"
 #include "engine/map/jMapHost.h"
 #include "engine/map/jSegmentValues.h"
@@ -359,7 +360,7 @@ class jDrawContext : public jContext {
   // next turn and handles arrival at the finish or an intermediate point. Defined by the
   // routing layer (engine/route/jAnnounceStep.cpp), which a program that calls it links.
   void AnnounceStep(jChart* chart);
-  // Arrival at the finish, as AnnounceStep finds it (once per arrival), on the thread of the
+  // The car reached the finish (once per arrival, jArrivalWatch.h), on the thread of the
   // guidance step: nothing here; the program tells the driver.
   virtual void OnArrival();
   // A map closed because its file changed under the program (jMapFileWatch.h), on the drawing
@@ -489,6 +490,11 @@ class jDrawContext : public jContext {
   jRouteLine routeLine;
   std::atomic<int32_t> remainingDistanceM{0};
   std::atomic<int32_t> remainingTimeS{0};
+  // The guidance step found the car off the road route it holds and has not found it on the
+  // route since: a re-route plans at once, so the router alone never shows it off the route.
+  std::atomic<uint8_t> offRoute{0};
+  // Arrival told when the car reaches the finish, after the final "Finish" prompt armed it.
+  jArrivalWatch arrivalWatch;
 
   // -- GPS state (fix record and the guidance step's copy)
   jGeoPoint lastPosition;              // radians

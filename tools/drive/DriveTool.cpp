@@ -21,6 +21,7 @@
 #include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jMapSwitching.h"
+#include "engine/draw/panel/jStatusBlock.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
@@ -54,8 +55,6 @@ constexpr uint32_t kWriteWaitMs = 10000;
 constexpr uint32_t kFixIntervalMs = 1000;
 // The generated fixes' UTC start: 2026-03-14 09:00:00.
 constexpr int64_t kStartUtcS = 1773478800;
-constexpr int16_t kArrivalStage = 3;
-constexpr int16_t kFinishKind = 1;
 
 constexpr char kUsage[] =
     "usage: drive --folder DIR --map NAME [--map NAME ...] [--all-maps]\n"
@@ -71,10 +70,11 @@ constexpr char kUsage[] =
     "junctions that have a branch road leading back into the roads, drives the branch to its end\n"
     "and then the route planned from there; --speed-kmh sets the speed (default 36);\n"
     "--add-finish leaves a \"Finish\" mark on arrival.\n"
-    "Prints one JSON line for the route and for each prompt, manoeuvre, off-route, re-route\n"
-    "(with the start and heading it was planned from), \"NewRoute\", each map switch and the\n"
-    "arrival. Exit status: 0 driven, 1 no map, no route or no drive (the\n"
-    "reason on standard error), 2 a wrong command line.\n";
+    "Prints one JSON line for the route and for each prompt, manoeuvre, re-route (with the\n"
+    "start and heading it was planned from), \"NewRoute\", each map switch, the panel turning\n"
+    "to off-route and back (with its status line and the car's position) and the arrival the\n"
+    "driver is told (with the car's position). Exit status: 0 driven, 1 no map, no route or\n"
+    "no drive (the reason on standard error), 2 a wrong command line.\n";
 
 // The tool's clock: it moves only when the drive sends the next fix.
 class DriveClock final : public platform::Clock {
@@ -108,6 +108,14 @@ class DriveContext final : public jGPSContext {
   void OnNamedEvent(const char16_t* name, int flag) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_events.push_back({name != nullptr ? name : u"", flag});
+  }
+  void OnArrival() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_arrivals;
+  }
+  int TakeArrivals() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_arrivals, 0);
   }
   int CalcRoute(int useHeading) override {
     const uint8_t request = rerouteRequest.load();
@@ -163,6 +171,7 @@ class DriveContext final : public jGPSContext {
   std::vector<Plan> m_plans;
   uint32_t m_awaitedTick = 0;
   bool m_taken = false;
+  int m_arrivals = 0;
 };
 
 bool ParseLatLon(std::string_view text, GeoDeg& out) {
@@ -478,7 +487,6 @@ struct GuidanceView {
   bool onRoute = false;
   int16_t kind = 0;
   int32_t firstStep = -1;
-  int16_t stage = 0;
   jGeoPoint junction;
   bool haveJunction = false;
 };
@@ -493,7 +501,6 @@ GuidanceView ReadGuidance(DriveContext& context, const jChart& chart) {
   view.onRoute = router->currentStep >= 0;
   view.kind = router->maneuverKind;
   view.firstStep = router->firstStep;
-  view.stage = router->promptStage;
   // The manoeuvre's junction: the end of path road firstStep.
   const int32_t p = router->firstStep;
   if (p >= 1 && p < router->pathCount) {
@@ -507,6 +514,30 @@ GuidanceView ReadGuidance(DriveContext& context, const jChart& chart) {
     }
   }
   return view;
+}
+
+// What the navigation panel shows after a fix: its status line and whether its sketch is the
+// off-route "?".
+struct PanelView {
+  std::string status;
+  bool offRoute = false;
+};
+
+PanelView ReadPanel(DriveContext& context) {
+  PanelView view;
+  const jGuidanceSnapshot s = TakeGuidanceSnapshot(context);
+  if (!NavigationPanelShown(s) || s.routeLineActive != 0) return view;
+  const jPanelInputs in = RouterPanelInputs(s, FixStateOf(s.fixState), context.GetCodePage());
+  view.status = in.statusText != nullptr ? platform::Utf16ToUtf8(in.statusText) : "";
+  view.offRoute = in.maneuverKind == kPanelOffRoute;
+  return view;
+}
+
+// The last fix the guidance took, as "car":[lat,lon].
+std::string CarField(DriveContext& context) {
+  jContextLock trail(context, &jContext::LockTrail);
+  if (!trail.Held()) return {};
+  return ",\"car\":" + JsonPoint(context.lastPosition);
 }
 
 std::string RouteLine(const std::vector<jGeoPoint>& points) {
@@ -560,7 +591,6 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
   }
 
   GuidanceView before = ReadGuidance(context, *chart);
-  bool arrived = false;
   bool offRoute = false;
   NmeaFeedItem item;
   int fixes = 0;
@@ -582,15 +612,12 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
     }
     const GuidanceView now = ReadGuidance(context, *chart);
     const std::vector<DriveContext::Plan> plans = context.TakePlans();
-    // Off the route: guidance lost it, or planned anew without being asked to (a re-route from
-    // the road ahead within the same fix).
-    const bool unasked = std::any_of(plans.begin(), plans.end(),
-                                     [](const DriveContext::Plan& p) { return p.request == 0; });
-    if (!offRoute && ((now.hasRoute && !now.onRoute) || unasked)) {
-      output += "{\"type\":\"off-route\"," + t + "}\n";
-      offRoute = true;
-    } else if (now.onRoute && !unasked) {
-      offRoute = false;
+    // Off the route as the panel tells it (its "?" and status line), and back on a route.
+    const PanelView panel = ReadPanel(context);
+    if (panel.offRoute != offRoute) {
+      offRoute = panel.offRoute;
+      output += std::string("{\"type\":\"") + (offRoute ? "off-route" : "on-route") + "\"," + t +
+                ",\"status\":" + toolcommon::JsonString(panel.status) + CarField(context) + "}\n";
     }
     for (const DriveContext::Plan& plan : plans) {
       output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
@@ -618,10 +645,9 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
           "{\"type\":" + toolcommon::JsonString(name == u"NewRoute" ? u"NewRoute" : u"event") +
           "," + t + ",\"name\":" + toolcommon::JsonString(name) + "}\n";
     }
-    const bool finishGone = context.GetFinish(nullptr) == 0;
-    if (!arrived && ((now.stage == kArrivalStage && now.kind == kFinishKind) || finishGone)) {
-      arrived = true;
-      std::string line = "{\"type\":\"arrival\"," + t;
+    // The arrival the driver is told, each time it is told.
+    for (int told = context.TakeArrivals(); told > 0; --told) {
+      std::string line = "{\"type\":\"arrival\"," + t + CarField(context);
       const jPointNode* mark = context.Marks().Head();
       if (mark != nullptr && mark->name != nullptr)
         line += ",\"mark\":" + toolcommon::JsonString(mark->name);

@@ -234,6 +234,7 @@ int32_t RouterManeuverDistanceM(const jRouter& r, int16_t endKind) {
 jRouterGuidance GuidanceOf(const jDrawContext& context, const jRouter& r) {
   jRouterGuidance g;
   g.currentStep = r.currentStep;
+  g.offRoute = context.offRoute.load() != 0;
   g.maneuverKind = r.maneuverKind;
   g.endKind = context.routeTargetKind.load() == kRouteTargetViaPoint
                   ? kRouterStopOver
@@ -346,7 +347,7 @@ jPanelInputs RouterPanelInputs(const jGuidanceSnapshot& s, int fix, int codePage
   jPanelInputs in;
   in.fixState = fix;
   in.speedMps = fix != 0 ? -1.0 : s.speedMps;
-  const bool onRoute = r.currentStep >= 0;
+  const bool onRoute = r.currentStep >= 0 && !r.offRoute;
   if (!onRoute) {
     // The last remaining distance known on the route stays shown while heading back.
     in.maneuverKind = kPanelOffRoute;

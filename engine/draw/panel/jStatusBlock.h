@@ -39,6 +39,7 @@ inline constexpr int kStreetTextChars = 128;
 // What the router's guidance holds for the panel, read in one piece.
 struct jRouterGuidance {
   int32_t currentStep = -1;    // path index of the road driven; negative off the route
+  bool offRoute = false;       // the guidance found the car off the route, not yet back on one
   int16_t maneuverKind = 0;    // the chosen manoeuvre's kind (1 finish, 3-10), 0 none yet
   int16_t endKind = 1;         // the kind that ends this route (the finish, or a stop-over)
   int16_t exitCount = 0;       // of a roundabout: its exit, 1-9; anything else: none

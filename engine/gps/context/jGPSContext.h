@@ -362,4 +362,6 @@ class jGPSContext : public jScreenContext {
   uint8_t m_approachWarned = 0;
   uint8_t m_routeDirectionLatch = 0;
   jPoint m_lastCursorPoint{INT32_MIN, INT32_MIN};
+  // The step's own re-route is planning (CalcRoute within TryRoute).
+  std::atomic<bool> m_rerouting{false};
 };

@@ -140,6 +140,11 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
       if (!step.real) return PredictedStep(step);
       TrackRoadRoute(step);
       UpdateStreet(step);
+      jGeoPoint finish;
+      const bool finishSet = GetFinish(&finish) != 0;
+      const double arrivingCourseDeg =
+          step.speedMps > kHeadingSpeedMps ? step.courseDeg : kNoHeading;
+      if (arrivalWatch.Check(step.working, arrivingCourseDeg, finishSet, finish)) OnArrival();
     }
   }
   SetGuidancePosition(step.display);
@@ -228,6 +233,11 @@ void jGPSContext::TrackRoadRoute(StepState& step) {
       jContextLock route(*this, &jContext::LockRoute);
       router.currentStep = -1;
     }
+    bool held = false;
+    {
+      jContextLock route(*this, &jContext::LockRoute);
+      held = router.HasRoute();
+    }
     const double headingDeg = step.speedMps > kHeadingSpeedMps ? step.courseDeg : kNoHeading;
     jGeoPoint from = step.predicted;
     if (step.previousSpeedMps <= kStandingSpeedMps && step.speedMps <= kStandingSpeedMps &&
@@ -249,6 +259,12 @@ void jGPSContext::TrackRoadRoute(StepState& step) {
     }
     jContextLock route(*this, &jContext::LockRoute);
     step.onRoute = router.currentStep >= 0;
+    // Shown until a fix finds the car on a route again, whatever this step re-plans.
+    if (step.onRoute) {
+      offRoute = 0;
+    } else if (held) {
+      offRoute = 1;
+    }
     if (step.onRoute) {
       jGeoPoint on;
       if (step.chart->Projection()->Inverse(router.nearestPoint, on.latitude, on.longitude)) {
@@ -348,6 +364,8 @@ jGPSContext::RoadTransition jGPSContext::LastRoadTransition() {
 
 int jGPSContext::CalcRoute(int useHeading) {
   const int found = PlanRoute(*this, useHeading);
+  // A route planned for the user, not a re-route of the guidance, starts on the route.
+  if (found != 0 && !m_rerouting) offRoute = 0;
   if (found != 0) {
     jContextLock maps(*this, &jContext::LockMapData);
     const jChartSet* mapSet = jChartSet::Of(CurrentChartSet());

@@ -40,7 +40,10 @@ bool jGPSContext::TryRoute(StepState& step, const jGeoPoint& start, double headi
   jRouterSnapshotPtr snapshot = SaveRouterState(*this, oldLast);
   SetStart(start, headingDeg);
   if (showSeeking) ShowStatusText(nullptr, GetSeekingText().c_str());
-  if (CalcRoute(1) == 0) {
+  m_rerouting = true;
+  const int found = CalcRoute(1);
+  m_rerouting = false;
+  if (found == 0) {
     RestoreRouterState(*this, std::move(snapshot));
     lastRerouteMs = step.nowMs == 0 ? 1 : step.nowMs;
     return false;

@@ -641,6 +641,7 @@ TEST_F(RouterPanel, InputsAreTheRoutersGuidanceState) {
     int16_t expectedAngle;
     int16_t expectedExit;
     const char16_t* status;
+    bool offRoute = false;  // the guidance found the car off the route, not yet back on one
   } cases[] = {
       {"right turn", 5, 4, 0, kPanelTurn, 350, 45, 0, u"<On Route>"},
       {"keep left", 5, 5, 0, kPanelTurn, 350, 45, 0, u"<On Route>"},
@@ -650,8 +651,12 @@ TEST_F(RouterPanel, InputsAreTheRoutersGuidanceState) {
       {"side road", 5, 4, kSidePassExits, kPanelTurn, 350, 45, 0, u"<On Route>"},
       {"finish on the last road", 0, 1, 0, kPanelFinish, 1350, 0, 0, u"<On Route>"},
       {"off the route", -1, 4, 0, kPanelOffRoute, 0, 0, 0, u"<Off route>"},
+      // The step that found the car off the route planned a new one from where it is: the
+      // panel stays off the route until a fix finds the car on the new one.
+      {"re-planned off the route", 5, 4, 0, kPanelOffRoute, 0, 0, 0, u"<Off route>", true},
   };
   for (const Case& c : cases) {
+    context.offRoute = c.offRoute ? 1 : 0;
     router->currentStep = c.currentStep;
     router->firstStep = c.currentStep == 0 ? 0 : 3;
     router->maneuverKind = c.kind;
@@ -667,8 +672,9 @@ TEST_F(RouterPanel, InputsAreTheRoutersGuidanceState) {
       EXPECT_EQ(in.turnAngleDeg, c.expectedAngle) << c.name;
     }
     EXPECT_EQ(in.exitNumber, c.expectedExit) << c.name;
-    EXPECT_EQ(in.remainingDistanceM, c.currentStep < 0 ? 4321 : 1350) << c.name;
-    EXPECT_EQ(in.remainingTimeS, c.currentStep < 0 ? 0 : 200) << c.name;
+    const bool off = c.currentStep < 0 || c.offRoute;
+    EXPECT_EQ(in.remainingDistanceM, off ? 4321 : 1350) << c.name;
+    EXPECT_EQ(in.remainingTimeS, off ? 0 : 200) << c.name;
     EXPECT_DOUBLE_EQ(in.speedMps, 13.9) << c.name;
     ASSERT_NE(in.statusText, nullptr) << c.name;
     EXPECT_EQ(std::u16string(in.statusText), c.status) << c.name;

@@ -219,16 +219,82 @@ TEST_F(GuidanceStep, FollowsTheRouteAnnouncesTheTurnAndArrives) {
       EXPECT_EQ(std::u16string(context.currentStreet), u"West Street");
     }
   }
-  for (int y = 100; y <= 2600; y += 100) Fix(8000, y, 10.0, 180.0);
+  // Down Cross Street to the finish at D (y 2500), 10 m a fix, then standing there.
+  int finishPromptAt = -1, arrivedAt = -1;
+  for (int y = 100; y <= 2600; y += 100) {
+    Fix(8000, std::min(y, 2500), y <= 2500 ? 10.0 : 0.0, 180.0);
+    if (finishPromptAt < 0 && Count(u"Finish") > 0) finishPromptAt = y;
+    if (arrivedAt < 0 && context.arrivals > 0) arrivedAt = y;
+    EXPECT_EQ(context.offRoute.load(), 0) << y;
+  }
   const std::vector<std::u16string> words = Words();
   ASSERT_FALSE(words.empty());
   EXPECT_NE(std::find(words.begin(), words.end(), u"Right"), words.end());
   EXPECT_EQ(words.back(), u"Finish");
+  // The final prompt comes ahead of the finish; the driver is told on reaching it (within
+  // 30 m), not with the prompt.
+  EXPECT_GT(finishPromptAt, 0);
+  EXPECT_LT(finishPromptAt, 2500 - 300);
+  EXPECT_GE(arrivedAt, 2500 - 300);
   EXPECT_EQ(context.arrivals, 1);  // told once, though the car stands at the finish on
   EXPECT_EQ(context.calcs, 0);  // never off the route
   // The distance to the turn shrinks with each fix (the cursor is 1.5 s ahead).
   EXPECT_GT(distances.front(), distances[distances.size() / 2]);
   EXPECT_EQ(std::u16string(context.currentStreet), u"Cross Street");
+}
+
+// Arrival is told when a fix reaches the finish: near it, or beyond it on the way the route
+// arrives (a fast car whose fixes straddle it); never with the final prompt, and once.
+TEST_F(GuidanceStep, ArrivalIsToldWhenTheCarReachesTheFinish) {
+  struct Fixed {
+    int y;  // down Cross Street, D (the finish) at 2500, heading south
+    double speedMps;
+  };
+  struct Case {
+    const char* label;
+    bool finishMark;  // the mark is left and the route cleared at the final prompt
+    std::vector<Fixed> fixes;
+    int expectedArrivedAt;  // index of the fix that tells it; -1 none
+  } cases[] = {
+      {"near the finish",
+       false,
+       {{500, 10}, {1000, 10}, {1500, 10}, {1800, 10}, {2000, 10}, {2150, 10}, {2250, 10}},
+       6},
+      {"past it between two fixes",
+       false,
+       {{500, 10}, {1000, 10}, {1500, 10}, {1900, 10}, {2100, 10}, {2900, 10}},
+       5},
+      {"stopping short", false, {{500, 10}, {1000, 10}, {1500, 10}, {1900, 10}, {2150, 0}}, -1},
+      {"with the mark, near the finish",
+       true,
+       {{500, 10}, {1000, 10}, {1500, 10}, {1800, 10}, {2000, 10}, {2150, 10}, {2250, 10}},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    context.addFinishMark = c.finishMark ? 1 : 0;
+    Plan({500, 0}, {8000, 2500});
+    for (int x = 600; x <= 7900; x += 500) Fix(x, 0, 10.0, 90.0);
+    context.arrivals = 0;
+    int arrivedAt = -1;
+    for (size_t i = 0; i < c.fixes.size(); ++i) {
+      Fix(8000, c.fixes[i].y, c.fixes[i].speedMps, 180.0);
+      if (arrivedAt < 0 && context.arrivals > 0) arrivedAt = static_cast<int>(i);
+    }
+    EXPECT_EQ(arrivedAt, c.expectedArrivedAt);
+    if (c.finishMark) {
+      // The final prompt left the mark and took the finish away before the car got there.
+      EXPECT_EQ(context.GetFinish(nullptr), 0);
+      EXPECT_NE(context.Marks().Head(), nullptr);
+    }
+    // Standing at the finish: told there if not before, and only once.
+    Fix(8000, 2500, 0.0, 180.0);
+    Fix(8000, 2500, 0.0, 180.0);
+    EXPECT_EQ(context.arrivals, 1);
+    // Far from the finish again, for the next case.
+    for (int x = 7000; x >= 500; x -= 1000) Fix(x, 0, 10.0, 270.0);
+    context.ClearRouteLine(1);
+  }
 }
 
 TEST_F(GuidanceStep, StandingStillTracksFromWhereTheCarStopped) {
@@ -250,8 +316,20 @@ TEST_F(GuidanceStep, LeavingTheRouteReplansFromTheRoadAhead) {
   Plan({500, 0}, {8000, 2500});
   for (int x = 600; x <= 7500; x += 500) Fix(x, 0, 10.0, 90.0);
   context.calcs = 0;
-  // Straight on past the turn, onto East Street.
-  for (int x = 8000; x <= 11000; x += 100) Fix(x, 0, 10.0, 90.0);
+  // Straight on past the turn, onto East Street: the panel shows the car off the route from
+  // the fix that finds it so (which plans the new route at once) until one finds it on the new
+  // route.
+  std::vector<int> offAt;
+  for (int x = 8000; x <= 11000; x += 100) {
+    const int calcsBefore = context.calcs;
+    Fix(x, 0, 10.0, 90.0);
+    if (context.offRoute.load() != 0) offAt.push_back(x);
+    if (context.calcs > calcsBefore) {
+      EXPECT_EQ(context.offRoute.load(), 1) << x;
+    }
+  }
+  ASSERT_EQ(offAt.size(), 1u);
+  EXPECT_GT(offAt[0], 8000);
   EXPECT_EQ(context.calcs, 1);
   const jRouter& router = Router();
   ASSERT_GE(router.pathCount, 3);

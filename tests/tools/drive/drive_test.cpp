@@ -175,6 +175,49 @@ double RouteLengthM(const std::vector<Point>& route) {
   return metres;
 }
 
+// As near as guidance snaps a start onto a route: a car this close to the route's end is there.
+constexpr double kArrivalRadiusM = 30.0;
+
+// The arrival is told once, when the car (the fix that told it) has reached the end of the route
+// it drove to: within the snapping distance of it, or past it. Every prompt before came while
+// the car was farther away than that, the final "Finish" among them.
+void ExpectArrivalToldAtTheFinish(const Drive& drive, const std::vector<Point>& route) {
+  const std::vector<Line> arrivals = drive.OfType("arrival");
+  ASSERT_EQ(arrivals.size(), 1u);
+  ASSERT_TRUE(arrivals[0].Has("car")) << arrivals[0].text;
+  const Point car = arrivals[0].PointAt("car");
+  const double toEndM = FlatMetres(car, route.back());
+  const double alongM = AlongTrack(route, car);
+  const double lengthM = RouteLengthM(route);
+  EXPECT_TRUE(toEndM <= kArrivalRadiusM || alongM >= lengthM - 1.0)
+      << "told " << toEndM << " m from the finish, " << lengthM - alongM << " m along the route";
+  for (const Line& prompt : drive.OfType("prompt")) {
+    if (prompt.Words() != "Finish" || !prompt.Has("cursor")) continue;
+    EXPECT_LT(prompt.Number("t"), arrivals[0].Number("t")) << prompt.text;
+  }
+}
+
+// The panel's status along a detour: "<On Route>" until the car leaves the route, "<Off route>"
+// with the blinking "?" from the fix that finds it off (the one that plans the new route), then
+// "<On Route>" again once a fix finds the car on the new route; offAt is that fix.
+void ExpectOffRouteToldUntilTheNewRouteIsFollowed(const Drive& drive, double& offAt) {
+  const std::vector<Line> off = drive.OfType("off-route");
+  const std::vector<Line> on = drive.OfType("on-route");
+  ASSERT_EQ(off.size(), 1u);
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(off[0].Text("status"), "<Off route>");
+  EXPECT_EQ(on[0].Text("status"), "<On Route>");
+  offAt = off[0].Number("t");
+  EXPECT_GT(on[0].Number("t"), offAt);
+  // The new route was planned at the fix that found the car off, not asked for.
+  bool plannedThen = false;
+  for (const Line& plan : drive.OfType("reroute")) {
+    plannedThen = plannedThen || (plan.Number("t") == offAt && plan.Number("requested") == 0 &&
+                                  plan.Number("found") == 1);
+  }
+  EXPECT_TRUE(plannedThen);
+}
+
 TEST(DriveTool, RejectsAWrongCommandLine) {
   const Args base = {"--folder", "f", "--map", "m", "--from", "55.75,37.62", "--to", "55.76,37.63"};
   struct Case {
@@ -260,7 +303,7 @@ TEST_F(DemoCityDrive, AnnouncesEveryTurnAtItsDistanceAndArrives) {
                                                              "Right", "Finish"}));
   ExpectPromptDistancesAlongTheRoute(drive, route);
   EXPECT_EQ(drive.OfType("off-route").size(), 0u);
-  ASSERT_EQ(drive.OfType("arrival").size(), 1u);
+  ExpectArrivalToldAtTheFinish(drive, route);
   EXPECT_FALSE(drive.OfType("arrival")[0].Has("mark"));
   // Nothing after the arrival says "Finish" again.
   EXPECT_EQ(drive.lines.back().Type(), "arrival");
@@ -270,7 +313,8 @@ TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
   // The first junction whose branch road leads back into the roads.
   const Drive drive = Run({"--detour", "1", "--add-finish"});
   ASSERT_EQ(drive.status, 0) << drive.error;
-  ASSERT_EQ(drive.OfType("off-route").size(), 1u);
+  double offAt = 0.0;
+  ExpectOffRouteToldUntilTheNewRouteIsFollowed(drive, offAt);
   std::vector<Line> unasked;
   for (const Line& plan : drive.OfType("reroute")) {
     if (plan.Number("requested") == 0) unasked.push_back(plan);
@@ -285,6 +329,8 @@ TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
   const std::vector<Line> arrival = drive.OfType("arrival");
   ASSERT_EQ(arrival.size(), 1u);
   EXPECT_EQ(arrival[0].Text("mark").substr(0, 8), "Finish\\n");
+  // The mark is left with the final prompt; the driver is told at the finish all the same.
+  ExpectArrivalToldAtTheFinish(drive, drive.lines[0].Points());
 }
 
 TEST_F(DemoCityDrive, AnIntermediatePointIsAnnouncedDroppedAndTheRestPlannedAgain) {
@@ -363,7 +409,8 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
     EXPECT_NE(finals[i].find(kinds[i]), std::string::npos) << i << ": " << finals[i];
   }
   ExpectPromptDistancesAlongTheRoute(drive, route);
-  EXPECT_EQ(drive.OfType("arrival").size(), 1u);
+  ExpectArrivalToldAtTheFinish(drive, route);
+  EXPECT_EQ(drive.OfType("off-route").size(), 0u);
   // What guidance announced is what the route tool lists for the same route.
   EXPECT_EQ(kinds, Listed(kFrom, -7200.0));
 
@@ -372,7 +419,7 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
   const Drive detour = Run({"--detour", "2"});
   ASSERT_EQ(detour.status, 0) << detour.error;
   EXPECT_EQ(detour.FinalPrompts().back(), "Finish");
-  EXPECT_EQ(detour.OfType("arrival").size(), 1u);
+  ExpectArrivalToldAtTheFinish(detour, route);
   // The first manoeuvre is announced before the detour; the new route comes back onto the old
   // one, so it ends with the manoeuvres the old one had after its first.
   const std::vector<std::string> detourKinds = detour.Maneuvers();
@@ -380,9 +427,8 @@ TEST_F(MonacoDrive, AnnouncesTheRoutesManoeuvresBeforeAndAfterADetour) {
   EXPECT_EQ(detourKinds[0], kinds[0]);
   EXPECT_TRUE(std::equal(kinds.begin() + 1, kinds.end(),
                          detourKinds.end() - static_cast<std::ptrdiff_t>(kinds.size() - 1)));
-  const std::vector<Line> offRoute = detour.OfType("off-route");
-  ASSERT_EQ(offRoute.size(), 1u);
-  const double offAt = offRoute[0].Number("t");
+  double offAt = 0.0;
+  ExpectOffRouteToldUntilTheNewRouteIsFollowed(detour, offAt);
   int replans = 0;
   for (const Line& plan : detour.OfType("reroute")) {
     if (plan.Number("t") < offAt) continue;
