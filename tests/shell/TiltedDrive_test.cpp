@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/geometry/jTrig.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "tests/support/images/FrameBmpFile.h"
@@ -36,10 +37,9 @@ constexpr int32_t kHeight = 480;
 constexpr double kStreetLatitude = 55.7495;
 constexpr double kStreetWest = 37.6100;
 constexpr double kStreetEast = 37.6170;
-constexpr double kPi = 3.14159265358979323846;
 
 int32_t StoredRadians(double degrees) {
-  return static_cast<int32_t>(std::lround(degrees * kPi / 180.0 * 1e8));
+  return static_cast<int32_t>(std::lround(degrees * kRadiansPerDegree * 1e8));
 }
 
 bool IsArrowRed(uint32_t rgb) {
@@ -96,7 +96,7 @@ ArrowOnScreen FindArrow(const testsupport::FramePixels& frame) {
     const double d = std::hypot(x - arrow.x, y - arrow.y);
     if (d > farthest) {
       farthest = d;
-      arrow.headingDeg = std::atan2(x - arrow.x, arrow.y - y) * 180.0 / kPi;
+      arrow.headingDeg = std::atan2(x - arrow.x, arrow.y - y) * kDegreesPerRadian;
     }
   }
   arrow.found = true;
@@ -162,7 +162,7 @@ RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScree
     syy += (ys[i] - my) * (ys[i] - my);
   }
   // Going up the screen, x changes by -sxy / syy a row.
-  ribbon.headingDeg = std::atan2(-sxy / syy, 1.0) * 180.0 / kPi;
+  ribbon.headingDeg = std::atan2(-sxy / syy, 1.0) * kDegreesPerRadian;
   return ribbon;
 }
 
