@@ -436,7 +436,6 @@ class jDrawContext : public jContext {
   bool FollowPosition(double latitude, double longitude);
   double AutoZoomScale(double newSpeedMps, double oldSpeedMps, double scale) const;
   void ApplyAutoZoom(int on);
-  bool AutoZoomActive() const;
   double AutoZoomBase() const { return autoZoomBase; }
   void SetAutoZoomBase(double base) { autoZoomBase = base; }
   double AutoZoomSpeed() const { return autoZoomSpeedMps; }

@@ -437,22 +437,13 @@ void jDrawContext::ApplyAutoZoom(int on) {
   if (GetPortState() == 0) return;
   jContextLock lock(*this, &jContext::LockView);
   if (!lock.Held()) return;
-  // The base is kept in plan-view terms: the tilted view shows twice the plan view's scale.
+  // The tilted view shows the flat view's scale, so one base serves both.
   if (on != 0) {
     if (!(autoZoomBase > 0.0)) return;
-    const double base = CameraOn() ? autoZoomBase * 2.0 : autoZoomBase;
-    SetScale(AutoZoomScale(autoZoomSpeedMps, 0.0, base));
+    SetScale(AutoZoomScale(autoZoomSpeedMps, 0.0, autoZoomBase));
   } else {
-    const double base = AutoZoomScale(0.0, autoZoomSpeedMps, Scale());
-    autoZoomBase = CameraOn() ? base * 0.5 : base;
+    autoZoomBase = AutoZoomScale(0.0, autoZoomSpeedMps, Scale());
   }
-}
-
-bool jDrawContext::AutoZoomActive() const {
-  // The follow mode's base stays in plan-view terms across the camera switch (ApplyAutoZoom
-  // doubles it in the tilted view), and the rule is linear in the scale: the switch scales the
-  // shown scale and must leave the base alone.
-  return false;
 }
 
 void jDrawContext::SetFollowPosition(int on, int /*argument*/) {

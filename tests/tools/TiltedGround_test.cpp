@@ -118,7 +118,8 @@ class TiltedGround : public ::testing::Test {
 };
 
 TEST_F(TiltedGround, TheGroundReachesTheTopOrTheHorizonAtEveryTiltAndFieldOfView) {
-  for (const double fieldOfView : {jPerspective::kDefaultFieldOfView, 80.0}) {
+  // A far camera and a near one.
+  for (const double fieldOfView : {30.0, 80.0}) {
     bool sawSky = false;
     for (double tilt = jPerspective::kMinTilt; tilt <= jPerspective::kMaxTilt; tilt += 1.0) {
       SCOPED_TRACE("tilt " + std::to_string(tilt) + ", field of view " +

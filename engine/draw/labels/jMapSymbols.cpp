@@ -203,8 +203,11 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
     cursorOk = cursorOk && context.MapToScreen3DInt(guidance.x, guidance.y, cursor.x,
                                                     cursor.y) != 0;
     if (cursorOk && courseSet) {
+      // The stick lies on the plane, so it turns with the plane's own rotation: while the 3D
+      // library draws, the plane stays north-up and the library turns the scene (the kept
+      // rotation), and its transform turns the stick with it.
       const int32_t a = WrapDegrees(RoundToInt(
-          (context.GetRotation() - context.courseDeg * kPi / 180.0) * kDegreesPerRadian));
+          (context.jContext::GetRotation() - context.courseDeg * kPi / 180.0) * kDegreesPerRadian));
       const int32_t stickX = RoundToInt(SinDeg(a) * kCourseStickPixels + guidance.x);
       const int32_t stickY = RoundToInt(CosDeg(a) * kCourseStickPixels + guidance.y);
       int32_t sx = 0;

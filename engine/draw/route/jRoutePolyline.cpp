@@ -1,5 +1,6 @@
 #include "engine/draw/route/jRoutePolyline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/graphics/graphics.h"
@@ -27,20 +28,29 @@ constexpr int kMaxSpacingDoublings = 60;
 
 bool LibraryProjection() { return Scene3DLibrary::Instance().IsProjectionSet(); }
 
-double RibbonHalfWidth(const jDrawContext& context) {
-  return (LibraryProjection() ? kRouteRibbonLibraryPoints : kRouteRibbonPoints) *
-         PointScaleMm(context);
+// The core's half-width and the band's, in plane units.
+void RibbonHalfWidths(const jDrawContext& context, double& core, double& band) {
+  const double s = PointScaleMm(context);
+  if (LibraryProjection()) {
+    core = kRouteRibbonLibraryPoints * s;
+    band = core + kRouteRibbonLibraryBandExtra;
+  } else {
+    band = kRouteRibbonPoints * s;
+    core = std::max(band - kRouteRibbonBandExtraPx, band * 0.5);
+  }
 }
 
 void RibbonRun(jDrawContext& context, DeviceContext dc, int32_t n, const jPointD* points,
                bool dim) {
   GraphicsCanvas* canvas = context.GetCanvas(dc);
   if (canvas == nullptr || points == nullptr || n < 2) return;
-  const double u = RibbonHalfWidth(context);
+  double core = 0.0;
+  double band = 0.0;
+  RibbonHalfWidths(context, core, band);
   CanvasSetColor(canvas, RouteBandColor(context));
-  DrawRibbonPolyline(context, canvas, n, points, u + kRouteRibbonBandExtra);
+  DrawRibbonPolyline(context, canvas, n, points, band);
   CanvasSetColor(canvas, RouteCoreColor(context, dim));
-  DrawRibbonPolyline(context, canvas, n, points, u);
+  DrawRibbonPolyline(context, canvas, n, points, core);
 }
 
 void StrokeRun(GraphicsCanvas* canvas, int32_t n, const jPointD* points) {

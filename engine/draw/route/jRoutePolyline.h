@@ -21,14 +21,18 @@
 
 class jDrawContext;
 
-// Half-widths of the tilted ribbons (typographic points): with the 3D library's projection set,
-// and without it; the band is this much wider each side.
-inline constexpr double kRouteRibbonLibraryPoints = 1.2;
-inline constexpr double kRouteRibbonPoints = 0.66;
-inline constexpr double kRouteRibbonBandExtra = 0.2;
 // Flat strokes: the band's width (points) and how many pixels narrower the core is.
 inline constexpr double kRouteFlatBandPoints = 9.0;
 inline constexpr double kRouteFlatCoreInsetPx = 2.0;
+// The tilted ribbons with the 3D library's projection set: the core's half-width (points) and
+// how much wider the band is each side (the library's plane units are not screen pixels).
+inline constexpr double kRouteRibbonLibraryPoints = 1.2;
+inline constexpr double kRouteRibbonLibraryBandExtra = 0.2;
+// Without the library the plane is the flat view's, so the ribbons take the flat band's widths:
+// the route is as broad at the car as in the flat view and narrows with depth. A thinner ribbon
+// at the scale a driver follows at reads as a faint dashed line.
+inline constexpr double kRouteRibbonPoints = kRouteFlatBandPoints / 2.0;
+inline constexpr double kRouteRibbonBandExtraPx = kRouteFlatCoreInsetPx / 2.0;
 // The view is widened by this many points before clipping.
 inline constexpr double kRouteClipMarginPoints = 10.0;
 // The ground length between arrows at the finest spacing (metres), one nautical mile, and
@@ -37,7 +41,8 @@ inline constexpr double kRouteArrowBaseSpacingM = 50.0;
 inline constexpr double kNauticalMileM = 1852.0;
 inline constexpr double kArcMinuteRad = kRadiansPerDegree / 60.0;
 // Arrow sizes in points: length, half-width and least spacing on screen, for the flat view, the
-// tilted view with the library's projection set, and the tilted view without it.
+// tilted view with the library's projection set, and the tilted view without it (on the flat
+// view's plane, so the flat view's arrows that fit its broad ribbon).
 struct jRouteArrowSizes {
   double length;
   double halfWidth;
@@ -45,7 +50,7 @@ struct jRouteArrowSizes {
 };
 inline constexpr jRouteArrowSizes kFlatArrowPoints{12.0, 4.0, 36.0};
 inline constexpr jRouteArrowSizes kTiltedLibraryArrowPoints{3.6, 1.2, 10.8};
-inline constexpr jRouteArrowSizes kTiltedArrowPoints{1.8, 0.6, 5.4};
+inline constexpr jRouteArrowSizes kTiltedArrowPoints = kFlatArrowPoints;
 // Arrows of a doubled spacing (style non-zero) are this much smaller.
 inline constexpr double kRouteArrowShrink = 0.66;
 

@@ -1,27 +1,21 @@
 // The switch between the flat and the tilted view, and the 3D-library mode switch that rebuilds
-// the tilted view around it. Both work on the drawing context's own state (camera tilt, scale,
-// auto-zoom base, the rotation kept for the 3D scene), so they are written once here against
+// the tilted view around it. Both work on the drawing context's own state (camera tilt, the
+// rotation kept for the 3D scene), so they are written once here against
 // the few operations they need and the drawing context calls them on itself:
 //
 //   int    LockView(int flag);                 1 takes the view lock, 0 leaves it
 //   double CameraTilt() const;                 0 = flat view
 //   void   SetCamera3D(double tilt);           0 switches the camera off
-//   double Scale() const;
-//   bool   SetScale(double scale);
 //   void   SuppressRedraw(bool on);            the view's redraw is held back while on
-//   bool   AutoZoomActive() const;             the scale follows the auto-zoom rule
-//   double AutoZoomBase() const;               the base scale the rule starts from
-//   void   SetAutoZoomBase(double base);
-//   double AutoZoomSpeed() const;              metres per second
-//   double AutoZoomScale(double speed, double previousSpeed, double scale);
 //   bool   RotationKeptFor3D() const;          the map rotation was kept aside for the 3D scene
 //   double GetRotation() const;                the kept rotation, radians
 //   bool   SetRotation(int32_t x, int32_t y, double radians);
 //   jBox   GetViewRect() const;
 //   void   SetScene3DView(bool on);            the 3D-view byte: the library's models wanted
 //
-// The tilted view shows a wider area than the flat one at the same scale, so switching halves
-// the scale when leaving it and doubles it when entering it.
+// Switching keeps the scale: the one the driver chose or auto-zoom picked is the one the tilted
+// view shows, and its camera shows the depth. (Doubling it on the way in put a following
+// driver twice as far out, where the tilt hardly showed.)
 #pragma once
 
 #include <cstdint>
@@ -34,22 +28,12 @@ inline constexpr double kSceneCameraTilt = 0.2;
 
 namespace scene3d {
 
-// The scale after multiplying by factor: through the auto-zoom base when auto-zoom rules it.
-template <class View>
-double ScaledBy(View& view, double factor) {
-  if (!view.AutoZoomActive()) return view.Scale() * factor;
-  double base = view.AutoZoomBase() * factor;
-  view.SetAutoZoomBase(base);
-  return view.AutoZoomScale(view.AutoZoomSpeed(), 0.0, base);
-}
-
 // Flat view -> tilted view and back, under the view lock; nothing without the lock.
 template <class View>
 void ToggleScene3DScale(View& view) {
   if (view.LockView(1) == 0) return;
   view.SuppressRedraw(true);
   if (view.CameraTilt() != 0.0) {
-    view.SetScale(ScaledBy(view, 0.5));
     view.SetCamera3D(0.0);
     if (view.RotationKeptFor3D()) {
       // Back onto the flat view about the point the 3D scene turned about.
@@ -58,7 +42,6 @@ void ToggleScene3DScale(View& view) {
     }
   } else {
     view.SetCamera3D(kSceneCameraTilt);
-    view.SetScale(ScaledBy(view, 2.0));
   }
   view.SuppressRedraw(false);
   view.LockView(0);

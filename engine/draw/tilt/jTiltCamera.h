@@ -39,10 +39,13 @@ class jPerspective {
   static constexpr double kAboveHorizonY = -2147483648.0;
 
   // Values until the drawing context sets its own: the middle tilt of the settings menu, a
-  // field of view of 30 degrees, zoom 1 (the bottom row keeps its scale) and a depth limit that
-  // leaves the drawing's distance unit alone.
+  // field of view of 75 degrees, zoom 1 (the bottom row keeps its scale) and a depth limit that
+  // leaves the drawing's distance unit alone. The field of view sets how close above the road
+  // the camera sits: at the middle tilt the top of the view shows some 60 % of the bottom's
+  // scale in every layout, with the horizon still above the top. A far camera (30 degrees)
+  // shrank the top by less than a tenth, and the tilted view looked flat.
   static constexpr double kDefaultTilt = 80.0;
-  static constexpr double kDefaultFieldOfView = 30.0;
+  static constexpr double kDefaultFieldOfView = 75.0;
   static constexpr double kDefaultZoom = 1.0;
   static constexpr double kDefaultDepthLimit = 100.0;
   // Rows between the sky line and the top of the ground (FlatAreaOfScreenRect).

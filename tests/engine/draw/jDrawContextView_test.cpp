@@ -349,7 +349,7 @@ TEST_F(DrawContextView, FollowModeKeepsItsSpeedFreeBaseScale) {
     double scaleBack;   // after following again
   } cases[] = {
       {"plan view", false, 1, 50000.0, 78800.0},
-      {"tilted view keeps the base in plan terms", true, 1, 25000.0, 78800.0},
+      {"tilted view: the same base, the tilt shows the flat scale", true, 1, 50000.0, 78800.0},
       {"GPS port closed: nothing", false, 0, 0.0, 200000.0},
   };
   for (const Case& c : cases) {
@@ -536,9 +536,10 @@ TEST_F(DrawContextView, ViewModeTwoTiltsTheViewOnlyWhileFollowing) {
   EXPECT_FALSE(context.CameraOn());
   EXPECT_EQ(context.viewMode, kViewPerspectiveFollowing);
 
+  // The tilt keeps the driver's scale.
   context.SetFollowPosition(1, 0);
   EXPECT_TRUE(context.CameraOn());
-  EXPECT_DOUBLE_EQ(context.Scale(), 20000.0);
+  EXPECT_DOUBLE_EQ(context.Scale(), 10000.0);
   context.SetFollowPosition(0, 0);
   EXPECT_FALSE(context.CameraOn());
   EXPECT_DOUBLE_EQ(context.Scale(), 10000.0);

@@ -262,9 +262,14 @@ using testsupport::kScreenHeight;
 using testsupport::kScreenWidth;
 const uint16_t kRedPixel = testsupport::Rgb565(255, 0, 0);
 const uint16_t kWhitePixel = testsupport::Rgb565(255, 255, 255);
+constexpr double kFarFieldOfView = 30.0;
 
 class DashPainting : public ::testing::Test {
  protected:
+  // The program's one camera goes back to its own field of view for the tests after these.
+  void TearDown() override {
+    jPerspective::Instance().SetFieldOfView(jPerspective::kDefaultFieldOfView);
+  }
   void SetUp() override {
     ASSERT_TRUE(context.Valid());
     ASSERT_TRUE(context.MakeCanvases(kScreenWidth, kScreenHeight));
@@ -280,11 +285,12 @@ class DashPainting : public ::testing::Test {
   void Clear() { testsupport::FillSurface(canvas, kWhitePixel); }
   int64_t RedPixels() const { return testsupport::CountPixels(canvas, kRedPixel); }
 
-  // The program's camera set up for the view with its usual defaults.
+  // The program's camera set up for the view with its usual tilt, seen from afar (the field of
+  // view of 30 degrees the edge cases below were laid out with).
   void CameraOn() {
     jPerspective& camera = jPerspective::Instance();
     ASSERT_EQ(camera.SetTilt(jPerspective::kDefaultTilt), 1);
-    ASSERT_EQ(camera.SetFieldOfView(jPerspective::kDefaultFieldOfView), 1);
+    ASSERT_EQ(camera.SetFieldOfView(kFarFieldOfView), 1);
     ASSERT_EQ(camera.SetZoom(jPerspective::kDefaultZoom), 1);
     context.SetCamera3D(jPerspective::kDefaultTilt);
   }

@@ -228,6 +228,10 @@ TEST_F(ComputedRouteDrawTest, TiltedArrowIsDrawnWholeOrNotAtAll) {
     ChartPoint node;
     bool drawn;
   } cases[] = {{{100, 120}, true}, {{5, 120}, false}};
+  // Seen from afar (a field of view of 30 degrees), as the node near the edge was laid out; the
+  // program's one camera gets its own back at the end.
+  jPerspective& camera = jPerspective::Instance();
+  ASSERT_EQ(camera.SetFieldOfView(30.0), 1);
   for (const Case& c : cases) {
     LoadTurn(c.node);
     setup.Context().SetCamera3D(jPerspective::kDefaultTilt);
@@ -241,6 +245,7 @@ TEST_F(ComputedRouteDrawTest, TiltedArrowIsDrawnWholeOrNotAtAll) {
     }
     setup.Context().SetCamera3D(0.0);
   }
+  camera.SetFieldOfView(jPerspective::kDefaultFieldOfView);
 }
 
 TEST_F(ComputedRouteDrawTest, NoArrowWithoutAChosenManoeuvre) {

@@ -141,6 +141,35 @@ TEST_F(RoutePolyline, TiltedTheLineIsRibbons) {
   EXPECT_LT(CountPixels(canvas, Rgb565(255, 255, 0)), int64_t{kWidth} * kHeight);
 }
 
+// A following driver reads the tilted route as well as the flat one: near the car (the bottom
+// row, where the camera keeps the scale) the ribbon is as broad as the flat band, blue edges
+// and yellow core, and it narrows with depth.
+TEST_F(RoutePolyline, TiltedTheRibbonIsAsBroadAtTheBottomAsTheFlatBand) {
+  const auto widthAt = [this](int32_t row, uint16_t colour) {
+    int32_t count = 0;
+    for (int32_t x = 0; x < kWidth; ++x) count += PixelAt(canvas, x, row) == colour ? 1 : 0;
+    return count;
+  };
+  const uint16_t core = Rgb565(255, 255, 0);
+  const uint16_t band = Rgb565(0, 0, 255);
+  context.plainDrawing.store(1);
+  const std::vector<jPointD> line = {{240.0, kHeight + 20.0}, {240.0, -400.0}};
+  Draw(line, false);
+  const int32_t flatCore = widthAt(kHeight - 3, core);
+  const int32_t flatBand = widthAt(kHeight - 3, band);
+  ASSERT_GT(flatCore, 4);
+  ASSERT_GT(flatBand, 0);
+
+  CanvasClear(canvas, 0);
+  context.SetCamera3D(0.2);
+  ASSERT_TRUE(context.CameraOn());
+  Draw(line, false);
+  EXPECT_GE(widthAt(kHeight - 3, core), flatCore - 2);
+  EXPECT_GT(widthAt(kHeight - 3, band), 0);
+  EXPECT_LT(widthAt(kHeight / 2, core), widthAt(kHeight - 3, core));
+  EXPECT_GT(widthAt(kHeight / 2, core), 0);
+}
+
 TEST(JamColor, Ramp) {
   struct Case {
     int speed;

@@ -65,16 +65,23 @@ struct FakeView {
   }
 };
 
-TEST(jScene3DSwitch, ToggleDoublesTheScaleIntoTheTiltedViewAndHalvesItOut) {
-  FakeView view;
-  scene3d::ToggleScene3DScale(view);
-  EXPECT_EQ(view.log, "lock tilt=0.2 scale=20000 unlock ");
-  EXPECT_FALSE(view.redrawSuppressed);
+// The tilted view shows the scale the driver chose (or auto-zoom picked): the switch leaves the
+// scale and the auto-zoom base alone both ways.
+TEST(jScene3DSwitch, ToggleKeepsTheScaleBothWays) {
+  for (bool autoZoom : {false, true}) {
+    FakeView view;
+    view.autoZoom = autoZoom;
+    scene3d::ToggleScene3DScale(view);
+    EXPECT_EQ(view.log, "lock tilt=0.2 unlock ");
+    EXPECT_FALSE(view.redrawSuppressed);
 
-  view.log.clear();
-  scene3d::ToggleScene3DScale(view);
-  EXPECT_EQ(view.log, "lock scale=10000 tilt=0.0 unlock ");
-  EXPECT_EQ(view.lockDepth, 0);
+    view.log.clear();
+    scene3d::ToggleScene3DScale(view);
+    EXPECT_EQ(view.log, "lock tilt=0.0 unlock ");
+    EXPECT_EQ(view.lockDepth, 0);
+    EXPECT_EQ(view.scale, 10000.0);
+    EXPECT_EQ(view.autoZoomBase, 8000.0);
+  }
 }
 
 TEST(jScene3DSwitch, LeavingTheTiltedViewPutsTheKeptRotationBack) {
@@ -83,18 +90,7 @@ TEST(jScene3DSwitch, LeavingTheTiltedViewPutsTheKeptRotationBack) {
   view.rotationKept = true;
   scene3d::ToggleScene3DScale(view);
   // About the middle of the bottom edge, where the 3D scene turned.
-  EXPECT_EQ(view.log, "lock scale=5000 tilt=0.0 rotate(120,320,0.5) unlock ");
-}
-
-TEST(jScene3DSwitch, WithAutoZoomTheBaseScaleIsSteppedAndTheRuleApplied) {
-  FakeView view;
-  view.autoZoom = true;
-  scene3d::ToggleScene3DScale(view);
-  EXPECT_EQ(view.autoZoomBase, 16000.0);
-  EXPECT_DOUBLE_EQ(view.scale, 16000.0 * 1.576);
-  scene3d::ToggleScene3DScale(view);
-  EXPECT_EQ(view.autoZoomBase, 8000.0);
-  EXPECT_DOUBLE_EQ(view.scale, 8000.0 * 1.576);
+  EXPECT_EQ(view.log, "lock tilt=0.0 rotate(120,320,0.5) unlock ");
 }
 
 TEST(jScene3DSwitch, NothingChangesWithoutTheViewLock) {
@@ -122,12 +118,12 @@ TEST_F(jScene3DModeTest, TiltedViewIsRebuiltAroundTheModeChange) {
   view.tilt = kSceneCameraTilt;
 
   scene3d::SetScene3DMode(view, library, true);
-  EXPECT_EQ(view.log, "lock scale=5000 tilt=0.0 unlock 3d-on lock tilt=0.2 scale=10000 unlock ");
+  EXPECT_EQ(view.log, "lock tilt=0.0 unlock 3d-on lock tilt=0.2 unlock ");
   EXPECT_EQ(m_stub.Calls("Uninitialize"), 0);
 
   view.log.clear();
   scene3d::SetScene3DMode(view, library, false);
-  EXPECT_EQ(view.log, "lock scale=5000 tilt=0.0 unlock 3d-off lock tilt=0.2 scale=10000 unlock ");
+  EXPECT_EQ(view.log, "lock tilt=0.0 unlock 3d-off lock tilt=0.2 unlock ");
   EXPECT_EQ(m_stub.Calls("Uninitialize"), 1);
   EXPECT_FALSE(library.IsInitialized());
 }

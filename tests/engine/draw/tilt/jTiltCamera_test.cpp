@@ -49,8 +49,9 @@ TEST(jPerspective, SetupFixesTheCameraForTheView) {
   const jPerspective& p = portrait.perspective;
   EXPECT_EQ(p.CentreX(), 120.0);
   EXPECT_EQ(p.CentreY(), 320.0);
-  // Diagonal 400, field of view 30 degrees.
-  EXPECT_NEAR(p.CameraDistance(), 400.0 / std::tan(30.0 * kDegToRad) * 0.5, 1e-9);
+  // Diagonal 400 and the default field of view.
+  EXPECT_NEAR(p.CameraDistance(),
+              400.0 / std::tan(jPerspective::kDefaultFieldOfView * kDegToRad) * 0.5, 1e-9);
   EXPECT_NEAR(p.EffectiveTilt(), 80.0 + 3.2 * 320.0 / 240.0, 1e-12);
   EXPECT_NEAR(p.DistanceSinTilt(), p.CameraDistance() * std::sin(p.EffectiveTilt() * kDegToRad),
               1e-9);
@@ -141,6 +142,8 @@ TEST(jPerspective, ScreenToMapUndoesMapToScreen) {
     jPerspective p(library);
     ASSERT_EQ(p.SetTilt(c.tilt), 1);
     ASSERT_EQ(p.SetZoom(c.zoom), 1);
+    // A far camera: at every zoom of the table the whole screen lies below the horizon.
+    ASSERT_EQ(p.SetFieldOfView(30.0), 1);
     p.Setup(c.width, c.height, 200.0);
     double eyeDy = p.CameraDistance() / p.CosTilt();
     int checked = 0;

@@ -1,0 +1,267 @@
+// A guided drive as the driver sees it, flat, tilted and with the 3D library's building models:
+// the program (the built ortnav, beside it libRelief3D.so and the demo city's models) runs
+// headless at 640 x 480 while nmea-feed drives it east along a straight street with the finish
+// at the street's end. In every view the car arrow points along the route's ribbon ahead of it,
+// and the tilted views draw the route as a broad band.
+//
+// The directions are read from the frame: the arrow's tip seen from the middle of its red
+// pixels, and the line through the middles of the route in the rows ahead of the car. The models
+// run needs its own process: the library is looked for beside the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/geometry/jTrig.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/Text.h"
+#include "tests/support/images/FrameBmpFile.h"
+#include "tests/support/program/NmeaFeedProcess.h"
+#include "tests/support/program/ProgramFolderCopy.h"
+#include "tests/support/program/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+// The street: west to east along this latitude, the finish at its east end.
+constexpr double kStreetLatitude = 55.7495;
+constexpr double kStreetWest = 37.6100;
+constexpr double kStreetEast = 37.6170;
+
+int32_t StoredRadians(double degrees) {
+  return static_cast<int32_t>(std::lround(degrees * kRadiansPerDegree * 1e8));
+}
+
+bool IsArrowRed(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) > 150 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60;
+}
+bool IsRouteYellow(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) < 80;
+}
+
+struct ArrowOnScreen {
+  bool found = false;
+  double x = 0.0;
+  double y = 0.0;
+  double headingDeg = 0.0;  // clockwise from the screen's up
+};
+
+// The largest patch of arrow red in the lower middle of the frame, and the direction from its
+// middle to its farthest pixel (the tip).
+ArrowOnScreen FindArrow(const testsupport::FramePixels& frame) {
+  std::set<std::pair<int32_t, int32_t>> red;
+  for (int32_t y = frame.height / 2; y < frame.height; ++y) {
+    for (int32_t x = frame.width / 4; x < frame.width * 3 / 4; ++x) {
+      if (IsArrowRed(frame.At(x, y))) red.insert({x, y});
+    }
+  }
+  std::vector<std::pair<int32_t, int32_t>> best;
+  std::set<std::pair<int32_t, int32_t>> seen;
+  for (const auto& start : red) {
+    if (seen.count(start) != 0) continue;
+    std::vector<std::pair<int32_t, int32_t>> patch;
+    std::vector<std::pair<int32_t, int32_t>> stack{start};
+    seen.insert(start);
+    while (!stack.empty()) {
+      const auto p = stack.back();
+      stack.pop_back();
+      patch.push_back(p);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const std::pair<int32_t, int32_t> n{p.first + dx, p.second + dy};
+        if (red.count(n) != 0 && seen.insert(n).second) stack.push_back(n);
+      }
+    }
+    if (patch.size() > best.size()) best = std::move(patch);
+  }
+  ArrowOnScreen arrow;
+  if (best.size() < 100) return arrow;
+  for (const auto& [x, y] : best) {
+    arrow.x += x;
+    arrow.y += y;
+  }
+  arrow.x /= static_cast<double>(best.size());
+  arrow.y /= static_cast<double>(best.size());
+  double farthest = -1.0;
+  for (const auto& [x, y] : best) {
+    const double d = std::hypot(x - arrow.x, y - arrow.y);
+    if (d > farthest) {
+      farthest = d;
+      arrow.headingDeg = std::atan2(x - arrow.x, arrow.y - y) * kDegreesPerRadian;
+    }
+  }
+  arrow.found = true;
+  return arrow;
+}
+
+bool IsRoute(uint32_t rgb) {
+  const bool blue = ((rgb >> 16) & 0xFF) < 60 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) > 100;
+  return blue || IsRouteYellow(rgb);
+}
+
+struct RibbonAhead {
+  int rows = 0;              // rows that show the route ahead of the arrow
+  double headingDeg = 0.0;   // clockwise from the screen's up
+  double medianWidth = 0.0;  // of the route (band, core and its arrows) in those rows
+};
+
+// The route in the rows 50 to 110 pixels ahead of the arrow's middle (clear of its tip): in each
+// row the run of route colours met nearest the run of the row before, its middle and width, and
+// the line through the middles.
+RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
+  RibbonAhead ribbon;
+  std::vector<double> xs;
+  std::vector<double> ys;
+  std::vector<double> widths;
+  double middle = arrow.x;
+  for (int32_t y = static_cast<int32_t>(arrow.y) - 50; y >= arrow.y - 110 && y >= 0; y -= 2) {
+    int32_t at = -1;
+    for (int32_t d = 0; d <= 20 && at < 0; ++d) {
+      for (int32_t x : {static_cast<int32_t>(middle) - d, static_cast<int32_t>(middle) + d}) {
+        if (x >= 0 && x < frame.width && IsRoute(frame.At(x, y))) {
+          at = x;
+          break;
+        }
+      }
+    }
+    if (at < 0) continue;
+    int32_t left = at;
+    while (left > 0 && IsRoute(frame.At(left - 1, y))) --left;
+    int32_t right = at;
+    while (right + 1 < frame.width && IsRoute(frame.At(right + 1, y))) ++right;
+    middle = (left + right) * 0.5;
+    xs.push_back(middle);
+    ys.push_back(y);
+    widths.push_back(right - left + 1);
+  }
+  ribbon.rows = static_cast<int>(xs.size());
+  if (ribbon.rows < 3) return ribbon;
+  std::sort(widths.begin(), widths.end());
+  ribbon.medianWidth = widths[widths.size() / 2];
+  double mx = 0.0;
+  double my = 0.0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    mx += xs[i];
+    my += ys[i];
+  }
+  mx /= static_cast<double>(xs.size());
+  my /= static_cast<double>(ys.size());
+  double sxy = 0.0;
+  double syy = 0.0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    sxy += (ys[i] - my) * (xs[i] - mx);
+    syy += (ys[i] - my) * (ys[i] - my);
+  }
+  // Going up the screen, x changes by -sxy / syy a row.
+  ribbon.headingDeg = std::atan2(-sxy / syy, 1.0) * kDegreesPerRadian;
+  return ribbon;
+}
+
+double AngleBetweenDeg(double a, double b) {
+  double d = std::fmod(std::abs(a - b), 360.0);
+  return d > 180.0 ? 360.0 - d : d;
+}
+
+class TiltedDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path base = m_dir.NativePath();
+    m_folder = testsupport::ProgramFolderCopy(ORTNAV_PROGRAM_FOLDER_DIR, base / "program");
+    for (const char* name : {"ortnav", "libRelief3D.so", "democity.DC3"}) {
+      const fs::path from = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / name;
+      ASSERT_TRUE(fs::exists(from)) << from;
+      fs::copy_file(from, fs::path(m_folder) / name, fs::copy_options::overwrite_existing);
+    }
+    m_drive = (base / "drive.txt").string();
+    std::ofstream drive(m_drive);
+    drive << kStreetLatitude << ' ' << kStreetWest << '\n'
+          << kStreetLatitude << ' ' << kStreetEast << '\n';
+  }
+
+  // Runs a drive in the view given by the profile's "Screen" (tilted) and "State3D" (bit 1: the
+  // models); the frame taken once the car has driven 120 m.
+  testsupport::FramePixels Drive(const std::string& name, bool tilted, bool models) {
+    const fs::path base = fs::path(m_dir.NativePath()) / name;
+    fs::create_directories(base);
+    const std::string profile = (base / "Settings.reg").string();
+    {
+      platform::SettingsStore store(platform::Utf8ToUtf16(profile));
+      store.SetInt("ShowStartMenu", 0);
+      store.SetInt("Screen", tilted ? 1 : 0);
+      store.SetInt("DefState3D", 2);
+      store.SetInt("State3D", models ? 2 : 0);
+      store.SetInt("StartLat", StoredRadians(kStreetLatitude));
+      store.SetInt("StartLon", StoredRadians(kStreetWest));
+      store.SetInt("StartScale", 5000);
+      store.SetInt("FinishLat", StoredRadians(kStreetLatitude));
+      store.SetInt("FinishLon", StoredRadians(kStreetEast));
+      EXPECT_TRUE(store.Flush());
+    }
+    const std::string script = (base / "script").string();
+    {
+      // The GPS button is the bottom row's middle cell.
+      std::ofstream out(script);
+      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+          << "\nawait gps-fix 120000\nawait following 120000\nawait route 120000\n"
+             "await moved 120 120000\nframe drive\nclose\n";
+    }
+    // 40 km/h, twice as fast: the street lasts some 20 s of the feed's clock.
+    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
+                                      "--generate " + m_drive + " --speed-kmh 40 --speed 2");
+    EXPECT_FALSE(feed.Path().empty());
+    const std::string frames = (base / "frames").string();
+    const std::string command =
+        "ORTNAV_SERIAL_PORTS='1=" + feed.Path() + "' ORTNAV_STORAGE_CARDS='" + base.string() +
+        "' '" + m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile +
+        "' --screen " + std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" +
+        script + "' --frames '" + frames + "' '" + m_folder + "/democity.dcm' > '" +
+        (base / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    feed.Stop();
+    EXPECT_EQ(status, 0) << name;
+    return testsupport::ReadFrameBmpFile(frames + "/drive.bmp");
+  }
+
+  testsupport::TempFolder m_dir;
+  std::string m_folder;
+  std::string m_drive;
+};
+
+TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
+  struct View {
+    const char* name;
+    bool tilted;
+    bool models;
+  } views[] = {{"flat", false, false}, {"tilted", true, false}, {"models", true, true}};
+  double flatWidth = 0.0;
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    const testsupport::FramePixels frame = Drive(view.name, view.tilted, view.models);
+    ASSERT_EQ(frame.width, kWidth);
+    ASSERT_EQ(frame.height, kHeight);
+    const ArrowOnScreen arrow = FindArrow(frame);
+    ASSERT_TRUE(arrow.found);
+    const RibbonAhead ribbon = FindRibbon(frame, arrow);
+    ASSERT_GE(ribbon.rows, 10);
+    // The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+        << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
+    // Ahead of the car the tilted route narrows with depth, but stays a broad band.
+    if (!view.tilted) {
+      flatWidth = ribbon.medianWidth;
+    } else {
+      EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
+    }
+  }
+}
+
+}  // namespace
