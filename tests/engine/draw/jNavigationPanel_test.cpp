@@ -519,6 +519,7 @@ TEST(NavigationPanelGolden, OffRouteWithoutFixBanded) {
 // ---- Whole texts and night contrast, in the program's own font ----
 
 namespace whole {
+namespace {
 
 #ifdef ORTNAV_SYSTEM_FONT_PATH
 
@@ -760,4 +761,5 @@ TEST(NavigationPanelTexts, NightTextsKeepTheDaysContrast) {
 
 #endif  // ORTNAV_SYSTEM_FONT_PATH
 
+}  // namespace
 }  // namespace whole
