@@ -174,10 +174,12 @@ class jDrawContext : public jContext {
   virtual int GetJamKeyText(char* buffer, int32_t& length);
   // Draws one group of the saved routes: its points and their names (jPointListDrawing.cpp).
   virtual void DrawRouteGroup(DeviceContext dc, jRouteList* group);
-  // The compass needle in the top-left corner, turned by the map rotation.
+  // The compass needle in the top-left corner (under the navigation panel while one covers
+  // the corner), turned by the map rotation.
   virtual void DrawCompass(DeviceContext dc);
-  // The box the compass covers (corners inclusive).
+  // The box the compass covers (corners inclusive), and the same with its top edge at top.
   jBox CompassBox() const;
+  jBox CompassBox(int32_t top) const;
   // Asks the user whether to report a jam on chart (its magnitude); the shell posts the question;
   // 1 here.
   virtual int RequestJamReport(int32_t chart);

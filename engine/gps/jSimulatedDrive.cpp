@@ -14,6 +14,10 @@ namespace {
 // The speed swings by up to 10 km/h around the set speed, never below 1 m/s.
 constexpr double kSpeedSwingMps = 2.7777777777777777;
 constexpr double kMinSimulatedSpeedMps = 1.0;
+// The dilution of precision every simulated fix reports: what a good receiver with a clear sky
+// gives. A value growing with the steps would empty the signal bars within half a minute of a
+// drive that is as good as ever.
+constexpr double kSimulatedDilution = 1.0;
 
 // The flat distance between two points (radians), metres.
 double FlatMetres(const jGeoPoint& a, const jGeoPoint& b) {
@@ -116,7 +120,7 @@ bool jSimulatedDrive::Pass(int pass, jGpsFixRecord& record, jNmeaHost& host) {
       record.Update([&](jGpsFix& fix) {
         fix.SetFix(fields.start.latitude, fields.start.longitude, fields.speedMps, fields.courseDeg,
                    nowMs);
-        fix.SetFixState(1.0);
+        fix.SetFixState(kSimulatedDilution);
       });
       fields.wobble = 0;
       fields.step = 1;
@@ -141,10 +145,9 @@ bool jSimulatedDrive::Pass(int pass, jGpsFixRecord& record, jNmeaHost& host) {
         MoveAlongCourse(followed.latitude, followed.longitude, fields.courseDeg, angleRad);
         host.SetFollowedPosition(followed);
       }
-      const double state = 1.0 + 0.1 * fields.step;
       record.Update([&](jGpsFix& fix) {
         fix.SetFix(followed.latitude, followed.longitude, speedMps, fields.courseDeg, nowMs);
-        fix.SetFixState(state);
+        fix.SetFixState(kSimulatedDilution);
         if (pass > 0 && moving) fix.newData = kNewPredictedData;
       });
       if (++fields.step > kSimulationMaxSteps) fields.state = kOff;
@@ -181,12 +184,11 @@ void jSimulatedDrive::DriveAlong(Fields& fields, uint32_t nowMs, int pass, jGpsF
   followed.longitude = a.longitude + (b.longitude - a.longitude) * t;
   host.SetFollowedPosition(followed);
   const double speedMps = moving ? fields.speedMps : 0.0;
-  const double state = 1.0 + 0.1 * fields.step;
   record.Update([&](jGpsFix& fix) {
     fix.SetFix(followed.latitude, followed.longitude, speedMps, fields.courseDeg, nowMs);
-    fix.SetFixState(state);
+    fix.SetFixState(kSimulatedDilution);
     if (pass > 0 && moving) fix.newData = kNewPredictedData;
   });
-  // The step count only numbers the fix states here: the drive ends at the path's end.
+  // The step count only numbers the steps here: the drive ends at the path's end.
   if (fields.step < kSimulationMaxSteps) ++fields.step;
 }

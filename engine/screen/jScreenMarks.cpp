@@ -29,7 +29,6 @@ constexpr double kFrameRadius = 30.0;
 // The busy circle: radius 5 units, drawn in a box 10 units wide left of and below its place;
 // one panel layout puts it 22 units and a pixel lower.
 constexpr double kBusyRadius = 5.0;
-constexpr double kBusyColumnDrop = 22.0;
 constexpr int32_t kBusyMarginPx = 3;
 constexpr int kBusyCircleSteps = 32;
 
@@ -125,8 +124,14 @@ void jScreenContext::DrawBusyIndicator(DeviceContext dc) {
   const jBox view = jContext::GetViewRect();
   const double x = static_cast<double>(view.right) - kBusyMarginPx;
   double y = static_cast<double>(view.top) + kBusyMarginPx;
-  if (navPanStyle == kNavPanelColumnStyle && PanelBottom() >= 0) {
-    y += RoundToInt(kBusyColumnDrop * u) + 1;
+  if (PanelBottom() >= 0) {
+    // Under whatever the navigation panel (and its clock) puts in the top-right corner.
+    const double left = x - 2.0 * kBusyRadius * u - 2.0 * u;
+    for (const jBox& box : NavigationPanelBoxes(*this)) {
+      if (box.right >= left && box.left <= x) {
+        y = std::max(y, static_cast<double>(box.bottom) + kBusyMarginPx + 1);
+      }
+    }
   }
   const bool night = IsNight();
   const uint32_t red = night ? MakeColor(160, 0, 0) : MakeColor(255, 0, 0);

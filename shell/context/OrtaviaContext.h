@@ -157,8 +157,10 @@ class OrtaviaContext : public jGPSContext {
   ~OrtaviaContext() override;
 
   // The program's windows (may be null: the display's redraw request serves alone). The host
-  // outlives the context or is detached first.
-  void SetHost(ContextHost* host) { m_host.store(host); }
+  // outlives the context or is detached first. The view timers armed while there was no view
+  // (the start menu runs before it: its "GPS on" starts the port search) are armed on the
+  // host's view when it comes.
+  void SetHost(ContextHost* host);
   ContextHost* Host() const { return m_host.load(); }
 
   // Map extras: the map's ".*.txt" information texts, then the address index's refresh.

@@ -1,4 +1,5 @@
 // The context's frame entry, the view timers and the tuning answers.
+#include <map>
 #include <string>
 
 #include "engine/core/jContextLock.h"
@@ -64,6 +65,19 @@ void OrtaviaContext::OpenPendingMap() {
     MapTable().further = -1;
   }
   if (!path.empty()) ChangeMap(*this, path, true);
+}
+
+void OrtaviaContext::SetHost(ContextHost* host) {
+  m_host.store(host);
+  if (host == nullptr || !host->HasView()) return;
+  std::map<uint32_t, uint32_t> waiting;
+  {
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    waiting = m_viewTimers;
+  }
+  for (const auto& [id, periodMs] : waiting) {
+    if (periodMs != 0) host->SetViewTimer(id, periodMs);
+  }
 }
 
 void OrtaviaContext::SetViewTimer(uint32_t id, uint32_t periodMs) {

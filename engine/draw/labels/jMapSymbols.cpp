@@ -16,6 +16,7 @@
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/draw/panel/jStatusBlock.h"
 #include "platform/DebugOutput.h"
 
 namespace map_symbols {
@@ -141,10 +142,15 @@ int PositionArrow(int32_t x, int32_t y, double size, double heading, jPoint out[
   return 4;
 }
 
-jBox jDrawContext::CompassBox() const {
-  // The needle turns about (c + 1, c + 1) and reaches c from it.
+jBox jDrawContext::CompassBox(int32_t top) const {
+  // The needle turns about (c + 1, top + c + 1) and reaches c from it.
   const int32_t c = RoundToInt(kCompassOffsetPoints * PointScaleMm(*this));
-  return jBox{0, 0, 2 * c + 2, 2 * c + 2};
+  return jBox{0, top, 2 * c + 2, top + 2 * c + 2};
+}
+
+jBox jDrawContext::CompassBox() const {
+  // Finding the panel takes the context's locks, which change nothing that is shown.
+  return CompassBox(CompassTopPx(const_cast<jDrawContext&>(*this)));
 }
 
 void jDrawContext::DrawCompass(DeviceContext dc) {
@@ -152,6 +158,7 @@ void jDrawContext::DrawCompass(DeviceContext dc) {
   if (canvas == nullptr) return;
   const double p = PointScaleMm(*this);
   const int32_t c = RoundToInt(kCompassOffsetPoints * p);
+  const int32_t top = CompassTopPx(*this);
   const int32_t r = WrapDegrees(RoundToInt(GetRotation() * kDegreesPerRadian));
   const bool night = IsNight();
   const ColorRef north = MakeColor(night ? 128 : 255, 0, 0);
@@ -163,11 +170,12 @@ void jDrawContext::DrawCompass(DeviceContext dc) {
   }
   CanvasSetTextAlign(canvas, kAlignLeftBaseline);
   const int32_t at = SaturateToInt32(int64_t{c} + 1);
-  TracedDrawHaloTextPlain(canvas, at, at, u",", 1, south, body);
+  const int32_t atY = SaturateToInt32(int64_t{top} + c + 1);
+  TracedDrawHaloTextPlain(canvas, at, atY, u",", 1, south, body);
   CanvasSetTextColor(canvas, south);
-  TracedDrawText(canvas, at, at, u"2", 1);
+  TracedDrawText(canvas, at, atY, u"2", 1);
   CanvasSetTextColor(canvas, north);
-  TracedDrawText(canvas, at, at, u"3", 1);
+  TracedDrawText(canvas, at, atY, u"3", 1);
 }
 
 void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_t top,

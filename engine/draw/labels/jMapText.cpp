@@ -386,6 +386,31 @@ void DrawScaleBar(jDrawContext& context, DeviceContext dc) {
 
 // ---- Clock and panel scale ----
 
+int32_t ClockWidth(jDrawContext& context, DeviceContext dc, double scale) {
+  if (context.clockFlag == 0) return 0;
+  GraphicsCanvas* canvas = FindDrawCanvas(context, dc);
+  if (canvas == nullptr) return 0;
+  const platform::LocalDateTime now = platform::LocalNow();
+  char time[32];
+  std::snprintf(time, sizeof time, "%02d:%02d", now.hour, now.minute);
+  char date[48];
+  std::snprintf(date, sizeof date, "%02d.%02d.%04d", now.day, now.month, now.year);
+  int32_t widest = 0;
+  const struct {
+    const char* text;
+    double size;
+  } lines[] = {{time, kClockTimeSize}, {date, kClockDateSize}};
+  for (const auto& line : lines) {
+    if (CanvasSelectFont(canvas, u"Tahoma", 1, 0, 0, 0, line.size * scale, 0.0, 0) == 0) continue;
+    const std::u16string text = platform::Utf8ToUtf16(line.text);
+    int32_t width = 0;
+    int32_t height = 0;
+    CanvasMeasureText(canvas, &width, &height, text.c_str(), static_cast<int32_t>(text.size()));
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
+
 void DrawClock(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, double scale) {
   if (context.clockFlag == 0) return;
   GraphicsCanvas* canvas = FindDrawCanvas(context, dc);

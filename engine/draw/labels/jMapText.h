@@ -99,6 +99,9 @@ bool ScaleBarGroundLength(const jDrawContext& context, const jBox& view, int32_t
 // Time "hh:mm" and below it the date "dd.mm.yyyy" at (x, y), sizes multiplied by scale; nothing
 // while the clock setting (ShowDateTime) is off.
 void DrawClock(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y, double scale);
+// The width in pixels of the clock DrawClock draws now at scale (its wider line, bold, without
+// the halo); 0 while the clock setting is off or without a canvas.
+int32_t ClockWidth(jDrawContext& context, DeviceContext dc, double scale);
 
 // The view rectangle with right and bottom moved one pixel out, and the panel unit of the
 // navigation panel: min(right, bottom) / 180 pixels. True when the view is wider than tall.

@@ -26,11 +26,9 @@ constexpr double kPanelWidthUnits = 48.0;
 constexpr double kDistanceTextUnits = 25.5;
 constexpr double kStackedUnitUnits = 15.0;
 constexpr double kStatusTextUnits = 12.0;
-constexpr double kColumnStatusTextUnits = 12.24;  // plus 2 pixels
 constexpr double kRemainingTextUnits = 12.5;      // plus kRemainingTextExtra pixels
 constexpr double kRemainingTextExtra = 10.0;
 constexpr double kSpeedUnitTextExtra = 2.0;
-constexpr double kColumnStatusTextExtra = 2.0;
 constexpr double kBoxSmallTextUnits = 10.5;
 constexpr double kBoxLargeTextUnits = 14.0;
 constexpr double kBoxUnitTextUnits = 8.0;
@@ -48,11 +46,32 @@ constexpr double kExitNumberDropUnits = 5.5;  // the number's baseline below the
 constexpr int kRingPoints = 36;
 // Below the column's remaining time (its baseline at 103 units).
 constexpr double kColumnTextBottomUnits = 108.0;
+// The clock under the panel: the room its two lines take, in panel units.
+constexpr double kClockBoxUnits = 64.0;
+constexpr double kClockHeightUnits = 28.0;
 // Room left of the column's status box for the compass, in typographic points.
 constexpr double kCompassRoomPoints = 22.0;
 
+// Night colours of the banded layout's texts on its dark grey boxes, and of the roundabout's
+// exit number on its dark halo (component values).
+constexpr int kNightBandedTextGrey = 232;
+constexpr int kNightOffRouteLight = 144;
+constexpr int kNightExitGreen = 224;
+
 // The speed unit is drawn with this many characters ("km/h", "км/ч").
 constexpr int32_t kSpeedUnitChars = 4;
+// The common text entry draws a requested size s at s x 1.02 + 2 pixels.
+constexpr double kTextEntrySizeFactor = 1.02;
+constexpr double kTextEntrySizeExtra = 2.0;
+// Fitting a text to its box: at most this many measurements, each at least this much smaller.
+constexpr int kMaxFitSteps = 8;
+constexpr double kFitStepFactor = 0.97;
+// Room a box keeps free inside its frame, and the gap between a box and the distance number,
+// in panel units.
+constexpr double kBoxInsetUnits = 1.0;
+constexpr double kNumberGapUnits = 2.0;
+// In landscape the status box left of the distance number keeps at least this width.
+constexpr double kMinStatusUnits = 48.0;
 
 uint32_t g_columnBlink = 0;
 uint32_t g_bandedBlink = 0;
@@ -65,6 +84,7 @@ struct PanelColours {
   ColorRef offRoute;    // status text off the route
   ColorRef glyphHalo;
   ColorRef glyphGreen;
+  ColorRef exitNumber;  // the roundabout's exit
 };
 
 PanelColours MakePanelColours(const jDrawContext& context, bool column, bool night) {
@@ -73,10 +93,12 @@ PanelColours MakePanelColours(const jDrawContext& context, bool column, bool nig
     return night ? context.NightColorPale(c) : c;
   };
   PanelColours c{};
+  // At night the banded boxes are dark greys: their texts are light, so they stand out from
+  // the ground as the day's black on light grey does (a mid grey would hardly read).
   if (column) {
     c.text = night ? context.MakeColor(0, 0, 128) : context.MakeColor(0, 0, 255);
   } else {
-    c.text = night ? context.MakeColor(160, 160, 160) : context.MakeColor(0, 0, 0);
+    c.text = night ? context.MakeGrey(kNightBandedTextGrey) : context.MakeColor(0, 0, 0);
   }
   c.grey192 = grey(192);
   c.grey128 = grey(128);
@@ -84,9 +106,17 @@ PanelColours MakePanelColours(const jDrawContext& context, bool column, bool nig
   c.grey64 = grey(64);
   c.boxGround = night ? context.MakeColor(210, 210, 210) : context.MakeColor(255, 255, 255);
   c.black = context.MakeColor(0, 0, 0);
-  c.offRoute = night ? context.MakeColor(128, 0, 0) : context.MakeColor(255, 0, 0);
+  if (night) {
+    // A dark red reads on the column's pale boxes, a light one on the banded layout's dark ones.
+    c.offRoute = column ? context.MakeColor(128, 0, 0)
+                        : context.MakeColor(255, kNightOffRouteLight, kNightOffRouteLight);
+  } else {
+    c.offRoute = context.MakeColor(255, 0, 0);
+  }
   c.glyphHalo = night ? context.MakeColor(192, 192, 192) : context.MakeColor(255, 255, 255);
   c.glyphGreen = context.MakeColor(0, 128, 0);
+  // The roundabout's exit number has the dark halo of the night's texts: a light green on it.
+  c.exitNumber = night ? context.MakeColor(0, kNightExitGreen, 0) : c.glyphGreen;
   return c;
 }
 
@@ -111,6 +141,45 @@ struct Panel {
   void Text(int32_t x, int32_t y, const char16_t* face, double size, uint32_t align, int flags,
             const char16_t* text, int32_t length = -1) const {
     DrawText(context, dc, x, y, face, size, 0, align, flags, night, text, length);
+  }
+
+  // The size at which text in the interface face is at most maxWidth pixels wide: size itself
+  // when it fits, else smaller, so a long word (a Russian status, a four-digit distance) is
+  // shown whole instead of running under its neighbour or out of the view.
+  // The width in pixels of length characters of text (-1: all) drawn at size through the
+  // common text entry.
+  int32_t TextWidth(double size, int flags, const char16_t* text, int32_t length = -1) const {
+    if (CanvasSelectFont(canvas, GetUIFontFace(), (flags & kTextFlagBold) != 0 ? 1 : 0, 0, 0, 0,
+                         size * kTextEntrySizeFactor + kTextEntrySizeExtra, 0.0,
+                         colours.black) == 0) {
+      return 0;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    CanvasMeasureText(canvas, &width, &height, text, length);
+    return width;
+  }
+
+  double FittedSize(double size, int flags, const char16_t* text, int32_t maxWidth) const {
+    if (text == nullptr || text[0] == 0 || maxWidth <= 0) return size;
+    double fitted = size;
+    for (int i = 0; i < kMaxFitSteps; ++i) {
+      // The size the common text entry selects for a requested size.
+      const double drawn = fitted * kTextEntrySizeFactor + kTextEntrySizeExtra;
+      if (CanvasSelectFont(canvas, GetUIFontFace(), (flags & kTextFlagBold) != 0 ? 1 : 0, 0, 0, 0,
+                           drawn, 0.0, colours.black) == 0) {
+        return fitted;
+      }
+      int32_t width = 0;
+      int32_t height = 0;
+      CanvasMeasureText(canvas, &width, &height, text, -1);
+      if (width <= maxWidth) return fitted;
+      const double smaller =
+          (drawn * maxWidth / width - kTextEntrySizeExtra) / kTextEntrySizeFactor;
+      fitted = std::min(smaller, fitted * kFitStepFactor);
+      if (fitted * kTextEntrySizeFactor + kTextEntrySizeExtra <= kMinTextSize) return fitted;
+    }
+    return fitted;
   }
 
   // A box of the banded layout: a grey ramp over its top fifth, grey 224 below, a grey frame.
@@ -139,11 +208,13 @@ void ClipTo(GraphicsCanvas* canvas, double left, double top, double right, doubl
 // The distance to the manoeuvre: the number right-aligned before x, and beside it the unit
 // stacked from single characters of the kilometre word ("k" over "m"), or a lone "m" on the
 // number's baseline. Returns the number's width in pixels.
-int32_t DrawManeuverDistance(const Panel& panel, int32_t x, int32_t y, int32_t metres) {
+int32_t DrawManeuverDistance(const Panel& panel, int32_t x, int32_t y, int32_t metres,
+                             int32_t maxWidth = 0) {
   const jPanelGeometry& g = panel.g;
   const std::u16string number = FormatPanelDistance(metres);
-  panel.Text(x, y, nullptr, kDistanceTextUnits * g.u, kAlignRightTop, kTextFlagBold,
-             number.c_str());
+  const double size =
+      panel.FittedSize(kDistanceTextUnits * g.u, kTextFlagBold, number.c_str(), maxWidth);
+  panel.Text(x, y, nullptr, size, kAlignRightTop, kTextFlagBold, number.c_str());
   int32_t ascent = g.U(26.0);
   if (!GetAltUIFont()) {
     CanvasTextMetrics metrics{};
@@ -186,7 +257,7 @@ void DrawRoundaboutSketch(const Panel& panel, int32_t cx, int32_t cy, int16_t ex
   }
   if (exitNumber < 1 || exitNumber > kMaxPanelExitNumber) return;
   const char16_t digit[2] = {static_cast<char16_t>(u'0' + exitNumber), 0};
-  panel.context.SetDCTextColor(panel.dc, c.glyphGreen);
+  panel.context.SetDCTextColor(panel.dc, c.exitNumber);
   panel.Text(cx, cy + g.U(kExitNumberDropUnits), nullptr, g.U(kExitNumberUnits),
              kAlignCentreBaseline, kTextFlagBold | kTextFlagHalo, digit, 1);
 }
@@ -273,8 +344,11 @@ void DrawColumnStatusText(const Panel& panel, int32_t boxLeft, int32_t distanceL
     DrawSystemFontText(panel.context, panel.dc, x, y, kStatusTextUnits * g.u, 0, kAlignLeftTop,
                        kTextFlagBold, panel.night, in.statusText, -1);
   } else if (CanvasSelectFont(canvas, GetUIFontFace(), 1, 0, 0, 0,
-                              kColumnStatusTextUnits * g.u + kColumnStatusTextExtra, 0.0,
-                              colour) != 0) {
+                              panel.FittedSize(kStatusTextUnits * g.u, kTextFlagBold, in.statusText,
+                                               distanceLeft - g.U(2.0) - x) *
+                                      kTextEntrySizeFactor +
+                                  kTextEntrySizeExtra,
+                              0.0, colour) != 0) {
     CanvasSetTextAlign(canvas, kAlignLeftTop);
     TracedDrawText(canvas, x, y, in.statusText, -1);
   }
@@ -290,13 +364,20 @@ void DrawColumnLayout(const Panel& panel, const jPanelInputs& in) {
   const int32_t R = g.right;
   const int32_t W = g.U(kPanelWidthUnits);
 
-  // 1. Distance box in the top-right corner, wide enough for the number.
+  // 1. Distance box in the top-right corner, wide enough for the number. The number ends as far
+  // from the edge as its stacked unit needs, and the box holds both.
   int32_t width = W;
+  int32_t numberRight = R - g.U(11.0);
   if (in.maneuverDistanceM > 0) {
-    const int32_t chars = static_cast<int32_t>(FormatPanelDistance(in.maneuverDistanceM).size());
+    const std::u16string number = FormatPanelDistance(in.maneuverDistanceM);
+    const int32_t chars = static_cast<int32_t>(number.size());
     const int32_t estimate =
         chars * g.U(16.0) + (IsDecimalPanelDistance(in.maneuverDistanceM) ? g.U(3.0) : g.U(11.0));
-    width = std::max(estimate, W);
+    const int32_t unitWidth = panel.TextWidth(g.U(kStackedUnitUnits), 0, panel.units.Metres(), 1);
+    numberRight = std::min(numberRight, R - unitWidth - 2 * g.U(kNumberGapUnits));
+    const int32_t numberWidth =
+        panel.TextWidth(kDistanceTextUnits * g.u, kTextFlagBold, number.c_str(), chars);
+    width = std::max({estimate, W, R - numberRight + numberWidth + g.U(kNumberGapUnits)});
   }
   const int32_t distanceLeft = R - width;
   const int32_t distanceBottom = T + g.U(22.0);
@@ -304,7 +385,7 @@ void DrawColumnLayout(const Panel& panel, const jPanelInputs& in) {
   CanvasVLine(canvas, distanceLeft, T, distanceBottom, c.grey64);
   CanvasHLine(canvas, distanceLeft, R, distanceBottom, c.grey64);
   if (in.maneuverDistanceM > 0) {
-    DrawManeuverDistance(panel, R - g.U(11.0), T - g.U(3.0), in.maneuverDistanceM);
+    DrawManeuverDistance(panel, numberRight, T - g.U(3.0), in.maneuverDistanceM);
   }
 
   // 2. Status box to its left, leaving room for the compass.
@@ -339,8 +420,17 @@ void DrawColumnLayout(const Panel& panel, const jPanelInputs& in) {
                                                                  panel.units);
     const std::u16string time = FormatRemainingTime(in.remainingTimeS, true);
     const int32_t y = T + g.U(85.0);
-    TracedDrawHaloText(canvas, x, y, remaining.c_str(), -1, 1, 0, 0, c.boxGround, c.black);
-    TracedDrawHaloText(canvas, x, y + g.U(18.0), time.c_str(), -1, 1, 0, 0, c.boxGround, c.black);
+    // Centred under the manoeuvre box, or as near as a wide text can be and still end inside
+    // the view.
+    const auto drawLine = [&](const std::u16string& text, int32_t lineY) {
+      int32_t w = 0;
+      int32_t h = 0;
+      CanvasMeasureText(canvas, &w, &h, text.c_str(), static_cast<int32_t>(text.size()));
+      const int32_t cx = std::min(x, R - w / 2 - g.U(kNumberGapUnits));
+      TracedDrawHaloText(canvas, cx, lineY, text.c_str(), -1, 1, 0, 0, c.boxGround, c.black);
+    };
+    drawLine(remaining, y);
+    drawLine(time, y + g.U(18.0));
   }
 
   // 7, 8. Speed at the left edge, the clock under it or in its place.
@@ -429,15 +519,6 @@ void DrawBandedLayout(const Panel& panel, const jPanelInputs& in) {
 
   DrawBandedGround(panel);
 
-  // 2. Distance to the manoeuvre; in landscape the status box ends before the number.
-  int32_t statusRight = R - W;
-  if (in.maneuverDistanceM > 0) {
-    const int32_t x = R - g.U(59.0);
-    const int32_t y = g.landscape ? T - g.U(3.0) : T - g.U(2.0);
-    const int32_t width = DrawManeuverDistance(panel, x, y, in.maneuverDistanceM);
-    if (g.landscape) statusRight = x - width - g.U(2.0);
-  }
-
   // 3. Boxes A (remaining distance) and B (speed, or the remaining time).
   struct Box {
     int32_t left, top, width;
@@ -454,6 +535,21 @@ void DrawBandedLayout(const Panel& panel, const jPanelInputs& in) {
     a = {R - g.U(178.0), T + g.U(2.5), g.U(32.0)};
     b = {R - g.U(144.0), T + g.U(2.5), g.U(37.0)};
   }
+
+  // 2. Distance to the manoeuvre; in landscape the status box ends before the number. The
+  // number keeps clear of what lies left of it: the boxes in portrait, the status box's
+  // least width in landscape.
+  int32_t statusRight = R - W;
+  if (in.maneuverDistanceM > 0) {
+    const int32_t x = R - g.U(59.0);
+    const int32_t y = g.landscape ? T - g.U(3.0) : T - g.U(2.0);
+    const int32_t leftLimit =
+        g.landscape ? L + g.U(43.0) + g.U(kMinStatusUnits)
+                    : std::max(a.left + a.width, b.left + b.width) + g.U(kNumberGapUnits);
+    const int32_t width = DrawManeuverDistance(panel, x, y, in.maneuverDistanceM, x - leftLimit);
+    if (g.landscape) statusRight = x - width - g.U(kNumberGapUnits);
+  }
+
   const int32_t boxHeight = g.U(22.0);
 
   panel.FillBox(a.left, a.top, a.left + a.width, a.top + boxHeight);
@@ -461,21 +557,26 @@ void DrawBandedLayout(const Panel& panel, const jPanelInputs& in) {
     const int32_t cx = a.left + a.width / 2;
     const int32_t top = a.top;
     const int32_t bottom = a.top + boxHeight;
+    const int32_t room = a.width - 2 * g.U(kBoxInsetUnits);
     if (showSpeed) {
       const std::u16string remaining =
           FormatPanelDistanceWithUnit(in.remainingDistanceM, panel.units);
       const std::u16string time = FormatRemainingTime(in.remainingTimeS, true);
-      panel.Text(cx, top, nullptr, kBoxSmallTextUnits * g.u, kAlignCentreTop, kTextFlagBold,
-                 remaining.c_str());
-      panel.Text(cx, bottom, nullptr, kBoxSmallTextUnits * g.u, kAlignCentreBottom,
-                 kTextFlagBold, time.c_str());
+      panel.Text(cx, top, nullptr,
+                 panel.FittedSize(kBoxSmallTextUnits * g.u, kTextFlagBold, remaining.c_str(), room),
+                 kAlignCentreTop, kTextFlagBold, remaining.c_str());
+      panel.Text(cx, bottom, nullptr,
+                 panel.FittedSize(kBoxSmallTextUnits * g.u, kTextFlagBold, time.c_str(), room),
+                 kAlignCentreBottom, kTextFlagBold, time.c_str());
     } else {
       const std::u16string remaining = FormatPanelDistance(in.remainingDistanceM);
       const char16_t* unit =
           in.remainingDistanceM < 1000 ? panel.units.Metres() : panel.units.kilometres;
-      panel.Text(cx, top, nullptr, kBoxLargeTextUnits * g.u, kAlignCentreTop, kTextFlagBold,
-                 remaining.c_str());
-      panel.Text(cx, bottom, nullptr, kBoxUnitTextUnits * g.u, kAlignCentreBottom, 0, unit);
+      panel.Text(cx, top, nullptr,
+                 panel.FittedSize(kBoxLargeTextUnits * g.u, kTextFlagBold, remaining.c_str(), room),
+                 kAlignCentreTop, kTextFlagBold, remaining.c_str());
+      panel.Text(cx, bottom, nullptr, panel.FittedSize(kBoxUnitTextUnits * g.u, 0, unit, room),
+                 kAlignCentreBottom, 0, unit);
     }
   }
 
@@ -484,20 +585,25 @@ void DrawBandedLayout(const Panel& panel, const jPanelInputs& in) {
     const int32_t cx = b.left + b.width / 2;
     const int32_t top = b.top;
     const int32_t bottom = b.top + boxHeight;
+    const int32_t room = b.width - 2 * g.U(kBoxInsetUnits);
     if (showSpeed && in.speedMps >= 0.0) {
       const std::u16string speed = FormatPanelSpeed(in.speedMps);
-      panel.Text(cx, top, nullptr, g.U(kBoxLargeTextUnits), kAlignCentreTop, kTextFlagBold,
-                 speed.c_str());
-      panel.Text(cx, bottom, nullptr, g.U(kBoxUnitTextUnits), kAlignCentreBottom, 0,
-                 panel.units.speed, kSpeedUnitChars);
+      panel.Text(cx, top, nullptr,
+                 panel.FittedSize(g.U(kBoxLargeTextUnits), kTextFlagBold, speed.c_str(), room),
+                 kAlignCentreTop, kTextFlagBold, speed.c_str());
+      panel.Text(cx, bottom, nullptr,
+                 panel.FittedSize(g.U(kBoxUnitTextUnits), 0, panel.units.speed, room),
+                 kAlignCentreBottom, 0, panel.units.speed, kSpeedUnitChars);
     } else if (showSpeed) {
       DrawNoFixSymbol(panel, cx, bottom, in.fixState);
     } else {
       const std::u16string time = FormatRemainingTime(in.remainingTimeS, false);
-      panel.Text(cx, top, nullptr, g.U(kBoxLargeTextUnits), kAlignCentreTop, kTextFlagBold,
-                 time.c_str());
-      panel.Text(cx, bottom, nullptr, g.U(kBoxUnitTextUnits), kAlignCentreBottom, 0,
-                 panel.units.time);
+      panel.Text(cx, top, nullptr,
+                 panel.FittedSize(g.U(kBoxLargeTextUnits), kTextFlagBold, time.c_str(), room),
+                 kAlignCentreTop, kTextFlagBold, time.c_str());
+      panel.Text(cx, bottom, nullptr,
+                 panel.FittedSize(g.U(kBoxUnitTextUnits), 0, panel.units.time, room),
+                 kAlignCentreBottom, 0, panel.units.time);
     }
   }
 
@@ -517,14 +623,19 @@ void DrawBandedLayout(const Panel& panel, const jPanelInputs& in) {
   if (in.statusText != nullptr) {
     if (in.maneuverKind < 0) panel.context.SetDCTextColor(panel.dc, panel.colours.offRoute);
     ClipTo(panel.canvas, left, top, statusRight - 2.0 * g.u, bottom);
-    panel.Text(left + g.U(2.0), top + g.U(2.0), nullptr, kStatusTextUnits * g.u, kAlignLeftTop,
-               kTextFlagBold, in.statusText);
+    const int32_t room = statusRight - g.U(2.0) - left - g.U(2.0);
+    panel.Text(left + g.U(2.0), top + g.U(2.0), nullptr,
+               panel.FittedSize(kStatusTextUnits * g.u, kTextFlagBold, in.statusText, room),
+               kAlignLeftTop, kTextFlagBold, in.statusText);
     CanvasEnableClipMask(panel.canvas, 0);
   }
 
   // 5, 6.
   DrawManeuverField(panel, R - g.U(24.0), T + g.U(24.0), in, g_bandedBlink);
-  DrawClock(panel.context, panel.dc, R - W, g.landscape ? T + g.U(50.0) : T + g.U(49.0), g.u);
+  // Under the manoeuvre box, moved left as far as a wide clock needs to end inside the view.
+  const int32_t clockX =
+      std::min(R - W, R - ClockWidth(panel.context, panel.dc, g.u) - g.U(kNumberGapUnits));
+  DrawClock(panel.context, panel.dc, clockX, g.landscape ? T + g.U(50.0) : T + g.U(49.0), g.u);
 }
 
 }  // namespace
@@ -560,6 +671,7 @@ std::vector<jBox> NavigationPanelBoxes(const jDrawContext& context) {
   const int32_t T = g.top;
   const int32_t R = g.right;
   const int32_t W = g.U(kPanelWidthUnits);
+  const bool clock = context.clockFlag != 0;
   if (context.navPanStyle == kNavPanelColumnStyle) {
     const int32_t statusLeft =
         L + static_cast<int32_t>(kCompassRoomPoints * PointScaleMm(context) + 0.5);
@@ -569,12 +681,23 @@ std::vector<jBox> NavigationPanelBoxes(const jDrawContext& context) {
         // The remaining distance and time are centred under the manoeuvre box and may be wider.
         {R - W - W / 2, T + g.U(62.0), R, T + g.U(kColumnTextBottomUnits)}};
     if (context.showSpeed != 0) boxes.push_back({L, T, L + g.U(34.0), T + g.U(62.0)});
+    if (clock) {
+      const int32_t top = T + g.U(context.showSpeed != 0 ? 62.0 : 23.0);
+      boxes.push_back({L, top, L + g.U(kClockBoxUnits), top + g.U(kClockHeightUnits)});
+    }
     return boxes;
   }
+  std::vector<jBox> boxes;
   if (g.landscape) {
-    return {{L, T, R, T + g.U(23.5)}, {L, T, L + g.U(43.0), T + g.U(51.0)}, {R - W, T, R, T + W}};
+    boxes = {{L, T, R, T + g.U(23.5)}, {L, T, L + g.U(43.0), T + g.U(51.0)}, {R - W, T, R, T + W}};
+  } else {
+    boxes = {{R - g.U(180.0), T, R, T + W}};
   }
-  return {{R - g.U(180.0), T, R, T + W}};
+  if (clock) {
+    const int32_t top = g.landscape ? T + g.U(50.0) : T + g.U(49.0);
+    boxes.push_back({R - g.U(kClockBoxUnits), top, R, top + g.U(kClockHeightUnits)});
+  }
+  return boxes;
 }
 
 void ResetPanelBlinkCounters() {

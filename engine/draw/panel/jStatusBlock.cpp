@@ -435,6 +435,18 @@ std::u16string FormatHeadingBackText(const jGeoPoint& position, const jGeoPoint&
   return text;
 }
 
+int32_t CompassTopPx(jDrawContext& context) {
+  const jBox view = context.GetViewRect();
+  if (context.navPanStyle == kNavPanelColumnStyle) return view.top;
+  if (!NavigationPanelShown(TakeGuidanceSnapshot(context))) return view.top;
+  const jBox compass = context.CompassBox(view.top);
+  int32_t top = view.top;
+  for (const jBox& box : NavigationPanelBoxes(context)) {
+    if (box.left <= compass.right && box.right >= compass.left) top = std::max(top, box.bottom + 1);
+  }
+  return top;
+}
+
 void DrawStatusBlock(jDrawContext& context, DeviceContext dc) {
   jPanelGeometry g;
   const bool haveGeometry = GetPanelGeometry(context, g);

@@ -103,6 +103,11 @@ jPanelInputs RouterPanelInputs(const jGuidanceSnapshot& s, int fix, int codePage
 // route of the router followed by the running GPS; never in the overview.
 bool NavigationPanelShown(const jGuidanceSnapshot& s);
 
+// Where the compass's top edge goes: under the banded panel's left end while the panel is
+// shown, so the panel never covers it; else the view's top (the column layout leaves the
+// corner free).
+int32_t CompassTopPx(jDrawContext& context);
+
 // The status block of one frame.
 void DrawStatusBlock(jDrawContext& context, DeviceContext dc);
 

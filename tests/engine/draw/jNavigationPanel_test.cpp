@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/drawText.h"
@@ -12,6 +15,8 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/panel/jPanelGeometry.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/draw/labels/jMapText.h"
+#include "engine/draw/jNightPalette.h"
 #include "platform/Text.h"
 #include "tests/support/images/CanvasProbe.h"
 #include "tests/support/images/GoldenImage.h"
@@ -84,23 +89,30 @@ TEST(NavigationPanel, ManeuverDistanceIsABareNumberWithAStackedUnit) {
       const double u = std::min(layout.width, layout.height) / 180.0;
       const int32_t right = layout.width;
       const bool column = layout.style == kNavPanelColumnStyle;
-      const int32_t numberX = column ? right - U(11, u) : right - U(59, u);
       const int32_t numberY = column || layout.width > layout.height ? -U(3, u) : -U(2, u);
 
       const jTextTraceEntry* number = setup.Find(c.number);
       ASSERT_NE(number, nullptr) << where << Written(setup);
+      // The column's number ends at R - U(11), or further left where its stacked unit needs
+      // the room to end inside the view.
+      const int32_t numberX = column ? static_cast<int32_t>(number->x) : right - U(59, u);
+      if (column) {
+        EXPECT_LE(number->x, right - U(11, u)) << where;
+      }
       EXPECT_EQ(number->x, numberX) << where;
       EXPECT_EQ(number->y, numberY) << where;
       EXPECT_EQ(number->align, kTextAlignRight) << where;
       EXPECT_TRUE(number->bold) << where;
-      EXPECT_DOUBLE_EQ(number->size, 25.5 * u * 1.02 + 2.0) << where;
+      // At full size, or smaller where the number would reach the boxes left of it.
+      EXPECT_LE(number->size, 25.5 * u * 1.02 + 2.0) << where;
+      EXPECT_GT(number->size, 0.75 * (25.5 * u * 1.02 + 2.0)) << where;
 
       const jTextTraceEntry* metre = setup.Find(u"m");
       ASSERT_NE(metre, nullptr) << where;
       EXPECT_EQ(metre->x, numberX + U(1, u)) << where;
       EXPECT_EQ(metre->align, kTextAlignBaseline) << where;
       // On the number's baseline: its ascent below the anchor.
-      const int32_t ascent = static_cast<int32_t>(192.0 * (25.5 * u * 1.02 + 2.0) / 256.0 + 0.5);
+      const int32_t ascent = static_cast<int32_t>(192.0 * number->size / 256.0 + 0.5);
       EXPECT_EQ(metre->y, numberY + ascent) << where;
       const jTextTraceEntry* kilo = setup.Find(u"k");
       EXPECT_EQ(kilo != nullptr, c.kilometres) << where;
@@ -136,7 +148,8 @@ TEST(NavigationPanel, NoManeuverDistanceLeavesAnEmptyColumnBoxAndNoBandedText) {
 }
 
 TEST(NavigationPanel, ColumnDistanceBoxGrowsWithTheNumber) {
-  // Estimated width: characters x U(16) + U(11), or + U(3) for the decimal form; at least W.
+  // Estimated width: characters x U(16) + U(11), or + U(3) for the decimal form; at least W,
+  // and wide enough for the number and its stacked unit as drawn.
   const double u = 240 / 180.0;
   struct Case {
     int32_t metres;
@@ -150,11 +163,20 @@ TEST(NavigationPanel, ColumnDistanceBoxGrowsWithTheNumber) {
     in.maneuverDistanceM = c.metres;
     DrawNavigationPanel(setup.Context(), setup.Dc(), in);
     GraphicsCanvas* canvas = setup.Canvas();
-    // The box's bottom line runs from its left edge to the view's right edge.
-    const int32_t left = 240 - c.width;
+    // The box's bottom line runs from its left edge to the view's right edge; its left edge
+    // lies left of the number's ink.
     const int32_t bottom = U(22, u);
-    EXPECT_EQ(PixelAt(canvas, left, bottom), ColorToPixel(canvas, kGrey64)) << c.metres;
-    EXPECT_NE(PixelAt(canvas, left - 1, bottom), ColorToPixel(canvas, kGrey64)) << c.metres;
+    int32_t left = 240 - c.width;
+    while (left > 0 && PixelAt(canvas, left - 1, bottom) == ColorToPixel(canvas, kGrey64)) --left;
+    EXPECT_LE(left, 240 - c.width) << c.metres;
+    EXPECT_EQ(PixelAt(canvas, left, 5), ColorToPixel(canvas, kGrey64)) << c.metres;
+    const jTextTraceEntry* number = setup.Find(c.metres == 999 ? u"999" : u"1.0");
+    ASSERT_NE(number, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_NE(CanvasSelectFont(canvas, number->face.c_str(), 1, 0, 0, 0, number->size, 0.0, 0), 0);
+    CanvasMeasureText(canvas, &width, &height, number->text.c_str(), -1);
+    EXPECT_LT(left, number->x - width) << c.metres;
   }
 }
 
@@ -169,10 +191,12 @@ TEST(NavigationPanel, ColumnShowsRemainingValuesSpeedAndClock) {
   const double u = 240 / 180.0;
   DrawNavigationPanel(context, setup.Dc(), OnRoute());
 
+  // Centred under the manoeuvre box, or moved left as far as the text needs to end inside.
   const int32_t x = (240 - U(48, u) + 240) / 2;
   const jTextTraceEntry* remaining = setup.Find(u"12 km");
   ASSERT_NE(remaining, nullptr) << Written(setup);
-  EXPECT_EQ(remaining->x, x);
+  EXPECT_LE(remaining->x, x);
+  EXPECT_GT(remaining->x, x - U(24, u));
   EXPECT_EQ(remaining->y, U(85, u));
   EXPECT_EQ(remaining->align, kTextAlignBaseline | kTextAlignCenter);
   EXPECT_TRUE(remaining->halo);
@@ -404,7 +428,8 @@ TEST(NavigationPanel, NightColours) {
   setup.Context().SetNightMode(true);
   DrawNavigationPanel(setup.Context(), setup.Dc(), OnRoute());
   ASSERT_NE(setup.Find(u"<On Route>"), nullptr);
-  EXPECT_EQ(setup.Find(u"<On Route>")->color, 0xA0A0A0u);  // banded text, night
+  // Banded text, night: light on the dark boxes.
+  EXPECT_EQ(setup.Find(u"<On Route>")->color, 0xE8E8E8u);
   setup.ClearTexts();
   setup.Context().navPanStyle = kNavPanelColumnStyle;
   DrawNavigationPanel(setup.Context(), setup.Dc(), OnRoute());
@@ -490,3 +515,251 @@ TEST(NavigationPanelGolden, OffRouteWithoutFixBanded) {
 }
 
 }  // namespace
+
+// ---- Whole texts and night contrast, in the program's own font ----
+
+namespace whole {
+namespace {
+
+#ifdef ORTNAV_SYSTEM_FONT_PATH
+
+struct Ink {
+  int32_t left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
+  // Sharing more than an edge row or column.
+  bool Meets(const Ink& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+
+// Where a traced text puts ink: drawn again alone, as the canvas drew it, on a blank canvas of
+// the view's size, with nothing clipping it.
+Ink InkOf(PanelSetup& scratch, const jTextTraceEntry& e) {
+  GraphicsCanvas* canvas = scratch.Canvas();
+  constexpr ColorRef kBlank = 0xFFFFFF;
+  CanvasClear(canvas, kBlank);
+  Ink ink;
+  if (CanvasSelectFont(canvas, e.face.c_str(), e.bold ? 1 : 0, 0, 0, 0, e.size, e.angle,
+                       0x000000) == 0) {
+    return ink;
+  }
+  CanvasSetTextAlign(canvas, e.align);
+  CanvasDrawTextF(canvas, e.x, e.y, e.text.c_str(), static_cast<int32_t>(e.text.size()));
+  const uint16_t blank = ColorToPixel(canvas, kBlank);
+  ink = {canvas->width, canvas->height, -1, -1};
+  for (int32_t y = 0; y < canvas->height; ++y) {
+    for (int32_t x = 0; x < canvas->width; ++x) {
+      if (PixelAt(canvas, x, y) == blank) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+// A text runs off a canvas of its own size: drawn on a wider one, its ink would reach further.
+// So the view's edges are checked on a canvas one text size larger each way.
+struct Sizes {
+  const char* name;
+  int32_t width, height;
+};
+constexpr Sizes kSizes[] = {
+    {"240x320", 240, 320}, {"320x240", 320, 240}, {"480x640", 480, 640}, {"640x480", 640, 480}};
+
+struct Look {
+  const char* name;
+  int codePage;
+};
+constexpr Look kLanguages[] = {{"English", 1252}, {"Russian", 1251}};
+
+// The widest values a drive shows: a three-digit distance and a decimal one, 9.9 km to go,
+// 10 hours, 130 km/h; on the route, off it, without a fix, heading back.
+std::vector<jPanelInputs> DriveInputs(int codePage) {
+  const bool ru = codePage == 1251;
+  std::vector<jPanelInputs> all;
+  jPanelInputs turn = OnRoute();
+  turn.statusText = ru ? u"<На маршруте>" : u"<On Route>";
+  turn.maneuverDistanceM = 999;
+  turn.remainingDistanceM = 9999;
+  turn.remainingTimeS = 10 * 3600 + 59 * 60;
+  turn.speedMps = 130 / 3.6;
+  all.push_back(turn);
+  jPanelInputs far = turn;
+  far.maneuverDistanceM = 8888;
+  far.maneuverKind = kPanelRoundabout;
+  far.exitNumber = 3;
+  all.push_back(far);
+  jPanelInputs off = turn;
+  off.statusText = ru ? u"<Вне маршрута>" : u"<Off route>";
+  off.maneuverKind = kPanelOffRoute;
+  off.maneuverDistanceM = 0;
+  off.remainingTimeS = 0;
+  all.push_back(off);
+  jPanelInputs noFix = turn;
+  noFix.statusText = ru ? u"<Нет позиции GPS>" : u"<No GPS signal>";
+  noFix.speedMps = -1.0;
+  noFix.fixState = ru ? 1 : 2;
+  all.push_back(noFix);
+  jPanelInputs back = turn;
+  back.statusText = ru ? u"Азм: 045°  <- 40 м" : u"Azm: 045°  <- 40 м";
+  all.push_back(back);
+  return all;
+}
+
+bool IsInterfaceText(const jTextTraceEntry& e) {
+  return e.face == GetUIFontFace() || e.face == u"Tahoma";
+}
+
+TEST(NavigationPanelTexts, EveryTextIsWholeInEveryLayoutAndLanguage) {
+  for (const Sizes& size : kSizes) {
+    PanelSetup scratch(size.width, size.height, platform::Utf8ToUtf16(ORTNAV_SYSTEM_FONT_PATH));
+    ASSERT_TRUE(scratch.Ready());
+    for (const uint8_t style : {uint8_t{1}, kNavPanelColumnStyle}) {
+      for (const Look& look : kLanguages) {
+        for (const uint8_t speed : {uint8_t{1}, uint8_t{0}}) {
+          int index = 0;
+          for (const jPanelInputs& in : DriveInputs(look.codePage)) {
+            const std::string where = std::string(size.name) + " style " + std::to_string(style) +
+                                      " " + look.name + " speed " + std::to_string(speed) +
+                                      " case " + std::to_string(index++);
+            PanelSetup setup(size.width, size.height,
+                             platform::Utf8ToUtf16(ORTNAV_SYSTEM_FONT_PATH));
+            ASSERT_TRUE(setup.Ready());
+            auto& context = setup.Context();
+            context.codePageAnswer = look.codePage;
+            context.navPanStyle = style;
+            context.showSpeed = speed;
+            context.ShowClock(1);
+            DrawNavigationPanel(context, setup.Dc(), in);
+
+            std::vector<std::pair<std::u16string, Ink>> inks;
+            for (const jTextTraceEntry& e : setup.Texts()) {
+              if (!IsInterfaceText(e)) continue;
+              const Ink ink = InkOf(scratch, e);
+              if (ink.Empty()) continue;
+              const std::string text = Utf8(e.text);
+              // Inside the view, with a pixel to spare at the edges it touches.
+              EXPECT_GE(ink.left, 0) << where << ": " << text;
+              EXPECT_GE(ink.top, 0) << where << ": " << text;
+              EXPECT_LT(ink.right, size.width - 1) << where << ": " << text;
+              EXPECT_LT(ink.bottom, size.height - 1) << where << ": " << text;
+              // Clear of every other text.
+              for (const auto& [otherText, other] : inks) {
+                EXPECT_FALSE(ink.Meets(other))
+                    << where << ": " << text << " [" << ink.left << "," << ink.top << "-"
+                    << ink.right << "," << ink.bottom << "] meets " << Utf8(otherText) << " ["
+                    << other.left << "," << other.top << "-" << other.right << "," << other.bottom
+                    << "]";
+              }
+              inks.emplace_back(e.text, ink);
+            }
+            // The status line is whole: not cut where its box ends (the boxes' right edges:
+            // the manoeuvre box in the banded portrait, the distance number in landscape).
+            if (in.statusText != nullptr && style != kNavPanelColumnStyle) {
+              // Found by its start: the English line's "м" is written as "m".
+              const std::u16string start = std::u16string(in.statusText).substr(0, 3);
+              const jTextTraceEntry* status = nullptr;
+              for (const jTextTraceEntry& e : setup.Texts()) {
+                if (e.text.compare(0, 3, start) == 0) status = &e;
+              }
+              ASSERT_NE(status, nullptr) << where;
+              const double u = std::min(size.width, size.height) / 180.0;
+              int32_t end = size.width - U(48, u) - static_cast<int32_t>(2 * u);
+              for (const auto& [text, ink] : inks) {
+                if (size.width > size.height && ink.top < U(18, u) && text != in.statusText &&
+                    ink.left > status->x) {
+                  end = std::min(end, ink.left - 1);
+                }
+              }
+              EXPECT_LE(InkOf(scratch, *status).right, end) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The relative luminance contrast of two colours (1 to 21).
+double Contrast(ColorRef a, ColorRef b) {
+  const auto luminance = [](ColorRef c) {
+    const auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c & 0xFF) + 0.7152 * linear(c >> 8 & 0xFF) +
+           0.0722 * linear(c >> 16 & 0xFF);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+ColorRef PixelColour(GraphicsCanvas* canvas, int32_t x, int32_t y) {
+  const uint16_t p = PixelAt(canvas, x, y);
+  const int r = (p >> 11 & 0x1F) * 255 / 31;
+  const int g = (p >> 5 & 0x3F) * 255 / 63;
+  const int b = (p & 0x1F) * 255 / 31;
+  return static_cast<ColorRef>(r | g << 8 | b << 16);
+}
+
+// The panel's texts stand out from what they are written on as much at night as by day (or
+// by 4.5 to 1 at least, where the day has more): a halo text against its halo, any other
+// against the box under it, read from the drawn frame where the text left no ink.
+TEST(NavigationPanelTexts, NightTextsKeepTheDaysContrast) {
+  for (const Sizes& size : kSizes) {
+    PanelSetup scratch(size.width, size.height, platform::Utf8ToUtf16(ORTNAV_SYSTEM_FONT_PATH));
+    ASSERT_TRUE(scratch.Ready());
+    for (const Look& look : kLanguages) {
+      std::vector<jPanelInputs> cases = DriveInputs(look.codePage);
+      for (size_t i = 0; i < cases.size(); ++i) {
+        std::map<std::u16string, double> day;
+        for (const bool night : {false, true}) {
+          PanelSetup setup(size.width, size.height, platform::Utf8ToUtf16(ORTNAV_SYSTEM_FONT_PATH));
+          ASSERT_TRUE(setup.Ready());
+          setup.Context().codePageAnswer = look.codePage;
+          setup.Context().SetNightMode(night);
+          setup.Context().showSpeed = 0;
+          // Over the palette's own map ground: light by day, dark at night.
+          CanvasClear(setup.Canvas(), BackgroundColor(night));
+          DrawNavigationPanel(setup.Context(), setup.Dc(), cases[i]);
+          for (const jTextTraceEntry& e : setup.Texts()) {
+            if (!IsInterfaceText(e)) continue;
+            const Ink ink = InkOf(scratch, e);
+            if (ink.Empty()) continue;
+            ColorRef ground = e.haloColor;
+            if (!e.halo) {
+              // The box under the text: the commonest colour where its ink lies (the strokes
+              // cover less than half of it).
+              std::map<ColorRef, int> count;
+              for (int32_t y = ink.top; y <= ink.bottom; ++y) {
+                for (int32_t x = ink.left; x <= ink.right; ++x) {
+                  ++count[PixelColour(setup.Canvas(), x, y)];
+                }
+              }
+              ground =
+                  std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                  })->first;
+            }
+            const double contrast = Contrast(e.color, ground);
+            const std::string where = std::string(size.name) + " " + look.name + " case " +
+                                      std::to_string(i) + ": " + Utf8(e.text);
+            if (!night) {
+              day[e.text] = contrast;
+            } else if (day.count(e.text) != 0) {
+              EXPECT_GE(contrast, std::min(day[e.text], 4.5) * 0.95) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+#endif  // ORTNAV_SYSTEM_FONT_PATH
+
+}  // namespace
+}  // namespace whole

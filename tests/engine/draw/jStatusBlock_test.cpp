@@ -74,6 +74,43 @@ void FollowRoute(jDrawContext& context, const std::vector<jGeoPoint>& points) {
 
 const std::vector<jGeoPoint> kTwoPoints = {{0.97, 0.65}, {0.9701, 0.6501}};
 
+// ---- The compass beside the panel ----
+
+// While the banded panel is shown the compass moves under its left end, clear of every box the
+// panel covers; without a route it keeps the top-left corner.
+TEST(StatusBlock, TheCompassSitsWhereThePanelLeavesItFree) {
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+  for (const auto& size : sizes) {
+    for (const bool clock : {false, true}) {
+      const std::string where =
+          std::to_string(size.width) + "x" + std::to_string(size.height) + (clock ? " clock" : "");
+      PanelSetup setup(size.width, size.height);
+      ASSERT_TRUE(setup.Ready());
+      HeadlessDrawContext& context = setup.Context();
+      context.ShowClock(clock ? 1 : 0);
+      const jBox free = context.CompassBox();
+      EXPECT_EQ(free.top, 0) << where;
+      FollowRoute(context, kTwoPoints);
+      DrawStatusBlock(context, setup.Dc());
+      const jBox compass = context.CompassBox();
+      EXPECT_GT(compass.top, 0) << where;
+      for (const jBox& box : NavigationPanelBoxes(context)) {
+        const bool meets = box.left <= compass.right && compass.left <= box.right &&
+                           box.top <= compass.bottom && compass.top <= box.bottom;
+        EXPECT_FALSE(meets) << where << ": the box " << box.left << "," << box.top << " - "
+                            << box.right << "," << box.bottom;
+      }
+      setup.ClearTexts();
+      context.DrawCompass(setup.Dc());
+      ASSERT_FALSE(setup.Texts().empty()) << where;
+      const int32_t c = RoundToInt(11.0 * PointScaleMm(context));
+      EXPECT_EQ(setup.Texts()[0].y, compass.top + c + 1) << where;
+    }
+  }
+}
+
 // ---- Fix state ----
 
 TEST(StatusBlock, FixStateInThreeClasses) {

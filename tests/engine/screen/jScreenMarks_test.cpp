@@ -3,11 +3,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/geometry/PointScale.h"
+#include "engine/draw/panel/jNavigationPanel.h"
 #include "engine/screen/jScreenContext.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "tests/support/fakes/FakeClock.h"
@@ -137,6 +139,43 @@ TEST_F(ScreenMarksTest, BusyIndicatorShowsWhatTheDownloadsLeft) {
       EXPECT_EQ(with[static_cast<size_t>(cy) * 240 + static_cast<size_t>(cx)], Pixel(c.fill));
     }
   }
+}
+
+// While the navigation panel is shown the busy dot goes under whatever the panel (and its
+// clock) puts in the top-right corner, in either layout: every pixel it changes lies outside
+// the panel's boxes.
+TEST_F(ScreenMarksTest, BusyIndicatorKeepsOutOfThePanel) {
+  context->panelBottom = 64;
+  for (const uint8_t style : {uint8_t{1}, kNavPanelColumnStyle}) {
+    for (const int clock : {0, 1}) {
+      SCOPED_TRACE(std::to_string(style) + (clock != 0 ? " clock" : ""));
+      context->navPanStyle = style;
+      context->ShowClock(clock);
+      context->LockDrawing(1);
+      context->Present(nullptr, jBox{0, 0, 239, 319});
+      const std::vector<uint16_t> with = Pixels(1);
+      context->LockDrawing(0, 0);
+      context->Present(nullptr, jBox{0, 0, 239, 319});
+      const std::vector<uint16_t> without = Pixels(1);
+      const std::vector<jBox> boxes = NavigationPanelBoxes(*context);
+      ASSERT_FALSE(boxes.empty());
+      int changed = 0;
+      for (int32_t y = 0; y < 320; ++y) {
+        for (int32_t x = 0; x < 240; ++x) {
+          const size_t i = static_cast<size_t>(y) * 240 + static_cast<size_t>(x);
+          if (with[i] == without[i]) continue;
+          ++changed;
+          for (const jBox& b : boxes) {
+            ASSERT_FALSE(x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+                << "(" << x << ", " << y << ")";
+          }
+        }
+      }
+      EXPECT_GT(changed, 0);
+    }
+  }
+  context->ShowClock(0);
+  context->panelBottom = -1;
 }
 
 }  // namespace

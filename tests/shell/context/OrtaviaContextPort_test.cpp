@@ -18,6 +18,7 @@
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "tests/support/contexts/GpsTestContext.h"
+#include "tests/support/fakes/FakeContextHost.h"
 #include "tests/support/program/ShellDocument.h"
 #include "tests/support/builders/NmeaBuilder.h"
 #include "tests/support/program/PluggableReceiver.h"
@@ -111,6 +112,36 @@ TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
   // A search with the port open does nothing.
   EXPECT_EQ(context.SearchGpsPort(1), 0);
+}
+
+// The start menu runs before the map view exists, and its "GPS on" starts the search then: the
+// search's timer waits for the view and is armed on it when it comes, so the search takes its
+// steps and its text ("Search GPS on COM3 4800...") goes once the port delivers.
+TEST_F(OrtaviaContextPortTest, ASearchStartedBeforeTheViewTakesItsStepsOnceTheViewComes) {
+  ASSERT_EQ(context.Host(), nullptr);
+  EXPECT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), kPortSearchStepMs);
+
+  testsupport::FakeContextHost host;
+  context.SetHost(&host);
+  {
+    std::lock_guard<std::mutex> lock(host.mutex);
+    ASSERT_EQ(host.timers.count(kPortSearchTimerId), 1u);
+    EXPECT_EQ(host.timers[kPortSearchTimerId], kPortSearchStepMs);
+  }
+
+  const std::string fix =
+      testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
+  ASSERT_EQ(pty.Write(fix.data(), fix.size(), kWaitMs), static_cast<long>(fix.size()));
+  ASSERT_TRUE(context.WaitFor([&] { return context.GetFixState() != 2; }));
+  // The view's timer step.
+  EXPECT_EQ(context.SearchGpsPort(1), context.GetPortState());
+  EXPECT_FALSE(context.PortSearchRunning());
+  {
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.timers.count(kPortSearchTimerId), 0u);
+  }
+  context.SetHost(nullptr);
 }
 
 TEST_F(OrtaviaContextPortTest, ASilentPortGetsItsStepsThenTheNextSpeedIsTried) {

@@ -14,13 +14,22 @@ namespace {
 constexpr ColorRef kMapGround = 0xC8E0D8;
 }  // namespace
 
-PanelSetup::PanelSetup(int32_t width, int32_t height)
+PanelSetup::PanelSetup(int32_t width, int32_t height) : PanelSetup(width, height, u"") {}
+
+PanelSetup::PanelSetup(int32_t width, int32_t height, const std::u16string& fontPath)
     : m_trace(std::make_unique<ScopedTextTrace>()) {
-  // The font lacks the Cyrillic letters; each miss is a debug line, kept out of the test log.
+  // The synthetic font lacks the Cyrillic letters; each miss is a debug line, kept out of the
+  // test log.
   platform::SetDebugOutputSink([this](std::string_view line) { m_debug += line; });
   SetAltUIFont(false);
   ResetPanelBlinkCounters();
-  if (!platform::WriteFileAtomically(m_folder.File(kSystemFontFile), PanelFontBytes())) return;
+  std::string font;
+  if (fontPath.empty()) {
+    font = PanelFontBytes();
+  } else if (!platform::ReadWholeFile(fontPath, font)) {
+    return;
+  }
+  if (!platform::WriteFileAtomically(m_folder.File(kSystemFontFile), font)) return;
   m_context = std::make_unique<HeadlessDrawContext>();
   m_context->codePageAnswer = 1252;
   m_context->ShowClock(0);

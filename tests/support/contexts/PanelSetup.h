@@ -24,6 +24,9 @@ inline constexpr platform::LocalDateTime kPanelClockTime{2026, 3, 14, 9, 26, 53,
 class PanelSetup {
  public:
   explicit PanelSetup(int32_t width = 240, int32_t height = 320);
+  // The same with the font file at fontPath (the program's own "system.oaf", whose faces have
+  // the Cyrillic letters and the real widths) in place of the synthetic one.
+  PanelSetup(int32_t width, int32_t height, const std::u16string& fontPath);
   ~PanelSetup();
   PanelSetup(const PanelSetup&) = delete;
   PanelSetup& operator=(const PanelSetup&) = delete;

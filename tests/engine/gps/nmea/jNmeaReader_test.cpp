@@ -363,13 +363,20 @@ TEST_F(NmeaReaderTest, SimulatedDriveMovesTheFollowedPosition) {
   EXPECT_LT(metres, 1.75 * 12.8);
   const jGpsFix fix = Fix();
   EXPECT_EQ(fix.latitude, moved.latitude);
-  EXPECT_NEAR(fix.fixState, 1.0 + 0.1 * 4, 1e-6);  // the fourth step after the start
+  EXPECT_EQ(fix.fixState, 1.0);
   EXPECT_EQ(host.portReads, 0);
 
-  // The drive ends after 500 steps and then reports no signal.
+  // The drive ends after 500 steps and then reports no signal. Until then every fix is as
+  // precise as the first (a dilution below 2: the signal indicator's five filled bars), as a
+  // good receiver's are, however long the drive.
+  double worstState = 0.0;
   for (int i = 0; i < 200 && reader.Simulation().State() != jSimulatedDrive::kOff; ++i) {
     reader.ReadNmea();
+    if (reader.Simulation().State() != jSimulatedDrive::kOff) {
+      worstState = std::max(worstState, Fix().fixState);
+    }
   }
+  EXPECT_EQ(worstState, 1.0);
   EXPECT_EQ(reader.Simulation().State(), jSimulatedDrive::kOff);
   reader.ReadNmea();
   EXPECT_EQ(Fix().fixState, kFixStateNoSignal);
@@ -415,6 +422,7 @@ TEST_F(NmeaReaderTest, SimulatedDriveAlongAPathFollowsItAndStandsAtItsEnd) {
         << s.northM << "," << s.eastM;
     EXPECT_NEAR(fix.courseDeg, s.courseDeg, 1e-6) << s.northM << "," << s.eastM;
     EXPECT_EQ(fix.speedMps, s.speedMps) << s.northM << "," << s.eastM;
+    EXPECT_EQ(fix.fixState, 1.0) << s.northM << "," << s.eastM;  // as precise all the way
     EXPECT_EQ(host.FollowedPosition().latitude, fix.latitude);
   }
   EXPECT_EQ(reader.Simulation().State(), jSimulatedDrive::kMoving);
