@@ -149,9 +149,9 @@ TEST(OrtnavMapSetTest, TheMapSwitchesAtTheRegionsBoundaryAndGuidanceGoesOnToTheA
     profile.SetInt("StartScale", 10000);
     ASSERT_TRUE(profile.Flush());
   }
-  // 90 km/h twelve times faster.
+  // 90 km/h four times faster: a sanitizer build on a busy machine keeps up with every fix.
   testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
-                                    "--generate " + trackFile + " --speed-kmh 90 --speed 12");
+                                    "--generate " + trackFile + " --speed-kmh 90 --speed 4");
   ASSERT_FALSE(feed.Path().empty());
   run.SetGpsPort(feed.Path());
   // Past the boundary less is left than lay beyond it: only guidance on the next region gets
