@@ -267,9 +267,9 @@ TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
   options.fromLonDeg = kWestLon;
   options.toLatDeg = kNorthLat;
   options.toLonDeg = kSouthLon;
-  const double bannedTurnM = (kSouthLon - kWestLon) * metresPerDegree *
-                                 std::cos(kWestLat * kRadiansPerDegree) +
-                             (kNorthLat - kWestLat) * metresPerDegree;
+  const double bannedTurnM =
+      (kSouthLon - kWestLon) * metresPerDegree * std::cos(kWestLat * kRadiansPerDegree) +
+      (kNorthLat - kWestLat) * metresPerDegree;
   if (routetool::FindRoute(options, result, error)) {
     EXPECT_GT(result.lengthM, 3 * bannedTurnM);
   }
