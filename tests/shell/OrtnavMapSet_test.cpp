@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/geometry/jTrig.h"
+#include "shell/SettingsTable.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
@@ -139,9 +140,7 @@ TEST(OrtnavMapSetTest, TheMapSwitchesAtTheRegionsBoundaryAndGuidanceGoesOnToTheA
   {
     // Radians x 10^8, as the program keeps them: the finish, and a street view by the start.
     platform::SettingsStore profile(platform::Utf8ToUtf16(run.options.profile));
-    const auto stored = [](double degrees) {
-      return static_cast<int32_t>(std::lround(degrees * kRadiansPerDegree * 1e8));
-    };
+    const auto stored = [](double degrees) { return AngleToStored(degrees * kRadiansPerDegree); };
     profile.SetInt("FinishLat", stored(kFinishLat));
     profile.SetInt("FinishLon", stored(kFinishLon));
     profile.SetInt("StartLat", stored(kStartLat));

@@ -25,6 +25,7 @@
 #include "tests/support/images/FrameBmpFile.h"
 #include "tests/support/program/NmeaFeedProcess.h"
 #include "tests/support/program/ProgramFolderCopy.h"
+#include "shell/SettingsTable.h"
 #include "tests/support/program/TempFolder.h"
 
 namespace {
@@ -37,10 +38,6 @@ constexpr int32_t kHeight = 480;
 constexpr double kStreetLatitude = 55.7495;
 constexpr double kStreetWest = 37.6100;
 constexpr double kStreetEast = 37.6170;
-
-int32_t StoredRadians(double degrees) {
-  return static_cast<int32_t>(std::lround(degrees * kRadiansPerDegree * 1e8));
-}
 
 bool IsArrowRed(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) > 150 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60;
@@ -199,11 +196,11 @@ class TiltedDrive : public ::testing::Test {
       store.SetInt("Screen", tilted ? 1 : 0);
       store.SetInt("DefState3D", 2);
       store.SetInt("State3D", models ? 2 : 0);
-      store.SetInt("StartLat", StoredRadians(kStreetLatitude));
-      store.SetInt("StartLon", StoredRadians(kStreetWest));
+      store.SetInt("StartLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
+      store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
       store.SetInt("StartScale", 5000);
-      store.SetInt("FinishLat", StoredRadians(kStreetLatitude));
-      store.SetInt("FinishLon", StoredRadians(kStreetEast));
+      store.SetInt("FinishLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
+      store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
       EXPECT_TRUE(store.Flush());
     }
     const std::string script = (base / "script").string();
