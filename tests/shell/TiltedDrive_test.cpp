@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
 #include "tests/support/images/FrameBmpFile.h"
@@ -184,9 +185,16 @@ class TiltedDrive : public ::testing::Test {
           << kStreetLatitude << ' ' << kStreetEast << '\n';
   }
 
+  struct DriveFrame {
+    testsupport::FramePixels pixels;
+    // Where the car was and what the route had left when the frame was taken, and the program's
+    // own output: what a failure needs to be read.
+    std::string notes;
+  };
+
   // Runs a drive in the view given by the profile's "Screen" (tilted) and "State3D" (bit 1: the
-  // models); the frame taken once the car has driven 120 m.
-  testsupport::FramePixels Drive(const std::string& name, bool tilted, bool models) {
+  // models); the frame taken once the car has driven 120 m with the route shown.
+  DriveFrame Drive(const std::string& name, bool tilted, bool models) {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
     const std::string profile = (base / "Settings.reg").string();
@@ -209,7 +217,7 @@ class TiltedDrive : public ::testing::Test {
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\nawait route 120000\n"
-             "await moved 120 120000\nframe drive\nclose\n";
+             "await moved 120 120000\nawait route 120000\nframe drive\nclose\n";
     }
     // 40 km/h, twice as fast: the street lasts some 20 s of the feed's clock.
     testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
@@ -225,7 +233,14 @@ class TiltedDrive : public ::testing::Test {
     const int status = std::system(command.c_str());
     feed.Stop();
     EXPECT_EQ(status, 0) << name;
-    return testsupport::ReadFrameBmpFile(frames + "/drive.bmp");
+    DriveFrame frame{testsupport::ReadFrameBmpFile(frames + "/drive.bmp"), {}};
+    std::string text;
+    for (const fs::path& notes : {fs::path(frames) / "drive.txt", base / "out.txt"}) {
+      if (platform::ReadWholeFile(platform::Utf8ToUtf16(notes.string()), text)) {
+        frame.notes += notes.filename().string() + ":\n" + text;
+      }
+    }
+    return frame;
   }
 
   testsupport::TempFolder m_dir;
@@ -242,13 +257,16 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
   double flatWidth = 0.0;
   for (const View& view : views) {
     SCOPED_TRACE(view.name);
-    const testsupport::FramePixels frame = Drive(view.name, view.tilted, view.models);
+    const DriveFrame drive = Drive(view.name, view.tilted, view.models);
+    SCOPED_TRACE(drive.notes);
+    const testsupport::FramePixels& frame = drive.pixels;
     ASSERT_EQ(frame.width, kWidth);
     ASSERT_EQ(frame.height, kHeight);
     const ArrowOnScreen arrow = FindArrow(frame);
     ASSERT_TRUE(arrow.found);
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
-    ASSERT_GE(ribbon.rows, 10);
+    ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
+                               << arrow.headingDeg;
     // The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
     EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
