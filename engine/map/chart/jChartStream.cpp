@@ -107,6 +107,7 @@ class BodyCursor {
     if (bytes > uint64_t{m_size} - m_used) {
       jErrorLogDated("chart stream: %s of %llu bytes passes the body (%u of %u bytes left)", what,
                      static_cast<unsigned long long>(bytes), m_size - m_used, m_size);
+      jRefusePart(jChartRefusal::kPassesBody, what, bytes, m_size - m_used, m_size);
       m_stream.Fail(kChartBadFormat);
     }
     uint8_t* run = m_body + m_used;
@@ -142,6 +143,7 @@ int jChart::Load(const char16_t* path) {
   jFileInStream stream(path);
   if (!stream.IsOpen()) {
     jErrorLogDated("cannot open chart %s", Narrow(path).c_str());
+    jRefuse(jChartRefusal::kCannotOpen);
     return kChartCannotOpen;
   }
   // The reader's own lines name the chart through the subject; a failure it did not describe
@@ -150,6 +152,7 @@ int jChart::Load(const char16_t* path) {
   const int result = ReadStream(stream);
   if (result != kChartOk && !subject.Logged()) {
     jErrorLogDated("cannot read: result %d", result);
+    jRefuse(jChartRefusal::kCannotRead, result);
   }
   return result;
 }
@@ -159,6 +162,7 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
   jArchiveInStream stream(archive, entryName, mapPath != nullptr ? mapPath : u"");
   if (!stream.IsOpen()) {
     jErrorLogDated("cannot open chart %s in %s", entryName, Narrow(mapPath).c_str());
+    jRefuse(jChartRefusal::kCannotOpen);
     return kChartCannotOpen;
   }
   jErrorLogSubject subject("chart %s in %s", entryName, Narrow(mapPath).c_str());
@@ -172,6 +176,8 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
     jErrorLogDated("cannot read: result %d, the entry stops at byte %llu of %llu", result,
                    static_cast<unsigned long long>(stream.Position()),
                    static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize));
+    jRefuse(jChartRefusal::kCannotRead, result, stream.Position(),
+            stream.EntryInfo().uncompressedSize);
   }
   return result;
 }
@@ -218,6 +224,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
         delete mapped;
         jErrorLogDated("chart stream: %s cannot be inflated to its %llu bytes with its checksum",
                        entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+        jRefuse(jChartRefusal::kCannotInflate, length);
         return kChartReadError;
       }
       mapped->SealRange();
@@ -227,6 +234,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
       delete mapped;
       jErrorLogDated("chart stream: %s cannot be read to its %llu bytes", entry.EntryName().c_str(),
                      static_cast<unsigned long long>(length));
+      jRefuse(jChartRefusal::kCannotRead, length);
       return kChartReadError;
     } else if (const uint32_t found =
                    jArchiveInStream::Checksum(bytes, static_cast<size_t>(length));
@@ -237,6 +245,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
           "%08X",
           entry.EntryName().c_str(), static_cast<unsigned long long>(length), entry.EntryInfo().crc,
           found);
+      jRefuse(jChartRefusal::kChecksum, length, entry.EntryInfo().crc, found);
       return kChartReadError;
     } else {
       mapped->SealRange();
@@ -277,6 +286,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   if (magic != kChartStreamMagic || version != kChartStreamVersion) {
     jErrorLogDated("bad chart stream: magic %u version %u, expected %u version %u", magic, version,
                    kChartStreamMagic, kChartStreamVersion);
+    jRefuse(jChartRefusal::kBadMagic, magic, version);
     stream.Fail(kChartBadFormat);
   }
   stream.Skip(kChartUninterpretedHeadBytes);
@@ -361,6 +371,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   const auto kind = static_cast<int8_t>(in.U8());
   if (kind != kChartMercator) {
     jErrorLogDated("chart stream: projection kind %d, expected %d", kind, kChartMercator);
+    jRefuse(jChartRefusal::kWrongProjection, kind, kChartMercator);
     stream.Fail(kChartWrongKind);
   }
   const double trueScaleLatitude = in.F64();
