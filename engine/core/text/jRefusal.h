@@ -3,7 +3,8 @@
 //
 // Each reader (chart, archive, catalog, road graph file, jam file, NMEA, skin pack) declares an
 // enum class of its refusal kinds, kNone first. Where it logs a refusal it also calls
-// jRefuse(kind, values...) with the numbers the sentence names, in the sentence's order. The
+// jRefuse(kind, values...) with the numbers the sentence names, in the sentence's order (or
+// jRefuseNumbers with the line's own arguments). The
 // calling thread keeps the last refusal of each enum (readers run on their caller's thread, as
 // the log subject does), so after a call that failed the caller reads
 // jLastRefusal<jChartRefusal>(), and jClearRefusal<jChartRefusal>() before a call starts afresh.
@@ -13,7 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 template <typename Kind>
@@ -52,6 +53,20 @@ template <typename Kind, typename... Values>
 void jRefusePart(Kind kind, const char* part, Values... values) noexcept {
   jRefuse(kind, values...);
   jRefusalSlot<Kind>().part = part;
+}
+
+// As jRefusePart, with the integral ones among args as the values (a log line's arguments, its
+// texts among them), the first kMaxValues of them; part may be null.
+template <typename Kind, typename... Args>
+void jRefuseNumbers(Kind kind, const char* part, const Args&... args) noexcept {
+  jRefusePart(kind, part);
+  jRefusal<Kind>& slot = jRefusalSlot<Kind>();
+  [[maybe_unused]] const auto keep = [&slot](const auto& value) {
+    if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>) {
+      if (slot.count < slot.values.size()) slot.values[slot.count++] = static_cast<int64_t>(value);
+    }
+  };
+  (keep(args), ...);
 }
 
 template <typename Kind>

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/text/jErrorLog.h"
@@ -241,16 +240,7 @@ __attribute__((format(printf, 3, 4))) void LogBadReference(const char* what, uin
 template <typename... Found>
 int BadReference(const char* what, uint32_t index, const char* format, Found... found) {
   LogBadReference(what, index, format, found...);
-  jRefusePart(jChartRefusal::kBadReference, what, index);
-  jRefusal<jChartRefusal>& refusal = jRefusalSlot<jChartRefusal>();
-  const auto keep = [&refusal](auto value) {
-    if constexpr (std::is_integral_v<decltype(value)>) {
-      if (refusal.count < refusal.values.size()) {
-        refusal.values[refusal.count++] = static_cast<int64_t>(value);
-      }
-    }
-  };
-  (keep(found), ...);
+  jRefuseNumbers(jChartRefusal::kBadReference, what, index, found...);
   return kChartBadFormat;
 }
 
