@@ -118,7 +118,7 @@ class DriveContext final : public jGPSContext {
     return std::exchange(m_arrivals, 0);
   }
   int CalcRoute(int useHeading) override {
-    const uint8_t request = rerouteRequest.load();
+    const jRerouteRequest request = rerouteRequest.load();
     const int found = jGPSContext::CalcRoute(useHeading);
     jGeoPoint start;
     GetStart(&start);
@@ -152,7 +152,7 @@ class DriveContext final : public jGPSContext {
   }
   struct Plan {
     int found = 0;
-    uint8_t request = 0;
+    jRerouteRequest request = jRerouteRequest::kNone;
     jGeoPoint start;  // where it was planned from, and the heading there
     double headingDeg = kNoHeadingDeg;
   };
@@ -621,7 +621,7 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
     }
     for (const DriveContext::Plan& plan : plans) {
       output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
-                ",\"requested\":" + std::to_string(plan.request) +
+                ",\"requested\":" + std::to_string(static_cast<int>(plan.request)) +
                 ",\"start\":" + JsonPoint(plan.start) + ",\"heading\":" + Number(plan.headingDeg) +
                 "}\n";
     }

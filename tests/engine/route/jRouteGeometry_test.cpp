@@ -479,7 +479,7 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   chart->Projection()->Inverse(jPointD{3600, 0}, via[1].latitude, via[1].longitude);
   ASSERT_EQ(context.AddRoutePoint(via[0]), 1);
   ASSERT_EQ(context.AddRoutePoint(via[1]), 1);
-  context.rerouteRequest = 0;
+  context.rerouteRequest = jRerouteRequest::kNone;
   context.events.clear();
   router.speak = 1;
   router.ExtractSteps(context, 3300, 0, kNoHeading, 300.0);
@@ -487,7 +487,7 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"StopOver"}));
   ASSERT_EQ(context.viaPointCount, 1);
   EXPECT_DOUBLE_EQ(context.viaPoints[0].longitude, via[1].longitude);
-  EXPECT_EQ(context.rerouteRequest.load(), 1);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kReplan);
 }
 
 }  // namespace
