@@ -193,7 +193,7 @@ const GlyphMask* AddGlyphMask(GlyphCache* cache, const GlyphKey& key, const Grap
   mask.rowSpans = spans;
   entry.mask = mask;
   try {
-    cache->EvictTo(cache->limit - bytes);
+    cache->EvictTo(bytes < cache->limit ? cache->limit - bytes : 0);
     cache->recent.push_front(std::move(entry));
     cache->index.emplace(key, cache->recent.begin());
   } catch (const std::bad_alloc&) {
