@@ -136,7 +136,7 @@ bool FindDirectory(std::FILE* file, uint64_t fileBytes, DirectoryPlace& place) {
     if (U32At(locator) != kEnd64LocatorSignature) return false;
     const uint64_t end64At = U64At(locator + 8);
     uint8_t end64[kEnd64Bytes];
-    if (end64At > fileBytes - kEnd64Bytes ||
+    if (fileBytes < kEnd64Bytes || end64At > fileBytes - kEnd64Bytes ||
         !platform::ReadFileAt(file, end64At, end64, sizeof end64) ||
         U32At(end64) != kEnd64Signature) {
       return false;
