@@ -70,6 +70,9 @@ struct jRouterLink {
   static constexpr uint8_t kWithTraffic = 2;     // right turn, or left where traffic keeps left
   static constexpr uint8_t kAcrossTraffic = 6;   // left turn, or right where traffic keeps left
   static constexpr uint8_t kUTurn = 255;         // onto the other direction of the same road
+  // Into a road open only to reach places on it, from one that is not: charged so much in
+  // either route mode that only a route ending there takes it.
+  static constexpr uint8_t kDestinationOnly = 254;
 
   static jRouterLink Make(uint32_t target, uint8_t turnClass, bool banned) {
     return {((target & kTargetMask) << 8) | turnClass | (banned ? kBannedBit : 0u)};

@@ -440,6 +440,14 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
   if (scene3DView != 0 && drawingMode == kDrawAllCharts && CameraOn() &&
       library.IsProjectionSet()) {
     Draw3DImage(*this, dc, ground);
+    // The models stand on the ground the cells drew; the route and its flags, drawn with the
+    // base chart's cell, are drawn once more over them, so that no model hides the way ahead.
+    if (current != nullptr && routeOverlay != 0 && routeLineActive == 0 &&
+        current->router.RouteShown()) {
+      SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
+      DrawChartCell(current->BaseChart(), dc, paint);
+      EndDrawingRect(nullptr);
+    }
   }
 
   LockMapData(0);

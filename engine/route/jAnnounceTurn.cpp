@@ -8,6 +8,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartKeys.h"
+#include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jManeuverList.h"
 #include "engine/route/jRouteRoads.h"
 
@@ -27,6 +28,8 @@ enum Kind : int16_t {
 };
 constexpr int16_t kSidePass = kSidePassExits;
 constexpr int32_t kRoundaboutPairM = 50;
+// A branch turned at least this far from the way ahead leads back.
+constexpr int kFlareBackDeg = 90;
 constexpr int32_t kFollowingWalkM = 200;
 constexpr int32_t kMergeM = 74;
 constexpr int32_t kFollowingDropM = 101;
@@ -116,6 +119,7 @@ class Chooser {
     if (in == jRoadType::kRoundabout) {
       return (out == jRoadType::kRoundabout || ringAnnounced) ? kNone : kExit;
     }
+    if (FlareMeetsItsRoad(s)) return kNone;
     if (Allowed(st) > 0 && ((out == jRoadType::kRamp && in != jRoadType::kRamp) ||
                             (in == jRoadType::kSideRoad && out != jRoadType::kSideRoad))) {
       const bool toLeft = Allowed(st) == 1 ? own < st.allowedAnglesDeg[0] : own < 0;
@@ -139,6 +143,29 @@ class Chooser {
       if (reference >= 0) return own < st.allowedAnglesDeg[reference] ? kKeepLeft : kKeepRight;
     }
     return kNone;
+  }
+
+  // Junction s ends the short road a roundabout was left by, and every other road there turns
+  // back beside it: the exit flare meeting its road where the other carriageway or the entry
+  // flare comes from the ring. The exit said with the "Circle" took the driver onto that road;
+  // there is no second manoeuvre, also once the car is on the flare.
+  bool FlareMeetsItsRoad(int32_t s) const {
+    const jRouteStep& st = r.steps[s];
+    const int32_t index = st.pathIndex;
+    if (r.chart == nullptr || index + 1 >= r.pathCount || Kind4(st) == jRoadType::kRoundabout ||
+        Allowed(st) + Forbidden(st) == 0 || std::abs(st.turnAngleDeg) >= kFlareBackDeg) {
+      return false;
+    }
+    const auto road = [&](int32_t i) { return static_cast<uint32_t>(std::abs(r.path[i])); };
+    if ((RoadTypeOf(*r.chart, r, road(index + 1)) & 0xF) != jRoadType::kRoundabout ||
+        r.RoadLength(road(index)) * MetresPerChartUnit(*r.chart) >= kRoundaboutPairM) {
+      return false;
+    }
+    const auto turnsBack = [&](int16_t b) {
+      return std::abs(b) >= kFlareBackDeg && (b < 0) != (st.turnAngleDeg < 0);
+    };
+    return std::all_of(st.allowedAnglesDeg, st.allowedAnglesDeg + Allowed(st), turnsBack) &&
+           std::all_of(st.forbiddenAnglesDeg, st.forbiddenAnglesDeg + Forbidden(st), turnsBack);
   }
 
   // The reference branch of a keep; ties go to the branch met last.

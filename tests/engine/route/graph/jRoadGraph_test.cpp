@@ -176,6 +176,7 @@ TEST_F(RoadGraphFiles, CachesOfAnotherEditionOrShapeAreIgnored) {
   };
   const Case cases[] = {
       {"subversion", [](NdxWriter& w) { ++w.header.subversion; }},
+      {"an earlier program's format", [](NdxWriter& w) { w.header.fileVersion = 3; }},
       {"road count", [](NdxWriter& w) { w.roadCount = 9; }},
       {"cut short", [](NdxWriter& w) { w.arrays.links.pop_back(); }},
   };
@@ -217,6 +218,8 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
   const Case cases[] = {
       {"good", [](NdxWriter&) {}, false},
       {"file version", [](NdxWriter& w) { w.header.fileVersion = 2; }, false},
+      // Made before the classes of going round a roundabout and of destination-only roads.
+      {"previous file version", [](NdxWriter& w) { w.header.fileVersion = 3; }, false},
       {"title", [](NdxWriter& w) { w.header.title = "Road tesT"; }, false},
       {"local title", [](NdxWriter& w) { w.header.localTitle = ""; }, false},
       {"copyright", [](NdxWriter& w) { w.header.copyright += "!"; }, false},
