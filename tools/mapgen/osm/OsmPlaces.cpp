@@ -32,7 +32,8 @@ int32_t PlaceNameLimit(OsmPlaceKind kind) {
 int32_t OverviewPlaceNameLimit(OsmPlaceKind kind) {
   switch (kind) {
     case OsmPlaceKind::City: return 5000000;
-    case OsmPlaceKind::Town: return 1000000;
+    // A country's view names its cities alone: a town's name would hide the roads between them.
+    case OsmPlaceKind::Town: return kCountryFrom;
     case OsmPlaceKind::Village: return 250000;
     case OsmPlaceKind::Suburb: return 100000;
     case OsmPlaceKind::Hamlet: return 50000;

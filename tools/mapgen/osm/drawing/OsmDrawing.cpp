@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/drawing/OsmAreas.h"
@@ -19,6 +20,8 @@ namespace osmimport {
 namespace {
 
 constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
+constexpr OsmBand kOverviewBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview,
+                                      OsmBand::Wide, OsmBand::Country};
 
 // How many times the detailed band's square a band's squares are wide.
 int64_t BandTileFactor(OsmBand band) {
@@ -26,6 +29,8 @@ int64_t BandTileFactor(OsmBand band) {
     case OsmBand::Detail: return 1;
     case OsmBand::Middle: return 4;
     case OsmBand::Overview: return 16;
+    case OsmBand::Wide: return 32;
+    case OsmBand::Country: return 64;
   }
   return 1;
 }
@@ -42,6 +47,8 @@ const char* BandSuffix(OsmBand band) {
     case OsmBand::Detail: return "";
     case OsmBand::Middle: return "-mid";
     case OsmBand::Overview: return "-far";
+    case OsmBand::Wide: return "-wide";
+    case OsmBand::Country: return "-country";
   }
   return "";
 }
@@ -142,9 +149,10 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
       (input.overview ? kOverviewTileFactor : 1);
   AreaChartsSummary areas;
   StreetChartsSummary streets;
-  for (OsmBand band : kBands) {
+  for (OsmBand band : input.overview ? std::span<const OsmBand>(kOverviewBands)
+                                     : std::span<const OsmBand>(kBands)) {
     const int32_t lower = BandLower(band);
-    const int32_t upper = BandUpper(band);
+    const int32_t upper = BandUpper(band, input.overview);
     const int64_t tileUnits = placeUnits * BandTileFactor(band);
     if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
                          projection, input.limits, tileUnits, &charts, &areas)) {
