@@ -27,6 +27,7 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/mapgen/osm/OsmOverview.h"
+#include "tools/mapgen/osm/OsmPlaces.h"
 #include "tools/osmtile/OsmTiling.h"
 #include "tools/route/RouteTool.h"
 
@@ -360,12 +361,27 @@ TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
 TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
   OpenMap overview(m_folder.File(u"overview.dcm"));
   OpenMap whole(m_folder.File(u"whole.dcm"));
-  const auto overviewPlaces = overview.Chart("places");
   const auto wholePlaces = whole.Chart("places");
-  ASSERT_NE(overviewPlaces, nullptr);
   ASSERT_NE(wholePlaces, nullptr);
-  const std::map<std::u16string, int32_t> far = Labels(*overviewPlaces);
   const std::map<std::u16string, int32_t> near = Labels(*wholePlaces);
+  // The overview has no city: its places are all in the charts cut by place, which no view
+  // further out than a town's name opens.
+  const std::string catalog = overview.Entry("Catalog");
+  EXPECT_TRUE(SeriesCharts(catalog, "places").empty()) << catalog;
+  const std::vector<SeriesChart> charts = SeriesCharts(catalog, "places-near");
+  ASSERT_FALSE(charts.empty()) << catalog;
+  std::map<std::u16string, int32_t> far;
+  uint32_t labels = 0;
+  for (const SeriesChart& chart : charts) {
+    EXPECT_EQ(chart.upper, osmimport::OverviewPlaceNameLimit(osmimport::OsmPlaceKind::Town));
+    const auto loaded = overview.Chart(chart.name);
+    ASSERT_NE(loaded, nullptr) << chart.name;
+    for (const auto& [text, limit] : Labels(*loaded)) far[text] = limit;
+    for (uint32_t f = 1; f < loaded->FeatureCount(); ++f) {
+      const jAttrList* list = loaded->AttrListOf(*loaded->Feature(f));
+      if (list != nullptr && list->ClassCode() == jClassCode::kTextLabel) ++labels;
+    }
+  }
   struct Case {
     const char16_t* name;
     int32_t showsAt;  // a scale denominator the overview shows it at
@@ -386,11 +402,6 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
   EXPECT_EQ(near.count(u"Les Granges"), 1u);
   EXPECT_EQ(far.count(u"Les Granges"), 0u);
   // Every copy's places are there: four labels of each name (the map keeps them as features).
-  uint32_t labels = 0;
-  for (uint32_t f = 1; f < overviewPlaces->FeatureCount(); ++f) {
-    const jAttrList* list = overviewPlaces->AttrListOf(*overviewPlaces->Feature(f));
-    if (list != nullptr && list->ClassCode() == jClassCode::kTextLabel) ++labels;
-  }
   EXPECT_EQ(labels, 4u * 3u);
 }
 

@@ -23,14 +23,16 @@ constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overvie
 constexpr OsmBand kOverviewBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview,
                                       OsmBand::Wide, OsmBand::Country};
 
-// How many times the detailed band's square a band's squares are wide.
-int64_t BandTileFactor(OsmBand band) {
+// How many times the detailed band's square a band's squares are wide. An overview's squares
+// are ten times a town map's already, and its far bands hold a country: squares as wide as a
+// view of the band or two, so that a view opens a few charts and each holds little beyond it.
+int64_t BandTileFactor(OsmBand band, bool overview) {
   switch (band) {
     case OsmBand::Detail: return 1;
     case OsmBand::Middle: return 4;
-    case OsmBand::Overview: return 16;
-    case OsmBand::Wide: return 32;
-    case OsmBand::Country: return 64;
+    case OsmBand::Overview: return overview ? 2 : 16;
+    case OsmBand::Wide: return 4;
+    case OsmBand::Country: return 8;
   }
   return 1;
 }
@@ -153,7 +155,7 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
                                      : std::span<const OsmBand>(kBands)) {
     const int32_t lower = BandLower(band);
     const int32_t upper = BandUpper(band, input.overview);
-    const int64_t tileUnits = placeUnits * BandTileFactor(band);
+    const int64_t tileUnits = placeUnits * BandTileFactor(band, input.overview);
     if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
                          projection, input.limits, tileUnits, &charts, &areas)) {
       return fail(nameError);
@@ -190,10 +192,28 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
   int64_t placeNames = 0;
-  if (!WritePlaceCharts(data, projection, input.limits, input.overview, &charts, &placeNames)) {
-    return fail(nameError);
+  if (!input.overview) {
+    if (!WritePlaceCharts("places", OsmPlaceTier::All, data, projection, input.limits, false, 0,
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+  } else {
+    // A country's places would be one chart every view opens and walks: its cities alone are
+    // that, the lesser places in squares as the far band's roads, opened only as far out as
+    // their names show.
+    if (!WritePlaceCharts("places", OsmPlaceTier::Cities, data, projection, input.limits, true, 0,
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+    if (!WritePlaceCharts("places-near", OsmPlaceTier::LessThanCities, data, projection,
+                          input.limits, true, placeUnits * BandTileFactor(OsmBand::Overview, true),
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, OverviewPlaceNameLimit(OsmPlaceKind::Town), kOrderPlaces, 0, "");
   }
-  collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
 
   // Too many charts for one archive: wider squares, until they fit or a square holds the map.
   if (output->charts.size() > input.limits.maxCharts && input.limits.placeTileMetres > 0.0 &&
