@@ -379,7 +379,7 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
     // A few pixels at most: seen from this far a road's width is no longer its own.
     widths = {0, kind >= OsmLineKind::Trunk ? 45 : (kind >= OsmLineKind::Primary ? 35 : 25)};
   } else if (band == OsmBand::Country) {
-    widths = {0, kind >= OsmLineKind::Trunk ? 35 : 25};
+    widths = {0, kind >= OsmLineKind::Trunk ? 40 : 30};
   }
   if (link) widths = {widths.casing * 3 / 4, widths.core * 3 / 4};
   if (layer < 0) {
@@ -395,9 +395,7 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
   }
   // Seen from far, the pale cores of lesser roads would vanish into the land: their casing
   // colour draws them.
-  // In a country's view every road is a thin line over land and sea alike: the darker colour.
-  const bool pale =
-      (band >= OsmBand::Overview && kind < OsmLineKind::Primary) || band == OsmBand::Country;
+  const bool pale = band >= OsmBand::Overview && kind < OsmLineKind::Primary;
   look.core = Stroke(widths.core, pale ? colours.casing : colours.core);
   return look;
 }
