@@ -3,8 +3,10 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -40,25 +42,82 @@ struct OpenedFile {
 };
 std::unordered_map<jArchiveHandle, OpenedFile> g_opened;  // under g_indexMutex
 
-// The "path" handed to the library is the file already opened.
-voidpf ZCALLBACK OpenGiven(voidpf, const void* file, int) { return const_cast<void*>(file); }
-uLong ZCALLBACK ReadBytes(voidpf, voidpf file, void* buffer, uLong size) {
-  return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE*>(file)));
+// What the library reads an archive through. It reads the central directory a few bytes at a
+// time, seeking to each entry and asking where it is: through stdio that cost a system call or
+// two an entry, seconds for a folder of maps of thousands of charts each at the first start.
+// So it reads through a window of the file instead, filled by positioned reads.
+constexpr size_t kWindowBytes = size_t{16} << 10;
+
+struct ArchiveStream {
+  std::FILE* file = nullptr;
+  uint64_t size = 0;      // the file's, when it was opened
+  uint64_t position = 0;  // where the library reads next
+  uint64_t windowStart = 0;
+  size_t windowBytes = 0;
+  bool failed = false;
+  std::unique_ptr<char[]> window;
+};
+
+// The "path" handed to the library is the stream of the file already opened.
+voidpf ZCALLBACK OpenGiven(voidpf, const void* stream, int) { return const_cast<void*>(stream); }
+uLong ZCALLBACK ReadBytes(voidpf, voidpf opaque, void* buffer, uLong size) {
+  auto& stream = *static_cast<ArchiveStream*>(opaque);
+  auto* out = static_cast<char*>(buffer);
+  uLong done = 0;
+  while (done < size && stream.position < stream.size) {
+    const uint64_t left = stream.size - stream.position;
+    if (stream.position < stream.windowStart ||
+        stream.position >= stream.windowStart + stream.windowBytes) {
+      if (size - done >= kWindowBytes) {
+        // A large read goes straight to the caller.
+        const auto count = static_cast<size_t>(std::min<uint64_t>(size - done, left));
+        if (!platform::ReadFileAt(stream.file, stream.position, out + done, count)) {
+          stream.failed = true;
+          break;
+        }
+        stream.position += count;
+        done += static_cast<uLong>(count);
+        continue;
+      }
+      const auto count = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, left));
+      stream.windowBytes = 0;
+      if (!platform::ReadFileAt(stream.file, stream.position, stream.window.get(), count)) {
+        stream.failed = true;
+        break;
+      }
+      stream.windowStart = stream.position;
+      stream.windowBytes = count;
+    }
+    const auto offset = static_cast<size_t>(stream.position - stream.windowStart);
+    const size_t count = std::min<size_t>(size - done, stream.windowBytes - offset);
+    std::memcpy(out + done, stream.window.get() + offset, count);
+    stream.position += count;
+    done += static_cast<uLong>(count);
+  }
+  return done;
 }
 uLong ZCALLBACK WriteNothing(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf file) {
-  const off_t at = ftello(static_cast<std::FILE*>(file));
-  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf opaque) {
+  return static_cast<ArchiveStream*>(opaque)->position;
 }
-long ZCALLBACK SeekFile(voidpf, voidpf file, ZPOS64_T offset, int origin) {
-  int whence = SEEK_SET;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) whence = SEEK_CUR;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) whence = SEEK_END;
-  if (offset > static_cast<ZPOS64_T>(std::numeric_limits<off_t>::max())) return -1;
-  return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+long ZCALLBACK SeekFile(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
+  auto& stream = *static_cast<ArchiveStream*>(opaque);
+  uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = stream.position;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) base = stream.size;
+  if (offset > std::numeric_limits<uint64_t>::max() - base) return -1;
+  stream.position = base + offset;
+  return 0;
 }
-int ZCALLBACK CloseFile(voidpf, voidpf file) { return std::fclose(static_cast<std::FILE*>(file)); }
-int ZCALLBACK FileError(voidpf, voidpf file) { return std::ferror(static_cast<std::FILE*>(file)); }
+int ZCALLBACK CloseFile(voidpf, voidpf opaque) {
+  auto* stream = static_cast<ArchiveStream*>(opaque);
+  const int result = std::fclose(stream->file);
+  delete stream;
+  return result;
+}
+int ZCALLBACK FileError(voidpf, voidpf opaque) {
+  return static_cast<ArchiveStream*>(opaque)->failed ? 1 : 0;
+}
 
 std::string LowerAscii(std::string_view name) {
   std::string lower(name);
@@ -200,6 +259,17 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
   if (path.empty()) return nullptr;
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return nullptr;
+  auto* stream = new (std::nothrow) ArchiveStream;
+  char* window = stream != nullptr ? new (std::nothrow) char[kWindowBytes] : nullptr;
+  const off_t size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+  if (window == nullptr || size < 0) {
+    delete stream;
+    std::fclose(file);
+    return nullptr;
+  }
+  stream->file = file;
+  stream->size = static_cast<uint64_t>(size);
+  stream->window.reset(window);
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenGiven;
   functions.zread_file = ReadBytes;
@@ -209,7 +279,7 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
   functions.zclose_file = CloseFile;
   functions.zerror_file = FileError;
   // From here the library owns the file: it closes it when the archive does not open.
-  jArchiveHandle archive = unzOpen2_64(file, &functions);
+  jArchiveHandle archive = unzOpen2_64(stream, &functions);
   if (archive != nullptr) {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     g_files[archive] = file;

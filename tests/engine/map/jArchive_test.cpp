@@ -149,6 +149,40 @@ TEST(Archive, FilesThatAreNotArchivesDoNotOpen) {
 
 // Mutated copies of a good archive (headers, directory, deflated and stored data): opening,
 // finding and reading every entry ends with an answer, never outside the bytes.
+// A map cut into thousands of charts: its central directory is read a window at a time, so
+// entries across the windows' edges, and the last, are found and read as the first are.
+TEST(Archive, EveryEntryOfAThousandsLongDirectoryIsFoundAndRead) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"map.dcm");
+  constexpr int kEntries = 5000;
+  const auto name = [](int i) {
+    return "streets-far." + std::to_string(i) + std::string(static_cast<size_t>(i % 13), 'x');
+  };
+  const auto body = [](int i) { return std::to_string(i * 7919) + std::string(i % 50, 'b'); };
+  MapArchiveBuilder builder;
+  for (int i = 0; i < kEntries; ++i) {
+    builder.Add(name(i), body(i), i % 2 == 0 ? ArchiveMethod::Stored : ArchiveMethod::Deflated);
+  }
+  ASSERT_TRUE(builder.WriteTo(path));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  char buffer[128];
+  for (int i = kEntries - 1; i >= 0; --i) {
+    SCOPED_TRACE(name(i));
+    ASSERT_TRUE(jLocateArchiveEntry(archive, name(i)));
+    jArchiveEntryInfo info;
+    ASSERT_TRUE(jGetCurrentEntryInfo(archive, info));
+    const std::string expected = body(i);
+    ASSERT_EQ(info.uncompressedSize, expected.size());
+    jArchiveInStream stream(archive, name(i), path);
+    ASSERT_TRUE(stream.IsOpen());
+    ASSERT_TRUE(stream.Read(static_cast<uint32_t>(expected.size()), buffer));
+    EXPECT_EQ(std::string(buffer, expected.size()), expected);
+  }
+  EXPECT_FALSE(jLocateArchiveEntry(archive, name(kEntries)));
+  jCloseArchive(archive);
+}
+
 TEST(Archive, MutatedArchivesNeverBreakTheReader) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.File(u"map.dcm");
