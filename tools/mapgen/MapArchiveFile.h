@@ -34,6 +34,11 @@ inline constexpr mapwriter::ArchiveMethod kBuildingChartMethod = mapwriter::Arch
 // charts of the farther scales are small and stay deflated.
 inline constexpr mapwriter::ArchiveMethod kDetailChartMethod = mapwriter::ArchiveMethod::Stored;
 
+// How the name charts after the base chart ("#names" in the catalog) are kept. Stored: the
+// address index reads them whole at its first opening, a country's millions of names in large
+// reads, where inflating them was most of that opening; a names map grows by about four fifths.
+inline constexpr mapwriter::ArchiveMethod kNameChartMethod = mapwriter::ArchiveMethod::Stored;
+
 // An entry, not yet dated; deflated unless method says otherwise.
 MapEntry NewEntry(std::string name, std::string bytes,
                   mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated);
