@@ -41,7 +41,7 @@ bool MoveViewBy(jScreenContext& context, int64_t stepX, int64_t stepY, bool reco
 }
 
 // Puts the map point of the press under the pointer moved by offset; only the first step of a
-// drag is recorded in the view history.
+// drag is recorded in the view history, and following the position stops as at any centring.
 bool MoveViewUnder(jScreenContext& context, const jGeoPoint& point, const jPoint& press,
                    int64_t offsetX, int64_t offsetY, bool record) {
   const jPoint anchor{Saturate(press.x + offsetX), Saturate(press.y + offsetY)};
@@ -49,6 +49,8 @@ bool MoveViewUnder(jScreenContext& context, const jGeoPoint& point, const jPoint
   if (!record) context.SetHistoryEnabled(false);
   const bool moved = context.SetView(context.Scale(), &point, &anchor);
   context.SetHistoryEnabled(wasOn);
+  // A move of the user's, as a centring is: following the position stops.
+  if (moved) context.SetFollowPosition(0, 0);
   return moved;
 }
 
