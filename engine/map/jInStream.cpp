@@ -167,6 +167,10 @@ uint32_t jArchiveInStream::Checksum(const uint8_t* bytes, size_t count) {
   return Crc32(0, bytes, count);
 }
 
+uint32_t jArchiveInStream::ChecksumOn(uint32_t crc, const uint8_t* bytes, size_t count) {
+  return Crc32(crc, bytes, count);
+}
+
 bool jArchiveInStream::InflateWhole(uint8_t* out) {
   if (m_direct || !m_libraryOpen || m_pulled != 0 || m_aheadNext != m_aheadEnd) return false;
   if (m_info.method == kDeflatedMethod && m_info.compressedSize > 0 &&

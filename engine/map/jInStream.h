@@ -183,6 +183,8 @@ class jArchiveInStream : public jInStream {
   // The checksum (CRC-32) of bytes, to compare with the entry's own (EntryInfo().crc) when the
   // whole entry was seen elsewhere.
   static uint32_t Checksum(const uint8_t* bytes, size_t count);
+  // The checksum of bytes that follow those whose checksum is crc.
+  static uint32_t ChecksumOn(uint32_t crc, const uint8_t* bytes, size_t count);
   // The entry's header as the archive's directory gives it.
   const jArchiveEntryInfo& EntryInfo() const { return m_info; }
   const std::string& EntryName() const { return m_entryName; }

@@ -311,7 +311,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
   GraphicsCanvas* first = Canvas(0);
   if (allocated != 0 && first != nullptr) {
     if (m_redraw.load() != 0 || ViewChanged()) {
-      if (statusDisplay.load() != kStatusDisplayHidden) {
+      if (!m_quietRedraw.exchange(false) && statusDisplay.load() != kStatusDisplayHidden) {
         const std::u16string status = GetStatusText();
         ShowStatusText(dc, status.c_str());
       }

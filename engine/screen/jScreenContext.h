@@ -349,6 +349,12 @@ class jScreenContext : public jDrawContext {
   jPoint m_dragStart;
   jPoint m_dragOffset;   // last offset shown
   jPoint m_liveApplied;  // part of the offset the view already moved by (flat view)
+  // The map point under the press (flat view): every move puts it under the pointer, so that
+  // the view follows the pixels moved without the error of many small steps adding up.
+  jGeoPoint m_dragPoint{kUnsetPosition, kUnsetPosition};
+  // The full frame after a drag that moved the pixels along comes without a status caption of
+  // its own: the screen shows the moved map meanwhile.
+  std::atomic<bool> m_quietRedraw{false};
   // Where the strips of a drag are drawn before they go into the first buffer; made by the
   // first strip of a drag, freed when it ends.
   struct CanvasDeleter {

@@ -38,6 +38,11 @@ inline constexpr mapwriter::ArchiveMethod kDetailChartMethod = mapwriter::Archiv
 // cost; read stored, they are one read each with their checksum.
 inline constexpr mapwriter::ArchiveMethod kRoutingDataMethod = mapwriter::ArchiveMethod::Stored;
 
+// How the name charts after the base chart ("#names" in the catalog) are kept. Stored: the
+// address index reads them whole at its first opening, a country's millions of names in large
+// reads, where inflating them was most of that opening; a names map grows by about four fifths.
+inline constexpr mapwriter::ArchiveMethod kNameChartMethod = mapwriter::ArchiveMethod::Stored;
+
 // An entry, not yet dated; deflated unless method says otherwise.
 MapEntry NewEntry(std::string name, std::string bytes,
                   mapwriter::ArchiveMethod method = mapwriter::ArchiveMethod::Deflated);
