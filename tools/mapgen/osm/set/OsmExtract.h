@@ -21,9 +21,9 @@ struct OsmCut {
 inline constexpr char kOsmiumProgram[] = "osmium";
 
 // What the import's processes, mapgen and its osmium children alike, keep of the memory they
-// free (platform/FreedMemory.h): the readers' and writers' blocks stay in the heap. A quarter of
-// the CPU of a country's cut and of a pass over its nodes went to giving them back and faulting
-// them in again.
+// free (platform/FreedMemory.h): the readers' and writers' blocks stay in the heap. A third of
+// the CPU of a country's cut, and two thirds of a pass over its nodes, went to giving them back
+// and faulting them in again.
 inline constexpr size_t kOsmKeptBlockBytes = size_t{32} << 20;
 inline constexpr size_t kOsmKeptHeapTopBytes = size_t{128} << 20;
 
