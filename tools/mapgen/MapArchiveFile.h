@@ -58,8 +58,9 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries);
 // Writes the entries to a temporary file beside path, which then replaces path. With withRouter
 // the archive also holds "Router.ndx", the road graph of its routing chart, dated as the newest
 // entry so that it is never older than the charts. False, with a reason, when the file cannot be
-// written (path is then left as it was). entries must not be empty.
+// written (path is then left as it was). entries must not be empty. Deflated entries take the
+// zlib level given.
 bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
-                     std::string* error);
+                     std::string* error, int deflateLevel = mapwriter::kBestDeflateLevel);
 
 }  // namespace mapgen

@@ -431,7 +431,8 @@ bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
   std::vector<MapEntry> entries;
   if (!BuildOsmArchive(beside, &entries, summary, error)) return false;
   try {
-    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error);
+    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error,
+                                   options.deflateLevel);
   } catch (const std::bad_alloc&) {
     return Fail(error, OutOfMemory(options.input));
   }
