@@ -4,6 +4,8 @@
 #include "engine/draw/labels/jLabels.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,9 @@ constexpr double kHopelessRoomShare = 0.5;
 // across the view is named at both ends, a shorter one once.
 constexpr double kNameRepeatWidths = 2.5;
 constexpr double kNameRepeatViewShare = 0.6;
+// A street name with no free place tries this many times to take a place of names placed
+// before it (each then placed again along its road).
+constexpr int kDisplaceAttempts = 6;
 // Places tried along one stretch at most, the middle first.
 constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).
@@ -92,6 +97,17 @@ constexpr char16_t kNameDotGlyph[] = u"#";
 constexpr double kNameDotPoints = 3.5;
 
 constexpr uint32_t kAlignBaseline = 24;
+
+// A face name kept for a drawing done later: the text and whether there was one (none: the
+// interface face).
+struct KeptFace {
+  std::u16string name;
+  bool set = false;
+};
+KeptFace FaceText(const char16_t* face) {
+  return face != nullptr ? KeptFace{face, true} : KeptFace{};
+}
+const char16_t* FacePointer(const KeptFace& face) { return face.set ? face.name.c_str() : nullptr; }
 
 // Calls f(points, count) for each run of parts that meet end to end, in whatever order and
 // direction the parts come (a street written as one part per road between junctions reads as
@@ -156,6 +172,64 @@ double SegmentLength(const jPoint& a, const jPoint& b) {
 bool OnClipEdge(const jPoint& a, const jPoint& b, const jBox& clip) {
   if (a.x == b.x && (a.x == clip.left || a.x == clip.right)) return true;
   return a.y == b.y && (a.y == clip.top || a.y == clip.bottom);
+}
+
+// The stretches of a run between the segments its clipping made along the clip rectangle's
+// edges, added to out (those of two points or more).
+void CutAtClipEdges(const jPoint* points, int32_t n, const jBox& clip,
+                    std::vector<std::vector<jPoint>>& out) {
+  int32_t start = 0;
+  const auto close = [&](int32_t end) {
+    if (end - start >= 1) out.emplace_back(points + start, points + end + 1);
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (OnClipEdge(points[i], points[i + 1], clip)) {
+      close(i);
+      start = i + 1;
+    }
+  }
+  close(n - 1);
+}
+
+// Stretches that meet end to end (within a pixel, as the cells round their cuts), in whatever
+// order and direction they come, joined into roads; a closed stretch (a ring) stays alone.
+std::vector<std::vector<jPoint>> JoinStretches(std::vector<std::vector<jPoint>> stretches) {
+  const auto meet = [](const jPoint& a, const jPoint& b) {
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+  };
+  const auto closed = [](const std::vector<jPoint>& line) {
+    return line.size() > 3 && line.front().x == line.back().x && line.front().y == line.back().y;
+  };
+  std::vector<std::vector<jPoint>> roads;
+  std::vector<bool> used(stretches.size(), false);
+  for (size_t seed = 0; seed < stretches.size(); ++seed) {
+    if (used[seed]) continue;
+    used[seed] = true;
+    std::vector<jPoint> road = std::move(stretches[seed]);
+    for (bool grown = !closed(road); grown;) {
+      grown = false;
+      for (size_t k = 0; k < stretches.size(); ++k) {
+        if (used[k] || closed(stretches[k])) continue;
+        std::vector<jPoint>& other = stretches[k];
+        if (meet(road.back(), other.front())) {
+        } else if (meet(road.back(), other.back())) {
+          std::reverse(other.begin(), other.end());
+        } else if (meet(road.front(), other.back())) {
+          std::swap(road, other);
+        } else if (meet(road.front(), other.front())) {
+          std::reverse(road.begin(), road.end());
+        } else {
+          continue;
+        }
+        road.insert(road.end(), other.begin() + 1, other.end());
+        used[k] = true;
+        grown = true;
+        if (closed(road)) break;
+      }
+    }
+    roads.push_back(std::move(road));
+  }
+  return roads;
 }
 
 // The length of a polyline inside rect, each segment clipped to it.
@@ -385,7 +459,23 @@ class NameMeasures {
     bool shortMeasured = false;
     std::u16string shortText;  // the short form, when shorter than the whole name
     NameMetrics shortened;
+    // The stretches of road of this name the view's cells gave while labels waited, each cut
+    // where its cell's clipping cut it; joined end to end when the name is placed, so a street
+    // drawn as many ways, or cut by the cells, is named where it is long enough as a whole.
+    std::vector<std::vector<jPoint>> stretches;
+    bool queued = false;  // the name waits in the label queue
+    size_t queueIndex = 0;
+    DeviceContext dc = nullptr;
+    double lead = 0.0;  // added to the priority: street names before small point texts
+    double size = 0.0;
+    int textFlags = 0;
+    std::u16string faceName;
+    bool hasFace = false;                    // else the interface face
+    std::vector<std::vector<jPoint>> roads;  // the stretches joined, once the cells are drawn
   };
+  // The names waiting in the label queue, in the order they came.
+  std::vector<Name*> waiting;
+  bool ordering = false;  // the queue orders the waiting names before it is placed
   Name& Whole(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
               int textFlags, std::u16string_view text);
   // The short form of a name measured by Whole in the same face, size and style; null when the
@@ -396,6 +486,10 @@ class NameMeasures {
  private:
   std::unordered_map<std::u16string, Name> m_names;
 };
+
+// Joins the stretches of each waiting name into roads, and gives the name its place in the
+// queue by the room its roads offer.
+void OrderWaitingNames(jDrawContext& context);
 
 // The label list's measures, made when first needed.
 NameMeasures& MeasuresOf(jLabelList& list);
@@ -463,50 +557,68 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     jLabelPainter later = painter;
     later.chart = nullptr;
     later.drawList = nullptr;
-    std::vector<jPoint> run(points, points + n);
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
-    // Names of roads long enough for them go before the others, those with the least room to
-    // spare first (the pixels of road left beside the name, which count the places it can
-    // take), whether the whole name or its short form fits: a name that fits in one place only
-    // gets it before a name that could go in many takes it.
     street_names::NameMeasures& measures = street_names::MeasuresOf(context.labelList);
     street_names::NameMeasures::Name& measured =
         measures.Whole(context, dc, face, size, textFlags, text);
-    // No piece in view comes near to carrying even the shortest form: no place along the run
-    // would take it (the bent placement follows a little more of a road than that measure).
-    // The run's length in view bounds every piece's room and costs far less to measure.
-    const jBox view = context.GetViewRect();
-    const double inView = LengthInView(points, n, view);
-    const street_names::NameMetrics* shortForm = nullptr;
-    if (inView < kHopelessRoomShare * measured.whole.w) {
-      shortForm = measures.Short(measured, context, dc, face, size, textFlags);
-      if (shortForm == nullptr || inView < kHopelessRoomShare * shortForm->w) return 0;
-    }
-    const double carrying = LongestCarryingPiece(points, n, view, measured.whole.h);
-    double w = measured.whole.w;
-    if (carrying < kNameEligibleShare * w) {
-      // The short form is what such a road gets, if it has one.
-      if (shortForm == nullptr)
-        shortForm = measures.Short(measured, context, dc, face, size, textFlags);
-      if (shortForm != nullptr) w = shortForm->w;
-    }
-    if (carrying < kHopelessRoomShare * w) return 0;
-    double room = carrying - w;
-    if (room < 0.0) room = kShortRoadOrder - room;
-    // The priority is the text's size (larger texts first), less a hair that orders the
-    // names of one size by their room; at street scales the names lead the small point texts.
-    const double lead =
+    // The run's stretches wait with the others of its name; the name waits once, its place in
+    // the queue settled when every cell has given its stretches (OrderWaitingNames).
+    CutAtClipEdges(points, n, painter.clipRect, measured.stretches);
+    if (measured.queued) return 0;
+    measured.queued = true;
+    measured.dc = dc;
+    measured.size = size;
+    measured.textFlags = textFlags;
+    measured.hasFace = face != nullptr;
+    if (face != nullptr) measured.faceName = face;
+    measures.waiting.push_back(&measured);
+    measured.lead =
         context.Scale() <= label_parts::kNamesOutrankSymbolsScale ? kStreetNameLead : 0.0;
-    context.labelList.Defer(
-        lead + std::fabs(size) - kRoomOrderWeight * room,
-        [later, dc, run = std::move(run), faceName = std::move(faceName), size,
-                          alignFlags, textFlags, name = std::u16string(text), colour]() {
-          later.context->SetDCTextColor(dc, colour);
-          PlaceLabelsAlongRun(later, dc, static_cast<int32_t>(run.size()), run.data(),
-                              faceName.empty() ? nullptr : faceName.c_str(), size, alignFlags,
-                              textFlags, name);
-        });
+    jLabelList& list = context.labelList;
+    if (!measures.ordering) {
+      measures.ordering = true;
+      list.BeforePlacing([&context]() { street_names::OrderWaitingNames(context); });
+    }
+    measured.queueIndex =
+        list.Defer(measured.lead + std::fabs(size),
+                   [later, dc, faceName = std::move(faceName), hasFace = face != nullptr, size,
+                    alignFlags, textFlags, name = std::u16string(text), colour]() {
+                     // Every road of the name, joined: true when a name was placed on one of them.
+                     const auto place = [later, dc, faceName, hasFace, size, alignFlags, textFlags,
+                                         name, colour]() {
+                       jDrawContext& drawContext = *later.context;
+                       const char16_t* drawFace = hasFace ? faceName.c_str() : nullptr;
+                       street_names::NameMeasures::Name& waiting =
+                           street_names::MeasuresOf(drawContext.labelList)
+                               .Whole(drawContext, dc, drawFace, size, textFlags, name);
+                       // The joined roads are road all along: no clipping cut lies on them.
+                       jLabelPainter joined = later;
+                       joined.clipRect = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+                       drawContext.SetDCTextColor(dc, colour);
+                       int drawn = 0;
+                       for (const std::vector<jPoint>& road : waiting.roads) {
+                         drawn += PlaceLabelsAlongRun(joined, dc, static_cast<int32_t>(road.size()),
+                                                      road.data(), drawFace, size, alignFlags,
+                                                      textFlags, name);
+                       }
+                       return drawn > 0;
+                     };
+                     jLabelList& list = later.context->labelList;
+                     if (!list.CollectingNames()) {
+                       place();
+                       return;
+                     }
+                     list.SetOwner(list.AddOwner(place));
+                     // A name with no free place takes one from names placed before it, when each
+                     // of them finds another place along its road.
+                     if (!place()) {
+                       list.SetNamesYield(true, kDisplaceAttempts);
+                       place();
+                       list.SetNamesYield(false);
+                     }
+                     list.SetOwner(-1);
+                   });
     return 0;
   }
 
@@ -650,7 +762,11 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
               if (placed) {
                 ++drawn;
                 copies.push_back(at);
-                if (jStreetNameReport* report = list.Report()) report->Labelled(text);
+                if (jStreetNameReport* report = list.Report()) {
+                  // Counted when drawn: a name that moves along its road is counted once.
+                  list.DrawLater(
+                      [report, name = std::u16string(text)]() { report->Labelled(name); });
+                }
                 break;
               }
             }
@@ -927,10 +1043,15 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
   // The pieces are converted already; converting a converted letter again keeps it.
-  for (size_t i = 0; i < shown.size(); ++i) {
-    DrawText(context, dc, pieces[i].x, pieces[i].y, face, size, pieces[i].angle, align, textFlags,
-             context.IsNight(), &shown[i], 1);
-  }
+  context.labelList.DrawLater([&context, dc, pieces = std::move(pieces), shown,
+                               faceName = FaceText(face), size, align, textFlags,
+                               colour = context.GetDCTextColor(dc)]() {
+    context.SetDCTextColor(dc, colour);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      DrawText(context, dc, pieces[i].x, pieces[i].y, FacePointer(faceName), size, pieces[i].angle,
+               align, textFlags, context.IsNight(), &shown[i], 1);
+    }
+  });
   return 1;
 }
 
@@ -942,7 +1063,6 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
   if (context.GetCanvas(dc) == nullptr) return 0;
   const label_parts::PlateText& plate = name.plate;
   if (plate.text.empty()) return 0;
-  const int32_t count = static_cast<int32_t>(plate.text.size());
   const double height = name.estimatedHeight;
 
   const bool horizontal = context.textHoriz != 0;
@@ -983,17 +1103,26 @@ int DrawNameAlong(const jLabelPainter& painter, DeviceContext dc, const jPointD&
     return 0;
   }
 
-  const int drawn = plate.coloured
-                        ? DrawBoxedText(context, dc, anchorX, anchorY,
-                                        label_parts::PlateColour(context, plate.rgb), face, size,
-                                        align, textFlags, plate.text.data(), count)
-                        : DrawText(context, dc, anchorX, anchorY, face, size, angle, align,
-                                   textFlags, context.IsNight(), plate.text.data(), count);
-  if (horizontal) {
-    DrawText(context, dc, anchorX, anchorY, kNameDotFace, kNameDotPoints * painter.pointScale, 0,
-             kAlignBaseline, 0, context.IsNight(), kNameDotGlyph, 1);
-  }
-  return drawn != 0 ? 1 : 0;
+  context.labelList.DrawLater([&context, dc, anchorX, anchorY, coloured = plate.coloured,
+                               rgb = plate.rgb, text = std::u16string(plate.text),
+                               faceName = FaceText(face), size, angle, align, textFlags, horizontal,
+                               dotSize = kNameDotPoints * painter.pointScale,
+                               colour = context.GetDCTextColor(dc)]() {
+    context.SetDCTextColor(dc, colour);
+    const int32_t length = static_cast<int32_t>(text.size());
+    if (coloured) {
+      DrawBoxedText(context, dc, anchorX, anchorY, label_parts::PlateColour(context, rgb),
+                    FacePointer(faceName), size, align, textFlags, text.data(), length);
+    } else {
+      DrawText(context, dc, anchorX, anchorY, FacePointer(faceName), size, angle, align, textFlags,
+               context.IsNight(), text.data(), length);
+    }
+    if (horizontal) {
+      DrawText(context, dc, anchorX, anchorY, kNameDotFace, dotSize, 0, kAlignBaseline, 0,
+               context.IsNight(), kNameDotGlyph, 1);
+    }
+  });
+  return 1;
 }
 
 }  // namespace
@@ -1039,6 +1168,54 @@ NameMetrics* NameMeasures::Short(Name& name, jDrawContext& context, DeviceContex
     }
   }
   return name.shortText.empty() ? nullptr : &name.shortened;
+}
+
+void OrderWaitingNames(jDrawContext& context) {
+  NameMeasures& measures = MeasuresOf(context.labelList);
+  measures.ordering = false;
+  const jBox view = context.GetViewRect();
+  for (NameMeasures::Name* name : measures.waiting) {
+    name->roads = JoinStretches(std::move(name->stretches));
+    name->stretches.clear();
+    const char16_t* face = name->hasFace ? name->faceName.c_str() : nullptr;
+    // The short form is measured only for a road too short for the whole name.
+    double shortest = name->whole.w;
+    const auto shortForm = [&]() -> double {
+      const NameMetrics* form =
+          measures.Short(*name, context, name->dc, face, name->size, name->textFlags);
+      return form != nullptr ? form->w : name->whole.w;
+    };
+    // A road whose length in view comes nowhere near even the shortest form has no place for
+    // it (the bent placement follows a little more of a road than that measure); the length in
+    // view bounds every piece's room and costs far less to measure.
+    std::vector<std::vector<jPoint>> kept;
+    double carrying = 0.0;
+    for (std::vector<jPoint>& road : name->roads) {
+      const int32_t n = static_cast<int32_t>(road.size());
+      const double inView = LengthInView(road.data(), n, view);
+      if (inView < kHopelessRoomShare * shortest) {
+        shortest = std::min(shortest, shortForm());
+        if (inView < kHopelessRoomShare * shortest) continue;
+      }
+      carrying = std::max(carrying, LongestCarryingPiece(road.data(), n, view, name->whole.h));
+      kept.push_back(std::move(road));
+    }
+    name->roads = std::move(kept);
+    // Names of roads long enough for them go before the others, those with the least room to
+    // spare first (the pixels of road left beside the name, which count the places it can
+    // take), whether the whole name or its short form fits: a name that fits in one place only
+    // gets it before a name that could go in many takes it.
+    double w = name->whole.w;
+    if (carrying < kNameEligibleShare * w) w = shortForm();
+    if (carrying < kHopelessRoomShare * w) name->roads.clear();
+    double room = carrying - w;
+    if (room < 0.0) room = kShortRoadOrder - room;
+    // The priority is the text's size (larger texts first), less a hair that orders the
+    // names of one size by their room; at street scales the names lead the small point texts.
+    context.labelList.Reprioritise(name->queueIndex,
+                                   name->lead + std::fabs(name->size) - kRoomOrderWeight * room);
+  }
+  measures.waiting.clear();
 }
 
 NameMeasures& MeasuresOf(jLabelList& list) {
