@@ -1,7 +1,7 @@
 // The label decluttering of one drawing: every text label, value label, street name and point
-// symbol placed on the map records its box in the draw context's label list, and a later label whose box
-// meets a recorded box, or the route outline, is refused (the caller moves it along its line
-// or drops it whole; it is never drawn in part). A second label of the same text is refused
+// symbol placed on the map records its box in the draw context's label list, and a later label
+// whose box meets a recorded box, or the route outline, is refused (the caller moves it along its
+// line or drops it whole; it is never drawn in part). A second label of the same text is refused
 // also when it would lie within a label's length of the first, so a street drawn as two
 // carriageways or cut into many ways is named once where one name reads for both.
 //
@@ -19,8 +19,11 @@
 // after the map's areas, lines and symbols, the largest text first (PlaceDeferredLabels): a
 // label is then tested against every symbol, and nothing drawn later covers it. The symbols
 // are held meanwhile and drawn after the labels: at street scales a street name that has no
-// place clear of them outranks them, and the symbols under it move aside or are left out (a driver reads the
-// street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
+// place clear of them outranks them, and the symbols under it move aside or are left out (a driver
+// reads the street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
+// A symbol whose box meets one placed before it is left out, as one under a label is. The street
+// names are drawn after every label is placed, so a name placed early may still move along its
+// road for a later one that has no other place (NamesYield).
 #pragma once
 
 #include <cstdint>
