@@ -135,6 +135,8 @@ class jLabelList {
     return Defer(jLabelRank::kLabel, priority, std::move(place));
   }
   size_t Defer(int rank, double priority, std::function<void()> place) {
+    // A label left out has no place in the queue: Reprioritise passes it by.
+    if (!m_namesShown && rank != jLabelRank::kSymbol) return SIZE_MAX;
     m_queue.push_back({rank, priority, std::move(place)});
     return m_queue.size() - 1;
   }
@@ -145,6 +147,9 @@ class jLabelList {
   // Called once when the waiting labels are taken, before they are ordered: the street names
   // join the pieces of road the map's cells gave them and settle their priorities.
   void BeforePlacing(std::function<void()> prepare) { m_prepare.push_back(std::move(prepare)); }
+  // Off: names are left out of the queue (symbols still drawn), for a frame of the map alone
+  // set beside a peer's drawn without names.
+  void SetNamesShown(bool on) { m_namesShown = on; }
   // The waiting labels, highest rank and priority first (equal ones in the order they came),
   // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
@@ -186,6 +191,7 @@ class jLabelList {
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
   bool m_deferring = false;
+  bool m_namesShown = true;
   bool m_holdingSymbols = false;
   bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;
