@@ -39,6 +39,8 @@ OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
   road.motorcar = Value(tags, "motorcar");
   road.area = Value(tags, "area");
   road.lanes = Value(tags, "lanes");
+  road.tunnel = Value(tags, "tunnel");
+  road.covered = Value(tags, "covered");
   return road;
 }
 
