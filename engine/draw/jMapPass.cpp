@@ -48,7 +48,6 @@ constexpr double kMinSpanShare = 0.1;
 // Scale factors for choosing cells in the tilted view: with and without the 3D library.
 constexpr double kTiltedScaleLibrary = 0.5;
 constexpr double kTiltedScale = 0.75;
-// The flags may sit this far outside the view.
 // The sky band under the horizon: solid rows, then rows fading out.
 constexpr int32_t kGroundSolidRows = 5;
 constexpr int32_t kGroundFadeRows = 65;

@@ -292,7 +292,8 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
   if (firstStep < 0 || currentStep < firstStep) {
     const bool ringAnnounced = maneuverKind == kCircle && firstStep >= 0;
     context.nextStreet[0] = 0;
-    maneuverKind = followingKind = exitCount = promptStage = 0;
+    maneuverKind = followingKind = exitCount = 0;
+    promptStage = kNoPromptStage;
     firstStep = -1;
     if (currentStep == 0) {
       // On the last road: the end is the manoeuvre, chosen once so its prompts are not repeated.
@@ -339,19 +340,19 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
       words.emplace_back(word);
     }
   };
-  if (promptStage < 3 && d < 50) {
+  if (promptStage < kFinalPromptStage && d < 50) {
     const int32_t ordinal = TurnOrdinal(static_cast<int16_t>(threshold));
     if (ordinal != 0) words.push_back(Decimal(ordinal + 1));
     addKindWords();
-    promptStage = 3;
-  } else if (promptStage < 2 && d > 150 && d <= 550) {
+    promptStage = kFinalPromptStage;
+  } else if (promptStage < kNearPromptStage && d > 150 && d <= 550) {
     words.emplace_back(d < 251 ? u"in0200" : d < 351 ? u"in0300" : d < 451 ? u"in0400" : u"in0500");
     addKindWords();
-    promptStage = 2;
-  } else if (promptStage == 0 && speedMps >= 25 && d >= 901 && d <= 1100) {
+    promptStage = kNearPromptStage;
+  } else if (promptStage == kNoPromptStage && speedMps >= 25 && d >= 901 && d <= 1100) {
     words.emplace_back(u"in1000");
     if (const char16_t* word = ManeuverWord(maneuverKind)) words.emplace_back(word);
-    promptStage = 1;
+    promptStage = kFarPromptStage;
   }
   for (size_t i = 0; i < words.size(); ++i) {
     context.OnNamedEvent(words[i].c_str(), i + 1 < words.size() ? 1 : 0);

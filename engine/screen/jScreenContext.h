@@ -133,10 +133,6 @@ class jScreenContext : public jDrawContext {
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   // The view-centre frame with the inverting pen (drawing it twice erases it).
   void DrawFrame(DeviceContext dc) override;
-  uint32_t MakeColor(int red, int green, int blue) const override;
-  void SplitColor(uint32_t colour, int& red, int& green, int& blue) const override;
-  uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) override;
-  uint32_t GetDCTextColor(DeviceContext dc) const override;
   // The registered buffers, else any live canvas the device context belongs to.
   GraphicsCanvas* GetCanvas(DeviceContext dc) override;
   // The redraw request: flag non-zero sets the redraw flag and marks the map changed; then the

@@ -90,6 +90,7 @@ bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bo
     // The graph is built from the map as the engine reads it, then added to it.
     MapEntry router;
     router.name = kRouterEntryName;
+    router.method = kRoutingDataMethod;
     if (!BuildRouterEntry(temp, router.bytes, error)) {
       platform::RemoveFile(temp);
       return false;

@@ -33,6 +33,10 @@ inline constexpr mapwriter::ArchiveMethod kBuildingChartMethod = mapwriter::Arch
 // every close-up first frame reads them whole, and inflating them was a third of its cost; the
 // charts of the farther scales are small and stay deflated.
 inline constexpr mapwriter::ArchiveMethod kDetailChartMethod = mapwriter::ArchiveMethod::Stored;
+// How the road chart a route is searched on and the road graph ("Router.ndx") are kept. Stored:
+// a route beyond a region opens the overview's, and inflating them was most of that route's
+// cost; read stored, they are one read each with their checksum.
+inline constexpr mapwriter::ArchiveMethod kRoutingDataMethod = mapwriter::ArchiveMethod::Stored;
 
 // An entry, not yet dated; deflated unless method says otherwise.
 MapEntry NewEntry(std::string name, std::string bytes,

@@ -101,8 +101,12 @@ class jLabelList {
     Defer(jLabelRank::kLabel, priority, std::move(place));
   }
   void Defer(int rank, double priority, std::function<void()> place) {
+    if (!m_namesShown && rank != jLabelRank::kSymbol) return;
     m_queue.push_back({rank, priority, std::move(place)});
   }
+  // Off: names are left out of the queue (symbols still drawn), for a frame of the map alone
+  // set beside a peer's drawn without names.
+  void SetNamesShown(bool on) { m_namesShown = on; }
   // The waiting labels, highest rank and priority first (equal ones in the order they came),
   // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
@@ -131,6 +135,7 @@ class jLabelList {
   std::vector<Waiting> m_queue;
   std::vector<Held> m_held;
   bool m_deferring = false;
+  bool m_namesShown = true;
   bool m_holdingSymbols = false;
   bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;

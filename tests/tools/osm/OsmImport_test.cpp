@@ -509,14 +509,15 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
   }
 }
 
-// The building charts and the area and street charts of the nearest scales are stored, not
-// deflated, as is the catalog; every other entry is deflated. The stored charts read through
-// the engine like the others.
+// The building charts, the area and street charts of the nearest scales and the routing data
+// (the road chart and the road graph) are stored, not deflated, as is the catalog; every other
+// entry is deflated. The stored charts read through the engine like the others.
 TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   const auto storedName = [](const std::string& name) {
     const bool near = (name.rfind("areas", 0) == 0 || name.rfind("streets", 0) == 0) &&
                       name.find('-') == std::string::npos;
-    return name == "Catalog" || near || name.rfind("houses", 0) == 0;
+    return name == "Catalog" || near || name.rfind("houses", 0) == 0 || name == "roads" ||
+           name == "Router.ndx";
   };
   std::vector<std::string> stored;
   for (bool more = jGoToFirstArchiveEntry(m_archive); more; more = jGoToNextArchiveEntry(m_archive)) {
@@ -529,7 +530,7 @@ TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   }
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.front(), "Catalog");
-  for (const char* name : {"areas", "streets", "houses9"}) {
+  for (const char* name : {"areas", "streets", "houses9", "roads"}) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), name), stored.end()) << name;
   }
   jChart houses;

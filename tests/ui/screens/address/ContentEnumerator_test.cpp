@@ -371,8 +371,9 @@ TEST_F(ContentEnumeratorTest, WindowDropsHalfOutsideObjectsAndKeepsEdgePoints) {
   ASSERT_NE(OpenMap(""), nullptr);
   const jGeoPoint centre = GeoOf(1000, 500);
   const double u = 50.0 * std::numbers::pi / (180.0 * 60.0 * 1852.0);
-  const double edgeLat = (centre.latitude + u) * 180.0 / std::numbers::pi;
-  const double lon = centre.longitude * 180.0 / std::numbers::pi;
+  // In degrees as the window's own edge is: a point exactly on it stays.
+  const double edgeLat = (centre.latitude + u) * kDegreesPerRadian;
+  const double lon = centre.longitude * kDegreesPerRadian;
   ASSERT_NE(OpenMap(Line("Edge", edgeLat, lon) + Line("Beyond", edgeLat + 1e-9, lon)), nullptr);
   m_source.centre = centre;
   m_index.Refresh(screens::kRefreshRebuild);
