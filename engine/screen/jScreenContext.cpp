@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int32_t kNormalDpi = 96;
-// The interface code page whose texts are drawn as they are.
-constexpr int kCyrillicCodePage = 1251;
 // The status caption: its height in point units, its place (a quarter down the view), the space
 // between the text and its box.
 constexpr double kCaptionPoints = 10.0;
@@ -135,7 +133,6 @@ const char16_t* jScreenContext::Transliterate(const char16_t* text, int32_t& len
     return text;
   }
   if (length < 0) length = static_cast<int32_t>(std::u16string_view(text).size());
-  if (GetCodePage() == kCyrillicCodePage) return text;
   int32_t converted = length;
   const char16_t* result = ConvertByLanguage(text, converted, buffer);
   if (result == nullptr) return text;

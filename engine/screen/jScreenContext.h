@@ -122,9 +122,8 @@ class jScreenContext : public jDrawContext {
   // and only the strips that came into view are drawn (plain: no labels or symbols until the
   // drag ends), then the frame is presented; in live mode the whole map is drawn anew instead.
   void ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) override;
-  // Text conversion for drawing (ConvertText): unchanged with the interface code page 1251,
-  // else through the interface language's conversion (ConvertByLanguage), unchanged when that
-  // gives nothing.
+  // Text conversion for drawing (ConvertText): through the interface language's conversion
+  // (ConvertByLanguage), unchanged when that gives nothing.
   const char16_t* Transliterate(const char16_t* text, int32_t& length, char16_t* buffer) override;
   uint32_t GetTicks() override;  // the platform tick count, ms
   // Gives the chart a screen cell painter and returns its Rebuild result.

@@ -156,14 +156,15 @@ TEST_F(ContentEnumeratorTest, TypeWordsBecomeCategoriesOnceWithTheLowestFeature)
   EXPECT_EQ(streets->count(u"Безымянная"), 0u);  // no third hit
   EXPECT_EQ(m_index.GetEngine().GetItemCount(), 0);
 
-  // Under 1252 the street word is English; a content record named like a kind is no category.
+  // Under 1252 the street word is English and every kind is named in Latin letters; a content
+  // record named like a kind is no category.
   shellbase::SetUiCodePage(1252);
   ASSERT_NE(OpenMap("x|1|2\n", "парк"), nullptr);
   m_index.Refresh(screens::kRefreshRebuild);
   categories.clear();
   for (const auto& [name, number] : m_index.GetCategoryMap()) categories.push_back(name);
-  EXPECT_EQ(categories, (std::vector<std::u16string>{u"street", u"парк"}));
-  EXPECT_EQ(m_index.GetCategoryMap().at(u"парк"), 0);
+  EXPECT_EQ(categories, (std::vector<std::u16string>{u"park", u"street"}));
+  EXPECT_EQ(m_index.GetCategoryMap().at(u"park"), 0);
   EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
 }
 
