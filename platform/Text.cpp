@@ -84,6 +84,14 @@ bool IsSupportedCodePage(int codePage) {
   return codePage == kCodePageCyrillic || codePage == kCodePageWestern || codePage == kCodePageUtf8;
 }
 
+std::u16string WidenAscii(std::string_view text) {
+  std::u16string out(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+  }
+  return out;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

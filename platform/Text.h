@@ -18,6 +18,9 @@ constexpr int kCodePageSystem = kCodePageUtf8;
 bool IsSupportedCodePage(int codePage);
 
 std::u16string Utf8ToUtf16(std::string_view text);
+// ASCII text (numbers, entry names) as UTF-16: each byte becomes the character of its value,
+// read unsigned, so a stray byte 0x80-0xFF reads as Latin-1 and never sign-extends.
+std::u16string WidenAscii(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 // Whole-string conversions. An unsupported code page is treated as 1252.

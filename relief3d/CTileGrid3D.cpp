@@ -93,7 +93,7 @@ void CTileGrid3D::SetArea(double longitude, double latitude, double scale) {
   m_area.minX = SaturateToInt32(longitude * toUnits);
   m_area.minY = SaturateToInt32(latitude * toUnits);
   const double halfLatitude = scale * 360.0 / kEarthCircumferenceM;
-  const double cosine = std::cos(latitude * kPi / 180.0);
+  const double cosine = std::cos(latitude * kRadiansPerDegree);
   const double halfLongitude = cosine != 0.0 ? halfLatitude / cosine : 0.0;
   m_area.tileWidth = static_cast<uint32_t>(SaturateToInt32(halfLongitude * toUnits));
   m_area.tileHeight = static_cast<uint32_t>(SaturateToInt32(halfLatitude * toUnits));

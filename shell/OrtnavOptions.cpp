@@ -1,5 +1,7 @@
 #include "shell/OrtnavOptions.h"
 
+#include "platform/OptionWords.h"
+
 namespace shell {
 
 const char* OrtnavUsage() {
@@ -24,7 +26,7 @@ bool ParseOrtnavOptions(const std::vector<std::string>& args, OrtnavOptions& opt
     const std::string& arg = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
+        error = platform::OptionNeedsValue(arg);
         return false;
       }
       out = args[++i];

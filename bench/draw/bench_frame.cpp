@@ -7,7 +7,8 @@
 // its jams against the same frame without them. And frames with a planned route across the
 // view (its line, manoeuvre arrow and flags), flat, against the same frames without it: the
 // demo city at 1:10 000 (also with its jams) and Monaco at 1:10 000. And the warm frames of a
-// map named by the environment (BM_OwnMapFrame), for large imports.
+// map named by the environment (BM_OwnMapFrame), for large imports. And Monaco's warm frames
+// without names (BM_MonacoFrameNoNames), the figure set beside Mapnik's frame without text.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -176,6 +177,26 @@ void BM_MonacoFrame(benchmark::State& state) {
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same frames without names (symbols still drawn): the figure set beside Mapnik's frame
+// without its text symbolizers (bench/peers/mapnik_frame.py --names off).
+void BM_MonacoFrameNoNames(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  options.names = false;
+  if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    return;
+  }
+  renderer.Draw();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoFrameNoNames)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A map of one's own, for the frames of large imports (a tiled extract, a region of a set):
 // ORTNAV_BENCH_MAP names it as FOLDER/NAME (FOLDER holding NAME.dcm, and the font system.oaf

@@ -1,5 +1,6 @@
-// Anti-aliased polygon fill and line stroking, against Cairo and, where libagg-dev is installed,
-// AGG drawing the same shapes into an RGB565 image in the same run.
+// Anti-aliased polygon fill and line stroking (segment by segment with butt ends, and the
+// whole-polyline stroke with round joins and ends), against Cairo and, where libagg-dev is
+// installed, AGG drawing the same shapes into an RGB565 image in the same run.
 //
 // Each benchmark times a batch of our calls and then a batch of each peer's, all building their
 // path from the same double coordinates every time, and reports per-call microseconds for each
@@ -108,15 +109,17 @@ class AggSurface {
   // Each side strokes by its own kind of method: a line 1 pixel wide through AGG's anti-aliased
   // outline renderer, as the canvas has a line drawer of its own for it; wider lines as AGG's
   // stroke outline filled by the scanline rasteriser, as the canvas fills each segment's outline.
-  void Stroke(double width) {
-    if (width <= 1.0) {
+  // Round: round caps and joins (the whole-polyline stroke's peer), through the stroke outline
+  // at every width, as ours fills one outline for the whole line.
+  void Stroke(double width, bool round = false) {
+    if (width <= 1.0 && !round) {
       outlineRasterizer_.add_path(path_);
       return;
     }
     agg::conv_stroke<agg::path_storage> stroke(path_);
     stroke.width(width);
-    stroke.line_cap(agg::butt_cap);
-    stroke.line_join(agg::bevel_join);
+    stroke.line_cap(round ? agg::round_cap : agg::butt_cap);
+    stroke.line_join(round ? agg::round_join : agg::bevel_join);
     rasterizer_.reset();
     // The outline overlaps itself where the line crosses itself: filled non-zero.
     rasterizer_.filling_rule(agg::fill_non_zero);
@@ -279,6 +282,39 @@ void BM_StrokePolylineAA(benchmark::State& state) {
 #endif
       });
 }
-BENCHMARK(BM_StrokePolylineAA)->Arg(1)->Arg(5)->UseManualTime();
+BENCHMARK(BM_StrokePolylineAA)->Arg(1)->Arg(3)->Arg(5)->Arg(10)->UseManualTime();
+
+// The whole-polyline stroke roads are drawn with (round joins and ends, one outline filled by
+// the non-zero rule), against Cairo and AGG stroking with round caps and joins.
+void BM_StrokePolylineRoundAA(benchmark::State& state) {
+  Surfaces s;
+#if ORTNAV_BENCH_AGG
+  AggSurface a;
+#endif
+  const std::vector<Point> line = Polyline();
+  std::vector<jPointD> points;
+  for (const Point& p : line) points.push_back({p.x, p.y});
+  const double width = static_cast<double>(state.range(0));
+  cairo_set_line_width(s.cr(), width);
+  cairo_set_line_cap(s.cr(), CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(s.cr(), CAIRO_LINE_JOIN_ROUND);
+  RunPaired(
+      state,
+      [&] {
+        CanvasDrawPolylineRoundF(s.canvas(), points.data(), static_cast<int32_t>(points.size()),
+                                 width, kFillColor);
+      },
+      [&] {
+        CairoPath(s.cr(), line, false);
+        cairo_stroke(s.cr());
+      },
+      [&] {
+#if ORTNAV_BENCH_AGG
+        AggPath(a.path(), line, false);
+        a.Stroke(width, true);
+#endif
+      });
+}
+BENCHMARK(BM_StrokePolylineRoundAA)->Arg(1)->Arg(3)->Arg(5)->Arg(10)->UseManualTime();
 
 }  // namespace

@@ -5,13 +5,17 @@ Draws the same OpenStreetMap extract at the same view as bench_frame (480x640 pi
 a millimetre, centred on Port Hercule) at 1:5 000, 1:25 000 and 1:100 000: land, water, green
 and built-up areas, roads by class with casings, railways, buildings, and street and place names.
 The map object is rendered once to load its data, then again and again (the warm frame); the
-CPU time per frame is printed as JSON lines, one per scale.
+CPU time per frame is printed as JSON lines, one per scale and way of drawing names: with them,
+and without any text (no street or place names), the frame set beside bench_frame's
+BM_MonacoFrameNoNames. Most of this peer's frame with names is its label search, so the figure
+without names is the one that compares the drawing itself.
 
 The data is converted once with ogr2ogr (gdal-bin) into GeoJSON files in Mercator metres in a
 scratch folder, which Mapnik's GeoJSON plugin holds in memory with a spatial index, as our
 charts are projected and indexed ahead of drawing. Not used by the build, the tests or CI.
 
     /usr/bin/python3 bench/peers/mapnik_frame.py [--osm FILE] [--scratch DIR] [--frames N]
+                                                 [--names on|off|both]
 """
 
 import argparse
@@ -119,7 +123,7 @@ def text_rule(filter_text, face, size, colour, placement):
             % (escape(filter_text), face, size, colour, placement))
 
 
-def build_map(scratch, scale):
+def build_map(scratch, scale, names_on=True):
     # The land is the background; areas and buildings (close up) over it.
     area_rules = []
     for filter_text, colour in AREAS:
@@ -142,12 +146,12 @@ def build_map(scratch, scale):
     # Names at about the size ours are drawn (a street's some 2 mm high, a place's 3.5 mm):
     # the roads' up to 1:25 000, the paths' up to 1:8 000, as ours.
     names = []
-    if scale <= 25000:
+    if names_on and scale <= 25000:
         named = [v for values, _, _, _, upto in ROADS if upto != 10000 or scale <= 8000
                  for v in values]
         names.append(text_rule("[name] and (%s)" % road_filter(named), "DejaVu Sans Book", 18,
                                "#404040", "line"))
-    places = [text_rule("[name]", "DejaVu Sans Book", 28, "#202020", "point")]
+    places = [text_rule("[name]", "DejaVu Sans Book", 28, "#202020", "point")] if names_on else []
 
     xml = ('<?xml version="1.0" encoding="utf-8"?>'
            '<Map srs="epsg:3857" background-color="#f2efe9">'
@@ -160,7 +164,8 @@ def build_map(scratch, scale):
               if scale <= 25000 else "")
            + layer("roads", os.path.join(scratch, "lines.geojson"),
                    ["casings", "cores", "names"])
-           + layer("places", os.path.join(scratch, "places.geojson"), ["places"])
+           + (layer("places", os.path.join(scratch, "places.geojson"), ["places"])
+              if names_on else "")
            + '</Map>')
     m = mapnik.Map(WIDTH, HEIGHT)
     mapnik.load_map_from_string(m, xml)
@@ -184,25 +189,30 @@ def main():
     parser.add_argument("--scratch", default="/tmp/ortnav-mapnik-monaco")
     parser.add_argument("--frames", type=int, default=50, help="warm frames per scale")
     parser.add_argument("--scales", type=int, nargs="*", default=list(SCALES))
-    parser.add_argument("--png", help="write each scale's frame to PNG+scale.png")
+    parser.add_argument("--names", choices=("on", "off", "both"), default="both",
+                        help="frames with names, without them, or both (default)")
+    parser.add_argument("--png", help="write each scale's frame to PNG+scale.png "
+                        "(PNG+scale-nonames.png without names)")
     args = parser.parse_args()
     convert(os.path.abspath(args.osm), args.scratch)
 
+    ways = {"on": (True,), "off": (False,), "both": (True, False)}[args.names]
     for scale in args.scales:
-        m = build_map(args.scratch, scale)
-        image = mapnik.Image(WIDTH, HEIGHT)
-        mapnik.render(m, image)  # the data is read and indexed by the first frame
-        times = []
-        for _ in range(args.frames):
-            start = time.process_time()
-            mapnik.render(m, image)
-            times.append(time.process_time() - start)
-        times.sort()
-        if args.png:
-            image.save("%s%d.png" % (args.png, scale), "png")
-        print(json.dumps({"scale": scale, "frames": args.frames,
-                          "median_ms": round(1000 * times[len(times) // 2], 3),
-                          "min_ms": round(1000 * times[0], 3)}), flush=True)
+        for names_on in ways:
+            m = build_map(args.scratch, scale, names_on)
+            image = mapnik.Image(WIDTH, HEIGHT)
+            mapnik.render(m, image)  # the data is read and indexed by the first frame
+            times = []
+            for _ in range(args.frames):
+                start = time.process_time()
+                mapnik.render(m, image)
+                times.append(time.process_time() - start)
+            times.sort()
+            if args.png:
+                image.save("%s%d%s.png" % (args.png, scale, "" if names_on else "-nonames"), "png")
+            print(json.dumps({"scale": scale, "names": names_on, "frames": args.frames,
+                              "median_ms": round(1000 * times[len(times) // 2], 3),
+                              "min_ms": round(1000 * times[0], 3)}), flush=True)
 
 
 if __name__ == "__main__":

@@ -151,13 +151,13 @@ void BM_GuidanceStepOnRoute(benchmark::State& state) {
     state.SkipWithError("no route on the demo city");
     return;
   }
-  context->rerouteRequest = 0;
+  context->rerouteRequest = jRerouteRequest::kNone;
   size_t next = 0;
   for (auto _ : state) {
     if (next == fixes.size()) {
       state.PauseTiming();
       Plan(*context, start, finish);
-      context->rerouteRequest = 0;
+      context->rerouteRequest = jRerouteRequest::kNone;
       next = 0;
       state.ResumeTiming();
     }
@@ -186,7 +186,7 @@ void BM_GuidanceRerouteMonaco(benchmark::State& state) {
   }
   for (auto _ : state) {
     // A re-plan asked for at the start of the route: the step plans the whole way again.
-    context->rerouteRequest = 1;
+    context->rerouteRequest = jRerouteRequest::kReplan;
     context->lastRerouteMs = 0;
     Feed(*context, clock, fixes[1]);
     benchmark::DoNotOptimize(context->GuidanceStep());

@@ -66,7 +66,7 @@ void jRouter::ResetSearch() {
   nearestSegment = 0;
   remainingM = 0;
   remainingS = 0;
-  promptStage = 0;
+  promptStage = kNoPromptStage;
   maneuverKind = 0;
   followingKind = 0;
   exitCount = 0;

@@ -70,6 +70,9 @@ struct jRouterLink {
   static constexpr uint8_t kWithTraffic = 2;     // right turn, or left where traffic keeps left
   static constexpr uint8_t kAcrossTraffic = 6;   // left turn, or right where traffic keeps left
   static constexpr uint8_t kUTurn = 255;         // onto the other direction of the same road
+  // Into a road open only to reach places on it, from one that is not: charged so much in
+  // either route mode that only a route ending there takes it.
+  static constexpr uint8_t kDestinationOnly = 254;
 
   static jRouterLink Make(uint32_t target, uint8_t turnClass, bool banned) {
     return {((target & kTargetMask) << 8) | turnClass | (banned ? kBannedBit : 0u)};
@@ -88,8 +91,12 @@ inline constexpr uint8_t kRoadBothWays = 3;
 
 // Links 0-4 are reserved (see above); the first link of a graph's own lists is 5.
 inline constexpr uint32_t kReservedLinks = 5;
-// jRouter::promptStage once a manoeuvre's final prompt was said.
-inline constexpr int16_t kFinalPromptStage = 3;
+// jRouter::promptStage: how far the announcements of the next manoeuvre have gone. Each prompt
+// is said once, in this order; a new manoeuvre starts again from none.
+inline constexpr int16_t kNoPromptStage = 0;     // nothing said yet
+inline constexpr int16_t kFarPromptStage = 1;    // "in 1000 m", said on fast roads only
+inline constexpr int16_t kNearPromptStage = 2;   // "in 200".."in 500 m"
+inline constexpr int16_t kFinalPromptStage = 3;  // at the manoeuvre
 inline constexpr uint32_t kFinishPlaceholderLink = 3;
 inline constexpr uint32_t kFinishLink = 4;
 // Limits of the packed fields: 2N directions in a 23-bit target, M + 5 links in a 24-bit index,
@@ -305,7 +312,7 @@ class jRouter {
   int32_t nearestSegment = 0;  // within the current road
   int32_t remainingM = 0;
   int32_t remainingS = 0;
-  int16_t promptStage = 0;
+  int16_t promptStage = kNoPromptStage;
   int16_t maneuverKind = 0;
   int16_t followingKind = 0;
   int16_t exitCount = 0;

@@ -17,6 +17,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jUpdateTurns.h"
 #include "platform/files/Path.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace {
 
@@ -162,6 +163,23 @@ uint32_t jDrawContext::NightColorLight(uint32_t colour) const {
 uint32_t jDrawContext::NightColorPale(uint32_t colour) const {
   return ::NightColorPale(colour, IsNight());
 }
+
+uint32_t jDrawContext::MakeColor(int red, int green, int blue) const {
+  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
+                            static_cast<uint32_t>(blue));
+}
+
+void jDrawContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
+  red = static_cast<int>(platform::gdi::RedOf(colour));
+  green = static_cast<int>(platform::gdi::GreenOf(colour));
+  blue = static_cast<int>(platform::gdi::BlueOf(colour));
+}
+
+uint32_t jDrawContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {
+  return SetSurfaceTextColor(dc, colour);
+}
+
+uint32_t jDrawContext::GetDCTextColor(DeviceContext dc) const { return GetSurfaceTextColor(dc); }
 
 int jDrawContext::GetCodePage() const { return 0; }
 

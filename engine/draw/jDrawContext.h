@@ -56,6 +56,7 @@
 #include "engine/draw/jDrawListCache.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/route/jArrivalWatch.h"
+#include "engine/draw/route/jRerouteRequest.h"
 #include "engine/draw/route/jRouteLine.h"
 #include "engine/map/jMapHost.h"
 #include "engine/map/jSegmentValues.h"
@@ -263,14 +264,14 @@ class jDrawContext : public jContext {
   virtual uint32_t NightColorDim(uint32_t colour) const;
   virtual uint32_t NightColorLight(uint32_t colour) const;
   virtual uint32_t NightColorPale(uint32_t colour) const;
-  // Canvas colours (0x00BBGGRR) and device-context text colours. Upper level.
-  virtual uint32_t MakeColor(int red, int green, int blue) const = 0;
+  // Canvas colours (0x00BBGGRR) and device-context text colours: the surface's own by default.
+  virtual uint32_t MakeColor(int red, int green, int blue) const;
   // The grey of one level (0 black to 255 white) for all three channels.
   uint32_t MakeGrey(int level) const { return MakeColor(level, level, level); }
-  virtual void SplitColor(uint32_t colour, int& red, int& green, int& blue) const = 0;
+  virtual void SplitColor(uint32_t colour, int& red, int& green, int& blue) const;
   // Returns the previous text colour.
-  virtual uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) = 0;
-  virtual uint32_t GetDCTextColor(DeviceContext dc) const = 0;
+  virtual uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour);
+  virtual uint32_t GetDCTextColor(DeviceContext dc) const;
   // The interface code page; 0 here (the shell answers 1251 or 1252).
   virtual int GetCodePage() const;
   // Loads the current map's jam file; result code (0 applied, 1 no map, 2 busy, 3 no file,
@@ -607,7 +608,7 @@ class jDrawContext : public jContext {
   // -- Drawing modes
   std::atomic<uint8_t> busy{0};    // following the GPS needs it clear
   uint8_t spareDrawByte = 0;
-  std::atomic<uint8_t> rerouteRequest{0};  // 1 or 2 ask the GPS level to recompute the route
+  std::atomic<jRerouteRequest> rerouteRequest{jRerouteRequest::kNone};
   uint8_t autoZoomLevel = 4;       // "AutoZoomScale"
   uint8_t drawingState = kDrawingIdle;
   uint8_t drawingMode = kDrawAllCharts;

@@ -48,7 +48,6 @@ constexpr double kMinSpanShare = 0.1;
 // Scale factors for choosing cells in the tilted view: with and without the 3D library.
 constexpr double kTiltedScaleLibrary = 0.5;
 constexpr double kTiltedScale = 0.75;
-// The flags may sit this far outside the view.
 // The sky band under the horizon: solid rows, then rows fading out.
 constexpr int32_t kGroundSolidRows = 5;
 constexpr int32_t kGroundFadeRows = 65;
@@ -441,6 +440,14 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
   if (scene3DView != 0 && drawingMode == kDrawAllCharts && CameraOn() &&
       library.IsProjectionSet()) {
     Draw3DImage(*this, dc, ground);
+    // The models stand on the ground the cells drew; the route and its flags, drawn with the
+    // base chart's cell, are drawn once more over them, so that no model hides the way ahead.
+    if (current != nullptr && routeOverlay != 0 && routeLineActive == 0 &&
+        current->router.RouteShown()) {
+      SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
+      DrawChartCell(current->BaseChart(), dc, paint);
+      EndDrawingRect(nullptr);
+    }
   }
 
   LockMapData(0);

@@ -40,7 +40,7 @@ int ChangeMap(jDrawContext& context, std::u16string_view mapPath, bool replan) {
       if (jamsWereApplied) context.LoadJams(0);
       if (replan && context.GetFinish(nullptr) != 0) {
         if (context.CanFollowGps() != 0) {
-          context.rerouteRequest.store(1);
+          context.rerouteRequest.store(jRerouteRequest::kReplan);
         } else if (context.GetStart(nullptr) != 0) {
           context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
           context.CalcRoute(0);

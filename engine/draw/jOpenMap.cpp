@@ -158,7 +158,7 @@ int OpenMap(jDrawContext& context, const std::vector<std::u16string>& paths, boo
 
   if (context.GetStart(nullptr) != 0 && context.GetFinish(nullptr) != 0) {
     if (context.gpsRunning.load() != 0) {
-      context.rerouteRequest.store(1);
+      context.rerouteRequest.store(jRerouteRequest::kReplan);
     } else {
       if (showStatus) context.ShowStatusText(nullptr, context.GetSeekingText().c_str());
       if (context.CalcRoute(0) != 0) context.CheckAutoReroute();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/graphics/glyphCache.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/rasterSupport.h"
 #include "engine/core/jAlloc.h"
@@ -429,8 +430,23 @@ uint16_t DrawGlyphIndex(const BitmapFace* face, char16_t code) {
   return BitmapFaceGlyph(face, code);
 }
 
-// Builds the glyph's outline in the current path at the pen and fills it when any of it can
-// reach the canvas.
+// Pen units in a whole pixel, as a shift.
+constexpr int kPenToPixelShift = kPenToQuarterShift + 2;
+
+// Blends a kept mask with the pen's whole pixel at (baseX, baseY); false when the mask does not
+// lie wholly inside the canvas (the glyph is then filled as a path, which treats the edges).
+bool BlendGlyphMask(GraphicsCanvas* c, const GlyphMask& mask, int64_t baseX, int64_t baseY) {
+  const int64_t left = baseX + mask.left, top = baseY + mask.top;
+  if (left < 0 || top < 0 || left + mask.width > c->stride || top + mask.height > c->height) {
+    return false;
+  }
+  CanvasBeginPath(c);
+  return BlendCoverageMask(c, c->textColor, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                           mask.width, mask.height, mask.coverage, mask.rowSpans) != 0;
+}
+
+// Draws the glyph at the pen: from its kept mask, else by building its outline in the current
+// path and filling it when any of it can reach the canvas (keeping the mask when it fits).
 void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
   const uint32_t first = c->glyphOffsets[glyph];
   const uint32_t last = c->glyphOffsets[glyph + 1];
@@ -439,6 +455,22 @@ void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
   const int64_t xs = c->xScale, ys = c->yScale;
   const int64_t shift =
       c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
+  // The outline's quarter pixels are those of the pen's place within its pixel, moved by the
+  // pen's whole pixels: (a + penX) >> 16 = ((a + lowX) >> 16) + 4 baseX.
+  const int64_t baseX = penX >> kPenToPixelShift, baseY = penY >> kPenToPixelShift;
+  const GlyphKey key{c->face,
+                     first,
+                     c->xScale,
+                     c->yScale,
+                     c->dirCos,
+                     c->dirSin,
+                     shift,
+                     static_cast<uint32_t>(penX - (baseX << kPenToPixelShift)),
+                     static_cast<uint32_t>(penY - (baseY << kPenToPixelShift))};
+  GlyphCache* cache = CanvasGlyphCache(c);
+  if (const GlyphMask* mask = FindGlyphMask(cache, key)) {
+    if (BlendGlyphMask(c, *mask, baseX, baseY)) return;
+  }
   CanvasBeginPath(c);
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (uint32_t i = first; i < last; ++i) {
@@ -455,6 +487,22 @@ void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
   }
   if (maxX < 0 || maxY < 0 || minX > 4 * int64_t{c->stride} || minY > 4 * int64_t{c->height}) {
     return;
+  }
+  // A glyph wholly inside the canvas (its box within the path's range) is kept as a mask.
+  const int64_t originX = 4 * baseX, originY = 4 * baseY;
+  if (cache && minX >= 0 && minY >= 0 && maxX < 4 * int64_t{c->stride} &&
+      maxY < 4 * int64_t{c->height}) {
+    const auto rel = [](int64_t v, int64_t origin) { return static_cast<int32_t>(v - origin); };
+    const GlyphMask box = GlyphMaskBox(rel(minX, originX), rel(minY, originY), rel(maxX, originX),
+                                       rel(maxY, originY));
+    const int64_t left = baseX + box.left, top = baseY + box.top;
+    if (left >= 0 && top >= 0 && left + box.width <= c->stride && top + box.height <= c->height) {
+      if (const GlyphMask* mask =
+              AddGlyphMask(cache, key, c, originX, originY, rel(minX, originX), rel(minY, originY),
+                           rel(maxX, originX), rel(maxY, originY))) {
+        if (BlendGlyphMask(c, *mask, baseX, baseY)) return;
+      }
+    }
   }
   FillPathAA(c, c->textColor, 0);
 }

@@ -1,5 +1,7 @@
 #include "engine/graphics/graphics.h"
 
+#include "engine/graphics/glyphCache.h"
+
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/rasterSupport.h"
 
@@ -169,6 +171,8 @@ GraphicsCanvas* CreateDibCanvas(BitmapFont* font, int32_t width, int32_t height)
 void DestroyCanvas(GraphicsCanvas* canvas) {
   if (!IsCanvas(canvas)) return;
   graphics::FreeCanvasBlocks(canvas);
+  DestroyGlyphCache(canvas->glyphCache);
+  canvas->glyphCache = nullptr;
   if (IsMemorySurface(canvas->memoryDC) && canvas->memoryDC->canvas == canvas) {
     canvas->memoryDC->canvas = nullptr;
   }

@@ -14,9 +14,9 @@
 // a null rectangle draws nothing unless the call says otherwise.
 //
 // Ownership: the canvas owns its edge lists, coverage row, path block, line tables and clip mask
-// (engine blocks tagged "graphics") and its surface (released through the destroy-surface
-// callback given at creation). It does not own the font: every canvas refers to the one
-// `BitmapFont` of the draw context, which must outlive them.
+// (engine blocks tagged "graphics"), its glyph cache and its surface (released through the
+// destroy-surface callback given at creation). It does not own the font: every canvas refers to the
+// one `BitmapFont` of the draw context, which must outlive them.
 #pragma once
 
 #include <climits>
@@ -27,6 +27,7 @@
 
 struct BitmapFont;  // the glyph font; its first field is a u32 tag, kBitmapFontTag when alive
 struct BitmapFace;  // one face record of that font
+struct GlyphCache;  // glyph coverage masks kept between frames (glyphCache.h)
 
 using ColorRef = uint32_t;  // 0x00BBGGRR
 
@@ -120,6 +121,7 @@ struct GraphicsCanvas {
   int16_t penWidth;             // quarter pixels
   uint8_t antiAlias;            // 1: lines and path fills are anti-aliased
   DestroySurfaceFn destroySurface;
+  GlyphCache* glyphCache;  // made by the first text drawn; owned
 };
 
 // --- lifetime -----------------------------------------------------------------------------

@@ -1150,6 +1150,41 @@ int FillPathAA(GraphicsCanvas* canvas, ColorRef color, int level) {
   return FillCore(canvas, color, level, true);
 }
 
+int BlendCoverageMask(GraphicsCanvas* canvas, ColorRef color, int32_t left, int32_t top,
+                      int32_t width, int32_t height, const uint8_t* coverage,
+                      const uint8_t* rowSpans) {
+  if (!IsCanvas(canvas) || !coverage || left < 0 || top < 0 || width < 0 || height < 0 ||
+      width > canvas->stride - left || height > canvas->height - top) {
+    return 0;
+  }
+  const uint16_t pixel = ColorToPixel(canvas, CanvasResolveColor(canvas, color));
+  const CoverageWriter writer(canvas, pixel, 0);
+  const bool opaque565 = !canvas->clipEnabled && IsCanvas565(*canvas);
+  const unsigned shade = canvas->shade;
+  for (int32_t j = 0; j < height; ++j) {
+    uint16_t* row = CanvasRow(canvas, top + j) + left;
+    const uint8_t* c = coverage + static_cast<size_t>(j) * width;
+    const int32_t begin = rowSpans ? std::min<int32_t>(rowSpans[2 * j], width) : 0;
+    const int32_t end = rowSpans ? std::min<int32_t>(rowSpans[2 * j + 1], width) : width;
+    if (opaque565) {
+      // CoverageWriter::Write's opaque case, with its tests settled once for the mask.
+      for (int32_t i = begin; i < end; ++i) {
+        const unsigned v = c[i];
+        if (v >= kFullCoverage) {
+          row[i] = pixel;
+        } else if (v != 0) {
+          row[i] = Blend565(pixel, row[i], std::min(kFullCoverage, (v + shade) & 0xFFu));
+        }
+      }
+      continue;
+    }
+    for (int32_t i = begin; i < end; ++i) {
+      if (c[i] != 0) writer.Write(row - left, top + j, left + i, c[i]);
+    }
+  }
+  return 1;
+}
+
 int FillPathNonZero(GraphicsCanvas* canvas, ColorRef color, int level) {
   if (!IsCanvas(canvas)) return 0;
   return FillCore(canvas, color, level, canvas->antiAlias != 0, true);

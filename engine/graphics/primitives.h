@@ -111,6 +111,14 @@ void CanvasPathFigureF(GraphicsCanvas* canvas, const jPointD* points, int32_t n)
 int FillPath(GraphicsCanvas* canvas, ColorRef color, int level);
 // Always anti-aliased (text glyphs).
 int FillPathAA(GraphicsCanvas* canvas, ColorRef color, int level);
+// Blends width x height coverage bytes (rows top first, each 0..16 quarter-pixel samples, as
+// the anti-aliased fill counts them) in the colour, opaque, with pixel (0, 0) at (left, top):
+// each pixel as FillPathAA writes a pixel of that coverage (shade and clip mask included). The
+// block must lie inside the canvas (stride x height); else 0 and nothing is drawn. rowSpans,
+// when given, holds each row's first and one-past-last byte worth reading (the rest are 0).
+int BlendCoverageMask(GraphicsCanvas* canvas, ColorRef color, int32_t left, int32_t top,
+                      int32_t width, int32_t height, const uint8_t* coverage,
+                      const uint8_t* rowSpans = nullptr);
 // As FillPath by the non-zero winding rule: figures of one orientation add up instead of
 // cancelling where they overlap.
 int FillPathNonZero(GraphicsCanvas* canvas, ColorRef color, int level);

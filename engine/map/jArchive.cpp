@@ -3,12 +3,15 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/files/File.h"
 #include "platform/files/SameFile.h"
@@ -39,25 +42,82 @@ struct OpenedFile {
 };
 std::unordered_map<jArchiveHandle, OpenedFile> g_opened;  // under g_indexMutex
 
-// The "path" handed to the library is the file already opened.
-voidpf ZCALLBACK OpenGiven(voidpf, const void* file, int) { return const_cast<void*>(file); }
-uLong ZCALLBACK ReadBytes(voidpf, voidpf file, void* buffer, uLong size) {
-  return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE*>(file)));
+// What the library reads an archive through. It reads the central directory a few bytes at a
+// time, seeking to each entry and asking where it is: through stdio that cost a system call or
+// two an entry, seconds for a folder of maps of thousands of charts each at the first start.
+// So it reads through a window of the file instead, filled by positioned reads.
+constexpr size_t kWindowBytes = size_t{16} << 10;
+
+struct ArchiveStream {
+  std::FILE* file = nullptr;
+  uint64_t size = 0;      // the file's, when it was opened
+  uint64_t position = 0;  // where the library reads next
+  uint64_t windowStart = 0;
+  size_t windowBytes = 0;
+  bool failed = false;
+  std::unique_ptr<char[]> window;
+};
+
+// The "path" handed to the library is the stream of the file already opened.
+voidpf ZCALLBACK OpenGiven(voidpf, const void* stream, int) { return const_cast<void*>(stream); }
+uLong ZCALLBACK ReadBytes(voidpf, voidpf opaque, void* buffer, uLong size) {
+  auto& stream = *static_cast<ArchiveStream*>(opaque);
+  auto* out = static_cast<char*>(buffer);
+  uLong done = 0;
+  while (done < size && stream.position < stream.size) {
+    const uint64_t left = stream.size - stream.position;
+    if (stream.position < stream.windowStart ||
+        stream.position >= stream.windowStart + stream.windowBytes) {
+      if (size - done >= kWindowBytes) {
+        // A large read goes straight to the caller.
+        const auto count = static_cast<size_t>(std::min<uint64_t>(size - done, left));
+        if (!platform::ReadFileAt(stream.file, stream.position, out + done, count)) {
+          stream.failed = true;
+          break;
+        }
+        stream.position += count;
+        done += static_cast<uLong>(count);
+        continue;
+      }
+      const auto count = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, left));
+      stream.windowBytes = 0;
+      if (!platform::ReadFileAt(stream.file, stream.position, stream.window.get(), count)) {
+        stream.failed = true;
+        break;
+      }
+      stream.windowStart = stream.position;
+      stream.windowBytes = count;
+    }
+    const auto offset = static_cast<size_t>(stream.position - stream.windowStart);
+    const size_t count = std::min<size_t>(size - done, stream.windowBytes - offset);
+    std::memcpy(out + done, stream.window.get() + offset, count);
+    stream.position += count;
+    done += static_cast<uLong>(count);
+  }
+  return done;
 }
 uLong ZCALLBACK WriteNothing(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf file) {
-  const off_t at = ftello(static_cast<std::FILE*>(file));
-  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf opaque) {
+  return static_cast<ArchiveStream*>(opaque)->position;
 }
-long ZCALLBACK SeekFile(voidpf, voidpf file, ZPOS64_T offset, int origin) {
-  int whence = SEEK_SET;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) whence = SEEK_CUR;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) whence = SEEK_END;
-  if (offset > static_cast<ZPOS64_T>(std::numeric_limits<off_t>::max())) return -1;
-  return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+long ZCALLBACK SeekFile(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
+  auto& stream = *static_cast<ArchiveStream*>(opaque);
+  uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = stream.position;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) base = stream.size;
+  if (offset > std::numeric_limits<uint64_t>::max() - base) return -1;
+  stream.position = base + offset;
+  return 0;
 }
-int ZCALLBACK CloseFile(voidpf, voidpf file) { return std::fclose(static_cast<std::FILE*>(file)); }
-int ZCALLBACK FileError(voidpf, voidpf file) { return std::ferror(static_cast<std::FILE*>(file)); }
+int ZCALLBACK CloseFile(voidpf, voidpf opaque) {
+  auto* stream = static_cast<ArchiveStream*>(opaque);
+  const int result = std::fclose(stream->file);
+  delete stream;
+  return result;
+}
+int ZCALLBACK FileError(voidpf, voidpf opaque) {
+  return static_cast<ArchiveStream*>(opaque)->failed ? 1 : 0;
+}
 
 std::string LowerAscii(std::string_view name) {
   std::string lower(name);
@@ -67,7 +127,9 @@ std::string LowerAscii(std::string_view name) {
   return lower;
 }
 
-EntryIndex BuildIndex(jArchiveHandle archive) {
+// The library's own walk: a few dozen small reads and a seek for every entry, which for a
+// large map's ten thousand entries cost more than opening the rest of it.
+EntryIndex WalkIndex(jArchiveHandle archive) {
   EntryIndex index;
   unz64_file_pos saved{};
   const bool hadCurrent = unzGetFilePos64(archive, &saved) == UNZ_OK;
@@ -85,12 +147,129 @@ EntryIndex BuildIndex(jArchiveHandle archive) {
   return index;
 }
 
+// The zip records the index reads, with their signatures and fixed sizes (bytes).
+constexpr uint32_t kEndSignature = 0x06054b50;  // end of central directory
+constexpr uint32_t kEnd64LocatorSignature = 0x07064b50;
+constexpr uint32_t kEnd64Signature = 0x06064b50;
+constexpr uint32_t kDirectorySignature = 0x02014b50;  // one central directory entry
+constexpr size_t kEndBytes = 22;
+constexpr size_t kEnd64LocatorBytes = 20;
+constexpr size_t kEnd64Bytes = 56;
+constexpr size_t kDirectoryEntryBytes = 46;
+constexpr size_t kMaxCommentBytes = 0xFFFF;
+// A directory larger than this is left to the library's walk rather than read in one piece.
+constexpr uint64_t kMaxDirectoryBytes = 256u << 20;
+
+uint16_t U16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32At(const uint8_t* p) { return U16At(p) | (static_cast<uint32_t>(U16At(p + 2)) << 16); }
+uint64_t U64At(const uint8_t* p) { return U32At(p) | (static_cast<uint64_t>(U32At(p + 4)) << 32); }
+
+// Where the central directory lies and how many entries it holds, from the end records.
+struct DirectoryPlace {
+  uint64_t offset = 0;
+  uint64_t bytes = 0;
+  uint64_t entries = 0;
+};
+
+bool FindDirectory(std::FILE* file, uint64_t fileBytes, DirectoryPlace& place) {
+  if (fileBytes < kEndBytes) return false;
+  const uint64_t tailBytes =
+      std::min<uint64_t>(fileBytes, kEndBytes + kMaxCommentBytes + kEnd64LocatorBytes);
+  std::vector<uint8_t> tail(tailBytes);
+  const uint64_t tailStart = fileBytes - tailBytes;
+  if (!platform::ReadFileAt(file, tailStart, tail.data(), tail.size())) return false;
+  // The last end record whose comment reaches exactly to the end of the file.
+  for (size_t at = tail.size() - kEndBytes + 1; at-- > 0;) {
+    const uint8_t* end = tail.data() + at;
+    if (U32At(end) != kEndSignature || at + kEndBytes + U16At(end + 20) != tail.size()) continue;
+    place.entries = U16At(end + 10);
+    place.bytes = U32At(end + 12);
+    place.offset = U32At(end + 16);
+    const uint64_t endAt = tailStart + at;
+    if (place.entries != 0xFFFF && place.bytes != 0xFFFFFFFFu && place.offset != 0xFFFFFFFFu) {
+      // Bytes before the archive (a self-extracting stub) shift every offset: the library's.
+      return place.offset + place.bytes == endAt;
+    }
+    if (at < kEnd64LocatorBytes) return false;
+    const uint8_t* locator = end - kEnd64LocatorBytes;
+    if (U32At(locator) != kEnd64LocatorSignature) return false;
+    const uint64_t end64At = U64At(locator + 8);
+    uint8_t end64[kEnd64Bytes];
+    if (fileBytes < kEnd64Bytes || end64At > fileBytes - kEnd64Bytes ||
+        !platform::ReadFileAt(file, end64At, end64, sizeof end64) ||
+        U32At(end64) != kEnd64Signature) {
+      return false;
+    }
+    place.entries = U64At(end64 + 32);
+    place.bytes = U64At(end64 + 40);
+    place.offset = U64At(end64 + 48);
+    return place.offset <= end64At && place.bytes == end64At - place.offset;
+  }
+  return false;
+}
+
+// The index read from the central directory in one piece; false (index empty) when the
+// directory is not as the end records say, which the library's walk then meets as it will.
+bool ReadIndex(std::FILE* file, EntryIndex& index) {
+  platform::FileIdentity identity;
+  if (!platform::FileIdentityOf(file, identity)) return false;
+  DirectoryPlace place;
+  if (!FindDirectory(file, identity.size, place) || place.bytes > kMaxDirectoryBytes ||
+      place.entries > place.bytes / kDirectoryEntryBytes) {
+    return false;
+  }
+  std::vector<uint8_t> directory(static_cast<size_t>(place.bytes));
+  if (!platform::ReadFileAt(file, place.offset, directory.data(), directory.size())) return false;
+  index.reserve(static_cast<size_t>(place.entries));
+  size_t at = 0;
+  for (uint64_t i = 0; i < place.entries; ++i) {
+    if (directory.size() - at < kDirectoryEntryBytes) return false;
+    const uint8_t* entry = directory.data() + at;
+    if (U32At(entry) != kDirectorySignature) return false;
+    const size_t nameBytes = U16At(entry + 28);
+    const size_t recordBytes =
+        kDirectoryEntryBytes + nameBytes + U16At(entry + 30) + U16At(entry + 32);
+    if (directory.size() - at < recordBytes) return false;
+    // What the library's position of this entry holds: where its record starts, and its number.
+    if (nameBytes < kUnzipNameLimit) {
+      const unz64_file_pos position{place.offset + at, i};
+      index.emplace(LowerAscii(std::string_view(
+                        reinterpret_cast<const char*>(entry + kDirectoryEntryBytes), nameBytes)),
+                    position);
+    }
+    at += recordBytes;
+  }
+  return true;
+}
+
+EntryIndex BuildIndex(jArchiveHandle archive, std::FILE* file) {
+  EntryIndex index;
+  try {
+    if (file != nullptr && ReadIndex(file, index)) return index;
+  } catch (const std::bad_alloc&) {
+    // The walk needs no room for the whole directory.
+  }
+  index.clear();
+  return WalkIndex(archive);
+}
+
 }  // namespace
 
 jArchiveHandle jOpenArchive(std::u16string_view path) {
   if (path.empty()) return nullptr;
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return nullptr;
+  auto* stream = new (std::nothrow) ArchiveStream;
+  char* window = stream != nullptr ? new (std::nothrow) char[kWindowBytes] : nullptr;
+  const off_t size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+  if (window == nullptr || size < 0) {
+    delete stream;
+    std::fclose(file);
+    return nullptr;
+  }
+  stream->file = file;
+  stream->size = static_cast<uint64_t>(size);
+  stream->window.reset(window);
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenGiven;
   functions.zread_file = ReadBytes;
@@ -100,7 +279,7 @@ jArchiveHandle jOpenArchive(std::u16string_view path) {
   functions.zclose_file = CloseFile;
   functions.zerror_file = FileError;
   // From here the library owns the file: it closes it when the archive does not open.
-  jArchiveHandle archive = unzOpen2_64(file, &functions);
+  jArchiveHandle archive = unzOpen2_64(stream, &functions);
   if (archive != nullptr) {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     g_files[archive] = file;
@@ -190,7 +369,13 @@ bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name) {
   {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     auto index = g_indexes.find(archive);
-    if (index == g_indexes.end()) index = g_indexes.emplace(archive, BuildIndex(archive)).first;
+    if (index == g_indexes.end()) {
+      const auto file = g_files.find(archive);
+      index =
+          g_indexes
+              .emplace(archive, BuildIndex(archive, file != g_files.end() ? file->second : nullptr))
+              .first;
+    }
     const auto found = index->second.find(LowerAscii(name));
     if (found == index->second.end()) return false;
     position = found->second;

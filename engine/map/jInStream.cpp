@@ -19,6 +19,13 @@ constexpr uint32_t kMaxUnzipRead = 1u << 30;
 // Bytes read ahead of the reader: few enough to stay in the cache, enough that a 2 MB entry
 // takes a few dozen reads.
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
+// A deflated entry between these sizes is inflated whole at its first read and handed out from
+// memory: the road chart and the road graph of a large map are read in a few large pieces, and
+// inflating them through the library's small buffers cost several times what one pass of the
+// faster inflater does. Smaller entries stream as before; larger ones would double the memory
+// their reader needs for longer than is worth it.
+constexpr uint64_t kWholeInflateMinBytes = 256 * 1024;
+constexpr uint64_t kWholeInflateMaxBytes = 64 * 1024 * 1024;
 constexpr uint16_t kStoredMethod = 0;
 constexpr uint16_t kDeflatedMethod = 8;
 // Deflate's stored blocks add 5 bytes to every 65 535: a compressed size beyond this bound is
@@ -160,6 +167,10 @@ uint32_t jArchiveInStream::Checksum(const uint8_t* bytes, size_t count) {
   return Crc32(0, bytes, count);
 }
 
+uint32_t jArchiveInStream::ChecksumOn(uint32_t crc, const uint8_t* bytes, size_t count) {
+  return Crc32(crc, bytes, count);
+}
+
 bool jArchiveInStream::InflateWhole(uint8_t* out) {
   if (m_direct || !m_libraryOpen || m_pulled != 0 || m_aheadNext != m_aheadEnd) return false;
   if (m_info.method == kDeflatedMethod && m_info.compressedSize > 0 &&
@@ -221,9 +232,27 @@ bool jArchiveInStream::Refill() {
   return true;
 }
 
+bool jArchiveInStream::InflateAhead() {
+  const uint64_t size = m_info.uncompressedSize;
+  std::unique_ptr<unsigned char[]> whole(new (std::nothrow) unsigned char[size]);
+  // Without the room the entry streams through the read-ahead buffer.
+  if (!whole) return true;
+  if (!InflateWhole(whole.get())) return false;
+  m_buffer = std::move(whole);
+  m_aheadNext = m_buffer.get();
+  m_aheadEnd = m_buffer.get() + size;
+  return true;
+}
+
 bool jArchiveInStream::Read(uint32_t count, void* buffer) {
   if (count == 0) return true;
   if (m_archive == nullptr) {
+    Fail(kStreamReadError);
+    return false;
+  }
+  if (m_pulled == 0 && !m_direct && m_libraryOpen && m_info.method == kDeflatedMethod &&
+      m_info.uncompressedSize >= kWholeInflateMinBytes &&
+      m_info.uncompressedSize <= kWholeInflateMaxBytes && !InflateAhead()) {
     Fail(kStreamReadError);
     return false;
   }

@@ -153,9 +153,11 @@ class jMemoryInStream : public jInStream {
 // One entry of an open map archive. The archive belongs to the caller and stays open when the
 // stream ends; the stream opens the entry and closes it again. Reading is forwards only: a
 // seek to a position before the current one is refused with kStreamBadFormat. A deflated entry
-// is inflated by the unzip library; a stored one is read from the archive's file directly, large
-// reads straight into the caller's buffer (the library would copy it byte by byte). Either way
-// the entry's checksum is compared when its last byte is read, and a mismatch fails that read.
+// is inflated by the unzip library, or (from a quarter of a megabyte to 64 MiB) whole at its
+// first read; a stored one is read from the archive's file directly, large reads straight into
+// the caller's buffer (the library would copy it byte by byte). Either way the entry's checksum
+// is compared when its last byte is read (a whole inflation at once), and a mismatch fails that
+// read.
 class jArchiveInStream : public jInStream {
  public:
   // Locates entry (without regard to case) and opens it; on failure the stream is not open.
@@ -181,6 +183,8 @@ class jArchiveInStream : public jInStream {
   // The checksum (CRC-32) of bytes, to compare with the entry's own (EntryInfo().crc) when the
   // whole entry was seen elsewhere.
   static uint32_t Checksum(const uint8_t* bytes, size_t count);
+  // The checksum of bytes that follow those whose checksum is crc.
+  static uint32_t ChecksumOn(uint32_t crc, const uint8_t* bytes, size_t count);
   // The entry's header as the archive's directory gives it.
   const jArchiveEntryInfo& EntryInfo() const { return m_info; }
   const std::string& EntryName() const { return m_entryName; }
@@ -207,4 +211,8 @@ class jArchiveInStream : public jInStream {
   bool Pull(unsigned char* out, uint32_t count, uint32_t& got);
   // Refills the buffer (empty on entry); false at the entry's end or on an error.
   bool Refill();
+  // Before the first read of a deflated entry: inflates it whole into the buffer, which then
+  // holds the entry ahead of the reader. False when it cannot be inflated whole or its checksum
+  // does not match; true, nothing done, when there is no memory for it.
+  bool InflateAhead();
 };

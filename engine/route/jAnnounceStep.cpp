@@ -101,7 +101,7 @@ void jDrawContext::AnnounceStep(jChart* chart) {
       AddMark(routeFinish.latitude, routeFinish.longitude, name.c_str());
     }
     ClearRouteLine(1);
-    router.promptStage = 0;
+    router.promptStage = kNoPromptStage;
   } else if (router.maneuverKind == kRouteTargetViaPoint) {
     if (viaPoints != nullptr && viaPointCount >= 2) {
       std::memmove(viaPoints, viaPoints + 1,
@@ -112,7 +112,7 @@ void jDrawContext::AnnounceStep(jChart* chart) {
       viaPoints = nullptr;
       viaPointCount = 0;
     }
-    router.promptStage = 0;
-    rerouteRequest = 1;
+    router.promptStage = kNoPromptStage;
+    rerouteRequest = jRerouteRequest::kReplan;
   }
 }

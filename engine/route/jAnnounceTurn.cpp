@@ -8,6 +8,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartKeys.h"
+#include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/jManeuverList.h"
 #include "engine/route/jRouteRoads.h"
 
@@ -27,6 +28,8 @@ enum Kind : int16_t {
 };
 constexpr int16_t kSidePass = kSidePassExits;
 constexpr int32_t kRoundaboutPairM = 50;
+// A branch turned at least this far from the way ahead leads back.
+constexpr int kFlareBackDeg = 90;
 constexpr int32_t kFollowingWalkM = 200;
 constexpr int32_t kMergeM = 74;
 constexpr int32_t kFollowingDropM = 101;
@@ -116,6 +119,7 @@ class Chooser {
     if (in == jRoadType::kRoundabout) {
       return (out == jRoadType::kRoundabout || ringAnnounced) ? kNone : kExit;
     }
+    if (FlareMeetsItsRoad(s)) return kNone;
     if (Allowed(st) > 0 && ((out == jRoadType::kRamp && in != jRoadType::kRamp) ||
                             (in == jRoadType::kSideRoad && out != jRoadType::kSideRoad))) {
       const bool toLeft = Allowed(st) == 1 ? own < st.allowedAnglesDeg[0] : own < 0;
@@ -139,6 +143,29 @@ class Chooser {
       if (reference >= 0) return own < st.allowedAnglesDeg[reference] ? kKeepLeft : kKeepRight;
     }
     return kNone;
+  }
+
+  // Junction s ends the short road a roundabout was left by, and every other road there turns
+  // back beside it: the exit flare meeting its road where the other carriageway or the entry
+  // flare comes from the ring. The exit said with the "Circle" took the driver onto that road;
+  // there is no second manoeuvre, also once the car is on the flare.
+  bool FlareMeetsItsRoad(int32_t s) const {
+    const jRouteStep& st = r.steps[s];
+    const int32_t index = st.pathIndex;
+    if (r.chart == nullptr || index + 1 >= r.pathCount || Kind4(st) == jRoadType::kRoundabout ||
+        Allowed(st) + Forbidden(st) == 0 || std::abs(st.turnAngleDeg) >= kFlareBackDeg) {
+      return false;
+    }
+    const auto road = [&](int32_t i) { return static_cast<uint32_t>(std::abs(r.path[i])); };
+    if ((RoadTypeOf(*r.chart, r, road(index + 1)) & 0xF) != jRoadType::kRoundabout ||
+        r.RoadLength(road(index)) * MetresPerChartUnit(*r.chart) >= kRoundaboutPairM) {
+      return false;
+    }
+    const auto turnsBack = [&](int16_t b) {
+      return std::abs(b) >= kFlareBackDeg && (b < 0) != (st.turnAngleDeg < 0);
+    };
+    return std::all_of(st.allowedAnglesDeg, st.allowedAnglesDeg + Allowed(st), turnsBack) &&
+           std::all_of(st.forbiddenAnglesDeg, st.forbiddenAnglesDeg + Forbidden(st), turnsBack);
   }
 
   // The reference branch of a keep; ties go to the branch met last.
@@ -292,7 +319,8 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
   if (firstStep < 0 || currentStep < firstStep) {
     const bool ringAnnounced = maneuverKind == kCircle && firstStep >= 0;
     context.nextStreet[0] = 0;
-    maneuverKind = followingKind = exitCount = promptStage = 0;
+    maneuverKind = followingKind = exitCount = 0;
+    promptStage = kNoPromptStage;
     firstStep = -1;
     if (currentStep == 0) {
       // On the last road: the end is the manoeuvre, chosen once so its prompts are not repeated.
@@ -339,19 +367,19 @@ void jRouter::AnnounceNextTurn(jDrawContext& context, int32_t& distanceOutM, int
       words.emplace_back(word);
     }
   };
-  if (promptStage < 3 && d < 50) {
+  if (promptStage < kFinalPromptStage && d < 50) {
     const int32_t ordinal = TurnOrdinal(static_cast<int16_t>(threshold));
     if (ordinal != 0) words.push_back(Decimal(ordinal + 1));
     addKindWords();
-    promptStage = 3;
-  } else if (promptStage < 2 && d > 150 && d <= 550) {
+    promptStage = kFinalPromptStage;
+  } else if (promptStage < kNearPromptStage && d > 150 && d <= 550) {
     words.emplace_back(d < 251 ? u"in0200" : d < 351 ? u"in0300" : d < 451 ? u"in0400" : u"in0500");
     addKindWords();
-    promptStage = 2;
-  } else if (promptStage == 0 && speedMps >= 25 && d >= 901 && d <= 1100) {
+    promptStage = kNearPromptStage;
+  } else if (promptStage == kNoPromptStage && speedMps >= 25 && d >= 901 && d <= 1100) {
     words.emplace_back(u"in1000");
     if (const char16_t* word = ManeuverWord(maneuverKind)) words.emplace_back(word);
-    promptStage = 1;
+    promptStage = kFarPromptStage;
   }
   for (size_t i = 0; i < words.size(); ++i) {
     context.OnNamedEvent(words[i].c_str(), i + 1 < words.size() ? 1 : 0);

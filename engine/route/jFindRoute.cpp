@@ -162,8 +162,8 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
     search.AttachStart(startRoad, startSnap.offset, direction);
 
     int32_t sidePenaltyM = 0;
-    if (finishSnap.offset != 0 &&
-        RoadTypeOf(*chart, m_router, finishSnap.road) == jRoadType::kSideMatters) {
+    if (finishSnap.offset != 0 && (RoadTypeOf(*chart, m_router, finishSnap.road) &
+                                   jRoadType::kTypeMask) == jRoadType::kSideMatters) {
       const SegmentAt segment = FindSegment(*chart, finishSnap.road, finishSnap.offset);
       const jPointD rounded{std::round(finish.x), std::round(finish.y)};
       int side = segment.found ? DriverSide(segment.a, segment.b, rounded) : 0;

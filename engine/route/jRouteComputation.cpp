@@ -330,7 +330,7 @@ int PlanRoute(jDrawContext& context, int useHeading) {
   }
   if (context.routePlannedMs == 0) context.routePlannedMs = NonZeroTicks(context.GetTicks());
   context.lastRerouteMs = 0;
-  if (ViaCount(context) == viaCountBefore) context.rerouteRequest = 0;
+  if (ViaCount(context) == viaCountBefore) context.rerouteRequest = jRerouteRequest::kNone;
   if (context.follow.load() != 0 && context.drawingMode == kDrawCurrentChartRequested) {
     context.drawingMode = kDrawCurrentChartOnly;
     context.MarkMapDirty();
@@ -350,7 +350,7 @@ int ReloadAndPlan(jDrawContext& context, int replan) {
     return 0;
   }
   if (const int port = context.GetPortState(); port != 0) {
-    context.rerouteRequest = 1;
+    context.rerouteRequest = jRerouteRequest::kReplan;
     context.MarkMapDirty();
     return port;
   }

@@ -1,6 +1,7 @@
 #include "engine/route/jRouteRoads.h"
 
 #include "engine/core/jRouterTypes.h"
+#include "engine/core/text/jNameSpelling.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -31,7 +32,7 @@ std::u16string RoadStreetName(const jChart& chart, const jRouter& router, uint32
   std::u16string name(text);
   const size_t cut = name.find(u" (");
   if (cut != std::u16string::npos) name.resize(cut);
-  return name;
+  return JoinNameValues(name);
 }
 
 bool DrivesOnTheLeft(const jChart& chart, jDrawContext& context) {

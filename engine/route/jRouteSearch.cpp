@@ -55,6 +55,10 @@ int32_t ClampOffset(int32_t offset, uint32_t length) {
   return offset;
 }
 
+// Entering a road open only to reach places on it, in either mode: as much as the dearest road,
+// so a route through it loses to any detour the map holds.
+constexpr uint64_t kDestinationOnlyPenalty = jRouterEdge::kMaxCost;
+
 uint64_t NonNegative(int16_t value) { return value < 0 ? 0u : static_cast<uint64_t>(value); }
 
 // A partial road's length in chart units, within what one distance-mode step may add.
@@ -441,7 +445,6 @@ int jRouteSearch::Search() {
       !pass.distanceMode || !m_options.ignoreTurnBans ? jRouterLink::kBannedBit : 0u;
   // The turn penalty of every class, so that following a link costs one table read.
   std::fill_n(pass.penalty, 256, uint64_t{0});
-  uint64_t largestPenalty = 0;
   if (!pass.distanceMode) {
     const uint64_t scale = r.penaltyScale;
     for (uint32_t cls = 0; cls < 256; ++cls) pass.penalty[cls] = cls * scale;
@@ -450,8 +453,9 @@ int jRouteSearch::Search() {
     pass.penalty[jRouterLink::kWithTraffic] = NonNegative(m_options.cross2Right) * scale;
     pass.penalty[jRouterLink::kAcrossTraffic] = NonNegative(m_options.cross2Left) * scale;
     pass.penalty[jRouterLink::kUTurn] = NonNegative(m_options.cross2UTurn) * scale;
-    largestPenalty = *std::max_element(pass.penalty, pass.penalty + 256);
   }
+  pass.penalty[jRouterLink::kDestinationOnly] = kDestinationOnlyPenalty;
+  const uint64_t largestPenalty = *std::max_element(pass.penalty, pass.penalty + 256);
   // The most one expansion adds: a direction's cost (or its road's length) and a turn. Below
   // the narrow list's spread, every open cost lies within one such step of the last cost
   // taken off, and the narrow list serves; only absurd penalty scales need the wide one.

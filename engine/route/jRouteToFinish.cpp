@@ -239,10 +239,10 @@ int RouteToFinish(jDrawContext& context, jChartSetBase* mapSet, double headingDe
         if (!known) {
           known = route_to_finish::RouteBeyond(context, router, *entry, *chart, start, finish,
                                                headingDeg);
+          // The larger map stays loaded with its graph: every re-route and every map switch on
+          // the way plans the part beyond again, and opening a country's overview each time
+          // cost far more than the search. It goes when room is made for another map.
           if (!known) route_to_finish::ForgetBeyond(context, router);
-          if (larger != table.current && larger != table.further && larger != table.chosen) {
-            largerSet->UnloadCharts(kUnloadAllCharts);
-          }
         }
         if (known) {
           jContextLock lock(context, &jContext::LockRoute);

@@ -27,10 +27,6 @@
 namespace {
 
 constexpr int32_t kNormalDpi = 96;
-// The interface code page whose texts are drawn as they are.
-constexpr int kCyrillicCodePage = 1251;
-// The flags are drawn while their point lies within the view grown by this.
-constexpr int32_t kFlagMarginPx = 50;
 // The status caption: its height in point units, its place (a quarter down the view), the space
 // between the text and its box.
 constexpr double kCaptionPoints = 10.0;
@@ -137,7 +133,6 @@ const char16_t* jScreenContext::Transliterate(const char16_t* text, int32_t& len
     return text;
   }
   if (length < 0) length = static_cast<int32_t>(std::u16string_view(text).size());
-  if (GetCodePage() == kCyrillicCodePage) return text;
   int32_t converted = length;
   const char16_t* result = ConvertByLanguage(text, converted, buffer);
   if (result == nullptr) return text;
@@ -159,25 +154,6 @@ bool jScreenContext::CreateCellPainter(jUpdatableChart& chart, jChartSetBase* /*
   jScreenCellPainter* made = painter.get();
   chart.SetDrawList(std::move(painter));
   return made->Rebuild() != 0;
-}
-
-uint32_t jScreenContext::MakeColor(int red, int green, int blue) const {
-  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
-                            static_cast<uint32_t>(blue));
-}
-
-void jScreenContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
-  red = static_cast<int>(platform::gdi::RedOf(colour));
-  green = static_cast<int>(platform::gdi::GreenOf(colour));
-  blue = static_cast<int>(platform::gdi::BlueOf(colour));
-}
-
-uint32_t jScreenContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {
-  return SetSurfaceTextColor(dc, colour);
-}
-
-uint32_t jScreenContext::GetDCTextColor(DeviceContext dc) const {
-  return GetSurfaceTextColor(dc);
 }
 
 GraphicsCanvas* jScreenContext::GetCanvas(DeviceContext dc) {
@@ -332,7 +308,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
   GraphicsCanvas* first = Canvas(0);
   if (allocated != 0 && first != nullptr) {
     if (m_redraw.load() != 0 || ViewChanged()) {
-      if (statusDisplay.load() != kStatusDisplayHidden) {
+      if (!m_quietRedraw.exchange(false) && statusDisplay.load() != kStatusDisplayHidden) {
         const std::u16string status = GetStatusText();
         ShowStatusText(dc, status.c_str());
       }
@@ -406,7 +382,6 @@ DeviceContext jScreenContext::BeginOverlays(DeviceContext dc) {
 }
 
 void jScreenContext::DrawRouteEnds(DeviceContext dc) {
-  const jBox view = jContext::GetViewRect();
   // An active route line is the route: it is drawn instead of the flags, edited or followed.
   if (routeLineEditing != 0 || routeLineActive != 0) {
     DrawRouteLineOverlay(dc);
@@ -418,18 +393,13 @@ void jScreenContext::DrawRouteEnds(DeviceContext dc) {
     const bool painterDrawsEnds = routeOverlay != 0 && router != nullptr && router->RouteShown();
     if (mapSet == nullptr || mapSet->layerCount < 2 || !painterDrawsEnds) {
       const int32_t panelBottom = PanelBottom();
-      const int64_t top = panelBottom >= 0 ? panelBottom : int64_t{view.top} - kFlagMarginPx;
-      auto within = [&](const jPoint& p) {
-        return p.x >= int64_t{view.left} - kFlagMarginPx &&
-               p.x <= int64_t{view.right} + kFlagMarginPx && p.y >= top &&
-               p.y <= int64_t{view.bottom} + kFlagMarginPx;
-      };
+      const int32_t firstRow = panelBottom >= 0 ? panelBottom : kAnyFlagRow;
       jGeoPoint end;
       jPoint at;
-      if (GetFinish(&end) != 0 && ScreenPointOf(end, false, at) && within(at)) {
+      if (GetFinish(&end) != 0 && RouteFlagPoint(*this, end, at, firstRow)) {
         DrawFinishFlag(*this, dc, at.x, at.y);
       }
-      if (GetStart(&end) != 0 && ScreenPointOf(end, false, at) && within(at)) {
+      if (GetStart(&end) != 0 && RouteFlagPoint(*this, end, at, firstRow)) {
         DrawStartFlag(*this, dc, at.x, at.y);
       }
     }

@@ -122,9 +122,8 @@ class jScreenContext : public jDrawContext {
   // and only the strips that came into view are drawn (plain: no labels or symbols until the
   // drag ends), then the frame is presented; in live mode the whole map is drawn anew instead.
   void ScrollBy(DeviceContext dc, int32_t dx, int32_t dy) override;
-  // Text conversion for drawing (ConvertText): unchanged with the interface code page 1251,
-  // else through the interface language's conversion (ConvertByLanguage), unchanged when that
-  // gives nothing.
+  // Text conversion for drawing (ConvertText): through the interface language's conversion
+  // (ConvertByLanguage), unchanged when that gives nothing.
   const char16_t* Transliterate(const char16_t* text, int32_t& length, char16_t* buffer) override;
   uint32_t GetTicks() override;  // the platform tick count, ms
   // Gives the chart a screen cell painter and returns its Rebuild result.
@@ -134,10 +133,6 @@ class jScreenContext : public jDrawContext {
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   // The view-centre frame with the inverting pen (drawing it twice erases it).
   void DrawFrame(DeviceContext dc) override;
-  uint32_t MakeColor(int red, int green, int blue) const override;
-  void SplitColor(uint32_t colour, int& red, int& green, int& blue) const override;
-  uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) override;
-  uint32_t GetDCTextColor(DeviceContext dc) const override;
   // The registered buffers, else any live canvas the device context belongs to.
   GraphicsCanvas* GetCanvas(DeviceContext dc) override;
   // The redraw request: flag non-zero sets the redraw flag and marks the map changed; then the
@@ -353,6 +348,12 @@ class jScreenContext : public jDrawContext {
   jPoint m_dragStart;
   jPoint m_dragOffset;   // last offset shown
   jPoint m_liveApplied;  // part of the offset the view already moved by (flat view)
+  // The map point under the press (flat view): every move puts it under the pointer, so that
+  // the view follows the pixels moved without the error of many small steps adding up.
+  jGeoPoint m_dragPoint{kUnsetPosition, kUnsetPosition};
+  // The full frame after a drag that moved the pixels along comes without a status caption of
+  // its own: the screen shows the moved map meanwhile.
+  std::atomic<bool> m_quietRedraw{false};
   // Where the strips of a drag are drawn before they go into the first buffer; made by the
   // first strip of a drag, freed when it ends.
   struct CanvasDeleter {

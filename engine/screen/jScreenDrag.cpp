@@ -40,6 +40,20 @@ bool MoveViewBy(jScreenContext& context, int64_t stepX, int64_t stepY, bool reco
   return moved;
 }
 
+// Puts the map point of the press under the pointer moved by offset; only the first step of a
+// drag is recorded in the view history, and following the position stops as at any centring.
+bool MoveViewUnder(jScreenContext& context, const jGeoPoint& point, const jPoint& press,
+                   int64_t offsetX, int64_t offsetY, bool record) {
+  const jPoint anchor{Saturate(press.x + offsetX), Saturate(press.y + offsetY)};
+  const bool wasOn = context.HistoryEnabled();
+  if (!record) context.SetHistoryEnabled(false);
+  const bool moved = context.SetView(context.Scale(), &point, &anchor);
+  context.SetHistoryEnabled(wasOn);
+  // A move of the user's, as a centring is: following the position stops.
+  if (moved) context.SetFollowPosition(0, 0);
+  return moved;
+}
+
 }  // namespace
 
 // ---- Pointer drag ----
@@ -54,6 +68,10 @@ int jScreenContext::BeginDrag(int32_t x, int32_t y) {
   m_dragOffset = {0, 0};
   m_liveApplied = {0, 0};
   m_moved = false;
+  m_dragPoint = {kUnsetPosition, kUnsetPosition};
+  double latitude = 0.0;
+  double longitude = 0.0;
+  if (!CameraOn() && ScreenToGeo(x, y, latitude, longitude)) m_dragPoint = {latitude, longitude};
   if (m_display != nullptr) m_display->SetCapture();
   return 1;
 }
@@ -124,8 +142,13 @@ int jScreenContext::EndDrag(int32_t x, int32_t y) {
   const int64_t dx = int64_t{x} - m_dragStart.x - m_liveApplied.x;
   const int64_t dy = int64_t{y} - m_dragStart.y - m_liveApplied.y;
   m_liveApplied = {0, 0};
+  if (liveMoved) m_quietRedraw.store(true);
   if (dx == 0 && dy == 0) return liveMoved ? 1 : 0;
-  const bool changed = MoveViewBy(*this, dx, dy, !liveMoved);
+  const bool changed =
+      m_dragPoint.latitude < kUnsetPosition
+          ? MoveViewUnder(*this, m_dragPoint, m_dragStart, int64_t{x} - m_dragStart.x,
+                          int64_t{y} - m_dragStart.y, !liveMoved)
+          : MoveViewBy(*this, dx, dy, !liveMoved);
   return changed || liveMoved ? 1 : 0;
 }
 
@@ -181,7 +204,11 @@ void jScreenContext::ScrollDraggedMap(DeviceContext dc, int32_t dx, int32_t dy) 
   if (stepX == 0 && stepY == 0) return;
   // A buffer that waits for a full repaint anyway is not worth bringing along.
   const bool stale = m_redraw.load() != 0 || ViewChanged();
-  if (!MoveViewBy(*this, stepX, stepY, m_liveApplied.x == 0 && m_liveApplied.y == 0)) return;
+  const bool firstStep = m_liveApplied.x == 0 && m_liveApplied.y == 0;
+  const bool moved = m_dragPoint.latitude < kUnsetPosition
+                         ? MoveViewUnder(*this, m_dragPoint, m_dragStart, dx, dy, firstStep)
+                         : MoveViewBy(*this, stepX, stepY, firstStep);
+  if (!moved) return;
   m_liveApplied = {dx, dy};
 
   GraphicsCanvas* first = Canvas(0);

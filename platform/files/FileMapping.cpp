@@ -160,6 +160,11 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRan
     error = errno;
     return nullptr;
   }
+#ifdef MADV_POPULATE_WRITE
+  // The range is filled whole right away: its pages are made in one call rather than one fault
+  // each. A kernel without the advice faults them in as before.
+  (void)madvise(static_cast<uint8_t*>(base) + frontSpan, total - frontSpan, MADV_POPULATE_WRITE);
+#endif
   std::unique_ptr<FileRangeMapping> mapping(
       new FileRangeMapping(static_cast<uint8_t*>(base), total, frontSpan, frontBytes, length, key));
   return mapping;

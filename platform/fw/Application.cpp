@@ -456,7 +456,10 @@ void Application::Paint(Window& topLevel) {
   }
   if (!topLevel.m_surface->IsValid()) return;
   gdi::Dc dc(topLevel.m_surface->Surface());
+  Window* const outer = m_paintingTop;
+  m_paintingTop = &topLevel;
   topLevel.PaintInto(dc, gdi::Point{0, 0});
+  m_paintingTop = outer;
   ++m_paintCount;
   // Compose the visible parts onto the screen and show them.
   for (const gdi::Rect& r : region) {
@@ -550,16 +553,23 @@ bool Application::PresentFromWindow(Window& window, const Canvas565& canvas,
   const gdi::Rect inTop{screenRect.left - topRect.left + part.x,
                         screenRect.top - topRect.top + part.y, 0, 0};
   SurfaceBitmap* dst = top->m_surface->Bitmap();
-  for (int32_t row = 0; row < part.height; ++row) {
-    const int32_t ty = inTop.top + row;
-    if (ty < 0 || ty >= dst->height) continue;
-    for (int32_t col = 0; col < part.width; ++col) {
-      const int32_t tx = inTop.left + col;
-      if (tx < 0 || tx >= dst->width) continue;
-      dst->pixels[static_cast<ptrdiff_t>(ty) * dst->stride + tx] =
-          canvas.pixels[static_cast<ptrdiff_t>(part.y + row) * canvas.stride + part.x + col];
+  // The columns and rows of the part that land on the top window's surface, found once: a
+  // frame is copied row by row.
+  const int32_t colFirst = std::max(0, -inTop.left);
+  const int32_t colEnd = std::min(part.width, dst->width - inTop.left);
+  const int32_t rowFirst = std::max(0, -inTop.top);
+  const int32_t rowEnd = std::min(part.height, dst->height - inTop.top);
+  if (colFirst < colEnd) {
+    const size_t rowBytes = static_cast<size_t>(colEnd - colFirst) * sizeof(uint16_t);
+    for (int32_t row = rowFirst; row < rowEnd; ++row) {
+      std::memcpy(
+          dst->pixels + static_cast<ptrdiff_t>(inTop.top + row) * dst->stride + inTop.left +
+              colFirst,
+          canvas.pixels + static_cast<ptrdiff_t>(part.y + row) * canvas.stride + part.x + colFirst,
+          rowBytes);
     }
   }
+  if (top == m_paintingTop) return true;
   const gdi::Rect shown{screenRect.left + part.x, screenRect.top + part.y,
                         screenRect.left + part.x + part.width, screenRect.top + part.y + part.height};
   std::vector<gdi::Rect> region;

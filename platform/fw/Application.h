@@ -185,6 +185,9 @@ class Application : public CommandTarget {
 
   gdi::OwnedSurface m_screen;
   uint32_t m_paintCount = 0;
+  // The top-level window Paint is painting: what its windows present meanwhile goes into its
+  // surface only, and reaches the screen once, when the paint ends.
+  Window* m_paintingTop = nullptr;
 
   std::u16string m_company;
   std::u16string m_appName = u"Ortnav";

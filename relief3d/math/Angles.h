@@ -8,6 +8,7 @@ namespace relief3d {
 
 inline constexpr double kPi = std::numbers::pi;
 inline constexpr float kPiF = std::numbers::pi_v<float>;
-inline constexpr float kRadiansPerDegreeF = static_cast<float>(kPi / 180.0);
+inline constexpr double kRadiansPerDegree = kPi / 180.0;
+inline constexpr float kRadiansPerDegreeF = static_cast<float>(kRadiansPerDegree);
 
 }  // namespace relief3d

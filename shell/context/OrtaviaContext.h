@@ -241,8 +241,6 @@ class OrtaviaContext : public jGPSContext {
   MarkerButtons MarkerButtonLayout();
   void DrawAppOverlays(DeviceContext dc) override { DrawMarkerButtons(dc); }
   int32_t PanelBottom() const override;
-  const char16_t* ConvertByLanguage(const char16_t* text, int32_t& length,
-                                    char16_t* buffer) override;
 
   // ---- Helpers of the shell ----
   // Pixels per typographic point.

@@ -15,7 +15,6 @@
 #include "engine/draw/panel/jPanelGeometry.h"
 #include "engine/draw/polylines/jRunDrawing.h"
 #include "engine/draw/panel/jStatusBlock.h"
-#include "engine/draw/labels/jTransliterate.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/fw/display/PresentTarget.h"
@@ -241,21 +240,6 @@ int32_t OrtaviaContext::PanelBottom() const {
   const double units =
       navPanStyle == kNavPanelColumnStyle ? kColumnAreaBottomUnits : kPanelAreaBottomUnits;
   return rect.top + RoundToInt(units * k);
-}
-
-const char16_t* OrtaviaContext::ConvertByLanguage(const char16_t* text, int32_t& length,
-                                                  char16_t* buffer) {
-  const toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
-  if (!lang->HasTransliteration()) return jGPSContext::ConvertByLanguage(text, length, buffer);
-  std::u16string out;
-  if (buffer == nullptr || lang->Transliterate(text, length, &out) == 0) return nullptr;
-  // The caller's buffer holds what the drawing level's conversion can write at most.
-  const size_t capacity = static_cast<size_t>(TransliterationCapacity(length));
-  const size_t n = std::min(out.size(), capacity - 1);
-  std::copy_n(out.data(), n, buffer);
-  buffer[n] = 0;
-  length = static_cast<int32_t>(n);
-  return buffer;
 }
 
 }  // namespace shell

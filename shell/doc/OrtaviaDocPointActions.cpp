@@ -99,7 +99,7 @@ void OrtaviaDoc::ApplyPointAction(int type, const jGeoPoint& point, const jGeoPo
       if (ortavia_doc_point_actions::IsSet(c.routeStart) &&
           ortavia_doc_point_actions::IsSet(c.routeFinish)) {
         if (c.busy.load() != 0) {
-          c.rerouteRequest.store(1);
+          c.rerouteRequest.store(jRerouteRequest::kReplan);
         } else {
           c.RequestRouteRecalc();
         }

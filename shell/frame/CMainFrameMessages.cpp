@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ShellServices.h"
 #include "platform/Text.h"
+#include "platform/files/Path.h"
 #include "platform/fw/Application.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/context/ContextHost.h"
@@ -27,10 +28,6 @@
 namespace shell {
 
 namespace {
-
-// Message-box flags of what is told to the driver.
-
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 std::u16string TrimBlanks(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -51,14 +48,16 @@ bool HoldsLoadedChart(jChartSetBase* base) {
 }  // namespace
 
 bool PathUnderFolder(std::u16string_view path, std::u16string_view folder) {
-  while (folder.size() > 1 && IsSeparator(folder.back())) folder.remove_suffix(1);
+  while (folder.size() > 1 && platform::IsSeparator(folder.back())) folder.remove_suffix(1);
   if (folder.empty() || path.size() < folder.size()) return false;
   for (size_t i = 0; i < folder.size(); ++i) {
-    if (path[i] != folder[i] && !(IsSeparator(path[i]) && IsSeparator(folder[i]))) return false;
+    if (path[i] != folder[i] &&
+        !(platform::IsSeparator(path[i]) && platform::IsSeparator(folder[i])))
+      return false;
   }
   // The root, a folder named with its separator, or the whole name ends here.
-  return path.size() == folder.size() || IsSeparator(folder.back()) ||
-         IsSeparator(path[folder.size()]);
+  return path.size() == folder.size() || platform::IsSeparator(folder.back()) ||
+         platform::IsSeparator(path[folder.size()]);
 }
 
 std::string LostAccessLine(std::u16string_view path) {

@@ -37,6 +37,14 @@ TEST(Text, Utf8Through65001) {
   EXPECT_EQ(DecodeCodePage(kCodePageUtf8, utf8), text);
 }
 
+// Entry names and numbers widen byte for byte; a byte past ASCII reads unsigned (Latin-1),
+// never as a sign-extended U+FFxx.
+TEST(Text, WidenAsciiReadsBytesUnsigned) {
+  EXPECT_EQ(WidenAscii("lang\\ru 42"), u"lang\\ru 42");
+  EXPECT_EQ(WidenAscii("caf\xE9"), u"caf\u00E9");
+  EXPECT_EQ(WidenAscii(std::string_view("\x80\xFF\0x", 4)), std::u16string(u"\u0080\u00FF\0x", 4));
+}
+
 TEST(Text, BrokenUtf8BecomesReplacementCharacters) {
   struct Case {
     const char* label;

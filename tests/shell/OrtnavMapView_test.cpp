@@ -203,5 +203,79 @@ TEST_F(OrtnavMapViewTest, EveryDragMovePresentsTheMapMovedByIt) {
   EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 4);
 }
 
+TEST_F(OrtnavMapViewTest, ADragPresentsAFrameAMoveAtMostAndEndsOnTheFullFrame) {
+  // 40 moves of 3 pixels to the left: one script line each (every move taken on its own), or
+  // one drag line (the moves queue up behind each other and are joined into one).
+  constexpr int kMoves = 40;
+  constexpr int32_t kStepX = -3;
+  struct Case {
+    const char* label;
+    bool oneLine;
+    int maxFrames;
+  };
+  const Case cases[] = {{"a line a move", false, kMoves + 1}, {"one drag line", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string script =
+        "await idle 3000\n"
+        "answer menu StartUp1\n"
+        "await idle 1000\n"
+        "frame before\n";
+    const int32_t endX = 120 + kStepX * kMoves;
+    if (c.oneLine) {
+      script += "drag 120 160 " + std::to_string(endX) + " 160 " + std::to_string(kMoves) + "\n";
+    } else {
+      script += "press 120 160\n";
+      for (int i = 1; i <= kMoves; ++i) {
+        script += "move " + std::to_string(120 + kStepX * i) + " 160\n";
+      }
+      script += "frame dragged\n";
+      script += "release " + std::to_string(endX) + " 160\n";
+    }
+    script += "await idle 3000\nframe after\n";
+    fs::remove_all(m_dir / "frames");
+    fs::create_directories(m_dir / "frames");
+    RunForScale(std::string("Frames") + (c.oneLine ? "1" : "2") + ".reg", script);
+
+    // The frames kept from the last one showing the view before the drag to the first showing
+    // the view after it (a present that changes nothing keeps no frame).
+    const std::vector<std::string> names = PresentedFrames();
+    const FramePicture before = Frame("before");
+    const FramePicture after = Frame("after");
+    int first = -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (Frame(names[i]).bytes == before.bytes) first = static_cast<int>(i);
+    }
+    int last = -1;
+    for (size_t i = first + 1; i < names.size() && last < 0; ++i) {
+      if (Frame(names[i]).bytes == after.bytes) last = static_cast<int>(i);
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    EXPECT_LE(last - first, c.maxFrames) << names.size() << " frames kept";
+    if (c.oneLine) continue;
+
+    // The frame the moves left is the full frame drawn at the release but for the street names
+    // and symbols that the strips leave to it and the full frame places anew (about a sixth of
+    // the pixels here): compared away from the buttons, on the whole and on the 120 columns
+    // that came into view. A view that drifted from the pixels moved, by a few pixels over the
+    // 40 moves, leaves little more than half the same.
+    const FramePicture dragged = Frame("dragged");
+    auto sameShare = [&](int32_t left, int32_t right) {
+      int same = 0;
+      int total = 0;
+      for (int32_t y = 35; y < 210; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+          ++total;
+          same += dragged.Pixel(x, y) == after.Pixel(x, y);
+        }
+      }
+      return same * 100 / total;
+    };
+    EXPECT_GE(sameShare(56, 184), 75);
+    EXPECT_GE(sameShare(120, 184), 75);
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -182,6 +182,35 @@ TEST_F(DemoFrame, DrawsTheCityWithItsScaleBar) {
   EXPECT_EQ(CountColour(canvas, autoZoomRed, scaleBarCorner), 0);
 }
 
+// The frame without names, the benchmarks' figure beside a peer drawn without text: the same
+// map without the streets' names, which the frame with names draws.
+TEST_F(DemoFrame, NamesCanBeLeftOut) {
+  int streetNames[2] = {0, 0};
+  size_t texts[2] = {0, 0};
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "names shown" : "names left out");
+    ScopedTextTrace trace;
+    FrameRenderer renderer;
+    std::string error;
+    RenderOptions options = Options(25000, 240, 320, false);
+    options.names = shown;
+    ASSERT_TRUE(renderer.Open(options, error)) << error;
+    ASSERT_EQ(renderer.Draw(), 1);
+    const GraphicsCanvas* canvas = renderer.Canvas();
+    EXPECT_GT(CountOther(canvas, ColorToPixel(canvas, renderer.Context()->backgroundColor)),
+              240 * 320 / 2);
+    for (const jTextTraceEntry& entry : trace.Entries()) {
+      for (const char16_t* kind : {u"Street", u"Avenue", u"Road", u"prospekt"}) {
+        streetNames[shown] += entry.text.find(kind) != std::u16string::npos ? 1 : 0;
+      }
+    }
+    texts[shown] = trace.Entries().size();
+  }
+  EXPECT_GT(streetNames[1], 3);
+  EXPECT_EQ(streetNames[0], 0);
+  EXPECT_LT(texts[0], texts[1]);
+}
+
 // The demo city's jams: symbols with their speeds in mode 2; without a jam file the frame is
 // drawn without them.
 TEST_F(DemoFrame, DrawsTheJamFileAndTheRoadGraph) {

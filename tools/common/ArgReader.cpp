@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/OptionWords.h"
+
 namespace toolcommon {
 
 ArgReader::ArgReader(int argc, char** argv) {
@@ -20,7 +22,7 @@ bool ArgReader::Next() {
 
 bool ArgReader::Value(std::string& value) {
   if (m_next >= m_args.size()) {
-    m_error = Option() + " needs a value";
+    m_error = platform::OptionNeedsValue(Option());
     return false;
   }
   value = m_args[m_next++];

@@ -53,6 +53,9 @@ constexpr int kDrivePort = 77;
 constexpr auto kFixWait = std::chrono::seconds(30);
 constexpr uint32_t kWriteWaitMs = 10000;
 constexpr uint32_t kFixIntervalMs = 1000;
+// How many times the car drives on along the route planned last when the track it followed
+// ended short of the finish (a route beyond the first map ends on the larger map's roads).
+constexpr int kMaxTrackExtensions = 2;
 // The generated fixes' UTC start: 2026-03-14 09:00:00.
 constexpr int64_t kStartUtcS = 1773478800;
 
@@ -64,7 +67,9 @@ constexpr char kUsage[] =
     "through the navigator's guidance: NMEA a second through a pseudo-terminal, on a fake clock.\n"
     "Further --map options (or --all-maps: every .dcm file of DIR) put more maps in the map\n"
     "table: a larger one serves a finish beyond the first map, and the drive switches to the map\n"
-    "the car drives onto, as the navigator does (a \"map\" line each, then the re-route).\n"
+    "the car drives onto, as the navigator does (a \"map\" line each, then the re-route); a\n"
+    "track that ends short of the finish (on the larger map's roads) goes on along the route\n"
+    "planned last.\n"
     "--via adds an intermediate point (repeatable); --detour K leaves the route at the K-th of "
     "its\n"
     "junctions that have a branch road leading back into the roads, drives the branch to its end\n"
@@ -118,7 +123,7 @@ class DriveContext final : public jGPSContext {
     return std::exchange(m_arrivals, 0);
   }
   int CalcRoute(int useHeading) override {
-    const uint8_t request = rerouteRequest.load();
+    const jRerouteRequest request = rerouteRequest.load();
     const int found = jGPSContext::CalcRoute(useHeading);
     jGeoPoint start;
     GetStart(&start);
@@ -152,7 +157,7 @@ class DriveContext final : public jGPSContext {
   }
   struct Plan {
     int found = 0;
-    uint8_t request = 0;
+    jRerouteRequest request = jRerouteRequest::kNone;
     jGeoPoint start;  // where it was planned from, and the heading there
     double headingDeg = kNoHeadingDeg;
   };
@@ -548,6 +553,32 @@ std::string RouteLine(const std::vector<jGeoPoint>& points) {
   return line + "]}\n";
 }
 
+// The track on from where the car is, along the route the guidance planned last: its point
+// nearest the car's last one and those after it. False when that route leads nowhere further.
+bool DriveOnTrack(DriveContext& context, const jChart& chart, std::vector<TrackPoint>& track) {
+  PlannedRoute rest;
+  if (track.empty() || !ReadPlannedRoute(context, chart, rest) || rest.geo.size() < 2) return false;
+  const TrackPoint car = track.back();
+  const double lonScale = std::cos(car.latitudeDeg * kRadiansPerDegree);
+  size_t nearest = 0;
+  double best = HUGE_VAL;
+  for (size_t i = 0; i < rest.geo.size(); ++i) {
+    const double dLat = rest.geo[i].latitude / kRadiansPerDegree - car.latitudeDeg;
+    const double dLon = (rest.geo[i].longitude / kRadiansPerDegree - car.longitudeDeg) * lonScale;
+    if (dLat * dLat + dLon * dLon < best) {
+      best = dLat * dLat + dLon * dLon;
+      nearest = i;
+    }
+  }
+  if (nearest + 1 >= rest.geo.size()) return false;
+  track.assign(1, car);
+  for (size_t i = nearest + 1; i < rest.geo.size(); ++i) {
+    track.push_back(
+        {rest.geo[i].latitude / kRadiansPerDegree, rest.geo[i].longitude / kRadiansPerDegree});
+  }
+  return true;
+}
+
 int Drive(const DriveOptions& options, std::string& output, std::string& error) {
   DriveClock clock;
   DriveContext context;
@@ -575,7 +606,6 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
   for (const jGeoPoint& p : points) {
     track.push_back({p.latitude / kRadiansPerDegree, p.longitude / kRadiansPerDegree});
   }
-  NmeaTrackGenerator generator(track, options.speedKmh, kStartUtcS);
 
   platform::PseudoTerminal pty;
   if (!pty.Open() || !pty.HoldSlaveOpen() ||
@@ -592,68 +622,76 @@ int Drive(const DriveOptions& options, std::string& output, std::string& error) 
 
   GuidanceView before = ReadGuidance(context, *chart);
   bool offRoute = false;
+  bool arrived = false;
   NmeaFeedItem item;
   int fixes = 0;
-  while (generator.Next(item)) {
-    const uint32_t tick = clock.Advance(kFixIntervalMs);
-    const int seconds = ++fixes;
-    context.Await(tick);
-    if (pty.Write(item.bytes.data(), item.bytes.size(), kWriteWaitMs) !=
-            static_cast<long>(item.bytes.size()) ||
-        !context.WaitTaken()) {
-      context.StopGps();
-      platform::ResetSerialPortTable();
-      error = "fix " + std::to_string(seconds) + " did not reach the guidance step";
-      return 1;
-    }
-    const std::string t = "\"t\":" + std::to_string(seconds);
-    if (const std::string map = SwitchMapIfDue(context, chart); !map.empty()) {
-      output += "{\"type\":\"map\"," + t + ",\"map\":" + toolcommon::JsonString(map) + "}\n";
-    }
-    const GuidanceView now = ReadGuidance(context, *chart);
-    const std::vector<DriveContext::Plan> plans = context.TakePlans();
-    // Off the route as the panel tells it (its "?" and status line), and back on a route.
-    const PanelView panel = ReadPanel(context);
-    if (panel.offRoute != offRoute) {
-      offRoute = panel.offRoute;
-      output += std::string("{\"type\":\"") + (offRoute ? "off-route" : "on-route") + "\"," + t +
-                ",\"status\":" + toolcommon::JsonString(panel.status) + CarField(context) + "}\n";
-    }
-    for (const DriveContext::Plan& plan : plans) {
-      output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
-                ",\"requested\":" + std::to_string(plan.request) +
-                ",\"start\":" + JsonPoint(plan.start) + ",\"heading\":" + Number(plan.headingDeg) +
-                "}\n";
-    }
-    if (now.onRoute && (now.firstStep != before.firstStep || now.kind != before.kind)) {
-      output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + ManeuverName(now.kind) + "\"}\n";
-    }
-    std::vector<std::u16string> others;
-    for (const auto& words : Prompts(context.TakeEvents(), others)) {
-      std::string line("{\"type\":\"prompt\",");
-      line.append(t).append(",\"words\":[");
-      for (size_t i = 0; i < words.size(); ++i) {
-        line.append(i > 0 ? "," : "").append(toolcommon::JsonString(words[i]));
+  for (int extension = 0;; ++extension) {
+    NmeaTrackGenerator generator(track, options.speedKmh, kStartUtcS + fixes);
+    while (generator.Next(item)) {
+      const uint32_t tick = clock.Advance(kFixIntervalMs);
+      const int seconds = ++fixes;
+      context.Await(tick);
+      if (pty.Write(item.bytes.data(), item.bytes.size(), kWriteWaitMs) !=
+              static_cast<long>(item.bytes.size()) ||
+          !context.WaitTaken()) {
+        context.StopGps();
+        platform::ResetSerialPortTable();
+        error = "fix " + std::to_string(seconds) + " did not reach the guidance step";
+        return 1;
       }
-      line += "],\"distance_m\":" + std::to_string(context.maneuverDistanceM.load());
-      line += ",\"cursor\":" + JsonPoint(context.predictedPosition);
-      if (now.haveJunction) line += ",\"junction\":" + JsonPoint(now.junction);
-      output += line + "}\n";
+      const std::string t = "\"t\":" + std::to_string(seconds);
+      if (const std::string map = SwitchMapIfDue(context, chart); !map.empty()) {
+        output += "{\"type\":\"map\"," + t + ",\"map\":" + toolcommon::JsonString(map) + "}\n";
+      }
+      const GuidanceView now = ReadGuidance(context, *chart);
+      const std::vector<DriveContext::Plan> plans = context.TakePlans();
+      // Off the route as the panel tells it (its "?" and status line), and back on a route.
+      const PanelView panel = ReadPanel(context);
+      if (panel.offRoute != offRoute) {
+        offRoute = panel.offRoute;
+        output += std::string("{\"type\":\"") + (offRoute ? "off-route" : "on-route") + "\"," + t +
+                  ",\"status\":" + toolcommon::JsonString(panel.status) + CarField(context) + "}\n";
+      }
+      for (const DriveContext::Plan& plan : plans) {
+        output += "{\"type\":\"reroute\"," + t + ",\"found\":" + std::to_string(plan.found) +
+                  ",\"requested\":" + std::to_string(static_cast<int>(plan.request)) +
+                  ",\"start\":" + JsonPoint(plan.start) +
+                  ",\"heading\":" + Number(plan.headingDeg) + "}\n";
+      }
+      if (now.onRoute && (now.firstStep != before.firstStep || now.kind != before.kind)) {
+        output += "{\"type\":\"maneuver\"," + t + ",\"kind\":\"" + ManeuverName(now.kind) + "\"}\n";
+      }
+      std::vector<std::u16string> others;
+      for (const auto& words : Prompts(context.TakeEvents(), others)) {
+        std::string line("{\"type\":\"prompt\",");
+        line.append(t).append(",\"words\":[");
+        for (size_t i = 0; i < words.size(); ++i) {
+          line.append(i > 0 ? "," : "").append(toolcommon::JsonString(words[i]));
+        }
+        line += "],\"distance_m\":" + std::to_string(context.maneuverDistanceM.load());
+        line += ",\"cursor\":" + JsonPoint(context.predictedPosition);
+        if (now.haveJunction) line += ",\"junction\":" + JsonPoint(now.junction);
+        output += line + "}\n";
+      }
+      for (const std::u16string& name : others) {
+        output +=
+            "{\"type\":" + toolcommon::JsonString(name == u"NewRoute" ? u"NewRoute" : u"event") +
+            "," + t + ",\"name\":" + toolcommon::JsonString(name) + "}\n";
+      }
+      // The arrival the driver is told, each time it is told.
+      for (int told = context.TakeArrivals(); told > 0; --told) {
+        std::string line = "{\"type\":\"arrival\"," + t + CarField(context);
+        const jPointNode* mark = context.Marks().Head();
+        if (mark != nullptr && mark->name != nullptr)
+          line += ",\"mark\":" + toolcommon::JsonString(mark->name);
+        output += line + "}\n";
+        arrived = true;
+      }
+      before = now;
     }
-    for (const std::u16string& name : others) {
-      output +=
-          "{\"type\":" + toolcommon::JsonString(name == u"NewRoute" ? u"NewRoute" : u"event") +
-          "," + t + ",\"name\":" + toolcommon::JsonString(name) + "}\n";
-    }
-    // The arrival the driver is told, each time it is told.
-    for (int told = context.TakeArrivals(); told > 0; --told) {
-      std::string line = "{\"type\":\"arrival\"," + t + CarField(context);
-      const jPointNode* mark = context.Marks().Head();
-      if (mark != nullptr && mark->name != nullptr)
-        line += ",\"mark\":" + toolcommon::JsonString(mark->name);
-      output += line + "}\n";
-    }
-    before = now;
+    // The route beyond the first map ends where the larger map's roads come nearest the finish;
+    // the map the car reached has planned the rest of the way to it.
+    if (arrived || extension == kMaxTrackExtensions || !DriveOnTrack(context, *chart, track)) break;
   }
   context.StopGps();
   platform::ResetSerialPortTable();

@@ -479,7 +479,7 @@ bool WritePng(const GraphicsCanvas* canvas, int height, const char* path) {
 
 int main(int argc, char** argv) {
   constexpr char kUsage[] = "usage: fontsheet FONT.oaf OUT.png\n";
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

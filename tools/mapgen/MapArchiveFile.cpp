@@ -70,7 +70,7 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries) {
 }
 
 bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
-                     std::string* error) {
+                     std::string* error, int deflateLevel) {
   const std::u16string temp = std::u16string(path) + u".tmp";
   const auto writeTemp = [&](bool compress) {
     mapwriter::MapArchiveBuilder archive;
@@ -79,7 +79,7 @@ bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bo
                   compress ? entry.method : mapwriter::ArchiveMethod::Stored, entry.date);
     }
     // Compressed on every core: at best compression deflate is most of a large import's end.
-    if (archive.WriteTo(temp, 0)) return true;
+    if (archive.WriteTo(temp, 0, deflateLevel)) return true;
     platform::RemoveFile(temp);
     return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
   };
@@ -90,6 +90,7 @@ bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bo
     // The graph is built from the map as the engine reads it, then added to it.
     MapEntry router;
     router.name = kRouterEntryName;
+    router.method = kRoutingDataMethod;
     if (!BuildRouterEntry(temp, router.bytes, error)) {
       platform::RemoveFile(temp);
       return false;

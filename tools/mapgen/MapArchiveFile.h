@@ -33,6 +33,15 @@ inline constexpr mapwriter::ArchiveMethod kBuildingChartMethod = mapwriter::Arch
 // every close-up first frame reads them whole, and inflating them was a third of its cost; the
 // charts of the farther scales are small and stay deflated.
 inline constexpr mapwriter::ArchiveMethod kDetailChartMethod = mapwriter::ArchiveMethod::Stored;
+// How the road chart a route is searched on and the road graph ("Router.ndx") are kept. Stored:
+// a route beyond a region opens the overview's, and inflating them was most of that route's
+// cost; read stored, they are one read each with their checksum.
+inline constexpr mapwriter::ArchiveMethod kRoutingDataMethod = mapwriter::ArchiveMethod::Stored;
+
+// How the name charts after the base chart ("#names" in the catalog) are kept. Stored: the
+// address index reads them whole at its first opening, a country's millions of names in large
+// reads, where inflating them was most of that opening; a names map grows by about four fifths.
+inline constexpr mapwriter::ArchiveMethod kNameChartMethod = mapwriter::ArchiveMethod::Stored;
 
 // An entry, not yet dated; deflated unless method says otherwise.
 MapEntry NewEntry(std::string name, std::string bytes,
@@ -49,8 +58,9 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries);
 // Writes the entries to a temporary file beside path, which then replaces path. With withRouter
 // the archive also holds "Router.ndx", the road graph of its routing chart, dated as the newest
 // entry so that it is never older than the charts. False, with a reason, when the file cannot be
-// written (path is then left as it was). entries must not be empty.
+// written (path is then left as it was). entries must not be empty. Deflated entries take the
+// zlib level given.
 bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
-                     std::string* error);
+                     std::string* error, int deflateLevel = mapwriter::kBestDeflateLevel);
 
 }  // namespace mapgen

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/Text.h"
 #include "tools/mapgen/city/DemoCity.h"
 #include "tools/mapgen/city/DemoJams.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/osm/OsmImport.h"
+#include "tools/mapgen/osm/set/OsmExtract.h"
 #include "tools/mapgen/osm/set/OsmMapSet.h"
 
 namespace {
@@ -43,6 +45,7 @@ void PrintImport(const std::string& path, const osmimport::OsmImportSummary& sum
 
 // The overview map alone.
 int ImportOverview(const mapgen::MapgenOptions& options) {
+  platform::KeepFreedMemory(osmimport::kOsmKeptBlockBytes, osmimport::kOsmKeptHeapTopBytes);
   osmimport::OsmImportOptions import;
   import.input = options.osm;
   import.router = options.router;

@@ -21,7 +21,7 @@ MapArchiveBuilder& MapArchiveBuilder::Add(std::string_view name, std::string_vie
   return *this;
 }
 
-bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads) const {
+bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads, int level) const {
   std::vector<std::string_view> deflated;
   for (const Entry& e : m_entries) {
     if (e.method == ArchiveMethod::Deflated) deflated.push_back(e.bytes);
@@ -30,7 +30,7 @@ bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads) cons
   zipFile zip = zipOpen64(native.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return false;
   // Started after the file opens, so that a path that cannot be written costs no compression.
-  EntryDeflater deflater(std::move(deflated), Z_BEST_COMPRESSION, threads);
+  EntryDeflater deflater(std::move(deflated), level, threads);
   size_t nextDeflated = 0;
   bool ok = true;
   for (const Entry& e : m_entries) {
@@ -52,7 +52,7 @@ bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads) cons
       info.internal_fa = packed.text ? 1 : 0;
       ok = packed.ok &&
            zipOpenNewFileInZip3_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                   Z_DEFLATED, Z_BEST_COMPRESSION, 1, -MAX_WBITS, kZipMemoryLevel,
+                                   Z_DEFLATED, level, 1, -MAX_WBITS, kZipMemoryLevel,
                                    Z_DEFAULT_STRATEGY, nullptr, 0, 0) == ZIP_OK;
       if (ok) {
         ok = zipWriteInFileInZip(zip, packed.bytes.data(),

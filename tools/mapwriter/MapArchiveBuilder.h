@@ -26,14 +26,17 @@ struct ArchiveDate {
 
 enum class ArchiveMethod { Stored, Deflated };
 
+// zlib's best compression, the level maps are written at unless the writer says otherwise.
+inline constexpr int kBestDeflateLevel = 9;
+
 class MapArchiveBuilder {
  public:
   MapArchiveBuilder& Add(std::string_view name, std::string_view bytes,
                          ArchiveMethod method = ArchiveMethod::Deflated, ArchiveDate date = {});
   // Writes the archive anew; false when any step of minizip or zlib fails. Deflated entries are
-  // compressed on up to threads threads (0: one a core); the bytes written are the same for
-  // any number.
-  bool WriteTo(std::u16string_view path, unsigned threads = 1) const;
+  // compressed on up to threads threads (0: one a core) at the zlib level given; the bytes
+  // written are the same for any number, and those of minizip deflating at that level itself.
+  bool WriteTo(std::u16string_view path, unsigned threads = 1, int level = kBestDeflateLevel) const;
   size_t EntryCount() const { return m_entries.size(); }
 
  private:

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   constexpr char kUsage[] = "usage: nmea-dump FILE\n";
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -8,9 +8,10 @@
 //                      with their four halo variants. Face 0 is also what any name the font
 //                      does not know falls back to.
 //   "S52-C", "S52-1", "S52-4", "S52-5", "S52-6"  the map symbols (SymbolGlyphs.h).
-// Characters: ASCII, Latin-1, Latin Extended-A, the extras of code pages 1252 and 1251,
-// Cyrillic U+0400..U+045F with U+0490/U+0491, the numero sign and the four arrows
-// U+2190..U+2193. Glyph 0 of every face is a replacement box and character 0 maps to it.
+// Characters: those of engine/core/text/FontCharacters.h (ASCII, Latin-1, Latin Extended-A,
+// the extras of code pages 1252 and 1251, Cyrillic U+0400..U+045F with U+0490/U+0491, the
+// numero sign and the four arrows U+2190..U+2193). Glyph 0 of every face is a replacement box and
+// character 0 maps to it.
 //
 // Size convention: the text size is the line height. A line cell is 256 font units high and
 // a TrueType font is scaled so that its ascender plus descender fill those 256 units (DejaVu
@@ -33,7 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/text/FontCharacters.h"
 #include "engine/graphics/BitmapFontFile.h"
+
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -67,15 +70,8 @@ std::vector<char32_t> CharacterSet() {
   auto range = [&](char32_t a, char32_t b) {
     for (char32_t c = a; c <= b; ++c) codes.push_back(c);
   };
-  range(0x20, 0x7E);
-  range(0xA0, 0xFF);
-  range(0x100, 0x17F);
-  range(0x400, 0x45F);
-  for (char32_t c : {0x192,  0x2C6,  0x2DC,  0x490,  0x491,  0x2013, 0x2014, 0x2018, 0x2019,
-                     0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030,
-                     0x2039, 0x203A, 0x20AC, 0x2116, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193}) {
-    codes.push_back(c);
-  }
+  for (const FontCharacterRange& r : kFontCharacterRanges) range(r.first, r.last);
+  for (const char32_t c : kFontCharacterExtras) codes.push_back(c);
   std::sort(codes.begin(), codes.end());
   codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   return codes;

@@ -440,6 +440,7 @@ void PrepareScene3D(jDrawContext& context, int32_t width, int32_t height) {
 bool FrameRenderer::Open(const RenderOptions& options, std::string& error) {
   platform::SetProgramFolder(platform::Utf8ToUtf16(options.folder));
   BindSceneLibrary(options.models);
+  m_names = options.names;
   const double ppm = options.pixelsPerMm > 0.0
                          ? options.pixelsPerMm
                          : kPixelsPerMmPer240 * std::min(options.width, options.height) / 240.0;
@@ -580,6 +581,7 @@ int FrameRenderer::Draw(jStreetNameReport* report) {
   // What an earlier frame placed is not this one's.
   context.labelList.Clear();
   context.labelList.SetReport(report);
+  context.labelList.SetNamesShown(m_names);
   // The compass and the scale bar are drawn over the finished map, as the program's screen
   // draws them: labels keep out of their boxes.
   context.screenFurniture = {context.CompassBox()};

@@ -91,6 +91,7 @@ struct RenderOptions {
   int32_t jamMode = 3;         // --jam-mode: "ShowJams"
   uint32_t graphOverlay = 0;   // --graph-overlay: the graph-overlay flags
   bool labelReport = false;    // --label-report: the frame's named roads and their names
+  bool names = true;           // false: the frame without names (the benchmarks' peer figure)
   render::RouteFrameOptions route;  // --from, --to, --via, --heading, --fit (RouteFrame.h)
 
   bool help = false;  // --help: the usage, nothing drawn
@@ -158,6 +159,7 @@ class FrameRenderer {
   std::unique_ptr<RenderContext> m_context;
   int32_t m_width = 0;
   int32_t m_height = 0;
+  bool m_names = true;
 };
 
 // The whole tool: parse, open, draw, write; prints where the pictures are. Exit status 0 (also

@@ -73,23 +73,6 @@ void RenderContext::ShowStatusText(DeviceContext /*dc*/, const char16_t* text) {
   if (text != nullptr) std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
 }
 
-uint32_t RenderContext::MakeColor(int red, int green, int blue) const {
-  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
-                            static_cast<uint32_t>(blue));
-}
-
-void RenderContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
-  red = static_cast<int>(platform::gdi::RedOf(colour));
-  green = static_cast<int>(platform::gdi::GreenOf(colour));
-  blue = static_cast<int>(platform::gdi::BlueOf(colour));
-}
-
-uint32_t RenderContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {
-  return SetSurfaceTextColor(dc, colour);
-}
-
-uint32_t RenderContext::GetDCTextColor(DeviceContext dc) const { return GetSurfaceTextColor(dc); }
-
 bool RenderContext::MakeCanvases(int32_t width, int32_t height) {
   for (int slot = 0; slot < 2; ++slot) {
     GraphicsCanvas* canvas = CreateDibCanvas(GlyphFont(), width, height);

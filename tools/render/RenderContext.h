@@ -38,10 +38,6 @@ class RenderContext final : public jDrawContext {
   bool CreateCellPainter(jUpdatableChart& chart, jChartSetBase* mapSet) override;
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   void DrawFrame(DeviceContext) override {}
-  uint32_t MakeColor(int red, int green, int blue) const override;
-  void SplitColor(uint32_t colour, int& red, int& green, int& blue) const override;
-  uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) override;
-  uint32_t GetDCTextColor(DeviceContext dc) const override;
   int GetCodePage() const override { return 1252; }
 
   // Makes and registers the two canvases of a width x height view and sizes the view; false

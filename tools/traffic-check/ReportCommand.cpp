@@ -5,16 +5,14 @@
 #include <string>
 
 #include "engine/core/jTime.h"
+#include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
-#include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
-#include "shell/context/OrtaviaContext.h"
-#include "shell/doc/OrtaviaDoc.h"
-#include "shell/doc/OrtaviaTrafficWorker.h"
 #include "tools/common/ArgReader.h"
 #include "tools/traffic-check/ExitStatus.h"
+#include "traffic/CARIWorker.h"
 #include "traffic/reports/ReportMessages.h"
 
 namespace trafficcheck {
@@ -22,6 +20,9 @@ namespace trafficcheck {
 namespace {
 
 constexpr long long kMaxEntries = 10000;
+// The connection's waits, as the navigator's settings give them by default.
+constexpr uint16_t kReportTimeoutS = 60;
+constexpr uint16_t kReportWaitS = 1;
 
 struct ReportArguments {
   std::string map;
@@ -86,6 +87,47 @@ bool OpenCurrentMap(jDrawContext& context, const std::u16string& path) {
   return context.SelectMapByName(path) == 0;
 }
 
+// The traffic client as the navigator's document runs it, its questions answered from the
+// command line and the map opened in the context: the report needs no more of the program.
+class ReportWorker : public traffic::CARIWorker {
+ public:
+  ReportWorker(const ReportArguments& args, jGPSContext& context)
+      : m_args(args), m_context(context) {}
+  // The thread asks the overrides below: it ends before they go.
+  ~ReportWorker() override { Stop(); }
+
+  int GetConnectionSettings(std::u16string& server, uint16_t& port, std::u16string& login,
+                            std::u16string& password, uint16_t& timeoutS, int32_t& attempts,
+                            uint16_t& waitS) override {
+    if (m_args.login.empty() || m_args.password.empty()) return 0;
+    server = platform::Utf8ToUtf16(m_args.server);
+    port = static_cast<uint16_t>(m_args.port);
+    login = platform::Utf8ToUtf16(m_args.login);
+    password = platform::Utf8ToUtf16(m_args.password);
+    timeoutS = kReportTimeoutS;
+    attempts = static_cast<int32_t>(m_args.attempts);
+    waitS = kReportWaitS;
+    return 1;
+  }
+  // The current map's name, version and subversion, as the navigator reports them.
+  int GetReportHeader(std::u16string& name, uint16_t& mapId, uint16_t& mapValue) override {
+    const jMapTable& table = m_context.MapTable();
+    const jMapTableEntry* entry = table.Entry(table.current);
+    if (entry == nullptr || entry->Path() == nullptr) return 0;
+    const jChartSet* maps = jChartSet::Of(entry->MapSet());
+    if (maps == nullptr) return 0;
+    name = std::u16string(platform::WithoutExtension(platform::FileNamePart(entry->Path())));
+    mapId = maps->version;
+    mapValue = maps->subversion;
+    return 1;
+  }
+  jGPSContext* GetContext() override { return &m_context; }
+
+ private:
+  const ReportArguments& m_args;
+  jGPSContext& m_context;
+};
+
 }  // namespace
 
 const char* ReportUsage() {
@@ -120,25 +162,17 @@ int RunReportCommand(int argc, char** argv) {
     std::fprintf(stderr, "traffic-check: no map file %s\n", args.map.c_str());
     return kExitFailed;
   }
-  // An unsaved settings key: the defaults, nothing written.
-  platform::SettingsStore settings(u"");
-  shell::OrtaviaContext context(nullptr, settings);
+  jGPSContext context(nullptr);
   int status = kExitDone;
   {
-    shell::OrtaviaDoc doc(settings, &context);
-    doc.trafficServer = platform::Utf8ToUtf16(args.server);
-    doc.trafficPort = static_cast<uint16_t>(args.port);
-    doc.login = platform::Utf8ToUtf16(args.login);
-    doc.password = platform::Utf8ToUtf16(args.password);
-    doc.connectAttempts = static_cast<int32_t>(args.attempts);
+    ReportWorker worker(args, context);
     if (!OpenCurrentMap(context, mapPath)) {
       std::fprintf(stderr, "traffic-check: cannot open the map %s\n", args.map.c_str());
       status = kExitFailed;
     } else {
-      shell::OrtaviaTrafficWorker& worker = doc.TrafficWorker();
       worker.holdConnection.store(!args.release);
-      // The document's worker thread, woken by the collection, would send the report too and
-      // race this command's own step for the server. It sends only under the drawing lock, so
+      // The worker's thread, woken by the collection, would send the report too and race this
+      // command's own step for the server. It sends only under the drawing lock, so
       // the lock is held here until the thread has been stopped.
       context.LockDrawing(1);
       const jTimeT now = GetLocalTimeT();

@@ -51,8 +51,8 @@ constexpr double CosSeries(double x) {
 constexpr std::array<float, 91> MakeSinTable() {
   std::array<float, 91> table{};
   for (int d = 0; d <= 90; ++d) {
-    table[d] = d <= 45 ? static_cast<float>(SinSeries(d * (kPi / 180.0)))
-                       : static_cast<float>(CosSeries((90 - d) * (kPi / 180.0)));
+    table[d] = d <= 45 ? static_cast<float>(SinSeries(d * kRadiansPerDegree))
+                       : static_cast<float>(CosSeries((90 - d) * kRadiansPerDegree));
   }
   return table;
 }

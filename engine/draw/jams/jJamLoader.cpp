@@ -300,9 +300,9 @@ int jDrawContext::LoadJams(int /*flag*/) {
   if (applied > 0 || appliedBefore) {
     if (GetStart(nullptr) != 0 && GetFinish(nullptr) != 0) {
       if (gpsRunning.load() != 0) {
-        // Plan again outright at the next step: a search for a better route (request 2) would
+        // Plan again outright at the next step: a search for a better route would
         // weigh the held route by its time before these jams and keep it on a jammed road.
-        rerouteRequest.store(1);
+        rerouteRequest.store(jRerouteRequest::kReplan);
       } else {
         ShowStatusText(nullptr, GetSeekingText().c_str());
         if (CalcRoute(0) != 0) CheckAutoReroute();

@@ -101,13 +101,21 @@ double BaseLength(const jLabelBox& box) {
 // symbols yield, only held symbols (whose indices are added to yielding); and no label of the
 // same text lies within reach.
 bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view text,
-               const jLabelBox& reach, std::vector<size_t>& yielding) {
+               const jLabelBox& reach, std::vector<size_t>& yielding,
+               std::vector<int32_t>& displaced) {
   const std::vector<jLabelList::Entry>& placed = list.Placed();
   for (size_t i = 0; i < placed.size(); ++i) {
     const jLabelList::Entry& other = placed[i];
     if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
     if (!LabelBoxesMeet(box, other.box)) continue;
-    if (list.SymbolsYield() && other.held >= 0) {
+    // Names moving aside and symbols moving aside are not tried at once: the names placed
+    // again would meet the symbols' places.
+    if (list.NamesYield()) {
+      if (other.owner >= 0 && other.owner != list.Owner()) {
+        displaced.push_back(other.owner);
+        continue;
+      }
+    } else if (list.SymbolsYield() && other.held >= 0) {
       yielding.push_back(i);
       continue;
     }
@@ -143,8 +151,7 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
   }
   const auto clear = [this](const jLabelBox& box) {
     for (const Entry& other : m_placed) {
-      // Symbols may overlap symbols, as they are placed.
-      if (!other.symbol && LabelBoxesMeet(box, other.box)) return false;
+      if (LabelBoxesMeet(box, other.box)) return false;
     }
     return true;
   };
@@ -173,6 +180,52 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
   }
 }
 
+void jLabelList::DrawLater(std::function<void()> draw) {
+  if (!m_collectingNames) {
+    draw();
+    return;
+  }
+  m_pending.push_back({m_owner, std::move(draw)});
+}
+
+bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
+                          std::u16string_view text) {
+  if (m_displaceBudget <= 0) return false;
+  --m_displaceBudget;
+  std::sort(owners.begin(), owners.end());
+  owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+  const auto moving = [&owners](int32_t owner) {
+    return std::binary_search(owners.begin(), owners.end(), owner);
+  };
+  // Everything a failed attempt puts back: the held symbols too, which the names placed again
+  // may move aside.
+  const std::vector<Entry> placed = m_placed;
+  const std::vector<Pending> pending = m_pending;
+  const std::vector<Held> held = m_held;
+  std::erase_if(m_placed, [&](const Entry& e) { return moving(e.owner); });
+  std::erase_if(m_pending, [&](const Pending& p) { return moving(p.owner); });
+  for (const jLabelBox& box : boxes) Add(box, text);
+  const int32_t self = m_owner;
+  const int budget = m_displaceBudget;
+  // The names moved are placed as at first: among what stands, moving nothing else.
+  m_namesYield = false;
+  bool placedAgain = true;
+  for (const int32_t owner : owners) {
+    if (owner < 0 || static_cast<size_t>(owner) >= m_owners.size()) continue;
+    m_owner = owner;
+    placedAgain = m_owners[static_cast<size_t>(owner)]();
+    if (!placedAgain) break;
+  }
+  m_owner = self;
+  m_namesYield = true;
+  m_displaceBudget = budget;
+  if (placedAgain) return true;
+  m_placed = placed;
+  m_pending = pending;
+  m_held = held;
+  return false;
+}
+
 void jLabelList::DrawHeldSymbols() {
   std::vector<Held> held = std::move(m_held);
   m_held.clear();
@@ -189,6 +242,9 @@ void jLabelList::Clear() {
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
+  std::vector<std::function<void()>> prepare = std::move(m_prepare);
+  m_prepare.clear();
+  for (const std::function<void()>& step : prepare) step();
   std::stable_sort(m_queue.begin(), m_queue.end(), [](const Waiting& a, const Waiting& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
     return a.priority > b.priority;
@@ -288,9 +344,11 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
   // The same name again is kept a label's length away from the first.
   const jLabelBox reach = Grown(box, BaseLength(box));
   std::vector<size_t> yielding;
-  if (!FreeAmong(list, box, text, reach, yielding)) return false;
+  std::vector<int32_t> displaced;
+  if (!FreeAmong(list, box, text, reach, yielding, displaced)) return false;
   // A full list refuses: a label drawn unrecorded could be crossed by the next one.
   if (static_cast<int32_t>(list.Placed().size()) >= kMaxPlacedLabels) return false;
+  if (!displaced.empty()) return list.Displace(std::move(displaced), {box}, text);
   list.Add(box, text);
   if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;
@@ -302,13 +360,15 @@ bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces
   const jOutlineList outline = RouteOutline(context);
   jLabelList& list = context.labelList;
   std::vector<size_t> yielding;
+  std::vector<int32_t> displaced;
   for (const jLabelBox& box : pieces) {
     for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
       if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
     }
-    if (!FreeAmong(list, box, text, Grown(box, reachPx), yielding)) return false;
+    if (!FreeAmong(list, box, text, Grown(box, reachPx), yielding, displaced)) return false;
   }
   if (list.Placed().size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
+  if (!displaced.empty()) return list.Displace(std::move(displaced), pieces, text);
   for (const jLabelBox& box : pieces) list.Add(box, text);
   if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;
@@ -323,7 +383,7 @@ void RecordSymbolBox(jDrawContext& context, const jLabelBox& box) {
 bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box) {
   if (!context.workBuffer.IsOn()) return true;
   for (const jLabelList::Entry& other : context.labelList.Placed()) {
-    if (!other.symbol && LabelBoxesMeet(box, other.box)) return false;
+    if (LabelBoxesMeet(box, other.box)) return false;
   }
   RecordSymbolBox(context, box);
   return true;
@@ -335,8 +395,10 @@ void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::Symbol
     draw(0, 0);
     return;
   }
+  // One symbol over another hides both: the one placed later (the smaller, or the later of a
+  // kind) is left out.
   for (const jLabelList::Entry& other : list.Placed()) {
-    if (!other.symbol && LabelBoxesMeet(box, other.box)) return;
+    if (LabelBoxesMeet(box, other.box)) return;
   }
   // A full list draws the symbol unrecorded, as RecordSymbolBox does.
   if (list.HoldingSymbols() &&
@@ -377,8 +439,15 @@ void PlaceDeferredLabels(jDrawContext& context) {
   // label, as street names may move them.
   list.SetDeferring(false);
   list.SetHoldingSymbols(true);
+  list.m_collectingNames = true;
   for (const std::function<void()>& place : list.TakeDeferred()) place();
+  list.m_collectingNames = false;
   list.SetHoldingSymbols(false);
+  std::vector<jLabelList::Pending> names = std::move(list.m_pending);
+  list.m_pending.clear();
+  list.m_owners.clear();
+  list.m_owner = -1;
+  for (const jLabelList::Pending& name : names) name.draw();
   list.NameMeasures().reset();
   list.DrawHeldSymbols();
   list.SetDeferring(deferring);

@@ -1,7 +1,7 @@
 // The label decluttering of one drawing: every text label, value label, street name and point
-// symbol placed on the map records its box in the draw context's label list, and a later label whose box
-// meets a recorded box, or the route outline, is refused (the caller moves it along its line
-// or drops it whole; it is never drawn in part). A second label of the same text is refused
+// symbol placed on the map records its box in the draw context's label list, and a later label
+// whose box meets a recorded box, or the route outline, is refused (the caller moves it along its
+// line or drops it whole; it is never drawn in part). A second label of the same text is refused
 // also when it would lie within a label's length of the first, so a street drawn as two
 // carriageways or cut into many ways is named once where one name reads for both.
 //
@@ -19,8 +19,11 @@
 // after the map's areas, lines and symbols, the largest text first (PlaceDeferredLabels): a
 // label is then tested against every symbol, and nothing drawn later covers it. The symbols
 // are held meanwhile and drawn after the labels: at street scales a street name that has no
-// place clear of them outranks them, and the symbols under it move aside or are left out (a driver reads the
-// street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
+// place clear of them outranks them, and the symbols under it move aside or are left out (a driver
+// reads the street names on the signs; a symbol keeps its place wherever a name can go elsewhere).
+// A symbol whose box meets one placed before it is left out, as one under a label is. The street
+// names are drawn after every label is placed, so a name placed early may still move along its
+// road for a later one that has no other place (NamesYield).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +67,7 @@ class jLabelList {
     std::u16string text;  // empty for a symbol or a rectangle kept clear
     bool symbol = false;  // a point symbol's box
     int32_t held = -1;    // a held symbol's index (HoldSymbol), else -1
+    int32_t owner = -1;   // the street name that placed it (AddOwner), else -1
   };
   // Draws a symbol moved by (dx, dy) pixels from its own place.
   using SymbolDraw = std::function<void(int32_t dx, int32_t dy)>;
@@ -72,8 +76,36 @@ class jLabelList {
   void Clear();
   const std::vector<Entry>& Placed() const { return m_placed; }
   void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
-    m_placed.push_back({box, std::u16string(text), symbol});
+    m_placed.push_back({box, std::u16string(text), symbol, -1, symbol ? -1 : m_owner});
   }
+
+  // While the waiting labels are placed, the street names are placed first and drawn after
+  // every label, so a name placed early may still give its place to a later one and move
+  // along its road (NamesYield): each street name is an owner of the boxes it places, with a
+  // way to place it again.
+  bool CollectingNames() const { return m_collectingNames; }
+  // A new owner, placed again by place (true when it found a place).
+  int32_t AddOwner(std::function<bool()> place) {
+    m_owners.push_back(std::move(place));
+    return static_cast<int32_t>(m_owners.size() - 1);
+  }
+  // The owner of the boxes added now; -1 none.
+  int32_t Owner() const { return m_owner; }
+  void SetOwner(int32_t owner) { m_owner = owner; }
+  // Draws a street name's text once every label is placed (at once when not collecting).
+  void DrawLater(std::function<void()> draw);
+  // While set, a box tested meets no street name of another owner: those it covers are placed
+  // again elsewhere (Displace); at most `attempts` times before the setting is cleared.
+  bool NamesYield() const { return m_namesYield; }
+  void SetNamesYield(bool on, int attempts = 0) {
+    m_namesYield = on;
+    m_displaceBudget = attempts;
+  }
+  // Adds the boxes of the current owner in place of the names of the owners given, which are
+  // placed again clear of them; when one of them finds no place, everything is as it was and
+  // false is returned.
+  bool Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
+                std::u16string_view text);
 
   // While the waiting labels are placed, point symbols are held: their boxes are recorded but
   // they are drawn only after every label (DrawHeldSymbols), so a street name that finds no
@@ -84,7 +116,8 @@ class jLabelList {
   void HoldSymbol(const jLabelBox& box, SymbolDraw draw);
   bool HasHeldSymbols() const { return !m_held.empty(); }
   // While set, boxes tested meet no held symbol; the symbols under a box that is taken move
-  // aside (by at most one and a half of their own size, clear of every label) or are left out.
+  // aside (by at most one and a half of their own size, clear of every label and symbol) or are
+  // left out.
   bool SymbolsYield() const { return m_symbolsYield; }
   void SetSymbolsYield(bool on) { m_symbolsYield = on; }
   // Moves the held symbols of these entries of Placed() aside, or leaves them out.
@@ -97,12 +130,26 @@ class jLabelList {
   // text size) within a rank.
   bool Deferring() const { return m_deferring; }
   void SetDeferring(bool on) { m_deferring = on; }
-  void Defer(double priority, std::function<void()> place) {
-    Defer(jLabelRank::kLabel, priority, std::move(place));
+  // Each returns the label's place in the queue, for Reprioritise.
+  size_t Defer(double priority, std::function<void()> place) {
+    return Defer(jLabelRank::kLabel, priority, std::move(place));
   }
-  void Defer(int rank, double priority, std::function<void()> place) {
+  size_t Defer(int rank, double priority, std::function<void()> place) {
+    // A label left out has no place in the queue: Reprioritise passes it by.
+    if (!m_namesShown && rank != jLabelRank::kSymbol) return SIZE_MAX;
     m_queue.push_back({rank, priority, std::move(place)});
+    return m_queue.size() - 1;
   }
+  // A waiting label's priority, once what it waited for is known.
+  void Reprioritise(size_t index, double priority) {
+    if (index < m_queue.size()) m_queue[index].priority = priority;
+  }
+  // Called once when the waiting labels are taken, before they are ordered: the street names
+  // join the pieces of road the map's cells gave them and settle their priorities.
+  void BeforePlacing(std::function<void()> prepare) { m_prepare.push_back(std::move(prepare)); }
+  // Off: names are left out of the queue (symbols still drawn), for a frame of the map alone
+  // set beside a peer's drawn without names.
+  void SetNamesShown(bool on) { m_namesShown = on; }
   // The waiting labels, highest rank and priority first (equal ones in the order they came),
   // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();
@@ -127,10 +174,24 @@ class jLabelList {
     int32_t dy = 0;
     bool dropped = false;
   };
+  struct Pending {
+    int32_t owner;
+    std::function<void()> draw;
+  };
+  friend void PlaceDeferredLabels(jDrawContext& context);
+
   std::vector<Entry> m_placed;
   std::vector<Waiting> m_queue;
+  std::vector<std::function<bool()>> m_owners;
+  std::vector<Pending> m_pending;
+  int32_t m_owner = -1;
+  bool m_collectingNames = false;
+  bool m_namesYield = false;
+  int m_displaceBudget = 0;
+  std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
   bool m_deferring = false;
+  bool m_namesShown = true;
   bool m_holdingSymbols = false;
   bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;
@@ -166,11 +227,11 @@ bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces
                      std::u16string_view text, double reachPx);
 // Records the box of a drawn symbol, untested, while there is room.
 void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
-// True when a point symbol's box may be drawn: it meets no placed label nor rectangle kept
-// clear (other symbols may overlap it: they never hide a name); the box is then recorded.
+// True when a point symbol's box may be drawn: it meets no placed label, symbol nor rectangle
+// kept clear; the box is then recorded.
 bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box);
 // A point symbol whose box is free (SymbolBoxFree) is drawn (draw(0, 0)), or held while the
-// list holds symbols; one under a placed label is left out.
+// list holds symbols; one under a placed label or symbol is left out.
 void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::SymbolDraw draw);
 
 // The labels and symbols recorded in this drawing, and entry i of them (0 <= i < count).

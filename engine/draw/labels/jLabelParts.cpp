@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/draw/jDrawContext.h"
+#include "engine/draw/jDrawList.h"
 #include "engine/draw/jNightPalette.h"
 
 namespace label_parts {
@@ -16,6 +18,10 @@ int HexDigit(char16_t c) {
 }
 
 }  // namespace
+
+bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
+  return painter.drawList != nullptr && painter.drawList->FailsScaleLimit(attribute);
+}
 
 PlateText SplitPlate(std::u16string_view text) {
   PlateText out;
@@ -36,7 +42,7 @@ PlateText SplitPlate(std::u16string_view text) {
   return out;
 }
 
-ColorRef PlateColour(const jDrawContext& context, uint32_t rgb) {
+uint32_t PlateColour(const jDrawContext& context, uint32_t rgb) {
   return context.NightColorPale(
       context.MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }

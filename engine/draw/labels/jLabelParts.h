@@ -13,13 +13,12 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/core/jAlloc.h"
 #include "engine/core/jTypes.h"
-#include "engine/draw/jDrawContext.h"
-#include "engine/draw/jDrawList.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jLabels.h"
 #include "engine/draw/painter/jPartBuffer.h"
-#include "engine/map/chart/jChartRecords.h"
-#include "engine/graphics/graphics.h"
+
+class jDrawContext;
+struct jAttribute;
 
 namespace label_parts {
 
@@ -46,9 +45,7 @@ constexpr int32_t kTiltedBandDivisor = 6;
 constexpr double kNamesOutrankSymbolsScale = 25000.0;
 
 // True when the attribute is a scale limit that hides the object at the view's scale.
-inline bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute) {
-  return painter.drawList != nullptr && painter.drawList->FailsScaleLimit(attribute);
-}
+bool FailsScaleLimit(const jLabelPainter& painter, const jAttribute& attribute);
 
 // A face name copied out of the chart with its terminating zero (chart texts may end at their
 // section's end without one).
@@ -123,7 +120,7 @@ void ForEachPart(const jPartBuffer& geometry, F&& f) {
 // "~rRRGGBB~name" split into its plate and its text; a text without "~" as it stands.
 PlateText SplitPlate(std::u16string_view text);
 // A plate colour through the area remap of the night palette.
-ColorRef PlateColour(const jDrawContext& context, uint32_t rgb);
+uint32_t PlateColour(const jDrawContext& context, uint32_t rgb);  // a ColorRef
 // A map text's fill: the text remap of the palette, then kept light at night.
 uint32_t LabelTextColour(const jDrawContext& context, uint32_t colour);
 // The decluttering of one label: it lies wholly inside the view and LabelBoxFree takes it.

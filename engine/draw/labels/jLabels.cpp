@@ -589,7 +589,7 @@ int32_t LabelAnchorAtHalfLength(int32_t n, const jPointD* points, jPointD& ancho
       if (t <= 0.0) return 0;
       const double along = remaining < t ? remaining : t;
       anchor = {points[i - 1].x + dx * along / t, points[i - 1].y + dy * along / t};
-      double degrees = std::atan2(dy, dx) * (180.0 / kPi);
+      double degrees = std::atan2(dy, dx) * kDegreesPerRadian;
       if (degrees >= 90.0 || degrees < -90.0) degrees += 180.0;
       return RoundToInt(degrees * 10.0);
     }

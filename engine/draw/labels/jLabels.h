@@ -109,9 +109,12 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
 // places are tried again over them (the symbols move aside or are left out, jLabelBoxes.h).
 // alignFlags: alignment bits of the raster layer (0x06 horizontal, 0x18 vertical); textFlags:
 // kTextFlag... of the text drawing. Returns the number of names drawn (0 while the context
-// defers labels: the run waits, and among names of its size those of runs long enough for them
-// go first, the fewest pixels of room to spare first, jNameRoom.h). A frame's street-name
-// report (the label list's) counts each name drawn.
+// defers labels: the run's stretches wait with the others of its name, from every cell, and are
+// joined end to end into roads when the labels are placed; among names of its size those of
+// roads long enough for them go first, the fewest pixels of room to spare first, jNameRoom.h;
+// a name that finds no free place may take one of a name placed before it, which then moves
+// along its road, and the names are drawn once all are placed). A frame's street-name report
+// (the label list's) counts each name drawn.
 int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t n,
                         const jPoint* points, const char16_t* face, double size,
                         uint32_t alignFlags, int textFlags, std::u16string_view text);

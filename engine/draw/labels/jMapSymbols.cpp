@@ -214,8 +214,9 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
       // The stick lies on the plane, so it turns with the plane's own rotation: while the 3D
       // library draws, the plane stays north-up and the library turns the scene (the kept
       // rotation), and its transform turns the stick with it.
-      const int32_t a = WrapDegrees(RoundToInt(
-          (context.jContext::GetRotation() - context.courseDeg * kPi / 180.0) * kDegreesPerRadian));
+      const int32_t a = WrapDegrees(
+          RoundToInt((context.jContext::GetRotation() - context.courseDeg * kRadiansPerDegree) *
+                     kDegreesPerRadian));
       const int32_t stickX = RoundToInt(SinDeg(a) * kCourseStickPixels + guidance.x);
       const int32_t stickY = RoundToInt(CosDeg(a) * kCourseStickPixels + guidance.y);
       int32_t sx = 0;
@@ -275,7 +276,7 @@ void DrawStartFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y
   if (canvas != nullptr) DrawFlag(context, canvas, x, y, u"S", 13.0, 4.0);
 }
 
-bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) {
+bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out, int32_t firstRow) {
   constexpr int32_t kMargin = 50;
   jPoint pixel;
   if (!context.GeoToScreen(point.latitude, point.longitude, pixel)) return false;
@@ -293,6 +294,7 @@ bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out) 
     if (!inside(screen, top)) return false;
     pixel = screen;
   }
+  if (pixel.y < firstRow) return false;
   out = pixel;
   return true;
 }

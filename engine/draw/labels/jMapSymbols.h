@@ -37,8 +37,12 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
 
 // The screen point of a route end's flag: the map pixel within the view grown by 50 pixels and,
 // in the tilted view, the camera's point within the same box, its top the horizon row when the
-// horizon is on screen (no ground point stands above it); false when no flag is drawn.
-bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out);
+// horizon is on screen (no ground point stands above it), and no higher than firstRow (the
+// screen passes the panel's bottom: a flag is never drawn over the panel); false when no flag
+// is drawn.
+inline constexpr int32_t kAnyFlagRow = INT32_MIN;
+bool RouteFlagPoint(jDrawContext& context, const jGeoPoint& point, jPoint& out,
+                    int32_t firstRow = kAnyFlagRow);
 // Route flags at a screen point: "S" for the start, "F" for the finish.
 void DrawStartFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y);
 void DrawFinishFlag(jDrawContext& context, DeviceContext dc, int32_t x, int32_t y);

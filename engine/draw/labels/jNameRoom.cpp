@@ -43,11 +43,10 @@ double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
   const size_t n = piece.size();
   std::vector<double> heading(n, 0.0);
   std::vector<bool> sharp(n, false);
-  const double radiansToDeg = 180.0 / kPi;
   for (size_t i = 0; i < n; ++i) {
     const jPointD a = at(std::min(along[i], total - textHeight));
     const jPointD b = at(std::min(along[i], total - textHeight) + textHeight);
-    double h = std::atan2(b.y - a.y, b.x - a.x) * radiansToDeg;
+    double h = std::atan2(b.y - a.y, b.x - a.x) * kDegreesPerRadian;
     if (i > 0) {
       while (h - heading[i - 1] > 180.0) h -= 360.0;
       while (h - heading[i - 1] < -180.0) h += 360.0;

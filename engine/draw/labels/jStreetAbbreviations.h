@@ -4,10 +4,11 @@
 // the drawn label is shortened; search, point information and the navigation panel keep the
 // full name.
 //
-// Whole words only, in the languages the maps are made for (French, English, German, Italian,
-// Spanish, Russian in Cyrillic and in Latin letters); a word is matched with its first letter
-// in either case and keeps that case. A name that is nothing but the street-type word stays
-// whole.
+// Whole words, in the languages the maps are made for (French, English, German, Italian,
+// Spanish, Catalan, Portuguese; Russian, Ukrainian, Belarusian and Serbian in Cyrillic, Russian
+// and Serbian in Latin letters), and the street-type end of a German compound ("Hauptstraße" ->
+// "Hauptstr."); a word is matched with its first letter in either case and keeps that case. A
+// name that is nothing but the street-type word stays whole.
 #pragma once
 
 #include <string>

@@ -50,7 +50,6 @@ double GentleStretch(const std::vector<jPointD>& piece, double step) {
     lengths.push_back(lengths.back() + carried);
   }
   if (samples.size() < 2) return 0.0;
-  const double toDeg = 180.0 / kPi;
   double best = 0.0;
   size_t start = 0;
   double low = 0.0;
@@ -59,7 +58,7 @@ double GentleStretch(const std::vector<jPointD>& piece, double step) {
   std::vector<double> headings;  // unwrapped, one per step
   for (size_t k = 0; k + 1 < samples.size(); ++k) {
     double heading = std::atan2(samples[k + 1].y - samples[k].y, samples[k + 1].x - samples[k].x) *
-                     toDeg;
+                     kDegreesPerRadian;
     if (k > start) {
       while (heading - previous > 180.0) heading -= 360.0;
       while (heading - previous < -180.0) heading += 360.0;

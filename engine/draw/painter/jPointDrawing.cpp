@@ -1,8 +1,10 @@
 #include "engine/draw/painter/jPointDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/graphics.h"
 #include "engine/core/jHelpers.h"
@@ -116,7 +118,21 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
   int64_t dx = offsetX;
   int64_t dy = offsetY;
   int64_t angle = ReduceTenths(int64_t{orientation} + rotationTenths);
+  // The glyphs of one symbol (a sign and its frame) lie over one another by design: they are
+  // placed as one, in the box round all of them, and drawn together.
+  struct Glyph {
+    int32_t x;
+    int32_t y;
+    std::u16string face;
+    double size;
+    uint32_t colour;
+    int32_t angle;
+    char16_t glyph;
+  };
+  std::vector<Glyph> glyphs;
   int drawn = 0;
+  jLabelBox box{};
+  double largest = 0.0;
   for (int s = 0; s < count; ++s) {
     const jDrawStyle& style = styles[s];
     if (style.GlyphCount() == 0) continue;
@@ -150,24 +166,35 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     const int32_t sx1 = SaturateToInt32(px + half);
     const int32_t sy0 = SaturateToInt32(py - half);
     const int32_t sy1 = SaturateToInt32(py + half);
-    const jLabelBox box{{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}};
-    const auto place = [context, dc, x = static_cast<int32_t>(px), y = static_cast<int32_t>(py),
-                        face = std::u16string(style.face), size,
-                        colour, a = static_cast<int32_t>(angle),
-                        glyph = static_cast<char16_t>(style.glyphs[1]), box]() {
-      // A place's name outranks the symbol: one under a name is left out. A street name may
-      // still move it aside later (jLabelBoxes.h).
-      PlaceSymbol(*context, box, [context, dc, x, y, face, size, colour, a,
-                                  glyph](int32_t dx, int32_t dy) {
-        DrawHaloGlyph(*context, dc, x + dx, y + dy, face.c_str(), size, colour, a, glyph);
-      });
-    };
-    if (context->labelList.Deferring()) {
-      context->labelList.Defer(jLabelRank::kSymbol, std::fabs(size), place);
+    if (glyphs.empty()) {
+      box = {{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}};
     } else {
-      place();
+      box = {{std::min(box.baseStart.x, sx0), std::min(box.baseStart.y, sy0)},
+             {std::max(box.baseEnd.x, sx1), std::min(box.baseEnd.y, sy0)},
+             {std::min(box.oppositeStart.x, sx0), std::max(box.oppositeStart.y, sy1)},
+             {std::max(box.oppositeEnd.x, sx1), std::max(box.oppositeEnd.y, sy1)}};
     }
+    largest = std::max(largest, std::fabs(size));
+    glyphs.push_back({static_cast<int32_t>(px), static_cast<int32_t>(py),
+                      std::u16string(style.face), size, colour, static_cast<int32_t>(angle),
+                      static_cast<char16_t>(style.glyphs[1])});
     ++drawn;
+  }
+  if (glyphs.empty()) return drawn;
+  const auto place = [context, dc, glyphs = std::move(glyphs), box]() {
+    // A place's name outranks the symbol: one under a name, or over a symbol placed before it,
+    // is left out. A street name may still move it aside later (jLabelBoxes.h).
+    PlaceSymbol(*context, box, [context, dc, glyphs](int32_t moveX, int32_t moveY) {
+      for (const Glyph& g : glyphs) {
+        DrawHaloGlyph(*context, dc, g.x + moveX, g.y + moveY, g.face.c_str(), g.size, g.colour,
+                      g.angle, g.glyph);
+      }
+    });
+  };
+  if (context->labelList.Deferring()) {
+    context->labelList.Defer(jLabelRank::kSymbol, largest, place);
+  } else {
+    place();
   }
   return drawn;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace {
 
 constexpr int32_t kMetresPerKm = 1000;
@@ -13,14 +15,6 @@ constexpr int32_t kSecondsPerMinute = 60;
 constexpr double kKmhPerMps = 3.6;
 
 }  // namespace
-
-std::u16string WidenAscii(const char* text) {
-  std::u16string out;
-  for (const char* p = text; *p != 0; ++p) {
-    out += static_cast<char16_t>(static_cast<unsigned char>(*p));
-  }
-  return out;
-}
 
 jPanelUnits PanelUnitsFor(int codePage) {
   if (codePage == kPanelRussianCodePage) return {u"км", u"км/ч", u"час:мин"};
@@ -42,7 +36,7 @@ std::u16string FormatPanelDistance(int32_t metres) {
   } else {
     std::snprintf(text, sizeof text, "%d", metres / kMetresPerKm);
   }
-  return WidenAscii(text);
+  return platform::WidenAscii(text);
 }
 
 std::u16string FormatPanelDistanceWithUnit(int32_t metres, const jPanelUnits& units) {
@@ -55,7 +49,7 @@ std::u16string FormatRemainingTime(int32_t seconds, bool withMark) {
   char text[32];
   std::snprintf(text, sizeof text, withMark ? "%d:%02d'" : "%d:%02d", seconds / kSecondsPerHour,
                 (seconds / kSecondsPerMinute) % 60);
-  return WidenAscii(text);
+  return platform::WidenAscii(text);
 }
 
 int32_t PanelSpeedKmh(double speedMps) {
@@ -69,5 +63,5 @@ int32_t PanelSpeedKmh(double speedMps) {
 std::u16string FormatPanelSpeed(double speedMps) {
   char text[32];
   std::snprintf(text, sizeof text, "%d", PanelSpeedKmh(speedMps));
-  return WidenAscii(text);
+  return platform::WidenAscii(text);
 }

@@ -46,6 +46,3 @@ std::u16string FormatPanelSpeed(double speedMps);
 
 // The largest speed the panel writes, in kilometres per hour.
 inline constexpr int32_t kMaxPanelSpeedKmh = 99999;
-
-// An ASCII text as UTF-16.
-std::u16string WidenAscii(const char* text);

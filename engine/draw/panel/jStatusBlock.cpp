@@ -13,6 +13,7 @@
 #include "engine/core/geometry/jGeometry.h"
 #include "engine/core/jHelpers.h"
 #include "engine/core/jRouterTypes.h"
+#include "platform/Text.h"
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
@@ -424,12 +425,12 @@ std::u16string FormatHeadingBackText(const jGeoPoint& position, const jGeoPoint&
   std::snprintf(number, sizeof number, "%03d", bearing);
   std::u16string text = codePage == kPanelRussianCodePage ? u"Азм" : u"Azm";
   text += u": ";
-  text += WidenAscii(number);
+  text += platform::WidenAscii(number);
   text += u"°";
   if (metres < kHeadingBackNearM) return text;
   std::snprintf(number, sizeof number, "%d", metres);
   text += TurnAngleD(p, g, q) > 0.0 ? u"  <- " : u"  -> ";
-  text += WidenAscii(number);
+  text += platform::WidenAscii(number);
   text += u" ";
   text += PanelUnitsFor(codePage).Metres();
   return text;

@@ -90,7 +90,7 @@ int jDrawContext::SetFinish(const jGeoPoint& point) {
   maneuverDistanceM = 0;
   previousManeuverDistanceM = 0;
   lastRerouteMs = 0;
-  rerouteRequest = 1;
+  rerouteRequest = jRerouteRequest::kReplan;
   return 1;
 }
 
@@ -128,7 +128,7 @@ int jDrawContext::AddRoutePoint(const jGeoPoint& point) {
   viaPointCount = count + 1;
   maneuverDistanceM = 0;
   previousManeuverDistanceM = 0;
-  rerouteRequest = 1;
+  rerouteRequest = jRerouteRequest::kReplan;
   MarkMapDirty();
   return 1;
 }
@@ -182,7 +182,7 @@ int jDrawContext::DeleteRoutePoint(int32_t index) {
     viaPoints = block;
     viaPointCount = count - 1;
   }
-  rerouteRequest = 1;
+  rerouteRequest = jRerouteRequest::kReplan;
   MarkMapDirty();
   return 1;
 }

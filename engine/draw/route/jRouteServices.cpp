@@ -49,7 +49,7 @@ int jDrawContext::ReloadRoute(int /*replan*/) {
 void jDrawContext::RequestRouteRecalc() {
   if (GetStart(nullptr) == 0 || GetFinish(nullptr) == 0) return;
   if (CanFollowGps() != 0) {
-    rerouteRequest.store(1);
+    rerouteRequest.store(jRerouteRequest::kReplan);
     return;
   }
   ShowStatusText(nullptr, GetSeekingText().c_str());

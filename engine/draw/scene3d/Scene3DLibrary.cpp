@@ -17,8 +17,28 @@ bool Bind(const platform::DynamicLibrary& library, const char* name, F& entry) {
 }  // namespace
 
 Scene3DLibrary& Scene3DLibrary::Instance() {
-  static Scene3DLibrary instance(DefaultPath());
+  static Scene3DLibrary& instance = []() -> Scene3DLibrary& {
+    static Scene3DLibrary binding;
+    binding.LoadWhenAsked(DefaultPath());
+    return binding;
+  }();
   return instance;
+}
+
+void Scene3DLibrary::LoadWhenAsked(std::u16string_view path) {
+  const std::lock_guard<std::mutex> lock(m_pendingMutex);
+  m_pendingPath = path;
+  m_pending.store(true, std::memory_order_release);
+}
+
+void Scene3DLibrary::LoadPending() const {
+  const std::lock_guard<std::mutex> lock(m_pendingMutex);
+  if (!m_pending.load(std::memory_order_relaxed)) return;
+  // The program's binding is no constant object: loading it on first sight is no change a
+  // caller asking IsLoaded could tell from a load made at the start.
+  auto* self = const_cast<Scene3DLibrary*>(this);
+  self->m_pending.store(false, std::memory_order_relaxed);
+  self->LoadNow(m_pendingPath);
 }
 
 std::u16string Scene3DLibrary::DefaultPath() {
@@ -26,7 +46,15 @@ std::u16string Scene3DLibrary::DefaultPath() {
 }
 
 bool Scene3DLibrary::Load(std::u16string_view path) {
-  Unload();
+  {
+    const std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending.store(false, std::memory_order_release);
+  }
+  return LoadNow(path);
+}
+
+bool Scene3DLibrary::LoadNow(std::u16string_view path) {
+  UnloadNow();
   if (!m_library.Open(path)) {
     // A missing library is the normal case of a program without 3D models; one that is there
     // but will not load deserves a line.
@@ -52,11 +80,19 @@ bool Scene3DLibrary::Load(std::u16string_view path) {
                && Bind(m_library, "SetMapNames", m_setMapNames)
                && Bind(m_library, "UnitToGeo", m_unitToGeo)
                && Bind(m_library, "PowerResume", m_powerResume);
-  if (!bound) Unload();
+  if (!bound) UnloadNow();
   return bound;
 }
 
 void Scene3DLibrary::Unload() {
+  {
+    const std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending.store(false, std::memory_order_release);
+  }
+  UnloadNow();
+}
+
+void Scene3DLibrary::UnloadNow() {
   ClearEntryPoints();
   ClearState();
   m_library.Close();

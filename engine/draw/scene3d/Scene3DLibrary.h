@@ -10,13 +10,17 @@
 // Uninitialize goes back to loaded. While a guard fails, a forwarder answers 0 (0.0 for the two
 // double results, nothing for the void ones) without calling the library.
 //
-// There is one binding for the program (Instance); tests make their own from an explicit path.
+// There is one binding for the program (Instance), which loads the library the first time a
+// caller asks whether it is loaded (IsLoaded, or a forwarder's guard): a program that only asks
+// for the binding, or whether a projection is set, as every flat frame does, never loads it.
+// Tests make their own from an explicit path.
 // All calls come from the user-interface thread; only the projection-set flag, which the
 // perspective transform reads, is atomic.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -28,7 +32,7 @@ class Scene3DLibrary {
   // The library's file name, looked for in the executable's folder.
   static constexpr char16_t kFileName[] = u"libRelief3D.so";
 
-  // The program's binding, loaded from DefaultPath() the first time it is asked for.
+  // The program's binding, loaded from DefaultPath() the first time IsLoaded is asked.
   static Scene3DLibrary& Instance();
   // kFileName in the executable's folder (which follows the program-folder override).
   static std::u16string DefaultPath();
@@ -46,7 +50,14 @@ class Scene3DLibrary {
   // Unloads the library (the program's last step at exit). No library call is made.
   void Unload();
 
-  bool IsLoaded() const { return m_library.IsOpen(); }
+  // Loads a library deferred by LoadWhenAsked first.
+  bool IsLoaded() const {
+    if (m_pending.load(std::memory_order_acquire)) LoadPending();
+    return m_library.IsOpen();
+  }
+  // Loads the library at path (see Load) when IsLoaded is first asked, not now; an explicit Load
+  // or Unload before then drops the deferred load.
+  void LoadWhenAsked(std::u16string_view path);
   bool IsInitialized() const { return m_initialized != 0; }
   bool IsProjectionSet() const { return m_projectionSet.load(std::memory_order_relaxed) != 0; }
 
@@ -88,9 +99,16 @@ class Scene3DLibrary {
  private:
   void ClearEntryPoints();
   void ClearState();
+  void LoadPending() const;
+  bool LoadNow(std::u16string_view path);
+  void UnloadNow();
   bool ProjectionGuard() const { return IsLoaded() && IsProjectionSet(); }
 
   platform::DynamicLibrary m_library;
+  // A load deferred by LoadWhenAsked; the mutex makes the first askers wait for the one load.
+  mutable std::mutex m_pendingMutex;
+  std::atomic<bool> m_pending{false};
+  std::u16string m_pendingPath;
   int m_initialized = 0;
   int m_lastInitResult = 0;
   int m_width = 0;  // window size of the last initialisation, pixels

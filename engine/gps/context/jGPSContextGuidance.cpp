@@ -109,7 +109,7 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
   if (step.real && paused.load() == 0 && routeLineActive == 0) {
     const bool due = m_mapCheckCounter >= kMapCheckEveryFixes;
     ++m_mapCheckCounter;
-    if (due || rerouteRequest.load() != 0) {
+    if (due || rerouteRequest.load() != jRerouteRequest::kNone) {
       m_mapCheckCounter = 0;
       int found = 0;
       {
@@ -229,7 +229,7 @@ void jGPSContext::TrackRoadRoute(StepState& step) {
   }
   if (GetStart(nullptr) != 0 && step.router != nullptr) {
     jRouter& router = *step.router;
-    if (rerouteRequest.load() == 2) {
+    if (rerouteRequest.load() == jRerouteRequest::kLookForBetter) {
       jContextLock route(*this, &jContext::LockRoute);
       router.currentStep = -1;
     }
@@ -278,7 +278,7 @@ void jGPSContext::TrackRoadRoute(StepState& step) {
   }
 
   const uint32_t last = lastRerouteMs.load();
-  if ((!step.onRoute || rerouteRequest.load() != 0) &&
+  if ((!step.onRoute || rerouteRequest.load() != jRerouteRequest::kNone) &&
       (last == 0 || step.nowMs - last > kRerouteIntervalMs)) {
     Reroute(step);
   }

@@ -69,7 +69,7 @@ int jGPSContext::StartThreads() {
     return 0;
   }
   // The guidance tests the route at the next fix.
-  if (GetFinish(nullptr) != 0) rerouteRequest.store(1);
+  if (GetFinish(nullptr) != 0) rerouteRequest.store(jRerouteRequest::kReplan);
   return gpsRunning.load();
 }
 

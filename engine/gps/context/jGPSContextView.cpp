@@ -35,7 +35,7 @@ struct Candidate {
 
 bool jGPSContext::TryRoute(StepState& step, const jGeoPoint& start, double headingDeg,
                            bool showSeeking, int32_t oldTimeS) {
-  const uint8_t requestWas = rerouteRequest.load();
+  const jRerouteRequest requestWas = rerouteRequest.load();
   int32_t oldLast[2] = {0, 0};
   jRouterSnapshotPtr snapshot = SaveRouterState(*this, oldLast);
   SetStart(start, headingDeg);
@@ -63,11 +63,11 @@ bool jGPSContext::TryRoute(StepState& step, const jGeoPoint& start, double headi
   LastPathEntries(*this, newLast);
   if (newLast[0] == 0 && newLast[1] == 0) return true;
   const bool differ = !SameEntries(newLast, oldLast);
-  if (differ && requestWas == 2 && oldLast[0] != 0 && oldLast[1] != 0 &&
-      maneuverDistanceM.load() < kKeepRouteNearManeuverM) {
+  if (differ && requestWas == jRerouteRequest::kLookForBetter && oldLast[0] != 0 &&
+      oldLast[1] != 0 && maneuverDistanceM.load() < kKeepRouteNearManeuverM) {
     // Too close to the next manoeuvre to change the way: keep looking later.
     RestoreRouterState(*this, std::move(snapshot));
-    rerouteRequest = 2;
+    rerouteRequest = jRerouteRequest::kLookForBetter;
     lastRerouteMs = step.nowMs == 0 ? 1 : step.nowMs;
     return false;
   }
@@ -79,11 +79,12 @@ bool jGPSContext::TryRoute(StepState& step, const jGeoPoint& start, double headi
 }
 
 void jGPSContext::Reroute(StepState& step) {
-  const uint8_t request = rerouteRequest.load();
+  const jRerouteRequest request = rerouteRequest.load();
   Candidate candidates[kRerouteCandidates];
   int count = 0;
   jPointD at;
-  if (request == 0 && step.speedMps > kHeadingSpeedMps && step.chart != nullptr &&
+  if (request == jRerouteRequest::kNone && step.speedMps > kHeadingSpeedMps &&
+      step.chart != nullptr &&
       step.chart->Projection()->Forward(step.predicted.latitude, step.predicted.longitude, at)) {
     const double radius = FastSqrt(step.toleranceUnits * step.toleranceUnits * 0.5);
     jRoadSnap snaps[kRerouteCandidates];
@@ -101,9 +102,9 @@ void jGPSContext::Reroute(StepState& step) {
   }
   lastRerouteMs = 0;
 
-  if (request != 0 || (count == 0 && gpsValid.load() == 0)) {
+  if (request != jRerouteRequest::kNone || (count == 0 && gpsValid.load() == 0)) {
     int32_t oldTimeS = 0;
-    if (request == 2 && step.router != nullptr) {
+    if (request == jRerouteRequest::kLookForBetter && step.router != nullptr) {
       jContextLock route(*this, &jContext::LockRoute);
       oldTimeS = step.router->HasRoute() ? step.router->remainingS + step.router->multiMapRemainingS
                                          : 0;

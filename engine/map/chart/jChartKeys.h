@@ -88,6 +88,10 @@ inline constexpr int32_t kSideRoad = 2;
 inline constexpr int32_t kRamp = 3;         // entered with a turn
 inline constexpr int32_t kTurnaround = 4;   // entered with a U-turn
 inline constexpr int32_t kSideMatters = 9;  // a wide road whose side matters on arrival
+// Added to a type: a road open only to reach places on it (private, no access), never a way
+// through.
+inline constexpr int32_t kDestinationOnly = 0x10;
+inline constexpr int32_t kTypeMask = 0xF;
 }  // namespace jRoadType
 
 // ---- Entries of a font style list (jAttrKey::kFontStyle, kValueStyle) ----

@@ -43,6 +43,7 @@
 // The stream is untrusted: each run is checked against what is left of the body before it is
 // written there (a run that does not fit gives 2), and the finished chart's references are
 // checked once more before it counts as loaded.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -132,6 +133,20 @@ constexpr uint64_t kInPlaceMaxBytes = uint64_t{1} << 28;
 // Each table entry of a body stands for at least 3 bytes of the stream and takes at most 8.
 size_t InPlaceRoomFor(uint64_t streamBytes) { return static_cast<size_t>(streamBytes / 3 * 8 + 64); }
 
+// Reads count bytes of the archive's file at offset into out a piece at a time, taking each
+// piece's checksum while it is still in the cache: one pass over the memory, not two.
+constexpr size_t kCheckedReadBytes = size_t{1} << 20;
+bool ReadChecked(void* archive, uint64_t offset, uint8_t* out, size_t count, uint32_t& checksum) {
+  checksum = 0;
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min(kCheckedReadBytes, count - done);
+    if (!jReadArchiveFile(archive, offset + done, out + done, piece)) return false;
+    checksum = jArchiveInStream::ChecksumOn(checksum, out + done, piece);
+    done += piece;
+  }
+  return true;
+}
+
 std::string Narrow(const char16_t* text) {
   return text != nullptr ? platform::Utf16ToUtf8(text) : std::string();
 }
@@ -215,6 +230,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
     return kInPlaceUnavailable;
   }
   const uint8_t* bytes = mapped->RangeView();
+  uint32_t checksum = 0;
   if (!mapped->RangeChecked()) {
     if (inflate) {
       // The library compares the checksum as the last bytes come; a range that cannot be made
@@ -229,16 +245,14 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
       }
       mapped->SealRange();
     } else if (uint8_t* fill = mapped->RangeToFill();
-               fill == nullptr ||
-               !jReadArchiveFile(archive, entry.EntryOffset(), fill, static_cast<size_t>(length))) {
+               fill == nullptr || !ReadChecked(archive, entry.EntryOffset(), fill,
+                                               static_cast<size_t>(length), checksum)) {
       delete mapped;
       jErrorLogDated("chart stream: %s cannot be read to its %llu bytes", entry.EntryName().c_str(),
                      static_cast<unsigned long long>(length));
       jRefuse(jChartRefusal::kCannotRead, length);
       return kChartReadError;
-    } else if (const uint32_t found =
-                   jArchiveInStream::Checksum(bytes, static_cast<size_t>(length));
-               found != entry.EntryInfo().crc) {
+    } else if (const uint32_t found = checksum; found != entry.EntryInfo().crc) {
       delete mapped;
       jErrorLogDated(
           "chart stream: the checksum of %s does not match its %llu bytes: expected %08X, found "

@@ -5,9 +5,14 @@
 // pairs of parts. The end points of the roads become the nodes. Every direction arriving at a
 // node gets its U-turn first (the placeholder the search never follows), then one link to every
 // direction of another road that leaves the node, with the turn's class from its angle and the
-// ban bit from the restriction pairs. Links are reserved per direction for every road that
+// ban bit from the restriction pairs. Going on round a roundabout is no turn, however its pieces
+// bend where other roads meet it: charged as a turn, leaving it and coming back over a side
+// road's two one-way flares would cost less than staying on it. A link into a road open only to
+// reach places on it, from a road that is not, gets the class that keeps routes from passing
+// through. Links are reserved per direction for every road that
 // touches the node, so M is the sum over nodes of (touching roads)^2.
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -76,6 +81,7 @@ class GraphBuilder {
     if (m_router.edges == nullptr || m_router.roadFeature == nullptr) return false;
     m_router.roadInfo = reinterpret_cast<uint32_t*>(m_router.edges + 2 * uint64_t{m_n});
     m_banned.reserve(2 * size_t{m_n});
+    m_roadFlags.assign(m_n, 0);
     return true;
   }
 
@@ -99,19 +105,23 @@ class GraphBuilder {
       }
       if (!IsRoadKind(kind)) continue;
       const auto speed = static_cast<uint8_t>(GetRoadSpeedAttr(m_chart, *feature) & 0xFF);
+      const int32_t type = GetRoadTypeAttr(m_chart, *feature);
+      const auto flags = static_cast<uint8_t>(
+          ((type & jRoadType::kTypeMask) == jRoadType::kRoundabout ? kRoundaboutRoad : 0) |
+          ((type & jRoadType::kDestinationOnly) != 0 ? kDestinationOnlyRoad : 0));
       if (geometry.Target() == jGeometryTarget::Object) {
-        ApplyRoad(geometry, kind, speed, f);
+        ApplyRoad(geometry, kind, speed, flags, f);
       } else if (geometry.Target() == jGeometryTarget::Block) {
         const jAttrBlock* block = m_chart.AttrBlock(geometry.Index());
         if (block == nullptr) continue;
         for (uint32_t i = 0; i < block->Count(); ++i) {
-          ApplyRoad(block->Word(i, m_chart), kind, speed, f);
+          ApplyRoad(block->Word(i, m_chart), kind, speed, flags, f);
         }
       }
     }
   }
 
-  void ApplyRoad(jRefWord word, int32_t kind, uint8_t speed, uint32_t feature) {
+  void ApplyRoad(jRefWord word, int32_t kind, uint8_t speed, uint8_t flags, uint32_t feature) {
     const uint32_t road = word.Index();
     if (road == 0 || road >= m_n) return;
     uint8_t state = kRoadBothWays;
@@ -121,6 +131,7 @@ class GraphBuilder {
       state = word.Reversed() ? kRoadForwardOnly : kRoadBackwardOnly;
     }
     m_router.roadFeature[road] = static_cast<int32_t>(feature);
+    m_roadFlags[road] = flags;
     m_router.edges[road].word = speed;
     m_router.roadInfo[road] = state;
   }
@@ -237,6 +248,16 @@ class GraphBuilder {
     return jRouterLink::kStraight;
   }
 
+  uint8_t LinkClass(int32_t fromRoad, int32_t toRoad) const {
+    const uint8_t from = m_roadFlags[static_cast<uint32_t>(std::abs(fromRoad))];
+    const uint8_t to = m_roadFlags[static_cast<uint32_t>(std::abs(toRoad))];
+    if ((to & kDestinationOnlyRoad) != 0 && (from & kDestinationOnlyRoad) == 0) {
+      return jRouterLink::kDestinationOnly;
+    }
+    if ((from & to & kRoundaboutRoad) != 0) return jRouterLink::kStraight;
+    return TurnClass(fromRoad, toRoad);
+  }
+
   // The links of one arriving direction: its U-turn, then every direction of another road that
   // leaves the node.
   void WriteDirection(uint32_t direction, uint32_t road, uint32_t node, int32_t fromRoad) {
@@ -254,7 +275,7 @@ class GraphBuilder {
       const bool banned = std::binary_search(m_banned.begin(), m_banned.end(),
                                              RoadPair{fromRoad, toRoad});
       m_router.links[first + count++] =
-          jRouterLink::Make(target, TurnClass(fromRoad, toRoad), banned);
+          jRouterLink::Make(target, LinkClass(fromRoad, toRoad), banned);
     }
     m_router.linkHeads[direction] |= count;
   }
@@ -272,7 +293,11 @@ class GraphBuilder {
   const jChart& m_chart;
   const uint32_t m_n;
   const bool m_leftTraffic;
+  static constexpr uint8_t kRoundaboutRoad = 1;
+  static constexpr uint8_t kDestinationOnlyRoad = 2;
+
   std::vector<RoadPair> m_banned;  // (from, to) signed road references
+  std::vector<uint8_t> m_roadFlags;  // per road, k...Road bits from its feature's road type
   std::vector<NodePoint> m_ends;
   std::vector<NodePoint> m_nodes;  // sorted, distinct
   std::vector<uint32_t> m_startNode;

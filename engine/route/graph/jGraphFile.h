@@ -1,7 +1,8 @@
 // The road-graph file: the map archive's entry "Router.ndx" and the router cache file beside the
 // map share one layout, little-endian, packed:
 //
-//   u16 version (3)
+//   u16 version (4; 3 was written before going on round a roundabout and entering a road open
+//   only to reach places on it had classes of their own, and is read as another format)
 //   u16 length + bytes: the Catalog's "#title:", terminating NUL included in the length
 //   u16 length + bytes: "#loctitle:"
 //   u16 length + bytes: "#copyright:"
@@ -45,7 +46,7 @@ class jInStream;
 class jRouter;
 
 inline constexpr char kRouterEntryName[] = "Router.ndx";
-inline constexpr uint16_t kGraphFileVersion = 3;
+inline constexpr uint16_t kGraphFileVersion = 4;
 
 // The Catalog values a graph file is tied to.
 struct jGraphFileHeader {

@@ -32,6 +32,11 @@ int32_t GetRoadSpeedAttr(const jChart& chart, const jFeature& feature) {
   return FirstOf(chart, feature, jAttrKey::kSpeed, jAttrKey::kSpeedOld, -1);
 }
 
+int32_t GetRoadTypeAttr(const jChart& chart, const jFeature& feature) {
+  const jAttribute* attribute = FindAttribute(chart, feature, jAttrKey::kRoadType);
+  return attribute != nullptr ? attribute->IntValue() : 0;
+}
+
 uint32_t PolylineLengthUnits(const jChart& chart, uint32_t object) {
   const jObjectRecord* record = chart.Object(object);
   if (record == nullptr) return 0;

@@ -133,7 +133,7 @@ bool Display::PollEvent(DisplayEvent& event) {
     event.posted = posted;
     return true;
   }
-  if (PollInput(event)) return true;
+  if (TakeInput(event)) return true;
   if (m_queue.TakeRedraw()) {
     event = DisplayEvent{};
     event.type = DisplayEventType::Redraw;
@@ -147,6 +147,26 @@ bool Display::PollEvent(DisplayEvent& event) {
     return true;
   }
   return false;
+}
+
+bool Display::TakeInput(DisplayEvent& event) {
+  if (m_heldInput) {
+    event = *m_heldInput;
+    m_heldInput.reset();
+  } else if (!PollInput(event)) {
+    return false;
+  }
+  // A drag draws a frame a move; the moves that came while one was drawn need only the last.
+  if (event.type != DisplayEventType::PointerMove) return true;
+  DisplayEvent next;
+  while (PollInput(next)) {
+    if (next.type != DisplayEventType::PointerMove) {
+      m_heldInput = next;
+      break;
+    }
+    event = next;
+  }
+  return true;
 }
 
 bool Display::WaitEvent(DisplayEvent& event, uint32_t timeoutMs) {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,7 +151,8 @@ class Display : public PresentTarget {
   bool KillTimer(uint32_t id);
   bool HasTimer(uint32_t id) const { return m_timers.IsSet(id); }
 
-  // The next event, without waiting; false when there is none.
+  // The next event, without waiting; false when there is none. Pointer moves that queued up
+  // behind each other (the program was busy drawing) come as one, the last.
   bool PollEvent(DisplayEvent& event);
   // The next event, waiting up to timeoutMs of real time (platform kWaitForever: no limit);
   // false on time-out. Timers are due on the platform clock.
@@ -183,6 +185,10 @@ class Display : public PresentTarget {
   TimerSet m_timers;
   PointerTracker m_pointer;
   std::function<void()> m_presentListener;
+  // The input taken while joining moves that was not a move; the next input to hand out.
+  std::optional<DisplayEvent> m_heldInput;
+
+  bool TakeInput(DisplayEvent& event);
 };
 
 // The part of rect (whole canvas when null) that lies on both the canvas and a screen of

@@ -82,7 +82,7 @@ TEST(RouterTypes, ClearDropsTheRouteAndFreeGraphEverything) {
   router.currentStep = 2;
   router.firstStep = 1;
   router.steps[0].lengthM = 40;
-  router.promptStage = 2;
+  router.promptStage = kNearPromptStage;
   router.speak = 1;
   router.startRoad = 2;
   router.startSaveCount = 4;
@@ -102,7 +102,7 @@ TEST(RouterTypes, ClearDropsTheRouteAndFreeGraphEverything) {
   EXPECT_EQ(router.currentStep, -1);
   EXPECT_EQ(router.firstStep, -1);
   EXPECT_EQ(router.steps[0].lengthM, 0);
-  EXPECT_EQ(router.promptStage, 0);
+  EXPECT_EQ(router.promptStage, kNoPromptStage);
   EXPECT_EQ(router.speak, 0);
   // The graph and the attachments outlive a cleared route.
   EXPECT_TRUE(router.HasGraph());

@@ -107,14 +107,14 @@ TEST_F(MapSwitchingTest, ReplanningWaitsForTheNextFixWhenTheGpsCanBeFollowed) {
   context.fixState = 1.2;  // a fix
 
   EXPECT_EQ(ChangeMap(context, a, true), 0);
-  EXPECT_EQ(context.rerouteRequest.load(), 1);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kReplan);
   EXPECT_EQ(context.statusTexts.back(), u"Indexing...");  // not planned at once
 
   // Without a fix the route is planned at once from the start.
-  context.rerouteRequest.store(0);
+  context.rerouteRequest.store(jRerouteRequest::kNone);
   context.fixState = -1.0;
   EXPECT_EQ(ChangeMap(context, b, true), 0);
-  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kNone);
   EXPECT_EQ(context.statusTexts.back(), u"Seeking...");
 
   // Without the replan flag nothing is planned.

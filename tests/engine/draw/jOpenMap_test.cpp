@@ -180,13 +180,13 @@ TEST_F(OpenMapTest, ASetRouteIsPlannedAgainOnTheNewMaps) {
 
   context.gpsRunning.store(1);
   ASSERT_EQ(OpenMap(context, {a}, true), kOpenMapDone);
-  EXPECT_EQ(context.rerouteRequest.load(), 1);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kReplan);
 
   context.gpsRunning.store(0);
-  context.rerouteRequest.store(0);
+  context.rerouteRequest.store(jRerouteRequest::kNone);
   context.statusTexts.clear();
   ASSERT_EQ(OpenMap(context, {b}, true), kOpenMapDone);
-  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kNone);
   ASSERT_EQ(context.statusTexts.size(), 2u);
   EXPECT_EQ(context.statusTexts[1], u"Seeking...");
   EXPECT_EQ(context.autoRerouteChecks, 0);  // no route is found yet

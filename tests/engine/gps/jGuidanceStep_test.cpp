@@ -336,7 +336,7 @@ TEST_F(GuidanceStep, LeavingTheRouteReplansFromTheRoadAhead) {
   // The new route starts on East Street and ends on Cross Street.
   EXPECT_EQ(std::abs(router.path[router.pathCount - 1]), static_cast<int32_t>(map.RoadIndex("BC")));
   EXPECT_EQ(std::abs(router.path[0]), static_cast<int32_t>(map.RoadIndex("BD")));
-  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kNone);
   EXPECT_EQ(context.lastRerouteMs.load(), 0u);
 }
 
@@ -347,7 +347,7 @@ TEST_F(GuidanceStep, AFailedReRouteIsNotTriedAgainForFifteenSeconds) {
   EXPECT_EQ(context.CalcRoute(0), 0);
   EXPECT_NE(context.lastRerouteMs.load(), 0u);
   context.lastRerouteMs = 0;
-  context.rerouteRequest = 1;
+  context.rerouteRequest = jRerouteRequest::kReplan;
   context.calcs = 0;
   Fix(1000, 0, 10.0, 90.0);
   EXPECT_EQ(context.calcs, 1);
@@ -554,11 +554,11 @@ TEST_F(GuidanceStep, ARecalculationRequestPlansAtOnceWithoutAGpsToFollow) {
   EXPECT_EQ(context.calcs, 0);
   context.SetStart(Geo(500, 0), kNoHeadingDeg);
   context.SetFinish(Geo(8000, 2500));
-  context.rerouteRequest = 0;
+  context.rerouteRequest = jRerouteRequest::kNone;
   context.RequestRouteRecalc();
   EXPECT_EQ(context.calcs, 1);
   EXPECT_TRUE(Router().HasRoute());
-  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kNone);
 }
 
 TEST_F(GuidanceStep, TheSnapshotPutsTheRouteBackOrLeavesTheRouterCleared) {

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/map/jInStream.h"
 #include "platform/files/File.h"
@@ -79,6 +81,61 @@ TEST(Archive, LookUpsFindTheFirstEntryOfANameInEachArchiveOpened) {
   }
 }
 
+// The index is read from the archive's directory in one piece where the end records say where
+// it lies: past 65 535 entries (the 64-bit end records), behind a comment, and behind bytes
+// before the archive (whose offsets only the library's own walk knows), every entry is found
+// and the one found is the one asked for.
+TEST(Archive, LookUpsFindEveryEntryWhereverTheDirectoryLies) {
+  testsupport::TempFolder folder;
+  const std::u16string many = folder.File(u"many.zip");
+  constexpr int kEntries = 66000;
+  MapArchiveBuilder builder;
+  for (int i = 0; i < kEntries; ++i)
+    builder.Add("e" + std::to_string(i), std::to_string(i), ArchiveMethod::Stored);
+  ASSERT_TRUE(builder.WriteTo(many));
+  const std::u16string small = folder.File(u"small.zip");
+  ASSERT_TRUE(
+      MapArchiveBuilder().Add("Catalog", "#title:Map\n").Add("roads", "road bytes").WriteTo(small));
+  const std::string smallBytes = testsupport::ReadFileText(small);
+  const std::u16string commented = folder.File(u"commented.zip");
+  std::string withComment = smallBytes;
+  ASSERT_GE(withComment.size(), 22u);
+  const std::string comment = "made for a test";
+  withComment[withComment.size() - 2] = static_cast<char>(comment.size());
+  ASSERT_TRUE(platform::WriteFileAtomically(commented, withComment + comment));
+  const std::u16string stub = folder.File(u"stub.zip");
+  ASSERT_TRUE(platform::WriteFileAtomically(stub, std::string(1000, 'S') + smallBytes));
+
+  struct Case {
+    const char* label;
+    std::u16string path;
+    std::vector<std::pair<std::string, std::string>> entries;  // name, content
+  };
+  const Case cases[] = {
+      {"66 000 entries",
+       many,
+       {{"E0", "0"}, {"e32767", "32767"}, {"e65535", "65535"}, {"E65999", "65999"}}},
+      {"a comment", commented, {{"catalog", "#title:Map\n"}, {"ROADS", "road bytes"}}},
+      {"bytes before", stub, {{"catalog", "#title:Map\n"}, {"ROADS", "road bytes"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    jArchiveHandle archive = jOpenArchive(c.path);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : c.entries) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(jLocateArchiveEntry(archive, name));
+      jArchiveInStream stream(archive, name, c.path);
+      ASSERT_TRUE(stream.IsOpen());
+      std::string read(content.size(), '\0');
+      ASSERT_TRUE(stream.Read(static_cast<uint32_t>(read.size()), read.data()));
+      EXPECT_EQ(read, content);
+    }
+    EXPECT_FALSE(jLocateArchiveEntry(archive, "e66000"));
+    jCloseArchive(archive);
+  }
+}
+
 TEST(Archive, FilesThatAreNotArchivesDoNotOpen) {
   testsupport::TempFolder folder;
   EXPECT_EQ(jOpenArchive(folder.File(u"missing.dcm")), nullptr);
@@ -92,6 +149,40 @@ TEST(Archive, FilesThatAreNotArchivesDoNotOpen) {
 
 // Mutated copies of a good archive (headers, directory, deflated and stored data): opening,
 // finding and reading every entry ends with an answer, never outside the bytes.
+// A map cut into thousands of charts: its central directory is read a window at a time, so
+// entries across the windows' edges, and the last, are found and read as the first are.
+TEST(Archive, EveryEntryOfAThousandsLongDirectoryIsFoundAndRead) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"map.dcm");
+  constexpr int kEntries = 5000;
+  const auto name = [](int i) {
+    return "streets-far." + std::to_string(i) + std::string(static_cast<size_t>(i % 13), 'x');
+  };
+  const auto body = [](int i) { return std::to_string(i * 7919) + std::string(i % 50, 'b'); };
+  MapArchiveBuilder builder;
+  for (int i = 0; i < kEntries; ++i) {
+    builder.Add(name(i), body(i), i % 2 == 0 ? ArchiveMethod::Stored : ArchiveMethod::Deflated);
+  }
+  ASSERT_TRUE(builder.WriteTo(path));
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  char buffer[128];
+  for (int i = kEntries - 1; i >= 0; --i) {
+    SCOPED_TRACE(name(i));
+    ASSERT_TRUE(jLocateArchiveEntry(archive, name(i)));
+    jArchiveEntryInfo info;
+    ASSERT_TRUE(jGetCurrentEntryInfo(archive, info));
+    const std::string expected = body(i);
+    ASSERT_EQ(info.uncompressedSize, expected.size());
+    jArchiveInStream stream(archive, name(i), path);
+    ASSERT_TRUE(stream.IsOpen());
+    ASSERT_TRUE(stream.Read(static_cast<uint32_t>(expected.size()), buffer));
+    EXPECT_EQ(std::string(buffer, expected.size()), expected);
+  }
+  EXPECT_FALSE(jLocateArchiveEntry(archive, name(kEntries)));
+  jCloseArchive(archive);
+}
+
 TEST(Archive, MutatedArchivesNeverBreakTheReader) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.File(u"map.dcm");

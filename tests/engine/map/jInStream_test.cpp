@@ -152,6 +152,47 @@ TEST_F(ArchiveStreamTest, AChangedByteFailsTheReadOfTheEntrysEnd) {
   }
 }
 
+// A deflated entry large enough to be inflated whole at its first read: a changed byte of its
+// data or of its checksum fails that first read, as the streaming read fails at the entry's end.
+TEST_F(ArchiveStreamTest, ALargeDeflatedEntryIsCheckedWholeAtItsFirstRead) {
+  const std::string large = Pattern(400000);
+  const std::u16string path = m_folder.File(u"large.dcm");
+  ASSERT_TRUE(MapArchiveBuilder().Add("Large.Bin", large, ArchiveMethod::Deflated).WriteTo(path));
+  const std::string bytes = testsupport::ReadFileText(path);
+  const size_t local = bytes.find("Large.Bin");  // its local header's name
+  const size_t central = bytes.find("Large.Bin", local + 1);
+  ASSERT_NE(central, std::string::npos);
+  struct Case {
+    const char* label;
+    std::vector<size_t> at;  // the bytes changed
+  };
+  const Case cases[] = {{"unchanged", {}},
+                        {"data", {local + 9 + 100}},
+                        // Both headers: the library refuses an entry whose two disagree.
+                        {"checksum", {local - 30 + 14, central - 46 + 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string changed = bytes;
+    for (const size_t at : c.at) changed[at] = static_cast<char>(changed[at] ^ 0x10);
+    ASSERT_TRUE(platform::WriteFileAtomically(path, changed));
+    jArchiveHandle archive = jOpenArchive(path);
+    ASSERT_NE(archive, nullptr);
+    {
+      jArchiveInStream stream(archive, "large.bin", path);
+      ASSERT_TRUE(stream.IsOpen());
+      const std::string first = ReadAll(stream, 10);
+      if (c.at.empty()) {
+        EXPECT_EQ(first, large.substr(0, 10));
+        EXPECT_EQ(ReadAll(stream, 399990), large.substr(10));
+      } else {
+        EXPECT_EQ(first, "<failed>");
+        EXPECT_EQ(stream.LastFailure(), kStreamReadError);
+      }
+    }
+    jCloseArchive(archive);
+  }
+}
+
 // A deflated entry inflated whole must come out at exactly the length and with the checksum
 // its headers give: a header that disagrees with the stream (the size one byte off either way,
 // another checksum, the compressed data said to end early) fails the inflation.

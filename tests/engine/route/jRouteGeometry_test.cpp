@@ -423,15 +423,35 @@ TEST(RouteToFinish, AFinishBeyondTheMapIsReachedOverALargerOne) {
   EXPECT_NEAR(router.multiMapRemainingM, 600, 2);
   EXPECT_NEAR(router.multiMapRemainingS, 72, 2);
   EXPECT_NE(router.multiMapIdentity, 0u);
-  // The larger map was loaded for this and released again.
+  // The larger map was loaded for this and stays loaded with its graph for the next re-route.
   ASSERT_NE(bigSet, nullptr);
-  EXPECT_EQ(bigSet->BaseChart(), nullptr);
+  jUpdatableChart* const kept = bigSet->BaseChart();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->Router(), nullptr);
+  EXPECT_TRUE(kept->Router()->HasGraph());
 
   // Planned again for the same finish: what lies beyond is not computed again.
   router.multiMapRemainingM = 12345;
   ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
   EXPECT_EQ(router.multiMapRemainingM, 12345);
   EXPECT_EQ(context.Defaults().routeEndKind, kRouteTargetMapEdge);
+
+  // Another finish beyond: planned on the larger map as it stayed, not opened again.
+  context.SetFinish(geo(14000));
+  context.routePlannedMs = 1;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_EQ(bigSet->BaseChart(), kept);
+  EXPECT_NEAR(router.multiMapRemainingM, 800, 2);
+  EXPECT_EQ(context.Defaults().routeEndKind, kRouteTargetMapEdge);
+
+  // Released to make room, it is loaded again when a route needs it.
+  bigSet->UnloadCharts(kUnloadAllCharts);
+  ASSERT_EQ(bigSet->BaseChart(), nullptr);
+  context.SetFinish(finish);
+  context.routePlannedMs = 1;
+  ASSERT_EQ(RouteToFinish(context, mapSet, kNoHeading), 1);
+  EXPECT_NEAR(router.multiMapRemainingM, 600, 2);
+  EXPECT_NE(bigSet->BaseChart(), nullptr);
 
   // A finish on the map: routed to directly, the part beyond forgotten.
   context.SetFinish(geo(4000));
@@ -479,7 +499,7 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   chart->Projection()->Inverse(jPointD{3600, 0}, via[1].latitude, via[1].longitude);
   ASSERT_EQ(context.AddRoutePoint(via[0]), 1);
   ASSERT_EQ(context.AddRoutePoint(via[1]), 1);
-  context.rerouteRequest = 0;
+  context.rerouteRequest = jRerouteRequest::kNone;
   context.events.clear();
   router.speak = 1;
   router.ExtractSteps(context, 3300, 0, kNoHeading, 300.0);
@@ -487,7 +507,7 @@ TEST(AnnounceStep, ArrivalLeavesAMarkOrDropsTheIntermediatePoint) {
   EXPECT_EQ(context.Words(), (std::vector<std::u16string>{u"StopOver"}));
   ASSERT_EQ(context.viaPointCount, 1);
   EXPECT_DOUBLE_EQ(context.viaPoints[0].longitude, via[1].longitude);
-  EXPECT_EQ(context.rerouteRequest.load(), 1);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kReplan);
 }
 
 }  // namespace

@@ -205,6 +205,63 @@ W---P---Q---E
   }
 }
 
+// A road meeting the roundabout by two one-way flares (cells of 20 m): the exit flare R-J bends
+// into the road J-Z where the entry flare J-K leaves back for the ring. The "Circle" took the
+// driver onto that road: no turn follows at J, before the ring or on the flare. A longer road
+// from the ring to the same junction is a road of its own, and its turn is said.
+TEST_F(Guidance, AnExitFlareMeetingItsRoadIsNoSecondManoeuvre) {
+  struct Case {
+    const char* label;
+    const char* drawing;
+    int16_t onFlare;  // the manoeuvre 10 m after R
+  } cases[] = {
+      {"a flare of 28 m", R"(
+W---P---Q
+    |   |
+    |   K
+    |   |
+    T---R
+         J
+         |
+         |
+         |
+         Z
+)",
+       1},
+      {"a road of 85 m", R"(
+W---P---Q
+    |   |
+    |   K
+    |   |
+    T---R
+
+
+
+              J
+              |
+              |
+              |
+              Z
+)",
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RoadMapBuilder builder(c.drawing, 200);
+    builder.Road("WP");
+    const RoadSpec ring = RoadSpec().Kind(2).Type(1);
+    for (const char* road : {"PQ", "QK", "KR", "RT", "TP"}) builder.Road(road, ring);
+    builder.Road("RJ", RoadSpec().Kind(2));
+    builder.Road("JK", RoadSpec().Kind(2));
+    builder.Road("JZ");
+    Build(builder);
+    Route({"WP", "PQ", "QK", "KR", "RJ", "JZ"}, 500);
+    EXPECT_EQ(At(Before('W', 'P', 20)), (Words{u"Circle", u"1", u"Exit"}));
+    At(Before('J', 'R', 10));
+    EXPECT_EQ(router.maneuverKind, c.onFlare);
+  }
+}
+
 TEST_F(Guidance, SideRoad) {
   RoadMapBuilder builder(R"(
 A---B---D

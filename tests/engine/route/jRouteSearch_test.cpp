@@ -132,6 +132,8 @@ ReferenceResult ReferenceSearch(const NdxArrays& g, uint32_t penaltyScale,
   const bool skipClosed = !dist || !(o.ignoreTurnBans && o.ignoreOneWay);
   const bool skipBanned = !dist || !o.ignoreTurnBans;
   auto penalty = [&](uint8_t cls) -> uint64_t {
+    // Into a road open only to reach places on it: the dearest road's cost, in either mode.
+    if (cls == 254) return 0x3FFFFF;
     if (dist) return 0;
     const auto p = [&](int16_t v) { return uint64_t(std::max<int16_t>(v, 0)) * penaltyScale; };
     switch (cls) {

@@ -9,6 +9,7 @@
 #include "engine/core/points/jPointList.h"
 #include "engine/draw/labels/jTransliterate.h"
 #include "platform/Power.h"
+#include "platform/Text.h"
 #include "platform/ShellServices.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/Backlight.h"
@@ -21,6 +22,8 @@
 #include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/TempFolder.h"
 #include "tests/support/program/TempProfile.h"
+#include "tests/support/text/MapNameSpellings.h"
+#include "ui/screens/address/ListedName.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/skin/TinyXMLDocument.h"
@@ -323,11 +326,10 @@ TEST_F(ContextOverridesTest, SmallHelpers) {
   EXPECT_FALSE(context->IsNight());
 }
 
-TEST_F(ContextOverridesTest, MapTextsFollowTheLanguagesTransliteration) {
-  // Without rules from the pack (an earlier start-up in this process may have left some), the
-  // drawing level's transliteration.
+TEST_F(ContextOverridesTest, MapTextsFollowTheOneSpellingOfMapNames) {
   toolkit::CLangManager::Instance()->Clear();
   EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Zhuk");
+  // A pack that still brings a table of its own does not respell the map's names.
   toolkit::CLangManager* lang = toolkit::CLangManager::Instance();
   auto document = std::make_unique<toolkit::CTinyXMLDocument>();
   ASSERT_EQ(document->Load(u"<skin><translit><item name='\u0416' value='J'/>"
@@ -336,7 +338,16 @@ TEST_F(ContextOverridesTest, MapTextsFollowTheLanguagesTransliteration) {
             toolkit::S_OK);
   toolkit::CTinyXMLDocument* kept = lang->AdoptDocument(std::move(document));
   ASSERT_EQ(lang->Load(*kept), toolkit::S_OK);
-  EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Jouк");
+  EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Zhuk");
+  // Map labels, the info screen (both through the context) and the lists spell every name the
+  // same.
+  for (const testsupport::MapNameSpelling& name : testsupport::kMapNameSpellings) {
+    SCOPED_TRACE(std::string(name.script) + ": " + name.name);
+    const std::u16string stored = platform::Utf8ToUtf16(name.name);
+    EXPECT_EQ(platform::Utf16ToUtf8(ConvertTextForDrawing(*context, stored.c_str(), -1)),
+              name.latin);
+    EXPECT_EQ(platform::Utf16ToUtf8(screens::ListedName(stored, 1252)), name.latin);
+  }
   // The Russian interface draws map texts as they are.
   shellbase::SetUiCodePage(1251);
   EXPECT_EQ(ConvertTextForDrawing(*context, u"Жук", -1), u"Жук");

@@ -1,7 +1,7 @@
 // Writes road-graph files ("Router.ndx" in a map archive, the router cache beside a map) from
 // the format's description, independently of the engine's reader, so tests can feed it good
 // files and every kind of broken one. Little-endian, packed:
-//   u16 file version (3); three texts, each a u16 length (terminating NUL included) and its
+//   u16 file version (4); three texts, each a u16 length (terminating NUL included) and its
 //   bytes: title, local title, copyright; u16 version, u16 subversion, u32 scale, u16 code page;
 //   u32 road count N, u32 link count M; then the words of roadFeature (N), edges (2N edge words,
 //   then N road words), link heads (2N) and links (M + 5).
@@ -19,7 +19,7 @@ class jRouter;
 namespace testsupport {
 
 struct NdxHeader {
-  uint16_t fileVersion = 3;
+  uint16_t fileVersion = 4;
   std::string title;
   std::string localTitle;
   std::string copyright;

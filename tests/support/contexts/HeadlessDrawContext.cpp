@@ -51,25 +51,6 @@ void HeadlessDrawContext::ShowStatusText(DeviceContext /*dc*/, const char16_t* t
   statusTexts.emplace_back(text != nullptr ? text : u"");
 }
 
-uint32_t HeadlessDrawContext::MakeColor(int red, int green, int blue) const {
-  return platform::gdi::Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green),
-                            static_cast<uint32_t>(blue));
-}
-
-void HeadlessDrawContext::SplitColor(uint32_t colour, int& red, int& green, int& blue) const {
-  red = static_cast<int>(platform::gdi::RedOf(colour));
-  green = static_cast<int>(platform::gdi::GreenOf(colour));
-  blue = static_cast<int>(platform::gdi::BlueOf(colour));
-}
-
-uint32_t HeadlessDrawContext::SetDCTextColor(DeviceContext dc, uint32_t colour) {
-  return SetSurfaceTextColor(dc, colour);
-}
-
-uint32_t HeadlessDrawContext::GetDCTextColor(DeviceContext dc) const {
-  return GetSurfaceTextColor(dc);
-}
-
 bool HeadlessDrawContext::MakeCanvases(int32_t width, int32_t height) {
   for (int slot = 0; slot < 2; ++slot) {
     GraphicsCanvas* canvas = CreateDibCanvas(GlyphFont(), width, height);

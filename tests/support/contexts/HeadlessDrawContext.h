@@ -49,11 +49,10 @@ class HeadlessDrawContext : public jDrawContext {
   // HeadlessCellPainter whose Rebuild result it returns; fails while failCellPainter.
   bool CreateCellPainter(jUpdatableChart& chart, jChartSetBase* mapSet) override;
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
-  void DrawFrame(DeviceContext dc) override { (void)dc; ++framesDrawn; }
-  uint32_t MakeColor(int red, int green, int blue) const override;
-  void SplitColor(uint32_t colour, int& red, int& green, int& blue) const override;
-  uint32_t SetDCTextColor(DeviceContext dc, uint32_t colour) override;
-  uint32_t GetDCTextColor(DeviceContext dc) const override;
+  void DrawFrame(DeviceContext dc) override {
+    (void)dc;
+    ++framesDrawn;
+  }
   int GetCodePage() const override { return codePageAnswer; }
 
   // Makes and registers the two canvases of a width x height view (the view size is set too);

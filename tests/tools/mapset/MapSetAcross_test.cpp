@@ -27,7 +27,8 @@ const std::string kMonaco = std::string(ORTNAV_TESTDATA_DIR) + "/osm/monaco.osm.
 // A street at the foot of the Rock in the first (south-west) copy, and one of Monte-Carlo in the
 // last (north-east) copy: the tiling moves each copy by Monaco's box, 0.142 x 0.06 degrees.
 constexpr double kFromLat = 43.7310, kFromLon = 7.4190;
-constexpr double kToLat = 43.7420 + 0.06, kToLon = 7.4260 + 0.142;
+constexpr double kCopyLatDeg = 0.06, kCopyLonDeg = 0.142;
+constexpr double kToLat = 43.7420 + kCopyLatDeg, kToLon = 7.4260 + kCopyLonDeg;
 // A region budget that cuts the tiling (some 720 000 nodes) in four.
 constexpr int64_t kRegionNodes = 200000;
 constexpr int kRouteEndsAtMapEdge = 11;
@@ -151,6 +152,19 @@ TEST(MapSetAcross, RoutedThroughTheOverviewAndDrivenAcrossTheRegions) {
   EXPECT_TRUE(routetool::FindRoute(options, back, error)) << maps.back() << ": " << error;
   EXPECT_EQ(back.endKind, kRouteEndsAtMapEdge);
   EXPECT_TRUE(arrived) << output;
+
+  // A finish in a street far from the overview's roads (the start's street, in the last copy):
+  // the route planned at the start ends on the overview's road nearest to it, and the car drives
+  // on along the route the finish's region planned, to the finish.
+  output.clear();
+  ASSERT_EQ(drivetool::RunDrive(
+                {"--folder", dir, "--map", startRegion, "--all-maps", "--from",
+                 LatLon(kFromLat, kFromLon), "--to",
+                 LatLon(kFromLat + kCopyLatDeg, kFromLon + kCopyLonDeg), "--speed-kmh", "90"},
+                output, error),
+            0)
+      << error;
+  EXPECT_TRUE(Contains(output, "\"type\":\"arrival\"")) << output;
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ MapArchiveBuilder Builder(const std::vector<TestEntry>& entries) {
   return builder;
 }
 
-// The same entries written by minizip itself, deflating as it writes.
-bool WriteWithMinizipDeflating(const std::vector<TestEntry>& entries, const std::string& path) {
+// The same entries written by minizip itself, deflating as it writes at that level.
+bool WriteWithMinizipDeflating(const std::vector<TestEntry>& entries, const std::string& path,
+                               int level) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return false;
   bool ok = true;
@@ -90,8 +91,7 @@ bool WriteWithMinizipDeflating(const std::vector<TestEntry>& entries, const std:
     info.dosDate = e.date.DosDateTime();
     const bool deflated = e.method == ArchiveMethod::Deflated;
     ok = ok && zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                     deflated ? Z_DEFLATED : 0, deflated ? Z_BEST_COMPRESSION : 0,
-                                     0) == ZIP_OK;
+                                     deflated ? Z_DEFLATED : 0, deflated ? level : 0, 0) == ZIP_OK;
     if (ok && !e.bytes.empty()) {
       ok =
           zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) == ZIP_OK;
@@ -130,7 +130,7 @@ TEST(MapArchiveBuilder, SameBytesOnAnyNumberOfThreadsAsMinizipDeflatingItself) {
 
   testsupport::TempFolder folder;
   const std::string reference = folder.NativePath() + "minizip.zip";
-  ASSERT_TRUE(WriteWithMinizipDeflating(entries, reference));
+  ASSERT_TRUE(WriteWithMinizipDeflating(entries, reference, Z_BEST_COMPRESSION));
   const std::string expected = FileBytes(reference);
   ASSERT_GT(expected.size(), 1000u);
   for (unsigned threads : {1u, 2u, 3u, 0u}) {
@@ -139,6 +139,17 @@ TEST(MapArchiveBuilder, SameBytesOnAnyNumberOfThreadsAsMinizipDeflatingItself) {
     ASSERT_TRUE(Builder(entries).WriteTo(path, threads)) << threads;
     EXPECT_TRUE(FileBytes(platform::ToNativePath(path)) == expected)
         << "the archive written on " << threads << " threads differs from minizip's";
+  }
+  // A faster level reaches the deflated bytes and the entries' headers alike.
+  for (int level : {5, 1}) {
+    const std::string name = "level" + std::to_string(level);
+    const std::string minizip = folder.NativePath() + name + "-minizip.zip";
+    ASSERT_TRUE(WriteWithMinizipDeflating(entries, minizip, level)) << level;
+    const std::u16string path = folder.File(platform::Utf8ToUtf16(name) + u".zip");
+    ASSERT_TRUE(Builder(entries).WriteTo(path, 3, level)) << level;
+    const std::string bytes = FileBytes(platform::ToNativePath(path));
+    EXPECT_TRUE(bytes == FileBytes(minizip)) << "level " << level << " differs from minizip's";
+    EXPECT_TRUE(bytes != expected) << "level " << level << " wrote the best level's bytes";
   }
 
   unzFile zip = unzOpen64(platform::ToNativePath(folder.File(u"threads3.zip")).c_str());

@@ -39,6 +39,7 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/MapgenOptions.h"
 #include "tools/mapgen/osm/OsmCodePage.h"
+#include "tools/mapgen/osm/OsmReader.h"
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/route/RouteTool.h"
 
@@ -508,14 +509,15 @@ TEST_F(GridTown, CatalogNamesTheTownAndTheReportCountsWhatWasLeftOut) {
   }
 }
 
-// The building charts and the area and street charts of the nearest scales are stored, not
-// deflated, as is the catalog; every other entry is deflated. The stored charts read through
-// the engine like the others.
+// The building charts, the area and street charts of the nearest scales and the routing data
+// (the road chart and the road graph) are stored, not deflated, as is the catalog; every other
+// entry is deflated. The stored charts read through the engine like the others.
 TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   const auto storedName = [](const std::string& name) {
     const bool near = (name.rfind("areas", 0) == 0 || name.rfind("streets", 0) == 0) &&
                       name.find('-') == std::string::npos;
-    return name == "Catalog" || near || name.rfind("houses", 0) == 0;
+    return name == "Catalog" || near || name.rfind("houses", 0) == 0 || name == "roads" ||
+           name == "Router.ndx";
   };
   std::vector<std::string> stored;
   for (bool more = jGoToFirstArchiveEntry(m_archive); more; more = jGoToNextArchiveEntry(m_archive)) {
@@ -528,7 +530,7 @@ TEST_F(GridTown, BuildingAndNearChartsAreStoredAndTheRestDeflated) {
   }
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.front(), "Catalog");
-  for (const char* name : {"areas", "streets", "houses9"}) {
+  for (const char* name : {"areas", "streets", "houses9", "roads"}) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), name), stored.end()) << name;
   }
   jChart houses;
@@ -611,6 +613,35 @@ TEST(OsmImport, CyrillicNamesChooseCodePage1251) {
   EXPECT_EQ(osmimport::ChooseCodePage(data), 1252);
   data.roads[0].tags.name = "проспект";
   EXPECT_EQ(osmimport::ChooseCodePage(data), 1251);
+}
+
+// A tag with several values (";" between them) is stored as every user of the map shows it.
+TEST(OsmImport, NamesWithSeveralValuesAreStoredJoined) {
+  testsupport::TempFolder folder;
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <node id='1' lat='48.7500' lon='15.9500'/>\n"
+      " <node id='2' lat='48.7500' lon='15.9520'/>\n"
+      " <node id='3' lat='48.7501' lon='15.9510'>\n"
+      "  <tag k='addr:street' v='Retzer Bundesstraße;Ringstraße'/>"
+      "<tag k='addr:housenumber' v='5'/>\n"
+      " </node>\n"
+      " <node id='4' lat='48.7502' lon='15.9510'><tag k='place' v='village'/>"
+      "<tag k='name' v='Unterdorf; Oberdorf ;Unterdorf'/></node>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/>"
+      "<tag k='name' v='Retzer Bundesstraße; Ringstraße'/></way>\n"
+      "</osm>\n";
+  const std::u16string path = folder.File(u"retz.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, xml));
+  osmimport::OsmData data;
+  std::string error;
+  ASSERT_TRUE(osmimport::ReadOsmFile(platform::Utf16ToUtf8(path), {}, &data, &error)) << error;
+  ASSERT_EQ(data.roads.size(), 1u);
+  EXPECT_EQ(data.roads[0].tags.name, "Retzer Bundesstraße / Ringstraße");
+  ASSERT_EQ(data.houses.size(), 1u);
+  EXPECT_EQ(data.houses[0].street, "Retzer Bundesstraße / Ringstraße");
+  ASSERT_EQ(data.places.size(), 1u);
+  EXPECT_EQ(data.places[0].name, "Unterdorf / Oberdorf");
 }
 
 TEST(OsmImport, BadFilesAreReportedNotCrashedOn) {

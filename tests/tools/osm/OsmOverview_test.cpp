@@ -27,6 +27,7 @@
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/mapgen/osm/OsmOverview.h"
+#include "tools/mapgen/osm/OsmPlaces.h"
 #include "tools/osmtile/OsmTiling.h"
 #include "tools/route/RouteTool.h"
 
@@ -237,6 +238,88 @@ TEST_F(OverviewOfATiling, FarLinesKeepTheirBendsAtMetresUnits) {
   }
 }
 
+// The catalog lines of a series cut by place ("streets-far", "streets-far.2"...): name, north,
+// west, south, east, lowest and highest scale denominator, drawing order.
+struct SeriesChart {
+  std::string name;
+  int32_t lower = 0;
+  int32_t upper = 0;
+};
+
+std::vector<SeriesChart> SeriesCharts(const std::string& catalog, const std::string& base) {
+  std::vector<SeriesChart> charts;
+  std::istringstream lines(catalog);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    SeriesChart chart;
+    double box[4];
+    if (!(fields >> chart.name >> box[0] >> box[1] >> box[2] >> box[3] >> chart.lower >>
+          chart.upper)) {
+      continue;
+    }
+    if (chart.name == base || chart.name.rfind(base + ".", 0) == 0) charts.push_back(chart);
+  }
+  return charts;
+}
+
+// Seen from further out than a town's map ever is, the overview draws each road as one line
+// (the ways of one class joined end to end, the links left out) and, in a country's view, only
+// the primary roads and above; a town's map keeps its one far band to the end.
+TEST_F(OverviewOfATiling, FarthestBandsJoinTheRoadsAndKeepTheMainOnes) {
+  OpenMap overview(m_folder.File(u"overview.dcm"));
+  OpenMap whole(m_folder.File(u"whole.dcm"));
+  ASSERT_TRUE(overview.IsOpen());
+  ASSERT_TRUE(whole.IsOpen());
+  const std::string catalog = overview.Entry("Catalog");
+  const std::string wholeCatalog = whole.Entry("Catalog");
+
+  // Four copies: each one's primary and secondary road, and the four primary roads that join
+  // them. East to west a copy's primary road and the joining road meet end to end, so each row
+  // of copies is one primary line. North to south a joining road runs from the bend of a
+  // copy's primary road (no way ends there) to the west end of the copy's north of it: one of
+  // them to where the northern row's line begins, which it carries on; the other to where that
+  // line passes, on its own.
+  struct Case {
+    const char* series;
+    int32_t lower;
+    int32_t upper;
+    uint32_t lines;
+  };
+  const Case cases[] = {
+      {"streets-far", osmimport::kMiddleUpTo, osmimport::kWideFrom,
+       static_cast<uint32_t>(4 * 2 + m_tiling.joins)},
+      {"streets-wide", osmimport::kWideFrom, osmimport::kCountryFrom, 3 + 4},
+      {"streets-country", osmimport::kCountryFrom, 0, 3},
+  };
+  ASSERT_EQ(m_tiling.joins, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    const std::vector<SeriesChart> charts = SeriesCharts(catalog, c.series);
+    ASSERT_FALSE(charts.empty()) << catalog;
+    uint32_t lines = 0;
+    for (const SeriesChart& chart : charts) {
+      EXPECT_EQ(chart.lower, c.lower) << chart.name;
+      EXPECT_EQ(chart.upper, c.upper) << chart.name;
+      const auto loaded = overview.Chart(chart.name);
+      ASSERT_NE(loaded, nullptr) << chart.name;
+      for (uint32_t f = 1; f < loaded->FeatureCount(); ++f) {
+        const jAttrList* list = loaded->AttrListOf(*loaded->Feature(f));
+        if (list != nullptr && list->ClassCode() == jClassCode::kLine) ++lines;
+      }
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+  // The same import's town map: one far band with no end.
+  EXPECT_TRUE(SeriesCharts(wholeCatalog, "streets-wide").empty());
+  EXPECT_TRUE(SeriesCharts(wholeCatalog, "streets-country").empty());
+  for (const SeriesChart& chart : SeriesCharts(wholeCatalog, "streets-far")) {
+    EXPECT_EQ(chart.upper, 0) << chart.name;
+  }
+  // The sea and the land go on to a country's view.
+  EXPECT_FALSE(SeriesCharts(catalog, "areas-country").empty()) << catalog;
+}
+
 TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
   // From the south end of the first copy's secondary road to the east end of the last copy's
   // (north-east) primary road: the copies are joined where their primary roads reach furthest,
@@ -278,18 +361,33 @@ TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
 TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
   OpenMap overview(m_folder.File(u"overview.dcm"));
   OpenMap whole(m_folder.File(u"whole.dcm"));
-  const auto overviewPlaces = overview.Chart("places");
   const auto wholePlaces = whole.Chart("places");
-  ASSERT_NE(overviewPlaces, nullptr);
   ASSERT_NE(wholePlaces, nullptr);
-  const std::map<std::u16string, int32_t> far = Labels(*overviewPlaces);
   const std::map<std::u16string, int32_t> near = Labels(*wholePlaces);
+  // The overview has no city: its places are all in the charts cut by place, which no view
+  // further out than a town's name opens.
+  const std::string catalog = overview.Entry("Catalog");
+  EXPECT_TRUE(SeriesCharts(catalog, "places").empty()) << catalog;
+  const std::vector<SeriesChart> charts = SeriesCharts(catalog, "places-near");
+  ASSERT_FALSE(charts.empty()) << catalog;
+  std::map<std::u16string, int32_t> far;
+  uint32_t labels = 0;
+  for (const SeriesChart& chart : charts) {
+    EXPECT_EQ(chart.upper, osmimport::OverviewPlaceNameLimit(osmimport::OsmPlaceKind::Town));
+    const auto loaded = overview.Chart(chart.name);
+    ASSERT_NE(loaded, nullptr) << chart.name;
+    for (const auto& [text, limit] : Labels(*loaded)) far[text] = limit;
+    for (uint32_t f = 1; f < loaded->FeatureCount(); ++f) {
+      const jAttrList* list = loaded->AttrListOf(*loaded->Feature(f));
+      if (list != nullptr && list->ClassCode() == jClassCode::kTextLabel) ++labels;
+    }
+  }
   struct Case {
     const char16_t* name;
     int32_t showsAt;  // a scale denominator the overview shows it at
   };
   const Case cases[] = {
-      {u"Bourg-Essai", 1000000},   // a town
+      {u"Bourg-Essai", 400000},    // a town, until a country's view
       {u"Hameau-Sud", 200000},     // a village
       {u"Quartier Nord", 100000},  // a suburb
   };
@@ -304,11 +402,6 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
   EXPECT_EQ(near.count(u"Les Granges"), 1u);
   EXPECT_EQ(far.count(u"Les Granges"), 0u);
   // Every copy's places are there: four labels of each name (the map keeps them as features).
-  uint32_t labels = 0;
-  for (uint32_t f = 1; f < overviewPlaces->FeatureCount(); ++f) {
-    const jAttrList* list = overviewPlaces->AttrListOf(*overviewPlaces->Feature(f));
-    if (list != nullptr && list->ClassCode() == jClassCode::kTextLabel) ++labels;
-  }
   EXPECT_EQ(labels, 4u * 3u);
 }
 

@@ -125,8 +125,16 @@ TEST_F(RouteScreens, GroupRowsAndTheCurrentRouteGroupComeAndGo) {
   dialog.listHead = &context.savedRoutes;
   dialog.Fill();
   ASSERT_EQ(dialog.Engine().GetItemCount(), 2);
-  const std::u16string point = toolkit::CLangManager::Instance()->GetText(u"@point");
-  EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Key()), u"2. (3 " + point + u")");
+  // The count of points in the language's plural form.
+  toolkit::CLangManager& language = *toolkit::CLangManager::Instance();
+  const int32_t before = language.SetLanguage(1251);
+  dialog.Fill();
+  EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Key()), u"2. (3 точки)");
+  language.SetLanguage(1252);
+  dialog.Fill();
+  EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Key()), u"2. (3 points)");
+  language.SetLanguage(before);
+  dialog.Fill();
   EXPECT_EQ(std::u16string(dialog.Engine().GetItem(1)->Text()), u"Home");
   testsupport::SkinDialogRunner runner({kScreenWidth, kScreenHeight});
   runner.Run(dialog, "wait 100\n");

@@ -7,6 +7,7 @@
 #include "platform/gdi/DrawText.h"
 #include "tests/support/images/GoldenImage.h"
 #include "tests/support/skin/SkinPaintKit.h"
+#include "ui/toolkit/skin/Hyphenation.h"
 #include "ui/toolkit/skin/LangManager.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/skin/SkinItemCell.h"
@@ -106,7 +107,8 @@ TEST(SkinStyle, ABorderOfThreeIsThreeNestedOutlinesOnTheEdge) {
 TEST(SkinStyle, CellTextIsCutTo256AndALongWordBreaksAtTheFittedCount) {
   TestCanvas t(200, 100);
   t.dc.SelectFont(SkinFont(10));
-  const std::u16string longText(300, u'a');
+  // A word without a vowel has nowhere to take a hyphen.
+  const std::u16string longText(300, u'x');
   size_t total = 0;
   const auto lines = ItemTextLines(t.dc, longText, 180);
   for (const auto& line : lines) total += line.size();
@@ -131,6 +133,65 @@ TEST(SkinStyle, CellTextIsCutTo256AndALongWordBreaksAtTheFittedCount) {
             << platform::Utf16ToUtf8(line) << " " << width;
       }
     }
+  }
+}
+
+// A word wider than its line is broken with a hyphen where the sound rule allows, and the
+// lines put back together give the text.
+TEST(SkinStyle, ALongWordBreaksWithAHyphenBetweenSyllables) {
+  TestCanvas t(200, 100);
+  t.dc.SelectFont(SkinFont(10));
+  for (const char16_t* text :
+       {u"Приостанавливать GPS", u"Автомасштабирование", u"Synchronisation"}) {
+    const int32_t wordWidth = platform::gdi::GetTextExtent(t.dc, text).cx;
+    for (const int32_t width : {wordWidth / 2, wordWidth * 2 / 3}) {
+      SCOPED_TRACE(platform::Utf16ToUtf8(text) + " " + std::to_string(width));
+      const auto lines = WrapSkinText(t.dc, text, width);
+      ASSERT_GT(lines.size(), 1u);
+      std::u16string joined;
+      bool afterHyphen = true;
+      for (const std::u16string& line : lines) {
+        EXPECT_LE(platform::gdi::GetTextExtent(t.dc, line).cx, width)
+            << platform::Utf16ToUtf8(line);
+        if (!afterHyphen) joined += u' ';
+        afterHyphen = line.ends_with(u'-');
+        // Each part keeps at least two letters.
+        if (afterHyphen) {
+          EXPECT_GE(line.size(), 3u);
+        }
+        joined += afterHyphen ? line.substr(0, line.size() - 1) : line;
+      }
+      EXPECT_TRUE(lines[0].ends_with(u'-'));
+      EXPECT_EQ(joined, text);
+    }
+  }
+}
+
+TEST(Hyphenation, BreaksBetweenSyllablesOnly) {
+  const std::u16string word = u"Приостанавливать";
+  std::u16string marked;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (CanHyphenateBefore(word, i)) marked += u'-';
+    marked += word[i];
+  }
+  EXPECT_EQ(platform::Utf16ToUtf8(marked), "При-о-с-та-на-в-ли-вать");
+  const struct {
+    const char16_t* word;
+    size_t at;
+    bool allowed;
+  } cases[] = {
+      {u"подъезд", 3, false},                             // ъ stays with what it follows
+      {u"подъезд", 4, true},                              // and a break may follow it
+      {u"район", 2, false},                               // й too
+      {u"район", 3, true},         {u"район", 4, false},  // a part of one letter
+      {u"станция", 3, true},                              // ста-нция
+      {u"станция", 2, false},       // ст-анция: a consonant leaves its vowel
+      {u"GPS-приёмник", 6, false},  // not a plain word
+      {u"сквер", 2, false},         // ск-вер: a part without a vowel
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.word) + " " + std::to_string(c.at));
+    EXPECT_EQ(CanHyphenateBefore(c.word, c.at), c.allowed);
   }
 }
 

@@ -213,7 +213,9 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     listed.extent = extent;
     listed.names = c > 0;
     catalog.charts.push_back(listed);
-    entries.push_back(NewEntry(ArchiveName(listed.name), chart.Build()));
+    entries.push_back(
+        NewEntry(ArchiveName(listed.name), chart.Build(),
+                 listed.names ? kNameChartMethod : mapwriter::ArchiveMethod::Deflated));
   }
   charts.clear();
   entries.push_back(NewEntry(kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));

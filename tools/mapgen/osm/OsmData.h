@@ -52,6 +52,8 @@ struct OsmRoadTags {
   std::string motorcar;
   std::string area;
   std::string lanes;
+  std::string tunnel;  // the road runs under ground (or through a building)
+  std::string covered;
 };
 
 struct OsmRoadWay {

@@ -29,6 +29,7 @@ namespace osmimport {
 namespace {
 
 using mapgen::ArchiveName;
+using mapgen::kRoutingDataMethod;
 using mapgen::MapEntry;
 using mapgen::NewEntry;
 
@@ -331,7 +332,8 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
     roadChart.extent = extent;
     roadChart.drawOrder = kOrderRoads;
     catalog.charts.push_back(roadChart);
-    entries->push_back(NewEntry(ArchiveName(kOsmRoadChartEntry), std::move(roads.chart.bytes)));
+    entries->push_back(NewEntry(ArchiveName(kOsmRoadChartEntry), std::move(roads.chart.bytes),
+                                kRoutingDataMethod));
   }
   entries->push_back(NewEntry(kAddressEntryName, mapwriter::WriteAddressEntry(std::move(records))));
 
@@ -429,7 +431,8 @@ bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
   std::vector<MapEntry> entries;
   if (!BuildOsmArchive(beside, &entries, summary, error)) return false;
   try {
-    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error);
+    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error,
+                                   options.deflateLevel);
   } catch (const std::bad_alloc&) {
     return Fail(error, OutOfMemory(options.input));
   }

@@ -17,6 +17,7 @@
 
 #include "tools/mapgen/city/DemoCity.h"
 #include "tools/mapgen/osm/OsmData.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace osmimport {
 
@@ -59,6 +60,8 @@ struct OsmImportOptions {
   // whose name means nothing to a driver, so the set names the extract it was cut from. Empty:
   // the input.
   std::string titleFile;
+  // The zlib level of the archive's deflated entries.
+  int deflateLevel = mapwriter::kBestDeflateLevel;
 };
 
 struct OsmImportSummary {

@@ -32,7 +32,8 @@ int32_t PlaceNameLimit(OsmPlaceKind kind) {
 int32_t OverviewPlaceNameLimit(OsmPlaceKind kind) {
   switch (kind) {
     case OsmPlaceKind::City: return 5000000;
-    case OsmPlaceKind::Town: return 1000000;
+    // A country's view names its cities alone: a town's name would hide the roads between them.
+    case OsmPlaceKind::Town: return kCountryFrom;
     case OsmPlaceKind::Village: return 250000;
     case OsmPlaceKind::Suburb: return 100000;
     case OsmPlaceKind::Hamlet: return 50000;
@@ -51,17 +52,24 @@ int32_t PlaceNameSizePt(OsmPlaceKind kind) {
   return 9;
 }
 
-bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                      const OsmChartLimits& limits, bool overview, std::vector<SeriesChart>* charts,
+bool WritePlaceCharts(std::string_view base, OsmPlaceTier tier, const OsmDrawingData& data,
+                      const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
+                      bool overview, int64_t tileUnits, std::vector<SeriesChart>* charts,
                       int64_t* written) {
   // Larger places first, then the more populous, then by id: a stable order.
   std::vector<const DrawnPlace*> places;
-  for (const DrawnPlace& place : data.places) places.push_back(&place);
+  for (const DrawnPlace& place : data.places) {
+    const bool city = place.kind == OsmPlaceKind::City;
+    if ((tier == OsmPlaceTier::Cities && !city) || (tier == OsmPlaceTier::LessThanCities && city)) {
+      continue;
+    }
+    places.push_back(&place);
+  }
   std::stable_sort(places.begin(), places.end(), [](const DrawnPlace* a, const DrawnPlace* b) {
     return std::make_tuple(a->kind, -a->population, a->id) <
            std::make_tuple(b->kind, -b->population, b->id);
   });
-  *written = static_cast<int64_t>(places.size());
+  *written += static_cast<int64_t>(places.size());
   if (places.empty()) return true;
 
   std::vector<ChartCost> costs;
@@ -69,28 +77,40 @@ bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjecti
   for (const DrawnPlace* place : places) {
     costs.push_back(ChartCost().Point().List(6, place->name.size() + 1, 3).Feature());
   }
+  const auto write = [&](mapwriter::ChartBuilder& chart, const DrawnPlace& place) {
+    const bool major = place.kind == OsmPlaceKind::City || place.kind == OsmPlaceKind::Town;
+    const std::string style = major ? std::string{2, jStyleListCode::kBold, jStyleListCode::kHalo}
+                                    : std::string{1, jStyleListCode::kHalo};
+    const uint32_t colour =
+        place.kind == OsmPlaceKind::Suburb ? kSuburbNameColour : kPlaceNameColour;
+    const uint32_t list = chart.AddAttrList(
+        jClassCode::kTextLabel,
+        {ChartAttr::Text(jAttrKey::kLabelText, place.name),
+         ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
+         ChartAttr::Int(jAttrKey::kFontSize, PlaceNameSizePt(place.kind)),
+         ChartAttr::Bytes(jAttrKey::kFontStyle, style),
+         ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour)),
+         ChartAttr::Int(jAttrKey::kMinScale, overview ? OverviewPlaceNameLimit(place.kind)
+                                                      : PlaceNameLimit(place.kind))});
+    chart.AddPointFeature(chart.AddPoint(place.at.x, place.at.y), list);
+  };
+  if (tileUnits > 0) {
+    std::vector<PlacedItem> placed;
+    placed.reserve(places.size());
+    for (const DrawnPlace* place : places) {
+      placed.push_back({0, ChartBox{place->at.x, place->at.y, place->at.x, place->at.y}});
+    }
+    return BuildPlacedSeries(
+        base, projection, placed, costs, tileUnits, limits,
+        [&](mapwriter::ChartBuilder& chart, const std::vector<size_t>& held) {
+          for (const size_t i : held) write(chart, *places[i]);
+        },
+        charts);
+  }
   return BuildSeries(
-      "places", projection, costs, limits,
+      base, projection, costs, limits,
       [&](mapwriter::ChartBuilder& chart, size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-          const DrawnPlace& place = *places[i];
-          const bool major = place.kind == OsmPlaceKind::City || place.kind == OsmPlaceKind::Town;
-          const std::string style =
-              major ? std::string{2, jStyleListCode::kBold, jStyleListCode::kHalo}
-                    : std::string{1, jStyleListCode::kHalo};
-          const uint32_t colour =
-              place.kind == OsmPlaceKind::Suburb ? kSuburbNameColour : kPlaceNameColour;
-          const uint32_t list = chart.AddAttrList(
-              jClassCode::kTextLabel,
-              {ChartAttr::Text(jAttrKey::kLabelText, place.name),
-               ChartAttr::Int(jAttrKey::kAlignH, kTextAlignCenter),
-               ChartAttr::Int(jAttrKey::kFontSize, PlaceNameSizePt(place.kind)),
-               ChartAttr::Bytes(jAttrKey::kFontStyle, style),
-               ChartAttr::Int(jAttrKey::kColour, static_cast<int32_t>(colour)),
-               ChartAttr::Int(jAttrKey::kMinScale, overview ? OverviewPlaceNameLimit(place.kind)
-                                                            : PlaceNameLimit(place.kind))});
-          chart.AddPointFeature(chart.AddPoint(place.at.x, place.at.y), list);
-        }
+        for (size_t i = first; i < last; ++i) write(chart, *places[i]);
       },
       charts);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "tools/mapgen/osm/OsmChartSeries.h"
@@ -18,14 +19,23 @@ inline constexpr int32_t kOrderPlaces = 500;
 
 // The largest scale denominator a place's name shows at, and its size in points. The overview
 // of a whole extract names its places further out: a driver zoomed out over a country sees
-// its cities at 1:5 000 000, its towns at 1:1 000 000 and its villages at 1:200 000.
+// its cities at 1:5 000 000, its towns at 1:500 000 and its villages at 1:200 000.
 int32_t PlaceNameLimit(OsmPlaceKind kind);
 int32_t OverviewPlaceNameLimit(OsmPlaceKind kind);
 int32_t PlaceNameSizePt(OsmPlaceKind kind);
 
-// The place-name charts ("places", "places.2" ...); false when a chart name would not fit.
-bool WritePlaceCharts(const OsmDrawingData& data, const mapwriter::ChartProjection& projection,
-                      const OsmChartLimits& limits, bool overview, std::vector<SeriesChart>* charts,
+// Which places a series of place-name charts holds.
+enum class OsmPlaceTier : uint8_t {
+  All,
+  Cities,          // named in every view
+  LessThanCities,  // named in a region's view at most: charts cut by place
+};
+
+// The place-name charts of a tier (series base: "places", "places.2" ...), cut into squares of
+// tileUnits when it is more than 0; false when a chart name would not fit. *written is added to.
+bool WritePlaceCharts(std::string_view base, OsmPlaceTier tier, const OsmDrawingData& data,
+                      const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
+                      bool overview, int64_t tileUnits, std::vector<SeriesChart>* charts,
                       int64_t* written);
 
 }  // namespace osmimport

@@ -13,6 +13,8 @@
 #include <osmium/osm/way.hpp>
 #include <osmium/visitor.hpp>
 
+#include "engine/core/text/jNameSpelling.h"
+#include "platform/Text.h"
 #include "tools/mapgen/osm/roads/OsmRoadTags.h"
 
 namespace osmimport {
@@ -24,10 +26,15 @@ std::string Value(const osmium::TagList& tags, const char* key) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+// A name in the one form every user of the map sees: several values joined ("A / B").
+std::string NameOf(const char* value) {
+  return platform::Utf16ToUtf8(JoinNameValues(platform::Utf8ToUtf16(value)));
+}
+
 OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
   OsmRoadTags road;
   road.highway = Value(tags, "highway");
-  road.name = Value(tags, "name");
+  road.name = NameOf(Value(tags, "name").c_str());
   road.oneway = Value(tags, "oneway");
   road.junction = Value(tags, "junction");
   road.maxspeed = Value(tags, "maxspeed");
@@ -39,6 +46,8 @@ OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
   road.motorcar = Value(tags, "motorcar");
   road.area = Value(tags, "area");
   road.lanes = Value(tags, "lanes");
+  road.tunnel = Value(tags, "tunnel");
+  road.covered = Value(tags, "covered");
   return road;
 }
 
@@ -111,7 +120,7 @@ class WayHandler : public osmium::handler::Handler {
       OsmHouse house;
       house.id = way.id();
       house.onWay = true;
-      house.street = street;
+      house.street = NameOf(street);
       house.number = number;
       for (const osmium::NodeRef& ref : way.nodes()) house.nodes.push_back(ref.ref());
       m_data.houses.push_back(std::move(house));
@@ -236,7 +245,7 @@ class NodeHandler : public osmium::handler::Handler {
         OsmHouse house;
         house.id = node.id();
         house.at = at;
-        house.street = street;
+        house.street = NameOf(street);
         house.number = number;
         m_data.houses.push_back(std::move(house));
       }
@@ -249,8 +258,8 @@ class NodeHandler : public osmium::handler::Handler {
       p.id = node.id();
       p.at = at;
       p.place = place;
-      p.name = name;
-      p.nameEn = Value(tags, "name:en");
+      p.name = NameOf(name);
+      p.nameEn = NameOf(Value(tags, "name:en").c_str());
       p.population = Population(Value(tags, "population"));
       m_data.places.push_back(std::move(p));
     }

@@ -28,7 +28,7 @@ constexpr double kRadiansPerMetre = kPi / (180.0 * 60.0 * 1852.0);  // an arc-mi
 constexpr double kMaxWindowLatitudeDeg = 85.0;
 constexpr char16_t kUnnamedPoint[] = u"...";
 
-double Degrees(double radians) { return radians * 180.0 / kPi; }
+double Degrees(double radians) { return radians * kDegreesPerRadian; }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ int CContentEnumerator::Enumerate(std::u16string_view category, int32_t contentN
   if (radiusM > kMaxSearchRadiusM) radiusM = kMaxSearchRadiusM;
   jGeoPoint centre;
   if (radiusM > 0.0 && ContentSource().SearchCentre(centre)) {
-    const double limit = kMaxWindowLatitudeDeg * kPi / 180.0;
+    const double limit = kMaxWindowLatitudeDeg * kRadiansPerDegree;
     const double phi = std::clamp(centre.latitude, -limit, limit);
     const double lambda = centre.longitude;
     const double u = radiusM * kRadiansPerMetre;

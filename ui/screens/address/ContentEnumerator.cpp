@@ -91,6 +91,10 @@ std::u16string_view GetStreetWord() {
   return shellbase::GetUiCodePage() == kRussianCodePage ? u"улица" : u"street";
 }
 
+std::u16string_view GetAvenueWord() {
+  return shellbase::GetUiCodePage() == kRussianCodePage ? u"проспект" : u"avenue";
+}
+
 std::u16string GetBookmarksCategoryName() {
   return shellbase::UiText(u"@bookmarks_category");
 }
@@ -220,9 +224,11 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   // A type word's number, entering it when new.
   auto typeNumberOf = [&](std::u16string_view word) {
     if (IsStreetTypeWord(word)) return kStreet;
-    auto known = typeNumbers.find(word);
+    // Groups are named in the interface's language, whatever language the map's words are.
+    const std::u16string listedWord = ListedTypeWord(word);
+    auto known = typeNumbers.find(listedWord);
     if (known == typeNumbers.end()) {
-      known = typeNumbers.emplace(Keep(word), static_cast<uint32_t>(types.size())).first;
+      known = typeNumbers.emplace(Keep(listedWord), static_cast<uint32_t>(types.size())).first;
       types.push_back(known->first);
     }
     return known->second;
@@ -404,7 +410,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
         record.thirdField,
         std::string_view(record.title, strnlen(record.title, sizeof record.title)));
     if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
-    if (reported.count(name) != 0) continue;
+    // A record named like a kind is that kind's category, in whichever letters it is named.
+    if (reported.count(name) != 0 || reported.count(ListedTypeWord(name)) != 0) continue;
     typeCallback(name, i + 1, context);
     EnumedCheckpoint(name);
   }

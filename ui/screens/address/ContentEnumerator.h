@@ -98,6 +98,8 @@ inline constexpr uint32_t kRefreshAll = 6;
 
 // "улица" under code page 1251, else "street".
 std::u16string_view GetStreetWord();
+// "проспект" under code page 1251, else "avenue".
+std::u16string_view GetAvenueWord();
 // "<закладки>" under code page 1251, else "<bookmarks>".
 std::u16string GetBookmarksCategoryName();
 

@@ -223,7 +223,7 @@ int GetContentPoint(int32_t lineNumber, const char* path, char* lineOut, int32_t
   const int result = ParseContentLine(parsed, first, second, value);
   if (result == 3 || result == 4) {
     n = value;
-    pointA = jGeoPoint{first * kPi / 180.0, second * kPi / 180.0};
+    pointA = jGeoPoint{first * kRadiansPerDegree, second * kRadiansPerDegree};
     pointB = pointA;
   }
   return 1;
@@ -251,8 +251,8 @@ int AddContentPoint(char* line, const jMapInfo& record, jGeoPoint& minPoint, jGe
   if (const size_t caret = name.find('^'); caret != std::string_view::npos) name = name.substr(0, caret);
   label += name;
   const std::u16string text = DecodeCut(record.thirdField, label, kMaxNameChars);
-  const double latitude = first * kPi / 180.0;
-  const double longitude = second * kPi / 180.0;
+  const double latitude = first * kRadiansPerDegree;
+  const double longitude = second * kRadiansPerDegree;
   jPointNode* node = asFound ? context->AddFoundPoint(latitude, longitude, text.c_str())
                              : context->AddMark(latitude, longitude, text.c_str());
   if (node == nullptr) return 0;

@@ -1,28 +1,25 @@
 #include "ui/screens/address/ListedName.h"
 
+#include "engine/core/text/jNameSpelling.h"
 #include "host/DeviceDependent.h"
-#include "ui/toolkit/skin/LangManager.h"
 
 namespace screens {
 namespace {
 
-constexpr int kEnglishCodePage = 1252;
+std::u16string Cut(std::u16string text) {
+  if (text.size() > kMaxTransliteratedChars) text.resize(kMaxTransliteratedChars);
+  return text;
+}
 
 }  // namespace
 
 bool ListsTransliterated(int codePage) {
-  return codePage == kEnglishCodePage && toolkit::CLangManager::Instance() != nullptr;
+  return InterfaceLettersOf(codePage) == InterfaceLetters::kLatin;
 }
 
 bool TransliterateListedName(std::u16string_view name, std::u16string& latin, int codePage) {
   if (!ListsTransliterated(codePage)) return false;
-  std::u16string out;
-  // An empty view may hold no pointer at all; the language manager refuses a null source.
-  const char16_t* source = name.empty() ? u"" : name.data();
-  const auto length = static_cast<int32_t>(name.size());
-  if (toolkit::CLangManager::Instance()->Transliterate(source, length, &out) == 0) return false;
-  if (out.size() > kMaxTransliteratedChars) out.resize(kMaxTransliteratedChars);
-  latin = std::move(out);
+  latin = Cut(SpellMapName(name, InterfaceLetters::kLatin));
   return true;
 }
 
@@ -31,9 +28,7 @@ bool TransliterateListedName(std::u16string_view name, std::u16string& latin) {
 }
 
 std::u16string ListedName(std::u16string_view name, int codePage) {
-  std::u16string latin;
-  if (TransliterateListedName(name, latin, codePage)) return latin;
-  return std::u16string(name);
+  return Cut(SpellMapName(name, InterfaceLettersOf(codePage)));
 }
 
 std::u16string ListedName(std::u16string_view name) {

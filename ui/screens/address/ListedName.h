@@ -1,6 +1,5 @@
-// Names entered into a list under the English interface (code page 1252) are shown in Latin
-// letters: transliterated with the language manager's "ru" table and cut. Under any other code
-// page, or without the language manager, names are listed as they are.
+// Names in lists are spelled as the map spells them (engine/core/text/jNameSpelling.h) and cut:
+// under any interface but the Russian one (code page 1251) in Latin letters.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "ui/screens/address/ContentEnumerator.h"
+#include "ui/screens/address/ListedName.h"
 #include "ui/screens/address/StreetHouses.h"
 
 namespace screens {
@@ -106,8 +107,10 @@ bool IsStreetTypeWord(std::u16string_view typeWord) {
   return typeWord == jStreetKind::kInName || typeWord == jStreetKind::kStreet;
 }
 
-std::u16string_view ListedTypeWord(std::u16string_view typeWord) {
-  return IsStreetTypeWord(typeWord) ? GetStreetWord() : typeWord;
+std::u16string ListedTypeWord(std::u16string_view typeWord) {
+  if (IsStreetTypeWord(typeWord)) return std::u16string(GetStreetWord());
+  if (typeWord == jStreetKind::kAvenue) return std::u16string(GetAvenueWord());
+  return ListedName(typeWord);
 }
 
 bool ReadNamedFeature(const jChart& chart, uint32_t index, NamedFeature& named) {

@@ -71,8 +71,9 @@ void ForgetHouseBlock();
 // The chart type words "#" and the street word's Russian spelling stand for the street word of
 // the interface language.
 bool IsStreetTypeWord(std::u16string_view typeWord);
-// The group a chart type word is listed under: the street word for "#" and "улица".
-std::u16string_view ListedTypeWord(std::u16string_view typeWord);
+// The group a chart type word is listed under, in the interface's language: the street word
+// for "#" and "улица", the avenue word for "проспект", any other word spelled as map names are.
+std::u16string ListedTypeWord(std::u16string_view typeWord);
 
 // A feature that may be a street, a crossing street or a found object: its stored name and type
 // word (both zero-ended, living as long as the chart) and its geometry word.

@@ -8,16 +8,17 @@
 #include "ui/screens/address/ListedName.h"
 #include "ui/screens/routes/RouteRows.h"
 #include "ui/toolkit/skin/LangManager.h"
+#include "ui/toolkit/skin/PluralForms.h"
 
 namespace screens {
 namespace {
 
-std::u16string GroupKey(int32_t position, int32_t count, const std::u16string& pointWord) {
+std::u16string GroupKey(int32_t position, int32_t count) {
   char text[32];
   std::snprintf(text, sizeof text, "%d. (%d ", position + 1, count);
   std::u16string key;
   for (const char* c = text; *c != 0; ++c) key.push_back(static_cast<char16_t>(*c));
-  return key + pointWord + u")";
+  return key + toolkit::CountedWord(u"point", count) + u")";
 }
 
 }  // namespace
@@ -40,11 +41,10 @@ CRouteDlg::CRouteDlg(platform::fw::Window* parent) : CListBaseDlg(u"routes_DB", 
 void CRouteDlg::Fill() {
   ClearListItems();
   if (!HasLanguagePack() || listHead == nullptr) return;
-  const std::u16string pointWord = toolkit::CLangManager::Instance()->GetText(u"@point");
   int32_t position = 0;
   for (jRouteList* group = *listHead; group != nullptr; group = group->next, ++position) {
     AddListItem(position, ListedName(jRouteList::GetName(group), codePage),
-                GroupKey(position, group->points.Count(), pointWord), u"");
+                GroupKey(position, group->points.Count()), u"");
   }
   RefreshList();
 }

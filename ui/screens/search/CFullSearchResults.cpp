@@ -398,7 +398,7 @@ int CFullSearch::ResolveBookmark() {
       return !found;
     });
     if (!found) return 0;
-    if (!IsStreetTypeWord(named.typeWord)) name = std::u16string(named.typeWord) + u" " + name;
+    if (!IsStreetTypeWord(named.typeWord)) name = ListedTypeWord(named.typeWord) + u" " + name;
   }
   m_resultName = std::move(name);
   m_pointA = m_pointB = at;

@@ -14,6 +14,7 @@
 #include "platform/gdi/Shapes.h"
 #include "host/DeviceDependent.h"
 #include "ui/toolkit/lists/CVirtKeyboard.h"
+#include "ui/toolkit/skin/Hyphenation.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/skin/SkinStyle.h"
 #include "ui/toolkit/skin/SkinUiState.h"
@@ -400,13 +401,34 @@ void CVirtKeyboard::RowLines(int32_t position,
     while (fit < line.size() && measure(line.substr(0, fit + 1)) <= room) ++fit;
     return std::u16string(line.substr(0, fit)) + std::u16string(kEllipsis);
   };
-  // The longest first line that ends at a blank after the number (else inside the word), and
-  // the rest; false when the rest is still too long for the second line.
+  // The place a word too long for the first line takes a hyphen (Hyphenation.h): the last
+  // the sound rule allows where the line with its hyphen fits; 0 for none.
+  auto hyphenAt = [&](const std::u16string& whole, size_t wordStart, size_t fit) -> size_t {
+    const size_t wordEnd = std::min(whole.find(u' ', wordStart), whole.size());
+    const std::u16string_view word =
+        std::u16string_view(whole).substr(wordStart, wordEnd - wordStart);
+    for (size_t i = std::min(fit - std::min(fit, wordStart), word.size()); i > 0; --i) {
+      if (!toolkit::CanHyphenateBefore(word, i)) continue;
+      if (fits(std::u16string(whole.substr(0, wordStart + i)) + u"-")) return wordStart + i;
+    }
+    return 0;
+  };
+  // The longest first line that ends at a blank after the number (else inside the word, with a
+  // hyphen where a syllable ends), and the rest; false when the rest is still too long for the
+  // second line.
   auto wrap = [&](const std::u16string& whole, std::u16string& first, std::u16string& second) {
     size_t fit = 0;
     while (fit < whole.size() && fits(std::u16string_view(whole).substr(0, fit + 1))) ++fit;
     size_t split = whole.rfind(u' ', fit);
-    if (split == std::u16string::npos || split <= number.size()) split = fit;
+    if (split == std::u16string::npos || split <= number.size()) {
+      const size_t wordStart = split == std::u16string::npos ? 0 : split + 1;
+      if (const size_t hyphen = hyphenAt(whole, wordStart, fit); hyphen > 0) {
+        first = whole.substr(0, hyphen) + u"-";
+        second = whole.substr(hyphen);
+        return fits(second);
+      }
+      split = fit;
+    }
     first = whole.substr(0, split);
     size_t rest = split;
     while (rest < whole.size() && whole[rest] == u' ') ++rest;

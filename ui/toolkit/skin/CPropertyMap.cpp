@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/text/jTextNumbers.h"
+#include "platform/Text.h"
 #include "ui/toolkit/skin/SkinBase64.h"
 #include "ui/toolkit/skin/SkinStatus.h"
-#include "ui/toolkit/skin/WidenAscii.h"
 
 namespace toolkit {
 
@@ -144,13 +144,13 @@ std::u16string CPropertyMap::GetRaw(std::u16string_view key, std::u16string_view
 }
 
 void CPropertyMap::SetInt(std::u16string_view key, int32_t value) {
-  SetString(key, WidenAscii(std::to_string(value)));
+  SetString(key, platform::WidenAscii(std::to_string(value)));
 }
 
 void CPropertyMap::SetDouble(std::u16string_view key, double value) {
   std::string text;
   AppendFixed(text, value, kDoubleDecimals);
-  SetString(key, WidenAscii(text));
+  SetString(key, platform::WidenAscii(text));
 }
 
 void CPropertyMap::SetString(std::u16string_view key, std::u16string_view value) {

@@ -44,10 +44,7 @@ std::u16string MenuQuery(std::u16string_view menu, std::u16string_view child) {
   return u"\\\\menu:name=" + std::u16string(menu) + u"\\" + std::u16string(child);
 }
 
-std::u16string Decimal(int value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
+std::u16string Decimal(int value) { return platform::WidenAscii(std::to_string(value)); }
 
 }  // namespace
 

@@ -73,6 +73,8 @@ class CLangManager {
   std::u16string NextKeyboard(std::u16string_view keyboard) const;
   std::u16string PrevKeyboard(std::u16string_view keyboard) const;
   std::u16string GetKeyboardName(int32_t languageId, bool caps, bool qwerty) const;
+  // The pack's own character table (older packs bring one). Map names never go through it:
+  // they have one spelling everywhere (engine/core/text/jNameSpelling.h).
   // count -1: up to the first NUL. 0 when source or out is null, else 1.
   int32_t Transliterate(const char16_t* source, int32_t count, std::u16string* out) const;
   // True once a document brought transliteration rules.

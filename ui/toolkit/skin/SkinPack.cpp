@@ -11,7 +11,6 @@
 #include "ui/toolkit/skin/ResourcePackage.h"
 #include "ui/toolkit/skin/SkinImageStore.h"
 #include "ui/toolkit/search/T9CharMap.h"
-#include "ui/toolkit/skin/WidenAscii.h"
 
 namespace toolkit {
 
@@ -47,7 +46,7 @@ std::vector<std::string> ListEntries(jArchiveHandle pack) {
 }
 
 std::u16string PackagePath(std::string_view entry) {
-  return std::u16string(kLangPackName) + u"\\" + WidenAscii(entry);
+  return std::u16string(kLangPackName) + u"\\" + platform::WidenAscii(entry);
 }
 
 }  // namespace
@@ -88,8 +87,8 @@ void LoadLangPack() {
                                                              std::string_view(name).substr(0, d));
       if (!sameDirectory) {
         remembered = name.substr(0, kMaxRememberedBytes);
-        shellbase::Host().ShowStartupStatus(
-            LoadingProgressText(WidenAscii(name.substr(0, d)), shellbase::GetUiCodePage()));
+        shellbase::Host().ShowStartupStatus(LoadingProgressText(
+            platform::WidenAscii(name.substr(0, d)), shellbase::GetUiCodePage()));
       }
     }
     if (EndsWithNoCase(name, ".xml")) {
@@ -99,9 +98,9 @@ void LoadLangPack() {
       const std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
       const size_t cut = stem.rfind('/');
       const std::u16string dir =
-          cut == std::string_view::npos ? u"" : WidenAscii(stem.substr(0, cut));
+          cut == std::string_view::npos ? u"" : platform::WidenAscii(stem.substr(0, cut));
       const std::u16string file =
-          WidenAscii(cut == std::string_view::npos ? stem : stem.substr(cut + 1));
+          platform::WidenAscii(cut == std::string_view::npos ? stem : stem.substr(cut + 1));
       store.AddPackageImage(SkinImageKey(dir, file), PackagePath(std::string(stem) + ".gif"));
     }
   }

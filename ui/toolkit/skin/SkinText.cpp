@@ -1,8 +1,27 @@
 #include "ui/toolkit/skin/SkinText.h"
 
+#include <algorithm>
+
 #include "platform/gdi/DrawText.h"
+#include "ui/toolkit/skin/Hyphenation.h"
 
 namespace toolkit {
+namespace {
+
+// Where the word opening text may be cut with a hyphen so that the first part and the hyphen
+// fit limit: the last place the sound rule allows within the fit characters; 0 for none.
+size_t HyphenationCut(platform::gdi::Dc& dc, std::u16string_view text, size_t fit, int32_t limit) {
+  const std::u16string_view word = text.substr(0, std::min(text.find(u' '), text.size()));
+  for (size_t i = std::min(fit, word.size()); i > 0; --i) {
+    if (!CanHyphenateBefore(word, i)) continue;
+    const std::u16string part = std::u16string(word.substr(0, i)) + u"-";
+    int32_t partFit = 0;
+    if (platform::gdi::GetTextExtentExPoint(dc, part, limit, &partFit).cx <= limit) return i;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::vector<std::u16string> WrapSkinText(platform::gdi::Dc& dc, std::u16string_view text,
                                          int32_t widthPx) {
@@ -28,6 +47,9 @@ std::vector<std::u16string> WrapSkinText(platform::gdi::Dc& dc, std::u16string_v
     if (blank != std::u16string_view::npos && blank > 0) {
       lines.emplace_back(rest.substr(0, blank));
       rest.remove_prefix(blank + 1);
+    } else if (const size_t cut = HyphenationCut(dc, rest, n, limit); cut > 0) {
+      lines.push_back(std::u16string(rest.substr(0, cut)) + u"-");
+      rest.remove_prefix(cut);
     } else {
       lines.emplace_back(rest.substr(0, n));
       rest.remove_prefix(n);

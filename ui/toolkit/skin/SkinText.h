@@ -1,6 +1,7 @@
 // Word-wrapped texts of skinned cells and buttons: a text that does not fit its rectangle's
-// width on one line is broken at the last blank that fits (the blank dropped), or inside a word
-// at the last character that fits; every line after the first may be one capital X wider. The
+// width on one line is broken at the last blank that fits (the blank dropped), else inside its
+// first word with a hyphen where the sound rule allows (Hyphenation.h), else at the last
+// character that fits. The
 // lines share the rectangle's height: when one line's height is less than the share, the block
 // is centred and each line takes its own height, else each line takes its share.
 #pragma once

@@ -305,24 +305,24 @@ TEST_F(JamLoaderTest, AppliedJamsAskForANewRoute) {
   // The first load: nothing was applied before and the router takes no rows yet.
   ASSERT_EQ(context.LoadJams(0), kJamsApplied);
   EXPECT_EQ(context.jamsApplied, 1);
-  EXPECT_EQ(context.rerouteRequest.load(), 0);
+  EXPECT_EQ(context.rerouteRequest.load(), jRerouteRequest::kNone);
 
   struct Case {
     const char* label;
     uint8_t rerouteOption;
     bool longLivedMark;
-    uint8_t expected;
+    jRerouteRequest expected;
   };
   const Case cases[] = {
-      {"GPS running", 0, false, 1},
-      {"re-route option bit 0", 1, false, 1},
-      {"a mark for more than 595 s", 0, true, 1},
+      {"GPS running", 0, false, jRerouteRequest::kReplan},
+      {"re-route option bit 0", 1, false, jRerouteRequest::kReplan},
+      {"a mark for more than 595 s", 0, true, jRerouteRequest::kReplan},
   };
   // With the GPS running the next guidance step plans outright, whatever the option and marks:
   // a search for a better route would weigh the held one by its time before the jams.
   context.gpsRunning.store(1);
   for (const Case& c : cases) {
-    context.rerouteRequest.store(0);
+    context.rerouteRequest.store(jRerouteRequest::kNone);
     context.rerouteOption = c.rerouteOption;
     if (c.longLivedMark) SetMarks({{7, kNow + 596}});
     EXPECT_EQ(context.LoadJams(0), kJamsApplied) << c.label;

@@ -955,6 +955,88 @@ TEST_F(LabelsTest, HeldSymbolsMoveAsideForAStreetNameOrAreLeftOut) {
   list.SetSymbolsYield(false);
 }
 
+// While the map is drawn, the street names wait with every piece of road the cells give them:
+// pieces that meet end to end are one road when the names are placed, and a name placed first
+// gives its place to a later one that has no other, when it finds another along its road.
+TEST_F(LabelsTest, WaitingStreetNamesJoinTheirPiecesAndMakeRoomForEachOther) {
+  int32_t w = 0;
+  int32_t h = 0;
+  Measure(u"Boulevard", 10.0, w, h);
+  ASSERT_GT(w, 20);
+  struct Case {
+    const char* label;
+    std::vector<std::vector<jPoint>> pieces;  // in the order the cells give them
+    size_t names;
+  };
+  const int32_t half = w * 3 / 4;  // each piece shorter than the name, the two longer
+  const Case cases[] = {
+      {"two pieces meeting end to end",
+       {{{40, 300}, {40 + half, 300}}, {{40 + half, 300}, {40 + 2 * half, 300}}},
+       1},
+      {"the second one reversed",
+       {{{40, 300}, {40 + half, 300}}, {{40 + 2 * half, 300}, {40 + half, 300}}},
+       1},
+      {"apart by a gap",
+       {{{40, 300}, {40 + half, 300}}, {{50 + half, 300}, {50 + 2 * half, 300}}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    setup.ClearTexts();
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    {
+      jDeferredLabels waiting(context());
+      for (const std::vector<jPoint>& piece : c.pieces) {
+        EXPECT_EQ(
+            PlaceLabelsAlongRun(painter, dc(), static_cast<int32_t>(piece.size()), piece.data(),
+                                nullptr, 10.0, kTextAlignCenter, 0, u"Boulevard"),
+            0);
+      }
+      EXPECT_TRUE(texts().empty());
+    }
+    EXPECT_EQ(texts().size(), c.names);
+  }
+}
+
+// A name with no free place takes the place of names placed before it when each of them finds
+// another (their owners place them again); when one does not, everything stays as it was.
+TEST_F(LabelsTest, ANamePlacedEarlierGivesWayWhenItFindsAnotherPlace) {
+  const jLabelBox first = MakeLabelBox(100, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox second = MakeLabelBox(200, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox across = MakeLabelBox(100, 96, 10.0, 3.0, 0, 6);  // over the first
+  for (const bool canMove : {true, false}) {
+    SCOPED_TRACE(canMove ? "the avenue can move" : "the avenue has one place");
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    int placings = 0;
+    const int32_t avenue = list.AddOwner([&]() {
+      ++placings;
+      if (LabelBoxFree(context(), first, u"Avenue")) return true;
+      return canMove && LabelBoxFree(context(), second, u"Avenue");
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), first, u"Avenue"));
+    const int32_t street = list.AddOwner([] { return false; });
+    list.SetOwner(street);
+    EXPECT_FALSE(LabelBoxFree(context(), across, u"Via"));
+    list.SetNamesYield(true, 1);
+    EXPECT_EQ(LabelBoxFree(context(), across, u"Via"), canMove);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+    EXPECT_EQ(placings, 1);
+    const std::vector<jLabelList::Entry>& placed = list.Placed();
+    ASSERT_EQ(placed.size(), canMove ? 2u : 1u);
+    const auto avenueAt =
+        std::find_if(placed.begin(), placed.end(),
+                     [](const jLabelList::Entry& e) { return e.text == u"Avenue"; });
+    ASSERT_NE(avenueAt, placed.end());
+    EXPECT_TRUE(LabelBoxesMeet(avenueAt->box, canMove ? second : first));
+    if (canMove) {
+      EXPECT_FALSE(LabelBoxesMeet(placed[0].box, placed[1].box));
+    }
+  }
+}
+
 // At street scales the name of a district (written plain) or a town (bold) goes after the street
 // names: where a street name takes its place it moves aside by about its own size, and it keeps
 // its place further out.
@@ -1180,8 +1262,8 @@ TEST(PlaceNames, LongNamesBreakIntoCentredLinesThatFitTheView) {
   }
 }
 
-// Place names are placed before the point symbols, which give way to them; symbols may lie
-// over each other.
+// Place names are placed before the point symbols, which give way to them; a symbol over
+// another one is left out too.
 TEST(PlaceNames, SymbolsGiveWayToPlacedNames) {
   MapTextSetup setup;
   ASSERT_TRUE(setup.Ready());
@@ -1194,8 +1276,8 @@ TEST(PlaceNames, SymbolsGiveWayToPlacedNames) {
   const jLabelBox overAside{{25, 205}, {40, 205}, {25, 217}, {40, 217}};
   EXPECT_FALSE(SymbolBoxFree(context, under));
   EXPECT_TRUE(SymbolBoxFree(context, aside));
-  EXPECT_TRUE(SymbolBoxFree(context, overAside));
-  EXPECT_EQ(PlacedLabelCount(context), 3);
+  EXPECT_FALSE(SymbolBoxFree(context, overAside));
+  EXPECT_EQ(PlacedLabelCount(context), 2);
   // A label still keeps off a symbol.
   EXPECT_FALSE(LabelBoxFree(context, MakeLabelBox(20, 200, 10.0, 3.0, 0, 0), u"Cafe"));
 

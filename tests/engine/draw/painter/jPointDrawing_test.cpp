@@ -32,6 +32,8 @@ class PointDrawingTest : public ::testing::Test {
     builder.AddPointFeature(builder.AddPoint(100, 80), builder.AddAttrList(code, attributes));
     ASSERT_NE(setup.Load(builder), nullptr);
     setup.ClearTexts();
+    // Each point is a drawing of its own: the symbols of the one before are not in its way.
+    setup.Context().labelList.Clear();
     setup.Draw();
   }
 

@@ -57,7 +57,7 @@ TEST(RoutePoints, SetFinishAsksForARoute) {
   context.previousManeuverDistanceM = 3;
   EXPECT_EQ(context.SetFinish({0.9, 0.2}), 1);
   EXPECT_EQ(context.GetFinish(nullptr), 1);
-  EXPECT_EQ(context.rerouteRequest, 1);
+  EXPECT_EQ(context.rerouteRequest, jRerouteRequest::kReplan);
   EXPECT_EQ(context.routePlannedMs, 0u);
   EXPECT_EQ(context.lastRerouteMs, 0u);
   EXPECT_EQ(context.previousManeuverDistanceM, 0);
@@ -69,15 +69,15 @@ TEST(RoutePoints, AddAndDeleteViaPoints) {
   EXPECT_EQ(context.DeleteRoutePoint(0), 0);  // empty list
   for (int i = 0; i < 3; ++i) ASSERT_EQ(context.AddRoutePoint({0.9, 0.1 * i}), 1);
   EXPECT_EQ(context.viaPointCount, 3);
-  EXPECT_EQ(context.rerouteRequest, 1);
+  EXPECT_EQ(context.rerouteRequest, jRerouteRequest::kReplan);
   EXPECT_EQ(context.DeleteRoutePoint(3), 0);
   EXPECT_EQ(context.DeleteRoutePoint(-1), 0);
-  context.rerouteRequest = 0;
+  context.rerouteRequest = jRerouteRequest::kNone;
   ASSERT_EQ(context.DeleteRoutePoint(1), 1);
   ASSERT_EQ(context.viaPointCount, 2);
   EXPECT_EQ(context.viaPoints[0].longitude, 0.0);
   EXPECT_EQ(context.viaPoints[1].longitude, 0.2);
-  EXPECT_EQ(context.rerouteRequest, 1);
+  EXPECT_EQ(context.rerouteRequest, jRerouteRequest::kReplan);
   ASSERT_EQ(context.DeleteRoutePoint(0), 1);
   ASSERT_EQ(context.DeleteRoutePoint(0), 1);
   EXPECT_EQ(context.viaPoints, nullptr);

@@ -127,6 +127,27 @@ TEST_F(Scene3DLibraryTest, DefaultPathIsTheLibraryBesideTheExecutable) {
   EXPECT_TRUE(library.IsLoaded());
 }
 
+// A load deferred to the first question loads nothing before it (a program drawing flat frames
+// never maps the library); an explicit Unload or Load before then replaces it.
+TEST_F(Scene3DLibraryTest, ADeferredLoadWaitsForTheFirstQuestion) {
+  testsupport::ScopedProgramFolder folder;  // the error log goes there
+  Scene3DLibrary deferred;
+  deferred.LoadWhenAsked(CompleteStubPath());
+  EXPECT_FALSE(deferred.IsProjectionSet());
+  EXPECT_TRUE(deferred.IsLoaded());
+  EXPECT_EQ(deferred.Initialize(nullptr, 1, 45.0f), 1);
+
+  Scene3DLibrary dropped;
+  dropped.LoadWhenAsked(CompleteStubPath());
+  dropped.Unload();
+  EXPECT_FALSE(dropped.IsLoaded());
+
+  Scene3DLibrary replaced;
+  replaced.LoadWhenAsked(CompleteStubPath());
+  EXPECT_FALSE(replaced.Load(IncompleteStubPath()));
+  EXPECT_FALSE(replaced.IsLoaded());
+}
+
 TEST_F(Scene3DLibraryTest, ForwardersWaitForTheirGuards) {
   Scene3DLibrary library(CompleteStubPath());
   const double p[2] = {3.0, 4.0};

@@ -434,6 +434,46 @@ TEST_F(ChartStreamTest, AChangedPointInAStoredChartIsAReadError) {
   jCloseArchive(archive);
 }
 
+// A stored chart of several megabytes (a country's name charts are read so) is read and checked
+// a piece at a time: whole it reads back, and its last byte changed, past the first megabytes
+// checked, is still a read error.
+TEST_F(ChartStreamTest, ALargeStoredChartIsCheckedToItsLastByte) {
+  ChartBuilder builder = RichChart();
+  const std::u16string filler(std::u16string::size_type{400000}, u'x');
+  for (int i = 0; i < 8; ++i) builder.AddText(filler);  // 6.4 MB of texts
+  builder.AddText(u"the last text");
+  const std::string bytes = builder.Build();
+  ASSERT_GT(bytes.size(), size_t{6} << 20);
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a byte changed" : "as written");
+    const std::u16string path = m_folder.File(changed ? u"changed.dcm" : u"large.dcm");
+    ASSERT_TRUE(MapArchiveBuilder()
+                    .Add("Catalog", "#title:City\n")
+                    .Add("city", bytes, ArchiveMethod::Stored)
+                    .WriteTo(path));
+    if (changed) {
+      std::string file = testsupport::ReadFileText(path);
+      const size_t start = file.find(bytes.substr(0, 64));
+      ASSERT_NE(start, std::string::npos);
+      const size_t last = start + bytes.size() - 1;
+      file[last] = static_cast<char>(file[last] ^ 1);
+      ASSERT_TRUE(platform::WriteFileAtomically(path, file));
+    }
+    jArchiveHandle archive = jOpenArchive(path);
+    ASSERT_NE(archive, nullptr);
+    jChart chart;
+    EXPECT_EQ(chart.LoadFromArchive(archive, "city", path.c_str()),
+              changed ? kChartReadError : kChartOk);
+    EXPECT_EQ(chart.IsLoaded(), !changed);
+    if (!changed) {
+      EXPECT_GT(chart.TextCount(), 8u * 400000u);
+    }
+    jCloseArchive(archive);
+    chart.Close();
+    jMappedFile::ReleaseKeptRanges();
+  }
+}
+
 // A chart read again (another context, a chart unloaded and loaded again) takes the mapping
 // the last reading left, its bytes checked (and inflated) then and its tables laid out afresh;
 // a map file written anew meanwhile, or kept mappings released, is read and checked again.

@@ -7,6 +7,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jRoadGraph.h"
 #include "tests/support/builders/NdxWriter.h"
@@ -186,6 +187,62 @@ TEST_F(GraphBuild, TurnsBeyondTwentyDegreesAreClassedBySideAndTraffic) {
       EXPECT_EQ(link->Class(), leftTraffic ? c.leftHand : c.rightHand) << leftTraffic;
       EXPECT_EQ(router.links[router.FirstLinkOf(1)].Class(), jRouterLink::kUTurn);
     }
+  }
+}
+
+// Pieces of a roundabout meet at a bend wherever a road joins it: going on round is no turn,
+// however sharp the bend, while leaving or joining it stays one.
+TEST_F(GraphBuild, GoingOnRoundARoundaboutIsStraightOn) {
+  RoadMapBuilder map(R"(
+  B---C
+  |   |
+  A---D---E
+)");
+  const RoadSpec ring = RoadSpec().Kind(jRoadKind::kOneWay).Type(jRoadType::kRoundabout);
+  const uint32_t ab = map.Road("AB", ring);
+  const uint32_t bc = map.Road("BC", ring);
+  const uint32_t cd = map.Road("CD", ring);
+  const uint32_t da = map.Road("DA", ring);
+  const uint32_t de = map.Road("DE");
+  Build(map);
+  for (const auto& [from, to] : {std::pair{ab, bc}, {bc, cd}, {cd, da}, {da, ab}}) {
+    const jRouterLink* link = Link(from, to);
+    ASSERT_NE(link, nullptr) << from << " " << to;
+    EXPECT_EQ(link->Class(), jRouterLink::kStraight) << from << " " << to;
+  }
+  // Off the ring to the east and back onto it: turns by their angles.
+  ASSERT_NE(Link(cd, de), nullptr);
+  EXPECT_EQ(Link(cd, de)->Class(), jRouterLink::kAcrossTraffic);
+  ASSERT_NE(Link(Backward(de), da), nullptr);
+  EXPECT_EQ(Link(Backward(de), da)->Class(), jRouterLink::kStraight);
+}
+
+// Links into a road open only to reach places on it carry the class the search charges as a
+// way through; links out of it and along a run of such roads are turns as any other.
+TEST_F(GraphBuild, OnlyTheWayIntoADestinationOnlyRoadIsMarked) {
+  RoadMapBuilder map("A---B---C---D");
+  const RoadSpec closed = RoadSpec().Type(jRoadType::kDestinationOnly);
+  const uint32_t ab = map.Road("AB");
+  const uint32_t bc = map.Road("BC", closed);
+  const uint32_t cd =
+      map.Road("CD", RoadSpec().Type(jRoadType::kSideRoad | jRoadType::kDestinationOnly));
+  Build(map);
+  struct Case {
+    const char* label;
+    uint32_t from, to;
+    uint8_t cls;
+  };
+  const Case cases[] = {
+      {"into it", ab, bc, jRouterLink::kDestinationOnly},
+      {"out of it", Backward(bc), Backward(ab), jRouterLink::kStraight},
+      {"along two of them", bc, cd, jRouterLink::kStraight},
+      {"back along them", Backward(cd), Backward(bc), jRouterLink::kStraight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const jRouterLink* link = Link(c.from, c.to);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Class(), c.cls);
   }
 }
 

@@ -176,6 +176,7 @@ TEST_F(RoadGraphFiles, CachesOfAnotherEditionOrShapeAreIgnored) {
   };
   const Case cases[] = {
       {"subversion", [](NdxWriter& w) { ++w.header.subversion; }},
+      {"an earlier program's format", [](NdxWriter& w) { w.header.fileVersion = 3; }},
       {"road count", [](NdxWriter& w) { w.roadCount = 9; }},
       {"cut short", [](NdxWriter& w) { w.arrays.links.pop_back(); }},
   };
@@ -219,6 +220,8 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
   const Case cases[] = {
       {"good", [](NdxWriter&) {}, R::kNone, {}},
       {"file version", [](NdxWriter& w) { w.header.fileVersion = 2; }, R::kNone, {}},
+      // Made before the classes of going round a roundabout and of destination-only roads.
+      {"previous file version", [](NdxWriter& w) { w.header.fileVersion = 3; }, R::kNone, {}},
       {"title", [](NdxWriter& w) { w.header.title = "Road tesT"; }, R::kNone, {}},
       {"local title", [](NdxWriter& w) { w.header.localTitle = ""; }, R::kNone, {}},
       {"copyright", [](NdxWriter& w) { w.header.copyright += "!"; }, R::kNone, {}},

@@ -126,6 +126,8 @@ TEST_F(RoutingIndex, ABadRouterEntryIsRejectedAndRebuilt) {
   const Case cases[] = {
       {"catalog title", [](NdxWriter& w) { w.header.title = "Other town"; }, 0},
       {"catalog subversion", [](NdxWriter& w) { w.header.subversion = 8; }, 0},
+      // An earlier program's graph lacks the classes the search now relies on: built anew.
+      {"earlier file version", [](NdxWriter& w) { w.header.fileVersion = 3; }, 0},
       {"wrong road count", [&](NdxWriter& w) { w.roadCount = n - 1; }, 0},
       {"huge link count", [](NdxWriter& w) { w.linkCount = 0x7FFFFFFFu; }, 0},
       {"bad link target", [&](NdxWriter& w) { w.arrays.links[7] = NdxArrays::Link(2 * n + 3, 2); },

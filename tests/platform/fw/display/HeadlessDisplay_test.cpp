@@ -243,6 +243,35 @@ TEST(HeadlessDisplay, PointerReachesTheWindowOutsideOnlyWhileCaptured) {
   EXPECT_EQ(Describe(TakeEvents(display)), "");
 }
 
+TEST(HeadlessDisplay, MovesQueuedBehindEachOtherComeAsTheLastOne) {
+  HeadlessDisplay display;  // 240 x 320
+  TakeEvents(display);
+
+  // Moves that queued while the program was busy give one move, to where the pointer is now;
+  // the press and release around them stay, in their order.
+  display.InjectPointerDown(10, 10);
+  for (int32_t x = 11; x <= 50; ++x) display.InjectPointerMove(x, 10 + x % 3);
+  display.InjectPointerUp(50, 12);
+  EXPECT_EQ(Describe(TakeEvents(display)), "down(10,10) move(50,12) up(50,12) ");
+
+  // A key between moves keeps them apart; a move taken on its own stays as it was.
+  display.InjectPointerDown(10, 10);
+  display.InjectPointerMove(20, 10);
+  display.InjectPointerMove(30, 10);
+  display.InjectKeyDown(kVkLeft);
+  display.InjectPointerMove(40, 10);
+  display.InjectPointerMove(45, 10);
+  std::vector<DisplayEvent> events = TakeEvents(display);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[2].type, DisplayEventType::KeyDown);
+  events.erase(events.begin() + 2);
+  EXPECT_EQ(Describe(events), "down(10,10) move(30,10) move(45,10) ");
+  display.InjectPointerMove(46, 11);
+  EXPECT_EQ(Describe(TakeEvents(display)), "move(46,11) ");
+  display.InjectPointerUp(46, 11);
+  EXPECT_EQ(Describe(TakeEvents(display)), "up(46,11) ");
+}
+
 TEST(HeadlessDisplay, KeysCarryVirtualKeyCodes) {
   HeadlessDisplay display;
   TakeEvents(display);

@@ -36,7 +36,8 @@ void ExpectClean(std::u16string_view text, jStylePList pList) {
 TEST(OsmStyles, EveryStyleTextParsesCleanly) {
   std::vector<std::u16string> lines;
   for (int k = 0; k < kOsmLineKindCount; ++k) {
-    for (OsmBand band : {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview}) {
+    for (int b = 0; b < kOsmBandCount; ++b) {
+      const auto band = static_cast<OsmBand>(b);
       for (int layer : {-1, 0, 1}) {
         for (bool link : {false, true}) {
           const OsmLineLook look = LineLook(static_cast<OsmLineKind>(k), band, layer, link);
@@ -62,7 +63,8 @@ TEST(OsmStyles, EveryStyleTextParsesCleanly) {
 
 TEST(OsmStyles, CasingsAreWiderThanTheirCores) {
   for (int k = 0; k < kOsmLineKindCount; ++k) {
-    for (OsmBand band : {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview}) {
+    for (int b = 0; b < kOsmBandCount; ++b) {
+      const auto band = static_cast<OsmBand>(b);
       const OsmLineLook look = LineLook(static_cast<OsmLineKind>(k), band, 0, false);
       if (look.casing.empty()) continue;
       jDrawStyle casing[kMaxStyles];

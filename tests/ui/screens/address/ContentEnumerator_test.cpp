@@ -156,14 +156,15 @@ TEST_F(ContentEnumeratorTest, TypeWordsBecomeCategoriesOnceWithTheLowestFeature)
   EXPECT_EQ(streets->count(u"Безымянная"), 0u);  // no third hit
   EXPECT_EQ(m_index.GetEngine().GetItemCount(), 0);
 
-  // Under 1252 the street word is English; a content record named like a kind is no category.
+  // Under 1252 the street word is English and every kind is named in Latin letters; a content
+  // record named like a kind is no category.
   shellbase::SetUiCodePage(1252);
   ASSERT_NE(OpenMap("x|1|2\n", "парк"), nullptr);
   m_index.Refresh(screens::kRefreshRebuild);
   categories.clear();
   for (const auto& [name, number] : m_index.GetCategoryMap()) categories.push_back(name);
-  EXPECT_EQ(categories, (std::vector<std::u16string>{u"street", u"парк"}));
-  EXPECT_EQ(m_index.GetCategoryMap().at(u"парк"), 0);
+  EXPECT_EQ(categories, (std::vector<std::u16string>{u"park", u"street"}));
+  EXPECT_EQ(m_index.GetCategoryMap().at(u"park"), 0);
   EXPECT_TRUE(m_index.IsStreetWord(u"улица"));
 }
 
@@ -370,8 +371,9 @@ TEST_F(ContentEnumeratorTest, WindowDropsHalfOutsideObjectsAndKeepsEdgePoints) {
   ASSERT_NE(OpenMap(""), nullptr);
   const jGeoPoint centre = GeoOf(1000, 500);
   const double u = 50.0 * std::numbers::pi / (180.0 * 60.0 * 1852.0);
-  const double edgeLat = (centre.latitude + u) * 180.0 / std::numbers::pi;
-  const double lon = centre.longitude * 180.0 / std::numbers::pi;
+  // In degrees as the window's own edge is: a point exactly on it stays.
+  const double edgeLat = (centre.latitude + u) * kDegreesPerRadian;
+  const double lon = centre.longitude * kDegreesPerRadian;
   ASSERT_NE(OpenMap(Line("Edge", edgeLat, lon) + Line("Beyond", edgeLat + 1e-9, lon)), nullptr);
   m_source.centre = centre;
   m_index.Refresh(screens::kRefreshRebuild);

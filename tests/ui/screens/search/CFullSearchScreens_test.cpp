@@ -182,14 +182,15 @@ TEST_F(SearchScreensTest, EnterConfirmsAListAsItsDoneButtonAndBackRestoresTheLis
 // followed it, in both languages; the box's hint is only for an empty text.
 TEST_F(SearchScreensTest, EveryListScreenKeepsTheTypedTextInItsBoxWhileTheListFilters) {
   ASSERT_TRUE(OpenDemoCity());
-  std::string kind;
-  for (const auto& [name, content] : screens::GetContentEnumerator().GetCategoryMap()) {
-    if (name != screens::GetStreetWord()) kind = platform::Utf16ToUtf8(name);
-  }
-  ASSERT_FALSE(kind.empty());
   for (const int codePage : {1251, 1252}) {
     testsupport::DefaultSkinSession::SetLanguage(codePage);
     screens::GetContentEnumerator().Refresh(screens::kRefreshRebuild);
+    // A kind's group, named in the language's words.
+    std::string kind;
+    for (const auto& [name, content] : screens::GetContentEnumerator().GetCategoryMap()) {
+      if (name != screens::GetStreetWord()) kind = platform::Utf16ToUtf8(name);
+    }
+    ASSERT_FALSE(kind.empty());
     const std::string street =
         platform::Utf16ToUtf8(platform::ToUpper(screens::ListedName(u"Речная").substr(0, 3)));
     const std::string toHouses = "type " + street + "\nwait 1000\ntap item Button_Done\nwait 100\n";

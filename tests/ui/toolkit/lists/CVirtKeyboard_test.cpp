@@ -227,8 +227,9 @@ TEST_F(VirtKeyboardTest, ListTapSelectsThenSecondTapConfirms) {
 }
 
 // Two-line rows: a titled item shows its title (numbered unless it carries its own number) over
-// its text, a long title and its text share the lines, an untitled text wraps at a blank, and
-// only what still does not fit is cut. Ten pixels a character, rows of fifteen.
+// its text, a long title and its text share the lines, an untitled text wraps at a blank (or
+// with a hyphen inside a word too long), and only what still does not fit is cut. Ten pixels a
+// character, rows of fifteen.
 TEST_F(VirtKeyboardTest, TwoLineRowsShowATitleOverItsTextAndWrapTheRest) {
   struct Case {
     const char16_t* key;
@@ -243,6 +244,8 @@ TEST_F(VirtKeyboardTest, TwoLineRowsShowATitleOverItsTextAndWrapTheRest) {
       {u"4. (2 points)", u"Home", u"4. (2 points)", u"Home"},
       {u"Warn on approach", u"Never", u"5. Warn on", u"approach: Never"},
       {u"Same", u"Same", u"6. Same", u""},
+      // A first word too long for the line breaks with a hyphen between syllables.
+      {nullptr, u"Приостанавливать GPS", u"7. Приостанав-", u"ливать GPS"},
   };
   CSearchEngine engine;
   SearchGroup& all = *engine.GetGroup(u"", true);

@@ -19,6 +19,8 @@ double Tolerance(OsmBand band) {
     case OsmBand::Detail: return 0.0;
     case OsmBand::Middle: return 30.0;
     case OsmBand::Overview: return 100.0;
+    case OsmBand::Wide: return 300.0;
+    case OsmBand::Country: return 1000.0;
   }
   return 0.0;
 }
@@ -28,6 +30,8 @@ int64_t MinSize(OsmBand band) {
     case OsmBand::Detail: return 0;
     case OsmBand::Middle: return 250;
     case OsmBand::Overview: return 1000;
+    case OsmBand::Wide: return 3000;
+    case OsmBand::Country: return 10000;
   }
   return 0;
 }

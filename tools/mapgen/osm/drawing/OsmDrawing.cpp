@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "tools/mapgen/MapArchiveFile.h"
 #include "tools/mapgen/osm/drawing/OsmAreas.h"
@@ -19,13 +20,19 @@ namespace osmimport {
 namespace {
 
 constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
+constexpr OsmBand kOverviewBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview,
+                                      OsmBand::Wide, OsmBand::Country};
 
-// How many times the detailed band's square a band's squares are wide.
-int64_t BandTileFactor(OsmBand band) {
+// How many times the detailed band's square a band's squares are wide. An overview's squares
+// are ten times a town map's already, and its far bands hold a country: squares as wide as a
+// view of the band or two, so that a view opens a few charts and each holds little beyond it.
+int64_t BandTileFactor(OsmBand band, bool overview) {
   switch (band) {
     case OsmBand::Detail: return 1;
     case OsmBand::Middle: return 4;
-    case OsmBand::Overview: return 16;
+    case OsmBand::Overview: return overview ? 2 : 16;
+    case OsmBand::Wide: return 4;
+    case OsmBand::Country: return 8;
   }
   return 1;
 }
@@ -42,6 +49,8 @@ const char* BandSuffix(OsmBand band) {
     case OsmBand::Detail: return "";
     case OsmBand::Middle: return "-mid";
     case OsmBand::Overview: return "-far";
+    case OsmBand::Wide: return "-wide";
+    case OsmBand::Country: return "-country";
   }
   return "";
 }
@@ -142,10 +151,11 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
       (input.overview ? kOverviewTileFactor : 1);
   AreaChartsSummary areas;
   StreetChartsSummary streets;
-  for (OsmBand band : kBands) {
+  for (OsmBand band : input.overview ? std::span<const OsmBand>(kOverviewBands)
+                                     : std::span<const OsmBand>(kBands)) {
     const int32_t lower = BandLower(band);
-    const int32_t upper = BandUpper(band);
-    const int64_t tileUnits = placeUnits * BandTileFactor(band);
+    const int32_t upper = BandUpper(band, input.overview);
+    const int64_t tileUnits = placeUnits * BandTileFactor(band, input.overview);
     if (!WriteAreaCharts(std::string("areas") + BandSuffix(band), band, data, coast, box,
                          projection, input.limits, tileUnits, &charts, &areas)) {
       return fail(nameError);
@@ -182,10 +192,28 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
   collect.Add(charts, 0, kSymbolsUpTo, kOrderSymbols, 0, kPoiLayer);
 
   int64_t placeNames = 0;
-  if (!WritePlaceCharts(data, projection, input.limits, input.overview, &charts, &placeNames)) {
-    return fail(nameError);
+  if (!input.overview) {
+    if (!WritePlaceCharts("places", OsmPlaceTier::All, data, projection, input.limits, false, 0,
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+  } else {
+    // A country's places would be one chart every view opens and walks: its cities alone are
+    // that, the lesser places in squares as the far band's roads, opened only as far out as
+    // their names show.
+    if (!WritePlaceCharts("places", OsmPlaceTier::Cities, data, projection, input.limits, true, 0,
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+    if (!WritePlaceCharts("places-near", OsmPlaceTier::LessThanCities, data, projection,
+                          input.limits, true, placeUnits * BandTileFactor(OsmBand::Overview, true),
+                          &charts, &placeNames)) {
+      return fail(nameError);
+    }
+    collect.Add(charts, 0, OverviewPlaceNameLimit(OsmPlaceKind::Town), kOrderPlaces, 0, "");
   }
-  collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
 
   // Too many charts for one archive: wider squares, until they fit or a square holds the map.
   if (output->charts.size() > input.limits.maxCharts && input.limits.placeTileMetres > 0.0 &&

@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/text/jNameSpelling.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
 
@@ -264,7 +265,7 @@ class DrawingHandler : public osmium::handler::Handler {
     // Through the map's code page and back: a label reads exactly as the search lists the
     // name, with '?' where the code page has no character.
     const std::string encoded =
-        platform::EncodeCodePage(m_options.codePage, platform::Utf8ToUtf16(name));
+        platform::EncodeCodePage(m_options.codePage, JoinNameValues(platform::Utf8ToUtf16(name)));
     return platform::DecodeCodePage(m_options.codePage, encoded);
   }
 

@@ -81,15 +81,19 @@ int32_t BandLower(OsmBand band) {
     case OsmBand::Detail: return 0;
     case OsmBand::Middle: return kDetailUpTo;
     case OsmBand::Overview: return kMiddleUpTo;
+    case OsmBand::Wide: return kWideFrom;
+    case OsmBand::Country: return kCountryFrom;
   }
   return 0;
 }
 
-int32_t BandUpper(OsmBand band) {
+int32_t BandUpper(OsmBand band, bool overviewMap) {
   switch (band) {
     case OsmBand::Detail: return kDetailUpTo;
     case OsmBand::Middle: return kMiddleUpTo;
-    case OsmBand::Overview: return 0;
+    case OsmBand::Overview: return overviewMap ? kWideFrom : 0;
+    case OsmBand::Wide: return kCountryFrom;
+    case OsmBand::Country: return 0;
   }
   return 0;
 }
@@ -287,6 +291,8 @@ bool LineInBand(OsmLineKind kind, OsmBand band) {
       return kind >= OsmLineKind::Residential || kind == OsmLineKind::Waterway;
     case OsmBand::Overview:
       return kind >= OsmLineKind::Secondary || kind == OsmLineKind::Waterway;
+    case OsmBand::Wide: return IsRoad(kind) && kind >= OsmLineKind::Secondary;
+    case OsmBand::Country: return IsRoad(kind) && kind >= OsmLineKind::Primary;
   }
   return false;
 }
@@ -322,7 +328,7 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
   OsmLineLook look;
   // Seen from further out, a bridge is only road; in the overview a tunnel too.
   if (band != OsmBand::Detail && layer > 0) layer = 0;
-  if (band == OsmBand::Overview) layer = 0;
+  if (band >= OsmBand::Overview) layer = 0;
   switch (kind) {
     case OsmLineKind::Waterway:
       look.core = Stroke(band == OsmBand::Detail ? 120 : 60, u"aad3df");
@@ -369,6 +375,11 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
     }
   } else if (band == OsmBand::Overview) {
     widths = {0, kind >= OsmLineKind::Trunk ? 70 : (kind >= OsmLineKind::Primary ? 55 : 40)};
+  } else if (band == OsmBand::Wide) {
+    // A few pixels at most: seen from this far a road's width is no longer its own.
+    widths = {0, kind >= OsmLineKind::Trunk ? 45 : (kind >= OsmLineKind::Primary ? 35 : 25)};
+  } else if (band == OsmBand::Country) {
+    widths = {0, kind >= OsmLineKind::Trunk ? 40 : 30};
   }
   if (link) widths = {widths.casing * 3 / 4, widths.core * 3 / 4};
   if (layer < 0) {
@@ -384,7 +395,7 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
   }
   // Seen from far, the pale cores of lesser roads would vanish into the land: their casing
   // colour draws them.
-  const bool pale = band == OsmBand::Overview && kind < OsmLineKind::Primary;
+  const bool pale = band >= OsmBand::Overview && kind < OsmLineKind::Primary;
   look.core = Stroke(widths.core, pale ? colours.casing : colours.core);
   return look;
 }
@@ -397,7 +408,7 @@ int32_t LineScaleLimit(OsmLineKind kind, OsmBand band) {
   if (band == OsmBand::Middle) {
     if (kind == OsmLineKind::Residential || kind == OsmLineKind::Tram) return 40000;
   }
-  if (band == OsmBand::Overview) {
+  if (band >= OsmBand::Overview) {
     // A region's or a country's view: the lesser roads, the rivers and the railways would
     // cover it at their full width; the main roads stay a while longer, the motorways and
     // trunks always.

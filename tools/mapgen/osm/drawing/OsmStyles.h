@@ -21,12 +21,18 @@ namespace osmimport {
 
 // The scale bands of the drawing charts: every band has charts of its own, drawn at scale
 // denominators above the band's lower bound and up to its upper one (0: no upper bound).
-enum class OsmBand : uint8_t { Detail, Middle, Overview };
-inline constexpr int kOsmBandCount = 3;
+// A town's map has the first three bands, the far one with no upper limit. An overview map of a
+// whole extract, seen from much further out, cuts its far band in three: beyond kWideFrom a
+// pixel is some 20 m and beyond kCountryFrom some 60 m, and its roads are joined, simplified and
+// thinned for that.
+enum class OsmBand : uint8_t { Detail, Middle, Overview, Wide, Country };
+inline constexpr int kOsmBandCount = 5;
 inline constexpr int32_t kDetailUpTo = 25000;
 inline constexpr int32_t kMiddleUpTo = 60000;
+inline constexpr int32_t kWideFrom = 150000;
+inline constexpr int32_t kCountryFrom = 500000;
 int32_t BandLower(OsmBand band);
-int32_t BandUpper(OsmBand band);  // 0: no limit
+int32_t BandUpper(OsmBand band, bool overviewMap = false);  // 0: no limit
 
 // Drawn lines, in drawing order within a layer: lesser ways first, so greater roads cross over.
 enum class OsmLineKind : uint8_t {
@@ -123,7 +129,7 @@ struct OsmLineLook {
 OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link);
 // Largest scale denominator a line shows at within its band's chart (0: the whole band).
 int32_t LineScaleLimit(OsmLineKind kind, OsmBand band);
-// In the far band: the primary roads show up to this scale denominator, the other lines but the
+// In the far bands: the primary roads show up to this scale denominator, the other lines but the
 // trunks and motorways up to the other.
 inline constexpr int32_t kFarPrimaryUpTo = 750000;
 inline constexpr int32_t kFarLesserUpTo = 500000;

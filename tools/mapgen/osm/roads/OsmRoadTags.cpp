@@ -166,13 +166,15 @@ OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks) {
       break;
     }
   }
-  bool privateRoad = false;
-  if (access == "no" || access == "agricultural" || access == "forestry" || access == "emergency" ||
+  if (access == "agricultural" || access == "forestry" || access == "emergency" ||
       access == "psv" || access == "bus" || access == "military") {
     look.skipReason = "roads closed to cars";
     return look;
   }
-  if (access == "private" || access == "delivery" || access == "discouraged") privateRoad = true;
+  // A gated drive or a yard with no entry for the public still leads to the addresses on it:
+  // kept, but never a way through, whichever way routes are counted.
+  const bool privateRoad =
+      access == "private" || access == "no" || access == "delivery" || access == "discouraged";
 
   const bool roundabout = tags.junction == "roundabout" || tags.junction == "circular";
   const std::string oneway = Lower(tags.oneway);
@@ -206,7 +208,6 @@ OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks) {
     }
   }
   if (speed == 0) speed = ClassSpeedKmh(look.roadClass, look.link);
-  if (privateRoad) speed = std::min(speed, kPrivateSpeedKmh);
   look.speedKmh = std::clamp(speed, kMinSpeedKmh, kMaxSpeedKmh);
 
   if (roundabout) {
@@ -219,6 +220,7 @@ OsmRoadLook LookOfRoad(const OsmRoadTags& tags, bool includeTracks) {
              std::atoi(tags.lanes.c_str()) >= kWideRoadLanes) {
     look.type = jRoadType::kSideMatters;
   }
+  if (privateRoad) look.type |= jRoadType::kDestinationOnly;
   look.accepted = true;
   return look;
 }

@@ -1,7 +1,8 @@
 // How the tags of a highway way become a road of the routing chart: its class, its road kind
 // (attribute 1698: two-way, one-way along the way, one-way against it), its speed (attribute
 // 1699, km/h 1-120) from maxspeed or the class, and its road type (attribute 1697: 1 roundabout,
-// 2 side road, 3 a ramp entered with a turn, 9 a wide road whose side matters on arrival).
+// 2 side road, 3 a ramp entered with a turn, 9 a wide road whose side matters on arrival; the
+// destination-only flag added for roads cars may use only with leave, access=private or no).
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,6 @@ inline constexpr int kOsmRoadClassCount = 10;
 
 inline constexpr int kMinSpeedKmh = 1;
 inline constexpr int kMaxSpeedKmh = 120;
-// Roads cars may use only with leave (access=private) are kept for reaching places on them,
-// at a crawl, so that routes do not cut through them.
-inline constexpr int kPrivateSpeedKmh = 5;
 
 // The class of a highway value; false for values that are no road for cars (footway, cycleway,
 // pedestrian, construction...) and for tracks unless they are included.

@@ -1,6 +1,7 @@
 #include "tools/mapgen/osm/roads/OsmStreets.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "engine/graphics/drawText.h"
@@ -20,8 +21,83 @@ double Tolerance(OsmBand band) {
     case OsmBand::Detail: return 0.0;
     case OsmBand::Middle: return 20.0;
     case OsmBand::Overview: return 80.0;
+    case OsmBand::Wide: return 200.0;
+    case OsmBand::Country: return 1000.0;
   }
   return 0.0;
+}
+
+// The ways of one kind of road joined end to end, as far as they go; lines sorted by layer and
+// kind. Seen from this far out a way is a few pixels: joined, the road is one feature and one
+// stroke, its bends drawn as joins rather than as the round caps of every way.
+struct JoinedLine {
+  const DrawnLine* first = nullptr;
+  ChartPoints points;
+};
+
+void AppendPoints(ChartPoints& to, const ChartPoints& from, bool reversed) {
+  const size_t n = from.size();
+  for (size_t k = 0; k < n; ++k) {
+    const mapwriter::ChartPoint& p = reversed ? from[n - 1 - k] : from[k];
+    if (!to.empty() && to.back().x == p.x && to.back().y == p.y) continue;
+    to.push_back(p);
+  }
+}
+
+std::vector<JoinedLine> JoinLines(const std::vector<const DrawnLine*>& lines) {
+  std::vector<JoinedLine> joined;
+  for (size_t begin = 0; begin < lines.size();) {
+    const DrawnLine& key = *lines[begin];
+    size_t end = begin;
+    while (end < lines.size() && lines[end]->layer == key.layer && lines[end]->kind == key.kind) {
+      ++end;
+    }
+    for (const bool link : {false, true}) {
+      std::vector<const DrawnLine*> ways;
+      for (size_t i = begin; i < end; ++i) {
+        if (lines[i]->link == link) ways.push_back(lines[i]);
+      }
+      std::multimap<int64_t, size_t> atNode;  // end node → way
+      for (size_t i = 0; i < ways.size(); ++i) {
+        atNode.emplace(ways[i]->firstNode, i);
+        if (ways[i]->lastNode != ways[i]->firstNode) atNode.emplace(ways[i]->lastNode, i);
+      }
+      std::vector<bool> used(ways.size(), false);
+      auto take = [&](int64_t node) {
+        auto [from, to] = atNode.equal_range(node);
+        for (auto it = from; it != to; ++it) {
+          if (!used[it->second]) return it->second;
+        }
+        return ways.size();
+      };
+      for (size_t start = 0; start < ways.size(); ++start) {
+        if (used[start]) continue;
+        used[start] = true;
+        JoinedLine line{ways[start], ways[start]->points};
+        int64_t head = ways[start]->firstNode;
+        int64_t tail = ways[start]->lastNode;
+        for (size_t next = take(tail); tail != head && next != ways.size(); next = take(tail)) {
+          used[next] = true;
+          const bool reversed = ways[next]->lastNode == tail;
+          AppendPoints(line.points, ways[next]->points, reversed);
+          tail = reversed ? ways[next]->firstNode : ways[next]->lastNode;
+        }
+        for (size_t before = take(head); tail != head && before != ways.size();
+             before = take(head)) {
+          used[before] = true;
+          const bool reversed = ways[before]->firstNode == head;
+          ChartPoints points;
+          AppendPoints(points, ways[before]->points, reversed);
+          AppendPoints(points, line.points, false);
+          line.points = std::move(points);
+          head = reversed ? ways[before]->lastNode : ways[before]->firstNode;
+        }
+        joined.push_back(std::move(line));
+      }
+    }
+    begin = end;
+  }
+  return joined;
 }
 
 // One thing of the chart: a way (its object, casing, core and arrows) or a name chain.
@@ -130,6 +206,8 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
   const double tolerance = limits.Units(Tolerance(band));
   std::vector<const DrawnLine*> lines;
   for (const DrawnLine& line : data.lines) {
+    // A link is a pixel or two this far out, and would only add a stroke a junction.
+    if (band >= OsmBand::Wide && line.link) continue;
     if (LineInBand(line.kind, band)) lines.push_back(&line);
   }
   std::stable_sort(lines.begin(), lines.end(), [](const DrawnLine* a, const DrawnLine* b) {
@@ -146,10 +224,17 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
     }
     items.push_back(std::move(item));
   };
-  for (const DrawnLine* line : lines) {
+  std::vector<JoinedLine> joined;
+  if (band >= OsmBand::Wide) {
+    joined = JoinLines(lines);
+  } else {
+    for (const DrawnLine* line : lines) joined.push_back({line, {}});
+  }
+  for (const JoinedLine& piece : joined) {
+    const DrawnLine* line = piece.first;
     StreetItem item;
     item.line = line;
-    item.points = SimplifyLine(line->points, tolerance);
+    item.points = SimplifyLine(piece.points.empty() ? line->points : piece.points, tolerance);
     item.look = LineLook(line->kind, band, line->layer, line->link);
     item.limit = LineScaleLimit(line->kind, band);
     if (band == OsmBand::Detail && line->oneWay != 0 && line->layer >= 0) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/FreedMemory.h"
+
 extern char** environ;
 
 namespace osmimport {
@@ -70,6 +72,11 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& errorFi
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+  std::string kept = platform::KeepFreedMemoryEnvironment(kOsmKeptBlockBytes, kOsmKeptHeapTopBytes);
+  if (!kept.empty()) env.push_back(kept.data());
+  env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -77,7 +84,7 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& errorFi
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     return CutFail(error, "cannot run \"" + argv[0] + "\": " + std::strerror(spawned) +

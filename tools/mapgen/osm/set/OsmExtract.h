@@ -4,6 +4,7 @@
 // so a road or an area crossing a region's edge is whole in both regions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct OsmCut {
 // The program run; found on the PATH.
 inline constexpr char kOsmiumProgram[] = "osmium";
 
+// What the import's processes, mapgen and its osmium children alike, keep of the memory they
+// free (platform/FreedMemory.h): the readers' and writers' blocks stay in the heap. A third of
+// the CPU of a country's cut, and two thirds of a pass over its nodes, went to giving them back
+// and faulting them in again.
+inline constexpr size_t kOsmKeptBlockBytes = size_t{32} << 20;
+inline constexpr size_t kOsmKeptHeapTopBytes = size_t{128} << 20;
+
 // Writes every cut into folder (which must exist) in one pass of osmium over input; the folder
 // also gets the command's configuration and its messages. False with a reason (the command's
 // status and its last message) when it cannot be run or fails.
@@ -33,7 +41,8 @@ bool RenumberOsm(const std::string& input, const std::string& output, const std:
                  std::string* error);
 
 // Runs a program with the arguments (argv[0] is the program, looked up on the PATH), its
-// standard output discarded and its standard error into errorFile. False with a reason naming
+// standard output discarded and its standard error into errorFile, in this environment with the
+// freed memory kept as above. False with a reason naming
 // the program when it cannot be started or ends other than with status 0.
 bool RunProgram(const std::vector<std::string>& argv, const std::string& errorFile,
                 std::string* error);

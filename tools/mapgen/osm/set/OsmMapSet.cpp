@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/geometry/jTrig.h"
+#include "platform/FreedMemory.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/set/OsmDensity.h"
 #include "tools/mapgen/osm/set/OsmExtract.h"
@@ -32,6 +33,10 @@ constexpr int64_t kBytesPerRegionNode = 120;
 constexpr int64_t kSetMemoryBytes = int64_t{2} << 30;
 // A region this small a side is not cut again: whatever it sheds is what a map cannot hold.
 constexpr double kMinSplitSideM = 1000.0;
+// The zlib level of the set's maps. At the best level deflate took a tenth of a region's import
+// and a quarter of the overview's; this one is two to four times faster on the maps' charts, for
+// archives at most half a percent larger.
+constexpr int kSetDeflateLevel = 5;
 
 // Neighbouring regions' coverages overlap by this much. Each ring is stored in its own region's
 // chart units and read back rounded to tenths of an arc-second, and a point on a ring's edge is
@@ -144,6 +149,7 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       // Further out the map pass draws the overview in the regions' place.
       import.maxScale = kOsmRegionMaxScale;
       import.scratchFolder = scratch;
+      import.deflateLevel = kSetDeflateLevel;
       try {
         piece.imported =
             ImportOsm(import, platform::Utf8ToUtf16(piece.map), &piece.summary, &piece.error);
@@ -172,11 +178,16 @@ std::string OutOfMemoryAdvice(const OsmSetOptions& options, int64_t regionNodes,
          (jobs > 1 ? " or fewer --jobs (now " + std::to_string(jobs) + ")" : std::string());
 }
 
-// The overview of the whole extract.
-bool ImportOverview(const OsmImportOptions& base, const std::string& path,
-                    const std::string& scratch, OsmImportSummary* summary, std::string* error) {
+// The overview of the whole extract, read from its renumbered copy: that is not compressed, so
+// the overview's two passes skip inflating the file again. Its name still titles the map.
+bool ImportOverview(const OsmImportOptions& base, const std::string& renumbered,
+                    const std::string& path, const std::string& scratch, OsmImportSummary* summary,
+                    std::string* error) {
   OsmImportOptions options = base;
+  options.input = renumbered;
+  options.titleFile = base.input;
   options.overview = true;
+  options.deflateLevel = kSetDeflateLevel;
   options.coverage = OsmBox{};
   options.scratchFolder = scratch;
   return ImportOsm(options, platform::Utf8ToUtf16(path), summary, error);
@@ -257,8 +268,6 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
   const std::string renumbered = folder + "/renumbered.osm.pbf";
   if (!RenumberOsm(options.import.input, renumbered, folder, error)) return false;
   if (!CutOsmRegions(renumbered, cuts, folder, error)) return false;
-  std::error_code removedRenumbered;
-  fs::remove(renumbered, removedRenumbered);
 
   std::vector<Piece*> todo;
   for (const auto& piece : pieces) todo.push_back(piece.get());
@@ -320,13 +329,18 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
 
   OsmSetMap overview{outPath, {}};
   const std::string overviewScratch = folder + "/overview" + out.suffix;
-  if (!ImportOverview(options.import, overviewScratch, folder, &overview.summary, error)) {
+  if (!ImportOverview(options.import, renumbered, overviewScratch, folder, &overview.summary,
+                      error)) {
     if (error != nullptr && error->rfind("out of memory", 0) == 0) {
       *error = "out of memory making the overview map of " + options.import.input +
                ": give the import more memory (the folder is unchanged)";
+    } else if (error != nullptr) {
+      *error = "the overview of " + options.import.input + ": " + *error;
     }
     return false;
   }
+  std::error_code removedRenumbered;
+  fs::remove(renumbered, removedRenumbered);
 
   // Every map is written: now they replace the folder's set.
   std::set<std::string> keep;
@@ -370,6 +384,7 @@ std::string RegionMapPath(const std::string& outPath, int number, int count) {
 
 bool ImportOsmSet(const OsmSetOptions& options, const std::string& outPath, OsmSetSummary* summary,
                   std::string* error) {
+  platform::KeepFreedMemory(kOsmKeptBlockBytes, kOsmKeptHeapTopBytes);
   OsmSetSummary local;
   if (summary == nullptr) summary = &local;
   *summary = OsmSetSummary{};
