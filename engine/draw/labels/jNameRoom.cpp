@@ -62,7 +62,7 @@ double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
     const double lu = std::hypot(ux, uy);
     const double lv = std::hypot(vx, vy);
     sharp[i] = lu > 0.0 && lv > 0.0 &&
-               (ux * vx + uy * vy) / (lu * lv) < std::cos(kSharpBendDeg / radiansToDeg);
+               (ux * vx + uy * vy) / (lu * lv) < std::cos(kSharpBendDeg * kRadiansPerDegree);
   }
   // The longest run of points between sharp bends whose headings read upright, found with a
   // window that drops points at its start until the rest reads upright.
