@@ -13,9 +13,25 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text/jRefusal.h"
+
 using jArchiveHandle = void*;
 
 // Header of the archive's current entry, as the central directory stores it.
+// What opening a map archive or reading a keyed entry of it refused (see jRefusal.h); the values
+// are those its log line names, in its order.
+enum class jArchiveRefusal : uint8_t {
+  kNone,
+  kCannotOpen,        // (none): no such file, or a folder
+  kNotZip,            // file bytes
+  kShortKeyedEntry,   // entry bytes, bytes needed
+  kBadKeyedMagic,     // magic, magic expected
+  kDirectoryPastEnd,  // records, entry bytes, bytes needed
+  kShortRead,         // part names where: "directory" (record, records), "before record" (key,
+                      // offset), "record" (key, bytes, offset)
+  kRecordOutside,     // key, offset, bytes, data bytes
+};
+
 struct jArchiveEntryInfo {
   // Modification time in the low 16 bits and date in the high 16 bits (DOS format); used as
   // the identifier of a chart's memory image.

@@ -227,9 +227,10 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
 
   // A refused line is logged with its number and (the start of) its text.
   int32_t lineNumber = 0;
-  auto refuse = [&](const char* what, std::string_view line) {
+  auto refuse = [&](jCatalogRefusal kind, const char* what, std::string_view line) {
     jErrorLogDated("bad catalog line %d: %s: \"%s\"", static_cast<int>(lineNumber), what,
                    jLogQuote(line, kLoggedLineBytes).c_str());
+    jRefuse(kind, lineNumber);
     return kMapSetBadCatalog;
   };
   size_t start = 0;
@@ -291,7 +292,8 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     if (!haveExtent) {
       jCatalogExtent extent;
       if (!ParseCatalogExtentLine(line, extent)) {
-        return refuse("the extent line is not marker 1 and four numbers", line);
+        return refuse(jCatalogRefusal::kBadExtentLine,
+                      "the extent line is not marker 1 and four numbers", line);
       }
       mapSet.extentNorth = extent.north;
       mapSet.extentWest = extent.west;
@@ -308,7 +310,8 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
     jChartEntry* entry = mapSet.AddEntry();
     if (entry == nullptr) return kMapSetNoMemory;
     jCatalogChartLine chart;
-    if (!ParseCatalogChartLine(line, chart)) return refuse("not a chart line of eight fields", line);
+    if (!ParseCatalogChartLine(line, chart))
+      return refuse(jCatalogRefusal::kBadChartLine, "not a chart line of eight fields", line);
     entry->drawOrder = Clamp16(chart.drawOrder);
     entry->areaHeight = areaHeight;
     if (junction) entry->flags |= jChartEntry::kFlagJunction;
@@ -327,6 +330,7 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   }
   if (!haveExtent) {
     jErrorLogDated("bad catalog: no extent line in %d lines", static_cast<int>(lineNumber));
+    jRefuse(jCatalogRefusal::kNoExtentLine, lineNumber);
     return kMapSetBadCatalog;
   }
   return kMapSetOk;

@@ -49,7 +49,24 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text/jRefusal.h"
+
 class jChartSet;
+
+// What reading a map's catalog (and its coverage chart) refused (see jRefusal.h); the values are
+// those its log line names, in its order.
+enum class jCatalogRefusal : uint8_t {
+  kNone,
+  kNoEntry,          // (none): no catalog entry in the archive
+  kCannotOpenEntry,  // (none)
+  kTooLarge,         // bytes, most bytes
+  kCannotRead,       // bytes, where the read stopped
+  kBadExtentLine,    // line number
+  kBadChartLine,     // line number
+  kNoExtentLine,     // lines
+  kBadCoverage,      // the value; part names what is wrong with the coverage chart
+  kUnexplained,      // the result, when nothing more particular was said
+};
 struct jMapInfo;
 
 // ---- Entry names ----

@@ -56,6 +56,7 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   if (size > kMaxJamFileBytes) {
     jErrorLogDated("jam file %s too large: %ld bytes, at most %ld", nativePath.c_str(), size,
                    static_cast<long>(kMaxJamFileBytes));
+    jRefuse(jJamRefusal::kTooLarge, size, kMaxJamFileBytes);
     return kJamsBadFile;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return kJamsBadFile;
@@ -65,6 +66,7 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
   if (data == nullptr) return kJamsNoMemory;
   if (const size_t got = std::fread(data.get(), 1, bytes, file.get()); got != bytes) {
     jErrorLogDated("jam file %s: read stops at byte %zu of %u", nativePath.c_str(), got, bytes);
+    jRefuse(jJamRefusal::kShortRead, got, bytes);
     return kJamsBadFile;
   }
   file.reset();
@@ -88,6 +90,7 @@ int ReadJamFile(jDrawContext& context, const std::u16string& path, const Current
     if (jams.MapVersion() > kMaxReportedJamVersion) {
       jErrorLogDated("jam file %s names map version %u, at most %u", nativePath.c_str(),
                      jams.MapVersion(), static_cast<unsigned>(kMaxReportedJamVersion));
+      jRefuse(jJamRefusal::kMapVersion, jams.MapVersion(), kMaxReportedJamVersion);
       return kJamsBadFile;
     }
     return kJamsOtherVersion + static_cast<int>(jams.MapVersion());

@@ -173,6 +173,7 @@ int jChart::AdoptBody(uint8_t* heapBody, uint32_t size, const jChartLayout& layo
   if (!SetLayout(layout, &problem)) {
     jErrorLogDated("bad chart layout: a section lies outside the body of %u bytes: %s", m_bodySize,
                    problem.c_str());
+    // SetLayout recorded the refusal with the section's values.
     return kChartBadFormat;
   }
   const int result = ValidateReferences();
@@ -193,6 +194,7 @@ bool jChart::SetLayout(const jChartLayout& layout, std::string* problem) {
                       layout.offsets[i], layout.counts[i], kChartEntrySize[i],
                       static_cast<unsigned long long>(end));
         *problem = text;
+        jRefuse(jChartRefusal::kSectionOutsideBody, m_bodySize, i, layout.offsets[i], end);
       }
       return false;
     }
@@ -219,18 +221,26 @@ namespace {
 
 int BadReference(const char* what, uint32_t index) {
   jErrorLogDated("bad chart reference: %s %u", what, index);
+  jRefusePart(jChartRefusal::kBadReference, what, index);
   return kChartBadFormat;
 }
 
-// As BadReference, with what the record holds against what the chart has.
-__attribute__((format(printf, 3, 4))) int BadReference(const char* what, uint32_t index,
-                                                       const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void LogBadReference(const char* what, uint32_t index,
+                                                           const char* format, ...) {
   char found[128];
   va_list args;
   va_start(args, format);
   std::vsnprintf(found, sizeof found, format, args);
   va_end(args);
   jErrorLogDated("bad chart reference: %s %u: %s", what, index, found);
+}
+
+// As BadReference, with what the record holds against what the chart has; the refusal keeps
+// the numbers after the index (a table's name is in the line only).
+template <typename... Found>
+int BadReference(const char* what, uint32_t index, const char* format, Found... found) {
+  LogBadReference(what, index, format, found...);
+  jRefuseNumbers(jChartRefusal::kBadReference, what, index, found...);
   return kChartBadFormat;
 }
 

@@ -29,6 +29,7 @@
 
 #include "engine/core/geometry/jProjection.h"
 #include "engine/core/jTypes.h"
+#include "engine/core/text/jRefusal.h"
 #include "engine/map/chart/jChartRecords.h"
 
 // The text section is handed out as char16_t text in place.
@@ -81,6 +82,26 @@ inline constexpr int kChartReadError = 3;
 inline constexpr int kChartNoMemory = 4;
 inline constexpr int kChartWrongKind = 5;
 inline constexpr int kChartBadSum = 6;
+
+// What a chart reader refused (see jRefusal.h); the values are those its log line names, in
+// its order.
+enum class jChartRefusal : uint8_t {
+  kNone,
+  kCannotOpen,           // (none)
+  kShortHeader,          // bytes in the file or read
+  kBadMagic,             // image: the first four bytes, reserved; stream: magic, version
+  kWrongProjection,      // kind found, kind expected
+  kHeaderSum,            // stated, computed
+  kSectionWithoutPlace,  // section, offset, least offset
+  kShortBody,            // file bytes, bytes needed
+  kBodySum,              // stated, computed
+  kSectionOutsideBody,   // body bytes, section, offset, end
+  kBadReference,         // index; part names what refers
+  kPassesBody,           // bytes asked, bytes left, body bytes; part names the run
+  kCannotInflate,        // entry bytes
+  kCannotRead,           // entry bytes, or the result and where the entry stopped
+  kChecksum,             // entry bytes, expected, found
+};
 
 class jChart {
  public:

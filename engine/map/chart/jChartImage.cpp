@@ -195,6 +195,7 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   if (fileSize < 0) return kChartCannotOpen;
   if (fileSize < static_cast<int64_t>(kImageHeaderSize)) {
     LogImage(path, "short header (%lld bytes)", static_cast<long long>(fileSize));
+    jRefuse(jChartRefusal::kShortHeader, fileSize);
     return kChartReadError;
   }
   uint8_t raw[kImageHeaderSize];
@@ -204,6 +205,7 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   std::fclose(file);
   if (got != kImageHeaderSize) {
     LogImage(path, "short header (%zu bytes read)", got);
+    jRefuse(jChartRefusal::kShortHeader, got);
     return kChartReadError;
   }
 
@@ -214,15 +216,20 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   if (!jImageMagicMatches(raw) || header.reserved != 0) {
     LogImage(path, "not a memory image: bytes 0x%02X 0x%02X 0x%02X 0x%02X, reserved %u", raw[0],
              raw[1], raw[2], raw[3], header.reserved);
+    jRefuse(jChartRefusal::kBadMagic,
+            uint32_t{raw[0]} << 24 | uint32_t{raw[1]} << 16 | uint32_t{raw[2]} << 8 | raw[3],
+            header.reserved);
     return kChartBadFormat;
   }
   if (header.projectionKind != kMercatorProjectionKind) {
     LogImage(path, "projection kind %u, expected %u", header.projectionKind,
              static_cast<unsigned>(kMercatorProjectionKind));
+    jRefuse(jChartRefusal::kWrongProjection, header.projectionKind, kMercatorProjectionKind);
     return kChartWrongKind;
   }
   if (const uint32_t sum = jImageHeaderSum(raw); sum != header.headerSum) {
     LogImage(path, "header sum 0x%08X, the header adds up to 0x%08X", header.headerSum, sum);
+    jRefuse(jChartRefusal::kHeaderSum, header.headerSum, sum);
     return kChartBadFormat;
   }
   jChartLayout layout;
@@ -232,6 +239,7 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
     if (header.offsets[i] < kImageOffsetBias) {
       LogImage(path, "section %d has no place: offset %u, at least %u", i, header.offsets[i],
                kImageOffsetBias);
+      jRefuse(jChartRefusal::kSectionWithoutPlace, i, header.offsets[i], kImageOffsetBias);
       return kChartBadFormat;
     }
     layout.offsets[i] = header.offsets[i] - kImageOffsetBias;
@@ -241,6 +249,7 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   if (static_cast<uint64_t>(fileSize) < mappedSize) {
     LogImage(path, "short body (%lld of %llu bytes)", static_cast<long long>(fileSize),
              static_cast<unsigned long long>(mappedSize));
+    jRefuse(jChartRefusal::kShortBody, fileSize, mappedSize);
     return kChartNoMemory;
   }
   m_mappedFile = new (std::nothrow) jMappedFile;
@@ -253,6 +262,7 @@ int jChart::OpenImage(const char16_t* path, uint32_t identifier) {
   uint8_t* body = view + kImageHeaderSize;
   if (const uint32_t sum = jImageBodySum(body, header.bodySize); sum != header.bodySum) {
     LogImage(path, "body sum 0x%08X, the body adds up to 0x%08X", header.bodySum, sum);
+    jRefuse(jChartRefusal::kBodySum, header.bodySum, sum);
     Close();
     return kChartBadSum;
   }

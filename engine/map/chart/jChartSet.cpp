@@ -201,8 +201,10 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
     if (size >= 0 && !platform::IsDirectory(path)) {
       jErrorLogDated("cannot open map %s: not a zip archive (%lld bytes)", PathForLog(path).c_str(),
                      static_cast<long long>(size));
+      jRefuse(jArchiveRefusal::kNotZip, size);
     } else {
       jErrorLogDated("cannot open map %s", PathForLog(path).c_str());
+      jRefuse(jArchiveRefusal::kCannotOpen);
     }
     return kMapSetCannotOpen;
   }
@@ -216,7 +218,10 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
   jCatalogExtras extras;
   const int result = ReadCatalog(path, catalogOnly, extras);
   if (result != kMapSetOk) {
-    if (!subject.Logged()) jErrorLogDated("bad catalog: result %d", result);
+    if (!subject.Logged()) {
+      jErrorLogDated("bad catalog: result %d", result);
+      jRefuse(jCatalogRefusal::kUnexplained, result);
+    }
     Close();
     return result;
   }
@@ -246,6 +251,7 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
 int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras) {
   if (!jLocateArchiveEntry(m_archive, kCatalogEntryName)) {
     jErrorLogDated("no \"%s\" entry", kCatalogEntryName);
+    jRefuse(jCatalogRefusal::kNoEntry);
     return kMapSetBadCatalog;
   }
   char* text = nullptr;
@@ -254,12 +260,14 @@ int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogE
     jArchiveInStream stream(m_archive, kCatalogEntryName, path);
     if (!stream.IsOpen()) {
       jErrorLogDated("cannot open the \"%s\" entry", kCatalogEntryName);
+      jRefuse(jCatalogRefusal::kCannotOpenEntry);
       return kMapSetReadError;
     }
     size = stream.EntryInfo().uncompressedSize;
     if (size > kMaxCatalogBytes) {
       jErrorLogDated("catalog of %llu bytes, at most %llu", static_cast<unsigned long long>(size),
                      static_cast<unsigned long long>(kMaxCatalogBytes));
+      jRefuse(jCatalogRefusal::kTooLarge, size, kMaxCatalogBytes);
       return kMapSetNoMemory;
     }
     text = static_cast<char*>(jAlloc(static_cast<uint32_t>(size + 1), kAllocName, __LINE__));
@@ -268,6 +276,7 @@ int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogE
       jErrorLogDated("catalog entry of %llu bytes cannot be read whole (stops at byte %llu)",
                      static_cast<unsigned long long>(size),
                      static_cast<unsigned long long>(stream.Position()));
+      jRefuse(jCatalogRefusal::kCannotRead, size, stream.Position());
       jFree(text, kAllocName, __LINE__);
       return kMapSetReadError;
     }
@@ -315,6 +324,7 @@ int jChartSet::ReadCoverage(std::u16string_view path, const std::string& coverag
   // Refusals of a chart that loaded but outlines nothing.
   auto refuse = [&](const char* what, uint32_t value) {
     jErrorLogDated("bad coverage chart %s: %s %u", coverageName.c_str(), what, value);
+    jRefusePart(jCatalogRefusal::kBadCoverage, what, value);
     return kMapSetBadCatalog;
   };
   const jFeature* feature = chart.Feature(1);

@@ -53,11 +53,13 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
   if (!in.Read(sizeof head, head)) {
     LogBroken(archive, entryName, "too short for a keyed entry: %llu bytes, %zu needed",
               Ull(entryBytes), sizeof head);
+    jRefuse(jArchiveRefusal::kShortKeyedEntry, entryBytes, sizeof head);
     return 0;
   }
   if (ReadU16LE(head) != kKeyedEntryMagic) {
     LogBroken(archive, entryName, "not a keyed entry: magic %u, expected %u", ReadU16LE(head),
               static_cast<unsigned>(kKeyedEntryMagic));
+    jRefuse(jArchiveRefusal::kBadKeyedMagic, ReadU16LE(head), kKeyedEntryMagic);
     return 0;
   }
   const uint64_t count = ReadU32LE(head + 2);
@@ -66,6 +68,7 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
     LogBroken(archive, entryName,
               "directory of %llu records runs past the entry's end: %llu bytes, %llu needed",
               Ull(count), Ull(entryBytes), Ull(directoryEnd));
+    jRefuse(jArchiveRefusal::kDirectoryPastEnd, count, entryBytes, directoryEnd);
     return 0;
   }
 
@@ -76,6 +79,7 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
     if (!in.Read(sizeof raw, raw)) {
       LogBroken(archive, entryName, "short read in the directory: record %llu of %llu",
                 Ull(index), Ull(count));
+      jRefusePart(jArchiveRefusal::kShortRead, "directory", index, count);
       return 0;
     }
     found = Decode(raw);
@@ -89,6 +93,7 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
     LogBroken(archive, entryName,
               "record of key %d lies outside the entry: offset %u, %u bytes, %llu data bytes",
               static_cast<int>(key), found.offset, found.size, Ull(dataBytes));
+    jRefuse(jArchiveRefusal::kRecordOutside, key, found.offset, found.size, dataBytes);
     return 0;
   }
   const auto size = static_cast<int32_t>(found.size);
@@ -101,6 +106,7 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
     if (!in.Skip(piece)) {
       LogBroken(archive, entryName, "short read before the record of key %d (offset %u)",
                 static_cast<int>(key), found.offset);
+      jRefusePart(jArchiveRefusal::kShortRead, "before record", key, found.offset);
       return 0;
     }
     left -= piece;
@@ -108,6 +114,7 @@ int32_t jChartSet::ReadEntry(std::string_view entryName, int32_t key, void* buff
   if (!in.Read(found.size, buffer)) {
     LogBroken(archive, entryName, "short read in the record of key %d (%u bytes at offset %u)",
               static_cast<int>(key), found.size, found.offset);
+    jRefusePart(jArchiveRefusal::kShortRead, "record", key, found.size, found.offset);
     return 0;
   }
   return size;

@@ -108,6 +108,7 @@ class BodyCursor {
     if (bytes > uint64_t{m_size} - m_used) {
       jErrorLogDated("chart stream: %s of %llu bytes passes the body (%u of %u bytes left)", what,
                      static_cast<unsigned long long>(bytes), m_size - m_used, m_size);
+      jRefusePart(jChartRefusal::kPassesBody, what, bytes, m_size - m_used, m_size);
       m_stream.Fail(kChartBadFormat);
     }
     uint8_t* run = m_body + m_used;
@@ -157,6 +158,7 @@ int jChart::Load(const char16_t* path) {
   jFileInStream stream(path);
   if (!stream.IsOpen()) {
     jErrorLogDated("cannot open chart %s", Narrow(path).c_str());
+    jRefuse(jChartRefusal::kCannotOpen);
     return kChartCannotOpen;
   }
   // The reader's own lines name the chart through the subject; a failure it did not describe
@@ -165,6 +167,7 @@ int jChart::Load(const char16_t* path) {
   const int result = ReadStream(stream);
   if (result != kChartOk && !subject.Logged()) {
     jErrorLogDated("cannot read: result %d", result);
+    jRefuse(jChartRefusal::kCannotRead, result);
   }
   return result;
 }
@@ -174,6 +177,7 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
   jArchiveInStream stream(archive, entryName, mapPath != nullptr ? mapPath : u"");
   if (!stream.IsOpen()) {
     jErrorLogDated("cannot open chart %s in %s", entryName, Narrow(mapPath).c_str());
+    jRefuse(jChartRefusal::kCannotOpen);
     return kChartCannotOpen;
   }
   jErrorLogSubject subject("chart %s in %s", entryName, Narrow(mapPath).c_str());
@@ -187,6 +191,8 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
     jErrorLogDated("cannot read: result %d, the entry stops at byte %llu of %llu", result,
                    static_cast<unsigned long long>(stream.Position()),
                    static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize));
+    jRefuse(jChartRefusal::kCannotRead, result, stream.Position(),
+            stream.EntryInfo().uncompressedSize);
   }
   return result;
 }
@@ -234,6 +240,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
         delete mapped;
         jErrorLogDated("chart stream: %s cannot be inflated to its %llu bytes with its checksum",
                        entry.EntryName().c_str(), static_cast<unsigned long long>(length));
+        jRefuse(jChartRefusal::kCannotInflate, length);
         return kChartReadError;
       }
       mapped->SealRange();
@@ -243,6 +250,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
       delete mapped;
       jErrorLogDated("chart stream: %s cannot be read to its %llu bytes", entry.EntryName().c_str(),
                      static_cast<unsigned long long>(length));
+      jRefuse(jChartRefusal::kCannotRead, length);
       return kChartReadError;
     } else if (const uint32_t found = checksum; found != entry.EntryInfo().crc) {
       delete mapped;
@@ -251,6 +259,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
           "%08X",
           entry.EntryName().c_str(), static_cast<unsigned long long>(length), entry.EntryInfo().crc,
           found);
+      jRefuse(jChartRefusal::kChecksum, length, entry.EntryInfo().crc, found);
       return kChartReadError;
     } else {
       mapped->SealRange();
@@ -291,6 +300,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   if (magic != kChartStreamMagic || version != kChartStreamVersion) {
     jErrorLogDated("bad chart stream: magic %u version %u, expected %u version %u", magic, version,
                    kChartStreamMagic, kChartStreamVersion);
+    jRefuse(jChartRefusal::kBadMagic, magic, version);
     stream.Fail(kChartBadFormat);
   }
   stream.Skip(kChartUninterpretedHeadBytes);
@@ -375,6 +385,7 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
   const auto kind = static_cast<int8_t>(in.U8());
   if (kind != kChartMercator) {
     jErrorLogDated("chart stream: projection kind %d, expected %d", kind, kChartMercator);
+    jRefuse(jChartRefusal::kWrongProjection, kind, kChartMercator);
     stream.Fail(kChartWrongKind);
   }
   const double trueScaleLatitude = in.F64();

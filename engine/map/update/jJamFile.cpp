@@ -44,6 +44,17 @@ void LogBadFile(const char* format, ...) {
   jErrorLogDated("bad jam file: %s", reason);
 }
 
+// Logs the refusal and records it with the line's numbers.
+template <typename... Args>
+void Refuse(jJamRefusal kind, const char* format, const Args&... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    LogBadFile("%s", format);
+  } else {
+    LogBadFile(format, args...);
+  }
+  jRefuseNumbers(kind, nullptr, args...);
+}
+
 // One engine block, given back when it goes out of scope unless released to an owner.
 class EngineBlock {
  public:
@@ -76,7 +87,7 @@ jJamRecord* AllocateRecords(uint32_t count, uint64_t& peakBytes, Fill fill) {
   EngineBlock block(bytes);
   auto* records = static_cast<jJamRecord*>(block.Get());
   if (records == nullptr) {
-    LogBadFile("no memory for %u records", count);
+    Refuse(jJamRefusal::kNoMemory, "no memory for %u records", count);
     return nullptr;
   }
   peakBytes = bytes;
@@ -105,12 +116,14 @@ bool OpenColumn(jByteCursor& cursor, int group, Column column, uint32_t g, jPack
   const uint8_t* block = nullptr;
   if (cursor.ReadU32(&length)) block = cursor.Take(length);
   if (block == nullptr) {
-    LogBadFile("group %d: the %s block passes the end of the file", group, ColumnName(column));
+    Refuse(jJamRefusal::kBlockPastEnd, "group %d: the %s block passes the end of the file", group,
+           ColumnName(column));
     return false;
   }
   if (!out->Open(g, block, length)) {
-    LogBadFile("group %d: the %s block of %u bytes does not hold %u values", group,
-               ColumnName(column), length, g);
+    Refuse(jJamRefusal::kBlockTooShort,
+           "group %d: the %s block of %u bytes does not hold %u values", group, ColumnName(column),
+           length, g);
     return false;
   }
   return true;
@@ -124,14 +137,14 @@ bool PlanGroups(const uint8_t* body, size_t size, uint32_t count, GroupPlan* pla
   for (int group = 0; group < kJamGroupCount; ++group) {
     GroupPlan& plan = plans[group];
     if (!cursor.ReadU32(&plan.count)) {
-      LogBadFile("group %d: its count passes the end of the file", group);
+      Refuse(jJamRefusal::kCountPastEnd, "group %d: its count passes the end of the file", group);
       return false;
     }
     const uint32_t g = plan.count;
     if (g == 0) continue;
     if (g > count - total) {
-      LogBadFile("group %d: %u records, %u of the header's %u left", group, g, count - total,
-                 count);
+      Refuse(jJamRefusal::kGroupTooLarge, "group %d: %u records, %u of the header's %u left", group,
+             g, count - total, count);
       return false;
     }
     total += g;
@@ -142,13 +155,15 @@ bool PlanGroups(const uint8_t* body, size_t size, uint32_t count, GroupPlan* pla
     if (kCarriesForward[group] && !open(Column::kForward)) return false;
     if (kCarriesBackward[group] && !open(Column::kBackward)) return false;
     if (!cursor.ReadF64(&plan.baseDays)) {
-      LogBadFile("group %d: its base time passes the end of the file", group);
+      Refuse(jJamRefusal::kBaseTimePastEnd, "group %d: its base time passes the end of the file",
+             group);
       return false;
     }
     if (!open(Column::kTime) || !open(Column::kFourth)) return false;
   }
   if (total != count) {
-    LogBadFile("the groups hold %u records, the header says %u", total, count);
+    Refuse(jJamRefusal::kCountMismatch, "the groups hold %u records, the header says %u", total,
+           count);
     return false;
   }
   return true;
@@ -203,26 +218,28 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
 
   uint8_t signature[jam_file::kSignatureBytes] = {};
   if (!cursor.Read(signature, sizeof(signature))) {
-    jam_file::LogBadFile("%zu bytes are too few for a header", size);
+    jam_file::Refuse(jJamRefusal::kShortHeader, "%zu bytes are too few for a header", size);
     return 0;
   }
   if (signature[0] != 'J' || signature[1] != 'A') {
-    jam_file::LogBadFile("no \"JA\" signature: 0x%02X 0x%02X", signature[0], signature[1]);
+    jam_file::Refuse(jJamRefusal::kBadSignature, "no \"JA\" signature: 0x%02X 0x%02X", signature[0],
+                     signature[1]);
     return 0;
   }
   const uint8_t kind = signature[2];
   if (kind != kJamKindPlain && kind != kJamKindScrambled) {
-    jam_file::LogBadFile("unknown kind 0x%02X", kind);
+    jam_file::Refuse(jJamRefusal::kUnknownKind, "unknown kind 0x%02X", kind);
     return 0;
   }
   if (!jam_file::IsDigit(signature[3]) || !jam_file::IsDigit(signature[4])) {
-    jam_file::LogBadFile("the version is not two digits: 0x%02X 0x%02X", signature[3],
-                         signature[4]);
+    jam_file::Refuse(jJamRefusal::kBadVersionDigits, "the version is not two digits: 0x%02X 0x%02X",
+                     signature[3], signature[4]);
     return 0;
   }
   const int32_t version = (signature[3] - '0') * 10 + (signature[4] - '0');
   if (version != 3 && version != 4) {
-    jam_file::LogBadFile("version %d is not supported (3 or 4)", version);
+    jam_file::Refuse(jJamRefusal::kUnsupportedVersion, "version %d is not supported (3 or 4)",
+                     version);
     return 0;
   }
 
@@ -237,18 +254,19 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
   cursor.ReadU32(&secondValue);
   cursor.ReadU32(&count);
   if (!cursor.Ok()) {
-    jam_file::LogBadFile("the header is cut short at %zu bytes (name of %u bytes, %zu needed)",
-                         size, nameLength, jam_file::kSignatureBytes + 1 + size_t{nameLength} + 12);
+    jam_file::Refuse(jJamRefusal::kHeaderCutShort,
+                     "the header is cut short at %zu bytes (name of %u bytes, %zu needed)", size,
+                     nameLength, jam_file::kSignatureBytes + 1 + size_t{nameLength} + 12);
     return 0;
   }
   if (kind == kJamKindScrambled) {
     // Plain files are all the traffic server sends to this program; the scrambled body needs
     // a key scheme it does not have.
-    jam_file::LogBadFile("scrambled bodies are not supported");
+    jam_file::Refuse(jJamRefusal::kScrambled, "scrambled bodies are not supported");
     return 0;
   }
   if (count > kMaxRecords) {
-    jam_file::LogBadFile("%u records, more than %u", count, kMaxRecords);
+    jam_file::Refuse(jJamRefusal::kTooManyRecords, "%u records, more than %u", count, kMaxRecords);
     return 0;
   }
 
@@ -270,8 +288,8 @@ int32_t jJamFile::Parse(const void* data, size_t size, const char* /*keyText*/,
 bool jJamFile::ReadRecordsV3(const uint8_t* body, size_t size, uint32_t count) {
   const uint64_t needed = uint64_t{count} * jam_file::kV3RecordBytes;
   if (needed > size) {
-    jam_file::LogBadFile("%u records need %llu bytes, %zu left", count,
-                         static_cast<unsigned long long>(needed), size);
+    jam_file::Refuse(jJamRefusal::kBodyTooShort, "%u records need %llu bytes, %zu left", count,
+                     static_cast<unsigned long long>(needed), size);
     return false;
   }
   m_records = jam_file::AllocateRecords(count, m_peakBytes, [&](jJamRecord* records) {

@@ -27,7 +27,33 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/text/jRefusal.h"
 #include "engine/map/update/jJamFormat.h"
+
+// What reading a jam file refused (see jRefusal.h); the values are the numbers its log line
+// names, in its order.
+enum class jJamRefusal : uint8_t {
+  kNone,
+  kNoMemory,            // records
+  kBlockPastEnd,        // group
+  kBlockTooShort,       // group, block bytes, values
+  kCountPastEnd,        // group
+  kGroupTooLarge,       // group, records, records left, header's records
+  kBaseTimePastEnd,     // group
+  kCountMismatch,       // records in the groups, header's records
+  kShortHeader,         // file bytes
+  kBadSignature,        // the two bytes found
+  kUnknownKind,         // kind byte
+  kBadVersionDigits,    // the two bytes found
+  kUnsupportedVersion,  // version
+  kHeaderCutShort,      // file bytes, name bytes, bytes needed
+  kScrambled,           // (none)
+  kTooManyRecords,      // records, most records
+  kBodyTooShort,        // records, bytes needed, bytes left
+  kTooLarge,            // the loader: file bytes, most bytes
+  kShortRead,           // the loader: bytes read, file bytes
+  kMapVersion,          // the loader: map version named, most map version
+};
 
 struct jJamRecord {
   int32_t road;      // first value: the road (object index) the record is about

@@ -130,6 +130,14 @@ __attribute__((format(printf, 2, 3))) void LogBadFile(std::string_view sourceNam
                  what);
 }
 
+// Logs the refusal and records it with the line's numbers.
+template <typename... Args>
+void Refuse(jGraphRefusal kind, const char* part, std::string_view sourceName, const char* format,
+            const Args&... args) {
+  LogBadFile(sourceName, format, args...);
+  jRefuseNumbers(kind, part, args...);
+}
+
 bool AllocateHeapArrays(jRouter& router, uint32_t n, uint32_t m) {
   router.roadFeature = static_cast<int32_t*>(jAlloc(n * 4, __FILE__, __LINE__));
   router.edges = static_cast<jRouterEdge*>(jAlloc(n * 12, __FILE__, __LINE__));
@@ -148,8 +156,8 @@ bool CheckArrays(const jRouter& router, const jChart& chart, std::string_view so
   for (uint32_t r = 0; r < n; ++r) {
     const int32_t feature = router.roadFeature[r];
     if (feature < 0 || (feature != 0 && static_cast<uint32_t>(feature) >= features)) {
-      LogBadFile(sourceName, "road feature out of range: road %u names feature %d of %u", r,
-                 feature, features);
+      Refuse(jGraphRefusal::kRoadFeature, nullptr, sourceName,
+             "road feature out of range: road %u names feature %d of %u", r, feature, features);
       return false;
     }
   }
@@ -157,26 +165,27 @@ bool CheckArrays(const jRouter& router, const jChart& chart, std::string_view so
     const uint64_t first = router.FirstLinkOf(d);
     const uint64_t count = router.LinkCountOf(d);
     if (first + count > linkEntries) {
-      LogBadFile(sourceName, "link list out of range: direction %u has links %llu-%llu of %llu",
-                 d, static_cast<unsigned long long>(first),
-                 static_cast<unsigned long long>(first + count),
-                 static_cast<unsigned long long>(linkEntries));
+      Refuse(jGraphRefusal::kLinkList, nullptr, sourceName,
+             "link list out of range: direction %u has links %llu-%llu of %llu", d,
+             static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + count),
+             static_cast<unsigned long long>(linkEntries));
       return false;
     }
     // Links 0-4 belong to the search's start and finish patches; directions 0 and N are set
     // afresh below.
     if (d != 0 && d != n && count != 0 && first < kReservedLinks) {
-      LogBadFile(sourceName,
-                 "link list inside the reserved links 0-4: direction %u starts at link %llu", d,
-                 static_cast<unsigned long long>(first));
+      Refuse(jGraphRefusal::kReservedLinks, nullptr, sourceName,
+             "link list inside the reserved links 0-4: direction %u starts at link %llu", d,
+             static_cast<unsigned long long>(first));
       return false;
     }
   }
   for (uint64_t l = kReservedLinks; l < linkEntries; ++l) {
     if (router.links[l].Target() >= 2 * n) {
-      LogBadFile(sourceName, "link target out of range: link %llu leads to %u of %u directions",
-                 static_cast<unsigned long long>(l), static_cast<unsigned>(router.links[l].Target()),
-                 2 * n);
+      Refuse(jGraphRefusal::kLinkTarget, nullptr, sourceName,
+             "link target out of range: link %llu leads to %u of %u directions",
+             static_cast<unsigned long long>(l), static_cast<unsigned>(router.links[l].Target()),
+             2 * n);
       return false;
     }
   }
@@ -222,39 +231,45 @@ jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sour
   uint32_t m = 0;
   try {
     if (!in.U16(fileVersion)) {
-      LogBadFile(sourceName, "short header: version past byte %llu of %llu", ull(in.BytesRead()), ull(sourceSize));
+      Refuse(jGraphRefusal::kShortHeader, "version", sourceName,
+             "short header: version past byte %llu of %llu", ull(in.BytesRead()), ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
     // Another version is another program's format, not a broken file.
     if (fileVersion != kGraphFileVersion) return jGraphReadResult::Rejected;
     if (!ReadHeader(in, header)) {
-      LogBadFile(sourceName, "short header: texts and fields end past byte %llu of %llu",
-                 ull(in.BytesRead()), ull(sourceSize));
+      Refuse(jGraphRefusal::kShortHeader, "texts and fields", sourceName,
+             "short header: texts and fields end past byte %llu of %llu", ull(in.BytesRead()),
+             ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
     if (!(header == expected)) return jGraphReadResult::Rejected;
     if (!in.U32(n) || !in.U32(m)) {
-      LogBadFile(sourceName, "short header: counts end past byte %llu of %llu", ull(in.BytesRead()),
-                 ull(sourceSize));
+      Refuse(jGraphRefusal::kShortHeader, "counts", sourceName,
+             "short header: counts end past byte %llu of %llu", ull(in.BytesRead()),
+             ull(sourceSize));
       return jGraphReadResult::Rejected;
     }
   } catch (const std::bad_alloc&) {
     return jGraphReadResult::NoMemory;
   }
   if (n != chart.ObjectCount() || n == 0 || n > kMaxRoadCount) {
-    LogBadFile(sourceName, "road count differs from the chart's: %u, expected %u (at most %u)", n,
-               static_cast<unsigned>(chart.ObjectCount()), static_cast<unsigned>(kMaxRoadCount));
+    Refuse(jGraphRefusal::kRoadCount, nullptr, sourceName,
+           "road count differs from the chart's: %u, expected %u (at most %u)", n,
+           static_cast<unsigned>(chart.ObjectCount()), static_cast<unsigned>(kMaxRoadCount));
     return jGraphReadResult::Rejected;
   }
   if (uint64_t{m} + kReservedLinks > kMaxLinkEntries) {
-    LogBadFile(sourceName, "link count too large: %u, at most %llu", m,
-               ull(kMaxLinkEntries - kReservedLinks));
+    Refuse(jGraphRefusal::kLinkCount, nullptr, sourceName, "link count too large: %u, at most %llu",
+           m, ull(kMaxLinkEntries - kReservedLinks));
     return jGraphReadResult::Rejected;
   }
   const uint64_t linkEntries = uint64_t{m} + kReservedLinks;
   if (in.BytesRead() + n * kBytesPerRoad + linkEntries * 4 > sourceSize) {
-    LogBadFile(sourceName, "shorter than its counts: %llu bytes for %u roads and %u links, %llu "
-               "needed", ull(sourceSize), n, m, ull(in.BytesRead() + n * kBytesPerRoad + linkEntries * 4));
+    Refuse(jGraphRefusal::kShorterThanCounts, nullptr, sourceName,
+           "shorter than its counts: %llu bytes for %u roads and %u links, %llu "
+           "needed",
+           ull(sourceSize), n, m, ull(in.BytesRead() + n * kBytesPerRoad + linkEntries * 4));
     return jGraphReadResult::Rejected;
   }
 
@@ -268,8 +283,9 @@ jGraphReadResult ReadGraphFile(jRouter& router, jInStream& stream, uint64_t sour
   if (!stream.Read(n * 4, router.roadFeature) || !stream.Read(n * 12, router.edges) ||
       !stream.Read(n * 8, router.linkHeads) ||
       !stream.Read(static_cast<uint32_t>(linkEntries * 4), router.links)) {
-    LogBadFile(sourceName, "short read: the arrays of %u roads and %u links end early (%llu bytes)",
-               n, m, ull(sourceSize));
+    Refuse(jGraphRefusal::kShortRead, nullptr, sourceName,
+           "short read: the arrays of %u roads and %u links end early (%llu bytes)", n, m,
+           ull(sourceSize));
     router.FreeGraph();
     return jGraphReadResult::Rejected;
   }

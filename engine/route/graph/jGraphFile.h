@@ -22,7 +22,25 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text/jRefusal.h"
+
 class jChart;
+
+// What reading a road graph refused (see jRefusal.h); the values are the numbers its log line
+// names, in its order.
+enum class jGraphRefusal : uint8_t {
+  kNone,
+  kShortHeader,        // bytes read, file bytes; part names what ran past the end
+  kRoadCount,          // roads, the chart's roads, most roads
+  kLinkCount,          // links, most links
+  kShorterThanCounts,  // file bytes, roads, links, bytes needed
+  kShortRead,          // roads, links, file bytes
+  kRoadFeature,        // road, feature, features
+  kLinkList,           // direction, first link, end link, link entries
+  kReservedLinks,      // direction, first link
+  kLinkTarget,         // link, target, directions
+  kNoIndex,            // (none): the routing index of a chart could not be loaded
+};
 class jChartSet;
 class jInStream;
 class jRouter;

@@ -4,6 +4,7 @@
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/route/graph/jGraphFile.h"
 #include "engine/route/graph/jRoadGraph.h"
 #include "engine/route/graph/jUpdateTurns.h"
 #include "platform/Text.h"
@@ -49,6 +50,7 @@ int LoadRoutingIndex(jContext& context, jUpdatableChart& chart,
   }
   if (result == 0) {
     jErrorLogDated("cannot load ndx of %s", platform::Utf16ToUtf8(MapPathOfChart(&chart)).c_str());
+    jRefuse(jGraphRefusal::kNoIndex);
   }
   return result;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
+#include "ui/toolkit/skin/SkinPack.h"
 #include "ui/toolkit/skin/SkinStatus.h"
 #include "ui/toolkit/search/T9CharMap.h"
 
@@ -314,12 +315,14 @@ int32_t LoadSkinDocument(CLangManager& manager, std::u16string_view packagePath)
     jErrorLogDated("skin document %s dropped: %s (error %d)%s%s",
                    platform::Utf16ToUtf8(packagePath).c_str(), document->ErrorDesc(),
                    document->ErrorId(), detail.empty() ? "" : ": ", detail.c_str());
+    jRefuse(SkinPackRefusal::kDocumentUnreadable, document->ErrorId());
     return loaded;
   }
   CTinyXMLDocument* kept = manager.AdoptDocument(std::move(document));
   if (const int32_t taken = manager.Load(*kept); taken != S_OK) {
     jErrorLogDated("skin document %s dropped: taking it in failed with 0x%08x",
                    platform::Utf16ToUtf8(packagePath).c_str(), static_cast<unsigned>(taken));
+    jRefuse(SkinPackRefusal::kDocumentNotTaken, taken);
     manager.DropDocument(kept);
     return taken;
   }

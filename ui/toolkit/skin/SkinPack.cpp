@@ -75,6 +75,8 @@ void LoadLangPack() {
       jErrorLogDated("skin pack %s: entry dropped: its name is not ASCII (byte %zu of %zu is 0x%02X)",
                      platform::Utf16ToUtf8(packPath).c_str(), at, name.size(),
                      static_cast<unsigned>(static_cast<unsigned char>(name[at])));
+      jRefuse(SkinPackRefusal::kNameNotAscii, at, name.size(),
+              static_cast<unsigned char>(name[at]));
       continue;
     }
     const size_t slash = name.rfind('/');

@@ -10,7 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text/jRefusal.h"
+
 namespace toolkit {
+
+// What the walk refused of an entry (see jRefusal.h); the values are the numbers its log line
+// names, in its order.
+enum class SkinPackRefusal : uint8_t {
+  kNone,
+  kNameNotAscii,        // the first byte that is not, the name's bytes, that byte's value
+  kDocumentUnreadable,  // the parser's error number
+  kDocumentNotTaken,    // the language manager's status
+};
 
 // Walks the pack beside the program; nothing happens when there is none.
 void LoadLangPack();

@@ -134,35 +134,49 @@ TEST_F(JamLoaderTest, ResultCodes) {
   EXPECT_EQ(context.LoadJams(0), kJamsBadFile) << "too large";
 }
 
-// A refused jam file gives one log line naming the file and what it holds against the limit.
+// A refused jam file gives one log line naming the file, and a refusal with what it holds
+// against the limit.
 TEST_F(JamLoaderTest, ARefusedFileLogsOneLineNamingItAndTheValue) {
   const std::string good = CityJams().Record({5, 20, -1, DaysFromNow(600), 0}).Bytes();
   struct Case {
     const char* label;
     std::string bytes;
-    const char* logged;  // after "jam file PATH"
+    jJamRefusal refusal;
+    std::vector<int64_t> values;
   };
   const Case cases[] = {
-      {"garbage", "JB not a jam file at all", ": bad jam file: no \"JA\" signature: 0x4A 0x42"},
-      {"version 5", CityJams().Version(5).Bytes(), ": bad jam file: version 5 is not supported (3 or 4)"},
-      {"truncated", good.substr(0, good.size() - 3), ": bad jam file: 1 records need 28 bytes, 25 left"},
-      {"version beyond the code", CityJams().MapVersion(0xFFFFFFFFu).Bytes(),
-       " names map version 4294967295, at most 1147483647"},
+      {"garbage", "JB not a jam file at all", jJamRefusal::kBadSignature, {0x4A, 0x42}},
+      {"version 5", CityJams().Version(5).Bytes(), jJamRefusal::kUnsupportedVersion, {5}},
+      {"truncated", good.substr(0, good.size() - 3), jJamRefusal::kBodyTooShort, {1, 28, 25}},
+      {"version beyond the code",
+       CityJams().MapVersion(0xFFFFFFFFu).Bytes(),
+       jJamRefusal::kMapVersion,
+       {4294967295, 1147483647}},
   };
   const std::string path = platform::Utf16ToUtf8(folder.File(u"city.jam"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WriteJams(c.bytes);
     testsupport::ClearErrorLog();
+    jClearRefusal<jJamRefusal>();
     EXPECT_EQ(context.LoadJams(0), kJamsBadFile);
+    EXPECT_EQ(jLastRefusal<jJamRefusal>().kind, c.refusal);
+    EXPECT_EQ(jLastRefusal<jJamRefusal>().Values(), c.values);
     const std::vector<std::string> lines = testsupport::ErrorLogLines();
     ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
-    EXPECT_EQ(lines[0], "jam file " + path + c.logged);
+    EXPECT_EQ(lines[0].rfind("jam file " + path, 0), 0u) << lines[0];
+    // The line itself, as the user reads it, for one of them.
+    if (c.refusal == jJamRefusal::kBadSignature) {
+      EXPECT_EQ(lines[0], "jam file " + path + ": bad jam file: no \"JA\" signature: 0x4A 0x42");
+    }
   }
   std::filesystem::resize_file(folder.NativePath() + "city.jam", kMaxJamFileBytes + 1);
   testsupport::ClearErrorLog();
   EXPECT_EQ(context.LoadJams(0), kJamsBadFile);
-  EXPECT_EQ(testsupport::ErrorLogText(), "jam file " + path + " too large: 33554433 bytes, at most 33554432\n");
+  EXPECT_EQ(jLastRefusal<jJamRefusal>().kind, jJamRefusal::kTooLarge);
+  EXPECT_EQ(jLastRefusal<jJamRefusal>().Values(),
+            (std::vector<int64_t>{kMaxJamFileBytes + 1, kMaxJamFileBytes}));
+  EXPECT_EQ(testsupport::ErrorLogLines().size(), 1u) << testsupport::ErrorLogText();
 }
 
 TEST_F(JamLoaderTest, MapStateCodes) {

@@ -255,56 +255,68 @@ TEST_F(ChartImageTest, DamagedImagesAreRejectedWithTheirResults) {
     const char* label;
     std::function<void(std::string&)> damage;
     int result;
-    bool logged;  // a stale identifier is routine and not logged
+    jChartRefusal refusal;  // kNone: a stale identifier is routine and not logged
   } const cases[] = {
-      {"identifier patched", [](std::string& f) { f[kImageIdentifierAt] ^= 1; }, kChartWrongKind, false},
-      {"magic", [](std::string& f) { f[1] = 'X'; }, kChartBadFormat, true},
-      {"reserved character", [](std::string& f) { f[3] = '1'; }, kChartBadFormat, true},
-      {"reserved word", [](std::string& f) { f[kImageReservedAt] = 1; }, kChartBadFormat, true},
-      {"projection kind", [](std::string& f) { f[kImageKindAt] = 2; }, kChartWrongKind, true},
+      {"identifier patched", [](std::string& f) { f[kImageIdentifierAt] ^= 1; }, kChartWrongKind,
+       jChartRefusal::kNone},
+      {"magic", [](std::string& f) { f[1] = 'X'; }, kChartBadFormat, jChartRefusal::kBadMagic},
+      {"reserved character", [](std::string& f) { f[3] = '1'; }, kChartBadFormat,
+       jChartRefusal::kBadMagic},
+      {"reserved word", [](std::string& f) { f[kImageReservedAt] = 1; }, kChartBadFormat,
+       jChartRefusal::kBadMagic},
+      {"projection kind", [](std::string& f) { f[kImageKindAt] = 2; }, kChartWrongKind,
+       jChartRefusal::kWrongProjection},
       {"a count", [](std::string& f) { f[kImageCountsAt + 4 * kSectionObjects] += 1; },
-       kChartBadFormat, true},
+       kChartBadFormat, jChartRefusal::kHeaderSum},
       {"an offset", [](std::string& f) { f[kImageOffsetsAt + 4 * kSectionPoints] += 8; },
-       kChartBadFormat, true},
-      {"the datum name", [](std::string& f) { f[kImageDatumAt] = 'X'; }, kChartBadFormat, true},
-      {"the pixel box", [](std::string& f) { f[kImagePixelBoxAt + 3] ^= 0x40; }, kChartBadFormat, true},
-      {"a body byte", [](std::string& f) { f[kImageHeaderSize + 17] ^= 0x20; }, kChartBadSum, true},
-      {"the last body byte", [](std::string& f) { f.back() ^= 1; }, kChartBadSum, true},
-      {"empty file", [](std::string& f) { f.clear(); }, kChartReadError, true},
-      {"short header", [](std::string& f) { f.resize(kImageHeaderSize - 1); }, kChartReadError, true},
-      {"header alone", [](std::string& f) { f.resize(kImageHeaderSize); }, kChartNoMemory, true},
-      {"short body", [](std::string& f) { f.pop_back(); }, kChartNoMemory, true},
+       kChartBadFormat, jChartRefusal::kHeaderSum},
+      {"the datum name", [](std::string& f) { f[kImageDatumAt] = 'X'; }, kChartBadFormat,
+       jChartRefusal::kHeaderSum},
+      {"the pixel box", [](std::string& f) { f[kImagePixelBoxAt + 3] ^= 0x40; }, kChartBadFormat,
+       jChartRefusal::kHeaderSum},
+      {"a body byte", [](std::string& f) { f[kImageHeaderSize + 17] ^= 0x20; }, kChartBadSum,
+       jChartRefusal::kBodySum},
+      {"the last body byte", [](std::string& f) { f.back() ^= 1; }, kChartBadSum,
+       jChartRefusal::kBodySum},
+      {"empty file", [](std::string& f) { f.clear(); }, kChartReadError,
+       jChartRefusal::kShortHeader},
+      {"short header", [](std::string& f) { f.resize(kImageHeaderSize - 1); }, kChartReadError,
+       jChartRefusal::kShortHeader},
+      {"header alone", [](std::string& f) { f.resize(kImageHeaderSize); }, kChartNoMemory,
+       jChartRefusal::kShortBody},
+      {"short body", [](std::string& f) { f.pop_back(); }, kChartNoMemory,
+       jChartRefusal::kShortBody},
       {"body size raised, header sum forged",
        [](std::string& f) {
          PutU32At(f, kImageBodySizeAt, U32At(f, kImageBodySizeAt) + 4096);
          FixHeaderSum(f);
        },
-       kChartNoMemory, true},
+       kChartNoMemory, jChartRefusal::kShortBody},
       {"count past the body, header sum forged",
        [bodySize](std::string& f) {
          PutU32At(f, kImageCountsAt + 4 * kSectionFeatures, bodySize);
          FixHeaderSum(f);
        },
-       kChartBadFormat, true},
+       kChartBadFormat, jChartRefusal::kSectionOutsideBody},
       {"offset past the body, header sum forged",
        [bodySize](std::string& f) {
          PutU32At(f, kImageOffsetsAt + 4 * kSectionTexts, bodySize + 4);
          FixHeaderSum(f);
        },
-       kChartBadFormat, true},
+       kChartBadFormat, jChartRefusal::kSectionOutsideBody},
       {"present section at offset 0, header sum forged",
        [](std::string& f) {
          PutU32At(f, kImageOffsetsAt + 4 * kSectionRecords, 0);
          FixHeaderSum(f);
        },
-       kChartBadFormat, true},
+       kChartBadFormat, jChartRefusal::kSectionWithoutPlace},
       {"feature naming a missing object, body sum forged",
        [featureTable](std::string& f) {
          // Feature 2's geometry word: object 0x7FFF.
          PutU32At(f, kImageHeaderSize + featureTable + 2 * 8 + 4, (0x7FFFu << 8) | 0x02);
          FixBodySum(f);
        },
-       kChartBadFormat, true},
+       kChartBadFormat, jChartRefusal::kBadReference},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -312,12 +324,14 @@ TEST_F(ChartImageTest, DamagedImagesAreRejectedWithTheirResults) {
     c.damage(bytes);
     ASSERT_TRUE(platform::WriteFileAtomically(m_image, bytes));
     platform::RemoveFile(jErrorLogPath());
+    jClearRefusal<jChartRefusal>();
     const int32_t before = jMappedFile::CountedViews();
     jChart chart;
     EXPECT_EQ(chart.OpenImage(m_image.c_str(), kIdentifier), c.result);
     ExpectEmpty(chart);
     EXPECT_EQ(jMappedFile::CountedViews(), before);
-    if (c.logged) {
+    EXPECT_EQ(jLastRefusal<jChartRefusal>().kind, c.refusal);
+    if (c.refusal != jChartRefusal::kNone) {
       EXPECT_EQ(Log().rfind("2026-03-14 09:26 -- ", 0), 0u) << Log();
     } else {
       EXPECT_EQ(Log(), "");

@@ -89,28 +89,45 @@ TEST_P(ReadEntryTest, ABufferOneByteShortGetsMinusTheSizeAndStaysUntouched) {
 // what was found; a missing one is not logged.
 TEST_P(ReadEntryTest, MissingAndBrokenEntriesReadAsNothing) {
   const AddressEntryBuilder address = ThreeStreets();
+  using R = jArchiveRefusal;
   struct Case {
     const char* label;
     std::string entry;
     const char* name;
     int32_t key;
-    const char* logged;  // after "entry address in PATH: "; null when nothing is logged
+    R refusal;                     // kNone when nothing is logged
+    std::vector<int64_t> leading;  // the refusal's first values
   };
   const Case cases[] = {
-      {"key not in the directory", address.Build(), "address", 4, nullptr},
-      {"no such entry", address.Build(), "houses", 1, nullptr},
-      {"not a keyed entry", address.WithMagic(881), "address", 1,
-       "not a keyed entry: magic 881, expected 880"},
-      {"entry ends inside the directory, key at its start", address.TruncatedDirectory(),
-       "address", 1, "directory of 3 records runs past the entry's end: "},
-      {"entry ends inside the directory, key at its end", address.TruncatedDirectory(), "address",
-       9, "directory of 3 records runs past the entry's end: "},
-      {"record reaches past the entry", address.RecordPastEnd(9), "address", 9,
-       "record of key 9 lies outside the entry: offset "},
-      {"key's directory record removed", address.WithoutKey(5), "address", 5, nullptr},
-      {"entry shorter than its head", std::string("\x70\x03\x01", 3), "address", 1,
-       "too short for a keyed entry: 3 bytes, 6 needed"},
-      {"empty entry", std::string(), "address", 1, "too short for a keyed entry: 0 bytes, 6 needed"},
+      {"key not in the directory", address.Build(), "address", 4, R::kNone, {}},
+      {"no such entry", address.Build(), "houses", 1, R::kNone, {}},
+      {"not a keyed entry", address.WithMagic(881), "address", 1, R::kBadKeyedMagic, {881, 880}},
+      {"entry ends inside the directory, key at its start",
+       address.TruncatedDirectory(),
+       "address",
+       1,
+       R::kDirectoryPastEnd,
+       {3}},
+      {"entry ends inside the directory, key at its end",
+       address.TruncatedDirectory(),
+       "address",
+       9,
+       R::kDirectoryPastEnd,
+       {3}},
+      {"record reaches past the entry",
+       address.RecordPastEnd(9),
+       "address",
+       9,
+       R::kRecordOutside,
+       {9}},
+      {"key's directory record removed", address.WithoutKey(5), "address", 5, R::kNone, {}},
+      {"entry shorter than its head",
+       std::string("\x70\x03\x01", 3),
+       "address",
+       1,
+       R::kShortKeyedEntry,
+       {3, 6}},
+      {"empty entry", std::string(), "address", 1, R::kShortKeyedEntry, {0, 6}},
   };
   const std::string prefix =
       "entry address in " + platform::Utf16ToUtf8(m_folder.File(u"address.dcm")) + ": ";
@@ -118,15 +135,25 @@ TEST_P(ReadEntryTest, MissingAndBrokenEntriesReadAsNothing) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(Open(c.entry));
     testsupport::ClearErrorLog();
+    jClearRefusal<R>();
     std::vector<char> buffer(kBuffer, '\x55');
     EXPECT_EQ(m_mapSet.ReadEntry(c.name, c.key, buffer.data(), kBuffer), 0);
+    const jRefusal<R>& refusal = jLastRefusal<R>();
+    EXPECT_EQ(refusal.kind, c.refusal);
+    const std::vector<int64_t> values = refusal.Values();
+    ASSERT_GE(values.size(), c.leading.size());
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + c.leading.size()), c.leading);
     const std::vector<std::string> lines = testsupport::ErrorLogLines();
-    if (c.logged == nullptr) {
+    if (c.refusal == R::kNone) {
       EXPECT_TRUE(lines.empty()) << testsupport::ErrorLogText();
       continue;
     }
     ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
-    EXPECT_EQ(lines[0].rfind(prefix + c.logged, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+    // The line itself, as the user reads it, for one of them.
+    if (c.refusal == R::kBadKeyedMagic) {
+      EXPECT_EQ(lines[0], prefix + "not a keyed entry: magic 881, expected 880");
+    }
   }
 }
 

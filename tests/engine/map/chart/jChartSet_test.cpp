@@ -104,42 +104,69 @@ TEST_F(ChartSetTest, OpensStoredAndDeflatedMapArchives) {
   }
 }
 
-// Each refusal gives one log line naming the map file and what was found there.
+// Each refusal gives one log line naming the map file, and a refusal with what was found there.
 TEST_F(ChartSetTest, OpenResultsForBrokenArchives) {
   const std::string catalog = CityCatalog().Build();
   const std::string base = testsupport::SmallBaseChart();
   platform::WriteFileAtomically(folder.File(u"notzip.dcm"), "just text");
+  using A = jArchiveRefusal;
+  using C = jCatalogRefusal;
   struct Case {
     const char* label;
     std::u16string path;
     int expected;
-    const char* logged;  // after the map's path
+    A archive;  // what the archive refused, if anything
+    C catalog;  // what the catalog refused, if anything
+    std::vector<int64_t> values;
   };
   const Case cases[] = {
-      {"missing file", folder.File(u"none.dcm"), 1, ""},
-      {"not a zip archive", folder.File(u"notzip.dcm"), 1, ": not a zip archive (9 bytes)"},
-      {"no catalog", Write(MapArchiveBuilder().Add("@base", base), u"a.dcm"), 2,
-       ": no \"Catalog\" entry"},
-      {"lower-case catalog name", Write(MapArchiveBuilder().Add("catalog", catalog), u"b.dcm"), 0,
-       nullptr},
-      {"bad extent", Write(MapArchiveBuilder().Add("Catalog", "2 1 2 3 4 5 6 7\n"), u"c.dcm"), 2,
-       ": bad catalog line 1: the extent line is not marker 1 and four numbers: "
-       "\"2 1 2 3 4 5 6 7\""},
+      {"missing file", folder.File(u"none.dcm"), 1, A::kCannotOpen, C::kNone, {}},
+      {"not a zip archive", folder.File(u"notzip.dcm"), 1, A::kNotZip, C::kNone, {9}},
+      {"no catalog",
+       Write(MapArchiveBuilder().Add("@base", base), u"a.dcm"),
+       2,
+       A::kNone,
+       C::kNoEntry,
+       {}},
+      {"lower-case catalog name",
+       Write(MapArchiveBuilder().Add("catalog", catalog), u"b.dcm"),
+       0,
+       A::kNone,
+       C::kNone,
+       {}},
+      {"bad extent",
+       Write(MapArchiveBuilder().Add("Catalog", "2 1 2 3 4 5 6 7\n"), u"c.dcm"),
+       2,
+       A::kNone,
+       C::kBadExtentLine,
+       {1}},
       {"short chart line",
        Write(MapArchiveBuilder().Add("Catalog", "1 56 37 55 38 0 0 0\n\n@base 1 2 3 4 0 0\n"),
              u"d.dcm"),
-       2, ": bad catalog line 3: not a chart line of eight fields: \"@base 1 2 3 4 0 0\""},
+       2,
+       A::kNone,
+       C::kBadChartLine,
+       {3}},
       {"over-long chart name",
        Write(MapArchiveBuilder().Add(
                  "Catalog", "1 56 37 55 38 0 0 0\n@" + std::string(70, 'n') + " 1 2 0 3 0 0 1\n"),
              u"e.dcm"),
-       2, ": bad catalog line 2: not a chart line of eight fields: \"@nnnnnnnnn"},
-      {"no extent line", Write(MapArchiveBuilder().Add("Catalog", "#title City\n"), u"f.dcm"), 2,
-       ": bad catalog: no extent line in 1 lines"},
+       2,
+       A::kNone,
+       C::kBadChartLine,
+       {2}},
+      {"no extent line",
+       Write(MapArchiveBuilder().Add("Catalog", "#title City\n"), u"f.dcm"),
+       2,
+       A::kNone,
+       C::kNoExtentLine,
+       {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     testsupport::ClearErrorLog();
+    jClearRefusal<A>();
+    jClearRefusal<C>();
     jChartSet mapSet(&context);
     LooseEntry loose;
     EXPECT_EQ(mapSet.Open(c.path, &loose.entry, false), c.expected);
@@ -149,15 +176,31 @@ TEST_F(ChartSetTest, OpenResultsForBrokenArchives) {
       EXPECT_EQ(mapSet.chartCount, 0);
       EXPECT_EQ(loose.entry.Path(), nullptr);
     }
+    EXPECT_EQ(jLastRefusal<A>().kind, c.archive);
+    EXPECT_EQ(jLastRefusal<C>().kind, c.catalog);
+    EXPECT_EQ(c.archive != A::kNone ? jLastRefusal<A>().Values() : jLastRefusal<C>().Values(),
+              c.values);
     const std::vector<std::string> lines = testsupport::ErrorLogLines();
-    if (c.logged == nullptr) {
+    if (c.archive == A::kNone && c.catalog == C::kNone) {
       EXPECT_TRUE(lines.empty()) << testsupport::ErrorLogText();
       continue;
     }
     ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
-    EXPECT_NE(lines[0].find(platform::Utf16ToUtf8(c.path) + c.logged), std::string::npos)
-        << lines[0];
+    EXPECT_NE(lines[0].find(platform::Utf16ToUtf8(c.path)), std::string::npos) << lines[0];
   }
+  // The line itself, as the user reads it, for one of them.
+  const std::u16string badExtent = folder.File(u"c.dcm");
+  testsupport::ClearErrorLog();
+  jChartSet mapSet(&context);
+  LooseEntry loose;
+  EXPECT_EQ(mapSet.Open(badExtent, &loose.entry, false), 2);
+  const std::vector<std::string> lines = testsupport::ErrorLogLines();
+  ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
+  EXPECT_NE(lines[0].find(platform::Utf16ToUtf8(badExtent) +
+                          ": bad catalog line 1: the extent line is not marker 1 and four "
+                          "numbers: \"2 1 2 3 4 5 6 7\""),
+            std::string::npos)
+      << lines[0];
 }
 
 // Finds the central-directory header of the archive's first entry.

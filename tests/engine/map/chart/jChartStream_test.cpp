@@ -591,7 +591,8 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
   struct Case {
     const char* label;
     std::function<std::string()> bytes;
-    std::vector<std::string> logged;
+    jChartRefusal refusal;
+    std::vector<int64_t> leading;  // the refusal's first values
   };
   const auto built = [](const std::function<void(ChartBuilder&)>& change) {
     return [change] {
@@ -603,22 +604,27 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
   const Case cases[] = {
       {"wrong magic",
        built([](ChartBuilder& b) { b.Magic(0x7462); }),
-       {"bad chart stream: magic 29794 version 256, expected 25204 version 256"}},
+       jChartRefusal::kBadMagic,
+       {0x7462, 256}},
       {"body one byte short",
        built([](ChartBuilder& b) { b.DeclaredBodySize(b.BodySize() - 1); }),
-       {"passes the body (", " bytes left)"}},
+       jChartRefusal::kPassesBody,
+       {}},
       {"feature names a missing object",
        built([](ChartBuilder& b) { b.AddObjectFeature(99); }),
-       {"bad chart reference: ", " 99"}},
+       jChartRefusal::kBadReference,
+       {}},
       {"projection kind 2",
        built([](ChartBuilder& b) { b.ProjectionFields().kind = 2; }),
-       {"chart stream: projection kind 2, expected 1"}},
+       jChartRefusal::kWrongProjection,
+       {2, 1}},
       {"cut in half",
        [] {
          const std::string b = RichChart().Build();
          return b.substr(0, b.size() / 2);
        },
-       {"cannot read: result 3, the entry stops at byte ", " of "}},
+       jChartRefusal::kCannotRead,
+       {kChartReadError}},
   };
   const std::u16string path = m_folder.File(u"city.dcm");
   const std::string map = platform::Utf16ToUtf8(path);
@@ -626,6 +632,7 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(MapArchiveBuilder().Add("c12", c.bytes()).WriteTo(path));
     testsupport::ClearErrorLog();
+    jClearRefusal<jChartRefusal>();
     jArchiveHandle archive = jOpenArchive(path);
     ASSERT_NE(archive, nullptr);
     jChart chart;
@@ -634,9 +641,27 @@ TEST_F(ChartStreamTest, ARefusedEntryLogsOneLineWithItsMapAndTheValueFound) {
     const std::vector<std::string> lines = testsupport::ErrorLogLines();
     ASSERT_EQ(lines.size(), 1u) << testsupport::ErrorLogText();
     EXPECT_EQ(lines[0].rfind("chart c12 in " + map + ": ", 0), 0u) << lines[0];
-    for (const std::string& part : c.logged) {
-      EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
-    }
+    const jRefusal<jChartRefusal>& refusal = jLastRefusal<jChartRefusal>();
+    EXPECT_EQ(refusal.kind, c.refusal);
+    const std::vector<int64_t> values = refusal.Values();
+    ASSERT_GE(values.size(), c.leading.size());
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + c.leading.size()), c.leading);
+  }
+  // The line itself, as the user reads it, for one of them.
+  {
+    ASSERT_TRUE(MapArchiveBuilder()
+                    .Add("c12", built([](ChartBuilder& b) { b.Magic(0x7462); })())
+                    .WriteTo(path));
+    testsupport::ClearErrorLog();
+    jArchiveHandle archive = jOpenArchive(path);
+    ASSERT_NE(archive, nullptr);
+    jChart chart;
+    EXPECT_EQ(chart.LoadFromArchive(archive, "c12", path.c_str()), kChartBadFormat);
+    jCloseArchive(archive);
+    EXPECT_EQ(testsupport::ErrorLogLines(),
+              std::vector<std::string>{"chart c12 in " + map +
+                                       ": bad chart stream: magic 29794 version 256, expected "
+                                       "25204 version 256"});
   }
 }
 
@@ -661,13 +686,13 @@ TEST_F(ChartStreamTest, WhatCannotBeOpenedGives1) {
   ASSERT_TRUE(MapArchiveBuilder().Add("city.chart", RichChart().Build()).WriteTo(path));
   jArchiveHandle archive = jOpenArchive(path);
   ASSERT_NE(archive, nullptr);
+  jClearRefusal<jChartRefusal>();
   EXPECT_EQ(chart.LoadFromArchive(archive, "town.chart", path.c_str()), kChartCannotOpen);
+  EXPECT_EQ(jLastRefusal<jChartRefusal>().kind, jChartRefusal::kCannotOpen);
   EXPECT_EQ(chart.LoadFromArchive(nullptr, "city.chart", path.c_str()), kChartCannotOpen);
   EXPECT_EQ(chart.StorageState(), kChartEmpty);
   EXPECT_EQ(chart.LoadFromArchive(archive, "City.Chart", path.c_str()), kChartOk);
   jCloseArchive(archive);
-  EXPECT_NE(testsupport::ReadFileText(jErrorLogPath()).find("cannot open chart town.chart"),
-            std::string::npos);
 }
 
 // A chart small enough to cut everywhere: one of each table.

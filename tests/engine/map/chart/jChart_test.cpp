@@ -731,83 +731,131 @@ TEST_F(ChartValidation, BadReferencesAreRejected) {
   const auto bodySize = static_cast<uint32_t>(good.body.size());
   struct Case {
     const char* label;
-    const char* logged;  // the end of the error-log line
+    const char* part;              // what refers, as the line names it
+    std::vector<int64_t> leading;  // the refusal's first values: the index, what was found
     std::function<void(BuiltBody&)> spoil;
   };
   const Case cases[] = {
-      {"object data past the body", "reference: object 3: ends at byte ",
+      {"object data past the body",
+       "object",
+       {3},
        [&](BuiltBody& b) { PutU32(b.body, b.objectRecordAt[rich.o3] + 3, bodySize - 8); }},
-      {"object point count past the body", "reference: object 1: ",
+      {"object point count past the body",
+       "object",
+       {1},
        [&](BuiltBody& b) { PutU24(b.body, b.objectRecordAt[rich.o1], 0x7FFFFF); }},
-      {"object extreme index past its points", "reference: extreme point index of object 3: ",
+      {"object extreme index past its points",
+       "extreme point index of object",
+       {3},
        [&](BuiltBody& b) {
          // o3 has 4 points: its 2-byte block follows 32 bytes of points.
          b.body[b.objectDataAt[rich.o3] + 32] = 0x40;
        }},
-      {"part word naming a missing object", "reference: word of block 1: word 0 names object 4 of ",
+      {"part word naming a missing object",
+       "word of block",
+       {1, 0, 4},
        [&](BuiltBody& b) { PutU32(b.body, b.blockDataAt[rich.blk], Word(0, 4)); }},
-      {"block extreme index past its words", "reference: extreme entry index of block 1: ",
+      {"block extreme index past its words",
+       "extreme entry index of block",
+       {1},
        [&](BuiltBody& b) { b.body[b.blockDataAt[rich.blk] + 8 + 1] = 0x02; }},
-      {"block data past the body", "reference: block 1: ",
+      {"block data past the body",
+       "block",
+       {1},
        [&](BuiltBody& b) { PutU32(b.body, b.blockRecordAt[rich.blk], bodySize - 4); }},
-      {"sub-feature naming a missing block", "reference: word of sub-feature block 1: ",
+      {"sub-feature naming a missing block",
+       "word of sub-feature block",
+       {1, 1, 2},
        [&](BuiltBody& b) { PutU32(b.body, b.block2DataAt[rich.blk2] + 4, Word(kKindParts, 2)); }},
-      {"sub-feature naming a missing object", "reference: word of sub-feature block 1: word 0 names object 16777215 of ",
+      {"sub-feature naming a missing object",
+       "word of sub-feature block",
+       {1, 0, 16777215},
        [&](BuiltBody& b) {
          PutU32(b.body, b.block2DataAt[rich.blk2], Word(kKindObject, 0xFFFFFF));
        }},
-      {"attribute list past the body", "reference: attribute list 0: ",
+      {"attribute list past the body",
+       "attribute list",
+       {0},
        [&](BuiltBody& b) { PutU32(b.body, b.listRecordAt[0] + 4, bodySize - 7 * 8 + 1); }},
-      {"feature naming a missing attribute list", "reference: attribute list of feature 3: list 3 of ",
+      {"feature naming a missing attribute list",
+       "attribute list of feature",
+       {3, 3},
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fParts], 3); }},
-      {"feature naming a missing point", "reference: geometry of feature 1: names point 3 of ",
+      {"feature naming a missing point",
+       "geometry of feature",
+       {1, 3},
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fPoint] + 4, Word(kKindPoint, 3)); }},
-      {"feature naming a missing object", "reference: geometry of feature 2: names object 4 of ",
+      {"feature naming a missing object",
+       "geometry of feature",
+       {2, 4},
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fObject] + 4, Word(kKindObject, 4)); }},
-      {"feature naming a missing block", "reference: geometry of feature 3: names block 2 of ",
+      {"feature naming a missing block",
+       "geometry of feature",
+       {3, 2},
        [&](BuiltBody& b) { PutU32(b.body, b.featureAt[rich.fParts] + 4, Word(kKindParts, 2)); }},
-      {"feature naming a missing block 2", "reference: geometry of feature 4: ",
+      {"feature naming a missing block 2",
+       "geometry of feature",
+       {4, 9},
        [&](BuiltBody& b) {
          PutU32(b.body, b.featureAt[rich.fComposite] + 4, Word(kKindSubFeatures, 9));
        }},
-      {"text section without its final zero", "reference: unterminated text section, units 18\n",
+      {"text section without its final zero",
+       "unterminated text section, units",
+       {18},
        [&](BuiltBody& b) {
          const size_t last =
              b.layout.offsets[kSectionTexts] + 2 * (b.layout.counts[kSectionTexts] - 1);
          b.body[last] = 'x';
        }},
-      {"section past the body", "layout: a section lies outside the body",
-       [&](BuiltBody& b) { b.layout.offsets[kSectionFeatures] += 9; }},
-      {"count past the body", "layout: a section lies outside the body",
-       [&](BuiltBody& b) { b.layout.counts[kSectionRecords] = 0x01000000; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     BuiltBody spoilt = good;
     c.spoil(spoilt);
+    jClearRefusal<jChartRefusal>();
     jChart chart;
     EXPECT_EQ(Adopt(chart, spoilt), kChartBadFormat);
     EXPECT_FALSE(chart.IsLoaded());
-    const std::string log = testsupport::ReadFileText(jErrorLogPath());
-    const size_t lineStart = log.rfind('\n', log.size() - 2) + 1;
-    const std::string line = log.substr(lineStart);
-    EXPECT_NE(line.find(std::string(" -- bad chart ") + c.logged), std::string::npos) << line;
+    const jRefusal<jChartRefusal>& refusal = jLastRefusal<jChartRefusal>();
+    EXPECT_EQ(refusal.kind, jChartRefusal::kBadReference);
+    ASSERT_NE(refusal.part, nullptr);
+    EXPECT_STREQ(refusal.part, c.part);
+    const std::vector<int64_t> values = refusal.Values();
+    ASSERT_GE(values.size(), c.leading.size());
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + c.leading.size()), c.leading);
   }
 }
 
 TEST_F(ChartValidation, ALayoutOutsideTheBodyNamesTheSectionAndWhereItEnds) {
   RichChart rich;
-  BuiltBody spoilt = rich.builder.Build();
-  spoilt.layout.offsets[kSectionFeatures] += 9;
-  const uint32_t offset = spoilt.layout.offsets[kSectionFeatures];
-  const uint32_t count = spoilt.layout.counts[kSectionFeatures];
-  jChart chart;
-  EXPECT_EQ(Adopt(chart, spoilt), kChartBadFormat);
-  const std::string expected = "the feature table at offset " + std::to_string(offset) + ", " +
-                               std::to_string(count) + " entries of 8 bytes, ends at " +
-                               std::to_string(uint64_t{offset} + uint64_t{count} * 8) + "\n";
-  const std::string log = testsupport::ReadFileText(jErrorLogPath());
-  EXPECT_NE(log.find(expected), std::string::npos) << log;
+  const BuiltBody good = rich.builder.Build();
+  const auto bodySize = static_cast<int64_t>(good.body.size());
+  struct Case {
+    const char* label;
+    jChartSection section;
+    std::function<void(jChartLayout&)> spoil;
+  };
+  const Case cases[] = {
+      {"section past the body", kSectionFeatures,
+       [](jChartLayout& layout) { layout.offsets[kSectionFeatures] += 9; }},
+      {"count past the body", kSectionRecords,
+       [](jChartLayout& layout) { layout.counts[kSectionRecords] = 0x01000000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BuiltBody spoilt = good;
+    c.spoil(spoilt.layout);
+    const uint32_t offset = spoilt.layout.offsets[c.section];
+    const uint32_t count = spoilt.layout.counts[c.section];
+    const uint64_t end = uint64_t{offset} + uint64_t{count} * kChartEntrySize[c.section];
+    jClearRefusal<jChartRefusal>();
+    jChart chart;
+    EXPECT_EQ(Adopt(chart, spoilt), kChartBadFormat);
+    EXPECT_FALSE(chart.IsLoaded());
+    EXPECT_EQ(jLastRefusal<jChartRefusal>().kind, jChartRefusal::kSectionOutsideBody);
+    EXPECT_EQ(jLastRefusal<jChartRefusal>().Values(),
+              (std::vector<int64_t>{bodySize, c.section, offset, static_cast<int64_t>(end)}));
+  }
 }
 
 TEST_F(ChartValidation, EmptyAndZeroReferencesAreAccepted) {

@@ -148,8 +148,10 @@ TEST_F(JamFileTest, MalformedFilesGiveZeroAndALogLine) {
   struct Case {
     const char* label;
     std::string bytes;
-    const char* logged;  // part of the error-log line
+    jJamRefusal refusal;
+    std::vector<int64_t> leading;  // the refusal's first values
   };
+  using R = jJamRefusal;
   constexpr auto kFirst = static_cast<size_t>(JamColumn::kFirst);
   constexpr auto kTime = static_cast<size_t>(JamColumn::kTime);
   constexpr auto kFourth = static_cast<size_t>(JamColumn::kFourth);
@@ -171,51 +173,73 @@ TEST_F(JamFileTest, MalformedFilesGiveZeroAndALogLine) {
   noBaseTime.resize(JamFileWriter().Group(0, raw).BodyOffset() + 4 + 2 * 9);
 
   const Case cases[] = {
-      {"empty", "", "too few for a header"},
-      {"four bytes", "JAM0", "too few for a header"},
-      {"wrong magic", JamFileWriter().Bytes().replace(0, 2, "JB"), "signature"},
-      {"unknown kind", JamFileWriter().Kind('X').Bytes(), "unknown kind 0x58"},
-      {"scrambled kind", JamFileWriter().Kind('C').Group(0, OneRecordGroup()).Bytes(), "scrambled"},
-      {"scrambled kind without records", JamFileWriter().Kind('C').Bytes(), "scrambled"},
-      {"version 5", JamFileWriter().Version(5).Bytes(), "version 5"},
-      {"version 2 without records", JamFileWriter().Version(2).Count(0).Bytes(), "version 2"},
-      {"version not digits", JamFileWriter().VersionText(" 4").Bytes(), "two digits"},
-      {"name past the end", JamFileWriter().Bytes().substr(0, 8), "cut short"},
-      {"count above the limit", JamFileWriter().Count(0x100000).Bytes(), "more than 1048575"},
-      {"version 3 body short", JamFileWriter().Version(3).Record({}).Count(2).Bytes(),
-       "2 records need 56 bytes, 28 left"},
-      {"groups hold fewer than N", JamFileWriter().Group(0, OneRecordGroup()).Count(2).Bytes(),
-       "the groups hold 1 records, the header says 2"},
+      {"empty", "", R::kShortHeader, {0}},
+      {"four bytes", "JAM0", R::kShortHeader, {4}},
+      {"wrong magic", JamFileWriter().Bytes().replace(0, 2, "JB"), R::kBadSignature, {0x4A, 0x42}},
+      {"unknown kind", JamFileWriter().Kind('X').Bytes(), R::kUnknownKind, {0x58}},
+      {"scrambled kind",
+       JamFileWriter().Kind('C').Group(0, OneRecordGroup()).Bytes(),
+       R::kScrambled,
+       {}},
+      {"scrambled kind without records", JamFileWriter().Kind('C').Bytes(), R::kScrambled, {}},
+      {"version 5", JamFileWriter().Version(5).Bytes(), R::kUnsupportedVersion, {5}},
+      {"version 2 without records",
+       JamFileWriter().Version(2).Count(0).Bytes(),
+       R::kUnsupportedVersion,
+       {2}},
+      {"version not digits",
+       JamFileWriter().VersionText(" 4").Bytes(),
+       R::kBadVersionDigits,
+       {0x20, 0x34}},
+      {"name past the end", JamFileWriter().Bytes().substr(0, 8), R::kHeaderCutShort, {8}},
+      {"count above the limit",
+       JamFileWriter().Count(0x100000).Bytes(),
+       R::kTooManyRecords,
+       {0x100000, 1048575}},
+      {"version 3 body short",
+       JamFileWriter().Version(3).Record({}).Count(2).Bytes(),
+       R::kBodyTooShort,
+       {2, 56, 28}},
+      {"groups hold fewer than N",
+       JamFileWriter().Group(0, OneRecordGroup()).Count(2).Bytes(),
+       R::kCountMismatch,
+       {1, 2}},
       {"groups hold more than N",
        JamFileWriter().Group(0, OneRecordGroup()).Group(4, OneRecordGroup()).Count(1).Bytes(),
-       "group 4: 1 records, 0 of the header's 1 left"},
+       R::kGroupTooLarge,
+       {4, 1, 0, 1}},
       {"group count far above N",
        [] {
          JamGroup g = OneRecordGroup();
          g.declaredCount = 0xFFFFFFFF;
          return JamFileWriter().Group(1, g).Bytes();
        }(),
-       "group 1: 4294967295 records"},
-      {"group count beyond its values", inGroup5(overCount).Count(2).Bytes(),
-       "does not hold 2 values"},
-      {"encoding 3", inGroup5(encoding3).Bytes(), "group 5: the fourth-value block"},
-      {"block length past the file", inGroup5(longBlock).Bytes(),
-       "group 5: the time block passes the end of the file"},
-      {"block too short for its value", inGroup5(shortBlock).Bytes(),
-       "group 5: the first-value block of 1 bytes does not hold 1 values"},
-      {"undecodable time block", inGroup5(badTime).Bytes(), "group 5: the time block"},
-      {"base time missing", noBaseTime, "group 0: its base time passes the end"},
+       R::kGroupTooLarge,
+       {1, 4294967295}},
+      {"group count beyond its values",
+       inGroup5(overCount).Count(2).Bytes(),
+       R::kBlockTooShort,
+       {5}},
+      {"encoding 3", inGroup5(encoding3).Bytes(), R::kBlockTooShort, {5}},
+      {"block length past the file", inGroup5(longBlock).Bytes(), R::kBlockPastEnd, {5}},
+      {"block too short for its value", inGroup5(shortBlock).Bytes(), R::kBlockTooShort, {5, 1, 1}},
+      {"undecodable time block", inGroup5(badTime).Bytes(), R::kBlockTooShort, {5}},
+      {"base time missing", noBaseTime, R::kBaseTimePastEnd, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ClearLog();
+    jClearRefusal<R>();
     jJamFile file;
     EXPECT_EQ(file.Parse(c.bytes.data(), c.bytes.size()), 0);
     EXPECT_EQ(file.Count(), 0u);
     EXPECT_EQ(file.Records(), nullptr);
     const std::string log = Log();
     EXPECT_NE(log.find("bad jam file: "), std::string::npos) << log;
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(jLastRefusal<R>().kind, c.refusal);
+    const std::vector<int64_t> values = jLastRefusal<R>().Values();
+    ASSERT_GE(values.size(), c.leading.size());
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + c.leading.size()), c.leading);
   }
 }
 
@@ -262,6 +286,7 @@ TEST_F(JamFileTest, NoMemoryGivesZero) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(file.Records(), nullptr);
   EXPECT_NE(Log().find("bad jam file: no memory"), std::string::npos) << Log();
+  EXPECT_EQ(jLastRefusal<jJamRefusal>().kind, jJamRefusal::kNoMemory);
 }
 
 TEST_F(JamFileTest, PeakBytesCountsTheRecords) {

@@ -213,35 +213,59 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
   struct Case {
     const char* label;
     std::function<void(NdxWriter&)> edit;
-    bool logged;
+    jGraphRefusal refusal;         // kNone: another program's file, not logged
+    std::vector<int64_t> leading;  // the refusal's first values
   };
+  using R = jGraphRefusal;
   const Case cases[] = {
-      {"good", [](NdxWriter&) {}, false},
-      {"file version", [](NdxWriter& w) { w.header.fileVersion = 2; }, false},
+      {"good", [](NdxWriter&) {}, R::kNone, {}},
+      {"file version", [](NdxWriter& w) { w.header.fileVersion = 2; }, R::kNone, {}},
       // Made before the classes of going round a roundabout and of destination-only roads.
-      {"previous file version", [](NdxWriter& w) { w.header.fileVersion = 3; }, false},
-      {"title", [](NdxWriter& w) { w.header.title = "Road tesT"; }, false},
-      {"local title", [](NdxWriter& w) { w.header.localTitle = ""; }, false},
-      {"copyright", [](NdxWriter& w) { w.header.copyright += "!"; }, false},
-      {"version", [](NdxWriter& w) { w.header.version = 4; }, false},
-      {"scale", [](NdxWriter& w) { w.header.scale = 10001; }, false},
-      {"code page", [](NdxWriter& w) { w.header.codePage = 1252; }, false},
-      {"one road more", [&](NdxWriter& w) { w.roadCount = n + 1; }, true},
-      {"no roads", [](NdxWriter& w) { w.roadCount = 0; }, true},
-      {"huge link count", [](NdxWriter& w) { w.linkCount = 0xFFFFFFF0u; }, true},
-      {"links beyond the file", [&](NdxWriter& w) { w.linkCount = m + 1000; }, true},
+      {"previous file version", [](NdxWriter& w) { w.header.fileVersion = 3; }, R::kNone, {}},
+      {"title", [](NdxWriter& w) { w.header.title = "Road tesT"; }, R::kNone, {}},
+      {"local title", [](NdxWriter& w) { w.header.localTitle = ""; }, R::kNone, {}},
+      {"copyright", [](NdxWriter& w) { w.header.copyright += "!"; }, R::kNone, {}},
+      {"version", [](NdxWriter& w) { w.header.version = 4; }, R::kNone, {}},
+      {"scale", [](NdxWriter& w) { w.header.scale = 10001; }, R::kNone, {}},
+      {"code page", [](NdxWriter& w) { w.header.codePage = 1252; }, R::kNone, {}},
+      {"one road more", [&](NdxWriter& w) { w.roadCount = n + 1; }, R::kRoadCount, {n + 1, n}},
+      {"no roads", [](NdxWriter& w) { w.roadCount = 0; }, R::kRoadCount, {0, n}},
+      {"huge link count",
+       [](NdxWriter& w) { w.linkCount = 0xFFFFFFF0u; },
+       R::kLinkCount,
+       {0xFFFFFFF0}},
+      {"links beyond the file",
+       [&](NdxWriter& w) { w.linkCount = m + 1000; },
+       R::kShorterThanCounts,
+       {}},
       {"link target past the directions",
-       [&](NdxWriter& w) { w.arrays.links[5] = NdxArrays::Link(2 * n, 1); }, true},
+       [&](NdxWriter& w) { w.arrays.links[5] = NdxArrays::Link(2 * n, 1); },
+       R::kLinkTarget,
+       {5, 2 * n, 2 * n}},
       {"last link's target past the directions",
-       [&](NdxWriter& w) { w.arrays.links.back() = NdxArrays::Link(0x7FFFFF, 1); }, true},
+       [&](NdxWriter& w) { w.arrays.links.back() = NdxArrays::Link(0x7FFFFF, 1); },
+       R::kLinkTarget,
+       {m + 4, 0x7FFFFF, 2 * n}},
       {"link list past the links",
-       [&](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(2, m + 4); }, true},
+       [&](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(2, m + 4); },
+       R::kLinkList,
+       {1}},
       {"link list inside the reserved links",
-       [](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(1, 4); }, true},
+       [](NdxWriter& w) { w.arrays.linkHeads[1] = NdxArrays::Head(1, 4); },
+       R::kReservedLinks,
+       {1, 4}},
       {"reverse link list inside the reserved links",
-       [&](NdxWriter& w) { w.arrays.linkHeads[n + 1] = NdxArrays::Head(2, 0); }, true},
-      {"feature past the chart's", [](NdxWriter& w) { w.arrays.roadFeature[1] = 99; }, true},
-      {"negative feature", [](NdxWriter& w) { w.arrays.roadFeature[2] = 0xFFFFFFFFu; }, true},
+       [&](NdxWriter& w) { w.arrays.linkHeads[n + 1] = NdxArrays::Head(2, 0); },
+       R::kReservedLinks,
+       {n + 1}},
+      {"feature past the chart's",
+       [](NdxWriter& w) { w.arrays.roadFeature[1] = 99; },
+       R::kRoadFeature,
+       {1, 99}},
+      {"negative feature",
+       [](NdxWriter& w) { w.arrays.roadFeature[2] = 0xFFFFFFFFu; },
+       R::kRoadFeature,
+       {2, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -251,6 +275,7 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
     c.edit(writer);
     const std::string bytes = writer.Build();
     const std::string before = setup.ErrorLog();
+    jClearRefusal<R>();
     testsupport::MemoryInStream stream(bytes);
     jRouter router;
     router.graphLocation = u"*";
@@ -259,24 +284,16 @@ TEST_F(RoadGraphFiles, MalformedFilesAreRejectedWithALogLine) {
     const bool good = std::string_view(c.label) == "good";
     EXPECT_EQ(result, good ? jGraphReadResult::Loaded : jGraphReadResult::Rejected);
     EXPECT_EQ(router.HasGraph(), good);
-    EXPECT_EQ(setup.ErrorLog().size() > before.size(), c.logged);
+    EXPECT_EQ(setup.ErrorLog().size() > before.size(), c.refusal != R::kNone);
+    EXPECT_EQ(jLastRefusal<R>().kind, c.refusal);
+    const std::vector<int64_t> values = jLastRefusal<R>().Values();
+    ASSERT_GE(values.size(), c.leading.size());
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + c.leading.size()), c.leading);
   }
-  EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link target out of range"),
-            std::string::npos);
-  EXPECT_NE(setup.ErrorLog().find("bad road graph test file: link list inside the reserved"),
-            std::string::npos);
-  // The lines name the record and the value found against the limit.
-  for (const std::string& found : std::vector<std::string>{
-           "road feature out of range: road 1 names feature 99 of ",
-        "road feature out of range: road 2 names feature -1 of ",
-        "link count too large: 4294967280, at most ",
-        "road count differs from the chart's: 0, expected " + std::to_string(n),
-        "link list inside the reserved links 0-4: direction 1 starts at link 4",
-        "link target out of range: link 5 leads to " + std::to_string(2 * n) + " of " +
-            std::to_string(2 * n) + " directions"}) {
-    EXPECT_NE(setup.ErrorLog().find("bad road graph test file: " + found), std::string::npos)
-        << found << "\n" << setup.ErrorLog();
-  }
+  // The line itself, as the user reads it, for one of them.
+  const std::string found = "bad road graph test file: link target out of range: link 5 leads to " +
+                            std::to_string(2 * n) + " of " + std::to_string(2 * n) + " directions";
+  EXPECT_NE(setup.ErrorLog().find(found), std::string::npos) << setup.ErrorLog();
 
   // Every cut of a good file is a short file.
   NdxWriter writer;

@@ -9,6 +9,7 @@
 
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/route/graph/jGraphFile.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/contexts/HeadlessLocks.h"
@@ -162,7 +163,9 @@ TEST_F(RoutingIndex, NoGraphIsReportedInTheErrorLog) {
   ASSERT_NE(chart, nullptr);
   ASSERT_EQ(Load(chart), 1);
   setup.host.context.failRoute = true;
+  jClearRefusal<jGraphRefusal>();
   EXPECT_EQ(Load(chart), 0);
+  EXPECT_EQ(jLastRefusal<jGraphRefusal>().kind, jGraphRefusal::kNoIndex);
   // The graph standing before is not touched without the lock.
   EXPECT_TRUE(chart->Router()->HasGraph());
   const std::string log = setup.ErrorLog();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/text/jErrorLog.h"
 #include "host/DeviceDependent.h"
@@ -162,22 +164,63 @@ TEST_F(SkinPackTest, DocumentsLoadInArchiveOrderAndBadEntriesAreDropped) {
   ASSERT_EQ(main->SelectNode(u"\\\\menu:name=main", 0), 0);
   EXPECT_EQ(main->GetAttribute(u"from"), u"b");
 
+  // Each dropped entry has its line; the one for the name, as the user reads it.
   const std::string log = Log();
-  EXPECT_THAT(log, HasSubstr("xml/huge.xml dropped"));
-  EXPECT_THAT(log, HasSubstr("not ASCII"));
-  EXPECT_THAT(log, HasSubstr("xml/broken.xml dropped"));
-  EXPECT_THAT(log, HasSubstr("xml/empty.xml dropped"));
-  // Each line names the entry and what it holds against the limit.
   EXPECT_THAT(log, HasSubstr("xml/huge.xml dropped: "));
   EXPECT_THAT(log, HasSubstr("LangPack.rsr: entry dropped: its name is not ASCII (byte 4 of 10 "
                              "is 0xC3)\n"));
   EXPECT_THAT(log, HasSubstr("xml/broken.xml dropped: "));
-  EXPECT_THAT(log, HasSubstr("): at line 1, column "));
-  EXPECT_THAT(log, HasSubstr("): the entry has 0 bytes\n"));
+  EXPECT_THAT(log, HasSubstr("xml/empty.xml dropped: "));
 
   ClearSkin();
   EXPECT_EQ(manager.DocumentCount(), 0u);
   EXPECT_EQ(manager.FindNode(u"menu", u"main"), nullptr);
+}
+
+// Each kind of bad entry, alone beside a good document, is dropped with its refusal.
+TEST_F(SkinPackTest, EachDroppedEntryIsRecordedWithWhatItHolds) {
+  const char* menu = "<skin><menu name='main'/></skin>";
+  using R = SkinPackRefusal;
+  struct Case {
+    const char* label;
+    std::function<void(testsupport::SkinPackBuilder&)> add;
+    R refusal;
+    std::vector<int64_t> values;  // none checked when empty
+  };
+  const Case cases[] = {
+      {"name not ASCII",
+       [&](auto& p) { p.AddXml("xml/\xc3\xa4.xml", menu); },
+       R::kNameNotAscii,
+       {4, 10, 0xC3}},
+      {"size past any document",
+       [&](auto& p) { p.AddXml("xml/huge.xml", menu).DeclareSize("xml/huge.xml", 0xFFFFFFFFu); },
+       R::kDocumentUnreadable,
+       {}},
+      {"unclosed element",
+       [](auto& p) { p.AddXml("xml/broken.xml", "<skin><menu name='x'></skin>"); },
+       R::kDocumentUnreadable,
+       {}},
+      {"empty document",
+       [](auto& p) { p.AddRaw("xml/empty.xml", ""); },
+       R::kDocumentUnreadable,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::SkinPackBuilder pack;
+    pack.AddXml("a.xml", menu);
+    c.add(pack);
+    Write(pack);
+    jClearRefusal<R>();
+    InitSkin();
+    EXPECT_EQ(manager.DocumentCount(), 1u);
+    EXPECT_EQ(jLastRefusal<R>().kind, c.refusal);
+    if (!c.values.empty()) {
+      EXPECT_EQ(jLastRefusal<R>().Values(), c.values);
+    }
+    ClearSkin();
+    CloseResourcePackage();
+  }
 }
 
 TEST_F(SkinPackTest, MissingPackLoadsNothing) {
