@@ -193,7 +193,7 @@ class TiltedDrive : public ::testing::Test {
   };
 
   // Runs a drive in the view given by the profile's "Screen" (tilted) and "State3D" (bit 1: the
-  // models); the frame taken once the car has driven 120 m with the route shown.
+  // models); the frame taken once the car has driven 60 m with the route shown.
   DriveFrame Drive(const std::string& name, bool tilted, bool models) {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
@@ -217,11 +217,12 @@ class TiltedDrive : public ::testing::Test {
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\nawait route 120000\n"
-             "await moved 120 120000\nawait route 120000\nframe drive\nclose\n";
+             "await moved 60 120000\nawait route 120000\nframe drive\nclose\n";
     }
-    // 40 km/h, twice as fast: the street lasts some 20 s of the feed's clock.
+    // 40 km/h in real time: the street lasts some 40 s, so a program slow to start (a sanitizer
+    // build on a busy machine) still follows the car with most of the street ahead of it.
     testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
-                                      "--generate " + m_drive + " --speed-kmh 40 --speed 2");
+                                      "--generate " + m_drive + " --speed-kmh 40");
     EXPECT_FALSE(feed.Path().empty());
     const std::string frames = (base / "frames").string();
     const std::string command =
