@@ -17,6 +17,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "bench/ui/HeadlessOrtnavOptions.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
@@ -76,15 +77,9 @@ void BM_OrtnavDrag(benchmark::State& state) {
     state.SkipWithError("no monaco.dcm in the build's program folder");
     return;
   }
-  const std::filesystem::path profile =
-      std::filesystem::temp_directory_path() / "ortnav-bench-drag.reg";
-  shell::OrtnavOptions options;
-  options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
-  options.map = map;
-  options.profile = profile.string();
-  options.headless = true;
-  options.script = "script";
-  platform::fw::ParseDisplayConfig("480x640@192", options.screen);
+  shell::OrtnavOptions options =
+      HeadlessOrtnavOptions(map, "ortnav-bench-drag.reg", "480x640@192");
+  const std::filesystem::path profile = options.profile;
   std::vector<shell::ScriptLine> withDrag;
   std::vector<shell::ScriptLine> without;
   std::string error;

@@ -11,6 +11,7 @@
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "bench/ui/HeadlessOrtnavOptions.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "shell/OrtnavOptions.h"
 #include "shell/OrtnavScript.h"
@@ -24,15 +25,9 @@ void StartToFirstFrame(benchmark::State& state, const char* mapName) {
     state.SkipWithError("the map is not in the program folder");
     return;
   }
-  const std::filesystem::path profile =
-      std::filesystem::temp_directory_path() / "ortnav-bench-startup.reg";
-  shell::OrtnavOptions options;
-  options.folder = ORTNAV_PROGRAM_FOLDER_DIR;
-  options.map = map;
-  options.profile = profile.string();
-  options.headless = true;
-  options.script = "script";
-  platform::fw::ParseDisplayConfig("480x640", options.screen);
+  shell::OrtnavOptions options =
+      HeadlessOrtnavOptions(map, "ortnav-bench-startup.reg", "480x640");
+  const std::filesystem::path profile = options.profile;
   std::vector<shell::ScriptLine> script;
   std::string error;
   // Up to the first frame: the start menu shows over it, then the program closes.
