@@ -77,8 +77,7 @@ void BM_OrtnavDrag(benchmark::State& state) {
     state.SkipWithError("no monaco.dcm in the build's program folder");
     return;
   }
-  shell::OrtnavOptions options =
-      HeadlessOrtnavOptions(map, "ortnav-bench-drag.reg", "480x640@192");
+  shell::OrtnavOptions options = HeadlessOrtnavOptions(map, "ortnav-bench-drag.reg", "480x640@192");
   const std::filesystem::path profile = options.profile;
   std::vector<shell::ScriptLine> withDrag;
   std::vector<shell::ScriptLine> without;

@@ -25,8 +25,7 @@ void StartToFirstFrame(benchmark::State& state, const char* mapName) {
     state.SkipWithError("the map is not in the program folder");
     return;
   }
-  shell::OrtnavOptions options =
-      HeadlessOrtnavOptions(map, "ortnav-bench-startup.reg", "480x640");
+  shell::OrtnavOptions options = HeadlessOrtnavOptions(map, "ortnav-bench-startup.reg", "480x640");
   const std::filesystem::path profile = options.profile;
   std::vector<shell::ScriptLine> script;
   std::string error;
