@@ -592,7 +592,7 @@ void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int
       stroke.Add(ClampCoord(x), ClampCoord(y));
     }
     stroke.End();
-    FillPathNonZero(canvas, color, 0);
+    FillStrokeNonZero(canvas, color, 0);
   }
 }
 

@@ -82,6 +82,12 @@ inline void ShadeCanvasPixel(const GraphicsCanvas& canvas, uint16_t* pixel, int 
                                  channel(canvas.blueMask));
 }
 
+// The non-zero fill of a polyline stroke's outline (pathFill.cpp): FillPathNonZero's result and
+// pixels, but anti-aliased outlines of overlapping figures go through signed coverage cells
+// instead of sorted crossing lists: a pixel where figures overlap partly counts the overlap
+// twice (held to full coverage), and a quarter row's span inside one pixel a sample less.
+int FillStrokeNonZero(GraphicsCanvas* canvas, ColorRef color, int level);
+
 // The current path's storage (canvasPath.cpp). PathReserve makes room for `points` points
 // without changing the path; false when it cannot (the capacity is then 0, the old block and
 // count stay). Path points are added in line: outlines add several for every segment.

@@ -567,6 +567,19 @@ void DrawSegments(GraphicsCanvas* c, const std::vector<jPointD>& points, double 
   }
 }
 
+// Anti-aliased, the stroke's outline is filled by summing its crossings over each pixel, where the
+// segments' fill counts one sample more for a quarter row's span lying inside one pixel: the
+// tips of the line's two end caps may be a level lighter, and the first column, where the edge
+// cuts spans short, up to a level a quarter row.
+bool LighterAtAnEnd(GraphicsCanvas* stroke, GraphicsCanvas* segments, int32_t x, int32_t y,
+                    const std::vector<jPointD>& points, double reach) {
+  const int lighter = LevelAt(segments, x, y) - LevelAt(stroke, x, y);
+  if (x == 0) return lighter >= 1 && lighter <= 4;
+  const double toEnd = std::min(std::hypot(x + 0.5 - points.front().x, y + 0.5 - points.front().y),
+                                std::hypot(x + 0.5 - points.back().x, y + 0.5 - points.back().y));
+  return lighter == 1 && toEnd <= reach;
+}
+
 // A stroked polyline covers what its round-ended segments cover, except where two segments
 // overlap (the joins): there the outline's round parts may differ by a pixel's edge, and
 // anti-aliased joins are shaded once instead of twice. Long lines (drawn in pieces) and
@@ -613,14 +626,20 @@ TEST(PolylineRound, CoversItsSegmentsAndShadesJoinsOnce) {
             EXPECT_EQ(PixelAt(stroke.get(), x, y), 0) << x << "," << y;
             continue;
           }
-          // Only where two segments' strokes overlap (the join, or more with a sharp turn).
+          // Where two segments' strokes overlap (the join, or more with a sharp turn), or at
+          // an end.
           int near = 0;
           for (size_t k = 1; k < c.points->size(); ++k) {
             if (DistanceToSegment(x, y, (*c.points)[k - 1], (*c.points)[k]) <= c.width / 2 + 1.5) {
               ++near;
             }
           }
-          EXPECT_GE(near, 2) << x << "," << y;
+          if (near < 2) {
+            EXPECT_TRUE(
+                LighterAtAnEnd(stroke.get(), segments.get(), x, y, *c.points, c.width / 2 + 1.5))
+                << x << "," << y;
+            continue;
+          }
           // Shaded once (one level of white over black), except where two pieces of a long
           // line meet.
           if (c.points->size() < 1000) {
@@ -734,7 +753,10 @@ TEST(PolylineRound, RandomLinesDifferFromTheirSegmentsOnlyAtJoins) {
             ++near;
           }
         }
-        ASSERT_GE(near, 2) << x << "," << y;
+        if (near < 2) {
+          ASSERT_TRUE(LighterAtAnEnd(stroke.get(), segments.get(), x, y, points, w / 2 + kReach))
+              << x << "," << y;
+        }
       }
     }
   }
