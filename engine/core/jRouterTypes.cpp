@@ -99,6 +99,7 @@ void jRouter::FreeGraph() {
   roadCount = 0;
   linkCount = 0;
   chart = nullptr;
+  roadGrid.reset();
 }
 
 void jRouter::WriteSpeed(uint32_t direction, uint32_t road, uint8_t speed) {

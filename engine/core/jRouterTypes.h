@@ -153,6 +153,16 @@ class jGraphMemory {
   virtual void* View() const = 0;
 };
 
+// What the routing layer derives from a graph's chart and keeps beside the graph (the grid of
+// road objects that route ends are snapped with); freed with the graph.
+class jGraphAid {
+ public:
+  jGraphAid() = default;
+  virtual ~jGraphAid() = default;
+  jGraphAid(const jGraphAid&) = delete;
+  jGraphAid& operator=(const jGraphAid&) = delete;
+};
+
 class jRouter {
  public:
   // Empty: no graph, no route, search state reset, step indices -1.
@@ -270,6 +280,7 @@ class jRouter {
   // folder; empty (or anything else) paging memory.
   std::u16string graphLocation;
   std::unique_ptr<jGraphMemory> graphMemory;  // the mapped block, while the arrays lie in one
+  std::unique_ptr<jGraphAid> roadGrid;        // made by the routing layer at its first route
 
   // ---- Found route ----
   int32_t pathCount = 0;

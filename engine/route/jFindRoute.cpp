@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadAttributes.h"
+#include "engine/route/graph/jRoadGrid.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "engine/route/graph/jRouteGeometry.h"
 #include "engine/route/jOneRoadRoute.h"
@@ -69,24 +71,25 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
 }
 
-// The search of the last route computed on this thread, kept with its scratch arrays while the
-// router stays the same and its graph small: a fresh search allocates and clears them for
-// every route, which costs a small graph more than the search itself.
-constexpr uint32_t kKeptSearchDirections = 1u << 18;
-
+// The searches of the last two routers routed on this thread, kept with their scratch arrays:
+// a fresh search allocates and clears them for every route, which costs a small graph more than
+// the search itself and a large one some milliseconds. Two, as a route beyond the current map
+// plans on the larger map, then on the current one, at every re-route and map switch.
 jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
-  thread_local const jRouter* keptFor = nullptr;
-  thread_local std::unique_ptr<jRouteSearch> kept;
-  if (2 * uint64_t{router.roadCount} > kKeptSearchDirections) {
-    kept.reset();
-    return nullptr;
+  struct Kept {
+    const jRouter* router = nullptr;
+    std::unique_ptr<jRouteSearch> search;
+  };
+  thread_local Kept kept[2];
+  if (kept[0].router != &router || kept[0].search == nullptr) {
+    std::swap(kept[0], kept[1]);
+    if (kept[0].router != &router || kept[0].search == nullptr) {
+      kept[0].search = std::make_unique<jRouteSearch>(router, options);
+      kept[0].router = &router;
+    }
   }
-  if (kept == nullptr || keptFor != &router) {
-    kept = std::make_unique<jRouteSearch>(router, options);
-    keptFor = &router;
-  }
-  kept->SetOptions(options);
-  return kept.get();
+  kept[0].search->SetOptions(options);
+  return kept[0].search.get();
 }
 
 // The most roads a point on a junction is tried on.
@@ -105,9 +108,10 @@ struct EndSnaps {
   int tied = 1;
 };
 
-EndSnaps SnapEnd(const jChart& chart, jPointD point) {
+EndSnaps SnapEnd(const jChart& chart, const jRoadGrid* grid, jPointD point) {
   EndSnaps end;
-  end.found = SnapToRoads(chart, point.x, point.y, kJunctionRoads, end.snaps, kSnapLimit, false);
+  end.found =
+      SnapToRoads(chart, grid, point.x, point.y, kJunctionRoads, end.snaps, kSnapLimit, false);
   if (end.found < 1) {
     end.snaps[0] = jRoadSnap{};
     end.found = 1;
@@ -118,6 +122,16 @@ EndSnaps SnapEnd(const jChart& chart, jPointD point) {
     ++end.tied;
   }
   return end;
+}
+
+// The grid of the router's chart's roads, made at the first route; null when memory ran out
+// (the ends are then snapped over every road).
+const jRoadGrid* RoadGridOf(jRouter& router) {
+  if (router.roadGrid == nullptr && router.chart != nullptr) {
+    auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
+    if (grid != nullptr && grid->Build(*router.chart)) router.roadGrid = std::move(grid);
+  }
+  return static_cast<const jRoadGrid*>(router.roadGrid.get());
 }
 
 }  // namespace
@@ -137,15 +151,13 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   // A point on a junction lies on every road that meets there: each is a candidate, and the
   // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
   // must be driven whole, or one that leads nowhere).
-  const EndSnaps startEnd = SnapEnd(*chart, start);
-  const EndSnaps finishEnd = SnapEnd(*chart, finish);
+  const jRoadGrid* grid = RoadGridOf(m_router);
+  const EndSnaps startEnd = SnapEnd(*chart, grid, start);
+  const EndSnaps finishEnd = SnapEnd(*chart, grid, finish);
   const jRoadSnap* startSnaps = startEnd.snaps;
   const jRoadSnap* finishSnaps = finishEnd.snaps;
 
-  std::unique_ptr<jRouteSearch> own;
-  jRouteSearch* kept = KeptSearch(m_router, options);
-  if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
-  jRouteSearch& search = kept != nullptr ? *kept : *own;
+  jRouteSearch& search = *KeptSearch(m_router, options);
   auto plan = [&](const jRoadSnap& startSnap, const jRoadSnap& finishSnap) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/geometry/jAngle.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/route/graph/jRoadAttributes.h"
+#include "engine/route/graph/jRoadGrid.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ class NearestList {
     m_y = y;
   }
   int Count() const { return m_count; }
+  int Capacity() const { return m_capacity; }
 
  private:
   void Insert(const jNearRoad& found) {
@@ -119,6 +122,25 @@ int FindNearestRoads(const jChart& chart, double x, double y, double radius, int
   return list.Count();
 }
 
+int FindNearestRoads(const jChart& chart, const jRoadGrid& grid, double x, double y, double radius,
+                     int count, jNearRoad* out) {
+  if (out == nullptr) return 0;
+  // The squares within reach, the reach growing until the roads found are all within it:
+  // every listing left out lies beyond, so it could not have displaced any of them, and the
+  // walk over the listings within, in the chart's order, keeps what the walk over all keeps.
+  std::vector<uint32_t> listings;
+  for (double reach = grid.Side();; reach *= 4.0) {
+    const bool all = grid.Listings(x, y, std::min(reach, radius), listings);
+    NearestList list(radius, count, out);
+    list.SetPoint(x, y);
+    for (const uint32_t listing : listings) list.Test(chart, grid.Road(listing));
+    const int found = list.Count();
+    const bool fullWithin =
+        found == list.Capacity() && (found == 0 || out[found - 1].distance <= reach);
+    if (all || !(reach < radius) || fullWithin) return found;
+  }
+}
+
 int SnapToGraph(const jRouter& router, double x, double y, int count, double radius,
                 jNearRoad* out) {
   if (out == nullptr || !router.HasGraph() || router.chart == nullptr) return 0;
@@ -132,9 +154,15 @@ int SnapToGraph(const jRouter& router, double x, double y, int count, double rad
 
 int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* out,
                 double maxDistance, bool withBearing) {
+  return SnapToRoads(chart, nullptr, x, y, count, out, maxDistance, withBearing);
+}
+
+int SnapToRoads(const jChart& chart, const jRoadGrid* grid, double x, double y, int count,
+                jRoadSnap* out, double maxDistance, bool withBearing) {
   if (out == nullptr) return 0;
   jNearRoad found[kMaxNearRoads];
-  const int n = FindNearestRoads(chart, x, y, maxDistance, count, found);
+  const int n = grid != nullptr ? FindNearestRoads(chart, *grid, x, y, maxDistance, count, found)
+                                : FindNearestRoads(chart, x, y, maxDistance, count, found);
   for (int i = 0; i < n; ++i) {
     const jObjectRecord* object = chart.Object(found[i].road);
     const uint32_t points = object->PointCount();

@@ -8,6 +8,7 @@
 #include "engine/core/geometry/jPointD.h"
 
 class jChart;
+class jRoadGrid;
 class jRouter;
 
 inline constexpr int kMaxNearRoads = 32;
@@ -26,6 +27,10 @@ struct jNearRoad {
 // found.
 int FindNearestRoads(const jChart& chart, double x, double y, double radius, int count,
                      jNearRoad* out);
+// The same, the same roads in the same order, reading only the roads of the grid's squares
+// around the point (the grid made from this chart).
+int FindNearestRoads(const jChart& chart, const jRoadGrid& grid, double x, double y, double radius,
+                     int count, jNearRoad* out);
 
 // The same over the graph's roads whose direction state is not 0 (geometry from the graph's
 // chart). The number found; 0 without a graph.
@@ -47,6 +52,9 @@ struct jRoadSnap {
 // road to it and, when withBearing, the bearing of its segment. The number found.
 int SnapToRoads(const jChart& chart, double x, double y, int count, jRoadSnap* out,
                 double maxDistance, bool withBearing);
+// The same through the grid of the chart's roads (null: over every road, as above).
+int SnapToRoads(const jChart& chart, const jRoadGrid* grid, double x, double y, int count,
+                jRoadSnap* out, double maxDistance, bool withBearing);
 
 // Among the snaps as near as the first (the list SnapToRoads gives, nearest first), moves to the
 // front the one whose point a route reaches driving least of its road: a two-way road from its

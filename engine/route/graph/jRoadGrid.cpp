@@ -1,0 +1,148 @@
+#include "engine/route/graph/jRoadGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/map/chart/jChart.h"
+#include "engine/route/graph/jRoadAttributes.h"
+
+namespace {
+
+// Listings a square holds on average, at most this many squares and this many a side.
+constexpr double kListingsPerSquare = 16.0;
+constexpr double kMostSquares = 1 << 22;
+constexpr double kMostSquaresASide = 4096;
+// An object whose box touches more squares than this is read by every query instead.
+constexpr int64_t kMostSquaresOfOne = 16;
+
+}  // namespace
+
+void jRoadGrid::Clear() {
+  m_roads = {};
+  m_wide = {};
+  m_firstOf = {};
+  m_listings = {};
+  m_columns = 0;
+  m_rows = 0;
+}
+
+bool jRoadGrid::Build(const jChart& chart) {
+  Clear();
+  try {
+    // The listings as the nearest-road walk meets them, those it would pass over left out.
+    std::vector<jChartBounds> boxes;
+    for (uint32_t f = 1; f < chart.FeatureCount(); ++f) {
+      const jFeature* feature = chart.Feature(f);
+      if (feature == nullptr || !IsRoadKind(GetRoadKind(chart, *feature))) continue;
+      auto list = [&](uint32_t road) {
+        const jObjectRecord* object = road != 0 ? chart.Object(road) : nullptr;
+        if (object == nullptr || object->PointCount() == 0) return;
+        m_roads.push_back(road);
+        boxes.push_back(object->Bounds(chart));
+      };
+      const jRefWord geometry = feature->Geometry();
+      if (geometry.Target() == jGeometryTarget::Object) {
+        list(geometry.Index());
+      } else if (geometry.Target() == jGeometryTarget::Block) {
+        const jAttrBlock* block = chart.AttrBlock(geometry.Index());
+        if (block == nullptr) continue;
+        for (uint32_t i = 0; i < block->Count(); ++i) list(block->Word(i, chart).Index());
+      }
+    }
+    if (m_roads.empty()) return true;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const jChartBounds& box : boxes) {
+      left = std::min(left, static_cast<double>(box.min.x));
+      top = std::min(top, static_cast<double>(box.min.y));
+      right = std::max(right, static_cast<double>(box.max.x));
+      bottom = std::max(bottom, static_cast<double>(box.max.y));
+    }
+    const double width = std::max(1.0, right - left);
+    const double height = std::max(1.0, bottom - top);
+    const double squares = std::clamp(m_roads.size() / kListingsPerSquare, 1.0, kMostSquares);
+    // Square enough for the grid to keep within (squares + two sides) squares.
+    m_side = std::max({1.0, std::sqrt(width * height / squares), width / kMostSquaresASide,
+                       height / kMostSquaresASide});
+    m_left = left;
+    m_top = top;
+    m_columns = static_cast<int32_t>(width / m_side) + 1;
+    m_rows = static_cast<int32_t>(height / m_side) + 1;
+    // Each listing's squares, worked out once, over its box.
+    const double perUnit = 1.0 / m_side;
+    for (jChartBounds& box : boxes) {
+      const auto column = [&](int32_t x) {
+        return std::clamp(static_cast<int32_t>((x - m_left) * perUnit), 0, m_columns - 1);
+      };
+      const auto row = [&](int32_t y) {
+        return std::clamp(static_cast<int32_t>((y - m_top) * perUnit), 0, m_rows - 1);
+      };
+      box = {{column(box.min.x), row(box.min.y)}, {column(box.max.x), row(box.max.y)}};
+    }
+    const auto wide = [](const jChartBounds& cells) {
+      return int64_t{cells.max.x - cells.min.x + 1} * (cells.max.y - cells.min.y + 1) >
+             kMostSquaresOfOne;
+    };
+    // Count, then place: each square's listings in the chart's order.
+    const size_t squareCount = static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows);
+    m_firstOf.assign(squareCount + 1, 0);
+    for (const jChartBounds& cells : boxes) {
+      if (wide(cells)) continue;
+      for (int32_t r = cells.min.y; r <= cells.max.y; ++r) {
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(m_columns) + 1;
+        for (int32_t c = cells.min.x; c <= cells.max.x; ++c) ++m_firstOf[at + c];
+      }
+    }
+    for (size_t s = 0; s < squareCount; ++s) m_firstOf[s + 1] += m_firstOf[s];
+    m_listings.resize(m_firstOf[squareCount]);
+    std::vector<uint32_t> next(m_firstOf.begin(), m_firstOf.end() - 1);
+    for (uint32_t listing = 0; listing < boxes.size(); ++listing) {
+      const jChartBounds& cells = boxes[listing];
+      if (wide(cells)) {
+        m_wide.push_back(listing);
+        continue;
+      }
+      for (int32_t r = cells.min.y; r <= cells.max.y; ++r) {
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(m_columns);
+        for (int32_t c = cells.min.x; c <= cells.max.x; ++c) m_listings[next[at + c]++] = listing;
+      }
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
+  }
+}
+
+bool jRoadGrid::Listings(double x, double y, double reach, std::vector<uint32_t>& out) const {
+  out.clear();
+  if (m_roads.empty()) return true;
+  const double left = (x - reach - m_left) / m_side;
+  const double right = (x + reach - m_left) / m_side;
+  const double top = (y - reach - m_top) / m_side;
+  const double bottom = (y + reach - m_top) / m_side;
+  // The square of the query covers the grid: every listing.
+  if (!(left > 0.0) && !(top > 0.0) && !(right < m_columns) && !(bottom < m_rows)) {
+    out.resize(m_roads.size());
+    for (uint32_t i = 0; i < out.size(); ++i) out[i] = i;
+    return true;
+  }
+  if (right < 0.0 || bottom < 0.0 || left >= m_columns || top >= m_rows) {
+    out = m_wide;
+    return false;
+  }
+  const auto c0 = static_cast<int32_t>(std::max(0.0, left));
+  const auto c1 = static_cast<int32_t>(std::min<double>(m_columns - 1, right));
+  const auto r0 = static_cast<int32_t>(std::max(0.0, top));
+  const auto r1 = static_cast<int32_t>(std::min<double>(m_rows - 1, bottom));
+  out = m_wide;
+  for (int32_t r = r0; r <= r1; ++r) {
+    const size_t from = m_firstOf[static_cast<size_t>(r) * m_columns + c0];
+    const size_t to = m_firstOf[static_cast<size_t>(r) * m_columns + c1 + 1];
+    out.insert(out.end(), m_listings.begin() + static_cast<ptrdiff_t>(from),
+               m_listings.begin() + static_cast<ptrdiff_t>(to));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return false;
+}

@@ -1,0 +1,47 @@
+// The road objects of a chart by place, so that a route end finds its nearest roads by looking
+// at the few squares around it instead of every road of the chart.
+//
+// A grid of squares over the box of all road objects; each object the chart's road features
+// (kinds 1-3) list is entered, once per listing, in every square its box touches, an object
+// whose box spans very many squares in a short list every query reads. Listings keep their
+// number in the order the chart's features list them, so that a nearest-road search over the
+// listings a query gives, taken in that order, sees them as the walk over the whole chart does.
+// The grid holds no geometry: the chart is read for the boxes and points.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/jRouterTypes.h"
+
+class jChart;
+
+class jRoadGrid final : public jGraphAid {
+ public:
+  // The grid of the chart's roads; false when memory ran out (the grid is then empty).
+  bool Build(const jChart& chart);
+
+  // The listings whose object's box may lie within reach of (x, y) (every listing whose box
+  // touches the square of side 2 reach around it, and maybe more), in the chart's order. True
+  // when they are all the listings there are.
+  bool Listings(double x, double y, double reach, std::vector<uint32_t>& out) const;
+  // The road object of a listing.
+  uint32_t Road(uint32_t listing) const { return m_roads[listing]; }
+  uint32_t ListingCount() const { return static_cast<uint32_t>(m_roads.size()); }
+  // The side of a square, chart units.
+  double Side() const { return m_side; }
+
+ private:
+  void Clear();
+
+  std::vector<uint32_t> m_roads;     // by listing: the road object
+  std::vector<uint32_t> m_wide;      // listings whose box spans too many squares to enter
+  std::vector<uint32_t> m_firstOf;   // by square (columns in a row, rows), then one more: where
+                                     // its listings begin in m_listings
+  std::vector<uint32_t> m_listings;  // the listings of each square, in the chart's order
+  double m_left = 0.0;
+  double m_top = 0.0;
+  double m_side = 1.0;  // of a square, chart units
+  int32_t m_columns = 0;
+  int32_t m_rows = 0;
+};

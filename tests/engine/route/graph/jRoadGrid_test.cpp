@@ -1,0 +1,157 @@
+// The grid of a chart's roads (engine/route/graph/jRoadGrid.cpp): the nearest roads found
+// through it are the walk over every road's, to the order and the bit.
+#include "engine/route/graph/jRoadGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/map/chart/jUpdatableChart.h"
+#include "engine/route/graph/jRoadSnapping.h"
+#include "platform/Text.h"
+#include "platform/files/File.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
+#include "tests/support/program/TempFolder.h"
+
+namespace {
+
+using testsupport::RoadMapBuilder;
+using testsupport::RoadSpec;
+
+bool SameRoads(const jNearRoad* a, const jNearRoad* b, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (a[i].road != b[i].road || a[i].segment != b[i].segment ||
+        std::memcmp(&a[i].t, &b[i].t, sizeof(double)) != 0 ||
+        std::memcmp(&a[i].distance, &b[i].distance, sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Asks the walk and the grid the same questions around the points: every count and radius the
+// route ends and taps use, and some beyond.
+void ExpectGridAnswersAsTheWalk(const jChart& chart, const std::vector<jPointD>& points) {
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(chart));
+  ASSERT_GT(grid.ListingCount(), 0u);
+  const int counts[] = {1, 8, 32};
+  const double radii[] = {30.0, 2000.0, 1e10};
+  int found = 0;
+  for (const jPointD& p : points) {
+    for (const int count : counts) {
+      for (const double radius : radii) {
+        jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
+        const int n = FindNearestRoads(chart, p.x, p.y, radius, count, walked);
+        const int m = FindNearestRoads(chart, grid, p.x, p.y, radius, count, gridded);
+        ASSERT_EQ(m, n) << "at " << p.x << ", " << p.y << " count " << count << " radius "
+                        << radius;
+        ASSERT_TRUE(SameRoads(walked, gridded, n))
+            << "at " << p.x << ", " << p.y << " count " << count << " radius " << radius;
+        found += n;
+      }
+    }
+  }
+  EXPECT_GT(found, 0);
+}
+
+// Roads of every length scattered over a square, some far longer than a grid square, some
+// listed twice (a road and a street of it), one-way ones and objects that are no roads; the
+// points of the questions on road points (ties between roads meeting there), near roads, and
+// far outside.
+TEST(RoadGrid, FindsTheWalksRoadsOnAGeneratedMap) {
+  std::mt19937 rng(2026);
+  auto coordinate = [&](int32_t span) { return static_cast<int32_t>(rng() % span); };
+  RoadMapBuilder map;
+  std::vector<jPoint> corners;
+  for (int i = 0; i < 600; ++i) {
+    std::vector<jPoint> points;
+    const int32_t reach = i % 50 == 0 ? 200000 : 3000;
+    // Every fifth road starts where an earlier one ends: junctions, where roads tie.
+    jPoint at = i % 5 == 0 && !corners.empty() ? corners[rng() % corners.size()]
+                                               : jPoint{coordinate(100000), coordinate(100000)};
+    points.push_back(at);
+    const int count = 1 + static_cast<int>(rng() % 5);
+    for (int k = 0; k < count; ++k) {
+      at = {at.x + coordinate(reach) - reach / 2, at.y + coordinate(reach) - reach / 2};
+      points.push_back(at);
+    }
+    corners.push_back(points.back());
+    const uint32_t road =
+        map.RoadThrough(points, RoadSpec().Kind(1 + static_cast<int32_t>(rng() % 3)));
+    if (i % 7 == 0) map.Street({{road, false}});
+  }
+  map.Node('A', 5000, 5000).Node('B', 90000, 5000);
+  map.Object("AB");
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, map.Chart()));
+
+  std::vector<jPointD> points;
+  for (const jPoint& c : corners) {
+    if (points.size() >= 120) break;
+    points.push_back({static_cast<double>(c.x), static_cast<double>(c.y)});
+  }
+  for (int i = 0; i < 200; ++i) {
+    points.push_back({coordinate(100000) + 0.25, static_cast<double>(coordinate(100000))});
+  }
+  points.push_back({-400000.0, 50000.0});
+  points.push_back({5e6, -5e6});
+  ExpectGridAnswersAsTheWalk(chart, points);
+}
+
+// A chart with no roads: nothing near anything.
+TEST(RoadGrid, AChartWithoutRoadsFindsNone) {
+  RoadMapBuilder map;
+  map.Node('A', 0, 0).Node('B', 1000, 0);
+  map.Object("AB");
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, map.Chart()));
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(chart));
+  jNearRoad found[kMaxNearRoads];
+  EXPECT_EQ(FindNearestRoads(chart, grid, 500, 0, 1e10, 8, found), 0);
+}
+
+// Monaco as the build imported it: points over its streets, on junctions and between them.
+TEST(RoadGrid, FindsTheWalksRoadsInMonaco) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                               bytes)) {
+    GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+  }
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"monaco.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  testsupport::MapFixtureHost host;
+  jUpdatableChart* chart = testsupport::OpenRoadMap(host, path);
+  ASSERT_NE(chart, nullptr);
+
+  // Points on road objects' first points and in the box they span.
+  std::vector<jPointD> points;
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(*chart));
+  std::mt19937 rng(377);
+  double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+  for (uint32_t listing = 0; listing < grid.ListingCount(); listing += 97) {
+    const jObjectRecord* object = chart->Object(grid.Road(listing));
+    const jPoint p = object->PointAt(0, *chart);
+    points.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    left = std::min(left, points.back().x);
+    right = std::max(right, points.back().x);
+    top = std::min(top, points.back().y);
+    bottom = std::max(bottom, points.back().y);
+  }
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int i = 0; i < 200; ++i) {
+    points.push_back({left + u(rng) * (right - left), top + u(rng) * (bottom - top)});
+  }
+  ExpectGridAnswersAsTheWalk(*chart, points);
+}
+
+}  // namespace
