@@ -15,6 +15,7 @@
 
 #include "engine/core/text/jNameSpelling.h"
 #include "platform/Text.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
 #include "tools/mapgen/osm/roads/OsmRoadTags.h"
 
 namespace osmimport {
@@ -128,6 +129,7 @@ class WayHandler : public osmium::handler::Handler {
   }
 
   void relation(const osmium::Relation& relation) {
+    if (m_options.drawing != nullptr) m_options.drawing->Relation(relation);
     const osmium::TagList& tags = relation.tags();
     const char* type = tags.get_value_by_key("type");
     if (type == nullptr || std::strcmp(type, "restriction") != 0) {
@@ -224,6 +226,7 @@ class NodeHandler : public osmium::handler::Handler {
         m_found(m_wanted.size()) {}
 
   void node(const osmium::Node& node) {
+    if (m_options.drawing != nullptr) m_options.drawing->Node(node);
     const osmium::Location location = node.location();
     if (!location.valid()) return;
     const OsmLatLon at{location.lat(), location.lon()};
@@ -308,6 +311,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
   *data = OsmData{};
   try {
     const osmium::io::File file(path);
+    if (options.drawing != nullptr) options.drawing->Start();
     {
       osmium::io::Reader reader(file, osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation,
                                 osmium::io::read_meta::no);
@@ -320,6 +324,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
       osmium::apply(reader, handler);
       reader.close();
     }
+    if (options.drawing != nullptr) options.drawing->RelationsDone();
     std::vector<int64_t> wanted;
     for (const OsmRoadWay& road : data->roads) {
       wanted.insert(wanted.end(), road.nodes.begin(), road.nodes.end());
@@ -337,6 +342,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
     osmium::apply(reader, handler);
     reader.close();
     handler.Finish();
+    if (options.drawing != nullptr) options.drawing->NodesDone();
   } catch (const std::bad_alloc&) {
     throw;  // reported by the import with what to try
   } catch (const std::exception& e) {
