@@ -179,6 +179,7 @@ uint32_t ChartBuilder::AddPoint(int32_t x, int32_t y) {
 
 uint32_t ChartBuilder::AddObject(std::vector<ChartPoint> points) {
   Object object;
+  object.points.reserve(points.size());
   for (const ChartPoint& p : points) object.points.push_back({p.x, p.y, 0});
   m_objects.push_back(std::move(object));
   return static_cast<uint32_t>(m_objects.size());
@@ -287,18 +288,25 @@ bool ChartBuilder::ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) 
   return true;
 }
 
-std::string ChartBuilder::ObjectData(const Object& object) const {
-  std::string out;
-  std::vector<ChartPoint> plain;
-  for (const ChartPoint3& p : object.points) {
+// The bytes AppendObjectData writes: the points, then the index block of the extremes (as many
+// bytes as its width).
+size_t ChartBuilder::ObjectDataSize(const Object& object) {
+  const size_t count = object.points.size();
+  return count * (object.threeValue ? 12 : 8) + IndexBlockWidth(static_cast<uint32_t>(count));
+}
+
+void ChartBuilder::AppendObjectData(std::string& out, const Object& object) {
+  out.reserve(out.size() + ObjectDataSize(object));
+  const std::vector<ChartPoint3>& points = object.points;
+  for (const ChartPoint3& p : points) {
     PutI32(out, p.x);
     PutI32(out, p.y);
     if (object.threeValue) PutI32(out, p.z);
-    plain.push_back({p.x, p.y});
   }
-  const auto count = static_cast<uint32_t>(plain.size());
-  PutIndexBlock(out, IndexBlockWidth(count), ExtremeIndices(plain));
-  return out;
+  const auto count = static_cast<uint32_t>(points.size());
+  auto x = [&](size_t i) { return points[i].x; };
+  auto y = [&](size_t i) { return points[i].y; };
+  PutIndexBlock(out, IndexBlockWidth(count), Extremes(points.size(), x, y, x, y));
 }
 
 std::string ChartBuilder::Block1Data(const std::vector<ChartWord>& words) const {
@@ -328,7 +336,7 @@ uint32_t ChartBuilder::BodySize() const {
   size += uint64_t{TableCount(m_points.size())} * 8;
   size += uint64_t{TableCount(m_objects.size())} * 7;
   for (; m_sizedObjects < m_objects.size(); ++m_sizedObjects) {
-    m_objectBytes += ObjectData(m_objects[m_sizedObjects]).size();
+    m_objectBytes += ObjectDataSize(m_objects[m_sizedObjects]);
   }
   size += m_objectBytes;
   size += uint64_t{TableCount(m_blocks1.size())} * 7;
@@ -399,7 +407,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   for (const Object& o : m_objects) {
     PutU24(out, (static_cast<uint32_t>(o.points.size()) & kRecordCountMask) |
                     (o.threeValue ? kThreeValuePointsBit : 0));
-    out.append(ObjectData(o));
+    AppendObjectData(out, o);
   }
 
   layout.block1Count = out.size();

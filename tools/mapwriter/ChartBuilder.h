@@ -188,7 +188,8 @@ class ChartBuilder {
   };
 
   uint32_t TableCount(size_t entries) const;
-  std::string ObjectData(const Object& object) const;
+  static size_t ObjectDataSize(const Object& object);
+  static void AppendObjectData(std::string& out, const Object& object);
   std::string Block1Data(const std::vector<ChartWord>& words) const;
   bool ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) const;
 
