@@ -3,6 +3,7 @@
 #include <osmium/osm/tag.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -256,9 +257,32 @@ bool ClassifyArea(const osmium::TagList& tags, OsmAreaKind* kind) {
   return true;
 }
 
+namespace {
+
+// The values of the keys, each the first of its key, in one walk over the tags.
+template <size_t N>
+std::array<const char*, N> FirstValues(const osmium::TagList& tags,
+                                       const std::array<const char*, N>& keys) {
+  std::array<const char*, N> values{};
+  for (const osmium::Tag& tag : tags) {
+    const char* key = tag.key();
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i] == nullptr && key[0] == keys[i][0] && std::strcmp(key, keys[i]) == 0) {
+        values[i] = tag.value();
+        break;
+      }
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
 bool ClassifyPoi(const osmium::TagList& tags, OsmPoiKind* kind) {
-  const char* amenity = tags["amenity"];
-  const char* tourism = tags["tourism"];
+  // Every tagged node and every area is asked.
+  static constexpr std::array<const char*, 6> kKeys = {"amenity",          "tourism", "railway",
+                                                       "public_transport", "aeroway", "shop"};
+  const auto [amenity, tourism, railway, publicTransport, aeroway, shop] = FirstValues(tags, kKeys);
   if (Is(amenity, "fuel")) *kind = OsmPoiKind::Fuel;
   else if (Is(amenity, "parking")) *kind = OsmPoiKind::Parking;
   else if (IsAnyOf(amenity, {"hospital", "clinic"})) *kind = OsmPoiKind::Hospital;
@@ -278,10 +302,11 @@ bool ClassifyPoi(const osmium::TagList& tags, OsmPoiKind* kind) {
   else if (Is(amenity, "post_office")) *kind = OsmPoiKind::Post;
   else if (Is(amenity, "townhall")) *kind = OsmPoiKind::Townhall;
   else if (Is(amenity, "bus_station")) *kind = OsmPoiKind::BusStation;
-  else if (Is(tags["railway"], "station") || Is(tags["public_transport"], "station"))
+  else if (Is(railway, "station") || Is(publicTransport, "station"))
     *kind = OsmPoiKind::Station;
-  else if (IsAnyOf(tags["aeroway"], {"aerodrome", "heliport"})) *kind = OsmPoiKind::Airport;
-  else if (IsAnyOf(tags["shop"], {"supermarket", "mall", "department_store", "convenience"}))
+  else if (IsAnyOf(aeroway, {"aerodrome", "heliport"}))
+    *kind = OsmPoiKind::Airport;
+  else if (IsAnyOf(shop, {"supermarket", "mall", "department_store", "convenience"}))
     *kind = OsmPoiKind::Shop;
   else
     return false;
