@@ -298,10 +298,18 @@ size_t ChartBuilder::ObjectDataSize(const Object& object) {
 void ChartBuilder::AppendObjectData(std::string& out, const Object& object) {
   out.reserve(out.size() + ObjectDataSize(object));
   const std::vector<ChartPoint3>& points = object.points;
+  // The points written in place, little-endian as PutI32 appends them: a map has millions.
+  const size_t start = out.size();
+  out.resize(start + points.size() * (object.threeValue ? 12 : 8));
+  char* at = out.data() + start;
+  const auto store = [&at](int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<char>(bits >> shift);
+  };
   for (const ChartPoint3& p : points) {
-    PutI32(out, p.x);
-    PutI32(out, p.y);
-    if (object.threeValue) PutI32(out, p.z);
+    store(p.x);
+    store(p.y);
+    if (object.threeValue) store(p.z);
   }
   const auto count = static_cast<uint32_t>(points.size());
   auto x = [&](size_t i) { return points[i].x; };
