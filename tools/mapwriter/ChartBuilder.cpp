@@ -288,19 +288,20 @@ bool ChartBuilder::ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) 
   return true;
 }
 
+namespace {
+
 // The bytes AppendObjectData writes: the points, then the index block of the extremes (as many
 // bytes as its width).
-size_t ChartBuilder::ObjectDataSize(const Object& object) {
-  const size_t count = object.points.size();
-  return count * (object.threeValue ? 12 : 8) + IndexBlockWidth(static_cast<uint32_t>(count));
+size_t ObjectDataSize(const std::vector<ChartPoint3>& points, bool threeValue) {
+  return points.size() * (threeValue ? 12 : 8) +
+         ChartBuilder::IndexBlockWidth(static_cast<uint32_t>(points.size()));
 }
 
-void ChartBuilder::AppendObjectData(std::string& out, const Object& object) {
-  out.reserve(out.size() + ObjectDataSize(object));
-  const std::vector<ChartPoint3>& points = object.points;
+void AppendObjectData(std::string& out, const std::vector<ChartPoint3>& points, bool threeValue) {
+  out.reserve(out.size() + ObjectDataSize(points, threeValue));
   // The points written in place, little-endian as PutI32 appends them: a map has millions.
   const size_t start = out.size();
-  out.resize(start + points.size() * (object.threeValue ? 12 : 8));
+  out.resize(start + points.size() * (threeValue ? 12 : 8));
   char* at = out.data() + start;
   const auto store = [&at](int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
@@ -309,12 +310,20 @@ void ChartBuilder::AppendObjectData(std::string& out, const Object& object) {
   for (const ChartPoint3& p : points) {
     store(p.x);
     store(p.y);
-    if (object.threeValue) store(p.z);
+    if (threeValue) store(p.z);
   }
   const auto count = static_cast<uint32_t>(points.size());
   auto x = [&](size_t i) { return points[i].x; };
   auto y = [&](size_t i) { return points[i].y; };
-  PutIndexBlock(out, IndexBlockWidth(count), Extremes(points.size(), x, y, x, y));
+  PutIndexBlock(out, ChartBuilder::IndexBlockWidth(count), Extremes(points.size(), x, y, x, y));
+}
+
+}  // namespace
+
+std::string ChartBuilder::ObjectData(const Object& object) const {
+  std::string out;
+  AppendObjectData(out, object.points, object.threeValue);
+  return out;
 }
 
 std::string ChartBuilder::Block1Data(const std::vector<ChartWord>& words) const {
@@ -344,7 +353,8 @@ uint32_t ChartBuilder::BodySize() const {
   size += uint64_t{TableCount(m_points.size())} * 8;
   size += uint64_t{TableCount(m_objects.size())} * 7;
   for (; m_sizedObjects < m_objects.size(); ++m_sizedObjects) {
-    m_objectBytes += ObjectDataSize(m_objects[m_sizedObjects]);
+    const Object& object = m_objects[m_sizedObjects];
+    m_objectBytes += ObjectDataSize(object.points, object.threeValue);
   }
   size += m_objectBytes;
   size += uint64_t{TableCount(m_blocks1.size())} * 7;
@@ -415,7 +425,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   for (const Object& o : m_objects) {
     PutU24(out, (static_cast<uint32_t>(o.points.size()) & kRecordCountMask) |
                     (o.threeValue ? kThreeValuePointsBit : 0));
-    AppendObjectData(out, o);
+    AppendObjectData(out, o.points, o.threeValue);
   }
 
   layout.block1Count = out.size();

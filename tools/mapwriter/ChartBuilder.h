@@ -188,8 +188,7 @@ class ChartBuilder {
   };
 
   uint32_t TableCount(size_t entries) const;
-  static size_t ObjectDataSize(const Object& object);
-  static void AppendObjectData(std::string& out, const Object& object);
+  std::string ObjectData(const Object& object) const;
   std::string Block1Data(const std::vector<ChartWord>& words) const;
   bool ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) const;
 
