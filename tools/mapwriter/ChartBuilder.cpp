@@ -179,6 +179,7 @@ uint32_t ChartBuilder::AddPoint(int32_t x, int32_t y) {
 
 uint32_t ChartBuilder::AddObject(std::vector<ChartPoint> points) {
   Object object;
+  object.points.reserve(points.size());
   for (const ChartPoint& p : points) object.points.push_back({p.x, p.y, 0});
   m_objects.push_back(std::move(object));
   return static_cast<uint32_t>(m_objects.size());
@@ -287,17 +288,41 @@ bool ChartBuilder::ObjectBox(uint32_t object, ChartPoint& min, ChartPoint& max) 
   return true;
 }
 
+namespace {
+
+// The bytes AppendObjectData writes: the points, then the index block of the extremes (as many
+// bytes as its width).
+size_t ObjectDataSize(const std::vector<ChartPoint3>& points, bool threeValue) {
+  return points.size() * (threeValue ? 12 : 8) +
+         ChartBuilder::IndexBlockWidth(static_cast<uint32_t>(points.size()));
+}
+
+void AppendObjectData(std::string& out, const std::vector<ChartPoint3>& points, bool threeValue) {
+  out.reserve(out.size() + ObjectDataSize(points, threeValue));
+  // The points written in place, little-endian as PutI32 appends them: a map has millions.
+  const size_t start = out.size();
+  out.resize(start + points.size() * (threeValue ? 12 : 8));
+  char* at = out.data() + start;
+  const auto store = [&at](int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<char>(bits >> shift);
+  };
+  for (const ChartPoint3& p : points) {
+    store(p.x);
+    store(p.y);
+    if (threeValue) store(p.z);
+  }
+  const auto count = static_cast<uint32_t>(points.size());
+  auto x = [&](size_t i) { return points[i].x; };
+  auto y = [&](size_t i) { return points[i].y; };
+  PutIndexBlock(out, ChartBuilder::IndexBlockWidth(count), Extremes(points.size(), x, y, x, y));
+}
+
+}  // namespace
+
 std::string ChartBuilder::ObjectData(const Object& object) const {
   std::string out;
-  std::vector<ChartPoint> plain;
-  for (const ChartPoint3& p : object.points) {
-    PutI32(out, p.x);
-    PutI32(out, p.y);
-    if (object.threeValue) PutI32(out, p.z);
-    plain.push_back({p.x, p.y});
-  }
-  const auto count = static_cast<uint32_t>(plain.size());
-  PutIndexBlock(out, IndexBlockWidth(count), ExtremeIndices(plain));
+  AppendObjectData(out, object.points, object.threeValue);
   return out;
 }
 
@@ -328,7 +353,8 @@ uint32_t ChartBuilder::BodySize() const {
   size += uint64_t{TableCount(m_points.size())} * 8;
   size += uint64_t{TableCount(m_objects.size())} * 7;
   for (; m_sizedObjects < m_objects.size(); ++m_sizedObjects) {
-    m_objectBytes += ObjectData(m_objects[m_sizedObjects]).size();
+    const Object& object = m_objects[m_sizedObjects];
+    m_objectBytes += ObjectDataSize(object.points, object.threeValue);
   }
   size += m_objectBytes;
   size += uint64_t{TableCount(m_blocks1.size())} * 7;
@@ -399,7 +425,7 @@ std::string ChartBuilder::Build(ChartStreamLayout* layoutOut) const {
   for (const Object& o : m_objects) {
     PutU24(out, (static_cast<uint32_t>(o.points.size()) & kRecordCountMask) |
                     (o.threeValue ? kThreeValuePointsBit : 0));
-    out.append(ObjectData(o));
+    AppendObjectData(out, o.points, o.threeValue);
   }
 
   layout.block1Count = out.size();

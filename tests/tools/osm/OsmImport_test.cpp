@@ -644,6 +644,53 @@ TEST(OsmImport, NamesWithSeveralValuesAreStoredJoined) {
   EXPECT_EQ(data.places[0].name, "Unterdorf / Oberdorf");
 }
 
+// The road side finds the positions its ways name stepping on through the nodes as a sorted file
+// gives them; nodes out of order, repeated, or far apart in id are found all the same.
+TEST(OsmImport, RoadNodePositionsAreFoundWhateverTheNodesOrder) {
+  testsupport::TempFolder folder;
+  // Nodes 10..19 and 40 are named by the ways; the others are not. A node is 1/10 000 degree
+  // east of the last per id step.
+  const auto node = [](int64_t id) {
+    return " <node id='" + std::to_string(id) + "' lat='48.7500' lon='" +
+           std::to_string(15.95 + 0.0001 * static_cast<double>(id % 1000)) + "'/>\n";
+  };
+  const std::vector<int64_t> sorted = {1, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 25, 40, 900};
+  const std::vector<std::vector<int64_t>> orders = {
+      sorted,
+      {900, 40, 25, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 2, 1},
+      {12, 1, 40, 10, 900, 11, 13, 2, 19, 14, 25, 15, 16, 18, 17},
+      {10, 11, 12, 13, 12, 14, 15, 16, 10, 17, 18, 19, 40, 40, 1},  // repeated, some missing
+  };
+  for (size_t o = 0; o < orders.size(); ++o) {
+    SCOPED_TRACE(o);
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+    for (int64_t id : orders[o]) xml += node(id);
+    xml += " <way id='1'>";
+    for (int id = 10; id <= 19; ++id) xml += "<nd ref='" + std::to_string(id) + "'/>";
+    xml += "<tag k='highway' v='residential'/></way>\n";
+    xml +=
+        " <way id='2'><nd ref='19'/><nd ref='40'/><nd ref='41'/>"
+        "<tag k='highway' v='service'/></way>\n</osm>\n";
+    const std::u16string path = folder.File(u"order.osm");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, xml));
+    osmimport::OsmData data;
+    std::string error;
+    ASSERT_TRUE(osmimport::ReadOsmFile(platform::Utf16ToUtf8(path), {}, &data, &error)) << error;
+    std::vector<int64_t> expected;
+    for (int64_t id : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 40}) {
+      if (std::find(orders[o].begin(), orders[o].end(), id) != orders[o].end()) {
+        expected.push_back(id);
+      }
+    }
+    EXPECT_EQ(data.nodeIds, expected) << "node 41 is named but not in the file";
+    ASSERT_EQ(data.nodeAt.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(data.nodeAt[i].lon, 15.95 + 0.0001 * static_cast<double>(expected[i]), 1e-7)
+          << expected[i];
+    }
+  }
+}
+
 TEST(OsmImport, BadFilesAreReportedNotCrashedOn) {
   // A block header that promises 13 bytes of header, then no valid blob.
   static constexpr char kGarbagePbf[] = "\0\0\0\x0dOSMHeader garbage";

@@ -265,6 +265,10 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   readOptions.includeTracks = options.includeTracks;
   readOptions.overview = options.overview;
   readOptions.roadClassLimit = kOsmOverviewRoadClasses;
+  // A map of everything draws what the file holds: the road side's passes over the relations
+  // and the nodes serve the drawing too, which then reads only the ways.
+  OsmDrawingPasses drawingPasses(options.scratchFolder);
+  if (!options.overview) readOptions.drawing = &drawingPasses;
   if (!ReadOsmFile(options.input, readOptions, &data, error)) return false;
   std::map<std::string, int64_t> skipped = data.skipped;
 
@@ -295,6 +299,7 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   drawingInput.extent = extent;
   drawingInput.scratchFolder = options.scratchFolder;
   drawingInput.overview = options.overview;
+  drawingInput.passes = readOptions.drawing;
   OsmDrawingOutput drawing;
   std::string drawingError;
   // The overview draws what the road side read; a map of everything reads the file again.

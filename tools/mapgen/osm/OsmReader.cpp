@@ -15,6 +15,7 @@
 
 #include "engine/core/text/jNameSpelling.h"
 #include "platform/Text.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
 #include "tools/mapgen/osm/roads/OsmRoadTags.h"
 
 namespace osmimport {
@@ -128,6 +129,7 @@ class WayHandler : public osmium::handler::Handler {
   }
 
   void relation(const osmium::Relation& relation) {
+    if (m_options.drawing != nullptr) m_options.drawing->Relation(relation);
     const osmium::TagList& tags = relation.tags();
     const char* type = tags.get_value_by_key("type");
     if (type == nullptr || std::strcmp(type, "restriction") != 0) {
@@ -224,13 +226,13 @@ class NodeHandler : public osmium::handler::Handler {
         m_found(m_wanted.size()) {}
 
   void node(const osmium::Node& node) {
+    if (m_options.drawing != nullptr) m_options.drawing->Node(node);
     const osmium::Location location = node.location();
     if (!location.valid()) return;
     const OsmLatLon at{location.lat(), location.lon()};
     m_data.dataBox.Extend(at);
-    const auto it = std::lower_bound(m_wanted.begin(), m_wanted.end(), node.id());
-    if (it != m_wanted.end() && *it == node.id()) {
-      const auto index = static_cast<size_t>(it - m_wanted.begin());
+    const size_t index = WantedIndex(node.id());
+    if (index < m_wanted.size() && m_wanted[index] == node.id()) {
       m_at[index] = at;
       m_found[index] = true;
     }
@@ -265,6 +267,19 @@ class NodeHandler : public osmium::handler::Handler {
     }
   }
 
+  // Where id is or would be among the wanted ids. The nodes of a sorted file come in id order, so
+  // the search steps on from the last node's place; one out of order is searched for whole.
+  size_t WantedIndex(int64_t id) {
+    if (m_next > 0 && m_wanted[m_next - 1] >= id) m_next = 0;
+    const auto from = m_wanted.begin() + static_cast<std::ptrdiff_t>(m_next);
+    // A few steps cover the ids a dense file's nodes give between two wanted ones.
+    auto it = from;
+    for (int step = 0; step < 8 && it != m_wanted.end() && *it < id; ++step) ++it;
+    if (it != m_wanted.end() && *it < id) it = std::lower_bound(it, m_wanted.end(), id);
+    m_next = static_cast<size_t>(it - m_wanted.begin());
+    return m_next;
+  }
+
   // Keeps the positions of the wanted nodes the file held.
   void Finish() {
     for (size_t i = 0; i < m_wanted.size(); ++i) {
@@ -278,6 +293,7 @@ class NodeHandler : public osmium::handler::Handler {
   const OsmReadOptions& m_options;
   OsmData& m_data;
   std::vector<int64_t> m_wanted;
+  size_t m_next = 0;  // where the last node's id was or would be among the wanted
   std::vector<OsmLatLon> m_at;
   std::vector<bool> m_found;
 };
@@ -308,6 +324,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
   *data = OsmData{};
   try {
     const osmium::io::File file(path);
+    if (options.drawing != nullptr) options.drawing->Start();
     {
       osmium::io::Reader reader(file, osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation,
                                 osmium::io::read_meta::no);
@@ -320,6 +337,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
       osmium::apply(reader, handler);
       reader.close();
     }
+    if (options.drawing != nullptr) options.drawing->RelationsDone();
     std::vector<int64_t> wanted;
     for (const OsmRoadWay& road : data->roads) {
       wanted.insert(wanted.end(), road.nodes.begin(), road.nodes.end());
@@ -337,6 +355,7 @@ bool ReadOsmFile(const std::string& path, const OsmReadOptions& options, OsmData
     osmium::apply(reader, handler);
     reader.close();
     handler.Finish();
+    if (options.drawing != nullptr) options.drawing->NodesDone();
   } catch (const std::bad_alloc&) {
     throw;  // reported by the import with what to try
   } catch (const std::exception& e) {

@@ -11,6 +11,8 @@
 
 namespace osmimport {
 
+class OsmDrawingPasses;
+
 struct OsmReadOptions {
   bool includeTracks = false;  // highway=track roads
   // The overview of a whole extract: only roads of the classes ranked below roadClassLimit
@@ -18,6 +20,9 @@ struct OsmReadOptions {
   // the coastline, so that memory follows the main roads however large the file.
   bool overview = false;
   int roadClassLimit = 0;  // with overview
+  // Given the file's relations and nodes as the two passes read them, so that the drawing
+  // reads only the ways; null: none.
+  OsmDrawingPasses* drawing = nullptr;
 };
 
 // False with a reason when the file cannot be read or is malformed.

@@ -22,6 +22,7 @@
 #include "tools/mapgen/osm/drawing/OsmStyles.h"
 #include "tools/mapgen/osm/OsmBuildings.h"
 #include "tools/mapgen/osm/OsmFrame.h"
+#include "tools/mapgen/osm/OsmReader.h"
 
 namespace {
 
@@ -417,6 +418,76 @@ TEST_F(OsmDrawingTest, TheSameInputGivesTheSameBytes) {
     EXPECT_TRUE(first.entries[i].bytes == second.entries[i].bytes) << first.entries[i].name;
   }
   EXPECT_EQ(first.skipped, second.skipped);
+}
+
+// The import hands the drawing the relations and nodes its road side read; the drawing must be
+// the one a reading of its own gives, byte for byte: the points of interest and places kept from
+// the node pass drawn in the file's order (which the point budget spends in), the multipolygons
+// assembled, and a file whose ways are out of order read again whole.
+TEST_F(OsmDrawingTest, TheRoadSidesPassesGiveTheDrawingOfAReadingOfItsOwn) {
+  const std::string text = kFixture;
+  const std::string place =
+      "  <node id=\"24\" lat=\"43.7290\" lon=\"7.4260\" version=\"1\">\n"
+      "    <tag k=\"place\" v=\"village\"/><tag k=\"name\" v=\"Village Test\"/>\n  </node>\n"
+      "  <node id=\"25\" lat=\"43.7291\" lon=\"7.4261\" version=\"1\">\n"
+      "    <tag k=\"highway\" v=\"crossing\"/>\n  </node>\n";
+  std::string withPlace = text;
+  withPlace.insert(withPlace.find("  <node id=\"30\""), place);
+  // Way 130 (the forest's ring) first: the ways are not sorted.
+  std::string unsorted = withPlace;
+  const size_t forest = unsorted.find("  <way id=\"130\"");
+  const size_t forestEnd = unsorted.find("</way>", forest) + 7;
+  const std::string forestWay = unsorted.substr(forest, forestEnd - forest);
+  unsorted.erase(forest, forestEnd - forest);
+  unsorted.insert(unsorted.find("  <way id=\"100\""), forestWay);
+
+  const struct {
+    const char* name;
+    const std::string* file;
+    uint64_t maxStoredPoints;
+    bool fed;  // the road side's passes ran over the file first
+  } kCases[] = {
+      {"sorted", &withPlace, 60'000'000, true},
+      {"point budget spent part way", &withPlace, 12, true},
+      {"ways out of order", &unsorted, 60'000'000, true},
+      {"passes never fed", &withPlace, 60'000'000, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(m_path), *c.file));
+    OsmDrawingInput input = Input();
+    input.maxStoredPoints = c.maxStoredPoints;
+    input.scratchFolder = m_folder.NativePath();
+    OsmDrawingOutput own;
+    std::string error;
+    ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &own, &error)) << error;
+
+    osmimport::OsmDrawingPasses passes(m_folder.NativePath());
+    if (c.fed) {
+      osmimport::OsmReadOptions read;
+      read.drawing = &passes;
+      osmimport::OsmData roads;
+      ASSERT_TRUE(osmimport::ReadOsmFile(m_path, read, &roads, &error)) << error;
+      EXPECT_EQ(roads.roads.size(), 3u);
+    }
+    input.passes = &passes;
+    OsmDrawingOutput shared;
+    ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &shared, &error)) << error;
+
+    ASSERT_EQ(own.entries.size(), shared.entries.size());
+    for (size_t i = 0; i < own.entries.size(); ++i) {
+      EXPECT_EQ(own.entries[i].name, shared.entries[i].name);
+      EXPECT_TRUE(own.entries[i].bytes == shared.entries[i].bytes) << own.entries[i].name;
+    }
+    EXPECT_EQ(own.skipped, shared.skipped);
+    EXPECT_EQ(own.notes, shared.notes);
+    EXPECT_EQ(own.summary, shared.summary);
+    const bool spent = std::any_of(own.skipped.begin(), own.skipped.end(), [](const auto& line) {
+      return line.find("point budget") != std::string::npos;
+    });
+    EXPECT_EQ(spent, c.maxStoredPoints < 100);
+    EXPECT_EQ(own.notes.empty(), c.file != &unsorted);
+  }
 }
 
 TEST_F(OsmDrawingTest, AChartThatWouldOverflowIsSplitIntoChartsThatFit) {

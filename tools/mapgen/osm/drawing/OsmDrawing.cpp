@@ -119,7 +119,9 @@ bool BuildOsmDrawing(const OsmDrawingInput& input, OsmDrawingOutput* output, std
   options.codePage = input.codePage;
   options.maxStoredPoints = input.maxStoredPoints;
   options.scratchFolder = input.scratchFolder;
-  if (!ReadDrawingData(input.path, *input.frame, options, &data, error)) return false;
+  if (!ReadDrawingData(input.path, *input.frame, options, &data, error, input.passes)) {
+    return false;
+  }
   return DrawOsmData(input, data, output, error);
 }
 

@@ -12,6 +12,7 @@
 #include "tools/mapgen/osm/OsmChartSeries.h"
 #include "tools/mapgen/osm/OsmFrame.h"
 #include "tools/mapgen/osm/drawing/OsmDrawingData.h"
+#include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace osmimport {
@@ -26,6 +27,8 @@ struct OsmDrawingInput {
   std::string scratchFolder;              // the node index's temporary file; empty: the system's
   // The overview of a whole extract: place names show further out, as they are all it names.
   bool overview = false;
+  // The file's relations and nodes as the road side read them; null: the drawing reads them.
+  OsmDrawingPasses* passes = nullptr;
 };
 
 // Drawing orders of the charts (ascending: drawn first). A chart of a series cut by place adds

@@ -386,28 +386,29 @@ class ScratchFile {
   int m_fd = -1;
 };
 
-// One reading of the file: the multipolygon relations, then the nodes into the index, then the
-// ways. The multipolygon assembly and the point budget take the ways in id order. A sorted file
-// (as extracts and the planet come) is streamed; with sortWays the ways are sorted in memory
-// first, for a file that is not sorted. Streaming throws WaysNotSorted at the first way out of
-// order.
-void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
-              const OsmDrawingReadOptions& options, bool sortWays, OsmDrawingData* data) {
+using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
+
+AreaManager MakeAreaManager() {
   osmium::area::Assembler::config_type config;
   config.create_empty_areas = true;  // a broken ring still reaches the handler, to be counted
-  osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, AreaFilter()};
-  osmium::relations::read_relations(file, manager);
+  return AreaManager{config, AreaFilter()};
+}
 
-  ScratchFile scratch(options.scratchFolder);
-  LocationIndex index{scratch.Fd()};
-  LocationHandler locations{index};
-  locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
-  DrawingHandler handler(frame, options, *data);
-  {
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::node, osmium::io::read_meta::no};
-    osmium::apply(reader, locations, handler);
-    reader.close();
-  }
+// The nodes the drawing may show (a place or a point of interest with a position); the others
+// only give their positions to the index.
+bool Drawable(const osmium::Node& node) {
+  if (node.tags().empty() || !node.location().valid()) return false;
+  OsmPlaceKind place;
+  OsmPoiKind poi;
+  return ClassifyPlace(node.tags()["place"], &place) || ClassifyPoi(node.tags(), &poi);
+}
+
+// The ways, after the relations and the nodes: the multipolygon assembly and the point budget
+// take them in id order. A sorted file (as extracts and the planet come) is streamed; with
+// sortWays the ways are sorted in memory first, for a file that is not sorted. Streaming throws
+// WaysNotSorted at the first way out of order.
+void ReadWays(const osmium::io::File& file, LocationHandler& locations, AreaManager& manager,
+              DrawingHandler& handler, bool sortWays) {
   auto areas = manager.handler(
       [&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); });
   if (sortWays) {
@@ -441,15 +442,95 @@ void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
   if (incomplete > 0) handler.Skip("multipolygons with member ways outside the data", incomplete);
 }
 
+// One reading of the file: the multipolygon relations, then the nodes into the index, then the
+// ways.
+void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
+              const OsmDrawingReadOptions& options, bool sortWays, OsmDrawingData* data) {
+  AreaManager manager = MakeAreaManager();
+  osmium::relations::read_relations(file, manager);
+
+  ScratchFile scratch(options.scratchFolder);
+  LocationIndex index{scratch.Fd()};
+  LocationHandler locations{index};
+  locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
+  DrawingHandler handler(frame, options, *data);
+  {
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node, osmium::io::read_meta::no};
+    osmium::apply(reader, locations, handler);
+    reader.close();
+  }
+  ReadWays(file, locations, manager, handler, sortWays);
+}
+
 }  // namespace
 
+struct OsmDrawingPasses::State {
+  explicit State(const std::string& folder)
+      : scratch(folder), index(scratch.Fd()), locations(index), manager(MakeAreaManager()) {
+    locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
+  }
+
+  ScratchFile scratch;
+  LocationIndex index;
+  LocationHandler locations;
+  AreaManager manager;
+  osmium::memory::Buffer nodes{1024 * 1024, osmium::memory::Buffer::auto_grow::yes};
+};
+
+OsmDrawingPasses::OsmDrawingPasses(std::string scratchFolder)
+    : m_scratchFolder(std::move(scratchFolder)) {}
+
+OsmDrawingPasses::~OsmDrawingPasses() = default;
+
+void OsmDrawingPasses::Start() {
+  m_state.reset();
+  m_relationsDone = false;
+  m_nodesDone = false;
+  m_state = std::make_unique<State>(m_scratchFolder);
+}
+
+void OsmDrawingPasses::Relation(const osmium::Relation& relation) {
+  if (m_state != nullptr) m_state->manager.relation(relation);
+}
+
+void OsmDrawingPasses::RelationsDone() {
+  if (m_state == nullptr) return;
+  m_state->manager.prepare_for_lookup();
+  m_relationsDone = true;
+}
+
+void OsmDrawingPasses::Node(const osmium::Node& node) {
+  if (m_state == nullptr) return;
+  m_state->locations.node(node);
+  if (Drawable(node)) {
+    m_state->nodes.add_item(node);
+    m_state->nodes.commit();
+  }
+}
+
+void OsmDrawingPasses::NodesDone() { m_nodesDone = m_relationsDone && m_state != nullptr; }
+
+std::unique_ptr<OsmDrawingPasses::State> OsmDrawingPasses::Take() {
+  if (!m_nodesDone) return nullptr;
+  m_nodesDone = false;
+  m_relationsDone = false;
+  return std::move(m_state);
+}
+
 bool ReadDrawingData(const std::string& path, const OsmFrame& frame,
-                     const OsmDrawingReadOptions& options, OsmDrawingData* data,
-                     std::string* error) {
+                     const OsmDrawingReadOptions& options, OsmDrawingData* data, std::string* error,
+                     OsmDrawingPasses* passes) {
   try {
     const osmium::io::File file{path};
     try {
-      ReadOnce(file, frame, options, false, data);
+      std::unique_ptr<OsmDrawingPasses::State> state = passes != nullptr ? passes->Take() : nullptr;
+      if (state != nullptr) {
+        DrawingHandler handler(frame, options, *data);
+        osmium::apply(state->nodes, handler);  // in the file's order, as a pass of its own would
+        ReadWays(file, state->locations, state->manager, handler, false);
+      } else {
+        ReadOnce(file, frame, options, false, data);
+      }
     } catch (const WaysNotSorted&) {
       *data = OsmDrawingData{};
       data->notes.push_back(

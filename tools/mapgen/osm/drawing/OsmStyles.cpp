@@ -3,6 +3,7 @@
 #include <osmium/osm/tag.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -98,17 +99,53 @@ int32_t BandUpper(OsmBand band, bool overviewMap) {
   return 0;
 }
 
-bool ClassifyLine(const osmium::TagList& tags, OsmLineKind* kind, int* layer) {
+namespace {
+
+// The values of the keys a line is told by, each the first of its key, found in one walk over
+// the tags: every way of the file is asked.
+struct LineTags {
+  const char* tunnel = nullptr;
+  const char* covered = nullptr;
+  const char* bridge = nullptr;
+  const char* highway = nullptr;
+  const char* area = nullptr;
+  const char* railway = nullptr;
+  const char* waterway = nullptr;
+  const char* manMade = nullptr;
+
+  explicit LineTags(const osmium::TagList& tags) {
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      const char** slot = nullptr;
+      switch (key[0]) {
+        case 't': slot = std::strcmp(key, "tunnel") == 0 ? &tunnel : nullptr; break;
+        case 'c': slot = std::strcmp(key, "covered") == 0 ? &covered : nullptr; break;
+        case 'b': slot = std::strcmp(key, "bridge") == 0 ? &bridge : nullptr; break;
+        case 'h': slot = std::strcmp(key, "highway") == 0 ? &highway : nullptr; break;
+        case 'a': slot = std::strcmp(key, "area") == 0 ? &area : nullptr; break;
+        case 'r': slot = std::strcmp(key, "railway") == 0 ? &railway : nullptr; break;
+        case 'w': slot = std::strcmp(key, "waterway") == 0 ? &waterway : nullptr; break;
+        case 'm': slot = std::strcmp(key, "man_made") == 0 ? &manMade : nullptr; break;
+        default: break;
+      }
+      if (slot != nullptr && *slot == nullptr) *slot = tag.value();
+    }
+  }
+};
+
+}  // namespace
+
+bool ClassifyLine(const osmium::TagList& list, OsmLineKind* kind, int* layer) {
+  const LineTags tags(list);
   *layer = 0;
-  if (IsYes(tags["tunnel"]) || Is(tags["tunnel"], "building_passage") ||
-      Is(tags["covered"], "yes")) {
+  if (IsYes(tags.tunnel) || Is(tags.tunnel, "building_passage") || Is(tags.covered, "yes")) {
     *layer = -1;
-  } else if (IsYes(tags["bridge"]) || Is(tags["bridge"], "viaduct")) {
+  } else if (IsYes(tags.bridge) || Is(tags.bridge, "viaduct")) {
     *layer = 1;
   }
-  if (const char* highway = tags["highway"]) {
+  if (const char* highway = tags.highway) {
     // Pedestrian squares and other highway areas are drawn as areas.
-    if (Is(tags["area"], "yes")) return false;
+    if (Is(tags.area, "yes")) return false;
     std::string_view h(highway);
     if (h.size() > 5 && h.substr(h.size() - 5) == "_link") h = h.substr(0, h.size() - 5);
     if (h == "motorway") *kind = OsmLineKind::Motorway;
@@ -128,7 +165,7 @@ bool ClassifyLine(const osmium::TagList& tags, OsmLineKind* kind, int* layer) {
       return false;
     return true;
   }
-  if (const char* railway = tags["railway"]) {
+  if (const char* railway = tags.railway) {
     if (IsAnyOf(railway, {"rail", "light_rail", "narrow_gauge", "preserved"})) {
       *kind = OsmLineKind::Railway;
       return true;
@@ -139,7 +176,7 @@ bool ClassifyLine(const osmium::TagList& tags, OsmLineKind* kind, int* layer) {
     }
     return false;
   }
-  if (const char* waterway = tags["waterway"]) {
+  if (const char* waterway = tags.waterway) {
     // A waterway in a culvert is not seen.
     if (*layer < 0) return false;
     if (IsAnyOf(waterway, {"river", "canal"})) {
@@ -152,7 +189,7 @@ bool ClassifyLine(const osmium::TagList& tags, OsmLineKind* kind, int* layer) {
     }
     return false;
   }
-  if (Is(tags["man_made"], "pier") || Is(tags["man_made"], "breakwater")) {
+  if (Is(tags.manMade, "pier") || Is(tags.manMade, "breakwater")) {
     *kind = OsmLineKind::Pier;
     return true;
   }
@@ -220,9 +257,32 @@ bool ClassifyArea(const osmium::TagList& tags, OsmAreaKind* kind) {
   return true;
 }
 
+namespace {
+
+// The values of the keys, each the first of its key, in one walk over the tags.
+template <size_t N>
+std::array<const char*, N> FirstValues(const osmium::TagList& tags,
+                                       const std::array<const char*, N>& keys) {
+  std::array<const char*, N> values{};
+  for (const osmium::Tag& tag : tags) {
+    const char* key = tag.key();
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i] == nullptr && key[0] == keys[i][0] && std::strcmp(key, keys[i]) == 0) {
+        values[i] = tag.value();
+        break;
+      }
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
 bool ClassifyPoi(const osmium::TagList& tags, OsmPoiKind* kind) {
-  const char* amenity = tags["amenity"];
-  const char* tourism = tags["tourism"];
+  // Every tagged node and every area is asked.
+  static constexpr std::array<const char*, 6> kKeys = {"amenity",          "tourism", "railway",
+                                                       "public_transport", "aeroway", "shop"};
+  const auto [amenity, tourism, railway, publicTransport, aeroway, shop] = FirstValues(tags, kKeys);
   if (Is(amenity, "fuel")) *kind = OsmPoiKind::Fuel;
   else if (Is(amenity, "parking")) *kind = OsmPoiKind::Parking;
   else if (IsAnyOf(amenity, {"hospital", "clinic"})) *kind = OsmPoiKind::Hospital;
@@ -242,10 +302,11 @@ bool ClassifyPoi(const osmium::TagList& tags, OsmPoiKind* kind) {
   else if (Is(amenity, "post_office")) *kind = OsmPoiKind::Post;
   else if (Is(amenity, "townhall")) *kind = OsmPoiKind::Townhall;
   else if (Is(amenity, "bus_station")) *kind = OsmPoiKind::BusStation;
-  else if (Is(tags["railway"], "station") || Is(tags["public_transport"], "station"))
+  else if (Is(railway, "station") || Is(publicTransport, "station"))
     *kind = OsmPoiKind::Station;
-  else if (IsAnyOf(tags["aeroway"], {"aerodrome", "heliport"})) *kind = OsmPoiKind::Airport;
-  else if (IsAnyOf(tags["shop"], {"supermarket", "mall", "department_store", "convenience"}))
+  else if (IsAnyOf(aeroway, {"aerodrome", "heliport"}))
+    *kind = OsmPoiKind::Airport;
+  else if (IsAnyOf(shop, {"supermarket", "mall", "department_store", "convenience"}))
     *kind = OsmPoiKind::Shop;
   else
     return false;
