@@ -102,10 +102,11 @@ class jLabelList {
     m_displaceBudget = attempts;
   }
   // Adds the boxes of the current owner in place of the names of the owners given, which are
-  // placed again clear of them; when one of them finds no place, everything is as it was and
-  // false is returned.
+  // placed again clear of them, the held symbols of the entries yielding (indices of Placed(),
+  // while SymbolsYield is set) moving aside first; when one of the names finds no place,
+  // everything is as it was and false is returned.
   bool Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
-                std::u16string_view text);
+                std::u16string_view text, std::vector<size_t> yielding = {});
 
   // While the waiting labels are placed, point symbols are held: their boxes are recorded but
   // they are drawn only after every label (DrawHeldSymbols), so a street name that finds no

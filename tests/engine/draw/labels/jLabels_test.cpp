@@ -1037,6 +1037,58 @@ TEST_F(LabelsTest, ANamePlacedEarlierGivesWayWhenItFindsAnotherPlace) {
   }
 }
 
+// A name whose place is covered both by a name placed before it and by a held symbol takes it
+// when names and symbols yield at once: the symbol moves aside and the earlier name is placed
+// again clear of both; when that name has no other place, the symbol stays where it was too.
+TEST_F(LabelsTest, ANameTakesAPlaceHeldByAnEarlierNameAndASymbolAtOnce) {
+  const jLabelBox first = MakeLabelBox(100, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox second = MakeLabelBox(300, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox symbol{{128, 98}, {140, 98}, {128, 110}, {140, 110}};
+  const jLabelBox across = MakeLabelBox(115, 96, 25.0, 3.0, 0, 6);  // over both
+  ASSERT_TRUE(LabelBoxesMeet(across, first));
+  ASSERT_TRUE(LabelBoxesMeet(across, symbol));
+  ASSERT_FALSE(LabelBoxesMeet(first, symbol));
+  for (const bool canMove : {true, false}) {
+    SCOPED_TRACE(canMove ? "the avenue can move" : "the avenue has one place");
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    list.SetHoldingSymbols(true);
+    std::vector<std::pair<int32_t, int32_t>> drawnAt;
+    PlaceSymbol(context(), symbol, [&drawnAt](int32_t dx, int32_t dy) {
+      drawnAt.push_back({dx, dy});
+    });
+    const int32_t avenue = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), first, u"Avenue")) return true;
+      return canMove && LabelBoxFree(context(), second, u"Avenue");
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), first, u"Avenue"));
+    list.SetOwner(list.AddOwner([] { return false; }));
+    list.SetNamesYield(true, 1);
+    list.SetSymbolsYield(true);
+    EXPECT_EQ(LabelBoxFree(context(), across, u"Via"), canMove);
+    list.SetSymbolsYield(false);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+    const std::vector<jLabelList::Entry> placed = list.Placed();
+    ASSERT_EQ(placed.size(), 3u - (canMove ? 0u : 1u));
+    for (size_t i = 0; i < placed.size(); ++i) {
+      for (size_t k = i + 1; k < placed.size(); ++k) {
+        EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+      }
+    }
+    const auto avenueAt =
+        std::find_if(placed.begin(), placed.end(),
+                     [](const jLabelList::Entry& e) { return e.text == u"Avenue"; });
+    ASSERT_NE(avenueAt, placed.end());
+    EXPECT_TRUE(LabelBoxesMeet(avenueAt->box, canMove ? second : first));
+    list.SetHoldingSymbols(false);
+    list.DrawHeldSymbols();
+    ASSERT_EQ(drawnAt.size(), 1u);
+    EXPECT_EQ(drawnAt[0] != std::make_pair(0, 0), canMove);
+  }
+}
+
 // At street scales the name of a district (written plain) or a town (bold) goes after the street
 // names: where a street name takes its place it moves aside by about its own size, and it keeps
 // its place further out.
