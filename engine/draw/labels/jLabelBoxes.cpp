@@ -108,7 +108,8 @@ bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view
     const jLabelList::Entry& other = placed[i];
     if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
     if (!LabelBoxesMeet(box, other.box)) continue;
-    if (list.NamesYield() && other.owner >= 0 && other.owner != list.Owner()) {
+    if (list.NamesYield() && other.owner >= 0 && other.owner != list.Owner() &&
+        !list.Moving(other.owner)) {
       displaced.push_back(other.owner);
       continue;
     }
@@ -126,6 +127,9 @@ jLabelBox Shifted(const jLabelBox& box, int32_t dx, int32_t dy) {
   return {moved(box.baseStart), moved(box.baseEnd), moved(box.oppositeStart),
           moved(box.oppositeEnd)};
 }
+
+// A name moved for another may move one more in turn, no further.
+constexpr int kDisplaceDepth = 2;
 
 // A moved symbol goes at most this many of its own sizes from its place.
 constexpr double kSymbolShifts[] = {0.5, 1.0, 1.5};
@@ -206,19 +210,29 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   std::erase_if(m_placed, [&](const Entry& e) { return moving(e.owner); });
   std::erase_if(m_pending, [&](const Pending& p) { return moving(p.owner); });
   const int32_t self = m_owner;
-  const int budget = m_displaceBudget;
-  // The names moved are placed as at first: among what stands, moving nothing else.
-  m_namesYield = false;
+  // The names moved are placed as at first, among what stands; one that finds no place may in
+  // turn move a name of its own, down to kDisplaceDepth, never one of the names moving now. The
+  // attempts of the whole chain come out of one budget.
+  const size_t busy = m_moving.size();
+  m_moving.push_back(self);
+  m_moving.insert(m_moving.end(), owners.begin(), owners.end());
+  ++m_displaceDepth;
   bool placedAgain = true;
   for (const int32_t owner : owners) {
     if (owner < 0 || static_cast<size_t>(owner) >= m_owners.size()) continue;
     m_owner = owner;
+    m_namesYield = false;
     placedAgain = m_owners[static_cast<size_t>(owner)]();
+    if (!placedAgain && m_displaceDepth < kDisplaceDepth && m_displaceBudget > 0) {
+      m_namesYield = true;
+      placedAgain = m_owners[static_cast<size_t>(owner)]();
+    }
     if (!placedAgain) break;
   }
+  --m_displaceDepth;
+  m_moving.resize(busy);
   m_owner = self;
   m_namesYield = true;
-  m_displaceBudget = budget;
   if (placedAgain) return true;
   m_placed = placed;
   m_pending = pending;

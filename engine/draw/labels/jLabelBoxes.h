@@ -26,6 +26,7 @@
 // road for a later one that has no other place (NamesYield).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +108,11 @@ class jLabelList {
   // everything is as it was and false is returned.
   bool Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
                 std::u16string_view text, std::vector<size_t> yielding = {});
+  // True for the names of a displacement under way (the one moving others and those moved):
+  // they are not moved again by the names placed again.
+  bool Moving(int32_t owner) const {
+    return std::find(m_moving.begin(), m_moving.end(), owner) != m_moving.end();
+  }
 
   // While the waiting labels are placed, point symbols are held: their boxes are recorded but
   // they are drawn only after every label (DrawHeldSymbols), so a street name that finds no
@@ -189,6 +195,8 @@ class jLabelList {
   bool m_collectingNames = false;
   bool m_namesYield = false;
   int m_displaceBudget = 0;
+  int m_displaceDepth = 0;
+  std::vector<int32_t> m_moving;
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
   bool m_deferring = false;

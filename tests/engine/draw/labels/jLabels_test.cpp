@@ -1037,6 +1037,75 @@ TEST_F(LabelsTest, ANamePlacedEarlierGivesWayWhenItFindsAnotherPlace) {
   }
 }
 
+// A name moved for another may in turn move one more when it has no free place: never back
+// onto the name that moved it, and when the last of the chain finds no place everything is as
+// it was.
+TEST_F(LabelsTest, ANameMovedForAnotherMayMoveOneMoreInTurn) {
+  const jLabelBox across = MakeLabelBox(100, 96, 10.0, 3.0, 0, 6);
+  const jLabelBox avenueFirst = MakeLabelBox(100, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox avenueElse = MakeLabelBox(200, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox underVia = MakeLabelBox(104, 98, 20.0, 3.0, 0, 6);
+  const jLabelBox quaiFirst = MakeLabelBox(200, 104, 20.0, 3.0, 0, 6);
+  const jLabelBox quaiElse = MakeLabelBox(300, 200, 20.0, 3.0, 0, 6);
+  ASSERT_TRUE(LabelBoxesMeet(across, avenueFirst));
+  ASSERT_TRUE(LabelBoxesMeet(avenueElse, quaiFirst));
+  ASSERT_TRUE(LabelBoxesMeet(underVia, across));
+  struct Case {
+    const char* label;
+    jLabelBox avenueSecond;
+    bool quaiCanMove;
+    bool viaPlaced;
+  };
+  const Case cases[] = {
+      {"the quai moves for the avenue", avenueElse, true, true},
+      {"the quai has one place", avenueElse, false, false},
+      {"the avenue's other place lies under the via", underVia, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    const int32_t quai = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), quaiFirst, u"Quai")) return true;
+      return c.quaiCanMove && LabelBoxFree(context(), quaiElse, u"Quai");
+    });
+    list.SetOwner(quai);
+    ASSERT_TRUE(LabelBoxFree(context(), quaiFirst, u"Quai"));
+    const int32_t avenue = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), avenueFirst, u"Avenue")) return true;
+      return LabelBoxFree(context(), c.avenueSecond, u"Avenue");
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), avenueFirst, u"Avenue"));
+    const std::vector<jLabelList::Entry> before = list.Placed();
+    list.SetOwner(list.AddOwner([] { return false; }));
+    list.SetNamesYield(true, 4);
+    EXPECT_EQ(LabelBoxFree(context(), across, u"Via"), c.viaPlaced);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+    const std::vector<jLabelList::Entry>& placed = list.Placed();
+    if (!c.viaPlaced) {
+      ASSERT_EQ(placed.size(), before.size());
+      for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].text, before[i].text);
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, before[i].box));
+      }
+      continue;
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      for (size_t k = i + 1; k < placed.size(); ++k) {
+        EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+      }
+      if (placed[i].text == u"Avenue") {
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, avenueElse));
+      } else if (placed[i].text == u"Quai") {
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, quaiElse));
+      }
+    }
+  }
+}
+
 // A name whose place is covered both by a name placed before it and by a held symbol takes it
 // when names and symbols yield at once: the symbol moves aside and the earlier name is placed
 // again clear of both; when that name has no other place, the symbol stays where it was too.
