@@ -750,6 +750,37 @@ TEST_F(LabelsTest, NamesGoOnEveryStretchLongEnoughBetweenClipEdges) {
   }
 }
 
+// A name bent along an arch is drawn letter by letter with its halo: every letter's halo goes
+// down before any letter, so no halo covers the letter before it where the bend brings two
+// close.
+TEST_F(LabelsTest, ABentNamesHalosAllGoUnderItsLetters) {
+  std::vector<jPoint> arch;
+  for (int k = 0; k <= 28; ++k) {
+    const double a = (200.0 + 5.0 * k) * 3.14159265358979 / 180.0;
+    arch.push_back(
+        {RoundToInt(160.0 + 50.0 * std::cos(a)), RoundToInt(200.0 + 50.0 * std::sin(a))});
+  }
+  ASSERT_EQ(PlaceLabelsAlongRun(painter, dc(), static_cast<int32_t>(arch.size()), arch.data(),
+                                nullptr, 10.0, kTextAlignCenter, kTextFlagHalo, u"Boulevard"),
+            1);
+  const std::u16string name = u"Boulevard";
+  ASSERT_EQ(texts().size(), 2 * name.size()) << "drawn straight, not bent";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const jTextTraceEntry& under = texts()[i];
+    const jTextTraceEntry& over = texts()[name.size() + i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(under.text, name.substr(i, 1));
+    EXPECT_EQ(over.text, under.text);
+    EXPECT_TRUE(under.halo);
+    EXPECT_EQ(under.color, under.haloColor);  // the letter's shape in the halo's colour
+    EXPECT_FALSE(over.halo);
+    EXPECT_NE(over.color, under.haloColor);
+    EXPECT_EQ(over.x, under.x);
+    EXPECT_EQ(over.y, under.y);
+    EXPECT_EQ(over.angle, under.angle);
+  }
+}
+
 TEST_F(LabelsTest, ANameMovesAlongItsRoadOffTheRouteOrIsDropped) {
   // "Main" measures 24 pixels at size 10 with the test font.
   const jPoint road[] = {{39, 50}, {239, 50}};
