@@ -758,7 +758,8 @@ TEST_F(LabelsTest, ABentNamesHalosAllGoUnderItsLetters) {
   for (int k = 0; k <= 28; ++k) {
     const double a = (200.0 + 5.0 * k) * 3.14159265358979 / 180.0;
     arch.push_back(
-        {RoundToInt(160.0 + 50.0 * std::cos(a)), RoundToInt(200.0 + 50.0 * std::sin(a))});
+        {static_cast<int32_t>(std::lround(160.0 + 50.0 * std::cos(a))),
+         static_cast<int32_t>(std::lround(200.0 + 50.0 * std::sin(a)))});
   }
   ASSERT_EQ(PlaceLabelsAlongRun(painter, dc(), static_cast<int32_t>(arch.size()), arch.data(),
                                 nullptr, 10.0, kTextAlignCenter, kTextFlagHalo, u"Boulevard"),
