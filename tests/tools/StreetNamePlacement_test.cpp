@@ -540,7 +540,9 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
     int inViewNamed;    // at least, of the named roads in view
   };
   const Short shortViews[] = {
-      {"monaco", 1, 5000, 45.0, 0, 5},  // 5 of 18 named roads in view
+      // 5 of 18 named roads in view: the other lanes of the old town are shorter than their
+      // names, even shortened.
+      {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());
   std::string table;
