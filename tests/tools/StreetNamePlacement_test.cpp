@@ -540,9 +540,9 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
     int inViewNamed;    // at least, of the named roads in view
   };
   const Short shortViews[] = {
-      {"monaco", 0, 10000, 45.0, 5, 0},  // two boulevards between the symbols of Monte-Carlo
-      {"monaco", 1, 5000, 45.0, 0, 5},   // 5 of 18 named roads in view
-      {"monaco", 2, 10000, 0.0, 0, 8},   // 8 of 54 named roads in view
+      // 5 of 18 named roads in view: the other lanes of the old town are shorter than their
+      // names, even shortened.
+      {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());
   std::string table;

@@ -108,14 +108,12 @@ bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view
     const jLabelList::Entry& other = placed[i];
     if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
     if (!LabelBoxesMeet(box, other.box)) continue;
-    // Names moving aside and symbols moving aside are not tried at once: the names placed
-    // again would meet the symbols' places.
-    if (list.NamesYield()) {
-      if (other.owner >= 0 && other.owner != list.Owner()) {
-        displaced.push_back(other.owner);
-        continue;
-      }
-    } else if (list.SymbolsYield() && other.held >= 0) {
+    if (list.NamesYield() && other.owner >= 0 && other.owner != list.Owner() &&
+        !list.Moving(other.owner)) {
+      displaced.push_back(other.owner);
+      continue;
+    }
+    if (list.SymbolsYield() && other.held >= 0) {
       yielding.push_back(i);
       continue;
     }
@@ -129,6 +127,9 @@ jLabelBox Shifted(const jLabelBox& box, int32_t dx, int32_t dy) {
   return {moved(box.baseStart), moved(box.baseEnd), moved(box.oppositeStart),
           moved(box.oppositeEnd)};
 }
+
+// A name moved for another may move one more in turn, no further.
+constexpr int kDisplaceDepth = 2;
 
 // A moved symbol goes at most this many of its own sizes from its place.
 constexpr double kSymbolShifts[] = {0.5, 1.0, 1.5};
@@ -189,7 +190,7 @@ void jLabelList::DrawLater(std::function<void()> draw) {
 }
 
 bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
-                          std::u16string_view text) {
+                          std::u16string_view text, std::vector<size_t> yielding) {
   if (m_displaceBudget <= 0) return false;
   --m_displaceBudget;
   std::sort(owners.begin(), owners.end());
@@ -202,23 +203,36 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   const std::vector<Entry> placed = m_placed;
   const std::vector<Pending> pending = m_pending;
   const std::vector<Held> held = m_held;
+  // The symbols move aside first, while the entries still stand where yielding found them;
+  // the names moved are then placed clear of the symbols' new places.
+  for (const jLabelBox& box : boxes) Add(box, text);
+  if (!yielding.empty()) MoveAsideOrDrop(std::move(yielding));
   std::erase_if(m_placed, [&](const Entry& e) { return moving(e.owner); });
   std::erase_if(m_pending, [&](const Pending& p) { return moving(p.owner); });
-  for (const jLabelBox& box : boxes) Add(box, text);
   const int32_t self = m_owner;
-  const int budget = m_displaceBudget;
-  // The names moved are placed as at first: among what stands, moving nothing else.
-  m_namesYield = false;
+  // The names moved are placed as at first, among what stands; one that finds no place may in
+  // turn move a name of its own, down to kDisplaceDepth, never one of the names moving now. The
+  // attempts of the whole chain come out of one budget.
+  const size_t busy = m_moving.size();
+  m_moving.push_back(self);
+  m_moving.insert(m_moving.end(), owners.begin(), owners.end());
+  ++m_displaceDepth;
   bool placedAgain = true;
   for (const int32_t owner : owners) {
     if (owner < 0 || static_cast<size_t>(owner) >= m_owners.size()) continue;
     m_owner = owner;
+    m_namesYield = false;
     placedAgain = m_owners[static_cast<size_t>(owner)]();
+    if (!placedAgain && m_displaceDepth < kDisplaceDepth && m_displaceBudget > 0) {
+      m_namesYield = true;
+      placedAgain = m_owners[static_cast<size_t>(owner)]();
+    }
     if (!placedAgain) break;
   }
+  --m_displaceDepth;
+  m_moving.resize(busy);
   m_owner = self;
   m_namesYield = true;
-  m_displaceBudget = budget;
   if (placedAgain) return true;
   m_placed = placed;
   m_pending = pending;
@@ -348,7 +362,9 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
   if (!FreeAmong(list, box, text, reach, yielding, displaced)) return false;
   // A full list refuses: a label drawn unrecorded could be crossed by the next one.
   if (static_cast<int32_t>(list.Placed().size()) >= kMaxPlacedLabels) return false;
-  if (!displaced.empty()) return list.Displace(std::move(displaced), {box}, text);
+  if (!displaced.empty()) {
+    return list.Displace(std::move(displaced), {box}, text, std::move(yielding));
+  }
   list.Add(box, text);
   if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;
@@ -368,7 +384,9 @@ bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces
     if (!FreeAmong(list, box, text, Grown(box, reachPx), yielding, displaced)) return false;
   }
   if (list.Placed().size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
-  if (!displaced.empty()) return list.Displace(std::move(displaced), pieces, text);
+  if (!displaced.empty()) {
+    return list.Displace(std::move(displaced), pieces, text, std::move(yielding));
+  }
   for (const jLabelBox& box : pieces) list.Add(box, text);
   if (!yielding.empty()) list.MoveAsideOrDrop(std::move(yielding));
   return true;

@@ -26,6 +26,7 @@
 // road for a later one that has no other place (NamesYield).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,10 +103,16 @@ class jLabelList {
     m_displaceBudget = attempts;
   }
   // Adds the boxes of the current owner in place of the names of the owners given, which are
-  // placed again clear of them; when one of them finds no place, everything is as it was and
-  // false is returned.
+  // placed again clear of them, the held symbols of the entries yielding (indices of Placed(),
+  // while SymbolsYield is set) moving aside first; when one of the names finds no place,
+  // everything is as it was and false is returned.
   bool Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
-                std::u16string_view text);
+                std::u16string_view text, std::vector<size_t> yielding = {});
+  // True for the names of a displacement under way (the one moving others and those moved):
+  // they are not moved again by the names placed again.
+  bool Moving(int32_t owner) const {
+    return std::find(m_moving.begin(), m_moving.end(), owner) != m_moving.end();
+  }
 
   // While the waiting labels are placed, point symbols are held: their boxes are recorded but
   // they are drawn only after every label (DrawHeldSymbols), so a street name that finds no
@@ -188,6 +195,8 @@ class jLabelList {
   bool m_collectingNames = false;
   bool m_namesYield = false;
   int m_displaceBudget = 0;
+  int m_displaceDepth = 0;
+  std::vector<int32_t> m_moving;
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
   bool m_deferring = false;

@@ -19,6 +19,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/jNightPalette.h"
 #include "engine/graphics/drawText.h"
 
 namespace street_names {
@@ -184,15 +185,26 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     }
     if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
-  // The pieces are converted already; converting a converted letter again keeps it.
+  // The pieces are converted already; converting a converted letter again keeps it. A letter's
+  // halo drawn with it would cover the letter before it where a bend brings the two close: the
+  // halos of all the letters go first, each letter in its halo's colour, then the letters.
   context.labelList.DrawLater([&context, dc, pieces = std::move(pieces), shown,
                                faceName = FaceText(face), size, align, textFlags,
                                colour = context.GetDCTextColor(dc)]() {
-    context.SetDCTextColor(dc, colour);
-    for (size_t i = 0; i < shown.size(); ++i) {
-      DrawText(context, dc, pieces[i].x, pieces[i].y, FacePointer(faceName), size, pieces[i].angle,
-               align, textFlags, context.IsNight(), &shown[i], 1);
+    const bool night = context.IsNight();
+    const bool halo = (textFlags & kTextFlagHalo) != 0;
+    const auto letters = [&](int flags) {
+      for (size_t i = 0; i < shown.size(); ++i) {
+        DrawText(context, dc, pieces[i].x, pieces[i].y, FacePointer(faceName), size,
+                 pieces[i].angle, align, flags, night, &shown[i], 1);
+      }
+    };
+    if (halo) {
+      context.SetDCTextColor(dc, context.MakeGrey(night ? kNightHaloGrey : 255));
+      letters(textFlags);
     }
+    context.SetDCTextColor(dc, colour);
+    letters(textFlags & ~kTextFlagHalo);
   });
   return 1;
 }

@@ -285,7 +285,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
               placed = result > 0;
               // The line on the road lies between the two beside it: where both bend too
               // much, so does it, here and in every later pass.
-              if (result == kCurveUnusable && ++shapeless == 2) break;
+              if (result == kCurveUnusable && side != NameSide::kOnRoad && ++shapeless == 2) break;
               if (placed) {
                 ++drawn;
                 copies.push_back(at);

@@ -47,7 +47,7 @@ inline constexpr double kNameRepeatWidths = 2.5;
 inline constexpr double kNameRepeatViewShare = 0.6;
 // A street name with no free place tries this many times to take a place of names placed
 // before it (each then placed again along its road).
-inline constexpr int kDisplaceAttempts = 6;
+inline constexpr int kDisplaceAttempts = 24;
 // Places tried along one stretch at most, the middle first.
 inline constexpr int kNameMaxTries = 96;
 // Places looked at along one stretch at most (a quarter of the name's width apart).

@@ -750,6 +750,38 @@ TEST_F(LabelsTest, NamesGoOnEveryStretchLongEnoughBetweenClipEdges) {
   }
 }
 
+// A name bent along an arch is drawn letter by letter with its halo: every letter's halo goes
+// down before any letter, so no halo covers the letter before it where the bend brings two
+// close.
+TEST_F(LabelsTest, ABentNamesHalosAllGoUnderItsLetters) {
+  std::vector<jPoint> arch;
+  for (int k = 0; k <= 28; ++k) {
+    const double a = (200.0 + 5.0 * k) * 3.14159265358979 / 180.0;
+    arch.push_back(
+        {static_cast<int32_t>(std::lround(160.0 + 50.0 * std::cos(a))),
+         static_cast<int32_t>(std::lround(200.0 + 50.0 * std::sin(a)))});
+  }
+  ASSERT_EQ(PlaceLabelsAlongRun(painter, dc(), static_cast<int32_t>(arch.size()), arch.data(),
+                                nullptr, 10.0, kTextAlignCenter, kTextFlagHalo, u"Boulevard"),
+            1);
+  const std::u16string name = u"Boulevard";
+  ASSERT_EQ(texts().size(), 2 * name.size()) << "drawn straight, not bent";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const jTextTraceEntry& under = texts()[i];
+    const jTextTraceEntry& over = texts()[name.size() + i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(under.text, name.substr(i, 1));
+    EXPECT_EQ(over.text, under.text);
+    EXPECT_TRUE(under.halo);
+    EXPECT_EQ(under.color, under.haloColor);  // the letter's shape in the halo's colour
+    EXPECT_FALSE(over.halo);
+    EXPECT_NE(over.color, under.haloColor);
+    EXPECT_EQ(over.x, under.x);
+    EXPECT_EQ(over.y, under.y);
+    EXPECT_EQ(over.angle, under.angle);
+  }
+}
+
 TEST_F(LabelsTest, ANameMovesAlongItsRoadOffTheRouteOrIsDropped) {
   // "Main" measures 24 pixels at size 10 with the test font.
   const jPoint road[] = {{39, 50}, {239, 50}};
@@ -1034,6 +1066,127 @@ TEST_F(LabelsTest, ANamePlacedEarlierGivesWayWhenItFindsAnotherPlace) {
     if (canMove) {
       EXPECT_FALSE(LabelBoxesMeet(placed[0].box, placed[1].box));
     }
+  }
+}
+
+// A name moved for another may in turn move one more when it has no free place: never back
+// onto the name that moved it, and when the last of the chain finds no place everything is as
+// it was.
+TEST_F(LabelsTest, ANameMovedForAnotherMayMoveOneMoreInTurn) {
+  const jLabelBox across = MakeLabelBox(100, 96, 10.0, 3.0, 0, 6);
+  const jLabelBox avenueFirst = MakeLabelBox(100, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox avenueElse = MakeLabelBox(200, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox underVia = MakeLabelBox(104, 98, 20.0, 3.0, 0, 6);
+  const jLabelBox quaiFirst = MakeLabelBox(200, 104, 20.0, 3.0, 0, 6);
+  const jLabelBox quaiElse = MakeLabelBox(300, 200, 20.0, 3.0, 0, 6);
+  ASSERT_TRUE(LabelBoxesMeet(across, avenueFirst));
+  ASSERT_TRUE(LabelBoxesMeet(avenueElse, quaiFirst));
+  ASSERT_TRUE(LabelBoxesMeet(underVia, across));
+  struct Case {
+    const char* label;
+    jLabelBox avenueSecond;
+    bool quaiCanMove;
+    bool viaPlaced;
+  };
+  const Case cases[] = {
+      {"the quai moves for the avenue", avenueElse, true, true},
+      {"the quai has one place", avenueElse, false, false},
+      {"the avenue's other place lies under the via", underVia, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    const int32_t quai = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), quaiFirst, u"Quai")) return true;
+      return c.quaiCanMove && LabelBoxFree(context(), quaiElse, u"Quai");
+    });
+    list.SetOwner(quai);
+    ASSERT_TRUE(LabelBoxFree(context(), quaiFirst, u"Quai"));
+    const int32_t avenue = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), avenueFirst, u"Avenue")) return true;
+      return LabelBoxFree(context(), c.avenueSecond, u"Avenue");
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), avenueFirst, u"Avenue"));
+    const std::vector<jLabelList::Entry> before = list.Placed();
+    list.SetOwner(list.AddOwner([] { return false; }));
+    list.SetNamesYield(true, 4);
+    EXPECT_EQ(LabelBoxFree(context(), across, u"Via"), c.viaPlaced);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+    const std::vector<jLabelList::Entry>& placed = list.Placed();
+    if (!c.viaPlaced) {
+      ASSERT_EQ(placed.size(), before.size());
+      for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].text, before[i].text);
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, before[i].box));
+      }
+      continue;
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      for (size_t k = i + 1; k < placed.size(); ++k) {
+        EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+      }
+      if (placed[i].text == u"Avenue") {
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, avenueElse));
+      } else if (placed[i].text == u"Quai") {
+        EXPECT_TRUE(LabelBoxesMeet(placed[i].box, quaiElse));
+      }
+    }
+  }
+}
+
+// A name whose place is covered both by a name placed before it and by a held symbol takes it
+// when names and symbols yield at once: the symbol moves aside and the earlier name is placed
+// again clear of both; when that name has no other place, the symbol stays where it was too.
+TEST_F(LabelsTest, ANameTakesAPlaceHeldByAnEarlierNameAndASymbolAtOnce) {
+  const jLabelBox first = MakeLabelBox(100, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox second = MakeLabelBox(300, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox symbol{{128, 98}, {140, 98}, {128, 110}, {140, 110}};
+  const jLabelBox across = MakeLabelBox(115, 96, 25.0, 3.0, 0, 6);  // over both
+  ASSERT_TRUE(LabelBoxesMeet(across, first));
+  ASSERT_TRUE(LabelBoxesMeet(across, symbol));
+  ASSERT_FALSE(LabelBoxesMeet(first, symbol));
+  for (const bool canMove : {true, false}) {
+    SCOPED_TRACE(canMove ? "the avenue can move" : "the avenue has one place");
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    list.SetHoldingSymbols(true);
+    std::vector<std::pair<int32_t, int32_t>> drawnAt;
+    PlaceSymbol(context(), symbol, [&drawnAt](int32_t dx, int32_t dy) {
+      drawnAt.push_back({dx, dy});
+    });
+    const int32_t avenue = list.AddOwner([&]() {
+      if (LabelBoxFree(context(), first, u"Avenue")) return true;
+      return canMove && LabelBoxFree(context(), second, u"Avenue");
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), first, u"Avenue"));
+    list.SetOwner(list.AddOwner([] { return false; }));
+    list.SetNamesYield(true, 1);
+    list.SetSymbolsYield(true);
+    EXPECT_EQ(LabelBoxFree(context(), across, u"Via"), canMove);
+    list.SetSymbolsYield(false);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+    const std::vector<jLabelList::Entry> placed = list.Placed();
+    ASSERT_EQ(placed.size(), 3u - (canMove ? 0u : 1u));
+    for (size_t i = 0; i < placed.size(); ++i) {
+      for (size_t k = i + 1; k < placed.size(); ++k) {
+        EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box)) << i << " and " << k;
+      }
+    }
+    const auto avenueAt =
+        std::find_if(placed.begin(), placed.end(),
+                     [](const jLabelList::Entry& e) { return e.text == u"Avenue"; });
+    ASSERT_NE(avenueAt, placed.end());
+    EXPECT_TRUE(LabelBoxesMeet(avenueAt->box, canMove ? second : first));
+    list.SetHoldingSymbols(false);
+    list.DrawHeldSymbols();
+    ASSERT_EQ(drawnAt.size(), 1u);
+    EXPECT_EQ(drawnAt[0] != std::make_pair(0, 0), canMove);
   }
 }
 
