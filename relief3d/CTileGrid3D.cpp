@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kMaxScale = 4294967295.0;
 constexpr double kEarthCircumferenceM = 40000000.0;
+// Cameras looking down less than this (radians, 25 degrees) draw the models nearest first.
+constexpr float kNearestFirstTilt = 0.43633232f;
 
 uint32_t ToUint32(double value) {
   if (!(value > 0.0)) return 0;
@@ -171,8 +173,15 @@ void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
   const device::DeviceMatrix view = ToDeviceMatrix(camera.View());
   dev->SetTransform(device::kTransformView, &view, device::kValueFloat);
   const FrustumTests tests(camera.Frustum());
+  // A camera looking along the ground sees walls behind walls: the models go nearest first, each
+  // tile's taking the ranks after the tile before (CModelTile::DrawOpaque). From higher up few
+  // hide others, and ranking them would cost more than it saves.
+  const bool nearestFirst = camera.Tilt() < kNearestFirstTilt;
+  uint32_t firstRank = 1;
   for (CModelTile* tile : m_tiles) {
     if (tile == nullptr || !tile->Loaded()) continue;
+    const uint32_t tileRank = firstRank;
+    firstRank += static_cast<uint32_t>(tile->Models().size());
     const Vec3 offset = TileOffset(*tile);
     SetBoxOffset(tile->Bounds(), offset);
     const int result = tests.BoxInside(tile->Bounds());
@@ -182,7 +191,7 @@ void CTileGrid3D::DrawOpaqueTiles(const CCamera3D& camera) {
     MatrixTranslation(world, offset.x, offset.y, offset.z);
     const device::DeviceMatrix worldMatrix = ToDeviceMatrix(world);
     dev->SetTransform(device::kTransformWorld, &worldMatrix, device::kValueFloat);
-    tile->DrawOpaque(camera, offset, result == kBoxPartly);
+    tile->DrawOpaque(camera, offset, result == kBoxPartly, nearestFirst ? tileRank : 0);
   }
 }
 

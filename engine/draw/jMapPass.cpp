@@ -327,6 +327,11 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
 
   SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
   if (CameraOn()) scale *= library.IsProjectionSet() ? kTiltedScaleLibrary : kTiltedScale;
+  // The library's models are laid over the map: the labels of the map drawn last, the saved
+  // routes and the point lists wait for them, placed as they were measured (through the
+  // library's transforms), so no model hides them.
+  const bool modelsOver =
+      scene3DView != 0 && drawingMode == kDrawAllCharts && CameraOn() && library.IsProjectionSet();
   // Asked for a part of the flat view (a strip a scroll uncovered), the pass chooses the cells
   // for the whole view, as a frame of it does, and extracts and paints them over the part only.
   // The tilted screen shows a flat area much wider and deeper than the screen rectangle (the
@@ -419,6 +424,7 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
           AttachAndDrawCell(*this, dc, *mapSet, paint, scale, currentFirst);
         }
       }
+      if (k == 0 && modelsOver) break;
       PlaceDeferredLabels(*this);
       if (workBuffer.IsOn()) AllocWorkBuffer();
     }
@@ -429,25 +435,29 @@ int jDrawContext::DrawMaps(DeviceContext dc, const jBox& part) {
   }
 
   drawListCache.EndFrame();
-  PlaceDeferredLabels(*this);
-  DrawSavedRoutes(dc);
-  DrawPointLists(*this, dc);
+  if (!modelsOver) {
+    PlaceDeferredLabels(*this);
+    DrawSavedRoutes(dc);
+    DrawPointLists(*this, dc);
+  }
   EndDrawingRect(nullptr);
 
   const bool night = IsNight();
   const ColorRef ground = night ? MakeColor(32, 32, 32) : MakeColor(240, 240, 240);
   if (horizonFlag != 0) DrawSky(*this, dc, rect, ground);
-  if (scene3DView != 0 && drawingMode == kDrawAllCharts && CameraOn() &&
-      library.IsProjectionSet()) {
+  if (modelsOver) {
     Draw3DImage(*this, dc, ground);
+    SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
     // The models stand on the ground the cells drew; the route and its flags, drawn with the
     // base chart's cell, are drawn once more over them, so that no model hides the way ahead.
     if (current != nullptr && routeOverlay != 0 && routeLineActive == 0 &&
         current->router.RouteShown()) {
-      SetDrawingRect(rect.left, rect.top, rect.right, rect.bottom);
       DrawChartCell(current->BaseChart(), dc, paint);
-      EndDrawingRect(nullptr);
     }
+    PlaceDeferredLabels(*this);
+    DrawSavedRoutes(dc);
+    DrawPointLists(*this, dc);
+    EndDrawingRect(nullptr);
   }
 
   LockMapData(0);

@@ -15,6 +15,7 @@ struct DeviceCounters {
   uint64_t primitives = 0;  // primitives of accepted draws
   uint64_t trianglesRasterised = 0;  // triangles that reached the rasteriser after clipping
   uint64_t pixelsWritten = 0;
+  uint64_t trianglesBehind = 0;  // rasterised triangles left out whole, behind the depth tiles
   uint64_t refusedCalls = 0;
   uint64_t droppedTriangles = 0;  // bad indices, non-finite or huge vertices
 };

@@ -16,6 +16,9 @@ constexpr int kSubpixelBits = 4;
 constexpr double kSubpixelScale = 16.0;
 constexpr int kMaxClippedVertices = 12;
 constexpr double kMaxTexelCoordinate = 9e15;
+// A pixel's depth is interpolated in doubles and rounded to a float: it lies within this share
+// of the depths it comes from (a float's step is 1.2e-7 of its value), with room to spare.
+constexpr double kDepthSlack = 1e-6;
 
 void Multiply(DeviceMatrix& out, const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
@@ -315,9 +318,11 @@ class RowSpans {
 struct FlatSpans {
   uint16_t* pixels;
   float* depth;  // or null
+  uint32_t* ranks;  // with depth
   int64_t width;
   double zStep;
   uint16_t pixel;
+  uint32_t rank;
 
   // count pixels from index start; the number written.
   uint64_t Fill(int64_t start, int64_t count, double z) const {
@@ -328,10 +333,23 @@ struct FlatSpans {
     }
     float* d = depth + start;
     uint64_t written = 0;
+    if (ranks == nullptr) {
+      for (int64_t i = 0; i < count; ++i, z += zStep) {
+        const float zf = static_cast<float>(z);
+        if (zf <= d[i]) {
+          d[i] = zf;
+          out[i] = pixel;
+          ++written;
+        }
+      }
+      return written;
+    }
+    uint32_t* r = ranks + start;
     for (int64_t i = 0; i < count; ++i, z += zStep) {
       const float zf = static_cast<float>(z);
-      if (zf <= d[i]) {
+      if (zf <= d[i] && (zf != d[i] || rank >= r[i])) {
         d[i] = zf;
+        r[i] = rank;
         out[i] = pixel;
         ++written;
       }
@@ -339,6 +357,63 @@ struct FlatSpans {
     return written;
   }
 };
+
+// After a triangle is drawn over the depth buffer: a tile whose every pixel (rasterised ones,
+// within x0..x1 and y0..y1) lies inside it now holds no more than the triangle's depth at the
+// tile's farthest corner. The edge functions and the depth are linear: when the four corner
+// pixels pass every edge, so do the pixels between them, and none is deeper than a corner.
+void LowerCoveredTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
+                       const int64_t dy[3], const int64_t bias[3], double invArea, int64_t x0,
+                       int64_t y0, int64_t x1, int64_t y1) {
+  constexpr int kShift = DepthTiles::kShift;
+  for (int64_t row = (y0 + DepthTiles::kSide - 1) >> kShift; row < tiles.Rows(); ++row) {
+    const int64_t bottom = tiles.LastY(row);
+    if (bottom > y1) break;
+    const int64_t rowsAt[2] = {row << kShift, bottom};
+    for (int64_t column = (x0 + DepthTiles::kSide - 1) >> kShift; column < tiles.Columns();
+         ++column) {
+      const int64_t right = tiles.LastX(column);
+      if (right > x1) break;
+      const int64_t columnsAt[2] = {column << kShift, right};
+      bool inside = true;
+      double farthest = 0.0;
+      for (int corner = 0; corner < 4 && inside; ++corner) {
+        const int64_t px = (columnsAt[corner & 1] << kSubpixelBits) + kHalfSubpixel;
+        const int64_t py = (rowsAt[corner >> 1] << kSubpixelBits) + kHalfSubpixel;
+        double z = 0.0;
+        for (int k = 0; k < 3; ++k) {
+          const ScreenVertex& a = p[(k + 1) % 3];
+          const int64_t value = dx[k] * (py - a.y) - dy[k] * (px - a.x);
+          if (value + bias[k] < 0) {
+            inside = false;
+            break;
+          }
+          z += (static_cast<double>(value) * invArea) * p[k].z;
+        }
+        farthest = corner == 0 ? z : std::max(farthest, z);
+      }
+      if (inside) {
+        tiles.Lower(column, row,
+                    static_cast<float>(farthest + kDepthSlack * (1.0 + std::fabs(farthest))));
+      }
+    }
+  }
+}
+
+// The part from..to of a row's span (row y) that does not lie in tiles wholly behind `nearest`,
+// cut at tile edges; false when all of it does.
+bool SpanPartInFront(const DepthTiles& tiles, int64_t y, float nearest, int64_t& from,
+                     int64_t& to) {
+  const float* bounds = tiles.Row(y >> DepthTiles::kShift);
+  int64_t first = from >> DepthTiles::kShift;
+  int64_t last = to >> DepthTiles::kShift;
+  while (first <= last && bounds[first] < nearest) ++first;
+  if (first > last) return false;
+  while (bounds[last] < nearest) --last;
+  from = std::max(from, first << DepthTiles::kShift);
+  to = std::min(to, (last << DepthTiles::kShift) + DepthTiles::kSide - 1);
+  return true;
+}
 
 }  // namespace
 
@@ -524,6 +599,25 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   y1 = std::min<int64_t>(y1, int64_t{colour->Height()} - 1);
   if (x0 > x1 || y0 > y1) return;
 
+  // No pixel of the triangle is nearer than its nearest vertex, but for the roundings.
+  DepthTiles* tiles = target.depth != nullptr ? target.depthTiles : nullptr;
+  const double nearestZ = std::min({p[0].z, p[1].z, p[2].z});
+  const float nearest = static_cast<float>(nearestZ - kDepthSlack * (1.0 + std::fabs(nearestZ)));
+  // Rows are cut to their tiles in front only where some tile is behind.
+  const DepthTiles* cutRows = nullptr;
+  if (tiles != nullptr) {
+    const int64_t c0 = x0 >> DepthTiles::kShift;
+    const int64_t r0 = y0 >> DepthTiles::kShift;
+    const int64_t c1 = x1 >> DepthTiles::kShift;
+    const int64_t r1 = y1 >> DepthTiles::kShift;
+    const int64_t behind = tiles->CountBehind(c0, r0, c1, r1, nearest);
+    if (behind == (c1 - c0 + 1) * (r1 - r0 + 1)) {
+      ++counters.trianglesBehind;
+      return;
+    }
+    if (behind != 0) cutRows = tiles;
+  }
+
   const double invArea = 1.0 / static_cast<double>(area);
   uint16_t* pixels = colour->Pixels();
   const int64_t width = colour->Width();
@@ -552,7 +646,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     // and the spans only test and write depth.
     const uint16_t pixel = PixelFromRgb((To8(colourStage(0)) << 16) |
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
-    FlatSpans flat{pixels, target.depth, width, zStep, pixel};
+    FlatSpans flat{pixels, target.depth, target.depthRanks, width, zStep, pixel, s.drawRank};
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
@@ -560,9 +654,17 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       int64_t last = 0;
       spans.Next(e, first, last);
       if (first > last) continue;
-      counters.pixelsWritten +=
-          flat.Fill(y * width + x0 + first, last - first + 1, spanStartDepth(e));
+      int64_t from = x0 + first;
+      int64_t to = x0 + last;
+      double z = spanStartDepth(e);
+      if (cutRows != nullptr) {
+        if (!SpanPartInFront(*cutRows, y, nearest, from, to)) continue;
+        // The depth steps on pixel by pixel, as it would over the pixels left out.
+        for (int64_t x = x0 + first; x < from; ++x) z += zStep;
+      }
+      counters.pixelsWritten += flat.Fill(y * width + from, to - from + 1, z);
     }
+    if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
     return;
   }
   // Under one colour without blending, a pixel depends only on its texel: the last one's
@@ -582,8 +684,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   // The spans, written once and compiled twice: the second for the common case of a textured
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
-  auto drawSpans = [&](auto texturedWall) -> uint64_t {
+  const uint32_t rank = s.drawRank;
+  auto drawSpans = [&](auto texturedWall, auto rankedWall) -> uint64_t {
     constexpr bool kWall = decltype(texturedWall)::value;
+    constexpr bool kRankedWall = decltype(rankedWall)::value;
     bool haveLast = false;
     // No texel yet: a value no 16-bit texel has, so the first compares unequal.
     int32_t lastTexel = -1;
@@ -599,14 +703,21 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       if (first > last) continue;
       const int64_t rowStart = y * width;
       const int64_t start = x0 + first;
-      const int64_t end = x0 + last;
+      int64_t from = start;
+      int64_t end = x0 + last;
       float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
+      uint32_t* rowRanks = target.depthRanks != nullptr ? target.depthRanks + rowStart : nullptr;
+      const bool ranked = kWall ? kRankedWall : rowRanks != nullptr;
       uint16_t* rowPixels = pixels + rowStart;
       // The depth runs on along the span by its step: a pixel hidden behind the depth buffer
       // costs only that and a compare. The other values are interpolated afresh at each pixel
       // drawn, from the edge values at the span's start.
       double z = spanStartDepth(e);
-      for (int64_t x = start; x <= end; ++x, z += zStep) {
+      if (cutRows != nullptr) {
+        if (!SpanPartInFront(*cutRows, y, nearest, from, end)) continue;
+        for (int64_t x = start; x < from; ++x) z += zStep;
+      }
+      for (int64_t x = from; x <= end; ++x, z += zStep) {
         float zf = static_cast<float>(z);
         if ((kWall || rowDepth != nullptr) && !(zf <= rowDepth[x])) {
           do {
@@ -616,6 +727,8 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           } while (!(zf <= rowDepth[x]));
           if (x > end) break;
         }
+        // An equal depth set by a draw of a higher rank keeps its pixel.
+        if (ranked && zf == rowDepth[x] && rank < rowRanks[x]) continue;
         uint16_t& dst = rowPixels[x];
         float out[4];
         if (!kWall && constantShade) {
@@ -631,7 +744,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
             haveLast = true;
           }
           dst = lastPixel;
-          if (rowDepth != nullptr) rowDepth[x] = zf;
+          if (rowDepth != nullptr) {
+            rowDepth[x] = zf;
+            if (ranked) rowRanks[x] = rank;
+          }
           ++written;
           continue;
         }
@@ -656,7 +772,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           if ((kWall || reuseTexel) && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
             dst = lastPixel;
-            if (kWall || rowDepth != nullptr) rowDepth[x] = zf;
+            if (kWall || rowDepth != nullptr) {
+              rowDepth[x] = zf;
+              if (ranked) rowRanks[x] = rank;
+            }
             ++written;
             continue;
           }
@@ -675,7 +794,10 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
         lastPixel = dst;
         haveLast = true;
-        if (kWall || rowDepth != nullptr) rowDepth[x] = zf;
+        if (kWall || rowDepth != nullptr) {
+          rowDepth[x] = zf;
+          if (ranked) rowRanks[x] = rank;
+        }
         ++written;
       }
     }
@@ -691,9 +813,16 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
                             sampler.widthMask != 0 && sampler.heightMask != 0 &&
                             sampler.InRange(largestUv);
-  const uint64_t written =
-      texturedWall ? drawSpans(std::true_type{}) : drawSpans(std::false_type{});
+  uint64_t written = 0;
+  if (!texturedWall) {
+    written = drawSpans(std::false_type{}, std::false_type{});
+  } else if (target.depthRanks != nullptr) {
+    written = drawSpans(std::true_type{}, std::true_type{});
+  } else {
+    written = drawSpans(std::true_type{}, std::false_type{});
+  }
   counters.pixelsWritten += written;
+  if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
 }
 
 }  // namespace relief3d::device

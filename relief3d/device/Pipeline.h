@@ -1,24 +1,33 @@
 // The software device's fixed-function pipeline: vertex transform and lighting, clipping to the
 // view volume, and rasterisation into a 16-bit R5G6B5 target with a float depth buffer.
 //
-// Rules: depth test "less or equal" with writes; clipping against all six planes; pixel centres
-// at +0.5 and the top-left fill rule on 1/16-pixel fixed-point vertices, so two triangles sharing
-// an edge write each of its pixels once; Gouraud colours and perspective-correct texture
-// coordinates. Lighting = ambient × material ambient + light diffuse × material diffuse ×
-// max(0, N·−L) (no specular), a vertex colour multiplies the result. Textures: point sampling of
-// level 0 with wrapping; no texture reads as opaque white. Colours are rounded to 8 bits, then
-// truncated to 5/6/5 without dithering. Triangles with a non-finite or huge vertex are dropped.
+// Rules: depth test "less or equal" with writes (equal depths: by the draws' ranks); clipping
+// against all six planes; pixel centres at +0.5 and the top-left fill rule on 1/16-pixel
+// fixed-point vertices, so two triangles sharing an edge write each of its pixels once; Gouraud
+// colours and perspective-correct texture coordinates. Lighting = ambient × material ambient +
+// light diffuse × material diffuse × max(0, N·−L) (no specular), a vertex colour multiplies the
+// result. Textures: point sampling of level 0 with wrapping; no texture reads as opaque white.
+// Colours are rounded to 8 bits, then truncated to 5/6/5 without dithering. Triangles with a
+// non-finite or huge vertex are dropped. While a caller ranks its draws (drawn nearest first,
+// SoftDevice::SetDrawRank), a triangle or the tiles of a row that lie wholly behind what the depth
+// buffer's tiles hold are left out before their pixels are read (DepthTiles): the pixels are the
+// same as when every one is tested.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "relief3d/device/DepthTiles.h"
 #include "relief3d/device/DeviceCounters.h"
 #include "relief3d/device/DeviceTypes.h"
 
 namespace relief3d::device {
 
 class SoftSurface;
+
+// The rank of draws that come after every ranked one (and of all draws of a caller that does
+// not rank them).
+inline constexpr uint32_t kLastDrawRank = 0xFFFFFFFFu;
 
 struct PipelineState {
   DeviceMatrix world, view, projection;
@@ -36,11 +45,17 @@ struct PipelineState {
   uint32_t colourOp = kOpModulate, colourArg1 = kArgTexture, colourArg2 = kArgCurrent;
   uint32_t alphaOp = kOpSelectArg1, alphaArg1 = kArgTexture, alphaArg2 = kArgCurrent;
   const SoftSurface* texture = nullptr;  // level 0, or null
+  // Where a pixel's depth equals the one held, the draw of the higher rank takes it (equal
+  // ranks: the later draw, as "less or equal" gives): a caller that draws out of its own order
+  // gives each draw its place in that order and gets the pixels of drawing in it.
+  uint32_t drawRank = kLastDrawRank;
 };
 
 struct PipelineTarget {
   SoftSurface* colour = nullptr;
   float* depth = nullptr;  // one float a target pixel, or null
+  DepthTiles* depthTiles = nullptr;  // the depth buffer's tiles, with it
+  uint32_t* depthRanks = nullptr;    // the rank of the draw that set each depth, while kept
 };
 
 // The vertices a draw reads: `count` vertices of `stride` bytes from `data`, of a format code.

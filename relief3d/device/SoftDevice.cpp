@@ -64,6 +64,8 @@ SoftDevice::SoftDevice(SoftAdapter* adapter, const CreationParameters& creation,
                                  kPoolVideo);
   if (present.enableAutoDepthStencil != 0) {
     m_depth.assign(static_cast<size_t>(present.backBufferWidth) * present.backBufferHeight, 1.0f);
+    m_depthTiles.Reset(present.backBufferWidth, present.backBufferHeight, 1.0f);
+    m_depthRanks.assign(m_depth.size(), 0);
   }
   Identity(m_state.world);
   Identity(m_state.view);
@@ -90,6 +92,8 @@ PipelineTarget SoftDevice::Target() {
   PipelineTarget t;
   t.colour = m_backBuffer;
   t.depth = m_depth.empty() ? nullptr : m_depth.data();
+  t.depthTiles = m_depth.empty() || !m_ranking ? nullptr : &m_depthTiles;
+  t.depthRanks = m_depth.empty() || !m_ranking ? nullptr : m_depthRanks.data();
   return t;
 }
 
@@ -107,7 +111,19 @@ Result SoftDevice::Clear(uint32_t rectCount, const void* rects, uint32_t flags, 
   for (uint32_t y = vp.y; y < vp.y + vp.height; ++y) {
     const size_t from = size_t{y} * width + vp.x;
     if (flags & kClearTarget) std::fill_n(m_backBuffer->Pixels() + from, vp.width, pixel);
-    if (flags & kClearDepth) std::fill_n(m_depth.data() + from, vp.width, z);
+    if (flags & kClearDepth) {
+      std::fill_n(m_depth.data() + from, vp.width, z);
+      if (m_ranking) std::fill_n(m_depthRanks.data() + from, vp.width, 0u);
+    }
+  }
+  // Ranks are kept again from the next ranked draw; the pixels cleared hold the lowest.
+  if ((flags & kClearDepth) != 0 && vp.width == m_backBuffer->Width() &&
+      vp.height == m_backBuffer->Height()) {
+    m_ranking = false;
+  }
+  if ((flags & kClearDepth) != 0 && vp.width != 0 && vp.height != 0) {
+    m_depthTiles.Cleared(vp.x, vp.y, int64_t{vp.x} + vp.width - 1, int64_t{vp.y} + vp.height - 1,
+                         z);
   }
   return kOk;
 }
@@ -377,6 +393,12 @@ Result SoftDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t 
     case kStageAlphaArg2: if (!arg) return Refuse(); m_state.alphaArg2 = value; return kOk;
     default: return Refuse();
   }
+}
+
+void SoftDevice::SetDrawRank(uint32_t rank) {
+  ++m_counters.calls;
+  m_state.drawRank = rank;
+  if (rank != kLastDrawRank) m_ranking = true;
 }
 
 Result SoftDevice::SetTexture(uint32_t stage, SoftTexture* texture) {

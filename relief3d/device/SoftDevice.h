@@ -63,6 +63,12 @@ class SoftDevice : public DeviceObject {
   Result GetRenderState(uint32_t state, uint32_t* value);
   Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
   Result SetTexture(uint32_t stage, SoftTexture* texture);
+  // The rank of the draws that follow (Pipeline.h: PipelineState::drawRank). A caller that
+  // draws nearest first ranks its draws: from the first ranked draw until the depth is cleared
+  // whole the device keeps the ranks and leaves out what lies behind its depth tiles (draws
+  // before it come before every ranked one). Drawn in any other order there is little behind,
+  // and the device spends nothing on either.
+  void SetDrawRank(uint32_t rank);
   Result SetStreamSource(uint32_t stream, SoftBuffer* buffer, uint32_t stride);
   Result SetIndices(SoftBuffer* buffer);
   Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
@@ -90,6 +96,10 @@ class SoftDevice : public DeviceObject {
   DeviceCaps m_caps;
   SoftSurface* m_backBuffer;
   std::vector<float> m_depth;  // empty without a depth buffer
+  DepthTiles m_depthTiles;     // the depth buffer's farthest depth by tile (bounds, while
+                               // ranking; never too near, as depths only fall between clears)
+  std::vector<uint32_t> m_depthRanks;  // the draw rank that set each depth, while ranking
+  bool m_ranking = false;              // a ranked draw came since the depth was cleared
   bool m_inScene = false;
   PipelineState m_state;
   Pipeline m_pipeline;

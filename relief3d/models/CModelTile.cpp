@@ -319,6 +319,22 @@ bool CModelTile::FillVertices(IModelDatabase& database, const uint8_t* section, 
   return true;
 }
 
+namespace {
+
+// The squared distance from the eye to the nearest point of a model's box moved by the tile's
+// offset (0 inside it).
+float SquaredGap(const Box3& box, const Vec3& offset, const Vec3& eye) {
+  const auto gap = [](float a, float b, float shift, float at) {
+    return std::max({std::min(a, b) + shift - at, at - std::max(a, b) - shift, 0.0f});
+  };
+  const float gx = gap(box.corner1.x, box.corner2.x, offset.x, eye.x);
+  const float gy = gap(box.corner1.y, box.corner2.y, offset.y, eye.y);
+  const float gz = gap(box.corner1.z, box.corner2.z, offset.z, eye.z);
+  return gx * gx + gy * gy + gz * gz;
+}
+
+}  // namespace
+
 bool CModelTile::DrawRecordOnce(const DrawRecord& record, uint16_t modelFlags,
                                 device::SoftTexture* texture, MaterialRecord& lastMaterial) {
   const auto& pool = m_vertexPools[record.format];
@@ -341,7 +357,8 @@ bool CModelTile::DrawRecordOnce(const DrawRecord& record, uint16_t modelFlags,
                                record.startIndex, record.primitiveCount) != 0;
 }
 
-void CModelTile::DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, bool testModels) {
+void CModelTile::DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, bool testModels,
+                            uint32_t firstRank) {
   device::SoftDevice* dev = m_device->Device();
   dev->SetRenderState(device::kStateAlphaBlend, 0);
   dev->SetRenderState(device::kStateLighting, 1);
@@ -353,13 +370,26 @@ void CModelTile::DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, boo
   const float fadeStart = m_grid->FadeStart();
   const float fadeEnd = m_grid->FadeEnd();
   MaterialRecord lastMaterial;
-  for (ModelRecord& model : m_models) {
+  // Nearer models first (when ranked): the walls they hide then fail the depth test, most of them
+  // whole behind the depth buffer's tiles before a pixel is read. Each model keeps the rank of
+  // its place in the tile, so where faces of two models meet at exactly the same depth the later
+  // one still takes the pixel: the picture is the one the tile's own order gives.
+  m_nearestFirst.clear();
+  for (uint32_t index = 0; index < m_models.size(); ++index) {
+    ModelRecord& model = m_models[index];
     if ((model.flags & kExcluded) != 0) continue;
     if (testModels) {
       SetBoxOffset(model.box, tileOffset);
       model.visible = static_cast<uint8_t>(view.BoxVisible(model.box));
       if (!model.visible) continue;
     }
+    m_nearestFirst.emplace_back(firstRank != 0 ? SquaredGap(model.box, tileOffset, eye) : 0.0f,
+                                index);
+  }
+  if (firstRank != 0) std::sort(m_nearestFirst.begin(), m_nearestFirst.end());
+  for (const auto& [squared, index] : m_nearestFirst) {
+    const ModelRecord& model = m_models[index];
+    if (firstRank != 0) dev->SetDrawRank(firstRank + index);
     for (uint32_t i = 0; i < model.drawCount; ++i) {
       DrawRecord& record = m_draws[model.firstDraw + i];
       Vec3 centre;
@@ -410,6 +440,7 @@ void CModelTile::DrawTranslucent(const CCamera3D& camera, const Vec3& tileOffset
   (void)camera;
   (void)tileOffset;
   device::SoftDevice* dev = m_device->Device();
+  dev->SetDrawRank(device::kLastDrawRank);
   dev->SetRenderState(device::kStateAlphaBlend, 1);
   dev->SetRenderState(device::kStateLighting, 1);
   dev->SetRenderState(device::kStateNormalizeNormals, 1);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "relief3d/math/Box3.h"
@@ -68,7 +69,10 @@ class CModelTile {
 
   void Load(int column, int row);
   void Unload();
-  void DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, bool testModels);
+  // With firstRank 0 the models are drawn in their order; else nearest first, model i at draw
+  // rank firstRank + i (SoftDevice::SetDrawRank), which gives the pixels of their order.
+  void DrawOpaque(const CCamera3D& camera, const Vec3& tileOffset, bool testModels,
+                  uint32_t firstRank = 0);
   void DrawTranslucent(const CCamera3D& camera, const Vec3& tileOffset, bool onlyVisible);
 
   int Column() const { return m_column; }
@@ -111,6 +115,9 @@ class CModelTile {
   ModelRecord m_bounds;
   int m_visibility = 0;
   std::vector<ModelRecord> m_models;
+  // The order of a frame's opaque pass: (squared distance from the eye, model index), kept
+  // between frames so a frame allocates nothing.
+  std::vector<std::pair<float, uint32_t>> m_nearestFirst;
   std::vector<DrawRecord> m_draws;
   std::vector<PoolEntry> m_vertexPools[kFormats];
   std::vector<PoolEntry> m_indexPool;

@@ -7,6 +7,10 @@
 // The directions are read from the frame: the arrow's tip seen from the middle of its red
 // pixels, and the line through the middles of the route in the rows ahead of the car. The models
 // run needs its own process: the library is looked for beside the program.
+//
+// On Monaco, among its tall blocks, the models view is looked at in every frame of a short drive
+// from the moment the map follows the car: the car on the route and along its road, the route
+// unbroken ahead of it though models stand beside and behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
@@ -244,6 +249,73 @@ class TiltedDrive : public ::testing::Test {
     return frame;
   }
 
+  // A drive in the models view on Monaco along the planned route between two points (a way
+  // file nmea-feed drives along the streets), a frame taken at the first fix the map follows and
+  // then at every fix for `fixes` fixes; empty when the build imported no Monaco.
+  std::vector<DriveFrame> MonacoModelsDrive(const std::string& name, const jGeoPoint (&ends)[2],
+                                            int fixes) {
+    std::vector<DriveFrame> frames;
+    const fs::path base = fs::path(m_dir.NativePath()) / name;
+    fs::create_directories(base);
+    for (const char* file : {"monaco.dcm", "monaco.DC3"}) {
+      const fs::path from = fs::path(ORTNAV_PROGRAM_FOLDER_DIR) / file;
+      if (!fs::exists(from)) return frames;
+      fs::copy_file(from, fs::path(m_folder) / file, fs::copy_options::overwrite_existing);
+    }
+    const std::string way = (base / "drive.way").string();
+    EXPECT_TRUE(
+        platform::WriteFileAtomically(platform::Utf8ToUtf16(way), FormatRouteFile(ends, 2)));
+    const std::string profile = (base / "Settings.reg").string();
+    {
+      platform::SettingsStore store(platform::Utf8ToUtf16(profile));
+      store.SetInt("ShowStartMenu", 0);
+      store.SetInt("Screen", 1);
+      store.SetInt("DefState3D", 2);
+      store.SetInt("State3D", 2);
+      store.SetInt("StartLat", shell::AngleToStored(ends[0].latitude));
+      store.SetInt("StartLon", shell::AngleToStored(ends[0].longitude));
+      store.SetInt("StartScale", 5000);
+      store.SetInt("FinishLat", shell::AngleToStored(ends[1].latitude));
+      store.SetInt("FinishLon", shell::AngleToStored(ends[1].longitude));
+      EXPECT_TRUE(store.Flush());
+    }
+    const std::string script = (base / "script").string();
+    {
+      // The first fix is drawn in the view the map had (the car's first place on screen); the
+      // map follows from the next one, and every frame after it is looked at. A fix a second
+      // moves the car 11 m at 40 km/h: "await moved 5" waits for the next one.
+      std::ofstream out(script);
+      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+          << "\nawait gps-fix 120000\nawait following 120000\n";
+      for (int i = 0; i <= fixes; ++i) out << "await moved 5 120000\nframe f" << i << '\n';
+      out << "close\n";
+    }
+    testsupport::NmeaFeedProcess feed(
+        NMEA_FEED_PROGRAM,
+        "--generate " + way + " --folder " + m_folder + " --map monaco --speed-kmh 40");
+    EXPECT_FALSE(feed.Path().empty());
+    const std::string shots = (base / "frames").string();
+    const std::string command =
+        "ORTNAV_SERIAL_PORTS='1=" + feed.Path() + "' ORTNAV_STORAGE_CARDS='" + base.string() +
+        "' '" + m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile +
+        "' --screen " + std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" +
+        script + "' --frames '" + shots + "' '" + m_folder + "/monaco.dcm' > '" +
+        (base / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    feed.Stop();
+    EXPECT_EQ(status, 0) << name;
+    for (int i = 0; i <= fixes; ++i) {
+      const std::string shot = shots + "/f" + std::to_string(i);
+      DriveFrame frame{testsupport::ReadFrameBmpFile(shot + ".bmp"), "frame " + std::to_string(i)};
+      std::string text;
+      if (platform::ReadWholeFile(platform::Utf8ToUtf16(shot + ".txt"), text)) {
+        frame.notes += ": " + text;
+      }
+      frames.push_back(std::move(frame));
+    }
+    return frames;
+  }
+
   testsupport::TempFolder m_dir;
   std::string m_folder;
   std::string m_drive;
@@ -277,6 +349,28 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
     } else {
       EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
     }
+  }
+}
+
+TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFrame) {
+  // Up the Avenue des Spelugues from the Casino's square, tall blocks on both sides.
+  const jGeoPoint ends[2] = {{43.73952 * kRadiansPerDegree, 7.42716 * kRadiansPerDegree},
+                             {43.74130 * kRadiansPerDegree, 7.42890 * kRadiansPerDegree}};
+  constexpr int kFixes = 7;
+  const std::vector<DriveFrame> frames = MonacoModelsDrive("monaco-models", ends, kFixes);
+  if (frames.empty()) GTEST_SKIP() << "the build imported no Monaco";
+  for (const DriveFrame& drive : frames) {
+    SCOPED_TRACE(drive.notes);
+    const testsupport::FramePixels& frame = drive.pixels;
+    ASSERT_EQ(frame.width, kWidth);
+    ASSERT_EQ(frame.height, kHeight);
+    const ArrowOnScreen arrow = FindArrow(frame);
+    ASSERT_TRUE(arrow.found);
+    // The route runs on from the car through the rows ahead, over the models beside it.
+    const RibbonAhead ribbon = FindRibbon(frame, arrow);
+    EXPECT_GE(ribbon.rows, 27) << "arrow at " << arrow.x << ", " << arrow.y;
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+        << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
   }
 }
 

@@ -1,0 +1,36 @@
+#include "relief3d/device/DepthTiles.h"
+
+namespace relief3d::device {
+
+void DepthTiles::Reset(uint32_t width, uint32_t height, float depth) {
+  m_width = width;
+  m_height = height;
+  m_columns = (int64_t{width} + kSide - 1) >> kShift;
+  m_rows = (int64_t{height} + kSide - 1) >> kShift;
+  m_farthest.assign(static_cast<size_t>(m_columns * m_rows), depth);
+}
+
+void DepthTiles::Cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1, float depth) {
+  if (x0 > x1 || y0 > y1) return;
+  for (int64_t row = y0 >> kShift; row <= y1 >> kShift && row < m_rows; ++row) {
+    const bool rowsWhole = y0 <= row * kSide && y1 >= LastY(row);
+    float* bounds = m_farthest.data() + row * m_columns;
+    for (int64_t column = x0 >> kShift; column <= x1 >> kShift && column < m_columns; ++column) {
+      const bool whole = rowsWhole && x0 <= column * kSide && x1 >= LastX(column);
+      // A tile cleared in part keeps its other pixels: its bound only rises.
+      bounds[column] = whole ? depth : std::max(bounds[column], depth);
+    }
+  }
+}
+
+int64_t DepthTiles::CountBehind(int64_t c0, int64_t r0, int64_t c1, int64_t r1,
+                                float nearest) const {
+  int64_t count = 0;
+  for (int64_t row = r0; row <= r1; ++row) {
+    const float* bounds = Row(row);
+    for (int64_t column = c0; column <= c1; ++column) count += bounds[column] < nearest ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace relief3d::device

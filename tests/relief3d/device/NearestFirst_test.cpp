@@ -1,0 +1,251 @@
+// Draws ranked nearest first: the device leaves out what lies behind its depth tiles and gives
+// equal depths to the higher rank, and the pixels must be the ones of drawing every pixel in
+// rank order, as the same draws unranked (every pixel tested) give them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "relief3d/device/Pipeline.h"
+#include "tests/relief3d/device/DeviceScene.h"
+
+namespace relief3dtest {
+namespace nearest_first_test {
+
+// Neither side a multiple of the tile's: the tiles at the right and bottom edges are cut short.
+constexpr uint32_t kWidth = 150;
+constexpr uint32_t kHeight = 100;
+constexpr int kLayers = 12;
+constexpr uint32_t kPosColourTex = dev::kVertexDiffuse | dev::kVertexTex1;
+constexpr uint32_t kStride = 24;
+
+struct Layer {
+  std::vector<float> vertices;  // triangles of position, colour and texture coordinates
+  int texture = 0;              // 0 none, 1 power-of-two sizes, 2 other sizes
+};
+
+// Layer i lies in its own band of depth, nearer for lower i; within it the triangles slant. The
+// near layers hold large triangles that cover whole tiles, the far ones smaller ones, some of
+// them reaching past the screen's edges (clipped).
+std::vector<Layer> MakeLayers(uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<Layer> layers(kLayers);
+  for (int i = 0; i < kLayers; ++i) {
+    Layer& layer = layers[static_cast<size_t>(i)];
+    layer.texture = i % 3;
+    const float bandNear = 0.05f + 0.9f * static_cast<float>(i) / kLayers;
+    const float bandDepth = 0.9f / kLayers * 0.8f;
+    const float reach = i < 3 ? 1.0f : 0.5f;
+    const int triangles = i < 3 ? 2 : 6;
+    for (int t = 0; t < triangles; ++t) {
+      const float cx = unit(random) * 2.4f - 1.2f;
+      const float cy = unit(random) * 2.4f - 1.2f;
+      const bool gradient = unit(random) < 0.3f;
+      const uint32_t base = 0xFF000000u | (random() & 0xFFFFFFu);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t colour = gradient ? 0xFF000000u | (random() & 0xFFFFFFu) : base;
+        layer.vertices.push_back(cx + (unit(random) * 2.0f - 1.0f) * reach * 1.5f);
+        layer.vertices.push_back(cy + (unit(random) * 2.0f - 1.0f) * reach * 1.5f);
+        layer.vertices.push_back(bandNear + unit(random) * bandDepth);
+        layer.vertices.push_back(ColourBits(colour));
+        layer.vertices.push_back(unit(random) * 3.0f);
+        layer.vertices.push_back(unit(random) * 3.0f);
+      }
+    }
+  }
+  return layers;
+}
+
+class LayerScene {
+ public:
+  LayerScene() : m_scene(kWidth, kHeight) {
+    dev::SoftDevice* d = m_scene.Device();
+    const dev::DeviceMatrix identity = Identity();
+    for (uint32_t kind : {dev::kTransformWorld, dev::kTransformView, dev::kTransformProjection}) {
+      EXPECT_EQ(d->SetTransform(kind, &identity, dev::kValueFloat), dev::kOk);
+    }
+    EXPECT_EQ(d->SetRenderState(dev::kStateLighting, 0), dev::kOk);
+    EXPECT_EQ(d->SetRenderState(dev::kStateCullMode, dev::kCullNone), dev::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, dev::kStageColourOp, dev::kOpModulate), dev::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, dev::kStageColourArg1, dev::kArgTexture), dev::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, dev::kStageColourArg2, dev::kArgDiffuse), dev::kOk);
+    std::vector<uint16_t> checker(8 * 8);
+    for (size_t i = 0; i < checker.size(); ++i) checker[i] = (i / 8 + i % 8) % 2 ? 0xF81F : 0xFFE0;
+    m_textures[0] = m_scene.Texture(8, 8, dev::kFormatR5G6B5, checker);
+    std::vector<uint16_t> stripes(5 * 3);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 ? 0x07FF : 0xC618;
+    m_textures[1] = m_scene.Texture(5, 3, dev::kFormatR5G6B5, stripes);
+    EXPECT_EQ(d->Clear(0, nullptr, dev::kClearTarget | dev::kClearDepth, 0x204060, 1.0f, 0),
+              dev::kOk);
+  }
+
+  dev::SoftDevice* Device() { return m_scene.Device(); }
+  DeviceScene& Scene() { return m_scene; }
+
+  // Ranked: one rank for all (nothing lies at equal depths), which turns the tiles on.
+  void Draw(const Layer& layer, bool ranked = true) {
+    dev::SoftDevice* d = m_scene.Device();
+    if (ranked) d->SetDrawRank(1);
+    ASSERT_EQ(d->SetTexture(0, layer.texture == 0 ? nullptr : m_textures[layer.texture - 1]),
+              dev::kOk);
+    ASSERT_EQ(d->SetStreamSource(0, m_scene.Vertices(layer.vertices, kPosColourTex), kStride),
+              dev::kOk);
+    ASSERT_EQ(d->BeginScene(), dev::kOk);
+    const auto triangles = static_cast<uint32_t>(layer.vertices.size() / 18);
+    ASSERT_EQ(d->DrawPrimitive(dev::kTriangleList, 0, triangles), dev::kOk);
+    ASSERT_EQ(d->EndScene(), dev::kOk);
+  }
+
+ private:
+  DeviceScene m_scene;
+  dev::SoftTexture* m_textures[2] = {nullptr, nullptr};
+};
+
+TEST(NearestFirst, LayersGiveOnePictureInEitherOrderAndTheFarOnesAreLeftOut) {
+  uint64_t leftOut = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<Layer> layers = MakeLayers(seed);
+    LayerScene nearFirst;
+    for (const Layer& layer : layers) nearFirst.Draw(layer);
+    LayerScene farFirst;
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) farFirst.Draw(*layer);
+    EXPECT_EQ(farFirst.Device()->Counters().trianglesBehind, 0u);
+    const std::vector<uint16_t> picture = farFirst.Scene().Pixels();
+    ASSERT_EQ(nearFirst.Scene().Pixels(), picture);
+    // Something of every picture shows the far layers' work was real.
+    EXPECT_NE(std::count(picture.begin(), picture.end(), picture.front()),
+              static_cast<std::ptrdiff_t>(picture.size()));
+    leftOut += nearFirst.Device()->Counters().trianglesBehind;
+  }
+  // The layers are built so that far triangles lie wholly behind near ones now and then.
+  EXPECT_GT(leftOut, 0u);
+}
+
+// Triangles of any depths and slants, crossing each other, in any order: drawn ranked (the
+// tiles on) they give the picture of the same draws unranked, every pixel tested.
+std::vector<Layer> CrossingLayers(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<Layer> layers(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Layer& layer = layers[static_cast<size_t>(i)];
+    layer.texture = i % 3;
+    for (int t = 0; t < 4; ++t) {
+      const float cx = unit(random) * 2.4f - 1.2f;
+      const float cy = unit(random) * 2.4f - 1.2f;
+      const float reach = 0.3f + unit(random) * 1.5f;
+      const uint32_t colour = 0xFF000000u | (random() & 0xFFFFFFu);
+      for (int k = 0; k < 3; ++k) {
+        layer.vertices.push_back(cx + (unit(random) * 2.0f - 1.0f) * reach);
+        layer.vertices.push_back(cy + (unit(random) * 2.0f - 1.0f) * reach);
+        layer.vertices.push_back(unit(random));
+        layer.vertices.push_back(ColourBits(colour));
+        layer.vertices.push_back(unit(random) * 3.0f);
+        layer.vertices.push_back(unit(random) * 3.0f);
+      }
+    }
+  }
+  return layers;
+}
+
+TEST(NearestFirst, CrossingTrianglesGiveThePictureOfEveryPixelTested) {
+  uint64_t leftOut = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<Layer> layers = CrossingLayers(seed, 16);
+    LayerScene ranked;
+    LayerScene plain;
+    for (const Layer& layer : layers) {
+      ranked.Draw(layer);
+      plain.Draw(layer, false);
+    }
+    ASSERT_EQ(ranked.Scene().Pixels(), plain.Scene().Pixels());
+    EXPECT_EQ(plain.Device()->Counters().trianglesBehind, 0u);
+    leftOut += ranked.Device()->Counters().trianglesBehind;
+  }
+  EXPECT_GT(leftOut, 0u);
+}
+
+TEST(NearestFirst, APartClearedKeepsTheRestOfItsTiles) {
+  // Viewports whose edges cut tiles, and one on tile edges.
+  const dev::Viewport parts[] = {{13, 7, 70, 50, 0.0f, 1.0f},
+                                 {16, 32, 64, 48, 0.0f, 1.0f},
+                                 {0, 0, kWidth, 1, 0.0f, 1.0f},
+                                 {149, 0, 1, kHeight, 0.0f, 1.0f}};
+  const dev::Viewport whole{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const std::vector<Layer> first = CrossingLayers(seed, 10);
+    const std::vector<Layer> second = CrossingLayers(seed + 100, 10);
+    for (const dev::Viewport& part : parts) {
+      for (float depth : {0.45f, 1.0f}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << " part " << part.x << ',' << part.y << ' ' << part.width
+                     << 'x' << part.height << " cleared to " << depth);
+        // A picture, its depth cleared in the part (nearer or farther than what it held), and
+        // more drawn over the whole screen.
+        std::vector<uint16_t> pictures[2];
+        for (bool ranked : {true, false}) {
+          LayerScene scene;
+          for (const Layer& layer : first) scene.Draw(layer, ranked);
+          ASSERT_EQ(scene.Device()->SetViewport(&part), dev::kOk);
+          ASSERT_EQ(scene.Device()->Clear(0, nullptr, dev::kClearDepth, 0, depth, 0), dev::kOk);
+          ASSERT_EQ(scene.Device()->SetViewport(&whole), dev::kOk);
+          for (const Layer& layer : second) scene.Draw(layer, ranked);
+          pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+        }
+        ASSERT_EQ(pictures[0], pictures[1]);
+      }
+    }
+  }
+}
+
+TEST(NearestFirst, EqualDepthsGoToTheHigherRankWhateverTheOrder) {
+  // Two quads at one depth overlapping in the middle, and a third nearer over part of both.
+  const float red = ColourBits(0xFFE02020);
+  const float blue = ColourBits(0xFF2040E0);
+  const float green = ColourBits(0xFF20C040);
+  const auto quad = [](float x0, float y0, float x1, float y1, float z, float c) {
+    return std::vector<float>{x0, y0, z, c, 0, 0, x1, y0, z, c, 0, 0, x1, y1, z, c, 0, 0,
+                              x0, y0, z, c, 0, 0, x1, y1, z, c, 0, 0, x0, y1, z, c, 0, 0};
+  };
+  const std::vector<float> quads[3] = {quad(-0.9f, -0.6f, 0.4f, 0.6f, 0.5f, red),
+                                       quad(-0.4f, -0.8f, 0.9f, 0.3f, 0.5f, blue),
+                                       quad(-0.2f, 0.0f, 0.2f, 0.9f, 0.25f, green)};
+  struct Case {
+    const char* name;
+    int order[3];
+    uint32_t ranks[3];  // of quads 0, 1, 2
+  } cases[] = {
+      {"in rank order, unranked", {0, 1, 2}, {0, 0, 0}},
+      {"reversed, ranked", {2, 1, 0}, {1, 2, 3}},
+      {"blue first, ranked", {1, 2, 0}, {1, 2, 3}},
+      {"ranks with gaps", {1, 0, 2}, {10, 400, 401}},
+  };
+  std::vector<uint16_t> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerScene scene;
+    for (int i : c.order) {
+      if (c.ranks[i] != 0) scene.Device()->SetDrawRank(c.ranks[i]);
+      scene.Draw(Layer{quads[i], 0}, false);
+    }
+    const std::vector<uint16_t> picture = scene.Scene().Pixels();
+    if (expected.empty()) {
+      expected = picture;
+      // The blue quad, the later, holds the overlap where the green one leaves it.
+      const uint16_t blueBits = dev::PixelFromRgb(0x2040E0);
+      const uint16_t redBits = dev::PixelFromRgb(0xE02020);
+      EXPECT_EQ(picture[(kHeight / 2 + 10) * kWidth + kWidth / 2 - 30], blueBits);
+      EXPECT_EQ(picture[(kHeight / 2 - 20) * kWidth + kWidth / 2 - 50], redBits);
+    } else {
+      EXPECT_EQ(picture, expected);
+    }
+  }
+}
+
+}  // namespace nearest_first_test
+}  // namespace relief3dtest
