@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,11 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/gps/jGpsFix.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
+#include "tests/support/builders/NmeaBuilder.h"
 #include "tests/support/images/FrameBmpFile.h"
 #include "tests/support/program/NmeaFeedProcess.h"
 #include "tests/support/program/ProgramFolderCopy.h"
@@ -223,6 +226,33 @@ double AngleBetweenDeg(double a, double b) {
   return d > 180.0 ? 360.0 - d : d;
 }
 
+// A receiver's log of a car that stands at the street's west end for standingS seconds (speed
+// and course 0, as receivers report a car at rest), then drives east along it at 40 km/h.
+std::string StandingStartLog(double latitude, int standingS) {
+  constexpr double kSpeedMps = 40.0 / 3.6;
+  constexpr int kDrivingS = 40;
+  const double degreesPerMetre = 1.0 / (111320.0 * std::cos(latitude * kRadiansPerDegree));
+  std::string log;
+  for (int second = 0; second < standingS + kDrivingS; ++second) {
+    const int driven = std::max(0, second - standingS);
+    char time[16];
+    std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60, second % 60);
+    testsupport::RmcFields rmc;
+    rmc.time = time;
+    rmc.date = "151226";
+    rmc.latitudeDeg = latitude;
+    rmc.longitudeDeg = kStreetWest + driven * kSpeedMps * degreesPerMetre;
+    rmc.speedKnots = second < standingS ? 0.0 : kSpeedMps / kMpsPerKnot;
+    rmc.courseDeg = second < standingS ? 0.0 : 90.0;
+    testsupport::GgaFields gga;
+    gga.time = time;
+    gga.latitudeDeg = rmc.latitudeDeg;
+    gga.longitudeDeg = rmc.longitudeDeg;
+    log += testsupport::GgaSentence(gga) + "\n" + testsupport::RmcSentence(rmc) + "\n";
+  }
+  return log;
+}
+
 class TiltedDrive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -257,7 +287,8 @@ class TiltedDrive : public ::testing::Test {
   std::vector<DriveFrame> DriveFrames(const std::string& name, bool tilted, bool models,
                                       const std::string& steps,
                                       const std::vector<std::string>& names,
-                                      double latitude = kStreetLatitude) {
+                                      double latitude = kStreetLatitude,
+                                      const std::string& feedLog = "") {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
     const std::string profile = (base / "Settings.reg").string();
@@ -290,8 +321,9 @@ class TiltedDrive : public ::testing::Test {
     }
     // 40 km/h in real time: the street lasts some 40 s, so a program slow to start (a sanitizer
     // build on a busy machine) still follows the car with most of the street ahead of it.
-    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
-                                      "--generate " + drivePath + " --speed-kmh 40");
+    testsupport::NmeaFeedProcess feed(
+        NMEA_FEED_PROGRAM,
+        feedLog.empty() ? "--generate " + drivePath + " --speed-kmh 40" : feedLog);
     EXPECT_FALSE(feed.Path().empty());
     const std::string frames = (base / "frames").string();
     const std::string command =
@@ -353,21 +385,39 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
 }
 
 // From the first frame the program follows the car in, the arrow points along the street the car
-// drives, not back along it, before and after the view turns to the course: flat and tilted, a
-// frame every 200 ms for the first five seconds. The car starts on the street itself, so the
-// route leaves the arrow straight along it whichever way the view is turned.
+// drives, flat and tilted, a frame every 200 ms for the first five seconds: with the car moving
+// from the first fix, before and after the view turns to the course, and with the car standing
+// at the start, when the receiver's course (0) says nothing and the route says where the car
+// heads. The car starts on the street itself, so the route leaves the arrow straight along it
+// whichever way the view is turned.
 TEST_F(TiltedDrive, TheCarPointsAlongItsRoadFromTheFirstFrameOfFollowing) {
   constexpr int kFrames = 24;
+  // Long enough for a slow start of the program to still meet the car standing.
+  constexpr int kStandingS = 30;
   std::string steps;
   std::vector<std::string> names;
   for (int i = 0; i < kFrames; ++i) {
     names.push_back("start" + std::to_string(i));
     steps += "frame " + names.back() + "\nwait 200\n";
   }
-  for (const auto& [name, tilted] : {std::pair{"flat-start", false}, {"tilted-start", true}}) {
-    SCOPED_TRACE(name);
+  const std::string standingLog = (fs::path(m_dir.NativePath()) / "standing.log").string();
+  {
+    std::ofstream out(standingLog);
+    out << StandingStartLog(kOnStreetLatitude, kStandingS);
+  }
+  struct Case {
+    const char* name;
+    bool tilted;
+    std::string feed;  // nmea-feed's arguments; empty: the street driven from the first fix
+  };
+  const Case cases[] = {{"flat-moving", false, ""},
+                        {"tilted-moving", true, ""},
+                        {"flat-standing", false, standingLog},
+                        {"tilted-standing", true, standingLog}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::vector<DriveFrame> frames =
-        DriveFrames(name, tilted, false, steps, names, kOnStreetLatitude);
+        DriveFrames(c.name, c.tilted, false, steps, names, kOnStreetLatitude, c.feed);
     ASSERT_EQ(frames.size(), names.size());
     for (size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE(names[i]);
