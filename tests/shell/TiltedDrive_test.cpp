@@ -1,12 +1,14 @@
 // A guided drive as the driver sees it, flat, tilted and with the 3D library's building models:
 // the program (the built ortnav, beside it libRelief3D.so and the demo city's models) runs
 // headless at 640 x 480 while nmea-feed drives it east along a straight street with the finish
-// at the street's end. In every view the car arrow points along the route's ribbon ahead of it,
-// and the tilted views draw the route as a broad band.
+// at the street's end (from the first fix, or after standing at the start). In every view the
+// car arrow points along the route's ribbon ahead of it, from the first frame of following, and
+// the tilted views draw the route as a broad band.
 //
 // The directions are read from the frame: the arrow's tip seen from the middle of its red
-// pixels, and the line through the middles of the route in the rows ahead of the car. The models
-// run needs its own process: the library is looked for beside the program.
+// pixels, and the line through the middles of the route in the rows ahead of the car (or the
+// route met on circles round the car, however the view is turned). The models run needs its
+// own process: the library is looked for beside the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
