@@ -146,6 +146,20 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
       }
       if (found != 0) {
         if (gpsValid.load() == 0) gpsValid.store(1);
+        // This fix skips the route tracking: a car standing on its route still points along it
+        // from the first frame.
+        if (cursorHeadingDeg == kUnsetCourse) {
+          jContextLock maps(*this, &jContext::LockMapData);
+          jRouter* router = maps.Held() ? RouterOf(CurrentChartSet()) : nullptr;
+          if (router != nullptr && router->HasGraph() && router->chart != nullptr &&
+              router->chart->Projection() != nullptr) {
+            const double tolerance = ToleranceUnits(*router->chart, step.predicted,
+                                                    RerouteToleranceRad(step, rerouteDistanceM));
+            const double routeDeg =
+                RouteDirectionAt(router, router->chart, step.predicted, tolerance, *this);
+            if (routeDeg != kNoHeading) cursorHeadingDeg = routeDeg;
+          }
+        }
         SetGuidancePosition(step.display);
         return 1;
       }
