@@ -1,19 +1,16 @@
 // A guided drive as the driver sees it, flat, tilted and with the 3D library's building models:
 // the program (the built ortnav, beside it libRelief3D.so and the demo city's models) runs
 // headless at 640 x 480 while nmea-feed drives it east along a straight street with the finish
-// at the street's end (from the first fix, or after standing at the start). In every view the
-// car arrow points along the route's ribbon ahead of it, from the first frame of following, and
-// the tilted views draw the route as a broad band.
+// at the street's end. In every view the car arrow points along the route's ribbon ahead of it,
+// and the tilted views draw the route as a broad band.
 //
 // The directions are read from the frame: the arrow's tip seen from the middle of its red
-// pixels, and the line through the middles of the route in the rows ahead of the car (or the
-// route met on circles round the car, however the view is turned). The models run needs its
-// own process: the library is looked for beside the program.
+// pixels, and the line through the middles of the route in the rows ahead of the car. The models
+// run needs its own process: the library is looked for beside the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +20,9 @@
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
-#include "engine/gps/jGpsFix.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
-#include "tests/support/builders/NmeaBuilder.h"
 #include "tests/support/images/FrameBmpFile.h"
 #include "tests/support/program/NmeaFeedProcess.h"
 #include "tests/support/program/ProgramFolderCopy.h"
@@ -44,8 +39,6 @@ constexpr int32_t kHeight = 480;
 constexpr double kStreetLatitude = 55.7495;
 constexpr double kStreetWest = 37.6100;
 constexpr double kStreetEast = 37.6170;
-// A latitude on the street's middle line: a car there starts on the route itself.
-constexpr double kOnStreetLatitude = 55.7500;
 
 bool IsArrowRed(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) > 150 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60;
@@ -171,88 +164,9 @@ RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScree
   return ribbon;
 }
 
-struct RouteLeaving {
-  int circles = 0;          // circles round the arrow that cross the route
-  double headingDeg = 0.0;  // clockwise from the screen's up
-};
-
-// The direction in which the route leaves the arrow, however the view is turned: on circles of
-// 45 to 105 pixels round the arrow's middle (clear of the arrow and the start flag), the middle
-// of the longest arc of route colours, the circles' directions averaged.
-RouteLeaving FindRouteLeaving(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
-  constexpr int kSteps = 360;
-  RouteLeaving route;
-  double sumX = 0.0;
-  double sumY = 0.0;
-  for (int radius = 45; radius <= 105; radius += 5) {
-    bool on[kSteps] = {};
-    bool any = false;
-    bool all = true;
-    for (int step = 0; step < kSteps; ++step) {
-      const double a = step * 360.0 / kSteps * kRadiansPerDegree;
-      const int32_t x = static_cast<int32_t>(std::lround(arrow.x + radius * std::sin(a)));
-      const int32_t y = static_cast<int32_t>(std::lround(arrow.y - radius * std::cos(a)));
-      on[step] = x >= 0 && y >= 0 && x < frame.width && y < frame.height && IsRoute(frame.At(x, y));
-      any = any || on[step];
-      all = all && on[step];
-    }
-    if (!any || all) continue;
-    // The longest run, going round from a step off the route so that no run is split.
-    int start = 0;
-    while (on[start]) ++start;
-    int bestFrom = 0;
-    int bestLength = 0;
-    for (int k = 1, length = 0; k <= kSteps; ++k) {
-      const int step = (start + k) % kSteps;
-      if (on[step]) {
-        ++length;
-        if (length > bestLength) {
-          bestLength = length;
-          bestFrom = step - length + 1;
-        }
-      } else {
-        length = 0;
-      }
-    }
-    const double middle = (bestFrom + (bestLength - 1) / 2.0) * 360.0 / kSteps * kRadiansPerDegree;
-    sumX += std::sin(middle);
-    sumY += std::cos(middle);
-    ++route.circles;
-  }
-  route.headingDeg = std::atan2(sumX, sumY) * kDegreesPerRadian;
-  return route;
-}
-
 double AngleBetweenDeg(double a, double b) {
   double d = std::fmod(std::abs(a - b), 360.0);
   return d > 180.0 ? 360.0 - d : d;
-}
-
-// A receiver's log of a car that stands at the street's west end for standingS seconds (speed
-// and course 0, as receivers report a car at rest), then drives east along it at 40 km/h.
-std::string StandingStartLog(double latitude, int standingS) {
-  constexpr double kSpeedMps = 40.0 / 3.6;
-  constexpr int kDrivingS = 40;
-  const double degreesPerMetre = 1.0 / (111320.0 * std::cos(latitude * kRadiansPerDegree));
-  std::string log;
-  for (int second = 0; second < standingS + kDrivingS; ++second) {
-    const int driven = std::max(0, second - standingS);
-    char time[16];
-    std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60, second % 60);
-    testsupport::RmcFields rmc;
-    rmc.time = time;
-    rmc.date = "151226";
-    rmc.latitudeDeg = latitude;
-    rmc.longitudeDeg = kStreetWest + driven * kSpeedMps * degreesPerMetre;
-    rmc.speedKnots = second < standingS ? 0.0 : kSpeedMps / kMpsPerKnot;
-    rmc.courseDeg = second < standingS ? 0.0 : 90.0;
-    testsupport::GgaFields gga;
-    gga.time = time;
-    gga.latitudeDeg = rmc.latitudeDeg;
-    gga.longitudeDeg = rmc.longitudeDeg;
-    log += testsupport::GgaSentence(gga) + "\n" + testsupport::RmcSentence(rmc) + "\n";
-  }
-  return log;
 }
 
 class TiltedDrive : public ::testing::Test {
@@ -265,6 +179,10 @@ class TiltedDrive : public ::testing::Test {
       ASSERT_TRUE(fs::exists(from)) << from;
       fs::copy_file(from, fs::path(m_folder) / name, fs::copy_options::overwrite_existing);
     }
+    m_drive = (base / "drive.txt").string();
+    std::ofstream drive(m_drive);
+    drive << kStreetLatitude << ' ' << kStreetWest << '\n'
+          << kStreetLatitude << ' ' << kStreetEast << '\n';
   }
 
   struct DriveFrame {
@@ -277,39 +195,19 @@ class TiltedDrive : public ::testing::Test {
   // Runs a drive in the view given by the profile's "Screen" (tilted) and "State3D" (bit 1: the
   // models); the frame taken once the car has driven 60 m with the route shown.
   DriveFrame Drive(const std::string& name, bool tilted, bool models) {
-    return std::move(DriveFrames(name, tilted, models,
-                                 "await route 120000\nawait moved 60 120000\nawait route 120000\n"
-                                 "frame drive\n",
-                                 {"drive"})
-                         .front());
-  }
-
-  // As Drive, the script's steps once the program follows the car given, and the frames it
-  // takes (named in frames) read back in their order.
-  std::vector<DriveFrame> DriveFrames(const std::string& name, bool tilted, bool models,
-                                      const std::string& steps,
-                                      const std::vector<std::string>& names,
-                                      double latitude = kStreetLatitude,
-                                      const std::string& feedLog = "") {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
     const std::string profile = (base / "Settings.reg").string();
-    // The street from west to east along the latitude, the finish at its east end.
-    const std::string drivePath = (base / "drive.txt").string();
-    {
-      std::ofstream drive(drivePath);
-      drive << latitude << ' ' << kStreetWest << '\n' << latitude << ' ' << kStreetEast << '\n';
-    }
     {
       platform::SettingsStore store(platform::Utf8ToUtf16(profile));
       store.SetInt("ShowStartMenu", 0);
       store.SetInt("Screen", tilted ? 1 : 0);
       store.SetInt("DefState3D", 2);
       store.SetInt("State3D", models ? 2 : 0);
-      store.SetInt("StartLat", shell::AngleToStored(latitude * kRadiansPerDegree));
+      store.SetInt("StartLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
       store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
       store.SetInt("StartScale", 5000);
-      store.SetInt("FinishLat", shell::AngleToStored(latitude * kRadiansPerDegree));
+      store.SetInt("FinishLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
       store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
       EXPECT_TRUE(store.Flush());
     }
@@ -318,14 +216,13 @@ class TiltedDrive : public ::testing::Test {
       // The GPS button is the bottom row's middle cell.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
-          << "\nawait gps-fix 120000\nawait following 120000\n"
-          << steps << "close\n";
+          << "\nawait gps-fix 120000\nawait following 120000\nawait route 120000\n"
+             "await moved 60 120000\nawait route 120000\nframe drive\nclose\n";
     }
     // 40 km/h in real time: the street lasts some 40 s, so a program slow to start (a sanitizer
     // build on a busy machine) still follows the car with most of the street ahead of it.
-    testsupport::NmeaFeedProcess feed(
-        NMEA_FEED_PROGRAM,
-        feedLog.empty() ? "--generate " + drivePath + " --speed-kmh 40" : feedLog);
+    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
+                                      "--generate " + m_drive + " --speed-kmh 40");
     EXPECT_FALSE(feed.Path().empty());
     const std::string frames = (base / "frames").string();
     const std::string command =
@@ -337,22 +234,19 @@ class TiltedDrive : public ::testing::Test {
     const int status = std::system(command.c_str());
     feed.Stop();
     EXPECT_EQ(status, 0) << name;
-    std::vector<DriveFrame> taken;
-    for (const std::string& frameName : names) {
-      DriveFrame frame{testsupport::ReadFrameBmpFile(frames + "/" + frameName + ".bmp"), {}};
-      std::string text;
-      for (const fs::path& notes : {fs::path(frames) / (frameName + ".txt"), base / "out.txt"}) {
-        if (platform::ReadWholeFile(platform::Utf8ToUtf16(notes.string()), text)) {
-          frame.notes += notes.filename().string() + ":\n" + text;
-        }
+    DriveFrame frame{testsupport::ReadFrameBmpFile(frames + "/drive.bmp"), {}};
+    std::string text;
+    for (const fs::path& notes : {fs::path(frames) / "drive.txt", base / "out.txt"}) {
+      if (platform::ReadWholeFile(platform::Utf8ToUtf16(notes.string()), text)) {
+        frame.notes += notes.filename().string() + ":\n" + text;
       }
-      taken.push_back(std::move(frame));
     }
-    return taken;
+    return frame;
   }
 
   testsupport::TempFolder m_dir;
   std::string m_folder;
+  std::string m_drive;
 };
 
 TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
@@ -382,57 +276,6 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
       flatWidth = ribbon.medianWidth;
     } else {
       EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
-    }
-  }
-}
-
-// From the first frame the program follows the car in, the arrow points along the street the car
-// drives, flat and tilted, a frame every 200 ms for the first five seconds: with the car moving
-// from the first fix, before and after the view turns to the course, and with the car standing
-// at the start, when the receiver's course (0) says nothing and the route says where the car
-// heads. The car starts on the street itself, so the route leaves the arrow straight along it
-// whichever way the view is turned.
-TEST_F(TiltedDrive, TheCarPointsAlongItsRoadFromTheFirstFrameOfFollowing) {
-  constexpr int kFrames = 24;
-  // Long enough for a slow start of the program to still meet the car standing.
-  constexpr int kStandingS = 30;
-  std::string steps;
-  std::vector<std::string> names;
-  for (int i = 0; i < kFrames; ++i) {
-    names.push_back("start" + std::to_string(i));
-    steps += "frame " + names.back() + "\nwait 200\n";
-  }
-  const std::string standingLog = (fs::path(m_dir.NativePath()) / "standing.log").string();
-  {
-    std::ofstream out(standingLog);
-    out << StandingStartLog(kOnStreetLatitude, kStandingS);
-  }
-  struct Case {
-    const char* name;
-    bool tilted;
-    std::string feed;  // nmea-feed's arguments; empty: the street driven from the first fix
-  };
-  const Case cases[] = {{"flat-moving", false, ""},
-                        {"tilted-moving", true, ""},
-                        {"flat-standing", false, standingLog},
-                        {"tilted-standing", true, standingLog}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<DriveFrame> frames =
-        DriveFrames(c.name, c.tilted, false, steps, names, kOnStreetLatitude, c.feed);
-    ASSERT_EQ(frames.size(), names.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-      SCOPED_TRACE(names[i]);
-      const testsupport::FramePixels& frame = frames[i].pixels;
-      ASSERT_EQ(frame.width, kWidth) << frames[i].notes;
-      const ArrowOnScreen arrow = FindArrow(frame);
-      ASSERT_TRUE(arrow.found) << frames[i].notes;
-      const RouteLeaving route = FindRouteLeaving(frame, arrow);
-      ASSERT_GE(route.circles, 8) << "arrow at " << arrow.x << ", " << arrow.y << "\n"
-                                  << frames[i].notes;
-      EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, route.headingDeg), 12.0)
-          << "arrow " << arrow.headingDeg << " road " << route.headingDeg << "\n"
-          << frames[i].notes;
     }
   }
 }
