@@ -89,6 +89,8 @@ inline constexpr uint8_t kPendingReloadRoute = 1;
 inline constexpr uint8_t kPendingReloadJams = 2;
 // Course value meaning "no course yet".
 inline constexpr double kUnsetCourse = -7200.0;
+// Slower than this the receiver's course says nothing: the cursor keeps its heading.
+inline constexpr double kCursorTurnSpeedMps = 0.5;
 // Fix state before the GPS reader ran.
 inline constexpr double kFixStateNotStarted = -3.0;
 // Key-input coordinates meaning "no coordinate": a short press and a held key.
@@ -505,6 +507,10 @@ class jDrawContext : public jContext {
   // -3 before the reader ran, -1 no fix, below -1 no signal, >= 0 fix (HDOP or 0).
   std::atomic<double> fixState{kFixStateNotStarted};
   double guidanceCourseDeg = kUnsetCourse;
+  // The heading the GPS cursor shows (kUnsetCourse: none): the course while the car moves and
+  // kept while it stands, a standing receiver's course being noise; before the car first moves,
+  // the route's direction where it stands.
+  double cursorHeadingDeg = kUnsetCourse;
   double guidanceFixState = kFixStateNotStarted;
   int32_t guidanceWord = 15000;
   uint32_t fixTickMs = 0;              // tick time of the last whole fix

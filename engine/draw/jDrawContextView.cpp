@@ -551,6 +551,7 @@ void jDrawContext::ResetGpsState() {
   guidanceFixState = kFixStateNotStarted;
   courseDeg = kUnsetCourse;
   guidanceCourseDeg = kUnsetCourse;
+  cursorHeadingDeg = kUnsetCourse;
   speedMps = 0.0;
   autoZoomSpeedMps = 0.0;
   guidancePosition = jGeoPoint{};

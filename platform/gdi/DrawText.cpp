@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/TextTrace.h"
+
 namespace platform::gdi {
 namespace {
 
@@ -156,6 +158,7 @@ bool TextOut(Dc& dc, int32_t x, int32_t y, std::u16string_view text) {
     dc.FillDevice(Rect{left, top, left + width, top + m.height}, dc.BkColor());
   }
   DrawRun(dc, *font, left, top + m.ascent, text, dc.TextColor(), {});
+  TextTrace::Record(text, Rect{left, top, left + width, top + m.height});
   if (font->Spec().underline) {
     dc.FillDevice(Rect{left, top + m.ascent + 1, left + width, top + m.ascent + 2}, dc.TextColor());
   }
@@ -227,6 +230,7 @@ int32_t DrawText(Dc& dc, std::u16string_view text, Rect& rect, uint32_t format) 
       dc.FillDevice(Rect{p.x, p.y, p.x + w, p.y + m.height}, dc.BkColor());
     }
     DrawRun(dc, *font, p.x, p.y + m.ascent, line.text, dc.TextColor(), line.underlined);
+    TextTrace::Record(line.text, Rect{p.x, p.y, p.x + w, p.y + m.height});
     top += lineHeight;
   }
   dc.SetClip(savedClip);

@@ -1,6 +1,7 @@
 // Text on a device context with its selected font: single runs (TextOut and the extents) and
 // formatted blocks (DrawText), anti-aliased into the surface in the text colour. Strings are
 // UTF-16; a surrogate pair is one character. Coordinates are logical (the Dc's origin applies).
+// A TextTrace (TextTrace.h) on the drawing thread sees every run drawn.
 #pragma once
 
 #include <string_view>

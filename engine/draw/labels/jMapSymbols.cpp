@@ -45,8 +45,6 @@ constexpr double kCursorPoints = 190.0;
 constexpr double kCursorShadowDrop = 5.0;
 constexpr double kFlagPolePoints = 90.0;
 constexpr double kFlagClothPoints = 60.0;
-// Below this speed the cursor is not turned: the course is noise.
-constexpr double kCursorTurnSpeedMps = 0.5;
 // Length of the course stick projected in the tilted view to find the cursor's screen angle.
 constexpr double kCourseStickPixels = 10.0;
 
@@ -202,7 +200,12 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
                                      context.lastPosition.longitude, dot);
 
   const double rotationDeg = context.GetRotation() * kDegreesPerRadian;
-  const bool courseSet = context.courseDeg != kUnsetCourse;
+  // The course while the car moves; standing, the heading it kept (kCursorTurnSpeedMps).
+  const double headingDeg =
+      context.speedMps > kCursorTurnSpeedMps && context.courseDeg != kUnsetCourse
+          ? context.courseDeg
+          : context.cursorHeadingDeg;
+  const bool courseSet = headingDeg != kUnsetCourse;
   jPoint cursor = guidance;
   bool cursorOk = haveCursor;
   double v = 0.0;
@@ -214,9 +217,8 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
       // The stick lies on the plane, so it turns with the plane's own rotation: while the 3D
       // library draws, the plane stays north-up and the library turns the scene (the kept
       // rotation), and its transform turns the stick with it.
-      const int32_t a = WrapDegrees(
-          RoundToInt((context.jContext::GetRotation() - context.courseDeg * kRadiansPerDegree) *
-                     kDegreesPerRadian));
+      const int32_t a = WrapDegrees(RoundToInt(
+          (context.jContext::GetRotation() - headingDeg * kRadiansPerDegree) * kDegreesPerRadian));
       const int32_t stickX = RoundToInt(SinDeg(a) * kCourseStickPixels + guidance.x);
       const int32_t stickY = RoundToInt(CosDeg(a) * kCourseStickPixels + guidance.y);
       int32_t sx = 0;
@@ -227,15 +229,14 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
       }
     }
   } else {
-    v = rotationDeg - context.courseDeg;
+    v = rotationDeg - headingDeg;
   }
 
   const double p = PointScaleMm(context);
   const double t = RoundToInt(kCursorPoints * p);
   // The angle is only meaningful modulo a turn; bringing it near 0 keeps the cast defined.
   const double turned = std::isfinite(v) ? std::fmod(v, 360.0) : 0.0;
-  const double m =
-      context.speedMps > kCursorTurnSpeedMps && courseSet ? static_cast<int32_t>(turned) : 0;
+  const double m = courseSet ? static_cast<int32_t>(turned) : 0;
   const map_symbols::Area area = map_symbols::Grown(left, top, right, bottom);
   const bool night = context.IsNight();
   const ColorRef haloColour = context.MakeGrey(night ? 128 : 255);

@@ -28,6 +28,31 @@
 #include "engine/route/jRouteComputation.h"
 #include "engine/route/jRouteRoads.h"
 
+namespace {
+
+// The direction (degrees) of the route's first road where the car is, for a route planned from
+// the car's position before the tracking found it on it; kNoHeading when the car is not on it.
+double RouteDirectionAt(const jRouter* router, jChart* chart, const jGeoPoint& at,
+                        double toleranceUnits, jContext& context) {
+  if (router == nullptr || chart == nullptr || chart->Projection() == nullptr) return kNoHeading;
+  jContextLock route(context, &jContext::LockRoute);
+  if (!route.Held() || router->path == nullptr || router->pathCount < 1) return kNoHeading;
+  jPointD point;
+  if (!chart->Projection()->Forward(at.latitude, at.longitude, point)) return kNoHeading;
+  double best = toleranceUnits * toleranceUnits;
+  double bearing = kNoHeading;
+  double along = 0.0;
+  int32_t segment = 0;
+  jPointD foot;
+  if (!router->NearestOnPolyline(router->path[0], point.x, point.y, kNoHeading, best, foot, bearing,
+                                 segment, along)) {
+    return kNoHeading;
+  }
+  return bearing;
+}
+
+}  // namespace
+
 int jGPSContext::GuidanceStep() {
   jGpsFix fix;
   const uint8_t kind = m_reader.Record().Take(&fix);  // clears the new-data byte
@@ -80,6 +105,9 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
       lastPosition = jGeoPoint{fix.latitude, fix.longitude};
       courseDeg = fix.courseDeg;
       speedMps = fix.speedMps;
+      if (fix.speedMps > kCursorTurnSpeedMps && fix.courseDeg != kGpsNoCourse) {
+        cursorHeadingDeg = fix.courseDeg;
+      }
       fixTickMs = fix.fixTickMs;
       if (step.followed.previousSpeedMps > kStandingSpeedMps &&
           step.followed.speedMps <= kStandingSpeedMps) {
@@ -118,6 +146,20 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
       }
       if (found != 0) {
         if (gpsValid.load() == 0) gpsValid.store(1);
+        // This fix skips the route tracking: a car standing on its route still points along it
+        // from the first frame.
+        if (cursorHeadingDeg == kUnsetCourse) {
+          jContextLock maps(*this, &jContext::LockMapData);
+          jRouter* router = maps.Held() ? RouterOf(CurrentChartSet()) : nullptr;
+          if (router != nullptr && router->HasGraph() && router->chart != nullptr &&
+              router->chart->Projection() != nullptr) {
+            const double tolerance = ToleranceUnits(*router->chart, step.predicted,
+                                                    RerouteToleranceRad(step, rerouteDistanceM));
+            const double routeDeg =
+                RouteDirectionAt(router, router->chart, step.predicted, tolerance, *this);
+            if (routeDeg != kNoHeading) cursorHeadingDeg = routeDeg;
+          }
+        }
         SetGuidancePosition(step.display);
         return 1;
       }
@@ -139,6 +181,15 @@ int jGPSContext::GuidanceUnderView(const jGpsFix& fix, uint8_t kind, StepState& 
       }
       if (!step.real) return PredictedStep(step);
       TrackRoadRoute(step);
+      // A car that has not moved yet points along the route it stands on, from the frame that
+      // first shows the route.
+      if (cursorHeadingDeg == kUnsetCourse) {
+        const double routeDeg = step.routeDirectionDeg != kNoHeading
+                                    ? step.routeDirectionDeg
+                                    : RouteDirectionAt(step.router, step.chart, step.predicted,
+                                                       step.toleranceUnits, *this);
+        if (routeDeg != kNoHeading) cursorHeadingDeg = routeDeg;
+      }
       UpdateStreet(step);
       jGeoPoint finish;
       const bool finishSet = GetFinish(&finish) != 0;

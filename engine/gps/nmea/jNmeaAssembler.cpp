@@ -1,5 +1,8 @@
 #include "engine/gps/nmea/jNmeaAssembler.h"
 
+#include "engine/gps/nmea/jNmeaRefusal.h"
+#include "platform/Clock.h"
+
 void jNmeaAssembler::Feed(const uint8_t* bytes, size_t count, jNmeaSentenceSink& sink) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t byte = bytes[i];
@@ -10,6 +13,9 @@ void jNmeaAssembler::Feed(const uint8_t* bytes, size_t count, jNmeaSentenceSink&
     }
     if (m_position == 0) continue;
     if (m_position >= kSentenceBufferChars) {
+      NmeaRefuse(jNmeaRefusal::kTooLong, platform::TickCountMs(),
+                 std::string_view(m_buffer.data(), m_position), m_position + 1,
+                 kSentenceBufferChars - 1);
       m_position = 0;
       continue;
     }

@@ -2,9 +2,10 @@
 //
 // "$" opens a sentence (also in the middle of another, which is then dropped); bytes outside a
 // sentence are skipped; CR or LF closes it and hands it on without the line end. A sentence
-// that reaches kSentenceBufferChars characters without a line end is dropped, so a stream of
-// garbage never grows anything. The state between two Feed calls is the open sentence alone,
-// which is why a sentence split across reads at any byte comes out whole.
+// that reaches kSentenceBufferChars characters without a line end is dropped (and refused as
+// too long, see jNmeaRefusal.h), so a stream of garbage never grows anything. The state between
+// two Feed calls is the open sentence alone, which is why a sentence split across reads at any
+// byte comes out whole.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaRefusal.h"
 
 namespace {
 
@@ -16,6 +17,19 @@ constexpr double kMaxDateField = 311299.0;
 constexpr double kMaxCourseDeg = 360.0;
 // Past this many hexadecimal digits the checksum cannot match any more; reading stops there.
 constexpr int kMaxChecksumDigits = 8;
+// The fields an "RMC" (up to the date) and a "GGA" (up to the dilution) must have.
+constexpr int64_t kRmcFields = 9;
+constexpr int64_t kGgaFields = 8;
+// The field numbers refusals name.
+constexpr int kRmcTimeField = 1;
+constexpr int kRmcLatitudeField = 3;
+constexpr int kRmcSpeedField = 7;
+constexpr int kRmcCourseField = 8;
+constexpr int kRmcDateField = 9;
+constexpr int kGgaLatitudeField = 2;
+constexpr int kGgaQualityField = 6;
+constexpr int kGgaSatellitesField = 7;
+constexpr int kGgaDilutionField = 8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -43,6 +57,45 @@ jNmeaType TypeOf(char a, char b, char c) {
   return jNmeaType::kOther;
 }
 
+int64_t Thousandths(double value) {
+  constexpr double kLimit = 9.0e15;  // well inside int64_t
+  const double scaled = std::round(value * 1000.0);
+  if (!(scaled > -kLimit)) return static_cast<int64_t>(-kLimit);
+  if (!(scaled < kLimit)) return static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(scaled);
+}
+
+// Reads the number of the given field; text after the number (which stands as read, the
+// receiver's way) is refused as a bad number.
+double ReadNumberField(jNmeaCursor& cursor, int field) {
+  const double value = cursor.ReadNumber();
+  if (!cursor.AtFieldEnd()) jRefuse(jNmeaRefusal::kBadNumber, field);
+  return value;
+}
+
+int64_t FieldCount(std::string_view fields) {
+  int64_t count = 0;
+  for (const char c : fields) count += c == ',' ? 1 : 0;
+  return count;
+}
+
+// The sentence's checksum as stated and as its characters give it; false when it states none.
+bool ReadChecksum(std::string_view sentence, unsigned* stated, unsigned* sum) {
+  *stated = 0;
+  *sum = 0;
+  if (sentence.empty() || sentence[0] != '$') return false;
+  const size_t star = sentence.find('*');
+  if (star == std::string_view::npos) return false;
+  for (size_t i = 1; i < star; ++i) *sum ^= static_cast<unsigned char>(sentence[i]);
+  int digits = 0;
+  for (size_t i = star + 1; i < sentence.size() && digits < kMaxChecksumDigits; ++i, ++digits) {
+    const int value = HexValue(sentence[i]);
+    if (value < 0) break;
+    *stated = *stated * 16 + static_cast<unsigned>(value);
+  }
+  return digits > 0;
+}
+
 // The text of a sentence between its type and "*".
 std::string_view FieldsOf(std::string_view sentence) {
   constexpr size_t kTypeEnd = 6;  // "$ttTTT"
@@ -60,19 +113,9 @@ jNmeaType NmeaSentenceType(std::string_view sentence) {
 }
 
 bool NmeaChecksumOk(std::string_view sentence) {
-  if (sentence.empty() || sentence[0] != '$') return false;
-  const size_t star = sentence.find('*');
-  if (star == std::string_view::npos) return false;
-  unsigned sum = 0;
-  for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(sentence[i]);
   unsigned stated = 0;
-  int digits = 0;
-  for (size_t i = star + 1; i < sentence.size() && digits < kMaxChecksumDigits; ++i, ++digits) {
-    const int value = HexValue(sentence[i]);
-    if (value < 0) break;
-    stated = stated * 16 + static_cast<unsigned>(value);
-  }
-  return digits > 0 && stated == sum;
+  unsigned sum = 0;
+  return ReadChecksum(sentence, &stated, &sum) && stated == sum;
 }
 
 bool jNmeaCursor::NextField() {
@@ -107,13 +150,15 @@ double jNmeaCursor::ReadNumber() {
   return negative ? -value : value;
 }
 
-bool ParseNmeaCoord(jNmeaCursor& cursor, jNmeaCoord* out) {
+bool ParseNmeaCoord(jNmeaCursor& cursor, jNmeaCoord* out, int latitudeField) {
   *out = jNmeaCoord{};
-  double latitude = NmeaAngleToRadians(cursor.ReadNumber());
+  const double latitudeRead = ReadNumberField(cursor, latitudeField);
+  double latitude = NmeaAngleToRadians(latitudeRead);
   if (!cursor.NextField()) return false;
   const char latitudeLetter = cursor.Letter();
   if (!cursor.NextField()) return false;
-  double longitude = NmeaAngleToRadians(cursor.ReadNumber());
+  const double longitudeRead = ReadNumberField(cursor, latitudeField + 2);
+  double longitude = NmeaAngleToRadians(longitudeRead);
   if (!cursor.NextField()) return false;
   const char longitudeLetter = cursor.Letter();
 
@@ -123,67 +168,128 @@ bool ParseNmeaCoord(jNmeaCursor& cursor, jNmeaCoord* out) {
   out->longitude = longitude;
   // A position off the globe is garbage that happened to pass the checksum.
   constexpr double kSlack = 1e-12;
+  const bool latitudeOk = std::fabs(latitude) <= kPi / 2 + kSlack;
+  const bool longitudeOk = std::fabs(longitude) <= kPi + kSlack;
   out->valid = (latitudeLetter == 'N' || latitudeLetter == 'S') &&
-               (longitudeLetter == 'E' || longitudeLetter == 'W') &&
-               std::fabs(latitude) <= kPi / 2 + kSlack && std::fabs(longitude) <= kPi + kSlack;
+               (longitudeLetter == 'E' || longitudeLetter == 'W') && latitudeOk && longitudeOk;
+  // An empty letter is a receiver without a position; any other is a fault.
+  if (latitudeLetter != '\0' && latitudeLetter != ',' && latitudeLetter != 'N' &&
+      latitudeLetter != 'S') {
+    jRefuse(jNmeaRefusal::kBadHemisphere, latitudeField + 1,
+            static_cast<unsigned char>(latitudeLetter));
+  } else if (longitudeLetter != '\0' && longitudeLetter != ',' && longitudeLetter != 'E' &&
+             longitudeLetter != 'W') {
+    jRefuse(jNmeaRefusal::kBadHemisphere, latitudeField + 3,
+            static_cast<unsigned char>(longitudeLetter));
+  } else if (!latitudeOk) {
+    jRefuse(jNmeaRefusal::kOutOfRange, latitudeField, Thousandths(latitudeRead));
+  } else if (!longitudeOk) {
+    jRefuse(jNmeaRefusal::kOutOfRange, latitudeField + 2, Thousandths(longitudeRead));
+  }
   return true;
 }
 
 jFieldParse ParseRmc(std::string_view fields, jRmcFields* out) {
   *out = jRmcFields{};
+  const auto missing = [fields] {
+    jRefuse(jNmeaRefusal::kTooFewFields, FieldCount(fields), kRmcFields);
+    return jFieldParse::kMissingComma;
+  };
   jNmeaCursor cursor{fields, 0};
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  const double time = cursor.ReadNumber();
-  if (time >= 0.0 && time <= kMaxTimeField) out->timeMs = static_cast<int32_t>(time * 1000.0 + 0.5);
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
+  if (!cursor.NextField()) return missing();
+  const double time = ReadNumberField(cursor, kRmcTimeField);
+  if (time >= 0.0 && time <= kMaxTimeField) {
+    out->timeMs = static_cast<int32_t>(time * 1000.0 + 0.5);
+  } else {
+    jRefuse(jNmeaRefusal::kOutOfRange, kRmcTimeField, Thousandths(time));
+  }
+  if (!cursor.NextField()) return missing();
   out->status = cursor.Letter();
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  if (!ParseNmeaCoord(cursor, &out->position)) return jFieldParse::kMissingComma;
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  out->speedKnots = cursor.ReadNumber();
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  out->courseDeg = cursor.ReadNumber();
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  const double date = cursor.ReadNumber();
-  if (date >= 0.0 && date <= kMaxDateField) out->date = static_cast<int32_t>(date);
+  if (!cursor.NextField()) return missing();
+  if (!ParseNmeaCoord(cursor, &out->position, kRmcLatitudeField)) return missing();
+  if (!cursor.NextField()) return missing();
+  out->speedKnots = ReadNumberField(cursor, kRmcSpeedField);
+  if (!cursor.NextField()) return missing();
+  out->courseDeg = ReadNumberField(cursor, kRmcCourseField);
+  if (!cursor.NextField()) return missing();
+  const double date = ReadNumberField(cursor, kRmcDateField);
+  if (date >= 0.0 && date <= kMaxDateField) {
+    out->date = static_cast<int32_t>(date);
+  } else {
+    jRefuse(jNmeaRefusal::kOutOfRange, kRmcDateField, Thousandths(date));
+  }
   return out->position.valid && out->status != 'V' ? jFieldParse::kValid
                                                    : jFieldParse::kInvalidPosition;
 }
 
 jFieldParse ParseGga(std::string_view fields, jGgaFields* out) {
   *out = jGgaFields{};
+  const auto missing = [fields] {
+    jRefuse(jNmeaRefusal::kTooFewFields, FieldCount(fields), kGgaFields);
+    return jFieldParse::kMissingComma;
+  };
   jNmeaCursor cursor{fields, 0};
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;  // time, not used
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  if (!ParseNmeaCoord(cursor, &out->position)) return jFieldParse::kMissingComma;
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  const double quality = cursor.ReadNumber();
+  if (!cursor.NextField()) return missing();  // time, not used
+  if (!cursor.NextField()) return missing();
+  if (!ParseNmeaCoord(cursor, &out->position, kGgaLatitudeField)) return missing();
+  if (!cursor.NextField()) return missing();
+  const double quality = ReadNumberField(cursor, kGgaQualityField);
   out->quality = quality >= 1.0 && quality <= 9.0 ? static_cast<int32_t>(quality) : 0;
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
+  if (!cursor.NextField()) return missing();
   // Some receivers flag a stale position with a fix quality but no satellite in use: that is
   // no fix either. An empty satellite field says nothing.
   const size_t satellitesAt = cursor.pos;
-  const double satellites = cursor.ReadNumber();
+  const double satellites = ReadNumberField(cursor, kGgaSatellitesField);
   if (cursor.pos != satellitesAt && satellites == 0.0) out->quality = 0;
-  if (!cursor.NextField()) return jFieldParse::kMissingComma;
-  out->dilution = cursor.ReadNumber();
+  if (!cursor.NextField()) return missing();
+  out->dilution = ReadNumberField(cursor, kGgaDilutionField);
   return out->position.valid && out->quality != 0 ? jFieldParse::kValid
                                                   : jFieldParse::kInvalidPosition;
 }
 
 int ParseSentence(std::string_view sentence, jGpsFixRecord& record, uint32_t tickMs,
                   jNmeaHost* host) {
-  sentence = sentence.substr(0, kKeptSentenceChars);
+  jClearRefusal<jNmeaRefusal>();
+  constexpr size_t kHeaderChars = 6;  // "$ttTTT"
+  if (sentence.size() < kHeaderChars || sentence[0] != '$') {
+    NmeaRefuse(jNmeaRefusal::kNoHeader, tickMs, sentence, sentence.size());
+    return 0;
+  }
   const jNmeaType type = NmeaSentenceType(sentence);
   if (type != jNmeaType::kRmc && type != jNmeaType::kGga) return 0;
-  if (!NmeaChecksumOk(sentence)) return 0;
+  const std::string_view whole = sentence;
+  sentence = sentence.substr(0, kKeptSentenceChars);
+  unsigned stated = 0;
+  unsigned sum = 0;
+  if (!ReadChecksum(sentence, &stated, &sum)) {
+    if (whole.size() > sentence.size()) {
+      NmeaRefuse(jNmeaRefusal::kTooLong, tickMs, whole, whole.size(), kKeptSentenceChars);
+    } else {
+      NmeaRefuse(jNmeaRefusal::kNoChecksum, tickMs, sentence);
+    }
+    return 0;
+  }
+  if (stated != sum) {
+    NmeaRefuse(jNmeaRefusal::kBadChecksum, tickMs, sentence, stated, sum);
+    return 0;
+  }
   const std::string_view fields = FieldsOf(sentence);
 
   if (type == jNmeaType::kRmc) {
     jRmcFields rmc;
     const jFieldParse parsed = ParseRmc(fields, &rmc);
     // A checksummed sentence can still carry numbers no receiver means: refuse it whole.
-    if (rmc.speedKnots < 0.0 || rmc.courseDeg < 0.0 || rmc.courseDeg > kMaxCourseDeg) return 0;
+    if (rmc.speedKnots < 0.0) {
+      NmeaRefuse(jNmeaRefusal::kOutOfRange, tickMs, sentence, kRmcSpeedField,
+                 Thousandths(rmc.speedKnots));
+      return 0;
+    }
+    if (rmc.courseDeg < 0.0 || rmc.courseDeg > kMaxCourseDeg) {
+      NmeaRefuse(jNmeaRefusal::kOutOfRange, tickMs, sentence, kRmcCourseField,
+                 Thousandths(rmc.courseDeg));
+      return 0;
+    }
+    NmeaLogRecordedRefusal(tickMs, sentence);
     // A receiver without a fix sends dates of its own (cold start, 1980): only a fix's date
     // may set the clock.
     if (parsed == jFieldParse::kValid && rmc.date != 0 && host != nullptr) {
@@ -210,11 +316,16 @@ int ParseSentence(std::string_view sentence, jGpsFixRecord& record, uint32_t tic
   }
 
   jGgaFields gga;
-  if (ParseGga(fields, &gga) != jFieldParse::kValid) {
+  const jFieldParse parsed = ParseGga(fields, &gga);
+  NmeaLogRecordedRefusal(tickMs, sentence);
+  if (parsed != jFieldParse::kValid) {
     record.SetFixState(kFixStateNoFix);
     return 1;
   }
-  if (!(gga.dilution > 0.0 && gga.dilution <= kMaxUsableDilution)) return 0;
+  if (!(gga.dilution > 0.0 && gga.dilution <= kMaxUsableDilution)) {
+    // Not a fault of the sentence: the receiver says its fix is too poor to use.
+    return 0;
+  }
   record.Update([&](jGpsFix& fix) {
     fix.SetFixState(gga.dilution);
     fix.SetFixPosition(gga.position.latitude, gga.position.longitude);

@@ -19,7 +19,7 @@ class jGpsFixRecord;
 class jNmeaHost;
 
 // A sentence is parsed from its first kKeptSentenceChars characters (longer ones lose their
-// checksum and are ignored); sentences this long are kept for parsing.
+// checksum and are refused as too long).
 inline constexpr size_t kKeptSentenceChars = 127;
 // "GGA" dilutions above this (or not above 0) are not a usable fix.
 inline constexpr double kMaxUsableDilution = 50.0;
@@ -53,6 +53,8 @@ struct jNmeaCursor {
   double ReadNumber();
   // The character at pos, 0 at the end; pos is not moved.
   char Letter() const { return pos < text.size() ? text[pos] : '\0'; }
+  // Whether pos is at the end of its field (a comma or the end of the text).
+  bool AtFieldEnd() const { return pos >= text.size() || text[pos] == ','; }
 };
 
 struct jNmeaCoord {
@@ -63,8 +65,10 @@ struct jNmeaCoord {
 
 // Reads ddmm.mmmm, N|S, dddmm.mmmm, E|W starting at the latitude field (cursor just past its
 // comma). The values are stored whatever the letters; on return the cursor stands at the
-// longitude's letter. False when a comma is missing.
-bool ParseNmeaCoord(jNmeaCursor& cursor, jNmeaCoord* out);
+// longitude's letter. False when a comma is missing. A letter other than the hemispheres' (an
+// empty field is none), a position off the globe or text after a number is recorded as a
+// refusal (jNmeaRefusal.h) naming fields from latitudeField, the latitude's number.
+bool ParseNmeaCoord(jNmeaCursor& cursor, jNmeaCoord* out, int latitudeField = 1);
 
 struct jRmcFields {
   int32_t timeMs = 0;  // hhmmss.sss * 1000, rounded; 0 when absent or out of range
@@ -76,7 +80,8 @@ struct jRmcFields {
 };
 
 // The fields of an "RMC" after its type (text starting at the comma after the type). Valid
-// when every field is there, the position is valid and the status is not 'V'.
+// when every field is there, the position is valid and the status is not 'V'. A missing field,
+// a number out of range (read as absent) or one followed by text is recorded as a refusal.
 jFieldParse ParseRmc(std::string_view fields, jRmcFields* out);
 
 struct jGgaFields {
@@ -87,12 +92,16 @@ struct jGgaFields {
 
 // The fields of a "GGA" after its type. Valid when every field up to the dilution is there,
 // the position is valid and the fix quality is not 0. A satellite count of 0 makes the
-// quality 0: no satellite in use is no fix, whatever the quality field says.
+// quality 0: no satellite in use is no fix, whatever the quality field says. Faults are recorded
+// as ParseRmc's are.
 jFieldParse ParseGga(std::string_view fields, jGgaFields* out);
 
 // Parses one sentence (without "\r\n") into the record at tick time tickMs. Returns 1 when the
 // sentence was used, also when it reported no fix; 0 when it was ignored (not "RMC" or "GGA",
 // bad checksum, unusable dilution). An "RMC" with a date sets the record's UTC and asks the
 // host (when given) to set the system clock. The changes of one sentence are published at once.
+// jLastRefusal<jNmeaRefusal>() then tells what of this sentence was refused (kNone when
+// nothing was; a sentence whose position was refused may still count as used, saying no fix),
+// and the refusal is logged within the limit of jNmeaRefusal.h.
 int ParseSentence(std::string_view sentence, jGpsFixRecord& record, uint32_t tickMs,
                   jNmeaHost* host = nullptr);

@@ -89,9 +89,9 @@ void jNmeaReader::OnSentence(std::string_view sentence) {
   }
   m_record.Update([](jGpsFix& fix) { fix.receiverTalks = 1; });
   if (slot == nullptr) return;
-  const size_t length = std::min(sentence.size(), kKeptSentenceChars);
+  const size_t length = std::min(sentence.size(), kSentenceBufferChars);
   std::memcpy(slot->text.data(), sentence.data(), length);
-  slot->length = static_cast<uint8_t>(length);
+  slot->length = static_cast<uint16_t>(length);
   slot->present = true;
   slot->arrivedMs = m_host.TickMs();
 }

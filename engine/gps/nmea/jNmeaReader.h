@@ -64,8 +64,9 @@ class jNmeaReader final : private jNmeaSentenceSink {
 
  private:
   struct KeptSentence {
-    std::array<char, kKeptSentenceChars> text{};
-    uint8_t length = 0;
+    // Whole, so that the parser can tell a sentence too long to read.
+    std::array<char, kSentenceBufferChars> text{};
+    uint16_t length = 0;
     bool present = false;
     uint32_t arrivedMs = 0;
 

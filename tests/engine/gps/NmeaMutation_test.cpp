@@ -17,6 +17,7 @@
 #include "engine/gps/nmea/jNmeaParser.h"
 #include "engine/gps/nmea/jNmeaReader.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ class ChunkedHost : public jNmeaHost {
 };
 
 TEST(NmeaMutation, MutatedSentencesNeverBreakTheParser) {
+  testsupport::ScopedProgramFolder folder;  // the refusals' log lines go there
   Mutator mutator(20260314);
   jGpsFixRecord record;
   int used = 0;
@@ -145,6 +147,7 @@ TEST(NmeaMutation, MutatedSentencesNeverBreakTheParser) {
 }
 
 TEST(NmeaMutation, MutatedStreamsNeverBreakTheReader) {
+  testsupport::ScopedProgramFolder folder;  // the refusals' log lines go there
   Mutator mutator(7);
   ChunkedHost host(mutator);
   for (int i = 0; i < kIterations / 10; ++i) {

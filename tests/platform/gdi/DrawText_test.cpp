@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/Font.h"
+#include "platform/gdi/TextTrace.h"
 #include "tests/support/images/TestColours.h"
 
 namespace draw_text_test {
@@ -183,6 +184,32 @@ TEST(DrawText, TextOutAlignsAndFillsAnOpaqueCell) {
   TextOut(g.dc, 0, 0, u"o");
   EXPECT_GE(g.Inked().left, 7);
   EXPECT_GE(g.Inked().top, 3);
+}
+
+// A trace sees each run as drawn (prefixes resolved, one entry a line) with its cell where it
+// was placed; the innermost trace records, and none after it ends.
+TEST(DrawText, ATraceSeesTheRunsWhereTheyAreDrawn) {
+  TextFixture f;
+  TextTrace outer;
+  {
+    TextTrace trace;
+    f.dc.SetTextAlign(kTaRight | kTaTop);
+    TextOut(f.dc, 120, 5, u"Right");
+    Rect block{10, 40, 190, 100};
+    DrawText(f.dc, u"&One\nTwo", block, kDtCenter);
+    ASSERT_EQ(trace.Runs().size(), 3u);
+    EXPECT_EQ(trace.Runs()[0].text, u"Right");
+    EXPECT_EQ(trace.Runs()[0].cell.right, 120);
+    EXPECT_EQ(trace.Runs()[0].cell.top, 5);
+    EXPECT_EQ(trace.Runs()[1].text, u"One");
+    EXPECT_EQ(trace.Runs()[2].text, u"Two");
+    EXPECT_GT(trace.Runs()[2].cell.top, trace.Runs()[1].cell.top);
+    EXPECT_EQ(trace.TextWithin(Rect{0, 0, 200, 30}), u"Right");
+    EXPECT_EQ(trace.TextWithin(Rect{0, 30, 200, 100}), u"OneTwo");
+  }
+  TextOut(f.dc, 120, 5, u"After");
+  ASSERT_EQ(outer.Runs().size(), 1u);
+  EXPECT_EQ(outer.Runs()[0].text, u"After");
 }
 
 }  // namespace draw_text_test

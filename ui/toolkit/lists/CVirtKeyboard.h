@@ -151,6 +151,8 @@ class CVirtKeyboard : public CAdvancedMenuEx {
   enum class EditLineShows : uint8_t { Nothing, Typed, SelectedKey, Placeholder };
   EditLineShows EditLineContent() const;
   std::u16string EditLineText() const;
+  // The edit line's frame as the last build laid it out; empty in T9 mode.
+  platform::gdi::Rect EditLineRect() const;
 
  private:
   struct MultiTapEntry {

@@ -124,6 +124,12 @@ std::u16string CVirtKeyboard::EditLineText() const {
   return {};
 }
 
+platform::gdi::Rect CVirtKeyboard::EditLineRect() const {
+  if (m_t9) return {};
+  const int32_t caption = m_rowsRect.top - (GetLineHeight() - 1);
+  return Rect{m_rowsRect.left + kEditInsetPx, caption, m_rowsRect.right, m_rowsRect.top};
+}
+
 void CVirtKeyboard::DrawBackground(platform::gdi::Dc& dc, const Rect& rect,
                                    GraphicsCanvas* canvas) {
   DrawList(dc, rect, canvas);
@@ -173,7 +179,7 @@ void CVirtKeyboard::DrawList(platform::gdi::Dc& dc, const Rect& rect, GraphicsCa
 
   // Edit line.
   if (!m_t9) {
-    const Rect band{m_rowsRect.left + kEditInsetPx, caption, m_rowsRect.right, m_rowsRect.top};
+    const Rect band = EditLineRect();
     platform::gdi::FrameRect(dc, band, m_colours.rgbEditFrame);
     dc.SetTextColor(m_colours.rgbEditText);
     const Rect inner{band.left + kEditInsetPx, band.top + 1, band.right - kEditInsetPx,

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gps/nmea/jNmeaRefusal.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 
@@ -84,6 +86,20 @@ TEST(NmeaAssembler, GarbageNeverGrowsTheOpenSentence) {
   EXPECT_EQ(assembler.Position(), 0);  // dropped at the buffer's end, nothing open
   assembler.Feed("\r\n$GPA*1\r\n", sink);
   EXPECT_EQ(sink.sentences, std::vector<std::string>{"$GPA*1"});
+}
+
+// A sentence without its line end is dropped as too long, named with how far it got; the next
+// one comes through.
+TEST(NmeaAssembler, AnOverlongSentenceIsRefusedAsTooLong) {
+  testsupport::ScopedProgramFolder folder;  // the refusal's log line goes there
+  jClearRefusal<jNmeaRefusal>();
+  jNmeaAssembler assembler;
+  Collect sink;
+  assembler.Feed("$GPTXT," + std::string(kSentenceBufferChars, 'x') + "\r\n$GPA*1\r\n", sink);
+  EXPECT_EQ(sink.sentences, std::vector<std::string>{"$GPA*1"});
+  EXPECT_EQ(jLastRefusal<jNmeaRefusal>().kind, jNmeaRefusal::kTooLong);
+  EXPECT_EQ(jLastRefusal<jNmeaRefusal>().Values(),
+            (std::vector<int64_t>{kSentenceBufferChars + 1, kSentenceBufferChars - 1}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +12,10 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGpsFixRecord.h"
 #include "engine/gps/nmea/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaRefusal.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/ErrorLogLines.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 
@@ -192,6 +197,7 @@ TEST(NmeaParser, NoFixSentencesBeforeAndAfterAFix) {
 
 // Sentences that must be ignored whole: the record stays as it was.
 TEST(NmeaParser, BadSentencesAreIgnored) {
+  testsupport::ScopedProgramFolder folder;  // the refusals' log lines go there
   std::string flipped = kExampleRmc;
   flipped[20] = '9';  // a digit of the latitude, checksum left as it was
   std::string lowerOk = kExampleRmc;
@@ -404,6 +410,180 @@ TEST(NmeaParser, WarningRmcAfterAFixClearsIt) {
   EXPECT_FALSE(fix.HasFix());
   EXPECT_NEAR(fix.latitude, 10.0 * kRadiansPerDegree, 1e-12);
   EXPECT_EQ(fix.fixTickMs, 100u);
+}
+
+// The checksum the characters between "$" and "*" give.
+int64_t ChecksumOf(const std::string& sentence) {
+  int64_t sum = 0;
+  for (size_t i = 1; i < sentence.size() && sentence[i] != '*'; ++i) {
+    sum ^= static_cast<unsigned char>(sentence[i]);
+  }
+  return sum;
+}
+
+TEST(NmeaParser, RefusalsNameTheirKindAndValues) {
+  testsupport::ScopedProgramFolder folder;
+  using R = jNmeaRefusal;
+  std::string flipped = kExampleRmc;
+  flipped[20] = '9';
+  const std::string overlong = NmeaSentence("GPRMC,123519,A" + std::string(130, ','));
+  const std::string rmcTail = ",022.4,084.4,230394,003.1,W";
+  struct Case {
+    const char* label;
+    std::string sentence;
+    int used;
+    R kind;
+    std::vector<int64_t> values;
+  };
+  const Case cases[] = {
+      {"a receiver's example", kExampleRmc, 1, R::kNone, {}},
+      {"no fix, empty fields", NmeaSentence("GPRMC,,V,,,,,,,,,,N"), 1, R::kNone, {}},
+      {"a type not read", NmeaSentence("GPVTG,0.00,T,,,0.00,N,0.00,K,A"), 0, R::kNone, {}},
+      {"a fix too poor to use",
+       NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,99,,,,,,"),
+       0,
+       R::kNone,
+       {}},
+      {"no dollar", kExampleRmc.substr(1), 0, R::kNoHeader, {67}},
+      {"header cut", "$GP", 0, R::kNoHeader, {3}},
+      {"no star", kExampleRmc.substr(0, kExampleRmc.size() - 3), 0, R::kNoChecksum, {}},
+      {"star without digits", kExampleRmc.substr(0, kExampleRmc.size() - 2), 0, R::kNoChecksum, {}},
+      {"changed character", flipped, 0, R::kBadChecksum, {0x6A, ChecksumOf(flipped)}},
+      {"checksum with a digit more", kExampleRmc + "0", 0, R::kBadChecksum, {0x6A0, 0x6A}},
+      {"star past the characters read",
+       overlong,
+       0,
+       R::kTooLong,
+       {static_cast<int64_t>(overlong.size()), 127}},
+      {"rmc cut after its latitude",
+       NmeaSentence("GPRMC,123519,A,4807.038,N"),
+       1,
+       R::kTooFewFields,
+       {4, 9}},
+      {"gga cut after its quality",
+       NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1"),
+       1,
+       R::kTooFewFields,
+       {6, 8}},
+      {"latitude letter",
+       NmeaSentence("GPRMC,123519,A,4807.038,X,01131.000,E" + rmcTail),
+       1,
+       R::kBadHemisphere,
+       {4, 'X'}},
+      {"gga longitude letter",
+       NmeaSentence("GPGGA,123519,4807.038,N,01131.000,Q,1,08,0.9,545.4,M,46.9,M,,"),
+       1,
+       R::kBadHemisphere,
+       {5, 'Q'}},
+      {"latitude past the pole",
+       NmeaSentence("GPRMC,123519,A,9107.038,N,01131.000,E" + rmcTail),
+       1,
+       R::kOutOfRange,
+       {3, 9107038}},
+      {"longitude past 180",
+       NmeaSentence("GPRMC,123519,A,4807.038,N,18131.000,E" + rmcTail),
+       1,
+       R::kOutOfRange,
+       {5, 18131000}},
+      {"negative speed",
+       NmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,-1,084.4,230394,,"),
+       0,
+       R::kOutOfRange,
+       {7, -1000}},
+      {"course past a turn",
+       NmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,1,360.5,230394,,"),
+       0,
+       R::kOutOfRange,
+       {8, 360500}},
+      {"time past midnight",
+       NmeaSentence("GPRMC,250000,A,4807.038,N,01131.000,E" + rmcTail),
+       1,
+       R::kOutOfRange,
+       {1, 250000000}},
+      {"date no calendar has",
+       NmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,1,2,999999,,"),
+       1,
+       R::kOutOfRange,
+       {9, 999999000}},
+      {"letters after a speed",
+       NmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,02x.4,84,,,"),
+       1,
+       R::kBadNumber,
+       {7}},
+      {"a dilution that is no number",
+       NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,n/a,545.4,M,46.9,M,,"),
+       0,
+       R::kBadNumber,
+       {8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    jGpsFixRecord record;
+    EXPECT_EQ(ParseSentence(c.sentence, record, 1), c.used) << c.sentence;
+    EXPECT_EQ(jLastRefusal<R>().kind, c.kind) << NmeaRefusalName(jLastRefusal<R>().kind);
+    EXPECT_EQ(jLastRefusal<R>().Values(), c.values);
+  }
+  // The refusal is that of the last sentence: a good one clears it.
+  jGpsFixRecord record;
+  ASSERT_EQ(ParseSentence(flipped, record, 1), 0);
+  ASSERT_EQ(ParseSentence(kExampleRmc, record, 1), 1);
+  EXPECT_EQ(jLastRefusal<R>().kind, R::kNone);
+}
+
+// The log names the kind and its values and quotes the sentence, one line per kind per interval
+// however fast the garbage comes; the next line counts the ones left out.
+TEST(NmeaParser, RefusalLinesAreLimitedPerKind) {
+  testsupport::ScopedProgramFolder folder;
+  testsupport::ClearErrorLog();
+  jNmeaRefusalLog::OfThread().Reset();
+  std::string flipped = kExampleRmc;
+  flipped[20] = '9';
+  const std::string noStar = kExampleRmc.substr(0, kExampleRmc.size() - 3);
+  jGpsFixRecord record;
+  constexpr uint32_t kStartMs = 0xFFFFFFFFu - 5000;  // the tick count wraps within the interval
+  for (uint32_t i = 0; i < 500; ++i) {
+    ParseSentence(flipped, record, kStartMs + i);
+    ParseSentence(noStar, record, kStartMs + i);
+  }
+  std::vector<std::string> lines = testsupport::ErrorLogLines();
+  ASSERT_EQ(lines.size(), 2u) << testsupport::ErrorLogText();
+  EXPECT_EQ(lines[0],
+            "bad NMEA sentence: bad checksum 6A, the characters give 7D: "
+            "\"$GPRMC,123519,A,48079038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\"");
+  EXPECT_EQ(lines[1].rfind("bad NMEA sentence: no checksum: \"$GPRMC,", 0), 0u) << lines[1];
+
+  ParseSentence(flipped, record, kStartMs + kRefusalLogIntervalMs - 1);
+  EXPECT_EQ(testsupport::ErrorLogLines().size(), 2u) << testsupport::ErrorLogText();
+  ParseSentence(flipped, record, kStartMs + kRefusalLogIntervalMs);
+  lines = testsupport::ErrorLogLines();
+  ASSERT_EQ(lines.size(), 3u) << testsupport::ErrorLogText();
+  EXPECT_NE(lines[2].find("(500 more of this kind not logged)"), std::string::npos) << lines[2];
+  jNmeaRefusalLog::OfThread().Reset();
+}
+
+// Real receivers' captures, status V sentences with positions among them, hold nothing to
+// refuse: every sentence parses without a refusal and the log stays empty.
+TEST(NmeaParser, RealCapturesAreNeverRefused) {
+  testsupport::ScopedProgramFolder folder;
+  testsupport::ClearErrorLog();
+  for (const char* name : {"bu353s4", "haicom-305N", "neo-m8n", "nmea-rtk", "quectel"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(ORTNAV_TESTDATA_DIR) + "/nmea/" + name + ".log", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    jGpsFixRecord record;
+    std::string line;
+    int parsed = 0;
+    uint32_t tickMs = 0;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      ParseSentence(line, record, tickMs += 100);
+      EXPECT_EQ(jLastRefusal<jNmeaRefusal>().kind, jNmeaRefusal::kNone) << line;
+      ++parsed;
+    }
+    EXPECT_GT(parsed, 40);
+  }
+  EXPECT_EQ(testsupport::ErrorLogText(), "");
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jDeadReckoning.h"
 #include "engine/gps/nmea/jNmeaHost.h"
+#include "engine/gps/nmea/jNmeaRefusal.h"
 #include "tests/support/fakes/FakeClock.h"
 #include "tests/support/builders/NmeaBuilder.h"
+#include "tests/support/program/TempFolder.h"
 
 namespace {
 
@@ -427,6 +429,36 @@ TEST_F(NmeaReaderTest, SimulatedDriveAlongAPathFollowsItAndStandsAtItsEnd) {
   }
   EXPECT_EQ(reader.Simulation().State(), jSimulatedDrive::kMoving);
   EXPECT_EQ(host.portReads, 0);
+}
+
+// The pass's kept sentence is parsed whole: one longer than the parser reads is refused as too
+// long with its own length, and one with a bad checksum names both sums.
+TEST_F(NmeaReaderTest, KeptSentencesAreRefusedWithTheirOwnValues) {
+  testsupport::ScopedProgramFolder folder;  // the refusals' log lines go there
+  const std::string overlong = testsupport::NmeaSentence("GPRMC,123519,A" + std::string(300, ','));
+  std::string flipped = RmcSentence({});
+  flipped[20] = flipped[20] == '1' ? '2' : '1';
+  struct Case {
+    const char* label;
+    std::string sentence;
+    jNmeaRefusal kind;
+    int64_t first;
+  };
+  const Case cases[] = {
+      {"too long", overlong, jNmeaRefusal::kTooLong, static_cast<int64_t>(overlong.size())},
+      {"bad checksum", flipped, jNmeaRefusal::kBadChecksum,
+       std::stoll(flipped.substr(flipped.size() - 2), nullptr, 16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    reader.Record().Reset();
+    host.Queue(Line(c.sentence));
+    EXPECT_EQ(reader.ReadNmea(), 0);
+    EXPECT_EQ(Fix().hadFix, 0);
+    EXPECT_EQ(jLastRefusal<jNmeaRefusal>().kind, c.kind);
+    ASSERT_FALSE(jLastRefusal<jNmeaRefusal>().Values().empty());
+    EXPECT_EQ(jLastRefusal<jNmeaRefusal>().Values()[0], c.first);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/core/points/jPointList.h"
 #include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
+#include "platform/gdi/TextTrace.h"
 #include "platform/Text.h"
 #include "host/DeviceDependent.h"
 #include "host/ShellHost.h"
@@ -239,6 +240,15 @@ TEST_F(SearchScreensTest, EveryListScreenKeepsTheTypedTextInItsBoxWhileTheListFi
       EXPECT_EQ(platform::ToUpper(list.GetText()), typed);
       EXPECT_EQ(list.EditLineContent(), toolkit::CVirtKeyboard::EditLineShows::Typed);
       EXPECT_EQ(list.EditLineText(), list.GetText());
+      // What the painter sends into the box's frame is that text with the caret after it, and
+      // nothing else.
+      testsupport::TestCanvas painted(240, 320);
+      platform::gdi::TextTrace trace;
+      list.DrawBackground(painted.dc, {0, 0, 240, 320}, painted.canvas);
+      const platform::gdi::Rect box = list.EditLineRect();
+      ASSERT_FALSE(box.IsEmpty());
+      EXPECT_EQ(platform::Utf16ToUtf8(platform::ToUpper(trace.TextWithin(box))),
+                platform::Utf16ToUtf8(typed) + "|");
     }
   }
   testsupport::DefaultSkinSession::SetLanguage(1251);
