@@ -335,3 +335,42 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   }
   return kMapSetOk;
 }
+
+uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text) {
+  uint32_t hidden = 0;
+  int currentLayer = 0;
+  bool haveExtent = false;
+  std::string layerName;
+  size_t start = 0;
+  while (start < text.size()) {
+    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+    const size_t end = feed != nullptr
+                           ? static_cast<size_t>(static_cast<const char*>(feed) - text.data())
+                           : text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsBlankLine(line)) continue;
+    if (line.front() == kCatalogKeywordMark) {
+      if (StartsWith(line, kCatalogLayer)) {
+        bool off = false;
+        currentLayer =
+            ParseLayerName(line, layerName, off) ? mapSet.LayerNumber(layerName, off) : 0;
+      }
+      continue;
+    }
+    if (!haveExtent) {
+      haveExtent = true;
+      continue;
+    }
+    int layer = currentLayer;
+    bool off = false;
+    // Most chart lines name no layer of their own.
+    if (std::memchr(line.data(), kLayerNameOpen, line.size()) != nullptr &&
+        ParseLayerName(line, layerName, off)) {
+      layer = mapSet.LayerNumber(layerName, off);
+    }
+    if (layer < 0 && -layer <= kMaxLayers) hidden |= 1u << (-layer - 1);
+  }
+  return hidden;
+}
