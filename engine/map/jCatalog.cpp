@@ -336,20 +336,60 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   return kMapSetOk;
 }
 
+namespace {
+
+// The next line of text from start (its line feed and a carriage return before it dropped);
+// start moves past it.
+std::string_view NextLine(std::string_view text, size_t& start) {
+  const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+  const size_t end = feed != nullptr
+                         ? static_cast<size_t>(static_cast<const char*>(feed) - text.data())
+                         : text.size();
+  std::string_view line = text.substr(start, end - start);
+  start = end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
 uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text) {
   uint32_t hidden = 0;
+  std::string layerName;
+  auto chartLayer = [&](std::string_view line, int currentLayer) {
+    bool off = false;
+    // Most chart lines name no layer of their own.
+    const int layer = std::memchr(line.data(), kLayerNameOpen, line.size()) != nullptr &&
+                              ParseLayerName(line, layerName, off)
+                          ? mapSet.LayerNumber(layerName, off)
+                          : currentLayer;
+    if (layer < 0 && -layer <= kMaxLayers) hidden |= 1u << (-layer - 1);
+  };
+  if (text.find(kCatalogLayer) == std::string_view::npos) {
+    // No "#layer" line: only the chart lines that name a layer count, found by their '<'
+    // rather than by a walk over every line.
+    size_t start = 0;
+    while (start < text.size()) {
+      const std::string_view line = NextLine(text, start);
+      if (IsBlankLine(line) || line.front() == kCatalogKeywordMark) continue;
+      break;  // the extent line
+    }
+    while (start < text.size()) {
+      const void* open = std::memchr(text.data() + start, kLayerNameOpen, text.size() - start);
+      if (open == nullptr) break;
+      size_t lineStart = static_cast<size_t>(static_cast<const char*>(open) - text.data());
+      while (lineStart > start && text[lineStart - 1] != '\n') --lineStart;
+      start = lineStart;
+      const std::string_view line = NextLine(text, start);
+      if (line.front() != kCatalogKeywordMark) chartLayer(line, 0);
+    }
+    return hidden;
+  }
   int currentLayer = 0;
   bool haveExtent = false;
-  std::string layerName;
   size_t start = 0;
   while (start < text.size()) {
-    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
-    const size_t end = feed != nullptr
-                           ? static_cast<size_t>(static_cast<const char*>(feed) - text.data())
-                           : text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = NextLine(text, start);
     if (IsBlankLine(line)) continue;
     if (line.front() == kCatalogKeywordMark) {
       if (StartsWith(line, kCatalogLayer)) {
@@ -363,14 +403,7 @@ uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text) {
       haveExtent = true;
       continue;
     }
-    int layer = currentLayer;
-    bool off = false;
-    // Most chart lines name no layer of their own.
-    if (std::memchr(line.data(), kLayerNameOpen, line.size()) != nullptr &&
-        ParseLayerName(line, layerName, off)) {
-      layer = mapSet.LayerNumber(layerName, off);
-    }
-    if (layer < 0 && -layer <= kMaxLayers) hidden |= 1u << (-layer - 1);
+    chartLayer(line, currentLayer);
   }
   return hidden;
 }
