@@ -374,14 +374,25 @@ uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text) {
       if (IsBlankLine(line) || line.front() == kCatalogKeywordMark) continue;
       break;  // the extent line
     }
+    // Chart lines of one layer end alike ("<Buildings>"): a line whose text from its '<' on is
+    // the last one's is in the same layer, already counted.
+    std::string_view lastTail;
     while (start < text.size()) {
-      const void* open = std::memchr(text.data() + start, kLayerNameOpen, text.size() - start);
+      const char* open = static_cast<const char*>(
+          std::memchr(text.data() + start, kLayerNameOpen, text.size() - start));
       if (open == nullptr) break;
-      size_t lineStart = static_cast<size_t>(static_cast<const char*>(open) - text.data());
-      while (lineStart > start && text[lineStart - 1] != '\n') --lineStart;
+      const auto at = static_cast<size_t>(open - text.data());
+      const void* before = memrchr(text.data() + start, '\n', at - start);
+      const size_t lineStart =
+          before != nullptr
+              ? static_cast<size_t>(static_cast<const char*>(before) - text.data()) + 1
+              : start;
       start = lineStart;
       const std::string_view line = NextLine(text, start);
-      if (line.front() != kCatalogKeywordMark) chartLayer(line, 0);
+      const std::string_view tail = line.substr(at - lineStart);
+      if (line.front() == kCatalogKeywordMark || tail == lastTail) continue;
+      chartLayer(line, 0);
+      lastTail = tail;
     }
     return hidden;
   }
