@@ -107,6 +107,10 @@ int jDrawContext::OpenMapFile(jMapTableEntry* entry, std::u16string_view path) {
   return ::OpenMapFile(m_mapHost, entry, path);
 }
 
+int jDrawContext::ReadMapHead(jMapTableEntry* entry, std::u16string_view path) {
+  return ::ReadMapHead(m_mapHost, entry, path);
+}
+
 bool jDrawContext::IsNight() const { return night != 0; }
 
 void jDrawContext::EnterZoomKeys() { keyMode = 1; }

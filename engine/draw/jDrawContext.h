@@ -195,6 +195,9 @@ class jDrawContext : public jContext {
                        int32_t bottom);  // [pass]
   // Opens the map file of a map-table entry (path empty = the entry's own); 0 = success.
   virtual int OpenMapFile(jMapTableEntry* entry, std::u16string_view path);
+  // Lists the map file at path in a map-table entry without opening it (ReadMapHead); the
+  // results of OpenMapFile.
+  int ReadMapHead(jMapTableEntry* entry, std::u16string_view path);
   // Bit 0 the GPS port is open, bit 1 a replay runs; 0 when the GPS is off. Upper level.
   virtual int GetPortState() = 0;
   virtual bool IsNight() const;

@@ -42,6 +42,25 @@ bool ApplyLayerSwitches(const jNameValueFile& layers, jChartSet& mapSet,
 
 namespace {
 
+// The layers file's switches for a map listed but not yet opened: its entry's mask, over the
+// map's layers, taken by the map set when it opens. False (mask as it was) without an entry.
+bool TakeLayerSwitches(const jNameValueFile& layers, const jChartSet& mapSet,
+                       std::u16string_view mapPath, jMapTableEntry& slot) {
+  const jNameValueEntry* entry = layers.Entry(layers.Find(mapPath));
+  if (entry == nullptr) return false;
+  uint32_t mask = slot.HiddenLayerMask();
+  for (int layer = std::min<int>(mapSet.layerCount, open_map::kMaskLayers); layer >= 1; --layer) {
+    const uint32_t bit = 1u << (layer - 1);
+    mask = (mask & ~bit) | (entry->value & bit);
+  }
+  slot.SetHiddenLayerMask(mask);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
 // Fills a new table from paths and makes it the map table, under the map-table lock and then
 // the trail lock, and writes the atlas. kOpenMapDone with replaced set when it did;
 // kOpenMapDone alone when nothing changed or a lock was not taken; kOpenMapNoMemory.
@@ -106,8 +125,10 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
         if (mapSet == nullptr) break;
         slot.SetMapSet(mapSet);
       }
+      // A new map is listed by its catalog's head and coverage alone, and opened when first
+      // drawn or searched: a country's folder holds dozens of maps of thousands of charts.
       // A map that does not open leaves the slot for the next path.
-      if (const int opened = context.OpenMapFile(&slot, path); opened != 0) {
+      if (const int opened = context.ReadMapHead(&slot, path); opened != 0) {
         if (unopened != nullptr && opened != kMapSetNoMemory) {
           try {
             unopened->push_back(path);
@@ -117,12 +138,17 @@ int ReplaceMapTable(jDrawContext& context, const std::vector<std::u16string>& pa
         }
         continue;
       }
-      if (jChartSet* mapSet = jChartSet::Of(slot.MapSet())) {
+      if (jChartSet* mapSet = jChartSet::Of(slot.MapSet());
+          mapSet != nullptr && mapSet->layerCount > 0) {
         if (!layersRead) {
           layers.Read(context.GetModulePath(kLayersFileName));
           layersRead = true;
         }
-        ApplyLayerSwitches(layers, *mapSet, path);
+        if (mapSet->HasArchive()) {
+          ApplyLayerSwitches(layers, *mapSet, path);
+        } else {
+          TakeLayerSwitches(layers, *mapSet, path, slot);
+        }
       }
       ++filled;
     }

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files/File.h"
@@ -41,6 +42,8 @@ struct OpenedFile {
   platform::FileIdentity identity;
 };
 std::unordered_map<jArchiveHandle, OpenedFile> g_opened;  // under g_indexMutex
+// The open archives that find entries by a walk of their directory instead of an index.
+std::unordered_set<jArchiveHandle> g_walking;  // under g_indexMutex
 
 // What the library reads an archive through. It reads the central directory a few bytes at a
 // time, seeking to each entry and asking where it is: through stdio that cost a system call or
@@ -208,38 +211,99 @@ bool FindDirectory(std::FILE* file, uint64_t fileBytes, DirectoryPlace& place) {
   return false;
 }
 
-// The index read from the central directory in one piece; false (index empty) when the
-// directory is not as the end records say, which the library's walk then meets as it will.
-bool ReadIndex(std::FILE* file, EntryIndex& index) {
+// Where the central directory lies, checked against the file: false when it is not as the end
+// records say, or too large to be read in one piece.
+bool FindCheckedDirectory(std::FILE* file, DirectoryPlace& place) {
   platform::FileIdentity identity;
   if (!platform::FileIdentityOf(file, identity)) return false;
-  DirectoryPlace place;
-  if (!FindDirectory(file, identity.size, place) || place.bytes > kMaxDirectoryBytes ||
-      place.entries > place.bytes / kDirectoryEntryBytes) {
-    return false;
-  }
-  std::vector<uint8_t> directory(static_cast<size_t>(place.bytes));
-  if (!platform::ReadFileAt(file, place.offset, directory.data(), directory.size())) return false;
-  index.reserve(static_cast<size_t>(place.entries));
-  size_t at = 0;
+  return FindDirectory(file, identity.size, place) && place.bytes <= kMaxDirectoryBytes &&
+         place.entries <= place.bytes / kDirectoryEntryBytes;
+}
+
+// Hands each entry of the directory at place, in its order, to visit (its name as stored and
+// the library's position of it) until visit returns false, reading the directory pieceBytes at
+// a time (more when one record is longer); false when a record is not as the directory says.
+template <class Visit>
+bool WalkDirectory(std::FILE* file, const DirectoryPlace& place, uint64_t pieceBytes,
+                   Visit&& visit) {
+  std::vector<uint8_t> piece;
+  uint64_t pieceAt = 0;  // the directory offset of piece[0]
+  uint64_t at = 0;
+  // Makes bytes from at part of the piece read.
+  auto have = [&](uint64_t bytes) {
+    if (at >= pieceAt && at + bytes <= pieceAt + piece.size()) return true;
+    if (bytes > place.bytes - at) return false;
+    const uint64_t count = std::min(place.bytes - at, std::max(bytes, pieceBytes));
+    piece.resize(static_cast<size_t>(count));
+    if (!platform::ReadFileAt(file, place.offset + at, piece.data(), piece.size())) return false;
+    pieceAt = at;
+    return true;
+  };
   for (uint64_t i = 0; i < place.entries; ++i) {
-    if (directory.size() - at < kDirectoryEntryBytes) return false;
-    const uint8_t* entry = directory.data() + at;
+    if (!have(kDirectoryEntryBytes)) return false;
+    const uint8_t* entry = piece.data() + (at - pieceAt);
     if (U32At(entry) != kDirectorySignature) return false;
     const size_t nameBytes = U16At(entry + 28);
     const size_t recordBytes =
         kDirectoryEntryBytes + nameBytes + U16At(entry + 30) + U16At(entry + 32);
-    if (directory.size() - at < recordBytes) return false;
+    if (!have(recordBytes)) return false;
+    entry = piece.data() + (at - pieceAt);
     // What the library's position of this entry holds: where its record starts, and its number.
     if (nameBytes < kUnzipNameLimit) {
       const unz64_file_pos position{place.offset + at, i};
-      index.emplace(LowerAscii(std::string_view(
-                        reinterpret_cast<const char*>(entry + kDirectoryEntryBytes), nameBytes)),
-                    position);
+      if (!visit(std::string_view(reinterpret_cast<const char*>(entry + kDirectoryEntryBytes),
+                                  nameBytes),
+                 position)) {
+        return true;
+      }
     }
     at += recordBytes;
   }
   return true;
+}
+
+// The index read from the central directory in one piece; false (index empty) when the
+// directory is not as the end records say, which the library's walk then meets as it will.
+bool ReadIndex(std::FILE* file, EntryIndex& index) {
+  DirectoryPlace place;
+  if (!FindCheckedDirectory(file, place)) return false;
+  index.reserve(static_cast<size_t>(place.entries));
+  return WalkDirectory(file, place, place.bytes,
+                       [&](std::string_view name, const unz64_file_pos& position) {
+                         index.emplace(LowerAscii(name), position);
+                         return true;
+                       });
+}
+
+// An archive that finds entries by a walk of its directory (jFindArchiveEntriesByWalk) reads
+// it this much at a time: a map's catalog and coverage are among its first entries.
+constexpr uint64_t kWalkPieceBytes = 16u << 10;
+
+bool SameNameAnyCase(std::string_view stored, std::string_view lower) {
+  if (stored.size() != lower.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    char c = stored[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// The first entry named lower (ASCII-lower-cased) by a walk of the directory that stops there:
+// 1 found, 0 not there, -1 when the directory is not as the end records say.
+int WalkToEntry(std::FILE* file, std::string_view lower, unz64_file_pos& found) {
+  DirectoryPlace place;
+  if (file == nullptr || !FindCheckedDirectory(file, place)) return -1;
+  bool seen = false;
+  const bool walked = WalkDirectory(file, place, kWalkPieceBytes,
+                                    [&](std::string_view name, const unz64_file_pos& position) {
+                                      if (!SameNameAnyCase(name, lower)) return true;
+                                      found = position;
+                                      seen = true;
+                                      return false;
+                                    });
+  if (seen) return 1;
+  return walked ? 0 : -1;
 }
 
 EntryIndex BuildIndex(jArchiveHandle archive, std::FILE* file) {
@@ -309,8 +373,19 @@ void jCloseArchive(jArchiveHandle archive) {
     g_files.erase(archive);
     g_paths.erase(archive);
     g_opened.erase(archive);
+    g_walking.erase(archive);
   }
   unzClose(archive);
+}
+
+void jFindArchiveEntriesByWalk(jArchiveHandle archive) {
+  if (archive == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_indexMutex);
+  try {
+    g_walking.insert(archive);
+  } catch (const std::bad_alloc&) {
+    // The archive then indexes its directory, as any other.
+  }
 }
 
 bool jArchiveFileChanged(jArchiveHandle archive) {
@@ -369,16 +444,22 @@ bool jLocateArchiveEntry(jArchiveHandle archive, std::string_view name) {
   {
     std::lock_guard<std::mutex> lock(g_indexMutex);
     auto index = g_indexes.find(archive);
-    if (index == g_indexes.end()) {
-      const auto file = g_files.find(archive);
-      index =
-          g_indexes
-              .emplace(archive, BuildIndex(archive, file != g_files.end() ? file->second : nullptr))
-              .first;
+    const auto file = g_files.find(archive);
+    std::FILE* stream = file != g_files.end() ? file->second : nullptr;
+    // A walk that cannot read the directory leaves the look-up to the index (or the library's
+    // own walk), as any other archive's.
+    const int walked = index == g_indexes.end() && g_walking.count(archive) != 0
+                           ? WalkToEntry(stream, LowerAscii(name), position)
+                           : -1;
+    if (walked == 0) return false;
+    if (walked < 0) {
+      if (index == g_indexes.end()) {
+        index = g_indexes.emplace(archive, BuildIndex(archive, stream)).first;
+      }
+      const auto found = index->second.find(LowerAscii(name));
+      if (found == index->second.end()) return false;
+      position = found->second;
     }
-    const auto found = index->second.find(LowerAscii(name));
-    if (found == index->second.end()) return false;
-    position = found->second;
   }
   return unzGoToFilePos64(archive, &position) == UNZ_OK;
 }

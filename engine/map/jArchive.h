@@ -59,6 +59,11 @@ bool jReadArchiveFile(jArchiveHandle archive, uint64_t offset, void* buffer, siz
 std::FILE* jArchiveFile(jArchiveHandle archive);
 // Accepts null.
 void jCloseArchive(jArchiveHandle archive);
+// From now on the archive finds an entry by walking its central directory, a piece at a time,
+// to the first of that name, instead of indexing the whole directory at its first look-up: for
+// an archive of which a few entries near the directory's start are read once (a map's catalog
+// and coverage, for the map table). Accepts null.
+void jFindArchiveEntriesByWalk(jArchiveHandle archive);
 // Whether the archive's file is no longer what it was when the archive was opened: cut short,
 // written over (another size or modification time), or its path now names another file or
 // none. Two system calls, cheap enough for every frame. False for null or an archive whose file

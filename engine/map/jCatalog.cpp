@@ -335,3 +335,86 @@ int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
   }
   return kMapSetOk;
 }
+
+namespace {
+
+// The next line of text from start (its line feed and a carriage return before it dropped);
+// start moves past it.
+std::string_view NextLine(std::string_view text, size_t& start) {
+  const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+  const size_t end = feed != nullptr
+                         ? static_cast<size_t>(static_cast<const char*>(feed) - text.data())
+                         : text.size();
+  std::string_view line = text.substr(start, end - start);
+  start = end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text) {
+  uint32_t hidden = 0;
+  std::string layerName;
+  auto chartLayer = [&](std::string_view line, int currentLayer) {
+    bool off = false;
+    // Most chart lines name no layer of their own.
+    const int layer = std::memchr(line.data(), kLayerNameOpen, line.size()) != nullptr &&
+                              ParseLayerName(line, layerName, off)
+                          ? mapSet.LayerNumber(layerName, off)
+                          : currentLayer;
+    if (layer < 0 && -layer <= kMaxLayers) hidden |= 1u << (-layer - 1);
+  };
+  if (text.find(kCatalogLayer) == std::string_view::npos) {
+    // No "#layer" line: only the chart lines that name a layer count, found by their '<'
+    // rather than by a walk over every line.
+    size_t start = 0;
+    while (start < text.size()) {
+      const std::string_view line = NextLine(text, start);
+      if (IsBlankLine(line) || line.front() == kCatalogKeywordMark) continue;
+      break;  // the extent line
+    }
+    // Chart lines of one layer end alike ("<Buildings>"): a line whose text from its '<' on is
+    // the last one's is in the same layer, already counted.
+    std::string_view lastTail;
+    while (start < text.size()) {
+      const char* open = static_cast<const char*>(
+          std::memchr(text.data() + start, kLayerNameOpen, text.size() - start));
+      if (open == nullptr) break;
+      const auto at = static_cast<size_t>(open - text.data());
+      const void* before = memrchr(text.data() + start, '\n', at - start);
+      const size_t lineStart =
+          before != nullptr
+              ? static_cast<size_t>(static_cast<const char*>(before) - text.data()) + 1
+              : start;
+      start = lineStart;
+      const std::string_view line = NextLine(text, start);
+      const std::string_view tail = line.substr(at - lineStart);
+      if (line.front() == kCatalogKeywordMark || tail == lastTail) continue;
+      chartLayer(line, 0);
+      lastTail = tail;
+    }
+    return hidden;
+  }
+  int currentLayer = 0;
+  bool haveExtent = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    const std::string_view line = NextLine(text, start);
+    if (IsBlankLine(line)) continue;
+    if (line.front() == kCatalogKeywordMark) {
+      if (StartsWith(line, kCatalogLayer)) {
+        bool off = false;
+        currentLayer =
+            ParseLayerName(line, layerName, off) ? mapSet.LayerNumber(layerName, off) : 0;
+      }
+      continue;
+    }
+    if (!haveExtent) {
+      haveExtent = true;
+      continue;
+    }
+    chartLayer(line, currentLayer);
+  }
+  return hidden;
+}

@@ -187,3 +187,9 @@ struct jCatalogExtras {
 // On failure the map set may hold a part of the entries; the caller closes it.
 int ReadCatalogText(jChartSet& mapSet, std::string_view text, bool catalogOnly,
                     jCatalogExtras& extras);
+
+// The layers of a catalog's chart lines without reading the charts, for a map listed but not
+// opened: the layer table's rows are added to mapSet as ReadCatalogText adds them (same names,
+// same order), and the result is the hidden-layer mask its chart entries would start with (bit
+// n - 1 for a layer n some chart line is in and switched "off"). Lines are not checked.
+uint32_t ReadCatalogLayers(jChartSet& mapSet, std::string_view text);

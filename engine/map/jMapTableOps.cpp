@@ -26,6 +26,25 @@ std::u16string_view MapPathOf(const jContext& context, const jChartSetBase& mapS
   return {};
 }
 
+namespace {
+
+// Tells a map file that would not open on the status line; the entry keeps no map set.
+int TellUnopened(jMapHost& host, jMapTableEntry& entry, const std::u16string& mapPath, int result) {
+  const std::u16string name(platform::FileNamePart(mapPath));
+  // A file that is there but opens as no archive (cut short, overwritten) is damaged; a bare
+  // code would tell the user nothing.
+  if (result == kMapSetCannotOpen && platform::FileExists(mapPath)) {
+    host.SetStatusText(u"<< " + name + u" damaged >>");
+  } else {
+    host.SetStatusText(u"<< " + name + u" error " + platform::Utf8ToUtf16(std::to_string(result)) +
+                       u" >>");
+  }
+  entry.SetMapSet(nullptr);
+  return result;
+}
+
+}  // namespace
+
 int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path) {
   if (entry == nullptr) return kMapSetCannotOpen;
   jChartSet* mapSet = jChartSet::Of(entry->MapSet());
@@ -41,19 +60,7 @@ int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path)
   const uint16_t subversion = mapSet->subversion;
 
   const int result = mapSet->Open(mapPath, entry, false);
-  if (result != kMapSetOk) {
-    const std::u16string name(platform::FileNamePart(mapPath));
-    // A file that is there but opens as no archive (cut short, overwritten) is damaged; a bare
-    // code would tell the user nothing.
-    if (result == kMapSetCannotOpen && platform::FileExists(mapPath)) {
-      host.SetStatusText(u"<< " + name + u" damaged >>");
-    } else {
-      host.SetStatusText(u"<< " + name + u" error " +
-                         platform::Utf8ToUtf16(std::to_string(result)) + u" >>");
-    }
-    entry->SetMapSet(nullptr);
-    return result;
-  }
+  if (result != kMapSetOk) return TellUnopened(host, *entry, mapPath, result);
   if (mapSet->version != version || mapSet->subversion != subversion) {
     host.MapContext().MapTable().atlasUpToDate = 0;
   }
@@ -62,6 +69,19 @@ int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path)
   } else {
     mapSet->SetHiddenLayerMask(entry->HiddenLayerMask());
   }
+  return kMapSetOk;
+}
+
+int ReadMapHead(jMapHost& host, jMapTableEntry* entry, std::u16string_view path) {
+  if (entry == nullptr || path.empty()) return kMapSetCannotOpen;
+  jChartSet* mapSet = jChartSet::Of(entry->MapSet());
+  if (mapSet == nullptr) return kMapSetCannotOpen;
+  if (mapSet->HasArchive()) return kMapSetOk;
+  const std::u16string mapPath(path);
+  const int result = mapSet->ReadHead(mapPath, *entry);
+  if (result != kMapSetOk) return TellUnopened(host, *entry, mapPath, result);
+  // A map opened whole (no coverage chart) lists its layer switches as an opened one does.
+  if (mapSet->HasArchive()) entry->SetHiddenLayerMask(mapSet->HiddenLayerMask());
   return kMapSetOk;
 }
 

@@ -26,6 +26,10 @@ inline constexpr int kSelectNoSuchMap = 8;
 // no map set. With a path given the entry takes the map set's hidden layers, otherwise the map
 // set takes the entry's, so layer switches survive reopening.
 int OpenMapFile(jMapHost& host, jMapTableEntry* entry, std::u16string_view path);
+// Lists the map file at path in the entry without opening it (jChartSet::ReadHead): its
+// coverage, path, titles and scales; the map set is opened by OpenMapFile when first used. The
+// results and the status line's telling of a failure are OpenMapFile's.
+int ReadMapHead(jMapHost& host, jMapTableEntry* entry, std::u16string_view path);
 
 // Makes the map at path the current one: 0 ok (also when it already is), 7 LockMapData cannot
 // be taken, 8 no entry has that path, else OpenMapFile's result. The map current before loses

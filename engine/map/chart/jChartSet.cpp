@@ -194,20 +194,29 @@ void jChartSet::LoseArchive() {
 
 // ---- Opening ----
 
-int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalogOnly) {
+namespace {
+
+// The map file's archive, or null with the reason logged.
+jArchiveHandle OpenMapArchive(std::u16string_view path) {
   jArchiveHandle archive = jOpenArchive(path);
-  if (archive == nullptr) {
-    const int64_t size = platform::FileSize(path);
-    if (size >= 0 && !platform::IsDirectory(path)) {
-      jErrorLogDated("cannot open map %s: not a zip archive (%lld bytes)", PathForLog(path).c_str(),
-                     static_cast<long long>(size));
-      jRefuse(jArchiveRefusal::kNotZip, size);
-    } else {
-      jErrorLogDated("cannot open map %s", PathForLog(path).c_str());
-      jRefuse(jArchiveRefusal::kCannotOpen);
-    }
-    return kMapSetCannotOpen;
+  if (archive != nullptr) return archive;
+  const int64_t size = platform::FileSize(path);
+  if (size >= 0 && !platform::IsDirectory(path)) {
+    jErrorLogDated("cannot open map %s: not a zip archive (%lld bytes)", PathForLog(path).c_str(),
+                   static_cast<long long>(size));
+    jRefuse(jArchiveRefusal::kNotZip, size);
+  } else {
+    jErrorLogDated("cannot open map %s", PathForLog(path).c_str());
+    jRefuse(jArchiveRefusal::kCannotOpen);
   }
+  return nullptr;
+}
+
+}  // namespace
+
+int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalogOnly) {
+  jArchiveHandle archive = OpenMapArchive(path);
+  if (archive == nullptr) return kMapSetCannotOpen;
   Close();
   m_archive = archive;
   m_archiveState = ArchiveState::Open;
@@ -248,7 +257,78 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
   return kMapSetOk;
 }
 
-int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras) {
+int jChartSet::ReadHead(std::u16string_view path, jMapTableEntry& entry) {
+  jArchiveHandle archive = OpenMapArchive(path);
+  if (archive == nullptr) return kMapSetCannotOpen;
+  // The catalog and the coverage are among the archive's first entries: no index of its
+  // thousands of charts is made for them.
+  jFindArchiveEntriesByWalk(archive);
+  Close();
+  m_archive = archive;
+  m_archiveState = ArchiveState::Open;
+
+  int result = kMapSetOk;
+  {
+    jErrorLogSubject subject("map %s", PathForLog(path).c_str());
+    jCatalogExtras extras;
+    uint32_t hiddenLayers = 0;
+    result = ReadCatalog(path, true, extras, &hiddenLayers);
+    if (result != kMapSetOk) {
+      if (!subject.Logged()) {
+        jErrorLogDated("bad catalog: result %d", result);
+        jRefuse(jCatalogRefusal::kUnexplained, result);
+      }
+      Close();
+      return result;
+    }
+    if (extras.coverageName.empty()) {
+      Close();
+      return Open(path, &entry, false);
+    }
+    entry.preference = scale;
+    entry.SetHiddenLayerMask(hiddenLayers);
+    result = ReadCoverage(path, extras.coverageName, entry);
+    if (result != kMapSetOk && !subject.Logged()) {
+      jErrorLogDated("bad coverage chart %s: result %d", extras.coverageName.c_str(), result);
+    }
+  }
+  const char16_t* held = entry.Path();
+  if (result == kMapSetOk && (held == nullptr || std::u16string_view(held) != path) &&
+      !entry.SetPath(std::u16string(path).c_str())) {
+    result = kMapSetNoMemory;
+  }
+  // What an unopened map set keeps, as the atlas gives it; the rest goes with the archive.
+  char keptTitle[kMapTitleBytes];
+  char keptLocalTitle[kMapTitleBytes];
+  char keptCopyright[kMapCopyrightBytes];
+  std::memcpy(keptTitle, title, sizeof title);
+  std::memcpy(keptLocalTitle, localTitle, sizeof localTitle);
+  std::memcpy(keptCopyright, copyright, sizeof copyright);
+  const uint16_t keptVersion = version;
+  const uint16_t keptSubversion = subversion;
+  const uint16_t keptCodePage = codePage;
+  const int32_t keptMaxScale = maxScale;
+  const int16_t keptLayerCount = layerCount;
+  char keptLayerNames[kMaxLayers][kLayerNameBytes];
+  std::memcpy(keptLayerNames, layerNames, sizeof layerNames);
+  Close();
+  if (result != kMapSetOk) return result;
+  std::memcpy(title, keptTitle, sizeof title);
+  std::memcpy(localTitle, keptLocalTitle, sizeof localTitle);
+  std::memcpy(copyright, keptCopyright, sizeof copyright);
+  version = keptVersion;
+  subversion = keptSubversion;
+  codePage = keptCodePage;
+  maxScale = keptMaxScale;
+  // The rows the catalog gives again when the map is opened, so that the layers file's
+  // switches can be taken before then.
+  layerCount = keptLayerCount;
+  std::memcpy(layerNames, keptLayerNames, sizeof layerNames);
+  return kMapSetOk;
+}
+
+int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras,
+                           uint32_t* hiddenLayers) {
   if (!jLocateArchiveEntry(m_archive, kCatalogEntryName)) {
     jErrorLogDated("no \"%s\" entry", kCatalogEntryName);
     jRefuse(jCatalogRefusal::kNoEntry);
@@ -282,8 +362,11 @@ int jChartSet::ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogE
     }
   }
   text[size] = '\0';
-  const int result = ReadCatalogText(*this, std::string_view(text, static_cast<size_t>(size)),
-                                     catalogOnly, extras);
+  const std::string_view whole(text, static_cast<size_t>(size));
+  const int result = ReadCatalogText(*this, whole, catalogOnly, extras);
+  if (result == kMapSetOk && catalogOnly && hiddenLayers != nullptr) {
+    *hiddenLayers = ReadCatalogLayers(*this, whole);
+  }
   jFree(text, kAllocName, __LINE__);
   return result;
 }

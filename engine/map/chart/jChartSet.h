@@ -116,6 +116,13 @@ class jChartSet final : public jChartSetBase {
   // is read the map set is closed; on a coverage failure the catalog stays read and the
   // archive open, for the caller to close.
   int Open(std::u16string_view path, jMapTableEntry* entry, bool catalogOnly);
+  // What the map table needs of the map file at path, without opening the map: the catalog's
+  // head (titles, version, code page, scales) and layer table, and into entry its coverage,
+  // path and the hidden-layer mask the catalog gives. The map set is then left unopened, as
+  // one the atlas made, its archive opened again when the map is first drawn, searched or
+  // routed on. A map without a coverage chart is opened whole (Open): its coverage is its base
+  // chart's extent. The results of Open.
+  int ReadHead(std::u16string_view path, jMapTableEntry& entry);
   // Opens the archive, closing an earlier handle; 1 when open, else 0 with the archive lost.
   int OpenArchive(std::u16string_view path);
   // Closes the handle and marks the archive lost, to be reopened on demand; the catalog and
@@ -219,7 +226,9 @@ class jChartSet final : public jChartSetBase {
   // cannot be taken.
   template <typename Change>
   int ChangeRouterLocked(Change change);
-  int ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras);
+  // With hiddenLayers (and catalogOnly) the layers of the chart lines too (ReadCatalogLayers).
+  int ReadCatalog(std::u16string_view path, bool catalogOnly, jCatalogExtras& extras,
+                  uint32_t* hiddenLayers = nullptr);
   void ReadMapInfoEntries();
   int ReadCoverage(std::u16string_view path, const std::string& coverageName,
                    jMapTableEntry& entry);

@@ -157,6 +157,61 @@ TEST_F(OpenMapTest, NewMapsTakeTheirLayerSwitchesFromTheLayersFile) {
   EXPECT_EQ(context.MapTable().Entry(0)->HiddenLayerMask(), 0x1u);
 }
 
+// A folder of many large maps: each new map is listed by its catalog's head and coverage, its
+// layers file's switches kept for it, and opened whole only when first used.
+TEST_F(OpenMapTest, NewMapsWithACoverageChartAreListedAndOpenedAtTheirFirstUse) {
+  testsupport::TestMapSpec spec;
+  spec.coverage = true;
+  spec.title = "Region";
+  spec.maxScale = 100000;
+  spec.layers = {"houses", "trees"};
+  const std::u16string north = Map(u"north.dcm", spec);
+  const std::u16string south = Map(u"south.dcm", spec);
+  jNameValueFile layers;
+  layers.Set(u"south.dcm", 0xFFFFFFFEu);  // every layer but the first off
+  ASSERT_EQ(layers.Write(folder.File(kLayersFileName)), 1);
+
+  ASSERT_EQ(OpenMap(context, {north, south}, false), kOpenMapDone);
+  const jMapTable& table = context.MapTable();
+  ASSERT_EQ(table.count, 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_NE(SetOf(i), nullptr);
+    EXPECT_FALSE(SetOf(i)->HasArchive());
+    EXPECT_EQ(SetOf(i)->chartCount, 0);
+    EXPECT_STREQ(SetOf(i)->title, "Region");
+    EXPECT_EQ(SetOf(i)->maxScale, 100000);
+    EXPECT_EQ(table.Entry(i)->Scale(), 10000);
+    EXPECT_GT(table.Entry(i)->pointCount, 0);
+  }
+  EXPECT_EQ(PathOf(0), north);
+  EXPECT_EQ(PathOf(1), south);
+  EXPECT_EQ(table.Entry(1)->HiddenLayerMask(), 0x2u);  // bits beyond the map's layers dropped
+  // The atlas lists both with the switches, as a later start reads them.
+  EXPECT_TRUE(platform::FileExists(AtlasPath()));
+  EXPECT_EQ(table.atlasUpToDate, 1);
+
+  // Shown, a map opens whole and takes the switches.
+  ASSERT_EQ(context.SelectMapByName(south), 0);
+  ASSERT_TRUE(SetOf(1)->HasArchive());
+  EXPECT_EQ(SetOf(1)->chartCount, 3);
+  EXPECT_EQ(SetOf(1)->HiddenLayerMask(), 0x2u);
+  EXPECT_NE(context.ChooseCell(SetOf(1)), nullptr);
+  EXPECT_FALSE(SetOf(0)->HasArchive());
+  ASSERT_EQ(context.SelectMapByName(north), 0);
+  EXPECT_EQ(SetOf(0)->HiddenLayerMask(), 0u);  // no entry: as the catalog says
+
+  // A damaged map is left out and named, as one that would not open.
+  const std::u16string damaged = folder.File(u"damaged.dcm");
+  std::string bytes = testsupport::ReadFileText(north);
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(platform::WriteFileAtomically(damaged, bytes));
+  std::vector<std::u16string> unopened;
+  ASSERT_EQ(OpenMap(context, {damaged, north}, false, &unopened), kOpenMapDone);
+  ASSERT_EQ(context.MapTable().count, 1);
+  EXPECT_EQ(PathOf(0), north);
+  EXPECT_EQ(unopened, std::vector<std::u16string>{damaged});
+}
+
 TEST_F(OpenMapTest, ALockThatIsNotTakenLeavesTheTable) {
   const std::u16string a = Map(u"a.dcm");
   const std::u16string b = Map(u"b.dcm");

@@ -18,6 +18,13 @@ using mapwriter::ArchiveDate;
 using mapwriter::ArchiveMethod;
 using mapwriter::MapArchiveBuilder;
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 TEST(Archive, LocatesEntriesWithoutRegardToCaseAndReadsTheirHeaders) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.File(u"map.dcm");
@@ -181,6 +188,53 @@ TEST(Archive, EveryEntryOfAThousandsLongDirectoryIsFoundAndRead) {
   }
   EXPECT_FALSE(jLocateArchiveEntry(archive, name(kEntries)));
   jCloseArchive(archive);
+}
+
+// An archive that finds entries by walking its directory (a map listed by its head) finds
+// the same entry the index does for every name: across the walk's pieces, in any case, the
+// first of a repeated name, and none for a missing one.
+TEST(Archive, AWalkOfTheDirectoryFindsWhatTheIndexFinds) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"map.dcm");
+  constexpr int kEntries = 3000;
+  const auto name = [](int i) { return "areas." + std::to_string(i) + std::string(i % 29, 'y'); };
+  MapArchiveBuilder builder;
+  builder.Add("Catalog", "first").Add("coverage", "outline");
+  for (int i = 0; i < kEntries; ++i) builder.Add(name(i), std::string(1 + i % 40, 'a'));
+  // A name given twice, in two cases: the first stands for it.
+  builder.Add("Houses", "the first").Add("HOUSES", "the second, longer");
+  ASSERT_TRUE(builder.WriteTo(path));
+
+  jArchiveHandle indexed = jOpenArchive(path);
+  jArchiveHandle walked = jOpenArchive(path);
+  ASSERT_NE(indexed, nullptr);
+  ASSERT_NE(walked, nullptr);
+  jFindArchiveEntriesByWalk(walked);
+  std::vector<std::string> names = {"catalog", "COVERAGE", "houses", "missing", "areas."};
+  for (int i = 0; i < kEntries; i += 97) names.push_back(name(i));
+  names.push_back(name(kEntries - 1));
+  for (const std::string& wanted : names) {
+    SCOPED_TRACE(wanted);
+    const bool found = jLocateArchiveEntry(indexed, wanted);
+    ASSERT_EQ(jLocateArchiveEntry(walked, wanted), found);
+    if (!found) continue;
+    jArchiveEntryInfo fromIndex;
+    jArchiveEntryInfo fromWalk;
+    ASSERT_TRUE(jGetCurrentEntryInfo(indexed, fromIndex));
+    ASSERT_TRUE(jGetCurrentEntryInfo(walked, fromWalk));
+    EXPECT_EQ(fromWalk.uncompressedSize, fromIndex.uncompressedSize);
+    EXPECT_EQ(fromWalk.crc, fromIndex.crc);
+    std::string name;
+    ASSERT_TRUE(jGetCurrentEntryName(walked, name));
+    EXPECT_EQ(LowerCase(name), LowerCase(wanted));
+  }
+  ASSERT_TRUE(jLocateArchiveEntry(walked, "HOUSES"));
+  jArchiveInStream stream(walked, "houses", path);
+  char buffer[16] = {};
+  ASSERT_TRUE(stream.Read(9, buffer));
+  EXPECT_EQ(std::string(buffer, 9), "the first");
+  jCloseArchive(indexed);
+  jCloseArchive(walked);
 }
 
 TEST(Archive, MutatedArchivesNeverBreakTheReader) {

@@ -9,6 +9,7 @@
 #include "engine/route/graph/jRoutingIndex.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/builders/CatalogBuilder.h"
+#include "tests/support/builders/MapFixtures.h"
 #include "tools/mapwriter/ChartBuilder.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
@@ -18,6 +19,7 @@ bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec) {
   CatalogBuilder catalog;
   catalog.Title(spec.title).Version(spec.version).Scale(spec.scale);
   if (spec.maxScale != 0) catalog.MaxScale(spec.maxScale);
+  if (spec.coverage) catalog.Coverage("outline");
   catalog.Extent(56, 37, 55, 38);
   CatalogChart chart;
   chart.north = 55.9;
@@ -39,6 +41,9 @@ bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec) {
   archive.Add("Catalog", catalog.Build()).Add("base", chartBytes);
   for (size_t i = 0; i < spec.layers.size(); ++i) {
     archive.Add("layer" + std::to_string(i), chartBytes);
+  }
+  if (spec.coverage) {
+    archive.Add("outline", RingObjectChart({{0, 0}, {9000, 0}, {9000, 9000}, {0, 9000}, {0, 0}}));
   }
   return archive.WriteTo(path);
 }

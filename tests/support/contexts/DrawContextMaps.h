@@ -22,6 +22,9 @@ struct TestMapSpec {
   std::vector<std::string> layers;
   int scale = 10000;
   int maxScale = 0;  // "#scamax:" when not 0
+  // A coverage chart ("#coverage:") outlining the map: the map table then lists the map by its
+  // catalog's head and opens it at its first use.
+  bool coverage = false;
 };
 
 // Writes the map archive; false when the archive cannot be written.

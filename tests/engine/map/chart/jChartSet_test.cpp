@@ -434,6 +434,156 @@ TEST_F(ChartSetTest, ReopeningKeepsTheSamePathAndReplacesAnother) {
   EXPECT_EQ(mapSet.chartCount, 0);  // catalog only
 }
 
+// Listing a map by its head must leave the map table as opening it whole would (its coverage,
+// titles, scales and the catalog's own layer switches), with the map itself still unopened.
+TEST_F(ChartSetTest, ReadingTheHeadListsTheMapAsOpeningItWould) {
+  auto layered = [](const char* name, const char* layer, bool off) {
+    CatalogChart chart = Chart(name, 55.6, 37.4, 55.5, 37.5);
+    chart.layer = layer;
+    chart.layerOff = off;
+    return chart;
+  };
+  auto base = [] {
+    CatalogBuilder catalog;
+    catalog.Title("Region")
+        .LocalTitle("Regio")
+        .Copyright("(c) maps")
+        .CodePage(1252)
+        .Version(3)
+        .Subversion(17)
+        .Scale(10000)
+        .MaxScale(100000)
+        .Coverage("outline");
+    return catalog;
+  };
+  struct Case {
+    const char* label;
+    std::string catalog;
+  };
+  const Case cases[] = {
+      {"no layers", base()
+                        .Extent(56, 37, 55, 38)
+                        .Chart(Chart("@base", 55.9, 37.1, 55.1, 37.9))
+                        .Chart(Chart("houses", 55.6, 37.4, 55.5, 37.5))
+                        .Build()},
+      // Layers named on chart lines, one switched off, after charts of none.
+      {"chart lines' layers", base()
+                                  .Extent(56, 37, 55, 38)
+                                  .Chart(Chart("@base", 55.9, 37.1, 55.1, 37.9))
+                                  .Chart(layered("houses", "Buildings", false))
+                                  .Chart(layered("trees", "Parks", true))
+                                  .Chart(layered("houses.2", "Buildings", false))
+                                  .Build()},
+      // "#layer" lines in the head and between charts; an "off" layer no chart is in hides
+      // nothing, and a chart line's own layer wins over the one in force.
+      {"layer lines", base()
+                          .Layer("Sea")
+                          .Extent(56, 37, 55, 38)
+                          .Chart(Chart("@base", 55.9, 37.1, 55.1, 37.9))
+                          .Layer("Parks", true)
+                          .Chart(Chart("trees", 55.6, 37.4, 55.5, 37.5))
+                          .Chart(layered("houses", "Buildings", false))
+                          .Layer("Empty", true)
+                          .Layer("Rail")
+                          .Chart(Chart("rail", 55.6, 37.4, 55.5, 37.5))
+                          .Build()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path =
+        Write(MapArchiveBuilder()
+                  .Add("Catalog", c.catalog)
+                  .Add("outline", testsupport::RingObjectChart(Square(false))));
+    jChartSet whole(&context);
+    LooseEntry opened;
+    ASSERT_EQ(whole.Open(path, &opened.entry, false), kMapSetOk);
+
+    jChartSet listed(&context);
+    LooseEntry head;
+    ASSERT_EQ(listed.ReadHead(path, head.entry), kMapSetOk);
+    EXPECT_FALSE(listed.HasArchive());
+    EXPECT_EQ(listed.chartCount, 0);
+    ASSERT_NE(head.entry.Path(), nullptr);
+    EXPECT_EQ(std::u16string(head.entry.Path()), path);
+    EXPECT_TRUE(SameRing(RingOf(head.entry), RingOf(opened.entry)));
+    EXPECT_EQ(head.entry.minLat, opened.entry.minLat);
+    EXPECT_EQ(head.entry.maxLon, opened.entry.maxLon);
+    EXPECT_EQ(head.entry.Scale(), opened.entry.Scale());
+    EXPECT_STREQ(listed.title, whole.title);
+    EXPECT_STREQ(listed.localTitle, whole.localTitle);
+    EXPECT_STREQ(listed.copyright, whole.copyright);
+    EXPECT_EQ(listed.codePage, whole.codePage);
+    EXPECT_EQ(listed.version, whole.version);
+    EXPECT_EQ(listed.subversion, whole.subversion);
+    EXPECT_EQ(listed.maxScale, whole.maxScale);
+    ASSERT_EQ(listed.layerCount, whole.layerCount);
+    for (int i = 0; i < whole.layerCount; ++i)
+      EXPECT_STREQ(listed.layerNames[i], whole.layerNames[i]);
+    EXPECT_EQ(head.entry.HiddenLayerMask(), whole.HiddenLayerMask());
+
+    // Opened later with the listed switches, the map is the one opened whole.
+    ASSERT_EQ(listed.Open(path, &head.entry, false), kMapSetOk);
+    listed.SetHiddenLayerMask(head.entry.HiddenLayerMask());
+    EXPECT_EQ(listed.chartCount, whole.chartCount);
+    EXPECT_EQ(listed.layerCount, whole.layerCount);
+    EXPECT_EQ(listed.HiddenLayerMask(), whole.HiddenLayerMask());
+    for (int32_t i = 0; i < whole.chartCount; ++i) {
+      EXPECT_EQ(listed.entries[i].layer, whole.entries[i].layer) << whole.entries[i].name;
+    }
+  }
+  // In "layer lines" Parks, the second layer, is hidden; "Empty", off but holding no chart,
+  // hides nothing.
+  jChartSet probe(&context);
+  LooseEntry probed;
+  ASSERT_EQ(probe.ReadHead(Write(MapArchiveBuilder()
+                                     .Add("Catalog", cases[2].catalog)
+                                     .Add("outline", testsupport::RingObjectChart(Square(false)))),
+                           probed.entry),
+            kMapSetOk);
+  EXPECT_EQ(probed.entry.HiddenLayerMask(), 0x2u);
+}
+
+TEST_F(ChartSetTest, AMapWithoutACoverageChartIsOpenedWholeAndABrokenOneIsRefused) {
+  const std::u16string plain = Write(MapArchiveBuilder().Add("Catalog", CityCatalog().Build()));
+  jChartSet mapSet(&context);
+  LooseEntry loose;
+  ASSERT_EQ(mapSet.ReadHead(plain, loose.entry), kMapSetOk);
+  // Its coverage is the base chart's extent: every chart line is read.
+  EXPECT_TRUE(mapSet.HasArchive());
+  EXPECT_EQ(mapSet.chartCount, 2);
+  EXPECT_EQ(loose.entry.pointCount, 5);
+
+  struct Case {
+    const char* label;
+    MapArchiveBuilder archive;
+    int expected;
+  };
+  const std::string withCoverage = CatalogBuilder()
+                                       .Coverage("outline")
+                                       .Extent(56, 37, 55, 38)
+                                       .Chart(Chart("@base", 1, 1, 0, 2))
+                                       .Build();
+  Case cases[] = {
+      {"no catalog", MapArchiveBuilder().Add("outline", "x"), kMapSetBadCatalog},
+      {"no extent line", MapArchiveBuilder().Add("Catalog", "#title:x\n"), kMapSetBadCatalog},
+      {"no coverage chart", MapArchiveBuilder().Add("Catalog", withCoverage), kMapSetCannotOpen},
+      {"a truncated coverage chart",
+       MapArchiveBuilder()
+           .Add("Catalog", withCoverage)
+           .Add("outline", testsupport::RingObjectChart(Square(false)).substr(0, 120)),
+       kMapSetReadError},
+  };
+  for (Case& c : cases) {
+    jChartSet broken(&context);
+    LooseEntry entry;
+    EXPECT_EQ(broken.ReadHead(Write(c.archive, u"broken.dcm"), entry.entry), c.expected) << c.label;
+    EXPECT_FALSE(broken.HasArchive()) << c.label;
+  }
+  jChartSet missing(&context);
+  LooseEntry entry;
+  EXPECT_EQ(missing.ReadHead(folder.File(u"missing.dcm"), entry.entry), kMapSetCannotOpen);
+}
+
 // A map set with charts in its entries, as loading would leave them.
 class LoadedChartSetTest : public ChartSetTest {
  protected:
