@@ -542,7 +542,9 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   std::vector<const char16_t*> texts(staging.items.size());
   for (size_t i = 0; i < texts.size(); ++i) texts[i] = staging.items[i].text;
   std::vector<uint32_t> order;
-  toolkit::PrefixOrder(texts, 0, order);
+  // A map written in name order gives each chart's names of a kind as one run: merged, not
+  // sorted.
+  toolkit::ListingOrder(texts, order);
   engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + order.size());
   toolkit::SearchGroup added;
   added.reserve(order.size());

@@ -22,6 +22,8 @@ constexpr int32_t kPrefixDepth = 1;
 constexpr size_t kKeyWords = 2;
 // Characters in a key when each takes a byte.
 constexpr size_t kMaxKeyChars = kKeyWords * 8;
+// ListingOrder merges runs of at least this many texts in order and sorts the others.
+constexpr size_t kMinMergedRun = 64;
 // Larger lists are first spread by the top kBucketBits of their keys (the first two characters
 // where those take a byte), and only the items of one bucket are compared with each other: a
 // country's names fall into thousands of small buckets.
@@ -281,6 +283,113 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
     if (starts[b + 1] - starts[b] > 1) refine(refine, starts[b], starts[b + 1], kBucketBytes);
   }
   for (size_t i = 0; i < bucketed.size(); ++i) order[i] = bucketed[i].at;
+}
+
+void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order) {
+  const std::vector<char16_t>& upper = search_engine::UpperTable();
+  const size_t count = texts.size();
+  // The first four upper-cased units of each text as a number (0 past the end), so that most
+  // comparisons are of one number; the texts are read past them only on a tie.
+  std::vector<uint64_t> heads(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t* c = texts[i];
+    uint64_t head = 0;
+    for (int k = 0; k < 4; ++k) {
+      head = (head << 16) | upper[*c];
+      if (*c != u'\0') ++c;
+    }
+    heads[i] = head;
+  }
+  // <0, 0, >0 as the upper-cased texts of positions a and b compare.
+  auto compare = [&](uint32_t a, uint32_t b) {
+    if (heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
+    if ((heads[a] & 0xFFFF) == 0) return 0;  // both end within the head
+    for (const char16_t *x = texts[a] + 4, *y = texts[b] + 4;; ++x, ++y) {
+      const char16_t ux = upper[*x];
+      const char16_t uy = upper[*y];
+      if (ux != uy) return static_cast<int>(ux) - static_cast<int>(uy);
+      if (ux == u'\0') return 0;
+    }
+  };
+  // Runs [begin, end) of order, each sorted, in the order of their positions; equal texts of
+  // two runs are taken from the earlier run, which keeps equal texts in their order overall.
+  struct Run {
+    uint32_t begin;
+    uint32_t end;
+  };
+  std::vector<Run> runs;
+  order.resize(count);
+  size_t unsorted = SIZE_MAX;  // where a stretch of short runs begun, waiting for a sort
+  auto sortStretch = [&](size_t end) {
+    if (unsorted == SIZE_MAX) return;
+    std::vector<const char16_t*> part(texts.begin() + static_cast<std::ptrdiff_t>(unsorted),
+                                      texts.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<uint32_t> partOrder;
+    PrefixOrder(part, 0, partOrder);
+    for (size_t i = 0; i < partOrder.size(); ++i) {
+      order[unsorted + i] = static_cast<uint32_t>(unsorted + partOrder[i]);
+    }
+    runs.push_back({static_cast<uint32_t>(unsorted), static_cast<uint32_t>(end)});
+    unsorted = SIZE_MAX;
+  };
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    const bool falling = end < count && compare(begin, end) > 0;
+    if (falling) {
+      while (end < count && compare(end - 1, end) >= 0) ++end;
+    } else {
+      while (end < count && compare(end - 1, end) <= 0) ++end;
+    }
+    if (end - begin < search_engine::kMinMergedRun) {
+      if (unsorted == SIZE_MAX) unsorted = begin;
+      begin = end;
+      continue;
+    }
+    sortStretch(begin);
+    if (!falling) {
+      std::iota(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                order.begin() + static_cast<std::ptrdiff_t>(end), static_cast<uint32_t>(begin));
+    } else {
+      // Read backwards, a run of equal texts at a time, each of them kept in its order.
+      size_t out = begin;
+      for (size_t last = end; last > begin;) {
+        size_t first = last - 1;
+        while (first > begin && compare(first - 1, first) == 0) --first;
+        for (size_t i = first; i < last; ++i) order[out++] = static_cast<uint32_t>(i);
+        last = first;
+      }
+    }
+    runs.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+    begin = end;
+  }
+  sortStretch(count);
+  if (runs.size() <= 1) return;
+  // A heap of the runs' next positions; its top is the one to take next.
+  struct Head {
+    uint32_t at;  // the next place in order
+    uint32_t run;
+  };
+  auto later = [&](const Head& a, const Head& b) {
+    const int byText = compare(order[a.at], order[b.at]);
+    return byText != 0 ? byText > 0 : a.run > b.run;
+  };
+  std::vector<Head> heap;
+  heap.reserve(runs.size());
+  for (uint32_t r = 0; r < runs.size(); ++r) heap.push_back({runs[r].begin, r});
+  std::make_heap(heap.begin(), heap.end(), later);
+  std::vector<uint32_t> merged;
+  merged.reserve(count);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Head& head = heap.back();
+    merged.push_back(order[head.at]);
+    if (++head.at < runs[head.run].end) {
+      std::push_heap(heap.begin(), heap.end(), later);
+    } else {
+      heap.pop_back();
+    }
+  }
+  order = std::move(merged);
 }
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {
