@@ -405,11 +405,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   jChartSet* mapSet = owner != nullptr ? jChartSet::Of(owner->CurrentChartSet()) : nullptr;
   if (mapSet == nullptr) return 0;
   for (int32_t i = mapSet->mapInfoCount - 1; i >= 0; --i) {
-    const jMapInfo& record = mapSet->mapInfos[i];
-    std::u16string name = platform::DecodeCodePage(
-        record.thirdField,
-        std::string_view(record.title, strnlen(record.title, sizeof record.title)));
-    if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
+    const std::u16string name = ContentCategoryName(mapSet->mapInfos[i]);
     // A record named like a kind is that kind's category, in whichever letters it is named.
     if (reported.count(name) != 0 || reported.count(ListedTypeWord(name)) != 0) continue;
     typeCallback(name, i + 1, context);

@@ -395,6 +395,37 @@ TEST_F(ContentEnumeratorTest, TransliterationOnlyUnderTheEnglishCodePage) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), u"Речная"), texts.end());
 }
 
+// The map's built-in points of interest are listed under the interface language's name (the
+// pack the build wrote), a group the map names itself as the map names it; the points are
+// found by either name.
+TEST_F(ContentEnumeratorTest, TheBuiltInPointsGroupIsNamedInTheInterfaceLanguage) {
+  const std::string line = Line(Cp1251(u"Кафе Уют").c_str(), 55.0, 37.0);
+  const struct {
+    int codePage;
+    const char* title;
+    const char16_t* listed;
+  } cases[] = {
+      {1251, "Points of interest", u"Интересные места"},
+      {1252, "Points of interest", u"Points of interest"},
+      {1251, "Кафе", u"Кафе"},
+      {1252, "Кафе", u"Кафе"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << c.title);
+    shellbase::SetUiCodePage(c.codePage);
+    ASSERT_NE(OpenMap(line, c.title), nullptr);
+    m_index.Refresh(screens::kRefreshRebuild);
+    const auto& categories = m_index.GetCategoryMap();
+    EXPECT_EQ(categories.count(c.listed), 1u);
+    if (std::u16string_view(c.listed) != u"Points of interest") {
+      EXPECT_EQ(categories.count(u"Points of interest"), 0u);
+    }
+    m_index.Refresh(screens::kRefreshAll);
+    EXPECT_EQ(Texts(c.listed).size(), 1u);
+    EXPECT_EQ(screens::LoadContentPoints(-1, c.listed), 1);
+  }
+}
+
 TEST_F(ContentEnumeratorTest, RadiusWindowSpansOneArcMinuteNorthAndTwoEastAt60Degrees) {
   jPointList points;
   struct Case {
