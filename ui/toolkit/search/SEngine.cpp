@@ -288,27 +288,14 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
 void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order) {
   const std::vector<char16_t>& upper = search_engine::UpperTable();
   const size_t count = texts.size();
-  // The first four upper-cased units of each text as a number (0 past the end), so that most
-  // comparisons are of one number; the texts are read past them only on a tie.
-  std::vector<uint64_t> heads(count);
-  for (size_t i = 0; i < count; ++i) {
-    const char16_t* c = texts[i];
-    uint64_t head = 0;
-    for (int k = 0; k < 4; ++k) {
-      head = (head << 16) | upper[*c];
-      if (*c != u'\0') ++c;
-    }
-    heads[i] = head;
-  }
-  // <0, 0, >0 as the upper-cased texts of positions a and b compare.
+  // <0, 0, >0 as the upper-cased texts of positions a and b compare; neighbours in no order
+  // mostly differ in their first characters.
   auto compare = [&](uint32_t a, uint32_t b) {
-    if (heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
-    if ((heads[a] & 0xFFFF) == 0) return 0;  // both end within the head
-    for (const char16_t *x = texts[a] + 4, *y = texts[b] + 4;; ++x, ++y) {
-      const char16_t ux = upper[*x];
-      const char16_t uy = upper[*y];
-      if (ux != uy) return static_cast<int>(ux) - static_cast<int>(uy);
-      if (ux == u'\0') return 0;
+    for (const char16_t *p = texts[a], *q = texts[b];; ++p, ++q) {
+      const char16_t up = upper[*p];
+      const char16_t uq = upper[*q];
+      if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
+      if (up == u'\0') return 0;
     }
   };
   // Runs [begin, end) of order, each sorted, in the order of their positions; equal texts of
@@ -322,6 +309,12 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
   size_t unsorted = SIZE_MAX;  // where a stretch of short runs begun, waiting for a sort
   auto sortStretch = [&](size_t end) {
     if (unsorted == SIZE_MAX) return;
+    if (unsorted == 0 && end == count) {  // no run long enough: the whole sort, as it was
+      PrefixOrder(texts, 0, order);
+      runs.push_back({0, static_cast<uint32_t>(count)});
+      unsorted = SIZE_MAX;
+      return;
+    }
     std::vector<const char16_t*> part(texts.begin() + static_cast<std::ptrdiff_t>(unsorted),
                                       texts.begin() + static_cast<std::ptrdiff_t>(end));
     std::vector<uint32_t> partOrder;
@@ -335,8 +328,11 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
   for (size_t begin = 0; begin < count;) {
     size_t end = begin + 1;
     const bool falling = end < count && compare(begin, end) > 0;
+    bool ties = false;  // equal neighbours in a falling run
     if (falling) {
-      while (end < count && compare(end - 1, end) >= 0) ++end;
+      for (int byText = 1; end < count && (byText = compare(end - 1, end)) >= 0; ++end) {
+        ties = ties || byText == 0;
+      }
     } else {
       while (end < count && compare(end - 1, end) <= 0) ++end;
     }
@@ -349,6 +345,9 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
     if (!falling) {
       std::iota(order.begin() + static_cast<std::ptrdiff_t>(begin),
                 order.begin() + static_cast<std::ptrdiff_t>(end), static_cast<uint32_t>(begin));
+    } else if (!ties) {
+      for (size_t i = 0; i < end - begin; ++i)
+        order[begin + i] = static_cast<uint32_t>(end - 1 - i);
     } else {
       // Read backwards, a run of equal texts at a time, each of them kept in its order.
       size_t out = begin;
@@ -364,32 +363,75 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
   }
   sortStretch(count);
   if (runs.size() <= 1) return;
-  // A heap of the runs' next positions; its top is the one to take next.
-  struct Head {
-    uint32_t at;  // the next place in order
-    uint32_t run;
-  };
-  auto later = [&](const Head& a, const Head& b) {
-    const int byText = compare(order[a.at], order[b.at]);
-    return byText != 0 ? byText > 0 : a.run > b.run;
-  };
-  std::vector<Head> heap;
-  heap.reserve(runs.size());
-  for (uint32_t r = 0; r < runs.size(); ++r) heap.push_back({runs[r].begin, r});
-  std::make_heap(heap.begin(), heap.end(), later);
-  std::vector<uint32_t> merged;
-  merged.reserve(count);
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    Head& head = heap.back();
-    merged.push_back(order[head.at]);
-    if (++head.at < runs[head.run].end) {
-      std::push_heap(heap.begin(), heap.end(), later);
-    } else {
-      heap.pop_back();
-    }
+  // Neighbouring runs merged pairwise until one is left: a comparison per text and pass, and
+  // as many passes as doubling the runs' count takes. Equal texts come from the first run.
+  // The runs' texts share their first characters often: for the merge the first characters of
+  // each text are packed into two numbers, each character as its rank among those present (0
+  // past the end), as PrefixOrder packs them, and the texts are read past them only on a tie.
+  std::vector<uint16_t> rank(kUtf16Units, 0);
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0' && c - text < 16; ++c) rank[upper[*c]] = 1;
   }
-  order = std::move(merged);
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
+  const size_t perWord = 64 / bitsPerChar;
+  const size_t keyChars = 2 * perWord;
+  struct Key {
+    uint64_t word[2];
+    bool longer;  // the text goes on past the key's characters
+  };
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t* c = texts[i];
+    Key& key = keys[i];
+    for (uint64_t& word : key.word) {
+      word = 0;
+      for (size_t k = 0; k < perWord; ++k) {
+        word = (word << bitsPerChar) | rank[upper[*c]];
+        if (*c != u'\0') ++c;
+      }
+    }
+    key.longer = *c != u'\0';
+  }
+  // As compare, from the keys first.
+  auto keyedCompare = [&](uint32_t a, uint32_t b) {
+    const Key& x = keys[a];
+    const Key& y = keys[b];
+    if (x.word[0] != y.word[0]) return x.word[0] < y.word[0] ? -1 : 1;
+    if (x.word[1] != y.word[1]) return x.word[1] < y.word[1] ? -1 : 1;
+    // Agreeing keys: a text that ends within them comes first.
+    if (!x.longer || !y.longer) return static_cast<int>(x.longer) - static_cast<int>(y.longer);
+    for (const char16_t *p = texts[a] + keyChars, *q = texts[b] + keyChars;; ++p, ++q) {
+      const char16_t up = upper[*p];
+      const char16_t uq = upper[*q];
+      if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
+      if (up == u'\0') return 0;
+    }
+  };
+  auto before = [&](uint32_t a, uint32_t b) { return keyedCompare(a, b) < 0; };
+  std::vector<uint32_t> merged(count);
+  while (runs.size() > 1) {
+    std::vector<Run> next;
+    for (size_t r = 0; r < runs.size(); r += 2) {
+      const Run& first = runs[r];
+      const auto from = [&](uint32_t at) {
+        return order.begin() + static_cast<std::ptrdiff_t>(at);
+      };
+      const auto to = merged.begin() + static_cast<std::ptrdiff_t>(first.begin);
+      if (r + 1 == runs.size()) {
+        std::copy(from(first.begin), from(first.end), to);
+        next.push_back(first);
+        continue;
+      }
+      const Run& second = runs[r + 1];
+      std::merge(from(first.begin), from(first.end), from(second.begin), from(second.end), to,
+                 before);
+      next.push_back({first.begin, second.end});
+    }
+    order.swap(merged);
+    runs = std::move(next);
+  }
 }
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {

@@ -213,19 +213,28 @@ TEST(SearchEngine, ListingOrderMergesRunsIntoTheWholeSortsOrder) {
       {"runs just too short", {{sorted, 63}, {falling, 63}, {sorted, 63}, {shuffled, 3}}},
       {"no order", {{shuffled, 5000}}},
   };
-  for (const auto& c : cases) {
-    std::vector<std::u16string> all;
-    for (const auto& [make, count] : c.parts) {
-      const std::vector<std::u16string> part = make(count);
-      all.insert(all.end(), part.begin(), part.end());
+  // Then again with more distinct characters than fit a byte of a key.
+  for (const bool wide : {false, true}) {
+    if (wide) {
+      for (size_t i = 0; i < 300; ++i) {
+        corpus.push_back(corpus[i * 7]);
+        corpus.back().insert(i % 3, 1, static_cast<char16_t>(0x4E00 + i));
+      }
     }
-    std::vector<const char16_t*> texts;
-    for (const std::u16string& text : all) texts.push_back(text.c_str());
-    std::vector<uint32_t> expected;
-    PrefixOrder(texts, 0, expected);
-    std::vector<uint32_t> merged{42};
-    ListingOrder(texts, merged);
-    EXPECT_EQ(merged, expected) << c.name;
+    for (const auto& c : cases) {
+      std::vector<std::u16string> all;
+      for (const auto& [make, count] : c.parts) {
+        const std::vector<std::u16string> part = make(count);
+        all.insert(all.end(), part.begin(), part.end());
+      }
+      std::vector<const char16_t*> texts;
+      for (const std::u16string& text : all) texts.push_back(text.c_str());
+      std::vector<uint32_t> expected;
+      PrefixOrder(texts, 0, expected);
+      std::vector<uint32_t> merged{42};
+      ListingOrder(texts, merged);
+      EXPECT_EQ(merged, expected) << c.name << (wide ? ", wide" : "");
+    }
   }
 }
 
