@@ -52,6 +52,18 @@ bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t count) {
   return true;
 }
 
+void WillReadFileAt(std::FILE* file, uint64_t offset, uint64_t count) {
+  if (file == nullptr || count == 0) return;
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset > limit || count > limit - offset) return;
+  const int descriptor = fileno(file);
+  if (descriptor < 0) return;
+  (void)posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(count),
+                      POSIX_FADV_SEQUENTIAL);
+  (void)posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(count),
+                      POSIX_FADV_WILLNEED);
+}
+
 int64_t FileModificationTime(std::u16string_view path) {
   struct stat info {};
   if (stat(ToNativePath(path).c_str(), &info) != 0) return -1;

@@ -24,6 +24,9 @@ bool ReadWholeFile(std::u16string_view path, std::string& contents);
 // Reads count bytes of an open file from offset (bytes from its start) into buffer, leaving the
 // stream's own position and buffer alone. False unless all count bytes were read.
 bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t count);
+// Tells the system that count bytes at offset are about to be read in order, so that it reads
+// them ahead in large pieces. Only a hint: nothing is read or changed when it cannot be given.
+void WillReadFileAt(std::FILE* file, uint64_t offset, uint64_t count);
 bool CreateFolders(std::u16string_view path);
 
 class AtomicFileWriter {

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/text/jCodePageSpelling.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jLabelBoxes.h"
@@ -426,15 +428,15 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
       }
     }
     if (!inView) continue;
-    // The map may hold a name with '?' for the letters its code page lacks.
+    // The map holds a name in its code page's letters, the nearest one where the page lacks a
+    // letter (a Western or a Cyrillic page).
+    const std::u16string stored[] = {road.name, SpellForCodePage(road.name, 1252),
+                                     SpellForCodePage(road.name, 1251)};
     bool named = false;
     for (const auto& [drawnName, drawn] : report.Roads()) {
-      if (drawn.labels == 0 || drawnName.size() != road.name.size()) continue;
-      bool same = true;
-      for (size_t i = 0; i < drawnName.size() && same; ++i) {
-        same = drawnName[i] == road.name[i] || drawnName[i] == u'?';
-      }
-      named = named || same;
+      if (drawn.labels == 0) continue;
+      named =
+          named || std::find(std::begin(stored), std::end(stored), drawnName) != std::end(stored);
     }
     ++counts.inView;
     counts.inViewNamed += named ? 1 : 0;

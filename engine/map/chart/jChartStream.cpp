@@ -56,6 +56,7 @@
 #include "engine/map/chart/jChartFormat.h"
 #include "engine/map/jInStream.h"
 #include "engine/map/jMappedFile.h"
+#include "platform/files/File.h"
 #include "platform/Text.h"
 
 namespace {
@@ -138,6 +139,8 @@ size_t InPlaceRoomFor(uint64_t streamBytes) { return static_cast<size_t>(streamB
 constexpr size_t kCheckedReadBytes = size_t{1} << 20;
 bool ReadChecked(void* archive, uint64_t offset, uint8_t* out, size_t count, uint32_t& checksum) {
   checksum = 0;
+  // A map on a slow card is read ahead while the pieces already read are checked.
+  platform::WillReadFileAt(jArchiveFile(archive), offset, count);
   for (size_t done = 0; done < count;) {
     const size_t piece = std::min(kCheckedReadBytes, count - done);
     if (!jReadArchiveFile(archive, offset + done, out + done, piece)) return false;

@@ -615,6 +615,29 @@ TEST(OsmImport, CyrillicNamesChooseCodePage1251) {
   EXPECT_EQ(osmimport::ChooseCodePage(data), 1251);
 }
 
+// The streets' names (which the route's steps and the address search read), the houses'
+// streets and the places are stored in the map's code page's nearest letters, as its labels.
+TEST(OsmImport, NamesAreStoredInTheLettersOfTheCodePage) {
+  osmimport::OsmData data;
+  data.roads.resize(2);
+  data.roads[0].tags.name = "Radićeva";
+  data.roads[1].tags.name = "улица Королёва";
+  data.houses.resize(1);
+  data.houses[0].street = "Radićeva";
+  data.places.resize(1);
+  data.places[0].name = "Łódź";
+  osmimport::OsmData cyrillic = data;
+  osmimport::SpellNamesForCodePage(data, 1252);
+  EXPECT_EQ(data.roads[0].tags.name, "Radiceva");
+  EXPECT_EQ(data.roads[1].tags.name, "ulitsa Koroleva");
+  EXPECT_EQ(data.houses[0].street, "Radiceva");
+  EXPECT_EQ(data.places[0].name, "Lódz");
+  osmimport::SpellNamesForCodePage(cyrillic, 1251);
+  EXPECT_EQ(cyrillic.roads[0].tags.name, "Radiceva");
+  EXPECT_EQ(cyrillic.roads[1].tags.name, "улица Королёва");
+  EXPECT_EQ(cyrillic.places[0].name, "Lodz");
+}
+
 // A tag with several values (";" between them) is stored as every user of the map shows it.
 TEST(OsmImport, NamesWithSeveralValuesAreStoredJoined) {
   testsupport::TempFolder folder;

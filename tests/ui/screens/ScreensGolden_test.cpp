@@ -179,6 +179,8 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
       const std::string street = platform::Utf16ToUtf8(streetName);
       const std::string prefix = platform::Utf16ToUtf8(streetName.substr(0, 2));
       const std::string crossed = platform::Utf16ToUtf8(DemoStreet(true));
+      // The map's built-in group, named in the interface's language.
+      const std::string points = look.codePage == 1251 ? "Интересные места" : "Points of interest";
       ASSERT_FALSE(street.empty());
       ASSERT_FALSE(crossed.empty());
       struct Screen {
@@ -189,13 +191,16 @@ TEST(ScreensGolden, TheAddressSearchScreens) {
           {"search_index_", u"", ""},
           {"search_place_", u"place", ""},
           {"search_street_", u"addr", "type " + prefix + "\nwait 1200\n"},
-          {"search_house_", u"addr", "type " + street + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
-          {"search_distance_", u"place", "tap item Points of interest\nwait 200\n"},
+          {"search_house_", u"addr",
+           "type " + street + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
+          {"search_distance_", u"place", "tap item " + points + "\nwait 200\n"},
           {"search_object_", u"place",
-           "tap item Points of interest\nwait 200\ntap item Button_Done\nwait 200\n"},
+           "tap item " + points + "\nwait 200\ntap item Button_Done\nwait 200\n"},
           {"search_action_", u"addr",
-           "type " + street + "\nwait 1200\ntap item Button_Done\nwait 200\ntap item Button_Done\nwait 200\n"},
-          {"search_crossroad_", u"cross", "type " + crossed + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
+           "type " + street +
+               "\nwait 1200\ntap item Button_Done\nwait 200\ntap item Button_Done\nwait 200\n"},
+          {"search_crossroad_", u"cross",
+           "type " + crossed + "\nwait 1200\ntap item Button_Done\nwait 200\n"},
       };
       for (const Screen& shown : screensToShow) {
         if (width != kScreenWidth && std::string(shown.golden) != "search_street_") continue;

@@ -47,6 +47,13 @@ const char16_t* const kKindWords[] = {u"#",      u"школа", u"кафе",   u
                                       u"библиотека"};
 constexpr uint32_t kKindWordCount = sizeof kKindWords / sizeof kKindWords[0];
 
+// Names in the order the address index lists them: upper-cased, unit by unit.
+bool NameBefore(const std::u16string& a, const std::u16string& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](char16_t x, char16_t y) { return platform::ToUpper(x) < platform::ToUpper(y); });
+}
+
 std::u16string KindWord(uint32_t kind) {
   if (kind < kKindWordCount) return kKindWords[kind];
   return std::u16string(kKindWords[1 + kind % (kKindWordCount - 1)]) + u" " +
@@ -73,56 +80,92 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
   const LocalPoint max{half, half};
 
   // One chart is filled after the other: a new one is begun, before a cluster's names, when the
-  // largest cluster so far might not fit the current one any more.
+  // largest cluster so far might not fit the current one any more. A chart's features are
+  // numbered in name order once it is full, so that the address index finds each chart's names
+  // of a kind in order and merges them instead of sorting them.
+  struct Feature {
+    const std::u16string* name;  // the chart's text map's key
+    uint32_t list;
+    uint32_t geometry;  // the point, or the parts block of a street
+    size_t record;      // a street's address record, SIZE_MAX for a point
+  };
   struct Chart {
     mapwriter::ChartBuilder builder;
     // Equal texts, and the attribute lists of features of one kind and name, are stored once
     // per chart, as a map maker would.
     std::map<std::u16string, uint32_t> texts;
     std::map<std::pair<uint32_t, std::u16string>, uint32_t> lists;
+    std::vector<Feature> features;
   };
   std::vector<std::unique_ptr<Chart>> charts;
+  std::vector<mapwriter::AddressRecord> records;
+  auto number = [&] {
+    if (charts.empty()) return;
+    Chart& chart = *charts.back();
+    if (options.nameOrder) {
+      std::stable_sort(
+          chart.features.begin(), chart.features.end(),
+          [](const Feature& a, const Feature& b) { return NameBefore(*a.name, *b.name); });
+    }
+    for (const Feature& feature : chart.features) {
+      if (feature.record == SIZE_MAX) {
+        chart.builder.AddPointFeature(feature.geometry, feature.list);
+        continue;
+      }
+      const uint32_t index = chart.builder.AddPartsFeature(feature.geometry, feature.list);
+      // The houses' key names the chart as the address index lists the street.
+      records[feature.record].key = NameChartKey(static_cast<int32_t>(charts.size() - 1), index);
+    }
+    chart.features.clear();
+  };
+  // A feature's bytes, counted before the features are added.
+  constexpr uint32_t kFeatureBytes = 8;
+  auto bodySize = [&] {
+    const Chart& chart = *charts.back();
+    return chart.builder.BodySize() + kFeatureBytes * static_cast<uint32_t>(chart.features.size());
+  };
   auto begin = [&] {
+    number();
     charts.push_back(std::make_unique<Chart>());
     charts.back()->builder.Projection(frame.ChartProjection(min, max));
   };
   begin();
   auto random = [&](double span) { return corpus.Below(static_cast<size_t>(span * 10.0)) / 10.0; };
-  std::vector<mapwriter::AddressRecord> records;
   NamesMapSummary counts;
   const uint32_t namesPerCluster = kStreetsPerCluster * options.kinds;
-  uint32_t clusterStartBytes = charts.back()->builder.BodySize();
+  uint32_t clusterStartBytes = bodySize();
   uint32_t largestCluster = 0;
   uint32_t slot = 0;
   for (uint32_t i = 0; i < options.names; ++i) {
     if (i % namesPerCluster == 0 && i > 0) {
-      const uint32_t size = charts.back()->builder.BodySize();
+      const uint32_t size = bodySize();
       largestCluster = std::max(largestCluster, size - clusterStartBytes);
       if (static_cast<uint64_t>(size) + 2ull * largestCluster > chartLimit) begin();
-      clusterStartBytes = charts.back()->builder.BodySize();
+      clusterStartBytes = bodySize();
     }
     Chart& current = *charts.back();
     mapwriter::ChartBuilder& chart = current.builder;
     auto text = [&](const std::u16string& value) {
       auto [found, fresh] = current.texts.try_emplace(value, 0);
       if (fresh) found->second = chart.AddText(value);
-      return found->second;
+      return found;
     };
     const std::u16string name = corpus.Next();
+    const std::u16string* kept = &text(name)->first;
     const uint32_t kind = i % options.kinds;
     auto [known, fresh] = current.lists.try_emplace({kind, name}, 0);
     if (fresh) {
       known->second = chart.AddAttrList(
           kind == 0 ? jClassCode::kRoad : jClassCode::kPointSymbol,
-          {ChartAttr::Raw(jAttrKey::kStreetName, jAttrType::kText, text(name)),
+          {ChartAttr::Raw(jAttrKey::kStreetName, jAttrType::kText, text(name)->second),
            ChartAttr::Int(jAttrKey::kMinScale, 0),
-           ChartAttr::Raw(jAttrKey::kStreetKind, jAttrType::kText, text(KindWord(kind)))});
+           ChartAttr::Raw(jAttrKey::kStreetKind, jAttrType::kText, text(KindWord(kind))->second)});
     }
     const uint32_t list = known->second;
     if (kind != 0) {
       const LocalPoint at{min.x + random(2.0 * half), min.y + random(2.0 * half)};
       const ChartPoint p = frame.ToChart(at);
-      chart.AddPointFeature(chart.AddPoint(p.x, p.y), list);
+      current.features.push_back({kept, list, chart.AddPoint(p.x, p.y), SIZE_MAX});
       ++counts.points;
       continue;
     }
@@ -151,11 +194,9 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     }
     const uint32_t block = chart.AddPartsBlock({ChartWord::Part(chart.AddObject(first)),
                                                 ChartWord::Part(chart.AddObject(second))});
-    const uint32_t feature = chart.AddPartsFeature(block, list);
+    current.features.push_back({kept, list, block, records.size()});
     ++counts.streets;
     mapwriter::AddressRecord record;
-    // The houses' key names the chart as the address index lists the street.
-    record.key = NameChartKey(static_cast<int32_t>(charts.size() - 1), feature);
     for (uint32_t h = 0; h < kHousesPerStreet; ++h) {
       const GeoPoint geo = frame.ToGeo(at(kStreetSpacingM * (h + 1), kHouseSetbackM));
       record.houses.push_back({static_cast<float>(geo.latitude), static_cast<float>(geo.longitude),
@@ -164,17 +205,27 @@ bool WriteNamesMap(const NamesMapOptions& options, std::u16string_view path,
     }
     records.push_back(std::move(record));
   }
+  number();
   counts.charts = static_cast<uint32_t>(charts.size());
 
   ContentHeader header;
   header.name = "Names";
   header.codePage = kCodePage;
   header.symbolFace = "S52-1";
-  std::vector<ContentPoint> points;
+  // The content lines in name order too, for the same reason.
+  std::vector<std::pair<std::u16string, GeoPoint>> lines;
   for (uint32_t i = 0; i < options.names / kContentShare; ++i) {
     const GeoPoint geo = frame.ToGeo({min.x + random(2.0 * half), min.y + random(2.0 * half)});
-    points.push_back({platform::EncodeCodePage(kCodePage, corpus.Next()),
-                      geo.latitude * kDegreesPerRadian, geo.longitude * kDegreesPerRadian, 0});
+    lines.emplace_back(corpus.Next(), geo);
+  }
+  if (options.nameOrder) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
+  }
+  std::vector<ContentPoint> points;
+  for (const auto& [name, geo] : lines) {
+    points.push_back({platform::EncodeCodePage(kCodePage, name), geo.latitude * kDegreesPerRadian,
+                      geo.longitude * kDegreesPerRadian, 0});
   }
   counts.contentLines = static_cast<uint32_t>(points.size());
 

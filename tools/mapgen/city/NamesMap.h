@@ -21,6 +21,9 @@ struct NamesMapOptions {
   uint64_t seed = 1;
   // The largest chart body written; a test makes it small to spread few names over charts.
   uint32_t chartBytes = kMaxChartBodyBytes;
+  // Features and content lines in name order; false leaves them in the corpus's order, as maps
+  // written before were (a test opens such maps).
+  bool nameOrder = true;
 };
 
 inline constexpr uint32_t kMaxNamesMapNames = 2000000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/text/jCodePageSpelling.h"
 #include "platform/Text.h"
 
 namespace osmimport {
@@ -35,6 +36,18 @@ int ChooseCodePage(const OsmData& data) {
   for (const OsmPlace& place : data.places) tally.Add(place.name);
   for (const OsmHouse& house : data.houses) tally.Add(house.street);
   return tally.cyrillic > tally.western ? platform::kCodePageCyrillic : platform::kCodePageWestern;
+}
+
+std::string SpellUtf8ForCodePage(const std::string& utf8, int codePage) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) return utf8;
+  return platform::Utf16ToUtf8(::SpellForCodePage(platform::Utf8ToUtf16(utf8), codePage));
+}
+
+void SpellNamesForCodePage(OsmData& data, int codePage) {
+  for (OsmRoadWay& road : data.roads)
+    road.tags.name = SpellUtf8ForCodePage(road.tags.name, codePage);
+  for (OsmPlace& place : data.places) place.name = SpellUtf8ForCodePage(place.name, codePage);
+  for (OsmHouse& house : data.houses) house.street = SpellUtf8ForCodePage(house.street, codePage);
 }
 
 }  // namespace osmimport

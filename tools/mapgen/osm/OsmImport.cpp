@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/core/text/jCodePageSpelling.h"
 #include "engine/map/jAddressEntry.h"
 #include "engine/map/jCatalog.h"
 #include "engine/route/graph/jGraphFile.h"
@@ -280,8 +281,9 @@ bool BuildArchive(const OsmImportOptions& options, std::vector<MapEntry>* entrie
   const mapwriter::ChartProjection projection =
       frame.ChartProjection(frame.ToChart(box.north, box.west), frame.ToChart(box.south, box.east));
   const int codePage = ChooseCodePage(data);
+  SpellNamesForCodePage(data, codePage);
   const auto encode = [codePage](std::u16string_view text) {
-    return platform::EncodeCodePage(codePage, text);
+    return platform::EncodeCodePage(codePage, ::SpellForCodePage(text, codePage));
   };
 
   RoadPart roads;

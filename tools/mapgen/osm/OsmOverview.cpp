@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/text/jCodePageSpelling.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/drawing/OsmDrawingReader.h"
 
@@ -24,8 +25,9 @@ OsmLineKind LineKindOf(OsmRoadClass roadClass) {
 // Through the map's code page and back, as the drawing reader writes names.
 std::u16string Name(const std::string& name, int codePage) {
   if (name.empty()) return {};
-  return platform::DecodeCodePage(codePage,
-                                  platform::EncodeCodePage(codePage, platform::Utf8ToUtf16(name)));
+  return platform::DecodeCodePage(
+      codePage, platform::EncodeCodePage(
+                    codePage, ::SpellForCodePage(platform::Utf8ToUtf16(name), codePage)));
 }
 
 // The way's points with a position, repeated chart points dropped; false when fewer than two.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/text/jCodePageSpelling.h"
 #include "platform/Text.h"
 #include "engine/graphics/drawText.h"
 #include "engine/map/chart/jChartKeys.h"
@@ -168,8 +169,8 @@ std::string WritePoiContent(const OsmDrawingData& data, const OsmFrame& frame, i
     double latitude = 0.0;
     double longitude = 0.0;
     frame.ToGeo(poi.at, &latitude, &longitude);
-    points.push_back({platform::EncodeCodePage(codePage, poi.name), latitude, longitude,
-                      PoiGlyph(poi.kind)});
+    points.push_back({platform::EncodeCodePage(codePage, ::SpellForCodePage(poi.name, codePage)),
+                      latitude, longitude, PoiGlyph(poi.kind)});
   }
   *listed = static_cast<int64_t>(points.size());
   if (points.empty()) return {};

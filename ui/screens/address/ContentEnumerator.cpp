@@ -405,11 +405,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   jChartSet* mapSet = owner != nullptr ? jChartSet::Of(owner->CurrentChartSet()) : nullptr;
   if (mapSet == nullptr) return 0;
   for (int32_t i = mapSet->mapInfoCount - 1; i >= 0; --i) {
-    const jMapInfo& record = mapSet->mapInfos[i];
-    std::u16string name = platform::DecodeCodePage(
-        record.thirdField,
-        std::string_view(record.title, strnlen(record.title, sizeof record.title)));
-    if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
+    const std::u16string name = ContentCategoryName(mapSet->mapInfos[i]);
     // A record named like a kind is that kind's category, in whichever letters it is named.
     if (reported.count(name) != 0 || reported.count(ListedTypeWord(name)) != 0) continue;
     typeCallback(name, i + 1, context);
@@ -542,7 +538,9 @@ void CContentEnumerator::EnumerateCategories(uint32_t flags) {
   std::vector<const char16_t*> texts(staging.items.size());
   for (size_t i = 0; i < texts.size(); ++i) texts[i] = staging.items[i].text;
   std::vector<uint32_t> order;
-  toolkit::PrefixOrder(texts, 0, order);
+  // A map written in name order gives each chart's names of a kind as one run: merged, not
+  // sorted.
+  toolkit::ListingOrder(texts, order);
   engine.ReserveItems(static_cast<size_t>(engine.GetItemCount()) + order.size());
   toolkit::SearchGroup added;
   added.reserve(order.size());

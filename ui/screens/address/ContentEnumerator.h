@@ -226,6 +226,11 @@ CContentEnumerator& GetContentEnumerator();
 int ParseContentLine(char* line, double& first, double& second, int32_t& n);
 // What ParseContentLine returns, the line cut the same, without reading the numbers.
 int CutContentLine(char* line);
+// The title under which a map brings along its points of interest, written by the map tools.
+inline constexpr char16_t kPointsOfInterestTitle[] = u"Points of interest";
+// The category of a content record: the map's built-in points of interest are named in the
+// interface's language, any other record as the map titles it (decoded, cut).
+std::u16string ContentCategoryName(const jMapInfo& record);
 // A zero-ended copy of the archive entry (engine heap; the caller frees it with jFree), or null.
 char* ReadArchiveText(void* archive, const char* entryName);
 // The data line lineNumber (from 1) of the content file at path ("*entry" in the current map's

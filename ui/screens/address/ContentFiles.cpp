@@ -264,6 +264,18 @@ int AddContentPoint(char* line, const jMapInfo& record, jGeoPoint& minPoint, jGe
   return 1;
 }
 
+std::u16string ContentCategoryName(const jMapInfo& record) {
+  std::u16string title = platform::DecodeCodePage(
+      record.thirdField,
+      std::string_view(record.title, strnlen(record.title, sizeof record.title)));
+  if (title.size() > kMaxNameChars) title.resize(kMaxNameChars);
+  if (title != kPointsOfInterestTitle) return title;
+  // Without a language text the key comes back: the map's own title then.
+  constexpr std::u16string_view kKey = u"@points_of_interest";
+  std::u16string text = shellbase::UiText(kKey);
+  return text.empty() || text == kKey.substr(1) ? title : text;
+}
+
 int LoadContentPoints(int32_t contentId, std::u16string_view name) {
   if (contentId == -1 && name.empty()) return 0;
   jContext* context = nullptr;
@@ -276,11 +288,8 @@ int LoadContentPoints(int32_t contentId, std::u16string_view name) {
     }
   }
   for (int32_t i = 0; i < mapSet->mapInfoCount && record == nullptr && !name.empty(); ++i) {
-    const jMapInfo& info = mapSet->mapInfos[i];
-    const std::u16string title =
-        DecodeCut(info.thirdField, std::string_view(info.title, strnlen(info.title, sizeof info.title)),
-                  kMaxNameChars - 1);
-    if (title == name) record = &info;
+    // By the name its category is listed under.
+    if (ContentCategoryName(mapSet->mapInfos[i]) == name) record = &mapSet->mapInfos[i];
   }
   if (record == nullptr) return 0;
   ContentFileLines lines;

@@ -22,6 +22,8 @@ constexpr int32_t kPrefixDepth = 1;
 constexpr size_t kKeyWords = 2;
 // Characters in a key when each takes a byte.
 constexpr size_t kMaxKeyChars = kKeyWords * 8;
+// ListingOrder merges runs of at least this many texts in order and sorts the others.
+constexpr size_t kMinMergedRun = 64;
 // Larger lists are first spread by the top kBucketBits of their keys (the first two characters
 // where those take a byte), and only the items of one bucket are compared with each other: a
 // country's names fall into thousands of small buckets.
@@ -281,6 +283,155 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
     if (starts[b + 1] - starts[b] > 1) refine(refine, starts[b], starts[b + 1], kBucketBytes);
   }
   for (size_t i = 0; i < bucketed.size(); ++i) order[i] = bucketed[i].at;
+}
+
+void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order) {
+  const std::vector<char16_t>& upper = search_engine::UpperTable();
+  const size_t count = texts.size();
+  // <0, 0, >0 as the upper-cased texts of positions a and b compare; neighbours in no order
+  // mostly differ in their first characters.
+  auto compare = [&](uint32_t a, uint32_t b) {
+    for (const char16_t *p = texts[a], *q = texts[b];; ++p, ++q) {
+      const char16_t up = upper[*p];
+      const char16_t uq = upper[*q];
+      if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
+      if (up == u'\0') return 0;
+    }
+  };
+  // Runs [begin, end) of order, each sorted, in the order of their positions; equal texts of
+  // two runs are taken from the earlier run, which keeps equal texts in their order overall.
+  struct Run {
+    uint32_t begin;
+    uint32_t end;
+  };
+  std::vector<Run> runs;
+  order.resize(count);
+  size_t unsorted = SIZE_MAX;  // where a stretch of short runs begun, waiting for a sort
+  auto sortStretch = [&](size_t end) {
+    if (unsorted == SIZE_MAX) return;
+    if (unsorted == 0 && end == count) {  // no run long enough: the whole sort, as it was
+      PrefixOrder(texts, 0, order);
+      runs.push_back({0, static_cast<uint32_t>(count)});
+      unsorted = SIZE_MAX;
+      return;
+    }
+    std::vector<const char16_t*> part(texts.begin() + static_cast<std::ptrdiff_t>(unsorted),
+                                      texts.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<uint32_t> partOrder;
+    PrefixOrder(part, 0, partOrder);
+    for (size_t i = 0; i < partOrder.size(); ++i) {
+      order[unsorted + i] = static_cast<uint32_t>(unsorted + partOrder[i]);
+    }
+    runs.push_back({static_cast<uint32_t>(unsorted), static_cast<uint32_t>(end)});
+    unsorted = SIZE_MAX;
+  };
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    const bool falling = end < count && compare(begin, end) > 0;
+    bool ties = false;  // equal neighbours in a falling run
+    if (falling) {
+      for (int byText = 1; end < count && (byText = compare(end - 1, end)) >= 0; ++end) {
+        ties = ties || byText == 0;
+      }
+    } else {
+      while (end < count && compare(end - 1, end) <= 0) ++end;
+    }
+    if (end - begin < search_engine::kMinMergedRun) {
+      if (unsorted == SIZE_MAX) unsorted = begin;
+      begin = end;
+      continue;
+    }
+    sortStretch(begin);
+    if (!falling) {
+      std::iota(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                order.begin() + static_cast<std::ptrdiff_t>(end), static_cast<uint32_t>(begin));
+    } else if (!ties) {
+      for (size_t i = 0; i < end - begin; ++i)
+        order[begin + i] = static_cast<uint32_t>(end - 1 - i);
+    } else {
+      // Read backwards, a run of equal texts at a time, each of them kept in its order.
+      size_t out = begin;
+      for (size_t last = end; last > begin;) {
+        size_t first = last - 1;
+        while (first > begin && compare(first - 1, first) == 0) --first;
+        for (size_t i = first; i < last; ++i) order[out++] = static_cast<uint32_t>(i);
+        last = first;
+      }
+    }
+    runs.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+    begin = end;
+  }
+  sortStretch(count);
+  if (runs.size() <= 1) return;
+  // Neighbouring runs merged pairwise until one is left: a comparison per text and pass, and
+  // as many passes as doubling the runs' count takes. Equal texts come from the first run.
+  // The runs' texts share their first characters often: for the merge the first characters of
+  // each text are packed into two numbers, each character as its rank among those present (0
+  // past the end), as PrefixOrder packs them, and the texts are read past them only on a tie.
+  std::vector<uint16_t> rank(kUtf16Units, 0);
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0' && c - text < 16; ++c) rank[upper[*c]] = 1;
+  }
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
+  const size_t perWord = 64 / bitsPerChar;
+  const size_t keyChars = 2 * perWord;
+  struct Key {
+    uint64_t word[2];
+    bool longer;  // the text goes on past the key's characters
+  };
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t* c = texts[i];
+    Key& key = keys[i];
+    for (uint64_t& word : key.word) {
+      word = 0;
+      for (size_t k = 0; k < perWord; ++k) {
+        word = (word << bitsPerChar) | rank[upper[*c]];
+        if (*c != u'\0') ++c;
+      }
+    }
+    key.longer = *c != u'\0';
+  }
+  // As compare, from the keys first.
+  auto keyedCompare = [&](uint32_t a, uint32_t b) {
+    const Key& x = keys[a];
+    const Key& y = keys[b];
+    if (x.word[0] != y.word[0]) return x.word[0] < y.word[0] ? -1 : 1;
+    if (x.word[1] != y.word[1]) return x.word[1] < y.word[1] ? -1 : 1;
+    // Agreeing keys: a text that ends within them comes first.
+    if (!x.longer || !y.longer) return static_cast<int>(x.longer) - static_cast<int>(y.longer);
+    for (const char16_t *p = texts[a] + keyChars, *q = texts[b] + keyChars;; ++p, ++q) {
+      const char16_t up = upper[*p];
+      const char16_t uq = upper[*q];
+      if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
+      if (up == u'\0') return 0;
+    }
+  };
+  auto before = [&](uint32_t a, uint32_t b) { return keyedCompare(a, b) < 0; };
+  std::vector<uint32_t> merged(count);
+  while (runs.size() > 1) {
+    std::vector<Run> next;
+    for (size_t r = 0; r < runs.size(); r += 2) {
+      const Run& first = runs[r];
+      const auto from = [&](uint32_t at) {
+        return order.begin() + static_cast<std::ptrdiff_t>(at);
+      };
+      const auto to = merged.begin() + static_cast<std::ptrdiff_t>(first.begin);
+      if (r + 1 == runs.size()) {
+        std::copy(from(first.begin), from(first.end), to);
+        next.push_back(first);
+        continue;
+      }
+      const Run& second = runs[r + 1];
+      std::merge(from(first.begin), from(first.end), from(second.begin), from(second.end), to,
+                 before);
+      next.push_back({first.begin, second.end});
+    }
+    order.swap(merged);
+    runs = std::move(next);
+  }
 }
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {

@@ -36,6 +36,10 @@ using SearchGroup = std::vector<int32_t>;
 // order := the positions of texts sorted as BuildPrefixGroups (depth) sorts a group's items.
 void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
                  std::vector<uint32_t>& order);
+// order := PrefixOrder(texts, 0, order), found by merging the stretches of texts that are in
+// that order already, or in its reverse (a map written in name order lists each chart's names
+// so); only stretches of short runs are sorted. Texts in no order cost a comparison each more.
+void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order);
 
 class CSearchEngine {
  public:

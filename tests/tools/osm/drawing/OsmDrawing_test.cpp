@@ -403,7 +403,8 @@ TEST_F(OsmDrawingTest, NamesOutsideTheCodePageReadAsTheSearchListsThem) {
   for (const Found& f : SeriesFeatures(output, "streets")) {
     if (f.classCode == jClassCode::kTextLabel) labels.insert(f.label);
   }
-  EXPECT_TRUE(labels.count(u"????? ????")) << labels.size();
+  // In the Western page's letters, as the map's other texts store the name.
+  EXPECT_TRUE(labels.count(u"Ulitsa Test")) << labels.size();
 }
 
 TEST_F(OsmDrawingTest, TheSameInputGivesTheSameBytes) {
@@ -634,6 +635,67 @@ TEST_F(OsmDrawingTest, AFileThatIsNotOsmFailsWithAReason) {
   missing.path = m_folder.NativePath() + "none.osm.pbf";
   EXPECT_FALSE(osmimport::BuildOsmDrawing(missing, &output, &error));
   EXPECT_NE(error.find("none.osm.pbf"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Streets and points named in four scripts, drawn for a Western and for a Cyrillic map: the
+// labels and the points' lines hold the page's nearest letters, never a '?'.
+TEST_F(OsmDrawingTest, NamesOutsideTheCodePageAreStoredInItsNearestLetters) {
+  const char* const names[] = {"ulica Łódzka", "Kőris utca", "улица Королёва", "Улица Ђорђа"};
+  std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string lat = std::to_string(43.7250 + 0.002 * i);
+    const std::string id = std::to_string(10 * (i + 1));
+    xml += " <node id='" + id + "' lat='" + lat + "' lon='7.4200'/>\n";
+    xml += " <node id='" + id + "1' lat='" + lat + "' lon='7.4300'/>\n";
+    xml += " <node id='" + id + "2' lat='" + lat +
+           "' lon='7.4250'><tag k='amenity' v='fuel'/>"
+           "<tag k='name' v='" +
+           names[i] + "'/></node>\n";
+    xml += " <way id='" + id + "'><nd ref='" + id + "'/><nd ref='" + id +
+           "1'/>"
+           "<tag k='highway' v='residential'/><tag k='name' v='" +
+           names[i] + "'/></way>\n";
+  }
+  xml += "</osm>\n";
+  const std::string path = m_folder.NativePath() + "scripts.osm";
+  ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(path), xml));
+  const struct {
+    int codePage;
+    std::vector<std::u16string> stored;  // in the order of names, sorted below
+  } pages[] = {
+      {1252, {u"ulica Lódzka", u"Koris utca", u"ulitsa Koroleva", u"Ulica Dorda"}},
+      {1251, {u"ulica Lodzka", u"Koris utca", u"улица Королёва", u"Улица Ђорђа"}},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.codePage);
+    OsmDrawingInput input = Input();
+    input.path = path;
+    input.codePage = page.codePage;
+    OsmDrawingOutput output;
+    std::string error;
+    ASSERT_TRUE(osmimport::BuildOsmDrawing(input, &output, &error)) << error;
+    std::vector<std::u16string> expected = page.stored;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::u16string> labels;
+    for (const Found& f : SeriesFeatures(output, "streets")) {
+      if (f.classCode == jClassCode::kTextLabel) labels.push_back(f.label);
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, expected);
+    std::vector<std::u16string> points;
+    const std::string& content = Entry(output, "poi.txt");
+    for (size_t at = content.find('\n'); at != std::string::npos && at + 1 < content.size();
+         at = content.find('\n', at + 1)) {
+      const std::string line = content.substr(at + 1, content.find('|', at + 1) - at - 1);
+      points.push_back(platform::DecodeCodePage(page.codePage, line));
+    }
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, expected);
+  }
 }
 
 }  // namespace

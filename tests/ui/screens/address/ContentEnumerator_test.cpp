@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -209,21 +210,78 @@ TEST_F(ContentEnumeratorTest, HalvesAreListedOnceEachWhateverTheOrderOfRequests)
   EXPECT_EQ(Texts(screens::kTotalGroup).size(), 7u);
 }
 
+// Maps written in name order (each chart's names of a kind one run) and as maps were written
+// before (no order), their names spread over charts or in one.
 TEST_F(ContentEnumeratorTest, TotalOfManyNamesIsInTheOrderOfAWholeSort) {
+  for (const bool nameOrder : {true, false}) {
+    for (const uint32_t chartBytes : {mapgen::kMaxChartBodyBytes, 20000u}) {
+      SCOPED_TRACE(testing::Message() << "name order " << nameOrder << ", chart " << chartBytes);
+      mapgen::NamesMapOptions options{3000, 5, 11, chartBytes};
+      options.nameOrder = nameOrder;
+      const std::u16string path =
+          m_folder.File(u"names" + platform::Utf8ToUtf16(std::to_string(nameOrder)) +
+                        platform::Utf8ToUtf16(std::to_string(chartBytes)) + u".dcm");
+      std::string error;
+      mapgen::NamesMapSummary summary;
+      ASSERT_TRUE(mapgen::WriteNamesMap(options, path, &summary, &error)) << error;
+      EXPECT_EQ(summary.charts > 1, chartBytes < mapgen::kMaxChartBodyBytes);
+      ASSERT_NE(testsupport::OpenRoadMap(m_host, path), nullptr);
+      m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+      m_index.Refresh(screens::kRefreshRebuild);
+      m_index.Refresh(screens::kRefreshOthers);
+      m_index.Refresh(screens::kRefreshAll);
+      toolkit::CSearchEngine& engine = m_index.GetEngine();
+      const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
+      EXPECT_EQ(total.size(), static_cast<size_t>(engine.GetItemCount()));
+      toolkit::SearchGroup resorted = total;
+      engine.BuildPrefixGroups(resorted, 0);
+      EXPECT_EQ(resorted, total);
+      // Every category's group in order too.
+      for (const auto& [name, members] : engine.Groups()) {
+        toolkit::SearchGroup group = members;
+        engine.BuildPrefixGroups(group, 0);
+        EXPECT_EQ(group, members) << platform::Utf16ToUtf8(name);
+      }
+    }
+  }
+}
+
+// A map written in name order numbers each chart's features of a kind in the index's order.
+TEST_F(ContentEnumeratorTest, FeaturesOfAKindAreNumberedInNameOrder) {
   std::string error;
-  ASSERT_TRUE(mapgen::WriteNamesMap({3000, 5, 11}, m_folder.File(u"names.dcm"), nullptr, &error))
+  mapgen::NamesMapSummary summary;
+  ASSERT_TRUE(
+      mapgen::WriteNamesMap({2000, 4, 5, 30000}, m_folder.File(u"names.dcm"), &summary, &error))
       << error;
+  ASSERT_GT(summary.charts, 1u);
   ASSERT_NE(testsupport::OpenRoadMap(m_host, m_folder.File(u"names.dcm")), nullptr);
   m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
   m_index.Refresh(screens::kRefreshRebuild);
-  m_index.Refresh(screens::kRefreshOthers);
-  m_index.Refresh(screens::kRefreshAll);
-  toolkit::CSearchEngine& engine = m_index.GetEngine();
-  const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
-  EXPECT_EQ(total.size(), static_cast<size_t>(engine.GetItemCount()));
-  toolkit::SearchGroup resorted = total;
-  engine.BuildPrefixGroups(resorted, 0);
-  EXPECT_EQ(resorted, total);
+  ASSERT_EQ(m_index.NameChartCount() + 1, summary.charts);
+  for (int32_t slot = 0; slot < static_cast<int32_t>(summary.charts); ++slot) {
+    const jChart* chart = m_index.ChartOf(NameChartKey(slot, 1));
+    ASSERT_NE(chart, nullptr);
+    std::map<std::u16string, std::u16string> lastOfKind;
+    size_t named = 0;
+    for (uint32_t feature = 1; feature < chart->FeatureCount(); ++feature) {
+      const jFeature* f = chart->Feature(feature);
+      const jAttrList* list = f != nullptr ? chart->AttrListOf(*f) : nullptr;
+      if (list == nullptr) continue;
+      std::u16string name;
+      std::u16string kind;
+      const jAttribute* attribute = list->Entries(*chart);
+      for (uint32_t i = 0; attribute != nullptr && i < list->Count(); ++i, ++attribute) {
+        if (attribute->Key() == jAttrKey::kStreetName) name = attribute->TextValue(*chart);
+        if (attribute->Key() == jAttrKey::kStreetKind) kind = attribute->TextValue(*chart);
+      }
+      std::u16string& last = lastOfKind[kind];
+      EXPECT_LE(platform::ToUpper(last), platform::ToUpper(name))
+          << "chart " << slot << ", feature " << feature;
+      last = name;
+      ++named;
+    }
+    EXPECT_GT(named, 20u);
+  }
 }
 
 // A names map listed half by half (so "total" is merged), then typed into: every category's
@@ -335,6 +393,37 @@ TEST_F(ContentEnumeratorTest, TransliterationOnlyUnderTheEnglishCodePage) {
   language.Clear();
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"Rechnaya"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), u"Речная"), texts.end());
+}
+
+// The map's built-in points of interest are listed under the interface language's name (the
+// pack the build wrote), a group the map names itself as the map names it; the points are
+// found by either name.
+TEST_F(ContentEnumeratorTest, TheBuiltInPointsGroupIsNamedInTheInterfaceLanguage) {
+  const std::string line = Line(Cp1251(u"Кафе Уют").c_str(), 55.0, 37.0);
+  const struct {
+    int codePage;
+    const char* title;
+    const char16_t* listed;
+  } cases[] = {
+      {1251, "Points of interest", u"Интересные места"},
+      {1252, "Points of interest", u"Points of interest"},
+      {1251, "Кафе", u"Кафе"},
+      {1252, "Кафе", u"Кафе"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << c.title);
+    shellbase::SetUiCodePage(c.codePage);
+    ASSERT_NE(OpenMap(line, c.title), nullptr);
+    m_index.Refresh(screens::kRefreshRebuild);
+    const auto& categories = m_index.GetCategoryMap();
+    EXPECT_EQ(categories.count(c.listed), 1u);
+    if (std::u16string_view(c.listed) != u"Points of interest") {
+      EXPECT_EQ(categories.count(u"Points of interest"), 0u);
+    }
+    m_index.Refresh(screens::kRefreshAll);
+    EXPECT_EQ(Texts(c.listed).size(), 1u);
+    EXPECT_EQ(screens::LoadContentPoints(-1, c.listed), 1);
+  }
 }
 
 TEST_F(ContentEnumeratorTest, RadiusWindowSpansOneArcMinuteNorthAndTwoEastAt60Degrees) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,6 +158,84 @@ TEST(SearchEngine, MergedPrefixGroupsMatchSortingThemJoined) {
   SearchGroup merged{7};
   engine.MergePrefixGroups(groups, merged);
   EXPECT_EQ(merged, joined);
+}
+
+}  // namespace
+}  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// Texts laid out as a writer in name order leaves them (runs rising or falling, some with ties
+// of texts equal but for case) or in no order, the runs of every kind of layout: the merged
+// order is the whole sort's, equal texts in their order.
+TEST(SearchEngine, ListingOrderMergesRunsIntoTheWholeSortsOrder) {
+  std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(3000, 5);
+  for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 9]));
+  for (const char16_t* extra : {u"", u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x"})
+    corpus.push_back(extra);
+  mapwriter::NameCorpus random(17);
+  auto sorted = [&](size_t count) {
+    std::vector<std::u16string> run;
+    for (size_t i = 0; i < count; ++i) run.push_back(corpus[random.Below(corpus.size())]);
+    std::vector<const char16_t*> texts;
+    for (const std::u16string& text : run) texts.push_back(text.c_str());
+    std::vector<uint32_t> order;
+    PrefixOrder(texts, 0, order);
+    std::vector<std::u16string> out;
+    for (const uint32_t at : order) out.push_back(run[at]);
+    return out;
+  };
+  auto falling = [&](size_t count) {
+    std::vector<std::u16string> run = sorted(count);
+    std::reverse(run.begin(), run.end());
+    return run;
+  };
+  auto shuffled = [&](size_t count) {
+    std::vector<std::u16string> run = sorted(count);
+    for (size_t i = run.size(); i > 1; --i) std::swap(run[i - 1], run[random.Below(i)]);
+    return run;
+  };
+  using Part = std::function<std::vector<std::u16string>(size_t)>;
+  const struct {
+    const char* name;
+    std::vector<std::pair<Part, size_t>> parts;
+  } cases[] = {
+      {"nothing", {}},
+      {"one text", {{sorted, 1}}},
+      {"few in no order", {{shuffled, 20}}},
+      {"one rising run", {{sorted, 3000}}},
+      {"one falling run with ties", {{falling, 3000}}},
+      {"charts of kinds",
+       {{falling, 900}, {falling, 700}, {sorted, 500}, {falling, 80}, {sorted, 64}}},
+      {"runs between short runs",
+       {{shuffled, 50}, {sorted, 400}, {shuffled, 300}, {falling, 65}, {shuffled, 10}}},
+      {"runs just too short", {{sorted, 63}, {falling, 63}, {sorted, 63}, {shuffled, 3}}},
+      {"no order", {{shuffled, 5000}}},
+  };
+  // Then again with more distinct characters than fit a byte of a key.
+  for (const bool wide : {false, true}) {
+    if (wide) {
+      for (size_t i = 0; i < 300; ++i) {
+        corpus.push_back(corpus[i * 7]);
+        corpus.back().insert(i % 3, 1, static_cast<char16_t>(0x4E00 + i));
+      }
+    }
+    for (const auto& c : cases) {
+      std::vector<std::u16string> all;
+      for (const auto& [make, count] : c.parts) {
+        const std::vector<std::u16string> part = make(count);
+        all.insert(all.end(), part.begin(), part.end());
+      }
+      std::vector<const char16_t*> texts;
+      for (const std::u16string& text : all) texts.push_back(text.c_str());
+      std::vector<uint32_t> expected;
+      PrefixOrder(texts, 0, expected);
+      std::vector<uint32_t> merged{42};
+      ListingOrder(texts, merged);
+      EXPECT_EQ(merged, expected) << c.name << (wide ? ", wide" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/text/jCodePageSpelling.h"
 #include "engine/core/text/jNameSpelling.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
@@ -263,9 +264,10 @@ class DrawingHandler : public osmium::handler::Handler {
     const char* name = tags["name"];
     if (name == nullptr) return {};
     // Through the map's code page and back: a label reads exactly as the search lists the
-    // name, with '?' where the code page has no character.
-    const std::string encoded =
-        platform::EncodeCodePage(m_options.codePage, JoinNameValues(platform::Utf8ToUtf16(name)));
+    // name, in the page's letters (a '?' only for a character with no near letter in it).
+    const std::string encoded = platform::EncodeCodePage(
+        m_options.codePage,
+        ::SpellForCodePage(JoinNameValues(platform::Utf8ToUtf16(name)), m_options.codePage));
     return platform::DecodeCodePage(m_options.codePage, encoded);
   }
 
