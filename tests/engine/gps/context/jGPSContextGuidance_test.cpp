@@ -161,6 +161,32 @@ TEST_F(GuidanceFix, FollowingMovesTheViewAndHandsTheTurnToTheNextFrame) {
   EXPECT_EQ(context.pendingView.load(), 0);
 }
 
+// The arrow's heading: a moving car's course; a car slowing to a stand keeps the last course it
+// moved on, since a standing receiver's course is noise (an unturned arrow pointed up the screen,
+// across the street, at every stop).
+TEST_F(GuidanceFix, AStandingCarKeepsTheCourseItLastMovedOn) {
+  struct Step {
+    const char* label;
+    double speedMps;
+    double courseDeg;
+    double heading;
+  };
+  const Step steps[] = {
+      {"standing before it ever moved: no heading yet", 0.0, 200.0, kUnsetCourse},
+      {"moving east", 8.0, 90.0, 90.0},
+      {"crawling below the turning speed, course noise", kCursorTurnSpeedMps / 2, 300.0, 90.0},
+      {"standing", 0.0, 0.0, 90.0},
+      {"moving again, north", 5.0, 10.0, 10.0},
+      {"moving without a course", 5.0, kGpsNoCourse, 10.0},
+  };
+  for (const Step& s : steps) {
+    clock.Advance(1000);
+    Fix(kStartLatitude, kStartLongitude, s.speedMps, s.courseDeg);
+    ASSERT_EQ(context.GuidanceStep(), 1) << s.label;
+    EXPECT_EQ(context.cursorHeadingDeg, s.heading) << s.label;
+  }
+}
+
 TEST(GuidanceTrail, CrawlingForTwoMinutesAsksForOneJamReport) {
   struct Case {
     const char* label;
