@@ -104,10 +104,16 @@ bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view
                const jLabelBox& reach, std::vector<size_t>& yielding,
                std::vector<int32_t>& displaced) {
   const std::vector<jLabelList::Entry>& placed = list.Placed();
+  // The bounds settle most pairs before the texts or the boxes' axes are looked at.
+  const jBox boxBounds = LabelBoxBounds(box);
+  const jBox reachBounds = LabelBoxBounds(reach);
   for (size_t i = 0; i < placed.size(); ++i) {
     const jLabelList::Entry& other = placed[i];
-    if (!text.empty() && other.text == text && LabelBoxesMeet(reach, other.box)) return false;
-    if (!LabelBoxesMeet(box, other.box)) continue;
+    if (!text.empty() && LabelBoundsMeet(reachBounds, other.bounds) && other.text == text &&
+        LabelBoxesMeet(reach, other.box)) {
+      return false;
+    }
+    if (!LabelBoundsMeet(boxBounds, other.bounds) || !LabelBoxesMeet(box, other.box)) continue;
     if (list.NamesYield() && other.owner >= 0 && other.owner != list.Owner() &&
         !list.Moving(other.owner)) {
       displaced.push_back(other.owner);
@@ -138,7 +144,8 @@ constexpr double kSymbolShifts[] = {0.5, 1.0, 1.5};
 
 void jLabelList::HoldSymbol(const jLabelBox& box, SymbolDraw draw) {
   m_held.push_back({std::move(draw)});
-  m_placed.push_back({box, {}, true, static_cast<int32_t>(m_held.size() - 1)});
+  m_placed.push_back(
+      {box, {}, true, static_cast<int32_t>(m_held.size() - 1), -1, LabelBoxBounds(box)});
 }
 
 void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
@@ -151,8 +158,9 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
     m_placed.erase(m_placed.begin() + static_cast<std::ptrdiff_t>(i));
   }
   const auto clear = [this](const jLabelBox& box) {
+    const jBox bounds = LabelBoxBounds(box);
     for (const Entry& other : m_placed) {
-      if (LabelBoxesMeet(box, other.box)) return false;
+      if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return false;
     }
     return true;
   };
@@ -172,7 +180,7 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
         if (!clear(box)) continue;
         held.dx += dx;
         held.dy += dy;
-        m_placed.push_back({box, {}, true, entry.held});
+        m_placed.push_back({box, {}, true, entry.held, -1, LabelBoxBounds(box)});
         moved = true;
       }
       if (moved) break;
@@ -314,18 +322,7 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
 
 bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b) {
   // Boxes whose bounds lie apart do not meet: most pairs, settled without the axes.
-  const auto low = [](const jLabelBox& box, int32_t jPoint::*axis) {
-    return std::min(
-        {box.baseStart.*axis, box.baseEnd.*axis, box.oppositeStart.*axis, box.oppositeEnd.*axis});
-  };
-  const auto high = [](const jLabelBox& box, int32_t jPoint::*axis) {
-    return std::max(
-        {box.baseStart.*axis, box.baseEnd.*axis, box.oppositeStart.*axis, box.oppositeEnd.*axis});
-  };
-  if (high(a, &jPoint::x) < low(b, &jPoint::x) || high(b, &jPoint::x) < low(a, &jPoint::x) ||
-      high(a, &jPoint::y) < low(b, &jPoint::y) || high(b, &jPoint::y) < low(a, &jPoint::y)) {
-    return false;
-  }
+  if (!LabelBoundsMeet(LabelBoxBounds(a), LabelBoxBounds(b))) return false;
   Vec pa[4];
   Vec pb[4];
   Corners(a, pa);
@@ -400,8 +397,9 @@ void RecordSymbolBox(jDrawContext& context, const jLabelBox& box) {
 
 bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box) {
   if (!context.workBuffer.IsOn()) return true;
+  const jBox bounds = LabelBoxBounds(box);
   for (const jLabelList::Entry& other : context.labelList.Placed()) {
-    if (LabelBoxesMeet(box, other.box)) return false;
+    if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return false;
   }
   RecordSymbolBox(context, box);
   return true;
@@ -415,8 +413,9 @@ void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::Symbol
   }
   // One symbol over another hides both: the one placed later (the smaller, or the later of a
   // kind) is left out.
+  const jBox bounds = LabelBoxBounds(box);
   for (const jLabelList::Entry& other : list.Placed()) {
-    if (LabelBoxesMeet(box, other.box)) return;
+    if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return;
   }
   // A full list draws the symbol unrecorded, as RecordSymbolBox does.
   if (list.HoldingSymbols() &&

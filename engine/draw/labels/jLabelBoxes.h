@@ -60,6 +60,18 @@ static_assert(sizeof(jLabelBox) == 32);
 // Labels and symbols recorded at most in one map's drawing.
 inline constexpr int32_t kMaxPlacedLabels = 2048;
 
+// The smallest upright rectangle holding the box's corners (edges included).
+inline jBox LabelBoxBounds(const jLabelBox& box) {
+  return {std::min({box.baseStart.x, box.baseEnd.x, box.oppositeStart.x, box.oppositeEnd.x}),
+          std::min({box.baseStart.y, box.baseEnd.y, box.oppositeStart.y, box.oppositeEnd.y}),
+          std::max({box.baseStart.x, box.baseEnd.x, box.oppositeStart.x, box.oppositeEnd.x}),
+          std::max({box.baseStart.y, box.baseEnd.y, box.oppositeStart.y, box.oppositeEnd.y})};
+}
+// True when the two rectangles overlap or touch: boxes whose bounds do not cannot meet.
+inline bool LabelBoundsMeet(const jBox& a, const jBox& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 // What the decluttering keeps for one drawing; owned by the draw context.
 class jLabelList {
  public:
@@ -69,6 +81,7 @@ class jLabelList {
     bool symbol = false;  // a point symbol's box
     int32_t held = -1;    // a held symbol's index (HoldSymbol), else -1
     int32_t owner = -1;   // the street name that placed it (AddOwner), else -1
+    jBox bounds{};        // LabelBoxBounds(box): most tests against the entry end there
   };
   // Draws a symbol moved by (dx, dy) pixels from its own place.
   using SymbolDraw = std::function<void(int32_t dx, int32_t dy)>;
@@ -77,7 +90,8 @@ class jLabelList {
   void Clear();
   const std::vector<Entry>& Placed() const { return m_placed; }
   void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
-    m_placed.push_back({box, std::u16string(text), symbol, -1, symbol ? -1 : m_owner});
+    m_placed.push_back(
+        {box, std::u16string(text), symbol, -1, symbol ? -1 : m_owner, LabelBoxBounds(box)});
   }
 
   // While the waiting labels are placed, the street names are placed first and drawn after

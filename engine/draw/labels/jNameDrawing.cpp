@@ -67,17 +67,22 @@ int32_t ScreenTenths(double dx, double dy) {
   return angle;
 }
 
-int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
-                   const std::vector<double>& along, double from, double to, const char16_t* face,
-                   double size, uint32_t alignFlags, int textFlags, const NameMetrics& name,
-                   NameSide side, int32_t maxTurnTenths) {
-  if (painter.context == nullptr || name.shown.empty()) return 0;
-  jDrawContext& context = *painter.context;
+namespace {
+
+// Works out where the name goes bent along the stretch between from and to (DrawNameCurved):
+// everything but whether the place is free.
+void ShapeCurved(const jDrawContext& context, const jPoint* points,
+                 const std::vector<double>& along, double from, double to, double size,
+                 uint32_t alignFlags, const NameMetrics& name, NameSide side, CurvedPlace& out) {
   const std::u16string& shown = name.shown;
   const std::vector<int32_t>& advances = name.advances;
   const double total = name.total;
   const int32_t textHeight = name.textHeight;
   const double middle = (from + to) * 0.5;
+  const auto settle = [&out](int result) {
+    out.settled = true;
+    out.settledResult = result;
+  };
   // Read left to right: a stretch running leftwards on the whole is walked from its far end.
   const bool reversed = PointAlong(points, along, middle + total * 0.5).x <
                         PointAlong(points, along, middle - total * 0.5).x;
@@ -98,7 +103,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     road.push_back(onRoad.At(reversed ? hi - at : lo + at));
     if (at >= hi - lo) break;
   }
-  if (road.size() < 3) return kCurveUnusable;
+  if (road.size() < 3) return settle(kCurveUnusable);
   // The letters follow the road smoothed over about half the text's height: the small kinks of
   // a road drawn in whole pixels would otherwise turn them this way and that, and swing the
   // line beside the road far more than the road itself.
@@ -120,7 +125,7 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const double dx = q.x - p.x;
     const double dy = q.y - p.y;
     const double length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.0) return kCurveUnusable;
+    if (length <= 0.0) return settle(kCurveUnusable);
     // Down the page of a text read along (dx, dy): (-dy, dx).
     midline[k] = {centre.x - dy / length * midAcross, centre.y + dx / length * midAcross};
   }
@@ -134,17 +139,11 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
       midline.size() - 1,
       static_cast<size_t>(std::lround((reversed ? hi - middle : middle - lo) / kCurvedNameProbe)));
   const double start = midAlong[centreSample] - total * 0.5;
-  if (start < 0.0 || start + total > midAlong.back()) return 0;
-  const uint32_t align =
-      (alignFlags & label_parts::kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
+  if (start < 0.0 || start + total > midAlong.back()) return settle(0);
+  out.align = (alignFlags & label_parts::kAlignBits & ~kTextAlignCenter) | kTextAlignCenter;
 
-  struct Piece {
-    int32_t x;
-    int32_t y;
-    int32_t angle;
-  };
-  std::vector<Piece> pieces(shown.size());
-  std::vector<jLabelBox> boxes(shown.size());
+  out.letters.resize(shown.size());
+  out.boxes.resize(shown.size());
   double walked = 0.0;
   int32_t previous = -1;
   PointWalker<jPointD> before(midline.data(), midAlong);
@@ -157,38 +156,74 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
     const jPointD a = before.At(centre - half);
     const jPointD b = after.At(centre + half);
     const int32_t angle = ScreenTenths(b.x - a.x, b.y - a.y);
-    // A bend sharper than a gentle curve breaks the word apart.
+    // A bend sharper than a gentle curve breaks the word apart: the sharpest turn is kept, for
+    // each pass to hold against its own allowance.
     if (previous >= 0) {
       int32_t turn = std::abs(angle - previous);
       turn = std::min(turn, 3600 - turn);
-      if (turn > maxTurnTenths) return kCurveUnusable;
+      out.sharpestTurn = std::max(out.sharpestTurn, turn);
     }
     // Upright letters only: a piece of road turning past the vertical reads upside down.
-    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) return kCurveUnusable;
+    if (angle > 900 + kCurvedNameLean && angle < 2700 - kCurvedNameLean) out.leans = true;
     previous = angle;
     const jPointD m = at.At(centre);
     const int32_t degrees = LabelBoxDegrees(angle);
-    pieces[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
-                 RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
+    out.letters[i] = {RoundToInt(m.x - whole * 0.5 * SinDeg(degrees)),
+                      RoundToInt(m.y - whole * 0.5 * CosDeg(degrees)), angle};
     double boxWidth = advances[i] / 2.0;
     double boxHeight = name.heights[i] / 3.0;
     if (advances[i] <= 0 || name.heights[i] <= 0) {
       EstimateTextBox(std::fabs(size), 1, boxWidth, boxHeight);
     }
-    boxes[i] = MakeLabelBox(pieces[i].x, pieces[i].y, boxWidth, boxHeight, angle, align);
+    out.boxes[i] =
+        MakeLabelBox(out.letters[i].x, out.letters[i].y, boxWidth, boxHeight, angle, out.align);
   }
   if (context.workBuffer.IsOn()) {
     const jBox view = context.GetViewRect();
-    for (const jLabelBox& box : boxes) {
-      if (view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) return 0;
-      if (!ClearOfTiltedBand(context, box)) return 0;
+    for (const jLabelBox& box : out.boxes) {
+      if ((view.right > view.left && view.bottom > view.top && !LabelBoxInside(box, view)) ||
+          !ClearOfTiltedBand(context, box)) {
+        out.outOfView = true;
+        break;
+      }
     }
-    if (!LabelPiecesFree(context, boxes, name.key, total)) return 0;
   }
+}
+
+}  // namespace
+
+int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
+                   const std::vector<double>& along, double from, double to, const char16_t* face,
+                   double size, uint32_t alignFlags, int textFlags, const NameMetrics& name,
+                   NameSide side, int32_t maxTurnTenths) {
+  if (painter.context == nullptr || name.shown.empty()) return 0;
+  jDrawContext& context = *painter.context;
+  // While the queue is placed, each place is worked out once however often it is tried.
+  CurvedPlace made;
+  CurvedPlace* place = &made;
+  jLabelList& list = context.labelList;
+  if (list.CollectingNames() && !along.empty()) {
+    const CurveKey key{
+        points, along.size(), along.back(),           points[0], points[along.size() - 1], from,
+        to,     &name,        static_cast<int>(side), alignFlags};
+    const auto [found, added] = MeasuresOf(list).curves.try_emplace(key);
+    place = &found->second;
+    if (added) ShapeCurved(context, points, along, from, to, size, alignFlags, name, side, *place);
+  } else {
+    ShapeCurved(context, points, along, from, to, size, alignFlags, name, side, made);
+  }
+  if (place->settled) return place->settledResult;
+  if (place->sharpestTurn > maxTurnTenths || place->leans) return kCurveUnusable;
+  if (place->outOfView) return 0;
+  if (context.workBuffer.IsOn() && !LabelPiecesFree(context, place->boxes, name.key, name.total)) {
+    return 0;
+  }
+  const std::u16string& shown = name.shown;
+  const uint32_t align = place->align;
   // The pieces are converted already; converting a converted letter again keeps it. A letter's
   // halo drawn with it would cover the letter before it where a bend brings the two close: the
   // halos of all the letters go first, each letter in its halo's colour, then the letters.
-  context.labelList.DrawLater([&context, dc, pieces = std::move(pieces), shown,
+  context.labelList.DrawLater([&context, dc, pieces = place->letters, shown,
                                faceName = FaceText(face), size, align, textFlags,
                                colour = context.GetDCTextColor(dc)]() {
     const bool night = context.IsNight();

@@ -4,7 +4,9 @@
 // or bent). Internal to the label drawing: callers use jLabels.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/jTypes.h"
+#include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jLabelParts.h"
 #include "engine/draw/labels/jLabels.h"
 #include "engine/draw/labels/jNameRoom.h"
@@ -98,6 +101,59 @@ struct NameMetrics {
   int32_t textHeight = 0;  // the tallest character
 };
 
+// Where the name would go bent along a stretch between two distances, worked out once for every
+// pass and every placing again that tries the place: only whether the place is free changes.
+struct CurvedPlace {
+  struct Letter {
+    int32_t x;
+    int32_t y;
+    int32_t angle;
+  };
+  // Set when the place is settled before its letters: 0 (no room on the smoothed line) or
+  // kCurveUnusable (the road has no direction there).
+  bool settled = false;
+  int settledResult = 0;
+  int32_t sharpestTurn = 0;  // the largest turn between letters, tenths of a degree
+  bool leans = false;        // a letter would read upside down
+  bool outOfView = false;    // a letter's box leaves the view or reaches the tilted band
+  uint32_t align = 0;
+  std::vector<Letter> letters;
+  std::vector<jLabelBox> boxes;
+};
+
+// What fixes a CurvedPlace: the stretch (its points, their count and length, its ends), the
+// place, the name's measures and the side. The stretches are the joined roads the measures
+// keep, so their points stay where they are while the names are placed.
+struct CurveKey {
+  const jPoint* points = nullptr;
+  size_t count = 0;
+  double length = 0.0;
+  jPoint first{};
+  jPoint last{};
+  double from = 0.0;
+  double to = 0.0;
+  const NameMetrics* name = nullptr;
+  int side = 0;
+  uint32_t alignFlags = 0;
+  bool operator==(const CurveKey& other) const {
+    return points == other.points && count == other.count && length == other.length &&
+           first.x == other.first.x && first.y == other.first.y && last.x == other.last.x &&
+           last.y == other.last.y && from == other.from && to == other.to && name == other.name &&
+           side == other.side && alignFlags == other.alignFlags;
+  }
+};
+struct CurveKeyHash {
+  size_t operator()(const CurveKey& key) const {
+    size_t h = std::hash<const void*>()(key.points);
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<double>()(key.from));
+    mix(std::hash<double>()(key.to));
+    mix(std::hash<const void*>()(key.name));
+    mix(static_cast<size_t>(key.side));
+    return h;
+  }
+};
+
 // The street names of one map's labels, each measured once in its face, size and style: the
 // whole name, and its short form when first asked for. Every run of a road, in the queue's
 // order and when it is placed, reads them here; the label list keeps them until its queue has
@@ -127,6 +183,8 @@ class NameMeasures {
   // The names waiting in the label queue, in the order they came.
   std::vector<Name*> waiting;
   bool ordering = false;  // the queue orders the waiting names before it is placed
+  // The bent places tried while the queue is placed (DrawNameCurved).
+  std::unordered_map<CurveKey, CurvedPlace, CurveKeyHash> curves;
   Name& Whole(jDrawContext& context, DeviceContext dc, const char16_t* face, double size,
               int textFlags, std::u16string_view text);
   // The short form of a name measured by Whole in the same face, size and style; null when the
