@@ -31,20 +31,6 @@ inline int64_t HeldX(int64_t x, int32_t xLimit) {
   return x;
 }
 
-// n / d and n % d for d > 0, in 64 bits whenever n fits (nearly always: the 128-bit division
-// is a library call that costs more than a short edge's whole walk).
-struct QuotRem {
-  int64_t q, r;
-};
-
-inline QuotRem DivMod(Int128 n, int64_t d) {
-  if (n >= INT64_MIN && n <= INT64_MAX) {
-    const auto n64 = static_cast<int64_t>(n);
-    return {n64 / d, n64 % d};
-  }
-  return {static_cast<int64_t>(n / d), static_cast<int64_t>(n % d)};
-}
-
 // Flat edge (|dx| >= |dy| > 0) walked from its left end. Row j of the walk (j = 0..ady, row
 // yl + sy j) holds the x from the end of the previous row's run to the end of its own run;
 // the run of row j ends at xl + floor((adx (2j + 1) - 1) / (2 ady)), the last one at xr.
