@@ -24,7 +24,8 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
 // one array for the edges going down and one for those going up, and the rows are filled from
 // them directly (anti-aliased: every pixel row the single-span way): no counting, laying out or
 // sorting of rows. The two crossings of a row run opposite ways, so the non-zero rule fills
-// between them as the even-odd one does. Returns FillCore's result.
+// between them as the even-odd one does. Returns 1, or 0 when the crossing store
+// could not grow (nothing drawn).
 int FillMonotoneFigure(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t pixel,
                        int level, bool antiAlias, bool winding);
 
