@@ -121,14 +121,26 @@ void LineFixedAAWalk(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1,
   const int64_t lastCell = end >> 4;
   const int64_t cell0 = std::max<int64_t>(firstCell, 0);
   // m(k) at the right edge of cell0, then 16 steps a cell: n = 2 dm k + L split as q 2L + r.
-  const Int128 n = Int128{twoDm} * (16 * (cell0 + 1) - start) + length;
-  int64_t q = static_cast<int64_t>(n / twoL);
-  int64_t r = static_cast<int64_t>(n % twoL);
-  const int64_t stepQ = static_cast<int64_t>((Int128{twoDm} * 16) / twoL);
-  const int64_t stepR = static_cast<int64_t>((Int128{twoDm} * 16) % twoL);
+  const QuotRem m = DivMod(Int128{twoDm} * (16 * (cell0 + 1) - start) + length, twoL);
+  int64_t q = m.q;
+  int64_t r = m.r;
+  const QuotRem step = DivMod(Int128{twoDm} * 16, twoL);
+  const int64_t stepQ = step.q;
+  const int64_t stepR = step.r;
   const int firstWeight = 16 - static_cast<int>(start & 15);
   const int lastWeight = static_cast<int>(end & 15);
   uint16_t* base = canvas->pixels;
+  // ShadePixel's result without its checks (the canvas is valid, the pixels on it), with the
+  // canvas's pixel format settled once for the line.
+  const bool blend565 = IsCanvas565(*canvas);
+  const unsigned shade = canvas->shade;
+  auto shadeAt = [&](uint16_t* p, int level) {
+    if (blend565) {
+      *p = Blend565(pixel, *p, std::min(16u, (static_cast<unsigned>(level) + shade) & 0xFFu));
+    } else {
+      ShadeCanvasPixel(*canvas, p, level, pixel, 16);
+    }
+  };
   for (int64_t cell = cell0; cell <= lastCell; ++cell) {
     const int64_t v = v0 + sm * q;
     if (v >= minorLo && v < minorHi) {
@@ -144,8 +156,8 @@ void LineFixedAAWalk(GraphicsCanvas* canvas, int64_t x0, int64_t y0, int64_t x1,
         upper = upper * lastWeight / 16;
       }
       uint16_t* p = base + cell * a.majorStep + w * a.minorStep;
-      ShadePixel(canvas, p, lower, pixel, 16);
-      if (v >= 17) ShadePixel(canvas, p - a.minorStep, upper, pixel, 16);
+      shadeAt(p, lower);
+      if (v >= 17) shadeAt(p - a.minorStep, upper);
     }
     q += stepQ;
     r += stepR;

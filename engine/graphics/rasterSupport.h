@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -48,6 +49,20 @@ inline Int128 FloorDiv128(Int128 n, Int128 d) {
   Int128 q = n / d;
   if ((n % d) != 0 && n < 0) --q;
   return q;
+}
+
+// n / d and n % d for d > 0, in 64 bits whenever n fits (nearly always: the 128-bit division
+// is a library call that costs more than a short edge's whole walk).
+struct QuotRem {
+  int64_t q, r;
+};
+
+inline QuotRem DivMod(Int128 n, int64_t d) {
+  if (n >= INT64_MIN && n <= INT64_MAX) {
+    const auto n64 = static_cast<int64_t>(n);
+    return {n64 / d, n64 % d};
+  }
+  return {static_cast<int64_t>(n / d), static_cast<int64_t>(n % d)};
 }
 
 inline bool IsCanvas565(const GraphicsCanvas& canvas) {

@@ -193,6 +193,51 @@ TEST(LineWalks, MatchTheStepByStepWalkForLinesReachingOutside) {
   }
 }
 
+// The anti-aliased walk blends its pixels itself: over a coloured background it must give
+// ShadePixel's pixels for every shade offset (added to the level, wrapping past 255) and on
+// canvases of other channel layouts.
+TEST(LineWalks, AntiAliasedLineBlendsAsShadePixelForEveryShadeAndFormat) {
+  struct Restore {
+    ~Restore() { SetDisplayPixelFormat(nullptr); }
+  } restore;
+  struct Case {
+    const char* label;
+    DisplayPixelFormat display;
+    int shade;
+  };
+  const Case cases[] = {
+      {"5-6-5", {}, 0},
+      {"5-6-5, shade added", {}, 5},
+      {"5-6-5, shade past full", {}, 14},
+      {"5-6-5, shade wrapping", {}, 250},
+      {"5-5-5", {16, 0x7C00, 0x03E0, 0x001F}, 3},
+      {"BGR 5-6-5", {16, 0x001F, 0x07E0, 0xF800}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetDisplayPixelFormat(&c.display);
+    CanvasPtr ours = MakeCanvas(61, 47);
+    CanvasPtr reference = MakeCanvas(61, 47);
+    ASSERT_TRUE(ours && reference);
+    for (GraphicsCanvas* canvas : {ours.get(), reference.get()}) {
+      CanvasSetShade(canvas, c.shade);
+      for (int32_t y = 0; y < 47; ++y) {
+        for (int32_t x = 0; x < 61; ++x)
+          CanvasRow(canvas, y)[x] = static_cast<uint16_t>(x * 997 + y * 131);
+      }
+    }
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int64_t> coord(-160, 1100);
+    for (int i = 0; i < 40; ++i) {
+      const int64_t x0 = coord(random), y0 = coord(random), x1 = coord(random), y1 = coord(random);
+      const auto color = static_cast<uint16_t>(random());
+      LineFixedAA(ours.get(), x0, y0, x1, y1, color);
+      testsupport::RefLineFixedAA(reference.get(), x0, y0, x1, y1, color);
+    }
+    EXPECT_TRUE(SameSurface(ours.get(), reference.get()));
+  }
+}
+
 // Endpoints at 2^30 pixels and at the 32-bit extremes: the walk returns at once with the pixels
 // the full walk would give inside the canvas.
 TEST(LineWalks, FarEndpointsGiveTheInCanvasPixels) {
