@@ -12,6 +12,7 @@
 #include "engine/graphics/drawText.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jGeometry.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jDrawList.h"
@@ -756,10 +757,9 @@ TEST_F(LabelsTest, NamesGoOnEveryStretchLongEnoughBetweenClipEdges) {
 TEST_F(LabelsTest, ABentNamesHalosAllGoUnderItsLetters) {
   std::vector<jPoint> arch;
   for (int k = 0; k <= 28; ++k) {
-    const double a = (200.0 + 5.0 * k) * 3.14159265358979 / 180.0;
-    arch.push_back(
-        {static_cast<int32_t>(std::lround(160.0 + 50.0 * std::cos(a))),
-         static_cast<int32_t>(std::lround(200.0 + 50.0 * std::sin(a)))});
+    const double a = (200.0 + 5.0 * k) * kRadiansPerDegree;
+    arch.push_back({static_cast<int32_t>(std::lround(160.0 + 50.0 * std::cos(a))),
+                    static_cast<int32_t>(std::lround(200.0 + 50.0 * std::sin(a)))});
   }
   ASSERT_EQ(PlaceLabelsAlongRun(painter, dc(), static_cast<int32_t>(arch.size()), arch.data(),
                                 nullptr, 10.0, kTextAlignCenter, kTextFlagHalo, u"Boulevard"),
@@ -889,12 +889,12 @@ TEST_F(LabelsTest, OnlyPiecesThatCanCarryTextMakeARoadEligible) {
   const double arm = 0.8 * w;
   std::vector<jPointD> arc;  // a quarter circle, a gentle curve
   for (int k = 0; k <= 18; ++k) {
-    const double a = k * 5.0 * 3.14159265358979 / 180.0;
+    const double a = k * 5.0 * kRadiansPerDegree;
     arc.push_back({40.0 + 120.0 * std::sin(a), 60.0 + 120.0 - 120.0 * std::cos(a)});
   }
   std::vector<jPointD> uTurn;  // rightwards, round a wide bend, back leftwards below
   for (int k = 0; k <= 36; ++k) {
-    const double a = k * 5.0 * 3.14159265358979 / 180.0;
+    const double a = k * 5.0 * kRadiansPerDegree;
     uTurn.push_back({120.0 + 60.0 * std::sin(a), 100.0 - 60.0 * std::cos(a)});
   }
   uTurn.insert(uTurn.begin(), jPointD{40.0, 40.0});
