@@ -199,6 +199,19 @@ class TiltedDrive : public ::testing::Test {
 
   // Runs a drive in the view given by the profile's "Screen" (tilted) and "State3D" (bit 1: the
   // models); the frame taken once the car has driven 60 m with the route shown.
+  // The navigator on MAP in the program folder, its receiver on PORT, run through SCRIPT with
+  // its frames in FRAMES and what it prints in BASE/out.txt.
+  int RunOrtnav(const std::string& port, const fs::path& base, const std::string& profile,
+                const std::string& script, const std::string& frames, const std::string& map) {
+    const std::string command =
+        "ORTNAV_SERIAL_PORTS='1=" + port + "' ORTNAV_STORAGE_CARDS='" + base.string() + "' '" +
+        m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile + "' --screen " +
+        std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" + script +
+        "' --frames '" + frames + "' '" + m_folder + "/" + map + "' > '" +
+        (base / "out.txt").string() + "' 2>&1";
+    return std::system(command.c_str());
+  }
+
   DriveFrame Drive(const std::string& name, bool tilted, bool models) {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
@@ -230,13 +243,7 @@ class TiltedDrive : public ::testing::Test {
                                       "--generate " + m_drive + " --speed-kmh 40");
     EXPECT_FALSE(feed.Path().empty());
     const std::string frames = (base / "frames").string();
-    const std::string command =
-        "ORTNAV_SERIAL_PORTS='1=" + feed.Path() + "' ORTNAV_STORAGE_CARDS='" + base.string() +
-        "' '" + m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile +
-        "' --screen " + std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" +
-        script + "' --frames '" + frames + "' '" + m_folder + "/democity.dcm' > '" +
-        (base / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = RunOrtnav(feed.Path(), base, profile, script, frames, "democity.dcm");
     feed.Stop();
     EXPECT_EQ(status, 0) << name;
     DriveFrame frame{testsupport::ReadFrameBmpFile(frames + "/drive.bmp"), {}};
@@ -295,13 +302,7 @@ class TiltedDrive : public ::testing::Test {
         "--generate " + way + " --folder " + m_folder + " --map monaco --speed-kmh 40");
     EXPECT_FALSE(feed.Path().empty());
     const std::string shots = (base / "frames").string();
-    const std::string command =
-        "ORTNAV_SERIAL_PORTS='1=" + feed.Path() + "' ORTNAV_STORAGE_CARDS='" + base.string() +
-        "' '" + m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile +
-        "' --screen " + std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" +
-        script + "' --frames '" + shots + "' '" + m_folder + "/monaco.dcm' > '" +
-        (base / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "monaco.dcm");
     feed.Stop();
     EXPECT_EQ(status, 0) << name;
     for (int i = 0; i <= fixes; ++i) {

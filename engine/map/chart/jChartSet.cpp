@@ -212,6 +212,13 @@ jArchiveHandle OpenMapArchive(std::u16string_view path) {
   return nullptr;
 }
 
+// A catalog the reader refused without saying why gets one line.
+void RefuseCatalog(const jErrorLogSubject& subject, int result) {
+  if (subject.Logged()) return;
+  jErrorLogDated("bad catalog: result %d", result);
+  jRefuse(jCatalogRefusal::kUnexplained, result);
+}
+
 }  // namespace
 
 int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalogOnly) {
@@ -227,10 +234,7 @@ int jChartSet::Open(std::u16string_view path, jMapTableEntry* entry, bool catalo
   jCatalogExtras extras;
   const int result = ReadCatalog(path, catalogOnly, extras);
   if (result != kMapSetOk) {
-    if (!subject.Logged()) {
-      jErrorLogDated("bad catalog: result %d", result);
-      jRefuse(jCatalogRefusal::kUnexplained, result);
-    }
+    RefuseCatalog(subject, result);
     Close();
     return result;
   }
@@ -274,10 +278,7 @@ int jChartSet::ReadHead(std::u16string_view path, jMapTableEntry& entry) {
     uint32_t hiddenLayers = 0;
     result = ReadCatalog(path, true, extras, &hiddenLayers);
     if (result != kMapSetOk) {
-      if (!subject.Logged()) {
-        jErrorLogDated("bad catalog: result %d", result);
-        jRefuse(jCatalogRefusal::kUnexplained, result);
-      }
+      RefuseCatalog(subject, result);
       Close();
       return result;
     }
