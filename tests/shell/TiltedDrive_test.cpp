@@ -290,16 +290,18 @@ class TiltedDrive : public ::testing::Test {
     {
       // The first fix is drawn in the view the map had (the car's first place on screen); the
       // map follows from the next one, and every frame after it is looked at. A fix a second
-      // moves the car 11 m at 40 km/h: "await moved 5" waits for the next one.
+      // moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next one. The feed runs
+      // in real time, so slowly that a sanitizer build drawing the models on a busy machine
+      // still has most of the street ahead at the last frame.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\n";
-      for (int i = 0; i <= fixes; ++i) out << "await moved 5 120000\nframe f" << i << '\n';
+      for (int i = 0; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
       out << "close\n";
     }
     testsupport::NmeaFeedProcess feed(
         NMEA_FEED_PROGRAM,
-        "--generate " + way + " --folder " + m_folder + " --map monaco --speed-kmh 40");
+        "--generate " + way + " --folder " + m_folder + " --map monaco --speed-kmh 12");
     EXPECT_FALSE(feed.Path().empty());
     const std::string shots = (base / "frames").string();
     const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "monaco.dcm");
