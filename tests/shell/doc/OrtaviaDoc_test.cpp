@@ -24,6 +24,7 @@
 #include "platform/Text.h"
 #include "platform/fw/Dialog.h"
 #include "platform/fw/display/HeadlessDisplay.h"
+#include "platform/files/File.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaTrafficWorker.h"
 #include "shell/startup/StartupMap.h"
