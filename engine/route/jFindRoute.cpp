@@ -71,25 +71,24 @@ int DriverSide(jPoint a, jPoint b, jPointD p) {
   return cross < 0.0 ? 1 : (cross > 0.0 ? -1 : 0);
 }
 
-// The searches of the last two routers routed on this thread, kept with their scratch arrays:
-// a fresh search allocates and clears them for every route, which costs a small graph more than
-// the search itself and a large one some milliseconds. Two, as a route beyond the current map
-// plans on the larger map, then on the current one, at every re-route and map switch.
+// The search of the last route computed on this thread, kept with its scratch arrays while the
+// router stays the same and its graph small: a fresh search allocates and clears them for
+// every route, which costs a small graph more than the search itself.
+constexpr uint32_t kKeptSearchDirections = 1u << 18;
+
 jRouteSearch* KeptSearch(jRouter& router, const jRouteSearchOptions& options) {
-  struct Kept {
-    const jRouter* router = nullptr;
-    std::unique_ptr<jRouteSearch> search;
-  };
-  thread_local Kept kept[2];
-  if (kept[0].router != &router || kept[0].search == nullptr) {
-    std::swap(kept[0], kept[1]);
-    if (kept[0].router != &router || kept[0].search == nullptr) {
-      kept[0].search = std::make_unique<jRouteSearch>(router, options);
-      kept[0].router = &router;
-    }
+  thread_local const jRouter* keptFor = nullptr;
+  thread_local std::unique_ptr<jRouteSearch> kept;
+  if (2 * uint64_t{router.roadCount} > kKeptSearchDirections) {
+    kept.reset();
+    return nullptr;
   }
-  kept[0].search->SetOptions(options);
-  return kept[0].search.get();
+  if (kept == nullptr || keptFor != &router) {
+    kept = std::make_unique<jRouteSearch>(router, options);
+    keptFor = &router;
+  }
+  kept->SetOptions(options);
+  return kept.get();
 }
 
 // The most roads a point on a junction is tried on.
@@ -157,7 +156,10 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   const jRoadSnap* startSnaps = startEnd.snaps;
   const jRoadSnap* finishSnaps = finishEnd.snaps;
 
-  jRouteSearch& search = *KeptSearch(m_router, options);
+  std::unique_ptr<jRouteSearch> own;
+  jRouteSearch* kept = KeptSearch(m_router, options);
+  if (kept == nullptr) own = std::make_unique<jRouteSearch>(m_router, options);
+  jRouteSearch& search = kept != nullptr ? *kept : *own;
   auto plan = [&](const jRoadSnap& startSnap, const jRoadSnap& finishSnap) {
     int direction = 0;
     const SegmentAt startSegment = FindSegment(*chart, startSnap.road, startSnap.offset);
