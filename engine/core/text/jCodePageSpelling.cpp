@@ -29,10 +29,6 @@ constexpr const char16_t* kBareLatin[] = {
 // clang-format on
 static_assert(std::size(kBareLatin) == 0x180 - kFirstFolded);
 
-bool Holds(int codePage, std::u16string_view text) {
-  return platform::CodePageCanHold(codePage, text);
-}
-
 }  // namespace
 
 const char16_t* LatinWithoutDiacritics(char16_t c) {
@@ -42,16 +38,16 @@ const char16_t* LatinWithoutDiacritics(char16_t c) {
 }
 
 std::u16string SpellForCodePage(std::u16string_view name, int codePage) {
-  if (Holds(codePage, name)) return std::u16string(name);
+  if (platform::CodePageCanHold(codePage, name)) return std::u16string(name);
   const std::u16string spelled = SpellMapName(name, InterfaceLettersOf(codePage));
   std::u16string out;
   out.reserve(spelled.size());
   for (const char16_t c : spelled) {
     const std::u16string_view one(&c, 1);
-    if (Holds(codePage, one)) {
+    if (platform::CodePageCanHold(codePage, one)) {
       out += c;
     } else if (const char16_t* bare = LatinWithoutDiacritics(c);
-               bare != nullptr && Holds(codePage, bare)) {
+               bare != nullptr && platform::CodePageCanHold(codePage, bare)) {
       out += bare;
     } else {
       out += c;  // the code page's '?' when it is written
