@@ -119,7 +119,13 @@ struct RibbonAhead {
 
 // The route in the rows 50 to 110 pixels ahead of the arrow's middle (clear of its tip): in each
 // row the run of route colours met nearest the run of the row before, its middle and width, and
-// the line through the middles.
+// the line through the middles nearest the arrow.
+constexpr double kNearRowsAhead = 80.0;
+
+// The arrow's own shape reads to a few degrees, and a road bending a few degrees just ahead
+// looks twice as bent in the tilted views; a car turned off its road is 30 or more.
+constexpr double kRoadHeadingToleranceDeg = 15.0;
+
 RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
   RibbonAhead ribbon;
   std::vector<double> xs;
@@ -150,17 +156,21 @@ RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScree
   if (ribbon.rows < 3) return ribbon;
   std::sort(widths.begin(), widths.end());
   ribbon.medianWidth = widths[widths.size() / 2];
+  // The road may bend further on; its direction is read from the rows nearest the arrow.
+  size_t nearRows = 0;
+  while (nearRows < ys.size() && ys[nearRows] >= arrow.y - kNearRowsAhead) ++nearRows;
+  if (nearRows < 3) return ribbon;
   double mx = 0.0;
   double my = 0.0;
-  for (size_t i = 0; i < xs.size(); ++i) {
+  for (size_t i = 0; i < nearRows; ++i) {
     mx += xs[i];
     my += ys[i];
   }
-  mx /= static_cast<double>(xs.size());
-  my /= static_cast<double>(ys.size());
+  mx /= static_cast<double>(nearRows);
+  my /= static_cast<double>(nearRows);
   double sxy = 0.0;
   double syy = 0.0;
-  for (size_t i = 0; i < xs.size(); ++i) {
+  for (size_t i = 0; i < nearRows; ++i) {
     sxy += (ys[i] - my) * (xs[i] - mx);
     syy += (ys[i] - my) * (ys[i] - my);
   }
@@ -343,8 +353,7 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
                                << arrow.headingDeg;
-    // The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
     // Ahead of the car the tilted route narrows with depth, but stays a broad band.
     if (!view.tilted) {
@@ -372,7 +381,7 @@ TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFr
     // The route runs on from the car through the rows ahead, over the models beside it.
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     EXPECT_GE(ribbon.rows, 27) << "arrow at " << arrow.x << ", " << arrow.y;
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
   }
 }
