@@ -119,12 +119,8 @@ struct RibbonAhead {
 
 // The route in the rows 50 to 110 pixels ahead of the arrow's middle (clear of its tip): in each
 // row the run of route colours met nearest the run of the row before, its middle and width, and
-// the line through the middles nearest the arrow.
-constexpr double kNearRowsAhead = 80.0;
-
-// The arrow's own shape reads to a few degrees, and a road bending a few degrees just ahead
-// looks twice as bent in the tilted views; a car turned off its road is 30 or more.
-constexpr double kRoadHeadingToleranceDeg = 15.0;
+// the line through the middles.
+constexpr int32_t kRouteGapPixels = 4;
 
 RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
   RibbonAhead ribbon;
@@ -143,10 +139,21 @@ RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScree
       }
     }
     if (at < 0) continue;
-    int32_t left = at;
-    while (left > 0 && IsRoute(frame.At(left - 1, y))) --left;
-    int32_t right = at;
-    while (right + 1 < frame.width && IsRoute(frame.At(right + 1, y))) ++right;
+    // The route's direction arrows are outlined in a blended colour that is neither the band's
+    // nor the arrow's: a row's run goes on over such gaps of a few pixels.
+    const auto runEnd = [&](int32_t from, int32_t step) {
+      for (int32_t end = from;;) {
+        int32_t next = -1;
+        for (int32_t k = 1; k <= kRouteGapPixels && next < 0; ++k) {
+          const int32_t x = end + k * step;
+          if (x >= 0 && x < frame.width && IsRoute(frame.At(x, y))) next = x;
+        }
+        if (next < 0) return end;
+        end = next;
+      }
+    };
+    const int32_t left = runEnd(at, -1);
+    const int32_t right = runEnd(at, 1);
     middle = (left + right) * 0.5;
     xs.push_back(middle);
     ys.push_back(y);
@@ -156,21 +163,17 @@ RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScree
   if (ribbon.rows < 3) return ribbon;
   std::sort(widths.begin(), widths.end());
   ribbon.medianWidth = widths[widths.size() / 2];
-  // The road may bend further on; its direction is read from the rows nearest the arrow.
-  size_t nearRows = 0;
-  while (nearRows < ys.size() && ys[nearRows] >= arrow.y - kNearRowsAhead) ++nearRows;
-  if (nearRows < 3) return ribbon;
   double mx = 0.0;
   double my = 0.0;
-  for (size_t i = 0; i < nearRows; ++i) {
+  for (size_t i = 0; i < xs.size(); ++i) {
     mx += xs[i];
     my += ys[i];
   }
-  mx /= static_cast<double>(nearRows);
-  my /= static_cast<double>(nearRows);
+  mx /= static_cast<double>(xs.size());
+  my /= static_cast<double>(ys.size());
   double sxy = 0.0;
   double syy = 0.0;
-  for (size_t i = 0; i < nearRows; ++i) {
+  for (size_t i = 0; i < xs.size(); ++i) {
     sxy += (ys[i] - my) * (xs[i] - mx);
     syy += (ys[i] - my) * (ys[i] - my);
   }
@@ -353,7 +356,8 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
                                << arrow.headingDeg;
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
+    // The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
     // Ahead of the car the tilted route narrows with depth, but stays a broad band.
     if (!view.tilted) {
@@ -381,7 +385,7 @@ TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFr
     // The route runs on from the car through the rows ahead, over the models beside it.
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     EXPECT_GE(ribbon.rows, 27) << "arrow at " << arrow.x << ", " << arrow.y;
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
   }
 }
