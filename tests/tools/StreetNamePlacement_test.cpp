@@ -600,8 +600,10 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
     int inViewNamed;    // at least, of the named roads in view
   };
   const Short shortViews[] = {
-      // 5 of 18 named roads in view: the other lanes of the old town are shorter than their
-      // names, even shortened.
+      // 5 of 18 named roads in view: the other 13 (lanes of the old town, streets that cross
+      // a corner of the turned view, one only under the compass) have at most 56 px of gentle
+      // road clear of the frame's edges and furniture for names of 118 px and more, even
+      // shortened.
       {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());
