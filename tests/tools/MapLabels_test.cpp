@@ -31,8 +31,10 @@ void ExpectNothingOverlaps(const jStreetNameReport& report) {
   ASSERT_FALSE(placed.empty());
   for (size_t i = 0; i < placed.size(); ++i) {
     for (size_t k = i + 1; k < placed.size(); ++k) {
-      // Symbols may overlap symbols; pieces of one bent name touch each other.
-      if (placed[i].text.empty() && placed[k].text.empty()) continue;
+      // The rectangles kept clear (the compass, the scale bar) are recorded again for each map;
+      // pieces of one bent name touch each other.
+      const auto keptClear = [](const jLabelList::Entry& e) { return e.text.empty() && !e.symbol; };
+      if (keptClear(placed[i]) && keptClear(placed[k])) continue;
       if (!placed[i].text.empty() && placed[i].text == placed[k].text) continue;
       EXPECT_FALSE(LabelBoxesMeet(placed[i].box, placed[k].box))
           << "entries " << i << " and " << k;
@@ -189,6 +191,43 @@ TEST(MapLabels, TheReportSaysWhenNoRoadIsEligible) {
   EXPECT_NE(text.find("named 1 of 2 eligible roads (50%)"), std::string::npos) << text;
   EXPECT_NE(text.find("1 of 3 named roads in view carry a name (33%)"), std::string::npos)
       << text;
+}
+
+// The report's room leaves out the rectangles kept clear of labels (the compass, the scale bar),
+// as the placer does: a road under them has no room there, and one wholly under them is not in
+// view.
+TEST(MapLabels, TheReportCountsNoRoomUnderWhatIsKeptClear) {
+  jLabelList list;
+  const jBox compass{100, 80, 150, 120};
+  list.Add({{100, 120}, {150, 120}, {100, 80}, {150, 80}}, {});
+  list.Add({{300, 320}, {350, 320}, {300, 280}, {350, 280}}, u"Rue Longue");
+  list.Add({{300, 420}, {350, 420}, {300, 380}, {350, 380}}, {}, true);
+  const std::vector<jBox> keptClear = KeptClearBoxes(list);
+  ASSERT_EQ(keptClear.size(), 1u);
+  EXPECT_EQ(keptClear[0].left, compass.left);
+  EXPECT_EQ(keptClear[0].top, compass.top);
+  EXPECT_EQ(keptClear[0].right, compass.right);
+  EXPECT_EQ(keptClear[0].bottom, compass.bottom);
+
+  const jBox view{0, 0, 479, 639};
+  struct Case {
+    const char* what;
+    std::vector<jPointD> road;
+    double room;  // with the compass kept clear
+  };
+  const Case cases[] = {
+      {"across it", {{0, 100}, {400, 100}}, 250.0},
+      {"across it, the other way", {{400, 100}, {0, 100}}, 250.0},
+      {"bent at it", {{0, 100}, {125, 100}, {125, 400}}, 280.0},
+      {"wholly under it", {{110, 90}, {140, 110}}, 0.0},
+      {"beside it", {{0, 200}, {400, 200}}, 400.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t n = static_cast<int32_t>(c.road.size());
+    EXPECT_NEAR(ReportRoomInView(c.road.data(), n, view, 10.0, keptClear), c.room, 1.0);
+    EXPECT_GT(ReportRoomInView(c.road.data(), n, view, 10.0), 0.0);
+  }
 }
 
 }  // namespace

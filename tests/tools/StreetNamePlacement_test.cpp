@@ -253,7 +253,27 @@ const Language kLanguages[] = {
 
 using Line = std::vector<jPointD>;
 
-// The pieces of a polyline inside rect, each segment clipped (Liang-Barsky).
+// The part of the segment from (x0, y0) along (dx, dy) inside rect, as the share [lo, hi] of it
+// (Liang-Barsky); false when none of it is.
+bool ClipSegment(double x0, double y0, double dx, double dy, double left, double top, double right,
+                 double bottom, double* lo, double* hi) {
+  *lo = 0.0;
+  *hi = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+    } else if (p[k] < 0.0) {
+      *lo = std::max(*lo, q[k] / p[k]);
+    } else {
+      *hi = std::min(*hi, q[k] / p[k]);
+    }
+  }
+  return *lo <= *hi;
+}
+
+// The pieces of a polyline inside rect, each segment clipped.
 std::vector<Line> PiecesInside(const Line& line, double left, double top, double right,
                                double bottom) {
   std::vector<Line> pieces;
@@ -265,19 +285,7 @@ std::vector<Line> PiecesInside(const Line& line, double left, double top, double
     const double dy = line[i + 1].y - y0;
     double lo = 0.0;
     double hi = 1.0;
-    bool inside = true;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
-    for (int k = 0; k < 4 && inside; ++k) {
-      if (p[k] == 0.0) {
-        inside = q[k] >= 0.0;
-      } else if (p[k] < 0.0) {
-        lo = std::max(lo, q[k] / p[k]);
-      } else {
-        hi = std::min(hi, q[k] / p[k]);
-      }
-    }
-    if (!inside || hi < lo) {
+    if (!ClipSegment(x0, y0, dx, dy, left, top, right, bottom, &lo, &hi)) {
       if (run.size() >= 2) pieces.push_back(run);
       run.clear();
       continue;
@@ -292,6 +300,34 @@ std::vector<Line> PiecesInside(const Line& line, double left, double top, double
     }
   }
   if (run.size() >= 2) pieces.push_back(run);
+  return pieces;
+}
+
+// The pieces of a polyline outside rect: where a segment crosses it, the parts before and
+// after it.
+std::vector<Line> PiecesOutside(const Line& line, const jBox& rect, double margin) {
+  std::vector<Line> pieces;
+  Line run;
+  const auto close = [&]() {
+    if (run.size() >= 2) pieces.push_back(run);
+    run.clear();
+  };
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const jPointD a = line[i];
+    const jPointD b = line[i + 1];
+    if (run.empty()) run.push_back(a);
+    double lo = 0.0;
+    double hi = 1.0;
+    if (!ClipSegment(a.x, a.y, b.x - a.x, b.y - a.y, rect.left - margin, rect.top - margin,
+                     rect.right + margin, rect.bottom + margin, &lo, &hi)) {
+      run.push_back(b);
+      continue;
+    }
+    if (lo > 0.0) run.push_back({a.x + lo * (b.x - a.x), a.y + lo * (b.y - a.y)});
+    close();
+    if (hi < 1.0) run = {{a.x + hi * (b.x - a.x), a.y + hi * (b.y - a.y)}, b};
+  }
+  close();
   return pieces;
 }
 
@@ -403,6 +439,20 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
     return static_cast<double>(w);
   };
 
+  // The screen's own furniture (compass, scale bar), which the placement keeps clear: recorded
+  // once for each map of the frame.
+  std::vector<jBox> keptClear;
+  for (const jLabelList::Entry& e : placed) {
+    const auto same = [&e](const jBox& b) {
+      return b.left == e.bounds.left && b.top == e.bounds.top && b.right == e.bounds.right &&
+             b.bottom == e.bounds.bottom;
+    };
+    if (e.text.empty() && !e.symbol && std::none_of(keptClear.begin(), keptClear.end(), same)) {
+      keptClear.push_back(e.bounds);
+    }
+  }
+  EXPECT_FALSE(keptClear.empty()) << "the compass and the scale bar are kept clear";
+
   const jDrawContext& context = *renderer.Context();
   for (const SourceRoad& road : town.roads) {
     int32_t height = 0;
@@ -422,10 +472,18 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
         }
       }
       inView = inView || !PiecesInside(line, 0, 0, kWidth - 1, kHeight - 1).empty();
-      for (const Line& piece :
-           PiecesInside(line, inset, inset, kWidth - 1 - inset, kHeight - 1 - inset)) {
-        room = std::max(room, LongestGentle(piece, inset));
+      std::vector<Line> pieces =
+          PiecesInside(line, inset, inset, kWidth - 1 - inset, kHeight - 1 - inset);
+      // No name goes under the compass or the scale bar: the road there, and within a text
+      // height of them as of the frame's edges, is no room.
+      for (const jBox& clear : keptClear) {
+        std::vector<Line> outside;
+        for (const Line& piece : pieces) {
+          for (Line& part : PiecesOutside(piece, clear, inset)) outside.push_back(std::move(part));
+        }
+        pieces = std::move(outside);
       }
+      for (const Line& piece : pieces) room = std::max(room, LongestGentle(piece, inset));
     }
     if (!inView) continue;
     // The map holds a name in its code page's letters, the nearest one where the page lacks a
@@ -542,8 +600,10 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
     int inViewNamed;    // at least, of the named roads in view
   };
   const Short shortViews[] = {
-      // 5 of 18 named roads in view: the other lanes of the old town are shorter than their
-      // names, even shortened.
+      // 5 of 18 named roads in view: the other 13 (lanes of the old town, streets that cross
+      // a corner of the turned view, one only under the compass) have at most 56 px of gentle
+      // road clear of the frame's edges and furniture for names of 118 px and more, even
+      // shortened.
       {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());

@@ -124,18 +124,61 @@ double LongestGentleStretch(const std::vector<jPointD>& piece, double step) {
   return best;
 }
 
+// The parts of a piece outside rect, added to out: where a segment crosses it, the parts
+// before and after it (those of two points or more).
+void PiecesOutside(const std::vector<jPointD>& piece, const jBox& rect,
+                   std::vector<std::vector<jPointD>>& out) {
+  std::vector<jPointD> run;
+  const auto close = [&]() {
+    if (run.size() >= 2) out.push_back(run);
+    run.clear();
+  };
+  for (size_t i = 0; i + 1 < piece.size(); ++i) {
+    const jPointD a = piece[i];
+    const jPointD b = piece[i + 1];
+    if (run.empty()) run.push_back(a);
+    double lo = 0.0;
+    double hi = 1.0;
+    if (!ClipSegmentToBox(a.x, a.y, b.x - a.x, b.y - a.y, rect, lo, hi)) {
+      run.push_back(b);
+      continue;
+    }
+    if (lo > 0.0) run.push_back({a.x + lo * (b.x - a.x), a.y + lo * (b.y - a.y)});
+    close();
+    if (hi < 1.0) run = {{a.x + hi * (b.x - a.x), a.y + hi * (b.y - a.y)}, b};
+  }
+  close();
+}
+
 }  // namespace
 }  // namespace street_name_report
 
-double ReportRoomInView(const jPointD* points, int32_t n, const jBox& rect, double textHeight) {
+double ReportRoomInView(const jPointD* points, int32_t n, const jBox& rect, double textHeight,
+                        const std::vector<jBox>& keptClear) {
   using street_name_report::LongestGentleStretch;
+  using street_name_report::PiecesOutside;
   if (points == nullptr || n < 2) return 0.0;
   const double step = std::max(textHeight, 1.0);
   double best = 0.0;
   ForEachPieceInView(points, n, rect, [&](const std::vector<jPointD>& piece) {
-    best = std::max(best, LongestGentleStretch(piece, step));
+    std::vector<std::vector<jPointD>> pieces(1, piece);
+    for (const jBox& clear : keptClear) {
+      std::vector<std::vector<jPointD>> outside;
+      for (const std::vector<jPointD>& p : pieces) PiecesOutside(p, clear, outside);
+      pieces = std::move(outside);
+    }
+    for (const std::vector<jPointD>& p : pieces)
+      best = std::max(best, LongestGentleStretch(p, step));
   });
   return best;
+}
+
+std::vector<jBox> KeptClearBoxes(const jLabelList& list) {
+  std::vector<jBox> boxes;
+  for (const jLabelList::Entry& entry : list.Placed()) {
+    if (entry.text.empty() && !entry.symbol) boxes.push_back(entry.bounds);
+  }
+  return boxes;
 }
 
 void jStreetNameReport::Seen(std::u16string_view name, double roomPx, double wholeWidthPx,

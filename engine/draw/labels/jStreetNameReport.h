@@ -4,11 +4,12 @@
 // the whole name), and how many of its names were drawn.
 //
 // The room is measured here, apart from the placer's own measures, so the report tells how
-// well the placer does rather than repeating its judgement: a piece lies in the view, runs
-// without a turn sharper than kReportMaxTurnDeg over one text height, and its headings stay
-// within a quarter turn and a letter's lean of one reading direction (text along it reads
-// upright). A road is eligible for a name when that
-// room reaches its drawn name's width; a road is in view when any piece of it is.
+// well the placer does rather than repeating its judgement: a piece lies in the view, clear of
+// what the placer keeps clear (the compass, the scale bar), runs without a turn sharper than
+// kReportMaxTurnDeg over one text height, and its headings stay within a quarter turn and a
+// letter's lean of one reading direction (text along it reads upright). A road is eligible for
+// a name when that room reaches its drawn name's width; a road is in view when any piece of it
+// is.
 //
 // It also keeps every box the frame's maps placed, so a caller can check that none overlap.
 // The report is the caller's; the draw context's label list points to it while it is set
@@ -28,9 +29,13 @@
 // The sharpest turn, over one text height, of a piece of road the report counts as room.
 inline constexpr double kReportMaxTurnDeg = 45.0;
 
-// The longest piece of a polyline inside rect that runs without a sharp turn and reads
-// upright, in pixels along the road.
-double ReportRoomInView(const jPointD* points, int32_t n, const jBox& rect, double textHeight);
+// The longest piece of a polyline inside rect, and outside the rectangles kept clear (the
+// compass, the scale bar: no name goes there), that runs without a sharp turn and reads upright,
+// in pixels along the road.
+double ReportRoomInView(const jPointD* points, int32_t n, const jBox& rect, double textHeight,
+                        const std::vector<jBox>& keptClear = {});
+// The rectangles the list keeps clear of labels (its entries with neither text nor symbol).
+std::vector<jBox> KeptClearBoxes(const jLabelList& list);
 
 class jStreetNameReport {
  public:

@@ -169,7 +169,9 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
   double nameWidth = 0.0;
   double shortWidth = 0.0;
   double nameHeight = 0.0;
+  std::vector<jBox> keptClear;
   if (report != nullptr) {
+    keptClear = KeptClearBoxes(context.labelList);
     const label_parts::PlateText plate = label_parts::SplitPlate(name);
     int32_t w = 0;
     int32_t h = 0;
@@ -207,7 +209,8 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
     }
     if (!perspective) {
       if (report != nullptr) {
-        report->Seen(name, ReportRoomInView(line, count, view, nameHeight), nameWidth, shortWidth);
+        report->Seen(name, ReportRoomInView(line, count, view, nameHeight, keptClear), nameWidth,
+                     shortWidth);
       }
       if (count > 3 && line[0].x == line[count - 1].x && line[0].y == line[count - 1].y) {
         // A ring (a roundabout) is walked twice round, so a name may cross the point where
@@ -238,7 +241,7 @@ int DrawStreetNames(const jLabelPainter& painter, DeviceContext dc, const jPartB
       }
     }
     if (report != nullptr) {
-      report->Seen(name, ReportRoomInView(projected, count, clip, nameHeight), nameWidth,
+      report->Seen(name, ReportRoomInView(projected, count, clip, nameHeight, keptClear), nameWidth,
                    shortWidth);
     }
     StreetRun run;
