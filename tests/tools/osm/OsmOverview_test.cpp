@@ -407,11 +407,12 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
 }
 
 // A coast town tiled 3 x 3: each copy's coastline runs from its west edge (low) to its east edge
-// (high), the sea south-east of it, and ends where the copy ends, inside the overview's box.
+// (high), the sea south-east of it, and ends where the copy ends, inside the overview's box;
+// inland a primary road and a motorway's two carriageways.
 // Every band of the overview has one sea a copy, within the copy's cell: before, each copy's
 // sea was carried on to the overview's edge, so that the seas of all copies overlapped and the
 // far views were sea from edge to edge.
-TEST(OsmOverview, EachCopysSeaStaysInItsCell) {
+TEST(OsmOverview, FarBandsKeepEachCopysSeaInItsCellAndOneCarriageway) {
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
   const std::string town =
@@ -420,9 +421,15 @@ TEST(OsmOverview, EachCopysSeaStaysInItsCell) {
       " <node id='1' lat='43.7090' lon='7.4000'/>\n <node id='2' lat='43.7090' lon='7.4200'/>\n"
       " <node id='10' lat='43.7010' lon='7.4000'/>\n <node id='11' lat='43.7040' lon='7.4100'/>\n"
       " <node id='12' lat='43.7080' lon='7.4200'/>\n"
+      " <node id='20' lat='43.7060' lon='7.4010'/>\n <node id='21' lat='43.7060' lon='7.4190'/>\n"
+      " <node id='22' lat='43.7063' lon='7.4190'/>\n <node id='23' lat='43.7063' lon='7.4010'/>\n"
       " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='primary'/></way>\n"
       " <way id='2'><nd ref='10'/><nd ref='11'/><nd ref='12'/>"
       "<tag k='natural' v='coastline'/></way>\n"
+      " <way id='3'><nd ref='20'/><nd ref='21'/><tag k='highway' v='motorway'/>"
+      "<tag k='oneway' v='yes'/></way>\n"
+      " <way id='4'><nd ref='22'/><nd ref='23'/><tag k='highway' v='motorway'/>"
+      "<tag k='oneway' v='yes'/></way>\n"
       "</osm>\n";
   const std::u16string source = folder.File(u"coast-town.osm");
   ASSERT_TRUE(platform::WriteFileAtomically(source, town));
@@ -482,6 +489,23 @@ TEST(OsmOverview, EachCopysSeaStaysInItsCell) {
       }
     }
   }
+
+  // A motorway's carriageways, 33 m apart: two lines in the wide band, one in a country's view,
+  // where they fall on the same pixels; the other roads are the same lines in both.
+  const auto lines = [&](const std::string& series) {
+    int count = 0;
+    for (const SeriesChart& listed : SeriesCharts(catalog, series)) {
+      const auto chart = overview.Chart(listed.name);
+      if (chart == nullptr) continue;
+      for (uint32_t f = 1; f < chart->FeatureCount(); ++f) {
+        const jAttrList* list = chart->AttrListOf(*chart->Feature(f));
+        if (list != nullptr && list->ClassCode() == jClassCode::kLine) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(lines("streets-wide") - lines("streets-country"), 9);
+  EXPECT_GT(lines("streets-country"), 9);
   platform::SetDebugOutputSink({});
 }
 
