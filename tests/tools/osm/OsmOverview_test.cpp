@@ -28,6 +28,7 @@
 #include "tools/mapgen/osm/OsmImport.h"
 #include "tools/mapgen/osm/OsmOverview.h"
 #include "tools/mapgen/osm/OsmPlaces.h"
+#include "tools/mapgen/osm/drawing/OsmStyles.h"
 #include "tools/osmtile/OsmTiling.h"
 #include "tools/route/RouteTool.h"
 
@@ -403,6 +404,109 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
   EXPECT_EQ(far.count(u"Les Granges"), 0u);
   // Every copy's places are there: four labels of each name (the map keeps them as features).
   EXPECT_EQ(labels, 4u * 3u);
+}
+
+// A coast town tiled 3 x 3: each copy's coastline runs from its west edge (low) to its east edge
+// (high), the sea south-east of it, and ends where the copy ends, inside the overview's box;
+// inland a primary road and a motorway's two carriageways.
+// Every band of the overview has one sea a copy, within the copy's cell: before, each copy's
+// sea was carried on to the overview's edge, so that the seas of all copies overlapped and the
+// far views were sea from edge to edge.
+TEST(OsmOverview, FarBandsKeepEachCopysSeaInItsCellAndOneCarriageway) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  const std::string town =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <bounds minlat='43.7000' minlon='7.4000' maxlat='43.7100' maxlon='7.4200'/>\n"
+      " <node id='1' lat='43.7090' lon='7.4000'/>\n <node id='2' lat='43.7090' lon='7.4200'/>\n"
+      " <node id='10' lat='43.7010' lon='7.4000'/>\n <node id='11' lat='43.7040' lon='7.4100'/>\n"
+      " <node id='12' lat='43.7080' lon='7.4200'/>\n"
+      " <node id='20' lat='43.7060' lon='7.4010'/>\n <node id='21' lat='43.7060' lon='7.4190'/>\n"
+      " <node id='22' lat='43.7063' lon='7.4190'/>\n <node id='23' lat='43.7063' lon='7.4010'/>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='primary'/></way>\n"
+      " <way id='2'><nd ref='10'/><nd ref='11'/><nd ref='12'/>"
+      "<tag k='natural' v='coastline'/></way>\n"
+      " <way id='3'><nd ref='20'/><nd ref='21'/><tag k='highway' v='motorway'/>"
+      "<tag k='oneway' v='yes'/></way>\n"
+      " <way id='4'><nd ref='22'/><nd ref='23'/><tag k='highway' v='motorway'/>"
+      "<tag k='oneway' v='yes'/></way>\n"
+      "</osm>\n";
+  const std::u16string source = folder.File(u"coast-town.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(source, town));
+  osmtile::TilingOptions tiling;
+  tiling.input = platform::Utf16ToUtf8(source);
+  tiling.output = platform::Utf16ToUtf8(folder.File(u"tiled.osm.pbf"));
+  tiling.tiles = 3;
+  osmtile::TilingSummary tiled;
+  std::string error;
+  ASSERT_TRUE(osmtile::WriteTiling(tiling, &tiled, &error)) << error;
+  osmimport::OsmImportOptions options;
+  options.input = tiling.output;
+  options.router = true;
+  options.overview = true;
+  osmimport::OsmImportSummary summary;
+  ASSERT_TRUE(osmimport::ImportOsm(options, folder.File(u"overview.dcm"), &summary, &error))
+      << error;
+  OpenMap overview(folder.File(u"overview.dcm"));
+  ASSERT_TRUE(overview.IsOpen());
+  const std::string catalog = overview.Entry("Catalog");
+
+  for (const char* series : {"areas-far", "areas-wide", "areas-country"}) {
+    SCOPED_TRACE(series);
+    std::vector<jBox> seas;
+    int lands = 0;
+    for (const SeriesChart& listed : SeriesCharts(catalog, series)) {
+      const auto chart = overview.Chart(listed.name);
+      ASSERT_NE(chart, nullptr) << listed.name;
+      for (uint32_t f = 1; f < chart->FeatureCount(); ++f) {
+        const jFeature& feature = *chart->Feature(f);
+        const jAttrList* list = chart->AttrListOf(feature);
+        if (list == nullptr || list->ClassCode() != jClassCode::kArea) continue;
+        const jAttribute* style = list->Find(jAttrKey::kStyleText, *chart);
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(style->TextValue(*chart), nullptr);
+        const std::u16string text = style->TextValue(*chart);
+        if (text == osmimport::kLandStyle) ++lands;
+        if (text != osmimport::kSeaStyle) continue;
+        const jAttrBlock* rings = chart->AttrBlock2(feature.Index());
+        ASSERT_NE(rings, nullptr);
+        const jObjectRecord* ring = chart->Object(rings->Word(0, *chart).Index());
+        ASSERT_NE(ring, nullptr);
+        const jChartBounds b = ring->Bounds(*chart);
+        seas.push_back({b.min.x, b.min.y, b.max.x, b.max.y});
+      }
+    }
+    EXPECT_EQ(lands, 1);
+    ASSERT_EQ(seas.size(), 9u);
+    // Neighbouring cells meet along an edge; no two seas share any more than that.
+    for (size_t i = 0; i < seas.size(); ++i) {
+      for (size_t j = i + 1; j < seas.size(); ++j) {
+        const int64_t w =
+            std::min(seas[i].right, seas[j].right) - std::max(seas[i].left, seas[j].left);
+        const int64_t h =
+            std::min(seas[i].bottom, seas[j].bottom) - std::max(seas[i].top, seas[j].top);
+        EXPECT_FALSE(w > 1 && h > 1) << i << " and " << j << " overlap";
+      }
+    }
+  }
+
+  // A motorway's carriageways, 33 m apart: two lines in the wide band, one in a country's view,
+  // where they fall on the same pixels; the other roads are the same lines in both.
+  const auto lines = [&](const std::string& series) {
+    int count = 0;
+    for (const SeriesChart& listed : SeriesCharts(catalog, series)) {
+      const auto chart = overview.Chart(listed.name);
+      if (chart == nullptr) continue;
+      for (uint32_t f = 1; f < chart->FeatureCount(); ++f) {
+        const jAttrList* list = chart->AttrListOf(*chart->Feature(f));
+        if (list != nullptr && list->ClassCode() == jClassCode::kLine) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(lines("streets-wide") - lines("streets-country"), 9);
+  EXPECT_GT(lines("streets-country"), 9);
+  platform::SetDebugOutputSink({});
 }
 
 // An overview may span a country: ten times a town map's 400 km, checked from the header first

@@ -1,5 +1,6 @@
 // The sea closed from coastline ways along the map's box: which side is sea, chains joined from
-// several ways, chains that stop short of the edge, islands.
+// several ways, chains that stop short of the edge, islands; coasts of extracts laid side by
+// side, each closed within its own box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +79,40 @@ TEST(OsmCoastline, NoCoastlineMakesNoSea) {
   const osmimport::CoastResult result = osmimport::BuildSea({}, kBox);
   EXPECT_TRUE(result.seaRings.empty());
   EXPECT_TRUE(result.islandRings.empty());
+}
+
+// Three copies of one coast side by side, as an overview of a tiling holds them: each runs from
+// its cell's west edge (low) to its east edge (high), the sea south-east of it. Carried to the
+// map's edge, the copies' seas overlap; closed within their own boxes each copy's sea stays in
+// its cell, a triangle of 1000 x 400 / 2.
+TEST(OsmCoastline, CoastsEndingInsideTheMapCloseWithinTheirOwnBoxes) {
+  const ChartBox map{0, 0, 3000, 1000};
+  std::vector<CoastWay> ways;
+  for (int64_t copy = 0; copy < 3; ++copy) {
+    const int32_t west = static_cast<int32_t>(1000 * copy);
+    ways.push_back(Way(copy + 1, 10 * copy + 10, 10 * copy + 11,
+                       {{west, 700}, {west + 500, 500}, {west + 1000, 300}}));
+  }
+  const osmimport::CoastResult apart = osmimport::BuildSea(ways, map, 10);
+  EXPECT_EQ(apart.unclosedChains, 0);
+  ASSERT_EQ(apart.seaRings.size(), 3u);
+  EXPECT_NEAR(SeaArea(apart), 3 * 200000.0, 1.0);
+  for (const ChartPoints& ring : apart.seaRings) {
+    const ChartBox b = osmimport::BoxOf(ring);
+    const int32_t cell = b.minX / 1000;
+    EXPECT_GE(b.minX, 1000 * cell);
+    EXPECT_LE(b.maxX, 1000 * (cell + 1));
+    EXPECT_EQ(b.minY, 300);
+    EXPECT_EQ(b.maxY, 700);
+  }
+
+  // Without the margin every copy is carried to the map's edge: more sea than the cells hold.
+  const osmimport::CoastResult carried = osmimport::BuildSea(ways, map);
+  EXPECT_GT(SeaArea(carried), 3 * 200000.0 + 1000.0);
+
+  // Within the margin of the edge a coast is the extract's cut: carried to the edge as before.
+  const std::vector<CoastWay> cut = {Way(1, 10, 11, {{5, 400}, {2995, 400}})};
+  EXPECT_NEAR(SeaArea(osmimport::BuildSea(cut, map, 10)), 3000.0 * 600.0, 1.0);
 }
 
 }  // namespace

@@ -189,29 +189,34 @@ void AddCorners(ChartPoints& ring, double a, double b, const ChartBox& box) {
   for (const auto& [d, p] : passed) ring.push_back(p);
 }
 
-}  // namespace
+// A chain ends away from the box's edge when an end of it lies inside the box, further than
+// margin from every side.
+bool EndsAwayFromEdge(const Chain& chain, const ChartBox& box, int64_t margin) {
+  auto away = [&](ChartPoint p) {
+    return Inside(p, box) && int64_t{p.x} - box.minX > margin && int64_t{box.maxX} - p.x > margin &&
+           int64_t{p.y} - box.minY > margin && int64_t{box.maxY} - p.y > margin;
+  };
+  return !chain.points.empty() && (away(chain.points.front()) || away(chain.points.back()));
+}
 
-CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box) {
-  CoastResult result;
-  if (box.Width() <= 0 || box.Height() <= 0) return result;
+// The box of a chain's points within the map's box.
+ChartBox OwnBox(const Chain& chain, const ChartBox& box) {
+  ChartBox own = BoxOf(chain.points);
+  return {std::max(own.minX, box.minX), std::max(own.minY, box.minY), std::min(own.maxX, box.maxX),
+          std::min(own.maxY, box.maxY)};
+}
+
+// The sea rings of open chains, each cut to the box, carried on to its edge and joined to the
+// next along the edge clockwise. Returns the number of pieces the chains gave.
+size_t CloseAlongBox(std::vector<Chain>& chains, const ChartBox& box, CoastResult* result) {
+  if (chains.empty()) return 0;
+  if (box.Width() <= 0 || box.Height() <= 0) {
+    result->unclosedChains += static_cast<int64_t>(chains.size());
+    return 0;
+  }
   const double perimeter = 2.0 * static_cast<double>(box.Width() + box.Height());
-
   std::vector<Piece> pieces;
-  for (Chain& chain : JoinWays(ways)) {
-    if (chain.firstNode == chain.lastNode) {
-      if (chain.points.size() < 4) continue;
-      if (chain.points.front().x != chain.points.back().x ||
-          chain.points.front().y != chain.points.back().y) {
-        chain.points.push_back(chain.points.front());
-      }
-      // Land on the left: an island turns anticlockwise as shown.
-      if (RingArea2(chain.points) < 0.0) {
-        result.islandRings.push_back(std::move(chain.points));
-      } else {
-        result.seaRings.push_back(std::move(chain.points));
-      }
-      continue;
-    }
+  for (Chain& chain : chains) {
     for (ChartPoints& points : CutToBox(chain.points, box)) {
       if (!Inside(points.front(), box) || !Inside(points.back(), box)) continue;
       // A chain that stops short of the edge (the extract ends there) is carried on to it.
@@ -227,18 +232,6 @@ CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box) {
       piece.points = std::move(points);
       pieces.push_back(std::move(piece));
     }
-  }
-
-  if (pieces.empty()) {
-    if (!result.islandRings.empty()) {
-      // An island alone in the data: the sea fills the box around it.
-      result.seaRings.push_back({{box.minX, box.minY},
-                                 {box.maxX, box.minY},
-                                 {box.maxX, box.maxY},
-                                 {box.minX, box.maxY},
-                                 {box.minX, box.minY}});
-    }
-    return result;
   }
 
   std::vector<bool> used(pieces.size(), false);
@@ -272,11 +265,56 @@ CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box) {
       current = next;
     }
     if (!closed) {
-      ++result.unclosedChains;
+      ++result->unclosedChains;
       continue;
     }
     ring.push_back(ring.front());
-    if (ring.size() >= 4) result.seaRings.push_back(std::move(ring));
+    if (ring.size() >= 4) result->seaRings.push_back(std::move(ring));
+  }
+  return pieces.size();
+}
+
+}  // namespace
+
+CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box, int64_t apartMargin) {
+  CoastResult result;
+  if (box.Width() <= 0 || box.Height() <= 0) return result;
+  std::vector<Chain> open;
+  size_t pieces = 0;
+  for (Chain& chain : JoinWays(ways)) {
+    if (chain.firstNode == chain.lastNode) {
+      if (chain.points.size() < 4) continue;
+      if (chain.points.front().x != chain.points.back().x ||
+          chain.points.front().y != chain.points.back().y) {
+        chain.points.push_back(chain.points.front());
+      }
+      // Land on the left: an island turns anticlockwise as shown.
+      if (RingArea2(chain.points) < 0.0) {
+        result.islandRings.push_back(std::move(chain.points));
+      } else {
+        result.seaRings.push_back(std::move(chain.points));
+      }
+      continue;
+    }
+    if (apartMargin >= 0 && EndsAwayFromEdge(chain, box, apartMargin)) {
+      // The coast of one of several extracts laid side by side: carried to the map's edge it
+      // would run across the others, so its sea is closed within its own box.
+      std::vector<Chain> alone;
+      const ChartBox own = OwnBox(chain, box);
+      alone.push_back(std::move(chain));
+      pieces += CloseAlongBox(alone, own, &result);
+      continue;
+    }
+    open.push_back(std::move(chain));
+  }
+  pieces += CloseAlongBox(open, box, &result);
+  if (pieces == 0 && !result.islandRings.empty()) {
+    // An island alone in the data: the sea fills the box around it.
+    result.seaRings.push_back({{box.minX, box.minY},
+                               {box.maxX, box.minY},
+                               {box.maxX, box.maxY},
+                               {box.minX, box.maxY},
+                               {box.minX, box.minY}});
   }
   return result;
 }

@@ -22,7 +22,11 @@ struct CoastResult {
   int64_t unclosedChains = 0;            // chains the walk along the box could not close
 };
 
-// ways sorted by id; box the map's box in chart units.
-CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box);
+// ways sorted by id; box the map's box in chart units. With apartMargin of 0 or more, a chain
+// with an end inside the box further than apartMargin from its edge is closed along its own
+// box instead: extracts laid side by side (an overview over a tiling) end their coasts inside
+// the map, and carried to the map's edge each copy's sea would run across all the others.
+CoastResult BuildSea(const std::vector<CoastWay>& ways, const ChartBox& box,
+                     int64_t apartMargin = -1);
 
 }  // namespace osmimport

@@ -43,6 +43,8 @@ constexpr char kWiderNote[] = "the drawing charts are cut into ";
 // The overview of a whole extract holds only the main roads and is seen from ten times further
 // out: its squares are ten times as wide, so a country takes a few thousand charts.
 constexpr int64_t kOverviewTileFactor = 10;
+// How far from the map's edge an overview's coast may end and still be the extract's cut.
+constexpr double kOverviewCoastEdgeMetres = 50.0;
 
 const char* BandSuffix(OsmBand band) {
   switch (band) {
@@ -142,7 +144,11 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
   const ChartBox box = BoxOfExtent(frame, input.extent);
   const mapwriter::ChartProjection projection =
       frame.ChartProjection({box.minX, box.minY}, {box.maxX, box.maxY});
-  const CoastResult coast = BuildSea(data.coast, box);
+  // An overview's coast may come from extracts laid side by side, each ending inside the map;
+  // an extract cut at the map's box ends its coast within a node's spacing of the edge.
+  const CoastResult coast = BuildSea(
+      data.coast, box,
+      input.overview ? std::llround(kOverviewCoastEdgeMetres * frame.UnitsPerMetre()) : -1);
   const std::vector<NameChain> names = BuildNameChains(data.lines);
   const std::string nameError = "a chart name does not fit the catalog";
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/drawText.h"
 #include "engine/map/chart/jChartKeys.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
+#include "tools/mapgen/osm/roads/OsmAlongside.h"
 
 namespace osmimport {
 
@@ -98,6 +99,34 @@ std::vector<JoinedLine> JoinLines(const std::vector<const DrawnLine*>& lines) {
     begin = end;
   }
   return joined;
+}
+
+// In a country's view a pixel is 60 m or more, and a road's stroke some three pixels: a line
+// of one kind within this many tenths of a metre of another all along draws nothing more.
+constexpr double kAlongsideTenths = 600.0;
+
+// Leaves out the lines that run alongside a longer one of their kind and level all the way,
+// as a motorway's second carriageway does; the rest keep their order.
+void DropLinesAlongside(std::vector<JoinedLine>& joined, double within) {
+  std::map<std::pair<int, OsmLineKind>, std::vector<size_t>> groups;
+  for (size_t i = 0; i < joined.size(); ++i) {
+    groups[{joined[i].first->layer, joined[i].first->kind}].push_back(i);
+  }
+  std::vector<bool> drop(joined.size(), false);
+  for (auto& [key, members] : groups) {
+    std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) {
+      return joined[a].points.size() > joined[b].points.size();
+    });
+    std::vector<const ChartPoints*> lines;
+    for (const size_t i : members) lines.push_back(&joined[i].points);
+    const std::vector<bool> alongside = LinesAlongsideOthers(lines, within);
+    for (size_t k = 0; k < members.size(); ++k) drop[members[k]] = alongside[k];
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < joined.size(); ++i) {
+    if (!drop[i]) joined[kept++] = std::move(joined[i]);
+  }
+  joined.resize(kept);
 }
 
 // One thing of the chart: a way (its object, casing, core and arrows) or a name chain.
@@ -227,6 +256,7 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
   std::vector<JoinedLine> joined;
   if (band >= OsmBand::Wide) {
     joined = JoinLines(lines);
+    if (band == OsmBand::Country) DropLinesAlongside(joined, limits.Units(kAlongsideTenths));
   } else {
     for (const DrawnLine* line : lines) joined.push_back({line, {}});
   }
