@@ -19,6 +19,13 @@ uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
   return HashBytes(entry.bytes, hash);
 }
 
+// EntryHash continued from both values at once.
+void EntryHashTwice(const MapEntry& entry, uint64_t& first, uint64_t& second) {
+  HashBytesTwice(entry.name, first, second);
+  HashBytesTwice(std::string_view("\0", 1), first, second);
+  HashBytesTwice(entry.bytes, first, second);
+}
+
 bool Fail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
   return false;
@@ -58,14 +65,18 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries) {
   // The subversion stands for everything else: the entries and the catalog without it.
   std::string catalogText;
   if (!WriteCatalog(catalog, catalogText)) return false;
+  // Each entry's date is hashed from the entry alone, in the same walk over its bytes.
+  const uint64_t dateStart = HashBytes("date");
   uint64_t hash = HashBytes(catalogText);
-  for (const MapEntry& entry : entries) hash = EntryHash(entry, hash);
+  std::vector<uint64_t> dates(entries.size(), dateStart);
+  for (size_t i = 0; i < entries.size(); ++i) EntryHashTwice(entries[i], hash, dates[i]);
   catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
   if (!WriteCatalog(catalog, catalogText)) return false;
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].date = DateFromHash(dates[i]);
   MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
   catalogEntry.method = mapwriter::ArchiveMethod::Stored;
+  catalogEntry.date = DateFromHash(EntryHash(catalogEntry, dateStart));
   entries.insert(entries.begin(), std::move(catalogEntry));
-  for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
   return true;
 }
 
