@@ -32,23 +32,67 @@ std::string NameOf(const char* value) {
   return platform::Utf16ToUtf8(JoinNameValues(platform::Utf8ToUtf16(value)));
 }
 
+// The road's fields, in the order RoadFieldOf numbers them.
+constexpr std::string OsmRoadTags::*kRoadFields[] = {
+    &OsmRoadTags::highway,
+    &OsmRoadTags::name,
+    &OsmRoadTags::oneway,
+    &OsmRoadTags::junction,
+    &OsmRoadTags::maxspeed,
+    &OsmRoadTags::maxspeedForward,
+    &OsmRoadTags::maxspeedBackward,
+    &OsmRoadTags::access,
+    &OsmRoadTags::vehicle,
+    &OsmRoadTags::motorVehicle,
+    &OsmRoadTags::motorcar,
+    &OsmRoadTags::area,
+    &OsmRoadTags::lanes,
+    &OsmRoadTags::tunnel,
+    &OsmRoadTags::covered,
+};
+constexpr int kRoadName = 1;
+
+// The number of the road's field for a tag key, or -1 when the road keeps no such tag. Keyed on
+// the first letter: a way's tags are walked once, not once a key.
+int RoadFieldOf(const char* key) {
+  const auto is = [key](const char* other) { return std::strcmp(key, other) == 0; };
+  switch (key[0]) {
+    case 'a': return is("access") ? 7 : is("area") ? 11 : -1;
+    case 'c': return is("covered") ? 14 : -1;
+    case 'h': return is("highway") ? 0 : -1;
+    case 'j': return is("junction") ? 3 : -1;
+    case 'l': return is("lanes") ? 12 : -1;
+    case 'm':
+      return is("maxspeed")            ? 4
+             : is("maxspeed:forward")  ? 5
+             : is("maxspeed:backward") ? 6
+             : is("motor_vehicle")     ? 9
+             : is("motorcar")          ? 10
+                                       : -1;
+    case 'n': return is("name") ? kRoadName : -1;
+    case 'o': return is("oneway") ? 2 : -1;
+    case 't': return is("tunnel") ? 13 : -1;
+    case 'v': return is("vehicle") ? 8 : -1;
+    default: return -1;
+  }
+}
+
+// A key's first value counts, as a look-up by key finds it.
 OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
   OsmRoadTags road;
-  road.highway = Value(tags, "highway");
-  road.name = NameOf(Value(tags, "name").c_str());
-  road.oneway = Value(tags, "oneway");
-  road.junction = Value(tags, "junction");
-  road.maxspeed = Value(tags, "maxspeed");
-  road.maxspeedForward = Value(tags, "maxspeed:forward");
-  road.maxspeedBackward = Value(tags, "maxspeed:backward");
-  road.access = Value(tags, "access");
-  road.vehicle = Value(tags, "vehicle");
-  road.motorVehicle = Value(tags, "motor_vehicle");
-  road.motorcar = Value(tags, "motorcar");
-  road.area = Value(tags, "area");
-  road.lanes = Value(tags, "lanes");
-  road.tunnel = Value(tags, "tunnel");
-  road.covered = Value(tags, "covered");
+  const char* name = "";
+  uint32_t seen = 0;
+  for (const osmium::Tag& tag : tags) {
+    const int field = RoadFieldOf(tag.key());
+    if (field < 0 || (seen & (1u << field)) != 0) continue;
+    seen |= 1u << field;
+    if (field == kRoadName) {
+      name = tag.value();
+    } else {
+      road.*kRoadFields[field] = tag.value();
+    }
+  }
+  road.name = NameOf(name);
   return road;
 }
 
