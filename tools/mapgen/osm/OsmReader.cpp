@@ -140,7 +140,19 @@ class WayHandler : public osmium::handler::Handler {
       OverviewWay(way);
       return;
     }
-    const char* highway = tags.get_value_by_key("highway");
+    // The keys this side looks at, in one walk over the tags (a key's first value counts).
+    const char* highway = nullptr;
+    const char* number = nullptr;
+    const char* street = nullptr;
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      if (key[0] == 'h') {
+        if (highway == nullptr && std::strcmp(key, "highway") == 0) highway = tag.value();
+      } else if (key[0] == 'a' && std::strncmp(key, "addr:", 5) == 0) {
+        if (number == nullptr && std::strcmp(key + 5, "housenumber") == 0) number = tag.value();
+        if (street == nullptr && std::strcmp(key + 5, "street") == 0) street = tag.value();
+      }
+    }
     if (highway != nullptr) {
       OsmRoadClass roadClass;
       bool link = false;
@@ -155,9 +167,7 @@ class WayHandler : public osmium::handler::Handler {
         ++m_data.skipped["highway ways not for cars (paths, footways, tracks...)"];
       }
     }
-    const char* number = tags.get_value_by_key("addr:housenumber");
     if (number != nullptr) {
-      const char* street = tags.get_value_by_key("addr:street");
       if (street == nullptr) {
         ++m_data.skipped["house numbers without addr:street"];
         return;
