@@ -124,11 +124,6 @@ bool OverviewPlace(const char* place) {
   return std::strcmp(place, "suburb") == 0 || std::strcmp(place, "borough") == 0;
 }
 
-bool IsCoastline(const osmium::TagList& tags) {
-  const char* natural = tags.get_value_by_key("natural");
-  return natural != nullptr && std::strcmp(natural, "coastline") == 0;
-}
-
 // Pass 1: ways and relations.
 class WayHandler : public osmium::handler::Handler {
  public:
@@ -240,7 +235,19 @@ class WayHandler : public osmium::handler::Handler {
  private:
   void OverviewWay(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
-    if (IsCoastline(tags)) {
+    // Both keys in one walk over the tags (a key's first value counts): the overview reads every
+    // way of the extract.
+    const char* natural = nullptr;
+    const char* highway = nullptr;
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      if (key[0] == 'n') {
+        if (natural == nullptr && std::strcmp(key, "natural") == 0) natural = tag.value();
+      } else if (key[0] == 'h') {
+        if (highway == nullptr && std::strcmp(key, "highway") == 0) highway = tag.value();
+      }
+    }
+    if (natural != nullptr && std::strcmp(natural, "coastline") == 0) {
       OsmLineWay coast;
       coast.id = way.id();
       coast.nodes.reserve(way.nodes().size());
@@ -248,7 +255,6 @@ class WayHandler : public osmium::handler::Handler {
       m_data.coastline.push_back(std::move(coast));
       return;
     }
-    const char* highway = tags.get_value_by_key("highway");
     OsmRoadClass roadClass;
     bool link = false;
     if (highway == nullptr || !ParseHighway(highway, m_options.includeTracks, &roadClass, &link) ||
@@ -283,7 +289,7 @@ class NodeHandler : public osmium::handler::Handler {
     if (m_options.drawing != nullptr) m_options.drawing->Node(node);
     const osmium::Location location = node.location();
     if (!location.valid()) return;
-    const OsmLatLon at{location.lat(), location.lon()};
+    const OsmLatLon at{location.lat_without_check(), location.lon_without_check()};
     m_data.dataBox.Extend(at);
     const size_t index = WantedIndex(node.id());
     if (index < m_wanted.size() && m_wanted[index] == node.id()) {
