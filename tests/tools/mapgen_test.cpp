@@ -26,6 +26,7 @@
 #include "tests/support/program/TempFolder.h"
 #include "engine/map/update/jJamFile.h"
 #include "tools/mapgen/city/CityFrame.h"
+#include "tools/mapgen/city/CityRandom.h"
 #include "tools/mapgen/city/DemoJams.h"
 #include "tools/mapgen/city/DemoCity.h"
 #include "tools/mapgen/city/Flyover.h"
@@ -773,6 +774,39 @@ TEST(Mapgen, EntryDatesAndSubversionFollowTheContent) {
   const std::vector<mapgen::MapEntry> again = mapgen::BuildDemoCity(kSmallOptions);
   for (size_t i = 0; i < a.size(); ++i)
     EXPECT_EQ(a[i].date.DosDateTime(), again[i].date.DosDateTime());
+}
+
+TEST(Mapgen, TwoHashesInOneWalkAreTheHashesOfTwoWalks) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+  const struct {
+    size_t length;
+    uint64_t first;
+    uint64_t second;
+  } cases[] = {{0, mapgen::kHashStart, 7},
+               {1, mapgen::kHashStart, mapgen::kHashStart},
+               {7, 1, 2},
+               {8, 0, ~uint64_t{0}},
+               {999, mapgen::HashBytes("date"), 42}};
+  for (const auto& c : cases) {
+    const std::string_view part(bytes.data(), c.length);
+    uint64_t first = c.first;
+    uint64_t second = c.second;
+    mapgen::HashBytesTwice(part, first, second);
+    EXPECT_EQ(first, mapgen::HashBytes(part, c.first)) << c.length;
+    EXPECT_EQ(second, mapgen::HashBytes(part, c.second)) << c.length;
+  }
+}
+
+TEST(Mapgen, EachEntrysDateIsTheHashOfThatEntryAlone) {
+  const std::vector<mapgen::MapEntry> entries = mapgen::BuildDemoCity(kSmallOptions);
+  ASSERT_FALSE(entries.empty());
+  for (const mapgen::MapEntry& entry : entries) {
+    uint64_t hash = mapgen::HashBytes(entry.name, mapgen::HashBytes("date"));
+    hash = mapgen::HashBytes(std::string_view("\0", 1), hash);
+    hash = mapgen::HashBytes(entry.bytes, hash);
+    EXPECT_EQ(entry.date.DosDateTime(), mapgen::DateFromHash(hash).DosDateTime()) << entry.name;
+  }
 }
 
 TEST(Mapgen, FailedWriteLeavesThePathAlone) {

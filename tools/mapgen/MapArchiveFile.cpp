@@ -19,6 +19,13 @@ uint64_t EntryHash(const MapEntry& entry, uint64_t hash) {
   return HashBytes(entry.bytes, hash);
 }
 
+// EntryHash continued from both values at once.
+void EntryHashTwice(const MapEntry& entry, uint64_t& first, uint64_t& second) {
+  HashBytesTwice(entry.name, first, second);
+  HashBytesTwice(std::string_view("\0", 1), first, second);
+  HashBytesTwice(entry.bytes, first, second);
+}
+
 bool Fail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
   return false;
@@ -58,49 +65,55 @@ bool SealCatalog(Catalog& catalog, std::vector<MapEntry>& entries) {
   // The subversion stands for everything else: the entries and the catalog without it.
   std::string catalogText;
   if (!WriteCatalog(catalog, catalogText)) return false;
+  // Each entry's date is hashed from the entry alone, in the same walk over its bytes.
+  const uint64_t dateStart = HashBytes("date");
   uint64_t hash = HashBytes(catalogText);
-  for (const MapEntry& entry : entries) hash = EntryHash(entry, hash);
+  std::vector<uint64_t> dates(entries.size(), dateStart);
+  for (size_t i = 0; i < entries.size(); ++i) EntryHashTwice(entries[i], hash, dates[i]);
   catalog.subversion = 1 + static_cast<int>(hash % kSubversionRange);
   if (!WriteCatalog(catalog, catalogText)) return false;
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].date = DateFromHash(dates[i]);
   MapEntry catalogEntry = NewEntry(kCatalogEntryName, std::move(catalogText));
   catalogEntry.method = mapwriter::ArchiveMethod::Stored;
+  catalogEntry.date = DateFromHash(EntryHash(catalogEntry, dateStart));
   entries.insert(entries.begin(), std::move(catalogEntry));
-  for (MapEntry& entry : entries) entry.date = DateFromHash(EntryHash(entry, HashBytes("date")));
   return true;
 }
 
 bool WriteMapArchive(std::vector<MapEntry> entries, std::u16string_view path, bool withRouter,
                      std::string* error, int deflateLevel) {
-  const std::u16string temp = std::u16string(path) + u".tmp";
-  const auto writeTemp = [&](bool compress) {
-    mapwriter::MapArchiveBuilder archive;
-    for (const MapEntry& entry : entries) {
-      archive.Add(entry.name, entry.bytes,
-                  compress ? entry.method : mapwriter::ArchiveMethod::Stored, entry.date);
-    }
-    // Compressed on every core: at best compression deflate is most of a large import's end.
-    if (archive.WriteTo(temp, 0, deflateLevel)) return true;
-    platform::RemoveFile(temp);
-    return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
-  };
-  // The archive the road graph is built from is read once and replaced: it is written stored,
-  // which the engine reads alike, and only the final archive pays for deflate.
-  if (!writeTemp(!withRouter)) return false;
   if (withRouter) {
-    // The graph is built from the map as the engine reads it, then added to it.
+    // The graph is built from the map as the engine reads it, then added to it: from the
+    // catalog and the base chart as they are about to be written, not from an archive written
+    // only to be read back.
+    const auto named = [&entries](std::string_view name) -> const std::string* {
+      for (const MapEntry& entry : entries) {
+        if (entry.name == name) return &entry.bytes;
+      }
+      return nullptr;
+    };
+    const std::string* catalog = named(kCatalogEntryName);
+    if (catalog == nullptr) return Fail(error, "the map has no catalog");
     MapEntry router;
     router.name = kRouterEntryName;
     router.method = kRoutingDataMethod;
-    if (!BuildRouterEntry(temp, router.bytes, error)) {
-      platform::RemoveFile(temp);
-      return false;
-    }
+    if (!BuildRouterEntry(*catalog, named, router.bytes, error)) return false;
     router.date = entries.front().date;
     for (const MapEntry& entry : entries) {
       if (entry.date.DosDateTime() > router.date.DosDateTime()) router.date = entry.date;
     }
     entries.push_back(std::move(router));
-    if (!writeTemp(true)) return false;
+  }
+  mapwriter::MapArchiveBuilder archive;
+  for (MapEntry& entry : entries) {
+    archive.Adopt(std::move(entry.name), std::move(entry.bytes), entry.method, entry.date);
+  }
+  entries.clear();
+  const std::u16string temp = std::u16string(path) + u".tmp";
+  // Compressed on every core: at best compression deflate is most of a large import's end.
+  if (!archive.WriteTo(temp, 0, deflateLevel)) {
+    platform::RemoveFile(temp);
+    return Fail(error, "cannot write " + platform::Utf16ToUtf8(temp));
   }
   if (!platform::RenameFile(temp, path)) {
     platform::RemoveFile(temp);

@@ -177,7 +177,7 @@ uint32_t ChartBuilder::AddPoint(int32_t x, int32_t y) {
   return static_cast<uint32_t>(m_points.size());
 }
 
-uint32_t ChartBuilder::AddObject(std::vector<ChartPoint> points) {
+uint32_t ChartBuilder::AddObject(const std::vector<ChartPoint>& points) {
   Object object;
   object.points.reserve(points.size());
   for (const ChartPoint& p : points) object.points.push_back({p.x, p.y, 0});

@@ -149,7 +149,7 @@ class ChartBuilder {
 
   // Tables; each returns the new entry's index (from 1).
   uint32_t AddPoint(int32_t x, int32_t y);
-  uint32_t AddObject(std::vector<ChartPoint> points);
+  uint32_t AddObject(const std::vector<ChartPoint>& points);
   uint32_t AddObject3(std::vector<ChartPoint3> points);
   uint32_t AddPartsBlock(std::vector<ChartWord> words);       // table 1
   uint32_t AddSubFeatureBlock(std::vector<ChartWord> words);  // table 2

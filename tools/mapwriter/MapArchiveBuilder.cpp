@@ -21,6 +21,12 @@ MapArchiveBuilder& MapArchiveBuilder::Add(std::string_view name, std::string_vie
   return *this;
 }
 
+MapArchiveBuilder& MapArchiveBuilder::Adopt(std::string name, std::string bytes,
+                                            ArchiveMethod method, ArchiveDate date) {
+  m_entries.push_back({std::move(name), std::move(bytes), method, date});
+  return *this;
+}
+
 bool MapArchiveBuilder::WriteTo(std::u16string_view path, unsigned threads, int level) const {
   std::vector<std::string_view> deflated;
   for (const Entry& e : m_entries) {

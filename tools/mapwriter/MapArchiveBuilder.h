@@ -33,6 +33,10 @@ class MapArchiveBuilder {
  public:
   MapArchiveBuilder& Add(std::string_view name, std::string_view bytes,
                          ArchiveMethod method = ArchiveMethod::Deflated, ArchiveDate date = {});
+  // As Add, taking the bytes instead of copying them: a map's entries are most of its import's
+  // memory.
+  MapArchiveBuilder& Adopt(std::string name, std::string bytes,
+                           ArchiveMethod method = ArchiveMethod::Deflated, ArchiveDate date = {});
   // Writes the archive anew; false when any step of minizip or zlib fails. Deflated entries are
   // compressed on up to threads threads (0: one a core) at the zlib level given; the bytes
   // written are the same for any number, and those of minizip deflating at that level itself.

@@ -667,6 +667,104 @@ TEST(OsmImport, NamesWithSeveralValuesAreStoredJoined) {
   EXPECT_EQ(data.places[0].name, "Unterdorf / Oberdorf");
 }
 
+// Every tag the road side keeps goes to its own field, whatever the order of the way's tags; a
+// key given twice keeps its first value, and tags it does not keep (some starting with the same
+// letters) change nothing.
+TEST(OsmImport, RoadTagsAreReadEachIntoItsField) {
+  testsupport::TempFolder folder;
+  const std::pair<const char*, std::string osmimport::OsmRoadTags::*> kept[] = {
+      {"highway", &osmimport::OsmRoadTags::highway},
+      {"oneway", &osmimport::OsmRoadTags::oneway},
+      {"junction", &osmimport::OsmRoadTags::junction},
+      {"maxspeed", &osmimport::OsmRoadTags::maxspeed},
+      {"maxspeed:forward", &osmimport::OsmRoadTags::maxspeedForward},
+      {"maxspeed:backward", &osmimport::OsmRoadTags::maxspeedBackward},
+      {"access", &osmimport::OsmRoadTags::access},
+      {"vehicle", &osmimport::OsmRoadTags::vehicle},
+      {"motor_vehicle", &osmimport::OsmRoadTags::motorVehicle},
+      {"motorcar", &osmimport::OsmRoadTags::motorcar},
+      {"area", &osmimport::OsmRoadTags::area},
+      {"lanes", &osmimport::OsmRoadTags::lanes},
+      {"tunnel", &osmimport::OsmRoadTags::tunnel},
+      {"covered", &osmimport::OsmRoadTags::covered},
+  };
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "tags reversed" : "tags in order");
+    std::vector<std::string> tags;
+    tags.push_back("<tag k='name' v='Hauptstraße'/>");
+    for (size_t i = 0; i < std::size(kept); ++i) {
+      // Values that cannot be mistaken for one another; highway must stay a road class.
+      const std::string value = i == 0 ? "residential" : "v" + std::to_string(i);
+      tags.push_back("<tag k='" + std::string(kept[i].first) + "' v='" + value + "'/>");
+    }
+    for (const char* other : {"maxspeed:hgv", "access:conditional", "motorroad", "name:en",
+                              "highway:note", "toll", "lit", "layer"}) {
+      tags.push_back("<tag k='" + std::string(other) + "' v='other'/>");
+    }
+    if (reversed) std::reverse(tags.begin(), tags.end());
+    // The same keys again, after the first: their values are not taken.
+    tags.push_back("<tag k='lanes' v='second'/><tag k='name' v='second'/>");
+    std::string xml =
+        "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+        " <node id='1' lat='48.7500' lon='15.9500'/>\n"
+        " <node id='2' lat='48.7500' lon='15.9520'/>\n"
+        " <way id='1'><nd ref='1'/><nd ref='2'/>";
+    for (const std::string& tag : tags) xml += tag;
+    xml += "</way>\n</osm>\n";
+    const std::u16string path = folder.File(u"tags.osm");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, xml));
+    osmimport::OsmData data;
+    std::string error;
+    ASSERT_TRUE(osmimport::ReadOsmFile(platform::Utf16ToUtf8(path), {}, &data, &error)) << error;
+    ASSERT_EQ(data.roads.size(), 1u);
+    const osmimport::OsmRoadTags& road = data.roads[0].tags;
+    EXPECT_EQ(road.name, "Hauptstraße");
+    for (size_t i = 0; i < std::size(kept); ++i) {
+      EXPECT_EQ(road.*kept[i].second, i == 0 ? "residential" : "v" + std::to_string(i))
+          << kept[i].first;
+    }
+  }
+}
+
+// A way with a house number is a house on its street, whatever the order of its tags, also when it
+// is a road; one without a street is counted and left out.
+TEST(OsmImport, HouseNumbersOnWaysAreReadWithTheirStreet) {
+  testsupport::TempFolder folder;
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+      " <node id='1' lat='48.7500' lon='15.9500'/>\n"
+      " <node id='2' lat='48.7500' lon='15.9520'/>\n"
+      " <node id='3' lat='48.7510' lon='15.9520'/>\n"
+      " <way id='1'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='1'/>"
+      "<tag k='addr:housenumber' v='5'/><tag k='addr:street' v='Ringstraße'/>"
+      "<tag k='building' v='yes'/></way>\n"
+      " <way id='2'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='1'/>"
+      "<tag k='addr:street' v='Bahnweg'/><tag k='addr:postcode' v='2070'/>"
+      "<tag k='addr:housenumber' v='7a'/></way>\n"
+      " <way id='3'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='1'/>"
+      "<tag k='addr:housenumber' v='9'/><tag k='addr:city' v='Retz'/></way>\n"
+      " <way id='4'><nd ref='1'/><nd ref='2'/>"
+      "<tag k='highway' v='service'/><tag k='addr:street' v='Hofgasse'/>"
+      "<tag k='addr:housenumber' v='1'/></way>\n"
+      "</osm>\n";
+  const std::u16string path = folder.File(u"houses.osm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, xml));
+  osmimport::OsmData data;
+  std::string error;
+  ASSERT_TRUE(osmimport::ReadOsmFile(platform::Utf16ToUtf8(path), {}, &data, &error)) << error;
+  ASSERT_EQ(data.houses.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"Ringstraße", "5"}, {"Bahnweg", "7a"}, {"Hofgasse", "1"}};
+  for (size_t i = 0; i < data.houses.size(); ++i) {
+    EXPECT_TRUE(data.houses[i].onWay) << i;
+    EXPECT_EQ(data.houses[i].street, expected[i].first) << i;
+    EXPECT_EQ(data.houses[i].number, expected[i].second) << i;
+  }
+  ASSERT_EQ(data.roads.size(), 1u);
+  EXPECT_EQ(data.roads[0].tags.highway, "service");
+  EXPECT_EQ(data.skipped["house numbers without addr:street"], 1);
+}
+
 // The road side finds the positions its ways name stepping on through the nodes as a sorted file
 // gives them; nodes out of order, repeated, or far apart in id are found all the same.
 TEST(OsmImport, RoadNodePositionsAreFoundWhateverTheNodesOrder) {

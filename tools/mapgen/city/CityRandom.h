@@ -29,13 +29,31 @@ class CityRandom {
   uint64_t m_state;
 };
 
+inline constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+inline constexpr uint64_t kHashPrime = 0x100000001B3ull;
+
 // 64-bit FNV-1a, continued from a previous value.
-inline uint64_t HashBytes(std::string_view bytes, uint64_t hash = 0xCBF29CE484222325ull) {
+inline uint64_t HashBytes(std::string_view bytes, uint64_t hash = kHashStart) {
   for (char c : bytes) {
     hash ^= static_cast<uint8_t>(c);
-    hash *= 0x100000001B3ull;
+    hash *= kHashPrime;
   }
   return hash;
+}
+
+// Two HashBytes of the same bytes, continued from their own values, in one walk: a map's bytes
+// are hashed for its subversion and for each entry's date, and the two chains' multiplications
+// overlap.
+inline void HashBytesTwice(std::string_view bytes, uint64_t& first, uint64_t& second) {
+  uint64_t a = first;
+  uint64_t b = second;
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    a = (a ^ byte) * kHashPrime;
+    b = (b ^ byte) * kHashPrime;
+  }
+  first = a;
+  second = b;
 }
 
 }  // namespace mapgen

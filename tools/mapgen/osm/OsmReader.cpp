@@ -32,23 +32,67 @@ std::string NameOf(const char* value) {
   return platform::Utf16ToUtf8(JoinNameValues(platform::Utf8ToUtf16(value)));
 }
 
+// The road's fields, in the order RoadFieldOf numbers them.
+constexpr std::string OsmRoadTags::*kRoadFields[] = {
+    &OsmRoadTags::highway,
+    &OsmRoadTags::name,
+    &OsmRoadTags::oneway,
+    &OsmRoadTags::junction,
+    &OsmRoadTags::maxspeed,
+    &OsmRoadTags::maxspeedForward,
+    &OsmRoadTags::maxspeedBackward,
+    &OsmRoadTags::access,
+    &OsmRoadTags::vehicle,
+    &OsmRoadTags::motorVehicle,
+    &OsmRoadTags::motorcar,
+    &OsmRoadTags::area,
+    &OsmRoadTags::lanes,
+    &OsmRoadTags::tunnel,
+    &OsmRoadTags::covered,
+};
+constexpr int kRoadName = 1;
+
+// The number of the road's field for a tag key, or -1 when the road keeps no such tag. Keyed on
+// the first letter: a way's tags are walked once, not once a key.
+int RoadFieldOf(const char* key) {
+  const auto is = [key](const char* other) { return std::strcmp(key, other) == 0; };
+  switch (key[0]) {
+    case 'a': return is("access") ? 7 : is("area") ? 11 : -1;
+    case 'c': return is("covered") ? 14 : -1;
+    case 'h': return is("highway") ? 0 : -1;
+    case 'j': return is("junction") ? 3 : -1;
+    case 'l': return is("lanes") ? 12 : -1;
+    case 'm':
+      return is("maxspeed")            ? 4
+             : is("maxspeed:forward")  ? 5
+             : is("maxspeed:backward") ? 6
+             : is("motor_vehicle")     ? 9
+             : is("motorcar")          ? 10
+                                       : -1;
+    case 'n': return is("name") ? kRoadName : -1;
+    case 'o': return is("oneway") ? 2 : -1;
+    case 't': return is("tunnel") ? 13 : -1;
+    case 'v': return is("vehicle") ? 8 : -1;
+    default: return -1;
+  }
+}
+
+// A key's first value counts, as a look-up by key finds it.
 OsmRoadTags RoadTagsOf(const osmium::TagList& tags) {
   OsmRoadTags road;
-  road.highway = Value(tags, "highway");
-  road.name = NameOf(Value(tags, "name").c_str());
-  road.oneway = Value(tags, "oneway");
-  road.junction = Value(tags, "junction");
-  road.maxspeed = Value(tags, "maxspeed");
-  road.maxspeedForward = Value(tags, "maxspeed:forward");
-  road.maxspeedBackward = Value(tags, "maxspeed:backward");
-  road.access = Value(tags, "access");
-  road.vehicle = Value(tags, "vehicle");
-  road.motorVehicle = Value(tags, "motor_vehicle");
-  road.motorcar = Value(tags, "motorcar");
-  road.area = Value(tags, "area");
-  road.lanes = Value(tags, "lanes");
-  road.tunnel = Value(tags, "tunnel");
-  road.covered = Value(tags, "covered");
+  const char* name = "";
+  uint32_t seen = 0;
+  for (const osmium::Tag& tag : tags) {
+    const int field = RoadFieldOf(tag.key());
+    if (field < 0 || (seen & (1u << field)) != 0) continue;
+    seen |= 1u << field;
+    if (field == kRoadName) {
+      name = tag.value();
+    } else {
+      road.*kRoadFields[field] = tag.value();
+    }
+  }
+  road.name = NameOf(name);
   return road;
 }
 
@@ -80,11 +124,6 @@ bool OverviewPlace(const char* place) {
   return std::strcmp(place, "suburb") == 0 || std::strcmp(place, "borough") == 0;
 }
 
-bool IsCoastline(const osmium::TagList& tags) {
-  const char* natural = tags.get_value_by_key("natural");
-  return natural != nullptr && std::strcmp(natural, "coastline") == 0;
-}
-
 // Pass 1: ways and relations.
 class WayHandler : public osmium::handler::Handler {
  public:
@@ -96,7 +135,19 @@ class WayHandler : public osmium::handler::Handler {
       OverviewWay(way);
       return;
     }
-    const char* highway = tags.get_value_by_key("highway");
+    // The keys this side looks at, in one walk over the tags (a key's first value counts).
+    const char* highway = nullptr;
+    const char* number = nullptr;
+    const char* street = nullptr;
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      if (key[0] == 'h') {
+        if (highway == nullptr && std::strcmp(key, "highway") == 0) highway = tag.value();
+      } else if (key[0] == 'a' && std::strncmp(key, "addr:", 5) == 0) {
+        if (number == nullptr && std::strcmp(key + 5, "housenumber") == 0) number = tag.value();
+        if (street == nullptr && std::strcmp(key + 5, "street") == 0) street = tag.value();
+      }
+    }
     if (highway != nullptr) {
       OsmRoadClass roadClass;
       bool link = false;
@@ -111,9 +162,7 @@ class WayHandler : public osmium::handler::Handler {
         ++m_data.skipped["highway ways not for cars (paths, footways, tracks...)"];
       }
     }
-    const char* number = tags.get_value_by_key("addr:housenumber");
     if (number != nullptr) {
-      const char* street = tags.get_value_by_key("addr:street");
       if (street == nullptr) {
         ++m_data.skipped["house numbers without addr:street"];
         return;
@@ -186,7 +235,19 @@ class WayHandler : public osmium::handler::Handler {
  private:
   void OverviewWay(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
-    if (IsCoastline(tags)) {
+    // Both keys in one walk over the tags (a key's first value counts): the overview reads every
+    // way of the extract.
+    const char* natural = nullptr;
+    const char* highway = nullptr;
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      if (key[0] == 'n') {
+        if (natural == nullptr && std::strcmp(key, "natural") == 0) natural = tag.value();
+      } else if (key[0] == 'h') {
+        if (highway == nullptr && std::strcmp(key, "highway") == 0) highway = tag.value();
+      }
+    }
+    if (natural != nullptr && std::strcmp(natural, "coastline") == 0) {
       OsmLineWay coast;
       coast.id = way.id();
       coast.nodes.reserve(way.nodes().size());
@@ -194,7 +255,6 @@ class WayHandler : public osmium::handler::Handler {
       m_data.coastline.push_back(std::move(coast));
       return;
     }
-    const char* highway = tags.get_value_by_key("highway");
     OsmRoadClass roadClass;
     bool link = false;
     if (highway == nullptr || !ParseHighway(highway, m_options.includeTracks, &roadClass, &link) ||
@@ -229,7 +289,7 @@ class NodeHandler : public osmium::handler::Handler {
     if (m_options.drawing != nullptr) m_options.drawing->Node(node);
     const osmium::Location location = node.location();
     if (!location.valid()) return;
-    const OsmLatLon at{location.lat(), location.lon()};
+    const OsmLatLon at{location.lat_without_check(), location.lon_without_check()};
     m_data.dataBox.Extend(at);
     const size_t index = WantedIndex(node.id());
     if (index < m_wanted.size() && m_wanted[index] == node.id()) {

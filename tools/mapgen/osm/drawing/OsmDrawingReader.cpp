@@ -216,8 +216,21 @@ class DrawingHandler : public osmium::handler::Handler {
     m_data.places.push_back(std::move(place));
   }
 
-  mapwriter::ChartPoint Project(const osmium::Location& location) const {
-    return m_frame.ToChart(location.lat_without_check(), location.lon_without_check());
+  // A node is met again by the ways and rings around it (a ring's last node is its first, a
+  // wall is shared by the buildings either side), and projecting it is the costliest step of
+  // drawing it: the places projected last are kept, by place, so that one met again soon is
+  // projected once. The same place always gives the same chart point.
+  mapwriter::ChartPoint Project(const osmium::Location& location) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(location.x())) << 32) |
+                         static_cast<uint32_t>(location.y());
+    ProjectedPlace& slot = m_projected[(key * 0x9E3779B97F4A7C15ull) >> (64 - kProjectedBits)];
+    if (!slot.used || slot.x != location.x() || slot.y != location.y()) {
+      slot.used = true;
+      slot.x = location.x();
+      slot.y = location.y();
+      slot.at = m_frame.ToChart(location.lat_without_check(), location.lon_without_check());
+    }
+    return slot.at;
   }
 
   // The way's points with a position, repeated chart points dropped. False (and counted) when
@@ -246,7 +259,7 @@ class DrawingHandler : public osmium::handler::Handler {
   }
 
   template <typename TRing>
-  ChartPoints RingPoints(const TRing& ring) const {
+  ChartPoints RingPoints(const TRing& ring) {
     ChartPoints points;
     points.reserve(ring.size());
     for (const osmium::NodeRef& node : ring) {
@@ -294,9 +307,19 @@ class DrawingHandler : public osmium::handler::Handler {
     return true;
   }
 
+  struct ProjectedPlace {
+    bool used = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    mapwriter::ChartPoint at;
+  };
+  static constexpr int kProjectedBits = 14;
+
   const OsmFrame& m_frame;
   const OsmDrawingReadOptions& m_options;
   OsmDrawingData& m_data;
+  std::vector<ProjectedPlace> m_projected =
+      std::vector<ProjectedPlace>(size_t{1} << kProjectedBits);
 };
 
 bool ClassifyPlace(const char* value, OsmPlaceKind* kind) {
