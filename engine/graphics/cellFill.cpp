@@ -1,18 +1,19 @@
 // The non-zero fill of a stroke's outline, whose figures (one a run of gentle turns, a new one at
 // every sharp turn) overlap at their joints and wherever the line crosses itself: rows of ten to
 // thirty crossings, which the crossing lists would have to sort. Here every quarter-row crossing
-// (walked as for the lists) adds its direction to the samples right of it as two cell
-// deposits, 4 - f samples into its own pixel and f into the next (f: its place inside the pixel),
-// so that a pixel row's running sum from the left is, at each pixel, the winding number summed
-// over the pixel's sixteen samples. No row is sorted; each pixel row is swept from touched cell to
-// touched cell, and the pixels between two touched cells share one coverage. Where figures of
-// one orientation overlap inside a pixel the sum counts the overlap twice and is held to full
-// coverage; a span lying inside one pixel counts the samples from its first crossing up to, not
-// including, its last (the lists also count the last): a sixteenth at most per quarter row, at
-// the tips of the caps.
+// (walked as for the lists) adds its direction to the cell of its quarter-pixel column in its
+// pixel row, and marks the pixel; the sample at a crossing and those right of it take its
+// direction. A pixel's coverage is then four times the row's running sum left of it plus its own
+// four cells weighted 4, 3, 2 and 1: the winding number summed over its sixteen samples. No row
+// is sorted; each pixel row is swept from marked pixel to marked pixel, and the pixels between two
+// marked ones share one coverage. Where figures of one orientation overlap inside a pixel the sum
+// counts the overlap twice and is held to full coverage; a span lying inside one pixel counts the
+// samples from its first crossing up to, not including, its last (the lists also count the last):
+// a sixteenth at most per quarter row, at the tips of the caps.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/graphics/crossingLists.h"
 #include "engine/graphics/fillWriters.h"
@@ -22,12 +23,12 @@
 namespace pathfill {
 namespace {
 
-// Cells hold 16 bits; each edge adds at most 16 to a cell, so more edges than this could wrap
-// one, and the fill takes the crossing lists instead.
+// Cells hold 16 bits; each edge adds at most 4 to a cell (one a quarter row of the pixel row), so
+// more edges than this could wrap one, and the fill takes the crossing lists instead.
 constexpr int32_t kMaxCellEdges = 2000;
 
-// The cells and their touched bits, kept between fills by the thread (a canvas belongs to the
-// thread drawing on it); all zero between fills: the sweep clears what the deposits touched.
+// The cells and their marks, kept between fills by the thread (a canvas belongs to the thread
+// drawing on it); all zero between fills: the sweep clears what the deposits touched.
 class CellStore {
  public:
   CellStore() = default;
@@ -65,48 +66,102 @@ class CellStore {
   int64_t m_wordCapacity = 0;
 };
 
-// Where WalkEdge puts a crossing for the cells: quarter row `row`'s crossing at x (held to the
-// winding fill's range) becomes its two deposits, into cells `column` and `column + 1` of pixel
-// row row / 4 of the box the cells cover, and sets the row's bit of `column` (a bit stands for
-// the pair). The box has one column more than it sweeps for the second deposit of a crossing in
-// its last column. kClipped: the edge may reach left or right of the canvas.
-template <bool kClipped>
-struct CellRows {
+// The cells of the box a fill covers: four a pixel (its quarter-pixel columns), a row of them per
+// pixel row, and a bit a pixel marking those a crossing fell in.
+struct CellBox {
   int16_t* cells;
   uint64_t* bits;
-  int32_t top;      // the box's first pixel row
-  int32_t left;     // its first column on the canvas
-  int32_t columns;  // cells of a row, one more than the columns swept
-  int32_t words;    // bit words of a row
-  int32_t maxQ;     // the canvas's last quarter-pixel column
-  int32_t down;     // +1 for an edge going down, -1 going up
+  int32_t top;     // the box's first pixel row
+  int32_t left;    // its first column on the canvas
+  int32_t stride;  // cells of a row: four a column
+  int32_t words;   // bit words of a row
+
+  int16_t* CellRow(int32_t pixelRow) const {
+    return cells + static_cast<int64_t>(pixelRow - top) * stride;
+  }
+  uint64_t* BitRow(int32_t pixelRow) const {
+    return bits + static_cast<int64_t>(pixelRow - top) * words;
+  }
+  // Marks column `column` of the box in a row's bits.
+  static void Mark(uint64_t* bitRow, int32_t column) {
+    bitRow[column >> 6] |= uint64_t{1} << (column & 63);
+  }
+};
+
+// Where WalkEdge puts a crossing for the cells: quarter row `row`'s crossing at x (held to the
+// winding fill's range) adds `down` (+1 for an edge going down, -1 going up) to its quarter-pixel
+// cell and marks its pixel. kClipped: the edge may reach left or right of the canvas.
+template <bool kClipped>
+struct CellRows {
+  CellBox box;
+  int32_t maxQ;  // the canvas's last quarter-pixel column
+  int32_t down;
   int32_t xLimit;
 
   static int32_t Stored(int64_t x) { return static_cast<int32_t>(x); }
   static int32_t StoredStep(int64_t dx) { return static_cast<int32_t>(dx); }
 
   void PutStored(int64_t row, int32_t x) const {
-    const auto y = static_cast<int32_t>((row >> 2) - top);
-    int32_t column = 0;
-    int32_t f = 0;
     if constexpr (kClipped) {
       if (x > maxQ) return;  // right of the canvas: nothing of the row lies beyond
       // Left of the canvas, every sample of the first column lies right of it.
-      if (x >= 0) {
-        column = (x >> 2) - left;
-        f = x & 3;
-      }
-    } else {
-      column = (x >> 2) - left;
-      f = x & 3;
+      x = std::max(x, 0);
     }
-    int16_t* cell = cells + static_cast<int64_t>(y) * columns + column;
-    cell[0] = static_cast<int16_t>(cell[0] + (4 - f) * down);
-    cell[1] = static_cast<int16_t>(cell[1] + f * down);
-    bits[static_cast<int64_t>(y) * words + (column >> 6)] |= uint64_t{1} << (column & 63);
+    const int32_t q = x - 4 * box.left;
+    const auto y = static_cast<int32_t>(row >> 2);
+    int16_t* cell = box.CellRow(y) + q;
+    *cell = static_cast<int16_t>(*cell + down);
+    CellBox::Mark(box.BitRow(y), q >> 2);
   }
   void Put(int64_t row, int64_t x) const { PutStored(row, Stored(x)); }
 };
+
+// A steep edge (|dx| < |dy|) lying inside the canvas, walked from its upper end over its rows
+// rowLo..rowHi exactly as AddSteepEdge walks it, a pixel row at a time: the row's cells and bits
+// are found once for its four quarter rows, whose crossings lie in two adjacent pixels at most.
+void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, int64_t yb,
+                      int64_t rowLo, int64_t rowHi, int32_t down) {
+  const int32_t step = xb > xt ? 1 : (xb < xt ? -1 : 0);
+  const int64_t twoAdx = 2 * (xb - xt) * step;
+  const int64_t ady = yb - yt;
+  const int64_t twoAdy = 2 * ady;
+  const int64_t j0 = rowLo - yt;
+  QuotRem start;
+  if (j0 == 1) {
+    const int64_t n = twoAdx + ady;
+    start = n >= twoAdy ? QuotRem{1, n - twoAdy} : QuotRem{0, n};
+  } else {
+    start = DivMod(Int128{twoAdx} * j0 + ady, twoAdy);
+  }
+  int64_t r = start.r;
+  auto q = static_cast<int32_t>(xt + step * start.q - 4 * int64_t{box.left});
+  auto row = static_cast<int32_t>(rowLo);
+  const auto lastRow = static_cast<int32_t>(rowHi);
+  while (row <= lastRow) {
+    const int32_t pixelRow = row >> 2;
+    const int32_t end = std::min(lastRow, 4 * pixelRow + 3);
+    int16_t* cells = box.CellRow(pixelRow);
+    uint64_t* bits = box.BitRow(pixelRow);
+    CellBox::Mark(bits, q >> 2);
+    if (twoAdx == 0) {
+      // A vertical run: the row's crossings share one cell.
+      cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
+      row = end + 1;
+      continue;
+    }
+    int32_t last = q;
+    for (; row <= end; ++row) {
+      cells[q] = static_cast<int16_t>(cells[q] + down);
+      last = q;
+      r += twoAdx;
+      if (r >= twoAdy) {
+        r -= twoAdy;
+        q += step;
+      }
+    }
+    CellBox::Mark(bits, last >> 2);
+  }
+}
 
 // Writes pixels from..to of row y at coverage `sum` (a summed winding number: held to full).
 inline void WriteCoverageRun(const CoverageWriter& writer, uint16_t* row, int32_t y, int32_t from,
@@ -171,13 +226,14 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
   const int32_t left = std::max(minX, 0) >> 2;
   // A flat edge's crossing may lie a quarter pixel beyond its right end.
   const int32_t right = std::min(maxX + 1, maxQ) >> 2;
-  const int32_t columns = right - left + 2;
+  const int32_t columns = right - left + 1;
   const int32_t words = (columns + 63) >> 6;
   const int32_t height = bottom - top + 1;
-  if (!store.Reserve(int64_t{height} * columns, int64_t{height} * words)) return -1;
+  if (!store.Reserve(int64_t{height} * 4 * columns, int64_t{height} * words)) return -1;
+  const CellBox box{store.Cells(), store.Bits(), top, left, 4 * columns, words};
   const int32_t xLimit = 4 * canvas->stride + kWindingMargin;
-  CellRows<false> inside{store.Cells(), store.Bits(), top, left, columns, words, maxQ, 0, xLimit};
-  CellRows<true> clipped{store.Cells(), store.Bits(), top, left, columns, words, maxQ, 0, xLimit};
+  CellRows<false> inside{box, maxQ, 0, xLimit};
+  CellRows<true> clipped{box, maxQ, 0, xLimit};
   for (int32_t k = 0; k < edgeCount; ++k) {
     const int32_t* e = edges + kEdgeInts * k;
     int64_t rowLo = 0;
@@ -186,49 +242,54 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
     const int32_t down = e[3] > e[1] ? 1 : -1;
     // Crossings lie between the edge's ends, or a quarter pixel right of them.
     if (std::min(e[0], e[2]) >= 0 && std::max(e[0], e[2]) < maxQ) {
-      inside.down = down;
-      WalkEdge<true>(inside, e[0], e[1], e[2], e[3], rowLo, rowHi);
+      const int32_t adx = std::abs(e[2] - e[0]);
+      const int32_t ady = std::abs(e[3] - e[1]);
+      if (adx < ady) {
+        if (down > 0) {
+          DepositSteepEdge(box, e[0], e[1], e[2], e[3], rowLo, rowHi, down);
+        } else {
+          DepositSteepEdge(box, e[2], e[3], e[0], e[1], rowLo, rowHi, down);
+        }
+      } else {
+        inside.down = down;
+        WalkEdge<true>(inside, e[0], e[1], e[2], e[3], rowLo, rowHi);
+      }
     } else {
       clipped.down = down;
       WalkEdge<true>(clipped, e[0], e[1], e[2], e[3], rowLo, rowHi);
     }
   }
-  // The sweep, from touched pair to touched pair of each row, clearing them. Between two pairs
-  // the pixels share the sum.
+  // The sweep, from marked pixel to marked pixel of each row, clearing their cells. Between two
+  // marked pixels the pixels share four times the running sum.
   const CoverageWriter writer(canvas, pixel, level);
-  const int32_t spare = columns - 1;
-  auto coverage = [](int32_t sum) {
-    return static_cast<unsigned>(std::min<int32_t>(sum < 0 ? -sum : sum, kFullCoverage));
-  };
   for (int32_t j = 0; j < height; ++j) {
     const int32_t y = top + j;
     uint16_t* row = CanvasRow(canvas, y);
-    int16_t* cells = store.Cells() + static_cast<int64_t>(j) * columns;
-    uint64_t* bits = store.Bits() + static_cast<int64_t>(j) * words;
-    int32_t sum = 0;
-    int32_t next = 0;  // the first column not yet summed
+    int16_t* cells = box.CellRow(y);
+    uint64_t* bits = box.BitRow(y);
+    int32_t sum = 0;   // the winding numbers of a quarter row's samples, summed over the four
+    int32_t next = 0;  // the first column not yet written
     for (int32_t w = 0; w < words; ++w) {
       uint64_t word = bits[w];
       bits[w] = 0;
       while (word != 0) {
-        const int32_t pair = 64 * w + __builtin_ctzll(word);
+        const int32_t column = 64 * w + __builtin_ctzll(word);
         word &= word - 1;
-        // The pair's first cell may have gone with the pair before.
-        const int32_t from = std::max(pair, next);
-        if (sum != 0 && from > next) {
-          WriteCoverageRun(writer, row, y, left + next, left + from - 1, sum);
+        if (sum != 0 && column > next) {
+          WriteCoverageRun(writer, row, y, left + next, left + column - 1, 4 * sum);
         }
-        for (int32_t column = from; column <= pair + 1; ++column) {
-          sum += cells[column];
-          cells[column] = 0;
-          // The spare column's sum is back to none: no crossing lies in it.
-          if (sum != 0 && column != spare) writer.Write(row, y, left + column, coverage(sum));
-        }
-        next = pair + 2;
+        int16_t* c = cells + 4 * column;
+        const int32_t coverage = 4 * sum + 4 * c[0] + 3 * c[1] + 2 * c[2] + c[3];
+        sum += c[0] + c[1] + c[2] + c[3];
+        std::memset(c, 0, 4 * sizeof(int16_t));
+        const auto cover =
+            static_cast<unsigned>(std::min<int32_t>(std::abs(coverage), kFullCoverage));
+        writer.Write(row, y, left + column, cover);
+        next = column + 1;
       }
     }
     // A span running on past the canvas's right edge.
-    if (sum != 0 && next < spare) WriteCoverageRun(writer, row, y, left + next, right, sum);
+    if (sum != 0 && next < columns) WriteCoverageRun(writer, row, y, left + next, right, 4 * sum);
   }
   return 1;
 }
