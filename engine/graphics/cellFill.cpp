@@ -118,7 +118,7 @@ struct CellRows {
 
 // A steep edge (|dx| < |dy|) lying inside the canvas, walked from its upper end over its rows
 // rowLo..rowHi exactly as AddSteepEdge walks it, a pixel row at a time: the row's cells and bits
-// are found once for its four quarter rows, whose crossings lie in two adjacent pixels at most.
+// are stepped to once for its quarter rows, whose crossings lie in two adjacent pixels at most.
 void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, int64_t yb,
                       int64_t rowLo, int64_t rowHi, int32_t down) {
   const int32_t step = xb > xt ? 1 : (xb < xt ? -1 : 0);
@@ -137,29 +137,31 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
   auto q = static_cast<int32_t>(xt + step * start.q - 4 * int64_t{box.left});
   auto row = static_cast<int32_t>(rowLo);
   const auto lastRow = static_cast<int32_t>(rowHi);
-  while (row <= lastRow) {
-    const int32_t pixelRow = row >> 2;
-    const int32_t end = std::min(lastRow, 4 * pixelRow + 3);
-    int16_t* cells = box.CellRow(pixelRow);
-    uint64_t* bits = box.BitRow(pixelRow);
+  int16_t* cells = box.CellRow(row >> 2);
+  uint64_t* bits = box.BitRow(row >> 2);
+  for (;;) {
+    const int32_t end = std::min(lastRow, row | 3);
     CellBox::Mark(bits, q >> 2);
     if (twoAdx == 0) {
       // A vertical run: the row's crossings share one cell.
       cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
       row = end + 1;
-      continue;
-    }
-    int32_t last = q;
-    for (; row <= end; ++row) {
-      cells[q] = static_cast<int16_t>(cells[q] + down);
-      last = q;
-      r += twoAdx;
-      if (r >= twoAdy) {
-        r -= twoAdy;
-        q += step;
+    } else {
+      int32_t last = q;
+      for (; row <= end; ++row) {
+        cells[q] = static_cast<int16_t>(cells[q] + down);
+        last = q;
+        r += twoAdx;
+        if (r >= twoAdy) {
+          r -= twoAdy;
+          q += step;
+        }
       }
+      CellBox::Mark(bits, last >> 2);
     }
-    CellBox::Mark(bits, last >> 2);
+    if (row > lastRow) return;
+    cells += box.stride;
+    bits += box.words;
   }
 }
 
@@ -174,57 +176,110 @@ inline void WriteCoverageRun(const CoverageWriter& writer, uint16_t* row, int32_
   for (int32_t x = from; x <= to; ++x) writer.Write(row, y, x, c);
 }
 
+// The edges of the path that give crossings.
+int32_t CountCrossingEdges(const GraphicsCanvas* canvas) {
+  const int32_t rows = canvas->edgeRowCount;
+  int32_t count = 0;
+  int32_t py = 0;
+  for (int32_t i = 0; i < canvas->pathCount; ++i) {
+    const int32_t y = canvas->pathY[i];
+    if (canvas->pathKinds[i] == kPathKindLine && y != py &&
+        std::max(std::min(y, py) + 1, 0) <= std::min(std::max(y, py), rows - 1)) {
+      ++count;
+    }
+    py = y;
+  }
+  return count;
+}
+
+// The box's pixel rows top..bottom, swept from marked pixel to marked pixel, their cells and bits
+// cleared; `right` is the box's last column on the canvas. Between two marked pixels the pixels
+// share four times the running sum. kOpaque565: the writer's opaque 5-6-5 case, its tests settled.
+template <bool kOpaque565>
+void SweepCells(GraphicsCanvas* canvas, const CellBox& box, const CoverageWriter& writer,
+                int32_t top, int32_t bottom, int32_t right) {
+  const uint16_t pixel = writer.Pixel();
+  const unsigned shade = canvas->shade;
+  int16_t* cellRow = box.CellRow(top);
+  uint64_t* bitRow = box.BitRow(top);
+  for (int32_t y = top; y <= bottom; ++y, cellRow += box.stride, bitRow += box.words) {
+    uint16_t* row = CanvasRow(canvas, y) + box.left;
+    int32_t sum = 0;   // the winding numbers of a quarter row's samples, summed over the four
+    int32_t next = 0;  // the first column of the box not yet written
+    for (int32_t w = 0; w < box.words; ++w) {
+      uint64_t word = bitRow[w];
+      if (word == 0) continue;
+      bitRow[w] = 0;
+      do {
+        const int32_t column = 64 * w + __builtin_ctzll(word);
+        word &= word - 1;
+        if (sum != 0 && column > next) {
+          WriteCoverageRun(writer, row - box.left, y, box.left + next, box.left + column - 1,
+                           4 * sum);
+        }
+        int16_t* c = cellRow + 4 * column;
+        // Four times the sum left of the pixel, and its own cells weighted 4, 3, 2 and 1.
+        const int32_t s1 = c[0];
+        const int32_t s2 = s1 + c[1];
+        const int32_t s3 = s2 + c[2];
+        const int32_t s4 = s3 + c[3];
+        const int32_t coverage = 4 * sum + s1 + s2 + s3 + s4;
+        sum += s4;
+        std::memset(c, 0, 4 * sizeof(int16_t));
+        const auto cover =
+            static_cast<unsigned>(std::min<int32_t>(std::abs(coverage), kFullCoverage));
+        if constexpr (kOpaque565) {
+          if (cover >= kFullCoverage) {
+            row[column] = pixel;
+          } else if (cover != 0) {
+            row[column] =
+                Blend565(pixel, row[column], std::min(kFullCoverage, (cover + shade) & 0xFFu));
+          }
+        } else {
+          writer.Write(row - box.left, y, box.left + column, cover);
+        }
+        next = column + 1;
+      } while (word != 0);
+    }
+    // A span running on past the canvas's right edge.
+    if (sum != 0 && box.left + next <= right) {
+      WriteCoverageRun(writer, row - box.left, y, box.left + next, right, 4 * sum);
+    }
+  }
+}
+
 }  // namespace
 
-// The anti-aliased non-zero fill of the path through the cells. Returns 1, 0 when the crossing
-// store could not grow (nothing drawn), or -1 when the path is left to the crossing lists (too
-// many edges, or no room for the cells).
+// The anti-aliased non-zero fill of the path through the cells. Returns 1, or -1 when the path is
+// left to the crossing lists (too many edges, or no room for the cells).
 int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
   static thread_local CellStore store;
+  const int32_t n = canvas->pathCount;
+  if (n < 2) return 1;
+  if (n > kMaxCellEdges && CountCrossingEdges(canvas) > kMaxCellEdges) return -1;
   const int32_t rows = canvas->edgeRowCount;
-  if (!ReserveCrossings(canvas, int64_t{kEdgeInts} * canvas->pathCount)) return 0;
-  // The edges that give crossings, gathered at the head of the crossing store, and their box.
-  int32_t* edges = canvas->crossings;
-  int32_t edgeCount = 0;
-  int32_t first = rows;
-  int32_t last = -1;
-  int32_t minX = INT32_MAX;
-  int32_t maxX = INT32_MIN;
   const int32_t* pathX = canvas->pathX;
   const int32_t* pathY = canvas->pathY;
   const uint8_t* kinds = canvas->pathKinds;
-  int32_t px = 0;
-  int32_t py = 0;
-  for (int32_t i = 0; i < canvas->pathCount; ++i) {
-    const int32_t x = pathX[i];
-    const int32_t y = pathY[i];
-    if (kinds[i] == kPathKindLine && y != py) {
-      const int32_t rowLo = std::max(std::min(y, py) + 1, 0);
-      const int32_t rowHi = std::min(std::max(y, py), rows - 1);
-      if (rowLo <= rowHi) {
-        if (edgeCount == kMaxCellEdges) return -1;
-        first = std::min(first, rowLo);
-        last = std::max(last, rowHi);
-        minX = std::min({minX, x, px});
-        maxX = std::max({maxX, x, px});
-        int32_t* e = edges + kEdgeInts * edgeCount;
-        e[0] = px;
-        e[1] = py;
-        e[2] = x;
-        e[3] = y;
-        ++edgeCount;
-      }
-    }
-    px = x;
-    py = y;
+  // The box of the path's points bounds its crossings' (and, a quarter pixel right, its flat
+  // edges' crossings): the cells cover it, cut to the canvas.
+  int32_t minX = INT32_MAX;
+  int32_t maxX = INT32_MIN;
+  int32_t minY = INT32_MAX;
+  int32_t maxY = INT32_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    minX = std::min(minX, pathX[i]);
+    maxX = std::max(maxX, pathX[i]);
+    minY = std::min(minY, pathY[i]);
+    maxY = std::max(maxY, pathY[i]);
   }
-  if (first > last) return 1;
   const int32_t maxQ = 4 * canvas->stride - 1;
-  if (maxX < 0 || minX > maxQ) return 1;
+  const int32_t first = std::max(minY + 1, 0);
+  const int32_t last = std::min(maxY, rows - 1);
+  if (first > last || maxX < 0 || minX > maxQ) return 1;
   const int32_t top = first >> 2;
   const int32_t bottom = last >> 2;
   const int32_t left = std::max(minX, 0) >> 2;
-  // A flat edge's crossing may lie a quarter pixel beyond its right end.
   const int32_t right = std::min(maxX + 1, maxQ) >> 2;
   const int32_t columns = right - left + 1;
   const int32_t words = (columns + 63) >> 6;
@@ -234,62 +289,41 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
   const int32_t xLimit = 4 * canvas->stride + kWindingMargin;
   CellRows<false> inside{box, maxQ, 0, xLimit};
   CellRows<true> clipped{box, maxQ, 0, xLimit};
-  for (int32_t k = 0; k < edgeCount; ++k) {
-    const int32_t* e = edges + kEdgeInts * k;
-    int64_t rowLo = 0;
-    int64_t rowHi = 0;
-    EdgeRows(rows, e[1], e[3], &rowLo, &rowHi);
-    const int32_t down = e[3] > e[1] ? 1 : -1;
+  int32_t px = 0;
+  int32_t py = 0;
+  for (int32_t i = 0; i < n; px = pathX[i], py = pathY[i], ++i) {
+    const int32_t x = pathX[i];
+    const int32_t y = pathY[i];
+    if (kinds[i] != kPathKindLine || y == py) continue;
+    const int32_t rowLo = std::max(std::min(y, py) + 1, 0);
+    const int32_t rowHi = std::min(std::max(y, py), rows - 1);
+    if (rowLo > rowHi) continue;
+    const int32_t lo = std::min(x, px);
+    const int32_t hi = std::max(x, px);
+    const int32_t down = y > py ? 1 : -1;
     // Crossings lie between the edge's ends, or a quarter pixel right of them.
-    if (std::min(e[0], e[2]) >= 0 && std::max(e[0], e[2]) < maxQ) {
-      const int32_t adx = std::abs(e[2] - e[0]);
-      const int32_t ady = std::abs(e[3] - e[1]);
-      if (adx < ady) {
+    if (lo >= 0 && hi < maxQ) {
+      if (hi - lo < std::abs(y - py)) {
         if (down > 0) {
-          DepositSteepEdge(box, e[0], e[1], e[2], e[3], rowLo, rowHi, down);
+          DepositSteepEdge(box, px, py, x, y, rowLo, rowHi, down);
         } else {
-          DepositSteepEdge(box, e[2], e[3], e[0], e[1], rowLo, rowHi, down);
+          DepositSteepEdge(box, x, y, px, py, rowLo, rowHi, down);
         }
       } else {
         inside.down = down;
-        WalkEdge<true>(inside, e[0], e[1], e[2], e[3], rowLo, rowHi);
+        WalkEdge<true>(inside, px, py, x, y, rowLo, rowHi);
       }
-    } else {
+    } else if (lo <= maxQ) {
+      // Right of the canvas an edge counts for no sample; left of it, for every one.
       clipped.down = down;
-      WalkEdge<true>(clipped, e[0], e[1], e[2], e[3], rowLo, rowHi);
+      WalkEdge<true>(clipped, px, py, x, y, rowLo, rowHi);
     }
   }
-  // The sweep, from marked pixel to marked pixel of each row, clearing their cells. Between two
-  // marked pixels the pixels share four times the running sum.
   const CoverageWriter writer(canvas, pixel, level);
-  for (int32_t j = 0; j < height; ++j) {
-    const int32_t y = top + j;
-    uint16_t* row = CanvasRow(canvas, y);
-    int16_t* cells = box.CellRow(y);
-    uint64_t* bits = box.BitRow(y);
-    int32_t sum = 0;   // the winding numbers of a quarter row's samples, summed over the four
-    int32_t next = 0;  // the first column not yet written
-    for (int32_t w = 0; w < words; ++w) {
-      uint64_t word = bits[w];
-      bits[w] = 0;
-      while (word != 0) {
-        const int32_t column = 64 * w + __builtin_ctzll(word);
-        word &= word - 1;
-        if (sum != 0 && column > next) {
-          WriteCoverageRun(writer, row, y, left + next, left + column - 1, 4 * sum);
-        }
-        int16_t* c = cells + 4 * column;
-        const int32_t coverage = 4 * sum + 4 * c[0] + 3 * c[1] + 2 * c[2] + c[3];
-        sum += c[0] + c[1] + c[2] + c[3];
-        std::memset(c, 0, 4 * sizeof(int16_t));
-        const auto cover =
-            static_cast<unsigned>(std::min<int32_t>(std::abs(coverage), kFullCoverage));
-        writer.Write(row, y, left + column, cover);
-        next = column + 1;
-      }
-    }
-    // A span running on past the canvas's right edge.
-    if (sum != 0 && next < columns) WriteCoverageRun(writer, row, y, left + next, right, 4 * sum);
+  if (level == 0 && !writer.Clip() && IsCanvas565(*canvas)) {
+    SweepCells<true>(canvas, box, writer, top, bottom, right);
+  } else {
+    SweepCells<false>(canvas, box, writer, top, bottom, right);
   }
   return 1;
 }
