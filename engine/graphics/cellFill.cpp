@@ -88,11 +88,10 @@ struct CellBox {
   }
 };
 
-// Where WalkEdge puts a crossing for the cells: quarter row `row`'s crossing at x (held to the
-// winding fill's range) adds `down` (+1 for an edge going down, -1 going up) to its quarter-pixel
-// cell and marks its pixel. kClipped: the edge may reach left or right of the canvas.
-template <bool kClipped>
-struct CellRows {
+// Where WalkEdge puts a crossing of an edge reaching left or right of the canvas: quarter row
+// `row`'s crossing at x (held to the winding fill's range) adds `down` (+1 for an edge going down,
+// -1 going up) to its quarter-pixel cell and marks its pixel.
+struct ClippedCellRows {
   CellBox box;
   int32_t maxQ;  // the canvas's last quarter-pixel column
   int32_t down;
@@ -102,11 +101,9 @@ struct CellRows {
   static int32_t StoredStep(int64_t dx) { return static_cast<int32_t>(dx); }
 
   void PutStored(int64_t row, int32_t x) const {
-    if constexpr (kClipped) {
-      if (x > maxQ) return;  // right of the canvas: nothing of the row lies beyond
-      // Left of the canvas, every sample of the first column lies right of it.
-      x = std::max(x, 0);
-    }
+    if (x > maxQ) return;  // right of the canvas: nothing of the row lies beyond
+    // Left of the canvas, every sample of the first column lies right of it.
+    x = std::max(x, 0);
     const int32_t q = x - 4 * box.left;
     const auto y = static_cast<int32_t>(row >> 2);
     int16_t* cell = box.CellRow(y) + q;
@@ -162,6 +159,75 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
     if (row > lastRow) return;
     cells += box.stride;
     bits += box.words;
+  }
+}
+
+// A flat edge (|dx| >= |dy| > 0) lying inside the canvas, walked from its left end over its rows
+// rowLo..rowHi exactly as AddFlatEdge walks it (each row the midpoint of the run of x the walk
+// spends in it), the cells and bits of a pixel row stepped to as the walk enters it.
+void DepositFlatEdge(const CellBox& box, int64_t xl, int64_t yl, int64_t xr, int64_t yr,
+                     int64_t rowLo, int64_t rowHi, int32_t down) {
+  const int64_t adx = xr - xl;
+  const int64_t sy = yr > yl ? 1 : -1;
+  const int64_t ady = (yr - yl) * sy;
+  const int64_t twoAdy = 2 * ady;
+  const int64_t jA = sy > 0 ? rowLo - yl : yl - rowHi;
+  const int64_t jB = sy > 0 ? rowHi - yl : yl - rowLo;
+  const int64_t bigQ = adx / twoAdy;
+  const int64_t bigR = adx % twoAdy;
+  auto runDiv = [&](int64_t j) -> QuotRem {
+    if (j > 1) return DivMod(Int128{adx} * (2 * j + 1) - 1, twoAdy);
+    const int64_t odd = 2 * j + 1;
+    int64_t q = bigQ * odd;
+    int64_t r = bigR * odd - 1;
+    if (r < 0) {
+      r += twoAdy;
+      --q;
+    }
+    while (r >= twoAdy) {
+      r -= twoAdy;
+      ++q;
+    }
+    return {q, r};
+  };
+  const int64_t ownFirst = sy > 0 ? 1 : 0;
+  const int64_t base = 4 * int64_t{box.left};
+  int64_t xFirst = xl - base;
+  if (jA != ownFirst) xFirst = (jA - 1 >= ady ? xr : xl + runDiv(jA - 1).q) - base;
+  const QuotRem start = runDiv(jA);
+  int64_t q = start.q;
+  int64_t r = start.r;
+  const bool upperHalf = bigR >= ady;
+  const int64_t stepQ = 2 * bigQ + (upperHalf ? 1 : 0);
+  const int64_t stepR = 2 * (upperHalf ? bigR - ady : bigR);
+  const int64_t xlRel = xl - base;
+  const int64_t xrRel = xr - base;
+  auto row = static_cast<int32_t>(yl + sy * jA);
+  int16_t* cells = box.CellRow(row >> 2);
+  uint64_t* bits = box.BitRow(row >> 2);
+  // Going up, a pixel row is entered at its last quarter row; going down, at its first.
+  const int32_t entered = sy > 0 ? 0 : 3;
+  const int64_t cellStep = sy * int64_t{box.stride};
+  const int64_t bitStep = sy * int64_t{box.words};
+  for (int64_t j = jA;;) {
+    const int64_t xLast = j >= ady ? xrRel : xlRel + q;
+    const auto x = static_cast<int32_t>((xFirst + xLast + 2) >> 1);
+    cells[x] = static_cast<int16_t>(cells[x] + down);
+    CellBox::Mark(bits, x >> 2);
+    if (j == jB) return;
+    xFirst = xLast;
+    q += stepQ;
+    r += stepR;
+    if (r >= twoAdy) {
+      r -= twoAdy;
+      ++q;
+    }
+    ++j;
+    row += static_cast<int32_t>(sy);
+    if ((row & 3) == entered) {
+      cells += cellStep;
+      bits += bitStep;
+    }
   }
 }
 
@@ -287,8 +353,7 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
   if (!store.Reserve(int64_t{height} * 4 * columns, int64_t{height} * words)) return -1;
   const CellBox box{store.Cells(), store.Bits(), top, left, 4 * columns, words};
   const int32_t xLimit = 4 * canvas->stride + kWindingMargin;
-  CellRows<false> inside{box, maxQ, 0, xLimit};
-  CellRows<true> clipped{box, maxQ, 0, xLimit};
+  ClippedCellRows clipped{box, maxQ, 0, xLimit};
   int32_t px = 0;
   int32_t py = 0;
   for (int32_t i = 0; i < n; px = pathX[i], py = pathY[i], ++i) {
@@ -309,9 +374,10 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
         } else {
           DepositSteepEdge(box, x, y, px, py, rowLo, rowHi, down);
         }
+      } else if (px < x) {
+        DepositFlatEdge(box, px, py, x, y, rowLo, rowHi, down);
       } else {
-        inside.down = down;
-        WalkEdge<true>(inside, px, py, x, y, rowLo, rowHi);
+        DepositFlatEdge(box, x, y, px, py, rowLo, rowHi, down);
       }
     } else if (lo <= maxQ) {
       // Right of the canvas an edge counts for no sample; left of it, for every one.
