@@ -136,26 +136,46 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
   const auto lastRow = static_cast<int32_t>(rowHi);
   int16_t* cells = box.CellRow(row >> 2);
   uint64_t* bits = box.BitRow(row >> 2);
-  for (;;) {
-    const int32_t end = std::min(lastRow, row | 3);
-    CellBox::Mark(bits, q >> 2);
-    if (twoAdx == 0) {
-      // A vertical run: the row's crossings share one cell.
+  if (twoAdx == 0) {
+    // A vertical run: a pixel row's crossings share one cell.
+    for (;;) {
+      const int32_t end = std::min(lastRow, row | 3);
+      CellBox::Mark(bits, q >> 2);
       cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
       row = end + 1;
-    } else {
-      int32_t last = q;
-      for (; row <= end; ++row) {
-        cells[q] = static_cast<int16_t>(cells[q] + down);
-        last = q;
-        r += twoAdx;
-        if (r >= twoAdy) {
-          r -= twoAdy;
-          q += step;
-        }
-      }
-      CellBox::Mark(bits, last >> 2);
+      if (row > lastRow) return;
+      cells += box.stride;
+      bits += box.words;
     }
+  }
+  // One quarter row's crossing, then the walk's step to the next row.
+  auto put = [&] {
+    cells[q] = static_cast<int16_t>(cells[q] + down);
+    r += twoAdx;
+    if (r >= twoAdy) {
+      r -= twoAdy;
+      q += step;
+    }
+  };
+  for (;;) {
+    const int32_t firstQ = q;
+    int32_t lastQ = q;
+    if ((row & 3) == 0 && row + 3 <= lastRow) {
+      // A whole pixel row.
+      put();
+      put();
+      put();
+      lastQ = q;
+      put();
+      row += 4;
+    } else {
+      for (const int32_t end = std::min(lastRow, row | 3); row <= end; ++row) {
+        lastQ = q;
+        put();
+      }
+    }
+    CellBox::Mark(bits, firstQ >> 2);
+    CellBox::Mark(bits, lastQ >> 2);
     if (row > lastRow) return;
     cells += box.stride;
     bits += box.words;
