@@ -148,12 +148,17 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
       bits += box.words;
     }
   }
-  // One quarter row's crossing, then the walk's step to the next row.
+  // One quarter row's crossing, then the walk's step to the next row. The crossings are counted
+  // in `run` while the walk stays in one cell (a steep edge's do for rows on end) and added as it
+  // leaves it, so that no cell is read back just after it was written.
+  int32_t run = 0;
   auto put = [&] {
-    cells[q] = static_cast<int16_t>(cells[q] + down);
+    run += down;
     r += twoAdx;
     if (r >= twoAdy) {
       r -= twoAdy;
+      cells[q] = static_cast<int16_t>(cells[q] + run);
+      run = 0;
       q += step;
     }
   };
@@ -173,6 +178,11 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
         lastQ = q;
         put();
       }
+    }
+    // The crossings of the row's last cell; a step just taken may have left q in the next.
+    if (run != 0) {
+      cells[lastQ] = static_cast<int16_t>(cells[lastQ] + run);
+      run = 0;
     }
     CellBox::Mark(bits, firstQ >> 2);
     CellBox::Mark(bits, lastQ >> 2);
