@@ -29,9 +29,8 @@ bool IsMonotoneFigure(const GraphicsCanvas* canvas, int32_t* top, int32_t* botto
 int FillMonotoneFigure(GraphicsCanvas* canvas, int32_t top, int32_t bottom, uint16_t pixel,
                        int level, bool antiAlias, bool winding);
 
-// The anti-aliased non-zero fill of the path through the cells. Returns 1, 0 when the crossing
-// store could not grow (nothing drawn), or -1 when the path is left to the crossing lists (too
-// many edges, or no room for the cells).
+// The anti-aliased non-zero fill of the path through the cells. Returns 1, or -1 when the path is
+// left to the crossing lists (too many edges, or no room for the cells).
 int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level);
 
 }  // namespace pathfill

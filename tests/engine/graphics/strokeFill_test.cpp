@@ -117,6 +117,44 @@ TEST(StrokeFill, FiguresApartGiveTheCrossingListsPixels) {
   }
 }
 
+// Sides that are vertical, at 45 degrees or a quarter pixel off either, starting and ending at
+// every quarter row of a pixel row, both ways round, in the canvas and cut by its top, bottom and
+// left: the crossing lists' pixels. Each figure is a pixel or more from the next.
+TEST(StrokeFill, SidesOfEveryStartAndSlopeGiveTheCrossingListsPixels) {
+  for (const int64_t height : {1, 2, 3, 4, 5, 7, 8, 13, 30}) {
+    const int64_t slants[] = {0, height, -height, height - 1, 1 - height, height + 1};
+    for (const int64_t topBase : {int64_t{-6}, int64_t{40}, int64_t{4 * kHeight - 5}}) {
+      for (int64_t start = 0; start < 4; ++start) {
+        SCOPED_TRACE(testing::Message() << "height " << height << ", top " << topBase + start);
+        CanvasPtr cells = MakePatternCanvas();
+        CanvasPtr lists = MakePatternCanvas();
+        CanvasSetAntiAlias(cells.get(), 1);
+        std::vector<RefPoint> path;
+        // The first figure cut by the left edge or not; cut, its right side stays out of the
+        // first column, where the cut span would lie inside one pixel.
+        int64_t x = topBase < 0 ? -30 : 3;
+        for (const int64_t slant : slants) {
+          const bool reversed = (start + slant) % 2 != 0;
+          const int64_t left = x + std::max<int64_t>(0, -slant);
+          const int64_t width = x < 0 ? 40 : 9;
+          const std::vector<RefPoint> figure =
+              Parallelogram(left, width, topBase + start, height, slant, reversed);
+          path.insert(path.end(), figure.begin(), figure.end());
+          x = left + width + std::max<int64_t>(0, slant) + 8;
+        }
+        ASSERT_LT(x, 4 * kWidth);
+        for (GraphicsCanvas* c : {cells.get(), lists.get()}) {
+          CanvasBeginPath(c);
+          AppendPath(c, path);
+        }
+        ASSERT_EQ(FillStrokeNonZero(cells.get(), kWhiteRef, 0), 1);
+        ASSERT_EQ(FillPathByCrossingLists(lists.get(), kWhiteRef, 0, true, true), 1);
+        EXPECT_TRUE(SameSurface(cells.get(), lists.get()));
+      }
+    }
+  }
+}
+
 // Two figures whose sides share a partly covered pixel column: turning the same way their
 // samples there add up, held to full coverage; turning opposite ways they cancel sample by
 // sample, as the non-zero rule does.
