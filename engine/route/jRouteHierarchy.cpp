@@ -1,11 +1,13 @@
 #include "engine/route/jRouteHierarchy.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "engine/core/jAlloc.h"
+#include "engine/map/jInStream.h"
 #include "engine/route/jRouteSearch.h"
 
 namespace {
@@ -16,8 +18,6 @@ constexpr uint32_t kMaxWeight = 0xFFFFFFFFu;
 // How far a search for a way around a direction being contracted goes before the shortcut is
 // made anyway: a shortcut too many costs a little query time, never a wrong route.
 constexpr uint32_t kWitnessSettles = 120;
-// The cost field's bits, which an attachment rewrites.
-constexpr uint32_t kCostBits = jRouterEdge::kMaxCost << 8;
 
 uint64_t NonNegative(int16_t value) { return value < 0 ? 0u : static_cast<uint64_t>(value); }
 
@@ -237,21 +237,6 @@ bool Builder::Contract() {
   return !failed;
 }
 
-// Writes words[begin, end) against kept[begin, end) for equality, the listed indices (sorted)
-// compared outside mask bits only.
-bool SameRange(const uint32_t* live, const uint32_t* kept, uint32_t begin, uint32_t end,
-               const uint32_t* masked, uint32_t maskedCount, uint32_t mask) {
-  uint32_t at = begin;
-  for (uint32_t i = 0; i < maskedCount; ++i) {
-    const uint32_t m = masked[i];
-    if (m < at || m >= end) continue;
-    if (std::memcmp(live + at, kept + at, (m - at) * sizeof(uint32_t)) != 0) return false;
-    if (((live[m] ^ kept[m]) & ~mask) != 0) return false;
-    at = m + 1;
-  }
-  return std::memcmp(live + at, kept + at, (end - at) * sizeof(uint32_t)) == 0;
-}
-
 }  // namespace
 
 jRouteCosts RouteCostsOf(const jRouteSearchOptions& options, uint32_t penaltyScale) {
@@ -276,16 +261,30 @@ jRouteCosts RouteCostsOf(const jRouteSearchOptions& options, uint32_t penaltySca
 }
 
 uint64_t jRouteHierarchy::GraphFingerprint(const jRouter& router) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  auto mix = [&](const uint32_t* words, uint64_t count) {
-    for (uint64_t i = 0; i < count; ++i) hash = (hash ^ words[i]) * 0x100000001b3ull;
-  };
+  return Fingerprint(router, nullptr, nullptr, 0);
+}
+
+uint64_t jRouteHierarchy::Fingerprint(const jRouter& router, const uint32_t* patched,
+                                      const uint32_t* original, uint32_t patchedCount) {
   const uint32_t n = router.roadCount;
   const uint64_t links = static_cast<uint64_t>(std::max(router.linkCount, 0));
-  mix(&n, 1);
-  mix(reinterpret_cast<const uint32_t*>(router.edges), 3 * uint64_t{n});
-  mix(reinterpret_cast<const uint32_t*>(router.links) + kReservedLinks, links);
-  return hash;
+  const auto* edges = reinterpret_cast<const uint32_t*>(router.edges);
+  auto sum = [](uint32_t crc, const uint32_t* words, uint64_t count) {
+    return jArchiveInStream::ChecksumOn(crc, reinterpret_cast<const uint8_t*>(words),
+                                        count * sizeof(uint32_t));
+  };
+  // The direction words with the patched ones as they were (patched rises).
+  uint32_t edgeSum = 0;
+  uint64_t at = 0;
+  for (uint32_t i = 0; i < patchedCount; ++i) {
+    edgeSum = sum(edgeSum, edges + at, patched[i] - at);
+    edgeSum = sum(edgeSum, &original[i], 1);
+    at = uint64_t{patched[i]} + 1;
+  }
+  edgeSum = sum(edgeSum, edges + at, 3 * uint64_t{n} - at);
+  const uint32_t linkSum =
+      sum(0, reinterpret_cast<const uint32_t*>(router.links) + kReservedLinks, links);
+  return (uint64_t{edgeSum} << 32) | linkSum;
 }
 
 std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Build(const jRouter& router,
@@ -347,29 +346,18 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Build(const jRouter& router,
       h->m_arcs[newId[a]] = arc;
     }
     h->m_fingerprint = GraphFingerprint(router);
-    h->KeepWords(router);
+    h->m_linkCount = static_cast<uint32_t>(std::max(router.linkCount, 0));
     return h;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-bool jRouteHierarchy::SameWords(const jRouter& router, const uint32_t* patched,
-                                uint32_t patchedCount) const {
-  const uint32_t n = router.roadCount;
-  if (2 * n != m_directionCount || router.linkCount < 0 ||
-      static_cast<size_t>(router.linkCount) != m_linkWords.size()) {
-    return false;
-  }
-  const auto* edgeWords = reinterpret_cast<const uint32_t*>(router.edges);
-  const auto* linkWords = reinterpret_cast<const uint32_t*>(router.links) + kReservedLinks;
-  return SameRange(edgeWords, m_edgeWords.data(), 0, 3 * n, patched, patchedCount, kCostBits) &&
-         std::memcmp(linkWords, m_linkWords.data(), m_linkWords.size() * sizeof(uint32_t)) == 0;
-}
-
 bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit) const {
-  // A shortcut stands for its two arcs; each appears once, so a sound hierarchy takes at most
-  // two steps an unpacked direction, and the bound stops a malformed one.
+  // A shortcut stands for its two arcs, joined end to end (checked here: a stored hierarchy is
+  // read unchecked); a sound one takes at most two steps an unpacked direction, and the bound
+  // stops a malformed one.
+  const auto arcCount = static_cast<uint32_t>(m_arcs.size());
   std::vector<uint32_t> stack{arc};
   size_t steps = 0;
   while (!stack.empty()) {
@@ -381,26 +369,19 @@ bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t li
       out.push_back(a.to);
       continue;
     }
+    if (a.childA >= arcCount || a.childB >= arcCount) return false;
+    const Arc& first = m_arcs[a.childA];
+    const Arc& second = m_arcs[a.childB];
+    if (first.from != a.from || first.to != second.from || second.to != a.to) return false;
     stack.push_back(a.childB);
     stack.push_back(a.childA);
   }
   return true;
 }
 
-void jRouteHierarchy::KeepWords(const jRouter& router) {
-  const auto* edgeWords = reinterpret_cast<const uint32_t*>(router.edges);
-  m_edgeWords.assign(edgeWords, edgeWords + 3 * uint64_t{router.roadCount});
-  const auto* linkWords = reinterpret_cast<const uint32_t*>(router.links) + kReservedLinks;
-  m_linkWords.assign(linkWords, linkWords + std::max(router.linkCount, 0));
-}
+void jRouteHierarchy::FreeReach::operator()(Reach* reach) const { std::free(reach); }
 
-void jRouteHierarchy::ForgetQuery() {
-  for (uint32_t d : m_touched) {
-    m_forward[d] = kUnreached;
-    m_backward[d] = kUnreached;
-  }
-  m_touched.clear();
-}
+jRouteHierarchy::~jRouteHierarchy() = default;
 
 bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
                             const uint32_t* partDirection, const uint64_t* partUnits,
@@ -424,6 +405,7 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       starts[startCount++] = router.links[l].Target();
     }
   }
+  const jRouterEdge* edges = router.edges;
   uint32_t patched[4];
   uint32_t patchedCount = 0;
   for (uint32_t i = 0; i < startCount; ++i) patched[patchedCount++] = starts[i];
@@ -443,9 +425,34 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       std::swap(patched[j - 1], patched[j]);
     }
   }
-  if (!SameWords(router, patched, patchedCount)) return false;
+  // The patched directions' words as they were, from the attachments' save area.
+  uint32_t original[4];
+  for (uint32_t i = 0; i < patchedCount; ++i) {
+    const uint32_t d = patched[i];
+    const uint32_t* saved = nullptr;
+    for (int w = 0; w + 2 <= router.startSaveCount; w += 2) {
+      if (router.saveArea[w] == d) saved = &router.saveArea[w + 1];
+    }
+    for (int w = 0; w + 4 <= router.finishSaveCount; w += 4) {
+      if (router.saveArea[kFinishSaveStart + w] == d)
+        saved = &router.saveArea[kFinishSaveStart + w + 1];
+    }
+    if (saved == nullptr) return false;
+    original[i] = (router.edges[d].word & 0xFFu) | (*saved << 8);
+  }
+  if (router.linkCount < 0 || static_cast<uint32_t>(router.linkCount) != m_linkCount ||
+      Fingerprint(router, patched, original, patchedCount) != m_fingerprint) {
+    return false;
+  }
+  // What expanding d charged when the hierarchy was made.
+  auto baseCharge = [&](uint32_t d) -> uint64_t {
+    if (costs.distanceMode) return router.roadInfo[d < n ? d : d - n] >> 8;
+    for (uint32_t i = 0; i < patchedCount; ++i) {
+      if (patched[i] == d) return (original[i] >> 8) & jRouterEdge::kMaxCost;
+    }
+    return edges[d].Cost();
+  };
 
-  const jRouterEdge* edges = router.edges;
   auto chargeNow = [&](uint32_t d) -> uint64_t {
     if (!costs.distanceMode) return edges[d].Cost();
     for (uint32_t i = 0; i < partCount; ++i) {
@@ -456,19 +463,27 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
   auto open = [&](uint32_t d) { return !(costs.skipClosed && edges[d].IsClosed()); };
 
   try {
-    if (m_forward.size() != directions) {
-      m_forward.assign(directions, kUnreached);
-      m_backward.assign(directions, kUnreached);
-      m_forwardArc.assign(directions, kNoArc);
-      m_backwardArc.assign(directions, kNoArc);
-      m_touched.clear();
+    if (m_reach == nullptr) {
+      m_reach.reset(static_cast<Reach*>(std::calloc(directions, sizeof(Reach))));
+      if (m_reach == nullptr) return false;
+      m_stamp = 0;
     }
-    ForgetQuery();
+    if (++m_stamp == 0) {
+      std::memset(static_cast<void*>(m_reach.get()), 0, directions * sizeof(Reach));
+      m_stamp = 1;
+    }
+    Reach* const reach = m_reach.get();
+    const uint32_t stamp = m_stamp;
+    auto at = [&](uint32_t d) -> Reach& {
+      Reach& r = reach[d];
+      if (r.stamp != stamp) r = Reach{kUnreached, kUnreached, kNoArc, kNoArc, stamp};
+      return r;
+    };
     // The start's directions count their part instead of the whole cost the arcs leaving them
     // carry; lift every start so that no distance falls below 0, and take the lift off at the end.
     uint64_t lift = 0;
     for (uint32_t i = 0; i < startCount; ++i) {
-      const uint64_t base = BaseCharge(m_edgeWords.data(), n, m_costs, starts[i]);
+      const uint64_t base = baseCharge(starts[i]);
       const uint64_t now = chargeNow(starts[i]);
       if (base > now) lift = std::max(lift, base - now);
     }
@@ -476,33 +491,24 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
     for (uint32_t i = 0; i < startCount; ++i) {
       const uint32_t s = starts[i];
       if (!open(s)) continue;
-      const uint64_t d = chargeNow(s) + lift - BaseCharge(m_edgeWords.data(), n, m_costs, s);
-      if (d >= m_forward[s]) continue;
-      m_forward[s] = d;
-      m_forwardArc[s] = kNoArc;
-      m_touched.push_back(s);
+      const uint64_t d = chargeNow(s) + lift - baseCharge(s);
+      Reach& r = at(s);
+      if (d >= r.forward) continue;
+      r.forward = d;
       HeapPush(forward, d, s);
     }
     for (uint32_t i = 0; i < finishCount; ++i) {
       const uint32_t f = finishDirections[i];
       if (!open(f)) continue;
       const uint64_t d = chargeNow(f);
-      if (d >= m_backward[f]) continue;
-      m_backward[f] = d;
-      m_backwardArc[f] = kNoArc;
-      m_touched.push_back(f);
+      Reach& r = at(f);
+      if (d >= r.backward) continue;
+      r.backward = d;
       HeapPush(backward, d, f);
     }
     uint64_t best = kUnreached;
     uint32_t meet = kNoArc;
-    auto meetAt = [&](uint32_t d) {
-      if (m_forward[d] == kUnreached || m_backward[d] == kUnreached) return;
-      const uint64_t total = m_forward[d] + m_backward[d];
-      if (total < best) {
-        best = total;
-        meet = d;
-      }
-    };
+    const auto arcCount = static_cast<uint32_t>(m_arcs.size());
     settled = 0;
     while (true) {
       const uint64_t topForward = forward.empty() ? kUnreached : forward.front().first;
@@ -512,24 +518,34 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       }
       const bool forwardTurn = topForward <= topBackward;
       Heap& heap = forwardTurn ? forward : backward;
-      std::vector<uint64_t>& dist = forwardTurn ? m_forward : m_backward;
-      std::vector<uint32_t>& via = forwardTurn ? m_forwardArc : m_backwardArc;
       const auto [d, u] = HeapPop(heap);
-      if (d > dist[u]) continue;
+      Reach& ru = reach[u];
+      if (d > (forwardTurn ? ru.forward : ru.backward)) continue;
       ++settled;
-      meetAt(u);
+      if (ru.forward != kUnreached && ru.backward != kUnreached &&
+          ru.forward + ru.backward < best) {
+        best = ru.forward + ru.backward;
+        meet = u;
+      }
       const uint32_t begin = forwardTurn ? m_upFirst[u] : m_downFirst[u];
       const uint32_t end = forwardTurn ? m_upFirst[u + 1] : m_downFirst[u + 1];
+      if (begin > end || end > arcCount) return false;
       for (uint32_t a = begin; a < end; ++a) {
         const Arc& arc = m_arcs[a];
         const uint32_t x = forwardTurn ? arc.to : arc.from;
+        if ((forwardTurn ? arc.from : arc.to) != u || x >= directions) return false;
         const uint64_t next = d + arc.weight;
-        if (next >= dist[x]) continue;
-        if (m_forward[x] == kUnreached && m_backward[x] == kUnreached) m_touched.push_back(x);
-        dist[x] = next;
-        via[x] = a;
+        Reach& rx = at(x);
+        uint64_t& known = forwardTurn ? rx.forward : rx.backward;
+        if (next >= known) continue;
+        known = next;
+        (forwardTurn ? rx.forwardArc : rx.backwardArc) = a;
         HeapPush(heap, next, x);
-        meetAt(x);
+        const uint64_t other = forwardTurn ? rx.backward : rx.forward;
+        if (other != kUnreached && next + other < best) {
+          best = next + other;
+          meet = x;
+        }
       }
     }
     found = 0;
@@ -543,8 +559,8 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
     }
     // The directions from the start to the finish.
     std::vector<uint32_t> chain;
-    for (uint32_t d = meet; m_forwardArc[d] != kNoArc; d = m_arcs[m_forwardArc[d]].from) {
-      chain.push_back(m_forwardArc[d]);
+    for (uint32_t d = meet; reach[d].forwardArc != kNoArc; d = m_arcs[reach[d].forwardArc].from) {
+      chain.push_back(reach[d].forwardArc);
       if (chain.size() > directions) return false;
     }
     std::vector<uint32_t> route;
@@ -552,8 +568,9 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
     for (auto a = chain.rbegin(); a != chain.rend(); ++a) {
       if (!Unpack(*a, route, directions)) return false;
     }
-    for (uint32_t d = meet; m_backwardArc[d] != kNoArc; d = m_arcs[m_backwardArc[d]].to) {
-      if (!Unpack(m_backwardArc[d], route, directions)) return false;
+    size_t back = 0;
+    for (uint32_t d = meet; reach[d].backwardArc != kNoArc; d = m_arcs[reach[d].backwardArc].to) {
+      if (++back > directions || !Unpack(reach[d].backwardArc, route, directions)) return false;
     }
     // The route counted again over the graph as the plain search counts it; it must use the
     // ends' directions only at its ends and cost what the hierarchy says.

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
@@ -59,12 +60,15 @@ class jRouteHierarchy : public jGraphAid {
   // cost beyond 32 bits), when an attachment is in place, or when memory runs out.
   static std::unique_ptr<jRouteHierarchy> Build(const jRouter& router, const jRouteCosts& costs);
 
-  // The hierarchy's arrays in the stored layout below; empty when memory runs out.
+  // The hierarchy in its stored layout (jRouteHierarchyFile.cpp); empty when memory runs out.
   std::string Bytes() const;
   // Reads the stored layout for the router's graph as it stands (no attachment in place):
-  // null when the bytes are malformed or were made for another graph or other words.
+  // null when the bytes are cut short, too long, or were made for another graph or other words.
+  // The arcs themselves are checked as a search reads them.
   static std::unique_ptr<jRouteHierarchy> FromBytes(const jRouter& router,
                                                     const std::string& bytes);
+  // The same from a file; null also when it cannot be read.
+  static std::unique_ptr<jRouteHierarchy> FromFile(const jRouter& router, std::u16string_view path);
 
   // The cheapest route for the search's attachments, written as the plain search writes it
   // (router.path, from the finish end). True when answered: found is then the path's entry
@@ -80,19 +84,38 @@ class jRouteHierarchy : public jGraphAid {
   uint32_t OriginalArcCount() const { return m_originalArcs; }
 
   // Fingerprint of the graph words a hierarchy depends on (the direction words and the links
-  // past the reserved ones), as they stand.
+  // past the reserved ones), as they stand: their two CRC-32s.
   static uint64_t GraphFingerprint(const jRouter& router);
 
+  ~jRouteHierarchy() override;
+
  private:
+  // A vector's allocator that leaves new elements uninitialised, for arrays read over whole.
+  template <typename T>
+  struct Uninitialised : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
+  template <typename Source>
+  static std::unique_ptr<jRouteHierarchy> Read(const jRouter& router, Source& source);
+
   jRouteHierarchy() = default;
-  // True when the router's words are those the hierarchy was made over, the attached
-  // directions' cost fields aside.
-  bool SameWords(const jRouter& router, const uint32_t* patched, uint32_t patchedCount) const;
+  // GraphFingerprint with the patched directions' words (rising) taken as original ones.
+  static uint64_t Fingerprint(const jRouter& router, const uint32_t* patched,
+                              const uint32_t* original, uint32_t patchedCount);
   // The directions of arc, in order after its first, appended to out; false past limit.
   bool Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit) const;
-  void ForgetQuery();
-  // Copies the router's words the hierarchy answers for.
-  void KeepWords(const jRouter& router);
 
   jRouteCosts m_costs;
   uint32_t m_directionCount = 0;  // 2N
@@ -100,19 +123,25 @@ class jRouteHierarchy : public jGraphAid {
   uint64_t m_fingerprint = 0;
   // Arcs: upward ones grouped by their tail, then downward ones grouped by their head, then
   // those only shortcuts refer to. m_upFirst / m_downFirst: 2N + 1 offsets each.
-  std::vector<Arc> m_arcs;
-  std::vector<uint32_t> m_upFirst;
-  std::vector<uint32_t> m_downFirst;
-  // The words the hierarchy was made over.
-  std::vector<uint32_t> m_edgeWords;
-  std::vector<uint32_t> m_linkWords;
+  std::vector<Arc, Uninitialised<Arc>> m_arcs;
+  std::vector<uint32_t, Uninitialised<uint32_t>> m_upFirst;
+  std::vector<uint32_t, Uninitialised<uint32_t>> m_downFirst;
+  uint32_t m_linkCount = 0;  // M of the graph it was made over
 
-  // Query scratch: every distance unreached between queries except those listed as touched.
-  std::vector<uint64_t> m_forward;
-  std::vector<uint64_t> m_backward;
-  std::vector<uint32_t> m_forwardArc;
-  std::vector<uint32_t> m_backwardArc;
-  std::vector<uint32_t> m_touched;
+  // Query scratch, one record a direction in zero-filled memory: a record whose stamp is not
+  // the query's own holds nothing, so a query touches only the pages of what it reaches.
+  struct Reach {
+    uint64_t forward;
+    uint64_t backward;
+    uint32_t forwardArc;
+    uint32_t backwardArc;
+    uint32_t stamp;
+  };
+  struct FreeReach {
+    void operator()(Reach* reach) const;
+  };
+  std::unique_ptr<Reach[], FreeReach> m_reach;
+  uint32_t m_stamp = 0;
 };
 
 // The hierarchy file of a map: beside it, the map's stem and ".ndh" (as jRouter::CachePath,
