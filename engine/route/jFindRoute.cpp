@@ -164,8 +164,9 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   // A point on a junction lies on every road that meets there: each is a candidate, and the
   // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
   // must be driven whole, or one that leads nowhere).
-  const jRoadGrid* grid = RoadGridOf(m_router);
+  // The hierarchy's file keeps the road grid too: read it first.
   PrepareHierarchy(m_router, options);
+  const jRoadGrid* grid = RoadGridOf(m_router);
   const EndSnaps startEnd = SnapEnd(*chart, grid, start);
   const EndSnaps finishEnd = SnapEnd(*chart, grid, finish);
   const jRoadSnap* startSnaps = startEnd.snaps;

@@ -60,15 +60,18 @@ class jRouteHierarchy : public jGraphAid {
   // cost beyond 32 bits), when an attachment is in place, or when memory runs out.
   static std::unique_ptr<jRouteHierarchy> Build(const jRouter& router, const jRouteCosts& costs);
 
-  // The hierarchy in its stored layout (jRouteHierarchyFile.cpp); empty when memory runs out.
-  std::string Bytes() const;
+  // The hierarchy in its stored layout (jRouteHierarchyFile.cpp), followed by the extra bytes
+  // (the chart's road grid, kept in the same file); empty when memory runs out.
+  std::string Bytes(std::string_view extra = {}) const;
   // Reads the stored layout for the router's graph as it stands (no attachment in place):
   // null when the bytes are cut short, too long, or were made for another graph or other words.
-  // The arcs themselves are checked as a search reads them.
-  static std::unique_ptr<jRouteHierarchy> FromBytes(const jRouter& router,
-                                                    const std::string& bytes);
+  // The arcs themselves are checked as a search reads them. extra, when given, receives the
+  // bytes stored after the hierarchy.
+  static std::unique_ptr<jRouteHierarchy> FromBytes(const jRouter& router, const std::string& bytes,
+                                                    std::string* extra = nullptr);
   // The same from a file; null also when it cannot be read.
-  static std::unique_ptr<jRouteHierarchy> FromFile(const jRouter& router, std::u16string_view path);
+  static std::unique_ptr<jRouteHierarchy> FromFile(const jRouter& router, std::u16string_view path,
+                                                   std::string* extra = nullptr);
 
   // The cheapest route for the search's attachments, written as the plain search writes it
   // (router.path, from the finish end). True when answered: found is then the path's entry
@@ -108,7 +111,8 @@ class jRouteHierarchy : public jGraphAid {
     }
   };
   template <typename Source>
-  static std::unique_ptr<jRouteHierarchy> Read(const jRouter& router, Source& source);
+  static std::unique_ptr<jRouteHierarchy> Read(const jRouter& router, Source& source,
+                                               std::string* extra);
 
   jRouteHierarchy() = default;
   // GraphFingerprint with the patched directions' words (rising) taken as original ones.
@@ -150,7 +154,7 @@ std::u16string HierarchyPath(std::u16string_view mapPath);
 
 // The hierarchy of the router's graph (no attachment in place) for the costs: read from the
 // file beside its map when that was made for this graph and these costs, else made and written
-// there (whole or not at all; a folder that cannot be written to is logged). Null when the
-// hierarchy cannot be made.
-std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(const jRouter& router,
-                                                      const jRouteCosts& costs);
+// there (whole or not at all; a folder that cannot be written to is logged). The file also
+// keeps the chart's road grid: a router without one takes the file's, and one made here is
+// stored with the hierarchy. Null when the hierarchy cannot be made.
+std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRouteCosts& costs);

@@ -5,6 +5,7 @@
 //   u8 distance mode, u8 closed directions skipped, u32 banned mask, 256 x u64 turn penalties
 //   u32 arcs A, u32 original arcs, (2N + 1) x u32 upward offsets, (2N + 1) x u32 downward ones
 //   A x (u32 from, u32 to, u32 weight, u32 first child, u32 second child)
+//   u32 bytes B, B bytes: the chart's road grid (jRoadGrid::Bytes), or none
 //
 // The file is outside input: it is taken only for the graph and costs it names and at its
 // exact size. Its arrays are read as they stand, and a search checks what it reads of them
@@ -17,6 +18,7 @@
 
 #include "engine/core/text/jErrorLog.h"
 #include "engine/route/graph/jRoadGraph.h"
+#include "engine/route/graph/jRoadGrid.h"
 #include "engine/route/jRouteHierarchy.h"
 #include "platform/Text.h"
 #include "platform/files/File.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr char kMagic[4] = {'O', 'R', 'T', 'H'};
 constexpr uint16_t kLayoutVersion = 1;
+// The road grid of a chart of 2^22 roads is some 100 MB; more is no grid.
+constexpr uint32_t kMostExtraBytes = 1u << 30;
 
 void Put(std::string& out, const void* data, size_t size) {
   out.append(static_cast<const char*>(data), size);
@@ -68,7 +72,7 @@ bool GetValue(Source& in, T& value) {
 
 }  // namespace
 
-std::string jRouteHierarchy::Bytes() const {
+std::string jRouteHierarchy::Bytes(std::string_view extra) const {
   try {
     std::string out;
     const uint32_t links = m_linkCount;
@@ -87,6 +91,8 @@ std::string jRouteHierarchy::Bytes() const {
     Put(out, m_upFirst.data(), m_upFirst.size() * sizeof(uint32_t));
     Put(out, m_downFirst.data(), m_downFirst.size() * sizeof(uint32_t));
     Put(out, m_arcs.data(), m_arcs.size() * sizeof(Arc));
+    PutValue(out, static_cast<uint32_t>(extra.size()));
+    Put(out, extra.data(), extra.size());
     return out;
   } catch (const std::bad_alloc&) {
     return {};
@@ -94,7 +100,8 @@ std::string jRouteHierarchy::Bytes() const {
 }
 
 template <typename Source>
-std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, Source& in) {
+std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, Source& in,
+                                                       std::string* extra) {
   if (!router.HasGraph() || router.links == nullptr || router.linkCount < 0) return nullptr;
   try {
     char magic[4];
@@ -126,9 +133,15 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, So
     h->m_arcs.resize(arcCount);
     if (!in.Get(h->m_upFirst.data(), h->m_upFirst.size() * sizeof(uint32_t)) ||
         !in.Get(h->m_downFirst.data(), h->m_downFirst.size() * sizeof(uint32_t)) ||
-        !in.Get(h->m_arcs.data(), h->m_arcs.size() * sizeof(Arc)) || !in.AtEnd()) {
+        !in.Get(h->m_arcs.data(), h->m_arcs.size() * sizeof(Arc))) {
       return nullptr;
     }
+    uint32_t extraSize = 0;
+    std::string extraBytes;
+    if (!GetValue(in, extraSize) || extraSize > kMostExtraBytes) return nullptr;
+    extraBytes.resize(extraSize);
+    if (!in.Get(extraBytes.data(), extraSize) || !in.AtEnd()) return nullptr;
+    if (extra != nullptr) *extra = std::move(extraBytes);
     h->m_linkCount = links;
     return h;
   } catch (const std::bad_alloc&) {
@@ -137,17 +150,19 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, So
 }
 
 std::unique_ptr<jRouteHierarchy> jRouteHierarchy::FromBytes(const jRouter& router,
-                                                            const std::string& bytes) {
+                                                            const std::string& bytes,
+                                                            std::string* extra) {
   BytesSource source(bytes);
-  return Read(router, source);
+  return Read(router, source, extra);
 }
 
 std::unique_ptr<jRouteHierarchy> jRouteHierarchy::FromFile(const jRouter& router,
-                                                           std::u16string_view path) {
+                                                           std::u16string_view path,
+                                                           std::string* extra) {
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return nullptr;
   FileSource source(file);
-  std::unique_ptr<jRouteHierarchy> h = Read(router, source);
+  std::unique_ptr<jRouteHierarchy> h = Read(router, source, extra);
   std::fclose(file);
   return h;
 }
@@ -159,17 +174,31 @@ std::u16string HierarchyPath(std::u16string_view mapPath) {
   return path;
 }
 
-std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(const jRouter& router,
-                                                      const jRouteCosts& costs) {
+std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRouteCosts& costs) {
   const std::u16string path =
       router.chart != nullptr ? HierarchyPath(MapPathOfChart(router.chart)) : std::u16string();
   if (!path.empty() && platform::FileExists(path)) {
-    std::unique_ptr<jRouteHierarchy> read = jRouteHierarchy::FromFile(router, path);
-    if (read != nullptr && read->Costs() == costs) return read;
+    std::string gridBytes;
+    std::unique_ptr<jRouteHierarchy> read = jRouteHierarchy::FromFile(router, path, &gridBytes);
+    if (read != nullptr && read->Costs() == costs) {
+      if (router.roadGrid == nullptr && !gridBytes.empty()) {
+        auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
+        std::string_view bytes = gridBytes;
+        if (grid != nullptr && grid->FromBytes(bytes, *router.chart) && bytes.empty()) {
+          router.roadGrid = std::move(grid);
+        }
+      }
+      return read;
+    }
   }
   std::unique_ptr<jRouteHierarchy> made = jRouteHierarchy::Build(router, costs);
   if (made == nullptr || path.empty()) return made;
-  const std::string bytes = made->Bytes();
+  if (router.roadGrid == nullptr && router.chart != nullptr) {
+    auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
+    if (grid != nullptr && grid->Build(*router.chart)) router.roadGrid = std::move(grid);
+  }
+  const auto* grid = dynamic_cast<const jRoadGrid*>(router.roadGrid.get());
+  const std::string bytes = made->Bytes(grid != nullptr ? grid->Bytes() : std::string());
   if (!bytes.empty() && !platform::WriteFileAtomically(path, bytes)) {
     jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(path).c_str());
   }
