@@ -44,7 +44,7 @@ class BytesSource {
   explicit BytesSource(const std::string& bytes) : m_bytes(bytes) {}
   bool Get(void* data, size_t size) {
     if (m_bytes.size() - m_at < size) return false;
-    std::memcpy(data, m_bytes.data() + m_at, size);
+    if (size > 0) std::memcpy(data, m_bytes.data() + m_at, size);
     m_at += size;
     return true;
   }

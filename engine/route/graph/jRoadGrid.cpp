@@ -181,7 +181,7 @@ bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
   std::string_view in = bytes;
   auto get = [&](void* data, size_t size) {
     if (in.size() < size) return false;
-    std::memcpy(data, in.data(), size);
+    if (size > 0) std::memcpy(data, in.data(), size);
     in.remove_prefix(size);
     return true;
   };
