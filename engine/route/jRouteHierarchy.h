@@ -154,7 +154,8 @@ std::u16string HierarchyPath(std::u16string_view mapPath);
 
 // The hierarchy of the router's graph (no attachment in place) for the costs: read from the
 // file beside its map when that was made for this graph and these costs, else made and written
-// there (whole or not at all; a folder that cannot be written to is logged). The file also
-// keeps the chart's road grid: a router without one takes the file's, and one made here is
-// stored with the hierarchy. Null when the hierarchy cannot be made.
+// there (whole or not at all). The file also keeps the chart's road grid: a router without one
+// takes the file's, and one made here is stored with the hierarchy. Null when the hierarchy
+// cannot be made, and when it could not be kept (a map without a path, a folder that cannot be
+// written to, logged): then the searches are the plain ones.
 std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRouteCosts& costs);

@@ -191,15 +191,23 @@ std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRo
       return read;
     }
   }
+  // Made only where it can be kept: made again by every process, it would cost more than the
+  // searches it saves.
+  if (path.empty()) return nullptr;
+  platform::AtomicFileWriter file(path);
+  if (!file.IsOpen()) {
+    jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(path).c_str());
+    return nullptr;
+  }
   std::unique_ptr<jRouteHierarchy> made = jRouteHierarchy::Build(router, costs);
-  if (made == nullptr || path.empty()) return made;
+  if (made == nullptr) return made;
   if (router.roadGrid == nullptr && router.chart != nullptr) {
     auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
     if (grid != nullptr && grid->Build(*router.chart)) router.roadGrid = std::move(grid);
   }
   const auto* grid = dynamic_cast<const jRoadGrid*>(router.roadGrid.get());
   const std::string bytes = made->Bytes(grid != nullptr ? grid->Bytes() : std::string());
-  if (!bytes.empty() && !platform::WriteFileAtomically(path, bytes)) {
+  if (bytes.empty() || !file.Write(bytes) || !file.Commit()) {
     jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(path).c_str());
   }
   return made;

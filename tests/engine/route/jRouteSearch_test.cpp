@@ -19,6 +19,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jMetresPerUnit.h"
 #include "engine/route/graph/jRoadGraph.h"
+#include "engine/route/graph/jRoadGrid.h"
 #include "engine/route/jRouteHierarchy.h"
 #include "platform/Text.h"
 #include "platform/files/File.h"
@@ -811,6 +812,60 @@ TEST(RouteHierarchy, MonacoRoutesCostWhatThePlainSearchFinds) {
     }
     EXPECT_GT(answered, 140);
   }
+}
+
+// The file beside the map: made at the first call with the chart's road grid, read back by the
+// next (the grid too), and made again once the graph's words changed.
+TEST(RouteHierarchy, KeptBesideTheMapAndReadBack) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                               bytes)) {
+    GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+  }
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"monaco.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  testsupport::MapFixtureHost host;
+  jUpdatableChart* chart = testsupport::OpenRoadMap(host, path);
+  ASSERT_NE(chart, nullptr);
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(chart), 1);
+  router.penaltyScale = PenaltyScaleOf(*chart);
+  const jRouteCosts costs = RouteCostsOf({}, router.penaltyScale);
+  const std::u16string file = folder.File(u"monaco.ndh");
+  ASSERT_EQ(HierarchyPath(path), file);
+
+  std::unique_ptr<jRouteHierarchy> made = LoadOrBuildHierarchy(router, costs);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(router.roadGrid, nullptr);
+  std::string stored;
+  ASSERT_TRUE(platform::ReadWholeFile(file, stored));
+  const std::string gridBytes = static_cast<const jRoadGrid*>(router.roadGrid.get())->Bytes();
+  EXPECT_EQ(stored, made->Bytes(gridBytes));
+
+  router.roadGrid.reset();
+  std::unique_ptr<jRouteHierarchy> read = LoadOrBuildHierarchy(router, costs);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Bytes(), made->Bytes());
+  ASSERT_NE(router.roadGrid, nullptr) << "the grid comes from the file";
+  EXPECT_EQ(static_cast<const jRoadGrid*>(router.roadGrid.get())->Bytes(), gridBytes);
+
+  // Another penalty for left turns: made for those costs and kept in place of the first.
+  jRouteSearchOptions dearerLeft;
+  dearerLeft.cross2Left = 30;
+  std::unique_ptr<jRouteHierarchy> other =
+      LoadOrBuildHierarchy(router, RouteCostsOf(dearerLeft, router.penaltyScale));
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->Costs() == RouteCostsOf(dearerLeft, router.penaltyScale));
+  ASSERT_TRUE(platform::ReadWholeFile(file, stored));
+  EXPECT_NE(stored, made->Bytes(gridBytes));
+
+  // A map without a folder to keep it in gets none.
+  jUpdatableChart loose;
+  ASSERT_TRUE(testsupport::LoadChartBytes(loose, testsupport::GridRoadChart(6, 1000)));
+  jRouter looseRouter;
+  ASSERT_EQ(looseRouter.BuildGraph(&loose), 1);
+  EXPECT_EQ(LoadOrBuildHierarchy(looseRouter, costs), nullptr);
 }
 
 // The stored form answers as the hierarchy it was made from, and is refused for another graph
