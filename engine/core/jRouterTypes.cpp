@@ -100,6 +100,7 @@ void jRouter::FreeGraph() {
   linkCount = 0;
   chart = nullptr;
   roadGrid.reset();
+  hierarchy.reset();
 }
 
 void jRouter::WriteSpeed(uint32_t direction, uint32_t road, uint8_t speed) {

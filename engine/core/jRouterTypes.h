@@ -281,6 +281,9 @@ class jRouter {
   std::u16string graphLocation;
   std::unique_ptr<jGraphMemory> graphMemory;  // the mapped block, while the arrays lie in one
   std::unique_ptr<jGraphAid> roadGrid;        // made by the routing layer at its first route
+  // The shortcuts over the graph that long routes are searched through (the routing layer's,
+  // made or read at a large graph's first route); null: every search is the plain one.
+  std::unique_ptr<jGraphAid> hierarchy;
 
   // ---- Found route ----
   int32_t pathCount = 0;

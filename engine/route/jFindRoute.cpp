@@ -23,6 +23,7 @@
 #include "engine/route/graph/jRouteGeometry.h"
 #include "engine/route/jOneRoadRoute.h"
 #include "engine/route/jRouteRoads.h"
+#include "engine/route/jRouteHierarchy.h"
 #include "engine/route/jRouteSearch.h"
 
 namespace {
@@ -133,6 +134,19 @@ const jRoadGrid* RoadGridOf(jRouter& router) {
   return static_cast<const jRoadGrid*>(router.roadGrid.get());
 }
 
+// The hierarchy a large graph's searches go through, made (or read from the file beside the
+// map) at its first route for that route's costs; a graph it cannot serve keeps a bare aid, so
+// that it is not tried again, and is searched plainly.
+void PrepareHierarchy(jRouter& router, const jRouteSearchOptions& options) {
+  if (router.hierarchy != nullptr || 2 * uint64_t{router.roadCount} <= kKeptSearchDirections) {
+    return;
+  }
+  std::unique_ptr<jGraphAid> made =
+      LoadOrBuildHierarchy(router, RouteCostsOf(options, router.penaltyScale));
+  router.hierarchy =
+      made != nullptr ? std::move(made) : std::unique_ptr<jGraphAid>(new (std::nothrow) jGraphAid);
+}
+
 }  // namespace
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
@@ -150,6 +164,8 @@ int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& 
   // A point on a junction lies on every road that meets there: each is a candidate, and the
   // cheapest route over the candidates wins (the nearest road alone may be a one-way road that
   // must be driven whole, or one that leads nowhere).
+  // The hierarchy's file keeps the road grid too: read it first.
+  PrepareHierarchy(m_router, options);
   const jRoadGrid* grid = RoadGridOf(m_router);
   const EndSnaps startEnd = SnapEnd(*chart, grid, start);
   const EndSnaps finishEnd = SnapEnd(*chart, grid, finish);

@@ -7,6 +7,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/route/jRouteHierarchy.h"
 
 namespace {
 
@@ -54,12 +55,6 @@ int32_t ClampOffset(int32_t offset, uint32_t length) {
   if (static_cast<uint32_t>(offset) > length) return static_cast<int32_t>(length);
   return offset;
 }
-
-// Entering a road open only to reach places on it, in either mode: as much as the dearest road,
-// so a route through it loses to any detour the map holds.
-constexpr uint64_t kDestinationOnlyPenalty = jRouterEdge::kMaxCost;
-
-uint64_t NonNegative(int16_t value) { return value < 0 ? 0u : static_cast<uint64_t>(value); }
 
 // A partial road's length in chart units, within what one distance-mode step may add.
 uint64_t PartUnits(double partLength) {
@@ -416,8 +411,7 @@ int jRouteSearch::Search() {
 
   const uint32_t n = r.roadCount;
   // Two directions per road must fit the graph's 23-bit link targets and 32-bit sizes.
-  if (!r.HasGraph() || r.links == nullptr || r.linkHeads == nullptr || n > kMaxRoadCount ||
-      !PrepareArrays(2 * n)) {
+  if (!r.HasGraph() || r.links == nullptr || r.linkHeads == nullptr || n > kMaxRoadCount) {
     RestoreAttachments();
     return 0;
   }
@@ -429,8 +423,10 @@ int jRouteSearch::Search() {
   pass.roadCount = n;
   pass.directionCount = 2 * n;
   pass.linkEnd = static_cast<uint64_t>(std::max(r.linkCount, 0)) + kReservedLinks;
-  pass.distanceMode = m_options.shortestDistance;
-  pass.skipClosed = !pass.distanceMode || !(m_options.ignoreTurnBans && m_options.ignoreOneWay);
+  // The costs the options give, in one place for this search and the hierarchy's.
+  const jRouteCosts costs = RouteCostsOf(m_options, r.penaltyScale);
+  pass.distanceMode = costs.distanceMode;
+  pass.skipClosed = costs.skipClosed;
   pass.partCount = 0;
   const bool startOnTop = StartOnTop(r);
   for (const Parts* parts : {startOnTop ? &m_startParts : &m_finishParts,
@@ -441,20 +437,28 @@ int jRouteSearch::Search() {
       ++pass.partCount;
     }
   }
-  pass.bannedMask =
-      !pass.distanceMode || !m_options.ignoreTurnBans ? jRouterLink::kBannedBit : 0u;
+  pass.bannedMask = costs.bannedMask;
   // The turn penalty of every class, so that following a link costs one table read.
-  std::fill_n(pass.penalty, 256, uint64_t{0});
-  if (!pass.distanceMode) {
-    const uint64_t scale = r.penaltyScale;
-    for (uint32_t cls = 0; cls < 256; ++cls) pass.penalty[cls] = cls * scale;
-    pass.penalty[jRouterLink::kNoPenalty] = 0;
-    pass.penalty[jRouterLink::kStraight] = NonNegative(m_options.cross2Forward) * scale;
-    pass.penalty[jRouterLink::kWithTraffic] = NonNegative(m_options.cross2Right) * scale;
-    pass.penalty[jRouterLink::kAcrossTraffic] = NonNegative(m_options.cross2Left) * scale;
-    pass.penalty[jRouterLink::kUTurn] = NonNegative(m_options.cross2UTurn) * scale;
+  std::copy_n(costs.penalty, 256, pass.penalty);
+  if (auto* hierarchy = dynamic_cast<jRouteHierarchy*>(r.hierarchy.get())) {
+    int found = 0;
+    uint64_t cost = 0;
+    uint32_t settled = 0;
+    if (hierarchy->Route(r, costs, pass.partDirection, pass.partUnits, pass.partCount,
+                         m_finishParts.direction, m_finishParts.count, found, cost, settled)) {
+      m_stats.settled = settled;
+      m_stats.usedHierarchy = true;
+      if (found > 0) m_stats.finishCost = cost;
+      r.searchCost = found > 0 ? cost : 0;
+      r.searchSettled = settled;
+      RestoreAttachments();
+      return found;
+    }
   }
-  pass.penalty[jRouterLink::kDestinationOnly] = kDestinationOnlyPenalty;
+  if (!PrepareArrays(2 * n)) {
+    RestoreAttachments();
+    return 0;
+  }
   const uint64_t largestPenalty = *std::max_element(pass.penalty, pass.penalty + 256);
   // The most one expansion adds: a direction's cost (or its road's length) and a turn. Below
   // the narrow list's spread, every open cost lies within one such step of the last cost

@@ -58,6 +58,7 @@ struct jRouteSearchStats {
   uint32_t pushed = 0;        // open-list insertions
   uint32_t peakOpenSize = 0;  // largest open-list size, stale entries included
   uint64_t finishCost = kNoRouteCost;  // cost at which the finish was reached
+  bool usedHierarchy = false;          // answered through the router's hierarchy
 
   static constexpr uint64_t kNoRouteCost = ~uint64_t{0};
 };

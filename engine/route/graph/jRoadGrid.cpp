@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/map/chart/jChart.h"
@@ -145,4 +146,89 @@ bool jRoadGrid::Listings(double x, double y, double reach, std::vector<uint32_t>
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return false;
+}
+
+std::string jRoadGrid::Bytes() const {
+  try {
+    std::string out;
+    auto put = [&](const void* data, size_t size) {
+      out.append(static_cast<const char*>(data), size);
+    };
+    auto putArray = [&](const std::vector<uint32_t>& words) {
+      put(words.data(), words.size() * sizeof(uint32_t));
+    };
+    const uint32_t counts[3] = {static_cast<uint32_t>(m_roads.size()),
+                                static_cast<uint32_t>(m_wide.size()),
+                                static_cast<uint32_t>(m_listings.size())};
+    put(&m_left, sizeof m_left);
+    put(&m_top, sizeof m_top);
+    put(&m_side, sizeof m_side);
+    put(&m_columns, sizeof m_columns);
+    put(&m_rows, sizeof m_rows);
+    put(counts, sizeof counts);
+    putArray(m_roads);
+    putArray(m_wide);
+    putArray(m_listings);
+    putArray(m_firstOf);
+    return out;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
+  Clear();
+  std::string_view in = bytes;
+  auto get = [&](void* data, size_t size) {
+    if (in.size() < size) return false;
+    if (size > 0) std::memcpy(data, in.data(), size);
+    in.remove_prefix(size);
+    return true;
+  };
+  auto getArray = [&](std::vector<uint32_t>& words, uint64_t count) {
+    if (in.size() / sizeof(uint32_t) < count) return false;
+    words.resize(count);
+    return get(words.data(), count * sizeof(uint32_t));
+  };
+  try {
+    uint32_t counts[3] = {};
+    if (!get(&m_left, sizeof m_left) || !get(&m_top, sizeof m_top) ||
+        !get(&m_side, sizeof m_side) || !get(&m_columns, sizeof m_columns) ||
+        !get(&m_rows, sizeof m_rows) || !get(counts, sizeof counts)) {
+      Clear();
+      return false;
+    }
+    const bool sound = std::isfinite(m_left) && std::isfinite(m_top) && m_side >= 1.0 &&
+                       std::isfinite(m_side) && m_columns > 0 && m_rows > 0 &&
+                       m_columns <= kMostSquaresASide + 1 && m_rows <= kMostSquaresASide + 1;
+    const uint64_t squares = sound ? uint64_t(m_columns) * uint64_t(m_rows) : 0;
+    if (!sound || !getArray(m_roads, counts[0]) || !getArray(m_wide, counts[1]) ||
+        !getArray(m_listings, counts[2]) || !getArray(m_firstOf, squares + 1)) {
+      Clear();
+      return false;
+    }
+    // Every offset rising to the end, every road an object of the chart, every listing one of
+    // the grid's: counted over whole arrays without branches, as a grid is sound but for faults.
+    uint32_t falls = 0;
+    for (size_t s = 1; s < m_firstOf.size(); ++s) falls |= m_firstOf[s - 1] > m_firstOf[s];
+    uint32_t firstRoad = ~0u, lastRoad = 0, lastListing = 0;
+    for (uint32_t road : m_roads) {
+      firstRoad = std::min(firstRoad, road);
+      lastRoad = std::max(lastRoad, road);
+    }
+    for (uint32_t listing : m_wide) lastListing = std::max(lastListing, listing);
+    for (uint32_t listing : m_listings) lastListing = std::max(lastListing, listing);
+    const bool ok = falls == 0 && m_firstOf.front() == 0 && m_firstOf.back() == m_listings.size() &&
+                    !m_roads.empty() && firstRoad != 0 && lastRoad < chart.ObjectCount() &&
+                    lastListing < m_roads.size();
+    if (!ok) {
+      Clear();
+      return false;
+    }
+    bytes = in;
+    return true;
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
+  }
 }

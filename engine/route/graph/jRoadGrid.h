@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
@@ -30,6 +32,14 @@ class jRoadGrid final : public jGraphAid {
   uint32_t ListingCount() const { return static_cast<uint32_t>(m_roads.size()); }
   // The side of a square, chart units.
   double Side() const { return m_side; }
+
+  // The grid as bytes, kept with what else is derived from the chart (little-endian: f64 left,
+  // top, side; i32 columns, rows; u32 counts of roads, wide listings and listings; the four
+  // arrays, the square offsets columns x rows + 1). Empty when memory runs out.
+  std::string Bytes() const;
+  // The grid from Bytes for the chart: false (the grid empty) when the bytes are malformed or
+  // name an object the chart does not hold. bytes advances past what was read.
+  bool FromBytes(std::string_view& bytes, const jChart& chart);
 
  private:
   void Clear();

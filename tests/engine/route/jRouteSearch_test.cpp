@@ -17,6 +17,14 @@
 #include "engine/core/jAlloc.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/route/graph/jMetresPerUnit.h"
+#include "engine/route/graph/jRoadGraph.h"
+#include "engine/route/graph/jRoadGrid.h"
+#include "engine/route/jRouteHierarchy.h"
+#include "platform/Text.h"
+#include "platform/files/File.h"
+#include "tests/support/builders/MapFixtures.h"
+#include "tests/support/program/TempFolder.h"
 #include "tests/support/builders/NdxWriter.h"
 #include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/fakes/HeapFailures.h"
@@ -619,4 +627,306 @@ D-------C
   EXPECT_EQ(Route(ab, 0, cd, {}, 5000),
             (std::vector<int32_t>{int32_t(ab), int32_t(da), int32_t(cd)}));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Searches through a hierarchy of shortcuts: the plain search's costs, exactly, or the plain
+// search itself.
+
+// True when the path (finish end first) is a walk the costs allow: every direction open and
+// linked to the next by a link that is followed.
+bool IsWalk(const jRouter& r, const jRouteCosts& costs, const int32_t* path, int count) {
+  const uint32_t n = r.roadCount;
+  for (int i = count - 1; i >= 0; --i) {
+    const uint32_t d = PathEntryDirection(path[i], n);
+    if (costs.skipClosed && r.edges[d].IsClosed()) return false;
+    if (i == 0) break;
+    const uint32_t next = PathEntryDirection(path[i - 1], n);
+    bool linked = false;
+    for (uint32_t l = r.FirstLinkOf(d) + 1; l < r.FirstLinkOf(d) + r.LinkCountOf(d); ++l) {
+      linked |= r.links[l].Target() == next && (r.links[l].word & costs.bannedMask) == 0;
+    }
+    if (!linked) return false;
+  }
+  return true;
+}
+
+struct HierarchyAnswer {
+  uint64_t cost = kNone;
+  bool usedHierarchy = false;
+  bool walk = true;
+};
+
+HierarchyAnswer SearchWith(jRouter& router, const jRouteSearchOptions& options, const Ends& e) {
+  jRouteSearch search(router, options);
+  search.AttachStart(e.startRoad, e.startOffset, e.startDirection);
+  search.AttachFinish(e.finishRoad, e.finishOffset, e.sidePenaltyM, e.metresPerUnit);
+  const int count = search.Search();
+  HierarchyAnswer answer;
+  answer.cost = search.Stats().finishCost;
+  answer.usedHierarchy = search.Stats().usedHierarchy;
+  answer.walk = IsWalk(router, RouteCostsOf(options, router.penaltyScale), router.path, count);
+  return answer;
+}
+
+TEST(RouteHierarchy, AnswersAsTheReferenceOnRandomGraphsInEveryMode) {
+  std::mt19937 rng(7070);
+  jRouter router;
+  int answered = 0, fellBack = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const uint32_t n = 3 + rng() % 60;
+    const NdxArrays graph = RandomGraph(rng, n);
+    InstallArrays(router, graph);
+    router.penaltyScale = RandomPenaltyScale(rng, trial);
+    const NdxArrays pristine = Lasting(router);
+    for (int mode = 0; mode < 8; ++mode) {
+      const jRouteSearchOptions options = ModeOptions(mode, rng);
+      router.hierarchy = jRouteHierarchy::Build(router, RouteCostsOf(options, router.penaltyScale));
+      for (int query = 0; query < 4; ++query) {
+        Ends e;
+        e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+        e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+        e.startOffset = static_cast<int32_t>(rng() % 16) - 2;
+        e.finishOffset = static_cast<int32_t>(rng() % 16) - 2;
+        e.startDirection = static_cast<int32_t>(rng() % 3) - 1;
+        e.sidePenaltyM = static_cast<int32_t>(rng() % 21) - 10;
+        e.metresPerUnit = 0.5 * (1 + rng() % 4);
+        SCOPED_TRACE("trial " + std::to_string(trial) + " mode " + std::to_string(mode));
+        const HierarchyAnswer got = SearchWith(router, options, e);
+        EXPECT_EQ(got.cost, ReferenceSearch(graph, router.penaltyScale, options, e).cost);
+        EXPECT_TRUE(got.walk);
+        ASSERT_EQ(Lasting(router), pristine) << "the graph was left patched";
+        (got.usedHierarchy ? answered : fellBack)++;
+      }
+    }
+  }
+  router.hierarchy.reset();
+  // Most questions go through the hierarchy; a start and finish on one road, and penalty
+  // scales beyond 32-bit costs, are left to the plain search.
+  EXPECT_GT(answered, 5000);
+  EXPECT_GT(fellBack, 100);
+}
+
+// A hierarchy made for other costs, or over words that changed since (a jam's speed, a turn
+// banned by an edit), leaves the question to the plain search, which sees the change.
+TEST(RouteHierarchy, OtherCostsOrChangedWordsGoToThePlainSearch) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(12, 1000)));
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(&chart), 1);
+  const jRouteSearchOptions options;
+  router.hierarchy = jRouteHierarchy::Build(router, RouteCostsOf(options, router.penaltyScale));
+  ASSERT_NE(router.hierarchy, nullptr);
+  const uint32_t n = router.roadCount;
+  Ends e;
+  e.startRoad = 1;
+  e.finishRoad = static_cast<int32_t>(n - 1);
+  e.startOffset = e.finishOffset = 500;
+  auto expectAnswer = [&](const char* label, const jRouteSearchOptions& o, bool through) {
+    const HierarchyAnswer got = SearchWith(router, o, e);
+    EXPECT_EQ(got.usedHierarchy, through) << label;
+    EXPECT_EQ(got.cost, ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, o, e).cost)
+        << label;
+    EXPECT_TRUE(got.walk) << label;
+  };
+  expectAnswer("as made", options, true);
+  jRouteSearchOptions distance;
+  distance.shortestDistance = true;
+  expectAnswer("distance mode", distance, false);
+  jRouteSearchOptions dearerLeft;
+  dearerLeft.cross2Left = 40;
+  expectAnswer("another left-turn penalty", dearerLeft, false);
+
+  // Slow every road the route takes to a crawl, one after the other: each change is seen.
+  std::vector<int32_t> path(router.path, router.path + router.pathCount);
+  for (size_t i = 1; i + 1 < path.size() && i < 4; ++i) {
+    const uint32_t d = PathEntryDirection(path[i], n);
+    router.WriteSpeed(d, d < n ? d : d - n, 5);
+    expectAnswer("a jam on the route", options, false);
+  }
+  router.hierarchy = jRouteHierarchy::Build(router, RouteCostsOf(options, router.penaltyScale));
+  expectAnswer("made again over the jams", options, true);
+  path.assign(router.path, router.path + router.pathCount);
+  ASSERT_GT(path.size(), 2u);
+  jRouterLink* link = router.FindLink(PathEntryDirection(path[path.size() - 1], n),
+                                      PathEntryDirection(path[path.size() - 2], n));
+  ASSERT_NE(link, nullptr);
+  link->word |= jRouterLink::kBannedBit;
+  expectAnswer("a turn of the route banned", options, false);
+}
+
+// Monaco's graph as the build imported it (one-way streets, banned turns and roads open only
+// to reach places on them): routes between random points of its roads, in both modes, cost
+// through the hierarchy what the plain search finds.
+TEST(RouteHierarchy, MonacoRoutesCostWhatThePlainSearchFinds) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                               bytes)) {
+    GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+  }
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"monaco.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  testsupport::MapFixtureHost host;
+  jUpdatableChart* chart = testsupport::OpenRoadMap(host, path);
+  ASSERT_NE(chart, nullptr);
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(chart), 1);
+  router.penaltyScale = PenaltyScaleOf(*chart);
+  const uint32_t n = router.roadCount;
+  int oneWay = 0, banned = 0, destinationOnly = 0;
+  for (uint32_t d = 1; d < 2 * n; ++d) oneWay += router.edges[d].IsClosed() ? 1 : 0;
+  for (int32_t l = kReservedLinks; l < router.linkCount + static_cast<int32_t>(kReservedLinks);
+       ++l) {
+    banned += router.links[l].IsBanned() ? 1 : 0;
+    destinationOnly += router.links[l].Class() == jRouterLink::kDestinationOnly ? 1 : 0;
+  }
+  EXPECT_GT(oneWay, 0);
+  EXPECT_GT(banned, 0);
+  EXPECT_GT(destinationOnly, 0);
+
+  std::mt19937 rng(1297);
+  for (int mode : {0, 1}) {
+    jRouteSearchOptions options;
+    options.shortestDistance = mode == 1;
+    std::unique_ptr<jRouteHierarchy> hierarchy =
+        jRouteHierarchy::Build(router, RouteCostsOf(options, router.penaltyScale));
+    ASSERT_NE(hierarchy, nullptr);
+    int answered = 0;
+    for (int query = 0; query < 150; ++query) {
+      Ends e;
+      e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+      e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+      e.startOffset = static_cast<int32_t>(rng() % (router.RoadLength(e.startRoad) + 1));
+      e.finishOffset = static_cast<int32_t>(rng() % (router.RoadLength(e.finishRoad) + 1));
+      e.sidePenaltyM = query % 3 == 0 ? 50 : 0;
+      e.metresPerUnit = MetresPerChartUnit(*chart);
+      SCOPED_TRACE("mode " + std::to_string(mode) + " query " + std::to_string(query));
+      router.hierarchy.reset();
+      const HierarchyAnswer plain = SearchWith(router, options, e);
+      router.hierarchy = std::move(hierarchy);
+      const HierarchyAnswer got = SearchWith(router, options, e);
+      hierarchy.reset(static_cast<jRouteHierarchy*>(router.hierarchy.release()));
+      EXPECT_EQ(got.cost, plain.cost);
+      EXPECT_TRUE(got.walk);
+      answered += got.usedHierarchy ? 1 : 0;
+    }
+    EXPECT_GT(answered, 140);
+  }
+}
+
+// The file beside the map: made at the first call with the chart's road grid, read back by the
+// next (the grid too), and made again once the graph's words changed.
+TEST(RouteHierarchy, KeptBesideTheMapAndReadBack) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToUtf16(ORTNAV_PROGRAM_FOLDER_DIR "/monaco.dcm"),
+                               bytes)) {
+    GTEST_SKIP() << "no monaco.dcm in the build's program folder";
+  }
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"monaco.dcm");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  testsupport::MapFixtureHost host;
+  jUpdatableChart* chart = testsupport::OpenRoadMap(host, path);
+  ASSERT_NE(chart, nullptr);
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(chart), 1);
+  router.penaltyScale = PenaltyScaleOf(*chart);
+  const jRouteCosts costs = RouteCostsOf({}, router.penaltyScale);
+  const std::u16string file = folder.File(u"monaco.ndh");
+  ASSERT_EQ(HierarchyPath(path), file);
+
+  std::unique_ptr<jRouteHierarchy> made = LoadOrBuildHierarchy(router, costs);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(router.roadGrid, nullptr);
+  std::string stored;
+  ASSERT_TRUE(platform::ReadWholeFile(file, stored));
+  const std::string gridBytes = static_cast<const jRoadGrid*>(router.roadGrid.get())->Bytes();
+  EXPECT_EQ(stored, made->Bytes(gridBytes));
+
+  router.roadGrid.reset();
+  std::unique_ptr<jRouteHierarchy> read = LoadOrBuildHierarchy(router, costs);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Bytes(), made->Bytes());
+  ASSERT_NE(router.roadGrid, nullptr) << "the grid comes from the file";
+  EXPECT_EQ(static_cast<const jRoadGrid*>(router.roadGrid.get())->Bytes(), gridBytes);
+
+  // Another penalty for left turns: made for those costs and kept in place of the first.
+  jRouteSearchOptions dearerLeft;
+  dearerLeft.cross2Left = 30;
+  std::unique_ptr<jRouteHierarchy> other =
+      LoadOrBuildHierarchy(router, RouteCostsOf(dearerLeft, router.penaltyScale));
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->Costs() == RouteCostsOf(dearerLeft, router.penaltyScale));
+  ASSERT_TRUE(platform::ReadWholeFile(file, stored));
+  EXPECT_NE(stored, made->Bytes(gridBytes));
+
+  // A map without a folder to keep it in gets none.
+  jUpdatableChart loose;
+  ASSERT_TRUE(testsupport::LoadChartBytes(loose, testsupport::GridRoadChart(6, 1000)));
+  jRouter looseRouter;
+  ASSERT_EQ(looseRouter.BuildGraph(&loose), 1);
+  EXPECT_EQ(LoadOrBuildHierarchy(looseRouter, costs), nullptr);
+}
+
+// The stored form answers as the hierarchy it was made from, and is refused for another graph
+// or whenever it is cut short; bytes changed anywhere never crash a search nor give a dearer
+// route than the plain search's.
+TEST(RouteHierarchy, StoredBytesAreCheckedBeforeUse) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(8, 1000)));
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(&chart), 1);
+  const jRouteSearchOptions options;
+  const jRouteCosts costs = RouteCostsOf(options, router.penaltyScale);
+  std::unique_ptr<jRouteHierarchy> made = jRouteHierarchy::Build(router, costs);
+  ASSERT_NE(made, nullptr);
+  const std::string bytes = made->Bytes();
+  ASSERT_FALSE(bytes.empty());
+  std::unique_ptr<jRouteHierarchy> read = jRouteHierarchy::FromBytes(router, bytes);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Bytes(), bytes);
+  EXPECT_TRUE(read->Costs() == costs);
+
+  const uint32_t n = router.roadCount;
+  std::mt19937 rng(55);
+  std::vector<Ends> questions(40);
+  for (Ends& e : questions) {
+    e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.startOffset = e.finishOffset = 300;
+  }
+  std::vector<uint64_t> expected;
+  for (const Ends& e : questions) {
+    expected.push_back(
+        ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, options, e).cost);
+  }
+  router.hierarchy = std::move(read);
+  for (size_t q = 0; q < questions.size(); ++q) {
+    EXPECT_EQ(SearchWith(router, options, questions[q]).cost, expected[q]);
+  }
+
+  for (size_t cut : {size_t{0}, size_t{3}, bytes.size() / 2, bytes.size() - 1}) {
+    EXPECT_EQ(jRouteHierarchy::FromBytes(router, bytes.substr(0, cut)), nullptr) << cut;
+  }
+  EXPECT_EQ(jRouteHierarchy::FromBytes(router, bytes + "x"), nullptr);
+  jUpdatableChart other;
+  ASSERT_TRUE(testsupport::LoadChartBytes(other, testsupport::GridRoadChart(9, 1000)));
+  jRouter otherRouter;
+  ASSERT_EQ(otherRouter.BuildGraph(&other), 1);
+  EXPECT_EQ(jRouteHierarchy::FromBytes(otherRouter, bytes), nullptr);
+
+  // One byte changed at a time, over the whole file.
+  for (size_t at = 0; at < bytes.size(); at += 1 + rng() % 29) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ (1 + rng() % 255));
+    router.hierarchy = jRouteHierarchy::FromBytes(router, changed);
+    if (router.hierarchy == nullptr) continue;
+    for (size_t q = 0; q < questions.size(); q += 7) {
+      const HierarchyAnswer got = SearchWith(router, options, questions[q]);
+      EXPECT_GE(got.cost, expected[q]) << "byte " << at;
+      EXPECT_TRUE(got.walk) << "byte " << at;
+    }
+  }
+}
+
 }  // namespace

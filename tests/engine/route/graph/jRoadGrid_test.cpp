@@ -36,29 +36,36 @@ bool SameRoads(const jNearRoad* a, const jNearRoad* b, int count) {
 }
 
 // Asks the walk and the grid the same questions around the points: every count and radius the
-// route ends and taps use, and some beyond.
+// route ends and taps use, and some beyond. The grid as made and as read back from its bytes.
 void ExpectGridAnswersAsTheWalk(const jChart& chart, const std::vector<jPointD>& points) {
   jRoadGrid grid;
   ASSERT_TRUE(grid.Build(chart));
   ASSERT_GT(grid.ListingCount(), 0u);
+  const std::string bytes = grid.Bytes();
+  std::string_view left = bytes;
+  jRoadGrid stored;
+  ASSERT_TRUE(stored.FromBytes(left, chart));
+  EXPECT_TRUE(left.empty());
   const int counts[] = {1, 8, 32};
   const double radii[] = {30.0, 2000.0, 1e10};
-  int found = 0;
-  for (const jPointD& p : points) {
-    for (const int count : counts) {
-      for (const double radius : radii) {
-        jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
-        const int n = FindNearestRoads(chart, p.x, p.y, radius, count, walked);
-        const int m = FindNearestRoads(chart, grid, p.x, p.y, radius, count, gridded);
-        ASSERT_EQ(m, n) << "at " << p.x << ", " << p.y << " count " << count << " radius "
-                        << radius;
-        ASSERT_TRUE(SameRoads(walked, gridded, n))
-            << "at " << p.x << ", " << p.y << " count " << count << " radius " << radius;
-        found += n;
+  for (const jRoadGrid* asked : {&grid, &stored}) {
+    int found = 0;
+    for (const jPointD& p : points) {
+      for (const int count : counts) {
+        for (const double radius : radii) {
+          jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
+          const int n = FindNearestRoads(chart, p.x, p.y, radius, count, walked);
+          const int m = FindNearestRoads(chart, *asked, p.x, p.y, radius, count, gridded);
+          ASSERT_EQ(m, n) << "at " << p.x << ", " << p.y << " count " << count << " radius "
+                          << radius;
+          ASSERT_TRUE(SameRoads(walked, gridded, n))
+              << "at " << p.x << ", " << p.y << " count " << count << " radius " << radius;
+          found += n;
+        }
       }
     }
+    EXPECT_GT(found, 0);
   }
-  EXPECT_GT(found, 0);
 }
 
 // Roads of every length scattered over a square, some far longer than a grid square, some
@@ -103,6 +110,47 @@ TEST(RoadGrid, FindsTheWalksRoadsOnAGeneratedMap) {
   points.push_back({-400000.0, 50000.0});
   points.push_back({5e6, -5e6});
   ExpectGridAnswersAsTheWalk(chart, points);
+}
+
+// Bytes cut short or naming what the chart does not hold are refused, and the grid is left
+// empty.
+TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(6, 1000)));
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(chart));
+  const std::string bytes = grid.Bytes();
+  // The header: three doubles, the columns and rows, three counts; then the roads.
+  constexpr size_t kHeader = 3 * 8 + 2 * 4 + 3 * 4;
+  ASSERT_GT(bytes.size(), kHeader + 4);
+  auto setWord = [](std::string b, size_t at, uint32_t value) {
+    std::memcpy(b.data() + at, &value, sizeof value);
+    return b;
+  };
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", std::string()},
+      {"cut in the header", bytes.substr(0, kHeader - 1)},
+      {"cut in the offsets", bytes.substr(0, bytes.size() - 1)},
+      {"a road past the chart's objects", setWord(bytes, kHeader, chart.ObjectCount())},
+      {"road 0", setWord(bytes, kHeader, 0)},
+      {"no columns", setWord(bytes, 24, 0)},
+      {"more roads than bytes", setWord(bytes, 32, 0x40000000u)},
+      {"the last offset past the listings", setWord(bytes, bytes.size() - 4, 0xFFFFFFu)},
+  };
+  for (const Case& c : cases) {
+    jRoadGrid read;
+    std::string_view left = c.bytes;
+    EXPECT_FALSE(read.FromBytes(left, chart)) << c.label;
+    EXPECT_EQ(read.ListingCount(), 0u) << c.label;
+  }
+  std::string_view left = bytes;
+  jRoadGrid read;
+  EXPECT_TRUE(read.FromBytes(left, chart));
+  EXPECT_EQ(read.Bytes(), bytes);
 }
 
 // A chart with no roads: nothing near anything.
