@@ -295,7 +295,16 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   // may move aside.
   const std::vector<Entry> placed = m_placed;
   const std::vector<Pending> pending = m_pending;
-  const std::vector<Held> held = m_held;
+  // Of the held symbols only their moves change meanwhile (and any held later is dropped): their
+  // drawings, which may carry a symbol's whole look, are not copied.
+  struct HeldPlace {
+    int32_t dx;
+    int32_t dy;
+    bool dropped;
+  };
+  std::vector<HeldPlace> held;
+  held.reserve(m_held.size());
+  for (const Held& symbol : m_held) held.push_back({symbol.dx, symbol.dy, symbol.dropped});
   // The symbols move aside first, while the entries still stand where yielding found them;
   // the names moved are then placed clear of the symbols' new places.
   for (const jLabelBox& box : boxes) Add(box, text);
@@ -329,7 +338,12 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   if (placedAgain) return true;
   m_placed = placed;
   m_pending = pending;
-  m_held = held;
+  m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(held.size()), m_held.end());
+  for (size_t i = 0; i < held.size(); ++i) {
+    m_held[i].dx = held[i].dx;
+    m_held[i].dy = held[i].dy;
+    m_held[i].dropped = held[i].dropped;
+  }
   return false;
 }
 
