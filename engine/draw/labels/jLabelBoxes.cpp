@@ -101,7 +101,9 @@ double BaseLength(const jLabelBox& box) {
 
 // ConvexMeet of two boxes, unrolled for four corners each, the same products in the same
 // order: the declutter's most frequent test, run for every placed box a name's pieces reach.
-bool BoxesMeetAxes(const jLabelBox& a, const jLabelBox& b) {
+// The axes of an upright box are x and y, on which two boxes whose bounds meet are not apart:
+// only the other box's axes are tested (aAxes, bAxes: whether each box's own axes are).
+bool BoxesMeetAxes(const jLabelBox& a, const jLabelBox& b, bool aAxes, bool bAxes) {
   const auto xs = [](const jLabelBox& box, double* out) {
     out[0] = box.baseStart.x;
     out[1] = box.baseEnd.x;
@@ -142,7 +144,7 @@ bool BoxesMeetAxes(const jLabelBox& a, const jLabelBox& b) {
     }
     return false;
   };
-  return !separated(ax, ay, bx, by) && !separated(bx, by, ax, ay);
+  return !(aAxes && separated(ax, ay, bx, by)) && !(bAxes && separated(bx, by, ax, ay));
 }
 
 // True when every edge of the box runs along x or y: the box is then its own bounds.
@@ -155,8 +157,10 @@ bool Upright(const jLabelBox& box) {
 // LabelBoxesMeet for boxes whose bounds are known to meet.
 bool BoxesMeetWithin(const jLabelBox& a, const jLabelBox& b) {
   // Two upright boxes have only the axes x and y, on which they project to their bounds.
-  if (Upright(a) && Upright(b)) return true;
-  return BoxesMeetAxes(a, b);
+  const bool aUpright = Upright(a);
+  const bool bUpright = Upright(b);
+  if (aUpright && bUpright) return true;
+  return BoxesMeetAxes(a, b, !aUpright, !bUpright);
 }
 
 // The box and the reach of its text (Grown by reachPx), the reach worked out only when an entry
