@@ -12,18 +12,6 @@ std::atomic<int> g_uiCodePage{platform::kCodePageWestern};
 
 }  // namespace
 
-int32_t RoundToInt(double value) {
-  if (std::isnan(value)) return 0;
-  // Truncation after the half shift is the rounding every pixel computation relies on; the
-  // range checks only keep the conversion defined.
-  const double shifted = value < 0 ? value - 0.5 : value + 0.5;
-  constexpr double kAboveMax = 2147483648.0;
-  constexpr double kBelowMin = -2147483649.0;
-  if (shifted >= kAboveMax) return std::numeric_limits<int32_t>::max();
-  if (shifted <= kBelowMin) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(shifted);
-}
-
 bool PointsEqual(const jPoint& p, const jPoint& q) { return p.x == q.x && p.y == q.y; }
 
 void MakeBox(jBox& box, int32_t a, int32_t b, int32_t c, int32_t d) {

@@ -4,13 +4,26 @@
 // shell sets once at start-up and any thread may read.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/jTypes.h"
 
 // The nearest integer, halves away from zero: value - 0.5 truncated for negative values, value +
-// 0.5 truncated otherwise. Values beyond the 32-bit range saturate; NaN gives 0.
-int32_t RoundToInt(double value);
+// 0.5 truncated otherwise. Values beyond the 32-bit range saturate; NaN gives 0. Inline: the
+// labels and strokes round every point they place.
+inline int32_t RoundToInt(double value) {
+  if (std::isnan(value)) return 0;
+  // Truncation after the half shift is the rounding every pixel computation relies on; the
+  // range checks only keep the conversion defined.
+  const double shifted = value < 0 ? value - 0.5 : value + 0.5;
+  constexpr double kAboveMax = 2147483648.0;
+  constexpr double kBelowMin = -2147483649.0;
+  if (shifted >= kAboveMax) return std::numeric_limits<int32_t>::max();
+  if (shifted <= kBelowMin) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(shifted);
+}
 
 bool PointsEqual(const jPoint& p, const jPoint& q);
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/draw/labels/jLabelBoxes.h"
+#include "engine/draw/labels/jShapedCurves.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/graphics/graphics.h"
 #include "tools/render/FrameRenderer.h"
+#include "tools/render/RenderContext.h"
 
 namespace {
 
@@ -130,6 +133,82 @@ TEST(MapLabels, StreetNamesOnMostEligibleRoads) {
     ASSERT_GE(inView, 1) << texts;
     EXPECT_GE(100 * eligibleNamed, c.eligibleNamedPercent * eligible) << texts;
     EXPECT_GE(100 * carrying, c.inViewPercent * inView) << texts;
+  }
+}
+
+// The frame's pixels, row by row.
+std::vector<uint16_t> FramePixels(const render::FrameRenderer& renderer) {
+  const GraphicsCanvas* canvas = renderer.Canvas();
+  std::vector<uint16_t> pixels;
+  if (canvas == nullptr) return pixels;
+  for (int32_t y = 0; y < canvas->height; ++y) {
+    const uint16_t* row = CanvasRow(canvas, y);
+    pixels.insert(pixels.end(), row, row + canvas->stride);
+  }
+  return pixels;
+}
+
+// What the declutter placed, as text: each entry's box and text.
+std::string PlacedText(const jStreetNameReport& report) {
+  std::string out;
+  for (const jLabelList::Entry& e : report.Placed()) {
+    const jLabelBox& b = e.box;
+    for (const jPoint& p : {b.baseStart, b.baseEnd, b.oppositeStart, b.oppositeEnd}) {
+      out += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+    }
+    out += std::string(e.text.begin(), e.text.end()) + (e.symbol ? " symbol\n" : "\n");
+  }
+  return out;
+}
+
+// The shapes of bent names kept from one frame to the next: a renderer drawing a view, a moved
+// view, the first view again and once more places every label and draws every pixel as a
+// renderer that draws the same view once, working every shape out.
+TEST(MapLabels, BentNamesKeptBetweenFramesPlaceAsWorkedOutAnew) {
+  struct Case {
+    const char* map;
+    double lat;
+    double lon;
+    double scale;
+    double turnDeg;
+  };
+  const Case cases[] = {{"monaco", 43.7340, 7.4230, 5000, 0},
+                        {"monaco", 43.7340, 7.4230, 5000, 45},
+                        {"monaco", 43.7375, 7.4255, 10000, 200},
+                        {"democity", 55.75, 37.62, 5000, 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.map) + " 1:" + std::to_string(static_cast<int>(c.scale)) +
+                 " turned " + std::to_string(static_cast<int>(c.turnDeg)));
+    render::RenderOptions options = View(c.map, c.lat, c.lon, c.scale);
+    options.rotationDeg = c.turnDeg;
+    // The views after the first: moved by a few hundred metres, back, and the same again.
+    struct Step {
+      double lat;
+      double lon;
+    };
+    const Step steps[] = {{c.lat + 0.002, c.lon - 0.002}, {c.lat, c.lon}, {c.lat, c.lon}};
+    render::FrameRenderer kept;
+    std::string error;
+    ASSERT_TRUE(kept.Open(options, error)) << error;
+    for (size_t k = 0; k <= std::size(steps); ++k) {
+      SCOPED_TRACE("frame " + std::to_string(k));
+      if (k > 0) kept.SetView(steps[k - 1].lat, steps[k - 1].lon, c.scale, false);
+      jStreetNameReport keptReport;
+      ASSERT_EQ(kept.Draw(&keptReport), 1);
+      render::FrameRenderer anew;
+      ASSERT_TRUE(anew.Open(options, error)) << error;
+      for (size_t j = 0; j < k; ++j) anew.SetView(steps[j].lat, steps[j].lon, c.scale, false);
+      jStreetNameReport anewReport;
+      ASSERT_EQ(anew.Draw(&anewReport), 1);
+      EXPECT_EQ(PlacedText(keptReport), PlacedText(anewReport));
+      EXPECT_TRUE(FramePixels(kept) == FramePixels(anew));
+    }
+    // The frames kept the shapes of the names they bent, within the bound.
+    const std::shared_ptr<street_names::ShapedCurves>& shapes =
+        kept.Context()->labelList.ShapedCurves();
+    ASSERT_TRUE(shapes != nullptr);
+    EXPECT_GT(shapes->Count(), 0u);
+    EXPECT_LE(shapes->Count(), street_names::kMaxShapedCurves);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "engine/draw/labels/jLabelBoxes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/geometry/jGeometry.h"
@@ -97,23 +99,110 @@ double BaseLength(const jLabelBox& box) {
                  static_cast<double>(box.baseEnd.y) - box.baseStart.y});
 }
 
+// ConvexMeet of two boxes, unrolled for four corners each, the same products in the same
+// order: the declutter's most frequent test, run for every placed box a name's pieces reach.
+// The axes of an upright box are x and y, on which two boxes whose bounds meet are not apart:
+// only the other box's axes are tested (aAxes, bAxes: whether each box's own axes are).
+bool BoxesMeetAxes(const jLabelBox& a, const jLabelBox& b, bool aAxes, bool bAxes) {
+  const auto xs = [](const jLabelBox& box, double* out) {
+    out[0] = box.baseStart.x;
+    out[1] = box.baseEnd.x;
+    out[2] = box.oppositeEnd.x;
+    out[3] = box.oppositeStart.x;
+  };
+  const auto ys = [](const jLabelBox& box, double* out) {
+    out[0] = box.baseStart.y;
+    out[1] = box.baseEnd.y;
+    out[2] = box.oppositeEnd.y;
+    out[3] = box.oppositeStart.y;
+  };
+  double ax[4], ay[4], bx[4], by[4];
+  xs(a, ax);
+  ys(a, ay);
+  xs(b, bx);
+  ys(b, by);
+  const auto separated = [](const double* px, const double* py, const double* qx,
+                            const double* qy) {
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) & 3;
+      const double nx = -(py[j] - py[i]);
+      const double ny = px[j] - px[i];
+      if (nx == 0.0 && ny == 0.0) continue;
+      double minP = px[0] * nx + py[0] * ny;
+      double maxP = minP;
+      double minQ = qx[0] * nx + qy[0] * ny;
+      double maxQ = minQ;
+      for (int k = 1; k < 4; ++k) {
+        const double dp = px[k] * nx + py[k] * ny;
+        const double dq = qx[k] * nx + qy[k] * ny;
+        minP = std::min(minP, dp);
+        maxP = std::max(maxP, dp);
+        minQ = std::min(minQ, dq);
+        maxQ = std::max(maxQ, dq);
+      }
+      if (maxP < minQ || maxQ < minP) return true;
+    }
+    return false;
+  };
+  return !(aAxes && separated(ax, ay, bx, by)) && !(bAxes && separated(bx, by, ax, ay));
+}
+
+// True when every edge of the box runs along x or y: the box is then its own bounds.
+bool Upright(const jLabelBox& box) {
+  const auto straight = [](const jPoint& p, const jPoint& q) { return p.x == q.x || p.y == q.y; };
+  return straight(box.baseStart, box.baseEnd) && straight(box.baseEnd, box.oppositeEnd) &&
+         straight(box.oppositeEnd, box.oppositeStart) && straight(box.oppositeStart, box.baseStart);
+}
+
+// LabelBoxesMeet for boxes whose bounds are known to meet.
+bool BoxesMeetWithin(const jLabelBox& a, const jLabelBox& b) {
+  // Two upright boxes have only the axes x and y, on which they project to their bounds.
+  const bool aUpright = Upright(a);
+  const bool bUpright = Upright(b);
+  if (aUpright && bUpright) return true;
+  return BoxesMeetAxes(a, b, !aUpright, !bUpright);
+}
+
+// The box and the reach of its text (Grown by reachPx), the reach worked out only when an entry
+// of the same text is met: most boxes have none.
+struct Candidate {
+  const jLabelBox& box;
+  double reachPx;
+  jBox bounds;
+  bool reachKnown = false;
+  jLabelBox reach{};
+  jBox reachBounds{};
+
+  Candidate(const jLabelBox& b, double distance)
+      : box(b), reachPx(distance), bounds(LabelBoxBounds(b)) {}
+  // LabelBoxesMeet(reach, the entry's box).
+  bool ReachMeets(const jLabelList::Entry& other) {
+    if (!reachKnown) {
+      reachKnown = true;
+      reach = Grown(box, reachPx);
+      reachBounds = LabelBoxBounds(reach);
+    }
+    return LabelBoundsMeet(reachBounds, other.bounds) && BoxesMeetWithin(reach, other.box);
+  }
+};
+
 // Whether the box may go among the placed entries: it meets none of them, or, while held
 // symbols yield, only held symbols (whose indices are added to yielding); and no label of the
 // same text lies within reach.
-bool FreeAmong(const jLabelList& list, const jLabelBox& box, std::u16string_view text,
-               const jLabelBox& reach, std::vector<size_t>& yielding,
-               std::vector<int32_t>& displaced) {
+bool FreeAmong(const jLabelList& list, Candidate& candidate, std::u16string_view text,
+               std::vector<size_t>& yielding, std::vector<int32_t>& displaced) {
   const std::vector<jLabelList::Entry>& placed = list.Placed();
-  // The bounds settle most pairs before the texts or the boxes' axes are looked at.
-  const jBox boxBounds = LabelBoxBounds(box);
-  const jBox reachBounds = LabelBoxBounds(reach);
+  // The bounds settle most pairs before the boxes' axes are looked at.
   for (size_t i = 0; i < placed.size(); ++i) {
     const jLabelList::Entry& other = placed[i];
-    if (!text.empty() && LabelBoundsMeet(reachBounds, other.bounds) && other.text == text &&
-        LabelBoxesMeet(reach, other.box)) {
+    if (!text.empty() && other.text.size() == text.size() && other.text == text &&
+        candidate.ReachMeets(other)) {
       return false;
     }
-    if (!LabelBoundsMeet(boxBounds, other.bounds) || !LabelBoxesMeet(box, other.box)) continue;
+    if (!LabelBoundsMeet(candidate.bounds, other.bounds) ||
+        !BoxesMeetWithin(candidate.box, other.box)) {
+      continue;
+    }
     if (list.NamesYield() && other.owner >= 0 && other.owner != list.Owner() &&
         !list.Moving(other.owner)) {
       displaced.push_back(other.owner);
@@ -160,7 +249,7 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
   const auto clear = [this](const jLabelBox& box) {
     const jBox bounds = LabelBoxBounds(box);
     for (const Entry& other : m_placed) {
-      if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return false;
+      if (LabelBoundsMeet(bounds, other.bounds) && BoxesMeetWithin(box, other.box)) return false;
     }
     return true;
   };
@@ -210,7 +299,16 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   // may move aside.
   const std::vector<Entry> placed = m_placed;
   const std::vector<Pending> pending = m_pending;
-  const std::vector<Held> held = m_held;
+  // Of the held symbols only their moves change meanwhile (and any held later is dropped): their
+  // drawings, which may carry a symbol's whole look, are not copied.
+  struct HeldPlace {
+    int32_t dx;
+    int32_t dy;
+    bool dropped;
+  };
+  std::vector<HeldPlace> held;
+  held.reserve(m_held.size());
+  for (const Held& symbol : m_held) held.push_back({symbol.dx, symbol.dy, symbol.dropped});
   // The symbols move aside first, while the entries still stand where yielding found them;
   // the names moved are then placed clear of the symbols' new places.
   for (const jLabelBox& box : boxes) Add(box, text);
@@ -244,7 +342,12 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   if (placedAgain) return true;
   m_placed = placed;
   m_pending = pending;
-  m_held = held;
+  m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(held.size()), m_held.end());
+  for (size_t i = 0; i < held.size(); ++i) {
+    m_held[i].dx = held[i].dx;
+    m_held[i].dy = held[i].dy;
+    m_held[i].dropped = held[i].dropped;
+  }
   return false;
 }
 
@@ -323,11 +426,7 @@ jLabelBox MakeLabelBox(int32_t x, int32_t y, double width, double height, int32_
 bool LabelBoxesMeet(const jLabelBox& a, const jLabelBox& b) {
   // Boxes whose bounds lie apart do not meet: most pairs, settled without the axes.
   if (!LabelBoundsMeet(LabelBoxBounds(a), LabelBoxBounds(b))) return false;
-  Vec pa[4];
-  Vec pb[4];
-  Corners(a, pa);
-  Corners(b, pb);
-  return ConvexMeet(pa, 4, pb, 4);
+  return BoxesMeetWithin(a, b);
 }
 
 bool LabelBoxMeetsSegment(const jLabelBox& box, const jPoint& a, const jPoint& b) {
@@ -353,10 +452,10 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
   }
   jLabelList& list = context.labelList;
   // The same name again is kept a label's length away from the first.
-  const jLabelBox reach = Grown(box, BaseLength(box));
+  Candidate candidate(box, BaseLength(box));
   std::vector<size_t> yielding;
   std::vector<int32_t> displaced;
-  if (!FreeAmong(list, box, text, reach, yielding, displaced)) return false;
+  if (!FreeAmong(list, candidate, text, yielding, displaced)) return false;
   // A full list refuses: a label drawn unrecorded could be crossed by the next one.
   if (static_cast<int32_t>(list.Placed().size()) >= kMaxPlacedLabels) return false;
   if (!displaced.empty()) {
@@ -378,7 +477,8 @@ bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces
     for (int32_t i = 0; i < outline.SegmentCount(); ++i) {
       if (LabelBoxMeetsSegment(box, outline.points[i], outline.points[i + 1])) return false;
     }
-    if (!FreeAmong(list, box, text, Grown(box, reachPx), yielding, displaced)) return false;
+    Candidate candidate(box, reachPx);
+    if (!FreeAmong(list, candidate, text, yielding, displaced)) return false;
   }
   if (list.Placed().size() + pieces.size() > static_cast<size_t>(kMaxPlacedLabels)) return false;
   if (!displaced.empty()) {
@@ -399,7 +499,7 @@ bool SymbolBoxFree(jDrawContext& context, const jLabelBox& box) {
   if (!context.workBuffer.IsOn()) return true;
   const jBox bounds = LabelBoxBounds(box);
   for (const jLabelList::Entry& other : context.labelList.Placed()) {
-    if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return false;
+    if (LabelBoundsMeet(bounds, other.bounds) && BoxesMeetWithin(box, other.box)) return false;
   }
   RecordSymbolBox(context, box);
   return true;
@@ -415,7 +515,7 @@ void PlaceSymbol(jDrawContext& context, const jLabelBox& box, jLabelList::Symbol
   // kind) is left out.
   const jBox bounds = LabelBoxBounds(box);
   for (const jLabelList::Entry& other : list.Placed()) {
-    if (LabelBoundsMeet(bounds, other.bounds) && LabelBoxesMeet(box, other.box)) return;
+    if (LabelBoundsMeet(bounds, other.bounds) && BoxesMeetWithin(box, other.box)) return;
   }
   // A full list draws the symbol unrecorded, as RecordSymbolBox does.
   if (list.HoldingSymbols() &&

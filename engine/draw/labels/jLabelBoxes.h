@@ -40,6 +40,7 @@ class jDrawContext;
 class jStreetNameReport;
 namespace street_names {
 class NameMeasures;
+class ShapedCurves;
 }  // namespace street_names
 
 // The ranks of the deferred queue: what outranks what in the one declutter list.
@@ -178,6 +179,8 @@ class jLabelList {
   // The street names measured for the queue (jStreetNames.cpp): each once however many runs
   // its road has. Forgotten with the list's entries and once the queue has been placed.
   std::shared_ptr<street_names::NameMeasures>& NameMeasures() { return m_nameMeasures; }
+  // The bent names' shapes kept from frame to frame (jShapedCurves.h): kept with the list.
+  std::shared_ptr<street_names::ShapedCurves>& ShapedCurves() { return m_shapedCurves; }
 
   // The frame's street-name report, filled while set (null: none).
   jStreetNameReport* Report() const { return m_report; }
@@ -219,6 +222,7 @@ class jLabelList {
   bool m_symbolsYield = false;
   jStreetNameReport* m_report = nullptr;
   std::shared_ptr<street_names::NameMeasures> m_nameMeasures;
+  std::shared_ptr<street_names::ShapedCurves> m_shapedCurves;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.

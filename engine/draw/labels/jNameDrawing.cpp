@@ -19,6 +19,7 @@
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
+#include "engine/draw/labels/jShapedCurves.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/graphics/drawText.h"
 
@@ -190,6 +191,43 @@ void ShapeCurved(const jDrawContext& context, const jPoint* points,
   }
 }
 
+// ShapeCurved through the shapes kept between frames: one worked out for the same inputs in an
+// earlier frame is taken as it was.
+void ShapeCurvedKept(const jDrawContext& context, jLabelList& list, const jPoint* points,
+                     const std::vector<double>& along, double from, double to, double size,
+                     uint32_t alignFlags, const NameMetrics& name, NameSide side,
+                     CurvedPlace& out) {
+  std::shared_ptr<ShapedCurves>& kept = list.ShapedCurves();
+  if (!kept) kept = std::make_shared<ShapedCurves>();
+  CurveShapeInputs inputs;
+  inputs.points.assign(points, points + along.size());
+  inputs.along = along;
+  inputs.from = from;
+  inputs.to = to;
+  inputs.size = size;
+  inputs.alignFlags = alignFlags;
+  inputs.side = static_cast<int>(side);
+  inputs.shown = name.shown;
+  inputs.advances = name.advances;
+  inputs.heights = name.heights;
+  inputs.total = name.total;
+  inputs.estimatedHeight = name.estimatedHeight;
+  inputs.textHeight = name.textHeight;
+  inputs.boxesTested = context.workBuffer.IsOn();
+  if (inputs.boxesTested) {
+    inputs.view = context.GetViewRect();
+    inputs.tilted = context.drawingState == kDrawingPerspective;
+    if (inputs.tilted) inputs.tiltedTop = label_parts::TiltedLabelTop(context);
+  }
+  const uint64_t hash = inputs.Hash();
+  if (const CurvedPlace* shape = kept->Find(inputs, hash)) {
+    out = *shape;
+    return;
+  }
+  ShapeCurved(context, points, along, from, to, size, alignFlags, name, side, out);
+  kept->Keep(std::move(inputs), hash, out);
+}
+
 }  // namespace
 
 int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint* points,
@@ -208,7 +246,9 @@ int DrawNameCurved(const jLabelPainter& painter, DeviceContext dc, const jPoint*
         to,     &name,        static_cast<int>(side), alignFlags};
     const auto [found, added] = MeasuresOf(list).curves.try_emplace(key);
     place = &found->second;
-    if (added) ShapeCurved(context, points, along, from, to, size, alignFlags, name, side, *place);
+    if (added) {
+      ShapeCurvedKept(context, list, points, along, from, to, size, alignFlags, name, side, *place);
+    }
   } else {
     ShapeCurved(context, points, along, from, to, size, alignFlags, name, side, made);
   }

@@ -4,6 +4,7 @@
 // or bent). Internal to the label drawing: callers use jLabels.h.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -146,8 +147,11 @@ struct CurveKeyHash {
   size_t operator()(const CurveKey& key) const {
     size_t h = std::hash<const void*>()(key.points);
     const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<double>()(key.from));
-    mix(std::hash<double>()(key.to));
+    // The bits of the distances (a zero of either sign as 0, equal as they are), not a hash of
+    // their bytes: asked for every try of every place.
+    const auto bits = [](double d) { return d == 0.0 ? 0 : std::bit_cast<uint64_t>(d); };
+    mix(static_cast<size_t>(bits(key.from)));
+    mix(static_cast<size_t>(bits(key.to)));
     mix(std::hash<const void*>()(key.name));
     mix(static_cast<size_t>(key.side));
     return h;

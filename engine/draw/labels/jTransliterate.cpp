@@ -41,11 +41,19 @@ std::u16string ConvertTextForDrawing(jDrawContext& context, const char16_t* text
   if (length < 0) length = LengthUpToNul(text);
   const int64_t capacity = TransliterationCapacity(length);
   if (capacity > INT32_MAX) return {};
-  std::vector<char16_t> buffer(static_cast<size_t>(capacity), 0);
+  // A name's buffer on the stack: every label drawn or measured converts its text.
+  constexpr int64_t kSmall = 128;
+  char16_t small[kSmall] = {};
+  std::vector<char16_t> large;
+  char16_t* buffer = small;
+  if (capacity > kSmall) {
+    large.assign(static_cast<size_t>(capacity), 0);
+    buffer = large.data();
+  }
   int32_t converted = length;
-  const char16_t* result = context.Transliterate(text, converted, buffer.data());
+  const char16_t* result = context.Transliterate(text, converted, buffer);
   if (result == nullptr || converted <= 0) return {};
-  if (result == buffer.data()) {
+  if (result == buffer) {
     // Never read beyond what the buffer holds, whatever length the conversion reports.
     converted = std::min<int32_t>(converted, static_cast<int32_t>(capacity - 1));
   }
