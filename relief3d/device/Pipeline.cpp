@@ -234,6 +234,24 @@ struct ScreenVertex {
 
 constexpr int64_t kHalfSubpixel = 1 << (kSubpixelBits - 1);
 
+// Two doubles (or floats) handled as one: each lane is rounded as the same operation on a
+// single value would be, so a pair of values made together is the pair made one by one.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+
+// Whether the edge functions of a triangle with these vertices, and their steps over any span
+// of it, are whole numbers below 2^52: then the same in doubles as in integers, each sum and
+// product exact. Vertices within 2^24 sixteenths of a pixel give values below 2^51.
+bool EdgesExactInDoubles(const ScreenVertex p[3]) {
+  constexpr int64_t kLimit = int64_t{1} << 24;
+  for (int i = 0; i < 3; ++i) {
+    if (p[i].x <= -kLimit || p[i].x >= kLimit || p[i].y <= -kLimit || p[i].y >= kLimit) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool SameColour(const Pipeline::Vertex& a, const Pipeline::Vertex& b) {
   return a.colour[0] == b.colour[0] && a.colour[1] == b.colour[1] &&
          a.colour[2] == b.colour[2] && a.colour[3] == b.colour[3];
@@ -681,6 +699,11 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   const TexelSampler sampler(s.texture);
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
+  const Double2 edgeSteps01 = {static_cast<double>(step[0]), static_cast<double>(step[1])};
+  const double edgeStep2 = static_cast<double>(step[2]);
+  const Double2 uv0 = {p[0].uv[0], p[0].uv[1]};
+  const Double2 uv1 = {p[1].uv[0], p[1].uv[1]};
+  const Double2 uv2 = {p[2].uv[0], p[2].uv[1]};
   // The spans, written once and compiled twice: the second for the common case of a textured
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
@@ -717,6 +740,9 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         if (!SpanPartInFront(*cutRows, y, nearest, from, end)) continue;
         for (int64_t x = start; x < from; ++x) z += zStep;
       }
+      // The edge values at the span's start, exact in doubles on a wall (EdgesExactInDoubles).
+      const Double2 rowEdges01 = {static_cast<double>(e[0]), static_cast<double>(e[1])};
+      const double rowEdge2 = static_cast<double>(e[2]);
       for (int64_t x = from; x <= end; ++x, z += zStep) {
         float zf = static_cast<float>(z);
         if ((kWall || rowDepth != nullptr) && !(zf <= rowDepth[x])) {
@@ -752,9 +778,19 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           continue;
         }
         const int64_t i = x - start;
-        const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
-        const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
-        const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
+        double l0, l1, l2;
+        if constexpr (kWall) {
+          // The integer sums below, converted, are these doubles: one conversion, not three.
+          const double at = static_cast<double>(i);
+          const Double2 l01 = (rowEdges01 - edgeSteps01 * at) * invArea;
+          l0 = l01[0];
+          l1 = l01[1];
+          l2 = (rowEdge2 - edgeStep2 * at) * invArea;
+        } else {
+          l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
+          l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
+          l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
+        }
         const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
         const double w = 1.0 / iw;
         if (!kWall && !oneColour) {
@@ -764,10 +800,18 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           }
         }
         if (kWall || s.texture != nullptr) {
-          const float u =
-              static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-          const float t =
-              static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+          float u, t;
+          if constexpr (kWall) {
+            // Both coordinates at once, each lane the sum below.
+            const Double2 uv =
+                (Double2{l0, l0} * uv0 + Double2{l1, l1} * uv1 + Double2{l2, l2} * uv2) * w;
+            const Float2 rounded = __builtin_convertvector(uv, Float2);
+            u = rounded[0];
+            t = rounded[1];
+          } else {
+            u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+            t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+          }
           const uint16_t bits = kWall ? sampler.Masked(u, t) : sampler(u, t);
           if ((kWall || reuseTexel) && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
@@ -812,7 +856,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   }
   const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
                             sampler.widthMask != 0 && sampler.heightMask != 0 &&
-                            sampler.InRange(largestUv);
+                            sampler.InRange(largestUv) && EdgesExactInDoubles(p);
   uint64_t written = 0;
   if (!texturedWall) {
     written = drawSpans(std::false_type{}, std::false_type{});
