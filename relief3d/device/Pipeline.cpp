@@ -20,6 +20,13 @@ constexpr double kMaxTexelCoordinate = 9e15;
 // of the depths it comes from (a float's step is 1.2e-7 of its value), with room to spare.
 constexpr double kDepthSlack = 1e-6;
 
+// Two values handled as one: each lane is rounded as the same operation on a single value would
+// be, so a pair of values made together is the pair made one by one.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+using Int2 = int32_t __attribute__((vector_size(8)));
+using Long2 = int64_t __attribute__((vector_size(16)));
+
 void Multiply(DeviceMatrix& out, const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
   for (int i = 0; i < 4; ++i) {
@@ -70,14 +77,6 @@ int64_t MaskedTexelIndex(float coordinate, double sizeValue, int64_t mask) {
   return ScaledFloor(coordinate, sizeValue) & mask;  // non-negative
 }
 
-// ScaledFloor where the scaled coordinate is known to be a number below the limit.
-int64_t ScaledFloorInRange(float coordinate, double sizeValue) {
-  const double scaled = static_cast<double>(coordinate) * sizeValue;
-  int64_t t = static_cast<int64_t>(scaled);
-  if (static_cast<double>(t) > scaled) --t;
-  return t;
-}
-
 int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
   if (mask != 0) return MaskedTexelIndex(coordinate, sizeValue, mask);
   const int64_t t = ScaledFloor(coordinate, sizeValue) % size;
@@ -119,16 +118,21 @@ struct TexelSampler {
     return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
                   TexelIndex(u, width, widthValue, widthMask)];
   }
-  // The same texel when both sizes are powers of two and both coordinates, scaled, are known to
-  // lie below the limit (InRange).
-  uint16_t Masked(float u, float v) const {
-    return pixels[(ScaledFloorInRange(v, heightValue) & heightMask) * width +
-                  (ScaledFloorInRange(u, widthValue) & widthMask)];
+  // The same texel when both sizes are powers of two and both coordinates (u, v), scaled, are
+  // known to stay within 2^30 (InSmallRange): both floors at once from 32-bit conversions, the
+  // same whole numbers.
+  uint16_t MaskedPair(Float2 uv) const {
+    const Double2 scaled = __builtin_convertvector(uv, Double2) * Double2{widthValue, heightValue};
+    const Int2 whole = __builtin_convertvector(scaled, Int2);
+    // -1 where the conversion towards zero rounded up.
+    const Long2 above = __builtin_convertvector(whole, Double2) > scaled;
+    const Int2 floor = whole + __builtin_convertvector(above, Int2);
+    return pixels[(floor[1] & heightMask) * width + (floor[0] & widthMask)];
   }
-  // Whether coordinates of at most `largest` in size, scaled by either size, stay below the
-  // limit with room for the roundings of their interpolation.
-  bool InRange(double largest) const {
-    return largest * std::max(widthValue, heightValue) < kMaxTexelCoordinate / 8;
+  // Whether coordinates of at most `largest` in size, scaled by either size, stay within 2^30
+  // with room for the roundings of their interpolation (a 32-bit number holds 2^31).
+  bool InSmallRange(double largest) const {
+    return largest * std::max(widthValue, heightValue) < double{1 << 30};
   }
 };
 
@@ -233,11 +237,6 @@ struct ScreenVertex {
 };
 
 constexpr int64_t kHalfSubpixel = 1 << (kSubpixelBits - 1);
-
-// Two doubles (or floats) handled as one: each lane is rounded as the same operation on a
-// single value would be, so a pair of values made together is the pair made one by one.
-using Double2 = double __attribute__((vector_size(16)));
-using Float2 = float __attribute__((vector_size(8)));
 
 // Whether the edge functions of a triangle with these vertices, and their steps over any span
 // of it, are whole numbers below 2^52: then the same in doubles as in integers, each sum and
@@ -800,19 +799,19 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           }
         }
         if (kWall || s.texture != nullptr) {
-          float u, t;
+          uint16_t bits;
           if constexpr (kWall) {
             // Both coordinates at once, each lane the sum below.
             const Double2 uv =
                 (Double2{l0, l0} * uv0 + Double2{l1, l1} * uv1 + Double2{l2, l2} * uv2) * w;
-            const Float2 rounded = __builtin_convertvector(uv, Float2);
-            u = rounded[0];
-            t = rounded[1];
+            bits = sampler.MaskedPair(__builtin_convertvector(uv, Float2));
           } else {
-            u = static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-            t = static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+            const float u =
+                static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+            const float t =
+                static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+            bits = sampler(u, t);
           }
-          const uint16_t bits = kWall ? sampler.Masked(u, t) : sampler(u, t);
           if ((kWall || reuseTexel) && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
             dst = lastPixel;
@@ -856,7 +855,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   }
   const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
                             sampler.widthMask != 0 && sampler.heightMask != 0 &&
-                            sampler.InRange(largestUv) && EdgesExactInDoubles(p);
+                            sampler.InSmallRange(largestUv) && EdgesExactInDoubles(p);
   uint64_t written = 0;
   if (!texturedWall) {
     written = drawSpans(std::false_type{}, std::false_type{});
