@@ -238,6 +238,18 @@ struct ScreenVertex {
 
 constexpr int64_t kHalfSubpixel = 1 << (kSubpixelBits - 1);
 
+// The pixels a wall's texels gave, by the texel: a wall's texture holds a few colours, met again
+// and again along and across its rows, and under one colour without blending a pixel depends
+// only on its texel.
+struct TexelPixels {
+  static constexpr int kSlots = 32;
+  int32_t texel[kSlots];  // -1: none yet (no 16-bit texel)
+  uint16_t pixel[kSlots];
+
+  void Clear() { std::fill(texel, texel + kSlots, -1); }
+  static int SlotOf(uint16_t bits) { return (bits ^ (bits >> 6)) & (kSlots - 1); }
+};
+
 // Whether the edge functions of a triangle with these vertices, and their steps over any span
 // of it, are whole numbers below 2^52: then the same in doubles as in integers, each sum and
 // product exact. Vertices within 2^24 sixteenths of a pixel give values below 2^51.
@@ -715,6 +727,9 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     int32_t lastTexel = -1;
     uint16_t lastCovered = 0;
     uint16_t lastPixel = 0;
+    TexelPixels known;
+    if constexpr (kWall) known.Clear();
+    int slot = 0;
     uint64_t written = 0;
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
@@ -812,10 +827,20 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
                 static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
             bits = sampler(u, t);
           }
-          if ((kWall || reuseTexel) && bits == lastTexel) {
+          if constexpr (kWall) {
+            slot = TexelPixels::SlotOf(bits);
+            if (known.texel[slot] == bits) {
+              dst = known.pixel[slot];
+              rowDepth[x] = zf;
+              if (ranked) rowRanks[x] = rank;
+              ++written;
+              continue;
+            }
+            known.texel[slot] = bits;
+          } else if (reuseTexel && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
             dst = lastPixel;
-            if (kWall || rowDepth != nullptr) {
+            if (rowDepth != nullptr) {
               rowDepth[x] = zf;
               if (ranked) rowRanks[x] = rank;
             }
@@ -837,6 +862,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
         lastPixel = dst;
         haveLast = true;
+        if constexpr (kWall) known.pixel[slot] = dst;
         if (kWall || rowDepth != nullptr) {
           rowDepth[x] = zf;
           if (ranked) rowRanks[x] = rank;
