@@ -14,10 +14,18 @@ namespace platform {
 // Blocks from this size up are mappings of their own; smaller ones come from the heap.
 inline constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 
-// bytes (at least kLargeBlockBytes) of zeroed memory, or null.
+// bytes (at least kLargeBlockBytes) of memory, or null: new pages (zeroed), or a block freed
+// before and kept (as it was left).
 void* AllocateLargeBlock(size_t bytes);
-// A block of AllocateLargeBlock, with the size it was asked for.
+// A block of AllocateLargeBlock, with the size it was asked for: kept for the next of about its
+// size while the blocks kept stay within 128 MiB, else given back.
 void FreeLargeBlock(void* block, size_t bytes);
+
+// New zeroed pages of their own for bytes (at least kLargeBlockBytes), in large pages where the
+// system gives them, or null; given back whole by UnmapLargeBlock, never kept. For memory whose
+// protection its owner changes.
+void* MapLargeBlock(size_t bytes);
+void UnmapLargeBlock(void* block, size_t bytes);
 
 // The allocator of containers that may grow to large blocks.
 template <class T>

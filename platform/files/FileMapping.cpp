@@ -156,11 +156,11 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRan
   const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
   const size_t frontSpan = roundUp(frontBytes);
   const size_t total = frontSpan + roundUp(length);
-  // A range of megabytes lies in large pages where the system gives them (AllocateLargeBlock):
+  // A range of megabytes lies in large pages where the system gives them (MapLargeBlock):
   // a fault per 2 MiB as it is filled, and fewer page-table walks as its tables are read.
   const bool large = total >= kLargeBlockBytes;
   void* base =
-      large ? AllocateLargeBlock(total)
+      large ? MapLargeBlock(total)
             : mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == nullptr || base == MAP_FAILED) {
     error = base == nullptr ? ENOMEM : errno;
@@ -185,7 +185,7 @@ bool FileRangeMapping::SealRange() {
 
 FileRangeMapping::~FileRangeMapping() {
   if (m_total >= kLargeBlockBytes) {
-    FreeLargeBlock(m_base, m_total);
+    UnmapLargeBlock(m_base, m_total);
   } else {
     munmap(m_base, m_total);
   }
