@@ -19,7 +19,6 @@
 #include "engine/map/jNameChartKey.h"
 #include "engine/core/text/jErrorLog.h"
 #include "platform/Text.h"
-#include "platform/LargeBlocks.h"
 #include "host/DeviceDependent.h"
 #include "ui/screens/address/StreetGeometry.h"
 #include "ui/toolkit/search/ContentIndexHook.h"
@@ -250,7 +249,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     int32_t feature;        // with its chart's slot (jNameChartKey.h)
     const char16_t* name;   // the chart's, until copied
   };
-  std::vector<Named, platform::LargeBlockAllocator<Named>> named;
+  std::vector<Named> named;
   // Features of each type number; the street's last.
   std::vector<uint32_t> featuresOfType;
 
@@ -350,7 +349,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   }
   // Not cleared, nor the hashes and lengths below: each is written before it is read.
   const size_t count = named.size();
-  platform::LargeArray<Named> byKind(count);
+  const auto byKind = std::make_unique_for_overwrite<Named[]>(count);
   for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
   named.clear();
   named.shrink_to_fit();
@@ -367,8 +366,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   }
   // Every name's length and hash first, so that the map's slot of a name a few ahead can be
   // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
-  platform::LargeArray<uint64_t> hashes(count);
-  platform::LargeArray<uint32_t> lengths(count);
+  const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(count);
+  const auto lengths = std::make_unique_for_overwrite<uint32_t[]>(count);
   // The names lie scattered over the charts' texts: each is fetched a few names ahead.
   for (size_t i = 0; i < count; ++i) {
     if (i + kTextsAhead < count) __builtin_prefetch(byKind[i + kTextsAhead].name);
@@ -486,7 +485,7 @@ std::u16string_view ListedText(std::u16string_view text, bool& byReference, std:
 }  // namespace
 
 struct CContentEnumerator::Staging {
-  std::vector<StagedItem, platform::LargeBlockAllocator<StagedItem>> items;
+  std::vector<StagedItem> items;
   NameArena copies;
   uint32_t category = 0;
 };

@@ -14,15 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/LargeBlocks.h"
-
 namespace screens {
 
 class TypeNameMap {
  public:
   using value_type = std::pair<std::u16string_view, int32_t>;
-  using const_iterator =
-      std::vector<value_type, platform::LargeBlockAllocator<value_type>>::const_iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
 
   // The hash the map files name under.
   static uint64_t Hash(std::u16string_view name) {
@@ -72,8 +69,8 @@ class TypeNameMap {
   void Place(uint64_t hash, uint32_t entry);
 
   // Per slot: the tag in the upper half, the entry number + 1 in the lower (0: empty).
-  std::vector<uint64_t, platform::LargeBlockAllocator<uint64_t>> m_slots;
-  std::vector<value_type, platform::LargeBlockAllocator<value_type>> m_entries;
+  std::vector<uint64_t> m_slots;
+  std::vector<value_type> m_entries;
   unsigned m_shift = 64;
 };
 

@@ -381,7 +381,7 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
     uint64_t word[2];
     bool longer;  // the text goes on past the key's characters
   };
-  std::vector<Key, platform::LargeBlockAllocator<Key>> keys(count);
+  std::vector<Key> keys(count);
   for (size_t i = 0; i < count; ++i) {
     const char16_t* c = texts[i];
     Key& key = keys[i];

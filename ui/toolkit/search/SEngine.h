@@ -97,7 +97,7 @@ class CSearchEngine {
   size_t MemoryBytes() const;
 
  private:
-  std::vector<SearchItem, platform::LargeBlockAllocator<SearchItem>> m_items;
+  std::vector<SearchItem> m_items;
   mutable bool m_indexed = false;
   std::map<std::u16string, SearchGroup, std::less<>> m_groups;
   CSearchWordArena m_plainWords;

@@ -205,7 +205,7 @@ size_t CSearchWordArena::MemoryBytes() const {
 }
 
 void CSearchWordArena::Compact() {
-  std::vector<char16_t, platform::LargeBlockAllocator<char16_t>> chars;
+  std::vector<char16_t> chars;
   chars.reserve(m_used - m_unusedChars + kArenaPadChars);
   for (Slot& slot : m_slots) {
     const auto from = m_chars.begin() + slot.offset;

@@ -15,8 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/LargeBlocks.h"
-
 namespace toolkit {
 
 class CWordList;
@@ -120,9 +118,9 @@ class CSearchWordArena {
                 const SearchMasks& masks) const;
 
   // m_chars[m_used ...] are NULs, at least kArenaPadChars of them.
-  std::vector<char16_t, platform::LargeBlockAllocator<char16_t>> m_chars;
+  std::vector<char16_t> m_chars;
   size_t m_used = 0;
-  std::vector<Slot, platform::LargeBlockAllocator<Slot>> m_slots;
+  std::vector<Slot> m_slots;
   size_t m_unusedChars = 0;
 };
 
