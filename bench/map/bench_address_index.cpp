@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +54,13 @@ double ClockMicros(clockid_t clock) {
 }
 double ThreadCpuMicros() { return ClockMicros(CLOCK_THREAD_CPUTIME_ID); }
 
+// Page faults of this thread so far: the pages a step makes for the first time.
+double ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // One opened map with its index built.
 struct IndexedMap {
   testsupport::MapFixtureHost host;
@@ -63,6 +72,8 @@ struct IndexedMap {
   double allThreadsUs = 0.0;     // CPU of every thread until the first-key answers are in
   double firstKeysReadyUs = 0.0;  // wall time until then
   double firstOpenUs = 0.0;       // the first opening: name charts read, none kept from before
+  double faults = 0.0;            // page faults of the user-interface thread while opening
+  double firstOpenFaults = 0.0;
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -71,6 +82,7 @@ struct IndexedMap {
     source.context = &host.context;
     Build();
     firstOpenUs = rebuildUs + enumerateUs;
+    firstOpenFaults = faults;
     return true;
   }
   void Build() {
@@ -78,11 +90,13 @@ struct IndexedMap {
     // The benchmark's only other thread is the index's worker.
     const double processStart = ClockMicros(CLOCK_PROCESS_CPUTIME_ID);
     const double wallStart = ClockMicros(CLOCK_MONOTONIC);
+    const double faultsBefore = ThreadFaults();
     const double start = ThreadCpuMicros();
     index.Refresh(screens::kRefreshRebuild);
     const double rebuilt = ThreadCpuMicros();
     index.Refresh(screens::kRefreshAll);
     enumerateUs = ThreadCpuMicros() - rebuilt;
+    faults = ThreadFaults() - faultsBefore;
     rebuildUs = rebuilt - start;
     // What a user looking at the keyboard for a moment leaves the worker.
     index.GetEngine().FirstKeys(screens::kTotalGroup);
@@ -147,16 +161,20 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   double enumerate = 0.0;
   double allThreads = 0.0;
   double ready = 0.0;
+  double faults = 0.0;
   for (auto _ : state) {
     map->Build();
     rebuild += map->rebuildUs;
     enumerate += map->enumerateUs;
     allThreads += map->allThreadsUs;
     ready += map->firstKeysReadyUs;
+    faults += map->faults;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["open_us"] = (rebuild + enumerate) / runs;
   state.counters["first_open_us"] = map->firstOpenUs;
+  state.counters["first_open_faults"] = map->firstOpenFaults;
+  state.counters["open_faults"] = faults / runs;
   state.counters["all_threads_us"] = allThreads / runs;
   state.counters["first_keys_ready_us"] = ready / runs;
   const int32_t items = map->index.GetEngine().GetItemCount();

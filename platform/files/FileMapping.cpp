@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/LargeBlocks.h"
 #include "platform/files/Path.h"
 
 namespace platform {
@@ -155,9 +156,14 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRan
   const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
   const size_t frontSpan = roundUp(frontBytes);
   const size_t total = frontSpan + roundUp(length);
-  void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) {
-    error = errno;
+  // A range of megabytes lies in large pages where the system gives them (MapLargeBlock):
+  // a fault per 2 MiB as it is filled, and fewer page-table walks as its tables are read.
+  const bool large = total >= kLargeBlockBytes;
+  void* base =
+      large ? MapLargeBlock(total)
+            : mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == nullptr || base == MAP_FAILED) {
+    error = base == nullptr ? ENOMEM : errno;
     return nullptr;
   }
 #ifdef MADV_POPULATE_WRITE
@@ -177,6 +183,12 @@ bool FileRangeMapping::SealRange() {
   return true;
 }
 
-FileRangeMapping::~FileRangeMapping() { munmap(m_base, m_total); }
+FileRangeMapping::~FileRangeMapping() {
+  if (m_total >= kLargeBlockBytes) {
+    UnmapLargeBlock(m_base, m_total);
+  } else {
+    munmap(m_base, m_total);
+  }
+}
 
 }  // namespace platform

@@ -20,6 +20,13 @@ constexpr double kMaxTexelCoordinate = 9e15;
 // of the depths it comes from (a float's step is 1.2e-7 of its value), with room to spare.
 constexpr double kDepthSlack = 1e-6;
 
+// Two values handled as one: each lane is rounded as the same operation on a single value would
+// be, so a pair of values made together is the pair made one by one.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+using Int2 = int32_t __attribute__((vector_size(8)));
+using Long2 = int64_t __attribute__((vector_size(16)));
+
 void Multiply(DeviceMatrix& out, const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
   for (int i = 0; i < 4; ++i) {
@@ -70,14 +77,6 @@ int64_t MaskedTexelIndex(float coordinate, double sizeValue, int64_t mask) {
   return ScaledFloor(coordinate, sizeValue) & mask;  // non-negative
 }
 
-// ScaledFloor where the scaled coordinate is known to be a number below the limit.
-int64_t ScaledFloorInRange(float coordinate, double sizeValue) {
-  const double scaled = static_cast<double>(coordinate) * sizeValue;
-  int64_t t = static_cast<int64_t>(scaled);
-  if (static_cast<double>(t) > scaled) --t;
-  return t;
-}
-
 int64_t TexelIndex(float coordinate, int64_t size, double sizeValue, int64_t mask) {
   if (mask != 0) return MaskedTexelIndex(coordinate, sizeValue, mask);
   const int64_t t = ScaledFloor(coordinate, sizeValue) % size;
@@ -119,16 +118,21 @@ struct TexelSampler {
     return pixels[TexelIndex(v, height, heightValue, heightMask) * width +
                   TexelIndex(u, width, widthValue, widthMask)];
   }
-  // The same texel when both sizes are powers of two and both coordinates, scaled, are known to
-  // lie below the limit (InRange).
-  uint16_t Masked(float u, float v) const {
-    return pixels[(ScaledFloorInRange(v, heightValue) & heightMask) * width +
-                  (ScaledFloorInRange(u, widthValue) & widthMask)];
+  // The same texel when both sizes are powers of two and both coordinates (u, v), scaled, are
+  // known to stay within 2^30 (InSmallRange): both floors at once from 32-bit conversions, the
+  // same whole numbers.
+  uint16_t MaskedPair(Float2 uv) const {
+    const Double2 scaled = __builtin_convertvector(uv, Double2) * Double2{widthValue, heightValue};
+    const Int2 whole = __builtin_convertvector(scaled, Int2);
+    // -1 where the conversion towards zero rounded up.
+    const Long2 above = __builtin_convertvector(whole, Double2) > scaled;
+    const Int2 floor = whole + __builtin_convertvector(above, Int2);
+    return pixels[(floor[1] & heightMask) * width + (floor[0] & widthMask)];
   }
-  // Whether coordinates of at most `largest` in size, scaled by either size, stay below the
-  // limit with room for the roundings of their interpolation.
-  bool InRange(double largest) const {
-    return largest * std::max(widthValue, heightValue) < kMaxTexelCoordinate / 8;
+  // Whether coordinates of at most `largest` in size, scaled by either size, stay within 2^30
+  // with room for the roundings of their interpolation (a 32-bit number holds 2^31).
+  bool InSmallRange(double largest) const {
+    return largest * std::max(widthValue, heightValue) < double{1 << 30};
   }
 };
 
@@ -233,6 +237,31 @@ struct ScreenVertex {
 };
 
 constexpr int64_t kHalfSubpixel = 1 << (kSubpixelBits - 1);
+
+// The pixels a wall's texels gave, by the texel: a wall's texture holds a few colours, met again
+// and again along and across its rows, and under one colour without blending a pixel depends
+// only on its texel.
+struct TexelPixels {
+  static constexpr int kSlots = 32;
+  int32_t texel[kSlots];  // -1: none yet (no 16-bit texel)
+  uint16_t pixel[kSlots];
+
+  void Clear() { std::fill(texel, texel + kSlots, -1); }
+  static int SlotOf(uint16_t bits) { return (bits ^ (bits >> 6)) & (kSlots - 1); }
+};
+
+// Whether the edge functions of a triangle with these vertices, and their steps over any span
+// of it, are whole numbers below 2^52: then the same in doubles as in integers, each sum and
+// product exact. Vertices within 2^24 sixteenths of a pixel give values below 2^51.
+bool EdgesExactInDoubles(const ScreenVertex p[3]) {
+  constexpr int64_t kLimit = int64_t{1} << 24;
+  for (int i = 0; i < 3; ++i) {
+    if (p[i].x <= -kLimit || p[i].x >= kLimit || p[i].y <= -kLimit || p[i].y >= kLimit) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool SameColour(const Pipeline::Vertex& a, const Pipeline::Vertex& b) {
   return a.colour[0] == b.colour[0] && a.colour[1] == b.colour[1] &&
@@ -681,6 +710,11 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   const TexelSampler sampler(s.texture);
   int64_t step[3];
   for (int k = 0; k < 3; ++k) step[k] = dy[k] << kSubpixelBits;
+  const Double2 edgeSteps01 = {static_cast<double>(step[0]), static_cast<double>(step[1])};
+  const double edgeStep2 = static_cast<double>(step[2]);
+  const Double2 uv0 = {p[0].uv[0], p[0].uv[1]};
+  const Double2 uv1 = {p[1].uv[0], p[1].uv[1]};
+  const Double2 uv2 = {p[2].uv[0], p[2].uv[1]};
   // The spans, written once and compiled twice: the second for the common case of a textured
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
@@ -693,6 +727,9 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     int32_t lastTexel = -1;
     uint16_t lastCovered = 0;
     uint16_t lastPixel = 0;
+    TexelPixels known;
+    if constexpr (kWall) known.Clear();
+    int slot = 0;
     uint64_t written = 0;
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
@@ -717,6 +754,9 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         if (!SpanPartInFront(*cutRows, y, nearest, from, end)) continue;
         for (int64_t x = start; x < from; ++x) z += zStep;
       }
+      // The edge values at the span's start, exact in doubles on a wall (EdgesExactInDoubles).
+      const Double2 rowEdges01 = {static_cast<double>(e[0]), static_cast<double>(e[1])};
+      const double rowEdge2 = static_cast<double>(e[2]);
       for (int64_t x = from; x <= end; ++x, z += zStep) {
         float zf = static_cast<float>(z);
         if ((kWall || rowDepth != nullptr) && !(zf <= rowDepth[x])) {
@@ -752,9 +792,19 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           continue;
         }
         const int64_t i = x - start;
-        const double l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
-        const double l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
-        const double l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
+        double l0, l1, l2;
+        if constexpr (kWall) {
+          // The integer sums below, converted, are these doubles: one conversion, not three.
+          const double at = static_cast<double>(i);
+          const Double2 l01 = (rowEdges01 - edgeSteps01 * at) * invArea;
+          l0 = l01[0];
+          l1 = l01[1];
+          l2 = (rowEdge2 - edgeStep2 * at) * invArea;
+        } else {
+          l0 = static_cast<double>(e[0] - step[0] * i) * invArea;
+          l1 = static_cast<double>(e[1] - step[1] * i) * invArea;
+          l2 = static_cast<double>(e[2] - step[2] * i) * invArea;
+        }
         const double iw = l0 * p[0].invW + l1 * p[1].invW + l2 * p[2].invW;
         const double w = 1.0 / iw;
         if (!kWall && !oneColour) {
@@ -764,15 +814,33 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
           }
         }
         if (kWall || s.texture != nullptr) {
-          const float u =
-              static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
-          const float t =
-              static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
-          const uint16_t bits = kWall ? sampler.Masked(u, t) : sampler(u, t);
-          if ((kWall || reuseTexel) && bits == lastTexel) {
+          uint16_t bits;
+          if constexpr (kWall) {
+            // Both coordinates at once, each lane the sum below.
+            const Double2 uv =
+                (Double2{l0, l0} * uv0 + Double2{l1, l1} * uv1 + Double2{l2, l2} * uv2) * w;
+            bits = sampler.MaskedPair(__builtin_convertvector(uv, Float2));
+          } else {
+            const float u =
+                static_cast<float>((l0 * p[0].uv[0] + l1 * p[1].uv[0] + l2 * p[2].uv[0]) * w);
+            const float t =
+                static_cast<float>((l0 * p[0].uv[1] + l1 * p[1].uv[1] + l2 * p[2].uv[1]) * w);
+            bits = sampler(u, t);
+          }
+          if constexpr (kWall) {
+            slot = TexelPixels::SlotOf(bits);
+            if (known.texel[slot] == bits) {
+              dst = known.pixel[slot];
+              rowDepth[x] = zf;
+              if (ranked) rowRanks[x] = rank;
+              ++written;
+              continue;
+            }
+            known.texel[slot] = bits;
+          } else if (reuseTexel && bits == lastTexel) {
             // The same texel under one colour without blending gives the same pixel.
             dst = lastPixel;
-            if (kWall || rowDepth != nullptr) {
+            if (rowDepth != nullptr) {
               rowDepth[x] = zf;
               if (ranked) rowRanks[x] = rank;
             }
@@ -794,6 +862,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
         dst = PixelFromRgb((To8(out[0]) << 16) | (To8(out[1]) << 8) | To8(out[2]));
         lastPixel = dst;
         haveLast = true;
+        if constexpr (kWall) known.pixel[slot] = dst;
         if (kWall || rowDepth != nullptr) {
           rowDepth[x] = zf;
           if (ranked) rowRanks[x] = rank;
@@ -812,7 +881,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   }
   const bool texturedWall = reuseTexel && s.texture != nullptr && target.depth != nullptr &&
                             sampler.widthMask != 0 && sampler.heightMask != 0 &&
-                            sampler.InRange(largestUv);
+                            sampler.InSmallRange(largestUv) && EdgesExactInDoubles(p);
   uint64_t written = 0;
   if (!texturedWall) {
     written = drawSpans(std::false_type{}, std::false_type{});
