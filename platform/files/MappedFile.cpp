@@ -1,6 +1,7 @@
 #include "platform/files/MappedFile.h"
 
 #include <fcntl.h>
+#include <errno.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,19 @@
 #include "platform/files/Path.h"
 
 namespace platform {
+
+namespace {
+
+bool Allocate(int fd, size_t size) {
+  const int result = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (result == 0) return true;
+  // A file that cannot be allocated ahead (EINVAL on some file systems) is sized as before.
+  if (result == EINVAL || result == EOPNOTSUPP) return ftruncate(fd, static_cast<off_t>(size)) == 0;
+  errno = result;
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<MappedFile> MappedFile::CreateReadWrite(std::u16string_view path, size_t size) {
   if (path.empty() || size == 0) return nullptr;
@@ -20,7 +34,9 @@ std::unique_ptr<MappedFile> MappedFile::CreateReadWrite(std::u16string_view path
     close(fd);
     return nullptr;
   }
-  if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  // The blocks are allocated before the mapping: a write through it that found the disk full
+  // would end the process with SIGBUS.
+  if (ftruncate(fd, 0) != 0 || !Allocate(fd, size)) {
     close(fd);
     unlink(native.c_str());
     return nullptr;

@@ -23,6 +23,7 @@
 #include <osmium/visitor.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -30,9 +31,12 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 #include <new>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/text/jCodePageSpelling.h"
@@ -383,9 +387,15 @@ struct WaysNotSorted {};
 
 // The scratch file of the node index: made in the folder (the system's temporary folder when
 // none is given) and unlinked at once, so it goes with the process however that ends.
+//
+// The index grows its file with ftruncate and fills the new room through a shared mapping: on a
+// full disk that fill ends the process with SIGBUS, the scratch folder left behind. The blocks
+// are claimed ahead of the index with fallocate, beyond the file's end so that the index still
+// sees the size it set, and a disk without room fails here with an error instead.
 class ScratchFile {
  public:
-  explicit ScratchFile(const std::string& folder) {
+  explicit ScratchFile(const std::string& folder)
+      : m_folder(folder.empty() ? std::string("the temporary folder") : folder) {
     if (folder.empty()) {
       std::FILE* file = std::tmpfile();
       if (file == nullptr) throw std::runtime_error("cannot make a temporary file");
@@ -397,8 +407,13 @@ class ScratchFile {
       if (m_fd >= 0) ::unlink(name.c_str());
     }
     if (m_fd < 0) {
-      throw std::runtime_error("cannot make the node index's temporary file in " +
-                               (folder.empty() ? std::string("the temporary folder") : folder));
+      throw std::runtime_error("cannot make the node index's temporary file in " + m_folder);
+    }
+    try {
+      Claim(0);  // the index fills its first stretch as it is made
+    } catch (...) {
+      ::close(m_fd);
+      throw;
     }
   }
   ~ScratchFile() { ::close(m_fd); }
@@ -407,8 +422,44 @@ class ScratchFile {
 
   int Fd() const { return m_fd; }
 
+  // Room for the index once it holds entries: it grows by a stretch past the size it needs.
+  void Claim(size_t entries) {
+    if (m_unclaimable || entries + kIndexStretch + 1 <= m_claimed) return;
+    const size_t claim = entries + 2 * kIndexStretch;
+    const int result =
+        ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(claim * sizeof(IndexEntry)));
+    if (result == 0) {
+      m_claimed = claim;
+      return;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) {
+      m_unclaimable = true;  // a file system that cannot claim: the index grows as it did
+      return;
+    }
+    throw std::system_error(errno, std::generic_category(),
+                            "no room for the node index in " + m_folder);
+  }
+
  private:
+  using IndexEntry = std::pair<osmium::unsigned_object_id_type, osmium::Location>;
+  static constexpr size_t kIndexStretch = osmium::detail::mmap_vector_size_increment;
+
+  std::string m_folder;
   int m_fd = -1;
+  size_t m_claimed = 0;
+  bool m_unclaimable = false;
+};
+
+// Claims the index's room before each node reaches it.
+class ClaimIndexRoom : public osmium::handler::Handler {
+ public:
+  ClaimIndexRoom(ScratchFile& scratch, const LocationIndex& index)
+      : m_scratch(scratch), m_index(index) {}
+  void node(const osmium::Node&) { m_scratch.Claim(m_index.size() + 1); }
+
+ private:
+  ScratchFile& m_scratch;
+  const LocationIndex& m_index;
 };
 
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
@@ -479,9 +530,10 @@ void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
   LocationHandler locations{index};
   locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
   DrawingHandler handler(frame, options, *data);
+  ClaimIndexRoom claim(scratch, index);
   {
     osmium::io::Reader reader{file, osmium::osm_entity_bits::node, osmium::io::read_meta::no};
-    osmium::apply(reader, locations, handler);
+    osmium::apply(reader, claim, locations, handler);
     reader.close();
   }
   ReadWays(file, locations, manager, handler, sortWays);
@@ -526,6 +578,7 @@ void OsmDrawingPasses::RelationsDone() {
 
 void OsmDrawingPasses::Node(const osmium::Node& node) {
   if (m_state == nullptr) return;
+  m_state->scratch.Claim(m_state->index.size() + 1);
   m_state->locations.node(node);
   if (Drawable(node)) {
     m_state->nodes.add_item(node);

@@ -95,6 +95,22 @@ bool RoutingChartTooSmall(const std::string& error) {
   return error.find("the routing chart cannot be written") != std::string::npos;
 }
 
+// A write that found the disk full, or the size a file may have reached: what the set's scratch
+// files take while it is made is most of what it needs.
+bool DiskFull(const std::string& error) {
+  for (const int code : {ENOSPC, EDQUOT, EFBIG}) {
+    if (error.find(std::strerror(code)) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string DiskFullAdvice(const std::string& input, const std::string& outPath,
+                           const std::string& error) {
+  return "out of disk space importing " + input + " (" + error + "): free space in " +
+         SplitOutPath(outPath).folder +
+         " or write the maps to a larger disk; the scratch files were removed";
+}
+
 std::string BoxText(const OsmBox& box) {
   char text[96];
   std::snprintf(text, sizeof text, "%.5f,%.5f,%.5f,%.5f", box.west, box.south, box.east, box.north);
@@ -156,6 +172,10 @@ void ImportPieces(const std::vector<Piece*>& pieces, const OsmSetOptions& option
       } catch (const std::bad_alloc&) {
         piece.imported = false;
         piece.error = "out of memory";
+      } catch (const std::exception& e) {
+        // Anything else thrown must not end the process past the scratch folder's removal.
+        piece.imported = false;
+        piece.error = e.what();
       }
     }
   };
@@ -389,7 +409,9 @@ bool ImportOsmSet(const OsmSetOptions& options, const std::string& outPath, OsmS
   if (summary == nullptr) summary = &local;
   *summary = OsmSetSummary{};
   try {
-    return ImportSet(options, outPath, summary, error);
+    std::string why;
+    if (ImportSet(options, outPath, summary, &why)) return true;
+    return SetFail(error, DiskFull(why) ? DiskFullAdvice(options.import.input, outPath, why) : why);
   } catch (const std::bad_alloc&) {
     return SetFail(error,
                    OutOfMemoryAdvice(
