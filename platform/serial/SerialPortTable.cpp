@@ -1,5 +1,7 @@
 #include "platform/serial/SerialPortTable.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -104,6 +106,11 @@ std::string SerialPortDevice(int portNumber) {
   std::lock_guard lock(port_table::g_mutex);
   port_table::EnsureReadyLocked();
   return port_table::g_table[portNumber];
+}
+
+bool SerialPortDevicePresent(int portNumber) {
+  const std::string path = SerialPortDevice(portNumber);
+  return !path.empty() && access(path.c_str(), F_OK) == 0;
 }
 
 bool SetSerialPortDevice(int portNumber, std::string_view path) {

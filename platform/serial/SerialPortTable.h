@@ -27,6 +27,10 @@ std::string DefaultSerialPortDevice(int portNumber);
 // The device for port n as the table stands now; empty when the port has none.
 std::string SerialPortDevice(int portNumber);
 
+// Whether port n has a device and something is at its path now (a receiver plugged in, a
+// Bluetooth link bound); a port that is not present fails to open at once.
+bool SerialPortDevicePresent(int portNumber);
+
 // Sets one entry (an empty path leaves the port without a device); false for a number outside
 // 1..kMaxSerialPortNumber.
 bool SetSerialPortDevice(int portNumber, std::string_view path);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/SerialPortTable.h"
 #include "shell/context/OrtaviaContext.h"
 #include "shell/doc/OrtaviaDoc.h"
 #include "ui/toolkit/skin/LangManager.h"
@@ -109,7 +110,13 @@ int OrtaviaContext::SearchGpsPort(int start) {
       ++searchPort;
     }
     SetPort(searchPort, static_cast<uint8_t>(searchSpeedIndex));
-    ShowStatusText(nullptr, PortSearchText().c_str());
+    // The caption stands while a port opens, which can take seconds. A port with nothing at its
+    // path fails at once: its caption would only be drawn and presented to be replaced in the
+    // same step, and with no receiver plugged in a whole round of them every step would keep
+    // the interface thread from anything else for the search's time.
+    if (platform::SerialPortDevicePresent(searchPort)) {
+      ShowStatusText(nullptr, PortSearchText().c_str());
+    }
     if (StartGps() == 1) break;
   }
 

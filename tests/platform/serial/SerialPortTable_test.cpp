@@ -86,4 +86,22 @@ TEST_F(SerialPortTableTest, TheEnvironmentOverridesTheDefaultsUnlessMalformed) {
   EXPECT_EQ(SerialPortDevice(4), "/dev/ttyUSB1");
 }
 
+// A port is present when something is at its device's path.
+TEST_F(SerialPortTableTest, APortIsPresentOnlyWithSomethingAtItsPath) {
+  const struct {
+    const char* label;
+    const char* path;
+    bool present;
+  } kCases[] = {{"no device", "", false},
+                {"nothing there", "/dev/ortnav-no-such-receiver", false},
+                {"a device node", "/dev/null", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(SetSerialPortDevice(5, c.path));
+    EXPECT_EQ(SerialPortDevicePresent(5), c.present);
+  }
+  EXPECT_FALSE(SerialPortDevicePresent(0));
+  EXPECT_FALSE(SerialPortDevicePresent(kMaxSerialPortNumber + 1));
+}
+
 }  // namespace serial_port_table_test

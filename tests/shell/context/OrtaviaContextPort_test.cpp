@@ -3,7 +3,8 @@
 // receiver that appears seconds after the search began is found by a later round, one that
 // speaks at a turn's last step while the view is held is found in that turn, and a search
 // with no receiver anywhere repeats its rounds for the search time, then tells the user in the
-// interface language and ends with no port set.
+// interface language and ends with no port set; only a port with something at its path shows
+// its caption while it is tried.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +48,17 @@ class PortContext : public OrtaviaContext {
     m_cv.notify_all();
     return result;
   }
+  void ShowStatusText(DeviceContext dc, const char16_t* text) override {
+    if (text != nullptr) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      captions.emplace_back(text);
+    }
+    OrtaviaContext::ShowStatusText(dc, text);
+  }
+  std::vector<std::u16string> Captions() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return captions;
+  }
   // Waits until predicate holds, re-testing it after each read pass.
   template <class Predicate>
   bool WaitFor(Predicate predicate) {
@@ -61,6 +73,7 @@ class PortContext : public OrtaviaContext {
   std::mutex m_mutex;
   std::condition_variable m_cv;
   int m_passes = 0;
+  std::vector<std::u16string> captions;
 };
 
 struct OrtaviaContextPortTest : ::testing::Test, testsupport::ShellDocument<PortContext> {
@@ -260,6 +273,22 @@ TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenAN
   EXPECT_FALSE(context.PortSearchRunning());
   EXPECT_EQ(context.ViewTimerPeriod(kPortSearchTimerId), 0u);
   EXPECT_EQ(notices.size(), 1u);
+}
+
+// A candidate shows its caption while it opens; a port with no device, or with nothing at its
+// device's path, fails at once and shows none, also when no port has a receiver at all.
+TEST_F(OrtaviaContextPortTest, OnlyPortsWithSomethingAtTheirPathShowTheirCaption) {
+  ASSERT_TRUE(platform::SetSerialPortDevice(2, folder.NativePath() + "unplugged"));
+  EXPECT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  EXPECT_EQ(context.Captions(), std::vector<std::u16string>{u"Search GPS on COM3 4800..."});
+  EXPECT_EQ(context.SearchGpsPort(0), 0);
+
+  ASSERT_TRUE(platform::SetSerialPortDevice(kReceiverPort, ""));
+  const size_t before = context.Captions().size();
+  EXPECT_EQ(context.SearchGpsPort(1), 0);
+  EXPECT_TRUE(context.PortSearchRunning());
+  EXPECT_EQ(context.Captions().size(), before);
+  EXPECT_EQ(context.SearchGpsPort(0), 0);
 }
 
 }  // namespace

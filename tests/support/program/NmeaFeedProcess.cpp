@@ -1,5 +1,8 @@
 #include "tests/support/program/NmeaFeedProcess.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace testsupport {
@@ -26,7 +29,12 @@ NmeaFeedProcess::NmeaFeedProcess(const std::string& program, const std::string& 
   if (m_pipe == nullptr) return;
   m_pid = ReadLine(m_pipe);
   m_path = ReadLine(m_pipe);
-  if (m_path.rfind("/dev/", 0) != 0) m_path.clear();
+  if (m_path.rfind("/dev/", 0) != 0) {
+    m_path.clear();
+    return;
+  }
+  // Only held, never read or locked: the navigator's reads and its lock are unaffected.
+  m_heldDevice = open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 NmeaFeedProcess::~NmeaFeedProcess() { Stop(); }
@@ -40,6 +48,10 @@ void NmeaFeedProcess::Stop() {
   }
   pclose(m_pipe);
   m_pipe = nullptr;
+  if (m_heldDevice >= 0) {
+    close(m_heldDevice);
+    m_heldDevice = -1;
+  }
 }
 
 }  // namespace testsupport

@@ -1,6 +1,12 @@
 // nmea-feed running beside a test: started on a new pseudo-terminal, whose path it prints first,
 // and stopped when the test is done with it (a feed whose reader went away would otherwise wait
 // for room in the terminal until its own end).
+//
+// The test holds the terminal's device open until Stop, so that its number is not given to a new
+// pseudo-terminal while the test's navigator may still run: a feed that reaches its end closes its
+// side, and the navigator, having lost its receiver, keeps opening the device's path again. With
+// the number reused at once, it would open and lock another test's receiver, which would then be
+// busy to its own navigator.
 #pragma once
 
 #include <cstdio>
@@ -23,6 +29,7 @@ class NmeaFeedProcess {
 
  private:
   std::FILE* m_pipe = nullptr;
+  int m_heldDevice = -1;
   std::string m_pid;
   std::string m_path;
 };

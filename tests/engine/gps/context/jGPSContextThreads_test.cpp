@@ -53,6 +53,24 @@ bool StopsInTime(GpsTestContext& context) {
   return stopped.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 }
 
+// Moves the clock by firstMs, to where the reader's next try at a lost receiver is due, and
+// waits until the receiver is open again. A just-made pseudo-terminal can take a number that
+// another process's reader, trying its own lost device of that number, opens and locks for a
+// while: our try then finds the device busy, and the reader tries again a reopen interval later
+// as it would on a running clock. The extra intervals stay well inside the silence limit.
+bool ReopensAfter(GpsTestContext& context, SharedFakeClock& clock, uint32_t firstMs) {
+  constexpr uint32_t kTryWaitMs = 3000;
+  constexpr int kBusyTries = 6;
+  static_assert(kBusyTries * kPortReopenIntervalMs < kGpsSilenceLimitMs);
+  auto reopened = [&] { return !context.ReceiverLost(); };
+  clock.Advance(firstMs);
+  for (int extra = 0;; ++extra) {
+    if (context.WaitFor(reopened, kTryWaitMs)) return true;
+    if (extra == kBusyTries) return false;
+    clock.Advance(kPortReopenIntervalMs);
+  }
+}
+
 class GpsOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -216,16 +234,15 @@ TEST_F(GpsOnPty, AReceiverUnpluggedAndPluggedInAgainIsOpenedAgainOnItsPath) {
       clock.Advance(kPortReopenIntervalMs - 1);
       EXPECT_FALSE(context.WaitFor(reopened, kQuietWaitMs));
       EXPECT_EQ(context.Passes(), passes);
-      clock.Advance(1);
+      ASSERT_TRUE(ReopensAfter(context, clock, 1));
     } else {
       // Gone: the reader tries the missing path in vain meanwhile.
       clock.Advance(awayMs);
       EXPECT_FALSE(context.WaitFor(reopened, kQuietWaitMs));
       EXPECT_EQ(context.Passes(), passes);
       ASSERT_TRUE(receiver.Plug());
-      clock.Advance(kPortReopenIntervalMs);
+      ASSERT_TRUE(ReopensAfter(context, clock, kPortReopenIntervalMs));
     }
-    ASSERT_TRUE(context.WaitFor(reopened));
     ASSERT_TRUE(receiver.Write(fix));
     ASSERT_TRUE(context.WaitFor(fixShown));
     EXPECT_EQ(context.GetPortState(), 3);
