@@ -18,6 +18,7 @@
 #include "platform/files/File.h"
 #include "platform/Text.h"
 #include "tests/support/builders/MapFixtures.h"
+#include "tests/support/builders/RoadMapBuilder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/city/DemoCity.h"
 
