@@ -138,9 +138,7 @@ const jRoadGrid* RoadGridOf(jRouter& router) {
 // map) at its first route for that route's costs; a graph it cannot serve keeps a bare aid, so
 // that it is not tried again, and is searched plainly.
 void PrepareHierarchy(jRouter& router, const jRouteSearchOptions& options) {
-  if (router.hierarchy != nullptr || 2 * uint64_t{router.roadCount} <= kKeptSearchDirections) {
-    return;
-  }
+  if (router.hierarchy != nullptr || !GraphGetsHierarchy(router.roadCount)) return;
   std::unique_ptr<jGraphAid> made =
       LoadOrBuildHierarchy(router, RouteCostsOf(options, router.penaltyScale));
   router.hierarchy =
@@ -148,6 +146,10 @@ void PrepareHierarchy(jRouter& router, const jRouteSearchOptions& options) {
 }
 
 }  // namespace
+
+bool GraphGetsHierarchy(uint32_t roadCount) {
+  return 2 * uint64_t{roadCount} > kKeptSearchDirections;
+}
 
 int jRouteGeometry::FindRoute(jDrawContext& context, const jRouteSearchOptions& options,
                               double startLat, double startLon, double finishLat,

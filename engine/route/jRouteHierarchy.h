@@ -159,3 +159,13 @@ std::u16string HierarchyPath(std::u16string_view mapPath);
 // cannot be made, and when it could not be kept (a map without a path, a folder that cannot be
 // written to, logged): then the searches are the plain ones.
 std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRouteCosts& costs);
+
+// Makes the hierarchy of the router's graph (no attachment in place) for the costs and writes
+// it, with the chart's road grid, to path (whole or not at all) as LoadOrBuildHierarchy keeps it:
+// the import writes the file the first route would otherwise make. saved, when given, tells
+// whether the file was written. Null when the hierarchy cannot be made.
+std::unique_ptr<jRouteHierarchy> BuildAndKeepHierarchy(jRouter& router, const jRouteCosts& costs,
+                                                       std::u16string_view path, bool* saved);
+
+// Whether a graph of this many roads gets a hierarchy: smaller ones are searched plainly.
+bool GraphGetsHierarchy(uint32_t roadCount);

@@ -194,6 +194,12 @@ std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRo
   // Made only where it can be kept: made again by every process, it would cost more than the
   // searches it saves.
   if (path.empty()) return nullptr;
+  return BuildAndKeepHierarchy(router, costs, path, nullptr);
+}
+
+std::unique_ptr<jRouteHierarchy> BuildAndKeepHierarchy(jRouter& router, const jRouteCosts& costs,
+                                                       std::u16string_view path, bool* saved) {
+  if (saved != nullptr) *saved = false;
   platform::AtomicFileWriter file(path);
   if (!file.IsOpen()) {
     jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(path).c_str());
@@ -209,6 +215,8 @@ std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRo
   const std::string bytes = made->Bytes(grid != nullptr ? grid->Bytes() : std::string());
   if (bytes.empty() || !file.Write(bytes) || !file.Commit()) {
     jErrorLogDated("cannot save %s", platform::Utf16ToUtf8(path).c_str());
+    return made;
   }
+  if (saved != nullptr) *saved = true;
   return made;
 }

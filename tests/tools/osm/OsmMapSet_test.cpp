@@ -275,6 +275,55 @@ TEST_F(OsmMapSetTest, ATilingBecomesAnOverviewAndRegionsWhoseCoveragesTileIt) {
   for (jMapTableEntry& entry : entries) jMapTableEntry::Free(entry);
 }
 
+// Each map of the set whose graph gets a route hierarchy (here every one, as tests ask) has its
+// file put in place beside it, with the maps' bytes as without it; an earlier region's file goes
+// with its map.
+TEST_F(OsmMapSetTest, RouteHierarchyFilesGoBesideTheirMaps) {
+  osmtile::TilingOptions tiling;
+  tiling.input = kSetTownSource;
+  tiling.output = Path("tiled.osm.pbf");
+  tiling.tiles = 2;
+  osmtile::TilingSummary tiled;
+  std::string error;
+  ASSERT_TRUE(osmtile::WriteTiling(tiling, &tiled, &error)) << error;
+  fs::create_directory(Path("plain"));
+  fs::create_directory(Path("with"));
+  for (const char* name : {"with/town-05.dcm", "with/town-05.ndh"}) {
+    ASSERT_TRUE(platform::WriteFileAtomically(platform::Utf8ToUtf16(Path(name)), "old"));
+  }
+
+  osmimport::OsmSetOptions options;
+  options.import.input = tiling.output;
+  options.import.router = true;
+  options.regionNodes = tiled.nodes / 4 + 4;
+  options.jobs = 2;
+  ASSERT_TRUE(osmimport::ImportOsmSet(options, Path("plain/town.dcm"), nullptr, &error)) << error;
+  options.import.hierarchy = mapgen::HierarchyWhen::kAlways;
+  osmimport::OsmSetSummary summary;
+  ASSERT_TRUE(osmimport::ImportOsmSet(options, Path("with/town.dcm"), &summary, &error)) << error;
+  ASSERT_EQ(summary.maps.size(), 5u);
+
+  const std::map<std::string, std::string> plain = FolderFiles(Path("plain"));
+  const std::map<std::string, std::string> with = FolderFiles(Path("with"));
+  ASSERT_EQ(plain.size(), 5u) << "a small graph's map gets none";
+  EXPECT_EQ(with.size(), 10u) << "each map and its file; the earlier region's pair gone";
+  for (const auto& [name, bytes] : plain) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(with.count(name), 1u);
+    EXPECT_EQ(with.at(name), bytes);
+    const std::string hierarchy = name.substr(0, name.size() - 4) + ".ndh";
+    ASSERT_EQ(with.count(hierarchy), 1u);
+    EXPECT_GT(with.at(hierarchy).size(), 100u);
+  }
+  for (const osmimport::OsmSetMap& map : summary.maps) {
+    bool noted = false;
+    for (const std::string& note : map.summary.notes) {
+      noted = noted || note.find("route hierarchy") != std::string::npos;
+    }
+    EXPECT_TRUE(noted) << map.path;
+  }
+}
+
 TEST_F(OsmMapSetTest, AFailedCutLeavesTheFolderAsItWas) {
   // Nodes far apart, but a node after a way: osmium wants a sorted file and refuses it.
   const std::string xml =

@@ -1,6 +1,7 @@
 #include "tools/mapgen/osm/OsmImport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <new>
@@ -438,8 +439,21 @@ bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
   std::vector<MapEntry> entries;
   if (!BuildOsmArchive(beside, &entries, summary, error)) return false;
   try {
-    return mapgen::WriteMapArchive(std::move(entries), path, options.router, error,
-                                   options.deflateLevel);
+    if (!mapgen::WriteMapArchive(std::move(entries), path, options.router, error,
+                                 options.deflateLevel)) {
+      return false;
+    }
+    // The hierarchy the first long route would make, made here instead of on the device.
+    mapgen::HierarchyFileSummary hierarchy;
+    if (!mapgen::WriteRouteHierarchy(path, options.hierarchy, &hierarchy, error)) return false;
+    if (hierarchy.written && summary != nullptr) {
+      char note[160];
+      std::snprintf(note, sizeof note,
+                    "route hierarchy of %u roads written beside the map (%.1f MB) in %.1f s",
+                    hierarchy.roads, hierarchy.bytes / 1e6, hierarchy.seconds);
+      summary->notes.push_back(note);
+    }
+    return true;
   } catch (const std::bad_alloc&) {
     return Fail(error, OutOfMemory(options.input));
   }

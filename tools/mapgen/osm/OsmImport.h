@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/mapgen/city/DemoCity.h"
+#include "tools/mapgen/RouteHierarchyFile.h"
 #include "tools/mapgen/osm/OsmData.h"
 #include "tools/mapwriter/MapArchiveBuilder.h"
 
@@ -62,6 +63,8 @@ struct OsmImportOptions {
   std::string titleFile;
   // The zlib level of the archive's deflated entries.
   int deflateLevel = mapwriter::kBestDeflateLevel;
+  // When the route hierarchy file goes beside the map (tools/mapgen/RouteHierarchyFile.h).
+  mapgen::HierarchyWhen hierarchy = mapgen::HierarchyWhen::kLargeGraph;
 };
 
 struct OsmImportSummary {
@@ -88,8 +91,9 @@ std::u16string MapTitleFromFileName(const std::string& path);
 bool BuildOsmArchive(const OsmImportOptions& options, std::vector<mapgen::MapEntry>* entries,
                      OsmImportSummary* summary, std::string* error);
 
-// Builds the archive and writes it to a temporary file beside path, which then replaces path.
-// False with a reason (path is then left as it was).
+// Builds the archive and writes it to a temporary file beside path, which then replaces path;
+// a map whose road graph is large enough also gets its route hierarchy file beside it. False
+// with a reason (path is then left as it was, unless only the hierarchy file failed).
 bool ImportOsm(const OsmImportOptions& options, std::u16string_view path,
                OsmImportSummary* summary, std::string* error);
 

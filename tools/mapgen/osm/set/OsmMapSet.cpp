@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/route/jRouteHierarchy.h"
 #include "platform/FreedMemory.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/set/OsmDensity.h"
@@ -236,14 +237,36 @@ std::vector<std::string> RegionFilesOf(const OutName& out) {
   return found;
 }
 
-// Removes the region files the new set does not have; keep holds file names, without the folder.
+// The route hierarchy file beside a map, UTF-8; empty where the name has no room for one.
+std::string HierarchyFileOf(const std::string& mapPath) {
+  return platform::Utf16ToUtf8(HierarchyPath(platform::Utf8ToUtf16(mapPath)));
+}
+
+// Removes the region files the new set does not have, with their route hierarchy files; keep
+// holds file names, without the folder.
 void RemoveStale(const OutName& out, const std::set<std::string>& keep,
                  std::vector<std::string>* removed) {
   for (const std::string& file : RegionFilesOf(out)) {
     if (keep.count(fs::path(file).filename().string()) != 0) continue;
     std::error_code code;
     if (fs::remove(file, code)) removed->push_back(file);
+    const std::string hierarchy = HierarchyFileOf(file);
+    if (!hierarchy.empty()) fs::remove(hierarchy, code);
   }
+}
+
+// Puts a scratch map in place, with the route hierarchy file its import wrote beside it (a large
+// graph's) put beside it in turn.
+bool PlaceMap(const std::string& scratchMap, const std::string& path, std::string* error) {
+  std::error_code code;
+  fs::rename(scratchMap, path, code);
+  if (code) return SetFail(error, "cannot put " + path + " in place: " + code.message());
+  const std::string from = HierarchyFileOf(scratchMap);
+  const std::string to = HierarchyFileOf(path);
+  if (from.empty() || to.empty() || !fs::exists(from, code)) return true;
+  fs::rename(from, to, code);
+  if (code) return SetFail(error, "cannot put " + to + " in place: " + code.message());
+  return true;
 }
 
 bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetSummary* summary,
@@ -368,15 +391,11 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
   for (size_t i = 0; i < regions.size(); ++i) {
     const std::string path =
         RegionMapPath(outPath, static_cast<int>(i + 1), static_cast<int>(regions.size()));
-    std::error_code code;
-    fs::rename(regions[i]->map, path, code);
-    if (code) return SetFail(error, "cannot put " + path + " in place: " + code.message());
+    if (!PlaceMap(regions[i]->map, path, error)) return false;
     keep.insert(fs::path(path).filename().string());
     maps.push_back({path, std::move(regions[i]->summary)});
   }
-  std::error_code code;
-  fs::rename(overviewScratch, outPath, code);
-  if (code) return SetFail(error, "cannot put " + outPath + " in place: " + code.message());
+  if (!PlaceMap(overviewScratch, outPath, error)) return false;
   summary->maps.push_back(std::move(overview));
   for (OsmSetMap& map : maps) summary->maps.push_back(std::move(map));
   RemoveStale(out, keep, &summary->removed);
