@@ -187,11 +187,23 @@ bool Session::AwaitStep() {
       for (platform::fw::Window* window : m_app.TopLevelWindows()) window->Invalidate();
     }
     met = m_awaitHeld && m_presents.load() != m_awaitPresents;
-  } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
-             line.kind == ScriptLineKind::AwaitFollowing) {
+  } else if (line.kind == ScriptLineKind::AwaitGpsFix) {
     if (OrtaviaContext* context = m_app.Context()) {
       met = context->GetPortState() != 0 && context->CanFollowGps() != 0;
     }
+  } else if (line.kind == ScriptLineKind::AwaitFollowing) {
+    // The first fix only places the car in the view the map had; the view follows from the
+    // guidance step that puts it on the car, and a script's next frame must show that.
+    if (!m_awaitHeld) {
+      if (OrtaviaContext* context = m_app.Context();
+          context != nullptr && context->GetPortState() != 0 && context->CanFollowGps() != 0 &&
+          context->follow.load() != 0 && context->followedSteps.load() != 0) {
+        m_awaitHeld = true;
+        m_awaitPresents = m_presents.load();
+        context->Invalidate(0);
+      }
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   } else {
     // What the route awaits wait for must also be on screen: a frame presented after the
     // condition held.

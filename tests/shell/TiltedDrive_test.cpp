@@ -11,6 +11,10 @@
 // On Monaco, among its tall blocks, the models view is looked at in every frame of a short drive
 // from the moment the map follows the car: the car on the route and along its road, the route
 // unbroken ahead of it though models stand beside and behind it.
+//
+// And the frame a script takes as soon as the map follows is the followed view, flat and
+// tilted: the car, which started outside the stored view, at the following place, pointing along
+// the route from that frame on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,11 +302,10 @@ class TiltedDrive : public ::testing::Test {
     }
     const std::string script = (base / "script").string();
     {
-      // The first fix is drawn in the view the map had (the car's first place on screen); the
-      // map follows from the next one, and every frame after it is looked at. A fix a second
-      // moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next one. The feed runs
-      // in real time, so slowly that a sanitizer build drawing the models on a busy machine
-      // still has most of the street ahead at the last frame.
+      // Every frame from the fix after the one that first shows the followed view is looked
+      // at. A fix a second moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next
+      // one. The feed runs in real time, so slowly that a sanitizer build drawing the models on
+      // a busy machine still has most of the street ahead at the last frame.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\n";
@@ -324,6 +327,67 @@ class TiltedDrive : public ::testing::Test {
       if (platform::ReadWholeFile(platform::Utf8ToUtf16(shot + ".txt"), text)) {
         frame.notes += ": " + text;
       }
+      frames.push_back(std::move(frame));
+    }
+    return frames;
+  }
+
+  // A drive east along Castle Avenue, the route's own straight street, from its west end to the
+  // finish at its east end, in the view given by tilted; the map's stored view lies 400 m north,
+  // where the car is not. Frames: the first after "await following", then one at each of the
+  // next `fixes` fixes.
+  std::vector<DriveFrame> FollowedFromTheStart(const std::string& name, bool tilted, int fixes) {
+    constexpr double kAvenueLatitude = 55.7500;
+    const fs::path base = fs::path(m_dir.NativePath()) / name;
+    fs::create_directories(base);
+    const std::string points = (base / "avenue.txt").string();
+    {
+      std::ofstream out(points);
+      out << kAvenueLatitude << ' ' << kStreetWest << '\n'
+          << kAvenueLatitude << ' ' << kStreetEast << '\n';
+    }
+    const std::string profile = (base / "Settings.reg").string();
+    {
+      platform::SettingsStore store(platform::Utf8ToUtf16(profile));
+      store.SetInt("ShowStartMenu", 0);
+      store.SetInt("Screen", tilted ? 1 : 0);
+      store.SetInt("DefState3D", 2);
+      store.SetInt("State3D", 0);
+      store.SetInt("StartLat",
+                   shell::AngleToStored((kAvenueLatitude + 0.0036) * kRadiansPerDegree));
+      store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
+      store.SetInt("StartScale", 5000);
+      store.SetInt("FinishLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
+      store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
+      EXPECT_TRUE(store.Flush());
+    }
+    const std::string script = (base / "script").string();
+    {
+      // A fix a second moves the car 11 m at 40 km/h: "await moved 2" waits for the next one.
+      std::ofstream out(script);
+      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+          << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
+      for (int i = 1; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
+      out << "close\n";
+    }
+    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
+                                      "--generate " + points + " --speed-kmh 40");
+    EXPECT_FALSE(feed.Path().empty());
+    const std::string shots = (base / "frames").string();
+    const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "democity.dcm");
+    feed.Stop();
+    EXPECT_EQ(status, 0) << name;
+    std::string said;
+    platform::ReadWholeFile(platform::Utf8ToUtf16((base / "out.txt").string()), said);
+    std::vector<DriveFrame> frames;
+    for (int i = 0; i <= fixes; ++i) {
+      const std::string shot = shots + "/f" + std::to_string(i);
+      DriveFrame frame{testsupport::ReadFrameBmpFile(shot + ".bmp"), "frame " + std::to_string(i)};
+      std::string text;
+      if (platform::ReadWholeFile(platform::Utf8ToUtf16(shot + ".txt"), text)) {
+        frame.notes += ": " + text;
+      }
+      frame.notes += "out.txt:\n" + said;
       frames.push_back(std::move(frame));
     }
     return frames;
@@ -360,6 +424,31 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
       flatWidth = ribbon.medianWidth;
     } else {
       EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
+    }
+  }
+}
+
+// The frame a script takes once the map follows shows the followed view: the car brought from
+// outside the stored view to the following place, pointing along the route ahead, and so at every
+// fix after it.
+TEST_F(TiltedDrive, FromTheFirstFollowedFrameTheCarSitsOnItsRoutePointingAlongIt) {
+  constexpr int kFixes = 3;
+  for (const bool tilted : {false, true}) {
+    SCOPED_TRACE(tilted ? "tilted" : "flat");
+    const std::vector<DriveFrame> frames =
+        FollowedFromTheStart(tilted ? "avenue-tilted" : "avenue-flat", tilted, kFixes);
+    for (const DriveFrame& drive : frames) {
+      SCOPED_TRACE(drive.notes);
+      const testsupport::FramePixels& frame = drive.pixels;
+      ASSERT_EQ(frame.width, kWidth);
+      ASSERT_EQ(frame.height, kHeight);
+      const ArrowOnScreen arrow = FindArrow(frame);
+      ASSERT_TRUE(arrow.found);
+      EXPECT_NEAR(arrow.x, kWidth / 2, kWidth / 8);
+      const RibbonAhead ribbon = FindRibbon(frame, arrow);
+      ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y;
+      EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
+          << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
     }
   }
 }
