@@ -7,7 +7,8 @@
 //   await route MS                    wait for a finish and a route to it, drawn in a frame
 //   await remaining METRES MS         wait for the car on the route with at most METRES to go,
 //                                     drawn in a frame
-//   await arrival MS                  wait for the arrival at the finish, drawn in a frame
+//   await arrival MS                  wait for the arrival at the finish told to the driver,
+//                                     drawn in a frame
 //   await moved METRES MS             wait for the GPS position to lie METRES or more from where
 //                                     it was when the line began, drawn in a frame
 //   await answered MS                 wait until every menu and record answer given before was
