@@ -2,11 +2,13 @@
 // that wait for the program and answer its boxes:
 //
 //   await gps-fix|following|idle MS   wait (at most MS ms) for a GPS fix, for the map to follow
-//                                     the position, or for no event to be waiting
+//                                     the position (the view put on the car, drawn in a frame),
+//                                     or for no event to be waiting
 //   await route MS                    wait for a finish and a route to it, drawn in a frame
 //   await remaining METRES MS         wait for the car on the route with at most METRES to go,
 //                                     drawn in a frame
-//   await arrival MS                  wait for the arrival at the finish, drawn in a frame
+//   await arrival MS                  wait for the arrival at the finish told to the driver,
+//                                     drawn in a frame
 //   await moved METRES MS             wait for the GPS position to lie METRES or more from where
 //                                     it was when the line began, drawn in a frame
 //   await answered MS                 wait until every menu and record answer given before was

@@ -93,8 +93,6 @@ class Session {
   // A route await whose condition held: it ends with the next frame presented after that.
   bool m_awaitHeld = false;
   uint32_t m_awaitPresents = 0;
-  // A finish with a route to it was seen: its finish cleared later means arrival.
-  bool m_sawRoute = false;
   // Where the GPS position was when an "await moved" began (unset latitude: not known yet).
   jGeoPoint m_movedFrom{kUnsetLatitude, kUnsetLatitude};
   std::atomic<uint32_t> m_presents{0};
@@ -187,11 +185,32 @@ bool Session::AwaitStep() {
       for (platform::fw::Window* window : m_app.TopLevelWindows()) window->Invalidate();
     }
     met = m_awaitHeld && m_presents.load() != m_awaitPresents;
-  } else if (line.kind == ScriptLineKind::AwaitGpsFix ||
-             line.kind == ScriptLineKind::AwaitFollowing) {
+  } else if (line.kind == ScriptLineKind::AwaitGpsFix) {
     if (OrtaviaContext* context = m_app.Context()) {
       met = context->GetPortState() != 0 && context->CanFollowGps() != 0;
     }
+  } else if (line.kind == ScriptLineKind::AwaitArrival) {
+    // Told to the driver, and drawn so: the final prompt comes a block before the finish.
+    const CMainFrame* frame = OrtaviaDoc::MainFrame();
+    if (!m_awaitHeld && frame != nullptr && frame->ArrivalsTold() != 0) {
+      m_awaitHeld = true;
+      m_awaitPresents = m_presents.load();
+      if (OrtaviaContext* context = m_app.Context()) context->Invalidate(0);
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
+  } else if (line.kind == ScriptLineKind::AwaitFollowing) {
+    // The first fix only places the car in the view the map had; the view follows from the
+    // guidance step that puts it on the car, and a script's next frame must show that.
+    if (!m_awaitHeld) {
+      if (OrtaviaContext* context = m_app.Context();
+          context != nullptr && context->GetPortState() != 0 && context->CanFollowGps() != 0 &&
+          context->follow.load() != 0 && context->followedViews.load() != 0) {
+        m_awaitHeld = true;
+        m_awaitPresents = m_presents.load();
+        context->Invalidate(0);
+      }
+    }
+    met = m_awaitHeld && m_presents.load() != m_awaitPresents;
   } else {
     // What the route awaits wait for must also be on screen: a frame presented after the
     // condition held.
@@ -227,7 +246,6 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
   const jRouter* router = jContext::RouterOf(context->CurrentChartSet());
   const bool finish = context->GetFinish(nullptr) != 0;
   const bool route = finish && router != nullptr && router->RouteShown();
-  m_sawRoute = m_sawRoute || route;
   switch (line.kind) {
     case ScriptLineKind::AwaitRoute:
       return route;
@@ -248,11 +266,6 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
       }
       return FlatDistanceM(m_movedFrom, at) >= line.metres;
     }
-    case ScriptLineKind::AwaitArrival:
-      // The finish's own final prompt, or the finish taken away by arrival.
-      return (route && router->currentStep == 0 && router->maneuverKind == kRouteTargetFinish &&
-              router->promptStage == kFinalPromptStage) ||
-             (m_sawRoute && !finish);
     default:
       return false;
   }

@@ -574,6 +574,10 @@ class jDrawContext : public jContext {
 
   // -- Modes
   std::atomic<uint8_t> follow{0};  // the view follows the GPS position
+  // Guidance steps that put the view on the car's position while following (0 until the map
+  // first follows the car, again after a GPS reset): a frame drawn after one shows the followed
+  // view, turned with the course.
+  std::atomic<uint32_t> followedViews{0};
   // "Orienter": the map turns with the course. The GPS processing thread reads it while the
   // user interface may switch it.
   std::atomic<uint8_t> orienter{1};

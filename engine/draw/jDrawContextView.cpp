@@ -559,6 +559,7 @@ void jDrawContext::ResetGpsState() {
   newFixData = 0;
   overviewFlag = 0;
   gpsValid.store(0);
+  followedViews.store(0);
   SetFollowPosition(0, 0);
 
   routeLine.maneuverCode = kManeuverOffRoute;

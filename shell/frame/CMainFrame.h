@@ -105,6 +105,8 @@ class CMainFrame final : public platform::fw::FrameWindow {
   int OnResumed();
   // Resumes handled since the start (the script's "await resumed").
   uint32_t ResumesHandled() const { return m_resumesHandled; }
+  // Arrivals told since the start (the script's "await arrival").
+  uint32_t ArrivalsTold() const { return m_arrivalsTold; }
   // GPS silence (0x403): with "Restart" on, the GPS stopped and started again.
   void OnGpsRestart();
   // What the context tells the driver (0x410): arrival at the finish, a failed download; in the
@@ -147,6 +149,7 @@ class CMainFrame final : public platform::fw::FrameWindow {
   bool m_askingJamReport = false;
   bool m_restartingGps = false;
   uint32_t m_resumesHandled = 0;
+  uint32_t m_arrivalsTold = 0;
   std::u16string m_webAddress;
 };
 

@@ -182,6 +182,7 @@ void CMainFrame::TellDriver(uintptr_t what) {
   // A notice that closes itself: the driver is not asked to tap while driving.
   if (what == kTellArrival) {
     doc->ShowNotice(shellbase::UiText(u"@route_arrived"));
+    ++m_arrivalsTold;
   } else if (what == kTellUpdateFailed) {
     doc->ShowNotice(shellbase::UiText(u"@update_failed"));
   } else if (what == kTellMapLost) {

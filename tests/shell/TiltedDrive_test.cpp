@@ -11,20 +11,28 @@
 // On Monaco, among its tall blocks, the models view is looked at in every frame of a short drive
 // from the moment the map follows the car: the car on the route and along its road, the route
 // unbroken ahead of it though models stand beside and behind it.
+//
+// And the frame a script takes as soon as the map follows is the followed view, flat and
+// tilted: the car, which started outside the stored view, at the following place, pointing along
+// the route from that frame on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/route/jArrivalWatch.h"
 #include "engine/draw/route/jRouteLineFile.h"
+#include "engine/gps/jGuidanceStep.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/Text.h"
@@ -44,6 +52,8 @@ constexpr int32_t kHeight = 480;
 constexpr double kStreetLatitude = 55.7495;
 constexpr double kStreetWest = 37.6100;
 constexpr double kStreetEast = 37.6170;
+// Castle Avenue, the route's own straight street between the same two longitudes.
+constexpr double kAvenueLatitude = 55.7500;
 
 bool IsArrowRed(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) > 150 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60;
@@ -301,11 +311,10 @@ class TiltedDrive : public ::testing::Test {
     }
     const std::string script = (base / "script").string();
     {
-      // The first fix is drawn in the view the map had (the car's first place on screen); the
-      // map follows from the next one, and every frame after it is looked at. A fix a second
-      // moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next one. The feed runs
-      // in real time, so slowly that a sanitizer build drawing the models on a busy machine
-      // still has most of the street ahead at the last frame.
+      // Every frame from the fix after the one that first shows the followed view is looked
+      // at. A fix a second moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next
+      // one. The feed runs in real time, so slowly that a sanitizer build drawing the models on
+      // a busy machine still has most of the street ahead at the last frame.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\n";
@@ -330,6 +339,135 @@ class TiltedDrive : public ::testing::Test {
       frames.push_back(std::move(frame));
     }
     return frames;
+  }
+
+  // A drive east along Castle Avenue, the route's own straight street, from its west end to the
+  // finish at its east end, at speedKmh in the view given by tilted; the map's stored view lies
+  // viewNorthDeg north of the car's start. Frames: the first after "await following", then one
+  // at each of the next `fixes` fixes; with everyFrame, every frame presented up to those instead.
+  std::vector<DriveFrame> FollowedFromTheStart(const std::string& name, bool tilted,
+                                               double speedKmh, double viewNorthDeg, int fixes,
+                                               bool everyFrame) {
+    const fs::path base = fs::path(m_dir.NativePath()) / name;
+    fs::create_directories(base);
+    const std::string points = (base / "avenue.txt").string();
+    {
+      std::ofstream out(points);
+      out << kAvenueLatitude << ' ' << kStreetWest << '\n'
+          << kAvenueLatitude << ' ' << kStreetEast << '\n';
+    }
+    const std::string profile = (base / "Settings.reg").string();
+    {
+      platform::SettingsStore store(platform::Utf8ToUtf16(profile));
+      store.SetInt("ShowStartMenu", 0);
+      store.SetInt("Screen", tilted ? 1 : 0);
+      store.SetInt("DefState3D", 2);
+      store.SetInt("State3D", 0);
+      store.SetInt("StartLat",
+                   shell::AngleToStored((kAvenueLatitude + viewNorthDeg) * kRadiansPerDegree));
+      store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
+      store.SetInt("StartScale", 5000);
+      store.SetInt("FinishLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
+      store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
+      EXPECT_TRUE(store.Flush());
+    }
+    const std::string script = (base / "script").string();
+    {
+      // A fix a second moves the car 11 m at 40 km/h: "await moved 2" waits for the next one.
+      std::ofstream out(script);
+      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+          << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
+      for (int i = 1; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
+      out << "close\n";
+    }
+    testsupport::NmeaFeedProcess feed(
+        NMEA_FEED_PROGRAM, "--generate " + points + " --speed-kmh " + std::to_string(speedKmh));
+    EXPECT_FALSE(feed.Path().empty());
+    const std::string shots = (base / "frames").string();
+    const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "democity.dcm");
+    feed.Stop();
+    EXPECT_EQ(status, 0) << name;
+    std::string said;
+    platform::ReadWholeFile(platform::Utf8ToUtf16((base / "out.txt").string()), said);
+    std::vector<DriveFrame> frames;
+    for (int presented = 0; everyFrame; ++presented) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%04d", presented);
+      const fs::path shot = fs::path(shots) / (std::string(number) + ".bmp");
+      if (!fs::exists(shot)) break;
+      frames.push_back({testsupport::ReadFrameBmpFile(shot.string()),
+                        "presented frame " + std::string(number) + "\nout.txt:\n" + said});
+    }
+    for (int i = 0; i <= fixes && !everyFrame; ++i) {
+      const std::string shot = shots + "/f" + std::to_string(i);
+      DriveFrame frame{testsupport::ReadFrameBmpFile(shot + ".bmp"), "frame " + std::to_string(i)};
+      std::string text;
+      if (platform::ReadWholeFile(platform::Utf8ToUtf16(shot + ".txt"), text)) {
+        frame.notes += ": " + text;
+      }
+      frame.notes += "out.txt:\n" + said;
+      frames.push_back(std::move(frame));
+    }
+    return frames;
+  }
+
+  // Castle Avenue east to the finish at its end at 40 km/h, the feed twice as fast: where the
+  // car was from the finish when the frame drawn as the arrival was told was taken, and what the
+  // program said.
+  struct Arrival {
+    int status = -1;
+    double toFinishM = -1.0;
+    std::string said;
+  };
+  Arrival DriveToTheFinish() {
+    const fs::path base = fs::path(m_dir.NativePath()) / "arrival";
+    fs::create_directories(base);
+    const std::string points = (base / "avenue.txt").string();
+    {
+      std::ofstream out(points);
+      out << kAvenueLatitude << ' ' << kStreetWest << '\n'
+          << kAvenueLatitude << ' ' << kStreetEast << '\n';
+    }
+    const std::string profile = (base / "Settings.reg").string();
+    {
+      platform::SettingsStore store(platform::Utf8ToUtf16(profile));
+      store.SetInt("ShowStartMenu", 0);
+      store.SetInt("StartLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
+      store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
+      store.SetInt("StartScale", 5000);
+      store.SetInt("FinishLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
+      store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
+      EXPECT_TRUE(store.Flush());
+    }
+    const std::string script = (base / "script").string();
+    {
+      std::ofstream out(script);
+      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+          << "\nawait gps-fix 120000\nawait route 120000\nawait arrival 120000\nframe arrival\n"
+             "close\n";
+    }
+    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
+                                      "--generate " + points + " --speed-kmh 40 --speed 2");
+    EXPECT_FALSE(feed.Path().empty());
+    const std::string shots = (base / "frames").string();
+    Arrival arrival;
+    arrival.status = RunOrtnav(feed.Path(), base, profile, script, shots, "democity.dcm");
+    feed.Stop();
+    platform::ReadWholeFile(platform::Utf8ToUtf16((base / "out.txt").string()), arrival.said);
+    std::string text;
+    if (platform::ReadWholeFile(platform::Utf8ToUtf16(shots + "/arrival.txt"), text)) {
+      arrival.said += "arrival.txt:\n" + text;
+      std::istringstream in(text);
+      std::string word;
+      double latitude = 0.0;
+      double longitude = 0.0;
+      if (in >> word >> latitude >> longitude && word == "gps") {
+        arrival.toFinishM =
+            FlatDistanceM({latitude * kRadiansPerDegree, longitude * kRadiansPerDegree},
+                          {kAvenueLatitude * kRadiansPerDegree, kStreetEast * kRadiansPerDegree});
+      }
+    }
+    return arrival;
   }
 
   testsupport::TempFolder m_dir;
@@ -366,6 +504,73 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
       EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
     }
   }
+}
+
+// The frame a script takes once the map follows shows the followed view: the car brought from
+// outside the stored view to the following place, pointing along the route ahead, and so at every
+// fix after it. A car that creeps (its course not yet trusted) points along the route planned at
+// its first fix in every frame that shows it, before and after the map follows: the map stays
+// north-up, the street runs across it.
+TEST_F(TiltedDrive, FromTheFirstFollowedFrameTheCarSitsOnItsRoutePointingAlongIt) {
+  struct Case {
+    const char* name;
+    bool tilted;
+    double speedKmh;
+    int fixes;
+    bool creeping;  // slower than the cursor turns with the course
+  } cases[] = {{"driving-flat", false, 40.0, 3, false},
+               {"driving-tilted", true, 40.0, 3, false},
+               {"creeping-flat", false, 1.5, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Driving, the stored view is 400 m north, where the car is not; creeping, just north of it,
+    // so that the car shows low in the middle from the first fix on.
+    const std::vector<DriveFrame> frames = FollowedFromTheStart(
+        c.name, c.tilted, c.speedKmh, c.creeping ? 0.0008 : 0.0036, c.fixes, c.creeping);
+    int carFrames = 0;
+    for (const DriveFrame& drive : frames) {
+      SCOPED_TRACE(drive.notes);
+      const testsupport::FramePixels& frame = drive.pixels;
+      ASSERT_EQ(frame.width, kWidth);
+      ASSERT_EQ(frame.height, kHeight);
+      const ArrowOnScreen arrow = FindArrow(frame);
+      if (c.creeping) {
+        // The frames before the first fix show no car (the red found is the scale bar's).
+        if (!arrow.found || std::abs(arrow.x - kWidth / 2) > kWidth / 8) continue;
+        ++carFrames;
+        // East, across the unturned map.
+        EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, 90.0), kRoadHeadingToleranceDeg)
+            << "arrow " << arrow.headingDeg;
+        continue;
+      }
+      ASSERT_TRUE(arrow.found);
+      EXPECT_NEAR(arrow.x, kWidth / 2, kWidth / 8);
+      const RibbonAhead ribbon = FindRibbon(frame, arrow);
+      ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y;
+      EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
+          << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
+    }
+    if (c.creeping) {
+      EXPECT_GE(carFrames, 1);
+    }
+  }
+}
+
+// Arrival is told when the car reaches the finish, not with the final prompt a block before it,
+// and once: the frame drawn when it was told has the car within the arrival radius of the route's
+// end, give or take the fix or two a busy machine lets it drive on (11 m each).
+TEST_F(TiltedDrive, ArrivalIsToldOnceTheCarReachesTheFinish) {
+  const Arrival arrival = DriveToTheFinish();
+  SCOPED_TRACE(arrival.said);
+  ASSERT_EQ(arrival.status, 0);
+  ASSERT_GE(arrival.toFinishM, 0.0);
+  EXPECT_LE(arrival.toFinishM, kArrivalRadiusM + 22.0);
+  size_t told = 0;
+  for (size_t at = arrival.said.find("You have arrived."); at != std::string::npos;
+       at = arrival.said.find("You have arrived.", at + 1)) {
+    ++told;
+  }
+  EXPECT_EQ(told, 1u);
 }
 
 TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFrame) {

@@ -30,8 +30,9 @@
 
 namespace {
 
-// The direction (degrees) of the route's first road where the car is, for a route planned from
-// the car's position before the tracking found it on it; kNoHeading when the car is not on it.
+// The direction (degrees) of the route's road nearest the car, for a route planned from the
+// car's position before the tracking found it on it; kNoHeading when the car is not on it. The
+// path runs from the finish's road (entry 0) back to the start's, so every road is looked at.
 double RouteDirectionAt(const jRouter* router, jChart* chart, const jGeoPoint& at,
                         double toleranceUnits, jContext& context) {
   if (router == nullptr || chart == nullptr || chart->Projection() == nullptr) return kNoHeading;
@@ -41,12 +42,16 @@ double RouteDirectionAt(const jRouter* router, jChart* chart, const jGeoPoint& a
   if (!chart->Projection()->Forward(at.latitude, at.longitude, point)) return kNoHeading;
   double best = toleranceUnits * toleranceUnits;
   double bearing = kNoHeading;
-  double along = 0.0;
-  int32_t segment = 0;
-  jPointD foot;
-  if (!router->NearestOnPolyline(router->path[0], point.x, point.y, kNoHeading, best, foot, bearing,
-                                 segment, along)) {
-    return kNoHeading;
+  for (int32_t i = router->pathCount - 1; i >= 0; --i) {
+    double along = 0.0;
+    int32_t segment = 0;
+    jPointD foot;
+    double roadBearing = kNoHeading;
+    // best shrinks with each nearer road, so the nearest road's bearing is the one kept.
+    if (router->NearestOnPolyline(router->path[i], point.x, point.y, kNoHeading, best, foot,
+                                  roadBearing, segment, along)) {
+      bearing = roadBearing;
+    }
   }
   return bearing;
 }

@@ -158,6 +158,7 @@ int jGPSContext::ViewStage(StepState& step) {
   if (follow.load() != 0) {
     FollowView(step);
     follow = 1;
+    followedViews.fetch_add(1);
   }
   return 1;
 }
