@@ -132,6 +132,9 @@ struct RibbonAhead {
 // the line through the middles.
 constexpr int32_t kRouteGapPixels = 4;
 
+// The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
+constexpr double kRoadHeadingToleranceDeg = 12.0;
+
 RibbonAhead FindRibbon(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
   RibbonAhead ribbon;
   std::vector<double> xs;
@@ -494,8 +497,7 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
                                << arrow.headingDeg;
-    // The arrow's own shape reads to a few degrees; a car turned off its road is 30 or more.
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
     // Ahead of the car the tilted route narrows with depth, but stays a broad band.
     if (!view.tilted) {
@@ -590,7 +592,7 @@ TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFr
     // The route runs on from the car through the rows ahead, over the models beside it.
     const RibbonAhead ribbon = FindRibbon(frame, arrow);
     EXPECT_GE(ribbon.rows, 27) << "arrow at " << arrow.x << ", " << arrow.y;
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), 12.0)
+    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
   }
 }
