@@ -24,11 +24,24 @@ void jGpsFixRecord::SetFixState(double value) {
   Update([&](jGpsFix& fix) { fix.SetFixState(value); });
 }
 
+void jGpsFixRecord::SetReceiverGone(double value) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_fix.newData != kNoNewData && m_fix.HasFix()) {
+    m_stateAfterTake = value;
+  } else {
+    m_fix.SetFixState(value);
+  }
+}
+
 uint8_t jGpsFixRecord::Take(jGpsFix* out) {
   std::lock_guard<std::mutex> lock(m_mutex);
   const uint8_t found = m_fix.newData;
   if (out != nullptr) *out = m_fix;
   m_fix.newData = kNoNewData;
+  if (m_stateAfterTake.has_value()) {
+    m_fix.SetFixState(*m_stateAfterTake);
+    m_stateAfterTake.reset();
+  }
   return found;
 }
 
@@ -54,4 +67,5 @@ void jGpsFixRecord::Reset() {
   m_fix.newData = kNoNewData;
   m_fix.hadFix = 0;
   m_fix.receiverTalks = 0;
+  m_stateAfterTake.reset();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/gps/jGpsFix.h"
@@ -21,19 +22,32 @@ class jGpsFixRecord {
 
   jGpsFix Snapshot() const;
 
-  // Runs edit(jGpsFix&) under the lock: several stores published as one.
+  // Runs edit(jGpsFix&) under the lock: several stores published as one. An edit that stores
+  // anything (every store marks new data) drops a state SetReceiverGone held back.
   template <class Edit>
   void Update(Edit&& edit) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const uint8_t before = m_fix.newData;
+    m_fix.newData = kNoNewData;
     std::forward<Edit>(edit)(m_fix);
+    if (m_fix.newData != kNoNewData) {
+      m_stateAfterTake.reset();
+    } else {
+      m_fix.newData = before;
+    }
   }
 
   void SetFix(double lat, double lon, double speedMps, double courseDeg, uint32_t tickMs);
   void SetFixPosition(double lat, double lon);
   void SetFixState(double value);
+  // The receiver is gone, with state value. A fix it sent that the guidance step has not taken
+  // yet is still its last word (the car's arrival, say): value is stored once that fix is taken,
+  // unless the receiver speaks again first.
+  void SetReceiverGone(double value);
 
   // The guidance step's take: copies the record into out and clears the new-data byte, in one
-  // step, so a fix stored meanwhile is never lost. Returns the new-data byte it found.
+  // step, so a fix stored meanwhile is never lost. Returns the new-data byte it found. A state
+  // held back by SetReceiverGone is stored after the copy, as new data for the next take.
   uint8_t Take(jGpsFix* out);
   // The guidance step accepted a fix at tickMs: the accepted-fix time moves to the previous one.
   void Accept(uint32_t tickMs);
@@ -47,4 +61,5 @@ class jGpsFixRecord {
  private:
   mutable std::mutex m_mutex;
   jGpsFix m_fix;
+  std::optional<double> m_stateAfterTake;
 };

@@ -136,9 +136,9 @@ void jGPSContext::LoseReceiver() {
   m_lastReopenMs = GetTicks();
   m_receiverLost.store(true);
   jErrorLogDated("COM%d hung up; opening it again when it returns", m_portNumber);
-  // Shown at once: the silence rule would wait its limit, and raises nothing while the port
-  // is closed.
-  m_reader.Record().SetFixState(kFixStateNoSignal);
+  // Shown at once (the silence rule would wait its limit, and raises nothing while the port
+  // is closed), after the last fix the receiver sent before it went.
+  m_reader.Record().SetReceiverGone(kFixStateNoSignal);
   m_dataEvent.Set();
 }
 
@@ -193,6 +193,8 @@ void jGPSContext::GpsThreadProc() {
     if (gpsRunning.load() == 0) break;
     if (m_reader.Record().Snapshot().newData == kNoNewData || m_scrollInProgress.load()) continue;
     if (GuidanceStep() != 0) Invalidate(1);
+    // A state held back for this fix's take is new data of its own.
+    if (m_reader.Record().Snapshot().newData != kNoNewData) m_dataEvent.Set();
   }
 }
 

@@ -54,6 +54,42 @@ TEST(GpsFixRecord, StoresFollowTheRecordRules) {
   EXPECT_EQ(fix.utcDate, 10203);
 }
 
+// A receiver that hangs up just after its last fix (a feed ending at the finish): the fix the
+// guidance step has not taken yet is taken with its own state, and the loss shows at the next
+// take. Without a pending fix, or once the receiver speaks again, nothing is held back.
+TEST(GpsFixRecord, AReceiverGoneKeepsItsLastFixForTheNextTake) {
+  jGpsFixRecord record;
+  record.SetFix(0.1, 0.2, 0.0, 40.0, 100);
+  record.SetFixState(1.0);
+  record.SetReceiverGone(kFixStateNoSignal);
+  jGpsFix fix;
+  ASSERT_EQ(record.Take(&fix), kNewReceiverData);
+  EXPECT_EQ(fix.fixState, 1.0);
+  EXPECT_EQ(fix.latitude, 0.1);
+  ASSERT_EQ(record.Take(&fix), kNewReceiverData);
+  EXPECT_EQ(fix.fixState, kFixStateNoSignal);
+  EXPECT_EQ(record.Take(nullptr), kNoNewData);
+
+  // Nothing pending: the loss is stored at once.
+  record.SetReceiverGone(kFixStateNoSignal);
+  EXPECT_EQ(record.Snapshot().fixState, kFixStateNoSignal);
+
+  // The receiver back with a new fix before the take: its word wins.
+  record.SetFix(0.3, 0.4, 5.0, 90.0, 200);
+  record.SetFixState(1.5);
+  record.SetReceiverGone(kFixStateNoSignal);
+  record.SetFix(0.5, 0.6, 5.0, 90.0, 300);
+  ASSERT_EQ(record.Take(&fix), kNewReceiverData);
+  EXPECT_EQ(fix.latitude, 0.5);
+  EXPECT_EQ(record.Take(&fix), kNoNewData);
+  EXPECT_EQ(record.Snapshot().fixState, 1.5);
+
+  // A pending fix without a usable state is nothing to keep.
+  record.SetFixState(kFixStateNoFix);
+  record.SetReceiverGone(kFixStateNoSignal);
+  EXPECT_EQ(record.Snapshot().fixState, kFixStateNoSignal);
+}
+
 // A writer stores fixes whose every field carries the same number; readers never see two
 // numbers in one snapshot, and a take never loses a store.
 TEST(GpsFixRecord, ReadersNeverSeeATornFix) {
