@@ -104,8 +104,13 @@ void OrtaviaDoc::SaveOnClose() {
     jErrorLogDated("cannot write the settings at close");
   }
 
-  // 7. The maps; full screen left.
-  if (m_context != nullptr) m_context->ClearMapTable();
+  // 7. The maps, under the locks the table is replaced under: a resume re-opening them on the
+  // power thread may be reading it. Full screen left.
+  if (m_context != nullptr) {
+    jContextLock maps(*m_context, &jContext::LockMapData);
+    jContextLock trail(*m_context, &jContext::LockTrail);
+    m_context->ClearMapTable();
+  }
   // The state written above stays what it was: leaving full screen is the program's end.
   const bool written = fullScreen;
   SetFrameFullScreen(false);
