@@ -601,9 +601,11 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
   };
   const Short shortViews[] = {
       // 5 of 18 named roads in view: the other 13 (lanes of the old town, streets that cross
-      // a corner of the turned view, one only under the compass) have at most 56 px of gentle
-      // road clear of the frame's edges and furniture for names of 118 px and more, even
-      // shortened.
+      // a corner or an edge of the turned view, one only under the compass) have at most 56 px
+      // of gentle road clear of the frame's edges and furniture for names of 118 px and more,
+      // even shortened. No run of any of them lies in the frame, bent or not, for more than
+      // 94 px (half the roundabout at the left edge), nor for three fifths of its short name:
+      // neither another place nor a smaller street-name size that still reads names a sixth.
       {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());

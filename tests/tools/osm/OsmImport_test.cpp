@@ -616,7 +616,8 @@ TEST(OsmImport, CyrillicNamesChooseCodePage1251) {
 }
 
 // The streets' names (which the route's steps and the address search read), the houses'
-// streets and the places are stored in the map's code page's nearest letters, as its labels.
+// streets and numbers and the places are stored in the map's code page's nearest letters, as its
+// labels.
 TEST(OsmImport, NamesAreStoredInTheLettersOfTheCodePage) {
   osmimport::OsmData data;
   data.roads.resize(2);
@@ -624,6 +625,7 @@ TEST(OsmImport, NamesAreStoredInTheLettersOfTheCodePage) {
   data.roads[1].tags.name = "улица Королёва";
   data.houses.resize(1);
   data.houses[0].street = "Radićeva";
+  data.houses[0].number = "5б";
   data.places.resize(1);
   data.places[0].name = "Łódź";
   osmimport::OsmData cyrillic = data;
@@ -631,10 +633,12 @@ TEST(OsmImport, NamesAreStoredInTheLettersOfTheCodePage) {
   EXPECT_EQ(data.roads[0].tags.name, "Radiceva");
   EXPECT_EQ(data.roads[1].tags.name, "ulitsa Koroleva");
   EXPECT_EQ(data.houses[0].street, "Radiceva");
+  EXPECT_EQ(data.houses[0].number, "5b");
   EXPECT_EQ(data.places[0].name, "Lódz");
   osmimport::SpellNamesForCodePage(cyrillic, 1251);
   EXPECT_EQ(cyrillic.roads[0].tags.name, "Radiceva");
   EXPECT_EQ(cyrillic.roads[1].tags.name, "улица Королёва");
+  EXPECT_EQ(cyrillic.houses[0].number, "5б");
   EXPECT_EQ(cyrillic.places[0].name, "Lodz");
 }
 

@@ -47,7 +47,11 @@ void SpellNamesForCodePage(OsmData& data, int codePage) {
   for (OsmRoadWay& road : data.roads)
     road.tags.name = SpellUtf8ForCodePage(road.tags.name, codePage);
   for (OsmPlace& place : data.places) place.name = SpellUtf8ForCodePage(place.name, codePage);
-  for (OsmHouse& house : data.houses) house.street = SpellUtf8ForCodePage(house.street, codePage);
+  // A house number's letter ("5б") too: the search finds the house by what the map holds.
+  for (OsmHouse& house : data.houses) {
+    house.street = SpellUtf8ForCodePage(house.street, codePage);
+    house.number = SpellUtf8ForCodePage(house.number, codePage);
+  }
 }
 
 }  // namespace osmimport

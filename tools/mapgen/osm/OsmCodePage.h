@@ -13,7 +13,8 @@ namespace osmimport {
 // those that hold letters only 1252 has; 1251 wins only with more names.
 int ChooseCodePage(const OsmData& data);
 
-// The names of roads, places and the streets of houses in the code page's letters.
+// The names of roads and places, and the streets and numbers of houses, in the code page's
+// letters.
 void SpellNamesForCodePage(OsmData& data, int codePage);
 // A UTF-8 name in the code page's letters, still UTF-8.
 std::string SpellUtf8ForCodePage(const std::string& utf8, int codePage);
