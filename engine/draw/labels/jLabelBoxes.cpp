@@ -233,8 +233,41 @@ constexpr double kSymbolShifts[] = {0.5, 1.0, 1.5};
 
 void jLabelList::HoldSymbol(const jLabelBox& box, SymbolDraw draw) {
   m_held.push_back({std::move(draw)});
-  m_placed.push_back(
-      {box, {}, true, static_cast<int32_t>(m_held.size() - 1), -1, LabelBoxBounds(box)});
+  Append({box, {}, true, static_cast<int32_t>(m_held.size() - 1), -1, LabelBoxBounds(box)});
+}
+
+template <typename T, typename Drop>
+void jLabelList::Remove(std::vector<T>& items, std::vector<T>& removed, Drop drop) {
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (drop(items[i])) {
+      if (m_undoable > 0) removed.push_back(std::move(items[i]));
+      continue;
+    }
+    if (kept != i) items[kept] = std::move(items[i]);
+    ++kept;
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
+template <typename T>
+void jLabelList::Restore(std::vector<T>& items, std::vector<T>& removed, size_t removedMark,
+                         uint64_t serialMark) {
+  // Items only ever go to the end, each with the next serial, and leave keeping the order of
+  // the rest: those from before the mark still standing and those removed since, merged by
+  // serial, are the items as they were.
+  std::vector<T> back;
+  for (size_t i = removedMark; i < removed.size(); ++i) {
+    if (removed[i].serial < serialMark) back.push_back(std::move(removed[i]));
+  }
+  removed.resize(removedMark);
+  const auto bySerial = [](const T& a, const T& b) { return a.serial < b.serial; };
+  std::sort(back.begin(), back.end(), bySerial);
+  std::erase_if(items, [serialMark](const T& item) { return item.serial >= serialMark; });
+  const size_t standing = items.size();
+  for (T& item : back) items.push_back(std::move(item));
+  std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(standing),
+                     items.end(), bySerial);
 }
 
 void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
@@ -243,7 +276,8 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
   std::vector<Entry> moving;
   for (const size_t i : entries) {
     if (i >= m_placed.size() || m_placed[i].held < 0) continue;
-    moving.push_back(std::move(m_placed[i]));
+    moving.push_back(m_placed[i]);
+    if (m_undoable > 0) m_removedPlaced.push_back(std::move(m_placed[i]));
     m_placed.erase(m_placed.begin() + static_cast<std::ptrdiff_t>(i));
   }
   const auto clear = [this](const jLabelBox& box) {
@@ -269,7 +303,7 @@ void jLabelList::MoveAsideOrDrop(std::vector<size_t> entries) {
         if (!clear(box)) continue;
         held.dx += dx;
         held.dy += dy;
-        m_placed.push_back({box, {}, true, entry.held, -1, LabelBoxBounds(box)});
+        Append({box, {}, true, entry.held, -1, LabelBoxBounds(box)});
         moved = true;
       }
       if (moved) break;
@@ -283,7 +317,7 @@ void jLabelList::DrawLater(std::function<void()> draw) {
     draw();
     return;
   }
-  m_pending.push_back({m_owner, std::move(draw)});
+  m_pending.push_back({m_owner, std::move(draw), m_nextSerial++});
 }
 
 bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelBox>& boxes,
@@ -296,9 +330,12 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
     return std::binary_search(owners.begin(), owners.end(), owner);
   };
   // Everything a failed attempt puts back: the held symbols too, which the names placed again
-  // may move aside.
-  const std::vector<Entry> placed = m_placed;
-  const std::vector<Pending> pending = m_pending;
+  // may move aside. Entries and pending names are only added at the end (with the next serial)
+  // or removed (set aside meanwhile), so the marks tell what to put back.
+  const uint64_t serialMark = m_nextSerial;
+  const size_t placedMark = m_removedPlaced.size();
+  const size_t pendingMark = m_removedPending.size();
+  ++m_undoable;
   // Of the held symbols only their moves change meanwhile (and any held later is dropped): their
   // drawings, which may carry a symbol's whole look, are not copied.
   struct HeldPlace {
@@ -313,8 +350,8 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   // the names moved are then placed clear of the symbols' new places.
   for (const jLabelBox& box : boxes) Add(box, text);
   if (!yielding.empty()) MoveAsideOrDrop(std::move(yielding));
-  std::erase_if(m_placed, [&](const Entry& e) { return moving(e.owner); });
-  std::erase_if(m_pending, [&](const Pending& p) { return moving(p.owner); });
+  Remove(m_placed, m_removedPlaced, [&](const Entry& e) { return moving(e.owner); });
+  Remove(m_pending, m_removedPending, [&](const Pending& p) { return moving(p.owner); });
   const int32_t self = m_owner;
   // The names moved are placed as at first, among what stands; one that finds no place may in
   // turn move a name of its own, down to kDisplaceDepth, never one of the names moving now. The
@@ -339,9 +376,17 @@ bool jLabelList::Displace(std::vector<int32_t> owners, const std::vector<jLabelB
   m_moving.resize(busy);
   m_owner = self;
   m_namesYield = true;
-  if (placedAgain) return true;
-  m_placed = placed;
-  m_pending = pending;
+  --m_undoable;
+  if (placedAgain) {
+    // What it removed stays set aside while an outer displacement may still be undone.
+    if (m_undoable == 0) {
+      m_removedPlaced.clear();
+      m_removedPending.clear();
+    }
+    return true;
+  }
+  Restore(m_placed, m_removedPlaced, placedMark, serialMark);
+  Restore(m_pending, m_removedPending, pendingMark, serialMark);
   m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(held.size()), m_held.end());
   for (size_t i = 0; i < held.size(); ++i) {
     m_held[i].dx = held[i].dx;

@@ -83,6 +83,7 @@ class jLabelList {
     int32_t held = -1;    // a held symbol's index (HoldSymbol), else -1
     int32_t owner = -1;   // the street name that placed it (AddOwner), else -1
     jBox bounds{};        // LabelBoxBounds(box): most tests against the entry end there
+    uint64_t serial = 0;  // the order entries were added in (set by the list)
   };
   // Draws a symbol moved by (dx, dy) pixels from its own place.
   using SymbolDraw = std::function<void(int32_t dx, int32_t dy)>;
@@ -91,8 +92,7 @@ class jLabelList {
   void Clear();
   const std::vector<Entry>& Placed() const { return m_placed; }
   void Add(const jLabelBox& box, std::u16string_view text, bool symbol = false) {
-    m_placed.push_back(
-        {box, std::u16string(text), symbol, -1, symbol ? -1 : m_owner, LabelBoxBounds(box)});
+    Append({box, std::u16string(text), symbol, -1, symbol ? -1 : m_owner, LabelBoxBounds(box)});
   }
 
   // While the waiting labels are placed, the street names are placed first and drawn after
@@ -201,8 +201,23 @@ class jLabelList {
   struct Pending {
     int32_t owner;
     std::function<void()> draw;
+    uint64_t serial = 0;
   };
   friend void PlaceDeferredLabels(jDrawContext& context);
+
+  void Append(Entry entry) {
+    entry.serial = m_nextSerial++;
+    m_placed.push_back(std::move(entry));
+  }
+  // Removes the entries (or pending names) for which drop is true, keeping their order; while
+  // a displacement may still be undone they are set aside for it.
+  template <typename T, typename Drop>
+  void Remove(std::vector<T>& items, std::vector<T>& removed, Drop drop);
+  // Puts back what a displacement begun at the marks changed: the entries and pending names it
+  // removed, in their places, and none it added.
+  template <typename T>
+  void Restore(std::vector<T>& items, std::vector<T>& removed, size_t removedMark,
+               uint64_t serialMark);
 
   std::vector<Entry> m_placed;
   std::vector<Waiting> m_queue;
@@ -214,6 +229,12 @@ class jLabelList {
   int m_displaceBudget = 0;
   int m_displaceDepth = 0;
   std::vector<int32_t> m_moving;
+  // While a displacement may be undone (m_undoable of them under way), what it removed waits
+  // here: an undone one puts it back in place of copying the whole list before it begins.
+  int m_undoable = 0;
+  uint64_t m_nextSerial = 0;
+  std::vector<Entry> m_removedPlaced;
+  std::vector<Pending> m_removedPending;
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
   bool m_deferring = false;

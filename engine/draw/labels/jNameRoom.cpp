@@ -35,8 +35,12 @@ double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
   const std::vector<double> along = LengthsAlong(piece.data(), piece.size());
   const double total = along.back();
   if (!(total > 0.0)) return 0.0;
-  const auto at = [&](double d) {
-    return PointAlong(piece.data(), along, std::clamp(d, 0.0, total));
+  // The four distances asked at each point rise with it: each is walked to from the one
+  // before rather than searched for (the same points as PointAlong).
+  PointWalker<jPointD> walkers[4] = {
+      {piece.data(), along}, {piece.data(), along}, {piece.data(), along}, {piece.data(), along}};
+  const auto at = [&](int walker, double d) {
+    return walkers[walker].At(std::clamp(d, 0.0, total));
   };
   // At each point: the heading of the road over the next text height (the last text height
   // for the points near the end), unwrapped along the piece, and whether it bends sharply.
@@ -44,8 +48,8 @@ double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
   std::vector<double> heading(n, 0.0);
   std::vector<bool> sharp(n, false);
   for (size_t i = 0; i < n; ++i) {
-    const jPointD a = at(std::min(along[i], total - textHeight));
-    const jPointD b = at(std::min(along[i], total - textHeight) + textHeight);
+    const jPointD a = at(0, std::min(along[i], total - textHeight));
+    const jPointD b = at(1, std::min(along[i], total - textHeight) + textHeight);
     double h = std::atan2(b.y - a.y, b.x - a.x) * kDegreesPerRadian;
     if (i > 0) {
       while (h - heading[i - 1] > 180.0) h -= 360.0;
@@ -53,8 +57,8 @@ double LongestUnbent(const std::vector<jPointD>& piece, double textHeight) {
     }
     heading[i] = h;
     if (i == 0 || i + 1 == n) continue;
-    const jPointD before = at(along[i] - textHeight);
-    const jPointD after = at(along[i] + textHeight);
+    const jPointD before = at(2, along[i] - textHeight);
+    const jPointD after = at(3, along[i] + textHeight);
     const double ux = piece[i].x - before.x;
     const double uy = piece[i].y - before.y;
     const double vx = after.x - piece[i].x;

@@ -90,11 +90,15 @@ bool Separator(char16_t c) {
 // The short form of one word, or empty.
 std::u16string ShortFormOf(std::u16string_view word) {
   if (word.empty()) return {};
-  std::u16string key(word);
-  const bool capital = Lower(key[0]) != key[0];
-  key[0] = Lower(key[0]);
+  const char16_t first = Lower(word[0]);
+  const bool capital = first != word[0];
+  // Compared in place (the first letter lowered): most words are no street-type word, and
+  // their lengths settle most forms.
   for (const ShortForm& form : kShortForms) {
-    if (form.word != key) continue;
+    if (form.word.size() != word.size() || form.word[0] != first ||
+        form.word.substr(1) != word.substr(1)) {
+      continue;
+    }
     std::u16string out(form.shortForm);
     out[0] = capital ? Upper(out[0]) : Lower(out[0]);
     return out;

@@ -1190,6 +1190,88 @@ TEST_F(LabelsTest, ANameTakesAPlaceHeldByAnEarlierNameAndASymbolAtOnce) {
   }
 }
 
+// A name that moves two others, one of which finds no other place, leaves every box as it was:
+// the same boxes in the same order, those of the names moved among those that stayed; when
+// both find one, the names moved follow what stayed, in the order they were placed again.
+TEST_F(LabelsTest, AFailedDisplacementLeavesEveryBoxInItsOrder) {
+  const std::vector<jLabelBox> quaiFirst = {MakeLabelBox(100, 100, 10.0, 3.0, 0, 6),
+                                            MakeLabelBox(125, 100, 10.0, 3.0, 0, 6)};
+  const std::vector<jLabelBox> quaiElse = {MakeLabelBox(100, 300, 10.0, 3.0, 0, 6),
+                                           MakeLabelBox(125, 300, 10.0, 3.0, 0, 6)};
+  const jLabelBox symbol{{300, 300}, {310, 300}, {300, 310}, {310, 310}};
+  const jLabelBox port = MakeLabelBox(400, 200, 20.0, 3.0, 0, 6);
+  const jLabelBox avenueFirst = MakeLabelBox(200, 100, 20.0, 3.0, 0, 6);
+  const jLabelBox avenueElse = MakeLabelBox(200, 400, 20.0, 3.0, 0, 6);
+  const jLabelBox via = MakeLabelBox(150, 96, 60.0, 3.0, 0, 6);
+  for (const jLabelBox& covered : {quaiFirst[0], quaiFirst[1], avenueFirst}) {
+    ASSERT_TRUE(LabelBoxesMeet(via, covered));
+  }
+  ASSERT_FALSE(LabelBoxesMeet(via, port));
+  const auto same = [](const jLabelBox& a, const jLabelBox& b) {
+    const auto at = [](const jLabelBox& box) {
+      return std::vector<int32_t>{box.baseStart.x,   box.baseStart.y,     box.baseEnd.x,
+                                  box.baseEnd.y,     box.oppositeStart.x, box.oppositeStart.y,
+                                  box.oppositeEnd.x, box.oppositeEnd.y};
+    };
+    return at(a) == at(b);
+  };
+  for (const bool avenueCanMove : {false, true}) {
+    SCOPED_TRACE(avenueCanMove ? "both move" : "the avenue has one place");
+    ASSERT_TRUE(context().AllocWorkBuffer());
+    jLabelList& list = context().labelList;
+    const int32_t quai = list.AddOwner([&]() {
+      return LabelPiecesFree(context(), quaiFirst, u"Quai", 0.0) ||
+             LabelPiecesFree(context(), quaiElse, u"Quai", 0.0);
+    });
+    list.SetOwner(quai);
+    ASSERT_TRUE(LabelPiecesFree(context(), quaiFirst, u"Quai", 0.0));
+    list.SetOwner(-1);
+    RecordSymbolBox(context(), symbol);
+    ASSERT_TRUE(LabelBoxFree(context(), port, u"Port"));
+    const int32_t avenue = list.AddOwner([&]() {
+      return LabelBoxFree(context(), avenueFirst, u"Avenue") ||
+             (avenueCanMove && LabelBoxFree(context(), avenueElse, u"Avenue"));
+    });
+    list.SetOwner(avenue);
+    ASSERT_TRUE(LabelBoxFree(context(), avenueFirst, u"Avenue"));
+    const std::vector<jLabelList::Entry> before = list.Placed();
+
+    list.SetOwner(list.AddOwner([] { return false; }));
+    list.SetNamesYield(true, 4);
+    EXPECT_EQ(LabelBoxFree(context(), via, u"Via"), avenueCanMove);
+    list.SetNamesYield(false);
+    list.SetOwner(-1);
+
+    struct Expected {
+      std::u16string text;
+      jLabelBox box;
+      int32_t owner;
+    };
+    std::vector<Expected> expected;
+    if (avenueCanMove) {
+      expected = {{u"", symbol, -1},
+                  {u"Port", port, -1},
+                  {u"Via", via, -1},
+                  {u"Quai", quaiElse[0], quai},
+                  {u"Quai", quaiElse[1], quai},
+                  {u"Avenue", avenueElse, avenue}};
+    } else {
+      for (const jLabelList::Entry& e : before) expected.push_back({e.text, e.box, e.owner});
+    }
+    const std::vector<jLabelList::Entry>& placed = list.Placed();
+    ASSERT_EQ(placed.size(), expected.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(placed[i].text, expected[i].text);
+      EXPECT_TRUE(same(placed[i].box, expected[i].box));
+      if (expected[i].text != u"Via") {
+        EXPECT_EQ(placed[i].owner, expected[i].owner);
+      }
+      EXPECT_EQ(placed[i].symbol, expected[i].text.empty());
+    }
+  }
+}
+
 // At street scales the name of a district (written plain) or a town (bold) goes after the street
 // names: where a street name takes its place it moves aside by about its own size, and it keeps
 // its place further out.

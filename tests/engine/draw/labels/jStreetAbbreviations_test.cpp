@@ -16,6 +16,9 @@ TEST(StreetAbbreviations, EachLanguagesStreetWordsAreShortened) {
     const char* name;
     const char* drawn;
   } cases[] = {
+      {"French", "Route du Port", "Rte du Port"},
+      {"French", "Roule du Port", "Roule du Port"},  // a street word's length and first letter
+      {"French", "avenue du Port", "av. du Port"},
       {"German", "Retzer Bundesstraße", "Retzer Bundesstr."},
       {"German", "Hauptstraße", "Hauptstr."},
       {"German", "Kärntner Strasse", "Kärntner Str."},
