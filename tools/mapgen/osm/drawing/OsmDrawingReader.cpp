@@ -12,8 +12,6 @@
 #pragma GCC diagnostic pop
 #endif
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/osm/way.hpp>
 #include <osmium/object_pointer_collection.hpp>
@@ -43,16 +41,14 @@
 #include "engine/core/text/jNameSpelling.h"
 #include "platform/Text.h"
 #include "tools/mapgen/osm/OsmGeometry.h"
+#include "tools/mapgen/osm/drawing/OsmNodePositions.h"
 
 namespace osmimport {
 
 namespace {
 
-// Node positions in a file, 16 bytes a node, so that memory does not grow with the input; ids
-// may be as sparse as they come.
-using LocationIndex =
-    osmium::index::map::SparseFileArray<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
+using LocationIndex = OsmLocationIndex;
+using LocationHandler = OsmNodePositions;
 
 constexpr double kMetresPerLevel = 3.0;
 constexpr double kMetresPerFoot = 0.3048;
@@ -527,8 +523,7 @@ void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
 
   ScratchFile scratch(options.scratchFolder);
   LocationIndex index{scratch.Fd()};
-  LocationHandler locations{index};
-  locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
+  LocationHandler locations{index};  // extracts cut ways at their edge: those nodes are missing
   DrawingHandler handler(frame, options, *data);
   ClaimIndexRoom claim(scratch, index);
   {
@@ -543,9 +538,7 @@ void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
 
 struct OsmDrawingPasses::State {
   explicit State(const std::string& folder)
-      : scratch(folder), index(scratch.Fd()), locations(index), manager(MakeAreaManager()) {
-    locations.ignore_errors();  // extracts cut ways at their edge: those nodes are missing
-  }
+      : scratch(folder), index(scratch.Fd()), locations(index), manager(MakeAreaManager()) {}
 
   ScratchFile scratch;
   LocationIndex index;

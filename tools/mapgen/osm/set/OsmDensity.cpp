@@ -24,7 +24,8 @@ int CellOf(double value, double low, double size, int cells) {
 
 // The box of the file's nodes, by a pass of its own: for a file whose header gives none.
 bool NodeBox(const std::string& path, OsmBox* box) {
-  osmium::io::Reader reader{osmium::io::File{path}, osmium::osm_entity_bits::node};
+  osmium::io::Reader reader{osmium::io::File{path}, osmium::osm_entity_bits::node,
+                            osmium::io::read_meta::no};
   while (osmium::memory::Buffer buffer = reader.read()) {
     for (const osmium::Node& node : buffer.select<osmium::Node>()) {
       const osmium::Location at = node.location();
@@ -71,7 +72,8 @@ bool CountOsmNodes(const std::string& path, OsmDensity* density, std::string* er
     density->counts.assign(static_cast<size_t>(cells) * cells, 0);
     const double width = density->CellWidth();
     const double height = density->CellHeight();
-    osmium::io::Reader reader{osmium::io::File{path}, osmium::osm_entity_bits::node};
+    osmium::io::Reader reader{osmium::io::File{path}, osmium::osm_entity_bits::node,
+                              osmium::io::read_meta::no};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Node& node : buffer.select<osmium::Node>()) {
         const osmium::Location at = node.location();

@@ -31,8 +31,10 @@ std::string Degrees(double value) {
 }
 
 // The scratch files are read once or twice and removed: not compressing them saves a third of
-// osmium's time for two to three times the disk.
-constexpr char kScratchFormat[] = "pbf,pbf_compression=none";
+// osmium's time for two to three times the disk. The import reads no object's version,
+// timestamp, changeset or user, so they are not written (a real extract's copies and cuts are
+// that much smaller to write and read again).
+constexpr char kScratchFormat[] = "pbf,pbf_compression=none,add_metadata=false";
 
 // The last few non-empty lines of a small text file, joined, for the message of a failed
 // command: its own words on what went wrong.
