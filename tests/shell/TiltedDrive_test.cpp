@@ -283,8 +283,8 @@ class TiltedDrive : public ::testing::Test {
   }
 
   // A drive in the models view on Monaco along the planned route between two points (a way
-  // file nmea-feed drives along the streets), a frame taken at the first fix the map follows and
-  // then at every fix for `fixes` fixes; empty when the build imported no Monaco.
+  // file nmea-feed drives along the streets), a frame taken as soon as the map follows and then
+  // at each of the `fixes` fixes after it; empty when the build imported no Monaco.
   std::vector<DriveFrame> MonacoModelsDrive(const std::string& name, const jGeoPoint (&ends)[2],
                                             int fixes) {
     std::vector<DriveFrame> frames;
@@ -314,14 +314,14 @@ class TiltedDrive : public ::testing::Test {
     }
     const std::string script = (base / "script").string();
     {
-      // Every frame from the fix after the one that first shows the followed view is looked
-      // at. A fix a second moves the car 3.3 m at 12 km/h: "await moved 2" waits for the next
-      // one. The feed runs in real time, so slowly that a sanitizer build drawing the models on
-      // a busy machine still has most of the street ahead at the last frame.
+      // The frame that first shows the followed view is looked at, and one at each of the
+      // fixes after it. A fix a second moves the car 3.3 m at 12 km/h: "await moved 2" waits
+      // for the next one. The feed runs in real time, so slowly that a sanitizer build drawing
+      // the models on a busy machine still has most of the street ahead at the last frame.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
-          << "\nawait gps-fix 120000\nawait following 120000\n";
-      for (int i = 0; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
+          << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
+      for (int i = 1; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
       out << "close\n";
     }
     testsupport::NmeaFeedProcess feed(
@@ -345,10 +345,11 @@ class TiltedDrive : public ::testing::Test {
   }
 
   // A drive east along Castle Avenue, the route's own straight street, from its west end to the
-  // finish at its east end, at speedKmh in the view given by tilted; the map's stored view lies
-  // viewNorthDeg north of the car's start. Frames: the first after "await following", then one
-  // at each of the next `fixes` fixes; with everyFrame, every frame presented up to those instead.
-  std::vector<DriveFrame> FollowedFromTheStart(const std::string& name, bool tilted,
+  // finish at its east end, at speedKmh in the view given by tilted and models; the map's stored
+  // view lies viewNorthDeg north of the car's start. Frames: the first after "await following",
+  // then one at each of the next `fixes` fixes; with everyFrame, every frame presented up to those
+  // instead.
+  std::vector<DriveFrame> FollowedFromTheStart(const std::string& name, bool tilted, bool models,
                                                double speedKmh, double viewNorthDeg, int fixes,
                                                bool everyFrame) {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
@@ -365,7 +366,7 @@ class TiltedDrive : public ::testing::Test {
       store.SetInt("ShowStartMenu", 0);
       store.SetInt("Screen", tilted ? 1 : 0);
       store.SetInt("DefState3D", 2);
-      store.SetInt("State3D", 0);
+      store.SetInt("State3D", models ? 2 : 0);
       store.SetInt("StartLat",
                    shell::AngleToStored((kAvenueLatitude + viewNorthDeg) * kRadiansPerDegree));
       store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
@@ -508,27 +509,29 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
   }
 }
 
-// The frame a script takes once the map follows shows the followed view: the car brought from
-// outside the stored view to the following place, pointing along the route ahead, and so at every
-// fix after it. A car that creeps (its course not yet trusted) points along the route planned at
-// its first fix in every frame that shows it, before and after the map follows: the map stays
-// north-up, the street runs across it.
+// The frame a script takes once the map follows shows the followed view, flat, tilted and among
+// the models: the car brought from outside the stored view to the following place, pointing
+// along the route ahead, and so at every fix after it. A car that creeps (its course not yet
+// trusted) points along the route planned at its first fix in every frame that shows it, before and
+// after the map follows: the map stays north-up, the street runs across it.
 TEST_F(TiltedDrive, FromTheFirstFollowedFrameTheCarSitsOnItsRoutePointingAlongIt) {
   struct Case {
     const char* name;
     bool tilted;
+    bool models;
     double speedKmh;
     int fixes;
     bool creeping;  // slower than the cursor turns with the course
-  } cases[] = {{"driving-flat", false, 40.0, 3, false},
-               {"driving-tilted", true, 40.0, 3, false},
-               {"creeping-flat", false, 1.5, 0, true}};
+  } cases[] = {{"driving-flat", false, false, 40.0, 3, false},
+               {"driving-tilted", true, false, 40.0, 3, false},
+               {"driving-models", true, true, 40.0, 3, false},
+               {"creeping-flat", false, false, 1.5, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Driving, the stored view is 400 m north, where the car is not; creeping, just north of it,
     // so that the car shows low in the middle from the first fix on.
     const std::vector<DriveFrame> frames = FollowedFromTheStart(
-        c.name, c.tilted, c.speedKmh, c.creeping ? 0.0008 : 0.0036, c.fixes, c.creeping);
+        c.name, c.tilted, c.models, c.speedKmh, c.creeping ? 0.0008 : 0.0036, c.fixes, c.creeping);
     int carFrames = 0;
     for (const DriveFrame& drive : frames) {
       SCOPED_TRACE(drive.notes);
@@ -579,7 +582,7 @@ TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFr
   // Up the Avenue des Spelugues from the Casino's square, tall blocks on both sides.
   const jGeoPoint ends[2] = {{43.73952 * kRadiansPerDegree, 7.42716 * kRadiansPerDegree},
                              {43.74130 * kRadiansPerDegree, 7.42890 * kRadiansPerDegree}};
-  constexpr int kFixes = 7;
+  constexpr int kFixes = 8;
   const std::vector<DriveFrame> frames = MonacoModelsDrive("monaco-models", ends, kFixes);
   if (frames.empty()) GTEST_SKIP() << "the build imported no Monaco";
   for (const DriveFrame& drive : frames) {

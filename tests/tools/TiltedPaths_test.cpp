@@ -1,7 +1,8 @@
 // Outlines and lines in the tilted view drawn over the 3D library's image: what the library
 // answers for points beyond the far edge of its view and behind its eye, what the camera makes
 // of them for paths, and the frames of the demo city and Monaco that showed the fault (areas
-// reaching past the far edge drawn as straight strips down to the bottom of the view).
+// reaching past the far edge drawn as straight strips down to the bottom of the view); and the
+// names, which stand over the models' image.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,6 +181,36 @@ class LibraryViewFrame : public ::testing::Test {
     return half;
   }
 
+  // The whole frame, row by row.
+  std::vector<uint16_t> Frame(render::RenderOptions options) {
+    options.models = true;
+    options.out = m_folder.NativePath() + "frame.bmp";
+    render::FrameRenderer renderer;
+    std::string error;
+    EXPECT_TRUE(renderer.Open(options, error)) << error;
+    std::vector<uint16_t> pixels;
+    const GraphicsCanvas* canvas = renderer.Canvas();
+    if (canvas == nullptr) return pixels;
+    EXPECT_EQ(renderer.Draw(), 1);
+    EXPECT_TRUE(Scene3DLibrary::Instance().IsProjectionSet());
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      pixels.insert(pixels.end(), row, row + canvas->width);
+    }
+    return pixels;
+  }
+
+  // Copies a file of the build's program folder into the test's; false when the build has none.
+  bool CopyFromProgramFolder(const std::string& name) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(
+            platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR "/") + name), bytes)) {
+      return false;
+    }
+    EXPECT_TRUE(platform::WriteFileAtomically(m_folder.File(platform::Utf8ToUtf16(name)), bytes));
+    return true;
+  }
+
   testsupport::ScopedProgramFolder m_folder;
 };
 
@@ -221,6 +252,47 @@ TEST_F(LibraryViewFrame, TheHarbourIsWaterInEveryColumn) {
   for (int32_t x = 0; x < half.width; ++x) {
     EXPECT_GT(half.CountIn(x, water), half.rows * 3 / 4) << "column " << x;
   }
+}
+
+// Monaco's Casino square at 1:5 000, tilt 0.2, among its tall blocks: the names are drawn over
+// the models' image, not hidden under it. The library's view is the same without the model
+// file, so the models' pixels are those the file changes, and the names' those the names
+// change: a good share of the names' pixels lie on models (drawn under them, next to none).
+TEST_F(LibraryViewFrame, NamesStandOverTheModels) {
+  for (const char* name : {"monaco.dcm", "system.oaf"}) {
+    if (!CopyFromProgramFolder(name)) GTEST_SKIP() << "no " << name << " in the program folder";
+  }
+  render::RenderOptions options;
+  options.folder = m_folder.NativePath();
+  options.map = "monaco";
+  options.latitudeDeg = 43.7395;
+  options.longitudeDeg = 7.4272;
+  options.scale = 5000;
+  options.width = 240;
+  options.height = 320;
+  options.tilt = 0.2;
+  options.names = false;
+  const std::vector<uint16_t> ground = Frame(options);
+  ASSERT_TRUE(CopyFromProgramFolder("monaco.DC3"));
+  const std::vector<uint16_t> models = Frame(options);
+  options.names = true;
+  const std::vector<uint16_t> named = Frame(options);
+  ASSERT_EQ(ground.size(), static_cast<size_t>(options.width) * options.height);
+  ASSERT_EQ(models.size(), ground.size());
+  ASSERT_EQ(named.size(), ground.size());
+  size_t modelPixels = 0;
+  size_t namePixels = 0;
+  size_t namesOnModels = 0;
+  for (size_t i = 0; i < ground.size(); ++i) {
+    const bool model = models[i] != ground[i];
+    const bool name = named[i] != models[i];
+    modelPixels += model ? 1 : 0;
+    namePixels += name ? 1 : 0;
+    namesOnModels += model && name ? 1 : 0;
+  }
+  EXPECT_GT(modelPixels, ground.size() / 10);
+  ASSERT_GT(namePixels, 200u);
+  EXPECT_GT(namesOnModels, namePixels / 5) << "of " << namePixels << " name pixels";
 }
 
 }  // namespace tilted_paths_test
