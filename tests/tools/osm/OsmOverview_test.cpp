@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,7 +292,7 @@ TEST_F(OverviewOfATiling, FarthestBandsJoinTheRoadsAndKeepTheMainOnes) {
       {"streets-far", osmimport::kMiddleUpTo, osmimport::kWideFrom,
        static_cast<uint32_t>(4 * 2 + m_tiling.joins)},
       {"streets-wide", osmimport::kWideFrom, osmimport::kCountryFrom, 3 + 4},
-      {"streets-country", osmimport::kCountryFrom, 0, 3},
+      {"streets-country", osmimport::kCountryFrom, osmimport::kContinentFrom, 3},
   };
   ASSERT_EQ(m_tiling.joins, 4);
   for (const Case& c : cases) {
@@ -317,8 +318,19 @@ TEST_F(OverviewOfATiling, FarthestBandsJoinTheRoadsAndKeepTheMainOnes) {
   for (const SeriesChart& chart : SeriesCharts(wholeCatalog, "streets-far")) {
     EXPECT_EQ(chart.upper, 0) << chart.name;
   }
-  // The sea and the land go on to a country's view.
+  // The sea and the land go on to a country's view and beyond; the primary roads do not.
   EXPECT_FALSE(SeriesCharts(catalog, "areas-country").empty()) << catalog;
+  EXPECT_FALSE(SeriesCharts(catalog, "areas-continent").empty()) << catalog;
+  for (const SeriesChart& chart : SeriesCharts(catalog, "streets-continent")) {
+    EXPECT_EQ(chart.lower, osmimport::kContinentFrom) << chart.name;
+    EXPECT_EQ(chart.upper, 0) << chart.name;
+    const auto loaded = overview.Chart(chart.name);
+    ASSERT_NE(loaded, nullptr) << chart.name;
+    for (uint32_t f = 1; f < loaded->FeatureCount(); ++f) {
+      const jAttrList* list = loaded->AttrListOf(*loaded->Feature(f));
+      EXPECT_FALSE(list != nullptr && list->ClassCode() == jClassCode::kLine) << chart.name;
+    }
+  }
 }
 
 TEST_F(OverviewOfATiling, RoutesFromOneCopyToTheFarthest) {
@@ -408,7 +420,8 @@ TEST_F(OverviewOfATiling, PlaceNamesShowFurtherOutThanOnATownsMap) {
 
 // A coast town tiled 3 x 3: each copy's coastline runs from its west edge (low) to its east edge
 // (high), the sea south-east of it, and ends where the copy ends, inside the overview's box;
-// inland a primary road and a motorway's two carriageways.
+// inland a primary road and a motorway's two carriageways, and two cities, a large and a small.
+// Beyond 1:750 000 the cities of a 20 km square, all nine copies', are named by the large one.
 // Every band of the overview has one sea a copy, within the copy's cell: before, each copy's
 // sea was carried on to the overview's edge, so that the seas of all copies overlapped and the
 // far views were sea from edge to edge.
@@ -423,6 +436,10 @@ TEST(OsmOverview, FarBandsKeepEachCopysSeaInItsCellAndOneCarriageway) {
       " <node id='12' lat='43.7080' lon='7.4200'/>\n"
       " <node id='20' lat='43.7060' lon='7.4010'/>\n <node id='21' lat='43.7060' lon='7.4190'/>\n"
       " <node id='22' lat='43.7063' lon='7.4190'/>\n <node id='23' lat='43.7063' lon='7.4010'/>\n"
+      " <node id='30' lat='43.7080' lon='7.4050'><tag k='place' v='city'/>"
+      "<tag k='name' v='Petite-Ville'/><tag k='population' v='1000'/></node>\n"
+      " <node id='31' lat='43.7075' lon='7.4150'><tag k='place' v='city'/>"
+      "<tag k='name' v='Grande-Ville'/><tag k='population' v='90000'/></node>\n"
       " <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='primary'/></way>\n"
       " <way id='2'><nd ref='10'/><nd ref='11'/><nd ref='12'/>"
       "<tag k='natural' v='coastline'/></way>\n"
@@ -451,7 +468,7 @@ TEST(OsmOverview, FarBandsKeepEachCopysSeaInItsCellAndOneCarriageway) {
   ASSERT_TRUE(overview.IsOpen());
   const std::string catalog = overview.Entry("Catalog");
 
-  for (const char* series : {"areas-far", "areas-wide", "areas-country"}) {
+  for (const char* series : {"areas-far", "areas-wide", "areas-country", "areas-continent"}) {
     SCOPED_TRACE(series);
     std::vector<jBox> seas;
     int lands = 0;
@@ -506,6 +523,36 @@ TEST(OsmOverview, FarBandsKeepEachCopysSeaInItsCellAndOneCarriageway) {
   };
   EXPECT_EQ(lines("streets-wide") - lines("streets-country"), 9);
   EXPECT_GT(lines("streets-country"), 9);
+  // Beyond 1:750 000 the motorway alone, one line a copy.
+  EXPECT_EQ(lines("streets-continent"), 9);
+
+  // Every copy's cities up to 1:750 000; beyond, one a 20 km square (the copies' nine lie
+  // within two of them at most each way), the large one.
+  const auto names = [&](const std::string& series, int32_t lower, int32_t upper) {
+    std::multiset<std::u16string> texts;
+    for (const SeriesChart& listed : SeriesCharts(catalog, series)) {
+      EXPECT_EQ(listed.lower, lower) << listed.name;
+      EXPECT_EQ(listed.upper, upper) << listed.name;
+      const auto chart = overview.Chart(listed.name);
+      if (chart == nullptr) continue;
+      for (uint32_t f = 1; f < chart->FeatureCount(); ++f) {
+        const jAttrList* list = chart->AttrListOf(*chart->Feature(f));
+        if (list == nullptr || list->ClassCode() != jClassCode::kTextLabel) continue;
+        const jAttribute* text = list->Find(jAttrKey::kLabelText, *chart);
+        if (text != nullptr && text->TextValue(*chart) != nullptr) {
+          texts.insert(text->TextValue(*chart));
+        }
+      }
+    }
+    return texts;
+  };
+  const std::multiset<std::u16string> near = names("places", 0, osmimport::kContinentFrom);
+  EXPECT_EQ(near.count(u"Grande-Ville"), 9u);
+  EXPECT_EQ(near.count(u"Petite-Ville"), 9u);
+  const std::multiset<std::u16string> far = names("places-continent", osmimport::kContinentFrom, 0);
+  EXPECT_GE(far.count(u"Grande-Ville"), 1u);
+  EXPECT_LE(far.count(u"Grande-Ville"), 4u);
+  EXPECT_EQ(far.count(u"Petite-Ville"), 0u);
   platform::SetDebugOutputSink({});
 }
 

@@ -1,8 +1,10 @@
 #include "tools/mapgen/osm/OsmPlaces.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine/graphics/drawText.h"
 #include "engine/map/chart/jChartKeys.h"
@@ -55,7 +57,7 @@ int32_t PlaceNameSizePt(OsmPlaceKind kind) {
 bool WritePlaceCharts(std::string_view base, OsmPlaceTier tier, const OsmDrawingData& data,
                       const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
                       bool overview, int64_t tileUnits, std::vector<SeriesChart>* charts,
-                      int64_t* written) {
+                      int64_t* written, int64_t apartUnits) {
   // Larger places first, then the more populous, then by id: a stable order.
   std::vector<const DrawnPlace*> places;
   for (const DrawnPlace& place : data.places) {
@@ -69,6 +71,13 @@ bool WritePlaceCharts(std::string_view base, OsmPlaceTier tier, const OsmDrawing
     return std::make_tuple(a->kind, -a->population, a->id) <
            std::make_tuple(b->kind, -b->population, b->id);
   });
+  if (apartUnits > 0) {
+    std::set<std::pair<int64_t, int64_t>> taken;
+    std::erase_if(places, [&](const DrawnPlace* place) {
+      const ChartBox at{place->at.x, place->at.y, place->at.x, place->at.y};
+      return !taken.insert(TileOfBox(at, apartUnits)).second;
+    });
+  }
   *written += static_cast<int64_t>(places.size());
   if (places.empty()) return true;
 

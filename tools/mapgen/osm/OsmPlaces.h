@@ -33,9 +33,11 @@ enum class OsmPlaceTier : uint8_t {
 
 // The place-name charts of a tier (series base: "places", "places.2" ...), cut into squares of
 // tileUnits when it is more than 0; false when a chart name would not fit. *written is added to.
+// With apartUnits more than 0 a grid of squares that wide keeps one place a square, the first
+// of the larger and more populous: a view that far out has room for no more names than that.
 bool WritePlaceCharts(std::string_view base, OsmPlaceTier tier, const OsmDrawingData& data,
                       const mapwriter::ChartProjection& projection, const OsmChartLimits& limits,
                       bool overview, int64_t tileUnits, std::vector<SeriesChart>* charts,
-                      int64_t* written);
+                      int64_t* written, int64_t apartUnits = 0);
 
 }  // namespace osmimport

@@ -21,6 +21,8 @@ double Tolerance(OsmBand band) {
     case OsmBand::Overview: return 100.0;
     case OsmBand::Wide: return 300.0;
     case OsmBand::Country: return 1000.0;
+    // Two pixels at 1:1 000 000: a coast a country long keeps its shape, not its coves.
+    case OsmBand::Continent: return 2500.0;
   }
   return 0.0;
 }
@@ -32,6 +34,7 @@ int64_t MinSize(OsmBand band) {
     case OsmBand::Overview: return 1000;
     case OsmBand::Wide: return 3000;
     case OsmBand::Country: return 10000;
+    case OsmBand::Continent: return 10000;
   }
   return 0;
 }

@@ -20,8 +20,8 @@ namespace osmimport {
 namespace {
 
 constexpr OsmBand kBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview};
-constexpr OsmBand kOverviewBands[] = {OsmBand::Detail, OsmBand::Middle, OsmBand::Overview,
-                                      OsmBand::Wide, OsmBand::Country};
+constexpr OsmBand kOverviewBands[] = {OsmBand::Detail, OsmBand::Middle,  OsmBand::Overview,
+                                      OsmBand::Wide,   OsmBand::Country, OsmBand::Continent};
 
 // How many times the detailed band's square a band's squares are wide. An overview's squares
 // are ten times a town map's already, and its far bands hold a country: squares as wide as a
@@ -33,6 +33,7 @@ int64_t BandTileFactor(OsmBand band, bool overview) {
     case OsmBand::Overview: return overview ? 2 : 16;
     case OsmBand::Wide: return 4;
     case OsmBand::Country: return 8;
+    case OsmBand::Continent: return 8;
   }
   return 1;
 }
@@ -40,6 +41,9 @@ constexpr int64_t kSymbolTileFactor = 2;
 // Beyond this the squares are wider than any map.
 constexpr double kWidestTileMetres = 1e6;
 constexpr char kWiderNote[] = "the drawing charts are cut into ";
+// Beyond kContinentFrom a city's name is some 20 km wide: one city a square of this side is
+// named there, the largest.
+constexpr double kContinentPlacesApartMetres = 20000.0;
 // The overview of a whole extract holds only the main roads and is seen from ten times further
 // out: its squares are ten times as wide, so a country takes a few thousand charts.
 constexpr int64_t kOverviewTileFactor = 10;
@@ -53,6 +57,7 @@ const char* BandSuffix(OsmBand band) {
     case OsmBand::Overview: return "-far";
     case OsmBand::Wide: return "-wide";
     case OsmBand::Country: return "-country";
+    case OsmBand::Continent: return "-continent";
   }
   return "";
 }
@@ -214,7 +219,15 @@ bool DrawOsmData(const OsmDrawingInput& input, const OsmDrawingData& data, OsmDr
                           &charts, &placeNames)) {
       return fail(nameError);
     }
-    collect.Add(charts, 0, 0, kOrderPlaces, 0, "");
+    collect.Add(charts, 0, kContinentFrom, kOrderPlaces, 0, "");
+    // Further out most cities' names would only be measured to be left out for a larger one's.
+    int64_t apartNames = 0;
+    if (!WritePlaceCharts("places-continent", OsmPlaceTier::Cities, data, projection, input.limits,
+                          true, 0, &charts, &apartNames,
+                          std::llround(kContinentPlacesApartMetres * frame.UnitsPerMetre()))) {
+      return fail(nameError);
+    }
+    collect.Add(charts, kContinentFrom, 0, kOrderPlaces, 0, "");
     if (!WritePlaceCharts("places-near", OsmPlaceTier::LessThanCities, data, projection,
                           input.limits, true, placeUnits * BandTileFactor(OsmBand::Overview, true),
                           &charts, &placeNames)) {

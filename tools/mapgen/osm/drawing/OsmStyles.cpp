@@ -57,6 +57,9 @@ Widths DetailWidths(OsmLineKind kind) {
   }
 }
 
+// A road's width beyond kContinentFrom: about a pixel on a handheld's screen.
+constexpr int kHairlineWidth = 12;
+
 // Casing and core colours of the road kinds.
 struct RoadColours {
   const char16_t* casing;
@@ -84,6 +87,7 @@ int32_t BandLower(OsmBand band) {
     case OsmBand::Overview: return kMiddleUpTo;
     case OsmBand::Wide: return kWideFrom;
     case OsmBand::Country: return kCountryFrom;
+    case OsmBand::Continent: return kContinentFrom;
   }
   return 0;
 }
@@ -94,7 +98,8 @@ int32_t BandUpper(OsmBand band, bool overviewMap) {
     case OsmBand::Middle: return kMiddleUpTo;
     case OsmBand::Overview: return overviewMap ? kWideFrom : 0;
     case OsmBand::Wide: return kCountryFrom;
-    case OsmBand::Country: return 0;
+    case OsmBand::Country: return kContinentFrom;
+    case OsmBand::Continent: return 0;
   }
   return 0;
 }
@@ -354,6 +359,8 @@ bool LineInBand(OsmLineKind kind, OsmBand band) {
       return kind >= OsmLineKind::Secondary || kind == OsmLineKind::Waterway;
     case OsmBand::Wide: return IsRoad(kind) && kind >= OsmLineKind::Secondary;
     case OsmBand::Country: return IsRoad(kind) && kind >= OsmLineKind::Primary;
+    // The primary roads leave the map at kFarPrimaryUpTo, where this band begins.
+    case OsmBand::Continent: return IsRoad(kind) && kind >= OsmLineKind::Trunk;
   }
   return false;
 }
@@ -441,6 +448,10 @@ OsmLineLook LineLook(OsmLineKind kind, OsmBand band, int layer, bool link) {
     widths = {0, kind >= OsmLineKind::Trunk ? 45 : (kind >= OsmLineKind::Primary ? 35 : 25)};
   } else if (band == OsmBand::Country) {
     widths = {0, kind >= OsmLineKind::Trunk ? 40 : 30};
+  } else if (band == OsmBand::Continent) {
+    // A country or more in a view: every road a hairline, which the canvas draws as a
+    // one-pixel line rather than filling a stroke's outline round it.
+    widths = {0, kHairlineWidth};
   }
   if (link) widths = {widths.casing * 3 / 4, widths.core * 3 / 4};
   if (layer < 0) {

@@ -22,15 +22,16 @@ namespace osmimport {
 // The scale bands of the drawing charts: every band has charts of its own, drawn at scale
 // denominators above the band's lower bound and up to its upper one (0: no upper bound).
 // A town's map has the first three bands, the far one with no upper limit. An overview map of a
-// whole extract, seen from much further out, cuts its far band in three: beyond kWideFrom a
-// pixel is some 20 m and beyond kCountryFrom some 60 m, and its roads are joined, simplified and
-// thinned for that.
-enum class OsmBand : uint8_t { Detail, Middle, Overview, Wide, Country };
-inline constexpr int kOsmBandCount = 5;
+// whole extract, seen from much further out, cuts its far band in four: beyond kWideFrom a
+// pixel is some 20 m, beyond kCountryFrom some 60 m and beyond kContinentFrom some 90 m, and its
+// roads are joined, simplified and thinned for that.
+enum class OsmBand : uint8_t { Detail, Middle, Overview, Wide, Country, Continent };
+inline constexpr int kOsmBandCount = 6;
 inline constexpr int32_t kDetailUpTo = 25000;
 inline constexpr int32_t kMiddleUpTo = 60000;
 inline constexpr int32_t kWideFrom = 150000;
 inline constexpr int32_t kCountryFrom = 500000;
+inline constexpr int32_t kContinentFrom = 750000;
 int32_t BandLower(OsmBand band);
 int32_t BandUpper(OsmBand band, bool overviewMap = false);  // 0: no limit
 

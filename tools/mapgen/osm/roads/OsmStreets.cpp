@@ -24,6 +24,7 @@ double Tolerance(OsmBand band) {
     case OsmBand::Overview: return 80.0;
     case OsmBand::Wide: return 200.0;
     case OsmBand::Country: return 1000.0;
+    case OsmBand::Continent: return 2500.0;
   }
   return 0.0;
 }
@@ -256,7 +257,7 @@ bool WriteStreetCharts(std::string_view base, OsmBand band, const OsmDrawingData
   std::vector<JoinedLine> joined;
   if (band >= OsmBand::Wide) {
     joined = JoinLines(lines);
-    if (band == OsmBand::Country) DropLinesAlongside(joined, limits.Units(kAlongsideTenths));
+    if (band >= OsmBand::Country) DropLinesAlongside(joined, limits.Units(kAlongsideTenths));
   } else {
     for (const DrawnLine* line : lines) joined.push_back({line, {}});
   }
