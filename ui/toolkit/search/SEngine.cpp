@@ -288,10 +288,50 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
 void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order) {
   const std::vector<char16_t>& upper = search_engine::UpperTable();
   const size_t count = texts.size();
-  // <0, 0, >0 as the upper-cased texts of positions a and b compare; neighbours in no order
-  // mostly differ in their first characters.
+  if (count < search_engine::kMinMergedRun) {  // no run can be long enough
+    PrefixOrder(texts, 0, order);
+    return;
+  }
+  order.resize(count);
+  // The first characters of each text packed into two numbers, each character as its rank
+  // among those present (0 past the end), as PrefixOrder packs them: neighbours in a run share
+  // their first characters often, and both finding the runs and merging them compare these
+  // first, reading the texts past them only on a tie.
+  std::vector<uint16_t> rank(kUtf16Units, 0);
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0' && c - text < 16; ++c) rank[upper[*c]] = 1;
+  }
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
+  const size_t perWord = 64 / bitsPerChar;
+  const size_t keyChars = 2 * perWord;
+  struct Key {
+    uint64_t word[2];
+    bool longer;  // the text goes on past the key's characters
+  };
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t* c = texts[i];
+    Key& key = keys[i];
+    for (uint64_t& word : key.word) {
+      word = 0;
+      for (size_t k = 0; k < perWord; ++k) {
+        word = (word << bitsPerChar) | rank[upper[*c]];
+        if (*c != u'\0') ++c;
+      }
+    }
+    key.longer = *c != u'\0';
+  }
+  // <0, 0, >0 as the upper-cased texts of positions a and b compare.
   auto compare = [&](uint32_t a, uint32_t b) {
-    for (const char16_t *p = texts[a], *q = texts[b];; ++p, ++q) {
+    const Key& x = keys[a];
+    const Key& y = keys[b];
+    if (x.word[0] != y.word[0]) return x.word[0] < y.word[0] ? -1 : 1;
+    if (x.word[1] != y.word[1]) return x.word[1] < y.word[1] ? -1 : 1;
+    // Agreeing keys: a text that ends within them comes first.
+    if (!x.longer || !y.longer) return static_cast<int>(x.longer) - static_cast<int>(y.longer);
+    for (const char16_t *p = texts[a] + keyChars, *q = texts[b] + keyChars;; ++p, ++q) {
       const char16_t up = upper[*p];
       const char16_t uq = upper[*q];
       if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
@@ -305,7 +345,6 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
     uint32_t end;
   };
   std::vector<Run> runs;
-  order.resize(count);
   size_t unsorted = SIZE_MAX;  // where a stretch of short runs begun, waiting for a sort
   auto sortStretch = [&](size_t end) {
     if (unsorted == SIZE_MAX) return;
@@ -363,75 +402,43 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
   }
   sortStretch(count);
   if (runs.size() <= 1) return;
-  // Neighbouring runs merged pairwise until one is left: a comparison per text and pass, and
-  // as many passes as doubling the runs' count takes. Equal texts come from the first run.
-  // The runs' texts share their first characters often: for the merge the first characters of
-  // each text are packed into two numbers, each character as its rank among those present (0
-  // past the end), as PrefixOrder packs them, and the texts are read past them only on a tie.
-  std::vector<uint16_t> rank(kUtf16Units, 0);
-  for (const char16_t* text : texts) {
-    for (const char16_t* c = text; *c != u'\0' && c - text < 16; ++c) rank[upper[*c]] = 1;
-  }
-  uint32_t ranks = 0;
-  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
-  const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
-  const size_t perWord = 64 / bitsPerChar;
-  const size_t keyChars = 2 * perWord;
-  struct Key {
-    uint64_t word[2];
-    bool longer;  // the text goes on past the key's characters
+  // All runs merged in one pass through a tree of losers: each text is read and written once,
+  // and placing one costs a comparison per level of the tree, as many as a pairwise merge
+  // makes over all its passes. Of equal texts the earlier run's comes first.
+  const auto runCount = static_cast<uint32_t>(runs.size());
+  std::vector<uint32_t> head(runCount);  // each run's next place in order
+  for (uint32_t r = 0; r < runCount; ++r) head[r] = runs[r].begin;
+  auto before = [&](uint32_t r, uint32_t s) {
+    if (head[r] == runs[r].end) return false;
+    if (head[s] == runs[s].end) return true;
+    const int byText = compare(order[head[r]], order[head[s]]);
+    return byText < 0 || (byText == 0 && r < s);
   };
-  std::vector<Key> keys(count);
-  for (size_t i = 0; i < count; ++i) {
-    const char16_t* c = texts[i];
-    Key& key = keys[i];
-    for (uint64_t& word : key.word) {
-      word = 0;
-      for (size_t k = 0; k < perWord; ++k) {
-        word = (word << bitsPerChar) | rank[upper[*c]];
-        if (*c != u'\0') ++c;
-      }
+  // Node n of the tree (1 to runCount - 1) keeps the run that lost there; leaf runCount + r
+  // stands for run r, and node n's children are 2n and 2n + 1.
+  std::vector<uint32_t> loser(runCount);
+  {
+    std::vector<uint32_t> winner(2 * size_t{runCount});
+    for (uint32_t r = 0; r < runCount; ++r) winner[runCount + r] = r;
+    for (uint32_t n = runCount - 1; n >= 1; --n) {
+      const uint32_t a = winner[2 * n];
+      const uint32_t b = winner[2 * n + 1];
+      const bool aFirst = before(a, b);
+      winner[n] = aFirst ? a : b;
+      loser[n] = aFirst ? b : a;
     }
-    key.longer = *c != u'\0';
+    loser[0] = winner[1];
   }
-  // As compare, from the keys first.
-  auto keyedCompare = [&](uint32_t a, uint32_t b) {
-    const Key& x = keys[a];
-    const Key& y = keys[b];
-    if (x.word[0] != y.word[0]) return x.word[0] < y.word[0] ? -1 : 1;
-    if (x.word[1] != y.word[1]) return x.word[1] < y.word[1] ? -1 : 1;
-    // Agreeing keys: a text that ends within them comes first.
-    if (!x.longer || !y.longer) return static_cast<int>(x.longer) - static_cast<int>(y.longer);
-    for (const char16_t *p = texts[a] + keyChars, *q = texts[b] + keyChars;; ++p, ++q) {
-      const char16_t up = upper[*p];
-      const char16_t uq = upper[*q];
-      if (up != uq) return static_cast<int>(up) - static_cast<int>(uq);
-      if (up == u'\0') return 0;
-    }
-  };
-  auto before = [&](uint32_t a, uint32_t b) { return keyedCompare(a, b) < 0; };
   std::vector<uint32_t> merged(count);
-  while (runs.size() > 1) {
-    std::vector<Run> next;
-    for (size_t r = 0; r < runs.size(); r += 2) {
-      const Run& first = runs[r];
-      const auto from = [&](uint32_t at) {
-        return order.begin() + static_cast<std::ptrdiff_t>(at);
-      };
-      const auto to = merged.begin() + static_cast<std::ptrdiff_t>(first.begin);
-      if (r + 1 == runs.size()) {
-        std::copy(from(first.begin), from(first.end), to);
-        next.push_back(first);
-        continue;
-      }
-      const Run& second = runs[r + 1];
-      std::merge(from(first.begin), from(first.end), from(second.begin), from(second.end), to,
-                 before);
-      next.push_back({first.begin, second.end});
+  for (size_t out = 0; out < count; ++out) {
+    uint32_t first = loser[0];
+    merged[out] = order[head[first]++];
+    for (uint32_t n = (runCount + first) / 2; n >= 1; n /= 2) {
+      if (before(loser[n], first)) std::swap(loser[n], first);
     }
-    order.swap(merged);
-    runs = std::move(next);
+    loser[0] = first;
   }
+  order.swap(merged);
 }
 
 void CSearchEngine::BuildPrefixGroups(SearchGroup& group, int32_t depth) {

@@ -38,7 +38,8 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
                  std::vector<uint32_t>& order);
 // order := PrefixOrder(texts, 0, order), found by merging the stretches of texts that are in
 // that order already, or in its reverse (a map written in name order lists each chart's names
-// so); only stretches of short runs are sorted. Texts in no order cost a comparison each more.
+// so); only stretches of short runs are sorted, and the runs are merged in one pass. Texts in
+// no order cost a packed key and a comparison each more.
 void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_t>& order);
 
 class CSearchEngine {

@@ -172,6 +172,9 @@ namespace {
 TEST(SearchEngine, ListingOrderMergesRunsIntoTheWholeSortsOrder) {
   std::vector<std::u16string> corpus = mapwriter::NameCorpus::Make(3000, 5);
   for (size_t i = 0; i < 300; ++i) corpus.push_back(platform::ToUpper(corpus[i * 9]));
+  // Texts that agree past the characters a comparison reads at once.
+  for (size_t i = 0; i < 200; ++i)
+    corpus.push_back(u"Boulevard of the long names " + corpus[i * 11]);
   for (const char16_t* extra : {u"", u"", u"a", u"A", u"ab", u"Ab", u"я", u"Я", u" x"})
     corpus.push_back(extra);
   mapwriter::NameCorpus random(17);
@@ -197,6 +200,10 @@ TEST(SearchEngine, ListingOrderMergesRunsIntoTheWholeSortsOrder) {
     return run;
   };
   using Part = std::function<std::vector<std::u16string>(size_t)>;
+  // A map's many kinds in several charts: more runs than a power of two, rising and falling.
+  std::vector<std::pair<Part, size_t>> manyRuns;
+  for (size_t r = 0; r < 25; ++r)
+    manyRuns.push_back({r % 3 == 0 ? Part(sorted) : Part(falling), 64 + r * 37});
   const struct {
     const char* name;
     std::vector<std::pair<Part, size_t>> parts;
@@ -212,6 +219,8 @@ TEST(SearchEngine, ListingOrderMergesRunsIntoTheWholeSortsOrder) {
        {{shuffled, 50}, {sorted, 400}, {shuffled, 300}, {falling, 65}, {shuffled, 10}}},
       {"runs just too short", {{sorted, 63}, {falling, 63}, {sorted, 63}, {shuffled, 3}}},
       {"no order", {{shuffled, 5000}}},
+      {"three runs", {{sorted, 200}, {falling, 300}, {sorted, 100}}},
+      {"many charts of many kinds", manyRuns},
   };
   // Then again with more distinct characters than fit a byte of a key.
   for (const bool wide : {false, true}) {
