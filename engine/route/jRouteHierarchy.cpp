@@ -8,6 +8,7 @@
 
 #include "engine/core/jAlloc.h"
 #include "engine/map/jInStream.h"
+#include "engine/route/graph/jFilePages.h"
 #include "engine/route/jRouteSearch.h"
 
 namespace {
@@ -337,6 +338,7 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Build(const jRouter& router,
       }
     }
     h->m_arcs.resize(arcs.size());
+    h->m_arcCount = static_cast<uint32_t>(arcs.size());
     for (size_t a = 0; a < arcs.size(); ++a) {
       Arc arc = arcs[a];
       if (arc.childA != kNoChild) {
@@ -353,16 +355,42 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Build(const jRouter& router,
   }
 }
 
-bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit) const {
+bool jRouteHierarchy::GetArc(uint32_t a, Arc& arc) {
+  if (m_file == nullptr) {
+    arc = m_arcs[a];
+    return true;
+  }
+  return m_file->Read(m_arcsAt + uint64_t{a} * sizeof(Arc), &arc, sizeof arc);
+}
+
+bool jRouteHierarchy::ArcsOf(uint32_t u, bool up, uint32_t& begin, uint32_t& end) {
+  if (m_file == nullptr) {
+    const auto& first = up ? m_upFirst : m_downFirst;
+    begin = first[u];
+    end = first[u + 1];
+    return true;
+  }
+  uint32_t both[2];
+  if (!m_file->Read((up ? m_upAt : m_downAt) + uint64_t{u} * sizeof(uint32_t), both, sizeof both)) {
+    return false;
+  }
+  begin = both[0];
+  end = both[1];
+  return true;
+}
+
+bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit) {
   // A shortcut stands for its two arcs, joined end to end (checked here: a stored hierarchy is
   // read unchecked); a sound one takes at most two steps an unpacked direction, and the bound
   // stops a malformed one.
-  const auto arcCount = static_cast<uint32_t>(m_arcs.size());
+  const uint32_t arcCount = m_arcCount;
+  if (arc >= arcCount) return false;
   std::vector<uint32_t> stack{arc};
   size_t steps = 0;
   while (!stack.empty()) {
     if (++steps > 2 * limit + 2) return false;
-    const Arc& a = m_arcs[stack.back()];
+    Arc a;
+    if (!GetArc(stack.back(), a)) return false;
     stack.pop_back();
     if (a.childA == kNoChild) {
       if (out.size() >= limit) return false;
@@ -370,8 +398,8 @@ bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t li
       continue;
     }
     if (a.childA >= arcCount || a.childB >= arcCount) return false;
-    const Arc& first = m_arcs[a.childA];
-    const Arc& second = m_arcs[a.childB];
+    Arc first, second;
+    if (!GetArc(a.childA, first) || !GetArc(a.childB, second)) return false;
     if (first.from != a.from || first.to != second.from || second.to != a.to) return false;
     stack.push_back(a.childB);
     stack.push_back(a.childA);
@@ -508,7 +536,7 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
     }
     uint64_t best = kUnreached;
     uint32_t meet = kNoArc;
-    const auto arcCount = static_cast<uint32_t>(m_arcs.size());
+    const uint32_t arcCount = m_arcCount;
     settled = 0;
     while (true) {
       const uint64_t topForward = forward.empty() ? kUnreached : forward.front().first;
@@ -527,11 +555,11 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
         best = ru.forward + ru.backward;
         meet = u;
       }
-      const uint32_t begin = forwardTurn ? m_upFirst[u] : m_downFirst[u];
-      const uint32_t end = forwardTurn ? m_upFirst[u + 1] : m_downFirst[u + 1];
-      if (begin > end || end > arcCount) return false;
+      uint32_t begin = 0, end = 0;
+      if (!ArcsOf(u, forwardTurn, begin, end) || begin > end || end > arcCount) return false;
       for (uint32_t a = begin; a < end; ++a) {
-        const Arc& arc = m_arcs[a];
+        Arc arc;
+        if (!GetArc(a, arc)) return false;
         const uint32_t x = forwardTurn ? arc.to : arc.from;
         if ((forwardTurn ? arc.from : arc.to) != u || x >= directions) return false;
         const uint64_t next = d + arc.weight;
@@ -558,19 +586,24 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       return true;
     }
     // The directions from the start to the finish.
+    // (Every arc named in reach was read by this search, so it can be read again.)
     std::vector<uint32_t> chain;
-    for (uint32_t d = meet; reach[d].forwardArc != kNoArc; d = m_arcs[reach[d].forwardArc].from) {
+    Arc step;
+    for (uint32_t d = meet; reach[d].forwardArc != kNoArc; d = step.from) {
       chain.push_back(reach[d].forwardArc);
-      if (chain.size() > directions) return false;
+      if (chain.size() > directions || !GetArc(reach[d].forwardArc, step)) return false;
     }
     std::vector<uint32_t> route;
-    route.push_back(chain.empty() ? meet : m_arcs[chain.back()].from);
+    route.push_back(chain.empty() ? meet : step.from);
     for (auto a = chain.rbegin(); a != chain.rend(); ++a) {
       if (!Unpack(*a, route, directions)) return false;
     }
     size_t back = 0;
-    for (uint32_t d = meet; reach[d].backwardArc != kNoArc; d = m_arcs[reach[d].backwardArc].to) {
-      if (++back > directions || !Unpack(reach[d].backwardArc, route, directions)) return false;
+    for (uint32_t d = meet; reach[d].backwardArc != kNoArc; d = step.to) {
+      if (++back > directions || !Unpack(reach[d].backwardArc, route, directions) ||
+          !GetArc(reach[d].backwardArc, step)) {
+        return false;
+      }
     }
     // The route counted again over the graph as the plain search counts it; it must use the
     // ends' directions only at its ends and cost what the hierarchy says.

@@ -27,6 +27,7 @@
 
 #include "engine/core/jRouterTypes.h"
 
+class jFilePages;
 struct jRouteSearchOptions;
 
 // The costs of a search, as the plain search reads them.
@@ -69,7 +70,9 @@ class jRouteHierarchy : public jGraphAid {
   // bytes stored after the hierarchy.
   static std::unique_ptr<jRouteHierarchy> FromBytes(const jRouter& router, const std::string& bytes,
                                                     std::string* extra = nullptr);
-  // The same from a file; null also when it cannot be read.
+  // The same from a file; null also when it cannot be read. Only the head of the file and the
+  // extra bytes are read here: the arcs and their offsets are read as searches reach them, from
+  // the file kept open (a file cut short since leaves the search to the plain one).
   static std::unique_ptr<jRouteHierarchy> FromFile(const jRouter& router, std::u16string_view path,
                                                    std::string* extra = nullptr);
 
@@ -82,8 +85,12 @@ class jRouteHierarchy : public jGraphAid {
              const uint64_t* partUnits, uint32_t partCount, const uint32_t* finishDirections,
              uint32_t finishCount, int& found, uint64_t& cost, uint32_t& settled);
 
+  // The file a hierarchy was read from, and where its extra bytes lie in it (at, size); null
+  // for one made or read from bytes.
+  const jFilePages* ExtraInFile(uint64_t& at, uint64_t& size) const;
+
   const jRouteCosts& Costs() const { return m_costs; }
-  uint32_t ArcCount() const { return static_cast<uint32_t>(m_arcs.size()); }
+  uint32_t ArcCount() const { return m_arcCount; }
   uint32_t OriginalArcCount() const { return m_originalArcs; }
 
   // Fingerprint of the graph words a hierarchy depends on (the direction words and the links
@@ -110,16 +117,21 @@ class jRouteHierarchy : public jGraphAid {
       ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
   };
+  // The stored layout's head up to the arrays, checked against the router's graph.
   template <typename Source>
-  static std::unique_ptr<jRouteHierarchy> Read(const jRouter& router, Source& source,
-                                               std::string* extra);
+  static std::unique_ptr<jRouteHierarchy> ReadHead(const jRouter& router, Source& source,
+                                                   uint32_t& arcCount);
 
   jRouteHierarchy() = default;
   // GraphFingerprint with the patched directions' words (rising) taken as original ones.
   static uint64_t Fingerprint(const jRouter& router, const uint32_t* patched,
                               const uint32_t* original, uint32_t patchedCount);
   // The directions of arc, in order after its first, appended to out; false past limit.
-  bool Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit) const;
+  bool Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t limit);
+  // Arc a (below m_arcCount), from memory or the file; false when the file cannot give it.
+  bool GetArc(uint32_t a, Arc& arc);
+  // The arcs of direction u, upward ones or downward ones; false when the file cannot give them.
+  bool ArcsOf(uint32_t u, bool up, uint32_t& begin, uint32_t& end);
 
   jRouteCosts m_costs;
   uint32_t m_directionCount = 0;  // 2N
@@ -130,7 +142,16 @@ class jRouteHierarchy : public jGraphAid {
   std::vector<Arc, Uninitialised<Arc>> m_arcs;
   std::vector<uint32_t, Uninitialised<uint32_t>> m_upFirst;
   std::vector<uint32_t, Uninitialised<uint32_t>> m_downFirst;
+  uint32_t m_arcCount = 0;
   uint32_t m_linkCount = 0;  // M of the graph it was made over
+  // A hierarchy read from a file keeps its arrays there (the vectors above stay empty): where
+  // the offsets and the arcs begin in it.
+  std::unique_ptr<jFilePages> m_file;
+  uint64_t m_upAt = 0;
+  uint64_t m_downAt = 0;
+  uint64_t m_arcsAt = 0;
+  uint64_t m_extraAt = 0;
+  uint64_t m_extraSize = 0;
 
   // Query scratch, one record a direction in zero-filled memory: a record whose stamp is not
   // the query's own holds nothing, so a query touches only the pages of what it reaches.

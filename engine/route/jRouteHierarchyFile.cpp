@@ -11,12 +11,14 @@
 // exact size. Its arrays are read as they stand, and a search checks what it reads of them
 // (offsets within the arcs, each arc where its group says, a shortcut's two arcs joined end to
 // end, the route found counted again over the graph) and leaves the question to the plain
-// search at the first fault: reading them all here would cost more than the searches.
+// search at the first fault: reading them all here would cost more than the searches. From a
+// file, the arrays are not even read here: a search reads the pages it reaches.
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "engine/core/text/jErrorLog.h"
+#include "engine/route/graph/jFilePages.h"
 #include "engine/route/graph/jRoadGraph.h"
 #include "engine/route/graph/jRoadGrid.h"
 #include "engine/route/jRouteHierarchy.h"
@@ -55,14 +57,19 @@ class BytesSource {
   size_t m_at = 0;
 };
 
-class FileSource {
+class PagesSource {
  public:
-  explicit FileSource(std::FILE* file) : m_file(file) {}
-  bool Get(void* data, size_t size) { return std::fread(data, 1, size, m_file) == size; }
-  bool AtEnd() { return std::fgetc(m_file) == EOF && std::feof(m_file) != 0; }
+  explicit PagesSource(jFilePages& pages) : m_pages(pages) {}
+  bool Get(void* data, size_t size) {
+    if (!m_pages.Read(m_at, data, size)) return false;
+    m_at += size;
+    return true;
+  }
+  uint64_t At() const { return m_at; }
 
  private:
-  std::FILE* m_file;
+  jFilePages& m_pages;
+  uint64_t m_at = 0;
 };
 
 template <typename Source, typename T>
@@ -86,11 +93,19 @@ std::string jRouteHierarchy::Bytes(std::string_view extra) const {
     PutValue(out, static_cast<uint8_t>(m_costs.skipClosed));
     PutValue(out, m_costs.bannedMask);
     Put(out, m_costs.penalty, sizeof m_costs.penalty);
-    PutValue(out, static_cast<uint32_t>(m_arcs.size()));
+    PutValue(out, m_arcCount);
     PutValue(out, m_originalArcs);
-    Put(out, m_upFirst.data(), m_upFirst.size() * sizeof(uint32_t));
-    Put(out, m_downFirst.data(), m_downFirst.size() * sizeof(uint32_t));
-    Put(out, m_arcs.data(), m_arcs.size() * sizeof(Arc));
+    if (m_file != nullptr) {
+      // The arrays as they stand in the file this was read from.
+      const uint64_t size = m_arcsAt + uint64_t{m_arcCount} * sizeof(Arc) - m_upAt;
+      const size_t at = out.size();
+      out.resize(at + size);
+      if (!m_file->ReadPast(m_upAt, out.data() + at, size)) return {};
+    } else {
+      Put(out, m_upFirst.data(), m_upFirst.size() * sizeof(uint32_t));
+      Put(out, m_downFirst.data(), m_downFirst.size() * sizeof(uint32_t));
+      Put(out, m_arcs.data(), m_arcs.size() * sizeof(Arc));
+    }
     PutValue(out, static_cast<uint32_t>(extra.size()));
     Put(out, extra.data(), extra.size());
     return out;
@@ -100,13 +115,14 @@ std::string jRouteHierarchy::Bytes(std::string_view extra) const {
 }
 
 template <typename Source>
-std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, Source& in,
-                                                       std::string* extra) {
+std::unique_ptr<jRouteHierarchy> jRouteHierarchy::ReadHead(const jRouter& router, Source& in,
+                                                           uint32_t& arcCount) {
   if (!router.HasGraph() || router.links == nullptr || router.linkCount < 0) return nullptr;
   try {
     char magic[4];
     uint16_t version = 0;
-    uint32_t directions = 0, links = 0, arcCount = 0, original = 0;
+    uint32_t directions = 0, links = 0, original = 0;
+    arcCount = 0;
     uint64_t fingerprint = 0;
     uint8_t distanceMode = 0, skipClosed = 0;
     std::unique_ptr<jRouteHierarchy> h(new jRouteHierarchy);
@@ -128,6 +144,23 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, So
     h->m_directionCount = directions;
     h->m_originalArcs = original;
     h->m_fingerprint = fingerprint;
+    h->m_arcCount = arcCount;
+    h->m_linkCount = links;
+    return h;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<jRouteHierarchy> jRouteHierarchy::FromBytes(const jRouter& router,
+                                                            const std::string& bytes,
+                                                            std::string* extra) {
+  BytesSource in(bytes);
+  uint32_t arcCount = 0;
+  std::unique_ptr<jRouteHierarchy> h = ReadHead(router, in, arcCount);
+  if (h == nullptr) return nullptr;
+  try {
+    const uint32_t directions = h->m_directionCount;
     h->m_upFirst.resize(directions + 1);
     h->m_downFirst.resize(directions + 1);
     h->m_arcs.resize(arcCount);
@@ -142,29 +175,51 @@ std::unique_ptr<jRouteHierarchy> jRouteHierarchy::Read(const jRouter& router, So
     extraBytes.resize(extraSize);
     if (!in.Get(extraBytes.data(), extraSize) || !in.AtEnd()) return nullptr;
     if (extra != nullptr) *extra = std::move(extraBytes);
-    h->m_linkCount = links;
     return h;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-std::unique_ptr<jRouteHierarchy> jRouteHierarchy::FromBytes(const jRouter& router,
-                                                            const std::string& bytes,
-                                                            std::string* extra) {
-  BytesSource source(bytes);
-  return Read(router, source, extra);
-}
-
 std::unique_ptr<jRouteHierarchy> jRouteHierarchy::FromFile(const jRouter& router,
                                                            std::u16string_view path,
                                                            std::string* extra) {
-  std::FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) return nullptr;
-  FileSource source(file);
-  std::unique_ptr<jRouteHierarchy> h = Read(router, source, extra);
-  std::fclose(file);
+  std::unique_ptr<jFilePages> pages = jFilePages::Open(path);
+  if (pages == nullptr) return nullptr;
+  PagesSource in(*pages);
+  uint32_t arcCount = 0;
+  std::unique_ptr<jRouteHierarchy> h = ReadHead(router, in, arcCount);
+  if (h == nullptr) return nullptr;
+  // The arrays' places, and the file's size checked against them and the extra bytes' count.
+  const uint64_t offsets = (uint64_t{h->m_directionCount} + 1) * sizeof(uint32_t);
+  h->m_upAt = in.At();
+  h->m_downAt = h->m_upAt + offsets;
+  h->m_arcsAt = h->m_downAt + offsets;
+  const uint64_t extraAt = h->m_arcsAt + uint64_t{arcCount} * sizeof(Arc);
+  uint32_t extraSize = 0;
+  if (!pages->Read(extraAt, &extraSize, sizeof extraSize) || extraSize > kMostExtraBytes ||
+      extraAt + sizeof extraSize + extraSize != pages->Size()) {
+    return nullptr;
+  }
+  if (extra != nullptr) {
+    try {
+      extra->resize(extraSize);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    // Read whole once, past the pages: the grid keeps its own copy.
+    if (!pages->ReadPast(extraAt + sizeof extraSize, extra->data(), extraSize)) return nullptr;
+  }
+  h->m_extraAt = extraAt + sizeof extraSize;
+  h->m_extraSize = extraSize;
+  h->m_file = std::move(pages);
   return h;
+}
+
+const jFilePages* jRouteHierarchy::ExtraInFile(uint64_t& at, uint64_t& size) const {
+  at = m_extraAt;
+  size = m_extraSize;
+  return m_file.get();
 }
 
 std::u16string HierarchyPath(std::u16string_view mapPath) {
@@ -178,13 +233,13 @@ std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRo
   const std::u16string path =
       router.chart != nullptr ? HierarchyPath(MapPathOfChart(router.chart)) : std::u16string();
   if (!path.empty() && platform::FileExists(path)) {
-    std::string gridBytes;
-    std::unique_ptr<jRouteHierarchy> read = jRouteHierarchy::FromFile(router, path, &gridBytes);
+    std::unique_ptr<jRouteHierarchy> read = jRouteHierarchy::FromFile(router, path);
     if (read != nullptr && read->Costs() == costs) {
-      if (router.roadGrid == nullptr && !gridBytes.empty()) {
+      uint64_t gridAt = 0, gridSize = 0;
+      const jFilePages* file = read->ExtraInFile(gridAt, gridSize);
+      if (router.roadGrid == nullptr && file != nullptr && gridSize != 0) {
         auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
-        std::string_view bytes = gridBytes;
-        if (grid != nullptr && grid->FromBytes(bytes, *router.chart) && bytes.empty()) {
+        if (grid != nullptr && grid->FromFile(*file, gridAt, gridSize, *router.chart)) {
           router.roadGrid = std::move(grid);
         }
       }

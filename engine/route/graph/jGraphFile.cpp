@@ -147,9 +147,48 @@ bool AllocateHeapArrays(jRouter& router, uint32_t n, uint32_t m) {
          router.linkHeads != nullptr && router.links != nullptr;
 }
 
+// CheckArrays' checks over whole arrays without branches, as a graph is sound but for faults:
+// whether all hold.
+bool ArraysSound(const jRouter& router, const jChart& chart) {
+  const uint32_t n = router.roadCount;
+  const uint64_t linkEntries = uint64_t{static_cast<uint32_t>(router.linkCount)} + kReservedLinks;
+  const uint32_t features = chart.FeatureCount();
+  uint32_t faults = 0;
+  const auto* roadFeatures = reinterpret_cast<const uint32_t*>(router.roadFeature);
+  for (uint32_t r = 0; r < n; ++r) {
+    // A negative feature has its top bit set.
+    const uint32_t feature = roadFeatures[r];
+    faults |= static_cast<uint32_t>(feature != 0) &
+              (static_cast<uint32_t>(feature >= features) | (feature >> 31));
+  }
+  // In 32 bits, so that the loop runs on vectors: a list ends below 2^24 + 2^8.
+  const auto linkLimit = static_cast<uint32_t>(std::min<uint64_t>(linkEntries, UINT32_MAX));
+  auto heads = [&](uint32_t from, uint32_t to, uint32_t checkReserved) {
+    for (uint32_t d = from; d < to; ++d) {
+      const uint32_t head = router.linkHeads[d];
+      const uint32_t first = head >> 8;
+      const uint32_t count = head & 0xFFu;
+      faults |= static_cast<uint32_t>(first + count > linkLimit) |
+                (checkReserved & static_cast<uint32_t>(count != 0) &
+                 static_cast<uint32_t>(first < kReservedLinks));
+    }
+  };
+  // Directions 0 and N (the ends' patches) may start inside the reserved links.
+  heads(0, 1, 0);
+  heads(1, n, 1);
+  heads(n, n + 1, 0);
+  heads(n + 1, 2 * n, 1);
+  const uint32_t directions = 2 * n;
+  for (uint64_t l = kReservedLinks; l < linkEntries; ++l) {
+    faults |= static_cast<uint32_t>(router.links[l].Target() >= directions);
+  }
+  return faults == 0;
+}
+
 // The checks no later reader repeats: features, link heads and link targets inside the graph.
 // False after logging the first fault found.
 bool CheckArrays(const jRouter& router, const jChart& chart, std::string_view sourceName) {
+  if (ArraysSound(router, chart)) return true;
   const uint32_t n = router.roadCount;
   const uint64_t linkEntries = uint64_t{static_cast<uint32_t>(router.linkCount)} + kReservedLinks;
   const uint32_t features = chart.FeatureCount();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/map/chart/jChart.h"
+#include "engine/route/graph/jFilePages.h"
 #include "engine/route/graph/jRoadAttributes.h"
 
 namespace {
@@ -176,17 +177,62 @@ std::string jRoadGrid::Bytes() const {
   }
 }
 
-bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
-  Clear();
-  std::string_view in = bytes;
-  auto get = [&](void* data, size_t size) {
-    if (in.size() < size) return false;
-    if (size > 0) std::memcpy(data, in.data(), size);
-    in.remove_prefix(size);
+namespace {
+
+class BytesSource {
+ public:
+  explicit BytesSource(std::string_view bytes) : m_in(bytes) {}
+  bool Get(void* data, size_t size) {
+    if (m_in.size() < size) return false;
+    if (size > 0) std::memcpy(data, m_in.data(), size);
+    m_in.remove_prefix(size);
     return true;
-  };
+  }
+  uint64_t Left() const { return m_in.size(); }
+  std::string_view Rest() const { return m_in; }
+
+ private:
+  std::string_view m_in;
+};
+
+class FileSource {
+ public:
+  FileSource(const jFilePages& file, uint64_t at, uint64_t size)
+      : m_file(file), m_at(at), m_left(size) {}
+  bool Get(void* data, size_t size) {
+    if (m_left < size || !m_file.ReadPast(m_at, data, size)) return false;
+    m_at += size;
+    m_left -= size;
+    return true;
+  }
+  uint64_t Left() const { return m_left; }
+
+ private:
+  const jFilePages& m_file;
+  uint64_t m_at;
+  uint64_t m_left;
+};
+
+}  // namespace
+
+bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
+  BytesSource in(bytes);
+  if (!Read(in, chart)) return false;
+  bytes = in.Rest();
+  return true;
+}
+
+bool jRoadGrid::FromFile(const jFilePages& file, uint64_t at, uint64_t size, const jChart& chart) {
+  FileSource in(file, at, size);
+  return Read(in, chart) && in.Left() == 0;
+}
+
+template <typename Source>
+bool jRoadGrid::Read(Source& in, const jChart& chart) {
+  Clear();
+  auto get = [&](void* data, size_t size) { return in.Get(data, size); };
   auto getArray = [&](std::vector<uint32_t>& words, uint64_t count) {
-    if (in.size() / sizeof(uint32_t) < count) return false;
+    if (in.Left() / sizeof(uint32_t) < count) return false;
     words.resize(count);
     return get(words.data(), count * sizeof(uint32_t));
   };
@@ -225,7 +271,6 @@ bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
       Clear();
       return false;
     }
-    bytes = in;
     return true;
   } catch (const std::bad_alloc&) {
     Clear();

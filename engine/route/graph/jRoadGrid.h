@@ -17,6 +17,7 @@
 #include "engine/core/jRouterTypes.h"
 
 class jChart;
+class jFilePages;
 
 class jRoadGrid final : public jGraphAid {
  public:
@@ -40,9 +41,14 @@ class jRoadGrid final : public jGraphAid {
   // The grid from Bytes for the chart: false (the grid empty) when the bytes are malformed or
   // name an object the chart does not hold. bytes advances past what was read.
   bool FromBytes(std::string_view& bytes, const jChart& chart);
+  // The same from size bytes of a file at at, read straight into the grid's arrays: false also
+  // when the file does not hold them all or holds more.
+  bool FromFile(const jFilePages& file, uint64_t at, uint64_t size, const jChart& chart);
 
  private:
   void Clear();
+  template <typename Source>
+  bool Read(Source& in, const jChart& chart);
 
   std::vector<uint32_t> m_roads;     // by listing: the road object
   std::vector<uint32_t> m_wide;      // listings whose box spans too many squares to enter

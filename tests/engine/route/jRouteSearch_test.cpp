@@ -3,6 +3,7 @@
 #include "engine/route/jRouteSearch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -927,6 +928,95 @@ TEST(RouteHierarchy, StoredBytesAreCheckedBeforeUse) {
       EXPECT_TRUE(got.walk) << "byte " << at;
     }
   }
+}
+
+// Read from a file, the hierarchy reads its arcs as searches reach them: a file cut short or
+// written over in place since it was opened never crashes a search nor gives a dearer route than
+// the plain search's; a cut one leaves every question it cannot read to the plain search.
+TEST(RouteHierarchy, AFileChangedUnderItsReaderIsCheckedAsItIsRead) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(8, 1000)));
+  jRouter router;
+  ASSERT_EQ(router.BuildGraph(&chart), 1);
+  const jRouteSearchOptions options;
+  const jRouteCosts costs = RouteCostsOf(options, router.penaltyScale);
+  std::unique_ptr<jRouteHierarchy> made = jRouteHierarchy::Build(router, costs);
+  ASSERT_NE(made, nullptr);
+  const std::string extra = "the grid's place";
+  const std::string bytes = made->Bytes(extra);
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"grid.ndh");
+  const std::string nativePath = platform::Utf16ToUtf8(path);
+
+  const uint32_t n = router.roadCount;
+  std::mt19937 rng(808);
+  std::vector<Ends> questions(24);
+  for (Ends& e : questions) {
+    e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.startOffset = e.finishOffset = 300;
+  }
+  std::vector<uint64_t> expected;
+  for (const Ends& e : questions) {
+    expected.push_back(
+        ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, options, e).cost);
+  }
+
+  // As written: the same bytes and answers as the hierarchy it was made from.
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  std::string readExtra;
+  router.hierarchy = jRouteHierarchy::FromFile(router, path, &readExtra);
+  ASSERT_NE(router.hierarchy, nullptr);
+  EXPECT_EQ(readExtra, extra);
+  EXPECT_EQ(static_cast<jRouteHierarchy*>(router.hierarchy.get())->Bytes(extra), bytes);
+  int answered = 0;
+  for (size_t q = 0; q < questions.size(); ++q) {
+    const HierarchyAnswer got = SearchWith(router, options, questions[q]);
+    EXPECT_EQ(got.cost, expected[q]) << q;
+    answered += got.usedHierarchy ? 1 : 0;
+  }
+  EXPECT_GT(answered, 12);
+
+  // Files of another size are refused at once.
+  for (const std::string& other : {bytes.substr(0, bytes.size() - 1), bytes + "x"}) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path, other));
+    EXPECT_EQ(jRouteHierarchy::FromFile(router, path), nullptr) << other.size();
+  }
+
+  // Cut short in place after opening, into its offsets (they begin 2 084 bytes in).
+  int fellBack = 0;
+  for (const size_t cut : {size_t{2090}, bytes.size() / 2, bytes.size() - extra.size() - 8}) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+    router.hierarchy = jRouteHierarchy::FromFile(router, path);
+    ASSERT_NE(router.hierarchy, nullptr);
+    ASSERT_EQ(::truncate(nativePath.c_str(), static_cast<off_t>(cut)), 0);
+    for (size_t q = 0; q < questions.size(); ++q) {
+      const HierarchyAnswer got = SearchWith(router, options, questions[q]);
+      EXPECT_EQ(got.cost, expected[q]) << "cut at " << cut << ", question " << q;
+      EXPECT_TRUE(got.walk) << "cut at " << cut << ", question " << q;
+      fellBack += got.usedHierarchy ? 0 : 1;
+    }
+  }
+  EXPECT_GT(fellBack, 12) << "the arcs past the cut are not there to read";
+
+  // Written over in place, a few bytes at a time, after opening.
+  for (size_t at = 2084; at < bytes.size(); at += 1 + rng() % 211) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+    router.hierarchy = jRouteHierarchy::FromFile(router, path);
+    ASSERT_NE(router.hierarchy, nullptr);
+    std::FILE* file = platform::OpenFile(path, "r+b");
+    ASSERT_NE(file, nullptr);
+    const char garbage[3] = {static_cast<char>(rng()), static_cast<char>(rng()), '\xff'};
+    ASSERT_EQ(std::fseek(file, static_cast<long>(at), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(garbage, 1, sizeof garbage, file), sizeof garbage);
+    ASSERT_EQ(std::fclose(file), 0);
+    for (size_t q = 0; q < questions.size(); q += 5) {
+      const HierarchyAnswer got = SearchWith(router, options, questions[q]);
+      EXPECT_GE(got.cost, expected[q]) << "byte " << at;
+      EXPECT_TRUE(got.walk) << "byte " << at;
+    }
+  }
+  router.hierarchy.reset();
 }
 
 }  // namespace

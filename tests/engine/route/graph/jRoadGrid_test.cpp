@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/map/chart/jUpdatableChart.h"
+#include "engine/route/graph/jFilePages.h"
 #include "engine/route/graph/jRoadSnapping.h"
 #include "platform/Text.h"
 #include "platform/files/File.h"
@@ -141,16 +142,32 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
       {"more roads than bytes", setWord(bytes, 32, 0x40000000u)},
       {"the last offset past the listings", setWord(bytes, bytes.size() - 4, 0xFFFFFFu)},
   };
+  // The same bytes read from a file, after a page of other bytes, and with a byte more.
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"grid");
+  const std::string before(jFilePages::kPageBytes - 3, 'x');
+  auto fromFile = [&](const std::string& stored, uint64_t size, jRoadGrid& read) {
+    EXPECT_TRUE(platform::WriteFileAtomically(path, before + stored + "y"));
+    const std::unique_ptr<jFilePages> file = jFilePages::Open(path);
+    return file != nullptr && read.FromFile(*file, before.size(), size, chart);
+  };
   for (const Case& c : cases) {
     jRoadGrid read;
     std::string_view left = c.bytes;
     EXPECT_FALSE(read.FromBytes(left, chart)) << c.label;
+    EXPECT_EQ(read.ListingCount(), 0u) << c.label;
+    EXPECT_FALSE(fromFile(c.bytes, c.bytes.size(), read)) << c.label;
     EXPECT_EQ(read.ListingCount(), 0u) << c.label;
   }
   std::string_view left = bytes;
   jRoadGrid read;
   EXPECT_TRUE(read.FromBytes(left, chart));
   EXPECT_EQ(read.Bytes(), bytes);
+  jRoadGrid fromBytes;
+  EXPECT_TRUE(fromFile(bytes, bytes.size(), fromBytes));
+  EXPECT_EQ(fromBytes.Bytes(), bytes);
+  EXPECT_FALSE(fromFile(bytes, bytes.size() + 1, fromBytes)) << "a byte left over";
+  EXPECT_FALSE(fromFile(bytes, bytes.size() + 2, fromBytes)) << "past the file's end";
 }
 
 // A chart with no roads: nothing near anything.
