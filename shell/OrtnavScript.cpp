@@ -27,11 +27,12 @@ struct AwaitName {
   ScriptLineKind kind;
 };
 constexpr AwaitName kAwaits[] = {
-    {"gps-fix", ScriptLineKind::AwaitGpsFix},  {"following", ScriptLineKind::AwaitFollowing},
-    {"idle", ScriptLineKind::AwaitIdle},       {"route", ScriptLineKind::AwaitRoute},
-    {"arrival", ScriptLineKind::AwaitArrival}, {"answered", ScriptLineKind::AwaitAnswered},
-    {"finish", ScriptLineKind::AwaitFinish},   {"settled", ScriptLineKind::AwaitSettled},
-    {"resumed", ScriptLineKind::AwaitResumed},
+    {"gps-fix", ScriptLineKind::AwaitGpsFix},   {"following", ScriptLineKind::AwaitFollowing},
+    {"idle", ScriptLineKind::AwaitIdle},        {"route", ScriptLineKind::AwaitRoute},
+    {"arrival", ScriptLineKind::AwaitArrival},  {"answered", ScriptLineKind::AwaitAnswered},
+    {"finish", ScriptLineKind::AwaitFinish},    {"settled", ScriptLineKind::AwaitSettled},
+    {"resumed", ScriptLineKind::AwaitResumed},  {"off-route", ScriptLineKind::AwaitOffRoute},
+    {"on-route", ScriptLineKind::AwaitOnRoute},
 };
 
 // One own line into out; "" when it parsed, else the reason.

@@ -9,6 +9,10 @@
 //                                     drawn in a frame
 //   await arrival MS                  wait for the arrival at the finish told to the driver,
 //                                     drawn in a frame
+//   await off-route MS                wait for the guidance to find the car off the route it
+//                                     held (the panel's off-route state), drawn in a frame
+//   await on-route MS                 wait for the car on a route followed, not off it, drawn
+//                                     in a frame
 //   await moved METRES MS             wait for the GPS position to lie METRES or more from where
 //                                     it was when the line began, drawn in a frame
 //   await answered MS                 wait until every menu and record answer given before was
@@ -62,7 +66,9 @@ enum class ScriptLineKind : uint8_t {
   AwaitFile,
   AwaitResumed,
   AwaitDownloads,
-  AwaitSettled
+  AwaitSettled,
+  AwaitOffRoute,
+  AwaitOnRoute
 };
 
 struct ScriptLine {

@@ -251,6 +251,11 @@ bool Session::RouteConditionHolds(const ScriptLine& line) {
       return route;
     case ScriptLineKind::AwaitFinish:
       return finish;
+    // The panel's own test: off while the guidance last found the car off the route it held,
+    // until a fix finds the car on a route again.
+    case ScriptLineKind::AwaitOffRoute: return route && context->offRoute.load() != 0;
+    case ScriptLineKind::AwaitOnRoute:
+      return route && router->currentStep >= 0 && context->offRoute.load() == 0;
     case ScriptLineKind::AwaitRemaining:
       // The router's own figure, written with its position on the route under this lock: the
       // context's copy is 0 after a reset until the first guidance step on the route.
@@ -311,6 +316,8 @@ bool Session::RunLine(const ScriptLine& line) {
     case ScriptLineKind::AwaitResumed:
     case ScriptLineKind::AwaitDownloads:
     case ScriptLineKind::AwaitSettled:
+    case ScriptLineKind::AwaitOffRoute:
+    case ScriptLineKind::AwaitOnRoute:
       m_await = &line;
       m_awaitHeld = false;
       m_movedFrom = jGeoPoint{kUnsetLatitude, kUnsetLatitude};

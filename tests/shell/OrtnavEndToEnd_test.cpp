@@ -4,8 +4,10 @@
 // run started; a screenshot taken by its assigned key is the view at 15 bits a pixel; a map named
 // on the command line, by its whole path or relative to the working folder, opens on that map as
 // the one entry the map list has for it; and a planned drive on Monaco keeps its route and its
-// navigation panel on screen until arrival, each frame showing the car where its await said. The
-// runs wait for conditions (a fix, following, a route, metres driven), never for fixed times.
+// navigation panel on screen until arrival, each frame showing the car where its await said; a
+// drive that leaves its route at a junction is told off the route by the panel until the route
+// planned anew is followed. The runs wait for conditions (a fix, following, a route, metres
+// driven), never for fixed times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/geometry/jGeoPoint.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGuidanceStep.h"
+#include "engine/draw/labels/jTextTrace.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
@@ -461,6 +465,123 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     }
     cars.push_back(*car);
   }
+}
+
+// The drive on the demo city that leaves its route. The route planned from Berezovaya turns right
+// into Цветочная 117 m on; at that junction the car goes on across the yard north-east of it, a
+// way the map does not have, to Oak Street, and along Oak Street and Chestnut Avenue to the
+// finish. On the map's streets the guidance re-plans at the first fix off the route and the car
+// is on the new route at the next one; off them, no road fits the car's course, so it stays off
+// the route for a dozen fixes, until on Oak Street the route planned anew is the one it drives.
+// Degrees: the track's corners, on the streets' centre lines where it drives on them.
+constexpr double kLeaveTrack[][2] = {{55.7505, 37.610095},    // Berezovaya, on the route
+                                     {55.75155, 37.610095},   // the junction where it turns
+                                     {55.752817, 37.6123},    // Oak Street, reached across the yard
+                                     {55.752817, 37.619483},  // Chestnut Avenue
+                                     {55.752925, 37.6200}};   // the finish
+constexpr double kLeaveFinish[] = {55.7530, 37.6200};
+constexpr double kLeaveJunctionLatitude = 55.7515;
+
+// The status line's texts as the panel draws them, in the order drawn (one text drawn frame
+// after frame counted once), and the off-route sketch's "?" marks (in the panel's top-right
+// corner), each with the status line its frame drew before it.
+struct PanelStatusTrace {
+  std::vector<std::u16string> statuses;
+  int marks = 0;
+  int marksAfterOff = 0;  // of those, drawn in a frame whose status line was "<Off route>"
+  std::set<ColorRef> markColours;
+};
+
+PanelStatusTrace ReadPanelStatus(const std::vector<jTextTraceEntry>& entries, double width,
+                                 double height) {
+  const std::u16string on = u"<On Route>";
+  const std::u16string off = u"<Off route>";
+  PanelStatusTrace out;
+  std::u16string last;
+  for (const jTextTraceEntry& entry : entries) {
+    if (entry.text == on || entry.text == off) {
+      if (out.statuses.empty() || out.statuses.back() != entry.text) {
+        out.statuses.push_back(entry.text);
+      }
+      last = entry.text;
+    } else if (entry.text == u"?" && entry.x > width / 2 && entry.y < height / 3) {
+      ++out.marks;
+      out.marksAfterOff += last == off;
+      out.markColours.insert(entry.color);
+    }
+  }
+  return out;
+}
+
+// A planned drive on the demo city that leaves its route at a junction: the panel says "<On
+// Route>" while the car follows the route, "<Off route>" with its blinking "?" from the fix that
+// finds it off, and "<On Route>" again once the car follows the route planned anew, up to the
+// arrival. What the panel says is read as it draws its texts.
+TEST(OrtnavEndToEndTest, LeavingTheRouteIsToldUntilANewRouteIsFollowed) {
+  OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
+  const std::string track = run.Base() + "/drive.txt";
+  {
+    std::ofstream out(track);
+    out.precision(9);
+    for (const auto& corner : kLeaveTrack) out << corner[0] << ' ' << corner[1] << '\n';
+  }
+  {
+    // Radians x 10^8, as the program keeps them: the finish, and a street view by the start.
+    platform::SettingsStore profile(platform::Utf8ToUtf16(run.options.profile));
+    const auto stored = [](double degrees) {
+      return static_cast<int32_t>(std::lround(degrees * kRadiansPerDegree * 1e8));
+    };
+    profile.SetInt("FinishLat", stored(kLeaveFinish[0]));
+    profile.SetInt("FinishLon", stored(kLeaveFinish[1]));
+    profile.SetInt("StartLat", stored(kLeaveTrack[0][0]));
+    profile.SetInt("StartLon", stored(kLeaveTrack[0][1]));
+    profile.SetInt("StartScale", 5000);
+    ASSERT_TRUE(profile.Flush());
+  }
+  // 40 km/h twice as fast: some 800 m in 40 s.
+  testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
+                                    "--generate " + track + " --speed-kmh 40 --speed 2");
+  ASSERT_FALSE(feed.Path().empty());
+  run.SetGpsPort(feed.Path());
+  // The program runs on this thread, which is the one that draws.
+  ScopedTextTrace trace;
+  const int status = run.Run(std::string(kCloseStartMenu) + kGpsButton +
+                             "await following 120000\nawait route 120000\n"
+                             "await on-route 120000\nawait off-route 120000\nframe off\n"
+                             "await on-route 120000\nframe back\n"
+                             "await arrival 120000\nclose\n");
+  feed.Stop();
+  // Every await met: on the route, off it, on the new one, and the arrival at the finish.
+  ASSERT_EQ(status, kExitOk);
+
+  const PanelStatusTrace panel = ReadPanelStatus(trace.Entries(), 240, 320);
+  std::string told;
+  for (const std::u16string& text : panel.statuses) told += platform::Utf16ToUtf8(text) + " ";
+  SCOPED_TRACE("status lines drawn: " + told);
+  // The first status line of that text from index from on; past the end when there is none.
+  const auto next = [&](const std::u16string& text, size_t from) {
+    while (from < panel.statuses.size() && panel.statuses[from] != text) ++from;
+    return from;
+  };
+  const size_t on = next(u"<On Route>", 0);
+  const size_t off = next(u"<Off route>", on);
+  const size_t back = next(u"<On Route>", off);
+  EXPECT_LT(back, panel.statuses.size());
+  // Once back on the route it stays so: the car drives the new route to the finish.
+  EXPECT_EQ(back + 1, panel.statuses.size());
+  // The "?" blinks with the off-route status line, and only with it.
+  EXPECT_GT(panel.marks, 1);
+  EXPECT_EQ(panel.marksAfterOff, panel.marks);
+  EXPECT_EQ(panel.markColours.size(), 2u);
+
+  // Where the receiver had the car: off the route past the junction where the route turned,
+  // and back on a route, with its metres to go, no sooner than on Oak Street.
+  const std::optional<CarAt> offCar = ReadCarAt(run.options.frames + "/off.txt");
+  const std::optional<CarAt> backCar = ReadCarAt(run.options.frames + "/back.txt");
+  ASSERT_TRUE(offCar.has_value() && backCar.has_value());
+  EXPECT_GT(offCar->latitude, kLeaveJunctionLatitude);
+  EXPECT_GT(backCar->latitude, kLeaveTrack[2][0] - 0.0002);
+  EXPECT_GT(backCar->remainingM, 0.0);
 }
 
 }  // namespace

@@ -56,10 +56,11 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
       "# start\nawait idle 100\ntap 1 2\n\nanswer menu StartUp1\nanswer message 2\n"
       "await gps-fix 5000\nclose\nanswer menu settings1 screenshot\n"
       "answer record subset_show_datetime 1\nawait route 9000\nawait remaining 250 60000\n"
-      "await arrival 60000\nawait moved 40 20000\nawait answered 5000\n",
+      "await arrival 60000\nawait moved 40 20000\nawait answered 5000\n"
+      "await off-route 7000\nawait on-route 8000\n",
       lines, error))
       << error;
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0].kind, ScriptLineKind::AwaitIdle);
   EXPECT_EQ(lines[0].ms, 100u);
   EXPECT_EQ(lines[1].kind, ScriptLineKind::Input);
@@ -83,6 +84,10 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
   EXPECT_EQ(lines[11].kind, ScriptLineKind::AwaitMoved);
   EXPECT_EQ(lines[11].metres, 40u);
   EXPECT_EQ(lines[12].kind, ScriptLineKind::AwaitAnswered);
+  EXPECT_EQ(lines[13].kind, ScriptLineKind::AwaitOffRoute);
+  EXPECT_EQ(lines[13].ms, 7000u);
+  EXPECT_EQ(lines[14].kind, ScriptLineKind::AwaitOnRoute);
+  EXPECT_EQ(lines[14].ms, 8000u);
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"tap 1 2\nawait soon 10\n", "line 2:"},
@@ -94,7 +99,8 @@ TEST(OrtnavScriptTest, OwnLinesBesideInputLinesAndBadLineNumbers) {
       {"answer menu a b c\n", "line 1:"},
       {"await remaining 100\n", "line 1:"},
       {"await remaining far 100\n", "line 1:"},
-      {"await route 100 100\n", "line 1:"}};
+      {"await route 100 100\n", "line 1:"},
+      {"await off-route\n", "line 1:"}};
   for (const auto& [text, prefix] : bad) {
     EXPECT_FALSE(ParseOrtnavScript(text, lines, error)) << text;
     EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
