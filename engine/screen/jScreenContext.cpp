@@ -16,7 +16,6 @@
 #include "engine/draw/labels/jMapSymbols.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/panel/jStatusBlock.h"
-#include "engine/draw/route/jComputedRoute.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/screen/jScreenCellPainter.h"
@@ -376,9 +375,6 @@ DeviceContext jScreenContext::BeginOverlays(DeviceContext dc) {
   GraphicsCanvas* target = second != nullptr ? second : WindowCanvas(dc);
   if (target == nullptr) return nullptr;
   DeviceContext targetDc = CanvasGetDC(target);
-  // The next manoeuvre's arrow of a followed route lies on the map: the flags, the car and the
-  // panel go over it, never under it.
-  if (ManeuverArrowOverFrame()) DrawRouteManeuvers(*this, targetDc);
   DrawRouteEnds(targetDc);
   if (second == nullptr) return nullptr;
   DrawGpsSignal(*this, targetDc, -7, -5);

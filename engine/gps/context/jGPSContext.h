@@ -161,8 +161,10 @@ class jGPSContext : public jScreenContext {
   // is waited on, given up (false) once the GPS is stopping, so that StopGps called by the view
   // lock's holder returns.
   bool LockViewUnlessStopping();
-  // While following, the next manoeuvre's arrow is drawn over the finished frame, first of its
-  // overlays (jScreenContext::BeginOverlays), not by the map's cells.
+  // The route guidance arrow over a finished frame: the next manoeuvre's, while following.
+  virtual void DrawGuidanceArrow(DeviceContext dc);
+  // While following, the next manoeuvre's arrow is drawn over the finished frame by
+  // DrawGuidanceArrow, not by the map's cells.
   bool ManeuverArrowOverFrame() const override { return follow.load() != 0; }
 
   // ==== Plain operations ====

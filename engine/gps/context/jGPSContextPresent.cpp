@@ -63,8 +63,9 @@ void jGPSContext::Present(DeviceContext dc, const jBox& rect) {
     SetRedraw();
   }
 
-  // The guidance arrow is drawn by the overlay pass, under the car and the panel.
   jScreenContext::Present(dc, rect);
   DrawDragRect(dc);
+  GraphicsCanvas* target = Canvas(1) != nullptr ? Canvas(1) : WindowCanvas(dc);
+  if (target != nullptr) DrawGuidanceArrow(CanvasGetDC(target));
   ShowFrame(dc, rect);
 }
