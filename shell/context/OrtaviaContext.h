@@ -295,6 +295,7 @@ class OrtaviaContext : public jGPSContext {
   // and the navigation panel.
   std::vector<jBox> FurnitureBoxes();
   void DrawHighlight(DeviceContext dc);
+  void DrawCarOutsidePanel(DeviceContext dc, const jBox& view);
   void DrawSearchIndicator(DeviceContext dc);
   void DrawSlideShowCaption(DeviceContext dc);
   const platform::gdi::Dib8* SkinImage(int index);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/gradients.h"
 #include "engine/graphics/primitives.h"
@@ -85,19 +86,48 @@ void OrtaviaContext::ShowOverlays(DeviceContext dc, int32_t /*x*/, int32_t /*y*/
   // The search's bars only while the port tried has delivered nothing: once it does, the
   // signal bars tell the fix, and the two must not be drawn over each other.
   if (portSearchStep.load() != 0 && GetFixState() == 2) DrawSearchIndicator(targetDc);
+  DrawCarOutsidePanel(targetDc, view);
   if (slideShow == 0) {
     DrawStatusBlock(*this, targetDc);
-    ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
     // The position the view shows (the tap marker), then its buttons.
     DrawGpsCursor(targetDc);
     DrawAppOverlays(targetDc);
   } else {
     // The turn slide-show has its caption instead of the status block and the marker buttons.
     DrawSlideShowCaption(targetDc);
-    ::DrawGpsCursor(*this, targetDc, view.left, view.top, view.right, view.bottom);
     DrawGpsCursor(targetDc);
   }
   DrawBusyIndicator(targetDc);
+}
+
+// The car clipped to the map's area: in the frame before the view moves onto the car, a car
+// under the navigation panel must not cover the panel's texts.
+void OrtaviaContext::DrawCarOutsidePanel(DeviceContext dc, const jBox& view) {
+  GraphicsCanvas* canvas = GetCanvas(dc);
+  std::vector<jBox> panel;
+  if (canvas != nullptr && canvas->clipMask != nullptr && PanelBottom() >= 0) {
+    panel = NavigationPanelBoxes(*this);
+  }
+  const uint32_t clipWas = canvas != nullptr ? canvas->clipEnabled : 0;
+  if (!panel.empty()) {
+    CanvasResetClipMask(canvas, 1);
+    for (const jBox& box : panel) {
+      const int32_t bottom = std::min(box.bottom, canvas->clipHeight);
+      const int32_t right = std::min(box.right, canvas->clipWidth - 1);
+      for (int32_t y = std::max(box.top, 0); y <= bottom; ++y) {
+        uint8_t* row = canvas->clipMask + static_cast<intptr_t>(y) * canvas->clipRowBytes;
+        for (int32_t x = std::max(box.left, 0); x <= right; ++x) {
+          row[x >> 3] = static_cast<uint8_t>(row[x >> 3] & ~(0x80u >> (x & 7)));
+        }
+      }
+    }
+    CanvasEnableClipMask(canvas, 1);
+  }
+  ::DrawGpsCursor(*this, dc, view.left, view.top, view.right, view.bottom);
+  if (!panel.empty()) {
+    CanvasResetClipMask(canvas, 1);
+    CanvasEnableClipMask(canvas, static_cast<int>(clipWas));
+  }
 }
 
 void OrtaviaContext::DrawHighlight(DeviceContext dc) {

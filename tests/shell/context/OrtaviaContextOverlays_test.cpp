@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/panel/jNavigationPanel.h"
 #include "engine/graphics/graphics.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -268,6 +269,63 @@ TEST_F(OverlaysTest, PanelBottomIsTheManoeuvreAreasLowerEdgeWhileThePanelShows) 
   EXPECT_EQ(rig.context->PanelBottom(), 93);
   rig.context->overviewFlag = 1;
   EXPECT_EQ(rig.context->PanelBottom(), -1);
+}
+
+// The car drawn under the panel (the frame before the view moves onto it) leaves the panel as it
+// is: the arrow while moving, and the "?" of a car with no heading yet.
+TEST_F(OverlaysTest, ACarUnderThePanelLeavesThePanelsPixels) {
+  OverlayRig rig({240, 320, 96});
+  ASSERT_TRUE(rig.OpenDemoCity(10000));
+  OrtaviaContext& context = *rig.context;
+  context.routeLineActive = 1;
+  const std::vector<jBox> boxes = NavigationPanelBoxes(context);
+  ASSERT_FALSE(boxes.empty());
+  const jBox& box = boxes.front();
+  ASSERT_GT(box.right - box.left, 20);
+  ASSERT_GT(box.bottom - box.top, 20);
+  const auto at = [&](double x, double y) {
+    jGeoPoint point;
+    context.ScreenToGeo(x, y, point.latitude, point.longitude);
+    return point;
+  };
+  const auto panelPixels = [&](const jGeoPoint& car) {
+    context.guidancePosition = car;
+    context.predictedPosition = car;
+    context.lastPosition = car;
+    context.gpsValid.store(1);
+    GraphicsCanvas* frame = rig.Frame();
+    std::vector<uint16_t> pixels;
+    for (const jBox& b : boxes) {
+      for (int32_t y = b.top; y <= b.bottom; ++y) {
+        for (int32_t x = b.left; x <= b.right; ++x) {
+          pixels.push_back(testsupport::PixelAt(frame, x, y));
+        }
+      }
+    }
+    return pixels;
+  };
+  context.gpsRunning.store(1);
+  context.fixState = 1.2;
+  struct Case {
+    const char* name;
+    double speedMps;
+    double courseDeg;
+  } cases[] = {{"arrow", 10.0, 90.0}, {"no heading", 0.0, kUnsetCourse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context.speedMps = c.speedMps;
+    context.courseDeg = c.courseDeg;
+    context.cursorHeadingDeg = kUnsetCourse;
+    // Far beyond the view: no car on screen.
+    const std::vector<uint16_t> without = panelPixels(at(120, 2000));
+    const std::vector<uint16_t> under =
+        panelPixels(at((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0));
+    EXPECT_TRUE(under == without);
+    // It was drawn (the fix marked as shown), only not over the panel.
+    EXPECT_EQ(context.gpsValid.load(), 2);
+  }
+  context.gpsRunning.store(0);
+  context.routeLineActive = 0;
 }
 
 // The panel of a road route the router holds takes the top of the view (which labels keep out
