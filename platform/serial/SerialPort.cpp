@@ -261,6 +261,14 @@ SerialReadStatus SerialPort::WaitReadable(uint32_t timeoutMs) {
   return WaitAndRead(nullptr, 0, timeoutMs, false).status;
 }
 
+size_t SerialPort::InputWaiting() const {
+  std::shared_lock lock(m_mutex);
+  const int fd = m_fd;
+  int pending = 0;
+  if (fd < 0 || !m_isTerminal || ioctl(fd, FIONREAD, &pending) != 0 || pending < 0) return 0;
+  return static_cast<size_t>(pending);
+}
+
 SerialRead SerialPort::WaitAndRead(void* buffer, size_t capacity, uint32_t timeoutMs,
                                    bool consume) {
   if (m_closing) return {SerialReadStatus::kNotOpen, 0};

@@ -105,6 +105,8 @@ class SerialPort {
   SerialRead Read(void* buffer, size_t capacity, uint32_t timeoutMs);
   // Waits as Read does but leaves the bytes where they are (kData: bytes are waiting).
   SerialReadStatus WaitReadable(uint32_t timeoutMs);
+  // Bytes received and not read yet (0 when closed or not a terminal). Any thread.
+  size_t InputWaiting() const;
   // Writes size bytes, waiting at most timeoutMs for room; the count written, -1 on failure.
   long Write(const void* data, size_t size, uint32_t timeoutMs);
 

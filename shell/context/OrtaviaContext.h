@@ -321,6 +321,8 @@ class OrtaviaContext : public jGPSContext {
   // The port search: the tick it began at (user-interface thread). A step running with no port
   // chosen is the pause between two rounds.
   uint32_t m_portSearchBeganMs = 0;
+  // Steps a candidate may still be given past its turn while its bytes wait for the reader.
+  uint16_t m_portSearchLateSteps = 0;
 };
 
 }  // namespace shell

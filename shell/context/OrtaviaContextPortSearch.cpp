@@ -60,6 +60,12 @@ int OrtaviaContext::SearchGpsPort(int start) {
       const int state = CandidateDataState();
       if (state == kNoGpsSignal) {
         --portSearchStep;
+        // Bytes came within the turn but a starved reader thread has not taken them yet: the
+        // receiver answered, so it is given the reader's time, up to one more turn.
+        if (portSearchStep == 0 && m_portSearchLateSteps > 0 && PortInputWaiting()) {
+          --m_portSearchLateSteps;
+          portSearchStep = 1;
+        }
         if (portSearchStep >= 1) {
           Invalidate(0);
           return -static_cast<int>(searchPort);
@@ -122,6 +128,7 @@ int OrtaviaContext::SearchGpsPort(int start) {
 
   // 4. Its time to deliver.
   portSearchStep = kPortSearchSteps;
+  m_portSearchLateSteps = kPortSearchSteps;
   SetViewTimer(kPortSearchTimerId, kPortSearchStepMs);
   return -static_cast<int>(searchPort);
 }

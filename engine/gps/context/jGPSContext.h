@@ -179,6 +179,8 @@ class jGPSContext : public jScreenContext {
   // Switches the GPS off: stops and joins the threads, closes the port, switches the radio off
   // when it was switched on here, resets the GPS state. Nothing while stopped.
   void StopGps();
+  // The open device holds bytes the reader has not taken yet.
+  bool PortInputWaiting() const;
   // The two threads: StartThreads returns the running byte (0 when the port state is 0 or the
   // reader exists); StopThreads 1, or 0 when the port state is 0.
   int StartThreads();

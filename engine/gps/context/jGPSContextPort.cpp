@@ -72,6 +72,10 @@ int jGPSContext::OpenPort() {
   return 0;
 }
 
+bool jGPSContext::PortInputWaiting() const {
+  return m_portHandle.load() == kPortDevice && m_port.InputWaiting() > 0;
+}
+
 int jGPSContext::ClosePort() {
   if (m_portHandle.exchange(kPortClosed) == kPortDevice) m_port.Close();
   // The threads are stopped (or were never started) whenever the port closes.

@@ -1,7 +1,8 @@
 // The search for a GPS receiver over the serial ports: a receiver on port 3 at 4800 baud is
 // found on the search's third candidate, a port that stays silent is given its ten steps, a
 // receiver that appears seconds after the search began is found by a later round, one that
-// speaks at a turn's last step while the view is held is found in that turn, and a search
+// speaks at a turn's last step while the view is held is found in that turn, one whose bytes
+// wait for a starved reader at the turn's end keeps its turn until they are taken, and a search
 // with no receiver anywhere repeats its rounds for the search time, then tells the user in the
 // interface language and ends with no port set; only a port with something at its path shows
 // its caption while it is tried.
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/jContextLock.h"
@@ -40,6 +42,13 @@ class PortContext : public OrtaviaContext {
     StopPowerThread();
   }
   int ReadNmea() override {
+    {
+      // A held reader stands as a thread the machine gives no time, until let go or stopped.
+      std::unique_lock<std::mutex> lock(m_mutex);
+      while (m_readerHeld && gpsRunning.load() != 0) {
+        m_cv.wait_for(lock, std::chrono::milliseconds(10));
+      }
+    }
     const int result = OrtaviaContext::ReadNmea();
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -59,6 +68,13 @@ class PortContext : public OrtaviaContext {
     std::lock_guard<std::mutex> lock(m_mutex);
     return captions;
   }
+  void HoldReader(bool held) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_readerHeld = held;
+    }
+    m_cv.notify_all();
+  }
   // Waits until predicate holds, re-testing it after each read pass.
   template <class Predicate>
   bool WaitFor(Predicate predicate) {
@@ -73,6 +89,7 @@ class PortContext : public OrtaviaContext {
   std::mutex m_mutex;
   std::condition_variable m_cv;
   int m_passes = 0;
+  bool m_readerHeld = false;
   std::vector<std::u16string> captions;
 };
 
@@ -229,6 +246,38 @@ TEST_F(OrtaviaContextPortTest, AReceiverSpeakingLateIsFoundWhileTheViewIsHeld) {
   EXPECT_FALSE(context.PortSearchRunning());
   // Once the view is let go the guidance shows the fix.
   EXPECT_TRUE(context.WaitFor([&] { return context.GetFixState() == 0; }));
+}
+
+// The receiver speaks within its turn, but the reader thread gets no time until the turn is
+// over: the bytes waiting on the port keep the candidate, and once the reader takes them the
+// port is found at the speed it was tried at.
+TEST_F(OrtaviaContextPortTest, AReceiverWhoseBytesWaitForAStarvedReaderIsFound) {
+  context.HoldReader(true);
+  ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  for (int step = 1; step < kPortSearchSteps; ++step) {
+    ASSERT_EQ(context.SearchGpsPort(1), -kReceiverPort) << step;
+  }
+  const std::string fix =
+      testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
+  ASSERT_EQ(pty.Write(fix.data(), fix.size(), kWaitMs), static_cast<long>(fix.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!context.PortInputWaiting() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(context.PortInputWaiting());
+
+  // The turn's last step: still this port at 4800 baud, not the next speed.
+  EXPECT_EQ(context.SearchGpsPort(1), -kReceiverPort);
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  EXPECT_TRUE(context.PortSearchRunning());
+
+  context.HoldReader(false);
+  ASSERT_TRUE(context.WaitFor([&] { return context.FixRecord().Snapshot().receiverTalks != 0; }));
+  EXPECT_EQ(context.SearchGpsPort(1), context.GetPortState());
+  EXPECT_NE(context.GetPortState() & 1, 0);
+  EXPECT_EQ(context.PortNumber(), kReceiverPort);
+  EXPECT_EQ(context.BaudIndex(), kDefaultBaudIndex);
+  EXPECT_FALSE(context.PortSearchRunning());
 }
 
 TEST_F(OrtaviaContextPortTest, WithNoReceiverTheRoundsGoOnForTheSearchTimeThenANoticeTells) {
