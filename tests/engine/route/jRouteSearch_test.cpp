@@ -669,6 +669,28 @@ HierarchyAnswer SearchWith(jRouter& router, const jRouteSearchOptions& options, 
   return answer;
 }
 
+// count questions between random roads of the router's graph (300 units along each), and the
+// reference search's cost of each.
+struct Questions {
+  std::vector<Ends> ends;
+  std::vector<uint64_t> costs;
+};
+
+Questions RandomQuestions(const jRouter& router, const jRouteSearchOptions& options,
+                          std::mt19937& rng, size_t count) {
+  const uint32_t n = router.roadCount;
+  Questions questions;
+  questions.ends.resize(count);
+  for (Ends& e : questions.ends) {
+    e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
+    e.startOffset = e.finishOffset = 300;
+    questions.costs.push_back(
+        ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, options, e).cost);
+  }
+  return questions;
+}
+
 TEST(RouteHierarchy, AnswersAsTheReferenceOnRandomGraphsInEveryMode) {
   std::mt19937 rng(7070);
   jRouter router;
@@ -888,19 +910,10 @@ TEST(RouteHierarchy, StoredBytesAreCheckedBeforeUse) {
   EXPECT_EQ(read->Bytes(), bytes);
   EXPECT_TRUE(read->Costs() == costs);
 
-  const uint32_t n = router.roadCount;
   std::mt19937 rng(55);
-  std::vector<Ends> questions(40);
-  for (Ends& e : questions) {
-    e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
-    e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
-    e.startOffset = e.finishOffset = 300;
-  }
-  std::vector<uint64_t> expected;
-  for (const Ends& e : questions) {
-    expected.push_back(
-        ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, options, e).cost);
-  }
+  const Questions asked = RandomQuestions(router, options, rng, 40);
+  const std::vector<Ends>& questions = asked.ends;
+  const std::vector<uint64_t>& expected = asked.costs;
   router.hierarchy = std::move(read);
   for (size_t q = 0; q < questions.size(); ++q) {
     EXPECT_EQ(SearchWith(router, options, questions[q]).cost, expected[q]);
@@ -948,19 +961,10 @@ TEST(RouteHierarchy, AFileChangedUnderItsReaderIsCheckedAsItIsRead) {
   const std::u16string path = folder.File(u"grid.ndh");
   const std::string nativePath = platform::Utf16ToUtf8(path);
 
-  const uint32_t n = router.roadCount;
   std::mt19937 rng(808);
-  std::vector<Ends> questions(24);
-  for (Ends& e : questions) {
-    e.startRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
-    e.finishRoad = 1 + static_cast<int32_t>(rng() % (n - 1));
-    e.startOffset = e.finishOffset = 300;
-  }
-  std::vector<uint64_t> expected;
-  for (const Ends& e : questions) {
-    expected.push_back(
-        ReferenceSearch(NdxArrays::Of(router), router.penaltyScale, options, e).cost);
-  }
+  const Questions asked = RandomQuestions(router, options, rng, 24);
+  const std::vector<Ends>& questions = asked.ends;
+  const std::vector<uint64_t>& expected = asked.costs;
 
   // As written: the same bytes and answers as the hierarchy it was made from.
   ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
