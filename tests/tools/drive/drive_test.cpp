@@ -314,7 +314,7 @@ TEST_F(DemoCityDrive, ADetourIsNoticedOnceReplannedOnceAndStillArrives) {
   const Drive drive = Run({"--detour", "1", "--add-finish"});
   ASSERT_EQ(drive.status, 0) << drive.error;
   double offAt = 0.0;
-  ExpectOffRouteToldUntilTheNewRouteIsFollowed(drive, offAt);
+  ASSERT_NO_FATAL_FAILURE(ExpectOffRouteToldUntilTheNewRouteIsFollowed(drive, offAt));
   std::vector<Line> unasked;
   for (const Line& plan : drive.OfType("reroute")) {
     if (plan.Number("requested") == 0) unasked.push_back(plan);
