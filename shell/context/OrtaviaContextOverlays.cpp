@@ -110,17 +110,19 @@ void OrtaviaContext::DrawCarOutsidePanel(DeviceContext dc, const jBox& view) {
   }
   const uint32_t clipWas = canvas != nullptr ? canvas->clipEnabled : 0;
   if (!panel.empty()) {
+    // Everything open but the panel's boxes (inclusive, so each path ends a pixel beyond).
     CanvasResetClipMask(canvas, 1);
+    CanvasBeginPath(canvas);
     for (const jBox& box : panel) {
-      const int32_t bottom = std::min(box.bottom, canvas->clipHeight);
-      const int32_t right = std::min(box.right, canvas->clipWidth - 1);
-      for (int32_t y = std::max(box.top, 0); y <= bottom; ++y) {
-        uint8_t* row = canvas->clipMask + static_cast<intptr_t>(y) * canvas->clipRowBytes;
-        for (int32_t x = std::max(box.left, 0); x <= right; ++x) {
-          row[x >> 3] = static_cast<uint8_t>(row[x >> 3] & ~(0x80u >> (x & 7)));
-        }
-      }
+      const double left = box.left, top = box.top, right = box.right + 1.0,
+                   bottom = box.bottom + 1.0;
+      CanvasPathPointF(canvas, left, top, kPathKindMove);
+      CanvasPathPointF(canvas, right, top, kPathKindLine);
+      CanvasPathPointF(canvas, right, bottom, kPathKindLine);
+      CanvasPathPointF(canvas, left, bottom, kPathKindLine);
+      CanvasPathPointF(canvas, left, top, kPathKindLine);
     }
+    CanvasClipToPath(canvas, 0);
     CanvasEnableClipMask(canvas, 1);
   }
   ::DrawGpsCursor(*this, dc, view.left, view.top, view.right, view.bottom);
