@@ -47,9 +47,6 @@ namespace osmimport {
 
 namespace {
 
-using LocationIndex = OsmLocationIndex;
-using LocationHandler = OsmNodePositions;
-
 constexpr double kMetresPerLevel = 3.0;
 constexpr double kMetresPerFoot = 0.3048;
 // Heights beyond this are taken for mistakes (the tallest building is under 830 m).
@@ -449,13 +446,13 @@ class ScratchFile {
 // Claims the index's room before each node reaches it.
 class ClaimIndexRoom : public osmium::handler::Handler {
  public:
-  ClaimIndexRoom(ScratchFile& scratch, const LocationIndex& index)
+  ClaimIndexRoom(ScratchFile& scratch, const OsmLocationIndex& index)
       : m_scratch(scratch), m_index(index) {}
   void node(const osmium::Node&) { m_scratch.Claim(m_index.size() + 1); }
 
  private:
   ScratchFile& m_scratch;
-  const LocationIndex& m_index;
+  const OsmLocationIndex& m_index;
 };
 
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
@@ -479,7 +476,7 @@ bool Drawable(const osmium::Node& node) {
 // take them in id order. A sorted file (as extracts and the planet come) is streamed; with
 // sortWays the ways are sorted in memory first, for a file that is not sorted. Streaming throws
 // WaysNotSorted at the first way out of order.
-void ReadWays(const osmium::io::File& file, LocationHandler& locations, AreaManager& manager,
+void ReadWays(const osmium::io::File& file, OsmNodePositions& locations, AreaManager& manager,
               DrawingHandler& handler, bool sortWays) {
   auto areas = manager.handler(
       [&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); });
@@ -522,8 +519,9 @@ void ReadOnce(const osmium::io::File& file, const OsmFrame& frame,
   osmium::relations::read_relations(file, manager);
 
   ScratchFile scratch(options.scratchFolder);
-  LocationIndex index{scratch.Fd()};
-  LocationHandler locations{index};  // extracts cut ways at their edge: those nodes are missing
+  OsmLocationIndex index{scratch.Fd()};
+  // A node an extract cut away (ways run on past its edge) is left without a position.
+  OsmNodePositions locations{index};
   DrawingHandler handler(frame, options, *data);
   ClaimIndexRoom claim(scratch, index);
   {
@@ -541,8 +539,8 @@ struct OsmDrawingPasses::State {
       : scratch(folder), index(scratch.Fd()), locations(index), manager(MakeAreaManager()) {}
 
   ScratchFile scratch;
-  LocationIndex index;
-  LocationHandler locations;
+  OsmLocationIndex index;
+  OsmNodePositions locations;
   AreaManager manager;
   osmium::memory::Buffer nodes{1024 * 1024, osmium::memory::Buffer::auto_grow::yes};
 };
