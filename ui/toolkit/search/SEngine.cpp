@@ -49,6 +49,23 @@ const std::vector<char16_t>& UpperTable() {
   return *table;
 }
 
+// Each upper-cased character among the first `ranked` of the texts numbered by its rank among
+// those present, from 1 (0 for the others and past a text's end): a sort key packs these, a byte
+// each while fewer than 256 are present. Returns how many are present.
+uint32_t RankCharacters(const std::vector<const char16_t*>& texts, size_t ranked,
+                        std::vector<uint16_t>& rank) {
+  const std::vector<char16_t>& upper = UpperTable();
+  rank.assign(kUtf16Units, 0);
+  for (const char16_t* text : texts) {
+    for (const char16_t* c = text; *c != u'\0' && static_cast<size_t>(c - text) < ranked; ++c) {
+      rank[upper[*c]] = 1;
+    }
+  }
+  uint32_t ranks = 0;
+  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  return ranks;
+}
+
 }  // namespace search_engine
 
 CSearchEngine::~CSearchEngine() { Settle(SettleMode::kDropAll); }
@@ -160,14 +177,8 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
   // Ranks are needed only of the characters that go into keys: the first keyChars (at most
   // kMaxKeyChars) or the one at depth; the rest is compared by its upper-cased units.
   const size_t ranked = std::max(search_engine::kMaxKeyChars, static_cast<size_t>(depth) + 1);
-  std::vector<uint16_t> rank(kUtf16Units, 0);
-  for (const char16_t* text : texts) {
-    for (const char16_t* c = text; *c != u'\0' && static_cast<size_t>(c - text) < ranked; ++c) {
-      rank[upperTable[*c]] = 1;
-    }
-  }
-  uint32_t ranks = 0;
-  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  std::vector<uint16_t> rank;
+  const uint32_t ranks = search_engine::RankCharacters(texts, ranked, rank);
   const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
   const size_t keyChars = search_engine::kKeyWords * 64 / bitsPerChar;
   const size_t perWord = keyChars / search_engine::kKeyWords;
@@ -297,12 +308,8 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
   // among those present (0 past the end), as PrefixOrder packs them: neighbours in a run share
   // their first characters often, and both finding the runs and merging them compare these
   // first, reading the texts past them only on a tie.
-  std::vector<uint16_t> rank(kUtf16Units, 0);
-  for (const char16_t* text : texts) {
-    for (const char16_t* c = text; *c != u'\0' && c - text < 16; ++c) rank[upper[*c]] = 1;
-  }
-  uint32_t ranks = 0;
-  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  std::vector<uint16_t> rank;
+  const uint32_t ranks = search_engine::RankCharacters(texts, search_engine::kMaxKeyChars, rank);
   const unsigned bitsPerChar = ranks < 0x100 ? 8 : 16;
   const size_t perWord = 64 / bitsPerChar;
   const size_t keyChars = 2 * perWord;
