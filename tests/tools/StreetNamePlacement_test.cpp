@@ -375,6 +375,9 @@ struct Counts {
   int inView = 0;
   int inViewNamed = 0;
   std::string unnamed;  // the eligible roads left without a name
+  // The roads in view left without a name though all their runs in the frame together are as
+  // long as their shortest form: a name might go there, edges and furniture aside.
+  std::string unnamedWithLength;
 };
 
 // The street names' face and size in a frame: those of the straight names it drew.
@@ -463,6 +466,7 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
     const double inset = std::max<double>(height, 1.0);
     bool inView = false;
     double room = 0.0;
+    double inFrame = 0.0;
     for (const std::vector<LatLon>& run : road.runs) {
       Line line;
       for (const LatLon& p : run) {
@@ -471,7 +475,12 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
           line.push_back(pixel);
         }
       }
-      inView = inView || !PiecesInside(line, 0, 0, kWidth - 1, kHeight - 1).empty();
+      for (const Line& piece : PiecesInside(line, 0, 0, kWidth - 1, kHeight - 1)) {
+        inView = true;
+        for (size_t i = 0; i + 1 < piece.size(); ++i) {
+          inFrame += std::hypot(piece[i + 1].x - piece[i].x, piece[i + 1].y - piece[i].y);
+        }
+      }
       std::vector<Line> pieces =
           PiecesInside(line, inset, inset, kWidth - 1 - inset, kHeight - 1 - inset);
       // No name goes under the compass or the scale bar: the road there, and within a text
@@ -498,6 +507,12 @@ Counts CountView(const Town& town, const render::RenderOptions& options, std::st
     }
     ++counts.inView;
     counts.inViewNamed += named ? 1 : 0;
+    const double shortest = std::min(whole, shortWidth);
+    if (!named && font.size > 0.0 && inFrame >= shortest) {
+      counts.unnamedWithLength +=
+          platform::Utf16ToUtf8(road.name) + " (" + std::to_string(static_cast<int>(inFrame)) +
+          " px in the frame for " + std::to_string(static_cast<int>(shortest)) + "); ";
+    }
     if (font.size > 0.0 && room >= std::min(whole, shortWidth)) {
       ++counts.eligible;
       counts.eligibleNamed += named ? 1 : 0;
@@ -601,11 +616,14 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
   };
   const Short shortViews[] = {
       // 5 of 18 named roads in view: the other 13 (lanes of the old town, streets that cross
-      // a corner or an edge of the turned view, one only under the compass) have at most 56 px
+      // a corner or an edge of the turned view, one only under the compass) have at most 57 px
       // of gentle road clear of the frame's edges and furniture for names of 118 px and more,
-      // even shortened. No run of any of them lies in the frame, bent or not, for more than
-      // 94 px (half the roundabout at the left edge), nor for three fifths of its short name:
-      // neither another place nor a smaller street-name size that still reads names a sixth.
+      // even shortened. A street's ways joined end to end give little more: 12 of the 13 lie
+      // in the frame for at most 93 px in one run (half the roundabout at the left edge); the
+      // longest chain, of the ways of Avenue des Papalins along the bottom edge, lies in it for
+      // 121 px (146 px with all its ways) against 172 px for "Av. des Papalins". No road left
+      // unnamed has, all its ways in the frame together, the length of its shortest form:
+      // neither another place nor a joining of ways names a sixth.
       {"monaco", 1, 5000, 45.0, 0, 5},
   };
   ASSERT_FALSE(s_towns.empty());
@@ -656,6 +674,8 @@ TEST_F(StreetNamePlacement, MostRoadsWithRoomCarryTheirNamesInEveryView) {
             if (known != nullptr && known->inViewNamed > 0) {
               EXPECT_GE(c.inViewNamed, known->inViewNamed);
               EXPECT_FALSE(inViewMet) << "meets the aim now: drop it from the short views";
+              // The view is short only while no unnamed road has a name's length in it.
+              EXPECT_TRUE(c.unnamedWithLength.empty()) << c.unnamedWithLength;
             } else {
               EXPECT_TRUE(inViewMet) << c.inViewNamed << " of " << c.inView << " in view";
             }
