@@ -157,6 +157,15 @@ bool jDrawList::HiddenByScale(const jAttrList* list) const {
   return false;
 }
 
+bool jDrawList::AnyListDrawsAtScale(bool (*draws)(uint16_t classCode)) const {
+  const uint32_t count = m_chart->AttrListCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    const jAttrList* list = m_chart->AttrList(i);
+    if (list != nullptr && draws(list->ClassCode()) && !HiddenByScale(list)) return true;
+  }
+  return false;
+}
+
 bool jDrawList::ListHiddenByScale(uint32_t ref, const jAttrList* list) {
   if (ref >= m_listHidden.size()) return HiddenByScale(list);
   uint8_t& known = m_listHidden[ref];
@@ -201,11 +210,12 @@ bool jDrawList::ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t
   if (m_keeper != nullptr && m_workBlock != nullptr && key == m_key) return true;
   // A drawing that was not released gives its memory back first.
   ReleaseVisible();
+  m_viewScale = view.Scale();
+  m_chartScale = chartProjection->Scale();
+  if (!DrawsAtScale()) return false;
   if (m_featureBoxes == nullptr && m_extractions++ > 0) MakeFeatureBoxes();
   m_key = key;
   m_extractionWhole = true;
-  m_viewScale = view.Scale();
-  m_chartScale = chartProjection->Scale();
   // The scale may have changed: what the lists' limits hide is found again. Without room the
   // limits are read for every feature, as they always may be.
   try {

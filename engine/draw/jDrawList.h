@@ -116,12 +116,18 @@ class jDrawList : public jDrawListBase {
   // attribute-list class: the extraction clips none for a feature nothing draws (the roads of a
   // routing chart, which the street charts draw), however much of it lies in the view.
   virtual bool DrawsGeometry(uint16_t /*classCode*/, uint8_t /*kind*/) const { return true; }
+  // Whether anything of the chart may be drawn at the current view scale: a chart of which
+  // nothing is (a routing chart's roads, which the street charts draw) is not extracted, its
+  // tables of every object and feature not made. This list draws whatever it is asked for.
+  virtual bool DrawsAtScale() const { return true; }
 
   // ---- Extraction ----
 
   // Builds the feature geometry for the view box (view pixels), flags kExtract...; visits the
   // features ObjectAt(0) .. ObjectAt(count - 1). True when the work block exists (there is
-  // something to draw); after a failure whatever was made is freed here or by ReleaseVisible.
+  // something to draw); false, with nothing made, when DrawsAtScale says nothing of the chart
+  // draws at the view's scale. After a failure whatever was made is freed here or by
+  // ReleaseVisible.
   bool ExtractVisible(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flags);
   // Frees the clip scratch, the work block, the point table cache, the feature geometry and
   // the object cache; a kept extraction leaves its cache.
@@ -141,6 +147,8 @@ class jDrawList : public jDrawListBase {
   bool ScaleAtOrBelowLimit(int32_t v) const;
   // True for no list, or when the view scale lies outside the list's limits.
   bool HiddenByScale(const jAttrList* list) const;
+  // Some list of the chart is of a class draws(class) takes and not hidden at the current scale.
+  bool AnyListDrawsAtScale(bool (*draws)(uint16_t classCode)) const;
   // True when a scale-limit attribute (132 or 133) hides the feature at the view's scale; false
   // for any other key.
   bool FailsScaleLimit(const jAttribute& attribute) const;

@@ -494,6 +494,11 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
   int32_t count = 0;
   for (int32_t i = mapSet.chartCount - 1; i >= 0; --i) {
     jChartEntry& entry = mapSet.entries[i];
+    // Most entries of a country's overview are unloaded charts of other scales: neither listed
+    // (whatever their box or flags) nor released, so their names are not read.
+    if (entry.chart == nullptr && !(scale > entry.scaleLower && scale <= entry.scaleUpper)) {
+      continue;
+    }
     bool listed = false;
     if (entry.IsBase()) {
       listed = drawBase && entry.chart != nullptr;

@@ -80,6 +80,24 @@ class KeptDrawLists : public ::testing::Test {
     return jChartSet::Of(renderer.Context()->CurrentChartSet());
   }
 
+  // The painter of the first loaded chart with something to draw at the view's scale (the base
+  // chart holds the roads for routing, which the street charts draw, so it is not extracted),
+  // and the first of its features with clipped points; null when there is none.
+  static const jDrawList* DrawnPainter(const jChartSet& set, uint32_t& feature) {
+    for (int32_t i = 0; i < set.chartCount; ++i) {
+      const jChartEntry& entry = set.entries[i];
+      const auto* painter = entry.chart != nullptr
+                                ? dynamic_cast<const jDrawList*>(entry.chart->DrawList())
+                                : nullptr;
+      if (painter == nullptr || !painter->DrawsAtScale()) continue;
+      for (feature = 1; feature < entry.chart->FeatureCount(); ++feature) {
+        const jPartBuffer* geometry = painter->FeatureGeometry(feature);
+        if (geometry != nullptr && geometry->HasPoints()) return painter;
+      }
+    }
+    return nullptr;
+  }
+
   testsupport::ScopedProgramFolder m_folder;
 };
 
@@ -93,14 +111,15 @@ TEST_F(KeptDrawLists, AnUnchangedViewReusesTheCellsAndDrawsTheSameFrame) {
   EXPECT_LE(cache.KeptBytes(), jDrawListCache::kMaxKeptBytes);
   jChartSet* set = CurrentSet(renderer);
   ASSERT_NE(set, nullptr);
-  const auto* painter = dynamic_cast<const jDrawList*>(set->BaseChart()->DrawList());
+  uint32_t feature = 0;
+  const jDrawList* painter = DrawnPainter(*set, feature);
   ASSERT_NE(painter, nullptr);
   ASSERT_TRUE(painter->IsKept());
-  const void* keptGeometry = painter->FeatureGeometry(1);
+  const void* keptGeometry = painter->FeatureGeometry(feature);
 
   // The second frame draws from the same extraction, not from a new one.
   EXPECT_EQ(Frame(renderer), first);
-  EXPECT_EQ(painter->FeatureGeometry(1), keptGeometry);
+  EXPECT_EQ(painter->FeatureGeometry(feature), keptGeometry);
   EXPECT_EQ(first, ColdFrame(Options()));
 }
 
@@ -192,8 +211,11 @@ TEST_F(KeptDrawLists, KeptMemoryGoesWhenAskedUnderPressureAndWhenNotDrawn) {
   const std::vector<uint16_t> first = Frame(renderer);
   ASSERT_GT(cache.KeptCount(), 0u);
   jChartSet* set = CurrentSet(renderer);
-  const auto* painter = dynamic_cast<const jDrawList*>(set->BaseChart()->DrawList());
+  ASSERT_NE(set, nullptr);
+  uint32_t feature = 0;
+  const jDrawList* painter = DrawnPainter(*set, feature);
   ASSERT_NE(painter, nullptr);
+  ASSERT_TRUE(painter->IsKept());
 
   // Asked: every extraction is released.
   cache.ReleaseAll();
@@ -201,7 +223,7 @@ TEST_F(KeptDrawLists, KeptMemoryGoesWhenAskedUnderPressureAndWhenNotDrawn) {
   EXPECT_EQ(cache.KeptBytes(), 0u);
   EXPECT_FALSE(painter->IsKept());
   EXPECT_EQ(painter->WorkBlock(), nullptr);
-  EXPECT_EQ(painter->FeatureGeometry(1), nullptr);
+  EXPECT_EQ(painter->FeatureGeometry(feature), nullptr);
 
   // After a failed allocation the frame keeps nothing, and still draws the same.
   SetOutOfMemoryFlag(1);

@@ -359,6 +359,23 @@ bool jCellPainter::DrawsGeometry(uint16_t classCode, uint8_t kind) const {
          classCode == jClassCode::kValueLabel;
 }
 
+// A feature draws only through its list, and only of the classes DrawFeature, DrawLineFeature
+// and DrawPointFeature take.
+bool jCellPainter::DrawsAtScale() const {
+  return AnyListDrawsAtScale([](uint16_t classCode) {
+    switch (classCode) {
+      case jClassCode::kArea:
+      case jClassCode::kLine:
+      case jClassCode::kTextLabel:
+      case jClassCode::kValueLabel:
+      case jClassCode::kPointSymbol:
+      case jClassCode::kArc:
+      case jClassCode::kDirectionLine: return true;
+      default: return false;
+    }
+  });
+}
+
 void jCellPainter::DrawFeature(DeviceContext dc, GraphicsCanvas* canvas, const jFeature& feature,
                                const jPartBuffer* geometry) {
   const jAttrList* list = Chart()->AttrListOf(feature);

@@ -127,6 +127,8 @@ class jCellPainter : public jDrawList {
   // Areas of sub-features (also raised by the 3D pass), lines (also raised junctions) and labels
   // along lines; nothing else is drawn from a feature's geometry.
   bool DrawsGeometry(uint16_t classCode, uint8_t kind) const override;
+  // Some list of the chart is of a class DrawFeature draws and not hidden at the view's scale.
+  bool DrawsAtScale() const override;
   void DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t right,
                 int32_t bottom) override;
   // Draws the map set's found route over its base chart; 1 only when a route was drawn. Without

@@ -526,6 +526,51 @@ TEST_P(DrawListTest, APainterClipsNothingForFeaturesItNeverDraws) {
   for (uint32_t f = 1; f <= 5; ++f) EXPECT_TRUE(plain.FeatureGeometry(f)->HasPoints()) << f;
 }
 
+// A chart of which the painter draws nothing at the view's scale (a routing chart's roads, and
+// lines whose limit hides them) is not extracted at all: nothing of it is clipped or kept, and a
+// plain draw list, which draws every class, still extracts it. Seen closer, where the line
+// shows, the same chart is extracted and the line clipped.
+TEST_P(DrawListTest, APainterExtractsNothingOfAChartThatDrawsNothingAtTheScale) {
+  ChartBuilder builder;
+  const uint32_t line = builder.AddObject({{10, 10}, {50, 50}});
+  builder.AddObjectFeature(line, builder.AddAttrList(jClassCode::kRoad, {}));  // 1
+  builder.AddObjectFeature(
+      line, builder.AddAttrList(jClassCode::kLine, {ChartAttr::Int(jAttrKey::kMinScale, 50000)}));
+  struct Case {
+    const char* label;
+    double viewScale;
+    bool extracted;
+  };
+  const Case cases[] = {
+      {"the line shows", 50000, true},
+      {"the line is hidden", 50001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    chartScale = 10000.0;
+    PrepareChart(builder);
+    auto painter = std::make_unique<testsupport::HeadlessCellPainter>(chart.get());
+    testsupport::HeadlessCellPainter& list = *painter;
+    chart->SetDrawList(std::move(painter));
+    list.Rebuild();
+    ASSERT_TRUE(context.ViewProjection().SetScale(c.viewScale) ||
+                context.ViewProjection().Scale() == c.viewScale);
+    ASSERT_TRUE(chart->Transform()->Rebuild());
+    EXPECT_EQ(list.ExtractVisible(-1000000, -1000000, 1000000, 1000000, 0), c.extracted);
+    EXPECT_EQ(list.ClippedObject(line) != nullptr, c.extracted);
+    EXPECT_EQ(list.FeatureGeometry(2) != nullptr && list.FeatureGeometry(2)->HasPoints(),
+              c.extracted);
+    EXPECT_FALSE(list.FeatureGeometry(1) != nullptr && list.FeatureGeometry(1)->HasPoints());
+    list.KeepVisible(nullptr);
+    EXPECT_FALSE(list.IsKept());
+
+    TestDrawList& plain = Load(builder);
+    ASSERT_TRUE(chart->Transform()->Rebuild());
+    ASSERT_TRUE(plain.ExtractVisible(-1000000, -1000000, 1000000, 1000000, 0));
+    EXPECT_TRUE(plain.FeatureGeometry(1)->HasPoints());
+  }
+}
+
 TEST_P(DrawListTest, ScaleLimitsBoundTheViewScalesAFeatureShowsAt) {
   struct Case {
     const char* label;

@@ -4,24 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry/jTrig.h"
 #include "engine/graphics/graphics.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/tilt/jTiltCamera.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
 #include "platform/MemoryStatus.h"
+#include "tests/support/builders/CatalogBuilder.h"
 #include "tests/support/contexts/DrawContextMaps.h"
 #include "tests/support/contexts/HeadlessCellPainter.h"
 #include "tests/support/contexts/HeadlessDrawContext.h"
 #include "tests/support/contexts/MapTextSetup.h"
 #include "tests/support/program/TempFolder.h"
+#include "tools/mapwriter/ChartBuilder.h"
+#include "tools/mapwriter/MapArchiveBuilder.h"
 
 namespace {
 
@@ -65,6 +71,7 @@ class MapPass : public ::testing::Test {
     m_context = std::make_unique<HeadlessDrawContext>();
     testsupport::TestMapSpec spec;
     spec.layers = {"extra"};
+    spec.drawnLine = true;
     for (const char16_t* name : {u"a.dcm", u"b.dcm"}) {
       const std::u16string path = m_folder.File(name);
       ASSERT_TRUE(testsupport::WriteTestMap(path, spec));
@@ -138,6 +145,7 @@ TEST(MapPassScales, BeyondItsLargestScaleARegionGivesWayToTheLargerMap) {
   testsupport::TestMapSpec region;
   region.layers = {"extra"};
   region.maxScale = 100000;
+  region.drawnLine = true;
   testsupport::TestMapSpec larger = region;
   larger.scale = 100000;
   larger.maxScale = 0;
@@ -172,6 +180,140 @@ TEST(MapPassScales, BeyondItsLargestScaleARegionGivesWayToTheLargerMap) {
     EXPECT_EQ(layerDrawn(0) > regionBefore, c.regionDrawn);
     EXPECT_EQ(layerDrawn(1) > largerBefore, !c.regionDrawn);
     EXPECT_EQ(MapAge(*set(0)) > 0, !c.regionDrawn);
+  }
+  platform::SetMemoryStatusSource({});
+  platform::SetDebugOutputSink({});
+}
+
+// A map whose charts are cut by place and by scale band, as a country's overview is: a pass
+// takes (loads and draws) exactly the charts whose box meets the view and whose band holds its
+// scale, releases the charts it held that it does not take, and keeps those flagged to stay
+// loaded ('&'). Every chart not to be taken is held (an empty chart) before each pass.
+TEST(MapPassCharts, APassTakesTheChartsOfTheViewsPlaceAndScaleAlone) {
+  SetFreeMemory(512 * kMiB);
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(
+      platform::WriteFileAtomically(folder.File(u"system.oaf"), testsupport::MapTextFontBytes()));
+  // Quadrants of the map (south, west), each 0.45 degrees a side.
+  struct Square {
+    const char* name;
+    double south;
+    double west;
+  };
+  const Square squares[] = {
+      {"sw", 55.0, 37.0}, {"se", 55.0, 37.55}, {"nw", 55.55, 37.0}, {"ne", 55.55, 37.55}};
+  struct Band {
+    const char* name;
+    int32_t lower;
+    int32_t upper;  // 0: none
+  };
+  const Band bands[] = {{"near", 0, 50000}, {"middle", 50000, 500000}};
+  testsupport::CatalogBuilder catalog;
+  catalog.Title("Cut").Version(7).Scale(10000).Extent(56, 37, 55, 38);
+  std::vector<testsupport::CatalogChart> charts;
+  testsupport::CatalogChart base;
+  base.name = "@base";
+  base.north = 55.99;
+  base.west = 37.01;
+  base.south = 55.01;
+  base.east = 37.99;
+  charts.push_back(base);
+  for (const Band& band : bands) {
+    for (const Square& square : squares) {
+      testsupport::CatalogChart chart;
+      chart.name = std::string(band.name) + "-" + square.name;
+      chart.south = square.south;
+      chart.west = square.west;
+      chart.north = square.south + 0.45;
+      chart.east = square.west + 0.45;
+      chart.scaleLower = band.lower;
+      chart.scaleUpper = band.upper;
+      chart.layer = "extra";
+      charts.push_back(chart);
+    }
+  }
+  testsupport::CatalogChart far = base;
+  far.name = "far";
+  far.scaleLower = 500000;
+  far.layer = "extra";
+  charts.push_back(far);
+  testsupport::CatalogChart away = far;  // far out of every view
+  away.name = "far-away";
+  away.north = 11.0;
+  away.west = 10.0;
+  away.south = 10.5;
+  away.east = 10.5;
+  charts.push_back(away);
+  testsupport::CatalogChart kept = base;
+  kept.name = "&near-kept";
+  kept.scaleUpper = 50000;
+  kept.layer = "extra";
+  charts.push_back(kept);
+
+  mapwriter::ChartBuilder builder;
+  builder.AddObjectFeature(builder.AddObject({{0, 0}, {500, 800}}),
+                           builder.AddAttrList(jClassCode::kLine, {}));
+  const std::string chartBytes = builder.Build();
+  mapwriter::MapArchiveBuilder archive;
+  for (const testsupport::CatalogChart& chart : charts) {
+    catalog.Chart(chart);
+    const std::string name = chart.name.substr(chart.name.find_first_not_of("&@"));
+    archive.Add(name, chartBytes);
+  }
+  archive.Add("Catalog", catalog.Build());
+  ASSERT_TRUE(archive.WriteTo(folder.File(u"cut.dcm")));
+
+  HeadlessDrawContext context;
+  ASSERT_TRUE(testsupport::AddUnopenedMap(context, folder.File(u"cut.dcm")));
+  context.makeCellPainters = true;
+  ASSERT_TRUE(context.MakeCanvases(240, 320));
+  ASSERT_EQ(context.SelectMapByName(folder.File(u"cut.dcm")), 0);
+  jChartSet& set = *jChartSet::Of(context.MapTable().Entry(0)->MapSet());
+  ASSERT_EQ(set.chartCount, static_cast<int32_t>(charts.size()));
+
+  struct Case {
+    double scale;
+    double latDeg;
+    double lonDeg;
+    std::vector<std::string> taken;
+  };
+  const Case cases[] = {
+      {25000.0, 55.25, 37.25, {"near-sw", "&near-kept"}},
+      {50000.0, 55.8, 37.8, {"near-ne", "&near-kept"}},
+      {50001.0, 55.8, 37.8, {"middle-ne"}},
+      {200000.0, 55.25, 37.8, {"middle-se"}},
+      {1000000.0, 55.5, 37.5, {"far"}},
+      {25000.0, 55.8, 37.25, {"near-nw", "&near-kept"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "1:" << c.scale << " at " << c.latDeg << ", " << c.lonDeg);
+    const auto taken = [&](int32_t i) {
+      return std::find(c.taken.begin(), c.taken.end(), charts[i].name) != c.taken.end();
+    };
+    std::vector<int> begun(charts.size(), 0);
+    for (int32_t i = 1; i < set.chartCount; ++i) {
+      jChartEntry& entry = set.entries[i];
+      if (entry.chart == nullptr && !taken(i)) entry.chart = new jUpdatableChart();
+      if (const auto* painter = entry.chart != nullptr
+                                    ? dynamic_cast<HeadlessCellPainter*>(entry.chart->DrawList())
+                                    : nullptr) {
+        begun[i] = painter->cellsBegun;
+      }
+    }
+    const jGeoPoint point{c.latDeg * kRadiansPerDegree, c.lonDeg * kRadiansPerDegree};
+    const jPoint anchor{120, 160};
+    context.SetView(c.scale, &point, &anchor);
+    ASSERT_EQ(context.DrawMaps(context.Dc(0), context.GetViewRect()), 1);
+    for (int32_t i = 1; i < set.chartCount; ++i) {
+      SCOPED_TRACE(charts[i].name);
+      const jChartEntry& entry = set.entries[i];
+      EXPECT_EQ(entry.chart != nullptr, taken(i) || entry.HasAmpFlag());
+      const auto* painter = entry.chart != nullptr
+                                ? dynamic_cast<HeadlessCellPainter*>(entry.chart->DrawList())
+                                : nullptr;
+      EXPECT_EQ(painter != nullptr && painter->cellsBegun > begun[i], taken(i));
+    }
   }
   platform::SetMemoryStatusSource({});
   platform::SetDebugOutputSink({});

@@ -3,6 +3,7 @@
 #include "engine/core/jContext.h"
 #include "engine/core/jMapTable.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/map/chart/jChartKeys.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/chart/jUpdatableChart.h"
@@ -35,7 +36,8 @@ bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec) {
     catalog.Chart(layered);
   }
   mapwriter::ChartBuilder builder;
-  builder.AddObjectFeature(builder.AddObject({{0, 0}, {500, 800}}));
+  const uint32_t list = spec.drawnLine ? builder.AddAttrList(jClassCode::kLine, {}) : 0;
+  builder.AddObjectFeature(builder.AddObject({{0, 0}, {500, 800}}), list);
   const std::string chartBytes = builder.Build();
   mapwriter::MapArchiveBuilder archive;
   archive.Add("Catalog", catalog.Build()).Add("base", chartBytes);

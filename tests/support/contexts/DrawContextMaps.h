@@ -25,6 +25,10 @@ struct TestMapSpec {
   // A coverage chart ("#coverage:") outlining the map: the map table then lists the map by its
   // catalog's head and opens it at its first use.
   bool coverage = false;
+  // The charts' one object as a line the cell painter draws (a line list); without it the
+  // object's feature has no list, and the painter, which then has nothing to draw, begins no
+  // cell of the chart.
+  bool drawnLine = false;
 };
 
 // Writes the map archive; false when the archive cannot be written.

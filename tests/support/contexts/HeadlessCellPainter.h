@@ -19,9 +19,13 @@ class HeadlessCellPainter : public jCellPainter {
     lastRect = jBox{left, top, right, bottom};
   }
   void EndCell(DeviceContext, int32_t, int32_t, int32_t, int32_t) override { ++cellsEnded; }
+  // With extractAlways the chart is extracted and walked whatever it holds: what the painter
+  // would have drawn of a chart it leaves out as having nothing to draw at the view's scale.
+  bool DrawsAtScale() const override { return extractAlways || jCellPainter::DrawsAtScale(); }
 
   int cellsBegun = 0;
   int cellsEnded = 0;
+  bool extractAlways = false;
   jBox lastRect;  // the rectangle BeginCell was given
 };
 

@@ -36,7 +36,7 @@ class JamOverlayTest : public ::testing::Test {
     ChartBuilder builder;
     for (const int32_t row : kRoadRows) {
       builder.AddObjectFeature(builder.AddObject({{20, row}, {180, row}}),
-                               builder.AddAttrList(jClassCode::kLine, {}));
+                               builder.AddAttrList(roadClass, {}));
     }
     painter = setup.Load(builder, kChartFlagBase);
     ASSERT_NE(painter, nullptr);
@@ -77,6 +77,18 @@ class JamOverlayTest : public ::testing::Test {
   CellPainterSetup setup;
   testsupport::HeadlessCellPainter* painter = nullptr;
   double s = 0.0;
+  // The class of the roads' lists.
+  uint16_t roadClass = jClassCode::kLine;
+};
+
+// The roads as a routing chart holds them: of the road class, which the painter does not draw,
+// so that it extracts nothing of the chart.
+class RoutingChartJamTest : public JamOverlayTest {
+ protected:
+  void SetUp() override {
+    roadClass = jClassCode::kRoad;
+    JamOverlayTest::SetUp();
+  }
 };
 
 TEST_F(JamOverlayTest, ListHoldsClosedRoadsLastToFirstThenTheAppliedJams) {
@@ -199,6 +211,17 @@ TEST_F(JamOverlayTest, CellDrawingShowsAppliedJamsWithoutARoute) {
   setup.Context().showJams = 0;
   setup.Draw();
   EXPECT_EQ(Band(colour, row), 0);
+  setup.Context().jamsApplied = 0;
+}
+
+// The jams go over a routing chart though nothing of it is extracted.
+TEST_F(RoutingChartJamTest, AppliedJamsAreDrawnOverRoadsThePainterDoesNotDraw) {
+  Apply({MakeJamEntry(2, 20, kJamEntryForwardOnly)});
+  setup.Context().showJams = 1;
+  setup.Context().jamsApplied = 1;
+  setup.Draw();
+  EXPECT_GT(Band(JamColor(20, setup.Context()), kRoadRows[1] + RoundToInt(2.0 * s)), 50);
+  EXPECT_EQ(painter->cellsBegun, 0);
   setup.Context().jamsApplied = 0;
 }
 

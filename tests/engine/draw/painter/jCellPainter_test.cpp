@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/jAlloc.h"
@@ -339,6 +342,77 @@ TEST_F(CellPainterTest, RememberedStylesDrawAsTheirOwnParse) {
     EXPECT_EQ(setup.At(103, 25), setup.Pixel(kGreenRef));
     EXPECT_EQ(setup.At(40, 80), setup.Pixel(kGreenRef));
     EXPECT_EQ(setup.At(160, 80), setup.Pixel(kGreenRef));
+  }
+}
+
+// A chart is extracted only when a list of it is of a class the painter draws and not hidden at
+// the view's scale: a routing chart's roads alone, or with lines whose limits hide them, leave it
+// unextracted (no cell begun), and the frame is the one extracting the chart would have drawn;
+// a chart with anything to draw at the scale is extracted and drawn.
+TEST_F(CellPainterTest, AChartIsExtractedOnlyWhenSomethingOfItDrawsAtTheViewsScale) {
+  // Limits on either side of the view's scale, which need not be whole.
+  const double viewScale = setup.Context().Scale();
+  ASSERT_GT(viewScale, 2.0);
+  const auto below = static_cast<int32_t>(std::floor(viewScale)) - 1;
+  const auto above = static_cast<int32_t>(std::ceil(viewScale));
+  const auto line = [](std::vector<ChartAttr> limits) {
+    return [limits](ChartBuilder& builder) {
+      std::vector<ChartAttr> attrs = limits;
+      attrs.push_back(ChartAttr::Text(jAttrKey::kStyleText, u"#w40r00ff00"));
+      builder.AddObjectFeature(builder.AddObject({{20, 40}, {180, 40}}),
+                               builder.AddAttrList(jClassCode::kLine, attrs));
+    };
+  };
+  struct Case {
+    const char* label;
+    std::function<void(ChartBuilder&)> add;
+    bool extracted;
+  };
+  const Case cases[] = {
+      {"the roads alone", [](ChartBuilder&) {}, false},
+      {"a line beyond its smallest scale", line({ChartAttr::Int(jAttrKey::kMinScale, below)}),
+       false},
+      {"a line up to its largest scale", line({ChartAttr::Int(jAttrKey::kMaxScale, above)}), false},
+      {"a line within its smallest scale", line({ChartAttr::Int(jAttrKey::kMinScale, above)}),
+       true},
+      {"a line past its largest scale", line({ChartAttr::Int(jAttrKey::kMaxScale, below)}), true},
+      {"a line without limits", line({}), true},
+      {"an area",
+       [](ChartBuilder& builder) { AddArea(builder, Rect(20, 90, 60, 120), u"#r00ff00"); }, true},
+      {"a point symbol", [](ChartBuilder& builder) { AddSymbol(builder, 100, 110); }, true},
+  };
+  GraphicsCanvas* canvas = setup.Canvas();
+  const auto pixels = [&] {
+    std::vector<uint16_t> all;
+    for (int32_t y = 0; y < canvas->height; ++y) {
+      const uint16_t* row = CanvasRow(canvas, y);
+      all.insert(all.end(), row, row + canvas->width);
+    }
+    return all;
+  };
+  const uint16_t background = setup.Pixel(kPainterBackground);
+  const auto inked = [&](const std::vector<uint16_t>& frame) {
+    return std::count(frame.begin(), frame.end(), background) < std::ssize(frame);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ChartBuilder builder;
+    AddRoad(builder, jClassCode::kRoad);
+    c.add(builder);
+    testsupport::HeadlessCellPainter* painter = setup.Load(builder, kChartFlagBase);
+    ASSERT_NE(painter, nullptr);
+    painter->extractAlways = true;
+    setup.Draw();
+    const std::vector<uint16_t> extracting = pixels();
+    EXPECT_EQ(inked(extracting), c.extracted);
+    // The chart loaded anew, so that the second drawing remembers nothing of the first.
+    painter = setup.Load(builder, kChartFlagBase);
+    ASSERT_NE(painter, nullptr);
+    setup.Draw();
+    EXPECT_EQ(painter->cellsBegun, c.extracted ? 1 : 0);
+    if (!c.extracted) {
+      EXPECT_TRUE(pixels() == extracting);
+    }
   }
 }
 
