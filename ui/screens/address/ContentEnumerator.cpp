@@ -38,6 +38,10 @@ constexpr int kHitsOfAnObject = 3;
 constexpr size_t kMaxKnownTypeTexts = 64;
 // How many names ahead the type-word walk fetches a name's map slot.
 constexpr size_t kNamesAhead = 8;
+// How many features ahead the walk fetches their lists and list entries, and then what those
+// lead to.
+constexpr uint32_t kListsAhead = 16;
+constexpr uint32_t kEntriesAhead = 8;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -269,9 +273,36 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     const char16_t* texts = chart->TextSection();
     const char16_t* textsEnd = texts != nullptr ? texts + chart->TextCount() : nullptr;
     textsOfSlot[static_cast<size_t>(slot)] = texts;
-    listEntries.assign(chart->AttrListCount(), kListUnseen);
+    const uint32_t listCount = chart->AttrListCount();
+    listEntries.assign(listCount, kListUnseen);
+    auto listRefOf = [&](uint32_t index) {
+      const jFeature* feature = chart->Feature(index);
+      const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
+      return listRef <= listCount ? listRef : 0;
+    };
     const uint32_t count = chart->FeatureCount();
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
+      // The features lie in order but their lists, attributes and entries do not: what a
+      // feature further down will read is fetched in two steps ahead of it, its list and list
+      // entry first, then the attributes of a list not read yet or the entry to be moved.
+      if (index > kListsAhead) {
+        if (const uint32_t ahead = listRefOf(index - kListsAhead)) {
+          __builtin_prefetch(&listEntries[ahead - 1]);
+          __builtin_prefetch(chart->AttrList(ahead - 1));
+        }
+      }
+      if (index > kEntriesAhead) {
+        if (const uint32_t ahead = listRefOf(index - kEntriesAhead)) {
+          const uint32_t entry = listEntries[ahead - 1];
+          if (entry < kListNoObject) {
+            __builtin_prefetch(&named[entry]);
+          } else if (entry == kListUnseen) {
+            if (const jAttrList* list = chart->AttrList(ahead - 1)) {
+              __builtin_prefetch(list->Entries(*chart));
+            }
+          }
+        }
+      }
       const jFeature* feature = chart->Feature(index);
       const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
       const jAttrList* list = listRef != 0 ? chart->AttrList(listRef - 1) : nullptr;
