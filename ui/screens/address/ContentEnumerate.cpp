@@ -232,7 +232,7 @@ int CContentEnumerator::EnumerateObjects(std::u16string_view category, const Win
         continue;
       }
     }
-    // Names are zero-ended arena copies: safe to hold by reference.
+    // Names are zero-ended arena copies or the name charts' own texts: safe to hold by reference.
     itemCallback(category, name, featureIndex, nullptr, context, true);
   }
   return 1;

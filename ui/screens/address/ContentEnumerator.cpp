@@ -38,8 +38,10 @@ constexpr int kHitsOfAnObject = 3;
 constexpr size_t kMaxKnownTypeTexts = 64;
 // How many names ahead the type-word walk fetches a name's map slot.
 constexpr size_t kNamesAhead = 8;
-// How many names ahead their texts are fetched while they are hashed.
-constexpr size_t kTextsAhead = 16;
+// How many features ahead the walk fetches their lists and list entries, and then what those
+// lead to.
+constexpr uint32_t kListsAhead = 16;
+constexpr uint32_t kEntriesAhead = 8;
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -243,15 +245,24 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   std::vector<KnownType> knownTexts;
   size_t replaced = 0;
 
-  // 16 bytes: a country's millions of them are held twice while they are sorted by kind.
+  // 24 bytes: a country has millions of them. The name is found again from the feature's chart
+  // slot and the text index, and its hash is taken while the walk has the name at hand.
   struct Named {
-    uint32_t type;          // a number of types, or kStreet
-    int32_t feature;        // with its chart's slot (jNameChartKey.h)
-    const char16_t* name;   // the chart's, until copied
+    uint64_t hash;
+    uint32_t text;    // the name's unit index in its chart's text section
+    int32_t feature;  // with its chart's slot (jNameChartKey.h)
+    uint32_t type;    // a number of types, or kStreet
+    uint32_t length;  // units
   };
   std::vector<Named> named;
-  // Features of each type number; the street's last.
-  std::vector<uint32_t> featuresOfType;
+  // Per attribute list of the chart being walked: the entry of named its first feature gave, or
+  // one of these. Features of one kind and name share a list in a map whose maker stores them
+  // once: a list is read and its name hashed once, its later features only move its feature.
+  constexpr uint32_t kListUnseen = UINT32_MAX;
+  constexpr uint32_t kListNoObject = UINT32_MAX - 1;
+  std::vector<uint32_t> listEntries;
+  // Each slot's text section, to find the names again.
+  std::vector<const char16_t*> textsOfSlot(m_nameCharts.size() + 1, nullptr);
 
   // One chart's named objects, from its highest feature index down.
   auto walk = [&](const jChart* chart, int32_t slot) {
@@ -259,11 +270,51 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     // Text indices are the chart's own.
     knownTexts.clear();
     replaced = 0;
+    const char16_t* texts = chart->TextSection();
+    const char16_t* textsEnd = texts != nullptr ? texts + chart->TextCount() : nullptr;
+    textsOfSlot[static_cast<size_t>(slot)] = texts;
+    const uint32_t listCount = chart->AttrListCount();
+    listEntries.assign(listCount, kListUnseen);
+    auto listRefOf = [&](uint32_t index) {
+      const jFeature* feature = chart->Feature(index);
+      const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
+      return listRef <= listCount ? listRef : 0;
+    };
     const uint32_t count = chart->FeatureCount();
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
+      // The features lie in order but their lists, attributes and entries do not: what a
+      // feature further down will read is fetched in two steps ahead of it, its list and list
+      // entry first, then the attributes of a list not read yet or the entry to be moved.
+      if (index > kListsAhead) {
+        if (const uint32_t ahead = listRefOf(index - kListsAhead)) {
+          __builtin_prefetch(&listEntries[ahead - 1]);
+          __builtin_prefetch(chart->AttrList(ahead - 1));
+        }
+      }
+      if (index > kEntriesAhead) {
+        if (const uint32_t ahead = listRefOf(index - kEntriesAhead)) {
+          const uint32_t entry = listEntries[ahead - 1];
+          if (entry < kListNoObject) {
+            __builtin_prefetch(&named[entry]);
+          } else if (entry == kListUnseen) {
+            if (const jAttrList* list = chart->AttrList(ahead - 1)) {
+              __builtin_prefetch(list->Entries(*chart));
+            }
+          }
+        }
+      }
       const jFeature* feature = chart->Feature(index);
-      const jAttrList* list = feature != nullptr ? chart->AttrListOf(*feature) : nullptr;
+      const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
+      const jAttrList* list = listRef != 0 ? chart->AttrList(listRef - 1) : nullptr;
       if (list == nullptr) continue;
+      uint32_t& listEntry = listEntries[listRef - 1];
+      const int32_t key = NameChartKey(slot, index);
+      if (listEntry == kListNoObject) continue;
+      if (listEntry != kListUnseen) {
+        // Later in the walk, so the lower index: the one that stays.
+        if (key >= 0) named[listEntry].feature = key;
+        continue;
+      }
       const jAttribute* attribute = list->Entries(*chart);
       const uint32_t entries = attribute != nullptr ? list->Count() : 0;
       int hits = 0;
@@ -312,9 +363,17 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
             break;
         }
       }
-      if (hits != kHitsOfAnObject || name == nullptr || !typed) continue;
-      const int32_t key = NameChartKey(slot, index);
-      if (key >= 0) named.push_back({type, key, name});
+      if (hits != kHitsOfAnObject || name == nullptr || !typed) {
+        listEntry = kListNoObject;
+        continue;
+      }
+      // A feature index beyond what a key holds is left out; the list's next feature may fit.
+      if (key < 0) continue;
+      size_t length = 0;
+      const uint64_t hash = NameMap::HashZ(name, textsEnd, length);
+      listEntry = static_cast<uint32_t>(named.size());
+      named.push_back(
+          {hash, static_cast<uint32_t>(name - texts), key, type, static_cast<uint32_t>(length)});
     }
   };
   if (const jChart* base = GetCurrentChart()) {
@@ -330,29 +389,20 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     }
     walk(base, 0);
   }
+  listEntries.clear();
+  listEntries.shrink_to_fit();
 
-  // Each inner map is sized once for its own kind's features (walked from the highest index
-  // down, so the lowest index of a repeated name is the one that stays). A type word spelt as
-  // the street word shares the street's map.
+  // Each inner map is sized once for its own kind's features, and filled in walk order (from
+  // the highest index down, so the lowest index of a repeated name is the one that stays). A
+  // type word spelt as the street word shares the street's map.
   auto slotOf = [&](uint32_t type) { return type == kStreet ? types.size() : type; };
-  featuresOfType.assign(types.size() + 1, 0);
+  std::vector<uint32_t> featuresOfType(types.size() + 1, 0);
   for (const Named& entry : named) ++featuresOfType[slotOf(entry.type)];
   auto wordOf = [&](size_t slot) { return slot == types.size() ? streetWord : types[slot]; };
   std::unordered_map<std::u16string_view, size_t> featuresOfWord;
   for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
     featuresOfWord[wordOf(slot)] += featuresOfType[slot];
   }
-  // One kind after the other, each in walk order, so that one map at a time is being filled.
-  std::vector<uint32_t> kindStarts(featuresOfType.size() + 1, 0);
-  for (size_t slot = 0; slot < featuresOfType.size(); ++slot) {
-    kindStarts[slot + 1] = kindStarts[slot] + featuresOfType[slot];
-  }
-  // Not cleared, nor the hashes and lengths below: each is written before it is read.
-  const size_t count = named.size();
-  const auto byKind = std::make_unique_for_overwrite<Named[]>(count);
-  for (const Named& entry : named) byKind[kindStarts[slotOf(entry.type)]++] = entry;
-  named.clear();
-  named.shrink_to_fit();
   std::vector<NameMap*> maps(featuresOfType.size(), nullptr);
   for (size_t slot = 0; slot < maps.size(); ++slot) {
     if (featuresOfType[slot] == 0) continue;
@@ -364,31 +414,33 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     }
     maps[slot] = &made->second;
   }
-  // Every name's length and hash first, so that the map's slot of a name a few ahead can be
-  // fetched while this one is entered: the maps are filled at the pace of memory otherwise.
-  const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(count);
-  const auto lengths = std::make_unique_for_overwrite<uint32_t[]>(count);
-  // The names lie scattered over the charts' texts: each is fetched a few names ahead.
+  // The name charts are the index's own until the next rebuild, which empties the maps and the
+  // engine first: their names are held where they lie. The base chart may be released and
+  // loaded again under the index: its names are copied into the arena.
+  const auto inPlace = [](std::u16string_view name) { return name; };
+  const auto copied = [this](std::u16string_view name) { return Keep(name); };
+  const size_t count = named.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kTextsAhead < count) __builtin_prefetch(byKind[i + kTextsAhead].name);
-    size_t length = 0;
-    hashes[i] = NameMap::HashZ(byKind[i].name, length);
-    lengths[i] = static_cast<uint32_t>(length);
-  }
-  for (size_t i = 0; i < count; ++i) {
+    // The map's slot of a name a few ahead is fetched while this one is entered, and a base
+    // chart's name to be copied: the maps are filled at the pace of memory otherwise.
     if (i + kNamesAhead < count) {
-      maps[slotOf(byKind[i + kNamesAhead].type)]->Prefetch(hashes[i + kNamesAhead]);
+      const Named& ahead = named[i + kNamesAhead];
+      maps[slotOf(ahead.type)]->Prefetch(ahead.hash);
+      if (NameChartSlot(ahead.feature) == 0) __builtin_prefetch(textsOfSlot[0] + ahead.text);
     }
-    const Named& entry = byKind[i];
+    const Named& entry = named[i];
+    const int32_t chartSlot = NameChartSlot(entry.feature);
+    const std::u16string_view name(textsOfSlot[static_cast<size_t>(chartSlot)] + entry.text,
+                                   entry.length);
     NameMap& map = *maps[slotOf(entry.type)];
-    const std::u16string_view name(entry.name, lengths[i]);
-    if (int32_t* feature = map.Find(name, hashes[i])) {
-      *feature = entry.feature;
-    } else {
-      map.Add(Keep(name), entry.feature, hashes[i]);
-    }
+    bool added = false;
+    int32_t* feature = chartSlot == 0
+                           ? map.FindOrAdd(name, entry.hash, entry.feature, copied, added)
+                           : map.FindOrAdd(name, entry.hash, entry.feature, inPlace, added);
+    if (!added) *feature = entry.feature;
   }
-
+  named.clear();
+  named.shrink_to_fit();
   m_streetWords[streetWord] = 1;
   m_streetWords[jStreetKind::kStreet] = 1;
   if (streetObjects > 0) types.push_back(streetWord);
@@ -495,7 +547,7 @@ int CContentEnumerator::StageCallback(std::u16string_view, std::u16string_view t
   auto* staging = static_cast<Staging*>(owner);
   std::u16string copy;
   const std::u16string_view listed = ListedText(text, byReference, copy);
-  // Texts held by reference are zero-ended arena copies already.
+  // Texts held by reference are zero-ended and kept by the index already.
   const char16_t* kept = byReference ? listed.data() : staging->copies.Copy(listed).data();
   staging->items.push_back({kept, index, data, staging->category, byReference});
   return 1;

@@ -4,12 +4,14 @@
 // brings along and the point list the bookmarks screen shows; on request it turns categories of
 // them into items of its search engine, one group per category, gathered again in "total".
 //
-// Ownership: every name the index lists (chart names too) is copied into the index's arena,
+// Ownership: every name of the base chart the index lists is copied into the index's arena,
 // emptied by a full rebuild, so items stay readable after the chart under them is released and
-// loaded again (power resume, the map pass). Type-word keys and inner-map keys point into that
-// arena as well. The global instance (GetContentEnumerator) lives for the whole run and serves
-// the skin toolkit's content-index entry points; the bookmarks screen may make short-lived
-// private instances. User-interface thread only.
+// loaded again (power resume, the map pass). Names of the name charts, which are the index's own
+// and released only by a rebuild after the engine and the maps were emptied, are held where they
+// lie. Type-word keys and inner-map keys point into the arena or those charts as well. The global
+// instance (GetContentEnumerator) lives for the whole run and serves the skin toolkit's
+// content-index entry points; the bookmarks screen may make short-lived private instances.
+// User-interface thread only.
 //
 // Where it reads the shell: the context, the search centre and the current map come from a
 // CContentSource, by default the shell's (shellbase::GetMapContext and friends); tests install

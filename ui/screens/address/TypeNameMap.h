@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,20 +22,15 @@ class TypeNameMap {
   using value_type = std::pair<std::u16string_view, int32_t>;
   using const_iterator = std::vector<value_type>::const_iterator;
 
-  // The hash the map files name under.
-  static uint64_t Hash(std::u16string_view name) {
-    uint64_t hash = 0;
-    for (const char16_t c : name) hash = hash * kHashFactor + c;
-    return hash * kHashMixer;
-  }
-  // Hash of a zero-ended name, and its length, in one pass over it.
-  static uint64_t HashZ(const char16_t* name, size_t& length) {
-    uint64_t hash = 0;
-    const char16_t* c = name;
-    for (; *c != u'\0'; ++c) hash = hash * kHashFactor + *c;
-    length = static_cast<size_t>(c - name);
-    return hash * kHashMixer;
-  }
+  // The hash the map files name under: the name's units taken four at a time (eight bytes a
+  // step, not one unit a step: a million names are hashed at every opening of the index).
+  static uint64_t Hash(std::u16string_view name);
+  // Hash of a zero-ended name, and its length.
+  static uint64_t HashZ(const char16_t* name, size_t& length);
+  // The same for a name among others in one block of texts that ends at end (a chart's text
+  // section): nothing at or past end is read, so a name's last units may be read a word at a
+  // time. A name that runs to end without a zero ends there.
+  static uint64_t HashZ(const char16_t* name, const char16_t* end, size_t& length);
 
   // Room for this many buckets, taken before the first name.
   void Reserve(size_t buckets);
@@ -47,6 +43,12 @@ class TypeNameMap {
   }
   // Enters a name that is not in the map yet.
   void Add(std::u16string_view name, int32_t feature, uint64_t hash);
+  // The feature of name (hash: Hash(name)); when the name is not in the map yet, enters it with
+  // feature, holding the view keep(name) gives (the same text, where it is to stay), and sets
+  // added. One search of the slots for both.
+  template <class Keep>
+  int32_t* FindOrAdd(std::u16string_view name, uint64_t hash, int32_t feature, Keep&& keep,
+                     bool& added);
 
   // Standard map lookups, for readers that take the map as a whole.
   int32_t at(std::u16string_view name) const;
@@ -60,8 +62,11 @@ class TypeNameMap {
   }
 
  private:
-  static constexpr uint64_t kHashFactor = 33;
-  static constexpr uint64_t kHashMixer = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kEntryMask = 0xFFFFFFFFull;
+  static constexpr unsigned kTagShift = 32;
+  // Slots are at most this full (eighths) before the map grows: a map sized for its names never
+  // does.
+  static constexpr size_t kMaxLoadEighths = 7;
 
   size_t SlotOf(uint64_t hash) const { return static_cast<size_t>(hash >> m_shift); }
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash); }
@@ -73,5 +78,30 @@ class TypeNameMap {
   std::vector<value_type> m_entries;
   unsigned m_shift = 64;
 };
+
+template <class Keep>
+int32_t* TypeNameMap::FindOrAdd(std::u16string_view name, uint64_t hash, int32_t feature,
+                                Keep&& keep, bool& added) {
+  added = false;
+  if ((m_entries.size() + 1) * 8 > m_slots.size() * kMaxLoadEighths) Grow();
+  const size_t mask = m_slots.size() - 1;
+  const uint32_t tag = TagOf(hash);
+  size_t at = SlotOf(hash);
+  for (;; at = (at + 1) & mask) {
+    const uint64_t slot = m_slots[at];
+    if (slot == 0) break;
+    if (static_cast<uint32_t>(slot >> kTagShift) != tag) continue;
+    value_type& entry = m_entries[(slot & kEntryMask) - 1];
+    if (entry.first.size() == name.size() &&
+        (name.empty() ||
+         std::memcmp(entry.first.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
+      return &entry.second;
+    }
+  }
+  m_entries.emplace_back(keep(name), feature);
+  m_slots[at] = (uint64_t{tag} << kTagShift) | m_entries.size();
+  added = true;
+  return &m_entries.back().second;
+}
 
 }  // namespace screens

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,86 @@ TEST_F(ContentEnumeratorTest, FeaturesOfAKindAreNumberedInNameOrder) {
     }
     EXPECT_GT(named, 20u);
   }
+}
+
+// Each kind's map holds every name of that kind once, in the order the walk first meets it (the
+// name charts from the last, then the base chart, each from its highest feature down), with the
+// feature the walk meets last: the base chart's before a name chart's, the lowest index within a
+// chart. The names map stores the features of one kind and name on one attribute list, and
+// repeats names within and across charts; the reference reads every feature's own attributes.
+TEST_F(ContentEnumeratorTest, EachKindKeepsItsNamesInWalkOrderWithTheFeatureMetLast) {
+  std::string error;
+  mapgen::NamesMapSummary summary;
+  ASSERT_TRUE(
+      mapgen::WriteNamesMap({3000, 4, 9, 30000}, m_folder.File(u"names.dcm"), &summary, &error))
+      << error;
+  ASSERT_GT(summary.charts, 2u);
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, m_folder.File(u"names.dcm")), nullptr);
+  m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+  m_index.Refresh(screens::kRefreshRebuild);
+  ASSERT_EQ(m_index.NameChartCount() + 1, summary.charts);
+
+  using Entries = std::vector<std::pair<std::u16string, int32_t>>;
+  std::map<std::u16string, Entries> expected;  // by kind word
+  std::map<std::pair<std::u16string, std::u16string>, size_t> entryOf;
+  std::set<const jAttrList*> lists;
+  size_t features = 0;
+  size_t repeatedAcrossCharts = 0;
+  std::vector<int32_t> slots;
+  for (int32_t slot = static_cast<int32_t>(summary.charts) - 1; slot >= 1; --slot) {
+    slots.push_back(slot);
+  }
+  slots.push_back(0);
+  for (const int32_t slot : slots) {
+    const jChart* chart = m_index.ChartOf(NameChartKey(slot, 1));
+    ASSERT_NE(chart, nullptr);
+    std::set<std::pair<std::u16string, std::u16string>> inThisChart;
+    for (uint32_t feature = chart->FeatureCount() - 1; feature >= 1; --feature) {
+      const jFeature* f = chart->Feature(feature);
+      const jAttrList* list = f != nullptr ? chart->AttrListOf(*f) : nullptr;
+      if (list == nullptr) continue;
+      const jAttribute* name = list->Find(jAttrKey::kStreetName, *chart);
+      const jAttribute* kind = list->Find(jAttrKey::kStreetKind, *chart);
+      ASSERT_TRUE(name != nullptr && kind != nullptr && list->Find(jAttrKey::kMinScale, *chart));
+      const std::pair<std::u16string, std::u16string> key{kind->TextValue(*chart),
+                                                          name->TextValue(*chart)};
+      const int32_t number = NameChartKey(slot, feature);
+      auto [at, fresh] = entryOf.try_emplace(key, expected[key.first].size());
+      if (fresh) {
+        expected[key.first].emplace_back(key.second, number);
+      } else {
+        expected[key.first][at->second].second = number;
+        if (inThisChart.count(key) == 0) ++repeatedAcrossCharts;
+      }
+      inThisChart.insert(key);
+      lists.insert(list);
+      ++features;
+    }
+  }
+  // The layout the test is about: shared lists, and names in more than one chart.
+  ASSERT_LT(lists.size(), features);
+  ASSERT_GT(repeatedAcrossCharts, 0u);
+
+  // Kind words are categories of their own here (the street's "#" is the street word's).
+  std::vector<Entries> want;
+  for (const auto& [kind, entries] : expected) want.push_back(entries);
+  std::vector<Entries> got;
+  for (const auto& [category, contentNumber] : m_index.GetCategoryMap()) {
+    if (contentNumber != 0) continue;
+    const CContentEnumerator::NameMap* names = m_index.TypeNames(category);
+    ASSERT_NE(names, nullptr) << platform::Utf16ToUtf8(category);
+    Entries entries;
+    for (const auto& [name, feature] : *names) {
+      entries.emplace_back(name, feature);
+      const int32_t* found = names->Find(name);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(*found, feature);
+    }
+    got.push_back(std::move(entries));
+  }
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
 }
 
 // A names map listed half by half (so "total" is merged), then typed into: every category's
