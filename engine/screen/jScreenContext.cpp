@@ -397,9 +397,11 @@ void jScreenContext::DrawRouteEnds(DeviceContext dc) {
   } else {
     const jChartSet* mapSet = jChartSet::Of(CurrentChartSet());
     // A map of several layers leaves the flags to its base cell's painter, which draws them
-    // only with a route: a finish chosen before any route is drawn here, on every map.
+    // only with a route: a finish chosen before any route is drawn here, on every map. While
+    // the guidance arrow is drawn over the map, they are drawn here too, over it.
     const jRouter* router = jContext::RouterOf(CurrentChartSet());
-    const bool painterDrawsEnds = routeOverlay != 0 && router != nullptr && router->RouteShown();
+    const bool painterDrawsEnds =
+        routeOverlay != 0 && router != nullptr && router->RouteShown() && !ManeuverArrowOverFrame();
     if (mapSet == nullptr || mapSet->layerCount < 2 || !painterDrawsEnds) {
       const int32_t panelBottom = PanelBottom();
       const int32_t firstRow = panelBottom >= 0 ? panelBottom : kAnyFlagRow;

@@ -582,8 +582,9 @@ TEST(WindowViewRoute, AFollowingContextShowsOneArrow) {
 }
 
 // Following, the arrow goes onto the map before what stands over it: the car standing on the
-// next manoeuvre (its arrow, or the "?" while the fix is lost) and the navigation panel cover
-// that arrow just as they cover the one the cells draw when not following.
+// next manoeuvre (its arrow, or the "?" while the fix is lost), the finish flag and the
+// navigation panel cover that arrow just as they cover the one the cells draw when not
+// following.
 TEST(WindowViewRoute, TheCarAndThePanelCoverTheFollowedArrow) {
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
@@ -624,6 +625,8 @@ TEST(WindowViewRoute, TheCarAndThePanelCoverTheFollowedArrow) {
     ASSERT_TRUE(context.ScreenToGeo(arrowAt.x, arrowAt.y, node.latitude, node.longitude));
     jGeoPoint away;
     ASSERT_TRUE(context.ScreenToGeo(120, 2000, away.latitude, away.longitude));
+    jGeoPoint finish;
+    ASSERT_NE(context.GetFinish(&finish), 0);
 
     // The GPS as its threads would leave it, taken back however the test ends.
     struct GpsShown {
@@ -645,47 +648,53 @@ TEST(WindowViewRoute, TheCarAndThePanelCoverTheFollowedArrow) {
       double fixState;  // >= 0: a fix; -0.5: lost, the "?"
       double speedMps;
       double courseDeg;
-      bool carOnArrow;  // else far off the view
-      bool underPanel;  // the view moved so that the arrow lies under the panel
+      bool carOnArrow;     // else far off the view
+      bool finishOnArrow;  // the finish flag stands on the arrow (the route stays)
+      bool underPanel;     // the view moved so that the arrow lies under the panel
+      // Arrow pixels that may show: the flag's dashed connector to where the drawn route ends
+      // is drawn with the route, under the arrow while following; it crosses the arrow here.
+      int32_t mayShow;
     };
     const Case cases[] = {
-        {"the car's arrow on it", 1.2, 10.0, 90.0, true, false},
-        {"the \"?\" of a lost fix on it", -0.5, 0.0, kUnsetCourse, true, false},
-        {"the panel over it", 1.2, 10.0, 90.0, false, true},
+        {"the car's arrow on it", 1.2, 10.0, 90.0, true, false, false, 0},
+        {"the \"?\" of a lost fix on it", -0.5, 0.0, kUnsetCourse, true, false, false, 0},
+        {"the finish flag on it", 1.2, 10.0, 90.0, false, true, false, 16},
+        {"the panel over it", 1.2, 10.0, 90.0, false, false, true, 0},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       const jPoint at = c.underPanel ? panelAt : arrowAt;
       context.SetView(0.0, &node, &at);
-      context.fixState = c.fixState;
       context.speedMps = c.speedMps;
       context.courseDeg = c.courseDeg;
       context.cursorHeadingDeg = kUnsetCourse;
-      const jGeoPoint car = c.carOnArrow ? node : away;
-      context.guidancePosition = car;
-      context.predictedPosition = car;
-      context.lastPosition = car;
+      const auto place = [&](const jGeoPoint& car) {
+        context.guidancePosition = car;
+        context.predictedPosition = car;
+        context.lastPosition = car;
+      };
+      // The arrow with nothing over it here: the car off the view, no panel (the GPS off).
+      place(away);
+      context.SetFinishPoint(finish);
+      context.fixState = -3.0;
+      const Frame565 bare = frameWith(0);
+      place(c.carOnArrow ? node : away);
+      context.SetFinishPoint(c.finishOnArrow ? node : finish);
+      context.fixState = c.fixState;
       Frame565 frames[2];
       for (uint8_t follow : {0, 1}) frames[follow] = frameWith(follow);
-      int32_t compared = 0;
-      int32_t green = 0;
+      // Pixels of the bare arrow that the car, flag or panel covers without following, and of
+      // those the ones where the arrow's fill shows while following.
+      int32_t covered = 0;
       int32_t overCover = 0;
-      for (int32_t y = std::max(0, at.y - kArrowAreaPx); y <= std::min(319, at.y + kArrowAreaPx);
-           ++y) {
-        for (int32_t x = std::max(0, at.x - kArrowAreaPx); x <= std::min(239, at.x + kArrowAreaPx);
-             ++x) {
-          ++compared;
-          const bool coveredAlone = frames[0].pixels[y * 240 + x] != kArrowGreen565;
-          green += coveredAlone ? 0 : 1;
-          overCover += coveredAlone && frames[1].pixels[y * 240 + x] == kArrowGreen565 ? 1 : 0;
-        }
+      for (size_t i = 0; i < bare.pixels.size(); ++i) {
+        if (bare.pixels[i] != kArrowGreen565 || frames[0].pixels[i] == kArrowGreen565) continue;
+        ++covered;
+        overCover += frames[1].pixels[i] == kArrowGreen565 ? 1 : 0;
       }
-      EXPECT_GT(compared, 400);
-      // Something covers the arrow here...
-      EXPECT_LT(green, alone[0].pixels * 3 / 4);
-      // ...and covers it as much while following: no pixel of the arrow's fill shows where the
-      // car or the panel covered it (the "?" is a brighter red while following).
-      EXPECT_LE(overCover, 4);
+      EXPECT_GT(covered, alone[0].pixels / 8);
+      // The "?" is a brighter red while following: only the arrow's own fill is looked for.
+      EXPECT_LE(overCover, c.mayShow);
     }
   }
   platform::SetDebugOutputSink({});
