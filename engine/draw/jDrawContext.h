@@ -201,8 +201,8 @@ class jDrawContext : public jContext {
   // Bit 0 the GPS port is open, bit 1 a replay runs; 0 when the GPS is off. Upper level.
   virtual int GetPortState() = 0;
   virtual bool IsNight() const;
-  // True while guidance draws the manoeuvre arrow over the finished frame, so the map's cells
-  // leave theirs out.
+  // True while guidance draws the manoeuvre arrow on each frame's copy of the map, so the map's
+  // cells leave theirs out.
   virtual bool ManeuverArrowOverFrame() const { return false; }
   // [view] Follow the GPS position (on 1) or stop; argument is the guidance step's, passed
   // through.

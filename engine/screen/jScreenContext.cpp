@@ -16,6 +16,7 @@
 #include "engine/draw/labels/jMapSymbols.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/panel/jStatusBlock.h"
+#include "engine/draw/route/jComputedRoute.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/screen/jScreenCellPainter.h"
@@ -324,6 +325,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
     }
     if (GraphicsCanvas* second = Canvas(1)) {
       CanvasCopy(second, first);
+      DrawGuidanceArrow(CanvasGetDC(second));
       PaintFurniture(CanvasGetDC(second));
     } else if (dc != nullptr) {
       const jBox part = ClampBox(rect, first->width, first->height);
@@ -331,6 +333,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
         BlitSurfaceBlock(dc, part.left, part.top, part.right - part.left + 1,
                          part.bottom - part.top + 1, CanvasGetDC(first), part.left, part.top);
       }
+      DrawGuidanceArrow(dc);
       PaintFurniture(dc);
     } else {
       ShowOnWindow(nullptr, first, &rect);
@@ -342,6 +345,7 @@ void jScreenContext::Present(DeviceContext dc, const jBox& rect) {
     m_redraw.store(0);
     SetViewChanged(false);
     PaintBackBuffer(CanvasGetDC(window), rect.left, rect.top, width, height);
+    DrawGuidanceArrow(CanvasGetDC(window));
     PaintFurniture(CanvasGetDC(window));
     PaintOverlays(dc, rect.left, rect.top, width, height);
   }
@@ -353,6 +357,11 @@ void jScreenContext::PaintBackBuffer(DeviceContext dc, int32_t x, int32_t y, int
   DeviceContext target = Canvas(0) != nullptr ? CanvasGetDC(Canvas(0)) : dc;
   if (target == nullptr) return;
   DrawView(target, x, y, x + width - 1, y + height - 1);
+}
+
+void jScreenContext::DrawGuidanceArrow(DeviceContext dc) {
+  // Not in the first buffer: that keeps the map alone, which a drag or a zoom preview moves.
+  if (dc != nullptr && ManeuverArrowOverFrame()) DrawRouteManeuvers(*this, dc);
 }
 
 void jScreenContext::PaintFurniture(DeviceContext dc) {
@@ -388,9 +397,11 @@ void jScreenContext::DrawRouteEnds(DeviceContext dc) {
   } else {
     const jChartSet* mapSet = jChartSet::Of(CurrentChartSet());
     // A map of several layers leaves the flags to its base cell's painter, which draws them
-    // only with a route: a finish chosen before any route is drawn here, on every map.
+    // only with a route: a finish chosen before any route is drawn here, on every map. While
+    // the guidance arrow is drawn over the map, they are drawn here too, over it.
     const jRouter* router = jContext::RouterOf(CurrentChartSet());
-    const bool painterDrawsEnds = routeOverlay != 0 && router != nullptr && router->RouteShown();
+    const bool painterDrawsEnds =
+        routeOverlay != 0 && router != nullptr && router->RouteShown() && !ManeuverArrowOverFrame();
     if (mapSet == nullptr || mapSet->layerCount < 2 || !painterDrawsEnds) {
       const int32_t panelBottom = PanelBottom();
       const int32_t firstRow = panelBottom >= 0 ? panelBottom : kAnyFlagRow;

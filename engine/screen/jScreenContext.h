@@ -18,9 +18,10 @@
 // the redraw flag or the view-changed flag of the jContext part is set, the status text is shown,
 // the first buffer is cleared and painted with the map (PaintBackBuffer) and both flags are
 // cleared; the first buffer is copied into the second and what stands still over the map
-// (PaintFurniture) and the overlays (PaintOverlays) are painted over the copy. Showing
+// (PaintFurniture) and the overlays (PaintOverlays) are painted over the copy; while a route is
+// followed its next manoeuvre's arrow goes onto the copy first, under all of them. Showing
 // the second buffer on the window belongs to the level above (ShowFrame), which first adds what
-// it draws over a finished frame (the GPS layer: the drag rectangle and the guidance arrow).
+// it draws over a finished frame (the GPS layer: the drag rectangle).
 //
 // Threads. Only the user-interface thread (the one that built the context, or SetUiThread)
 // paints. Other threads change the view under LockView and request a paint through Invalidate;
@@ -310,6 +311,10 @@ class jScreenContext : public jDrawContext {
   // go; null when there is no second buffer (the flags are then all that is drawn).
   DeviceContext BeginOverlays(DeviceContext dc);
   void DrawRouteEnds(DeviceContext dc);
+  // While a route is followed (ManeuverArrowOverFrame), its next manoeuvre's arrow on the copy
+  // of the map, before what stands over the map: the furniture, the flags, the car and the
+  // panel all cover it, never the other way round.
+  void DrawGuidanceArrow(DeviceContext dc);
   // The map of the view over part only (a strip a drag uncovered), plain, into the first
   // buffer; drawn in the strip canvas first, since the map pass draws a margin beyond it.
   void PaintMapPart(GraphicsCanvas* first, const jBox& part);

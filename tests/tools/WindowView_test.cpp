@@ -2,6 +2,7 @@
 // requests, the pointer dragging the map, the zoom keys and the ways out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -10,9 +11,11 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/jRouterTypes.h"
+#include "engine/draw/panel/jNavigationPanel.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "platform/DebugOutput.h"
 #include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/VirtualKeys.h"
 #include "tests/support/program/DemoCityFolder.h"
@@ -498,6 +501,16 @@ std::vector<ArrowPatch> ArrowPatches(const Frame565& frame) {
   return patches;
 }
 
+// The program's own font instead of the block-test one, whose car (a missing glyph's box) would
+// cover most of a small view and, rightly, the arrow under it.
+bool UseProgramFont(const testsupport::TempFolder& folder) {
+  std::string font;
+  return platform::ReadWholeFile(
+             platform::FromNativePath(std::string(ORTNAV_PROGRAM_FOLDER_DIR) + "/system.oaf"),
+             font) &&
+         platform::WriteFileAtomically(folder.File(u"system.oaf"), font);
+}
+
 // The path index of the route's next manoeuvre (the road it leads from), -1 when none.
 int32_t NextManeuverRoad(jGPSContext& context) {
   jContextLock maps(context, &jContext::LockMapData);
@@ -510,8 +523,8 @@ int32_t NextManeuverRoad(jGPSContext& context) {
 }
 
 // The window's GPS context with a planned route (in its map table): not following, the cells
-// draw the next manoeuvre's arrow; following, they leave it to the guidance arrow drawn over
-// the finished frame. Either way the frame shows that one arrow, in the same place.
+// draw the next manoeuvre's arrow; following, they leave it to the guidance arrow drawn on the
+// frame's copy of the map. Either way the frame shows that one arrow, in the same place.
 TEST(WindowViewRoute, AFollowingContextShowsOneArrow) {
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
@@ -549,7 +562,7 @@ TEST(WindowViewRoute, AFollowingContextShowsOneArrow) {
     ASSERT_EQ(arrows[0].size(), 1u);
     ASSERT_EQ(arrows[1].size(), 1u);
     // Drawn once either way: an arrow drawn twice over itself darkens its smoothed border (some
-    // hundred pixels); drawn over the finished frame it may cover a pixel or two of what the
+    // hundred pixels); drawn on the copy of the map it may cover a pixel or two of what the
     // map draws after its cells.
     const auto cx = static_cast<int32_t>(arrows[0][0].x);
     const auto cy = static_cast<int32_t>(arrows[0][0].y);
@@ -568,12 +581,132 @@ TEST(WindowViewRoute, AFollowingContextShowsOneArrow) {
   platform::SetDebugOutputSink({});
 }
 
+// Following, the arrow goes onto the map before what stands over it: the car standing on the
+// next manoeuvre (its arrow, or the "?" while the fix is lost), the finish flag and the
+// navigation panel cover that arrow just as they cover the one the cells draw when not
+// following.
+TEST(WindowViewRoute, TheCarAndThePanelCoverTheFollowedArrow) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::ScopedProgramFolder folder;
+  ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  ASSERT_TRUE(UseProgramFont(folder));
+  // The route of the one-arrow test above.
+  const double lat = mapgen::kCityLatitudeDeg;
+  const double lon = mapgen::kCityLongitudeDeg;
+  render::RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(render::ParseRenderOptions(
+      {"--folder", folder.NativePath(), "--map", "democity", "--lat", std::to_string(lat - 0.0032),
+       "--lon", std::to_string(lon + 0.0035), "--scale", "5000", "--size", "240x320", "--window",
+       "--from", std::to_string(lat - 0.0012) + "," + std::to_string(lon + 0.0025), "--heading",
+       "180", "--to", std::to_string(lat - 0.004) + "," + std::to_string(lon + 0.006)},
+      options, error))
+      << error;
+  HeadlessDisplay display(render::WindowDisplayConfig(options));
+  {
+    render::WindowView view(display);
+    ASSERT_TRUE(view.Open(options, error)) << error;
+    jGPSContext& context = *view.Context();
+    ASSERT_GE(NextManeuverRoad(context), 1);
+    const auto frameWith = [&](uint8_t follow) {
+      context.follow.store(follow);
+      context.gpsValid.store(1);
+      context.Invalidate(1);
+      view.Run(view.FramesPresented() + 1, 0);
+      Frame565 frame;
+      EXPECT_TRUE(display.ReadFrame(frame));
+      return frame;
+    };
+    // The arrow alone, as the cells draw it.
+    const std::vector<ArrowPatch> alone = ArrowPatches(frameWith(0));
+    ASSERT_EQ(alone.size(), 1u);
+    const jPoint arrowAt{static_cast<int32_t>(alone[0].x), static_cast<int32_t>(alone[0].y)};
+    jGeoPoint node;
+    ASSERT_TRUE(context.ScreenToGeo(arrowAt.x, arrowAt.y, node.latitude, node.longitude));
+    jGeoPoint away;
+    ASSERT_TRUE(context.ScreenToGeo(120, 2000, away.latitude, away.longitude));
+    jGeoPoint finish;
+    ASSERT_NE(context.GetFinish(&finish), 0);
+
+    // The GPS as its threads would leave it, taken back however the test ends.
+    struct GpsShown {
+      jGPSContext& context;
+      ~GpsShown() {
+        context.gpsRunning.store(0);
+        context.follow.store(0);
+      }
+    } gps{context};
+    context.gpsRunning.store(1);
+    context.gpsValid.store(1);
+    context.fixState = 1.2;  // the panel shows with a fix
+    const std::vector<jBox> panel = NavigationPanelBoxes(context);
+    ASSERT_FALSE(panel.empty());
+    const jPoint panelAt{(panel.front().left + panel.front().right) / 2,
+                         (panel.front().top + panel.front().bottom) / 2};
+    struct Case {
+      const char* name;
+      double fixState;  // >= 0: a fix; -0.5: lost, the "?"
+      double speedMps;
+      double courseDeg;
+      bool carOnArrow;     // else far off the view
+      bool finishOnArrow;  // the finish flag stands on the arrow (the route stays)
+      bool underPanel;     // the view moved so that the arrow lies under the panel
+      // Arrow pixels that may show: the flag's dashed connector to where the drawn route ends
+      // is drawn with the route, under the arrow while following; it crosses the arrow here.
+      int32_t mayShow;
+    };
+    const Case cases[] = {
+        {"the car's arrow on it", 1.2, 10.0, 90.0, true, false, false, 0},
+        {"the \"?\" of a lost fix on it", -0.5, 0.0, kUnsetCourse, true, false, false, 0},
+        {"the finish flag on it", 1.2, 10.0, 90.0, false, true, false, 16},
+        {"the panel over it", 1.2, 10.0, 90.0, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const jPoint at = c.underPanel ? panelAt : arrowAt;
+      context.SetView(0.0, &node, &at);
+      context.speedMps = c.speedMps;
+      context.courseDeg = c.courseDeg;
+      context.cursorHeadingDeg = kUnsetCourse;
+      const auto place = [&](const jGeoPoint& car) {
+        context.guidancePosition = car;
+        context.predictedPosition = car;
+        context.lastPosition = car;
+      };
+      // The arrow with nothing over it here: the car off the view, no panel (the GPS off).
+      place(away);
+      context.SetFinishPoint(finish);
+      context.fixState = -3.0;
+      const Frame565 bare = frameWith(0);
+      place(c.carOnArrow ? node : away);
+      context.SetFinishPoint(c.finishOnArrow ? node : finish);
+      context.fixState = c.fixState;
+      Frame565 frames[2];
+      for (uint8_t follow : {0, 1}) frames[follow] = frameWith(follow);
+      // Pixels of the bare arrow that the car, flag or panel covers without following, and of
+      // those the ones where the arrow's fill shows while following.
+      int32_t covered = 0;
+      int32_t overCover = 0;
+      for (size_t i = 0; i < bare.pixels.size(); ++i) {
+        if (bare.pixels[i] != kArrowGreen565 || frames[0].pixels[i] == kArrowGreen565) continue;
+        ++covered;
+        overCover += frames[1].pixels[i] == kArrowGreen565 ? 1 : 0;
+      }
+      EXPECT_GT(covered, alone[0].pixels / 8);
+      // The "?" is a brighter red while following: only the arrow's own fill is looked for.
+      EXPECT_LE(overCover, c.mayShow);
+    }
+  }
+  platform::SetDebugOutputSink({});
+}
+
 // --simulate with --to: the car drives the planned route; as it passes a manoeuvre the arrow
 // moves on to the next one, and every frame on the way shows one arrow.
 TEST(WindowViewRoute, TheSimulatedDriveFollowsTheRouteAndTheArrowMovesOn) {
   platform::SetDebugOutputSink([](std::string_view) {});
   testsupport::ScopedProgramFolder folder;
   ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
+  ASSERT_TRUE(UseProgramFont(folder));
   const routetool::RouteOptions route = testsupport::DemoCityRoute(folder);
   render::RenderOptions options;
   std::string error;

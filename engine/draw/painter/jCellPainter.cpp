@@ -577,19 +577,22 @@ int jCellPainter::DrawRouteOverlay(DeviceContext dc, int32_t left, int32_t top, 
   auto farApart = [margin](const jPoint& a, const jPoint& b) {
     return std::abs(int64_t{a.x} - b.x) > margin || std::abs(int64_t{a.y} - b.y) > margin;
   };
+  // While guidance draws the arrow over the map, the flags go over the arrow with the frame's
+  // overlays; their connectors stay with the route.
+  const bool flagsHere = !context.ManeuverArrowOverFrame();
   jGeoPoint point;
   jPoint flag;
   if (context.GetFinish(&point) != 0 && RouteFlagPoint(context, point, flag)) {
     if ((ends & 2) != 0 && farApart(flag, routeEnd)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeEnd.x, routeEnd.y);
     }
-    DrawFinishFlag(context, dc, flag.x, flag.y);
+    if (flagsHere) DrawFinishFlag(context, dc, flag.x, flag.y);
   }
   if (context.GetStart(&point) != 0 && RouteFlagPoint(context, point, flag)) {
     if ((ends & 1) != 0 && farApart(flag, routeStart)) {
       DrawFlagConnector(context, dc, flag.x, flag.y, routeStart.x, routeStart.y);
     }
-    DrawStartFlag(context, dc, flag.x, flag.y);
+    if (flagsHere) DrawStartFlag(context, dc, flag.x, flag.y);
   }
   return 1;
 }

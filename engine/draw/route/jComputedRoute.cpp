@@ -343,7 +343,7 @@ bool DrawRouteManeuvers(jDrawContext& context, DeviceContext dc) {
                   view.bottom + margin};
   jChartBounds visible;
   if (!VisibleBox(context, *transform, rect, visible)) return false;
-  // Over the finished frame the route's drawn ends are not known: no end exclusion.
+  // Outside the map pass the route's drawn ends are not known: no end exclusion.
   return DrawManeuverArrow(context, canvas, *router, *chart, *transform, visible, rect,
                            jRouteEnds{});
 }
@@ -382,7 +382,7 @@ int jCellPainter::DrawComputedRoute(DeviceContext dc, const jBox& rect, jPoint& 
     ends = GatherComputedRoute(walk, work, [&](int32_t n, const jPointD* points) {
       DrawRoutePolyline(*context, dc, n, points, false);
     });
-    // While guidance draws the arrow over the finished frame, the cells leave it out.
+    // While guidance draws the arrow on each frame's copy of the map, the cells leave it out.
     if (!context->ManeuverArrowOverFrame()) {
       DrawManeuverArrow(*context, canvas, *router, *chart, *transform, walk.visible, rect, ends);
     }

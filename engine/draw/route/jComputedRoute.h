@@ -106,6 +106,6 @@ bool DrawManeuverArrow(jDrawContext& context, GraphicsCanvas* canvas, const jRou
                        const jChart& chart, const jAffineTransform& transform,
                        const jChartBounds& visible, const jBox& rect, const jRouteEnds& ends);
 
-// The next manoeuvre's arrow of the current map's route over a finished frame in dc (guidance
+// The next manoeuvre's arrow of the current map's route over the map image in dc (guidance
 // while following); true when drawn. Takes the map-table and route locks.
 bool DrawRouteManeuvers(jDrawContext& context, DeviceContext dc);

@@ -4,7 +4,6 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/text/jErrorLog.h"
-#include "engine/draw/route/jComputedRoute.h"
 
 jGPSContext::jGPSContext(platform::fw::PresentTarget* display)
     : jScreenContext(display),
@@ -82,10 +81,6 @@ int jGPSContext::ScrollEnd(DeviceContext dc, int32_t dx, int32_t dy) {
 void jGPSContext::OnGpsSilence(uint32_t /*silenceLimitMs*/, uint32_t /*lastFixMs*/) {}
 
 int jGPSContext::ReadNmea() { return m_reader.ReadNmea(); }
-
-void jGPSContext::DrawGuidanceArrow(DeviceContext dc) {
-  if (ManeuverArrowOverFrame()) DrawRouteManeuvers(*this, dc);
-}
 
 void jGPSContext::SetPort(int portNumber, uint8_t baudIndex) {
   m_portNumber = portNumber < 0 ? 0 : portNumber;

@@ -5,7 +5,7 @@
 // the port's bytes into the fix record (jNmeaReader), and the processing thread, which runs the
 // guidance step for each new fix. It also keeps the GPS trail and the position log, may set the
 // system clock from the receiver's time, raises the automatic re-route event and paints the
-// frame with the smooth rotation, the drag rectangle, the guidance arrow and the compass.
+// frame with the smooth rotation, the drag rectangle and the compass.
 //
 // Threads. StartGps, StopGps, the settings and painting belong to the user-interface thread.
 // The reader thread alone calls ReadNmea; the processing thread alone calls GuidanceStep. The
@@ -119,8 +119,8 @@ class jGPSContext : public jScreenContext {
   // The scale bar, then the compass when the map turns with the course ("Orienter").
   void PaintFurniture(DeviceContext dc) override;
   // One frame under LockView: a pending rotation is reached in smooth steps (each painted and
-  // shown), then the frame of the screen level, the drag rectangle and the guidance arrow, and
-  // the finished frame is shown. Nothing while painting is suspended.
+  // shown), then the frame of the screen level and the drag rectangle, and the finished frame
+  // is shown. Nothing while painting is suspended.
   void Present(DeviceContext dc, const jBox& rect) override;
   // The position log: flag 1 frees it, 0 keeps its header alone. Takes LockPositionLog (the
   // callers that hold it re-enter it).
@@ -161,10 +161,8 @@ class jGPSContext : public jScreenContext {
   // is waited on, given up (false) once the GPS is stopping, so that StopGps called by the view
   // lock's holder returns.
   bool LockViewUnlessStopping();
-  // The route guidance arrow over a finished frame: the next manoeuvre's, while following.
-  virtual void DrawGuidanceArrow(DeviceContext dc);
-  // While following, the next manoeuvre's arrow is drawn over the finished frame by
-  // DrawGuidanceArrow, not by the map's cells.
+  // While following, the next manoeuvre's arrow is drawn on each frame's copy of the map
+  // (jScreenContext::DrawGuidanceArrow), not by the map's cells.
   bool ManeuverArrowOverFrame() const override { return follow.load() != 0; }
 
   // ==== Plain operations ====

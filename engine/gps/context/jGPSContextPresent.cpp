@@ -65,7 +65,5 @@ void jGPSContext::Present(DeviceContext dc, const jBox& rect) {
 
   jScreenContext::Present(dc, rect);
   DrawDragRect(dc);
-  GraphicsCanvas* target = Canvas(1) != nullptr ? Canvas(1) : WindowCanvas(dc);
-  if (target != nullptr) DrawGuidanceArrow(CanvasGetDC(target));
   ShowFrame(dc, rect);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,6 +293,31 @@ TEST_F(GuidanceStep, ArrivalIsToldWhenTheCarReachesTheFinish) {
     Fix(8000, 2500, 0.0, 180.0);
     EXPECT_EQ(context.arrivals, 1);
     // Far from the finish again, for the next case.
+    for (int x = 7000; x >= 500; x -= 1000) Fix(x, 0, 10.0, 270.0);
+    context.ClearRouteLine(1);
+  }
+}
+
+// A step that re-plans says no prompt: when it falls where the final prompt is due, the next
+// step on the new route says it, so arrival is still told when the car reaches the finish, once.
+TEST_F(GuidanceStep, ARePlanAtTheFinalPromptStillTellsArrival) {
+  // Down Cross Street to D (the finish at 2500), 10 m a fix, then standing there.
+  const int ys[] = {500, 1000, 1500, 1800, 1950, 2100, 2250, 2400, 2500, 2500};
+  for (size_t replanAt = 2; replanAt < std::size(ys) - 1; ++replanAt) {
+    SCOPED_TRACE(ys[replanAt]);
+    Plan({500, 0}, {8000, 2500});
+    // Long enough along West Street that the last re-plan is past its interval.
+    for (int x = 600; x <= 7900; x += 250) Fix(x, 0, 10.0, 90.0);
+    context.arrivals = 0;
+    for (size_t i = 0; i < std::size(ys); ++i) {
+      const int plans = context.calcs + context.reloads;
+      if (i == replanAt) context.rerouteRequest = jRerouteRequest::kReplan;
+      Fix(8000, ys[i], ys[i] < 2500 ? 10.0 : 0.0, 180.0);
+      if (i == replanAt) {
+        EXPECT_GT(context.calcs + context.reloads, plans);
+      }
+    }
+    EXPECT_EQ(context.arrivals, 1);
     for (int x = 7000; x >= 500; x -= 1000) Fix(x, 0, 10.0, 270.0);
     context.ClearRouteLine(1);
   }
