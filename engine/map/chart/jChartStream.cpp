@@ -192,7 +192,7 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
   if ((m_mappedFile == nullptr && m_inflateInPlace) ||
       (stream.IsStored() && (m_mappedFile == nullptr || fresh != nullptr))) {
     m_mappedFile = nullptr;
-    result = ReadInPlace(stream, archive);
+    result = ReadInPlace(stream, archive, fresh == nullptr);
     if (result == kInPlaceUnavailable) {
       m_mappedFile = fresh;
     } else {
@@ -225,7 +225,7 @@ int jChart::ReadStream(jInStream& stream) {
   return failure != kChartOk ? failure : bodyResult;
 }
 
-int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
+int jChart::ReadInPlace(jArchiveInStream& entry, void* archive, bool keepForReuse) {
   const uint64_t length = entry.EntryInfo().uncompressedSize;
   if (length == 0 || length >= kInPlaceMaxBytes) return kInPlaceUnavailable;
   if (m_body != nullptr || m_storage != kChartEmpty || m_projection != nullptr) Close();
@@ -286,7 +286,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   const int failure = stream.RunGuarded(
       [&] { bodyResult = ReadStreamBody(stream, &stream, static_cast<uint32_t>(room)); });
   const int result = failure != kChartOk ? failure : bodyResult;
-  if (result == kChartOk) {
+  if (result == kChartOk && keepForReuse) {
     // The tables lie at the start of the room: a later reader of this entry clears what they
     // took and lays them out again.
     size_t used = 0;

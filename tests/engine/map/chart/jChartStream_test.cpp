@@ -380,6 +380,12 @@ TEST_F(ChartStreamTest, AChartAskingForAFreshMappingReadsAStoredEntryInPlace) {
   EXPECT_EQ(stored.Body() + stored.BodySize(), entry + bytes.size());
   EXPECT_LT(stored.Section(kSectionObjects), entry);  // a table the reader built
   ExpectRichChart(stored);
+  // Its memory goes when it closes, not kept for a later reader as a drawing chart's is.
+  stored.Close();
+  jChart next;
+  ASSERT_EQ(next.LoadFromArchive(archive, "city.stored", path.c_str()), kChartOk);
+  EXPECT_FALSE(next.MappedFile()->RangeChecked());
+  ExpectRichChart(next);
 
   jChart deflated;
   ASSERT_TRUE(asBase(deflated));
