@@ -134,6 +134,8 @@ class jMemoryInStream : public jInStream {
 
   // The next byte to be read.
   const uint8_t* Here() const { return m_aheadNext; }
+  // Bytes left to read.
+  size_t Left() const { return static_cast<size_t>(m_aheadEnd - m_aheadNext); }
   // The next count bytes where they lie, passed over (the chart reader's runs in place, tens of
   // thousands a chart, without a call through Skip); null after Fail when fewer are left.
   const uint8_t* Take(uint32_t count) {

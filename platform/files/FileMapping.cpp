@@ -97,7 +97,16 @@ void* FileMapping::MapView(int& error) {
   if (m_view != nullptr) return m_view;
   const int protection = m_writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
   void* view = nullptr;
-  if (m_file == nullptr) {
+  if (m_file == nullptr && m_size >= kLargeBlockBytes) {
+    // Memory of megabytes filled right away (a graph's arrays, a chart's body): made a large
+    // page at a time where the system gives them, not a fault per 4 KiB.
+    view = MapLargeBlock(m_size);
+    if (view == nullptr) {
+      errno = ENOMEM;
+      view = MAP_FAILED;
+    }
+    m_large = view != MAP_FAILED;
+  } else if (m_file == nullptr) {
     view = mmap(nullptr, m_size, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   } else {
     // Shared for a writable file, so the file holds what was written; private (and read-only)
@@ -114,8 +123,13 @@ void* FileMapping::MapView(int& error) {
 
 void FileMapping::UnmapView() {
   if (m_view == nullptr) return;
-  munmap(m_view, m_size);
+  if (m_large) {
+    UnmapLargeBlock(m_view, m_size);
+  } else {
+    munmap(m_view, m_size);
+  }
   m_view = nullptr;
+  m_large = false;
 }
 
 namespace {

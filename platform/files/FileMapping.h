@@ -68,6 +68,7 @@ class FileMapping {
   size_t m_size;
   bool m_writable;
   void* m_view = nullptr;
+  bool m_large = false;  // a view of no file made by MapLargeBlock
 };
 
 // What names a range of a file, for handing a mapping of it on to a later reader of the same

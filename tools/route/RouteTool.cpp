@@ -334,8 +334,9 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
     error = "no memory for the context";
     return false;
   }
-  // The graph's arrays on the heap; a graph built from the roads is still cached beside the map.
-  context.graphMemoryLocation.assign(1, u'*');
+  // The graph's arrays in paging memory, as the navigator places them unless told otherwise; a
+  // graph built from the roads is still cached beside the map.
+  context.graphMemoryLocation.clear();
   context.Defaults().routeMode[0] = options.distance ? 1 : 0;
   for (const std::u16string& path : paths) {
     jMapTableEntry* entry = context.MapTable().AddEntry();

@@ -221,8 +221,10 @@ class jChart {
   // Reads an archive entry in place (jChartStream.cpp), a stored one mapped from the file, a
   // deflated one inflated whole into memory: the result of the read, or kInPlaceUnavailable,
   // nothing changed but an emptied chart, when the entry cannot be mapped.
+  // keepForReuse: whether the entry's memory, once the chart closes, is kept for the next reader
+  // of the same bytes (a drawing chart opened again at the next frame); a base chart's is not.
   static constexpr int kInPlaceUnavailable = -1;
-  int ReadInPlace(jArchiveInStream& entry, void* archive);
+  int ReadInPlace(jArchiveInStream& entry, void* archive, bool keepForReuse);
   // Clears every field to the empty state without releasing anything.
   void ResetFields();
 

@@ -184,10 +184,20 @@ int jChart::LoadFromArchive(void* archive, const char* entryName, const char16_t
     return kChartCannotOpen;
   }
   jErrorLogSubject subject("chart %s in %s", entryName, Narrow(mapPath).c_str());
-  // A chart that asked for a mapping of its own (the base chart) is read as before.
+  // A chart that asked for a fresh mapping (the base chart) wants its body off the heap: a stored
+  // entry read in place lies in memory mapped for it all the same, read in one piece into large
+  // pages instead of copied through the stream object by object. Deflated, it is read as before.
+  jMappedFile* fresh = m_mappedFile != nullptr && !m_mappedFile->IsOpen() ? m_mappedFile : nullptr;
   int result = kInPlaceUnavailable;
-  if (m_mappedFile == nullptr && (stream.IsStored() || m_inflateInPlace)) {
-    result = ReadInPlace(stream, archive);
+  if ((m_mappedFile == nullptr && m_inflateInPlace) ||
+      (stream.IsStored() && (m_mappedFile == nullptr || fresh != nullptr))) {
+    m_mappedFile = nullptr;
+    result = ReadInPlace(stream, archive, fresh == nullptr);
+    if (result == kInPlaceUnavailable) {
+      m_mappedFile = fresh;
+    } else {
+      delete fresh;
+    }
   }
   if (result == kInPlaceUnavailable) result = ReadStream(stream);
   if (result != kChartOk && !subject.Logged()) {
@@ -215,7 +225,7 @@ int jChart::ReadStream(jInStream& stream) {
   return failure != kChartOk ? failure : bodyResult;
 }
 
-int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
+int jChart::ReadInPlace(jArchiveInStream& entry, void* archive, bool keepForReuse) {
   const uint64_t length = entry.EntryInfo().uncompressedSize;
   if (length == 0 || length >= kInPlaceMaxBytes) return kInPlaceUnavailable;
   if (m_body != nullptr || m_storage != kChartEmpty || m_projection != nullptr) Close();
@@ -276,7 +286,7 @@ int jChart::ReadInPlace(jArchiveInStream& entry, void* archive) {
   const int failure = stream.RunGuarded(
       [&] { bodyResult = ReadStreamBody(stream, &stream, static_cast<uint32_t>(room)); });
   const int result = failure != kChartOk ? failure : bodyResult;
-  if (result == kChartOk) {
+  if (result == kChartOk && keepForReuse) {
     // The tables lie at the start of the room: a later reader of this entry clears what they
     // took and lays them out again.
     size_t used = 0;
@@ -413,7 +423,30 @@ int jChart::ReadStreamBody(jInStream& stream, jMemoryInStream* inPlace, uint32_t
       uint8_t* run = place(kSectionObjects, count, "object table")) {
     auto* objects = reinterpret_cast<jObjectRecord*>(run);
     std::memset(&objects[0], 0, sizeof(jObjectRecord));
-    for (uint32_t i = 1; i < count; ++i) {
+    uint32_t i = 1;
+    if (inPlace != nullptr) {
+      // In place the objects' data are referred to where they lie: one walk over the count
+      // words with the same limits, the stream and the declared body passed over once. An object
+      // that breaks a limit stops the walk, and the read below refuses it as it always did.
+      const uint8_t* const from = inPlace->Here();
+      const uint8_t* at = from;
+      size_t left = inPlace->Left();
+      uint64_t bodyLeft = declared.Left();
+      for (; i < count && left >= jObjectRecord::kCountBytes; ++i) {
+        jObjectRecord& object = objects[i];
+        std::memcpy(object.raw, at, jObjectRecord::kCountBytes);
+        const uint64_t size = object.DataSize();
+        if (size > left - jObjectRecord::kCountBytes || size > bodyLeft) break;
+        at += jObjectRecord::kCountBytes;
+        object.SetOffset(offsetOf(at));
+        at += size;
+        left -= jObjectRecord::kCountBytes + size;
+        bodyLeft -= size;
+      }
+      inPlace->Take(static_cast<uint32_t>(at - from));
+      declared.Take(declared.Left() - bodyLeft, "object data");
+    }
+    for (; i < count; ++i) {
       jObjectRecord& object = objects[i];
       in.Bytes(jObjectRecord::kCountBytes, object.raw);
       object.SetOffset(offsetOf(takeRun(object.DataSize(), "object data")));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,25 @@ class jFilePages {
   size_t PagesRead() const { return m_pageCount; }
 
  private:
+  // Pages are copied into blocks taken as needed, each of up to kBlockPages pages: a search
+  // reads some thousand pages, and one large page (2 MiB) a block makes them with a fault each
+  // block instead of one each page.
+  static constexpr size_t kBlockPages = 512;
+  struct Block {
+    uint8_t* bytes = nullptr;
+    size_t pages = 0;
+    bool large = false;  // made by platform::MapLargeBlock
+  };
+
   jFilePages(std::FILE* file, uint64_t size);
   const uint8_t* Page(uint64_t page);
+  // Room for the next page, in the last block or a new one; null when memory runs out.
+  uint8_t* NextPageRoom();
 
   std::FILE* m_file;
   uint64_t m_size;
-  std::vector<std::unique_ptr<uint8_t[]>> m_pages;  // by page number, null until read
+  std::vector<uint8_t*> m_pages;  // by page number, null until read
+  std::vector<Block> m_blocks;
+  size_t m_usedInLast = 0;  // pages of the last block taken
   size_t m_pageCount = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,35 @@ TEST_F(MappedFileTest, MappingWithoutAFileIsZeroedWritableMemory) {
   EXPECT_EQ(file.Close(), 1);
   EXPECT_EQ(file.View(), nullptr);
   EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(Log(), "");
+}
+
+// Megabytes of no file (a graph's arrays, a chart's body) are made in large pages: the view starts
+// on a 2 MiB boundary, is zeroed to its last byte and writable there, and goes when closed.
+TEST_F(MappedFileTest, MegabytesWithoutAFileStartOnALargePage) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  for (const size_t size : {2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 4095}) {
+    SCOPED_TRACE(size);
+    jMappedFile file;
+    auto* view = static_cast<unsigned char*>(file.Open(size, nullptr, true));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(view) % (2 * kMiB), 0u);
+    EXPECT_EQ(file.Size(), size);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < size; ++i) nonZero += view[i] != 0 ? 1 : 0;
+    EXPECT_EQ(nonZero, 0u);
+    view[0] = 1;
+    view[size - 1] = 7;
+    EXPECT_EQ(view[size - 1], 7);
+    EXPECT_EQ(file.Close(), 1);
+    EXPECT_EQ(file.View(), nullptr);
+    // Opened again, the memory is new and zeroed.
+    view = static_cast<unsigned char*>(file.Open(size, nullptr, true));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[0], 0);
+    EXPECT_EQ(view[size - 1], 0);
+    EXPECT_EQ(file.Close(), 1);
+  }
   EXPECT_EQ(Log(), "");
 }
 

@@ -341,6 +341,77 @@ TEST_F(ChartStreamTest, AStoredChartIsReadInPlace) {
   jCloseArchive(archive);
 }
 
+// A chart that asks for a fresh mapping (a map's base chart, not written out as a memory image)
+// reads a stored entry in place all the same, into memory of its own; a deflated one is read
+// through the stream into the mapping it asked for. A stored entry whose bytes do not match its
+// checksum is a read error that leaves the chart empty, and the chart reads a sound one after.
+TEST_F(ChartStreamTest, AChartAskingForAFreshMappingReadsAStoredEntryInPlace) {
+  ChartStreamLayout layout;
+  const std::string bytes = RichChart().Build(&layout);
+  const std::u16string path = m_folder.File(u"city.dcm");
+  ASSERT_TRUE(MapArchiveBuilder()
+                  .Add("Catalog", "#title:City\n")
+                  .Add("city.stored", bytes, ArchiveMethod::Stored)
+                  .Add("city.deflated", bytes, ArchiveMethod::Deflated)
+                  .WriteTo(path));
+  // The same stored entry with the low byte of point 1's x changed under its checksum.
+  const std::u16string changedPath = m_folder.File(u"changed.dcm");
+  std::string file = testsupport::ReadFileText(path);
+  const size_t start = file.find(bytes);
+  ASSERT_NE(start, std::string::npos);
+  const size_t point = start + layout.pointCount + 3;
+  file[point] = static_cast<char>(file[point] ^ 1);
+  ASSERT_TRUE(platform::WriteFileAtomically(changedPath, file));
+  // As a map's base chart is opened: a fresh mapping, and no inflating in place.
+  const auto asBase = [](jChart& chart) {
+    chart.SetInflateInPlace(false);
+    return chart.ResetMapping();
+  };
+
+  jArchiveHandle archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  jChart stored;
+  ASSERT_TRUE(asBase(stored));
+  ASSERT_EQ(stored.LoadFromArchive(archive, "city.stored", path.c_str()), kChartOk);
+  ASSERT_NE(stored.MappedFile(), nullptr);
+  const uint8_t* entry = stored.MappedFile()->RangeView();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), bytes.size()), bytes);
+  EXPECT_EQ(stored.Body() + stored.BodySize(), entry + bytes.size());
+  EXPECT_LT(stored.Section(kSectionObjects), entry);  // a table the reader built
+  ExpectRichChart(stored);
+  // Its memory goes when it closes, not kept for a later reader as a drawing chart's is.
+  stored.Close();
+  jChart next;
+  ASSERT_EQ(next.LoadFromArchive(archive, "city.stored", path.c_str()), kChartOk);
+  EXPECT_FALSE(next.MappedFile()->RangeChecked());
+  ExpectRichChart(next);
+
+  jChart deflated;
+  ASSERT_TRUE(asBase(deflated));
+  ASSERT_EQ(deflated.LoadFromArchive(archive, "city.deflated", path.c_str()), kChartOk);
+  ASSERT_NE(deflated.MappedFile(), nullptr);
+  EXPECT_EQ(deflated.MappedFile()->RangeView(), nullptr);
+  EXPECT_EQ(deflated.Body(), deflated.MappedFile()->View());
+  ExpectRichChart(deflated);
+  jCloseArchive(archive);
+
+  jArchiveHandle changedArchive = jOpenArchive(changedPath);
+  ASSERT_NE(changedArchive, nullptr);
+  jChart chart;
+  ASSERT_TRUE(asBase(chart));
+  EXPECT_EQ(chart.LoadFromArchive(changedArchive, "city.stored", changedPath.c_str()),
+            kChartReadError);
+  EXPECT_FALSE(chart.IsLoaded());
+  jCloseArchive(changedArchive);
+  archive = jOpenArchive(path);
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(asBase(chart));
+  ASSERT_EQ(chart.LoadFromArchive(archive, "city.stored", path.c_str()), kChartOk);
+  ExpectRichChart(chart);
+  jCloseArchive(archive);
+}
+
 // A map file cut short, written over with other bytes of the same size, or replaced under its
 // name while a stored chart of it is loaded: the chart keeps every byte it checked (no page of
 // it faults), the archive tells that its file changed, and the same entry read again from the
@@ -391,21 +462,33 @@ TEST_F(ChartStreamTest, AStoredChartOutlivesItsMapFileCutOrWrittenOver) {
     ASSERT_NE(archive, nullptr);
     jChart chart;
     ASSERT_EQ(chart.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
+    // And as a map's base chart is read: it asks for a fresh mapping.
+    jChart base;
+    base.SetInflateInPlace(false);
+    ASSERT_TRUE(base.ResetMapping());
+    ASSERT_EQ(base.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
     EXPECT_FALSE(jArchiveFileChanged(archive));
 
     c.change(file, fs::file_size(file));
     EXPECT_TRUE(jArchiveFileChanged(archive));
-    ExpectRichChart(chart);
-    EXPECT_EQ(
-        std::string(reinterpret_cast<const char*>(chart.MappedFile()->RangeView()), bytes.size()),
-        bytes);
+    for (jChart* loaded : {&chart, &base}) {
+      ExpectRichChart(*loaded);
+      ASSERT_NE(loaded->MappedFile()->RangeView(), nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded->MappedFile()->RangeView()),
+                            bytes.size()),
+                bytes);
+    }
     jChart again;
     if (std::string(c.label) != "replaced under its name") {
+      EXPECT_NE(again.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
+      EXPECT_FALSE(again.IsLoaded());
+      ASSERT_TRUE(again.ResetMapping());
       EXPECT_NE(again.LoadFromArchive(archive, "city", path.c_str()), kChartOk);
       EXPECT_FALSE(again.IsLoaded());
     }
     jCloseArchive(archive);
     chart.Close();
+    base.Close();
     jMappedFile::ReleaseKeptRanges();
   }
 }

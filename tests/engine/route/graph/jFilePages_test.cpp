@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,48 @@ TEST(FilePages, AFileCutShortOrRewrittenUnderItGivesNoFault) {
   char kept[16];
   EXPECT_TRUE(other->Read(kPage, kept, sizeof kept));
   EXPECT_EQ(std::string(kept, sizeof kept), bytes.substr(kPage, sizeof kept));
+}
+
+// A search reads pages in no order, thousands of them: pages kept across many blocks of memory
+// each keep their own bytes, and a page that the file, cut short meanwhile, no longer holds fails
+// without taking the room of those read after it.
+TEST(FilePages, PagesReadInAnyOrderAcrossBlocksKeepTheirBytes) {
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"pages");
+  constexpr size_t kPages = 1100;
+  constexpr size_t kKept = 800;  // pages the file holds after its cut
+  const std::string bytes = FilePagesTestBytes(kPages * kPage + 77);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+  const std::unique_ptr<jFilePages> file = jFilePages::Open(path);
+  ASSERT_NE(file, nullptr);
+  const auto pageAt = [](size_t i) { return (i * 389) % (kPages + 1); };
+  const auto expectPage = [&](size_t page) {
+    const size_t at = page * kPage;
+    const size_t size = std::min(kPage, bytes.size() - at);
+    std::string got(size, '?');
+    ASSERT_TRUE(file->Read(at, got.data(), size)) << page;
+    EXPECT_EQ(got, bytes.substr(at, size)) << page;
+  };
+  for (size_t i = 0; i < (kPages + 1) / 2; ++i) expectPage(pageAt(i));
+  ASSERT_EQ(::truncate(platform::Utf16ToUtf8(path).c_str(), static_cast<off_t>(kKept * kPage)), 0);
+  size_t failed = 0;
+  for (size_t i = (kPages + 1) / 2; i <= kPages; ++i) {
+    const size_t page = pageAt(i);
+    if (page < kKept) {
+      expectPage(page);
+    } else {
+      char byte = 0;
+      EXPECT_FALSE(file->Read(page * kPage, &byte, 1)) << page;
+      ++failed;
+    }
+  }
+  EXPECT_GT(failed, 0u);
+  EXPECT_EQ(file->PagesRead(), kPages + 1 - failed);
+  // Every page read, first or last, still holds its own bytes.
+  for (size_t i = 0; i <= kPages; ++i) {
+    if (i < (kPages + 1) / 2 || pageAt(i) < kKept) expectPage(pageAt(i));
+  }
+  EXPECT_EQ(file->PagesRead(), kPages + 1 - failed);
 }
 
 }  // namespace
