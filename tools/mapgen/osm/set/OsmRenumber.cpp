@@ -57,11 +57,11 @@ class IdNumbers {
   }
 
  private:
-  static constexpr size_t kIdsPerBucket = 16;
+  static constexpr size_t kIdsPerBucket = 8;
 
   // A search of the whole list missed the cache at nearly every step, tens of millions of times
-  // for a country: the positive ids are split into buckets by value, a bucket for every 16 ids on
-  // average, and only a bucket's few ids are searched.
+  // for a country: the positive ids are split into buckets by value, a bucket for every 8 ids on
+  // average (4 bytes each), and only a bucket's few ids are searched.
   void MakeBuckets() {
     m_bucketed = true;
     m_starts.clear();
@@ -96,6 +96,8 @@ class IdNumbers {
       if (bucket + 1 >= m_starts.size()) return m_defined.size();
       from = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket]);
       to = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket + 1]);
+      // A bucket holds positive ids only, which id_order orders as numbers.
+      return static_cast<size_t>(std::lower_bound(from, to, id) - m_defined.begin());
     }
     return static_cast<size_t>(std::lower_bound(from, to, id, osmium::id_order{}) -
                                m_defined.begin());
