@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace osmimport {
 
@@ -51,7 +52,15 @@ int64_t OsmDensity::Count(int west, int south, int east, int north) const {
   return total;
 }
 
-bool CountOsmNodes(const std::string& path, OsmDensity* density, std::string* error) {
+void OsmDensity::Add(double lat, double lon) {
+  const int col = CellOf(lon, box.west, CellWidth(), cells);
+  const int row = CellOf(lat, box.south, CellHeight(), cells);
+  uint32_t& count = counts[static_cast<size_t>(row) * cells + col];
+  if (count < UINT32_MAX) ++count;
+  ++nodes;
+}
+
+bool StartOsmDensity(const std::string& path, OsmDensity* density, std::string* error) {
   *density = OsmDensity{};
   try {
     OsmBox box;
@@ -68,21 +77,24 @@ bool CountOsmNodes(const std::string& path, OsmDensity* density, std::string* er
       return DensityFail(error, path + ": the file holds no node with a position");
     }
     density->box = box;
-    const int cells = density->cells;
-    density->counts.assign(static_cast<size_t>(cells) * cells, 0);
-    const double width = density->CellWidth();
-    const double height = density->CellHeight();
+    density->counts.assign(static_cast<size_t>(density->cells) * density->cells, 0);
+  } catch (const std::bad_alloc&) {
+    return DensityFail(error, "out of memory counting the nodes of " + path);
+  } catch (const std::exception& e) {
+    return DensityFail(error, path + ": " + e.what());
+  }
+  return true;
+}
+
+bool CountOsmNodes(const std::string& path, OsmDensity* density, std::string* error) {
+  if (!StartOsmDensity(path, density, error)) return false;
+  try {
     osmium::io::Reader reader{osmium::io::File{path}, osmium::osm_entity_bits::node,
                               osmium::io::read_meta::no};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Node& node : buffer.select<osmium::Node>()) {
         const osmium::Location at = node.location();
-        if (!at.valid()) continue;
-        const int col = CellOf(at.lon(), box.west, width, cells);
-        const int row = CellOf(at.lat(), box.south, height, cells);
-        uint32_t& count = density->counts[static_cast<size_t>(row) * cells + col];
-        if (count < UINT32_MAX) ++count;
-        ++density->nodes;
+        if (at.valid()) density->Add(at.lat(), at.lon());
       }
     }
     reader.close();

@@ -24,7 +24,13 @@ struct OsmDensity {
   double CellHeight() const { return (box.north - box.south) / cells; }
   // Nodes in the cells [west, east) x [south, north) (cell indices, clamped to the grid).
   int64_t Count(int west, int south, int east, int north) const;
+  // Counts a node with a position; one outside the box in the nearest edge cell.
+  void Add(double lat, double lon);
 };
+
+// The file's box and its cells, all empty, for the nodes to be added to. False with a reason when
+// the file cannot be read or has no node.
+bool StartOsmDensity(const std::string& path, OsmDensity* density, std::string* error);
 
 // Reads the file's nodes (ways and relations are not even decoded). The box is the header's when
 // it gives one, else found by a first pass over the nodes; nodes outside it are counted in the

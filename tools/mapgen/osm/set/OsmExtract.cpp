@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/FreedMemory.h"
+#include "tools/mapgen/osm/set/OsmRenumber.h"
 
 extern char** environ;
 
@@ -29,12 +30,6 @@ std::string Degrees(double value) {
   std::snprintf(text, sizeof text, "%.7f", value);
   return text;
 }
-
-// The scratch files are read once or twice and removed: not compressing them saves a third of
-// osmium's time for two to three times the disk. The import reads no object's version,
-// timestamp, changeset or user, so they are not written (a real extract's copies and cuts are
-// that much smaller to write and read again).
-constexpr char kScratchFormat[] = "pbf,pbf_compression=none,add_metadata=false";
 
 // The last few non-empty lines of a small text file, joined, for the message of a failed
 // command: its own words on what went wrong.
@@ -118,8 +113,8 @@ bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
     const OsmCut& cut = cuts[i];
     if (!PlainName(cut.output))
       return CutFail(error, "bad region file name \"" + cut.output + "\"");
-    config << "    {\"output\": \"" << cut.output << "\", \"output_format\": \"" << kScratchFormat
-           << "\", "
+    config << "    {\"output\": \"" << cut.output << "\", \"output_format\": \""
+           << kOsmScratchFormat << "\", "
            << "\"bbox\": {\"left\": " << Degrees(cut.box.west)
            << ", \"bottom\": " << Degrees(cut.box.south) << ", \"right\": " << Degrees(cut.box.east)
            << ", \"top\": " << Degrees(cut.box.north) << "}}" << (i + 1 < cuts.size() ? "," : "")
@@ -140,25 +135,6 @@ bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
   std::string why;
   if (!RunProgram(argv, folder + "/extract.log", &why)) {
     return CutFail(error, "cutting the regions out of " + input + ": " + why);
-  }
-  return true;
-}
-
-bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
-                 std::string* error) {
-  const std::vector<std::string> argv = {kOsmiumProgram,
-                                         "renumber",
-                                         "--overwrite",
-                                         "--no-progress",
-                                         "--output-format",
-                                         kScratchFormat,
-                                         "--output",
-                                         output,
-                                         "--",
-                                         input};
-  std::string why;
-  if (!RunProgram(argv, folder + "/renumber.log", &why)) {
-    return CutFail(error, "renumbering " + input + ": " + why);
   }
   return true;
 }

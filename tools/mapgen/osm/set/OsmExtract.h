@@ -33,13 +33,6 @@ inline constexpr size_t kOsmKeptHeapTopBytes = size_t{128} << 20;
 bool CutOsmRegions(const std::string& input, const std::vector<OsmCut>& cuts,
                    const std::string& folder, std::string* error);
 
-// Writes input with its ids renumbered densely from 1 in the order they come ("osmium
-// renumber"), so that the id sets osmium's extract keeps per region are sized by the objects,
-// not by the largest id (a bit per possible id: a gigabyte and more a region on real ids).
-// False with a reason.
-bool RenumberOsm(const std::string& input, const std::string& output, const std::string& folder,
-                 std::string* error);
-
 // Runs a program with the arguments (argv[0] is the program, looked up on the PATH), its
 // standard output discarded and its standard error into errorFile, in this environment with the
 // freed memory kept as above. False with a reason naming

@@ -22,6 +22,7 @@
 #include "tools/mapgen/osm/set/OsmDensity.h"
 #include "tools/mapgen/osm/set/OsmExtract.h"
 #include "tools/mapgen/osm/set/OsmRegionPlan.h"
+#include "tools/mapgen/osm/set/OsmRenumber.h"
 
 namespace osmimport {
 
@@ -269,16 +270,45 @@ bool PlaceMap(const std::string& scratchMap, const std::string& path, std::strin
   return true;
 }
 
+// A compressed .pbf of at least this many bytes a node of the region budget is taken to make a
+// set (the tilings and real extracts without metadata take 8 to 12 a node): its nodes are then
+// counted in the pass that renumbers it for the cut, not in a pass of their own. A guess either
+// way costs only time: a set found by the count alone is renumbered after it, and the copy of a
+// file that turns out to be one map is dropped.
+constexpr int64_t kSetPbfBytesPerNode = 8;
+
+bool LikelySet(const std::string& input, int64_t regionNodes) {
+  if (input.size() < 8 || input.compare(input.size() - 4, 4, ".pbf") != 0) return false;
+  std::error_code code;
+  const uintmax_t bytes = fs::file_size(input, code);
+  return !code && bytes / kSetPbfBytesPerNode >= static_cast<uintmax_t>(regionNodes);
+}
+
 bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetSummary* summary,
                std::string* error) {
   const int64_t regionNodes = options.regionNodes > 0 ? options.regionNodes : kDefaultRegionNodes;
   const OutName out = SplitOutPath(outPath);
+  ScratchFolder scratch;
+  std::string renumbered;
   OsmDensity density;
-  if (!CountOsmNodes(options.import.input, &density, error)) return false;
+  if (LikelySet(options.import.input, regionNodes)) {
+    if (!scratch.Make(out, error)) return false;
+    renumbered = scratch.Path() + "/renumbered.osm.pbf";
+    if (!StartOsmDensity(options.import.input, &density, error) ||
+        !RenumberOsm(options.import.input, renumbered, &density, error)) {
+      return false;
+    }
+  } else if (!CountOsmNodes(options.import.input, &density, error)) {
+    return false;
+  }
   summary->nodes = density.nodes;
   const std::vector<OsmRegion> plan = PlanOsmRegions(density, regionNodes);
   density.counts = {};
   if (plan.size() <= 1) {
+    if (!renumbered.empty()) {
+      std::error_code ignored;
+      fs::remove(renumbered, ignored);
+    }
     OsmSetMap single{outPath, {}};
     if (!ImportOsm(options.import, platform::Utf8ToUtf16(outPath), &single.summary, error)) {
       return false;
@@ -290,8 +320,7 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
   const int jobs = options.jobs > 0 ? options.jobs : DefaultOsmSetJobs(regionNodes);
   summary->jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), plan.size()));
 
-  ScratchFolder scratch;
-  if (!scratch.Make(out, error)) return false;
+  if (scratch.Path().empty() && !scratch.Make(out, error)) return false;
   const std::string& folder = scratch.Path();
 
   std::vector<std::unique_ptr<Piece>> pieces;
@@ -308,8 +337,10 @@ bool ImportSet(const OsmSetOptions& options, const std::string& outPath, OsmSetS
     cuts.push_back({piece->box, "cut-" + key + ".osm.pbf"});
     pieces.push_back(std::move(piece));
   }
-  const std::string renumbered = folder + "/renumbered.osm.pbf";
-  if (!RenumberOsm(options.import.input, renumbered, folder, error)) return false;
+  if (renumbered.empty()) {
+    renumbered = folder + "/renumbered.osm.pbf";
+    if (!RenumberOsm(options.import.input, renumbered, nullptr, error)) return false;
+  }
   if (!CutOsmRegions(renumbered, cuts, folder, error)) return false;
 
   std::vector<Piece*> todo;

@@ -3,8 +3,10 @@
 // (three digits past 99), each an ordinary import of the part of the extract its box covers,
 // with a coverage chart outlining that box, so the regions' coverages tile the extract.
 //
-// The plan comes from a cheap pass over the nodes (OsmDensity, OsmRegionPlan); the regions are
-// cut with osmium (OsmExtract) into a scratch folder beside the output and imported side by side.
+// The plan comes from a cheap pass over the nodes (OsmDensity, OsmRegionPlan), for a large
+// extract the pass that writes its copy with dense ids (OsmRenumber); the regions are cut from
+// that copy with osmium (OsmExtract) into a scratch folder beside the output and imported side by
+// side.
 // A region whose routing chart would shed roads, or whose drawing would pass the point budget,
 // is cut in four and imported again, so nothing is left out for size. The new maps replace the
 // folder's set only once every one of them is written: a failure leaves the folder as it was,

@@ -1,0 +1,240 @@
+#include "tools/mapgen/osm/set/OsmRenumber.h"
+
+#include <osmium/handler/check_order.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/io/any_output.hpp>
+#include <osmium/osm.hpp>
+#include <osmium/osm/object_comparisons.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace osmimport {
+
+namespace {
+
+bool RenumberFail(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+// The new ids of one type. The file's own objects are defined first, in the file's order, which
+// the order check makes osmium's id order: an object's number is its place among them. Every
+// reference comes after the definitions of its type (ways after nodes, relations after ways, and
+// relations are all defined before any is renumbered), so the numbers of objects the file does
+// not hold follow on from the defined ones, one for each new id as it is met.
+class IdNumbers {
+ public:
+  osmium::object_id_type Define(osmium::object_id_type id) {
+    m_defined.push_back(id);
+    m_bucketed = false;
+    return static_cast<osmium::object_id_type>(m_defined.size());
+  }
+
+  osmium::object_id_type Of(osmium::object_id_type id) {
+    const size_t count = m_defined.size();
+    // A way's next node is often the file's next node.
+    for (const size_t near : {m_last + 1, m_last}) {
+      if (near < count && m_defined[near] == id) {
+        m_last = near;
+        return static_cast<osmium::object_id_type>(near + 1);
+      }
+    }
+    const size_t at = LowerBound(id);
+    if (at < count && m_defined[at] == id) {
+      m_last = at;
+      return static_cast<osmium::object_id_type>(at + 1);
+    }
+    const auto [met, added] = m_missing.try_emplace(
+        id, static_cast<osmium::object_id_type>(count + m_missing.size() + 1));
+    return met->second;
+  }
+
+ private:
+  static constexpr size_t kIdsPerBucket = 8;
+
+  // A search of the whole list missed the cache at nearly every step, tens of millions of times
+  // for a country: the positive ids are split into buckets by value, a bucket for every 8 ids on
+  // average (4 bytes each), and only a bucket's few ids are searched.
+  void MakeBuckets() {
+    m_bucketed = true;
+    m_starts.clear();
+    m_firstPositive = static_cast<size_t>(
+        std::lower_bound(m_defined.begin(), m_defined.end(), 1, osmium::id_order{}) -
+        m_defined.begin());
+    const size_t count = m_defined.size();
+    if (m_firstPositive == count || count - m_firstPositive >= UINT32_MAX) return;
+    m_lowest = m_defined[m_firstPositive];
+    const auto span = static_cast<uint64_t>(m_defined[count - 1] - m_lowest);
+    const size_t buckets = std::max<size_t>(1, (count - m_firstPositive) / kIdsPerBucket);
+    m_shift = 0;
+    while (m_shift < 63 && (span >> m_shift) >= buckets) ++m_shift;
+    const size_t used = static_cast<size_t>(span >> m_shift) + 1;
+    m_starts.resize(used + 1);
+    size_t at = m_firstPositive;
+    for (size_t b = 0; b < used; ++b) {
+      while (static_cast<uint64_t>(m_defined[at] - m_lowest) >> m_shift < b) ++at;
+      m_starts[b] = static_cast<uint32_t>(at - m_firstPositive);
+    }
+    m_starts[used] = static_cast<uint32_t>(count - m_firstPositive);
+  }
+
+  // The place of the first defined id not before id in osmium's id order.
+  size_t LowerBound(osmium::object_id_type id) {
+    if (!m_bucketed) MakeBuckets();
+    auto from = m_defined.begin();
+    auto to = m_defined.end();
+    if (!m_starts.empty() && id > 0) {
+      if (id <= m_lowest) return m_firstPositive;
+      const size_t bucket = static_cast<size_t>(static_cast<uint64_t>(id - m_lowest) >> m_shift);
+      if (bucket + 1 >= m_starts.size()) return m_defined.size();
+      from = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket]);
+      to = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket + 1]);
+      // A bucket holds positive ids only, which id_order orders as numbers.
+      return static_cast<size_t>(std::lower_bound(from, to, id) - m_defined.begin());
+    }
+    return static_cast<size_t>(std::lower_bound(from, to, id, osmium::id_order{}) -
+                               m_defined.begin());
+  }
+
+  std::vector<osmium::object_id_type> m_defined;  // in the file's order, ascending by id_order
+  std::unordered_map<osmium::object_id_type, osmium::object_id_type> m_missing;
+  size_t m_last = 0;
+  // Bucket b holds the positive ids from m_lowest + (b << m_shift); m_starts[b] is its first
+  // place counted from m_firstPositive, and one more start closes the last bucket. Made at the
+  // first look-up after a definition; empty when no id is positive or the ids are too many for 32
+  // bits.
+  std::vector<uint32_t> m_starts;
+  bool m_bucketed = false;
+  size_t m_firstPositive = 0;
+  osmium::object_id_type m_lowest = 0;
+  int m_shift = 0;
+};
+
+class Renumbering {
+ public:
+  explicit Renumbering(OsmDensity* density) : m_density(density) {}
+
+  // Checks the order and counts the nodes as they are read; the numbers come later for a buffer
+  // held back until the relations are known.
+  bool Read(osmium::memory::Buffer& buffer) {
+    bool relations = false;
+    for (const osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
+      switch (object.type()) {
+        case osmium::item_type::node: {
+          const auto& node = static_cast<const osmium::Node&>(object);
+          m_order.node(node);
+          const osmium::Location at = node.location();
+          if (m_density != nullptr && at.valid()) m_density->Add(at.lat(), at.lon());
+          break;
+        }
+        case osmium::item_type::way: m_order.way(static_cast<const osmium::Way&>(object)); break;
+        case osmium::item_type::relation:
+          m_order.relation(static_cast<const osmium::Relation&>(object));
+          relations = true;
+          break;
+        default: break;
+      }
+    }
+    return relations;
+  }
+
+  void DefineRelations(const osmium::memory::Buffer& buffer) {
+    for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
+      Numbers(osmium::item_type::relation).Define(relation.id());
+    }
+  }
+
+  void Renumber(osmium::memory::Buffer& buffer) {
+    for (osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
+      switch (object.type()) {
+        case osmium::item_type::node:
+          object.set_id(Numbers(osmium::item_type::node).Define(object.id()));
+          break;
+        case osmium::item_type::way: {
+          object.set_id(Numbers(osmium::item_type::way).Define(object.id()));
+          IdNumbers& nodes = Numbers(osmium::item_type::node);
+          for (osmium::NodeRef& ref : static_cast<osmium::Way&>(object).nodes()) {
+            ref.set_ref(nodes.Of(ref.ref()));
+          }
+          break;
+        }
+        case osmium::item_type::relation:
+          object.set_id(Numbers(osmium::item_type::relation).Of(object.id()));
+          for (osmium::RelationMember& member : static_cast<osmium::Relation&>(object).members()) {
+            if (member.type() == osmium::item_type::node ||
+                member.type() == osmium::item_type::way ||
+                member.type() == osmium::item_type::relation) {
+              member.set_ref(Numbers(member.type()).Of(member.ref()));
+            }
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  IdNumbers& Numbers(osmium::item_type type) {
+    return m_numbers[osmium::item_type_to_nwr_index(type)];
+  }
+
+  OsmDensity* m_density;
+  osmium::handler::CheckOrder m_order;
+  IdNumbers m_numbers[3];
+};
+
+}  // namespace
+
+bool RenumberOsm(const std::string& input, const std::string& output, OsmDensity* density,
+                 std::string* error) {
+  try {
+    osmium::io::Reader reader{osmium::io::File{input}, osmium::osm_entity_bits::nwr,
+                              osmium::io::read_meta::no};
+    osmium::io::Header header = reader.header();
+    header.set("generator", "mapgen");
+    header.set("sorting", "Type_then_ID");
+    osmium::io::Writer writer{osmium::io::File{output, kOsmScratchFormat}, header,
+                              osmium::io::overwrite::allow};
+    Renumbering renumbering{density};
+    // From the first relation on the buffers wait for every relation's number: a relation may
+    // name one further on.
+    std::vector<osmium::memory::Buffer> held;
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      const bool relations = renumbering.Read(buffer);
+      if (held.empty() && !relations) {
+        renumbering.Renumber(buffer);
+        writer(std::move(buffer));
+      } else {
+        held.push_back(std::move(buffer));
+      }
+    }
+    reader.close();
+    for (const osmium::memory::Buffer& buffer : held) renumbering.DefineRelations(buffer);
+    for (osmium::memory::Buffer& buffer : held) {
+      renumbering.Renumber(buffer);
+      writer(std::move(buffer));
+    }
+    writer.close();
+  } catch (const osmium::out_of_order_error& e) {
+    return RenumberFail(error, "renumbering " + input + ": " + e.what() +
+                                   " (the import reads a file in the order \"osmium sort\" "
+                                   "writes: nodes, ways, relations, each by id)");
+  } catch (const std::bad_alloc&) {
+    return RenumberFail(error, "out of memory renumbering " + input);
+  } catch (const std::exception& e) {
+    return RenumberFail(error, "renumbering " + input + ": " + e.what());
+  }
+  if (density != nullptr && density->nodes == 0) {
+    return RenumberFail(error, input + ": the file holds no node with a position");
+  }
+  return true;
+}
+
+}  // namespace osmimport
