@@ -132,31 +132,45 @@ class KeptLabelPasses : public ::testing::Test {
   testsupport::ScopedProgramFolder m_folder;
 };
 
+// Monaco and the demo city, at street scales and beyond, north up and turned, day and night.
 TEST_F(KeptLabelPasses, TheSameViewDrawsItsLabelsAsAFreshPlacementDoes) {
-  for (const double scale : {5000.0, 25000.0}) {
-    for (const double turn : {0.0, 200.0}) {
-      SCOPED_TRACE(std::to_string(scale) + " turned " + std::to_string(turn));
-      const Change turned = [turn](FrameRenderer& r) {
-        r.Context()->SetRotation(testsupport::kScreenWidth / 2, testsupport::kScreenHeight / 2,
-                                 turn * kRadiansPerDegree);
-      };
-      FrameRenderer renderer;
-      Open(renderer, Options(scale));
-      turned(renderer);
-      const std::vector<uint16_t> first = Frame(renderer);
-      const TextState placedState = TextStateOf(*renderer.Canvas());
-      ASSERT_EQ(Replayed(renderer), 0u);
-      ASSERT_GT(renderer.Context()->labelList.KeptPasses().KeptCount(), 0u);
+  RenderOptions monaco = Options(5000);
+  monaco.folder = ORTNAV_PROGRAM_FOLDER_DIR;
+  monaco.map = "monaco";
+  monaco.latitudeDeg = 43.7340;
+  monaco.longitudeDeg = 7.4230;
+  for (const RenderOptions& view : {Options(5000), monaco}) {
+    for (const double scale : {5000.0, 25000.0}) {
+      for (const double turn : {0.0, 45.0, 200.0}) {
+        for (const bool night : {false, true}) {
+          SCOPED_TRACE(view.map + " 1:" + std::to_string(scale) + " turned " +
+                       std::to_string(turn) + (night ? " night" : " day"));
+          RenderOptions options = view;
+          options.scale = scale;
+          options.night = night;
+          const Change turned = [turn](FrameRenderer& r) {
+            r.Context()->SetRotation(testsupport::kScreenWidth / 2, testsupport::kScreenHeight / 2,
+                                     turn * kRadiansPerDegree);
+          };
+          FrameRenderer renderer;
+          Open(renderer, options);
+          turned(renderer);
+          const std::vector<uint16_t> first = Frame(renderer);
+          const TextState placedState = TextStateOf(*renderer.Canvas());
+          ASSERT_EQ(Replayed(renderer), 0u);
+          ASSERT_GT(renderer.Context()->labelList.KeptPasses().KeptCount(), 0u);
 
-      // The canvas's text state is left as the placing left it, for what is drawn after.
-      const std::vector<uint16_t> second = Frame(renderer);
-      EXPECT_GT(Replayed(renderer), 0u);
-      EXPECT_EQ(second, first);
-      EXPECT_TRUE(TextStateOf(*renderer.Canvas()) == placedState);
+          const std::vector<uint16_t> second = Frame(renderer);
+          EXPECT_GT(Replayed(renderer), 0u);
+          EXPECT_EQ(second, first);
+          // The canvas is left as placing the labels left it, for what is drawn after them.
+          EXPECT_TRUE(TextStateOf(*renderer.Canvas()) == placedState);
 
-      TextState freshState{};
-      EXPECT_EQ(second, FreshFrame(Options(scale), turned, &freshState));
-      EXPECT_TRUE(freshState == placedState);
+          TextState freshState{};
+          EXPECT_EQ(second, FreshFrame(options, turned, &freshState));
+          EXPECT_TRUE(freshState == placedState);
+        }
+      }
     }
   }
 }
