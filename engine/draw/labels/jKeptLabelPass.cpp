@@ -133,8 +133,8 @@ bool jKeptLabelPasses::Replay(jDrawContext& context) {
     return false;
   }
 
+  // The waiting labels' inputs are compared where they are; the key holds the rest.
   jLabelInputs key;
-  key.AddBytes(list.m_inputs.Bytes().data(), list.m_inputs.Bytes().size());
   // The view, and what the placing reads of the context.
   key.Add(context.GetViewRect());
   const jGeoBox extent = context.GetViewExtent();
@@ -160,7 +160,7 @@ bool jKeptLabelPasses::Replay(jDrawContext& context) {
   const size_t rowPixels = RowPixels(*canvas);
   const size_t rowBytes = rowPixels * sizeof(uint16_t);
   for (Pass& pass : m_passes) {
-    if (pass.key != key.Bytes()) continue;
+    if (pass.key != key.Bytes() || pass.inputs != list.m_inputs.Bytes()) continue;
     // Every pixel under it as it was: a halo blends with what lies beneath.
     bool same = true;
     for (int32_t y = 0; y < canvas->height && same; ++y) {
@@ -225,7 +225,7 @@ void jKeptLabelPasses::Record(jDrawContext& context) {
   auto oldest = m_passes.end();
   Pass* pass = nullptr;
   for (auto it = m_passes.begin(); it != m_passes.end(); ++it) {
-    if (it->key == m_key) {
+    if (it->key == m_key && it->inputs == list.m_inputs.Bytes()) {
       pass = &*it;  // the same inputs over other pixels: the newer drawing replaces it
       break;
     }
@@ -259,6 +259,9 @@ void jKeptLabelPasses::Record(jDrawContext& context) {
   pass->rows = std::move(rows);
   pass->key = std::move(m_key);
   m_key.clear();
+  // The list forgets its inputs after the pass: the kept copy takes them, and the list the old
+  // copy's memory.
+  list.m_inputs.Swap(pass->inputs);
   std::swap(pass->before, m_pixels);
   pass->canvasState.assign(reinterpret_cast<const char*>(canvas), sizeof *canvas);
   const size_t pathPoints = static_cast<size_t>(canvas->pathCount);

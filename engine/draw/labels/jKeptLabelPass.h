@@ -8,7 +8,7 @@
 //
 // What the placing reads, all of it in the key:
 // - every waiting label's values (its place, text, face, size, angle, colour, look and rank, a
-//   street name's stretches of road), noted by the functions that queue them (jLabelInputs);
+//   street name's stretches of road), noted by the functions that queue them (NoteInputs);
 //   a label queued without its values noted makes the pass one that is not kept;
 // - the boxes already placed when the pass begins (the panel's boxes, the scale bar, the
 //   symbols drawn at once);
@@ -61,7 +61,8 @@ class jKeptLabelPasses {
     bool Resize(size_t n);
   };
   struct Pass {
-    std::string key;
+    std::string key;             // the view, the canvas, what stood placed before
+    std::string inputs;          // the waiting labels' inputs
     Pixels before;               // the canvas's pixels under the pass, stride by height
     std::vector<int32_t> rows;   // the rows the pass changed
     Pixels after;                // those rows as it left them

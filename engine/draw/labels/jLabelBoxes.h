@@ -163,20 +163,19 @@ class jLabelList {
     m_unkept = true;
     return Queue(rank, priority, std::move(place));
   }
-  // A label made from the inputs given, drawn on dc's canvas: a later pass of the same inputs may
-  // draw what this one drew (jKeptLabelPass.h). The inputs must hold every value place reads
-  // that is not the view's, the canvas's or the list's own.
-  size_t DeferKept(int rank, double priority, const void* dc, const jLabelInputs& inputs,
-                   std::function<void()> place) {
-    NoteInputs(dc, inputs);
+  // A label whose inputs were just noted (NoteInputs): a later pass of the same inputs may draw
+  // what this one drew (jKeptLabelPass.h). The inputs must hold every value place reads that is
+  // not the view's, the canvas's or the list's own.
+  size_t DeferKept(int rank, double priority, std::function<void()> place) {
     m_inputs.Add(rank).Add(priority);
     return Queue(rank, priority, std::move(place));
   }
-  // Inputs of the waiting labels not queued with them (a street name's further stretches).
-  void NoteInputs(const void* dc, const jLabelInputs& inputs) {
+  // Where the functions that queue labels drawn on dc's canvas note what they are made from
+  // (a street name notes each stretch of its road, queued with its name or not).
+  jLabelInputs& NoteInputs(const void* dc) {
     if (m_inputsDc == nullptr) m_inputsDc = dc;
     if (dc != m_inputsDc) m_unkept = true;
-    m_inputs.AddBytes(inputs.Bytes().data(), inputs.Bytes().size());
+    return m_inputs;
   }
   // A waiting label's priority, once what it waited for is known.
   void Reprioritise(size_t index, double priority) {

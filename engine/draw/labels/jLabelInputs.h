@@ -1,5 +1,5 @@
 // The values a waiting label is made from, as bytes: the functions that queue a label note them
-// (jLabelList::DeferKept), and a label pass whose inputs, compared to the bit, are those of a pass
+// (jLabelList::NoteInputs), and a label pass whose inputs, compared to the bit, are those of a pass
 // before draws what that one drew (jKeptLabelPass.h). A value is added field by field, never as a
 // whole structure, so no padding byte enters the comparison.
 #pragma once
@@ -38,6 +38,8 @@ class jLabelInputs {
   }
 
   void Clear() { m_bytes.clear(); }
+  // Trades the bytes with a kept copy (whose memory the next inputs reuse).
+  void Swap(std::string& bytes) { m_bytes.swap(bytes); }
   const std::string& Bytes() const { return m_bytes; }
 
  private:

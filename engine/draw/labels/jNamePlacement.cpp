@@ -87,13 +87,12 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
     // Every run of a name is an input of the label pass, queued with its name or not.
-    jLabelInputs inputs;
+    jLabelInputs& inputs = context.labelList.NoteInputs(dc);
     inputs.Add(n);
     for (int32_t i = 0; i < n; ++i) inputs.Add(points[i]);
     inputs.Add(painter.clipRect).Add(painter.unitScale).Add(painter.pointScale);
     inputs.Add(face != nullptr).Add(std::u16string_view(faceName)).Add(size).Add(alignFlags);
     inputs.Add(textFlags).Add(text).Add(colour);
-    context.labelList.NoteInputs(dc, inputs);
     street_names::NameMeasures& measures = street_names::MeasuresOf(context.labelList);
     street_names::NameMeasures::Name& measured =
         measures.Whole(context, dc, face, size, textFlags, text);
@@ -116,7 +115,7 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
       list.BeforePlacing([&context]() { street_names::OrderWaitingNames(context); });
     }
     measured.queueIndex =
-        list.DeferKept(jLabelRank::kLabel, measured.lead + std::fabs(size), dc, jLabelInputs{},
+        list.DeferKept(jLabelRank::kLabel, measured.lead + std::fabs(size),
                        [later, dc, faceName = std::move(faceName), hasFace = face != nullptr, size,
                         alignFlags, textFlags, name = std::u16string(text), colour]() {
                          // Every road of the name, joined: true when a name was placed on one of

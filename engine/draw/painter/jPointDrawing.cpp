@@ -183,8 +183,8 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
   if (glyphs.empty()) return drawn;
   // What the symbol is drawn from, for the label pass kept between frames.
   const bool deferring = context->labelList.Deferring();
-  jLabelInputs inputs;
   if (deferring) {
+    jLabelInputs& inputs = context->labelList.NoteInputs(dc);
     inputs.Add(box.baseStart).Add(box.baseEnd).Add(box.oppositeStart).Add(box.oppositeEnd);
     for (const Glyph& g : glyphs) {
       inputs.Add(g.x).Add(g.y).Add(std::u16string_view(g.face)).Add(g.size).Add(g.colour);
@@ -202,7 +202,7 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     });
   };
   if (deferring) {
-    context->labelList.DeferKept(jLabelRank::kSymbol, largest, dc, inputs, place);
+    context->labelList.DeferKept(jLabelRank::kSymbol, largest, place);
   } else {
     place();
   }
