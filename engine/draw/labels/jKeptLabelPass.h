@@ -44,8 +44,15 @@ class jKeptLabelPasses {
   bool Replay(jDrawContext& context);
   // After a pass Replay left to place: keeps it when it may be kept.
   void Record(jDrawContext& context);
-  // Forgets every kept pass.
-  void Clear() { m_passes.clear(); }
+  // Forgets every kept pass; their memory serves the next ones (never more than
+  // kKeptLabelPasses of them).
+  void Clear() {
+    for (Pass& pass : m_passes) {
+      pass.key.clear();  // no pass's key is empty: it is never matched again
+      pass.inputs.clear();
+      pass.used = 0;
+    }
+  }
 
   // Passes drawn from kept ones since the list was made, and the passes kept now.
   uint64_t Replayed() const { return m_replayed; }
