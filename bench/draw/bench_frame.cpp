@@ -21,6 +21,7 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/core/geometry/jTrig.h"
+#include "engine/draw/labels/jKeptLabelPass.h"
 #include "engine/graphics/primitives.h"
 #include "platform/DebugOutput.h"
 #include "platform/ProcessUsage.h"
@@ -177,6 +178,27 @@ void BM_MonacoFrame(benchmark::State& state) {
   platform::SetDebugOutputSink({});
 }
 BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same frames with the labels placed in each (as when the view has moved): the kept label
+// passes are forgotten before every frame, everything else warm.
+void BM_MonacoFramePlaced(benchmark::State& state) {
+  platform::SetDebugOutputSink([](std::string_view) {});
+  render::RenderOptions options;
+  std::string error;
+  render::FrameRenderer renderer;
+  if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    return;
+  }
+  jKeptLabelPasses& kept = renderer.Context()->labelList.KeptPasses();
+  renderer.Draw();
+  for (auto _ : state) {
+    kept.Clear();
+    benchmark::DoNotOptimize(renderer.Draw());
+  }
+  platform::SetDebugOutputSink({});
+}
+BENCHMARK(BM_MonacoFramePlaced)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
 
 // The same frames without names (symbols still drawn): the figure set beside Mapnik's frame
 // without its text symbolizers (bench/peers/mapnik_frame.py --names off).

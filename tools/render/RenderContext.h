@@ -38,7 +38,8 @@ class RenderContext final : public jDrawContext {
   bool CreateCellPainter(jUpdatableChart& chart, jChartSetBase* mapSet) override;
   void ShowStatusText(DeviceContext dc, const char16_t* text) override;
   void DrawFrame(DeviceContext) override {}
-  int GetCodePage() const override { return 1252; }
+  // The interface's letters: Latin (1252) unless codePage was set.
+  int GetCodePage() const override { return codePage != 0 ? codePage : 1252; }
 
   // Makes and registers the two canvases of a width x height view and sizes the view; false
   // when either cannot be made.

@@ -10,6 +10,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jKeptLabelPass.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/route/jRouteOutline.h"
 #include "engine/graphics/drawText.h"
@@ -596,6 +597,12 @@ jDeferredLabels::~jDeferredLabels() {
 
 void PlaceDeferredLabels(jDrawContext& context) {
   jLabelList& list = context.labelList;
+  // The same labels over the same pixels as a pass before: drawn as that one drew them.
+  jKeptLabelPasses& kept = list.KeptPasses();
+  if (kept.Replay(context)) {
+    list.ForgetInputs();
+    return;
+  }
   const bool deferring = list.Deferring();
   // The placers draw at once: nothing they do is queued again. Symbols are drawn after every
   // label, as street names may move them.
@@ -613,4 +620,6 @@ void PlaceDeferredLabels(jDrawContext& context) {
   list.NameMeasures().reset();
   list.DrawHeldSymbols();
   list.SetDeferring(deferring);
+  kept.Record(context);
+  list.ForgetInputs();
 }

@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "engine/core/jTypes.h"
+#include "engine/draw/labels/jLabelInputs.h"
 
 class jDrawContext;
+class jKeptLabelPasses;
 class jStreetNameReport;
 namespace street_names {
 class NameMeasures;
@@ -156,11 +158,24 @@ class jLabelList {
   size_t Defer(double priority, std::function<void()> place) {
     return Defer(jLabelRank::kLabel, priority, std::move(place));
   }
+  // A label queued so knows nothing of what it was made from: the pass placing it is not kept.
   size_t Defer(int rank, double priority, std::function<void()> place) {
-    // A label left out has no place in the queue: Reprioritise passes it by.
-    if (!m_namesShown && rank != jLabelRank::kSymbol) return SIZE_MAX;
-    m_queue.push_back({rank, priority, std::move(place)});
-    return m_queue.size() - 1;
+    m_unkept = true;
+    return Queue(rank, priority, std::move(place));
+  }
+  // A label whose inputs were just noted (NoteInputs): a later pass of the same inputs may draw
+  // what this one drew (jKeptLabelPass.h). The inputs must hold every value place reads that is
+  // not the view's, the canvas's or the list's own.
+  size_t DeferKept(int rank, double priority, std::function<void()> place) {
+    m_inputs.Add(rank).Add(priority);
+    return Queue(rank, priority, std::move(place));
+  }
+  // Where the functions that queue labels drawn on dc's canvas note what they are made from
+  // (a street name notes each stretch of its road, queued with its name or not).
+  jLabelInputs& NoteInputs(const void* dc) {
+    if (m_inputsDc == nullptr) m_inputsDc = dc;
+    if (dc != m_inputsDc) m_unkept = true;
+    return m_inputs;
   }
   // A waiting label's priority, once what it waited for is known.
   void Reprioritise(size_t index, double priority) {
@@ -181,6 +196,9 @@ class jLabelList {
   std::shared_ptr<street_names::NameMeasures>& NameMeasures() { return m_nameMeasures; }
   // The bent names' shapes kept from frame to frame (jShapedCurves.h): kept with the list.
   std::shared_ptr<street_names::ShapedCurves>& ShapedCurves() { return m_shapedCurves; }
+
+  // The label passes kept for a later pass of the same inputs (jKeptLabelPass.h).
+  jKeptLabelPasses& KeptPasses();
 
   // The frame's street-name report, filled while set (null: none).
   jStreetNameReport* Report() const { return m_report; }
@@ -204,6 +222,20 @@ class jLabelList {
     uint64_t serial = 0;
   };
   friend void PlaceDeferredLabels(jDrawContext& context);
+  friend class jKeptLabelPasses;
+
+  size_t Queue(int rank, double priority, std::function<void()> place) {
+    // A label left out has no place in the queue: Reprioritise passes it by.
+    if (!m_namesShown && rank != jLabelRank::kSymbol) return SIZE_MAX;
+    m_queue.push_back({rank, priority, std::move(place)});
+    return m_queue.size() - 1;
+  }
+  // Forgets the waiting labels' inputs once their pass is placed.
+  void ForgetInputs() {
+    m_inputs.Clear();
+    m_inputsDc = nullptr;
+    m_unkept = false;
+  }
 
   void Append(Entry entry) {
     entry.serial = m_nextSerial++;
@@ -244,6 +276,12 @@ class jLabelList {
   jStreetNameReport* m_report = nullptr;
   std::shared_ptr<street_names::NameMeasures> m_nameMeasures;
   std::shared_ptr<street_names::ShapedCurves> m_shapedCurves;
+  // What the waiting labels were made from, the canvas they draw on, and whether one of them
+  // was queued without its inputs (or on another canvas).
+  jLabelInputs m_inputs;
+  const void* m_inputsDc = nullptr;
+  bool m_unkept = false;
+  std::shared_ptr<jKeptLabelPasses> m_keptPasses;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.

@@ -357,9 +357,14 @@ int DrawTextLabel(const jLabelPainter& painter, DeviceContext dc, double x, doub
                        std::fabs(size) >= kPlaceNamePoints * painter.pointScale * context.textScale;
     label.yields = place && context.Scale() <= label_parts::kNamesOutrankSymbolsScale;
     label.town = label.yields && (flags & jFontStyle::kBold) != 0;
-    context.labelList.Defer(place && !label.yields ? jLabelRank::kPlaceName : jLabelRank::kLabel,
-                            std::fabs(size),
-                            [&context, dc, label]() { PlacePointLabel(context, dc, label); });
+    jLabelInputs& inputs = context.labelList.NoteInputs(dc);
+    inputs.Add(label.x).Add(label.y).Add(std::u16string_view(label.face)).Add(label.size);
+    inputs.Add(label.angle).Add(label.align).Add(label.flags).Add(label.colour).Add(label.plate);
+    inputs.Add(label.plateColour).Add(std::u16string_view(label.text)).Add(label.yields);
+    inputs.Add(label.town);
+    context.labelList.DeferKept(
+        place && !label.yields ? jLabelRank::kPlaceName : jLabelRank::kLabel, std::fabs(size),
+        [&context, dc, label]() { PlacePointLabel(context, dc, label); });
     return 1;
   }
   return PlacePointLabel(context, dc, label);
@@ -559,9 +564,13 @@ int DrawValueLabel(const jLabelPainter& painter, DeviceContext dc, double defaul
   label.magnitude = value < 0 ? -int64_t{value} : int64_t{value};
   if (context.labelList.Deferring()) {
     // Placed with the map's other labels, the larger texts first.
-    context.labelList.Defer(std::fabs(size), [&context, dc, label]() {
-      PlaceValueLabel(context, dc, label);
-    });
+    jLabelInputs& inputs = context.labelList.NoteInputs(dc);
+    inputs.Add(label.x).Add(label.y).Add(label.tenths).Add(label.pixels);
+    inputs.Add(std::u16string_view(label.face)).Add(label.flags).Add(label.negative);
+    inputs.Add(label.colour).Add(label.fractionFactor).Add(label.fractionX).Add(label.fractionY);
+    inputs.Add(label.magnitude);
+    context.labelList.DeferKept(jLabelRank::kLabel, std::fabs(size),
+                                [&context, dc, label]() { PlaceValueLabel(context, dc, label); });
     return 1;
   }
   return PlaceValueLabel(context, dc, label);

@@ -86,6 +86,13 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
     later.drawList = nullptr;
     std::u16string faceName = face != nullptr ? std::u16string(face) : std::u16string();
     const ColorRef colour = context.GetDCTextColor(dc);
+    // Every run of a name is an input of the label pass, queued with its name or not.
+    jLabelInputs& inputs = context.labelList.NoteInputs(dc);
+    inputs.Add(n);
+    for (int32_t i = 0; i < n; ++i) inputs.Add(points[i]);
+    inputs.Add(painter.clipRect).Add(painter.unitScale).Add(painter.pointScale);
+    inputs.Add(face != nullptr).Add(std::u16string_view(faceName)).Add(size).Add(alignFlags);
+    inputs.Add(textFlags).Add(text).Add(colour);
     street_names::NameMeasures& measures = street_names::MeasuresOf(context.labelList);
     street_names::NameMeasures::Name& measured =
         measures.Whole(context, dc, face, size, textFlags, text);
@@ -108,44 +115,45 @@ int PlaceLabelsAlongRun(const jLabelPainter& painter, DeviceContext dc, int32_t 
       list.BeforePlacing([&context]() { street_names::OrderWaitingNames(context); });
     }
     measured.queueIndex =
-        list.Defer(measured.lead + std::fabs(size),
-                   [later, dc, faceName = std::move(faceName), hasFace = face != nullptr, size,
-                    alignFlags, textFlags, name = std::u16string(text), colour]() {
-                     // Every road of the name, joined: true when a name was placed on one of them.
-                     const auto place = [later, dc, faceName, hasFace, size, alignFlags, textFlags,
-                                         name, colour]() {
-                       jDrawContext& drawContext = *later.context;
-                       const char16_t* drawFace = hasFace ? faceName.c_str() : nullptr;
-                       street_names::NameMeasures::Name& waiting =
-                           street_names::MeasuresOf(drawContext.labelList)
-                               .Whole(drawContext, dc, drawFace, size, textFlags, name);
-                       // The joined roads are road all along: no clipping cut lies on them.
-                       jLabelPainter joined = later;
-                       joined.clipRect = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-                       drawContext.SetDCTextColor(dc, colour);
-                       int drawn = 0;
-                       for (const std::vector<jPoint>& road : waiting.roads) {
-                         drawn += PlaceLabelsAlongRun(joined, dc, static_cast<int32_t>(road.size()),
-                                                      road.data(), drawFace, size, alignFlags,
-                                                      textFlags, name);
-                       }
-                       return drawn > 0;
-                     };
-                     jLabelList& list = later.context->labelList;
-                     if (!list.CollectingNames()) {
-                       place();
-                       return;
-                     }
-                     list.SetOwner(list.AddOwner(place));
-                     // A name with no free place takes one from names placed before it, when each
-                     // of them finds another place along its road.
-                     if (!place()) {
-                       list.SetNamesYield(true, kDisplaceAttempts);
-                       place();
-                       list.SetNamesYield(false);
-                     }
-                     list.SetOwner(-1);
-                   });
+        list.DeferKept(jLabelRank::kLabel, measured.lead + std::fabs(size),
+                       [later, dc, faceName = std::move(faceName), hasFace = face != nullptr, size,
+                        alignFlags, textFlags, name = std::u16string(text), colour]() {
+                         // Every road of the name, joined: true when a name was placed on one of
+                         // them.
+                         const auto place = [later, dc, faceName, hasFace, size, alignFlags,
+                                             textFlags, name, colour]() {
+                           jDrawContext& drawContext = *later.context;
+                           const char16_t* drawFace = hasFace ? faceName.c_str() : nullptr;
+                           street_names::NameMeasures::Name& waiting =
+                               street_names::MeasuresOf(drawContext.labelList)
+                                   .Whole(drawContext, dc, drawFace, size, textFlags, name);
+                           // The joined roads are road all along: no clipping cut lies on them.
+                           jLabelPainter joined = later;
+                           joined.clipRect = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+                           drawContext.SetDCTextColor(dc, colour);
+                           int drawn = 0;
+                           for (const std::vector<jPoint>& road : waiting.roads) {
+                             drawn += PlaceLabelsAlongRun(
+                                 joined, dc, static_cast<int32_t>(road.size()), road.data(),
+                                 drawFace, size, alignFlags, textFlags, name);
+                           }
+                           return drawn > 0;
+                         };
+                         jLabelList& list = later.context->labelList;
+                         if (!list.CollectingNames()) {
+                           place();
+                           return;
+                         }
+                         list.SetOwner(list.AddOwner(place));
+                         // A name with no free place takes one from names placed before it, when
+                         // each of them finds another place along its road.
+                         if (!place()) {
+                           list.SetNamesYield(true, kDisplaceAttempts);
+                           place();
+                           list.SetNamesYield(false);
+                         }
+                         list.SetOwner(-1);
+                       });
     return 0;
   }
 

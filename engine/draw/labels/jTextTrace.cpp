@@ -42,6 +42,8 @@ bool Traceable(const GraphicsCanvas* canvas, const char16_t* text) {
 
 void SetTextTraceHook(jTextTraceHook hook) { Hook() = std::move(hook); }
 
+bool TextTraceOn() { return static_cast<bool>(Hook()); }
+
 int TracedDrawText(GraphicsCanvas* canvas, int32_t x, int32_t y, const char16_t* text,
                    int32_t length) {
   if (!Traceable(canvas, text)) return CanvasDrawText(canvas, x, y, text, length);

@@ -44,6 +44,8 @@ using jTextTraceHook = std::function<void(const jTextTraceEntry&)>;
 
 // Replaces the hook; an empty function switches the trace off.
 void SetTextTraceHook(jTextTraceHook hook);
+// True while a hook is set: what is drawn must then really be drawn, to be reported.
+bool TextTraceOn();
 
 // Sets a hook that collects every entry for as long as it lives, then switches the trace off.
 class ScopedTextTrace {

@@ -181,6 +181,16 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
     ++drawn;
   }
   if (glyphs.empty()) return drawn;
+  // What the symbol is drawn from, for the label pass kept between frames.
+  const bool deferring = context->labelList.Deferring();
+  if (deferring) {
+    jLabelInputs& inputs = context->labelList.NoteInputs(dc);
+    inputs.Add(box.baseStart).Add(box.baseEnd).Add(box.oppositeStart).Add(box.oppositeEnd);
+    for (const Glyph& g : glyphs) {
+      inputs.Add(g.x).Add(g.y).Add(std::u16string_view(g.face)).Add(g.size).Add(g.colour);
+      inputs.Add(g.angle).Add(g.glyph);
+    }
+  }
   const auto place = [context, dc, glyphs = std::move(glyphs), box]() {
     // A place's name outranks the symbol: one under a name, or over a symbol placed before it,
     // is left out. A street name may still move it aside later (jLabelBoxes.h).
@@ -191,8 +201,8 @@ int DrawPointSymbol(jCellPainter& painter, DeviceContext dc, int32_t x, int32_t 
       }
     });
   };
-  if (context->labelList.Deferring()) {
-    context->labelList.Defer(jLabelRank::kSymbol, largest, place);
+  if (deferring) {
+    context->labelList.DeferKept(jLabelRank::kSymbol, largest, place);
   } else {
     place();
   }
