@@ -1,7 +1,9 @@
 #include "engine/draw/painter/jLineDrawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -57,6 +59,10 @@ bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, Line
   });
 }
 
+int32_t Widen(int32_t value, int32_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+}
+
 // Rounds n points into out.
 void RoundRun(int32_t n, const jPointD* points, jPoint* out) {
   for (int32_t i = 0; i < n; ++i) {
@@ -100,8 +106,28 @@ void DrawStyledRun(const jCellPainter& painter, GraphicsCanvas* canvas, const jP
   if (canvas == nullptr || points == nullptr || n < 2) return;
   const jDrawContext* context = painter.DrawContext();
   if (!painter.Tilted() || context == nullptr) {
-    // One shape for the whole run: scan-converted once, its joins round and drawn once.
-    CanvasDrawPolylineRoundF(canvas, points, n, -1.0, kCurrentColor);
+    const jBox& rect = painter.PaintRect();
+    const jBox view = context != nullptr ? context->GetViewRect() : rect;
+    if (rect.left <= view.left && rect.top <= view.top && rect.right >= view.right &&
+        rect.bottom >= view.bottom) {
+      // One shape for the whole run: scan-converted once, its joins round and drawn once.
+      CanvasDrawPolylineRoundF(canvas, points, n, -1.0, kCurrentColor);
+      return;
+    }
+    // A part of the view (the strip a drag uncovered) is all that is kept of the drawing: the
+    // run is cut to it, widened by half the pen and a pixel of anti-aliasing beyond, before it is
+    // filled. The ends the cut makes lie outside the part, caps and all.
+    const int32_t reach = (canvas->penWidth + 7) / 8 + 2;
+    jPointScratch pieces(painter.ScratchB(), painter.ScratchBPoints(), ClipScratchPoints(n));
+    ClipPolylineToRect(
+        n, points, pieces.Ok() ? pieces.Points() : nullptr, line_drawing::Widen(rect.left, -reach),
+        line_drawing::Widen(rect.top, -reach), line_drawing::Widen(rect.right, reach),
+        line_drawing::Widen(rect.bottom, reach),
+        [](int32_t count, jPointD* run, jDrawContext*, void* target) {
+          CanvasDrawPolylineRoundF(static_cast<GraphicsCanvas*>(target), run, count, -1.0,
+                                   kCurrentColor);
+        },
+        const_cast<jDrawContext*>(context), canvas);
     return;
   }
   if (ribbon) {
