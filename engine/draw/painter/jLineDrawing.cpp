@@ -157,7 +157,38 @@ void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD*
   if (context == nullptr || points == nullptr || n < 2 || dashes.empty()) return;
   const int m = static_cast<int>(dashes.size());
   if (!painter.Tilted()) {
-    DrawDashedLine(context, dc, n, points, m, dashes.data());
+    GraphicsCanvas* canvas = painter.CanvasOf(dc);
+    const jBox& rect = painter.PaintRect();
+    const jBox view = context->GetViewRect();
+    if (canvas == nullptr || (rect.left <= view.left && rect.top <= view.top &&
+                              rect.right >= view.right && rect.bottom >= view.bottom)) {
+      DrawDashedLine(context, dc, n, points, m, dashes.data());
+      return;
+    }
+    // A part of the view: the pattern is walked from the line's start as for the whole view,
+    // and only the dashes that reach the part (widened by half the pen and a pixel) are drawn.
+    struct PartDashes {
+      GraphicsCanvas* canvas;
+      double left, top, right, bottom;
+    };
+    const double reach = canvas->penWidth / 8.0 + 2.0;
+    PartDashes part{canvas, rect.left - reach, rect.top - reach, rect.right + reach,
+                    rect.bottom + reach};
+    WalkDashPattern(context, n, points, m, dashes.data(), true, &part,
+                    [](const jPointD* piece, void* userData) {
+                      const auto& into = *static_cast<const PartDashes*>(userData);
+                      const jPointD& a = piece[0];
+                      const jPointD& b = piece[1];
+                      if (std::max(a.x, b.x) < into.left || std::min(a.x, b.x) > into.right ||
+                          std::max(a.y, b.y) < into.top || std::min(a.y, b.y) > into.bottom) {
+                        return;
+                      }
+                      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+                          !std::isfinite(b.y) || (a.x == b.x && a.y == b.y)) {
+                        return;
+                      }
+                      CanvasDrawLineF(into.canvas, a.x, a.y, b.x, b.y, -1.0, kCurrentColor);
+                    });
     return;
   }
   if (ribbon) {
