@@ -14,6 +14,7 @@
 #include "engine/graphics/primitives.h"
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
+#include "engine/core/jHelpers.h"
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jCoverage.h"
 #include "engine/core/geometry/jGeometry.h"
@@ -251,6 +252,50 @@ double UnturnedLongitudeSpan(const jDrawContext& context) {
   }
   const jPixelBox box = projection.GetPixelBox();
   return (box.x1 - box.x0) / pixelsPerRadian;
+}
+
+// The part of the flat view a drawing is asked for, widened by what the extraction keeps around
+// it (line caps, symbol edges); `part` is false when it is the whole view.
+struct PartReach {
+  bool part = false;
+  jBox box;
+};
+
+PartReach MakePartReach(const jDrawContext& context, const jBox& paint) {
+  const jBox view = context.GetViewRect();
+  PartReach reach;
+  reach.part = paint.left > view.left || paint.top > view.top || paint.right < view.right ||
+               paint.bottom < view.bottom;
+  if (!reach.part) return reach;
+  const int32_t margin =
+      std::max(RoundToInt(1.5 * context.ViewProjection().PixelsPerMm()), context.ScaledUnit()) + 1;
+  const auto widen = [](int32_t value, int32_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+  };
+  reach.box = {widen(paint.left, -margin), widen(paint.top, -margin), widen(paint.right, margin),
+               widen(paint.bottom, margin)};
+  return reach;
+}
+
+// The image of the cell's extent meets the widened part. Every corner goes to the screen, as
+// for a map set: with the view turned, two opposite corners do not bound the image. A corner
+// that does not convert keeps the cell.
+bool CellReachesPart(const jDrawContext& context, const jChartEntry& entry,
+                     const PartReach& reach) {
+  const jChartEntryView extent = entry.View();
+  const double lats[4] = {extent.north, extent.north, extent.south, extent.south};
+  const double lons[4] = {extent.west, extent.east, extent.east, extent.west};
+  jBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < 4; ++i) {
+    jPoint p;
+    if (!context.GeoToScreen(lats[i], lons[i], p)) return true;
+    box.left = std::min(box.left, p.x);
+    box.right = std::max(box.right, p.x);
+    box.top = std::min(box.top, p.y);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  return box.left <= reach.box.right && box.right >= reach.box.left &&
+         box.top <= reach.box.bottom && box.bottom >= reach.box.top;
 }
 
 // Loads an entry's chart of a set into a fresh chart object (load bits from its flags); 0 when
@@ -539,6 +584,20 @@ void AttachAndDrawCell(jDrawContext& context, DeviceContext dc, jChartSet& mapSe
       }
     }
     if (entry.areaHeight != 0 || (entry.flags & jChartEntry::kFlagJunction) != 0) has3D = true;
+  }
+
+  // A strip a scroll uncovered takes only the cells that reach into it; the others stay loaded
+  // and listed for the next frame of the whole view.
+  if (!context.CameraOn()) {
+    const PartReach reach = MakePartReach(context, rect);
+    if (reach.part) {
+      count = static_cast<int32_t>(std::remove_if(cells, cells + count,
+                                                  [&](const jChartEntry* entry) {
+                                                    return !entry->IsBase() &&
+                                                           !CellReachesPart(context, *entry, reach);
+                                                  }) -
+                                   cells);
+    }
   }
 
   DrawBuildings3D(context, dc, mapSet, rect, has3D, timeMs, count, cells);

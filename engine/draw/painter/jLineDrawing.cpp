@@ -1,7 +1,9 @@
 #include "engine/draw/painter/jLineDrawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -57,6 +59,10 @@ bool ReadLineAttributes(const jCellPainter& painter, const jAttrList& list, Line
   });
 }
 
+int32_t Widen(int32_t value, int32_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+}
+
 // Rounds n points into out.
 void RoundRun(int32_t n, const jPointD* points, jPoint* out) {
   for (int32_t i = 0; i < n; ++i) {
@@ -100,8 +106,28 @@ void DrawStyledRun(const jCellPainter& painter, GraphicsCanvas* canvas, const jP
   if (canvas == nullptr || points == nullptr || n < 2) return;
   const jDrawContext* context = painter.DrawContext();
   if (!painter.Tilted() || context == nullptr) {
-    // One shape for the whole run: scan-converted once, its joins round and drawn once.
-    CanvasDrawPolylineRoundF(canvas, points, n, -1.0, kCurrentColor);
+    const jBox& rect = painter.PaintRect();
+    const jBox view = context != nullptr ? context->GetViewRect() : rect;
+    if (rect.left <= view.left && rect.top <= view.top && rect.right >= view.right &&
+        rect.bottom >= view.bottom) {
+      // One shape for the whole run: scan-converted once, its joins round and drawn once.
+      CanvasDrawPolylineRoundF(canvas, points, n, -1.0, kCurrentColor);
+      return;
+    }
+    // A part of the view (the strip a drag uncovered) is all that is kept of the drawing: the
+    // run is cut to it, widened by half the pen and a pixel of anti-aliasing beyond, before it is
+    // filled. The ends the cut makes lie outside the part, caps and all.
+    const int32_t reach = (canvas->penWidth + 7) / 8 + 2;
+    jPointScratch pieces(painter.ScratchB(), painter.ScratchBPoints(), ClipScratchPoints(n));
+    ClipPolylineToRect(
+        n, points, pieces.Ok() ? pieces.Points() : nullptr, line_drawing::Widen(rect.left, -reach),
+        line_drawing::Widen(rect.top, -reach), line_drawing::Widen(rect.right, reach),
+        line_drawing::Widen(rect.bottom, reach),
+        [](int32_t count, jPointD* run, jDrawContext*, void* target) {
+          CanvasDrawPolylineRoundF(static_cast<GraphicsCanvas*>(target), run, count, -1.0,
+                                   kCurrentColor);
+        },
+        const_cast<jDrawContext*>(context), canvas);
     return;
   }
   if (ribbon) {
@@ -131,7 +157,38 @@ void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD*
   if (context == nullptr || points == nullptr || n < 2 || dashes.empty()) return;
   const int m = static_cast<int>(dashes.size());
   if (!painter.Tilted()) {
-    DrawDashedLine(context, dc, n, points, m, dashes.data());
+    GraphicsCanvas* canvas = painter.CanvasOf(dc);
+    const jBox& rect = painter.PaintRect();
+    const jBox view = context->GetViewRect();
+    if (canvas == nullptr || (rect.left <= view.left && rect.top <= view.top &&
+                              rect.right >= view.right && rect.bottom >= view.bottom)) {
+      DrawDashedLine(context, dc, n, points, m, dashes.data());
+      return;
+    }
+    // A part of the view: the pattern is walked from the line's start as for the whole view,
+    // and only the dashes that reach the part (widened by half the pen and a pixel) are drawn.
+    struct PartDashes {
+      GraphicsCanvas* canvas;
+      double left, top, right, bottom;
+    };
+    const double reach = canvas->penWidth / 8.0 + 2.0;
+    PartDashes part{canvas, rect.left - reach, rect.top - reach, rect.right + reach,
+                    rect.bottom + reach};
+    WalkDashPattern(context, n, points, m, dashes.data(), true, &part,
+                    [](const jPointD* piece, void* userData) {
+                      const auto& into = *static_cast<const PartDashes*>(userData);
+                      const jPointD& a = piece[0];
+                      const jPointD& b = piece[1];
+                      if (std::max(a.x, b.x) < into.left || std::min(a.x, b.x) > into.right ||
+                          std::max(a.y, b.y) < into.top || std::min(a.y, b.y) > into.bottom) {
+                        return;
+                      }
+                      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+                          !std::isfinite(b.y) || (a.x == b.x && a.y == b.y)) {
+                        return;
+                      }
+                      CanvasDrawLineF(into.canvas, a.x, a.y, b.x, b.y, -1.0, kCurrentColor);
+                    });
     return;
   }
   if (ribbon) {
