@@ -285,6 +285,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
   jDrawContext& context = *m_context;
   m_plain = context.plainDrawing.load() != 0;
   m_patternsOff = m_plain || context.AllowPatternFill() == 0;
+  m_namesShown = context.labelList.NamesShown();
   m_paintRect = jBox{left, top, right, bottom};
 
   if (DrawRouteOverlay(dc, left, top, right, bottom) != 0) {
@@ -392,10 +393,11 @@ void jCellPainter::DrawLineFeature(DeviceContext dc, const jPartBuffer& geometry
                jLineGeometry{geometry.Points(), geometry.Parts(), geometry.Top()}, list);
       break;
     case jClassCode::kTextLabel:
-      if (!m_plain) DrawStreetNames(LabelPainter(), dc, geometry, m_streetNameSize, list);
+      if (!m_plain && m_namesShown)
+        DrawStreetNames(LabelPainter(), dc, geometry, m_streetNameSize, list);
       break;
     case jClassCode::kValueLabel:
-      DrawLineValueLabels(LabelPainter(), dc, geometry, m_valueLabelSize, list);
+      if (m_namesShown) DrawLineValueLabels(LabelPainter(), dc, geometry, m_valueLabelSize, list);
       break;
     default:
       break;
@@ -420,6 +422,7 @@ void jCellPainter::DrawPointFeature(DeviceContext dc, const jFeature& feature,
     return;
   }
   if (m_plain && classCode != jClassCode::kValueLabel) return;
+  if (!m_namesShown && classCode != jClassCode::kPointSymbol) return;
   const jPointD* projected = ProjectedPoint(pointIndex);
   if (projected == nullptr || projected->x <= kPointHidden) return;
   jPointD at = *projected;

@@ -337,6 +337,9 @@ class jCellPainter : public jDrawList {
   bool m_tilted = false;
   bool m_plain = false;
   bool m_patternsOff = false;
+  // Off when the label list leaves names out: the cells then skip the names' measuring and
+  // placing, whose results the list would refuse.
+  bool m_namesShown = true;
 };
 
 template <class List, class Visit>
