@@ -113,6 +113,22 @@ struct ClippedCellRows {
   void Put(int64_t row, int64_t x) const { PutStored(row, Stored(x)); }
 };
 
+// Crossings of quarter rows row..lastRow that all fall in cell column q (a vertical edge, or one
+// lying wholly left of the canvas): a pixel row's crossings added to its cell at once.
+void DepositColumn(const CellBox& box, int32_t q, int32_t row, int32_t lastRow, int32_t down) {
+  int16_t* cells = box.CellRow(row >> 2);
+  uint64_t* bits = box.BitRow(row >> 2);
+  for (;;) {
+    const int32_t end = std::min(lastRow, row | 3);
+    CellBox::Mark(bits, q >> 2);
+    cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
+    row = end + 1;
+    if (row > lastRow) return;
+    cells += box.stride;
+    bits += box.words;
+  }
+}
+
 // A steep edge (|dx| < |dy|) lying inside the canvas, walked from its upper end over its rows
 // rowLo..rowHi exactly as AddSteepEdge walks it, a pixel row at a time: the row's cells and bits
 // are stepped to once for its quarter rows, whose crossings lie in two adjacent pixels at most.
@@ -134,20 +150,12 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
   auto q = static_cast<int32_t>(xt + step * start.q - 4 * int64_t{box.left});
   auto row = static_cast<int32_t>(rowLo);
   const auto lastRow = static_cast<int32_t>(rowHi);
+  if (twoAdx == 0) {
+    DepositColumn(box, q, row, lastRow, down);
+    return;
+  }
   int16_t* cells = box.CellRow(row >> 2);
   uint64_t* bits = box.BitRow(row >> 2);
-  if (twoAdx == 0) {
-    // A vertical run: a pixel row's crossings share one cell.
-    for (;;) {
-      const int32_t end = std::min(lastRow, row | 3);
-      CellBox::Mark(bits, q >> 2);
-      cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
-      row = end + 1;
-      if (row > lastRow) return;
-      cells += box.stride;
-      bits += box.words;
-    }
-  }
   // One quarter row's crossing, then the walk's step to the next row. The crossings are counted
   // in `run` while the walk stays in one cell (a steep edge's do for rows on end) and added as it
   // leaves it, so that no cell is read back just after it was written.
@@ -409,6 +417,10 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
       } else {
         DepositFlatEdge(box, x, y, px, py, rowLo, rowHi, down);
       }
+    } else if (hi < 0) {
+      // Left of the canvas an edge counts for every sample: its crossings (at most a quarter
+      // pixel right of its ends) all go to the box's first cell, the canvas's first column.
+      DepositColumn(box, 0, rowLo, rowHi, down);
     } else if (lo <= maxQ) {
       // Right of the canvas an edge counts for no sample; left of it, for every one.
       clipped.down = down;
