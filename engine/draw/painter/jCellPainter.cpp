@@ -177,8 +177,17 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
   const bool rememberable = attribute.TextValue(*Chart()) != nullptr;
   const std::u16string_view text = AttributeText(attribute, *Chart());
   const ParseProbe probe{text, first, pList};
-  if (const auto found = m_parsed.find(probe); rememberable && found != m_parsed.end()) {
-    const ParsedStyles& parsed = found->second;
+  const ParsedStyles* known = nullptr;
+  if (rememberable && m_haveLast && ParseKeyEqual()(m_lastKey, probe)) {
+    known = &m_lastParsed;
+  } else if (rememberable) {
+    if (const auto found = m_parsed.find(probe); found != m_parsed.end()) {
+      known = &found->second;
+      Remember(text, first, pList, found->second);
+    }
+  }
+  if (known != nullptr) {
+    const ParsedStyles& parsed = *known;
     if (view != nullptr && first == 0) {
       // Styles run to about a kilobyte each: the remembered ones are read where they are.
       *view = m_parsedStyles.data() + parsed.at;
@@ -197,13 +206,29 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
     m_parsedStyles.insert(m_parsedStyles.end(), m_styles + first, m_styles + first + parsed);
     m_parsed.emplace(ParseKey{std::u16string(text), first, pList}, remembered);
     m_parsedTextBytes += text.size() * sizeof(char16_t);
+    Remember(text, first, pList, remembered);
   } catch (const std::bad_alloc&) {
     ForgetParsedStyles();
   }
   return first + parsed;
 }
 
+void jCellPainter::Remember(std::u16string_view text, int32_t first, jStylePList pList,
+                            const ParsedStyles& parsed) const {
+  m_haveLast = false;
+  try {
+    m_lastKey.text.assign(text);
+  } catch (const std::bad_alloc&) {
+    return;  // nothing remembered: the next look-up hashes
+  }
+  m_lastKey.first = first;
+  m_lastKey.pList = pList;
+  m_lastParsed = parsed;
+  m_haveLast = true;
+}
+
 void jCellPainter::ForgetParsedStyles() const {
+  m_haveLast = false;
   m_parsed.clear();
   m_parsedTextBytes = 0;
   m_parsedStyles.clear();
