@@ -280,6 +280,28 @@ inline void WriteCoverageRun(const CoverageWriter& writer, uint16_t* row, int32_
   for (int32_t x = from; x <= to; ++x) writer.Write(row, y, x, c);
 }
 
+// WriteCoverageRun's opaque 5-6-5 case (level 0, no clip mask) for pixels from..to of a row at
+// hand: a thin road's inside between its edge pixels is a run of a pixel or two, for which the
+// general run's set-up cost more than its stores.
+inline void WriteOpaqueRun(uint16_t* row, int32_t from, int32_t to, int32_t sum, uint16_t pixel,
+                           unsigned shade) {
+  const auto c = static_cast<unsigned>(std::min<int32_t>(sum < 0 ? -sum : sum, kFullCoverage));
+  if (c >= kFullCoverage) {
+    if (to - from < 3) {
+      for (int32_t x = from; x <= to; ++x) row[x] = pixel;
+      return;
+    }
+    // Four pixels a store; the last store ends at the run's end, overlapping the one before.
+    const uint64_t pixels4 = pixel * 0x0001000100010001ull;
+    for (int32_t x = from; to - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+    std::memcpy(row + to - 3, &pixels4, sizeof pixels4);
+    return;
+  }
+  if (c == 0) return;
+  const unsigned weight = std::min(kFullCoverage, (c + shade) & 0xFFu);
+  for (int32_t x = from; x <= to; ++x) row[x] = Blend565(pixel, row[x], weight);
+}
+
 // The edges of the path that give crossings.
 int32_t CountCrossingEdges(const GraphicsCanvas* canvas) {
   const int32_t rows = canvas->edgeRowCount;
@@ -318,8 +340,12 @@ void SweepCells(GraphicsCanvas* canvas, const CellBox& box, const CoverageWriter
         const int32_t column = 64 * w + __builtin_ctzll(word);
         word &= word - 1;
         if (sum != 0 && column > next) {
-          WriteCoverageRun(writer, row - box.left, y, box.left + next, box.left + column - 1,
-                           4 * sum);
+          if constexpr (kOpaque565) {
+            WriteOpaqueRun(row, next, column - 1, 4 * sum, pixel, shade);
+          } else {
+            WriteCoverageRun(writer, row - box.left, y, box.left + next, box.left + column - 1,
+                             4 * sum);
+          }
         }
         int16_t* c = cellRow + 4 * column;
         // Four times the sum left of the pixel, and its own cells weighted 4, 3, 2 and 1.
@@ -347,7 +373,11 @@ void SweepCells(GraphicsCanvas* canvas, const CellBox& box, const CoverageWriter
     }
     // A span running on past the canvas's right edge.
     if (sum != 0 && box.left + next <= right) {
-      WriteCoverageRun(writer, row - box.left, y, box.left + next, right, 4 * sum);
+      if constexpr (kOpaque565) {
+        WriteOpaqueRun(row, next, right - box.left, 4 * sum, pixel, shade);
+      } else {
+        WriteCoverageRun(writer, row - box.left, y, box.left + next, right, 4 * sum);
+      }
     }
   }
 }
