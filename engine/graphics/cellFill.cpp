@@ -192,8 +192,9 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
       cells[lastQ] = static_cast<int16_t>(cells[lastQ] + run);
       run = 0;
     }
+    // A steep edge mostly stays in one pixel for a pixel row: marked once then.
     CellBox::Mark(bits, firstQ >> 2);
-    CellBox::Mark(bits, lastQ >> 2);
+    if ((lastQ >> 2) != (firstQ >> 2)) CellBox::Mark(bits, lastQ >> 2);
     if (row > lastRow) return;
     cells += box.stride;
     bits += box.words;
