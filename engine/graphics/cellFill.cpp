@@ -113,6 +113,22 @@ struct ClippedCellRows {
   void Put(int64_t row, int64_t x) const { PutStored(row, Stored(x)); }
 };
 
+// Crossings of quarter rows row..lastRow that all fall in cell column q (a vertical edge, or one
+// lying wholly left of the canvas): a pixel row's crossings added to its cell at once.
+void DepositColumn(const CellBox& box, int32_t q, int32_t row, int32_t lastRow, int32_t down) {
+  int16_t* cells = box.CellRow(row >> 2);
+  uint64_t* bits = box.BitRow(row >> 2);
+  for (;;) {
+    const int32_t end = std::min(lastRow, row | 3);
+    CellBox::Mark(bits, q >> 2);
+    cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
+    row = end + 1;
+    if (row > lastRow) return;
+    cells += box.stride;
+    bits += box.words;
+  }
+}
+
 // A steep edge (|dx| < |dy|) lying inside the canvas, walked from its upper end over its rows
 // rowLo..rowHi exactly as AddSteepEdge walks it, a pixel row at a time: the row's cells and bits
 // are stepped to once for its quarter rows, whose crossings lie in two adjacent pixels at most.
@@ -134,20 +150,12 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
   auto q = static_cast<int32_t>(xt + step * start.q - 4 * int64_t{box.left});
   auto row = static_cast<int32_t>(rowLo);
   const auto lastRow = static_cast<int32_t>(rowHi);
+  if (twoAdx == 0) {
+    DepositColumn(box, q, row, lastRow, down);
+    return;
+  }
   int16_t* cells = box.CellRow(row >> 2);
   uint64_t* bits = box.BitRow(row >> 2);
-  if (twoAdx == 0) {
-    // A vertical run: a pixel row's crossings share one cell.
-    for (;;) {
-      const int32_t end = std::min(lastRow, row | 3);
-      CellBox::Mark(bits, q >> 2);
-      cells[q] = static_cast<int16_t>(cells[q] + down * (end - row + 1));
-      row = end + 1;
-      if (row > lastRow) return;
-      cells += box.stride;
-      bits += box.words;
-    }
-  }
   // One quarter row's crossing, then the walk's step to the next row. The crossings are counted
   // in `run` while the walk stays in one cell (a steep edge's do for rows on end) and added as it
   // leaves it, so that no cell is read back just after it was written.
@@ -184,8 +192,9 @@ void DepositSteepEdge(const CellBox& box, int64_t xt, int64_t yt, int64_t xb, in
       cells[lastQ] = static_cast<int16_t>(cells[lastQ] + run);
       run = 0;
     }
+    // A steep edge mostly stays in one pixel for a pixel row: marked once then.
     CellBox::Mark(bits, firstQ >> 2);
-    CellBox::Mark(bits, lastQ >> 2);
+    if ((lastQ >> 2) != (firstQ >> 2)) CellBox::Mark(bits, lastQ >> 2);
     if (row > lastRow) return;
     cells += box.stride;
     bits += box.words;
@@ -272,6 +281,28 @@ inline void WriteCoverageRun(const CoverageWriter& writer, uint16_t* row, int32_
   for (int32_t x = from; x <= to; ++x) writer.Write(row, y, x, c);
 }
 
+// WriteCoverageRun's opaque 5-6-5 case (level 0, no clip mask) for pixels from..to of a row at
+// hand: a thin road's inside between its edge pixels is a run of a pixel or two, for which the
+// general run's set-up cost more than its stores.
+inline void WriteOpaqueRun(uint16_t* row, int32_t from, int32_t to, int32_t sum, uint16_t pixel,
+                           unsigned shade) {
+  const auto c = static_cast<unsigned>(std::min<int32_t>(sum < 0 ? -sum : sum, kFullCoverage));
+  if (c >= kFullCoverage) {
+    if (to - from < 3) {
+      for (int32_t x = from; x <= to; ++x) row[x] = pixel;
+      return;
+    }
+    // Four pixels a store; the last store ends at the run's end, overlapping the one before.
+    const uint64_t pixels4 = pixel * 0x0001000100010001ull;
+    for (int32_t x = from; to - x >= 3; x += 4) std::memcpy(row + x, &pixels4, sizeof pixels4);
+    std::memcpy(row + to - 3, &pixels4, sizeof pixels4);
+    return;
+  }
+  if (c == 0) return;
+  const unsigned weight = std::min(kFullCoverage, (c + shade) & 0xFFu);
+  for (int32_t x = from; x <= to; ++x) row[x] = Blend565(pixel, row[x], weight);
+}
+
 // The edges of the path that give crossings.
 int32_t CountCrossingEdges(const GraphicsCanvas* canvas) {
   const int32_t rows = canvas->edgeRowCount;
@@ -310,8 +341,12 @@ void SweepCells(GraphicsCanvas* canvas, const CellBox& box, const CoverageWriter
         const int32_t column = 64 * w + __builtin_ctzll(word);
         word &= word - 1;
         if (sum != 0 && column > next) {
-          WriteCoverageRun(writer, row - box.left, y, box.left + next, box.left + column - 1,
-                           4 * sum);
+          if constexpr (kOpaque565) {
+            WriteOpaqueRun(row, next, column - 1, 4 * sum, pixel, shade);
+          } else {
+            WriteCoverageRun(writer, row - box.left, y, box.left + next, box.left + column - 1,
+                             4 * sum);
+          }
         }
         int16_t* c = cellRow + 4 * column;
         // Four times the sum left of the pixel, and its own cells weighted 4, 3, 2 and 1.
@@ -339,7 +374,11 @@ void SweepCells(GraphicsCanvas* canvas, const CellBox& box, const CoverageWriter
     }
     // A span running on past the canvas's right edge.
     if (sum != 0 && box.left + next <= right) {
-      WriteCoverageRun(writer, row - box.left, y, box.left + next, right, 4 * sum);
+      if constexpr (kOpaque565) {
+        WriteOpaqueRun(row, next, right - box.left, 4 * sum, pixel, shade);
+      } else {
+        WriteCoverageRun(writer, row - box.left, y, box.left + next, right, 4 * sum);
+      }
     }
   }
 }
@@ -409,6 +448,10 @@ int FillCells(GraphicsCanvas* canvas, uint16_t pixel, int level) {
       } else {
         DepositFlatEdge(box, x, y, px, py, rowLo, rowHi, down);
       }
+    } else if (hi < 0) {
+      // Left of the canvas an edge counts for every sample: its crossings (at most a quarter
+      // pixel right of its ends) all go to the box's first cell, the canvas's first column.
+      DepositColumn(box, 0, rowLo, rowHi, down);
     } else if (lo <= maxQ) {
       // Right of the canvas an edge counts for no sample; left of it, for every one.
       clipped.down = down;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/graphics/crossingLists.h"
 #include "engine/graphics/fillWriters.h"
@@ -84,6 +85,8 @@ int BlendCoverageMask(GraphicsCanvas* canvas, ColorRef color, int32_t left, int3
   const CoverageWriter writer(canvas, pixel, 0);
   const bool opaque565 = !canvas->clipEnabled && IsCanvas565(*canvas);
   const unsigned shade = canvas->shade;
+  constexpr uint32_t kFull4 = 0x01010101u * kFullCoverage;
+  const uint64_t pixels4 = pixel * 0x0001000100010001ull;
   for (int32_t j = 0; j < height; ++j) {
     uint16_t* row = CanvasRow(canvas, top + j) + left;
     const uint8_t* c = coverage + static_cast<size_t>(j) * width;
@@ -95,6 +98,12 @@ int BlendCoverageMask(GraphicsCanvas* canvas, ColorRef color, int32_t left, int3
         const unsigned v = c[i];
         if (v >= kFullCoverage) {
           row[i] = pixel;
+          // A glyph's inside: the fully covered pixels after it four at a time.
+          uint32_t next4 = 0;
+          while (end - i > 4 && (std::memcpy(&next4, c + i + 1, sizeof next4), next4 == kFull4)) {
+            std::memcpy(row + i + 1, &pixels4, sizeof pixels4);
+            i += 4;
+          }
         } else if (v != 0) {
           row[i] = Blend565(pixel, row[i], std::min(kFullCoverage, (v + shade) & 0xFFu));
         }

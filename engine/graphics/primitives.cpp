@@ -13,6 +13,7 @@
 #include "engine/graphics/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -222,7 +223,8 @@ void OutlineOffsets64(int64_t dx, int64_t dy, int64_t n64, int32_t width, bool r
 // lands within one of the integer root.
 constexpr int64_t kSmallDelta = int64_t{1} << 25;
 // Differences are scaled up to at least this before the root of a segment's outline is taken.
-constexpr int64_t kFineDelta = int64_t{1} << 10;
+constexpr int kFineDeltaBits = 10;
+constexpr int64_t kFineDelta = int64_t{1} << kFineDeltaBits;
 
 bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFrame* f) {
   // Every on-screen segment: the root and the products in 64 bits.
@@ -232,11 +234,14 @@ bool ComputeOutline(int64_t dx, int64_t dy, int32_t width, bool round, OutlineFr
     // instead of 1.41, pushing its sides 41 % too far out, so a small ring of such steps is
     // stroked as a square): the difference is scaled up first, which leaves the direction as it
     // is and the root exact to a thousandth.
-    if ((dx != 0 || dy != 0) && std::max(std::abs(dx), std::abs(dy)) < kFineDelta) {
-      while (std::max(std::abs(dx), std::abs(dy)) < kFineDelta) {
-        dx *= 2;
-        dy *= 2;
-      }
+    const int64_t longer = std::max(std::abs(dx), std::abs(dy));
+    if (longer != 0 && longer < kFineDelta) {
+      // The fewest doublings that bring the longer difference to kFineDelta or beyond: a
+      // difference of b bits (2^(b-1) <= longer < 2^b) takes 11 - b, kFineDelta being 2^10.
+      const int bits = 64 - std::countl_zero(static_cast<uint64_t>(longer));
+      const int doublings = kFineDeltaBits + 1 - bits;
+      dx *= int64_t{1} << doublings;
+      dy *= int64_t{1} << doublings;
     }
     const int64_t sq = dx * dx + dy * dy;
     auto root = static_cast<int64_t>(std::sqrt(static_cast<double>(sq)));

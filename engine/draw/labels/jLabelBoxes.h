@@ -187,6 +187,7 @@ class jLabelList {
   // Off: names are left out of the queue (symbols still drawn), for a frame of the map alone
   // set beside a peer's drawn without names.
   void SetNamesShown(bool on) { m_namesShown = on; }
+  bool NamesShown() const { return m_namesShown; }
   // The waiting labels, highest rank and priority first (equal ones in the order they came),
   // and an empty queue.
   std::vector<std::function<void()>> TakeDeferred();

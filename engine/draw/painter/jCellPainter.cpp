@@ -177,8 +177,17 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
   const bool rememberable = attribute.TextValue(*Chart()) != nullptr;
   const std::u16string_view text = AttributeText(attribute, *Chart());
   const ParseProbe probe{text, first, pList};
-  if (const auto found = m_parsed.find(probe); rememberable && found != m_parsed.end()) {
-    const ParsedStyles& parsed = found->second;
+  const ParsedStyles* known = nullptr;
+  if (rememberable && m_haveLast && ParseKeyEqual()(m_lastKey, probe)) {
+    known = &m_lastParsed;
+  } else if (rememberable) {
+    if (const auto found = m_parsed.find(probe); found != m_parsed.end()) {
+      known = &found->second;
+      Remember(text, first, pList, found->second);
+    }
+  }
+  if (known != nullptr) {
+    const ParsedStyles& parsed = *known;
     if (view != nullptr && first == 0) {
       // Styles run to about a kilobyte each: the remembered ones are read where they are.
       *view = m_parsedStyles.data() + parsed.at;
@@ -197,13 +206,29 @@ int jCellPainter::ParseObjectStyles(const jAttribute& attribute, jStylePList pLi
     m_parsedStyles.insert(m_parsedStyles.end(), m_styles + first, m_styles + first + parsed);
     m_parsed.emplace(ParseKey{std::u16string(text), first, pList}, remembered);
     m_parsedTextBytes += text.size() * sizeof(char16_t);
+    Remember(text, first, pList, remembered);
   } catch (const std::bad_alloc&) {
     ForgetParsedStyles();
   }
   return first + parsed;
 }
 
+void jCellPainter::Remember(std::u16string_view text, int32_t first, jStylePList pList,
+                            const ParsedStyles& parsed) const {
+  m_haveLast = false;
+  try {
+    m_lastKey.text.assign(text);
+  } catch (const std::bad_alloc&) {
+    return;  // nothing remembered: the next look-up hashes
+  }
+  m_lastKey.first = first;
+  m_lastKey.pList = pList;
+  m_lastParsed = parsed;
+  m_haveLast = true;
+}
+
 void jCellPainter::ForgetParsedStyles() const {
+  m_haveLast = false;
   m_parsed.clear();
   m_parsedTextBytes = 0;
   m_parsedStyles.clear();
@@ -285,6 +310,7 @@ void jCellPainter::DrawCell(DeviceContext dc, int32_t left, int32_t top, int32_t
   jDrawContext& context = *m_context;
   m_plain = context.plainDrawing.load() != 0;
   m_patternsOff = m_plain || context.AllowPatternFill() == 0;
+  m_namesShown = context.labelList.NamesShown();
   m_paintRect = jBox{left, top, right, bottom};
 
   if (DrawRouteOverlay(dc, left, top, right, bottom) != 0) {
@@ -409,10 +435,11 @@ void jCellPainter::DrawLineFeature(DeviceContext dc, const jPartBuffer& geometry
                jLineGeometry{geometry.Points(), geometry.Parts(), geometry.Top()}, list);
       break;
     case jClassCode::kTextLabel:
-      if (!m_plain) DrawStreetNames(LabelPainter(), dc, geometry, m_streetNameSize, list);
+      if (!m_plain && m_namesShown)
+        DrawStreetNames(LabelPainter(), dc, geometry, m_streetNameSize, list);
       break;
     case jClassCode::kValueLabel:
-      DrawLineValueLabels(LabelPainter(), dc, geometry, m_valueLabelSize, list);
+      if (m_namesShown) DrawLineValueLabels(LabelPainter(), dc, geometry, m_valueLabelSize, list);
       break;
     default:
       break;
@@ -437,6 +464,7 @@ void jCellPainter::DrawPointFeature(DeviceContext dc, const jFeature& feature,
     return;
   }
   if (m_plain && classCode != jClassCode::kValueLabel) return;
+  if (!m_namesShown && classCode != jClassCode::kPointSymbol) return;
   const jPointD* projected = ProjectedPoint(pointIndex);
   if (projected == nullptr || projected->x <= kPointHidden) return;
   jPointD at = *projected;

@@ -320,10 +320,17 @@ class jCellPainter : public jDrawList {
       return x.first == y.first && x.pList == y.pList && x.text == y.text;
     }
   };
+  void Remember(std::u16string_view text, int32_t first, jStylePList pList,
+                const ParsedStyles& parsed) const;
   void ForgetParsedStyles() const override;
   uint64_t ParsedStyleBytes() const override;
 
   mutable std::unordered_map<ParseKey, ParsedStyles, ParseKeyHash, ParseKeyEqual> m_parsed;
+  // The last text found or parsed: the features of a cell come in draw order, runs of one
+  // style, so most look-ups compare one text instead of hashing it.
+  mutable ParseKey m_lastKey;
+  mutable ParsedStyles m_lastParsed;
+  mutable bool m_haveLast = false;
   mutable std::vector<jDrawStyle> m_parsedStyles;
   mutable uint64_t m_parsedTextBytes = 0;  // the keys' own copies of the texts
 
@@ -339,6 +346,9 @@ class jCellPainter : public jDrawList {
   bool m_tilted = false;
   bool m_plain = false;
   bool m_patternsOff = false;
+  // Off when the label list leaves names out: the cells then skip the names' measuring and
+  // placing, whose results the list would refuse.
+  bool m_namesShown = true;
 };
 
 template <class List, class Visit>

@@ -414,6 +414,22 @@ TEST_F(CellPainterTest, AChartIsExtractedOnlyWhenSomethingOfItDrawsAtTheViewsSca
       EXPECT_TRUE(pixels() == extracting);
     }
   }
+// One text read the way an area reads it and, right after, the way a line does: each gets its
+// own parse, so the line that follows the area with the same text still has its dashes.
+TEST_F(CellPainterTest, OneTextReadTwoWaysInARowKeepsEachWaysParse) {
+  const char16_t* const text = u"#w40rff0000p20:20";
+  ChartBuilder builder;
+  AddArea(builder, Rect(20, 110, 60, 140), text);
+  builder.AddObjectFeature(
+      builder.AddObject({{20, 40}, {180, 40}}),
+      builder.AddAttrList(jClassCode::kLine, {ChartAttr::Text(jAttrKey::kStyleText, text)}));
+  ASSERT_NE(setup.Load(builder), nullptr);
+  setup.Draw();
+  EXPECT_EQ(setup.At(40, 125), setup.Pixel(kRedRef));
+  int red = 0;
+  for (int32_t x = 30; x < 170; ++x) red += setup.At(x, 40) == setup.Pixel(kRedRef) ? 1 : 0;
+  EXPECT_GT(red, 140 / 4);
+  EXPECT_LT(red, 140 * 3 / 4);
 }
 
 }  // namespace cell_painter_test
