@@ -414,6 +414,8 @@ TEST_F(CellPainterTest, AChartIsExtractedOnlyWhenSomethingOfItDrawsAtTheViewsSca
       EXPECT_TRUE(pixels() == extracting);
     }
   }
+}
+
 // One text read the way an area reads it and, right after, the way a line does: each gets its
 // own parse, so the line that follows the area with the same text still has its dashes.
 TEST_F(CellPainterTest, OneTextReadTwoWaysInARowKeepsEachWaysParse) {
