@@ -352,6 +352,19 @@ TEST_F(GridTown, StreetsAreSplitAtEveryCrossingAndGroupedByWhatTheGraphReads) {
   }
 }
 
+// The address index lists a chart's names merged as one run when its features come in name
+// order (upper-cased, unit by unit): the unnamed first, and groups of one name in their order.
+TEST_F(GridTown, RoadFeaturesAreNumberedInNameOrder) {
+  std::vector<std::pair<std::u16string, int32_t>> features;
+  for (const RoadFeature& road : RoadFeatures()) features.emplace_back(road.name, road.speed);
+  const std::vector<std::pair<std::u16string, int32_t>> expected = {
+      {u"", 15},           {u"Avenue \u00C9mile", 30}, {u"Boulevard Est", 60}, {u"Place Ronde", 60},
+      {u"Route Zeta", 50}, {u"Rue Alpha", 30},         {u"Rue Alpha", 32},     {u"Rue Beta", 30},
+      {u"Rue Delta", 30},  {u"Rue Epsilon", 30},       {u"Rue Gamma", 30},     {u"Rue Ouest", 30},
+  };
+  EXPECT_EQ(features, expected);
+}
+
 TEST_F(GridTown, RestrictionsBanTheTurnsTheyNameAndTheGraphKeepsTheRest) {
   const jChart& chart = *m_chart;
   std::vector<std::vector<Part>> bans;

@@ -79,6 +79,31 @@ std::string StreetChart() {
 
 std::string Cp1251(std::u16string_view text) { return platform::EncodeCodePage(1251, text); }
 
+// Expects the chart's named features of each kind numbered in the index's order (upper-cased,
+// unit by unit); how many are named.
+size_t ExpectNamedInNameOrder(const jChart& chart) {
+  std::map<std::u16string, std::u16string> lastOfKind;
+  size_t named = 0;
+  for (uint32_t feature = 1; feature < chart.FeatureCount(); ++feature) {
+    const jFeature* f = chart.Feature(feature);
+    const jAttrList* list = f != nullptr ? chart.AttrListOf(*f) : nullptr;
+    if (list == nullptr) continue;
+    std::u16string name;
+    std::u16string kind;
+    const jAttribute* attribute = list->Entries(chart);
+    for (uint32_t i = 0; attribute != nullptr && i < list->Count(); ++i, ++attribute) {
+      if (attribute->Key() == jAttrKey::kStreetName) name = attribute->TextValue(chart);
+      if (attribute->Key() == jAttrKey::kStreetKind) kind = attribute->TextValue(chart);
+    }
+    if (name.empty()) continue;
+    std::u16string& last = lastOfKind[kind];
+    EXPECT_LE(platform::ToUpper(last), platform::ToUpper(name)) << "feature " << feature;
+    last = name;
+    ++named;
+  }
+  return named;
+}
+
 class ContentEnumeratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -260,28 +285,48 @@ TEST_F(ContentEnumeratorTest, FeaturesOfAKindAreNumberedInNameOrder) {
   m_index.Refresh(screens::kRefreshRebuild);
   ASSERT_EQ(m_index.NameChartCount() + 1, summary.charts);
   for (int32_t slot = 0; slot < static_cast<int32_t>(summary.charts); ++slot) {
+    SCOPED_TRACE(testing::Message() << "chart " << slot);
     const jChart* chart = m_index.ChartOf(NameChartKey(slot, 1));
     ASSERT_NE(chart, nullptr);
-    std::map<std::u16string, std::u16string> lastOfKind;
-    size_t named = 0;
-    for (uint32_t feature = 1; feature < chart->FeatureCount(); ++feature) {
-      const jFeature* f = chart->Feature(feature);
-      const jAttrList* list = f != nullptr ? chart->AttrListOf(*f) : nullptr;
-      if (list == nullptr) continue;
-      std::u16string name;
-      std::u16string kind;
-      const jAttribute* attribute = list->Entries(*chart);
-      for (uint32_t i = 0; attribute != nullptr && i < list->Count(); ++i, ++attribute) {
-        if (attribute->Key() == jAttrKey::kStreetName) name = attribute->TextValue(*chart);
-        if (attribute->Key() == jAttrKey::kStreetKind) kind = attribute->TextValue(*chart);
-      }
-      std::u16string& last = lastOfKind[kind];
-      EXPECT_LE(platform::ToUpper(last), platform::ToUpper(name))
-          << "chart " << slot << ", feature " << feature;
-      last = name;
-      ++named;
+    EXPECT_GT(ExpectNamedInNameOrder(*chart), 20u);
+  }
+}
+
+// An imported town numbers its streets in name order too: the index lists the same items as a
+// whole sort gives, each with the lowest feature of its name.
+TEST_F(ContentEnumeratorTest, AnImportedTownsStreetsAreNumberedInNameOrder) {
+  const std::u16string path = platform::Utf8ToUtf16(ORTNAV_MONACO_MAP_FOLDER "/monaco.dcm");
+  if (!platform::FileExists(path)) GTEST_SKIP() << "no Monaco map";
+  shellbase::SetUiCodePage(1252);
+  ASSERT_NE(testsupport::OpenRoadMap(m_host, path), nullptr);
+  m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+  m_index.Refresh(screens::kRefreshRebuild);
+  m_index.Refresh(screens::kRefreshAll);
+  const jChart& chart = *m_index.GetCurrentChart();
+  // More names than a short stretch the listing would sort rather than merge.
+  EXPECT_GT(ExpectNamedInNameOrder(chart), 100u);
+
+  toolkit::CSearchEngine& engine = m_index.GetEngine();
+  const toolkit::SearchGroup& total = *engine.GetGroup(screens::kTotalGroup, false);
+  toolkit::SearchGroup resorted = total;
+  engine.BuildPrefixGroups(resorted, 0);
+  EXPECT_EQ(resorted, total);
+  const std::u16string_view streetWord = screens::GetStreetWord();
+  const toolkit::SearchGroup* streets = engine.GetGroup(streetWord, false);
+  ASSERT_NE(streets, nullptr);
+  ASSERT_GT(streets->size(), 100u);
+  std::map<std::u16string, int32_t> lowest;
+  for (uint32_t feature = chart.FeatureCount(); feature-- > 1;) {
+    screens::NamedFeature named;
+    if (screens::ReadNamedFeature(chart, feature, named)) {
+      lowest[named.name] = static_cast<int32_t>(feature);
     }
-    EXPECT_GT(named, 20u);
+  }
+  for (const int32_t number : *streets) {
+    const toolkit::SearchItem& item = *engine.GetItem(number);
+    SCOPED_TRACE(platform::Utf16ToUtf8(item.Text()));
+    ASSERT_EQ(lowest.count(item.Text()), 1u);
+    EXPECT_EQ(item.Value(), lowest[item.Text()]);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/jRouterTypes.h"
 #include "engine/map/chart/jChartKeys.h"
+#include "platform/Text.h"
 
 namespace osmimport {
 
@@ -61,6 +62,20 @@ bool GraphFits(const OsmRoadNetwork& network, std::string* why) {
   return true;
 }
 
+// The groups in the order the address index lists their names: upper-cased, unit by unit, the
+// unnamed first; groups of one name keep their order, so a street's lowest feature stays its
+// first group's.
+std::vector<size_t> GroupsInNameOrder(const std::vector<OsmRoadGroup>& groups) {
+  std::vector<std::u16string> upper;
+  upper.reserve(groups.size());
+  for (const OsmRoadGroup& group : groups) upper.push_back(platform::ToUpper(group.name));
+  std::vector<size_t> order(groups.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&upper](size_t a, size_t b) { return upper[a] < upper[b]; });
+  return order;
+}
+
 }  // namespace
 
 bool WriteRoadChart(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>& bans,
@@ -83,7 +98,11 @@ bool WriteRoadChart(const OsmRoadNetwork& network, const std::vector<OsmTurnBan>
 
   TextPool texts(chart);
   out->objectFeature.assign(network.objects.size(), 0);
-  for (const OsmRoadGroup& group : network.groups) {
+  // Features numbered in name order: the address index then finds the chart's street names as
+  // one run and merges it instead of sorting. What refers to a feature by its number (the house
+  // numbers' keys, the road graph) is made from this chart and objectFeature afterwards.
+  for (const size_t g : GroupsInNameOrder(network.groups)) {
+    const OsmRoadGroup& group = network.groups[g];
     // A group too long for one block is listed by several features with the same attributes.
     for (size_t begin = 0; begin < group.objects.size(); begin += kMaxBlockWords) {
       const size_t end = std::min(group.objects.size(), begin + kMaxBlockWords);
