@@ -107,20 +107,8 @@ void TypeNameMap::Reserve(size_t buckets) {
 
 int32_t* TypeNameMap::Find(std::u16string_view name, uint64_t hash) {
   if (m_slots.empty()) return nullptr;
-  const size_t mask = m_slots.size() - 1;
-  const uint32_t tag = TagOf(hash);
-  for (size_t at = SlotOf(hash);; at = (at + 1) & mask) {
-    const uint64_t slot = m_slots[at];
-    if (slot == 0) return nullptr;
-    if (static_cast<uint32_t>(slot >> kTagShift) != tag) continue;
-    value_type& entry = m_entries[(slot & kEntryMask) - 1];
-    // Bytes compared at once: the names' characters one by one cost more than the search.
-    if (entry.first.size() == name.size() &&
-        (name.empty() ||
-         std::memcmp(entry.first.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
-      return &entry.second;
-    }
-  }
+  const uint64_t slot = m_slots[Probe(name, hash)];
+  return slot == 0 ? nullptr : &m_entries[(slot & kEntryMask) - 1].second;
 }
 
 const int32_t* TypeNameMap::Find(std::u16string_view name) const {

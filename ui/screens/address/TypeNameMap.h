@@ -72,6 +72,24 @@ class TypeNameMap {
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash); }
   void Grow();
   void Place(uint64_t hash, uint32_t entry);
+  // The slot holding name (hash: Hash(name)), or the empty slot where it would go; the slots
+  // must not be empty. Bytes compared at once: the names' characters one by one cost more than
+  // the search.
+  size_t Probe(std::u16string_view name, uint64_t hash) const {
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = TagOf(hash);
+    for (size_t at = SlotOf(hash);; at = (at + 1) & mask) {
+      const uint64_t slot = m_slots[at];
+      if (slot == 0) return at;
+      if (static_cast<uint32_t>(slot >> kTagShift) != tag) continue;
+      const value_type& entry = m_entries[(slot & kEntryMask) - 1];
+      if (entry.first.size() == name.size() &&
+          (name.empty() ||
+           std::memcmp(entry.first.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
+        return at;
+      }
+    }
+  }
 
   // Per slot: the tag in the upper half, the entry number + 1 in the lower (0: empty).
   std::vector<uint64_t> m_slots;
@@ -84,22 +102,10 @@ int32_t* TypeNameMap::FindOrAdd(std::u16string_view name, uint64_t hash, int32_t
                                 Keep&& keep, bool& added) {
   added = false;
   if ((m_entries.size() + 1) * 8 > m_slots.size() * kMaxLoadEighths) Grow();
-  const size_t mask = m_slots.size() - 1;
-  const uint32_t tag = TagOf(hash);
-  size_t at = SlotOf(hash);
-  for (;; at = (at + 1) & mask) {
-    const uint64_t slot = m_slots[at];
-    if (slot == 0) break;
-    if (static_cast<uint32_t>(slot >> kTagShift) != tag) continue;
-    value_type& entry = m_entries[(slot & kEntryMask) - 1];
-    if (entry.first.size() == name.size() &&
-        (name.empty() ||
-         std::memcmp(entry.first.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
-      return &entry.second;
-    }
-  }
+  const size_t at = Probe(name, hash);
+  if (m_slots[at] != 0) return &m_entries[(m_slots[at] & kEntryMask) - 1].second;
   m_entries.emplace_back(keep(name), feature);
-  m_slots[at] = (uint64_t{tag} << kTagShift) | m_entries.size();
+  m_slots[at] = (uint64_t{TagOf(hash)} << kTagShift) | m_entries.size();
   added = true;
   return &m_entries.back().second;
 }
