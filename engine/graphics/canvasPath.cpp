@@ -72,6 +72,14 @@ int CanvasPathPointF(GraphicsCanvas* canvas, double x, double y, int kind) {
   return AddPathPoint64(canvas, qx, qy, kind);
 }
 
+void CanvasPathRectF(GraphicsCanvas* canvas, double left, double top, double right, double bottom) {
+  CanvasPathPointF(canvas, left, top, kPathKindMove);
+  CanvasPathPointF(canvas, right, top, kPathKindLine);
+  CanvasPathPointF(canvas, right, bottom, kPathKindLine);
+  CanvasPathPointF(canvas, left, bottom, kPathKindLine);
+  CanvasPathPointF(canvas, left, top, kPathKindLine);
+}
+
 void CanvasPathFigureF(GraphicsCanvas* canvas, const jPointD* points, int32_t n) {
   if (!IsCanvas(canvas)) return;
   if (points != nullptr && n > 0) {

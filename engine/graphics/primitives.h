@@ -95,6 +95,9 @@ int CanvasAddPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, int kind);
 int CanvasPathPoint(GraphicsCanvas* canvas, int32_t x, int32_t y, int kind);
 int CanvasPathPointF(GraphicsCanvas* canvas, double x, double y, int kind);
 int32_t CanvasGetPathCount(const GraphicsCanvas* canvas);  // -1 if not a canvas
+// Appends a rectangle as a figure of its own: a move to (left, top), then lines round to it
+// again, in double pixels as CanvasPathPointF.
+void CanvasPathRectF(GraphicsCanvas* canvas, double left, double top, double right, double bottom);
 // Appends the path's first point as a line point (no duplicate test). Returns 2, or 0 when the
 // path cannot grow.
 int CanvasClosePath(GraphicsCanvas* canvas);

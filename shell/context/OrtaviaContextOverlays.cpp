@@ -114,13 +114,7 @@ void OrtaviaContext::DrawCarOutsidePanel(DeviceContext dc, const jBox& view) {
     CanvasResetClipMask(canvas, 1);
     CanvasBeginPath(canvas);
     for (const jBox& box : panel) {
-      const double left = box.left, top = box.top, right = box.right + 1.0,
-                   bottom = box.bottom + 1.0;
-      CanvasPathPointF(canvas, left, top, kPathKindMove);
-      CanvasPathPointF(canvas, right, top, kPathKindLine);
-      CanvasPathPointF(canvas, right, bottom, kPathKindLine);
-      CanvasPathPointF(canvas, left, bottom, kPathKindLine);
-      CanvasPathPointF(canvas, left, top, kPathKindLine);
+      CanvasPathRectF(canvas, box.left, box.top, box.right + 1.0, box.bottom + 1.0);
     }
     CanvasClipToPath(canvas, 0);
     CanvasEnableClipMask(canvas, 1);

@@ -196,11 +196,7 @@ struct Panel {
 void ClipTo(GraphicsCanvas* canvas, double left, double top, double right, double bottom) {
   CanvasResetClipMask(canvas, 0);
   CanvasBeginPath(canvas);
-  CanvasPathPointF(canvas, left, top, kPathKindMove);
-  CanvasPathPointF(canvas, right, top, kPathKindLine);
-  CanvasPathPointF(canvas, right, bottom, kPathKindLine);
-  CanvasPathPointF(canvas, left, bottom, kPathKindLine);
-  CanvasPathPointF(canvas, left, top, kPathKindLine);
+  CanvasPathRectF(canvas, left, top, right, bottom);
   CanvasClipToPath(canvas, 1);
   CanvasEnableClipMask(canvas, 1);
 }
