@@ -162,61 +162,45 @@ bool MonacoOptions(benchmark::State& state, render::RenderOptions& options) {
   return true;
 }
 
-void BM_MonacoFrame(benchmark::State& state) {
+// Monaco's frames drawn warm, one a benchmark iteration; beforeEach runs before every frame,
+// inside the timed loop.
+template <class BeforeEach>
+void MonacoFrames(benchmark::State& state, bool names, BeforeEach beforeEach) {
   platform::SetDebugOutputSink([](std::string_view) {});
   render::RenderOptions options;
   std::string error;
   render::FrameRenderer renderer;
+  options.names = names;
   if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
     if (!error.empty()) state.SkipWithError(error.c_str());
     return;
   }
   renderer.Draw();  // the cells are loaded by the first frame
   for (auto _ : state) {
+    beforeEach(renderer);
     benchmark::DoNotOptimize(renderer.Draw());
   }
   platform::SetDebugOutputSink({});
+}
+
+void BM_MonacoFrame(benchmark::State& state) {
+  MonacoFrames(state, true, [](render::FrameRenderer&) {});
 }
 BENCHMARK(BM_MonacoFrame)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same frames with the labels placed in each (as when the view has moved): the kept label
 // passes are forgotten before every frame, everything else warm.
 void BM_MonacoFramePlaced(benchmark::State& state) {
-  platform::SetDebugOutputSink([](std::string_view) {});
-  render::RenderOptions options;
-  std::string error;
-  render::FrameRenderer renderer;
-  if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
-    if (!error.empty()) state.SkipWithError(error.c_str());
-    return;
-  }
-  jKeptLabelPasses& kept = renderer.Context()->labelList.KeptPasses();
-  renderer.Draw();
-  for (auto _ : state) {
-    kept.Clear();
-    benchmark::DoNotOptimize(renderer.Draw());
-  }
-  platform::SetDebugOutputSink({});
+  MonacoFrames(state, true, [](render::FrameRenderer& renderer) {
+    renderer.Context()->labelList.KeptPasses().Clear();
+  });
 }
 BENCHMARK(BM_MonacoFramePlaced)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
 
 // The same frames without names (symbols still drawn): the figure set beside Mapnik's frame
 // without its text symbolizers (bench/peers/mapnik_frame.py --names off).
 void BM_MonacoFrameNoNames(benchmark::State& state) {
-  platform::SetDebugOutputSink([](std::string_view) {});
-  render::RenderOptions options;
-  std::string error;
-  render::FrameRenderer renderer;
-  options.names = false;
-  if (!MonacoOptions(state, options) || !renderer.Open(options, error)) {
-    if (!error.empty()) state.SkipWithError(error.c_str());
-    return;
-  }
-  renderer.Draw();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(renderer.Draw());
-  }
-  platform::SetDebugOutputSink({});
+  MonacoFrames(state, false, [](render::FrameRenderer&) {});
 }
 BENCHMARK(BM_MonacoFrameNoNames)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
