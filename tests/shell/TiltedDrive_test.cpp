@@ -377,7 +377,7 @@ class TiltedDrive : public ::testing::Test {
     }
     const std::string script = (base / "script").string();
     {
-      // A fix a second moves the car 11 m at 40 km/h: "await moved 2" waits for the next one.
+      // A fix a second moves the car over 3 m at 12 km/h: "await moved 2" waits for the next one.
       std::ofstream out(script);
       out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
           << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
@@ -513,7 +513,9 @@ TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
 // the models: the car brought from outside the stored view to the following place, pointing
 // along the route ahead, and so at every fix after it. A car that creeps (its course not yet
 // trusted) points along the route planned at its first fix in every frame that shows it, before and
-// after the map follows: the map stays north-up, the street runs across it.
+// after the map follows: the map stays north-up, the street runs across it. The feed runs in real
+// time, so the drive is slow enough (the street lasts over two minutes) that a sanitizer build on a
+// busy machine still takes its frames well before the finish.
 TEST_F(TiltedDrive, FromTheFirstFollowedFrameTheCarSitsOnItsRoutePointingAlongIt) {
   struct Case {
     const char* name;
@@ -522,9 +524,9 @@ TEST_F(TiltedDrive, FromTheFirstFollowedFrameTheCarSitsOnItsRoutePointingAlongIt
     double speedKmh;
     int fixes;
     bool creeping;  // slower than the cursor turns with the course
-  } cases[] = {{"driving-flat", false, false, 40.0, 3, false},
-               {"driving-tilted", true, false, 40.0, 3, false},
-               {"driving-models", true, true, 40.0, 3, false},
+  } cases[] = {{"driving-flat", false, false, 12.0, 3, false},
+               {"driving-tilted", true, false, 12.0, 3, false},
+               {"driving-models", true, true, 12.0, 3, false},
                {"creeping-flat", false, false, 1.5, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
