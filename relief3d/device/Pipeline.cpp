@@ -347,11 +347,11 @@ class RowSpans {
 struct FlatSpans {
   uint16_t* pixels;
   float* depth;  // or null
-  uint32_t* ranks;  // with depth
+  uint64_t* ranks;  // with depth
   int64_t width;
   double zStep;
   uint16_t pixel;
-  uint32_t rank;
+  uint64_t order;
 
   // count pixels from index start; the number written.
   uint64_t Fill(int64_t start, int64_t count, double z) const {
@@ -373,12 +373,12 @@ struct FlatSpans {
       }
       return written;
     }
-    uint32_t* r = ranks + start;
+    uint64_t* r = ranks + start;
     for (int64_t i = 0; i < count; ++i, z += zStep) {
       const float zf = static_cast<float>(z);
-      if (zf <= d[i] && (zf != d[i] || rank >= r[i])) {
+      if (zf <= d[i] && (zf != d[i] || order >= r[i])) {
         d[i] = zf;
-        r[i] = rank;
+        r[i] = order;
         out[i] = pixel;
         ++written;
       }
@@ -522,12 +522,13 @@ void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
   }
 }
 
-void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, uint32_t a,
-                        uint32_t b, uint32_t c, DeviceCounters& counters) {
+bool Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, uint32_t a,
+                        uint32_t b, uint32_t c, uint64_t order, Facing facing,
+                        DeviceCounters& counters) {
   const Vertex* in[3] = {&m_vertices[a], &m_vertices[b], &m_vertices[c]};
   if (!in[0]->valid || !in[1]->valid || !in[2]->valid) {
     ++counters.droppedTriangles;
-    return;
+    return false;
   }
   // Most triangles lie wholly inside the view volume, or wholly outside one of its planes:
   // those need no clipping. The clipper would hand back the same three vertices, or none when
@@ -540,12 +541,9 @@ void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, ui
     }
   }
   const uint32_t any = outside[0] | outside[1] | outside[2];
-  if (any == 0) {
-    Rasterise(s, target, in, counters);
-    return;
-  }
+  if (any == 0) return Rasterise(s, target, in, order, facing, counters);
   const uint32_t firstPlane = any & (~any + 1);
-  if ((outside[0] & outside[1] & outside[2] & firstPlane) != 0) return;
+  if ((outside[0] & outside[1] & outside[2] & firstPlane) != 0) return false;
   // Sutherland-Hodgman against the six planes of the view volume.
   Vertex polygon[kMaxClippedVertices];
   Vertex next[kMaxClippedVertices];
@@ -566,19 +564,21 @@ void Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, ui
     count = outCount;
     std::copy(next, next + count, polygon);
   }
+  bool facesAway = false;
   for (int i = 1; i + 1 < count; ++i) {
     const Vertex* tri[3] = {&polygon[0], &polygon[i], &polygon[i + 1]};
-    Rasterise(s, target, tri, counters);
+    facesAway = Rasterise(s, target, tri, order, facing, counters) || facesAway;
   }
+  return facesAway;
 }
 
-void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
-                         const Vertex* v[3], DeviceCounters& counters) {
+bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, const Vertex* v[3],
+                         uint64_t order, Facing facing, DeviceCounters& counters) {
   ScreenVertex p[3];
   const Viewport& vp = s.viewport;
   for (int i = 0; i < 3; ++i) {
     const double w = v[i]->clip[3];
-    if (!(w > 0.0)) return;  // only a degenerate polygon reaches here with w <= 0
+    if (!(w > 0.0)) return false;  // only a degenerate polygon reaches here with w <= 0
     const double invW = 1.0 / w;
     const double sx = vp.x + (v[i]->clip[0] * invW + 1.0) * 0.5 * vp.width;
     const double sy = vp.y + (1.0 - v[i]->clip[1] * invW) * 0.5 * vp.height;
@@ -590,12 +590,14 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     for (int c = 0; c < 2; ++c) p[i].uv[c] = v[i]->uv[c] * invW;
   }
   int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-  if (area == 0) return;
+  if (area == 0) return false;
   // Positive area is clockwise on the screen (y down).
   if ((s.cullMode == kCullCounterClockwise && area < 0) ||
       (s.cullMode == kCullClockwise && area > 0)) {
-    return;
+    return false;
   }
+  if (facing == Facing::kBack && area < 0) return false;
+  if (facing == Facing::kFront && area > 0) return true;
   if (area < 0) {
     std::swap(p[1], p[2]);
     area = -area;
@@ -626,7 +628,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   SoftSurface* colour = target.colour;
   x1 = std::min<int64_t>(x1, int64_t{colour->Width()} - 1);
   y1 = std::min<int64_t>(y1, int64_t{colour->Height()} - 1);
-  if (x0 > x1 || y0 > y1) return;
+  if (x0 > x1 || y0 > y1) return false;
 
   // No pixel of the triangle is nearer than its nearest vertex, but for the roundings.
   DepthTiles* tiles = target.depth != nullptr ? target.depthTiles : nullptr;
@@ -642,7 +644,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     const int64_t behind = tiles->CountBehind(c0, r0, c1, r1, nearest);
     if (behind == (c1 - c0 + 1) * (r1 - r0 + 1)) {
       ++counters.trianglesBehind;
-      return;
+      return false;
     }
     if (behind != 0) cutRows = tiles;
   }
@@ -675,7 +677,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
     // and the spans only test and write depth.
     const uint16_t pixel = PixelFromRgb((To8(colourStage(0)) << 16) |
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
-    FlatSpans flat{pixels, target.depth, target.depthRanks, width, zStep, pixel, s.drawRank};
+    FlatSpans flat{pixels, target.depth, target.depthRanks, width, zStep, pixel, order};
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
@@ -694,7 +696,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       counters.pixelsWritten += flat.Fill(y * width + from, to - from + 1, z);
     }
     if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
-    return;
+    return false;
   }
   // Under one colour without blending, a pixel depends only on its texel: the last one's
   // pixel is kept for the runs of equal texels that textures are made of.
@@ -718,7 +720,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   // The spans, written once and compiled twice: the second for the common case of a textured
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
-  const uint32_t rank = s.drawRank;
+  const uint64_t rank = order;
   auto drawSpans = [&](auto texturedWall, auto rankedWall) -> uint64_t {
     constexpr bool kWall = decltype(texturedWall)::value;
     constexpr bool kRankedWall = decltype(rankedWall)::value;
@@ -743,7 +745,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
       int64_t from = start;
       int64_t end = x0 + last;
       float* rowDepth = target.depth != nullptr ? target.depth + rowStart : nullptr;
-      uint32_t* rowRanks = target.depthRanks != nullptr ? target.depthRanks + rowStart : nullptr;
+      uint64_t* rowRanks = target.depthRanks != nullptr ? target.depthRanks + rowStart : nullptr;
       const bool ranked = kWall ? kRankedWall : rowRanks != nullptr;
       uint16_t* rowPixels = pixels + rowStart;
       // The depth runs on along the span by its step: a pixel hidden behind the depth buffer
@@ -892,6 +894,7 @@ void Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target,
   }
   counters.pixelsWritten += written;
   if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
+  return false;
 }
 
 }  // namespace relief3d::device

@@ -55,7 +55,7 @@ struct PipelineTarget {
   SoftSurface* colour = nullptr;
   float* depth = nullptr;  // one float a target pixel, or null
   DepthTiles* depthTiles = nullptr;  // the depth buffer's tiles, with it
-  uint32_t* depthRanks = nullptr;    // the rank of the draw that set each depth, while kept
+  uint64_t* depthRanks = nullptr;    // the order of the triangle that set each depth, while kept
 };
 
 // The vertices a draw reads: `count` vertices of `stride` bytes from `data`, of a format code.
@@ -66,13 +66,21 @@ struct VertexSource {
   uint32_t count = 0;
 };
 
+// Which of a triangle's parts a call draws: all, or only those facing one way on the screen
+// (front: clockwise).
+enum class Facing : uint8_t { kAll, kFront, kBack };
+
 class Pipeline {
  public:
   // Transforms and lights every vertex of the source once for a draw.
   void Prepare(const PipelineState& state, const VertexSource& source);
-  // Draws one triangle of prepared vertices (indices into the source).
-  void Triangle(const PipelineState& state, const PipelineTarget& target, uint32_t a, uint32_t b,
-                uint32_t c, DeviceCounters& counters);
+  // Draws one triangle of prepared vertices (indices into the source), or its parts facing
+  // one way; true when parts facing the back were left for another call (kFront only). `order`
+  // places it among the triangles drawn while ranks are kept (SoftDevice: its draw's rank, then
+  // its place in the order of drawing): where a pixel's depth equals the one held, the higher
+  // order takes it (equal: the later triangle).
+  bool Triangle(const PipelineState& state, const PipelineTarget& target, uint32_t a, uint32_t b,
+                uint32_t c, uint64_t order, Facing facing, DeviceCounters& counters);
 
   struct Vertex {
     double clip[4];
@@ -82,8 +90,8 @@ class Pipeline {
   };
 
  private:
-  void Rasterise(const PipelineState& state, const PipelineTarget& target, const Vertex* v[3],
-                 DeviceCounters& counters);
+  bool Rasterise(const PipelineState& state, const PipelineTarget& target, const Vertex* v[3],
+                 uint64_t order, Facing facing, DeviceCounters& counters);
   std::vector<Vertex> m_vertices;
 };
 

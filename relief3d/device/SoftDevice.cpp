@@ -66,6 +66,8 @@ SoftDevice::SoftDevice(SoftAdapter* adapter, const CreationParameters& creation,
     m_depth.assign(static_cast<size_t>(present.backBufferWidth) * present.backBufferHeight, 1.0f);
     m_depthTiles.Reset(present.backBufferWidth, present.backBufferHeight, 1.0f);
     m_depthRanks.assign(m_depth.size(), 0);
+    m_serial = 0;
+    m_epoch = 1;
   }
   Identity(m_state.world);
   Identity(m_state.view);
@@ -111,15 +113,25 @@ Result SoftDevice::Clear(uint32_t rectCount, const void* rects, uint32_t flags, 
   for (uint32_t y = vp.y; y < vp.y + vp.height; ++y) {
     const size_t from = size_t{y} * width + vp.x;
     if (flags & kClearTarget) std::fill_n(m_backBuffer->Pixels() + from, vp.width, pixel);
-    if (flags & kClearDepth) {
-      std::fill_n(m_depth.data() + from, vp.width, z);
-      if (m_ranking) std::fill_n(m_depthRanks.data() + from, vp.width, 0u);
+    if (flags & kClearDepth) std::fill_n(m_depth.data() + from, vp.width, z);
+  }
+  // Ranks are kept again from the next ranked draw; the pixels cleared hold the lowest. A
+  // whole clear starts a new epoch instead of writing them: every order of an epoch is above
+  // those of the epochs before (DrawTriangles).
+  const bool whole = vp.width == m_backBuffer->Width() && vp.height == m_backBuffer->Height();
+  if ((flags & kClearDepth) != 0 && m_ranking) {
+    if (!whole) {
+      for (uint32_t y = vp.y; y < vp.y + vp.height; ++y) {
+        std::fill_n(m_depthRanks.data() + size_t{y} * width + vp.x, vp.width, uint64_t{0});
+      }
+    } else if (++m_epoch == 0) {
+      std::fill(m_depthRanks.begin(), m_depthRanks.end(), uint64_t{0});
+      m_epoch = 1;
     }
   }
-  // Ranks are kept again from the next ranked draw; the pixels cleared hold the lowest.
-  if ((flags & kClearDepth) != 0 && vp.width == m_backBuffer->Width() &&
-      vp.height == m_backBuffer->Height()) {
+  if ((flags & kClearDepth) != 0 && whole) {
     m_ranking = false;
+    m_serial = 0;
   }
   if ((flags & kClearDepth) != 0 && vp.width != 0 && vp.height != 0) {
     m_depthTiles.Cleared(vp.x, vp.y, int64_t{vp.x} + vp.width - 1, int64_t{vp.y} + vp.height - 1,
@@ -465,6 +477,53 @@ void SoftDevice::Log(uint32_t type, bool indexed, uint32_t first, uint32_t primi
   m_drawLog.push_back(e);
 }
 
+template <class Corners>
+void SoftDevice::DrawTriangles(uint32_t count, Corners&& corners) {
+  const PipelineTarget target = Target();
+  // A triangle's order: the epoch, the draw's rank, and its place among the triangles drawn
+  // since the depth was cleared whole; at the last place the later ones share it, and go in
+  // the order they came in.
+  const uint64_t epochAndRank =
+      (uint64_t{m_epoch} << (32 + kSerialBits)) | (uint64_t{m_state.drawRank} << kSerialBits);
+  const uint32_t serial = m_serial;
+  m_serial = count < kLastSerial - serial ? serial + count : kLastSerial;
+  auto orderOf = [&](uint32_t i) {
+    return epochAndRank | (m_serial == kLastSerial ? kLastSerial : serial + i);
+  };
+  uint32_t c[3];
+  // Faces of a model drawn from both sides: those facing the eye first, and those facing away
+  // after them, mostly behind them then and left out before their pixels are read. Each
+  // keeps its place in the draw's order, so the pixels are the ones of drawing in that order.
+  // Blended faces take their colour from what they cover: they keep the order they came in.
+  const bool frontFirst = target.depthRanks != nullptr && m_state.cullMode == kCullNone &&
+                          m_state.alphaBlend == 0 && m_serial != kLastSerial;
+  if (!frontFirst) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!corners(i, c)) {
+        ++m_counters.droppedTriangles;
+        continue;
+      }
+      m_pipeline.Triangle(m_state, target, c[0], c[1], c[2], orderOf(i), Facing::kAll, m_counters);
+    }
+    return;
+  }
+  m_facingAway.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!corners(i, c)) {
+      ++m_counters.droppedTriangles;
+      continue;
+    }
+    if (m_pipeline.Triangle(m_state, target, c[0], c[1], c[2], orderOf(i), Facing::kFront,
+                            m_counters)) {
+      m_facingAway.push_back(i);
+    }
+  }
+  for (const uint32_t i : m_facingAway) {
+    corners(i, c);
+    m_pipeline.Triangle(m_state, target, c[0], c[1], c[2], orderOf(i), Facing::kBack, m_counters);
+  }
+}
+
 Result SoftDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
   ++m_counters.calls;
   uint32_t vertices = 0;
@@ -477,12 +536,10 @@ Result SoftDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t p
   source.formatCode = m_stream->Format();
   source.count = vertices;
   m_pipeline.Prepare(m_state, source);
-  const PipelineTarget target = Target();
-  for (uint32_t i = 0; i < primitiveCount; ++i) {
-    uint32_t c[3];
+  DrawTriangles(primitiveCount, [&](uint32_t i, uint32_t c[3]) {
     Corners(type, i, c);
-    m_pipeline.Triangle(m_state, target, c[0], c[1], c[2], m_counters);
-  }
+    return true;
+  });
   Log(type, false, startVertex, primitiveCount, vertices);
   return kOk;
 }
@@ -505,12 +562,10 @@ Result SoftDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint3
   source.formatCode = m_stream->Format();
   source.count = vertexCount;
   m_pipeline.Prepare(m_state, source);
-  const PipelineTarget target = Target();
   const uint8_t* indexBytes = m_indices->Data() + uint64_t{startIndex} * 2;
-  for (uint32_t i = 0; i < primitiveCount; ++i) {
+  DrawTriangles(primitiveCount, [&](uint32_t i, uint32_t local[3]) {
     uint32_t c[3];
     Corners(type, i, c);
-    uint32_t local[3];
     bool inRange = true;
     for (int k = 0; k < 3; ++k) {
       const uint32_t index = indexBytes[c[k] * 2] | (uint32_t{indexBytes[c[k] * 2 + 1]} << 8);
@@ -518,12 +573,8 @@ Result SoftDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint3
       if (index < minIndex || index - minIndex >= vertexCount) inRange = false;
       local[k] = index - minIndex;
     }
-    if (!inRange) {
-      ++m_counters.droppedTriangles;
-      continue;
-    }
-    m_pipeline.Triangle(m_state, target, local[0], local[1], local[2], m_counters);
-  }
+    return inRange;
+  });
   Log(type, true, startIndex, primitiveCount, vertexCount);
   return kOk;
 }

@@ -88,6 +88,9 @@ class SoftDevice : public DeviceObject {
   void Log(uint32_t type, bool indexed, uint32_t first, uint32_t primitiveCount,
            uint32_t vertexCount);
   PipelineTarget Target();
+  // Draws `count` triangles, corners(i, c) giving the i-th's prepared vertices (false: dropped).
+  template <class Corners>
+  void DrawTriangles(uint32_t count, Corners&& corners);
 
   SoftAdapter* m_adapter;
   PoolLedger* m_ledger;
@@ -98,8 +101,16 @@ class SoftDevice : public DeviceObject {
   std::vector<float> m_depth;  // empty without a depth buffer
   DepthTiles m_depthTiles;     // the depth buffer's farthest depth by tile (bounds, while
                                // ranking; never too near, as depths only fall between clears)
-  std::vector<uint32_t> m_depthRanks;  // the draw rank that set each depth, while ranking
+  std::vector<uint64_t> m_depthRanks;  // the order of the triangle that set each depth
+                                       // (Pipeline::Triangle), while ranking
   bool m_ranking = false;              // a ranked draw came since the depth was cleared
+  // A triangle's order (Pipeline::Triangle) is its epoch (16 bits: whole depth clears while
+  // ranking, counted), its draw's rank (32) and its serial (16: triangles drawn in the epoch).
+  static constexpr int kSerialBits = 16;
+  static constexpr uint32_t kLastSerial = (1u << kSerialBits) - 1;
+  uint32_t m_serial = 0;
+  uint16_t m_epoch = 1;                // 0: the orders the buffer was made with
+  std::vector<uint32_t> m_facingAway;  // a draw's triangles with parts facing away
   bool m_inScene = false;
   PipelineState m_state;
   Pipeline m_pipeline;
