@@ -247,5 +247,133 @@ TEST(NearestFirst, EqualDepthsGoToTheHigherRankWhateverTheOrder) {
   }
 }
 
+// One draw of triangles facing either way, overlapping: all at one depth (every overlap a tie,
+// which the later triangle takes) or slanted. Ranked, the device draws those facing the eye
+// first; the picture must be the one of the draw's own order.
+Layer TwoSidedLayer(uint32_t seed, bool oneDepth, int texture) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  Layer layer;
+  layer.texture = texture;
+  for (int t = 0; t < 24; ++t) {
+    const float cx = unit(random) * 1.6f - 0.8f;
+    const float cy = unit(random) * 1.6f - 0.8f;
+    const uint32_t colour = 0x80000000u | (random() & 0xFFFFFFu);
+    for (int k = 0; k < 3; ++k) {
+      layer.vertices.push_back(cx + (unit(random) * 2.0f - 1.0f) * 0.9f);
+      layer.vertices.push_back(cy + (unit(random) * 2.0f - 1.0f) * 0.9f);
+      layer.vertices.push_back(oneDepth ? 0.5f : 0.3f + unit(random) * 0.4f);
+      layer.vertices.push_back(ColourBits(colour));
+      layer.vertices.push_back(unit(random) * 3.0f);
+      layer.vertices.push_back(unit(random) * 3.0f);
+    }
+  }
+  return layer;
+}
+
+// Triangles wholly outside the view (a strip): they take their places in the order of drawing.
+void DrawOutside(LayerScene& scene, uint32_t triangles) {
+  std::vector<float> vertices;
+  for (uint32_t i = 0; i < triangles + 2; ++i) {
+    vertices.insert(vertices.end(), {3.0f + static_cast<float>(i % 2), 3.0f + static_cast<float>(i),
+                                     0.5f, ColourBits(0xFFFFFFFFu), 0.0f, 0.0f});
+  }
+  dev::SoftDevice* d = scene.Device();
+  ASSERT_EQ(d->SetStreamSource(0, scene.Scene().Vertices(vertices, kPosColourTex), kStride),
+            dev::kOk);
+  ASSERT_EQ(d->BeginScene(), dev::kOk);
+  for (uint32_t drawn = 0; drawn < triangles;) {
+    const uint32_t count = std::min<uint32_t>(triangles - drawn, 60000);
+    ASSERT_EQ(d->DrawPrimitive(dev::kTriangleStrip, drawn, count), dev::kOk);
+    drawn += count;
+  }
+  ASSERT_EQ(d->EndScene(), dev::kOk);
+}
+
+TEST(NearestFirst, FacesOfBothSidesGiveThePictureOfTheirDrawsOrder) {
+  struct Case {
+    const char* name;
+    bool oneDepth;
+    bool blended;
+    int texture;
+    uint32_t before;  // triangles drawn first in the frame (outside the view)
+    uint32_t seeds;
+  } cases[] = {
+      {"one depth, flat", true, false, 0, 0, 8},
+      {"one depth, textured", true, false, 1, 0, 8},
+      {"slanted, textured, other sizes", false, false, 2, 0, 8},
+      {"slanted, blended", false, true, 0, 0, 8},
+      {"one depth, blended, textured", true, true, 1, 0, 8},
+      // Past the places an epoch numbers: the later triangles share the last and keep their
+      // order.
+      {"one depth, after 65 530 triangles", true, false, 1, 65530, 2},
+      {"slanted, after 70 000 triangles", false, false, 0, 70000, 2},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+      const Layer near = TwoSidedLayer(seed + 50, false, 0);
+      const Layer layer = TwoSidedLayer(seed, c.oneDepth, c.texture);
+      std::vector<uint16_t> pictures[2];
+      uint64_t written[2] = {0, 0};
+      for (bool ranked : {true, false}) {
+        LayerScene scene;
+        dev::SoftDevice* d = scene.Device();
+        if (c.before != 0) DrawOutside(scene, c.before);
+        scene.Draw(near, ranked);
+        if (c.blended) {
+          ASSERT_EQ(d->SetRenderState(dev::kStateAlphaBlend, 1), dev::kOk);
+          ASSERT_EQ(d->SetRenderState(dev::kStateSrcBlend, dev::kBlendSrcAlpha), dev::kOk);
+          ASSERT_EQ(d->SetRenderState(dev::kStateDestBlend, dev::kBlendInvSrcAlpha), dev::kOk);
+          ASSERT_EQ(d->SetTextureStageState(0, dev::kStageAlphaOp, dev::kOpSelectArg1), dev::kOk);
+          ASSERT_EQ(d->SetTextureStageState(0, dev::kStageAlphaArg1, dev::kArgDiffuse), dev::kOk);
+        }
+        const uint64_t before = d->Counters().pixelsWritten;
+        if (ranked) d->SetDrawRank(2);
+        scene.Draw(layer, false);
+        written[ranked ? 0 : 1] = d->Counters().pixelsWritten - before;
+        pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+      }
+      ASSERT_EQ(pictures[0], pictures[1]);
+      // Blended faces keep their order (each takes its colour from what it covers).
+      if (c.blended) {
+        EXPECT_EQ(written[0], written[1]);
+      }
+    }
+  }
+}
+
+TEST(NearestFirst, AWholeClearLeavesEveryPixelBelowTheNextDraws) {
+  // Frames drawn at high ranks, the depth cleared whole between them to the depth the next
+  // frame's quad lies at: the quad, at a lower rank, takes every pixel of its own in each.
+  const float green = ColourBits(0xFF20C040);
+  const std::vector<float> quad = {-0.5f, -0.5f, 0.5f, green, 0,    0,    0.5f,  -0.5f, 0.5f,
+                                   green, 0,     0,    0.5f,  0.5f, 0.5f, green, 0,     0,
+                                   -0.5f, -0.5f, 0.5f, green, 0,    0,    0.5f,  0.5f,  0.5f,
+                                   green, 0,     0,    -0.5f, 0.5f, 0.5f, green, 0,     0};
+  const uint16_t greenBits = dev::PixelFromRgb(0x20C040);
+  for (const uint32_t flags : {dev::kClearTarget | dev::kClearDepth, dev::kClearDepth}) {
+    SCOPED_TRACE(flags);
+    LayerScene scene;
+    dev::SoftDevice* d = scene.Device();
+    for (int frame = 0; frame < 4; ++frame) {
+      SCOPED_TRACE(frame);
+      d->SetDrawRank(1000 + frame);
+      scene.Draw(TwoSidedLayer(frame + 1, true, frame % 3), false);
+      ASSERT_EQ(d->Clear(0, nullptr, flags, 0x204060, 0.5f, 0), dev::kOk);
+      d->SetDrawRank(1);
+      scene.Draw(Layer{quad, 0}, false);
+      const std::vector<uint16_t> picture = scene.Scene().Pixels();
+      const uint32_t cx = kWidth / 2;
+      const uint32_t cy = kHeight / 2;
+      for (const uint32_t at :
+           {cy * kWidth + cx, (cy - 20) * kWidth + cx - 30, (cy + 20) * kWidth + cx + 30}) {
+        ASSERT_EQ(picture[at], greenBits);
+      }
+      EXPECT_EQ(std::count(picture.begin(), picture.end(), greenBits), kWidth / 2 * (kHeight / 2));
+    }
+  }
+}
+
 }  // namespace nearest_first_test
 }  // namespace relief3dtest
