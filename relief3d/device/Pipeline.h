@@ -67,7 +67,7 @@ struct VertexSource {
 };
 
 // Which of a triangle's parts a call draws: all, or only those facing one way on the screen
-// (front: clockwise).
+// (front: counter-clockwise, the way the models' outer faces wind).
 enum class Facing : uint8_t { kAll, kFront, kBack };
 
 class Pipeline {
