@@ -154,15 +154,24 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string DecodeCodePage(int codePage, std::string_view text) {
-  if (codePage == kCodePageUtf8) return Utf8ToUtf16(text);
-  const auto& table = HighTable(codePage);
   std::u16string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    out += b < 0x80 ? static_cast<char16_t>(b) : table[b - 0x80];
-  }
+  DecodeCodePage(codePage, text, out);
   return out;
+}
+
+void DecodeCodePage(int codePage, std::string_view text, std::u16string& out) {
+  if (codePage == kCodePageUtf8) {
+    out = Utf8ToUtf16(text);
+    return;
+  }
+  const auto& table = HighTable(codePage);
+  // A byte a character: sized once and written in place, the caller's buffer reused.
+  out.resize(text.size());
+  char16_t* to = out.data();
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    *to++ = b < 0x80 ? static_cast<char16_t>(b) : table[b - 0x80];
+  }
 }
 
 std::string EncodeCodePage(int codePage, std::u16string_view text) {

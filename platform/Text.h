@@ -25,6 +25,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 
 // Whole-string conversions. An unsupported code page is treated as 1252.
 std::u16string DecodeCodePage(int codePage, std::string_view text);
+// The same into out, whose memory is reused: for callers decoding many lines.
+void DecodeCodePage(int codePage, std::string_view text, std::u16string& out);
 std::string EncodeCodePage(int codePage, std::u16string_view text);
 // True when every character of text has its own byte sequence in the code page.
 bool CodePageCanHold(int codePage, std::u16string_view text);

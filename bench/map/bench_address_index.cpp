@@ -2,11 +2,11 @@
 // folder, when it was imported) and names maps of 300 000 features (one chart) and of 1 000 000
 // (a base chart and name charts; mapgen --names). For each: opening the index (a full rebuild,
 // then every category) with the two steps' CPU time on the user-interface thread as counters
-// (and the first opening's, which reads the name charts), the CPU time of all threads until the
-// first-key answers (made on a worker meanwhile) are in, the wall time until then, and the bytes
-// per item; typing into "total" (see BM_Keystrokes) with the median, 99th percentile and worst
-// keystroke in CPU time as counters; the crossroads of the longest street; and a house of the
-// largest house block, read again and again as the search screens do.
+// (and the first opening's, which reads the name charts, and its kernel part), the CPU time of all
+// threads until the first-key answers (made on a worker meanwhile) are in, the wall time until
+// then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median, 99th
+// percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and
+// a house of the largest house block, read again and again as the search screens do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +61,14 @@ double ThreadFaults() {
   return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
 }
 
+// Kernel CPU time of this thread so far: at a first opening, mostly the making of new memory.
+double ThreadSystemMicros() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) * 1e6 +
+         static_cast<double>(usage.ru_stime.tv_usec);
+}
+
 // One opened map with its index built.
 struct IndexedMap {
   testsupport::MapFixtureHost host;
@@ -74,6 +82,8 @@ struct IndexedMap {
   double firstOpenUs = 0.0;       // the first opening: name charts read, none kept from before
   double faults = 0.0;            // page faults of the user-interface thread while opening
   double firstOpenFaults = 0.0;
+  double systemUs = 0.0;  // of the opening's CPU, the kernel's (its share sampled at ticks)
+  double firstOpenSystemUs = 0.0;
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -83,6 +93,7 @@ struct IndexedMap {
     Build();
     firstOpenUs = rebuildUs + enumerateUs;
     firstOpenFaults = faults;
+    firstOpenSystemUs = systemUs;
     return true;
   }
   void Build() {
@@ -91,12 +102,14 @@ struct IndexedMap {
     const double processStart = ClockMicros(CLOCK_PROCESS_CPUTIME_ID);
     const double wallStart = ClockMicros(CLOCK_MONOTONIC);
     const double faultsBefore = ThreadFaults();
+    const double systemBefore = ThreadSystemMicros();
     const double start = ThreadCpuMicros();
     index.Refresh(screens::kRefreshRebuild);
     const double rebuilt = ThreadCpuMicros();
     index.Refresh(screens::kRefreshAll);
     enumerateUs = ThreadCpuMicros() - rebuilt;
     faults = ThreadFaults() - faultsBefore;
+    systemUs = ThreadSystemMicros() - systemBefore;
     rebuildUs = rebuilt - start;
     // What a user looking at the keyboard for a moment leaves the worker.
     index.GetEngine().FirstKeys(screens::kTotalGroup);
@@ -162,6 +175,7 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   double allThreads = 0.0;
   double ready = 0.0;
   double faults = 0.0;
+  double system = 0.0;
   for (auto _ : state) {
     map->Build();
     rebuild += map->rebuildUs;
@@ -169,12 +183,15 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
     allThreads += map->allThreadsUs;
     ready += map->firstKeysReadyUs;
     faults += map->faults;
+    system += map->systemUs;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["open_us"] = (rebuild + enumerate) / runs;
   state.counters["first_open_us"] = map->firstOpenUs;
   state.counters["first_open_faults"] = map->firstOpenFaults;
   state.counters["open_faults"] = faults / runs;
+  state.counters["first_open_sys_us"] = map->firstOpenSystemUs;
+  state.counters["open_sys_us"] = system / runs;
   state.counters["all_threads_us"] = allThreads / runs;
   state.counters["first_keys_ready_us"] = ready / runs;
   const int32_t items = map->index.GetEngine().GetItemCount();

@@ -30,6 +30,30 @@ TEST(Text, EveryByteOfBothCodePagesDecodesAndEncodesToItself) {
   }
 }
 
+// Lines decoded one after another into one buffer: each as the whole-string form gives it,
+// nothing left over from a longer line before it, whatever the code page.
+TEST(Text, DecodingIntoOneBufferLeavesNothingOfTheLineBefore) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {kCodePageCyrillic, "\xD3\xEB\xE8\xF6\xE0 \xCB\xE5\xED\xE8\xED\xE0 12"},
+      {kCodePageCyrillic, "\xC0"},
+      {kCodePageWestern, "Caf\xE9 de la Gare"},
+      {kCodePageCyrillic, ""},
+      {kCodePageUtf8, "Z\xC3\xBCrich \xF0\x9F\x9A\x97"},
+      {kCodePageWestern, "\x80\xFF"},
+      {kCodePageUtf8, "\xC3"},
+  };
+  std::u16string out = u"left from before, longer than any line";
+  for (const Case& c : cases) {
+    DecodeCodePage(c.codePage, c.bytes, out);
+    EXPECT_EQ(out, DecodeCodePage(c.codePage, c.bytes)) << c.codePage << " " << c.bytes;
+  }
+  EXPECT_EQ(out, u"\uFFFD");
+}
+
 TEST(Text, Utf8Through65001) {
   const std::u16string text = u"Москва Zürich 東京 \U0001F697";
   const std::string utf8 = EncodeCodePage(kCodePageUtf8, text);

@@ -162,6 +162,7 @@ int CContentEnumerator::EnumerateContent(std::u16string_view category, int32_t c
   std::vector<Line> collected;
   char buffer[kContentLineBytes];
   int32_t number = 0;
+  std::u16string name;  // each listed line's name, decoded into the same memory
   while (lines.Next(buffer, number)) {
     double first = 0.0;
     double second = 0.0;
@@ -173,7 +174,7 @@ int CContentEnumerator::EnumerateContent(std::u16string_view category, int32_t c
     if (window != nullptr && !window->Contains(first, second)) continue;
     if (char* caret = std::strchr(buffer, '^')) *caret = ' ';
     if (window == nullptr) {
-      std::u16string name = platform::DecodeCodePage(record.thirdField, buffer);
+      platform::DecodeCodePage(record.thirdField, buffer, name);
       if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
       itemCallback(category, name, number, nullptr, context, false);
       continue;
@@ -183,7 +184,7 @@ int CContentEnumerator::EnumerateContent(std::u16string_view category, int32_t c
   std::stable_sort(collected.begin(), collected.end(),
                    [](const Line& a, const Line& b) { return a.key < b.key; });
   for (const Line& line : collected) {
-    std::u16string name = platform::DecodeCodePage(record.thirdField, line.text);
+    platform::DecodeCodePage(record.thirdField, line.text, name);
     if (name.size() > kMaxNameChars) name.resize(kMaxNameChars);
     itemCallback(category, name, line.number, nullptr, context, false);
   }
