@@ -19,6 +19,10 @@ ProcessUsage QueryProcessUsage() {
   if (getrusage(RUSAGE_SELF, &self) == 0) {
     usage.minorFaults = static_cast<uint64_t>(self.ru_minflt);
     usage.majorFaults = static_cast<uint64_t>(self.ru_majflt);
+    usage.userSeconds = static_cast<double>(self.ru_utime.tv_sec) +
+                        static_cast<double>(self.ru_utime.tv_usec) * 1e-6;
+    usage.systemSeconds = static_cast<double>(self.ru_stime.tv_sec) +
+                          static_cast<double>(self.ru_stime.tv_usec) * 1e-6;
   }
   return usage;
 }

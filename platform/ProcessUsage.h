@@ -11,6 +11,8 @@ namespace platform {
 
 struct ProcessUsage {
   double cpuSeconds = 0.0;    // user and system time of all the process's threads
+  double userSeconds = 0.0;   // the two apart, as the system's usage report counts them
+  double systemSeconds = 0.0;
   uint64_t minorFaults = 0;   // served without reading the disk
   uint64_t majorFaults = 0;
 };

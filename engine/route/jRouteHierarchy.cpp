@@ -407,7 +407,55 @@ bool jRouteHierarchy::Unpack(uint32_t arc, std::vector<uint32_t>& out, size_t li
   return true;
 }
 
-void jRouteHierarchy::FreeReach::operator()(Reach* reach) const { std::free(reach); }
+namespace {
+
+// Records of the scratch table made at a query's first; a route across the country reaches a
+// few hundred directions.
+constexpr size_t kFirstReachSlots = 1024;
+
+size_t ReachSlot(uint32_t d, size_t mask) {
+  return static_cast<size_t>((d * 0x9E3779B1u) >> 7) & mask;
+}
+
+}  // namespace
+
+const jRouteHierarchy::Reach* jRouteHierarchy::FindReach(uint32_t d) const {
+  if (m_reach.empty()) return nullptr;
+  const size_t mask = m_reach.size() - 1;
+  for (size_t i = ReachSlot(d, mask);; i = (i + 1) & mask) {
+    const Reach& r = m_reach[i];
+    if (r.stamp != m_stamp) return nullptr;
+    if (r.direction == d) return &r;
+  }
+}
+
+jRouteHierarchy::Reach* jRouteHierarchy::ReachOf(uint32_t d) {
+  if (2 * (size_t{m_reachCount} + 1) > m_reach.size()) {
+    // Grown to twice the size (the first query's table made), this query's records moved over.
+    std::vector<Reach> grown;
+    try {
+      grown.assign(std::max(kFirstReachSlots, 2 * m_reach.size()), Reach{});
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    const size_t mask = grown.size() - 1;
+    for (const Reach& r : m_reach) {
+      if (r.stamp != m_stamp) continue;
+      size_t i = ReachSlot(r.direction, mask);
+      while (grown[i].stamp == m_stamp) i = (i + 1) & mask;
+      grown[i] = r;
+    }
+    m_reach.swap(grown);
+  }
+  const size_t mask = m_reach.size() - 1;
+  size_t i = ReachSlot(d, mask);
+  for (; m_reach[i].stamp == m_stamp; i = (i + 1) & mask) {
+    if (m_reach[i].direction == d) return &m_reach[i];
+  }
+  ++m_reachCount;
+  m_reach[i] = Reach{kUnreached, kUnreached, kNoArc, kNoArc, d, m_stamp};
+  return &m_reach[i];
+}
 
 jRouteHierarchy::~jRouteHierarchy() = default;
 
@@ -491,22 +539,12 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
   auto open = [&](uint32_t d) { return !(costs.skipClosed && edges[d].IsClosed()); };
 
   try {
-    if (m_reach == nullptr) {
-      m_reach.reset(static_cast<Reach*>(std::calloc(directions, sizeof(Reach))));
-      if (m_reach == nullptr) return false;
-      m_stamp = 0;
-    }
     if (++m_stamp == 0) {
-      std::memset(static_cast<void*>(m_reach.get()), 0, directions * sizeof(Reach));
+      // The stamps wrapped: every record free again.
+      std::fill(m_reach.begin(), m_reach.end(), Reach{});
       m_stamp = 1;
     }
-    Reach* const reach = m_reach.get();
-    const uint32_t stamp = m_stamp;
-    auto at = [&](uint32_t d) -> Reach& {
-      Reach& r = reach[d];
-      if (r.stamp != stamp) r = Reach{kUnreached, kUnreached, kNoArc, kNoArc, stamp};
-      return r;
-    };
+    m_reachCount = 0;
     // The start's directions count their part instead of the whole cost the arcs leaving them
     // carry; lift every start so that no distance falls below 0, and take the lift off at the end.
     uint64_t lift = 0;
@@ -520,18 +558,20 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       const uint32_t s = starts[i];
       if (!open(s)) continue;
       const uint64_t d = chargeNow(s) + lift - baseCharge(s);
-      Reach& r = at(s);
-      if (d >= r.forward) continue;
-      r.forward = d;
+      Reach* r = ReachOf(s);
+      if (r == nullptr) return false;
+      if (d >= r->forward) continue;
+      r->forward = d;
       HeapPush(forward, d, s);
     }
     for (uint32_t i = 0; i < finishCount; ++i) {
       const uint32_t f = finishDirections[i];
       if (!open(f)) continue;
       const uint64_t d = chargeNow(f);
-      Reach& r = at(f);
-      if (d >= r.backward) continue;
-      r.backward = d;
+      Reach* r = ReachOf(f);
+      if (r == nullptr) return false;
+      if (d >= r->backward) continue;
+      r->backward = d;
       HeapPush(backward, d, f);
     }
     uint64_t best = kUnreached;
@@ -547,12 +587,13 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       const bool forwardTurn = topForward <= topBackward;
       Heap& heap = forwardTurn ? forward : backward;
       const auto [d, u] = HeapPop(heap);
-      Reach& ru = reach[u];
-      if (d > (forwardTurn ? ru.forward : ru.backward)) continue;
+      const Reach* ru = FindReach(u);
+      if (ru == nullptr) return false;
+      if (d > (forwardTurn ? ru->forward : ru->backward)) continue;
       ++settled;
-      if (ru.forward != kUnreached && ru.backward != kUnreached &&
-          ru.forward + ru.backward < best) {
-        best = ru.forward + ru.backward;
+      if (ru->forward != kUnreached && ru->backward != kUnreached &&
+          ru->forward + ru->backward < best) {
+        best = ru->forward + ru->backward;
         meet = u;
       }
       uint32_t begin = 0, end = 0;
@@ -563,13 +604,14 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
         const uint32_t x = forwardTurn ? arc.to : arc.from;
         if ((forwardTurn ? arc.from : arc.to) != u || x >= directions) return false;
         const uint64_t next = d + arc.weight;
-        Reach& rx = at(x);
-        uint64_t& known = forwardTurn ? rx.forward : rx.backward;
+        Reach* rx = ReachOf(x);
+        if (rx == nullptr) return false;
+        uint64_t& known = forwardTurn ? rx->forward : rx->backward;
         if (next >= known) continue;
         known = next;
-        (forwardTurn ? rx.forwardArc : rx.backwardArc) = a;
+        (forwardTurn ? rx->forwardArc : rx->backwardArc) = a;
         HeapPush(heap, next, x);
-        const uint64_t other = forwardTurn ? rx.backward : rx.forward;
+        const uint64_t other = forwardTurn ? rx->backward : rx->forward;
         if (other != kUnreached && next + other < best) {
           best = next + other;
           meet = x;
@@ -589,9 +631,13 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
     // (Every arc named in reach was read by this search, so it can be read again.)
     std::vector<uint32_t> chain;
     Arc step;
-    for (uint32_t d = meet; reach[d].forwardArc != kNoArc; d = step.from) {
-      chain.push_back(reach[d].forwardArc);
-      if (chain.size() > directions || !GetArc(reach[d].forwardArc, step)) return false;
+    auto arcTo = [&](uint32_t d, bool forward) {
+      const Reach* r = FindReach(d);
+      return r == nullptr ? kNoArc : (forward ? r->forwardArc : r->backwardArc);
+    };
+    for (uint32_t d = meet; arcTo(d, true) != kNoArc; d = step.from) {
+      chain.push_back(arcTo(d, true));
+      if (chain.size() > directions || !GetArc(chain.back(), step)) return false;
     }
     std::vector<uint32_t> route;
     route.push_back(chain.empty() ? meet : step.from);
@@ -599,9 +645,9 @@ bool jRouteHierarchy::Route(jRouter& router, const jRouteCosts& costs,
       if (!Unpack(*a, route, directions)) return false;
     }
     size_t back = 0;
-    for (uint32_t d = meet; reach[d].backwardArc != kNoArc; d = step.to) {
-      if (++back > directions || !Unpack(reach[d].backwardArc, route, directions) ||
-          !GetArc(reach[d].backwardArc, step)) {
+    for (uint32_t d = meet; arcTo(d, false) != kNoArc; d = step.to) {
+      const uint32_t arc = arcTo(d, false);
+      if (++back > directions || !Unpack(arc, route, directions) || !GetArc(arc, step)) {
         return false;
       }
     }

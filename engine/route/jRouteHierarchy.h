@@ -153,19 +153,26 @@ class jRouteHierarchy : public jGraphAid {
   uint64_t m_extraAt = 0;
   uint64_t m_extraSize = 0;
 
-  // Query scratch, one record a direction in zero-filled memory: a record whose stamp is not
-  // the query's own holds nothing, so a query touches only the pages of what it reaches.
+  // Query scratch: a record for each direction a query reaches, found by the direction in a
+  // table of open addresses (a power of two long, at most half full) kept between queries. A
+  // record whose stamp is not the query's own is free. A query reaches some hundreds of the
+  // graph's directions, scattered over all of them: a record a direction would spread them over
+  // as many pages of memory, each made (a trap into the system) at its first touch.
   struct Reach {
     uint64_t forward;
     uint64_t backward;
     uint32_t forwardArc;
     uint32_t backwardArc;
+    uint32_t direction;
     uint32_t stamp;
   };
-  struct FreeReach {
-    void operator()(Reach* reach) const;
-  };
-  std::unique_ptr<Reach[], FreeReach> m_reach;
+  // The record of direction d in this query, made when it has none (the table grows as it
+  // fills; records found before may move); null when memory runs out.
+  Reach* ReachOf(uint32_t d);
+  // The record of direction d in this query, or null.
+  const Reach* FindReach(uint32_t d) const;
+  std::vector<Reach> m_reach;
+  uint32_t m_reachCount = 0;  // records of this query
   uint32_t m_stamp = 0;
 };
 

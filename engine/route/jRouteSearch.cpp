@@ -8,6 +8,7 @@
 #include "engine/core/text/jErrorLog.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/route/jRouteHierarchy.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
@@ -78,7 +79,17 @@ jRouteSearchOptions RouteSearchOptionsOf(const jContextDefaults& defaults) {
 jRouteSearch::jRouteSearch(jRouter& router, const jRouteSearchOptions& options)
     : m_router(router), m_options(options) {}
 
-jRouteSearch::~jRouteSearch() { jFree(m_block, __FILE__, __LINE__); }
+jRouteSearch::~jRouteSearch() { FreeBlock(); }
+
+void jRouteSearch::FreeBlock() {
+  if (m_blockBytes != 0) {
+    platform::UnmapLargeBlock(m_block, m_blockBytes);
+  } else {
+    jFree(m_block, __FILE__, __LINE__);
+  }
+  m_block = nullptr;
+  m_blockBytes = 0;
+}
 
 uint64_t jRouteSearch::DistanceOf(uint32_t direction) const {
   return m_distance[direction];  // kUnreachedDistance is kNoRouteCost
@@ -227,8 +238,7 @@ bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
     ForgetLastSearch();
     return true;
   }
-  jFree(m_block, __FILE__, __LINE__);
-  m_block = nullptr;
+  FreeBlock();
   m_distance = nullptr;
   m_settled = nullptr;
   m_predecessor = nullptr;
@@ -239,7 +249,14 @@ bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
   const uint64_t bytes = uint64_t{directionCount} * (sizeof(uint64_t) + 2 * sizeof(uint32_t)) +
                          words * sizeof(uint64_t);
   if (bytes > 0xFFFFFFFFu) return false;
-  auto* block = static_cast<uint8_t*>(jAlloc(static_cast<uint32_t>(bytes), __FILE__, __LINE__));
+  auto* block = bytes >= platform::kLargeArrayBytes
+                    ? static_cast<uint8_t*>(platform::MapLargeBlock(static_cast<size_t>(bytes)))
+                    : nullptr;
+  if (block != nullptr) {
+    m_blockBytes = static_cast<size_t>(bytes);
+  } else {
+    block = static_cast<uint8_t*>(jAlloc(static_cast<uint32_t>(bytes), __FILE__, __LINE__));
+  }
   if (block == nullptr) return false;
   m_block = block;
   m_distance = reinterpret_cast<uint64_t*>(block);

@@ -142,8 +142,12 @@ class jRouteSearch {
   //   m_predecessor per direction, the direction it was reached from;
   //   m_settled     one bit per direction: taken off the open list with its final cost;
   //   m_touched     the directions reached, in the order they were first reached.
+  // A block of a megabyte or more is made in large pages (platform::MapLargeBlock), the first
+  // search filling it whole: a trap into the system each 2 MiB rather than each 4 KiB.
   static constexpr uint64_t kUnreachedDistance = ~uint64_t{0};
+  void FreeBlock();
   void* m_block = nullptr;
+  size_t m_blockBytes = 0;  // of a block in large pages, 0 for an engine block
   uint64_t* m_distance = nullptr;
   uint64_t* m_settled = nullptr;
   int32_t* m_predecessor = nullptr;

@@ -97,7 +97,7 @@ void* FileMapping::MapView(int& error) {
   if (m_view != nullptr) return m_view;
   const int protection = m_writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
   void* view = nullptr;
-  if (m_file == nullptr && m_size >= kLargeBlockBytes) {
+  if (m_file == nullptr && m_size >= kLargeArrayBytes) {
     // Memory of megabytes filled right away (a graph's arrays, a chart's body): made a large
     // page at a time where the system gives them, not a fault per 4 KiB.
     view = MapLargeBlock(m_size);

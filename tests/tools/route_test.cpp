@@ -54,6 +54,8 @@ TEST(RouteOptions, CommandLine) {
       {"route file", {"--folder", "f", "--map", "m", "--way", "home.way"}, true},
       {"route file, other name", {"--folder", "f", "--map", "m", "--route-file", "a.way"}, true},
       {"route file and ends", with({"--way", "home.way"}), false},
+      {"usage, a flag without a value", with({"--usage"}), true},
+      {"usage first", {"--usage", "--folder", "f", "--map", "m", "--way", "w"}, true},
   };
   for (const Case& c : cases) {
     routetool::RouteOptions options;
@@ -67,6 +69,11 @@ TEST(RouteOptions, CommandLine) {
       error));
   EXPECT_EQ(options.map, "m");
   EXPECT_EQ(options.otherMaps, (std::vector<std::string>{"big", "bigger"}));
+  EXPECT_FALSE(options.usage);
+  routetool::RouteOptions usage;
+  ASSERT_TRUE(routetool::ParseRouteOptions(with({"--usage"}), usage, error));
+  EXPECT_TRUE(usage.usage);
+  EXPECT_EQ(usage.toLatDeg, 55.76);
   std::string json;
   EXPECT_EQ(routetool::RunRoute({"--folder", "f"}, json), 2);
   EXPECT_EQ(routetool::RunRoute({"--folder", "f", "-h"}, json), 0);

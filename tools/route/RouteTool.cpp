@@ -23,6 +23,7 @@
 #include "engine/route/graph/jRouteGeometry.h"
 #include "engine/route/jManeuverList.h"
 #include "platform/Clock.h"
+#include "platform/ProcessUsage.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
@@ -42,9 +43,10 @@ constexpr double kPixelsPerMm = 96.0 / 25.4;
 constexpr char kUsage[] =
     "usage: route --folder DIR --map NAME [--map NAME ...]\n"
     "             (--from LAT,LON [--via LAT,LON ...] --to LAT,LON | --way FILE.way)\n"
-    "             [--heading DEG] [--mode time|distance]\n"
+    "             [--heading DEG] [--mode time|distance] [--usage]\n"
     "  The first --map is the current map; the others serve routes whose finish lies beyond\n"
-    "  it. --route-file is another name for --way. Prints the route as one JSON object.";
+    "  it. --route-file is another name for --way. Prints the route as one JSON object;\n"
+    "  --usage adds the CPU time and page faults of planning it on standard error.";
 
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
@@ -213,6 +215,10 @@ bool ParseRouteOptions(const std::vector<std::string>& args, RouteOptions& optio
       options.help = true;
       return true;
     }
+    if (key == "--usage") {
+      options.usage = true;
+      continue;
+    }
     std::string value;
     if (!reader.Value(value)) {
       error = reader.Error();
@@ -373,16 +379,30 @@ bool FindRoute(const RouteOptions& options, RouteResult& result, std::string& er
 
   result = RouteResult{};
   uint32_t listingMs = 0;
+  double listingUser = 0.0, listingSystem = 0.0;
+  uint64_t listingFaults = 0;
+  const platform::ProcessUsage usageBefore = platform::QueryProcessUsage();
   const uint32_t began = platform::TickCountMs();
   const bool planned = PlanLegs(
       context, points, options.headingDeg,
       [&]() {
         const uint32_t listBegan = platform::TickCountMs();
+        const platform::ProcessUsage listBefore = platform::QueryProcessUsage();
         AddLeg(context, result);
+        const platform::ProcessUsage listAfter = platform::QueryProcessUsage();
         listingMs += platform::TickCountMs() - listBegan;
+        listingUser += listAfter.userSeconds - listBefore.userSeconds;
+        listingSystem += listAfter.systemSeconds - listBefore.systemSeconds;
+        listingFaults += (listAfter.minorFaults + listAfter.majorFaults) -
+                         (listBefore.minorFaults + listBefore.majorFaults);
       },
       error);
   result.timeMs = platform::TickCountMs() - began - listingMs;
+  const platform::ProcessUsage usageAfter = platform::QueryProcessUsage();
+  result.userS = usageAfter.userSeconds - usageBefore.userSeconds - listingUser;
+  result.systemS = usageAfter.systemSeconds - usageBefore.systemSeconds - listingSystem;
+  result.pageFaults = (usageAfter.minorFaults + usageAfter.majorFaults) -
+                      (usageBefore.minorFaults + usageBefore.majorFaults) - listingFaults;
   return planned;
 }
 
@@ -431,6 +451,11 @@ int RunRoute(const std::vector<std::string>& args, std::string& json) {
     return 1;
   }
   json = RouteJson(result);
+  if (options.usage) {
+    std::fprintf(stderr, "route: planned in %.1f ms user + %.1f ms system, %llu page faults\n",
+                 result.userS * 1e3, result.systemS * 1e3,
+                 static_cast<unsigned long long>(result.pageFaults));
+  }
   return 0;
 }
 

@@ -30,6 +30,8 @@ struct RouteOptions {
                                   // the points above are not used
   double headingDeg = kNoHeadingDeg;  // compass bearing at the start, kNoHeadingDeg none
   bool distance = false;          // --mode distance: shortest instead of fastest
+  bool usage = false;             // --usage: the route's own CPU time and page faults on
+                                  // standard error
   bool help = false;              // --help (or -h): the usage; the rest is left unread
 };
 
@@ -54,6 +56,9 @@ struct RouteResult {
   std::vector<int32_t> path;  // signed road references, finish end first, legs in turn
   uint32_t settled = 0;
   uint32_t timeMs = 0;
+  double userS = 0.0;    // CPU time and page faults of the process while the route was planned,
+  double systemS = 0.0;  // the listing of the manoeuvres left out, as in timeMs
+  uint64_t pageFaults = 0;
   uint32_t roadCount = 0;  // of the graph searched
   int32_t remainingM = 0;  // from the start, the part beyond the current map included
   int32_t remainingS = 0;

@@ -33,7 +33,7 @@ bool jRoadGrid::Build(const jChart& chart) {
   Clear();
   try {
     // The listings as the nearest-road walk meets them, those it would pass over left out.
-    std::vector<jChartBounds> boxes;
+    std::vector<jChartBounds, platform::LargeBlockAllocator<jChartBounds>> boxes;
     for (uint32_t f = 1; f < chart.FeatureCount(); ++f) {
       const jFeature* feature = chart.Feature(f);
       if (feature == nullptr || !IsRoadKind(GetRoadKind(chart, *feature))) continue;
@@ -97,7 +97,7 @@ bool jRoadGrid::Build(const jChart& chart) {
     }
     for (size_t s = 0; s < squareCount; ++s) m_firstOf[s + 1] += m_firstOf[s];
     m_listings.resize(m_firstOf[squareCount]);
-    std::vector<uint32_t> next(m_firstOf.begin(), m_firstOf.end() - 1);
+    Words next(m_firstOf.begin(), m_firstOf.end() - 1);
     for (uint32_t listing = 0; listing < boxes.size(); ++listing) {
       const jChartBounds& cells = boxes[listing];
       if (wide(cells)) {
@@ -130,14 +130,14 @@ bool jRoadGrid::Listings(double x, double y, double reach, std::vector<uint32_t>
     return true;
   }
   if (right < 0.0 || bottom < 0.0 || left >= m_columns || top >= m_rows) {
-    out = m_wide;
+    out.assign(m_wide.begin(), m_wide.end());
     return false;
   }
   const auto c0 = static_cast<int32_t>(std::max(0.0, left));
   const auto c1 = static_cast<int32_t>(std::min<double>(m_columns - 1, right));
   const auto r0 = static_cast<int32_t>(std::max(0.0, top));
   const auto r1 = static_cast<int32_t>(std::min<double>(m_rows - 1, bottom));
-  out = m_wide;
+  out.assign(m_wide.begin(), m_wide.end());
   for (int32_t r = r0; r <= r1; ++r) {
     const size_t from = m_firstOf[static_cast<size_t>(r) * m_columns + c0];
     const size_t to = m_firstOf[static_cast<size_t>(r) * m_columns + c1 + 1];
@@ -155,9 +155,7 @@ std::string jRoadGrid::Bytes() const {
     auto put = [&](const void* data, size_t size) {
       out.append(static_cast<const char*>(data), size);
     };
-    auto putArray = [&](const std::vector<uint32_t>& words) {
-      put(words.data(), words.size() * sizeof(uint32_t));
-    };
+    auto putArray = [&](const Words& words) { put(words.data(), words.size() * sizeof(uint32_t)); };
     const uint32_t counts[3] = {static_cast<uint32_t>(m_roads.size()),
                                 static_cast<uint32_t>(m_wide.size()),
                                 static_cast<uint32_t>(m_listings.size())};
@@ -231,7 +229,7 @@ template <typename Source>
 bool jRoadGrid::Read(Source& in, const jChart& chart) {
   Clear();
   auto get = [&](void* data, size_t size) { return in.Get(data, size); };
-  auto getArray = [&](std::vector<uint32_t>& words, uint64_t count) {
+  auto getArray = [&](Words& words, uint64_t count) {
     if (in.Left() / sizeof(uint32_t) < count) return false;
     words.resize(count);
     return get(words.data(), count * sizeof(uint32_t));

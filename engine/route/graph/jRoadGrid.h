@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/jRouterTypes.h"
+#include "platform/LargeBlocks.h"
 
 class jChart;
 class jFilePages;
@@ -50,11 +51,14 @@ class jRoadGrid final : public jGraphAid {
   template <typename Source>
   bool Read(Source& in, const jChart& chart);
 
-  std::vector<uint32_t> m_roads;     // by listing: the road object
-  std::vector<uint32_t> m_wide;      // listings whose box spans too many squares to enter
-  std::vector<uint32_t> m_firstOf;   // by square (columns in a row, rows), then one more: where
-                                     // its listings begin in m_listings
-  std::vector<uint32_t> m_listings;  // the listings of each square, in the chart's order
+  // Arrays of megabytes for a large map, made at its first route: in large pages, a trap into the
+  // system each rather than one each 4 KiB.
+  using Words = std::vector<uint32_t, platform::LargeBlockAllocator<uint32_t>>;
+  Words m_roads;     // by listing: the road object
+  Words m_wide;      // listings whose box spans too many squares to enter
+  Words m_firstOf;   // by square (columns in a row, rows), then one more: where its listings
+                     // begin in m_listings
+  Words m_listings;  // the listings of each square, in the chart's order
   double m_left = 0.0;
   double m_top = 0.0;
   double m_side = 1.0;  // of a square, chart units

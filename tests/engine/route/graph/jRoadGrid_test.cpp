@@ -14,6 +14,7 @@
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jFilePages.h"
 #include "engine/route/graph/jRoadSnapping.h"
+#include "platform/LargeBlocks.h"
 #include "platform/Text.h"
 #include "platform/files/File.h"
 #include "tests/support/builders/MapFixtures.h"
@@ -168,6 +169,38 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   EXPECT_EQ(fromBytes.Bytes(), bytes);
   EXPECT_FALSE(fromFile(bytes, bytes.size() + 1, fromBytes)) << "a byte left over";
   EXPECT_FALSE(fromFile(bytes, bytes.size() + 2, fromBytes)) << "past the file's end";
+}
+
+// A grid of a large map, its arrays of megabytes (made in large pages), read back from a file
+// as the hierarchy file keeps it: the same bytes and the same nearest roads; cut short, refused.
+TEST(RoadGrid, AGridOfMegabytesReadsBackFromAFile) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(370, 100)));
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(chart));
+  ASSERT_GE(grid.ListingCount() * sizeof(uint32_t), platform::kLargeArrayBytes);
+  const std::string bytes = grid.Bytes();
+  ASSERT_FALSE(bytes.empty());
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"grid");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, "head" + bytes));
+  const std::unique_ptr<jFilePages> file = jFilePages::Open(path);
+  ASSERT_NE(file, nullptr);
+  jRoadGrid read;
+  ASSERT_TRUE(read.FromFile(*file, 4, bytes.size(), chart));
+  EXPECT_EQ(read.Bytes(), bytes);
+  const jPointD points[] = {{0.0, 0.0}, {12345.6, 7890.1}, {18450.0, 36000.5}, {-500.0, 900.0}};
+  for (const jPointD& p : points) {
+    jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
+    const int n = FindNearestRoads(chart, p.x, p.y, 2000.0, 8, walked);
+    const int m = FindNearestRoads(chart, read, p.x, p.y, 2000.0, 8, gridded);
+    ASSERT_EQ(m, n) << "at " << p.x << ", " << p.y;
+    EXPECT_GT(n, 0);
+    EXPECT_TRUE(SameRoads(walked, gridded, n)) << "at " << p.x << ", " << p.y;
+  }
+  jRoadGrid cut;
+  EXPECT_FALSE(cut.FromFile(*file, 4, bytes.size() - 4, chart));
+  EXPECT_EQ(cut.ListingCount(), 0u);
 }
 
 // A chart with no roads: nothing near anything.
