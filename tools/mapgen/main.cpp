@@ -112,7 +112,11 @@ int main(int argc, char** argv) {
     std::fputs(mapgen::kMapgenUsage, stdout);
     return 0;
   }
-  if (!options.osm.empty()) return ImportOsm(options);
+  if (!options.osm.empty()) {
+    platform::RestartKeepingFreedMemory(argv, osmimport::kOsmKeptBlockBytes,
+                                        osmimport::kOsmKeptHeapTopBytes);
+    return ImportOsm(options);
+  }
   if (options.names.names > 0) {
     mapgen::NamesMapSummary names;
     if (!mapgen::WriteNamesMap(options.names, platform::Utf8ToUtf16(options.out), &names, &error)) {

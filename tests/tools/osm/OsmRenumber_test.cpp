@@ -59,6 +59,18 @@ std::vector<std::string> Objects(const std::string& path) {
   return lines;
 }
 
+// A run of ids made together, crowded into one bucket of the look-up, and one node far off that
+// sets the buckets' width; the way names the run's ends, its middle, and ids the file lacks just
+// before and after the run and between the two.
+std::string CrowdedFile() {
+  std::ostringstream opl;
+  for (int i = 0; i < 300; ++i) opl << "n" << 100000 + i * (i < 200 ? 1 : 3) << " x7.41 y43.73\n";
+  opl << "n20000000000 x7.42 y43.74\n";
+  opl << "w1 Nn100000,n100199,n100200,n100201,n99999,n100100,n100797,n100798,n100799,"
+         "n100897,n100898,n101000,n5000000000,n20000000000,n20000000001,n100050,n99999\n";
+  return opl.str();
+}
+
 // Nodes with ids as sparse as a tiling's (copies 10^10 apart), ways through nodes near and far
 // in the file and through nodes it lacks, and relations naming later, earlier and absent
 // relations: enough ids that the look-up's buckets are many and uneven.
@@ -150,6 +162,7 @@ TEST_F(OsmRenumberTest, NumbersAsOsmiumDoes) {
        "w-1 Nn-2,n7,n-3\nw4 Nn7,n-1\nr-1 Mw-1@,w4@,r2@\nr2 Mr-1@\n"},
       {"no relations", "n3 x7.41 y43.73\nn4 x7.42 y43.74\nw9 Nn3,n4,n5\n"},
       {"sparse ids", SparseFile()},
+      {"ids crowding a bucket", CrowdedFile()},
   };
   int number = 0;
   for (const Case& c : cases) {

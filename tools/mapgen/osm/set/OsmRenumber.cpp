@@ -58,6 +58,17 @@ class IdNumbers {
 
  private:
   static constexpr size_t kIdsPerBucket = 8;
+  static constexpr size_t kCrowdedIds = 64;
+  static constexpr uint32_t kNotCrowded = UINT32_MAX;
+
+  // A crowded bucket's parts: part p holds its ids from lowest + (p << shift), starting at
+  // m_crowdedStarts[start + p] counted from the bucket's first; one more start closes the last.
+  struct Crowded {
+    osmium::object_id_type lowest = 0;
+    uint32_t start = 0;
+    uint32_t parts = 0;
+    int shift = 0;
+  };
 
   // A search of the whole list missed the cache at nearly every step, tens of millions of times
   // for a country: the positive ids are split into buckets by value, a bucket for every 8 ids on
@@ -83,6 +94,39 @@ class IdNumbers {
       m_starts[b] = static_cast<uint32_t>(at - m_firstPositive);
     }
     m_starts[used] = static_cast<uint32_t>(count - m_firstPositive);
+    MakeCrowdedBuckets();
+  }
+
+  // Ids made together run on without a gap, and a bucket whose width fits a whole country's
+  // spread of ids then holds them by the thousand: such a bucket is split again, by value over its
+  // own ids, a part for every 8 of them.
+  void MakeCrowdedBuckets() {
+    m_crowdedOf.assign(m_starts.size() - 1, kNotCrowded);
+    m_crowded.clear();
+    m_crowdedStarts.clear();
+    for (size_t b = 0; b + 1 < m_starts.size(); ++b) {
+      const size_t first = m_firstPositive + m_starts[b];
+      const size_t end = m_firstPositive + m_starts[b + 1];
+      const size_t ids = end - first;
+      if (ids <= kCrowdedIds || m_crowdedStarts.size() + ids / kIdsPerBucket + 2 >= UINT32_MAX) {
+        continue;
+      }
+      Crowded crowded;
+      crowded.lowest = m_defined[first];
+      crowded.start = static_cast<uint32_t>(m_crowdedStarts.size());
+      const auto span = static_cast<uint64_t>(m_defined[end - 1] - crowded.lowest);
+      const size_t parts = ids / kIdsPerBucket;
+      while (crowded.shift < 63 && (span >> crowded.shift) >= parts) ++crowded.shift;
+      crowded.parts = static_cast<uint32_t>(span >> crowded.shift) + 1;
+      size_t at = first;
+      for (uint32_t part = 0; part < crowded.parts; ++part) {
+        while (static_cast<uint64_t>(m_defined[at] - crowded.lowest) >> crowded.shift < part) ++at;
+        m_crowdedStarts.push_back(static_cast<uint32_t>(at - first));
+      }
+      m_crowdedStarts.push_back(static_cast<uint32_t>(ids));
+      m_crowdedOf[b] = static_cast<uint32_t>(m_crowded.size());
+      m_crowded.push_back(crowded);
+    }
   }
 
   // The place of the first defined id not before id in osmium's id order.
@@ -96,6 +140,15 @@ class IdNumbers {
       if (bucket + 1 >= m_starts.size()) return m_defined.size();
       from = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket]);
       to = m_defined.begin() + static_cast<std::ptrdiff_t>(m_firstPositive + m_starts[bucket + 1]);
+      if (m_crowdedOf[bucket] != kNotCrowded) {
+        const Crowded& crowded = m_crowded[m_crowdedOf[bucket]];
+        if (id <= crowded.lowest) return static_cast<size_t>(from - m_defined.begin());
+        const uint64_t part = static_cast<uint64_t>(id - crowded.lowest) >> crowded.shift;
+        if (part >= crowded.parts) return static_cast<size_t>(to - m_defined.begin());
+        const uint32_t* starts = &m_crowdedStarts[crowded.start + part];
+        to = from + static_cast<std::ptrdiff_t>(starts[1]);
+        from += static_cast<std::ptrdiff_t>(starts[0]);
+      }
       // A bucket holds positive ids only, which id_order orders as numbers.
       return static_cast<size_t>(std::lower_bound(from, to, id) - m_defined.begin());
     }
@@ -111,6 +164,9 @@ class IdNumbers {
   // first look-up after a definition; empty when no id is positive or the ids are too many for 32
   // bits.
   std::vector<uint32_t> m_starts;
+  std::vector<uint32_t> m_crowdedOf;  // a bucket's place in m_crowded, or kNotCrowded
+  std::vector<Crowded> m_crowded;
+  std::vector<uint32_t> m_crowdedStarts;
   bool m_bucketed = false;
   size_t m_firstPositive = 0;
   osmium::object_id_type m_lowest = 0;
