@@ -595,6 +595,15 @@ jDeferredLabels::~jDeferredLabels() {
   m_context.labelList.SetDeferring(false);
 }
 
+bool GlyphUnderText(const jDrawContext& context, const jLabelBox& box) {
+  const jBox bounds = LabelBoxBounds(box);
+  for (const jLabelList::Entry& entry : context.labelList.Placed()) {
+    if (entry.symbol || entry.text.empty() || !LabelBoundsMeet(bounds, entry.bounds)) continue;
+    if (LabelBoxesMeet(box, entry.box)) return true;
+  }
+  return false;
+}
+
 void PlaceDeferredLabels(jDrawContext& context) {
   jLabelList& list = context.labelList;
   // The same labels over the same pixels as a pass before: drawn as that one drew them.
@@ -612,6 +621,9 @@ void PlaceDeferredLabels(jDrawContext& context) {
   for (const std::function<void()>& place : list.TakeDeferred()) place();
   list.m_collectingNames = false;
   list.SetHoldingSymbols(false);
+  std::vector<std::function<void()>> lines = std::move(list.m_lines);
+  list.m_lines.clear();
+  for (const std::function<void()>& line : lines) line();
   std::vector<jLabelList::Pending> names = std::move(list.m_pending);
   list.m_pending.clear();
   list.m_owners.clear();

@@ -149,6 +149,10 @@ class jLabelList {
   // Draws the held symbols still placed, where they were moved to, and forgets them.
   void DrawHeldSymbols();
 
+  // Lines of glyphs (one-way arrows) wait with the labels and are drawn once every label is
+  // placed, before the street names, each glyph under a placed text left out (GlyphUnderText):
+  // a name reads whole, the arrows go on along the rest of its road.
+  void DrawLineLater(std::function<void()> draw) { m_lines.push_back(std::move(draw)); }
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the
   // text size) within a rank.
@@ -270,6 +274,7 @@ class jLabelList {
   std::vector<Pending> m_removedPending;
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
+  std::vector<std::function<void()>> m_lines;
   bool m_deferring = false;
   bool m_namesShown = true;
   bool m_holdingSymbols = false;
@@ -312,6 +317,9 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
 // recorded, or none.
 bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces,
                      std::u16string_view text, double reachPx);
+// True when the box meets a placed label with a text (a street name, a value label, a place
+// name): a glyph laid along a line there is left out.
+bool GlyphUnderText(const jDrawContext& context, const jLabelBox& box);
 // Records the box of a drawn symbol, untested, while there is room.
 void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
 // True when a point symbol's box may be drawn: it meets no placed label, symbol nor rectangle

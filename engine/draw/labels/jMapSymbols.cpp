@@ -13,6 +13,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/labels/jTextTrace.h"
@@ -83,6 +84,25 @@ void DrawFlag(jDrawContext& context, GraphicsCanvas* canvas, int32_t x, int32_t 
   TracedDrawTextF(canvas, x, y + labelDropPoints * p, label, -1);
 }
 
+// The box of one glyph of a run drawn at (x, y) on a segment of direction (ux, uy): its
+// width along the text (backwards when reversed), the drawn glyph size above the baseline and
+// half of it below, as a symbol glyph may stand on the baseline or be centred on it.
+jLabelBox GlyphBox(const jGlyphRun& run, bool reversed, double width, int32_t x, int32_t y,
+                   double ux, double uy) {
+  const double s = SinDeg(run.angleOffset);
+  const double c = CosDeg(run.angleOffset);
+  // The text's own direction, and "up" across it.
+  const double tx = c * ux - s * uy;
+  const double ty = c * uy + s * ux;
+  const double along = reversed ? -width : width;
+  const double size = std::fabs(run.size) * 1.1 + 1.5;
+  const double upX = ty * size;
+  const double upY = -tx * size;
+  const auto at = [](double px, double py) { return jPoint{RoundToInt(px), RoundToInt(py)}; };
+  return {at(x - upX / 2, y - upY / 2), at(x - upX / 2 + tx * along, y - upY / 2 + ty * along),
+          at(x + upX, y + upY), at(x + upX + tx * along, y + upY + ty * along)};
+}
+
 // Lays the run's glyphs along the polyline from current (on the segment that ends at
 // points[next]), advances[i] pixels after character i, until the text or the line ends.
 void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
@@ -103,8 +123,14 @@ void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
     CanvasSetTextDirection(canvas, static_cast<int32_t>((c * dx - s * dy) * 256.0 / length),
                            static_cast<int32_t>((c * dy + s * dx) * 256.0 / length));
     while (t <= length) {
-      TracedDrawText(canvas, static_cast<int32_t>(dx * t / length + current.x),
-                     static_cast<int32_t>(dy * t / length + current.y), &run.text[index], 1);
+      const int32_t x = static_cast<int32_t>(dx * t / length + current.x);
+      const int32_t y = static_cast<int32_t>(dy * t / length + current.y);
+      int32_t width = 0;
+      if (run.keepOut) CanvasMeasureText(canvas, &width, nullptr, &run.text[index], 1);
+      if (!run.keepOut ||
+          !run.keepOut(GlyphBox(run, reversed, width, x, y, dx / length, dy / length))) {
+        TracedDrawText(canvas, x, y, &run.text[index], 1);
+      }
       t += advances[index];
       if (reversed) {
         if (--index < 0) return;

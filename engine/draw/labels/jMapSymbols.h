@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jGeoPoint.h"
@@ -18,6 +19,7 @@
 
 class jDrawContext;
 struct GraphicsCanvas;
+struct jLabelBox;
 
 // The canvas of a device context (jDrawContext::GetCanvas); without one, "No viewport\n" goes to
 // the debug output and the result is null.
@@ -75,6 +77,9 @@ struct jGlyphRun {
   double size = 0.0;                 // glyph size; its absolute value is used
   int32_t angleOffset = 0;           // degrees added to every segment's direction
   uint8_t repeat = 0;                // 1: repeat to the line's end, never reversed
+  // When set, a glyph whose box (its width along the line, its size across) it refuses is
+  // left out and the walk goes on past it.
+  std::function<bool(const jLabelBox&)> keepOut;
 };
 
 // Characters of a glyph run whose advances are kept on the stack; longer runs allocate.
