@@ -10,6 +10,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jErasableGlyphs.h"
 #include "engine/draw/labels/jKeptLabelPass.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/route/jRouteOutline.h"
@@ -410,6 +411,7 @@ void jLabelList::Clear() {
   if (m_report != nullptr) m_report->KeepPlaced(m_placed);
   m_placed.clear();
   m_nameMeasures.reset();
+  if (m_erasableGlyphs) m_erasableGlyphs->Clear();
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
@@ -621,9 +623,9 @@ void PlaceDeferredLabels(jDrawContext& context) {
   for (const std::function<void()>& place : list.TakeDeferred()) place();
   list.m_collectingNames = false;
   list.SetHoldingSymbols(false);
-  std::vector<std::function<void()>> lines = std::move(list.m_lines);
-  list.m_lines.clear();
-  for (const std::function<void()>& line : lines) line();
+  // The glyphs along lines under a placed name go, before the names are drawn over them.
+  list.ErasableGlyphs().EraseWhere(
+      [&context](const jLabelBox& box) { return GlyphUnderText(context, box); });
   std::vector<jLabelList::Pending> names = std::move(list.m_pending);
   list.m_pending.clear();
   list.m_owners.clear();

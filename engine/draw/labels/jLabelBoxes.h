@@ -39,6 +39,7 @@
 
 class jDrawContext;
 class jKeptLabelPasses;
+class jErasableGlyphs;
 class jStreetNameReport;
 namespace street_names {
 class NameMeasures;
@@ -149,10 +150,9 @@ class jLabelList {
   // Draws the held symbols still placed, where they were moved to, and forgets them.
   void DrawHeldSymbols();
 
-  // Lines of glyphs (one-way arrows) wait with the labels and are drawn once every label is
-  // placed, before the street names, each glyph under a placed text left out (GlyphUnderText):
-  // a name reads whole, the arrows go on along the rest of its road.
-  void DrawLineLater(std::function<void()> draw) { m_lines.push_back(std::move(draw)); }
+  // The glyphs laid along lines (one-way arrows) while the labels wait: those under a placed
+  // name are taken out before the names are drawn (jErasableGlyphs.h).
+  jErasableGlyphs& ErasableGlyphs();
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the
   // text size) within a rank.
@@ -274,7 +274,6 @@ class jLabelList {
   std::vector<Pending> m_removedPending;
   std::vector<std::function<void()>> m_prepare;
   std::vector<Held> m_held;
-  std::vector<std::function<void()>> m_lines;
   bool m_deferring = false;
   bool m_namesShown = true;
   bool m_holdingSymbols = false;
@@ -288,6 +287,7 @@ class jLabelList {
   const void* m_inputsDc = nullptr;
   bool m_unkept = false;
   std::shared_ptr<jKeptLabelPasses> m_keptPasses;
+  std::shared_ptr<jErasableGlyphs> m_erasableGlyphs;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.

@@ -13,6 +13,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jErasableGlyphs.h"
 #include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/jNightPalette.h"
@@ -84,30 +85,28 @@ void DrawFlag(jDrawContext& context, GraphicsCanvas* canvas, int32_t x, int32_t 
   TracedDrawTextF(canvas, x, y + labelDropPoints * p, label, -1);
 }
 
-// The box of one glyph of a run drawn at (x, y) on a segment of direction (ux, uy): its
-// width along the text (backwards when reversed), the drawn glyph size above the baseline and
-// half of it below, as a symbol glyph may stand on the baseline or be centred on it.
-jLabelBox GlyphBox(const jGlyphRun& run, bool reversed, double width, int32_t x, int32_t y,
-                   double ux, double uy) {
-  const double s = SinDeg(run.angleOffset);
-  const double c = CosDeg(run.angleOffset);
-  // The text's own direction, and "up" across it.
-  const double tx = c * ux - s * uy;
-  const double ty = c * uy + s * ux;
-  const double along = reversed ? -width : width;
-  const double size = std::fabs(run.size) * 1.1 + 1.5;
-  const double upX = ty * size;
-  const double upY = -tx * size;
-  const auto at = [](double px, double py) { return jPoint{RoundToInt(px), RoundToInt(py)}; };
-  return {at(x - upX / 2, y - upY / 2), at(x - upX / 2 + tx * along, y - upY / 2 + ty * along),
-          at(x + upX, y + upY), at(x + upX + tx * along, y + upY + ty * along)};
+// The box of a glyph's outline (ink, from CanvasMeasureGlyphInk, in pixels along and across the
+// text from its anchor) drawn at (x, y) along (tx, ty), the text's own direction on the screen.
+// The box reaches a pixel further each way, where a name's halo lies around its letters.
+jLabelBox GlyphBox(const CanvasGlyphInk& ink, int32_t x, int32_t y, double tx, double ty) {
+  constexpr double kHaloPx = 1.0;
+  // Down across the text is (-ty, tx) on the screen (y down).
+  const auto at = [&](double along, double across) {
+    return jPoint{RoundToInt(x + tx * along - ty * across),
+                  RoundToInt(y + ty * along + tx * across)};
+  };
+  const double left = ink.left - kHaloPx, right = ink.right + kHaloPx;
+  const double top = ink.top - kHaloPx, bottom = ink.bottom + kHaloPx;
+  return {at(left, bottom), at(right, bottom), at(left, top), at(right, top)};
 }
 
 // Lays the run's glyphs along the polyline from current (on the segment that ends at
 // points[next]), advances[i] pixels after character i, until the text or the line ends.
-void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
-                const double* advances, int32_t count, const jPoint* points, int32_t next,
-                jPointD current) {
+// With erasable set, each glyph is drawn through it with its ink's box, and its box noted in
+// inputs (a glyph under a name is taken out by the label pass that reads them).
+void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, jErasableGlyphs* erasable,
+                jLabelInputs* inputs, bool reversed, const double* advances, int32_t count,
+                const jPoint* points, int32_t next, jPointD current) {
   const int32_t n = run.count;
   CanvasSetTextAlign(canvas, reversed ? kAlignRightBaseline : kAlignLeftBaseline);
   int32_t index = reversed ? n - 1 : 0;
@@ -125,10 +124,13 @@ void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
     while (t <= length) {
       const int32_t x = static_cast<int32_t>(dx * t / length + current.x);
       const int32_t y = static_cast<int32_t>(dy * t / length + current.y);
-      int32_t width = 0;
-      if (run.keepOut) CanvasMeasureText(canvas, &width, nullptr, &run.text[index], 1);
-      if (!run.keepOut ||
-          !run.keepOut(GlyphBox(run, reversed, width, x, y, dx / length, dy / length))) {
+      CanvasGlyphInk ink{};
+      if (erasable != nullptr && CanvasMeasureGlyphInk(canvas, run.text[index], &ink) != 0) {
+        const jLabelBox box =
+            GlyphBox(ink, x, y, (c * dx - s * dy) / length, (c * dy + s * dx) / length);
+        inputs->Add(box.baseStart).Add(box.baseEnd).Add(box.oppositeStart).Add(box.oppositeEnd);
+        erasable->Draw(canvas, box, [&]() { TracedDrawText(canvas, x, y, &run.text[index], 1); });
+      } else {
         TracedDrawText(canvas, x, y, &run.text[index], 1);
       }
       t += advances[index];
@@ -458,6 +460,13 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
     advances[i] = width >= 1 ? static_cast<double>(width) : 1.0;
   }
 
-  WalkGlyphs(canvas, run, reversed, advances, count, points, next, current);
+  // While the labels wait, a glyph may yet be taken out from under a name.
+  jErasableGlyphs* erasable = nullptr;
+  jLabelInputs* inputs = nullptr;
+  if (run.erasable && context.labelList.Deferring()) {
+    erasable = &context.labelList.ErasableGlyphs();
+    inputs = &context.labelList.NoteInputs(run.dc);
+  }
+  WalkGlyphs(canvas, run, erasable, inputs, reversed, advances, count, points, next, current);
   jFree(allocated, map_symbols::kAllocName, __LINE__);
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/gdi/MemorySurface.h"
 #include "engine/core/geometry/jGeoPoint.h"
@@ -19,7 +18,6 @@
 
 class jDrawContext;
 struct GraphicsCanvas;
-struct jLabelBox;
 
 // The canvas of a device context (jDrawContext::GetCanvas); without one, "No viewport\n" goes to
 // the debug output and the result is null.
@@ -77,9 +75,9 @@ struct jGlyphRun {
   double size = 0.0;                 // glyph size; its absolute value is used
   int32_t angleOffset = 0;           // degrees added to every segment's direction
   uint8_t repeat = 0;                // 1: repeat to the line's end, never reversed
-  // When set, a glyph whose box (its width along the line, its size across) it refuses is
-  // left out and the walk goes on past it.
-  std::function<bool(const jLabelBox&)> keepOut;
+  // While the labels wait, each glyph is kept erasable: one a placed name covers is taken out
+  // (jErasableGlyphs.h).
+  bool erasable = false;
 };
 
 // Characters of a glyph run whose advances are kept on the stack; longer runs allocate.

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
@@ -14,7 +12,6 @@
 #include "engine/draw/polylines/jDash.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
-#include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapSymbols.h"
 #include "engine/draw/polylines/jOffsetPolyline.h"
 #include "engine/draw/tilt/jTiltRibbon.h"
@@ -204,34 +201,6 @@ void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD*
   DrawDashedLine(context, dc, n, projected.Points(), m, dashes.data());
 }
 
-namespace line_drawing {
-
-// A copy of a flat glyph run, its text, face, colour and rounded points, drawn by the label
-// list once the labels are placed, each glyph under a placed text left out.
-void DrawGlyphRunLater(jDrawContext& context, const jGlyphRun& run, uint32_t colour,
-                       const jPointD* points, int32_t n) {
-  if (points == nullptr || n < 2 || run.text == nullptr || run.count <= 0) return;
-  std::vector<jPoint> rounded(static_cast<size_t>(n));
-  RoundRun(n, points, rounded.data());
-  std::u16string text(run.text, static_cast<size_t>(run.count));
-  std::vector<double> advances(static_cast<size_t>(run.count), 0.0);
-  if (run.advances != nullptr) std::copy_n(run.advances, run.count, advances.begin());
-  std::u16string face = run.face != nullptr ? std::u16string(run.face) : std::u16string();
-  const bool hasFace = run.face != nullptr;
-  context.labelList.DrawLineLater(
-      [&context, glyphs = run, colour, hasFace, rounded = std::move(rounded),
-       text = std::move(text), advances = std::move(advances), face = std::move(face)]() mutable {
-        glyphs.text = text.data();
-        glyphs.advances = advances.data();
-        glyphs.face = hasFace ? face.c_str() : nullptr;
-        glyphs.keepOut = [&context](const jLabelBox& box) { return GlyphUnderText(context, box); };
-        context.SetDCTextColor(glyphs.dc, colour);
-        DrawGlyphsAlongLine(context, glyphs, static_cast<int32_t>(rounded.size()), rounded.data());
-      });
-}
-
-}  // namespace line_drawing
-
 void GlyphRunCallback(int32_t n, jPointD* points, jDrawContext* context, void* userData) {
   if (context == nullptr || userData == nullptr || n <= 0) return;
   const auto& run = *static_cast<const jGlyphRun*>(userData);
@@ -334,14 +303,9 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
     run.size = style.size * painter.PointScale();
     // A glyph line repeats its glyphs to the end of the line.
     run.repeat = 1;
-    if (!tilted && context->labelList.Deferring()) {
-      // Drawn once the labels are placed, clear of the names (jLabelList::DrawLineLater).
-      line_drawing::ForEachOffsetPart(
-          painter, geometry, offset, [&](const jPointD* points, int32_t n) {
-            line_drawing::DrawGlyphRunLater(*context, run, context->GetDCTextColor(dc), points, n);
-          });
-      continue;
-    }
+    // A glyph a street name covers is taken out once the names are placed (a tilted view's
+    // names are placed apart from the flat boxes).
+    run.erasable = !tilted;
     line_drawing::ForEachOffsetPart(
         painter, geometry, offset,
         [&](const jPointD* points, int32_t n) { DrawGlyphRun(painter, points, n, run); });
