@@ -874,7 +874,7 @@ int CanvasMeasureGlyphInk(const GraphicsCanvas* canvas, char16_t code, CanvasGly
   const uint32_t horizontal = c->textAlign & 6;
   int64_t lift = kOafEmTop;
   if (vertical == kTextAlignBottom) {
-    lift = kOafLineHeight - kOafEmTop;
+    lift = kOafEmTop + kOafLineHeight;  // the em box's bottom
   } else if (vertical == kTextAlignBaseline) {
     lift = c->face->header.ascent + kOafEmTop;
   }
