@@ -856,6 +856,55 @@ int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height, c
   return 1;
 }
 
+int CanvasMeasureGlyphInk(const GraphicsCanvas* canvas, char16_t code, CanvasGlyphInk* ink) {
+  if (!ink) return 0;
+  *ink = {};
+  if (!HasFace(canvas) || canvas->glyphOffsets == nullptr || canvas->glyphXWords == nullptr ||
+      canvas->glyphYWords == nullptr || canvas->glyphWidths == nullptr) {
+    return 0;
+  }
+  const GraphicsCanvas* c = canvas;
+  const uint16_t glyph = DrawGlyphIndex(c->face, code);
+  const uint32_t first = c->glyphOffsets[glyph];
+  const uint32_t last = c->glyphOffsets[glyph + 1];
+  if (first >= last) return 0;
+  // The anchor's place in the line cell, as DrawPass finds it for one character.
+  const int64_t xs = c->xScale, ys = c->yScale;
+  const uint32_t vertical = c->textAlign & 24;
+  const uint32_t horizontal = c->textAlign & 6;
+  int64_t lift = kOafEmTop;
+  if (vertical == kTextAlignBottom) {
+    lift = kOafEmTop + kOafLineHeight;  // the em box's bottom
+  } else if (vertical == kTextAlignBaseline) {
+    lift = c->face->header.ascent + kOafEmTop;
+  }
+  const int64_t width = c->extraSpacing + xs * c->glyphWidths[LayoutGlyph(c, code)];
+  int64_t indent = 0;
+  if (horizontal == kTextAlignCenter) {
+    indent = -(width / 2);
+  } else if (horizontal == kTextAlignRight) {
+    indent = -width;
+  }
+  const int64_t shift =
+      c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
+  int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  for (uint32_t i = first; i < last; ++i) {
+    const int64_t px = c->glyphXWords[i] * xs;
+    const int64_t py = (c->glyphYWords[i] & kOafYMask) * ys + shift;
+    minX = std::min(minX, px);
+    maxX = std::max(maxX, px);
+    minY = std::min(minY, py);
+    maxY = std::max(maxY, py);
+  }
+  // Outline units times the direction's 256 are pen units.
+  const double toPixels = 256.0 / kPenUnitsPerPixel;
+  ink->left = static_cast<double>(minX + indent) * toPixels;
+  ink->right = static_cast<double>(maxX + indent) * toPixels;
+  ink->top = static_cast<double>(minY - lift * ys) * toPixels;
+  ink->bottom = static_cast<double>(maxY - lift * ys) * toPixels;
+  return 1;
+}
+
 int CanvasGetFontMetrics(const GraphicsCanvas* canvas, CanvasTextMetrics* metrics) {
   if (!metrics) return 0;
   std::memset(metrics, 0, sizeof(*metrics));

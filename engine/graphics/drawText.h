@@ -171,6 +171,14 @@ int CanvasDrawHaloTextPlainF(GraphicsCanvas* canvas, double x, double y, const c
 // the result 0 without a face or a text.
 int CanvasMeasureText(GraphicsCanvas* canvas, int32_t* width, int32_t* height, const char16_t* text,
                       int32_t length);
+// The box of a character's outline drawn alone at an anchor with the canvas's face, size, style
+// and alignment, in pixels from the anchor: along the text (left, right) and across it,
+// downwards on its page (top, bottom), before the text's direction turns it. The result 0 (and
+// the box empty) without a face or for a character without an outline (a space).
+struct CanvasGlyphInk {
+  double left, top, right, bottom;
+};
+int CanvasMeasureGlyphInk(const GraphicsCanvas* canvas, char16_t code, CanvasGlyphInk* ink);
 // Zero except height (the size, rounded), ascent, descent and internal leading (the face's
 // values x size / 256, rounded). All zero and the result 0 without a face.
 int CanvasGetFontMetrics(const GraphicsCanvas* canvas, CanvasTextMetrics* metrics);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jErasableGlyphs.h"
 #include "engine/draw/labels/jLabelInputs.h"
 #include "engine/draw/labels/jTextTrace.h"
 #include "engine/draw/route/jRouteOutline.h"
@@ -192,6 +193,7 @@ bool jKeptLabelPasses::Replay(jDrawContext& context) {
     for (jLabelList::Entry& entry : list.m_placed) entry.serial = list.m_nextSerial++;
     list.m_queue.clear();
     list.m_prepare.clear();
+    list.ErasableGlyphs().Clear();
     list.NameMeasures().reset();
     pass.used = ++m_clock;
     ++m_replayed;

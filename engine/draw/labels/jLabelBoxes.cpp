@@ -10,6 +10,7 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jErasableGlyphs.h"
 #include "engine/draw/labels/jKeptLabelPass.h"
 #include "engine/draw/labels/jStreetNameReport.h"
 #include "engine/draw/route/jRouteOutline.h"
@@ -410,6 +411,7 @@ void jLabelList::Clear() {
   if (m_report != nullptr) m_report->KeepPlaced(m_placed);
   m_placed.clear();
   m_nameMeasures.reset();
+  if (m_erasableGlyphs) m_erasableGlyphs->Clear();
 }
 
 std::vector<std::function<void()>> jLabelList::TakeDeferred() {
@@ -595,6 +597,15 @@ jDeferredLabels::~jDeferredLabels() {
   m_context.labelList.SetDeferring(false);
 }
 
+bool GlyphUnderText(const jDrawContext& context, const jLabelBox& box) {
+  const jBox bounds = LabelBoxBounds(box);
+  for (const jLabelList::Entry& entry : context.labelList.Placed()) {
+    if (entry.symbol || entry.text.empty() || !LabelBoundsMeet(bounds, entry.bounds)) continue;
+    if (LabelBoxesMeet(box, entry.box)) return true;
+  }
+  return false;
+}
+
 void PlaceDeferredLabels(jDrawContext& context) {
   jLabelList& list = context.labelList;
   // The same labels over the same pixels as a pass before: drawn as that one drew them.
@@ -612,6 +623,9 @@ void PlaceDeferredLabels(jDrawContext& context) {
   for (const std::function<void()>& place : list.TakeDeferred()) place();
   list.m_collectingNames = false;
   list.SetHoldingSymbols(false);
+  // The glyphs along lines under a placed name go, before the names are drawn over them.
+  list.ErasableGlyphs().EraseWhere(
+      [&context](const jLabelBox& box) { return GlyphUnderText(context, box); });
   std::vector<jLabelList::Pending> names = std::move(list.m_pending);
   list.m_pending.clear();
   list.m_owners.clear();

@@ -39,6 +39,7 @@
 
 class jDrawContext;
 class jKeptLabelPasses;
+class jErasableGlyphs;
 class jStreetNameReport;
 namespace street_names {
 class NameMeasures;
@@ -149,6 +150,9 @@ class jLabelList {
   // Draws the held symbols still placed, where they were moved to, and forgets them.
   void DrawHeldSymbols();
 
+  // The glyphs laid along lines (one-way arrows) while the labels wait: those under a placed
+  // name are taken out before the names are drawn (jErasableGlyphs.h).
+  jErasableGlyphs& ErasableGlyphs();
   // Labels wait while deferring is on; place is called when the queue is placed. Ranks come
   // first (place names before point symbols before the other labels), then the priority (the
   // text size) within a rank.
@@ -283,6 +287,7 @@ class jLabelList {
   const void* m_inputsDc = nullptr;
   bool m_unkept = false;
   std::shared_ptr<jKeptLabelPasses> m_keptPasses;
+  std::shared_ptr<jErasableGlyphs> m_erasableGlyphs;
 };
 
 // The whole degrees of a text angle in tenths: (tenths + 5) / 10, brought into 0..359.
@@ -312,6 +317,9 @@ bool LabelBoxFree(jDrawContext& context, const jLabelBox& box, std::u16string_vi
 // recorded, or none.
 bool LabelPiecesFree(jDrawContext& context, const std::vector<jLabelBox>& pieces,
                      std::u16string_view text, double reachPx);
+// True when the box meets a placed label with a text (a street name, a value label, a place
+// name): a glyph laid along a line there is left out.
+bool GlyphUnderText(const jDrawContext& context, const jLabelBox& box);
 // Records the box of a drawn symbol, untested, while there is room.
 void RecordSymbolBox(jDrawContext& context, const jLabelBox& box);
 // True when a point symbol's box may be drawn: it meets no placed label, symbol nor rectangle

@@ -13,6 +13,8 @@
 #include "engine/core/jHelpers.h"
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jErasableGlyphs.h"
+#include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/jNightPalette.h"
 #include "engine/draw/labels/jTextTrace.h"
@@ -83,11 +85,28 @@ void DrawFlag(jDrawContext& context, GraphicsCanvas* canvas, int32_t x, int32_t 
   TracedDrawTextF(canvas, x, y + labelDropPoints * p, label, -1);
 }
 
+// The box of a glyph's outline (ink, from CanvasMeasureGlyphInk, in pixels along and across the
+// text from its anchor) drawn at (x, y) along (tx, ty), the text's own direction on the screen.
+// The box reaches a pixel further each way, where a name's halo lies around its letters.
+jLabelBox GlyphBox(const CanvasGlyphInk& ink, int32_t x, int32_t y, double tx, double ty) {
+  constexpr double kHaloPx = 1.0;
+  // Down across the text is (-ty, tx) on the screen (y down).
+  const auto at = [&](double along, double across) {
+    return jPoint{RoundToInt(x + tx * along - ty * across),
+                  RoundToInt(y + ty * along + tx * across)};
+  };
+  const double left = ink.left - kHaloPx, right = ink.right + kHaloPx;
+  const double top = ink.top - kHaloPx, bottom = ink.bottom + kHaloPx;
+  return {at(left, bottom), at(right, bottom), at(left, top), at(right, top)};
+}
+
 // Lays the run's glyphs along the polyline from current (on the segment that ends at
 // points[next]), advances[i] pixels after character i, until the text or the line ends.
-void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
-                const double* advances, int32_t count, const jPoint* points, int32_t next,
-                jPointD current) {
+// With erasable set, each glyph is drawn through it with its ink's box, and its box noted in
+// inputs (a glyph under a name is taken out by the label pass that reads them).
+void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, jErasableGlyphs* erasable,
+                jLabelInputs* inputs, bool reversed, const double* advances, int32_t count,
+                const jPoint* points, int32_t next, jPointD current) {
   const int32_t n = run.count;
   CanvasSetTextAlign(canvas, reversed ? kAlignRightBaseline : kAlignLeftBaseline);
   int32_t index = reversed ? n - 1 : 0;
@@ -103,8 +122,17 @@ void WalkGlyphs(GraphicsCanvas* canvas, const jGlyphRun& run, bool reversed,
     CanvasSetTextDirection(canvas, static_cast<int32_t>((c * dx - s * dy) * 256.0 / length),
                            static_cast<int32_t>((c * dy + s * dx) * 256.0 / length));
     while (t <= length) {
-      TracedDrawText(canvas, static_cast<int32_t>(dx * t / length + current.x),
-                     static_cast<int32_t>(dy * t / length + current.y), &run.text[index], 1);
+      const int32_t x = static_cast<int32_t>(dx * t / length + current.x);
+      const int32_t y = static_cast<int32_t>(dy * t / length + current.y);
+      CanvasGlyphInk ink{};
+      if (erasable != nullptr && CanvasMeasureGlyphInk(canvas, run.text[index], &ink) != 0) {
+        const jLabelBox box =
+            GlyphBox(ink, x, y, (c * dx - s * dy) / length, (c * dy + s * dx) / length);
+        inputs->Add(box.baseStart).Add(box.baseEnd).Add(box.oppositeStart).Add(box.oppositeEnd);
+        erasable->Draw(canvas, box, [&]() { TracedDrawText(canvas, x, y, &run.text[index], 1); });
+      } else {
+        TracedDrawText(canvas, x, y, &run.text[index], 1);
+      }
       t += advances[index];
       if (reversed) {
         if (--index < 0) return;
@@ -432,6 +460,13 @@ void DrawGlyphsAlongLine(jDrawContext& context, const jGlyphRun& run, int32_t co
     advances[i] = width >= 1 ? static_cast<double>(width) : 1.0;
   }
 
-  WalkGlyphs(canvas, run, reversed, advances, count, points, next, current);
+  // While the labels wait, a glyph may yet be taken out from under a name.
+  jErasableGlyphs* erasable = nullptr;
+  jLabelInputs* inputs = nullptr;
+  if (run.erasable && context.labelList.Deferring()) {
+    erasable = &context.labelList.ErasableGlyphs();
+    inputs = &context.labelList.NoteInputs(run.dc);
+  }
+  WalkGlyphs(canvas, run, erasable, inputs, reversed, advances, count, points, next, current);
   jFree(allocated, map_symbols::kAllocName, __LINE__);
 }

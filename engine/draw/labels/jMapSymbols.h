@@ -75,6 +75,9 @@ struct jGlyphRun {
   double size = 0.0;                 // glyph size; its absolute value is used
   int32_t angleOffset = 0;           // degrees added to every segment's direction
   uint8_t repeat = 0;                // 1: repeat to the line's end, never reversed
+  // While the labels wait, each glyph is kept erasable: one a placed name covers is taken out
+  // (jErasableGlyphs.h).
+  bool erasable = false;
 };
 
 // Characters of a glyph run whose advances are kept on the stack; longer runs allocate.

@@ -303,6 +303,9 @@ void DrawLine(jCellPainter& painter, DeviceContext dc, const jLineGeometry& geom
     run.size = style.size * painter.PointScale();
     // A glyph line repeats its glyphs to the end of the line.
     run.repeat = 1;
+    // A glyph a street name covers is taken out once the names are placed (a tilted view's
+    // names are placed apart from the flat boxes).
+    run.erasable = !tilted;
     line_drawing::ForEachOffsetPart(
         painter, geometry, offset,
         [&](const jPointD* points, int32_t n) { DrawGlyphRun(painter, points, n, run); });

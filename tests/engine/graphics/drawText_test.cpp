@@ -136,6 +136,41 @@ TEST_F(TextDraw, AlignmentPlacesTheEmBoxAroundTheAnchor) {
   }
 }
 
+// The ink of one character is its outline's box around the anchor, for every alignment: the
+// same square the drawing fills, in pixels from the anchor.
+TEST_F(TextDraw, GlyphInkIsTheOutlineAroundTheAnchor) {
+  struct Case {
+    uint32_t align;
+    QuarterRect square;  // 'A' drawn at (40, 40), in quarter pixels
+  };
+  const Case cases[] = {
+      {0, {160, 160, 224, 224}},  {2, {96, 160, 160, 224}},   {6, {128, 160, 192, 224}},
+      {8, {160, 96, 224, 160}},   {24, {160, 112, 224, 176}}, {26, {96, 112, 160, 176}},
+      {30, {128, 112, 192, 176}},
+  };
+  for (const Case& c : cases) {
+    Select(16.0, c.align);
+    CanvasGlyphInk ink{};
+    ASSERT_EQ(CanvasMeasureGlyphInk(canvas, u'A', &ink), 1) << "alignment " << c.align;
+    EXPECT_DOUBLE_EQ(ink.left, c.square.x0 / 4.0 - 40.0) << "alignment " << c.align;
+    EXPECT_DOUBLE_EQ(ink.top, c.square.y0 / 4.0 - 40.0) << "alignment " << c.align;
+    EXPECT_DOUBLE_EQ(ink.right, c.square.x1 / 4.0 - 40.0) << "alignment " << c.align;
+    EXPECT_DOUBLE_EQ(ink.bottom, c.square.y1 / 4.0 - 40.0) << "alignment " << c.align;
+  }
+  // Turning the text turns the drawing, not the box along and across it.
+  ASSERT_EQ(CanvasSetTextDirection(canvas, 0, 256), 1);
+  CanvasGlyphInk turned{};
+  ASSERT_EQ(CanvasMeasureGlyphInk(canvas, u'A', &turned), 1);
+  EXPECT_DOUBLE_EQ(turned.right - turned.left, 16.0);
+
+  GraphicsCanvas* bare = CreateDibCanvas(nullptr, 10, 10);
+  ASSERT_NE(bare, nullptr);
+  CanvasGlyphInk none{1.0, 1.0, 1.0, 1.0};
+  EXPECT_EQ(CanvasMeasureGlyphInk(bare, u'A', &none), 0);
+  EXPECT_EQ(none.right, 0.0);
+  DestroyCanvas(bare);
+}
+
 TEST_F(TextDraw, LinesStackAndAlignEachWithinTheWidest) {
   Select(16.0, kTextAlignRight);
   ASSERT_EQ(CanvasDrawText(canvas, 80, 20, u"AA\nB", -1), 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/primitives.h"
 #include "engine/draw/painter/jDrawAttributes.h"
+#include "engine/core/geometry/jTrig.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/labels/jLabelBoxes.h"
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/draw/tilt/jTiltDrawing.h"
 #include "engine/draw/tilt/jTiltRibbon.h"
@@ -20,6 +24,7 @@ namespace {
 
 using mapwriter::ChartAttr;
 using mapwriter::ChartBuilder;
+using mapwriter::ChartPoint;
 using testsupport::CellPainterSetup;
 using testsupport::kPainterBackground;
 
@@ -130,6 +135,57 @@ TEST_F(LineDrawingTest, GlyphStyleRepeatsItsGlyphAtTheDashSpacing) {
   ASSERT_EQ(xs.size(), 6u);
   EXPECT_EQ(setup.Texts().front().color, kBlueRef);
   EXPECT_EQ(setup.Texts().front().face, u"S52-C");
+}
+
+// A one-way street carrying its name: the arrows wait for the labels, and none is drawn in the
+// name's box, while the rest of the road keeps its arrows.
+TEST_F(LineDrawingTest, GlyphsAlongARoadLeaveItsNameClear) {
+  // An arch walked right to left: the name reads upright under it, the arrows point left and
+  // their glyphs reach down over it.
+  std::vector<ChartPoint> arch;
+  for (int k = 0; k <= 18; ++k) {
+    const double a = (323.0 - 6.0 * k) * kRadiansPerDegree;
+    arch.push_back({static_cast<int32_t>(std::lround(100.0 + 120.0 * std::cos(a))),
+                    static_cast<int32_t>(std::lround(180.0 + 120.0 * std::sin(a)))});
+  }
+  ChartBuilder builder;
+  const uint32_t object = builder.AddObject(arch);
+  builder.AddObjectFeature(
+      object,
+      builder.AddAttrList(jClassCode::kLine,
+                          {ChartAttr::Text(jAttrKey::kStyleText, u"#fS52-C:6,s65,dx300,r0000ff")}));
+  builder.AddObjectFeature(
+      object,
+      builder.AddAttrList(jClassCode::kTextLabel, {ChartAttr::Text(jAttrKey::kLabelText, u"Main"),
+                                                   ChartAttr::Int(jAttrKey::kFontSize, 8),
+                                                   ChartAttr::Int(jAttrKey::kColour, 0)}));
+  ASSERT_NE(setup.Load(builder), nullptr);
+  jDrawContext& context = setup.Context();
+  ASSERT_TRUE(context.AllocWorkBuffer());
+  {
+    const jDeferredLabels waiting(context);
+    setup.Draw();
+  }
+  // Blue pixels inside the placed names' boxes (turned with their text).
+  ASSERT_GT(PlacedLabelCount(context), 0);
+  int64_t inNames = 0;
+  for (int32_t i = 0; i < PlacedLabelCount(context); ++i) {
+    const jLabelBox box = PlacedLabel(context, i);
+    const jBox bounds = LabelBoxBounds(box);
+    for (int32_t y = std::max(bounds.top, 0); y <= std::min(bounds.bottom, 149); ++y) {
+      for (int32_t x = std::max(bounds.left, 0); x <= std::min(bounds.right, 199); ++x) {
+        inNames += setup.At(x, y) == setup.Pixel(kBlueRef) &&
+                   LabelBoxMeetsSegment(box, jPoint{x, y}, jPoint{x, y});
+      }
+    }
+  }
+  EXPECT_EQ(inNames, 0);
+  // The arrows go on along the rest of the road, and the name is drawn after them.
+  int arrows = 0;
+  for (const jTextTraceEntry& entry : setup.Texts()) arrows += entry.text == u"A";
+  EXPECT_GE(arrows, 3);
+  ASSERT_FALSE(setup.Texts().empty());
+  EXPECT_NE(setup.Texts().back().text, u"A");
 }
 
 TEST_F(LineDrawingTest, ScaleLimitHidesTheLine) {
