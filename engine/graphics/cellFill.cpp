@@ -289,7 +289,10 @@ inline void WriteOpaqueRun(uint16_t* row, int32_t from, int32_t to, int32_t sum,
   const auto c = static_cast<unsigned>(std::min<int32_t>(sum < 0 ? -sum : sum, kFullCoverage));
   if (c >= kFullCoverage) {
     if (to - from < 3) {
-      for (int32_t x = from; x <= to; ++x) row[x] = pixel;
+      // One to three pixels: their first, last and middle ones, stored without a loop.
+      row[from] = pixel;
+      row[(from + to) >> 1] = pixel;
+      row[to] = pixel;
       return;
     }
     // Four pixels a store; the last store ends at the run's end, overlapping the one before.

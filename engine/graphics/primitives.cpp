@@ -31,6 +31,8 @@ constexpr int32_t kButtOutlinePoints = 5;
 constexpr int32_t kRoundOutlinePoints = 11;
 // Segments of a polyline stroked in one fill.
 constexpr int32_t kStrokePieceSegments = 256;
+// Separate segments filled in one go (CanvasDrawSegmentsF).
+constexpr int32_t kSegmentsPerFill = 128;
 
 // Quarter-pixel width of an integer width argument; 0 when nothing is to be drawn.
 int32_t ResolveWidth(const GraphicsCanvas* canvas, int32_t width) {
@@ -610,6 +612,39 @@ void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int
     }
     stroke.End();
     FillStrokeNonZero(canvas, color, 0);
+  }
+}
+
+void CanvasDrawSegmentsF(GraphicsCanvas* canvas, const jPointD* ends, int32_t count, double width,
+                         ColorRef color) {
+  if (!IsCanvas(canvas) || ends == nullptr || count <= 0) return;
+  const int32_t w = ResolveWidthF(canvas, width);
+  if (w <= 0) return;
+  if (w == kOnePixelPen) {
+    for (int32_t k = 0; k < count; ++k) {
+      const jPointD& a = ends[2 * k];
+      const jPointD& b = ends[2 * k + 1];
+      DrawLineDouble(canvas, a.x, a.y, b.x, b.y, width, color, false);
+    }
+    return;
+  }
+  // The segments' outlines go into one path a group at a time, each its own figure, and are
+  // filled together by the non-zero rule: one fill's set-up for the group, and where two
+  // outlines overlap (a dash running on round a bend) the pixels are written once, not blended
+  // twice.
+  for (int32_t start = 0; start < count; start += kSegmentsPerFill) {
+    const int32_t end = std::min(count, start + kSegmentsPerFill);
+    if (!PathReserve(canvas, int64_t{end - start} * kButtOutlinePoints)) return;
+    canvas->pathCount = 0;
+    for (int32_t k = start; k < end; ++k) {
+      const jPointD& a = ends[2 * k];
+      const jPointD& b = ends[2 * k + 1];
+      LineEnds quarter;
+      if (!ScaleEnds(a.x, a.y, b.x, b.y, 4.0, &quarter)) continue;
+      if (quarter.x0 == quarter.x1 && quarter.y0 == quarter.y1) continue;
+      AppendOutline(canvas, quarter.x0, quarter.y0, quarter.x1, quarter.y1, w, false);
+    }
+    if (canvas->pathCount > 0) FillStrokeNonZero(canvas, color, 0);
   }
 }
 

@@ -60,6 +60,12 @@ void CanvasDrawLineRoundF(GraphicsCanvas* canvas, double x0, double y0, double x
 // current path.
 void CanvasDrawPolylineRoundF(GraphicsCanvas* canvas, const jPointD* points, int32_t n,
                               double width, ColorRef color);
+// `count` separate lines, ends[2k] to ends[2k + 1], butt-ended as CanvasDrawLineF draws them,
+// but filled together by the non-zero rule: a pixel where two overlap is written once, from
+// their summed coverage held to full. Width as in CanvasDrawLineF; a one-pixel pen draws each
+// line on its own. Replaces the current path.
+void CanvasDrawSegmentsF(GraphicsCanvas* canvas, const jPointD* ends, int32_t count, double width,
+                         ColorRef color);
 // An anti-aliased one-pixel line whatever the canvas flag.
 void CanvasDrawLineAA(GraphicsCanvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                       ColorRef color);

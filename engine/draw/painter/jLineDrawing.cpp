@@ -151,6 +151,44 @@ void DrawStyledRun(const jCellPainter& painter, GraphicsCanvas* canvas, const jP
   }
 }
 
+namespace {
+
+// Dash pieces gathered for one fill: those wholly off the box are dropped, as are empty and
+// non-finite ones (nothing to draw).
+class DashBatch {
+ public:
+  DashBatch(GraphicsCanvas* canvas, double left, double top, double right, double bottom)
+      : m_canvas(canvas), m_left(left), m_top(top), m_right(right), m_bottom(bottom) {}
+
+  void Add(const jPointD& a, const jPointD& b) {
+    if (std::max(a.x, b.x) < m_left || std::min(a.x, b.x) > m_right || std::max(a.y, b.y) < m_top ||
+        std::min(a.y, b.y) > m_bottom) {
+      return;
+    }
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) ||
+        (a.x == b.x && a.y == b.y)) {
+      return;
+    }
+    m_ends[2 * m_count] = a;
+    m_ends[2 * m_count + 1] = b;
+    if (++m_count == kPieces) Flush();
+  }
+
+  void Flush() {
+    if (m_count > 0) CanvasDrawSegmentsF(m_canvas, m_ends, m_count, -1.0, kCurrentColor);
+    m_count = 0;
+  }
+
+ private:
+  static constexpr int kPieces = 128;
+  GraphicsCanvas* m_canvas;
+  double m_left, m_top, m_right, m_bottom;
+  int m_count = 0;
+  jPointD m_ends[2 * kPieces];
+};
+
+}  // namespace
+
 void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD* points,
                    int32_t n, std::span<const double> dashes, double width, bool ribbon) {
   jDrawContext* context = painter.DrawContext();
@@ -158,37 +196,23 @@ void DrawDashedRun(const jCellPainter& painter, DeviceContext dc, const jPointD*
   const int m = static_cast<int>(dashes.size());
   if (!painter.Tilted()) {
     GraphicsCanvas* canvas = painter.CanvasOf(dc);
-    const jBox& rect = painter.PaintRect();
-    const jBox view = context->GetViewRect();
-    if (canvas == nullptr || (rect.left <= view.left && rect.top <= view.top &&
-                              rect.right >= view.right && rect.bottom >= view.bottom)) {
+    if (canvas == nullptr) {
       DrawDashedLine(context, dc, n, points, m, dashes.data());
       return;
     }
-    // A part of the view: the pattern is walked from the line's start as for the whole view,
-    // and only the dashes that reach the part (widened by half the pen and a pixel) are drawn.
-    struct PartDashes {
-      GraphicsCanvas* canvas;
-      double left, top, right, bottom;
-    };
+    // The pattern is walked from the line's start; the dashes that reach the part of the view
+    // being drawn (widened by half the pen and a pixel) are gathered and filled a batch at a
+    // time, as one shape.
+    const jBox& rect = painter.PaintRect();
     const double reach = canvas->penWidth / 8.0 + 2.0;
-    PartDashes part{canvas, rect.left - reach, rect.top - reach, rect.right + reach,
-                    rect.bottom + reach};
-    WalkDashPattern(context, n, points, m, dashes.data(), true, &part,
+    DashBatch batch{canvas, static_cast<double>(rect.left) - reach,
+                    static_cast<double>(rect.top) - reach, static_cast<double>(rect.right) + reach,
+                    static_cast<double>(rect.bottom) + reach};
+    WalkDashPattern(context, n, points, m, dashes.data(), true, &batch,
                     [](const jPointD* piece, void* userData) {
-                      const auto& into = *static_cast<const PartDashes*>(userData);
-                      const jPointD& a = piece[0];
-                      const jPointD& b = piece[1];
-                      if (std::max(a.x, b.x) < into.left || std::min(a.x, b.x) > into.right ||
-                          std::max(a.y, b.y) < into.top || std::min(a.y, b.y) > into.bottom) {
-                        return;
-                      }
-                      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
-                          !std::isfinite(b.y) || (a.x == b.x && a.y == b.y)) {
-                        return;
-                      }
-                      CanvasDrawLineF(into.canvas, a.x, a.y, b.x, b.y, -1.0, kCurrentColor);
+                      static_cast<DashBatch*>(userData)->Add(piece[0], piece[1]);
                     });
+    batch.Flush();
     return;
   }
   if (ribbon) {
