@@ -34,7 +34,8 @@
 //
 // With a frames folder, `frame NAME` keeps the screen as NAME.bmp and, beside it, NAME.txt: the
 // line "gps LAT LON COURSE" (degrees; course -1 when unknown) of where the receiver had the car,
-// or nothing without a fix, and while a route is followed "remaining M", its metres still to go.
+// or nothing without a fix, and while a route is followed "remaining M" and "next M", its metres
+// still to go and to the next manoeuvre; with a fix, "car LAT LON", where the car is drawn.
 //
 // A bad line stops the whole script before it runs, naming the line's number.
 #pragma once

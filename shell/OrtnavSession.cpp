@@ -403,6 +403,15 @@ void Session::SaveFrame(const std::string& name) {
     if (!text.empty() && router != nullptr && router->RouteShown() && router->currentStep >= 0) {
       text += "remaining " +
               std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
+      text += "next " + std::to_string(context->maneuverDistanceM.load()) + "\n";
+    }
+    // Where the car is drawn: ahead of the fix, on its road.
+    if (!text.empty()) {
+      char line[96];
+      std::snprintf(line, sizeof line, "car %.7f %.7f\n",
+                    context->guidancePosition.latitude * kDegreesPerRadian,
+                    context->guidancePosition.longitude * kDegreesPerRadian);
+      text += line;
     }
   }
   const std::string statePath = m_options.frames + "/" + name + ".txt";

@@ -18,6 +18,7 @@
 #include "platform/files/Path.h"
 #include "platform/fw/display/HeadlessDisplay.h"
 #include "platform/fw/VirtualKeys.h"
+#include "tests/support/contexts/GpsTestContext.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/mapgen/city/CityFrame.h"
@@ -701,9 +702,12 @@ TEST(WindowViewRoute, TheCarAndThePanelCoverTheFollowedArrow) {
 }
 
 // --simulate with --to: the car drives the planned route; as it passes a manoeuvre the arrow
-// moves on to the next one, and every frame on the way shows one arrow.
+// moves on to the next one, and every frame on the way shows one arrow. The drive moves by the
+// clock, which the test moves a second (60 m) at a time once the guidance took the last
+// position: however slow the frames, no manoeuvre is passed unseen.
 TEST(WindowViewRoute, TheSimulatedDriveFollowsTheRouteAndTheArrowMovesOn) {
   platform::SetDebugOutputSink([](std::string_view) {});
+  testsupport::SharedFakeClock clock;
   testsupport::ScopedProgramFolder folder;
   ASSERT_TRUE(testsupport::WriteDemoDrawingFolder(folder));
   ASSERT_TRUE(UseProgramFont(folder));
@@ -726,15 +730,22 @@ TEST(WindowViewRoute, TheSimulatedDriveFollowsTheRouteAndTheArrowMovesOn) {
     ASSERT_EQ(context.follow.load(), 1);
     std::vector<int32_t> maneuvers;
     int oneArrowFrames = 0;
-    // The route's two manoeuvres lie some 250 m apart: about four seconds at 60 m/s.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (maneuvers.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    // The route's two manoeuvres lie some 250 m apart, its whole length well under 2 km.
+    for (int second = 0; maneuvers.size() < 2 && second < 40; ++second) {
+      clock.Advance(1000);
+      const uint32_t now = clock.TickCountMs();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (context.FixRecord().Snapshot().acceptedFixMs != now &&
+             std::chrono::steady_clock::now() < deadline) {
+        view.Run(view.FramesPresented() + 1, 1000);
+      }
+      ASSERT_EQ(context.FixRecord().Snapshot().acceptedFixMs, now) << second;
+      // A frame drawn after the guidance step that took the fix.
       view.Run(view.FramesPresented() + 1, 1000);
       const int32_t next = NextManeuverRoad(context);
       if (next < 1 || (!maneuvers.empty() && maneuvers.back() == next)) continue;
       maneuvers.push_back(next);
-      // The frame just shown while following points at this manoeuvre with one arrow, unless
-      // the frame came before the guidance moved on.
+      // The frame shown points at this manoeuvre with one arrow.
       Frame565 frame;
       ASSERT_TRUE(display.ReadFrame(frame));
       oneArrowFrames += ArrowPatches(frame).size() == 1 ? 1 : 0;

@@ -202,6 +202,29 @@ jManeuverArrowSize ManeuverArrowSize(double s, bool tilted) {
                 : jManeuverArrowSize{11.0 * s, 15.0 * s, 4.0 * s};
 }
 
+namespace {
+
+// Up to kManeuverWayPoints points of the route from path entry `entry` on, skipping the first
+// `skip` points met: step -1 walks with the travel (entries towards 0, each road from its
+// first point in the travel), step 1 against it (each road from its last point back).
+int32_t WalkRoute(const jRouter& router, const jChart& chart, int32_t entry, int32_t step,
+                  int32_t skip, jPoint* out) {
+  int32_t n = 0;
+  for (int32_t i = entry; i >= 0 && i < router.pathCount && n < kManeuverWayPoints; i += step) {
+    const jObjectRecord* road = chart.Object(RoadOf(router.path[i]));
+    if (road == nullptr) break;
+    const auto count = static_cast<int32_t>(road->PointCount());
+    // Walking with the travel a road read forwards goes from its first point.
+    const bool fromFirst = PathEntryForward(router.path[i]) == (step < 0);
+    for (int32_t k = i == entry ? skip : 1; k < count && n < kManeuverWayPoints; ++k) {
+      out[n++] = road->PointAt(static_cast<uint32_t>(fromFirst ? k : count - 1 - k), chart);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoints& out) {
   const int32_t index = router.currentStep - router.firstStep;
   if (index < 0 || index >= router.stepCount || index >= kMaxRouteSteps) return false;
@@ -225,6 +248,10 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
   out.tail = beforeRoad->PointAt(beforeForward ? nb - 2 : 1, chart);
   out.roadAfter = static_cast<int32_t>(RoadOf(after));
   out.roadBefore = static_cast<int32_t>(RoadOf(before));
+  // On along the route from head (path entries p - 1 down to 0), and back from tail (p up to
+  // the start end), each road in its direction of travel.
+  out.headWayCount = WalkRoute(router, chart, p - 1, -1, 2, out.headWay);
+  out.tailWayCount = WalkRoute(router, chart, p, 1, 2, out.tailWay);
   return true;
 }
 
@@ -238,6 +265,16 @@ int ManeuverArrowForRoute(const jManeuverPoints& points, const jAffineTransform&
       !transform.Forward(points.head.x, points.head.y, back)) {
     return 0;
   }
+  // The first point far enough from the node, of first and then the way's.
+  const auto reach = [&](jPointD& at, const jPoint* way, int32_t count, double length) {
+    for (int32_t i = 0; i < count && !(std::hypot(at.x - node.x, at.y - node.y) >= length); ++i) {
+      jPointD next;
+      if (!transform.Forward(way[i].x, way[i].y, next)) return;
+      at = next;
+    }
+  };
+  reach(back, points.headWay, std::min(points.headWayCount, kManeuverWayPoints), size.back);
+  reach(ahead, points.tailWay, std::min(points.tailWayCount, kManeuverWayPoints), size.ahead / 2.0);
   const double w = size.halfWidth;
   auto near = [&](const jPointD& end) {
     return std::fabs(node.x - end.x) <= w && std::fabs(node.y - end.y) <= w;

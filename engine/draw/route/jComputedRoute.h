@@ -72,21 +72,32 @@ struct jManeuverArrowSize {
 };
 jManeuverArrowSize ManeuverArrowSize(double pointScale, bool tilted);
 
+// Points looked at beyond the first on either side of the node.
+inline constexpr int kManeuverWayPoints = 64;
+
 // The three points of the manoeuvre the router's guidance points at (chart units): the node, a
 // point on the road after it, where the head points, and one on the road before it, where the
 // shaft comes from. (Read along the search's path the outline's "back" vector leads onto the
 // road after the node.) False when there is no such manoeuvre or a road is missing.
+// Imported roads bend in short steps (a roundabout's ring a metre a point): the points that
+// follow along the route on either side give the arrow a direction where the first is too near.
 struct jManeuverPoints {
   jPoint node;
   jPoint head;  // the second point of the road after, in the travel
   jPoint tail;  // the last but one point of the road before
   int32_t roadAfter = 0;   // road indices
   int32_t roadBefore = 0;
+  jPoint headWay[kManeuverWayPoints] = {};  // the route's points after head, in the travel
+  int32_t headWayCount = 0;
+  jPoint tailWay[kManeuverWayPoints] = {};  // the route's points before tail, back along it
+  int32_t tailWayCount = 0;
 };
 bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoints& out);
 
 // The arrow's outline in drawing coordinates for the manoeuvre, with the exclusions that do not
-// depend on the view (ends within w, short roads): the number of points, 0 for no arrow.
+// depend on the view (ends within w, short roads): the number of points, 0 for no arrow. The
+// head points at the first point along the route at least Lb from the node, the shaft comes
+// from the first one back along it at least La / 2 away.
 int ManeuverArrowForRoute(const jManeuverPoints& points, const jAffineTransform& transform,
                           const jRouteEnds& ends, const jManeuverArrowSize& size, jPointD* out);
 

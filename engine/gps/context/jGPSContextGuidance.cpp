@@ -365,6 +365,22 @@ void jGPSContext::UpdateStreet(StepState& step) {
     const jRouter& router = *step.router;
     jNearRoad near[kMaxNearRoads];
     const int count = SnapToGraph(router, at.x, at.y, kMaxNearRoads, radius, near);
+    // The road the route is on goes first: the position 1.5 s ahead overshoots a turn onto the
+    // road straight on, and the car would be drawn off its route, past the manoeuvre it has not
+    // reached. Standing or creeping, the road driven goes before it and stays while it is near.
+    const auto toFront = [&](uint32_t road) {
+      for (int i = 1; i < count && road != 0; ++i) {
+        if (near[i].road == road) {
+          std::rotate(near, near + i, near + i + 1);
+          return;
+        }
+      }
+    };
+    if (router.path != nullptr && router.currentStep >= 0 &&
+        router.currentStep < router.pathCount) {
+      toFront(static_cast<uint32_t>(std::abs(int64_t{router.path[router.currentStep]})));
+    }
+    if (!useCourse) toFront(static_cast<uint32_t>(std::abs(int64_t{m_currentRoad})));
     for (int i = 0; i < count && taken == 0; ++i) {
       const auto road = static_cast<int32_t>(near[i].road);
       double best = radius * radius + 1.0, bearing = 0.0, along = 0.0;

@@ -244,6 +244,34 @@ TEST_F(GuidanceStep, FollowsTheRouteAnnouncesTheTurnAndArrives) {
   EXPECT_EQ(std::u16string(context.currentStreet), u"Cross Street");
 }
 
+// The cursor is drawn 1.5 s ahead of the fix: before a turn that would be past the junction on
+// the road straight on, off the route. It waits at the junction until the car turns, then goes
+// on down the road turned into.
+TEST_F(GuidanceStep, BeforeATurnTheCursorWaitsAtTheJunctionOnTheRoute) {
+  Plan({500, 0}, {8000, 2500});
+  struct Case {
+    double x, y;  // the fix, chart units from A
+    double courseDeg;
+    double cursorX, cursorY;  // where the cursor must be, within a metre
+  } cases[] = {
+      // 15 m ahead, still on West Street.
+      {7000, 0, 90.0, 7150, 0},
+      {7800, 0, 90.0, 7950, 0},
+      // The junction B (8000, 0) lies within the 15 m ahead: the cursor waits there.
+      {7900, 0, 90.0, 8000, 0},
+      {7960, 0, 90.0, 8000, 0},
+      // Turned right into Cross Street: 15 m ahead down it.
+      {8000, 100, 180.0, 8000, 250},
+  };
+  for (const Case& c : cases) {
+    Fix(c.x, c.y, 10.0, c.courseDeg);
+    const jPointD cursor = Chart(context.guidancePosition);
+    EXPECT_NEAR(cursor.x, c.cursorX, 10.0) << c.x << ", " << c.y;
+    EXPECT_NEAR(cursor.y, c.cursorY, 10.0) << c.x << ", " << c.y;
+    EXPECT_EQ(context.offRoute.load(), 0) << c.x << ", " << c.y;
+  }
+}
+
 // Arrival is told when a fix reaches the finish: near it, or beyond it on the way the route
 // arrives (a fast car whose fixes straddle it); never with the final prompt, and once.
 TEST_F(GuidanceStep, ArrivalIsToldWhenTheCarReachesTheFinish) {

@@ -223,6 +223,57 @@ TEST_F(ComputedRouteDrawTest, TheArrowsGreenLiesAtTheManoeuvreNode) {
   setup.Context().SetNightMode(false);
 }
 
+// Imported roads bend in short steps: from a node whose next points lie nearer than the arrow's
+// lengths, the arrow takes its direction from the points further along the route, over the
+// roads after it; only a route that ends within the head's length has no arrow.
+TEST_F(ComputedRouteDrawTest, DenselyPointedRoadsStillGetTheirArrow) {
+  // Points every 2 units, from (x, y0) to (x, y1) or from (x0, y) to (x1, y).
+  const auto column = [](int32_t x, int32_t y0, int32_t y1) {
+    std::vector<ChartPoint> points;
+    for (int32_t y = y0; y >= y1; y -= 2) points.push_back({x, y});
+    return points;
+  };
+  std::vector<ChartPoint> before;
+  for (int32_t x = 20; x <= 100; x += 2) before.push_back({x, 75});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<ChartPoint>> after;  // the roads after the node, in the travel
+    bool drawn;
+  } cases[] = {
+      {"one dense road", {column(100, 75, 15)}, true},
+      {"a short piece, then the road on", {column(100, 75, 69), column(100, 69, 15)}, true},
+      {"the route ends within the head's length", {column(100, 75, 61)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<ChartPoint>> roads{before};
+    roads.insert(roads.end(), c.after.begin(), c.after.end());
+    const std::vector<uint32_t> objects = Load(roads);
+    ASSERT_NE(painter, nullptr);
+    // Finish first; every road driven forwards.
+    std::vector<int32_t> path;
+    for (size_t i = objects.size(); i-- > 0;) path.push_back(-static_cast<int32_t>(objects[i]));
+    const int32_t finishLength = 2 * (static_cast<int32_t>(c.after.back().size()) - 1);
+    SetPath(path, 0, finishLength);
+    jRouter& router = Router();
+    router.stepCount = 1;
+    router.steps[0] = {};
+    router.steps[0].pathIndex = static_cast<int32_t>(objects.size()) - 1;
+    router.currentStep = 0;
+    router.firstStep = 0;
+    Draw();
+    if (c.drawn) {
+      EXPECT_GT(setup.Count(kArrowGreen, 96, 71, 104, 79), 20);
+      // The shaft along the road before, the head up the road after.
+      EXPECT_GT(setup.Count(kArrowGreen, 60, 73, 70, 77), 0);
+      EXPECT_GT(setup.Count(kArrowGreen, 98, 30, 102, 40), 0);
+      EXPECT_EQ(setup.Count(kArrowGreen, 120, 60, 199, 90), 0);
+    } else {
+      EXPECT_EQ(setup.Count(kArrowGreen, 0, 0, 199, 149), 0);
+    }
+  }
+}
+
 TEST_F(ComputedRouteDrawTest, TiltedArrowIsDrawnWholeOrNotAtAll) {
   struct Case {
     ChartPoint node;
