@@ -23,6 +23,10 @@
 #include "tests/support/contexts/PanelSetup.h"
 #include "tests/support/images/TestColours.h"
 
+// The panel tests share helper names with the status block tests; their own namespace keeps
+// them apart when both are compiled as one unit.
+namespace navigation_panel_test {
+
 namespace {
 
 using testsupport::PanelSetup;
@@ -763,3 +767,4 @@ TEST(NavigationPanelTexts, NightTextsKeepTheDaysContrast) {
 
 }  // namespace
 }  // namespace whole
+}  // namespace navigation_panel_test
