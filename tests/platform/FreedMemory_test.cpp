@@ -102,7 +102,11 @@ TEST(FreedMemory, TheProcessStartsAgainOnceWithTheSettingUnlessTheUserChoseAlrea
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string e = *entry;
-      if (e.rfind("GLIBC_TUNABLES=", 0) != 0 && e.rfind(kReportVariable, 0) != 0) env.push_back(e);
+      // The test runner's sharding would leave the child's one test to another shard.
+      if (e.rfind("GLIBC_TUNABLES=", 0) != 0 && e.rfind(kReportVariable, 0) != 0 &&
+          e.rfind("GTEST_", 0) != 0) {
+        env.push_back(e);
+      }
     }
     env.push_back(std::string(kReportVariable) + "=" + report);
     if (c.users != nullptr) env.push_back(std::string("GLIBC_TUNABLES=") + c.users);
