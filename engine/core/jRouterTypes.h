@@ -137,6 +137,11 @@ inline uint32_t PathEntryDirection(int32_t entry, uint32_t roadCount) {
 // True when a found-path entry travels its road from the first point to the last.
 inline bool PathEntryForward(int32_t entry) { return entry < 0; }
 
+// The road a found-path entry travels, whichever way.
+inline uint32_t PathEntryRoad(int32_t entry) {
+  return static_cast<uint32_t>(entry < 0 ? -static_cast<int64_t>(entry) : entry);
+}
+
 // Cost of one direction: length * 50.0 / speed rounded to the nearest integer; 0x3FFFFF when
 // the speed is 0 or the cost does not fit in 22 bits.
 uint32_t RouteEdgeCost(double length, uint8_t speedKmh);

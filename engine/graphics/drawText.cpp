@@ -445,6 +445,21 @@ bool BlendGlyphMask(GraphicsCanvas* c, const GlyphMask& mask, int64_t baseX, int
                            mask.width, mask.height, mask.coverage, mask.rowSpans) != 0;
 }
 
+// The outline's drop across the text for a superscript or subscript, in outline units.
+int64_t ScriptShift(const GraphicsCanvas* c) {
+  return c->superscript ? -kSuperscriptRise * int64_t{c->yScale}
+                        : (c->subscript ? kSubscriptDrop * int64_t{c->yScale} : 0);
+}
+
+// How far the anchor lies below the first line cell's top, in font units, for the canvas's
+// vertical alignment and a text of `lines` lines.
+int64_t AnchorLift(const GraphicsCanvas* c, int32_t lines) {
+  const uint32_t vertical = c->textAlign & 24;
+  if (vertical == kTextAlignBottom) return int64_t{lines + 1} * kOafLineHeight - kOafEmTop;
+  if (vertical == kTextAlignBaseline) return c->face->header.ascent + kOafEmTop;
+  return kOafEmTop;
+}
+
 // Draws the glyph at the pen: from its kept mask, else by building its outline in the current
 // path and filling it when any of it can reach the canvas (keeping the mask when it fits).
 void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
@@ -453,8 +468,7 @@ void DrawGlyph(GraphicsCanvas* c, uint16_t glyph, int64_t penX, int64_t penY) {
   if (first >= last) return;
   const int64_t cs = c->dirCos, sn = c->dirSin;
   const int64_t xs = c->xScale, ys = c->yScale;
-  const int64_t shift =
-      c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
+  const int64_t shift = ScriptShift(c);
   // The outline's quarter pixels are those of the pen's place within its pixel, moved by the
   // pen's whole pixels: (a + penX) >> 16 = ((a + lowX) >> 16) + 4 baseX.
   const int64_t baseX = penX >> kPenToPixelShift, baseY = penY >> kPenToPixelShift;
@@ -537,14 +551,8 @@ void DrawPass(GraphicsCanvas* c, int64_t x, int64_t y) {
   RestoreStyle(c);
   const int64_t cs = c->dirCos, sn = c->dirSin, ys = c->yScale;
   const int32_t lines = c->lineCount - 1;
-  const uint32_t vertical = c->textAlign & 24;
   const uint32_t horizontal = c->textAlign & 6;
-  int64_t lift = kOafEmTop;
-  if (vertical == kTextAlignBottom) {
-    lift = int64_t{lines + 1} * kOafLineHeight - kOafEmTop;
-  } else if (vertical == kTextAlignBaseline) {
-    lift = c->face->header.ascent + kOafEmTop;
-  }
+  const int64_t lift = AnchorLift(c, lines);
   int64_t originX = x + lift * ys * sn;
   int64_t originY = y - lift * ys * cs;
   const int64_t widest = c->widestLine;
@@ -870,14 +878,8 @@ int CanvasMeasureGlyphInk(const GraphicsCanvas* canvas, char16_t code, CanvasGly
   if (first >= last) return 0;
   // The anchor's place in the line cell, as DrawPass finds it for one character.
   const int64_t xs = c->xScale, ys = c->yScale;
-  const uint32_t vertical = c->textAlign & 24;
   const uint32_t horizontal = c->textAlign & 6;
-  int64_t lift = kOafEmTop;
-  if (vertical == kTextAlignBottom) {
-    lift = kOafEmTop + kOafLineHeight;  // the em box's bottom
-  } else if (vertical == kTextAlignBaseline) {
-    lift = c->face->header.ascent + kOafEmTop;
-  }
+  const int64_t lift = AnchorLift(c, 1);
   const int64_t width = c->extraSpacing + xs * c->glyphWidths[LayoutGlyph(c, code)];
   int64_t indent = 0;
   if (horizontal == kTextAlignCenter) {
@@ -885,8 +887,7 @@ int CanvasMeasureGlyphInk(const GraphicsCanvas* canvas, char16_t code, CanvasGly
   } else if (horizontal == kTextAlignRight) {
     indent = -width;
   }
-  const int64_t shift =
-      c->superscript ? -kSuperscriptRise * ys : (c->subscript ? kSubscriptDrop * ys : 0);
+  const int64_t shift = ScriptShift(c);
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (uint32_t i = first; i < last; ++i) {
     const int64_t px = c->glyphXWords[i] * xs;

@@ -21,16 +21,13 @@ constexpr double kHeadingFilterDeg = 160.0;
 // Two roads whose nearest segments differ less than this are told apart by distance alone.
 constexpr double kSameBearingDeg = 30.0;
 
-uint32_t RoadOf(int32_t entry) { return static_cast<uint32_t>(std::abs(entry)); }
-bool Forward(int32_t entry) { return entry < 0; }
-
 double SegmentLength(jPoint a, jPoint b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
 
 // A one-road route names the same road at both ends: it has no junction.
 bool OneRoadRoute(const jRouter& router) {
-  return router.pathCount == 2 && RoadOf(router.path[0]) == RoadOf(router.path[1]);
+  return router.pathCount == 2 && PathEntryRoad(router.path[0]) == PathEntryRoad(router.path[1]);
 }
 
 // The signed object reference of a graph direction: +road along its points, -road against.
@@ -55,7 +52,7 @@ double jRouter::EdgeSpeed(int32_t entry, double firstReferenceMps,
 bool jRouter::NearestOnPolyline(int32_t entry, double x, double y, double headingDeg,
                                 double& best, jPointD& point, double& bearingDeg,
                                 int32_t& segment, double& alongUnits) const {
-  const jObjectRecord* object = chart != nullptr ? chart->Object(RoadOf(entry)) : nullptr;
+  const jObjectRecord* object = chart != nullptr ? chart->Object(PathEntryRoad(entry)) : nullptr;
   if (object == nullptr || object->PointCount() < 2) return false;
   bool found = false;
   double walked = 0.0;
@@ -71,7 +68,7 @@ bool jRouter::NearestOnPolyline(int32_t entry, double x, double y, double headin
     const double distance = DistanceSquared(px, py, x, y);
     const double length = SegmentLength(a, b);
     if (distance < best) {
-      const double sign = Forward(entry) ? 1.0 : -1.0;
+      const double sign = PathEntryForward(entry) ? 1.0 : -1.0;
       const double bearing = CompassBearingDeg(-sign * (static_cast<double>(b.y) - a.y),
                                                sign * (static_cast<double>(b.x) - a.x));
       if (headingDeg == kNoHeading ||
@@ -155,9 +152,9 @@ namespace {
 // the finish, measured from the end it is entered at.
 double RoadMetres(const jRouter& router, int32_t index, double metresPerUnit) {
   const int32_t entry = router.path[index];
-  double units = router.RoadLength(RoadOf(entry));
+  double units = router.RoadLength(PathEntryRoad(entry));
   if (index == 0) {
-    units = Forward(entry) ? router.finishOffset : units - router.finishOffset;
+    units = PathEntryForward(entry) ? router.finishOffset : units - router.finishOffset;
   }
   return std::max(0.0, units) * metresPerUnit;
 }
@@ -169,7 +166,8 @@ jRouteStep MakeStep(const jRouter& router, int32_t index, double metresPerUnit,
   step.pathIndex = static_cast<uint16_t>(index);
   step.lengthM = std::max<int32_t>(
       1, static_cast<int32_t>(std::lround(RoadMetres(router, index - 1, metresPerUnit))));
-  step.kind = static_cast<uint8_t>(RoadTypeOf(*router.chart, router, RoadOf(router.path[index])) & 0xF);
+  step.kind = static_cast<uint8_t>(
+      RoadTypeOf(*router.chart, router, PathEntryRoad(router.path[index])) & 0xF);
   const uint32_t n = router.roadCount;
   const uint32_t from = PathEntryDirection(router.path[index], n);
   const uint32_t next = PathEntryDirection(router.path[index - 1], n);
@@ -218,7 +216,7 @@ void jRouter::ExtractSteps(jDrawContext& context, double x, double y, double hea
     return;
   }
   if (currentStep != previous) {
-    const std::u16string name = RoadStreetName(*chart, *this, RoadOf(path[currentStep]));
+    const std::u16string name = RoadStreetName(*chart, *this, PathEntryRoad(path[currentStep]));
     const size_t length = std::min<size_t>(name.size(), 127);
     std::copy_n(name.data(), length, context.currentStreet);
     context.currentStreet[length] = 0;
@@ -271,7 +269,7 @@ void jRouter::ExtractSteps(jDrawContext& context, double x, double y, double hea
   if (currentStep == 0 || OneRoadRoute(*this)) {
     partUnits = std::fabs(along - finishOffset);
   } else {
-    partUnits = Forward(entry) ? RoadLength(RoadOf(entry)) - along : along;
+    partUnits = PathEntryForward(entry) ? RoadLength(PathEntryRoad(entry)) - along : along;
   }
   const double partMetres = std::max(0.0, partUnits) * metresPerUnit;
   const double partSeconds =

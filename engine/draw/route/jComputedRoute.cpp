@@ -43,8 +43,6 @@ bool Inside(const jPoint& p, const jChartBounds& visible) {
          p.y <= visible.max.y;
 }
 
-uint32_t RoadOf(int32_t entry) { return static_cast<uint32_t>(std::abs(int64_t{entry})); }
-
 // The part of one path road to draw, in the road's own point order.
 struct RoadCut {
   bool cut = false;
@@ -142,7 +140,7 @@ jRouteEnds GatherComputedRoute(const jRouteWalk& walk, jPointD* work, const jRou
   };
   for (int32_t i = 0; i <= last; ++i) {
     const int32_t entry = router.path[i];
-    const uint32_t road = RoadOf(entry);
+    const uint32_t road = PathEntryRoad(entry);
     const jObjectRecord* object = walk.chart->Object(road);
     if (object == nullptr ||
         (walk.hideRaised && RoadHasHeight(router, *walk.chart, road, false)) ||
@@ -211,7 +209,7 @@ int32_t WalkRoute(const jRouter& router, const jChart& chart, int32_t entry, int
                   int32_t skip, jPoint* out) {
   int32_t n = 0;
   for (int32_t i = entry; i >= 0 && i < router.pathCount && n < kManeuverWayPoints; i += step) {
-    const jObjectRecord* road = chart.Object(RoadOf(router.path[i]));
+    const jObjectRecord* road = chart.Object(PathEntryRoad(router.path[i]));
     if (road == nullptr) break;
     const auto count = static_cast<int32_t>(road->PointCount());
     // Walking with the travel a road read forwards goes from its first point.
@@ -233,8 +231,8 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
   if (p == 0 || p >= router.pathCount || router.path == nullptr) return false;
   const int32_t after = router.path[p - 1];
   const int32_t before = router.path[p];
-  const jObjectRecord* afterRoad = chart.Object(RoadOf(after));
-  const jObjectRecord* beforeRoad = chart.Object(RoadOf(before));
+  const jObjectRecord* afterRoad = chart.Object(PathEntryRoad(after));
+  const jObjectRecord* beforeRoad = chart.Object(PathEntryRoad(before));
   if (afterRoad == nullptr || beforeRoad == nullptr || afterRoad->PointCount() < 2 ||
       beforeRoad->PointCount() < 2) {
     return false;
@@ -246,8 +244,8 @@ bool NextManeuverPoints(const jRouter& router, const jChart& chart, jManeuverPoi
   out.node = afterRoad->PointAt(afterForward ? 0 : na - 1, chart);
   out.head = afterRoad->PointAt(afterForward ? 1 : na - 2, chart);
   out.tail = beforeRoad->PointAt(beforeForward ? nb - 2 : 1, chart);
-  out.roadAfter = static_cast<int32_t>(RoadOf(after));
-  out.roadBefore = static_cast<int32_t>(RoadOf(before));
+  out.roadAfter = static_cast<int32_t>(PathEntryRoad(after));
+  out.roadBefore = static_cast<int32_t>(PathEntryRoad(before));
   // On along the route from head (path entries p - 1 down to 0), and back from tail (p up to
   // the start end), each road in its direction of travel.
   out.headWayCount = WalkRoute(router, chart, p - 1, -1, 2, out.headWay);
@@ -399,7 +397,7 @@ int jCellPainter::DrawComputedRoute(DeviceContext dc, const jBox& rect, jPoint& 
 
   int64_t total = 1;
   for (int32_t i = 0; i < router->pathCount; ++i) {
-    const jObjectRecord* object = chart->Object(RoadOf(router->path[i]));
+    const jObjectRecord* object = chart->Object(PathEntryRoad(router->path[i]));
     total += object != nullptr ? object->PointCount() : 0;
   }
   // Three points of room per route point: the route line clips behind them.

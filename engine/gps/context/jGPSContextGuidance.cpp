@@ -378,9 +378,9 @@ void jGPSContext::UpdateStreet(StepState& step) {
     };
     if (router.path != nullptr && router.currentStep >= 0 &&
         router.currentStep < router.pathCount) {
-      toFront(static_cast<uint32_t>(std::abs(int64_t{router.path[router.currentStep]})));
+      toFront(PathEntryRoad(router.path[router.currentStep]));
     }
-    if (!useCourse) toFront(static_cast<uint32_t>(std::abs(int64_t{m_currentRoad})));
+    if (!useCourse) toFront(PathEntryRoad(m_currentRoad));
     for (int i = 0; i < count && taken == 0; ++i) {
       const auto road = static_cast<int32_t>(near[i].road);
       double best = radius * radius + 1.0, bearing = 0.0, along = 0.0;
