@@ -2,6 +2,9 @@
 // view: frames of the demo city drawn at every whole tilt the camera takes and at a narrow and a
 // wide field of view. The map used to be cut to the screen rectangle taken as a flat one,
 // which left a plain band over a straight edge at the top and empty wedges at the sides.
+//
+// And turned as following turns it, on the demo city and on Monaco, the tilted frame is the flat
+// frame seen through the camera.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,8 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/graphics/graphics.h"
 #include "platform/DebugOutput.h"
+#include "platform/Text.h"
+#include "platform/files/File.h"
 #include "tests/support/program/DemoCityFolder.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
@@ -96,6 +101,10 @@ class TiltedGround : public ::testing::Test {
     options.tilt = 0.2;
     options.tiltDeg = tilt;
     options.fieldOfViewDeg = fieldOfView;
+    return Draw(options);
+  }
+
+  Frame Draw(render::RenderOptions options) {
     options.out = m_folder.NativePath() + "frame.bmp";
     render::FrameRenderer renderer;
     std::string error;
@@ -114,8 +123,40 @@ class TiltedGround : public ::testing::Test {
     return frame;
   }
 
+  // Copies a map of the build's program folder into the test's; false when the build has none.
+  bool CopyBuiltMap(const std::string& name) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(
+            platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR "/") + name), bytes)) {
+      return false;
+    }
+    EXPECT_TRUE(platform::WriteFileAtomically(m_folder.File(platform::Utf8ToUtf16(name)), bytes));
+    return true;
+  }
+
   testsupport::ScopedProgramFolder m_folder;
 };
+
+// The share of the tilted frame's pixels in its lower two thirds (the ground, clear of the
+// compass) that show the colour the flat frame has at the plane point `source` gives for them.
+template <class Source>
+double ShareShowing(const Frame& tilted, const Frame& flat, Source source) {
+  int32_t sampled = 0;
+  int32_t shown = 0;
+  for (int32_t y = tilted.height / 3; y < tilted.height; y += 2) {
+    for (int32_t x = 0; x < tilted.width; x += 2) {
+      double planeX = 0.0;
+      double planeY = 0.0;
+      if (!source(x, y, planeX, planeY)) continue;
+      const int32_t fx = static_cast<int32_t>(std::floor(planeX));
+      const int32_t fy = static_cast<int32_t>(std::floor(planeY));
+      if (fx < 0 || fy < 0 || fx >= flat.width || fy >= flat.height) continue;
+      ++sampled;
+      shown += Plain(tilted.At(x, y), flat.At(fx, fy)) ? 0 : 1;
+    }
+  }
+  return sampled > 0 ? static_cast<double>(shown) / sampled : 0.0;
+}
 
 TEST_F(TiltedGround, TheGroundReachesTheTopOrTheHorizonAtEveryTiltAndFieldOfView) {
   // A far camera and a near one.
@@ -154,6 +195,53 @@ TEST_F(TiltedGround, TheGroundReachesTheTopOrTheHorizonAtEveryTiltAndFieldOfView
     }
     // The wide view at the low tilts looks up to the horizon; the narrow one never does.
     EXPECT_EQ(sawSky, fieldOfView > 45.0);
+  }
+}
+
+// Following turns the map with the course. At every turn each pixel of the tilted frame shows
+// what the flat frame of the same view shows at the pixel's plane point (the camera's
+// ScreenToMap), bar the thin lines and the symbols, which keep their screen size: a tilted view
+// drawn flat would show the flat frame's own pixels instead.
+TEST_F(TiltedGround, TurnedTheTiltedFrameIsTheFlatOneSeenThroughTheCamera) {
+  struct Place {
+    const char* map;
+    double latitudeDeg;
+    double longitudeDeg;
+  } places[] = {{"democity", mapgen::kCityLatitudeDeg, mapgen::kCityLongitudeDeg},
+                {"monaco", 43.7396, 7.4272}};  // the Casino's square
+  for (const Place& place : places) {
+    if (std::string(place.map) == "monaco" && !CopyBuiltMap("monaco.dcm")) {
+      continue;  // the build imported no Monaco
+    }
+    for (const double rotationDeg : {0.0, 45.0, 60.0, 200.0}) {
+      SCOPED_TRACE(std::string(place.map) + " turned " + std::to_string(rotationDeg));
+      render::RenderOptions options = testsupport::DemoCityView(m_folder);
+      options.map = place.map;
+      options.latitudeDeg = place.latitudeDeg;
+      options.longitudeDeg = place.longitudeDeg;
+      options.scale = 5000;
+      options.width = 320;
+      options.height = 240;
+      options.rotationDeg = rotationDeg;
+      const Frame flat = Draw(options);
+      options.tilt = 0.2;
+      const Frame tilted = Draw(options);
+      ASSERT_EQ(flat.width, options.width);
+      ASSERT_EQ(tilted.width, options.width);
+      const jPerspective& camera = jPerspective::Instance();
+      const double through =
+          ShareShowing(tilted, flat, [&](int32_t x, int32_t y, double& px, double& py) {
+            return camera.ScreenToMap(x + 0.5, y + 0.5, px, py) != 0;
+          });
+      const double unwarped =
+          ShareShowing(tilted, flat, [](int32_t x, int32_t y, double& px, double& py) {
+            px = x;
+            py = y;
+            return true;
+          });
+      EXPECT_GT(through, 0.75) << "the flat frame's own pixels: " << unwarped;
+      EXPECT_GT(through, unwarped + 0.15) << "through the camera " << through;
+    }
   }
 }
 
