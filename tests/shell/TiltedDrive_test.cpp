@@ -1,8 +1,8 @@
 // A guided drive as the driver sees it, flat, tilted and with the 3D library's building models:
 // the program (the built ortnav, beside it libRelief3D.so and the demo city's models) runs
-// headless at 640 x 480 while nmea-feed drives it east along a straight street with the finish
-// at the street's end. In every view the car arrow points along the route's ribbon ahead of it,
-// and the tilted views draw the route as a broad band.
+// headless at 640 x 480 while nmea-feed drives it east along Castle Avenue, a straight street of
+// the demo city, with the finish at the street's end. In every view the car arrow points along the
+// route's ribbon ahead of it, and the tilted views draw the route as a broad band.
 //
 // The directions are read from the frame: the arrow's tip seen from the middle of its red
 // pixels, and the line through the middles of the route in the rows ahead of the car. The models
@@ -48,12 +48,11 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
-// The street: west to east along this latitude, the finish at its east end.
-constexpr double kStreetLatitude = 55.7495;
+// Castle Avenue, the demo city's street west to east through its centre crossing: the drives
+// run along it between these two longitudes, the finish at the east end.
+constexpr double kAvenueLatitude = 55.7500;
 constexpr double kStreetWest = 37.6100;
 constexpr double kStreetEast = 37.6170;
-// Castle Avenue, the route's own straight street between the same two longitudes.
-constexpr double kAvenueLatitude = 55.7500;
 
 bool IsArrowRed(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) > 150 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60;
@@ -212,8 +211,8 @@ class TiltedDrive : public ::testing::Test {
     }
     m_drive = (base / "drive.txt").string();
     std::ofstream drive(m_drive);
-    drive << kStreetLatitude << ' ' << kStreetWest << '\n'
-          << kStreetLatitude << ' ' << kStreetEast << '\n';
+    drive << kAvenueLatitude << ' ' << kStreetWest << '\n'
+          << kAvenueLatitude << ' ' << kStreetEast << '\n';
   }
 
   struct DriveFrame {
@@ -238,7 +237,7 @@ class TiltedDrive : public ::testing::Test {
     return std::system(command.c_str());
   }
 
-  DriveFrame Drive(const std::string& name, bool tilted, bool models) {
+  DriveFrame Drive(const std::string& name, bool tilted, bool models, double speedKmh) {
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
     const std::string profile = (base / "Settings.reg").string();
@@ -248,10 +247,10 @@ class TiltedDrive : public ::testing::Test {
       store.SetInt("Screen", tilted ? 1 : 0);
       store.SetInt("DefState3D", 2);
       store.SetInt("State3D", models ? 2 : 0);
-      store.SetInt("StartLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
+      store.SetInt("StartLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
       store.SetInt("StartLon", shell::AngleToStored(kStreetWest * kRadiansPerDegree));
       store.SetInt("StartScale", 5000);
-      store.SetInt("FinishLat", shell::AngleToStored(kStreetLatitude * kRadiansPerDegree));
+      store.SetInt("FinishLat", shell::AngleToStored(kAvenueLatitude * kRadiansPerDegree));
       store.SetInt("FinishLon", shell::AngleToStored(kStreetEast * kRadiansPerDegree));
       EXPECT_TRUE(store.Flush());
     }
@@ -263,10 +262,11 @@ class TiltedDrive : public ::testing::Test {
           << "\nawait gps-fix 120000\nawait following 120000\nawait route 120000\n"
              "await moved 60 120000\nawait route 120000\nframe drive\nclose\n";
     }
-    // 40 km/h in real time: the street lasts some 40 s, so a program slow to start (a sanitizer
-    // build on a busy machine) still follows the car with most of the street ahead of it.
-    testsupport::NmeaFeedProcess feed(NMEA_FEED_PROGRAM,
-                                      "--generate " + m_drive + " --speed-kmh 40");
+    // In real time: at 40 km/h the street lasts some 40 s, so a program slow to start (a
+    // sanitizer build on a busy machine) still follows the car with most of the street ahead of
+    // it; slower drives leave more.
+    testsupport::NmeaFeedProcess feed(
+        NMEA_FEED_PROGRAM, "--generate " + m_drive + " --speed-kmh " + std::to_string(speedKmh));
     EXPECT_FALSE(feed.Path().empty());
     const std::string frames = (base / "frames").string();
     const int status = RunOrtnav(feed.Path(), base, profile, script, frames, "democity.dcm");
@@ -474,39 +474,50 @@ class TiltedDrive : public ::testing::Test {
     return arrival;
   }
 
+  // A drive along the avenue at speedKmh in each view, flat first: the car arrow points along
+  // the route's ribbon ahead of it, and the tilted views draw the route at least half as broad as
+  // the flat one (it narrows with depth).
+  void EveryViewAlongTheAvenue(double speedKmh) {
+    struct View {
+      const char* name;
+      bool tilted;
+      bool models;
+    } views[] = {{"flat", false, false}, {"tilted", true, false}, {"models", true, true}};
+    double flatWidth = 0.0;
+    for (const View& view : views) {
+      SCOPED_TRACE(view.name);
+      const DriveFrame drive = Drive(view.name, view.tilted, view.models, speedKmh);
+      SCOPED_TRACE(drive.notes);
+      const testsupport::FramePixels& frame = drive.pixels;
+      ASSERT_EQ(frame.width, kWidth);
+      ASSERT_EQ(frame.height, kHeight);
+      const ArrowOnScreen arrow = FindArrow(frame);
+      ASSERT_TRUE(arrow.found);
+      const RibbonAhead ribbon = FindRibbon(frame, arrow);
+      ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
+                                 << arrow.headingDeg;
+      EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
+          << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
+      if (!view.tilted) {
+        flatWidth = ribbon.medianWidth;
+      } else {
+        EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
+      }
+    }
+  }
+
   testsupport::TempFolder m_dir;
   std::string m_folder;
   std::string m_drive;
 };
 
 TEST_F(TiltedDrive, TheCarPointsAlongItsRoadAndTheRouteStaysBroadInEveryView) {
-  struct View {
-    const char* name;
-    bool tilted;
-    bool models;
-  } views[] = {{"flat", false, false}, {"tilted", true, false}, {"models", true, true}};
-  double flatWidth = 0.0;
-  for (const View& view : views) {
-    SCOPED_TRACE(view.name);
-    const DriveFrame drive = Drive(view.name, view.tilted, view.models);
-    SCOPED_TRACE(drive.notes);
-    const testsupport::FramePixels& frame = drive.pixels;
-    ASSERT_EQ(frame.width, kWidth);
-    ASSERT_EQ(frame.height, kHeight);
-    const ArrowOnScreen arrow = FindArrow(frame);
-    ASSERT_TRUE(arrow.found);
-    const RibbonAhead ribbon = FindRibbon(frame, arrow);
-    ASSERT_GE(ribbon.rows, 10) << "arrow at " << arrow.x << ", " << arrow.y << " heading "
-                               << arrow.headingDeg;
-    EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
-        << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
-    // Ahead of the car the tilted route narrows with depth, but stays a broad band.
-    if (!view.tilted) {
-      flatWidth = ribbon.medianWidth;
-    } else {
-      EXPECT_GE(ribbon.medianWidth, flatWidth * 0.5) << "flat " << flatWidth;
-    }
-  }
+  EveryViewAlongTheAvenue(20.0);
+}
+
+// Faster, auto-zoom shows more of the street ahead: the same holds there.
+TEST_F(TiltedDrive, AtTheZoomOfAFasterDriveTheCarStillPointsAlongItsRoad) {
+  EveryViewAlongTheAvenue(40.0);
 }
 
 // The frame a script takes once the map follows shows the followed view, flat, tilted and among
