@@ -18,6 +18,7 @@
 #include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/painter/jCellPainter.h"
 #include "engine/draw/route/jComputedRoute.h"
+#include "engine/draw/route/jRoutePolyline.h"
 #include "engine/draw/painter/jDrawAttributes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/draw/jMapPass.h"
@@ -214,10 +215,9 @@ void AddRouteRibbon(jDrawContext& context, jChartSet& mapSet, double factor,
   }
 
   const bool library = Scene3DLibrary::Instance().IsProjectionSet();
-  const bool night = context.IsNight();
   RibbonStyle style;
-  style.border = night ? context.MakeColor(0, 0, 128) : context.MakeColor(0, 0, 255);
-  style.centre = night ? context.MakeColor(128, 128, 0) : context.MakeColor(255, 255, 0);
+  style.border = RouteBandColor(context);
+  style.centre = RouteCoreColor(context, false);
   const double pointScale = PointScaleMm(context);
   style.baseWidth = pointScale * (library ? 1.0 : kRibbonWidthCamera);
   style.borderWidth = style.baseWidth * kBorderWidth;
