@@ -179,12 +179,12 @@ void DrawArrows(jDrawContext& context, DeviceContext dc, int32_t n, const jPoint
 }  // namespace
 
 uint32_t RouteBandColor(const jDrawContext& context) {
-  return context.IsNight() ? context.MakeColor(0, 0, 192) : context.MakeColor(0, 0, 255);
+  return context.IsNight() ? context.MakeColor(0, 0, 128) : context.MakeColor(0, 0, 255);
 }
 
 uint32_t RouteCoreColor(const jDrawContext& context, bool dim) {
   if (context.IsNight()) {
-    return dim ? context.MakeColor(168, 168, 0) : context.MakeColor(224, 224, 0);
+    return dim ? context.MakeColor(96, 96, 0) : context.MakeColor(128, 128, 0);
   }
   return dim ? context.MakeColor(192, 192, 0) : context.MakeColor(255, 255, 0);
 }

@@ -6,11 +6,8 @@
 //
 // Sizes scale with PointScaleMm (s below); colours come from the context's MakeColor and its
 // night flag:
-//   band and arrows (0, 0, 255), at night (0, 0, 192);
-//   core (255, 255, 0) / (224, 224, 0); the dim core (192, 192, 0) / (168, 168, 0).
-// The night map keeps the day's differences between its own colours on a darker ground; the
-// route keeps most of its brightness, so that it stands out of that ground about as much as by
-// day (halved, it stood out half as much and read as a dull olive line).
+//   band and arrows (0, 0, 255), at night (0, 0, 128);
+//   core (255, 255, 0) / (128, 128, 0); the dim core (192, 192, 0) / (96, 96, 0).
 // The arrows' triangles point from the end of each arrow piece back to its start: a polyline
 // listed from the finish to the start (as the router keeps its points) shows them pointing along
 // the way to the finish.

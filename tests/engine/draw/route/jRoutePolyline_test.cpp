@@ -60,8 +60,8 @@ TEST_F(RoutePolyline, BandAndCoreColoursByDayNightAndDim) {
     uint16_t core;
   } cases[] = {{false, false, Rgb565(0, 0, 255), Rgb565(255, 255, 0)},
                {false, true, Rgb565(0, 0, 255), Rgb565(192, 192, 0)},
-               {true, false, Rgb565(0, 0, 192), Rgb565(224, 224, 0)},
-               {true, true, Rgb565(0, 0, 192), Rgb565(168, 168, 0)}};
+               {true, false, Rgb565(0, 0, 128), Rgb565(128, 128, 0)},
+               {true, true, Rgb565(0, 0, 128), Rgb565(96, 96, 0)}};
   context.plainDrawing.store(1);  // no arrows over the core
   const double half = kRouteFlatBandPoints * PointScaleMm(context) / 2.0;
   for (const Case& c : cases) {
