@@ -3,8 +3,8 @@
 // are passed over in the stream's read-ahead buffer, so a name chart of 16 MB takes the memory
 // of its names and their lists (a few MB) instead of all of it; the whole chart is loaded only
 // when one of its objects is shown. The stream is untrusted as the chart reader's is: every run
-// is measured against the declared body, and a stream that is cut, does not match its checksum
-// or refers past its tables is refused.
+// is measured against the declared body, a stream that is cut or does not match its checksum is
+// refused, and a feature's reference past the list table names no list.
 #pragma once
 
 #include <cstdint>
