@@ -17,10 +17,15 @@ constexpr uint32_t kPieceBytes = 64 * 1024;
 // are measured against the body the stream declares, as the chart reader measures them.
 class NamesReader {
  public:
-  explicit NamesReader(jArchiveInStream& stream)
+  explicit NamesReader(jInStream& stream)
       : m_stream(stream), m_piece(std::make_unique_for_overwrite<uint8_t[]>(kPieceBytes)) {}
 
-  void Bytes(uint32_t count, void* out) { m_stream.ReadBuffered(count, out); }
+  void Bytes(uint32_t count, void* out) {
+    m_stream.ReadBuffered(count, out);
+    m_read += count;
+  }
+  // Bytes of the stream read so far.
+  uint64_t Position() const { return m_read; }
   uint32_t U16() {
     uint8_t b[2] = {};
     Bytes(2, b);
@@ -59,9 +64,10 @@ class NamesReader {
   void Fail(int code = kChartBadFormat) { m_stream.Fail(code); }
 
  private:
-  jArchiveInStream& m_stream;
+  jInStream& m_stream;
   std::unique_ptr<uint8_t[]> m_piece;
   uint64_t m_bodyLeft = 0;
+  uint64_t m_read = 0;
 };
 
 }  // namespace
@@ -83,6 +89,22 @@ void jChartNames::Clear() {
 }
 
 int jChartNames::Read(jArchiveInStream& stream) {
+  if (!stream.IsOpen()) {
+    Clear();
+    jErrorLogDated("chart names: %s cannot be opened", stream.EntryName().c_str());
+    return kChartCannotOpen;
+  }
+  const int result = Read(stream, stream.EntryInfo().uncompressedSize);
+  if (result != kChartOk) {
+    jErrorLogDated(
+        "chart names: %s cannot be read: result %d, the entry stops at byte %llu of %llu",
+        stream.EntryName().c_str(), result, static_cast<unsigned long long>(stream.Position()),
+        static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize));
+  }
+  return result;
+}
+
+int jChartNames::Read(jInStream& stream, uint64_t streamBytes) {
   Clear();
   if (!stream.IsOpen()) return kChartCannotOpen;
   NamesReader in(stream);
@@ -192,16 +214,9 @@ int jChartNames::Read(jArchiveInStream& stream) {
       }
       m_features = features;
     }
-    // To the entry's end: the checksum is compared as its last bytes come.
-    const uint64_t size = stream.EntryInfo().uncompressedSize;
-    if (stream.Position() < size) in.Skip(size - stream.Position());
+    // To the stream's end: an entry's checksum is compared as its last bytes come.
+    if (in.Position() < streamBytes) in.Skip(streamBytes - in.Position());
   });
-  if (failure != kChartOk) {
-    jErrorLogDated(
-        "chart names: %s cannot be read: result %d, the entry stops at byte %llu of %llu",
-        stream.EntryName().c_str(), failure, static_cast<unsigned long long>(stream.Position()),
-        static_cast<unsigned long long>(stream.EntryInfo().uncompressedSize));
-    Clear();
-  }
+  if (failure != kChartOk) Clear();
   return failure;
 }

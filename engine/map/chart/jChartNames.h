@@ -13,12 +13,15 @@
 #include "engine/map/chart/jChartRecords.h"
 
 class jArchiveInStream;
+class jInStream;
 
 class jChartNames {
  public:
   // Reads the entry's stream to its end (so that its checksum is compared); kChartOk, else the
   // chart loading's result code, the tables then empty. Why it failed is logged.
   int Read(jArchiveInStream& stream);
+  // The same from any stream of streamBytes bytes, read to that end.
+  int Read(jInStream& stream, uint64_t streamBytes);
 
   // Entry 0 included, as a chart counts its features.
   uint32_t FeatureCount() const { return m_features; }
