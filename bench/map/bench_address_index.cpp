@@ -2,7 +2,8 @@
 // folder, when it was imported) and names maps of 300 000 features (one chart) and of 1 000 000
 // (a base chart and name charts; mapgen --names). For each: opening the index (a full rebuild,
 // then every category) with the two steps' CPU time on the user-interface thread as counters
-// (and the first opening's, which reads the name charts, and its kernel part), the CPU time of all
+// (and the first opening's, which reads the name charts' names, and its kernel part; then the
+// name charts loaded whole, as the first object shown from each loads it), the CPU time of all
 // threads until the first-key answers (made on a worker meanwhile) are in, the wall time until
 // then, and the bytes per item; typing into "total" (see BM_Keystrokes) with the median, 99th
 // percentile and worst keystroke in CPU time as counters; the crossroads of the longest street; and
@@ -84,6 +85,10 @@ struct IndexedMap {
   double firstOpenFaults = 0.0;
   double systemUs = 0.0;  // of the opening's CPU, the kernel's (its share sampled at ticks)
   double firstOpenSystemUs = 0.0;
+  // The name charts loaded whole after the first opening, as the first object shown from each
+  // loads it: CPU of the thread, and of it the kernel's.
+  double nameChartsLoadUs = 0.0;
+  double nameChartsLoadSystemUs = 0.0;
 
   bool Open(std::u16string_view path) {
     chart = testsupport::OpenRoadMap(host, path);
@@ -94,6 +99,13 @@ struct IndexedMap {
     firstOpenUs = rebuildUs + enumerateUs;
     firstOpenFaults = faults;
     firstOpenSystemUs = systemUs;
+    const double systemBefore = ThreadSystemMicros();
+    const double start = ThreadCpuMicros();
+    for (size_t slot = 1; slot <= index.NameChartCount(); ++slot) {
+      benchmark::DoNotOptimize(index.ChartOf(NameChartKey(static_cast<int32_t>(slot), 1)));
+    }
+    nameChartsLoadUs = ThreadCpuMicros() - start;
+    nameChartsLoadSystemUs = ThreadSystemMicros() - systemBefore;
     return true;
   }
   void Build() {
@@ -191,6 +203,8 @@ void BM_OpenIndex(benchmark::State& state, MapKind kind) {
   state.counters["first_open_faults"] = map->firstOpenFaults;
   state.counters["open_faults"] = faults / runs;
   state.counters["first_open_sys_us"] = map->firstOpenSystemUs;
+  state.counters["name_charts_load_us"] = map->nameChartsLoadUs;
+  state.counters["name_charts_load_sys_us"] = map->nameChartsLoadSystemUs;
   state.counters["open_sys_us"] = system / runs;
   state.counters["all_threads_us"] = allThreads / runs;
   state.counters["first_keys_ready_us"] = ready / runs;

@@ -88,10 +88,14 @@ void WriteCatalogs(SeedWriter& out) {
 }
 
 void WriteCharts(SeedWriter& out) {
-  out.Put("chart_stream", "base", testsupport::SmallBaseChart());
-  out.Put("chart_stream", "ring", testsupport::RingObjectChart({{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
-  out.Put("chart_stream", "ring-parts",
-          testsupport::RingPartsChart({{{0, 0}, {50, 0}}, {{50, 0}, {50, 50}, {0, 0}}}, {false, true}));
+  // The address index reads the same streams for their names alone.
+  for (const char* target : {"chart_stream", "chart_names"}) {
+    out.Put(target, "base", testsupport::SmallBaseChart());
+    out.Put(target, "ring", testsupport::RingObjectChart({{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
+    out.Put(target, "ring-parts",
+            testsupport::RingPartsChart({{{0, 0}, {50, 0}}, {{50, 0}, {50, 50}, {0, 0}}},
+                                        {false, true}));
+  }
 }
 
 void WriteMapArchives(SeedWriter& out) {

@@ -205,10 +205,11 @@ int CContentEnumerator::EnumerateObjects(std::u16string_view category, const Win
   };
   std::vector<Corners> corners;
   if (window != nullptr) {
-    corners.resize(m_nameCharts.size() + 1);
+    corners.resize(m_nameNames.size() + 1);
     corners[0] = {base, window->first, window->second};
     for (size_t slot = 1; slot < corners.size(); ++slot) {
-      const jChart* chart = m_nameCharts[slot - 1].get();
+      // A search round a place reads the name charts' geometry: each is loaded whole now.
+      const jChart* chart = NameChart(slot);
       Corners& made = corners[slot];
       if (chart != nullptr && chart->Projection() != nullptr &&
           chart->Projection()->Forward(window->north, window->west, made.first) &&

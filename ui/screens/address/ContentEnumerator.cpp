@@ -11,10 +11,12 @@
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/map/chart/jChart.h"
 #include "engine/map/chart/jChartKeys.h"
+#include "engine/map/chart/jChartNames.h"
 #include "engine/map/chart/jChartRecords.h"
 #include "engine/map/chart/jChartSet.h"
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/map/jArchive.h"
+#include "engine/map/jInStream.h"
 #include "engine/map/jMapTableOps.h"
 #include "engine/map/jNameChartKey.h"
 #include "engine/core/text/jErrorLog.h"
@@ -42,6 +44,50 @@ constexpr size_t kNamesAhead = 8;
 // lead to.
 constexpr uint32_t kListsAhead = 16;
 constexpr uint32_t kEntriesAhead = 8;
+
+// What the type-word walk reads of a chart, from the base chart's own tables ...
+struct WalkedChart {
+  const jChart& chart;
+
+  uint32_t FeatureCount() const { return chart.FeatureCount(); }
+  // 0 for none or a reference past the list table.
+  uint32_t ListRef(uint32_t index) const {
+    const jFeature* feature = chart.Feature(index);
+    const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
+    return listRef <= chart.AttrListCount() ? listRef : 0;
+  }
+  uint32_t AttrListCount() const { return chart.AttrListCount(); }
+  const void* ListAddress(uint32_t list) const { return chart.AttrList(list); }
+  const jAttribute* Attributes(uint32_t list, uint32_t& count) const {
+    const jAttrList* attrList = chart.AttrList(list);
+    const jAttribute* first = attrList != nullptr ? attrList->Entries(chart) : nullptr;
+    count = first != nullptr ? attrList->Count() : 0;
+    return first;
+  }
+  const char16_t* TextSection() const { return chart.TextSection(); }
+  uint32_t TextCount() const { return chart.TextCount(); }
+  const char16_t* TextValue(const jAttribute& attribute) const {
+    return attribute.TextValue(chart);
+  }
+};
+
+// ... or from the names read of a name chart.
+struct WalkedNames {
+  const jChartNames* names;
+
+  uint32_t FeatureCount() const { return names->FeatureCount(); }
+  uint32_t ListRef(uint32_t index) const { return names->ListRef(index); }
+  uint32_t AttrListCount() const { return names->AttrListCount(); }
+  const void* ListAddress(uint32_t list) const { return names->ListAddress(list); }
+  const jAttribute* Attributes(uint32_t list, uint32_t& count) const {
+    return names->Attributes(list, count);
+  }
+  const char16_t* TextSection() const { return names->TextSection(); }
+  uint32_t TextCount() const { return names->TextCount(); }
+  const char16_t* TextValue(const jAttribute& attribute) const {
+    return names->TextValue(attribute);
+  }
+};
 
 CContentSource g_shellSource;
 CContentSource* g_source = nullptr;
@@ -133,7 +179,41 @@ jChart* CContentEnumerator::ChartOf(int32_t key) const {
   if (key < 0) return nullptr;
   const int32_t slot = NameChartSlot(key);
   if (slot == 0) return GetCurrentChart();
-  return static_cast<size_t>(slot) <= m_nameCharts.size() ? m_nameCharts[slot - 1].get() : nullptr;
+  return NameChart(static_cast<size_t>(slot));
+}
+
+jChart* CContentEnumerator::NameChart(size_t slot) const {
+  if (slot == 0 || slot > m_nameNames.size() || m_nameNames[slot - 1] == nullptr) return nullptr;
+  std::unique_ptr<jChart>& chart = m_nameCharts[slot - 1];
+  // One try a rebuild: a chart that cannot be loaded is not read again at every object.
+  if (chart != nullptr || m_nameChartTried[slot - 1]) return chart.get();
+  m_nameChartTried[slot - 1] = true;
+  jContext* context = ContentSource().Context();
+  jChartSet* mapSet = context != nullptr ? jChartSet::Of(context->CurrentChartSet()) : nullptr;
+  if (mapSet == nullptr || mapSet != m_nameChartsOf) return nullptr;
+  const std::u16string mapPath(MapPathOf(*context, *mapSet));
+  if (mapSet->GetArchiveState() == jChartSet::ArchiveState::Lost && !mapPath.empty()) {
+    mapSet->OpenArchive(mapPath);
+  }
+  // The features are numbered as the entry the names were read from numbers them: another entry
+  // by that name (the map copied over meanwhile) is not taken for it.
+  const NameChartStamp& stamp = m_nameChartStamps[slot - 1];
+  jArchiveEntryInfo info;
+  if (!jLocateArchiveEntry(mapSet->Archive(), stamp.name) ||
+      !jGetCurrentEntryInfo(mapSet->Archive(), info) || info.crc != stamp.crc ||
+      info.uncompressedSize != stamp.bytes || info.dosDateTime != stamp.dosDateTime) {
+    jErrorLogDated(
+        "address index: name chart %s is no longer the one listed; its objects are not shown",
+        stamp.name.c_str());
+    return nullptr;
+  }
+  auto loaded = std::make_unique<jChart>();
+  // The chart's own load reports why it failed.
+  if (loaded->LoadFromArchive(mapSet->Archive(), stamp.name.c_str(), mapPath.c_str()) != kChartOk) {
+    return nullptr;
+  }
+  chart = std::move(loaded);
+  return chart.get();
 }
 
 void CContentEnumerator::ReleaseNameCharts(bool removeMarks) {
@@ -143,6 +223,8 @@ void CContentEnumerator::ReleaseNameCharts(bool removeMarks) {
     if (context != nullptr && chart != nullptr) context->RemoveObjectMarks(chart.get());
   }
   m_nameCharts.clear();
+  m_nameChartTried.clear();
+  m_nameNames.clear();
   m_nameChartsOf = nullptr;
   m_nameChartStamps.clear();
 }
@@ -186,16 +268,18 @@ void CContentEnumerator::LoadNameCharts() {
   if (mapSet == m_nameChartsOf && stamps == m_nameChartStamps) return;
 
   ReleaseNameCharts(true);
+  // Only the names and their lists are read (the rest of each chart passed over in the stream's
+  // buffer): the first opening makes little new memory.
   for (const int32_t i : listed) {
-    auto chart = std::make_unique<jChart>();
-    // The chart's own load reports why it failed; its objects are then not listed, and the
-    // slots of the charts after it stay as the catalog gives them.
-    if (chart->LoadFromArchive(mapSet->Archive(), mapSet->entries[i].Name(), mapPath.c_str()) !=
-        kChartOk) {
-      chart.reset();
-    }
-    m_nameCharts.push_back(std::move(chart));
+    auto names = std::make_unique<jChartNames>();
+    jArchiveInStream stream(mapSet->Archive(), mapSet->entries[i].Name(), mapPath);
+    // The reader reports why it failed; the chart's objects are then not listed, and the slots
+    // of the charts after it stay as the catalog gives them.
+    if (names->Read(stream) != kChartOk) names.reset();
+    m_nameNames.push_back(std::move(names));
   }
+  m_nameCharts.resize(m_nameNames.size());
+  m_nameChartTried.assign(m_nameNames.size(), false);
   m_nameChartsOf = mapSet;
   m_nameChartStamps = std::move(stamps);
 }
@@ -262,10 +346,11 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   constexpr uint32_t kListNoObject = UINT32_MAX - 1;
   std::vector<uint32_t> listEntries;
   // Each slot's text section, to find the names again.
-  std::vector<const char16_t*> textsOfSlot(m_nameCharts.size() + 1, nullptr);
+  std::vector<const char16_t*> textsOfSlot(m_nameNames.size() + 1, nullptr);
 
-  // One chart's named objects, from its highest feature index down.
-  auto walk = [&](const jChart* chart, int32_t slot) {
+  // One chart's named objects, from its highest feature index down: the base chart's own
+  // tables, or the names read of a name chart (WalkedChart below).
+  auto walk = [&](const auto* chart, int32_t slot) {
     if (chart == nullptr) return;
     // Text indices are the chart's own.
     knownTexts.clear();
@@ -275,38 +360,32 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
     textsOfSlot[static_cast<size_t>(slot)] = texts;
     const uint32_t listCount = chart->AttrListCount();
     listEntries.assign(listCount, kListUnseen);
-    auto listRefOf = [&](uint32_t index) {
-      const jFeature* feature = chart->Feature(index);
-      const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
-      return listRef <= listCount ? listRef : 0;
-    };
     const uint32_t count = chart->FeatureCount();
     for (uint32_t index = count == 0 ? 0 : count - 1; index >= 1; --index) {
       // The features lie in order but their lists, attributes and entries do not: what a
       // feature further down will read is fetched in two steps ahead of it, its list and list
       // entry first, then the attributes of a list not read yet or the entry to be moved.
       if (index > kListsAhead) {
-        if (const uint32_t ahead = listRefOf(index - kListsAhead)) {
+        if (const uint32_t ahead = chart->ListRef(index - kListsAhead)) {
           __builtin_prefetch(&listEntries[ahead - 1]);
-          __builtin_prefetch(chart->AttrList(ahead - 1));
+          __builtin_prefetch(chart->ListAddress(ahead - 1));
         }
       }
       if (index > kEntriesAhead) {
-        if (const uint32_t ahead = listRefOf(index - kEntriesAhead)) {
+        if (const uint32_t ahead = chart->ListRef(index - kEntriesAhead)) {
           const uint32_t entry = listEntries[ahead - 1];
           if (entry < kListNoObject) {
             __builtin_prefetch(&named[entry]);
           } else if (entry == kListUnseen) {
-            if (const jAttrList* list = chart->AttrList(ahead - 1)) {
-              __builtin_prefetch(list->Entries(*chart));
+            uint32_t entries = 0;
+            if (const jAttribute* attributes = chart->Attributes(ahead - 1, entries)) {
+              __builtin_prefetch(attributes);
             }
           }
         }
       }
-      const jFeature* feature = chart->Feature(index);
-      const uint32_t listRef = feature != nullptr ? feature->ListRef() : 0;
-      const jAttrList* list = listRef != 0 ? chart->AttrList(listRef - 1) : nullptr;
-      if (list == nullptr) continue;
+      const uint32_t listRef = chart->ListRef(index);
+      if (listRef == 0) continue;
       uint32_t& listEntry = listEntries[listRef - 1];
       const int32_t key = NameChartKey(slot, index);
       if (listEntry == kListNoObject) continue;
@@ -315,8 +394,8 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
         if (key >= 0) named[listEntry].feature = key;
         continue;
       }
-      const jAttribute* attribute = list->Entries(*chart);
-      const uint32_t entries = attribute != nullptr ? list->Count() : 0;
+      uint32_t entries = 0;
+      const jAttribute* attribute = chart->Attributes(listRef - 1, entries);
       int hits = 0;
       const char16_t* name = nullptr;
       bool typed = false;
@@ -325,7 +404,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
         switch (attribute->Key()) {
           case jAttrKey::kStreetName:
             ++hits;
-            name = attribute->TextValue(*chart);
+            name = chart->TextValue(*attribute);
             break;
           case jAttrKey::kMinScale:  // counted, though not read
             ++hits;
@@ -341,7 +420,7 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
               }
             }
             if (known == nullptr) {
-              const char16_t* text = attribute->TextValue(*chart);
+              const char16_t* text = chart->TextValue(*attribute);
               if (text == nullptr) break;
               const KnownType made{textIndex, typeNumberOf(text), *text != u'\0'};
               // Charts that keep a text per feature replace the oldest.
@@ -378,16 +457,18 @@ int CContentEnumerator::BuildTypeHash(TypeCallback typeCallback, ItemCallback it
   };
   if (const jChart* base = GetCurrentChart()) {
     size_t features = base->FeatureCount();
-    for (const std::unique_ptr<jChart>& chart : m_nameCharts) {
-      if (chart != nullptr) features += chart->FeatureCount();
+    for (const std::unique_ptr<jChartNames>& names : m_nameNames) {
+      if (names != nullptr) features += names->FeatureCount();
     }
     named.reserve(features);
     // The name charts from the last, then the base chart: a name listed in several charts
     // keeps the base chart's object, else the first name chart's.
-    for (size_t slot = m_nameCharts.size(); slot >= 1; --slot) {
-      walk(m_nameCharts[slot - 1].get(), static_cast<int32_t>(slot));
+    for (size_t slot = m_nameNames.size(); slot >= 1; --slot) {
+      const WalkedNames names{m_nameNames[slot - 1].get()};
+      walk(names.names != nullptr ? &names : nullptr, static_cast<int32_t>(slot));
     }
-    walk(base, 0);
+    const WalkedChart walked{*base};
+    walk(&walked, 0);
   }
   listEntries.clear();
   listEntries.shrink_to_fit();

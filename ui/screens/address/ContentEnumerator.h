@@ -46,6 +46,7 @@
 #include "ui/toolkit/search/SEngine.h"
 
 class jChart;
+class jChartNames;
 class jChartSet;
 class jContext;
 struct jMapInfo;
@@ -133,9 +134,12 @@ class CContentEnumerator {
   // The chart of an object's feature index as the index lists it (its slot: the base chart or
   // a name chart of the last rebuild), or null; the feature in that chart is
   // NameChartFeature(key).
+  // A name chart is loaded whole at the first call that asks for one of its objects (the index
+  // itself reads only its names); null when it cannot be loaded, or its entry is no longer the
+  // one the names were read from.
   jChart* ChartOf(int32_t key) const;
-  // Name charts the last rebuild read (those that could not be read count too, without a chart).
-  size_t NameChartCount() const { return m_nameCharts.size(); }
+  // Name charts the last rebuild read (those that could not be read count too, without names).
+  size_t NameChartCount() const { return m_nameNames.size(); }
   uint32_t DoneFlags() const { return m_done; }
 
   // Fills the type-word map and reports every category; 1 when a current map set exists.
@@ -194,6 +198,8 @@ class CContentEnumerator {
   // they are of the same map set and the same archive entries.
   void LoadNameCharts();
   void ReleaseNameCharts(bool removeMarks);
+  // Name chart slot (from 1) loaded whole, or null (see ChartOf).
+  jChart* NameChart(size_t slot) const;
 
   std::unordered_map<std::u16string_view, NameMap> m_typeWords;
   std::unordered_map<std::u16string_view, int32_t> m_streetWords;
@@ -204,8 +210,11 @@ class CContentEnumerator {
   uint32_t m_done = 0;
   NameArena m_arena;
   BuiltFor m_builtFor;
-  // Slot n is m_nameCharts[n - 1]; null for a chart that could not be read.
-  std::vector<std::unique_ptr<jChart>> m_nameCharts;
+  // Slot n's names are m_nameNames[n - 1], null for a chart that could not be read; the items
+  // hold its texts. The whole chart is m_nameCharts[n - 1] once an object of it was asked for.
+  std::vector<std::unique_ptr<jChartNames>> m_nameNames;
+  mutable std::vector<std::unique_ptr<jChart>> m_nameCharts;
+  mutable std::vector<bool> m_nameChartTried;
   // What the name charts were read from: the map set and each entry's name and stored header.
   struct NameChartStamp {
     std::string name;

@@ -49,20 +49,27 @@ const std::vector<char16_t>& UpperTable() {
   return *table;
 }
 
-// Each upper-cased character among the first `ranked` of the texts numbered by its rank among
-// those present, from 1 (0 for the others and past a text's end): a sort key packs these, a byte
-// each while fewer than 256 are present. Returns how many are present.
+// Each UTF-16 unit numbered by the rank of its upper-cased character among the upper-cased
+// characters of the texts' first `ranked` units, from 1 (0 for the zero that ends a text and for
+// characters none of those upper-case to): a sort key packs these, a byte each while fewer than
+// 256 are present, one look-up a unit. Returns how many are present.
 uint32_t RankCharacters(const std::vector<const char16_t*>& texts, size_t ranked,
                         std::vector<uint16_t>& rank) {
   const std::vector<char16_t>& upper = UpperTable();
-  rank.assign(kUtf16Units, 0);
+  // The units met, as they are: the walk over the texts does no look-up.
+  std::vector<uint8_t> seen(kUtf16Units, 0);
   for (const char16_t* text : texts) {
-    for (const char16_t* c = text; *c != u'\0' && static_cast<size_t>(c - text) < ranked; ++c) {
-      rank[upper[*c]] = 1;
-    }
+    for (size_t i = 0; i < ranked && text[i] != u'\0'; ++i) seen[text[i]] = 1;
+  }
+  std::vector<uint16_t> upperRank(kUtf16Units, 0);
+  for (size_t c = 1; c < kUtf16Units; ++c) {
+    if (seen[c] != 0) upperRank[upper[c]] = 1;
   }
   uint32_t ranks = 0;
-  for (uint16_t& r : rank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  for (uint16_t& r : upperRank) r = r ? static_cast<uint16_t>(++ranks) : 0;
+  rank.resize(kUtf16Units);
+  for (size_t c = 0; c < kUtf16Units; ++c) rank[c] = upperRank[upper[c]];
+  rank[0] = 0;
   return ranks;
 }
 
@@ -198,11 +205,11 @@ void PrefixOrder(const std::vector<const char16_t*>& texts, int32_t depth,
       const auto wanted = static_cast<size_t>(depth);
       size_t i = 0;
       for (; i < wanted && *c != u'\0'; ++i) ++c;
-      entry.key[0] = i == wanted && *c != u'\0' ? rank[upperTable[*c]] : 0;
+      entry.key[0] = i == wanted ? rank[*c] : 0;
       continue;
     }
     for (size_t i = 0; i < keyChars; ++i) {
-      chars[i] = *c != u'\0' ? rank[upperTable[*c]] : 0;
+      chars[i] = rank[*c];
       if (*c != u'\0') ++c;
     }
     entry.longer = *c != u'\0';
@@ -324,7 +331,7 @@ void ListingOrder(const std::vector<const char16_t*>& texts, std::vector<uint32_
     for (uint64_t& word : key.word) {
       word = 0;
       for (size_t k = 0; k < perWord; ++k) {
-        word = (word << bitsPerChar) | rank[upper[*c]];
+        word = (word << bitsPerChar) | rank[*c];
         if (*c != u'\0') ++c;
       }
     }

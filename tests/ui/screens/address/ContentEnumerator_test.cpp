@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <set>
@@ -908,6 +909,90 @@ TEST_F(ContentEnumeratorTest, NamesSpreadOverChartsAreListedAsFromOneChart) {
   windowed.Refresh(screens::kRefreshRebuild);
   windowed.Refresh(screens::kRefreshStreets);
   EXPECT_EQ(windowed.GetEngine().GetGroup(screens::GetStreetWord(), false)->size(), streets);
+}
+
+// The index reads only the names of a name chart; the whole chart is loaded when one of its
+// objects is first asked for. A map file cut or written over in between gives no chart (the
+// reason logged), never a crash or another chart's features, and the listed items stay as
+// they were.
+TEST_F(ContentEnumeratorTest, ANameChartCutOrWrittenOverAfterItsNamesWereReadIsNotLoaded) {
+  namespace fs = std::filesystem;
+  mapgen::NamesMapOptions options{600, 4, 7, 6000};
+  std::string error;
+  const std::u16string other = m_folder.File(u"other.dcm");
+  options.seed = 8;
+  ASSERT_TRUE(mapgen::WriteNamesMap(options, other, nullptr, &error)) << error;
+  options.seed = 7;
+  struct Case {
+    const char* label;
+    bool loads;
+  };
+  for (const Case& c : {Case{"unchanged", true}, Case{"cut to half", false},
+                        Case{"written over by another map", false},
+                        Case{"written over, its archive opened again", false}}) {
+    SCOPED_TRACE(c.label);
+    const std::u16string path =
+        m_folder.File(platform::Utf8ToUtf16(std::string(c.label)) + u".dcm");
+    mapgen::NamesMapSummary summary;
+    ASSERT_TRUE(mapgen::WriteNamesMap(options, path, &summary, &error)) << error;
+    ASSERT_GE(summary.charts, 3u);
+    ASSERT_NE(testsupport::OpenRoadMap(m_host, path), nullptr);
+    m_host.context.MapTable().current = m_host.context.MapTable().count - 1;
+    m_index.Refresh(screens::kRefreshRebuild);
+    m_index.Refresh(screens::kRefreshAll);
+    ASSERT_EQ(m_index.NameChartCount(), summary.charts - 1);
+    toolkit::CSearchEngine& engine = m_index.GetEngine();
+    std::vector<std::pair<int32_t, std::u16string>> listed;
+    for (int32_t n = 0; n < engine.GetItemCount(); ++n) {
+      listed.emplace_back(n, engine.GetItem(n)->Text());
+    }
+
+    const fs::path file(platform::Utf16ToUtf8(path));
+    if (std::string(c.label) == "cut to half") {
+      fs::resize_file(file, fs::file_size(file) / 2);
+    } else if (std::string(c.label) != "unchanged") {
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(other, bytes));
+      std::FILE* out = std::fopen(file.c_str(), "r+b");  // in place, as cp writes over a file
+      ASSERT_NE(out, nullptr);
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+      ASSERT_EQ(std::fclose(out), 0);
+      if (std::string(c.label) == "written over, its archive opened again") {
+        MapSet()->LoseArchive();
+        ASSERT_EQ(MapSet()->OpenArchive(path), 1);
+      }
+    }
+    int32_t streetInANameChart = -1;
+    for (const int32_t number : *engine.GetGroup(screens::GetStreetWord(), false)) {
+      if (NameChartSlot(engine.GetItem(number)->Value()) > 0) {
+        streetInANameChart = engine.GetItem(number)->Value();
+        break;
+      }
+    }
+    ASSERT_GE(streetInANameChart, 0);
+    // A chart whose entry is whole still loads, and then holds the features the names came
+    // from; the others give none.
+    size_t loaded = 0;
+    for (size_t slot = 1; slot <= m_index.NameChartCount(); ++slot) {
+      if (m_index.ChartOf(NameChartKey(static_cast<int32_t>(slot), 1)) != nullptr) ++loaded;
+    }
+    EXPECT_EQ(loaded == m_index.NameChartCount(), c.loads) << loaded;
+    for (const auto& [category, contentNumber] : m_index.GetCategoryMap()) {
+      if (contentNumber != 0) continue;
+      for (const int32_t number : *engine.GetGroup(category, false)) {
+        const toolkit::SearchItem& item = *engine.GetItem(number);
+        if (const jChart* chart = m_index.ChartOf(item.Value())) {
+          ASSERT_EQ(FeatureName(*chart, NameChartFeature(item.Value())), item.Text());
+        }
+      }
+    }
+    std::u16string house;
+    double point[2] = {0.0, 0.0};
+    screens::GetHouse(house, MapSet(), streetInANameChart, 1, point);
+    for (const auto& [number, text] : listed) {
+      ASSERT_EQ(engine.GetItem(number)->Text(), text);
+    }
+  }
 }
 
 TEST(NamesMapCharts, ALimitBelowOneClusterIsRefusedWithAReason) {
