@@ -387,44 +387,77 @@ struct FlatSpans {
   }
 };
 
-// After a triangle is drawn over the depth buffer: a tile whose every pixel (rasterised ones,
-// within x0..x1 and y0..y1) lies inside it now holds no more than the triangle's depth at the
-// tile's farthest corner. The edge functions and the depth are linear: when the four corner
-// pixels pass every edge, so do the pixels between them, and none is deeper than a corner.
-void LowerCoveredTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
-                       const int64_t dy[3], const int64_t bias[3], double invArea, int64_t x0,
-                       int64_t y0, int64_t x1, int64_t y1) {
+// A bound on the depths a triangle gives the pixels it covers within x0..x1, y0..y1: the
+// farthest of its depths at the rectangle's corner pixels (the depth is linear on the screen),
+// and never past its farthest vertex. Outside the triangle the vertices' weights may be large:
+// the roundings are bounded by the sizes of the terms.
+float FarthestOver(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
+                   double invArea, double farthestVertex, int64_t x0, int64_t y0, int64_t x1,
+                   int64_t y1) {
+  const int64_t xs[2] = {(x0 << kSubpixelBits) + kHalfSubpixel,
+                         (x1 << kSubpixelBits) + kHalfSubpixel};
+  const int64_t ys[2] = {(y0 << kSubpixelBits) + kHalfSubpixel,
+                         (y1 << kSubpixelBits) + kHalfSubpixel};
+  double corners = 0.0;
+  for (int corner = 0; corner < 4; ++corner) {
+    double z = 0.0;
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const ScreenVertex& a = p[(k + 1) % 3];
+      const int64_t value = dx[k] * (ys[corner >> 1] - a.y) - dy[k] * (xs[corner & 1] - a.x);
+      const double term = (static_cast<double>(value) * invArea) * p[k].z;
+      z += term;
+      size += std::fabs(term);
+    }
+    const double bound = z + kDepthSlack * (1.0 + std::fabs(z)) + 1e-12 * size;
+    corners = corner == 0 ? bound : std::max(corners, bound);
+  }
+  return static_cast<float>(std::min(farthestVertex, corners));
+}
+
+// After a triangle is drawn over the depth buffer: each tile gathers the pixels of the spans
+// (first and last column of each row from y0 to y1, two a row) with the triangle's depth
+// there, except the tiles already wholly behind its nearest depth. `rows` is room for the bits
+// of a row of tiles.
+void CoverTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
+                const int64_t dy[3], double invArea, double farthestVertex, float nearest,
+                int64_t x0, int64_t y0, int64_t x1, int64_t y1, const int64_t* spans,
+                std::vector<uint16_t>& rows) {
   constexpr int kShift = DepthTiles::kShift;
-  for (int64_t row = (y0 + DepthTiles::kSide - 1) >> kShift; row < tiles.Rows(); ++row) {
-    const int64_t bottom = tiles.LastY(row);
-    if (bottom > y1) break;
-    const int64_t rowsAt[2] = {row << kShift, bottom};
-    for (int64_t column = (x0 + DepthTiles::kSide - 1) >> kShift; column < tiles.Columns();
-         ++column) {
-      const int64_t right = tiles.LastX(column);
-      if (right > x1) break;
-      const int64_t columnsAt[2] = {column << kShift, right};
-      bool inside = true;
-      double farthest = 0.0;
-      for (int corner = 0; corner < 4 && inside; ++corner) {
-        const int64_t px = (columnsAt[corner & 1] << kSubpixelBits) + kHalfSubpixel;
-        const int64_t py = (rowsAt[corner >> 1] << kSubpixelBits) + kHalfSubpixel;
-        double z = 0.0;
-        for (int k = 0; k < 3; ++k) {
-          const ScreenVertex& a = p[(k + 1) % 3];
-          const int64_t value = dx[k] * (py - a.y) - dy[k] * (px - a.x);
-          if (value + bias[k] < 0) {
-            inside = false;
-            break;
-          }
-          z += (static_cast<double>(value) * invArea) * p[k].z;
-        }
-        farthest = corner == 0 ? z : std::max(farthest, z);
+  constexpr int64_t kSide = DepthTiles::kSide;
+  const int64_t c0 = x0 >> kShift;
+  rows.assign(static_cast<size_t>(((x1 >> kShift) - c0 + 1) * kSide), 0);
+  for (int64_t row = y0 >> kShift; row <= y1 >> kShift; ++row) {
+    const int64_t top = std::max(y0, row << kShift);
+    const int64_t bottom = std::min(y1, tiles.LastY(row));
+    int64_t firstColumn = tiles.Columns();
+    int64_t lastColumn = -1;
+    for (int64_t y = top; y <= bottom; ++y) {
+      const int64_t from = spans[2 * (y - y0)];
+      const int64_t to = spans[2 * (y - y0) + 1];
+      if (from > to) continue;
+      firstColumn = std::min(firstColumn, from >> kShift);
+      lastColumn = std::max(lastColumn, to >> kShift);
+      for (int64_t column = from >> kShift; column <= to >> kShift; ++column) {
+        const int64_t left = column << kShift;
+        const int64_t a = std::max(from, left) - left;
+        const int64_t b = std::min(to, left + kSide - 1) - left;
+        const uint32_t bits = ((uint32_t{2} << b) - 1) & ~((uint32_t{1} << a) - 1);
+        rows[static_cast<size_t>((column - c0) * kSide + (y & (kSide - 1)))] |=
+            static_cast<uint16_t>(bits);
       }
-      if (inside) {
-        tiles.Lower(column, row,
-                    static_cast<float>(farthest + kDepthSlack * (1.0 + std::fabs(farthest))));
+    }
+    const float* bounds = tiles.Row(row);
+    for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+      uint16_t* tileRows = rows.data() + (column - c0) * kSide;
+      if (!(bounds[column] < nearest)) {
+        const int64_t left = column << kShift;
+        const float depth = FarthestOver(
+            p, dx, dy, invArea, farthestVertex, std::max(x0, left), std::max(y0, row << kShift),
+            std::min(x1, tiles.LastX(column)), std::min(y1, tiles.LastY(row)));
+        tiles.Covered(column, row, tileRows, depth);
       }
+      std::fill(tileRows, tileRows + kSide, uint16_t{0});
     }
   }
 }
@@ -647,7 +680,11 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       return false;
     }
     if (behind != 0) cutRows = tiles;
+    m_spans.resize(static_cast<size_t>(2 * (y1 - y0 + 1)));
   }
+  // Nor farther than its farthest, but for the roundings.
+  const double farthestVertexZ = std::max({p[0].z, p[1].z, p[2].z});
+  const double farthestZ = farthestVertexZ + kDepthSlack * (1.0 + std::fabs(farthestVertexZ));
 
   const double invArea = 1.0 / static_cast<double>(area);
   uint16_t* pixels = colour->Pixels();
@@ -679,11 +716,16 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
     FlatSpans flat{pixels, target.depth, target.depthRanks, width, zStep, pixel, order};
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
+    uint64_t flatWritten = 0;
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
+      if (tiles != nullptr) {
+        m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
+        m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
+      }
       if (first > last) continue;
       int64_t from = x0 + first;
       int64_t to = x0 + last;
@@ -693,9 +735,15 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
         // The depth steps on pixel by pixel, as it would over the pixels left out.
         for (int64_t x = x0 + first; x < from; ++x) z += zStep;
       }
-      counters.pixelsWritten += flat.Fill(y * width + from, to - from + 1, z);
+      flatWritten += flat.Fill(y * width + from, to - from + 1, z);
     }
-    if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
+    counters.pixelsWritten += flatWritten;
+    // A triangle that wrote no pixel lies behind what its pixels hold: they tell the tiles
+    // nothing new.
+    if (tiles != nullptr && flatWritten != 0) {
+      CoverTiles(*tiles, p, dx, dy, invArea, farthestZ, nearest, x0, y0, x1, y1, m_spans.data(),
+                 m_tileRows);
+    }
     return false;
   }
   // Under one colour without blending, a pixel depends only on its texel: the last one's
@@ -739,6 +787,10 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
+      if (tiles != nullptr) {
+        m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
+        m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
+      }
       if (first > last) continue;
       const int64_t rowStart = y * width;
       const int64_t start = x0 + first;
@@ -893,7 +945,10 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
     written = drawSpans(std::true_type{}, std::false_type{});
   }
   counters.pixelsWritten += written;
-  if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
+  if (tiles != nullptr && written != 0) {
+    CoverTiles(*tiles, p, dx, dy, invArea, farthestZ, nearest, x0, y0, x1, y1, m_spans.data(),
+               m_tileRows);
+  }
   return false;
 }
 

@@ -93,6 +93,10 @@ class Pipeline {
   bool Rasterise(const PipelineState& state, const PipelineTarget& target, const Vertex* v[3],
                  uint64_t order, Facing facing, DeviceCounters& counters);
   std::vector<Vertex> m_vertices;
+  // While the depth buffer's tiles are kept: the first and last column of each row of the
+  // triangle being drawn, and the bits of the pixels it covers in a row of tiles.
+  std::vector<int64_t> m_spans;
+  std::vector<uint16_t> m_tileRows;
 };
 
 // 0x00RRGGBB to the target's pixel, by truncation (inline: the spans pack with it).
