@@ -769,7 +769,8 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
   const uint64_t rank = order;
-  auto drawSpans = [&](auto texturedWall, auto rankedWall) -> uint64_t {
+  auto drawSpans = [&](auto texturedWall, auto rankedWall) __attribute__((always_inline))
+                       ->uint64_t {
     constexpr bool kWall = decltype(texturedWall)::value;
     constexpr bool kRankedWall = decltype(rankedWall)::value;
     bool haveLast = false;
@@ -787,7 +788,8 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
-      if (tiles != nullptr) {
+      // The rows' spans for the tiles (CoverTiles); a wall ranked has them.
+      if (kRankedWall || (!kWall && tiles != nullptr)) {
         m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
         m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
       }
@@ -945,7 +947,8 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
     written = drawSpans(std::true_type{}, std::false_type{});
   }
   counters.pixelsWritten += written;
-  if (tiles != nullptr && written != 0) {
+  // (The spans of a textured wall are kept only where ranks are, with the tiles.)
+  if (tiles != nullptr && written != 0 && (!texturedWall || target.depthRanks != nullptr)) {
     CoverTiles(*tiles, p, dx, dy, invArea, farthestZ, nearest, x0, y0, x1, y1, m_spans.data(),
                m_tileRows);
   }
