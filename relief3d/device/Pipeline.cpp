@@ -479,10 +479,27 @@ bool SpanPartInFront(const DepthTiles& tiles, int64_t y, float nearest, int64_t&
 
 }  // namespace
 
-void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
+void Pipeline::PreparePlaces(const PipelineState& s, const VertexSource& src) {
   DeviceMatrix wv, wvp;
   Multiply(wv, s.world, s.view);
   Multiply(wvp, wv, s.projection);
+  m_vertices.resize(src.count);
+  for (uint32_t i = 0; i < src.count; ++i) {
+    const uint8_t* p = src.data + static_cast<size_t>(i) * src.stride;
+    Vertex& out = m_vertices[i];
+    const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
+    for (int c = 0; c < 4; ++c) {
+      out.clip[c] =
+          static_cast<double>(x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] + wvp.m[3][c]);
+    }
+    out.valid = true;
+    for (double c : out.clip) {
+      if (!std::isfinite(c) || std::fabs(c) > kMaxClipMagnitude) out.valid = false;
+    }
+  }
+}
+
+void Pipeline::PrepareShades(const PipelineState& s, const VertexSource& src) {
   const bool hasNormal = (src.formatCode & kVertexNormal) != 0;
   const bool hasDiffuse = (src.formatCode & kVertexDiffuse) != 0;
   const bool hasTex = (src.formatCode & kVertexTex1) != 0;
@@ -501,19 +518,9 @@ void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
   float ambient[4];
   Unpack(s.ambient, ambient);
 
-  m_vertices.resize(src.count);
   for (uint32_t i = 0; i < src.count; ++i) {
     const uint8_t* p = src.data + static_cast<size_t>(i) * src.stride;
     Vertex& out = m_vertices[i];
-    const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
-    for (int c = 0; c < 4; ++c) {
-      out.clip[c] = static_cast<double>(x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] +
-                                        wvp.m[3][c]);
-    }
-    out.valid = true;
-    for (double c : out.clip) {
-      if (!std::isfinite(c) || std::fabs(c) > kMaxClipMagnitude) out.valid = false;
-    }
     float vertexColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (hasDiffuse) {
       uint32_t argb;
@@ -553,6 +560,50 @@ void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
     out.uv[1] = hasTex ? ReadFloat(p + texAt + 4) : 0.0f;
     if (!std::isfinite(out.uv[0]) || !std::isfinite(out.uv[1])) out.valid = false;
   }
+}
+
+bool Pipeline::AllBehind(const PipelineState& s, const PipelineTarget& target) const {
+  const DepthTiles* tiles = target.depth != nullptr ? target.depthTiles : nullptr;
+  if (tiles == nullptr || m_vertices.empty()) return false;
+  const Viewport& vp = s.viewport;
+  double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0, nearestZ = 0.0;
+  bool first = true;
+  for (const Vertex& v : m_vertices) {
+    // Inside every plane of the view volume, so no triangle is clipped (Triangle).
+    const double* c = v.clip;
+    if (!v.valid ||
+        !(c[2] >= 0.0 && c[3] - c[2] >= 0.0 && c[3] + c[0] >= 0.0 && c[3] - c[0] >= 0.0 &&
+          c[3] + c[1] >= 0.0 && c[3] - c[1] >= 0.0 && c[3] > 0.0)) {
+      return false;
+    }
+    // The screen position, and the depth as Rasterise finds it.
+    const double invW = 1.0 / c[3];
+    const double sx = vp.x + (c[0] * invW + 1.0) * 0.5 * vp.width;
+    const double sy = vp.y + (1.0 - c[1] * invW) * 0.5 * vp.height;
+    const double z = vp.minZ + c[2] * invW * (vp.maxZ - vp.minZ);
+    minX = first ? sx : std::min(minX, sx);
+    maxX = first ? sx : std::max(maxX, sx);
+    minY = first ? sy : std::min(minY, sy);
+    maxY = first ? sy : std::max(maxY, sy);
+    nearestZ = first ? z : std::min(nearestZ, z);
+    first = false;
+  }
+  // Every triangle's pixels lie within these (its corners rounded to 1/16 pixel, the pixel
+  // centres at +0.5: a pixel to spare each side), and none is nearer than its nearest vertex.
+  const auto pixel = [](double at) { return static_cast<int64_t>(std::floor(at)); };
+  const int64_t x0 = std::max<int64_t>({0, vp.x, pixel(minX) - 1});
+  const int64_t y0 = std::max<int64_t>({0, vp.y, pixel(minY) - 1});
+  const int64_t x1 = std::min<int64_t>(
+      {int64_t{vp.x} + vp.width - 1, int64_t{target.colour->Width()} - 1, pixel(maxX) + 1});
+  const int64_t y1 = std::min<int64_t>(
+      {int64_t{vp.y} + vp.height - 1, int64_t{target.colour->Height()} - 1, pixel(maxY) + 1});
+  if (x0 > x1 || y0 > y1) return false;
+  const float nearest = static_cast<float>(nearestZ - kDepthSlack * (1.0 + std::fabs(nearestZ)));
+  const int64_t c0 = x0 >> DepthTiles::kShift;
+  const int64_t r0 = y0 >> DepthTiles::kShift;
+  const int64_t c1 = x1 >> DepthTiles::kShift;
+  const int64_t r1 = y1 >> DepthTiles::kShift;
+  return tiles->CountBehind(c0, r0, c1, r1, nearest) == (c1 - c0 + 1) * (r1 - r0 + 1);
 }
 
 bool Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, uint32_t a,

@@ -72,8 +72,15 @@ enum class Facing : uint8_t { kAll, kFront, kBack };
 
 class Pipeline {
  public:
-  // Transforms and lights every vertex of the source once for a draw.
-  void Prepare(const PipelineState& state, const VertexSource& source);
+  // Transforms every vertex of the source once for a draw: first their places in the view
+  // volume, then (PrepareShades, on the same source) their colours, lit, and texture
+  // coordinates, which a draw found wholly behind the depth tiles (AllBehind) never needs.
+  void PreparePlaces(const PipelineState& state, const VertexSource& source);
+  void PrepareShades(const PipelineState& state, const VertexSource& source);
+  // Whether every triangle of the prepared vertices would be left out whole behind the depth
+  // buffer's tiles: all of them inside the view volume (none clipped), and the tiles over the
+  // pixels they span all nearer than the nearest of them. False where the tiles are not kept.
+  bool AllBehind(const PipelineState& state, const PipelineTarget& target) const;
   // Draws one triangle of prepared vertices (indices into the source), or its parts facing
   // one way; true when parts facing the back were left for another call (kFront only). `order`
   // places it among the triangles drawn while ranks are kept (SoftDevice: its draw's rank, then

@@ -484,5 +484,57 @@ TEST(NearestFirst, APartClearedForgetsWhatItsTilesHadGathered) {
   }
 }
 
+TEST(NearestFirst, ADrawWhollyBehindIsLeftOutBeforeItsTriangles) {
+  // A wall over the screen but for its left 30 pixels; layers behind it: wholly, reaching past
+  // its left edge, with one corner in front of it, and with one corner past the screen's edge
+  // (clipped, so each triangle is looked at).
+  const Layer wall = Wall(30.0f, 0.0f, kWidth, kHeight, 6.0f, 0.3f, 0.4f);
+  Layer reaching = CrossingLayers(3, 1)[0];
+  for (size_t i = 0; i < reaching.vertices.size(); i += 6) {
+    reaching.vertices[i] = std::clamp(reaching.vertices[i], -0.9f, 0.9f);
+    reaching.vertices[i + 1] = std::clamp(reaching.vertices[i + 1], -0.9f, 0.9f);
+    reaching.vertices[i + 2] = 0.6f + reaching.vertices[i + 2] * 0.3f;
+  }
+  Layer behind = reaching;
+  for (size_t i = 0; i < behind.vertices.size(); i += 6) {
+    behind.vertices[i] = std::max(behind.vertices[i], -0.3f);  // 52 pixels from the left
+  }
+  Layer oneInFront = behind;
+  oneInFront.vertices[2] = 0.1f;
+  Layer onePast = behind;
+  onePast.vertices[0] = 1.5f;
+  struct Case {
+    const char* name;
+    const Layer& layer;
+    uint64_t drawsLeftOut;
+  } cases[] = {
+      {"wholly behind", behind, 1},
+      {"reaching past the wall's edge", reaching, 0},
+      {"one corner in front", oneInFront, 0},
+      {"one corner past the screen's edge", onePast, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> pictures[2];
+    for (bool ranked : {true, false}) {
+      LayerScene scene;
+      const dev::DeviceCounters& counters = scene.Device()->Counters();
+      scene.Draw(wall, ranked);
+      const dev::DeviceCounters before = counters;
+      scene.Draw(c.layer, ranked);
+      if (ranked) {
+        EXPECT_EQ(counters.drawsBehind - before.drawsBehind, c.drawsLeftOut);
+        if (c.drawsLeftOut != 0) {
+          EXPECT_EQ(counters.trianglesRasterised, before.trianglesRasterised);
+        }
+      } else {
+        EXPECT_EQ(counters.drawsBehind, 0u);
+      }
+      pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+    }
+    ASSERT_EQ(pictures[0], pictures[1]);
+  }
+}
+
 }  // namespace nearest_first_test
 }  // namespace relief3dtest
