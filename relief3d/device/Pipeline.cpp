@@ -387,44 +387,64 @@ struct FlatSpans {
   }
 };
 
-// A bound on the depths a triangle gives the pixels it covers within x0..x1, y0..y1: the
-// farthest of its depths at the rectangle's corner pixels (the depth is linear on the screen),
-// and never past its farthest vertex. Outside the triangle the vertices' weights may be large:
-// the roundings are bounded by the sizes of the terms.
-float FarthestOver(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3],
-                   double invArea, double farthestVertex, int64_t x0, int64_t y0, int64_t x1,
-                   int64_t y1) {
-  const int64_t xs[2] = {(x0 << kSubpixelBits) + kHalfSubpixel,
-                         (x1 << kSubpixelBits) + kHalfSubpixel};
-  const int64_t ys[2] = {(y0 << kSubpixelBits) + kHalfSubpixel,
-                         (y1 << kSubpixelBits) + kHalfSubpixel};
-  double corners = 0.0;
-  for (int corner = 0; corner < 4; ++corner) {
-    double z = 0.0;
-    double size = 0.0;
+// A bound on the depths a triangle gives the pixels it covers within a rectangle: the farthest
+// its plane reaches over the rectangle's corner pixels (the depth is linear on the screen), and
+// never past its farthest vertex. The plane runs from vertex 0 by the depth's steps a pixel
+// across and down; outside the triangle those steps may be large sums of larger terms, so the
+// roundings are bounded by the sizes of the terms.
+class DepthPlane {
+ public:
+  DepthPlane(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3], double invArea,
+             double farthestVertex)
+      : m_x(p[0].x), m_y(p[0].y), m_z(p[0].z), m_farthest(farthestVertex) {
     for (int k = 0; k < 3; ++k) {
-      const ScreenVertex& a = p[(k + 1) % 3];
-      const int64_t value = dx[k] * (ys[corner >> 1] - a.y) - dy[k] * (xs[corner & 1] - a.x);
-      const double term = (static_cast<double>(value) * invArea) * p[k].z;
-      z += term;
-      size += std::fabs(term);
+      const double across = -(static_cast<double>(dy[k] << kSubpixelBits) * invArea) * p[k].z;
+      const double down = (static_cast<double>(dx[k] << kSubpixelBits) * invArea) * p[k].z;
+      m_across += across;
+      m_down += down;
+      m_acrossSize += std::fabs(across);
+      m_downSize += std::fabs(down);
     }
-    const double bound = z + kDepthSlack * (1.0 + std::fabs(z)) + 1e-12 * size;
-    corners = corner == 0 ? bound : std::max(corners, bound);
   }
-  return static_cast<float>(std::min(farthestVertex, corners));
-}
+
+  // Pixels x0..x1, y0..y1.
+  float FarthestOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    const double left = Pixels((x0 << kSubpixelBits) + kHalfSubpixel - m_x);
+    const double right = Pixels((x1 << kSubpixelBits) + kHalfSubpixel - m_x);
+    const double top = Pixels((y0 << kSubpixelBits) + kHalfSubpixel - m_y);
+    const double bottom = Pixels((y1 << kSubpixelBits) + kHalfSubpixel - m_y);
+    const double z =
+        m_z + std::max(m_across * left, m_across * right) + std::max(m_down * top, m_down * bottom);
+    const double reach = m_acrossSize * std::max(std::fabs(left), std::fabs(right)) +
+                         m_downSize * std::max(std::fabs(top), std::fabs(bottom));
+    const double bound = z + kDepthSlack * (1.0 + std::fabs(z)) + 1e-12 * (reach + 1.0);
+    return static_cast<float>(std::min(m_farthest, bound));
+  }
+
+ private:
+  static double Pixels(int64_t subpixels) {
+    return static_cast<double>(subpixels) / kSubpixelScale;
+  }
+  int64_t m_x, m_y;  // vertex 0, 1/16 pixel
+  double m_z;
+  double m_farthest;
+  double m_across = 0.0, m_down = 0.0;          // the depth's steps a pixel
+  double m_acrossSize = 0.0, m_downSize = 0.0;  // the sizes of their terms
+};
 
 // After a triangle is drawn over the depth buffer: each tile gathers the pixels of the spans
 // (first and last column of each row from y0 to y1, two a row) with the triangle's depth
 // there, except the tiles already wholly behind its nearest depth. `rows` is room for the bits
-// of a row of tiles.
-void CoverTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
-                const int64_t dy[3], double invArea, double farthestVertex, float nearest,
-                int64_t x0, int64_t y0, int64_t x1, int64_t y1, const int64_t* spans,
-                std::vector<uint16_t>& rows) {
+// of a row of tiles. (Kept out of line: the span loops it follows compile better without it.)
+__attribute__((noinline)) void CoverTiles(DepthTiles& tiles, const ScreenVertex p[3],
+                                          const int64_t dx[3], const int64_t dy[3], double invArea,
+                                          double farthestVertex, float nearest, int64_t x0,
+                                          int64_t y0, int64_t x1, int64_t y1, const int64_t* spans,
+                                          std::vector<uint16_t>& rows) {
+  const DepthPlane plane(p, dx, dy, invArea, farthestVertex);
   constexpr int kShift = DepthTiles::kShift;
   constexpr int64_t kSide = DepthTiles::kSide;
+  constexpr uint32_t kRow = (uint32_t{1} << kSide) - 1;
   const int64_t c0 = x0 >> kShift;
   rows.assign(static_cast<size_t>(((x1 >> kShift) - c0 + 1) * kSide), 0);
   for (int64_t row = y0 >> kShift; row <= y1 >> kShift; ++row) {
@@ -436,25 +456,30 @@ void CoverTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
       const int64_t from = spans[2 * (y - y0)];
       const int64_t to = spans[2 * (y - y0) + 1];
       if (from > to) continue;
-      firstColumn = std::min(firstColumn, from >> kShift);
-      lastColumn = std::max(lastColumn, to >> kShift);
-      for (int64_t column = from >> kShift; column <= to >> kShift; ++column) {
-        const int64_t left = column << kShift;
-        const int64_t a = std::max(from, left) - left;
-        const int64_t b = std::min(to, left + kSide - 1) - left;
-        const uint32_t bits = ((uint32_t{2} << b) - 1) & ~((uint32_t{1} << a) - 1);
-        rows[static_cast<size_t>((column - c0) * kSide + (y & (kSide - 1)))] |=
-            static_cast<uint16_t>(bits);
+      const int64_t first = from >> kShift;
+      const int64_t last = to >> kShift;
+      firstColumn = std::min(firstColumn, first);
+      lastColumn = std::max(lastColumn, last);
+      // A row's span is one run: its first and last tiles in part, those between whole.
+      uint16_t* at = rows.data() + (first - c0) * kSide + (y & (kSide - 1));
+      const uint32_t head = kRow & (kRow << (from & (kSide - 1)));
+      const uint32_t tail = (uint32_t{2} << (to & (kSide - 1))) - 1;
+      if (first == last) {
+        *at = static_cast<uint16_t>(head & tail);
+        continue;
       }
+      *at = static_cast<uint16_t>(head);
+      for (int64_t column = first + 1; column < last; ++column) {
+        at[(column - first) * kSide] = static_cast<uint16_t>(kRow);
+      }
+      at[(last - first) * kSide] = static_cast<uint16_t>(tail);
     }
     const float* bounds = tiles.Row(row);
     for (int64_t column = firstColumn; column <= lastColumn; ++column) {
       uint16_t* tileRows = rows.data() + (column - c0) * kSide;
       if (!(bounds[column] < nearest)) {
-        const int64_t left = column << kShift;
-        const float depth = FarthestOver(
-            p, dx, dy, invArea, farthestVertex, std::max(x0, left), std::max(y0, row << kShift),
-            std::min(x1, tiles.LastX(column)), std::min(y1, tiles.LastY(row)));
+        const float depth = plane.FarthestOver(std::max(x0, column << kShift), top,
+                                               std::min(x1, tiles.LastX(column)), bottom);
         tiles.Covered(column, row, tileRows, depth);
       }
       std::fill(tileRows, tileRows + kSide, uint16_t{0});
