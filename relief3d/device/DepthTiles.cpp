@@ -15,6 +15,12 @@ void DepthTiles::Reset(uint32_t width, uint32_t height, float depth) {
 
 void DepthTiles::Cleared(int64_t x0, int64_t y0, int64_t x1, int64_t y1, float depth) {
   if (x0 > x1 || y0 > y1) return;
+  if (x0 == 0 && y0 == 0 && x1 == m_width - 1 && y1 == m_height - 1) {
+    // The whole buffer (every frame): each tile whole.
+    std::fill(m_farthest.begin(), m_farthest.end(), depth);
+    std::fill(m_gatheredDepth.begin(), m_gatheredDepth.end(), kNothingGathered);
+    return;
+  }
   for (int64_t row = y0 >> kShift; row <= y1 >> kShift && row < m_rows; ++row) {
     const bool rowsWhole = y0 <= row * kSide && y1 >= LastY(row);
     float* bounds = m_farthest.data() + row * m_columns;
