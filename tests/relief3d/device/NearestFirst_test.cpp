@@ -451,14 +451,20 @@ TEST(NearestFirst, TrianglesTooSmallToFillATileTogetherHideWhatLiesBehindThem) {
   }
 }
 
-TEST(NearestFirst, APartClearedForgetsWhatItsTilesHadGathered) {
-  // The left of the screen covered near, its depth cleared far in part of a tile's width, the
-  // right covered near, then a layer between: it shows where the depth was cleared.
+TEST(NearestFirst, AClearForgetsWhatItsTilesHadGathered) {
+  // The left of the screen covered near, its depth cleared far (the left part, through a tile,
+  // or the whole screen), the right covered near, then a layer between: it shows where the
+  // depth was cleared.
   const dev::Viewport whole{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-  const float cuts[] = {75.0f, 40.0f, 149.0f};
-  for (const float cut : cuts) {
-    SCOPED_TRACE(cut);
-    const dev::Viewport left{0, 0, static_cast<uint32_t>(cut), kHeight, 0.0f, 1.0f};
+  const struct {
+    float cut;
+    bool wholeClear;
+  } cases[] = {{75.0f, false}, {40.0f, false}, {149.0f, false}, {75.0f, true}, {44.0f, true}};
+  for (const auto& c : cases) {
+    const float cut = c.cut;
+    SCOPED_TRACE(::testing::Message() << cut << (c.wholeClear ? ", whole clear" : ""));
+    const dev::Viewport left =
+        c.wholeClear ? whole : dev::Viewport{0, 0, static_cast<uint32_t>(cut), kHeight, 0.0f, 1.0f};
     const Layer nearLeft = Wall(0.0f, 0.0f, cut, kHeight, 6.0f, 0.2f, 0.2f);
     const Layer nearRight = Wall(cut, 0.0f, kWidth, kHeight, 6.0f, 0.2f, 0.2f);
     const Layer between = Wall(-10.0f, -10.0f, kWidth + 10.0f, kHeight + 10.0f, 200.0f, 0.5f, 0.5f);
