@@ -9,9 +9,9 @@
 // result. Textures: point sampling of level 0 with wrapping; no texture reads as opaque white.
 // Colours are rounded to 8 bits, then truncated to 5/6/5 without dithering. Triangles with a
 // non-finite or huge vertex are dropped. While a caller ranks its draws (drawn nearest first,
-// SoftDevice::SetDrawRank), a triangle or the tiles of a row that lie wholly behind what the depth
-// buffer's tiles hold are left out before their pixels are read (DepthTiles): the pixels are the
-// same as when every one is tested.
+// SoftDevice::SetDrawRank), a draw, a triangle or the tiles of a row that lie wholly behind what
+// the depth buffer's tiles hold are left out before their pixels are read (DepthTiles): the
+// pixels are the same as when every one is tested.
 #pragma once
 
 #include <cstdint>
