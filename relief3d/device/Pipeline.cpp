@@ -864,8 +864,8 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
-      // The rows' spans for the tiles (CoverTiles); a wall ranked has them.
-      if (kRankedWall || (!kWall && tiles != nullptr)) {
+      // The rows' spans for the tiles (CoverTiles); of the walls, only ranked ones keep them.
+      if ((!kWall || kRankedWall) && tiles != nullptr) {
         m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
         m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
       }
