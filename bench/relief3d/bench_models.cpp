@@ -12,8 +12,9 @@
 // (0: 150 m above the centre, looking north 37 degrees down) and a street-level one (1: 15 m
 // up, looking east 10 degrees down along the street, walls in front of walls). Counters per frame:
 // triangles handed to the device ("drawn"), those that reached its rasteriser after culling and
-// clipping, pixels written (overdraw counted), and rasterised triangles left out whole behind the
-// depth buffer's tiles ("behind"). Aim: under 5 ms each on one core (Release); the street-level
+// clipping, pixels written (overdraw counted), rasterised triangles left out whole behind the
+// depth buffer's tiles ("behind"), and draws left out whole before their triangles
+// ("draws_behind"). Aim: under 5 ms each on one core (Release); the street-level
 // one under 3.5 ms.
 //
 // BM_DemoCityTiltedFrame: a whole tilted 480 × 640 frame of the demo city at 1:5 000 from the
@@ -155,6 +156,7 @@ void BM_DemoCityCamera(benchmark::State& state) {
   state.counters["triangles"] = perFrame(after.trianglesRasterised - before.trianglesRasterised);
   state.counters["pixels"] = perFrame(after.pixelsWritten - before.pixelsWritten);
   state.counters["behind"] = perFrame(after.trianglesBehind - before.trianglesBehind);
+  state.counters["draws_behind"] = perFrame(after.drawsBehind - before.drawsBehind);
 }
 BENCHMARK(BM_DemoCityCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

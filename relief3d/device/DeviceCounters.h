@@ -16,6 +16,7 @@ struct DeviceCounters {
   uint64_t trianglesRasterised = 0;  // triangles that reached the rasteriser after clipping
   uint64_t pixelsWritten = 0;
   uint64_t trianglesBehind = 0;  // rasterised triangles left out whole, behind the depth tiles
+  uint64_t drawsBehind = 0;      // draws left out whole before their triangles: every vertex behind
   uint64_t refusedCalls = 0;
   uint64_t droppedTriangles = 0;  // bad indices, non-finite or huge vertices
 };

@@ -387,44 +387,102 @@ struct FlatSpans {
   }
 };
 
-// After a triangle is drawn over the depth buffer: a tile whose every pixel (rasterised ones,
-// within x0..x1 and y0..y1) lies inside it now holds no more than the triangle's depth at the
-// tile's farthest corner. The edge functions and the depth are linear: when the four corner
-// pixels pass every edge, so do the pixels between them, and none is deeper than a corner.
-void LowerCoveredTiles(DepthTiles& tiles, const ScreenVertex p[3], const int64_t dx[3],
-                       const int64_t dy[3], const int64_t bias[3], double invArea, int64_t x0,
-                       int64_t y0, int64_t x1, int64_t y1) {
+// A bound on the depths a triangle gives the pixels it covers within a rectangle: the farthest
+// its plane reaches over the rectangle's corner pixels (the depth is linear on the screen), and
+// never past its farthest vertex. The plane runs from vertex 0 by the depth's steps a pixel
+// across and down; outside the triangle those steps may be large sums of larger terms, so the
+// roundings are bounded by the sizes of the terms.
+class DepthPlane {
+ public:
+  DepthPlane(const ScreenVertex p[3], const int64_t dx[3], const int64_t dy[3], double invArea,
+             double farthestVertex)
+      : m_x(p[0].x), m_y(p[0].y), m_z(p[0].z), m_farthest(farthestVertex) {
+    for (int k = 0; k < 3; ++k) {
+      const double across = -(static_cast<double>(dy[k] << kSubpixelBits) * invArea) * p[k].z;
+      const double down = (static_cast<double>(dx[k] << kSubpixelBits) * invArea) * p[k].z;
+      m_across += across;
+      m_down += down;
+      m_acrossSize += std::fabs(across);
+      m_downSize += std::fabs(down);
+    }
+  }
+
+  // Pixels x0..x1, y0..y1.
+  float FarthestOver(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    const double left = Pixels((x0 << kSubpixelBits) + kHalfSubpixel - m_x);
+    const double right = Pixels((x1 << kSubpixelBits) + kHalfSubpixel - m_x);
+    const double top = Pixels((y0 << kSubpixelBits) + kHalfSubpixel - m_y);
+    const double bottom = Pixels((y1 << kSubpixelBits) + kHalfSubpixel - m_y);
+    const double z =
+        m_z + std::max(m_across * left, m_across * right) + std::max(m_down * top, m_down * bottom);
+    const double reach = m_acrossSize * std::max(std::fabs(left), std::fabs(right)) +
+                         m_downSize * std::max(std::fabs(top), std::fabs(bottom));
+    const double bound = z + kDepthSlack * (1.0 + std::fabs(z)) + 1e-12 * (reach + 1.0);
+    return static_cast<float>(std::min(m_farthest, bound));
+  }
+
+ private:
+  static double Pixels(int64_t subpixels) {
+    return static_cast<double>(subpixels) / kSubpixelScale;
+  }
+  int64_t m_x, m_y;  // vertex 0, 1/16 pixel
+  double m_z;
+  double m_farthest;
+  double m_across = 0.0, m_down = 0.0;          // the depth's steps a pixel
+  double m_acrossSize = 0.0, m_downSize = 0.0;  // the sizes of their terms
+};
+
+// After a triangle is drawn over the depth buffer: each tile gathers the pixels of the spans
+// (first and last column of each row from y0 to y1, two a row) with the triangle's depth
+// there, except the tiles already wholly behind its nearest depth. `rows` is room for the bits
+// of a row of tiles. (Kept out of line: the span loops it follows compile better without it.)
+__attribute__((noinline)) void CoverTiles(DepthTiles& tiles, const ScreenVertex p[3],
+                                          const int64_t dx[3], const int64_t dy[3], double invArea,
+                                          double farthestVertex, float nearest, int64_t x0,
+                                          int64_t y0, int64_t x1, int64_t y1, const int64_t* spans,
+                                          std::vector<uint16_t>& rows) {
+  const DepthPlane plane(p, dx, dy, invArea, farthestVertex);
   constexpr int kShift = DepthTiles::kShift;
-  for (int64_t row = (y0 + DepthTiles::kSide - 1) >> kShift; row < tiles.Rows(); ++row) {
-    const int64_t bottom = tiles.LastY(row);
-    if (bottom > y1) break;
-    const int64_t rowsAt[2] = {row << kShift, bottom};
-    for (int64_t column = (x0 + DepthTiles::kSide - 1) >> kShift; column < tiles.Columns();
-         ++column) {
-      const int64_t right = tiles.LastX(column);
-      if (right > x1) break;
-      const int64_t columnsAt[2] = {column << kShift, right};
-      bool inside = true;
-      double farthest = 0.0;
-      for (int corner = 0; corner < 4 && inside; ++corner) {
-        const int64_t px = (columnsAt[corner & 1] << kSubpixelBits) + kHalfSubpixel;
-        const int64_t py = (rowsAt[corner >> 1] << kSubpixelBits) + kHalfSubpixel;
-        double z = 0.0;
-        for (int k = 0; k < 3; ++k) {
-          const ScreenVertex& a = p[(k + 1) % 3];
-          const int64_t value = dx[k] * (py - a.y) - dy[k] * (px - a.x);
-          if (value + bias[k] < 0) {
-            inside = false;
-            break;
-          }
-          z += (static_cast<double>(value) * invArea) * p[k].z;
-        }
-        farthest = corner == 0 ? z : std::max(farthest, z);
+  constexpr int64_t kSide = DepthTiles::kSide;
+  constexpr uint32_t kRow = (uint32_t{1} << kSide) - 1;
+  const int64_t c0 = x0 >> kShift;
+  rows.assign(static_cast<size_t>(((x1 >> kShift) - c0 + 1) * kSide), 0);
+  for (int64_t row = y0 >> kShift; row <= y1 >> kShift; ++row) {
+    const int64_t top = std::max(y0, row << kShift);
+    const int64_t bottom = std::min(y1, tiles.LastY(row));
+    int64_t firstColumn = tiles.Columns();
+    int64_t lastColumn = -1;
+    for (int64_t y = top; y <= bottom; ++y) {
+      const int64_t from = spans[2 * (y - y0)];
+      const int64_t to = spans[2 * (y - y0) + 1];
+      if (from > to) continue;
+      const int64_t first = from >> kShift;
+      const int64_t last = to >> kShift;
+      firstColumn = std::min(firstColumn, first);
+      lastColumn = std::max(lastColumn, last);
+      // A row's span is one run: its first and last tiles in part, those between whole.
+      uint16_t* at = rows.data() + (first - c0) * kSide + (y & (kSide - 1));
+      const uint32_t head = kRow & (kRow << (from & (kSide - 1)));
+      const uint32_t tail = (uint32_t{2} << (to & (kSide - 1))) - 1;
+      if (first == last) {
+        *at = static_cast<uint16_t>(head & tail);
+        continue;
       }
-      if (inside) {
-        tiles.Lower(column, row,
-                    static_cast<float>(farthest + kDepthSlack * (1.0 + std::fabs(farthest))));
+      *at = static_cast<uint16_t>(head);
+      for (int64_t column = first + 1; column < last; ++column) {
+        at[(column - first) * kSide] = static_cast<uint16_t>(kRow);
       }
+      at[(last - first) * kSide] = static_cast<uint16_t>(tail);
+    }
+    const float* bounds = tiles.Row(row);
+    for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+      uint16_t* tileRows = rows.data() + (column - c0) * kSide;
+      if (!(bounds[column] < nearest)) {
+        const float depth = plane.FarthestOver(std::max(x0, column << kShift), top,
+                                               std::min(x1, tiles.LastX(column)), bottom);
+        tiles.Covered(column, row, tileRows, depth);
+      }
+      std::fill(tileRows, tileRows + kSide, uint16_t{0});
     }
   }
 }
@@ -446,10 +504,27 @@ bool SpanPartInFront(const DepthTiles& tiles, int64_t y, float nearest, int64_t&
 
 }  // namespace
 
-void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
+void Pipeline::PreparePlaces(const PipelineState& s, const VertexSource& src) {
   DeviceMatrix wv, wvp;
   Multiply(wv, s.world, s.view);
   Multiply(wvp, wv, s.projection);
+  m_vertices.resize(src.count);
+  for (uint32_t i = 0; i < src.count; ++i) {
+    const uint8_t* p = src.data + static_cast<size_t>(i) * src.stride;
+    Vertex& out = m_vertices[i];
+    const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
+    for (int c = 0; c < 4; ++c) {
+      out.clip[c] =
+          static_cast<double>(x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] + wvp.m[3][c]);
+    }
+    out.valid = true;
+    for (double c : out.clip) {
+      if (!std::isfinite(c) || std::fabs(c) > kMaxClipMagnitude) out.valid = false;
+    }
+  }
+}
+
+void Pipeline::PrepareShades(const PipelineState& s, const VertexSource& src) {
   const bool hasNormal = (src.formatCode & kVertexNormal) != 0;
   const bool hasDiffuse = (src.formatCode & kVertexDiffuse) != 0;
   const bool hasTex = (src.formatCode & kVertexTex1) != 0;
@@ -468,19 +543,9 @@ void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
   float ambient[4];
   Unpack(s.ambient, ambient);
 
-  m_vertices.resize(src.count);
   for (uint32_t i = 0; i < src.count; ++i) {
     const uint8_t* p = src.data + static_cast<size_t>(i) * src.stride;
     Vertex& out = m_vertices[i];
-    const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
-    for (int c = 0; c < 4; ++c) {
-      out.clip[c] = static_cast<double>(x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] +
-                                        wvp.m[3][c]);
-    }
-    out.valid = true;
-    for (double c : out.clip) {
-      if (!std::isfinite(c) || std::fabs(c) > kMaxClipMagnitude) out.valid = false;
-    }
     float vertexColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (hasDiffuse) {
       uint32_t argb;
@@ -520,6 +585,50 @@ void Pipeline::Prepare(const PipelineState& s, const VertexSource& src) {
     out.uv[1] = hasTex ? ReadFloat(p + texAt + 4) : 0.0f;
     if (!std::isfinite(out.uv[0]) || !std::isfinite(out.uv[1])) out.valid = false;
   }
+}
+
+bool Pipeline::AllBehind(const PipelineState& s, const PipelineTarget& target) const {
+  const DepthTiles* tiles = target.depth != nullptr ? target.depthTiles : nullptr;
+  if (tiles == nullptr || m_vertices.empty()) return false;
+  const Viewport& vp = s.viewport;
+  double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0, nearestZ = 0.0;
+  bool first = true;
+  for (const Vertex& v : m_vertices) {
+    // Inside every plane of the view volume, so no triangle is clipped (Triangle).
+    const double* c = v.clip;
+    if (!v.valid ||
+        !(c[2] >= 0.0 && c[3] - c[2] >= 0.0 && c[3] + c[0] >= 0.0 && c[3] - c[0] >= 0.0 &&
+          c[3] + c[1] >= 0.0 && c[3] - c[1] >= 0.0 && c[3] > 0.0)) {
+      return false;
+    }
+    // The screen position, and the depth as Rasterise finds it.
+    const double invW = 1.0 / c[3];
+    const double sx = vp.x + (c[0] * invW + 1.0) * 0.5 * vp.width;
+    const double sy = vp.y + (1.0 - c[1] * invW) * 0.5 * vp.height;
+    const double z = vp.minZ + c[2] * invW * (vp.maxZ - vp.minZ);
+    minX = first ? sx : std::min(minX, sx);
+    maxX = first ? sx : std::max(maxX, sx);
+    minY = first ? sy : std::min(minY, sy);
+    maxY = first ? sy : std::max(maxY, sy);
+    nearestZ = first ? z : std::min(nearestZ, z);
+    first = false;
+  }
+  // Every triangle's pixels lie within these (its corners rounded to 1/16 pixel, the pixel
+  // centres at +0.5: a pixel to spare each side), and none is nearer than its nearest vertex.
+  const auto pixel = [](double at) { return static_cast<int64_t>(std::floor(at)); };
+  const int64_t x0 = std::max<int64_t>({0, vp.x, pixel(minX) - 1});
+  const int64_t y0 = std::max<int64_t>({0, vp.y, pixel(minY) - 1});
+  const int64_t x1 = std::min<int64_t>(
+      {int64_t{vp.x} + vp.width - 1, int64_t{target.colour->Width()} - 1, pixel(maxX) + 1});
+  const int64_t y1 = std::min<int64_t>(
+      {int64_t{vp.y} + vp.height - 1, int64_t{target.colour->Height()} - 1, pixel(maxY) + 1});
+  if (x0 > x1 || y0 > y1) return false;
+  const float nearest = static_cast<float>(nearestZ - kDepthSlack * (1.0 + std::fabs(nearestZ)));
+  const int64_t c0 = x0 >> DepthTiles::kShift;
+  const int64_t r0 = y0 >> DepthTiles::kShift;
+  const int64_t c1 = x1 >> DepthTiles::kShift;
+  const int64_t r1 = y1 >> DepthTiles::kShift;
+  return tiles->CountBehind(c0, r0, c1, r1, nearest) == (c1 - c0 + 1) * (r1 - r0 + 1);
 }
 
 bool Pipeline::Triangle(const PipelineState& s, const PipelineTarget& target, uint32_t a,
@@ -647,7 +756,11 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       return false;
     }
     if (behind != 0) cutRows = tiles;
+    m_spans.resize(static_cast<size_t>(2 * (y1 - y0 + 1)));
   }
+  // Nor farther than its farthest, but for the roundings.
+  const double farthestVertexZ = std::max({p[0].z, p[1].z, p[2].z});
+  const double farthestZ = farthestVertexZ + kDepthSlack * (1.0 + std::fabs(farthestVertexZ));
 
   const double invArea = 1.0 / static_cast<double>(area);
   uint16_t* pixels = colour->Pixels();
@@ -679,11 +792,16 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
                                         (To8(colourStage(1)) << 8) | To8(colourStage(2)));
     FlatSpans flat{pixels, target.depth, target.depthRanks, width, zStep, pixel, order};
     RowSpans spans(p, dx, dy, bias, y0, x0, columns);
+    uint64_t flatWritten = 0;
     for (int64_t y = y0; y <= y1; ++y) {
       int64_t e[3];
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
+      if (tiles != nullptr) {
+        m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
+        m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
+      }
       if (first > last) continue;
       int64_t from = x0 + first;
       int64_t to = x0 + last;
@@ -693,9 +811,15 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
         // The depth steps on pixel by pixel, as it would over the pixels left out.
         for (int64_t x = x0 + first; x < from; ++x) z += zStep;
       }
-      counters.pixelsWritten += flat.Fill(y * width + from, to - from + 1, z);
+      flatWritten += flat.Fill(y * width + from, to - from + 1, z);
     }
-    if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
+    counters.pixelsWritten += flatWritten;
+    // A triangle that wrote no pixel lies behind what its pixels hold: they tell the tiles
+    // nothing new.
+    if (tiles != nullptr && flatWritten != 0) {
+      CoverTiles(*tiles, p, dx, dy, invArea, farthestZ, nearest, x0, y0, x1, y1, m_spans.data(),
+                 m_tileRows);
+    }
     return false;
   }
   // Under one colour without blending, a pixel depends only on its texel: the last one's
@@ -721,7 +845,8 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
   // triangle of one colour without blending, over a depth buffer, with power-of-two texture
   // sizes, whose choices are then known inside the pixel loop instead of tested at every pixel.
   const uint64_t rank = order;
-  auto drawSpans = [&](auto texturedWall, auto rankedWall) -> uint64_t {
+  auto drawSpans = [&](auto texturedWall, auto rankedWall) __attribute__((always_inline))
+                       ->uint64_t {
     constexpr bool kWall = decltype(texturedWall)::value;
     constexpr bool kRankedWall = decltype(rankedWall)::value;
     bool haveLast = false;
@@ -739,6 +864,11 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
       int64_t first = 0;
       int64_t last = 0;
       spans.Next(e, first, last);
+      // The rows' spans for the tiles (CoverTiles); of the walls, only ranked ones keep them.
+      if ((!kWall || kRankedWall) && tiles != nullptr) {
+        m_spans[static_cast<size_t>(2 * (y - y0))] = x0 + first;
+        m_spans[static_cast<size_t>(2 * (y - y0) + 1)] = x0 + last;
+      }
       if (first > last) continue;
       const int64_t rowStart = y * width;
       const int64_t start = x0 + first;
@@ -893,7 +1023,11 @@ bool Pipeline::Rasterise(const PipelineState& s, const PipelineTarget& target, c
     written = drawSpans(std::true_type{}, std::false_type{});
   }
   counters.pixelsWritten += written;
-  if (tiles != nullptr) LowerCoveredTiles(*tiles, p, dx, dy, bias, invArea, x0, y0, x1, y1);
+  // (The spans of a textured wall are kept only where ranks are, with the tiles.)
+  if (tiles != nullptr && written != 0 && (!texturedWall || target.depthRanks != nullptr)) {
+    CoverTiles(*tiles, p, dx, dy, invArea, farthestZ, nearest, x0, y0, x1, y1, m_spans.data(),
+               m_tileRows);
+  }
   return false;
 }
 

@@ -9,9 +9,9 @@
 // result. Textures: point sampling of level 0 with wrapping; no texture reads as opaque white.
 // Colours are rounded to 8 bits, then truncated to 5/6/5 without dithering. Triangles with a
 // non-finite or huge vertex are dropped. While a caller ranks its draws (drawn nearest first,
-// SoftDevice::SetDrawRank), a triangle or the tiles of a row that lie wholly behind what the depth
-// buffer's tiles hold are left out before their pixels are read (DepthTiles): the pixels are the
-// same as when every one is tested.
+// SoftDevice::SetDrawRank), a draw, a triangle or the tiles of a row that lie wholly behind what
+// the depth buffer's tiles hold are left out before their pixels are read (DepthTiles): the
+// pixels are the same as when every one is tested.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +72,15 @@ enum class Facing : uint8_t { kAll, kFront, kBack };
 
 class Pipeline {
  public:
-  // Transforms and lights every vertex of the source once for a draw.
-  void Prepare(const PipelineState& state, const VertexSource& source);
+  // Transforms every vertex of the source once for a draw: first their places in the view
+  // volume, then (PrepareShades, on the same source) their colours, lit, and texture
+  // coordinates, which a draw found wholly behind the depth tiles (AllBehind) never needs.
+  void PreparePlaces(const PipelineState& state, const VertexSource& source);
+  void PrepareShades(const PipelineState& state, const VertexSource& source);
+  // Whether every triangle of the prepared vertices would be left out whole behind the depth
+  // buffer's tiles: all of them inside the view volume (none clipped), and the tiles over the
+  // pixels they span all nearer than the nearest of them. False where the tiles are not kept.
+  bool AllBehind(const PipelineState& state, const PipelineTarget& target) const;
   // Draws one triangle of prepared vertices (indices into the source), or its parts facing
   // one way; true when parts facing the back were left for another call (kFront only). `order`
   // places it among the triangles drawn while ranks are kept (SoftDevice: its draw's rank, then
@@ -93,6 +100,10 @@ class Pipeline {
   bool Rasterise(const PipelineState& state, const PipelineTarget& target, const Vertex* v[3],
                  uint64_t order, Facing facing, DeviceCounters& counters);
   std::vector<Vertex> m_vertices;
+  // While the depth buffer's tiles are kept: the first and last column of each row of the
+  // triangle being drawn, and the bits of the pixels it covers in a row of tiles.
+  std::vector<int64_t> m_spans;
+  std::vector<uint16_t> m_tileRows;
 };
 
 // 0x00RRGGBB to the target's pixel, by truncation (inline: the spans pack with it).

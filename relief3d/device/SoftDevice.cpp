@@ -478,7 +478,7 @@ void SoftDevice::Log(uint32_t type, bool indexed, uint32_t first, uint32_t primi
 }
 
 template <class Corners>
-void SoftDevice::DrawTriangles(uint32_t count, Corners&& corners) {
+void SoftDevice::DrawTriangles(const VertexSource& source, uint32_t count, Corners&& corners) {
   const PipelineTarget target = Target();
   // A triangle's order: the epoch, the draw's rank, and its place among the triangles drawn
   // since the depth was cleared whole; at the last place the later ones share it, and go in
@@ -490,6 +490,14 @@ void SoftDevice::DrawTriangles(uint32_t count, Corners&& corners) {
   auto orderOf = [&](uint32_t i) {
     return epochAndRank | (m_serial == kLastSerial ? kLastSerial : serial + i);
   };
+  // A draw wholly behind what the depth buffer holds (a building behind the walls in front of
+  // it) is left out before its triangles are set up or its vertices lit: each triangle would be
+  // left out whole.
+  if (m_pipeline.AllBehind(m_state, target)) {
+    ++m_counters.drawsBehind;
+    return;
+  }
+  m_pipeline.PrepareShades(m_state, source);
   uint32_t c[3];
   // Faces of a model drawn from both sides: those facing the eye first, and those facing away
   // after them, mostly behind them then and left out before their pixels are read. Each
@@ -535,8 +543,8 @@ Result SoftDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t p
   source.stride = m_streamStride;
   source.formatCode = m_stream->Format();
   source.count = vertices;
-  m_pipeline.Prepare(m_state, source);
-  DrawTriangles(primitiveCount, [&](uint32_t i, uint32_t c[3]) {
+  m_pipeline.PreparePlaces(m_state, source);
+  DrawTriangles(source, primitiveCount, [&](uint32_t i, uint32_t c[3]) {
     Corners(type, i, c);
     return true;
   });
@@ -561,9 +569,9 @@ Result SoftDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint3
   source.stride = m_streamStride;
   source.formatCode = m_stream->Format();
   source.count = vertexCount;
-  m_pipeline.Prepare(m_state, source);
+  m_pipeline.PreparePlaces(m_state, source);
   const uint8_t* indexBytes = m_indices->Data() + uint64_t{startIndex} * 2;
-  DrawTriangles(primitiveCount, [&](uint32_t i, uint32_t local[3]) {
+  DrawTriangles(source, primitiveCount, [&](uint32_t i, uint32_t local[3]) {
     uint32_t c[3];
     Corners(type, i, c);
     bool inRange = true;

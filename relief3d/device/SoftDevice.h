@@ -88,9 +88,10 @@ class SoftDevice : public DeviceObject {
   void Log(uint32_t type, bool indexed, uint32_t first, uint32_t primitiveCount,
            uint32_t vertexCount);
   PipelineTarget Target();
-  // Draws `count` triangles, corners(i, c) giving the i-th's prepared vertices (false: dropped).
+  // Draws `count` triangles of the source's vertices, their places prepared, corners(i, c)
+  // giving the i-th's vertices (false: dropped).
   template <class Corners>
-  void DrawTriangles(uint32_t count, Corners&& corners);
+  void DrawTriangles(const VertexSource& source, uint32_t count, Corners&& corners);
 
   SoftAdapter* m_adapter;
   PoolLedger* m_ledger;

@@ -106,6 +106,7 @@ class LayerScene {
 
 TEST(NearestFirst, LayersGiveOnePictureInEitherOrderAndTheFarOnesAreLeftOut) {
   uint64_t leftOut = 0;
+  uint64_t farLeftOut = 0;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     const std::vector<Layer> layers = MakeLayers(seed);
@@ -113,7 +114,7 @@ TEST(NearestFirst, LayersGiveOnePictureInEitherOrderAndTheFarOnesAreLeftOut) {
     for (const Layer& layer : layers) nearFirst.Draw(layer);
     LayerScene farFirst;
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) farFirst.Draw(*layer);
-    EXPECT_EQ(farFirst.Device()->Counters().trianglesBehind, 0u);
+    farLeftOut += farFirst.Device()->Counters().trianglesBehind;
     const std::vector<uint16_t> picture = farFirst.Scene().Pixels();
     ASSERT_EQ(nearFirst.Scene().Pixels(), picture);
     // Something of every picture shows the far layers' work was real.
@@ -122,7 +123,8 @@ TEST(NearestFirst, LayersGiveOnePictureInEitherOrderAndTheFarOnesAreLeftOut) {
     leftOut += nearFirst.Device()->Counters().trianglesBehind;
   }
   // The layers are built so that far triangles lie wholly behind near ones now and then.
-  EXPECT_GT(leftOut, 0u);
+  // Drawn far first, only a layer's own triangles can hide one another.
+  EXPECT_GT(leftOut, 10 * farLeftOut);
 }
 
 // Triangles of any depths and slants, crossing each other, in any order: drawn ranked (the
@@ -372,6 +374,171 @@ TEST(NearestFirst, AWholeClearLeavesEveryPixelBelowTheNextDraws) {
       }
       EXPECT_EQ(std::count(picture.begin(), picture.end(), greenBits), kWidth / 2 * (kHeight / 2));
     }
+  }
+}
+
+// A wall of cells `cell` pixels wide over the pixels x0..x1, y0..y1 (ends excluded), two
+// triangles a cell, none of them filling a tile, its depth going from zLeft at the screen's left
+// edge to zRight at its right edge; a colour a cell.
+Layer Wall(float x0, float y0, float x1, float y1, float cell, float zLeft, float zRight) {
+  Layer layer;
+  uint32_t colour = 0xFF305070u;
+  const auto corner = [&](float x, float y) {
+    const float z = zLeft + (zRight - zLeft) * x / static_cast<float>(kWidth);
+    layer.vertices.insert(layer.vertices.end(), {x / static_cast<float>(kWidth) * 2.0f - 1.0f,
+                                                 1.0f - y / static_cast<float>(kHeight) * 2.0f, z,
+                                                 ColourBits(colour), 0.0f, 0.0f});
+  };
+  for (float y = y0; y < y1; y += cell) {
+    for (float x = x0; x < x1; x += cell) {
+      const float right = std::min(x + cell, x1);
+      const float bottom = std::min(y + cell, y1);
+      colour = 0xFF000000u | ((colour * 2654435761u) & 0xFFFFFFu);
+      corner(x, y), corner(right, y), corner(right, bottom);
+      corner(x, y), corner(right, bottom), corner(x, bottom);
+    }
+  }
+  return layer;
+}
+
+TEST(NearestFirst, TrianglesTooSmallToFillATileTogetherHideWhatLiesBehindThem) {
+  // Walls of small cells over the whole screen (the tiles at its right and bottom edges cut
+  // short), then layers wholly behind them and one at the wall's own depth.
+  struct Case {
+    const char* name;
+    float cell;
+    float zLeft, zRight;
+  } cases[] = {
+      {"flat, cells of 5 pixels", 5.0f, 0.3f, 0.3f},
+      {"slanted, cells of 7 pixels", 7.0f, 0.2f, 0.6f},
+      {"slanted the other way, cells of 3 pixels", 3.0f, 0.6f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layer wall = Wall(0.0f, 0.0f, kWidth, kHeight, c.cell, c.zLeft, c.zRight);
+    std::vector<Layer> behind = CrossingLayers(7, 4);
+    for (Layer& layer : behind) {
+      for (size_t i = 2; i < layer.vertices.size(); i += 6) {
+        layer.vertices[i] = 0.7f + layer.vertices[i] * 0.25f;
+      }
+    }
+    // At exactly the wall's depth where it is flat: not behind it, and, drawn later, it takes
+    // the pixels.
+    const Layer level = Wall(20.0f, 10.0f, 90.0f, 60.0f, 70.0f, c.zLeft, c.zRight);
+    std::vector<uint16_t> pictures[2];
+    for (bool ranked : {true, false}) {
+      LayerScene scene;
+      const dev::DeviceCounters& counters = scene.Device()->Counters();
+      scene.Draw(wall, ranked);
+      const uint64_t rasterised = counters.trianglesRasterised;
+      const uint64_t leftOut = counters.trianglesBehind;
+      for (const Layer& layer : behind) scene.Draw(layer, ranked);
+      if (ranked) {
+        EXPECT_GT(counters.trianglesRasterised, rasterised);
+        EXPECT_EQ(counters.trianglesBehind - leftOut, counters.trianglesRasterised - rasterised);
+      }
+      const uint64_t leftOutBefore = counters.trianglesBehind;
+      scene.Draw(level, ranked);
+      EXPECT_EQ(counters.trianglesBehind, leftOutBefore);
+      pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+    }
+    ASSERT_EQ(pictures[0], pictures[1]);
+    if (c.zLeft == c.zRight) {
+      const uint16_t levelBits = pictures[0][20 * kWidth + 40];
+      EXPECT_NE(pictures[0][5 * kWidth + 40], levelBits);
+      EXPECT_EQ(pictures[0][55 * kWidth + 85], levelBits);
+    }
+  }
+}
+
+TEST(NearestFirst, AClearForgetsWhatItsTilesHadGathered) {
+  // The left of the screen covered near, its depth cleared far (the left part, through a tile,
+  // or the whole screen), the right covered near, then a layer between: it shows where the
+  // depth was cleared.
+  const dev::Viewport whole{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+  const struct {
+    float cut;
+    bool wholeClear;
+  } cases[] = {{75.0f, false}, {40.0f, false}, {149.0f, false}, {75.0f, true}, {44.0f, true}};
+  for (const auto& c : cases) {
+    const float cut = c.cut;
+    SCOPED_TRACE(::testing::Message() << cut << (c.wholeClear ? ", whole clear" : ""));
+    const dev::Viewport left =
+        c.wholeClear ? whole : dev::Viewport{0, 0, static_cast<uint32_t>(cut), kHeight, 0.0f, 1.0f};
+    const Layer nearLeft = Wall(0.0f, 0.0f, cut, kHeight, 6.0f, 0.2f, 0.2f);
+    const Layer nearRight = Wall(cut, 0.0f, kWidth, kHeight, 6.0f, 0.2f, 0.2f);
+    const Layer between = Wall(-10.0f, -10.0f, kWidth + 10.0f, kHeight + 10.0f, 200.0f, 0.5f, 0.5f);
+    std::vector<uint16_t> pictures[2];
+    for (bool ranked : {true, false}) {
+      LayerScene scene;
+      scene.Draw(nearLeft, ranked);
+      ASSERT_EQ(scene.Device()->SetViewport(&left), dev::kOk);
+      ASSERT_EQ(scene.Device()->Clear(0, nullptr, dev::kClearDepth, 0, 1.0f, 0), dev::kOk);
+      ASSERT_EQ(scene.Device()->SetViewport(&whole), dev::kOk);
+      scene.Draw(nearRight, ranked);
+      scene.Draw(between, ranked);
+      pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+    }
+    ASSERT_EQ(pictures[0], pictures[1]);
+    // The layer between is one colour: it holds every pixel left of the cut.
+    const uint16_t betweenBits = pictures[1][0];
+    for (uint32_t y = 0; y < kHeight; y += 9) {
+      for (uint32_t x = 0; x < static_cast<uint32_t>(cut); ++x) {
+        ASSERT_EQ(pictures[0][y * kWidth + x], betweenBits) << x << ',' << y;
+      }
+    }
+  }
+}
+
+TEST(NearestFirst, ADrawWhollyBehindIsLeftOutBeforeItsTriangles) {
+  // A wall over the screen but for its left 30 pixels; layers behind it: wholly, reaching past
+  // its left edge, with one corner in front of it, and with one corner past the screen's edge
+  // (clipped, so each triangle is looked at).
+  const Layer wall = Wall(30.0f, 0.0f, kWidth, kHeight, 6.0f, 0.3f, 0.4f);
+  Layer reaching = CrossingLayers(3, 1)[0];
+  for (size_t i = 0; i < reaching.vertices.size(); i += 6) {
+    reaching.vertices[i] = std::clamp(reaching.vertices[i], -0.9f, 0.9f);
+    reaching.vertices[i + 1] = std::clamp(reaching.vertices[i + 1], -0.9f, 0.9f);
+    reaching.vertices[i + 2] = 0.6f + reaching.vertices[i + 2] * 0.3f;
+  }
+  Layer behind = reaching;
+  for (size_t i = 0; i < behind.vertices.size(); i += 6) {
+    behind.vertices[i] = std::max(behind.vertices[i], -0.3f);  // 52 pixels from the left
+  }
+  Layer oneInFront = behind;
+  oneInFront.vertices[2] = 0.1f;
+  Layer onePast = behind;
+  onePast.vertices[0] = 1.5f;
+  struct Case {
+    const char* name;
+    const Layer& layer;
+    uint64_t drawsLeftOut;
+  } cases[] = {
+      {"wholly behind", behind, 1},
+      {"reaching past the wall's edge", reaching, 0},
+      {"one corner in front", oneInFront, 0},
+      {"one corner past the screen's edge", onePast, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> pictures[2];
+    for (bool ranked : {true, false}) {
+      LayerScene scene;
+      const dev::DeviceCounters& counters = scene.Device()->Counters();
+      scene.Draw(wall, ranked);
+      const dev::DeviceCounters before = counters;
+      scene.Draw(c.layer, ranked);
+      if (ranked) {
+        EXPECT_EQ(counters.drawsBehind - before.drawsBehind, c.drawsLeftOut);
+        if (c.drawsLeftOut != 0) {
+          EXPECT_EQ(counters.trianglesRasterised, before.trianglesRasterised);
+        }
+      } else {
+        EXPECT_EQ(counters.drawsBehind, 0u);
+      }
+      pictures[ranked ? 0 : 1] = scene.Scene().Pixels();
+    }
+    ASSERT_EQ(pictures[0], pictures[1]);
   }
 }
 
