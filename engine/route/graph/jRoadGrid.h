@@ -51,8 +51,8 @@ class jRoadGrid final : public jGraphAid {
   template <typename Source>
   bool Read(Source& in, const jChart& chart);
 
-  // Arrays of megabytes for a large map, made at its first route: in large pages, a trap into the
-  // system each rather than one each 4 KiB.
+  // Arrays of megabytes for a large map, made at its first route: blocks of their own, given back
+  // whole when the grid goes.
   using Words = std::vector<uint32_t, platform::LargeBlockAllocator<uint32_t>>;
   Words m_roads;     // by listing: the road object
   Words m_wide;      // listings whose box spans too many squares to enter

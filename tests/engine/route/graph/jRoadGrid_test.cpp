@@ -171,7 +171,7 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   EXPECT_FALSE(fromFile(bytes, bytes.size() + 2, fromBytes)) << "past the file's end";
 }
 
-// A grid of a large map, its arrays of megabytes (made in large pages), read back from a file
+// A grid of a large map, its arrays of megabytes (blocks of their own), read back from a file
 // as the hierarchy file keeps it: the same bytes and the same nearest roads; cut short, refused.
 TEST(RoadGrid, AGridOfMegabytesReadsBackFromAFile) {
   jUpdatableChart chart;
