@@ -21,8 +21,8 @@ namespace platform {
 inline constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 
 // New zeroed pages of their own for bytes (rounded up to whole 2 MiB), starting on a 2 MiB
-// boundary, or null; a page is made when first touched. Given back by UnmapLargeBlock
-// with the same size; the owner may change their protection meanwhile.
+// boundary, or null; a page is made when first touched. Given back by UnmapLargeBlock with the
+// same size; the owner may change their protection meanwhile.
 void* MapLargeBlock(size_t bytes);
 void UnmapLargeBlock(void* block, size_t bytes);
 
