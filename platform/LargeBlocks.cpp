@@ -17,8 +17,8 @@ size_t RoundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * u
 void* MapLargeBlock(size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
   const size_t span = RoundUp(bytes, kLargePage);
-  // One large page more than needed, so that the block can start on a large page's boundary;
-  // the rest at either end is given back.
+  // 2 MiB more than needed, so that the block can start on a 2 MiB boundary; the rest at either
+  // end is given back.
   void* mapped =
       mmap(nullptr, span + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -27,10 +27,6 @@ void* MapLargeBlock(size_t bytes) {
   if (start > base) munmap(base, static_cast<size_t>(start - base));
   const size_t tail = static_cast<size_t>(base + span + kLargePage - (start + span));
   if (tail > 0) munmap(start + span, tail);
-#ifdef MADV_HUGEPAGE
-  // A system that gives large pages only where asked; one that gives none ignores the advice.
-  (void)madvise(start, span, MADV_HUGEPAGE);
-#endif
   return start;
 }
 

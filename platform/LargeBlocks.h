@@ -1,8 +1,13 @@
-// Memory of tens of megabytes made and filled in one go (a name chart read into memory of the
-// process). Mapped in 4 KiB pages it is made a page at a time, and its pages are walked through
-// the processor's page tables afterwards; a block aligned to and asked for in 2 MiB pages is made
-// a large page at a time and takes a fraction of the table walks. A system that gives no large
-// pages gives small ones.
+// Memory of megabytes made and filled in one go (a chart read into memory of the process, a
+// graph's arrays, a search's scratch): blocks of their own, given back to the system whole when
+// freed, aligned to 2 MiB so that a system making large pages unasked can make them so.
+//
+// They are not asked for large pages. On a virtual machine whose host takes back the memory its
+// guest leaves free in large runs, a fresh large page is a run the host must provide again, page
+// by page: 4-7 ms each, where the small pages of a block come from memory the system already
+// holds at about 1.5 us each (64 MB: 130-230 ms in large pages, 17-27 ms in small ones). A route
+// through a country's overview reads some 50 MB into fresh memory, and the large pages made its
+// CPU time swing between 50 and 520 ms.
 #pragma once
 
 #include <cstddef>
@@ -12,21 +17,20 @@
 
 namespace platform {
 
-// Blocks from this size up are worth large pages.
+// Blocks from this size up get a mapping of their own.
 inline constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 
-// New zeroed pages of their own for bytes (rounded up to whole large pages), starting on a 2 MiB
-// boundary, in large pages where the system gives them, or null. Given back by UnmapLargeBlock
-// with the same size; the owner may change their protection meanwhile.
+// New zeroed pages of their own for bytes (rounded up to whole 2 MiB), starting on a 2 MiB
+// boundary, or null; a page is made when first touched. Given back by UnmapLargeBlock with the
+// same size; the owner may change their protection meanwhile.
 void* MapLargeBlock(size_t bytes);
 void UnmapLargeBlock(void* block, size_t bytes);
 
-// Arrays from this size up are made in large pages by LargeBlockAllocator: a small page costs a
-// trap of its own when first touched, and from half a large page up zeroing one large page costs
-// less than the traps of the small pages it replaces (a few hundred of them).
+// Arrays from this size up are made in blocks of their own by LargeBlockAllocator: freed, their
+// memory goes back to the system at once rather than staying in the heap's free lists.
 inline constexpr size_t kLargeArrayBytes = size_t{1} << 20;
 
-// A vector's allocator that makes arrays of kLargeArrayBytes and more in large pages
+// A vector's allocator that makes arrays of kLargeArrayBytes and more in blocks of their own
 // (MapLargeBlock) and smaller ones on the heap, for arrays of megabytes filled or read at once.
 template <typename T>
 struct LargeBlockAllocator {

@@ -238,8 +238,12 @@ std::unique_ptr<jRouteHierarchy> LoadOrBuildHierarchy(jRouter& router, const jRo
       uint64_t gridAt = 0, gridSize = 0;
       const jFilePages* file = read->ExtraInFile(gridAt, gridSize);
       if (router.roadGrid == nullptr && file != nullptr && gridSize != 0) {
+        // The grid keeps its listings in the file, read through pages of its own: it outlives
+        // the hierarchy when that is made again for other costs.
+        std::shared_ptr<jFilePages> gridFile = jFilePages::Open(path);
         auto grid = std::unique_ptr<jRoadGrid>(new (std::nothrow) jRoadGrid);
-        if (grid != nullptr && grid->FromFile(*file, gridAt, gridSize, *router.chart)) {
+        if (grid != nullptr && gridFile != nullptr && gridFile->Size() == file->Size() &&
+            grid->FromFile(std::move(gridFile), gridAt, gridSize, *router.chart)) {
           router.roadGrid = std::move(grid);
         }
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/jAlloc.h"
 #include "engine/core/jContext.h"
@@ -92,7 +93,7 @@ void jRouteSearch::FreeBlock() {
 }
 
 uint64_t jRouteSearch::DistanceOf(uint32_t direction) const {
-  return m_distance[direction];  // kUnreachedDistance is kNoRouteCost
+  return ~m_distance[direction];  // unreached (0) is kNoRouteCost
 }
 
 int32_t jRouteSearch::PredecessorOf(uint32_t direction) const {
@@ -256,6 +257,12 @@ bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
     m_blockBytes = static_cast<size_t>(bytes);
   } else {
     block = static_cast<uint8_t*>(jAlloc(static_cast<uint32_t>(bytes), __FILE__, __LINE__));
+    // Fresh pages of a block of its own are zero already; a heap block is not.
+    if (block != nullptr) {
+      std::memset(block, 0,
+                  static_cast<size_t>(uint64_t{directionCount} * sizeof(uint64_t) +
+                                      words * sizeof(uint64_t)));
+    }
   }
   if (block == nullptr) return false;
   m_block = block;
@@ -263,8 +270,6 @@ bool jRouteSearch::PrepareArrays(uint32_t directionCount) {
   m_settled = m_distance + directionCount;
   m_predecessor = reinterpret_cast<int32_t*>(m_settled + words);
   m_touched = reinterpret_cast<uint32_t*>(m_predecessor + directionCount);
-  std::fill_n(m_distance, directionCount, kUnreachedDistance);
-  std::fill_n(m_settled, words, uint64_t{0});
   m_capacity = directionCount;
   return true;
 }
@@ -275,11 +280,11 @@ void jRouteSearch::ForgetLastSearch() {
   if (m_touchedCount <= m_capacity / 8) {
     for (uint32_t i = 0; i < m_touchedCount; ++i) {
       const uint32_t d = m_touched[i];
-      m_distance[d] = kUnreachedDistance;
+      m_distance[d] = kUnreached;
       m_settled[d >> 6] = 0;
     }
   } else {
-    std::fill_n(m_distance, m_capacity, kUnreachedDistance);
+    std::fill_n(m_distance, m_capacity, kUnreached);
     std::fill_n(m_settled, (uint64_t{m_capacity} + 63) / 64, uint64_t{0});
   }
   m_touchedCount = 0;
@@ -322,7 +327,7 @@ bool jRouteSearch::Run(OpenList& open, const Pass& pass) {
 
   open.Clear();
   bool outOfMemory = !open.Reserve(std::min<uint32_t>(directionCount, 1u << 16));
-  distance[0] = 0;
+  distance[0] = ~uint64_t{0};  // cost 0
   predecessor[0] = -1;
   touched[touchedCount++] = 0;
   if (!outOfMemory) outOfMemory = !open.Push(0, 0);
@@ -396,9 +401,10 @@ bool jRouteSearch::Run(OpenList& open, const Pass& pass) {
       if (x >= directionCount || ((settled[x >> 6] >> (x & 63u)) & 1u) != 0) continue;
       const uint64_t next = w + pass.penalty[link & 0xFFu];
       uint64_t& known = distance[x];
-      if (next >= known) continue;
-      if (known == kUnreachedDistance) touched[touchedCount++] = x;
-      known = next;
+      // Stored inverted: a cheaper cost is a larger word, and unreached (0) the smallest.
+      if (~next <= known) continue;
+      if (known == kUnreached) touched[touchedCount++] = x;
+      known = ~next;
       predecessor[x] = static_cast<int32_t>(c);
       // Its words are read when it comes off the list; start fetching them now.
       __builtin_prefetch(&heads[x]);

@@ -128,26 +128,28 @@ class jRouteSearch {
   Parts m_finishParts;
   jRouteSearchStats m_stats;
 
-  bool Reached(uint32_t direction) const { return m_distance[direction] != kUnreachedDistance; }
+  bool Reached(uint32_t direction) const { return m_distance[direction] != kUnreached; }
   uint64_t DistanceOf(uint32_t direction) const;
   int32_t PredecessorOf(uint32_t direction) const;
 
   // Scratch of the searches, carved from one engine block of m_capacity directions and kept
-  // between searches. Between searches every distance is kUnreachedDistance and every settled
-  // bit clear, except for the directions listed in m_touched (those the last search reached),
-  // which the next search puts back: a short search in a large graph costs nothing per
-  // direction it never reached. A predecessor counts only where the distance is set.
-  //   m_distance    per direction, the cost at which it is reached (8 bytes: what the search
-  //                 reads for every link it follows, so as many as possible share the cache);
+  // between searches. Between searches every distance is kUnreached and every settled bit clear,
+  // except for the directions listed in m_touched (those the last search reached), which the next
+  // search puts back: a short search in a large graph costs nothing per direction it never reached.
+  // A predecessor counts only where the distance is set.
+  //   m_distance    per direction, the cost at which it is reached, inverted (~cost), so that
+  //                 an unreached direction is 0 (8 bytes: what the search reads for every link
+  //                 it follows, so as many as possible share the cache);
   //   m_predecessor per direction, the direction it was reached from;
   //   m_settled     one bit per direction: taken off the open list with its final cost;
   //   m_touched     the directions reached, in the order they were first reached.
-  // A block of a megabyte or more is made in large pages (platform::MapLargeBlock), the first
-  // search filling it whole: a trap into the system each 2 MiB rather than each 4 KiB.
-  static constexpr uint64_t kUnreachedDistance = ~uint64_t{0};
+  // A block of a megabyte or more is one of its own (platform::MapLargeBlock): its fresh pages
+  // are zero, all unreached, so the first search in a large graph makes only the pages of the
+  // directions it reaches, not the whole block.
+  static constexpr uint64_t kUnreached = 0;
   void FreeBlock();
   void* m_block = nullptr;
-  size_t m_blockBytes = 0;  // of a block in large pages, 0 for an engine block
+  size_t m_blockBytes = 0;  // of a block of its own, 0 for an engine block
   uint64_t* m_distance = nullptr;
   uint64_t* m_settled = nullptr;
   int32_t* m_predecessor = nullptr;

@@ -98,14 +98,18 @@ void* FileMapping::MapView(int& error) {
   const int protection = m_writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
   void* view = nullptr;
   if (m_file == nullptr && m_size >= kLargeArrayBytes) {
-    // Memory of megabytes filled right away (a graph's arrays, a chart's body): made a large
-    // page at a time where the system gives them, not a fault per 4 KiB.
+    // Memory of megabytes filled right away (a graph's arrays, a chart's body): a block of its
+    // own, its pages made in one call rather than a fault each. A kernel without the advice
+    // faults them in as they are filled.
     view = MapLargeBlock(m_size);
     if (view == nullptr) {
       errno = ENOMEM;
       view = MAP_FAILED;
     }
     m_large = view != MAP_FAILED;
+#ifdef MADV_POPULATE_WRITE
+    if (m_large) (void)madvise(view, m_size, MADV_POPULATE_WRITE);
+#endif
   } else if (m_file == nullptr) {
     view = mmap(nullptr, m_size, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   } else {
@@ -170,8 +174,7 @@ std::unique_ptr<FileRangeMapping> FileRangeMapping::CreateInMemory(const FileRan
   const auto roundUp = [page](size_t n) { return (n + page - 1) / page * page; };
   const size_t frontSpan = roundUp(frontBytes);
   const size_t total = frontSpan + roundUp(length);
-  // A range of megabytes lies in large pages where the system gives them (MapLargeBlock):
-  // a fault per 2 MiB as it is filled, and fewer page-table walks as its tables are read.
+  // A range of megabytes gets a block of its own (MapLargeBlock).
   const bool large = total >= kLargeBlockBytes;
   void* base =
       large ? MapLargeBlock(total)

@@ -9,8 +9,8 @@ namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-TEST(LargeBlocks, MappedBlocksAreZeroedWholeAndStartOnALargePage) {
-  // Sizes at and around the large pages' edges, and one that is not a whole number of pages.
+TEST(LargeBlocks, MappedBlocksAreZeroedWholeAndStartOn2MiB) {
+  // Sizes at and around 2 MiB edges, and one that is not a whole number of pages.
   for (const size_t bytes : {platform::kLargeArrayBytes, 3 * kMiB / 2, platform::kLargeBlockBytes,
                              2 * kMiB + 1, 4 * kMiB - 1, 6 * kMiB, size_t{9} * kMiB + 12345}) {
     SCOPED_TRACE(bytes);
@@ -40,7 +40,7 @@ void ExpectCounting(const LargeWords& words, size_t count) {
 }
 
 TEST(LargeBlocks, ArraysKeepTheirWordsAcrossTheLargeArraySize) {
-  // Arrays made on the heap and in large pages, and moved between the two as they grow and
+  // Arrays made on the heap and in blocks of their own, and moved between the two as they grow and
   // shrink: a block handed back to the wrong side, or sized wrongly, corrupts or faults.
   constexpr size_t kEdge = platform::kLargeArrayBytes / sizeof(uint32_t);
   struct Case {
@@ -54,7 +54,7 @@ TEST(LargeBlocks, ArraysKeepTheirWordsAcrossTheLargeArraySize) {
       {"below to above the edge", kEdge - 1, kEdge + 1, kEdge - 1},
       {"from the edge up", kEdge, 3 * kEdge, kEdge},
       {"large to small", 4 * kEdge + 3, 4 * kEdge + 5, 17},
-      {"heap to large pages by growth", 1, 2 * kEdge + 9, 2 * kEdge},
+      {"heap to a block of its own by growth", 1, 2 * kEdge + 9, 2 * kEdge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,9 +33,9 @@ class jFilePages {
   size_t PagesRead() const { return m_pageCount; }
 
  private:
-  // Pages are copied into blocks taken as needed, each of up to kBlockPages pages: a search
-  // reads some thousand pages, and one large page (2 MiB) a block makes them with a fault each
-  // block instead of one each page.
+  // Pages are copied into blocks taken as needed, each of up to kBlockPages pages (2 MiB, a block
+  // of its own): a search reads some thousand pages, packed together rather than one heap
+  // allocation each.
   static constexpr size_t kBlockPages = 512;
   struct Block {
     uint8_t* bytes = nullptr;

@@ -25,6 +25,13 @@ void jRoadGrid::Clear() {
   m_wide = {};
   m_firstOf = {};
   m_listings = {};
+  m_file.reset();
+  m_roadsAt = 0;
+  m_listingsAt = 0;
+  m_roadCount = 0;
+  m_listingCount = 0;
+  m_objectCount = 0;
+  m_faulted = false;
   m_columns = 0;
   m_rows = 0;
 }
@@ -109,6 +116,8 @@ bool jRoadGrid::Build(const jChart& chart) {
         for (int32_t c = cells.min.x; c <= cells.max.x; ++c) m_listings[next[at + c]++] = listing;
       }
     }
+    m_roadCount = static_cast<uint32_t>(m_roads.size());
+    m_listingCount = static_cast<uint32_t>(m_listings.size());
     return true;
   } catch (const std::bad_alloc&) {
     Clear();
@@ -118,14 +127,14 @@ bool jRoadGrid::Build(const jChart& chart) {
 
 bool jRoadGrid::Listings(double x, double y, double reach, std::vector<uint32_t>& out) const {
   out.clear();
-  if (m_roads.empty()) return true;
+  if (m_roadCount == 0) return true;
   const double left = (x - reach - m_left) / m_side;
   const double right = (x + reach - m_left) / m_side;
   const double top = (y - reach - m_top) / m_side;
   const double bottom = (y + reach - m_top) / m_side;
   // The square of the query covers the grid: every listing.
   if (!(left > 0.0) && !(top > 0.0) && !(right < m_columns) && !(bottom < m_rows)) {
-    out.resize(m_roads.size());
+    out.resize(m_roadCount);
     for (uint32_t i = 0; i < out.size(); ++i) out[i] = i;
     return true;
   }
@@ -141,12 +150,43 @@ bool jRoadGrid::Listings(double x, double y, double reach, std::vector<uint32_t>
   for (int32_t r = r0; r <= r1; ++r) {
     const size_t from = m_firstOf[static_cast<size_t>(r) * m_columns + c0];
     const size_t to = m_firstOf[static_cast<size_t>(r) * m_columns + c1 + 1];
-    out.insert(out.end(), m_listings.begin() + static_cast<ptrdiff_t>(from),
-               m_listings.begin() + static_cast<ptrdiff_t>(to));
+    if (m_file == nullptr) {
+      out.insert(out.end(), m_listings.begin() + static_cast<ptrdiff_t>(from),
+                 m_listings.begin() + static_cast<ptrdiff_t>(to));
+      continue;
+    }
+    // The offsets were checked to rise to the listings' end when the grid was read; the
+    // listings are checked here, as they are read.
+    const size_t at = out.size();
+    out.resize(at + (to - from));
+    if (!m_file->Read(m_listingsAt + from * sizeof(uint32_t), out.data() + at,
+                      (to - from) * sizeof(uint32_t))) {
+      Fault();
+      out.resize(at);
+      continue;
+    }
+    uint32_t last = 0;
+    for (size_t i = at; i < out.size(); ++i) last = std::max(last, out[i]);
+    if (to > from && last >= m_roadCount) {
+      Fault();
+      out.resize(at);
+    }
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return false;
+}
+
+uint32_t jRoadGrid::Road(uint32_t listing) const {
+  if (m_file == nullptr) return m_roads[listing];
+  uint32_t road = 0;
+  if (listing >= m_roadCount ||
+      !m_file->Read(m_roadsAt + uint64_t{listing} * sizeof(uint32_t), &road, sizeof road) ||
+      road == 0 || road >= m_objectCount) {
+    Fault();
+    return 0;
+  }
+  return road;
 }
 
 std::string jRoadGrid::Bytes() const {
@@ -156,18 +196,28 @@ std::string jRoadGrid::Bytes() const {
       out.append(static_cast<const char*>(data), size);
     };
     auto putArray = [&](const Words& words) { put(words.data(), words.size() * sizeof(uint32_t)); };
-    const uint32_t counts[3] = {static_cast<uint32_t>(m_roads.size()),
-                                static_cast<uint32_t>(m_wide.size()),
-                                static_cast<uint32_t>(m_listings.size())};
+    // A grid kept in its file gives the file's words.
+    auto putFromFile = [&](uint64_t at, uint32_t count) {
+      const size_t start = out.size();
+      out.resize(start + size_t{count} * sizeof(uint32_t));
+      return m_file->Read(at, out.data() + start, size_t{count} * sizeof(uint32_t));
+    };
+    const uint32_t counts[3] = {m_roadCount, static_cast<uint32_t>(m_wide.size()), m_listingCount};
     put(&m_left, sizeof m_left);
     put(&m_top, sizeof m_top);
     put(&m_side, sizeof m_side);
     put(&m_columns, sizeof m_columns);
     put(&m_rows, sizeof m_rows);
     put(counts, sizeof counts);
-    putArray(m_roads);
-    putArray(m_wide);
-    putArray(m_listings);
+    if (m_file == nullptr) {
+      putArray(m_roads);
+      putArray(m_wide);
+      putArray(m_listings);
+    } else {
+      if (!putFromFile(m_roadsAt, m_roadCount)) return {};
+      putArray(m_wide);
+      if (!putFromFile(m_listingsAt, m_listingCount)) return {};
+    }
     putArray(m_firstOf);
     return out;
   } catch (const std::bad_alloc&) {
@@ -204,6 +254,13 @@ class FileSource {
     return true;
   }
   uint64_t Left() const { return m_left; }
+  uint64_t At() const { return m_at; }
+  bool Skip(uint64_t size) {
+    if (m_left < size) return false;
+    m_at += size;
+    m_left -= size;
+    return true;
+  }
 
  private:
   const jFilePages& m_file;
@@ -220,34 +277,82 @@ bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
   return true;
 }
 
-bool jRoadGrid::FromFile(const jFilePages& file, uint64_t at, uint64_t size, const jChart& chart) {
-  FileSource in(file, at, size);
-  return Read(in, chart) && in.Left() == 0;
+template <typename Source>
+bool jRoadGrid::ReadHead(Source& in, uint32_t (&counts)[3], uint64_t& squares) {
+  auto get = [&](void* data, size_t size) { return in.Get(data, size); };
+  if (!get(&m_left, sizeof m_left) || !get(&m_top, sizeof m_top) || !get(&m_side, sizeof m_side) ||
+      !get(&m_columns, sizeof m_columns) || !get(&m_rows, sizeof m_rows) ||
+      !get(counts, sizeof counts)) {
+    return false;
+  }
+  const bool sound = std::isfinite(m_left) && std::isfinite(m_top) && m_side >= 1.0 &&
+                     std::isfinite(m_side) && m_columns > 0 && m_rows > 0 &&
+                     m_columns <= kMostSquaresASide + 1 && m_rows <= kMostSquaresASide + 1;
+  squares = sound ? uint64_t(m_columns) * uint64_t(m_rows) : 0;
+  return sound;
+}
+
+bool jRoadGrid::FromFile(std::shared_ptr<jFilePages> file, uint64_t at, uint64_t size,
+                         const jChart& chart) {
+  Clear();
+  if (file == nullptr) return false;
+  FileSource in(*file, at, size);
+  auto getArray = [&](Words& words, uint64_t count) {
+    if (in.Left() / sizeof(uint32_t) < count) return false;
+    words.resize(count);
+    return in.Get(words.data(), count * sizeof(uint32_t));
+  };
+  try {
+    uint32_t counts[3] = {};
+    uint64_t squares = 0;
+    // The roads and the squares' listings are passed over, their places kept.
+    bool read = ReadHead(in, counts, squares);
+    const uint64_t roadsAt = in.At();
+    read = read && in.Skip(uint64_t{counts[0]} * sizeof(uint32_t)) && getArray(m_wide, counts[1]);
+    const uint64_t listingsAt = in.At();
+    read = read && in.Skip(uint64_t{counts[2]} * sizeof(uint32_t)) &&
+           getArray(m_firstOf, squares + 1) && in.Left() == 0;
+    if (!read) {
+      Clear();
+      return false;
+    }
+    // Every offset rising to the listings' end, every wide listing one of the grid's.
+    uint32_t falls = 0;
+    for (size_t s = 1; s < m_firstOf.size(); ++s) falls |= m_firstOf[s - 1] > m_firstOf[s];
+    uint32_t lastWide = 0;
+    for (uint32_t listing : m_wide) lastWide = std::max(lastWide, listing);
+    if (falls != 0 || m_firstOf.front() != 0 || m_firstOf.back() != counts[2] || counts[0] == 0 ||
+        (!m_wide.empty() && lastWide >= counts[0])) {
+      Clear();
+      return false;
+    }
+    m_file = std::move(file);
+    m_roadsAt = roadsAt;
+    m_listingsAt = listingsAt;
+    m_roadCount = counts[0];
+    m_listingCount = counts[2];
+    m_objectCount = chart.ObjectCount();
+    return true;
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
+  }
 }
 
 template <typename Source>
 bool jRoadGrid::Read(Source& in, const jChart& chart) {
   Clear();
-  auto get = [&](void* data, size_t size) { return in.Get(data, size); };
   auto getArray = [&](Words& words, uint64_t count) {
     if (in.Left() / sizeof(uint32_t) < count) return false;
     words.resize(count);
-    return get(words.data(), count * sizeof(uint32_t));
+    return in.Get(words.data(), count * sizeof(uint32_t));
   };
   try {
     uint32_t counts[3] = {};
-    if (!get(&m_left, sizeof m_left) || !get(&m_top, sizeof m_top) ||
-        !get(&m_side, sizeof m_side) || !get(&m_columns, sizeof m_columns) ||
-        !get(&m_rows, sizeof m_rows) || !get(counts, sizeof counts)) {
-      Clear();
-      return false;
-    }
-    const bool sound = std::isfinite(m_left) && std::isfinite(m_top) && m_side >= 1.0 &&
-                       std::isfinite(m_side) && m_columns > 0 && m_rows > 0 &&
-                       m_columns <= kMostSquaresASide + 1 && m_rows <= kMostSquaresASide + 1;
-    const uint64_t squares = sound ? uint64_t(m_columns) * uint64_t(m_rows) : 0;
-    if (!sound || !getArray(m_roads, counts[0]) || !getArray(m_wide, counts[1]) ||
-        !getArray(m_listings, counts[2]) || !getArray(m_firstOf, squares + 1)) {
+    uint64_t squares = 0;
+    if (!ReadHead(in, counts, squares) || !getArray(m_roads, counts[0]) ||
+        !getArray(m_wide, counts[1]) || !getArray(m_listings, counts[2]) ||
+        !getArray(m_firstOf, squares + 1)) {
       Clear();
       return false;
     }
@@ -269,6 +374,8 @@ bool jRoadGrid::Read(Source& in, const jChart& chart) {
       Clear();
       return false;
     }
+    m_roadCount = counts[0];
+    m_listingCount = counts[2];
     return true;
   } catch (const std::bad_alloc&) {
     Clear();

@@ -134,6 +134,8 @@ int FindNearestRoads(const jChart& chart, const jRoadGrid& grid, double x, doubl
     NearestList list(radius, count, out);
     list.SetPoint(x, y);
     for (const uint32_t listing : listings) list.Test(chart, grid.Road(listing));
+    // A grid kept in a file changed since: the walk answers instead.
+    if (grid.Faulted()) return FindNearestRoads(chart, x, y, radius, count, out);
     const int found = list.Count();
     const bool fullWithin =
         found == list.Capacity() && (found == 0 || out[found - 1].distance <= reach);

@@ -28,7 +28,8 @@ struct jNearRoad {
 int FindNearestRoads(const jChart& chart, double x, double y, double radius, int count,
                      jNearRoad* out);
 // The same, the same roads in the same order, reading only the roads of the grid's squares
-// around the point (the grid made from this chart).
+// around the point (the grid made from this chart); over every road when the grid is or turns
+// Faulted().
 int FindNearestRoads(const jChart& chart, const jRoadGrid& grid, double x, double y, double radius,
                      int count, jNearRoad* out);
 

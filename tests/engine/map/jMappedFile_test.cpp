@@ -52,9 +52,9 @@ TEST_F(MappedFileTest, MappingWithoutAFileIsZeroedWritableMemory) {
   EXPECT_EQ(Log(), "");
 }
 
-// Megabytes of no file (a graph's arrays, a chart's body) are made in large pages: the view starts
+// Megabytes of no file (a graph's arrays, a chart's body) are a block of their own: the view starts
 // on a 2 MiB boundary, is zeroed to its last byte and writable there, and goes when closed.
-TEST_F(MappedFileTest, MegabytesWithoutAFileStartOnALargePage) {
+TEST_F(MappedFileTest, MegabytesWithoutAFileStartOn2MiB) {
   constexpr size_t kMiB = size_t{1} << 20;
   for (const size_t size : {2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 4095}) {
     SCOPED_TRACE(size);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/map/chart/jUpdatableChart.h"
 #include "engine/route/graph/jFilePages.h"
 #include "engine/route/graph/jRoadSnapping.h"
@@ -132,16 +134,18 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   struct Case {
     const char* label;
     std::string bytes;
+    // Refused by a read that keeps the roads in the file, too; else found as the road is read.
+    bool refusedFromFile;
   };
   const Case cases[] = {
-      {"empty", std::string()},
-      {"cut in the header", bytes.substr(0, kHeader - 1)},
-      {"cut in the offsets", bytes.substr(0, bytes.size() - 1)},
-      {"a road past the chart's objects", setWord(bytes, kHeader, chart.ObjectCount())},
-      {"road 0", setWord(bytes, kHeader, 0)},
-      {"no columns", setWord(bytes, 24, 0)},
-      {"more roads than bytes", setWord(bytes, 32, 0x40000000u)},
-      {"the last offset past the listings", setWord(bytes, bytes.size() - 4, 0xFFFFFFu)},
+      {"empty", std::string(), true},
+      {"cut in the header", bytes.substr(0, kHeader - 1), true},
+      {"cut in the offsets", bytes.substr(0, bytes.size() - 1), true},
+      {"a road past the chart's objects", setWord(bytes, kHeader, chart.ObjectCount()), false},
+      {"road 0", setWord(bytes, kHeader, 0), false},
+      {"no columns", setWord(bytes, 24, 0), true},
+      {"more roads than bytes", setWord(bytes, 32, 0x40000000u), true},
+      {"the last offset past the listings", setWord(bytes, bytes.size() - 4, 0xFFFFFFu), true},
   };
   // The same bytes read from a file, after a page of other bytes, and with a byte more.
   testsupport::TempFolder folder;
@@ -149,16 +153,29 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   const std::string before(jFilePages::kPageBytes - 3, 'x');
   auto fromFile = [&](const std::string& stored, uint64_t size, jRoadGrid& read) {
     EXPECT_TRUE(platform::WriteFileAtomically(path, before + stored + "y"));
-    const std::unique_ptr<jFilePages> file = jFilePages::Open(path);
-    return file != nullptr && read.FromFile(*file, before.size(), size, chart);
+    std::shared_ptr<jFilePages> file = jFilePages::Open(path);
+    return file != nullptr && read.FromFile(std::move(file), before.size(), size, chart);
   };
   for (const Case& c : cases) {
     jRoadGrid read;
     std::string_view left = c.bytes;
     EXPECT_FALSE(read.FromBytes(left, chart)) << c.label;
     EXPECT_EQ(read.ListingCount(), 0u) << c.label;
-    EXPECT_FALSE(fromFile(c.bytes, c.bytes.size(), read)) << c.label;
-    EXPECT_EQ(read.ListingCount(), 0u) << c.label;
+    if (c.refusedFromFile) {
+      EXPECT_FALSE(fromFile(c.bytes, c.bytes.size(), read)) << c.label;
+      EXPECT_EQ(read.ListingCount(), 0u) << c.label;
+      continue;
+    }
+    // The first road is read by a question over the whole grid: the fault is found there, and
+    // the walk over every road answers.
+    ASSERT_TRUE(fromFile(c.bytes, c.bytes.size(), read)) << c.label;
+    EXPECT_FALSE(read.Faulted()) << c.label;
+    jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
+    const int n = FindNearestRoads(chart, 0.0, 0.0, 1e10, 8, walked);
+    const int m = FindNearestRoads(chart, read, 0.0, 0.0, 1e10, 8, gridded);
+    EXPECT_TRUE(read.Faulted()) << c.label;
+    ASSERT_EQ(m, n) << c.label;
+    EXPECT_TRUE(SameRoads(walked, gridded, n)) << c.label;
   }
   std::string_view left = bytes;
   jRoadGrid read;
@@ -171,8 +188,9 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   EXPECT_FALSE(fromFile(bytes, bytes.size() + 2, fromBytes)) << "past the file's end";
 }
 
-// A grid of a large map, its arrays of megabytes (made in large pages), read back from a file
-// as the hierarchy file keeps it: the same bytes and the same nearest roads; cut short, refused.
+// A grid of a large map, its arrays of megabytes (blocks of their own), read back from a file
+// as the hierarchy file keeps it: the same bytes and the same nearest roads, reading a few pages
+// of the file; cut short, refused.
 TEST(RoadGrid, AGridOfMegabytesReadsBackFromAFile) {
   jUpdatableChart chart;
   ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(370, 100)));
@@ -184,11 +202,10 @@ TEST(RoadGrid, AGridOfMegabytesReadsBackFromAFile) {
   testsupport::TempFolder folder;
   const std::u16string path = folder.File(u"grid");
   ASSERT_TRUE(platform::WriteFileAtomically(path, "head" + bytes));
-  const std::unique_ptr<jFilePages> file = jFilePages::Open(path);
+  const std::shared_ptr<jFilePages> file = jFilePages::Open(path);
   ASSERT_NE(file, nullptr);
   jRoadGrid read;
-  ASSERT_TRUE(read.FromFile(*file, 4, bytes.size(), chart));
-  EXPECT_EQ(read.Bytes(), bytes);
+  ASSERT_TRUE(read.FromFile(file, 4, bytes.size(), chart));
   const jPointD points[] = {{0.0, 0.0}, {12345.6, 7890.1}, {18450.0, 36000.5}, {-500.0, 900.0}};
   for (const jPointD& p : points) {
     jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
@@ -198,9 +215,85 @@ TEST(RoadGrid, AGridOfMegabytesReadsBackFromAFile) {
     EXPECT_GT(n, 0);
     EXPECT_TRUE(SameRoads(walked, gridded, n)) << "at " << p.x << ", " << p.y;
   }
+  EXPECT_FALSE(read.Faulted());
+  // The questions read a few of the file's pages, not its megabytes.
+  EXPECT_LT(file->PagesRead() * jFilePages::kPageBytes, bytes.size() / 8);
+  EXPECT_EQ(read.Bytes(), bytes);
   jRoadGrid cut;
-  EXPECT_FALSE(cut.FromFile(*file, 4, bytes.size() - 4, chart));
+  EXPECT_FALSE(cut.FromFile(file, 4, bytes.size() - 4, chart));
   EXPECT_EQ(cut.ListingCount(), 0u);
+}
+
+// A grid kept in its file, the file cut short or written over in place after it was read: every
+// question still gets the walk's answer (the grid's, or the walk's once a read finds the fault),
+// and nothing reads past what the file holds.
+TEST(RoadGrid, AFileChangedUnderAGridKeptInItAnswersAsTheWalk) {
+  jUpdatableChart chart;
+  ASSERT_TRUE(testsupport::LoadChartBytes(chart, testsupport::GridRoadChart(60, 100)));
+  jRoadGrid grid;
+  ASSERT_TRUE(grid.Build(chart));
+  const std::string bytes = grid.Bytes();
+  // The head, then the roads, the wide listings, the squares' listings and their offsets.
+  constexpr size_t kHeader = 3 * 8 + 2 * 4 + 3 * 4;
+  uint32_t counts[3] = {};
+  std::memcpy(counts, bytes.data() + kHeader - sizeof counts, sizeof counts);
+  const size_t listingsAt = kHeader + 4 * (size_t{counts[0]} + counts[1]);
+  ASSERT_GT(counts[0], 1000u);
+  ASSERT_GT(counts[2], 2000u);
+  testsupport::TempFolder folder;
+  const std::u16string path = folder.File(u"grid");
+  const std::string nativePath = platform::Utf16ToUtf8(path);
+  // Questions over every square (points 500 units apart, the chart 5 900 wide), and over the
+  // whole grid, which reads every road.
+  struct Question {
+    jPointD point;
+    double radius;
+  };
+  std::vector<Question> questions;
+  for (double y = 0.0; y < 6000.0; y += 500.0) {
+    for (double x = 0.0; x < 6000.0; x += 500.0) questions.push_back({{x, y}, 300.0});
+  }
+  questions.push_back({{1234.0, 4321.0}, 1e10});
+  questions.push_back({{-700.0, 6500.0}, 1e10});
+  struct Change {
+    const char* label;
+    size_t cutAt;   // the file cut to this many bytes; 0: not cut
+    size_t overAt;  // bytes written over from here; 0: none
+    char overWith;
+  };
+  const Change changes[] = {
+      {"cut in the roads", kHeader + 64, 0, 0},
+      {"cut in the listings", listingsAt + 4 * (counts[2] / 2), 0, 0},
+      {"roads written over", 0, kHeader + 8, '\xff'},
+      {"roads written over with zeros", 0, kHeader + 8, '\0'},
+      {"listings written over", 0, listingsAt + 4 * (counts[2] / 3), '\x7f'},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+    jRoadGrid read;
+    ASSERT_TRUE(read.FromFile(jFilePages::Open(path), 0, bytes.size(), chart));
+    if (c.cutAt != 0) {
+      ASSERT_EQ(::truncate(nativePath.c_str(), static_cast<off_t>(c.cutAt)), 0);
+    }
+    if (c.overAt != 0) {
+      std::FILE* file = platform::OpenFile(path, "r+b");
+      ASSERT_NE(file, nullptr);
+      const std::string over(3000, c.overWith);
+      ASSERT_EQ(std::fseek(file, static_cast<long>(c.overAt), SEEK_SET), 0);
+      ASSERT_EQ(std::fwrite(over.data(), 1, over.size(), file), over.size());
+      ASSERT_EQ(std::fclose(file), 0);
+    }
+    for (const Question& q : questions) {
+      const jPointD& p = q.point;
+      jNearRoad walked[kMaxNearRoads], gridded[kMaxNearRoads];
+      const int n = FindNearestRoads(chart, p.x, p.y, q.radius, 8, walked);
+      const int m = FindNearestRoads(chart, read, p.x, p.y, q.radius, 8, gridded);
+      ASSERT_EQ(m, n) << "at " << p.x << ", " << p.y << " radius " << q.radius;
+      EXPECT_TRUE(SameRoads(walked, gridded, n)) << "at " << p.x << ", " << p.y;
+    }
+    EXPECT_TRUE(read.Faulted());
+  }
 }
 
 // A chart with no roads: nothing near anything.
