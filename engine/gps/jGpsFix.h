@@ -35,6 +35,7 @@ inline constexpr uint8_t kNewReceiverData = 2;   // a fix or a state from the re
 // One knot in metres per second.
 inline constexpr double kMpsPerKnot = 0.5144444444444445;
 
+// A field added here is carried by jGpsFixRecord::Publish too.
 struct jGpsFix {
   double latitude = 0.0;   // radians, north positive
   double longitude = 0.0;  // radians, east positive

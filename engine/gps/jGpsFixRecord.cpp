@@ -56,6 +56,29 @@ void jGpsFixRecord::SetShownState(double state) {
   m_fix.shownState = state;
 }
 
+void jGpsFixRecord::Publish(const jGpsFix& start, const jGpsFix& edited) {
+  Update([&](jGpsFix& fix) {
+    const auto carry = [](auto& field, const auto& was, const auto& now) {
+      if (now != was) field = now;
+    };
+    carry(fix.latitude, start.latitude, edited.latitude);
+    carry(fix.longitude, start.longitude, edited.longitude);
+    carry(fix.speedMps, start.speedMps, edited.speedMps);
+    carry(fix.courseDeg, start.courseDeg, edited.courseDeg);
+    carry(fix.acceptedFixMs, start.acceptedFixMs, edited.acceptedFixMs);
+    carry(fix.silenceLimitMs, start.silenceLimitMs, edited.silenceLimitMs);
+    carry(fix.previousAcceptedFixMs, start.previousAcceptedFixMs, edited.previousAcceptedFixMs);
+    carry(fix.fixTickMs, start.fixTickMs, edited.fixTickMs);
+    carry(fix.fixState, start.fixState, edited.fixState);
+    carry(fix.shownState, start.shownState, edited.shownState);
+    carry(fix.utcDate, start.utcDate, edited.utcDate);
+    carry(fix.utcTimeMs, start.utcTimeMs, edited.utcTimeMs);
+    carry(fix.hadFix, start.hadFix, edited.hadFix);
+    carry(fix.receiverTalks, start.receiverTalks, edited.receiverTalks);
+    fix.newData = edited.newData;
+  });
+}
+
 void jGpsFixRecord::Reset() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_fix.latitude = 0.0;

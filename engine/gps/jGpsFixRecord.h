@@ -17,6 +17,8 @@
 class jGpsFixRecord {
  public:
   jGpsFixRecord() = default;
+  // A record holding fix: a copy to edit apart, published with Publish.
+  explicit jGpsFixRecord(const jGpsFix& fix) : m_fix(fix) {}
   jGpsFixRecord(const jGpsFixRecord&) = delete;
   jGpsFixRecord& operator=(const jGpsFixRecord&) = delete;
 
@@ -52,6 +54,10 @@ class jGpsFixRecord {
   // The guidance step accepted a fix at tickMs: the accepted-fix time moves to the previous one.
   void Accept(uint32_t tickMs);
   void SetShownState(double state);
+  // What edits of a copy of the record changed, in one update: each field in which edited
+  // differs from start (the copy as it began), and edited's new-data byte. The fields other
+  // threads wrote meanwhile (the accepted-fix times, the shown state) stay theirs.
+  void Publish(const jGpsFix& start, const jGpsFix& edited);
 
   // Back to the state before the reader ran (fix and shown state -3.0, no course, no speed, no
   // position, no new data, no fix had, receiver not heard); the accepted-fix times and the

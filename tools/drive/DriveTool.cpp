@@ -136,7 +136,9 @@ class DriveContext final : public jGPSContext {
     const int result = jGPSContext::GuidanceStep();
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (FixRecord().Snapshot().acceptedFixMs == m_awaitedTick) m_taken = true;
+      // The step took the receiver's fix stored at the awaited tick (a step on no usable fix
+      // also stamps the accepted-fix time, with the clock's time, and takes no fix).
+      if (fixTickMs == m_awaitedTick) m_taken = true;
     }
     m_cv.notify_all();
     return result;

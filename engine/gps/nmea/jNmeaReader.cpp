@@ -45,13 +45,19 @@ int jNmeaReader::ReadNmea() {
     const bool ggaFirst = static_cast<int32_t>(m_rmc.arrivedMs - m_gga.arrivedMs) >= 0;
     const KeptSentence& first = ggaFirst ? m_gga : m_rmc;
     const KeptSentence& second = ggaFirst ? m_rmc : m_gga;
-    const int firstUsed = ParseKept(first);
-    const int secondUsed = ParseKept(second);
+    // Both parsed into a copy and published in one update: a guidance step taking the record
+    // between the two would run on the new position with the last fix's speed, course and time.
+    jGpsFix start = m_record.Snapshot();
+    start.newData = kNoNewData;
+    jGpsFixRecord pass(start);
+    const int firstUsed = ParseKept(first, pass);
+    const int secondUsed = ParseKept(second, pass);
+    m_record.Publish(start, pass.Snapshot());
     result = firstUsed != 0 || secondUsed != 0 ? 1 : 0;
   } else if (m_rmc.present) {
-    result = ParseKept(m_rmc);
+    result = ParseKept(m_rmc, m_record);
   } else if (m_gga.present) {
-    result = ParseKept(m_gga);
+    result = ParseKept(m_gga, m_record);
   } else {
     if (atDeadline) {
       m_record.SetFixState(kFixStateNoFix);
@@ -96,8 +102,8 @@ void jNmeaReader::OnSentence(std::string_view sentence) {
   slot->arrivedMs = m_host.TickMs();
 }
 
-int jNmeaReader::ParseKept(const KeptSentence& kept) {
-  return ParseSentence(kept.View(), m_record, m_host.TickMs(), &m_host);
+int jNmeaReader::ParseKept(const KeptSentence& kept, jGpsFixRecord& record) {
+  return ParseSentence(kept.View(), record, m_host.TickMs(), &m_host);
 }
 
 void jNmeaReader::PredictIfDue() {

@@ -76,7 +76,7 @@ class jNmeaReader final : private jNmeaSentenceSink {
   void OnSentence(std::string_view sentence) override;
   // Dead reckoning between reads, when the receiver's fix is due and not yet there.
   void PredictIfDue();
-  int ParseKept(const KeptSentence& kept);
+  int ParseKept(const KeptSentence& kept, jGpsFixRecord& record);
 
   jNmeaHost& m_host;
   jGpsFixRecord m_record;

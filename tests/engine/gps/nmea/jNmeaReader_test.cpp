@@ -64,6 +64,7 @@ class ScriptedHost : public jNmeaHost {
   }
   void SetSystemClock(int32_t date, int32_t timeMs) override {
     clockSets.emplace_back(date, timeMs);
+    if (onClockSet) onClockSet();
   }
   int OfferSentence(std::string_view sentence) override {
     offered.emplace_back(sentence);
@@ -87,6 +88,7 @@ class ScriptedHost : public jNmeaHost {
   uint32_t endlessTakesMs = 0;
   std::function<void()> onRead;
   std::function<void()> onSleep;
+  std::function<void()> onClockSet;  // while the pass parses an "RMC" with a date
   int portReads = 0;
   int dataEvents = 0;
   std::vector<std::pair<uint32_t, uint32_t>> silences;
@@ -146,6 +148,48 @@ TEST_F(NmeaReaderTest, ParsesTheKeptSentencesInArrivalOrder) {
     EXPECT_EQ(Fix().fixState, c.state);
     EXPECT_EQ(host.dataEvents, 1);
   }
+}
+
+// The guidance step may take the record at any moment of a pass. While the pass parses its
+// "GGA" and "RMC" the step finds the fix before, never the new position with the last fix's
+// speed, course and time; once the pass is done, the whole new fix. What the step wrote
+// meanwhile (the accepted-fix time) stays.
+TEST_F(NmeaReaderTest, APassPublishesItsSentencesAsOneFix) {
+  host.Queue(Line(RmcSentence(RmcAt(10.0))));
+  ASSERT_EQ(reader.ReadNmea(), 1);
+  const jGpsFix last = Fix();
+  reader.Record().Take(nullptr);
+  clock.Advance(1000);
+
+  RmcFields rmc = RmcAt(11.0);
+  rmc.speedKnots = 10.0;
+  rmc.courseDeg = 200.0;
+  GgaFields gga;
+  gga.latitudeDeg = 11.0;
+  gga.dilution = "1.5";
+  std::vector<std::pair<uint8_t, jGpsFix>> taken;
+  const uint32_t acceptedMs = clock.TickCountMs() - 1;
+  host.onClockSet = [&] {
+    jGpsFix fix;
+    const uint8_t kind = reader.Record().Take(&fix);
+    taken.emplace_back(kind, fix);
+    reader.Record().Accept(acceptedMs);
+  };
+  host.Queue(Line(GgaSentence(gga)) + Line(RmcSentence(rmc)));  // "GGA" first, parsed first
+  ASSERT_EQ(reader.ReadNmea(), 1);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].first, kNoNewData);
+  EXPECT_EQ(taken[0].second.latitude, last.latitude);
+  EXPECT_EQ(taken[0].second.fixState, last.fixState);
+
+  jGpsFix fix;
+  ASSERT_EQ(reader.Record().Take(&fix), kNewReceiverData);
+  EXPECT_NEAR(fix.latitude, 11.0 * kRadiansPerDegree, 1e-9);
+  EXPECT_NEAR(fix.speedMps, 10.0 * kMpsPerKnot, 1e-9);
+  EXPECT_EQ(fix.courseDeg, 200.0);
+  EXPECT_EQ(fix.fixTickMs, clock.TickCountMs());
+  EXPECT_EQ(fix.fixState, 1.5);
+  EXPECT_EQ(fix.acceptedFixMs, acceptedMs);
 }
 
 TEST_F(NmeaReaderTest, KeepsOnlyTheLastSentenceOfEachType) {
