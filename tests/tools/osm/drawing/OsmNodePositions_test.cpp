@@ -1,6 +1,7 @@
 // The drawing's node positions answer every look-up as osmium's own handler does over the same
 // file-backed index: dense and sparse ids, ids between, below and above the kept ones, negative
-// ids, an id given twice, nodes out of order, and nodes that arrive after the first way.
+// ids, an id given twice (also where a dense run's gap puts its second entry where the first
+// would be), nodes out of order, and nodes that arrive after the first way.
 #include <gtest/gtest.h>
 
 #include <osmium/builder/attr.hpp>
@@ -140,6 +141,12 @@ TEST(OsmNodePositions, FindsWhatOsmiumsOwnHandlerFinds) {
   twice.insert(twice.begin() + 250, 600);  // 600 given again, in order
   twice.push_back(150);                    // and 150 again, out of order
   std::vector<int64_t> withNegative = IdRun(-40, 120, 1);
+  // A dense run with a gap, and after it an id given twice: an entry at the id's distance from
+  // its bucket's lowest may hold the id and still not be its first entry.
+  // (708 missing, 710 twice: both in the bucket from 705, whether buckets are 16 or 32 ids wide.)
+  std::vector<int64_t> gapThenTwice = IdRun(1, 3000, 1);
+  gapThenTwice.erase(gapThenTwice.begin() + 707);
+  gapThenTwice.insert(gapThenTwice.begin() + 709, 710);
 
   ExpectSameAnswers("one node", {42});
   ExpectSameAnswers("dense from 1", IdRun(1, 10000, 1));
@@ -148,6 +155,7 @@ TEST(OsmNodePositions, FindsWhatOsmiumsOwnHandlerFinds) {
   ExpectSameAnswers("the largest ids", IdRun(std::numeric_limits<int64_t>::max() - 4000, 200, 20));
   ExpectSameAnswers("out of order", shuffled);
   ExpectSameAnswers("an id given twice", twice);
+  ExpectSameAnswers("a dense run with a gap, then an id twice", gapThenTwice);
   ExpectSameAnswers("negative ids are not kept", withNegative);
   ExpectSameAnswers("no node", {});
   ExpectSameAnswers("nodes after the first way, in order", IdRun(10, 400, 5), IdRun(3000, 300, 1));

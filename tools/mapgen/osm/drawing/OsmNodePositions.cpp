@@ -52,6 +52,16 @@ size_t OsmNodePositions::LowerBound(osmium::unsigned_object_id_type id) const {
     if (bucket + 1 >= m_starts.size()) return count;
     from = m_starts[bucket];
     to = m_starts[bucket + 1];
+    // A renumbered region's ids run on mostly without a gap: in such a bucket an id's entry is
+    // as far from the bucket's first as the id is from the bucket's lowest, found in one read
+    // instead of a search through the bucket's cache lines.
+    const osmium::unsigned_object_id_type base =
+        m_lowest + (static_cast<osmium::unsigned_object_id_type>(bucket) << m_shift);
+    const size_t guess = from + static_cast<size_t>(id - base);
+    if (guess < to && entries[guess].first == id &&
+        (guess == from || entries[guess - 1].first < id)) {
+      return guess;
+    }
   }
   const auto found =
       std::lower_bound(entries + from, entries + to, id,

@@ -1,8 +1,10 @@
 // The node positions the ways of a file are drawn with, kept in a file so that memory does not
 // grow with the input (16 bytes a node; ids may be as sparse as they come). A look-up goes
 // straight to a bucket of ids through a table held in memory (a bucket for every 16 nodes on
-// average, 4 bytes each), then searches that bucket's few entries of the file, instead of the
-// whole file: a region's ways look up tens of millions of nodes, and the whole file's binary
+// average, 4 bytes each), then reads the entry as far into the bucket as the id is from the
+// bucket's lowest (a renumbered region's ids run on mostly without a gap), searching the
+// bucket's few entries of the file only when that is not the id's first, instead of the whole
+// file: a region's ways look up tens of millions of nodes, and the whole file's binary
 // search missed the cache at nearly every step. The answers are those of osmium's
 // NodeLocationsForWays over the same index (the first entry of an id; none for a negative id).
 #pragma once

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <unordered_map>
@@ -23,6 +24,43 @@ bool RenumberFail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
   return false;
 }
+
+// The ids of one type as the file defines them: 8 bytes a node, some 1.5 GB for a large country.
+// A vector that doubles copies every id into fresh pages at each step and holds the old and the
+// new array at once while it does; grown through realloc, a block of this size is moved to its
+// larger place by the system's page tables (mremap), so each id is written once and the peak is
+// the list itself.
+class IdList {
+ public:
+  IdList() = default;
+  IdList(const IdList&) = delete;
+  IdList& operator=(const IdList&) = delete;
+  ~IdList() { std::free(m_ids); }
+
+  void push_back(osmium::object_id_type id) {
+    if (m_size == m_capacity) Grow();
+    m_ids[m_size++] = id;
+  }
+  size_t size() const { return m_size; }
+  const osmium::object_id_type* begin() const { return m_ids; }
+  const osmium::object_id_type* end() const { return m_ids + m_size; }
+  osmium::object_id_type operator[](size_t at) const { return m_ids[at]; }
+
+ private:
+  void Grow() {
+    constexpr size_t kFirstCapacity = 4096;
+    const size_t capacity = m_capacity == 0 ? kFirstCapacity : m_capacity * 2;
+    if (capacity > SIZE_MAX / sizeof(osmium::object_id_type)) throw std::bad_alloc();
+    void* grown = std::realloc(m_ids, capacity * sizeof(osmium::object_id_type));
+    if (grown == nullptr) throw std::bad_alloc();
+    m_ids = static_cast<osmium::object_id_type*>(grown);
+    m_capacity = capacity;
+  }
+
+  osmium::object_id_type* m_ids = nullptr;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
 
 // The new ids of one type. The file's own objects are defined first, in the file's order, which
 // the order check makes osmium's id order: an object's number is its place among them. Every
@@ -156,7 +194,7 @@ class IdNumbers {
                                m_defined.begin());
   }
 
-  std::vector<osmium::object_id_type> m_defined;  // in the file's order, ascending by id_order
+  IdList m_defined;  // in the file's order, ascending by id_order
   std::unordered_map<osmium::object_id_type, osmium::object_id_type> m_missing;
   size_t m_last = 0;
   // Bucket b holds the positive ids from m_lowest + (b << m_shift); m_starts[b] is its first
