@@ -268,6 +268,14 @@ class FileSource {
   uint64_t m_left;
 };
 
+// count words from in into words: false when in holds fewer.
+template <typename Source, typename Words>
+bool GetWords(Source& in, Words& words, uint64_t count) {
+  if (in.Left() / sizeof(uint32_t) < count) return false;
+  words.resize(count);
+  return in.Get(words.data(), count * sizeof(uint32_t));
+}
+
 }  // namespace
 
 bool jRoadGrid::FromBytes(std::string_view& bytes, const jChart& chart) {
@@ -297,11 +305,7 @@ bool jRoadGrid::FromFile(std::shared_ptr<jFilePages> file, uint64_t at, uint64_t
   Clear();
   if (file == nullptr) return false;
   FileSource in(*file, at, size);
-  auto getArray = [&](Words& words, uint64_t count) {
-    if (in.Left() / sizeof(uint32_t) < count) return false;
-    words.resize(count);
-    return in.Get(words.data(), count * sizeof(uint32_t));
-  };
+  auto getArray = [&](Words& words, uint64_t count) { return GetWords(in, words, count); };
   try {
     uint32_t counts[3] = {};
     uint64_t squares = 0;
@@ -342,11 +346,7 @@ bool jRoadGrid::FromFile(std::shared_ptr<jFilePages> file, uint64_t at, uint64_t
 template <typename Source>
 bool jRoadGrid::Read(Source& in, const jChart& chart) {
   Clear();
-  auto getArray = [&](Words& words, uint64_t count) {
-    if (in.Left() / sizeof(uint32_t) < count) return false;
-    words.resize(count);
-    return in.Get(words.data(), count * sizeof(uint32_t));
-  };
+  auto getArray = [&](Words& words, uint64_t count) { return GetWords(in, words, count); };
   try {
     uint32_t counts[3] = {};
     uint64_t squares = 0;
