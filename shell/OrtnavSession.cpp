@@ -412,6 +412,11 @@ void Session::SaveFrame(const std::string& name) {
                     context->guidancePosition.latitude * kDegreesPerRadian,
                     context->guidancePosition.longitude * kDegreesPerRadian);
       text += line;
+      // What the panel tells: off the route, and how many arrivals the driver was told.
+      text += "offroute " + std::to_string(context->offRoute.load()) + "\n";
+      if (const CMainFrame* frame = OrtaviaDoc::MainFrame()) {
+        text += "arrived " + std::to_string(frame->ArrivalsTold()) + "\n";
+      }
     }
   }
   const std::string statePath = m_options.frames + "/" + name + ".txt";

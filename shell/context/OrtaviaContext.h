@@ -100,6 +100,10 @@ class OrtaviaContext : public jGPSContext {
   // The search text of the current candidate ("Search GPS on COM%d %d..."); between rounds the
   // next round's first.
   std::u16string PortSearchText() const;
+  // Whether the map shows the search text: while the search runs and its candidate has not
+  // spoken yet. A candidate that talks is found at the search's next step; until then the map
+  // already follows its fixes and the text would stand over the drive.
+  bool PortSearchTextShown();
   // Adds the point to the recent finishes and saves "bmfinish.dat"; an unset point (latitude pi
   // or more) is not kept.
   void RecordRecentFinish(double latitude, double longitude);

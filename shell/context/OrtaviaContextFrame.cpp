@@ -38,7 +38,7 @@ void OrtaviaContext::Paint(DeviceContext dc, const jBox& rect) {
   Present(dc, rect);
   statusDisplay.store(statusWas);
 
-  if (PortSearchRunning()) ShowStatusText(dc, PortSearchText().c_str());
+  if (PortSearchTextShown()) ShowStatusText(dc, PortSearchText().c_str());
 }
 
 void OrtaviaContext::OpenPendingMap() {

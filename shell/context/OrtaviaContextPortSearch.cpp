@@ -26,6 +26,11 @@ std::u16string OrtaviaContext::PortSearchText() const {
   return GpsPortSearchText(searchPort, searchSpeedIndex, GetCodePage());
 }
 
+bool OrtaviaContext::PortSearchTextShown() {
+  if (!PortSearchRunning()) return false;
+  return searchPort == 0 || CandidateDataState() == kNoGpsSignal;
+}
+
 void OrtaviaContext::EndPortSearch() {
   KillViewTimer(kPortSearchTimerId);
   portSearchStep = 0;

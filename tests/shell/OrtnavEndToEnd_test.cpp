@@ -18,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "engine/core/geometry/jTrig.h"
 #include "engine/gps/jGuidanceStep.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "engine/draw/route/jArrivalWatch.h"
 #include "engine/draw/route/jRouteLineFile.h"
 #include "platform/files/File.h"
 #include "platform/files/SettingsStore.h"
@@ -360,6 +362,8 @@ struct CarAt {
   double longitude = 0.0;
   double courseDeg = -1.0;
   double remainingM = -1.0;
+  int offRoute = -1;  // what the panel told: 1 off the route
+  int arrivals = -1;  // arrivals told so far
 };
 
 std::optional<CarAt> ReadCarAt(const std::string& path) {
@@ -369,7 +373,14 @@ std::optional<CarAt> ReadCarAt(const std::string& path) {
   if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
     return std::nullopt;
   }
-  if (!(in >> word >> car.remainingM) || word != "remaining") car.remainingM = -1.0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    if (!(words >> word)) continue;
+    if (word == "remaining") words >> car.remainingM;
+    if (word == "offroute") words >> car.offRoute;
+    if (word == "arrived") words >> car.arrivals;
+  }
   return car;
 }
 
@@ -448,6 +459,8 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     // on), and, within a fifth, what the route tool measures from where the car was then.
     ASSERT_GE(car->remainingM, 0.0);
     EXPECT_LE(car->remainingM, lengthM * stop.share * 1.2);
+    EXPECT_EQ(car->offRoute, 0);
+    EXPECT_EQ(car->arrivals, 0);
     EXPECT_NEAR(toGoM, car->remainingM, std::max(car->remainingM, 500.0) * 0.2);
     if (stop.share < 1.0) {
       // On the route: the way there and the way on add up to the planned route.
@@ -465,6 +478,13 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
     }
     cars.push_back(*car);
   }
+  // Arrival told once, at the route's end: within the arrival radius, give or take the fix or
+  // two a busy machine lets the car drive on (some 14 m each at this speed).
+  const std::optional<CarAt> arrived = ReadCarAt(run.options.frames + "/arrival.txt");
+  ASSERT_TRUE(arrived.has_value());
+  EXPECT_EQ(arrived->arrivals, 1);
+  EXPECT_EQ(arrived->offRoute, 0);
+  EXPECT_LE(arrived->remainingM, kArrivalRadiusM + 28.0);
 }
 
 // The drive on the demo city that leaves its route. The route planned from Berezovaya turns right
@@ -582,6 +602,10 @@ TEST(OrtnavEndToEndTest, LeavingTheRouteIsToldUntilANewRouteIsFollowed) {
   EXPECT_GT(offCar->latitude, kLeaveJunctionLatitude);
   EXPECT_GT(backCar->latitude, kLeaveTrack[2][0] - 0.0002);
   EXPECT_GT(backCar->remainingM, 0.0);
+  // And the frames' notes say what the panel told then.
+  EXPECT_EQ(offCar->offRoute, 1);
+  EXPECT_EQ(backCar->offRoute, 0);
+  EXPECT_EQ(backCar->arrivals, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // its caption while it is tried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -132,6 +133,15 @@ TEST_F(OrtaviaContextPortTest, AReceiverOnPort3IsFoundAndFollowed) {
   const std::string fix = testsupport::GgaSentence({}) + "\r\n" + testsupport::RmcSentence({}) + "\r\n";
   ASSERT_EQ(pty.Write(fix.data(), fix.size(), kWaitMs), static_cast<long>(fix.size()));
   ASSERT_TRUE(context.WaitFor([&] { return context.GetFixState() != 2; }));
+  // Before the search's next step finds the port, the map drawn shows no search text: the
+  // receiver has spoken.
+  const auto searchTexts = [&] {
+    const std::vector<std::u16string> captions = context.Captions();
+    return std::count(captions.begin(), captions.end(), u"Search GPS on COM3 4800...");
+  };
+  const auto before = searchTexts();
+  context.Paint(nullptr, jBox{0, 0, 239, 319});
+  EXPECT_EQ(searchTexts(), before);
 
   EXPECT_EQ(context.SearchGpsPort(1), context.GetPortState());
   EXPECT_NE(context.GetPortState() & 1, 0);
