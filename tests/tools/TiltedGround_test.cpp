@@ -17,9 +17,8 @@
 #include "engine/draw/tilt/jTiltCamera.h"
 #include "engine/graphics/graphics.h"
 #include "platform/DebugOutput.h"
-#include "platform/Text.h"
-#include "platform/files/File.h"
 #include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/ProgramFolderCopy.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
 
@@ -125,13 +124,7 @@ class TiltedGround : public ::testing::Test {
 
   // Copies a map of the build's program folder into the test's; false when the build has none.
   bool CopyBuiltMap(const std::string& name) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(
-            platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR "/") + name), bytes)) {
-      return false;
-    }
-    EXPECT_TRUE(platform::WriteFileAtomically(m_folder.File(platform::Utf8ToUtf16(name)), bytes));
-    return true;
+    return testsupport::CopyProgramFile(ORTNAV_PROGRAM_FOLDER_DIR, m_folder.NativePath(), name);
   }
 
   testsupport::ScopedProgramFolder m_folder;

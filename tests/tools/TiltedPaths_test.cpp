@@ -19,6 +19,7 @@
 #include "platform/files/Path.h"
 #include "platform/Text.h"
 #include "tests/support/program/DemoCityFolder.h"
+#include "tests/support/program/ProgramFolderCopy.h"
 #include "tests/support/program/TempFolder.h"
 #include "tools/render/FrameRenderer.h"
 
@@ -202,13 +203,7 @@ class LibraryViewFrame : public ::testing::Test {
 
   // Copies a file of the build's program folder into the test's; false when the build has none.
   bool CopyFromProgramFolder(const std::string& name) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(
-            platform::Utf8ToUtf16(std::string(ORTNAV_PROGRAM_FOLDER_DIR "/") + name), bytes)) {
-      return false;
-    }
-    EXPECT_TRUE(platform::WriteFileAtomically(m_folder.File(platform::Utf8ToUtf16(name)), bytes));
-    return true;
+    return testsupport::CopyProgramFile(ORTNAV_PROGRAM_FOLDER_DIR, m_folder.NativePath(), name);
   }
 
   testsupport::ScopedProgramFolder m_folder;

@@ -25,6 +25,9 @@
 
 namespace {
 
+// A grid's stored head: three doubles, the columns and rows, three counts.
+constexpr size_t kHeader = 3 * 8 + 2 * 4 + 3 * 4;
+
 using testsupport::RoadMapBuilder;
 using testsupport::RoadSpec;
 
@@ -124,8 +127,7 @@ TEST(RoadGrid, StoredBytesAreCheckedAgainstTheChart) {
   jRoadGrid grid;
   ASSERT_TRUE(grid.Build(chart));
   const std::string bytes = grid.Bytes();
-  // The header: three doubles, the columns and rows, three counts; then the roads.
-  constexpr size_t kHeader = 3 * 8 + 2 * 4 + 3 * 4;
+  // The head (kHeader), then the roads.
   ASSERT_GT(bytes.size(), kHeader + 4);
   auto setWord = [](std::string b, size_t at, uint32_t value) {
     std::memcpy(b.data() + at, &value, sizeof value);
@@ -234,7 +236,6 @@ TEST(RoadGrid, AFileChangedUnderAGridKeptInItAnswersAsTheWalk) {
   ASSERT_TRUE(grid.Build(chart));
   const std::string bytes = grid.Bytes();
   // The head, then the roads, the wide listings, the squares' listings and their offsets.
-  constexpr size_t kHeader = 3 * 8 + 2 * 4 + 3 * 4;
   uint32_t counts[3] = {};
   std::memcpy(counts, bytes.data() + kHeader - sizeof counts, sizeof counts);
   const size_t listingsAt = kHeader + 4 * (size_t{counts[0]} + counts[1]);
