@@ -20,6 +20,13 @@ namespace {
 constexpr double kHeadingFilterDeg = 160.0;
 // Two roads whose nearest segments differ less than this are told apart by distance alone.
 constexpr double kSameBearingDeg = 30.0;
+// A busy program takes several fixes together, so a fix may come from beyond the road after the
+// one it was last matched to: past a hairpin's connector, say. A road further on is taken only
+// past this many metres of roads no fix fell on (the rest of the matched one included), and
+// only when the fix lies clearly nearer to it: by more than a receiver's wander, and at most
+// half as far.
+constexpr double kPassedRoadsM = 40.0;
+constexpr double kClearlyNearerM = 10.0;
 
 double SegmentLength(jPoint a, jPoint b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
@@ -34,6 +41,62 @@ bool OneRoadRoute(const jRouter& router) {
 int32_t SignedObject(uint32_t direction, uint32_t roadCount) {
   return direction < roadCount ? static_cast<int32_t>(direction)
                                : -static_cast<int32_t>(direction - roadCount);
+}
+
+// After TrackProgress matched the fix (x, y) to the road at router.currentStep, the nearest of
+// the roads a few metres further on that the fix lies clearly nearer to, if any, becomes the
+// match. The roads passed are counted from the car's last place on the matched road (from).
+// Without a heading distance alone decides; with one, the later road must also run closer to it
+// than the matched one.
+void LookPastShortRoads(jRouter& router, double x, double y, double headingDeg, jPointD from) {
+  const int32_t matched = router.currentStep;
+  if (matched < 2 || matched >= router.pathCount) return;
+  const double metresPerUnit = MetresPerChartUnit(*router.chart);
+  if (!(metresPerUnit > 0.0)) return;
+  const double matchedM =
+      std::hypot(router.nearestPoint.x - x, router.nearestPoint.y - y) * metresPerUnit;
+  if (matchedM <= kClearlyNearerM) return;
+  const double withinM = std::min(matchedM - kClearlyNearerM, matchedM / 2.0);
+  // What is left of the matched road past the car's last place on it.
+  jPointD point;
+  double bearing = kNoHeading, along = 0.0, best = 1.0;
+  int32_t segment = 0;
+  const int32_t entry = router.path[matched];
+  if (!router.NearestOnPolyline(entry, from.x, from.y, kNoHeading, best, point, bearing, segment,
+                                along)) {
+    return;
+  }
+  double passedM =
+      (PathEntryForward(entry) ? router.RoadLength(PathEntryRoad(entry)) - along : along) *
+      metresPerUnit;
+  const double matchedOffDeg =
+      headingDeg != kNoHeading
+          ? std::fabs(NormalizeAngle(headingDeg - router.nearestBearingDeg, 180.0))
+          : 0.0;
+  double nearest = withinM / metresPerUnit;
+  nearest *= nearest;
+  for (int32_t index = matched - 1; index >= 1 && passedM <= kPassedRoadsM; --index) {
+    passedM += router.RoadLength(PathEntryRoad(router.path[index])) * metresPerUnit;
+    if (passedM > kPassedRoadsM) break;
+    const int32_t later = index - 1;
+    jPointD laterPoint;
+    double laterBearing = kNoHeading, laterAlong = 0.0;
+    int32_t laterSegment = 0;
+    double found = nearest;
+    if (!router.NearestOnPolyline(router.path[later], x, y, headingDeg, found, laterPoint,
+                                  laterBearing, laterSegment, laterAlong)) {
+      continue;
+    }
+    if (headingDeg != kNoHeading &&
+        std::fabs(NormalizeAngle(headingDeg - laterBearing, 180.0)) >= matchedOffDeg) {
+      continue;
+    }
+    nearest = found;
+    router.currentStep = later;
+    router.nearestPoint = laterPoint;
+    router.nearestBearingDeg = laterBearing;
+    router.nearestSegment = laterSegment;
+  }
 }
 
 }  // namespace
@@ -98,6 +161,7 @@ void jRouter::TrackProgress(double x, double y, double headingDeg, double tolera
   int32_t segment = 0;
   double along = 0.0;
   const int32_t previous = currentStep;
+  const jPointD before = nearestPoint;
   if (OneRoadRoute(*this) || previous == 0) {
     const int32_t index = OneRoadRoute(*this) ? 0 : previous;
     currentStep = -1;
@@ -131,6 +195,7 @@ void jRouter::TrackProgress(double x, double y, double headingDeg, double tolera
         nearestSegment = nextSegment;
       }
     }
+    LookPastShortRoads(*this, x, y, headingDeg, currentStep == previous ? before : nearestPoint);
     return;
   }
   currentStep = -1;

@@ -393,6 +393,47 @@ A---B---D
   EXPECT_EQ(distanceM, 0);
 }
 
+// A busy program takes fixes together: the fix after one at the end of a road may lie past a
+// hairpin's short connector, on the road back. The car is matched there rather than held on the
+// road before the connector, waiting for a turn it has made some way short of the finish it
+// stands on. Past long roads, or with no road clearly nearer, it stays.
+TEST_F(Guidance, ProgressPassesShortRoadsNoFixFellOn) {
+  constexpr double kWideTolerance = 600.0;  // 60 m, as the guidance step's at 50 m off route
+  struct Case {
+    const char* label;
+    jPoint c;  // the connector B - C; the road back runs from C to D
+    jPoint d;
+    jPoint fix;
+    double headingDeg;
+    int32_t step;  // the path index the fix is matched to: 2 A - B, 0 the road back
+  } cases[] = {
+      {"standing, past a 22 m connector", {1100, 200}, {0, 600}, {770, 320}, kNoHeading, 0},
+      {"driving back, past it", {1100, 200}, {0, 600}, {770, 320}, 250.0, 0},
+      {"heading as on the road before", {1100, 200}, {0, 600}, {770, 320}, 95.0, 2},
+      {"past a 61 m connector", {1100, 600}, {0, 200}, {330, 320}, kNoHeading, 2},
+      // 22 m from A - B, 15 m from the road back: nearer, but not half as far.
+      {"not clearly nearer the road back", {1100, 200}, {0, 600}, {600, 220}, kNoHeading, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RoadMapBuilder builder;
+    builder.Node('A', 0, 0).Node('B', 1000, 0).Node('C', c.c.x, c.c.y).Node('D', c.d.x, c.d.y);
+    builder.Road("AB");
+    builder.Road("BC");
+    builder.Road("CD");
+    Build(builder);
+    Route({"AB", "BC", "CD"});
+    router.ExtractSteps(context, 990, 0, 90.0, kWideTolerance);
+    ASSERT_EQ(router.currentStep, 2);
+    router.ExtractSteps(context, c.fix.x, c.fix.y, c.headingDeg, kWideTolerance);
+    EXPECT_EQ(router.currentStep, c.step);
+    if (c.step == 0) {
+      // What is left of the road back, to D.
+      EXPECT_NEAR(router.remainingM, std::hypot(c.fix.x - c.d.x, c.fix.y - c.d.y) / 10.0, 2.0);
+    }
+  }
+}
+
 TEST(EdgeSpeed, ScalesByTheReferenceSpeeds) {
   jRouter router;
   jRouterEdge edges[2];
