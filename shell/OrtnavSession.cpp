@@ -384,12 +384,15 @@ void Session::SaveFrame(const std::string& name) {
     std::fprintf(stderr, "ortnav: cannot write the frame %s\n", path.c_str());
   }
   // Where the receiver put the car when the frame was taken, so that a run can be checked
-  // against the map: "gps LAT LON COURSE" in degrees (course -1 unknown); empty without a fix.
+  // against the map: "gps LAT LON COURSE" in degrees (course -1 unknown), and where the car is
+  // drawn, only with a fix. The rest also without one: a feed that ends closes the port, and a
+  // frame taken just after its last fix still tells what the panel said.
   std::string text;
   if (OrtaviaContext* context = m_app.Context()) {
     jGeoPoint at;
     double courseDeg = kUnsetCourse;
-    if (context->GetGpsPosition(&at, &courseDeg, nullptr) != 0) {
+    const bool fix = context->GetGpsPosition(&at, &courseDeg, nullptr) != 0;
+    if (fix) {
       char line[96];
       std::snprintf(line, sizeof line, "gps %.7f %.7f %.1f\n", at.latitude * kDegreesPerRadian,
                     at.longitude * kDegreesPerRadian,
@@ -398,25 +401,28 @@ void Session::SaveFrame(const std::string& name) {
     }
     // And what the route still had to go then, by the router's own figure: a check of the frame
     // against the map needs the two at the same moment, not at the await's.
-    jContextLock lock(*context, &jContext::LockRoute);
-    const jRouter* router = lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
-    if (!text.empty() && router != nullptr && router->RouteShown() && router->currentStep >= 0) {
-      text += "remaining " +
-              std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
-      text += "next " + std::to_string(context->maneuverDistanceM.load()) + "\n";
+    {
+      jContextLock lock(*context, &jContext::LockRoute);
+      const jRouter* router =
+          lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
+      if (router != nullptr && router->RouteShown() && router->currentStep >= 0) {
+        text += "remaining " +
+                std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
+        text += "next " + std::to_string(context->maneuverDistanceM.load()) + "\n";
+      }
     }
     // Where the car is drawn: ahead of the fix, on its road.
-    if (!text.empty()) {
+    if (fix) {
       char line[96];
       std::snprintf(line, sizeof line, "car %.7f %.7f\n",
                     context->guidancePosition.latitude * kDegreesPerRadian,
                     context->guidancePosition.longitude * kDegreesPerRadian);
       text += line;
-      // What the panel tells: off the route, and how many arrivals the driver was told.
-      text += "offroute " + std::to_string(context->offRoute.load()) + "\n";
-      if (const CMainFrame* frame = OrtaviaDoc::MainFrame()) {
-        text += "arrived " + std::to_string(frame->ArrivalsTold()) + "\n";
-      }
+    }
+    // What the panel tells: off the route, and how many arrivals the driver was told.
+    text += "offroute " + std::to_string(context->offRoute.load()) + "\n";
+    if (const CMainFrame* frame = OrtaviaDoc::MainFrame()) {
+      text += "arrived " + std::to_string(frame->ArrivalsTold()) + "\n";
     }
   }
   const std::string statePath = m_options.frames + "/" + name + ".txt";

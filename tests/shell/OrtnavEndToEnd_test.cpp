@@ -111,7 +111,8 @@ TEST(OrtnavEndToEndTest, TheGpsButtonFindsTheFeedOnPortOneAndTheViewFollowsTheDr
 
 // A route made from two map taps, without a GPS: "await route" sees it though nothing on the
 // screen moves once it is drawn. The marker's buttons: "Start here" (40, 200), "Go here"
-// (120, 200). Without a fix the frame's state file says nothing of a car.
+// (120, 200). Without a fix the frame's state file says nothing of where a car is, only what the
+// panel tells.
 TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
   OrtnavHeadlessRun run(ORTNAV_PROGRAM_FOLDER_DIR);
   const int status = run.Run(std::string(kCloseStartMenu) +
@@ -124,7 +125,9 @@ TEST(OrtnavEndToEndTest, ARouteFromTwoMapTapsIsAwaitedWithoutAGps) {
   std::string state = "<missing>";
   ASSERT_TRUE(platform::ReadWholeFile(platform::Utf8ToUtf16(run.options.frames + "/route.txt"),
                                       state));
-  EXPECT_EQ(state, "");
+  EXPECT_EQ(state.find("gps "), std::string::npos) << state;
+  EXPECT_EQ(state.find("car "), std::string::npos) << state;
+  EXPECT_NE(state.find("offroute 0\n"), std::string::npos) << state;
 }
 
 TEST(OrtnavEndToEndTest, AScreenshotByItsAssignedKeyIsTheViewAtFifteenBits) {
@@ -354,10 +357,11 @@ double RouteToolLengthM(const std::string& folder, const std::string& map,
   return at == std::string::npos ? 0.0 : std::atof(json.c_str() + at + 11);
 }
 
-// Where the receiver had the car when a frame was taken: the "gps LAT LON COURSE" line the
-// program writes beside the frame (degrees; course -1 unknown), and the "remaining M" line of a
-// route being followed (-1 without one).
+// What the program wrote beside a frame: where the receiver had the car, the "gps LAT LON COURSE"
+// line (degrees; course -1 unknown), written only with a fix; the "remaining M" line of a route
+// being followed (-1 without one); and what the panel told.
 struct CarAt {
+  bool fix = false;
   double latitude = 0.0;
   double longitude = 0.0;
   double courseDeg = -1.0;
@@ -366,21 +370,23 @@ struct CarAt {
   int arrivals = -1;  // arrivals told so far
 };
 
+// Nothing when the notes cannot be read or tell no fix and no panel.
 std::optional<CarAt> ReadCarAt(const std::string& path) {
   std::ifstream in(path);
-  std::string word;
   CarAt car;
-  if (!(in >> word >> car.latitude >> car.longitude >> car.courseDeg) || word != "gps") {
-    return std::nullopt;
-  }
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
+    std::string word;
     if (!(words >> word)) continue;
+    if (word == "gps") {
+      car.fix = static_cast<bool>(words >> car.latitude >> car.longitude >> car.courseDeg);
+    }
     if (word == "remaining") words >> car.remainingM;
     if (word == "offroute") words >> car.offRoute;
     if (word == "arrived") words >> car.arrivals;
   }
+  if (!car.fix && car.offRoute < 0) return std::nullopt;
   return car;
 }
 
@@ -449,7 +455,7 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.frame);
     const std::optional<CarAt> car = ReadCarAt(run.options.frames + "/" + stop.frame + ".txt");
-    ASSERT_TRUE(car.has_value());
+    ASSERT_TRUE(car.has_value() && car->fix);
     const std::string heading =
         car->courseDeg >= 0.0 ? " --heading " + std::to_string(car->courseDeg) : "";
     const double toGoM = RouteToolLengthM(run.options.folder, "monaco",
@@ -480,10 +486,12 @@ TEST_F(OrtnavMonacoStartTest, APlannedDriveKeepsItsRouteOnScreenUntilArrival) {
   }
   // Arrival told once, at the route's end: within the arrival radius, give or take the fix or
   // two a busy machine lets the car drive on (some 14 m each at this speed).
+  // The frame may come after the feed's end closed the port: the notes still say it.
   const std::optional<CarAt> arrived = ReadCarAt(run.options.frames + "/arrival.txt");
   ASSERT_TRUE(arrived.has_value());
   EXPECT_EQ(arrived->arrivals, 1);
   EXPECT_EQ(arrived->offRoute, 0);
+  EXPECT_GE(arrived->remainingM, 0.0);
   EXPECT_LE(arrived->remainingM, kArrivalRadiusM + 28.0);
 }
 
@@ -598,7 +606,7 @@ TEST(OrtnavEndToEndTest, LeavingTheRouteIsToldUntilANewRouteIsFollowed) {
   // and back on a route, with its metres to go, no sooner than on Oak Street.
   const std::optional<CarAt> offCar = ReadCarAt(run.options.frames + "/off.txt");
   const std::optional<CarAt> backCar = ReadCarAt(run.options.frames + "/back.txt");
-  ASSERT_TRUE(offCar.has_value() && backCar.has_value());
+  ASSERT_TRUE(offCar.has_value() && offCar->fix && backCar.has_value() && backCar->fix);
   EXPECT_GT(offCar->latitude, kLeaveJunctionLatitude);
   EXPECT_GT(backCar->latitude, kLeaveTrack[2][0] - 0.0002);
   EXPECT_GT(backCar->remainingM, 0.0);
