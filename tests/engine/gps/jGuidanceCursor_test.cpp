@@ -1,7 +1,8 @@
 // Where guidance puts the car on a sharp bend of its route: the position 1.5 s ahead of the fix
 // cuts across the bend, nearer a path inside it than the route's own road. The car stays on its
-// route (at the bend's junction until the fixes turn into the road after it); it is never put
-// on the path, where a large-scale view (the buildings view) draws it beside the route.
+// route (at the bend's junction until the fixes turn into the road after it), at the fixes and
+// between them; it is never put on the path, where a large-scale view (the buildings view) draws
+// it beside the route.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,21 @@ TEST_F(HairpinCursor, SwingingRoundTheBendTheCarStaysOnItsRoute) {
     // Within a metre of the route (a car on the path would be 12 m off it).
     EXPECT_LT(OffRoute(), 10.0) << c.x << ", " << c.y;
   }
+}
+
+// Between fixes the receiver's predicted positions move the car on; half round the bend the
+// street snap names the path (its course fits it), but the car goes on along its route's road.
+TEST_F(HairpinCursor, BetweenFixesTheCarMovesOnAlongItsRoute) {
+  Fix(900, 0, 10.0, 100.0);
+  Fix(950, 0, 10.0, 140.0);
+  const jGeoPoint ahead = Geo(1040, 100);  // on the path, where the course leads
+  context.FixRecord().Update([&](jGpsFix& fix) {
+    fix.latitude = ahead.latitude;
+    fix.longitude = ahead.longitude;
+    fix.newData = kNewPredictedData;
+  });
+  context.GuidanceStep();
+  EXPECT_LT(OffRoute(), 10.0);
 }
 
 }  // namespace
