@@ -66,6 +66,7 @@ struct ArrowOnScreen {
   double x = 0.0;
   double y = 0.0;
   double headingDeg = 0.0;  // clockwise from the screen's up
+  size_t pixels = 0;
 };
 
 // The largest patch of arrow red in the lower middle of the frame, and the direction from its
@@ -111,6 +112,7 @@ ArrowOnScreen FindArrow(const testsupport::FramePixels& frame) {
       arrow.headingDeg = std::atan2(x - arrow.x, arrow.y - y) * kDegreesPerRadian;
     }
   }
+  arrow.pixels = best.size();
   arrow.found = true;
   return arrow;
 }
@@ -199,6 +201,39 @@ double AngleBetweenDeg(double a, double b) {
   return d > 180.0 ? 360.0 - d : d;
 }
 
+// The share of route colours around the car: in the disc about the arrow's middle twice as wide
+// as the arrow, its own red and white halo left out. The route runs under a car on it and fills
+// a good part of the disc; a car set beside its route has the road's and the park's colours
+// round it.
+double RouteShareAroundArrow(const testsupport::FramePixels& frame, const ArrowOnScreen& arrow) {
+  const double radius = 2.2 * std::sqrt(static_cast<double>(arrow.pixels) / kPi);
+  int around = 0;
+  int route = 0;
+  for (int32_t y = static_cast<int32_t>(arrow.y - radius); y <= arrow.y + radius; ++y) {
+    for (int32_t x = static_cast<int32_t>(arrow.x - radius); x <= arrow.x + radius; ++x) {
+      if (x < 0 || y < 0 || x >= frame.width || y >= frame.height ||
+          std::hypot(x - arrow.x, y - arrow.y) > radius) {
+        continue;
+      }
+      const uint32_t rgb = frame.At(x, y);
+      const bool white =
+          ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200;
+      if (IsArrowRed(rgb) || white) continue;
+      ++around;
+      if (IsRoute(rgb)) ++route;
+    }
+  }
+  return around > 0 ? static_cast<double>(route) / around : 0.0;
+}
+
+// The speed of a drive, the feed's pace (times real time) and the screen it is seen on.
+struct DriveSetting {
+  double speedKmh = 12.0;
+  int pace = 1;
+  int32_t width = kWidth;
+  int32_t height = kHeight;
+};
+
 class TiltedDrive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -227,11 +262,12 @@ class TiltedDrive : public ::testing::Test {
   // The navigator on MAP in the program folder, its receiver on PORT, run through SCRIPT with
   // its frames in FRAMES and what it prints in BASE/out.txt.
   int RunOrtnav(const std::string& port, const fs::path& base, const std::string& profile,
-                const std::string& script, const std::string& frames, const std::string& map) {
+                const std::string& script, const std::string& frames, const std::string& map,
+                int32_t width = kWidth, int32_t height = kHeight) {
     const std::string command =
         "ORTNAV_SERIAL_PORTS='1=" + port + "' ORTNAV_STORAGE_CARDS='" + base.string() + "' '" +
         m_folder + "/ortnav' --folder '" + m_folder + "' --profile '" + profile + "' --screen " +
-        std::to_string(kWidth) + 'x' + std::to_string(kHeight) + " --script '" + script +
+        std::to_string(width) + 'x' + std::to_string(height) + " --script '" + script +
         "' --frames '" + frames + "' '" + m_folder + "/" + map + "' > '" +
         (base / "out.txt").string() + "' 2>&1";
     return std::system(command.c_str());
@@ -286,7 +322,7 @@ class TiltedDrive : public ::testing::Test {
   // file nmea-feed drives along the streets), a frame taken as soon as the map follows and then
   // at each of the `fixes` fixes after it; empty when the build imported no Monaco.
   std::vector<DriveFrame> MonacoModelsDrive(const std::string& name, const jGeoPoint (&ends)[2],
-                                            int fixes) {
+                                            int fixes, const DriveSetting& setting = {}) {
     std::vector<DriveFrame> frames;
     const fs::path base = fs::path(m_dir.NativePath()) / name;
     fs::create_directories(base);
@@ -317,19 +353,24 @@ class TiltedDrive : public ::testing::Test {
       // The frame that first shows the followed view is looked at, and one at each of the
       // fixes after it. A fix a second moves the car 3.3 m at 12 km/h: "await moved 2" waits
       // for the next one. The feed runs in real time, so slowly that a sanitizer build drawing
-      // the models on a busy machine still has most of the street ahead at the last frame.
+      // the models on a busy machine still has most of the street ahead at the last frame (a
+      // faster drive leaves out the fixes such a build is too slow for).
+      // The GPS button's row is twice as high on the big screens.
+      const int32_t row = std::min(setting.width, setting.height) >= 480 ? 55 : 27;
       std::ofstream out(script);
-      out << "await idle 60000\ntap " << kWidth / 2 << ' ' << kHeight - 55
+      out << "await idle 60000\ntap " << setting.width / 2 << ' ' << setting.height - row
           << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
       for (int i = 1; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
       out << "close\n";
     }
     testsupport::NmeaFeedProcess feed(
-        NMEA_FEED_PROGRAM,
-        "--generate " + way + " --folder " + m_folder + " --map monaco --speed-kmh 12");
+        NMEA_FEED_PROGRAM, "--generate " + way + " --folder " + m_folder +
+                               " --map monaco --speed-kmh " + std::to_string(setting.speedKmh) +
+                               " --speed " + std::to_string(setting.pace));
     EXPECT_FALSE(feed.Path().empty());
     const std::string shots = (base / "frames").string();
-    const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "monaco.dcm");
+    const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "monaco.dcm",
+                                 setting.width, setting.height);
     feed.Stop();
     EXPECT_EQ(status, 0) << name;
     for (int i = 0; i <= fixes; ++i) {
@@ -611,6 +652,39 @@ TEST_F(TiltedDrive, AmongMonacosModelsTheCarAndTheRouteStayInSightFromTheFirstFr
     EXPECT_LT(AngleBetweenDeg(arrow.headingDeg, ribbon.headingDeg), kRoadHeadingToleranceDeg)
         << "arrow " << arrow.headingDeg << " road " << ribbon.headingDeg;
   }
+}
+
+// Round the hairpin of the Avenue des Spelugues above the Portier roundabout at 40 km/h, the
+// models view close enough that a metre is several pixels: in every frame the car sits on the
+// route's ribbon. The position 1.5 s ahead of a fix cuts across the bend, nearer the path in
+// the loop or the hairpin's other arm than the road driven; the car must not be put there.
+TEST_F(TiltedDrive, RoundMonacosHairpinTheCarSitsOnTheRoutesRibbon) {
+  // From the Casino's square (the fixes fall where the demo drive's do) round the hairpin and
+  // the Portier roundabout; the frames end some 100 m before the finish.
+  const jGeoPoint ends[2] = {{43.73952 * kRadiansPerDegree, 7.42716 * kRadiansPerDegree},
+                             {43.74066 * kRadiansPerDegree, 7.43035 * kRadiansPerDegree}};
+  constexpr int kFixes = 42;
+  // A fix every quarter second, as the demo drive takes them, on the smallest screen, where the
+  // route's ribbon is broad beside the car.
+  constexpr int32_t kSmallWidth = 240;
+  constexpr int32_t kSmallHeight = 320;
+  const std::vector<DriveFrame> frames =
+      MonacoModelsDrive("monaco-hairpin", ends, kFixes, {40.0, 4, kSmallWidth, kSmallHeight});
+  if (frames.empty()) GTEST_SKIP() << "the build imported no Monaco";
+  int carFrames = 0;
+  for (const DriveFrame& drive : frames) {
+    SCOPED_TRACE(drive.notes);
+    const testsupport::FramePixels& frame = drive.pixels;
+    ASSERT_EQ(frame.width, kSmallWidth);
+    ASSERT_EQ(frame.height, kSmallHeight);
+    const ArrowOnScreen arrow = FindArrow(frame);
+    if (!arrow.found) continue;
+    ++carFrames;
+    // On its ribbon the route fills a quarter of the disc or more; beside it, none.
+    EXPECT_GT(RouteShareAroundArrow(frame, arrow), 0.1)
+        << "arrow at " << arrow.x << ", " << arrow.y;
+  }
+  EXPECT_GE(carFrames, 10);
 }
 
 }  // namespace

@@ -238,22 +238,33 @@ void DrawGpsCursor(jDrawContext& context, DeviceContext dc, int32_t left, int32_
   bool cursorOk = haveCursor;
   double v = 0.0;
   if (context.CameraOn()) {
-    haveDot = haveDot && context.MapToScreen3DInt(dot.x, dot.y, dot.x, dot.y) != 0;
-    cursorOk = cursorOk && context.MapToScreen3DInt(guidance.x, guidance.y, cursor.x,
-                                                    cursor.y) != 0;
+    // The plane points unrounded, as the route's are: with the 3D library a plane pixel spans
+    // metres of road and several screen pixels, and a rounded one sets the car beside its route.
+    jPointD dotPlane;
+    jPointD dotScreen;
+    haveDot = haveDot &&
+              context.ProjectForward(context.lastPosition.latitude, context.lastPosition.longitude,
+                                     dotPlane) &&
+              context.MapToScreen3D(dotPlane.x, dotPlane.y, dotScreen.x, dotScreen.y) != 0;
+    if (haveDot) dot = jPoint{RoundToInt(dotScreen.x), RoundToInt(dotScreen.y)};
+    jPointD carPlane;
+    jPointD carScreen;
+    cursorOk = cursorOk &&
+               context.ProjectForward(context.guidancePosition.latitude,
+                                      context.guidancePosition.longitude, carPlane) &&
+               context.MapToScreen3D(carPlane.x, carPlane.y, carScreen.x, carScreen.y) != 0;
+    if (cursorOk) cursor = jPoint{RoundToInt(carScreen.x), RoundToInt(carScreen.y)};
     if (cursorOk && courseSet) {
       // The stick lies on the plane, so it turns with the plane's own rotation: while the 3D
       // library draws, the plane stays north-up and the library turns the scene (the kept
       // rotation), and its transform turns the stick with it.
       const int32_t a = WrapDegrees(RoundToInt(
           (context.jContext::GetRotation() - headingDeg * kRadiansPerDegree) * kDegreesPerRadian));
-      const int32_t stickX = RoundToInt(SinDeg(a) * kCourseStickPixels + guidance.x);
-      const int32_t stickY = RoundToInt(CosDeg(a) * kCourseStickPixels + guidance.y);
-      int32_t sx = 0;
-      int32_t sy = 0;
-      if (context.MapToScreen3DInt(stickX, stickY, sx, sy) != 0) {
-        v = Atan2(static_cast<double>(sx) - cursor.x, static_cast<double>(sy) - cursor.y) *
-            kDegreesPerRadian;
+      jPointD stick;
+      if (context.MapToScreen3D(SinDeg(a) * kCourseStickPixels + carPlane.x,
+                                CosDeg(a) * kCourseStickPixels + carPlane.y, stick.x,
+                                stick.y) != 0) {
+        v = Atan2(stick.x - carScreen.x, stick.y - carScreen.y) * kDegreesPerRadian;
       }
     }
   } else {

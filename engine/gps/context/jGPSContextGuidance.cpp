@@ -238,11 +238,14 @@ int jGPSContext::PredictedStep(StepState& step) {
     } else {
       jContextLock route(*this, &jContext::LockRoute);
       const jRouter& router = *step.router;
-      int32_t entry = m_currentRoad != 0 ? -std::abs(m_currentRoad) : 0;
-      if (entry == 0 && router.path != nullptr && router.currentStep >= 0 &&
-          router.currentStep < router.pathCount) {
-        entry = router.path[router.currentStep];
-      }
+      // On its route the car moves on along the route's road (the road last named may be
+      // another one near a bend, see UpdateStreet); off it, along the road last named.
+      const bool routeRoad = router.path != nullptr && router.currentStep >= 0 &&
+                             router.currentStep < router.pathCount;
+      int32_t entry = 0;
+      if (routeRoad && offRoute.load() == 0) entry = router.path[router.currentStep];
+      if (entry == 0 && m_currentRoad != 0) entry = -std::abs(m_currentRoad);
+      if (entry == 0 && routeRoad) entry = router.path[router.currentStep];
       jPointD at;
       const double tolerance = ToleranceUnits(*step.chart, step.predicted,
                                               RerouteToleranceRad(step, rerouteDistanceM));
@@ -405,7 +408,10 @@ void jGPSContext::UpdateStreet(StepState& step) {
     currentStreet[0] = 0;
     return;
   }
-  if (!step.rerouted) {
+  // On its route the car stays where the route's tracking put it. The position 1.5 s ahead
+  // cuts across a bend: at a hairpin it lies nearer a path inside the loop, or the route's
+  // other arm, than the road driven, and that road's foot would draw the car off its way.
+  if (!step.rerouted && !step.onRoute) {
     jGeoPoint geo;
     if (step.chart->Projection()->Inverse(foot, geo.latitude, geo.longitude)) step.display = geo;
   }

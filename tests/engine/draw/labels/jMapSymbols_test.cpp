@@ -12,8 +12,10 @@
 #include "engine/core/geometry/PointScale.h"
 #include "engine/core/jAlloc.h"
 #include "engine/draw/jDrawContext.h"
+#include "engine/draw/scene3d/Scene3DLibrary.h"
 #include "engine/draw/labels/jMapText.h"
 #include "engine/draw/labels/jTextTrace.h"
+#include "tests/engine/draw/Relief3DStubControl.h"
 #include "tests/support/builders/FontBuilder.h"
 #include "tests/support/contexts/MapTextSetup.h"
 #include "tests/support/fakes/HeapFailures.h"
@@ -231,6 +233,34 @@ TEST_F(GpsCursor, TiltedViewDrawsAShadowBelowTheCursor) {
   EXPECT_EQ(texts[1].x, x);
   EXPECT_EQ(texts[1].y, y);
   EXPECT_EQ(texts[1].angle, 0.0);  // heading up the screen
+}
+
+// With the 3D library's projection set, a plane pixel spans several screen pixels (the stub
+// library's x -> 2x + 1, y -> 3y + 2): the car goes through it from its unrounded plane point,
+// as the route's points do, and lands where the route through that point is drawn.
+TEST_F(GpsCursor, TheLibrarysTransformTakesTheCarsUnroundedPlanePoint) {
+  stubtest::StubControl stub{stubtest::CompleteStubPath()};
+  ASSERT_TRUE(stub.Ready());
+  stub.Reset();
+  Scene3DLibrary& library = Scene3DLibrary::Instance();
+  ASSERT_TRUE(library.Load(stubtest::CompleteStubPath()));
+  struct Unload {
+    ~Unload() { Scene3DLibrary::Instance().Unload(); }
+  } unload;
+  ASSERT_EQ(library.Initialize(nullptr, 1, 45.0f), 1);
+  ASSERT_EQ(library.SetProjection(0.0, 0.0, 5000.0, 60.0f, 0.1f, 240, 320, 0.0f, 35.0f, 4.0f, 1),
+            1);
+  jDrawContext& c = setup.Context();
+  c.guidancePosition = GeoAt(c, 50.4, 40.4);
+  c.lastPosition = c.guidancePosition;
+  c.SetCamera3D(80.0);
+  ASSERT_TRUE(c.CameraOn());
+  Draw();
+  const std::vector<jTextTraceEntry>& texts = setup.Texts();
+  ASSERT_EQ(TextsOf(texts), (std::vector<std::u16string>{u"\"", u"\""}));
+  // (101.8, 123.2); the rounded plane point (50, 40) would give (101, 122).
+  EXPECT_EQ(texts[1].x, 102);
+  EXPECT_EQ(texts[1].y, 123);
 }
 
 // ---- Flags ----
