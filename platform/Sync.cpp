@@ -1,8 +1,12 @@
 #include "platform/Sync.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace platform {
+
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(native_handle()); }
 
 void AutoResetEvent::Set() {
   {

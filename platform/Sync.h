@@ -14,7 +14,16 @@ namespace platform {
 
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
-using RecursiveLock = std::recursive_mutex;
+// A recursive mutex that also ends the system's mutex when it goes: the standard one leaves a
+// statically initialised mutex alone, so a thread checker keeps its lock order and takes a new
+// lock later made at the same address (a context on the stack, test after test) for the old one.
+class RecursiveLock : public std::recursive_mutex {
+ public:
+  RecursiveLock() = default;
+  ~RecursiveLock();
+  RecursiveLock(const RecursiveLock&) = delete;
+  RecursiveLock& operator=(const RecursiveLock&) = delete;
+};
 
 class AutoResetEvent {
  public:

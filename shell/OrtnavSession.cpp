@@ -401,17 +401,14 @@ void Session::SaveFrame(const std::string& name) {
     }
     // And what the route still had to go then, by the router's own figure: a check of the frame
     // against the map needs the two at the same moment, not at the await's.
-    {
-      jContextLock lock(*context, &jContext::LockRoute);
-      const jRouter* router =
-          lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
-      if (router != nullptr && router->RouteShown() && router->currentStep >= 0) {
-        text += "remaining " +
-                std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
-        text += "next " + std::to_string(context->maneuverDistanceM.load()) + "\n";
-      }
+    jContextLock lock(*context, &jContext::LockRoute);
+    const jRouter* router = lock.Held() ? jContext::RouterOf(context->CurrentChartSet()) : nullptr;
+    if (router != nullptr && router->RouteShown() && router->currentStep >= 0) {
+      text += "remaining " +
+              std::to_string(int64_t{router->remainingM} + router->multiMapRemainingM) + "\n";
+      text += "next " + std::to_string(context->maneuverDistanceM.load()) + "\n";
     }
-    // Where the car is drawn: ahead of the fix, on its road.
+    // Where the car is drawn: ahead of the fix, on its road (set under the route's lock).
     if (fix) {
       char line[96];
       std::snprintf(line, sizeof line, "car %.7f %.7f\n",

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Sync.h"
+
 class jCriticalSection {
  public:
   jCriticalSection() = default;
@@ -28,7 +30,7 @@ class jCriticalSection {
   int32_t Depth() const { return m_depth; }
 
  private:
-  std::recursive_mutex m_mutex;
+  platform::RecursiveLock m_mutex;
   std::atomic<std::thread::id> m_owner{};
   int32_t m_depth = 0;  // written by the holder only
 };

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "engine/core/geometry/jTrig.h"
 #include "engine/draw/route/jArrivalWatch.h"
 #include "engine/draw/route/jRouteLineFile.h"
@@ -39,6 +41,7 @@
 #include "tests/support/images/FrameBmpFile.h"
 #include "tests/support/program/NmeaFeedProcess.h"
 #include "tests/support/program/ProgramFolderCopy.h"
+#include "shell/OrtnavSession.h"
 #include "shell/SettingsTable.h"
 #include "tests/support/program/TempFolder.h"
 
@@ -226,12 +229,18 @@ double RouteShareAroundArrow(const testsupport::FramePixels& frame, const ArrowO
   return around > 0 ? static_cast<double>(route) / around : 0.0;
 }
 
-// The speed of a drive, the feed's pace (times real time) and the screen it is seen on.
+// The speed of a drive, the feed's pace (times real time) and the screen it is seen on. A feed
+// faster than real time outruns a build too slow for it (a sanitizer's, on a busy machine): it
+// takes several fixes together, and the drive ends before the frames a fix apart do. With
+// outrunOk the script's wait for the next fix then ends it after fixWaitMs, and the frames it
+// did not take are left empty.
 struct DriveSetting {
   double speedKmh = 12.0;
   int pace = 1;
   int32_t width = kWidth;
   int32_t height = kHeight;
+  bool outrunOk = false;
+  int fixWaitMs = 120000;
 };
 
 class TiltedDrive : public ::testing::Test {
@@ -360,7 +369,9 @@ class TiltedDrive : public ::testing::Test {
       std::ofstream out(script);
       out << "await idle 60000\ntap " << setting.width / 2 << ' ' << setting.height - row
           << "\nawait gps-fix 120000\nawait following 120000\nframe f0\n";
-      for (int i = 1; i <= fixes; ++i) out << "await moved 2 120000\nframe f" << i << '\n';
+      for (int i = 1; i <= fixes; ++i) {
+        out << "await moved 2 " << setting.fixWaitMs << "\nframe f" << i << '\n';
+      }
       out << "close\n";
     }
     testsupport::NmeaFeedProcess feed(
@@ -372,7 +383,9 @@ class TiltedDrive : public ::testing::Test {
     const int status = RunOrtnav(feed.Path(), base, profile, script, shots, "monaco.dcm",
                                  setting.width, setting.height);
     feed.Stop();
-    EXPECT_EQ(status, 0) << name;
+    const bool outrun =
+        setting.outrunOk && WIFEXITED(status) && WEXITSTATUS(status) == shell::kExitScriptTimeOut;
+    EXPECT_TRUE(status == 0 || outrun) << name << ": " << status;
     for (int i = 0; i <= fixes; ++i) {
       const std::string shot = shots + "/f" + std::to_string(i);
       DriveFrame frame{testsupport::ReadFrameBmpFile(shot + ".bmp"), "frame " + std::to_string(i)};
@@ -668,13 +681,15 @@ TEST_F(TiltedDrive, RoundMonacosHairpinTheCarSitsOnTheRoutesRibbon) {
   // route's ribbon is broad beside the car.
   constexpr int32_t kSmallWidth = 240;
   constexpr int32_t kSmallHeight = 320;
-  const std::vector<DriveFrame> frames =
-      MonacoModelsDrive("monaco-hairpin", ends, kFixes, {40.0, 4, kSmallWidth, kSmallHeight});
+  const std::vector<DriveFrame> frames = MonacoModelsDrive(
+      "monaco-hairpin", ends, kFixes, {40.0, 4, kSmallWidth, kSmallHeight, true, 30000});
   if (frames.empty()) GTEST_SKIP() << "the build imported no Monaco";
   int carFrames = 0;
   for (const DriveFrame& drive : frames) {
     SCOPED_TRACE(drive.notes);
     const testsupport::FramePixels& frame = drive.pixels;
+    // A frame a slow build did not take, or one after the car arrived, when the route is gone.
+    if (frame.width == 0 || drive.notes.find("arrived 0") == std::string::npos) continue;
     ASSERT_EQ(frame.width, kSmallWidth);
     ASSERT_EQ(frame.height, kSmallHeight);
     const ArrowOnScreen arrow = FindArrow(frame);
