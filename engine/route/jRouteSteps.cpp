@@ -43,6 +43,17 @@ int32_t SignedObject(uint32_t direction, uint32_t roadCount) {
                                : -static_cast<int32_t>(direction - roadCount);
 }
 
+// The length in metres of the road a path index names as travelled: the finish road only up to
+// the finish, measured from the end it is entered at.
+double RoadMetres(const jRouter& router, int32_t index, double metresPerUnit) {
+  const int32_t entry = router.path[index];
+  double units = router.RoadLength(PathEntryRoad(entry));
+  if (index == 0) {
+    units = PathEntryForward(entry) ? router.finishOffset : units - router.finishOffset;
+  }
+  return std::max(0.0, units) * metresPerUnit;
+}
+
 // After TrackProgress matched the fix (x, y) to the road at router.currentStep, the nearest of
 // the roads a few metres further on that the fix lies clearly nearer to, if any, becomes the
 // match. The roads passed are counted from the car's last place on the matched road (from).
@@ -75,8 +86,8 @@ void LookPastShortRoads(jRouter& router, double x, double y, double headingDeg, 
           : 0.0;
   double nearest = withinM / metresPerUnit;
   nearest *= nearest;
-  for (int32_t index = matched - 1; index >= 1 && passedM <= kPassedRoadsM; --index) {
-    passedM += router.RoadLength(PathEntryRoad(router.path[index])) * metresPerUnit;
+  for (int32_t index = matched - 1; index >= 1; --index) {
+    passedM += RoadMetres(router, index, metresPerUnit);
     if (passedM > kPassedRoadsM) break;
     const int32_t later = index - 1;
     jPointD laterPoint;
@@ -212,17 +223,6 @@ void jRouter::TrackProgress(double x, double y, double headingDeg, double tolera
 }
 
 namespace {
-
-// The length in metres of the road a path index names as travelled: the finish road only up to
-// the finish, measured from the end it is entered at.
-double RoadMetres(const jRouter& router, int32_t index, double metresPerUnit) {
-  const int32_t entry = router.path[index];
-  double units = router.RoadLength(PathEntryRoad(entry));
-  if (index == 0) {
-    units = PathEntryForward(entry) ? router.finishOffset : units - router.finishOffset;
-  }
-  return std::max(0.0, units) * metresPerUnit;
-}
 
 // The junction at the end of path road index, into path road index - 1.
 jRouteStep MakeStep(const jRouter& router, int32_t index, double metresPerUnit,

@@ -57,6 +57,15 @@ bool AddUnopenedMap(jContext& context, const std::u16string& path) {
   return true;
 }
 
+jUpdatableChart* OpenMapWithRoads(jDrawContext& context, const std::u16string& path) {
+  jMapTableEntry* entry = context.MapTable().AddEntry();
+  if (entry == nullptr || !entry->SetPath(path.c_str())) return nullptr;
+  entry->SetMapSet(new jChartSet(&context));
+  if (context.OpenMapFile(entry, u"") != 0 || context.SelectMapByName(path) != 0) return nullptr;
+  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
+  return chart != nullptr && LoadRoutingIndex(context, *chart, u"*") == 1 ? chart : nullptr;
+}
+
 jUpdatableChart* OpenRoutableMap(jDrawContext& context, const std::u16string& path,
                                  const std::string& roadChart) {
   if (!RoadMapFile{}.Write(path, roadChart) || !AddUnopenedMap(context, path) ||

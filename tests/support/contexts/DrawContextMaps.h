@@ -37,6 +37,11 @@ bool WriteTestMap(const std::u16string& path, const TestMapSpec& spec = {});
 // Appends a map-table entry for path with a fresh, unopened map set; false on failure.
 bool AddUnopenedMap(jContext& context, const std::u16string& path);
 
+// Puts the map file at path (a map the program folder holds) into the context's table, opens
+// it and makes it the current map, its base chart loaded and its road graph placed where the
+// context's graph location says: the base chart, or null when a step fails.
+jUpdatableChart* OpenMapWithRoads(jDrawContext& context, const std::u16string& path);
+
 // Writes a road chart (RoadMapBuilder::Chart) as the map file at path and makes it the context's
 // current map, its base chart loaded and its road graph on the heap: the base chart, or null
 // when a step fails.

@@ -11,20 +11,16 @@
 #include "engine/core/geometry/jPointD.h"
 #include "engine/core/geometry/jProjection.h"
 #include "engine/core/geometry/jTrig.h"
-#include "engine/core/jContextLock.h"
-#include "engine/core/jMapTable.h"
 #include "engine/core/jRouterTypes.h"
 #include "engine/draw/jDrawContext.h"
 #include "engine/gps/context/jGPSContext.h"
 #include "engine/gps/jDeadReckoning.h"
 #include "engine/gps/jGuidanceStep.h"
-#include "engine/map/chart/jChartSet.h"
-#include "engine/map/chart/jUpdatableChart.h"
-#include "engine/map/jMapTableOps.h"
-#include "engine/route/graph/jRoutingIndex.h"
+#include "engine/map/chart/jChart.h"
 #include "platform/files/File.h"
 #include "platform/files/Path.h"
 #include "platform/Text.h"
+#include "tests/support/contexts/DrawContextMaps.h"
 #include "tools/render/RenderContext.h"
 #include "tools/route/RouteTool.h"
 
@@ -65,14 +61,7 @@ TEST(MonacoHairpin, FixesTakenTogetherStillFollowTheRouteToItsEnd) {
   render::RenderContext context(96.0 / 25.4, render::RenderContext::Use::kRoutesOnly);
   ASSERT_TRUE(context.Valid());
   context.graphMemoryLocation.clear();
-  jMapTableEntry* entry = context.MapTable().AddEntry();
-  ASSERT_TRUE(entry != nullptr && entry->SetPath(path.c_str()));
-  entry->SetMapSet(new jChartSet(&context));
-  ASSERT_EQ(context.OpenMapFile(entry, u""), 0);
-  ASSERT_EQ(context.SelectMapByName(path), 0);
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  ASSERT_NE(testsupport::OpenMapWithRoads(context, path), nullptr);
   std::string error;
   ASSERT_TRUE(routetool::PlanLegs(context, {Radians(43.73952, 7.42716), Radians(43.7370, 7.4260)},
                                   kNoHeadingDeg, nullptr, error))

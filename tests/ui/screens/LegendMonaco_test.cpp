@@ -7,13 +7,10 @@
 
 #include "engine/core/jContextLock.h"
 #include "engine/core/geometry/jTrig.h"
-#include "engine/map/chart/jChartSet.h"
 #include "platform/files/File.h"
 #include "platform/Text.h"
+#include "tests/support/contexts/DrawContextMaps.h"
 #include "tools/render/RenderContext.h"
-#include "engine/map/jMapTableOps.h"
-#include "engine/map/chart/jUpdatableChart.h"
-#include "engine/route/graph/jRoutingIndex.h"
 #include "engine/route/jManeuverList.h"
 #include "tools/route/RouteTool.h"
 #include "ui/screens/routes/CRouteLegend.h"
@@ -43,15 +40,7 @@ TEST(LegendMonaco, RowsNameTheRoutesStreetsInOrder) {
   // manoeuvres guidance would announce on it, a street said once while it goes on.
   render::RenderContext context(4.0);
   context.graphMemoryLocation.assign(1, u'*');
-  jMapTableEntry* entry = context.MapTable().AddEntry();
-  ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(entry->SetPath(map.c_str()));
-  entry->SetMapSet(new jChartSet(&context));
-  ASSERT_EQ(context.OpenMapFile(entry, u""), 0);
-  ASSERT_EQ(context.SelectMapByName(map), 0);
-  jUpdatableChart* chart = BaseChartOf(context.MapHost(), context.MapTable().current);
-  ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(LoadRoutingIndex(context, *chart, u"*"), 1);
+  ASSERT_NE(testsupport::OpenMapWithRoads(context, map), nullptr);
   std::vector<std::u16string> streets;
   std::string error;
   NamingLegend legend;
